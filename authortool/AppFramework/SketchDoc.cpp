@@ -20,6 +20,7 @@
 #include "AppFramework/FileKinds.h"
 #include "AppFramework/LibraryDocument.h"
 #include "AppFramework/MediaDocument.h"
+#include "ObjectStore/PageClipboard.h"
 #include "AppFramework/SketchDocKSA.h"
 #include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"
@@ -215,6 +216,15 @@ CSketchDoc::CSketchDoc(int type)
     SetArchiveModelProc(+[](CDocument* document) -> CDocumentModel* {
         return DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(document));
     });
+    InstallXKSMediaHooks();
+    SetScratchDocumentProcs(
+        +[]() -> CDocumentModel* { return new CSketchDoc(CSketchDoc::kActionScript3); },
+        +[](CDocumentModel* doc) {
+            CSketchDoc* scratch = SketchDocOf(doc);
+            scratch->DeleteContents();
+            scratch->OnCloseDocument(false);
+            delete scratch;
+        });
     PublishProfilesClassInit();
     CDocumentModel* previousReadDoc = s_ReadPageDoc;
     s_ReadPageDoc = this;

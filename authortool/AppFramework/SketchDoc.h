@@ -123,6 +123,13 @@ public:
     // The document model the object tree reaches (DocumentModel.h): the
     // members below that the tree uses are its overrides.
     CSketchDoc* GetSketchDoc() override { return this; }
+    CDocument* GetArchiveDocument() override { return this; }
+    uint16_t GetAccessibilityCounter() const override { return GetStoredCounter(); }
+    void SetAccessibilityCounter(uint16_t value) override { SetStoredCounter(value); }
+    CColorList* GetSwatchList(bool specialFills) const override
+    {
+        return specialFills ? GetSpecialFillList() : GetColorList();
+    }
     const CString& GetPathName() const override { return CDocument::GetPathName(); }
     bool IsModified() const override { return CDocument::IsModified(); }
     int32_t GetFrameRate() const override { return CSketchDocStage::GetFrameRate(); }
@@ -251,8 +258,9 @@ public:
     // Deletions queued for the next own save of a document folder: binary
     // asset names, library item paths and library folders (each folder path
     // ending in "/", a folder before its parent).
-    void DeleteXKSAssetsOnNextSave(bool add, const char16_t* assetName, const char16_t* itemPath, CLibraryItem* item);
-    void DeleteXKSFolderOnNextSave(bool add, const char16_t* folderPath);
+    void DeleteXKSAssetsOnNextSave(bool add, const char16_t* assetName, const char16_t* itemPath,
+                                   CLibraryItem* item) override;
+    void DeleteXKSFolderOnNextSave(bool add, const char16_t* folderPath) override;
     const std::vector<CString>& GetAssetsToDelete() const { return m_assetsToDelete; }
     const std::vector<CString>& GetItemsToDelete() const { return m_itemsToDelete; }
     const std::vector<CString>& GetFoldersToDelete() const { return m_foldersToDelete; }
@@ -315,8 +323,8 @@ public:
     // The document's cache of component files, made empty on first use.
     CSwcCache* GetSwcCache() override;
     CSwcCache* GetSwcCacheIfAny() const override { return m_swcCache.get(); }
-    CLibraryDocumentState& LibraryState() { return *m_library; }
-    CMediaDocumentState& MediaState() { return *m_media; }
+    CLibraryDocumentState& LibraryState() override { return *m_library; }
+    CMediaDocumentState& MediaState() override { return *m_media; }
     void RefreshLibraryWindoid() override;
     void EnableLibraryRefresh(bool on) override;
     const CString& GetLibraryFilter() const { return m_libraryFilter; }
@@ -530,7 +538,7 @@ public:
     // library refresh is enabled it then marks the document modified,
     // rebuilds the bitmap fill list and tells the document model; otherwise
     // it marks a refresh pending.
-    void UpdateMedia();
+    void UpdateMedia() override;
     // One repeating bitmap fill (one bitmap pixel to one stage pixel) per
     // bitmap item outside the trash, in media list order.
     void BuildBitmapFillList();
@@ -566,12 +574,12 @@ public:
     static CString GetXKSTemporaryFilePath();
     bool WriteXKSClipboardDocument(int fileType, const TVectorOfPicObj& elements,
                                    const TVectorOfLibraryFolders& folders, const TVectorOfLibraryItemRefs& refs,
-                                   const char*& bytes, uint64_t& length, bool forceExport, int symbolArgument);
+                                   const char*& bytes, uint64_t& length, bool forceExport, int symbolArgument) override;
     // Reads a fragment into `target` (a temporary document): type 2 from the
     // package bytes, type 0 from the temporary package whose path the bytes
     // give (or, without bytes, the last launch-edit document), type 1 from
     // the custom container.
-    bool ReadXKSClipboardDocument(int fileType, CSketchDoc* target, const char* bytes, uint64_t length);
+    bool ReadXKSClipboardDocument(int fileType, CSketchDoc* target, const char* bytes, uint64_t length) override;
     // Layers (only the keyframes of `selection` when given) and a scene's
     // timeline, each as a package in memory.
     bool WriteXKSLayersDocument(const TVectorOfPicObj& layers, const TVectorOfLibraryFolders& folders,
@@ -876,6 +884,4 @@ bool IsLiveSketchDoc(const CSketchDoc* doc);
 bool ReadReservedFileFromXKS(wadr::CXKSFile* file, CString& text, wadr::CXKS_Reserved_Files kind);
 inline constexpr size_t kReservedFileLimit = 64u * 1024u * 1024u;
 
-// The sub-folders of a document folder (check_for_read_only_file_in_exploded_XKS_package).
-enum eXksSubFolderType { kXksSubFolderBin = 1, kXksSubFolderLibrary = 2, kXksSubFolderMetaInf = 3 };
 

@@ -1216,8 +1216,9 @@ namespace {
 class CCompoundMediaStorage : public CMediaStorage
 {
 public:
-    void ReadMedia(CSketchDoc* doc, CMediaElem* item) override
+    void ReadMedia(CDocumentModel* model, CMediaElem* item) override
     {
+        CSketchDoc* doc = SketchDocOf(model);
         KSA_IStorage* storage = doc ? (doc->GetCurrentStorage() ? doc->GetCurrentStorage() : doc->GetRootStorage())
                                     : nullptr;
         COleStreamFile file;
@@ -1233,7 +1234,7 @@ public:
         bytes.resize(read);
         file.Abort();
         streams[item->streamName.Str()] = std::move(bytes);
-        CMediaStorage::ReadMedia(doc, item);
+        CMediaStorage::ReadMedia(model, item);
         streams.erase(item->streamName.Str());
     }
 };

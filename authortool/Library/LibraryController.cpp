@@ -10,14 +10,12 @@
 #include "Library/LibraryUndo.h"
 #include "Library/LinkageProps.h"
 #include "Library/LibraryItemSourceInfo.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicSymbol.h"
-#include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchDocPages.h"
 #include "History/Undo.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -62,24 +60,23 @@ CLibraryController::CLibraryController() = default;
 CLibraryController::~CLibraryController()
 {
     // The document may have gone first: its state is looked up, never made.
-    CLibraryDocumentState* state = FindLibraryDocumentState(m_doc);
+    CLibraryDocumentState* state = FindLibraryDocumentState(m_model);
     if (state && state->controller == this)
         state->controller = nullptr;
 }
 
 void CLibraryController::SetDocument(CDocumentModel* model)
 {
-    CSketchDoc* doc = SketchDocOf(model);
-    m_model = model;
-    if (m_doc && m_doc != doc) {
-        CLibraryDocumentState* old = FindLibraryDocumentState(m_doc);
+    if (m_model && m_model != model) {
+        CLibraryDocumentState* old = FindLibraryDocumentState(m_model);
         if (old && old->controller == this)
             old->controller = nullptr;
     }
-    m_doc = doc;
-    if (!doc)
+    m_model = model;
+    m_doc = SketchDocOf(model);
+    if (!model)
         return;
-    GetLibraryDocumentState(doc)->controller = this;
+    GetLibraryDocumentState(model)->controller = this;
     m_items.clear();
     BuildFolderList(m_items);
 }
@@ -210,7 +207,7 @@ int CLibraryController::GetItemType(const CString& path, CString& name) const
 
 TVectorOfLibraryItems* CLibraryController::GetFolders() const
 {
-    CLibraryDocumentState* state = GetLibraryDocumentState(m_doc);
+    CLibraryDocumentState* state = GetLibraryDocumentState(m_model);
     return state ? &state->folders : nullptr;
 }
 
@@ -341,7 +338,7 @@ bool CLibraryController::DeleteSelectedItems(bool noPrompt, bool keepUndo)
 {
     TVectorOfLibraryItems list;
     ExtractSelection(list, true);
-    const bool docLevel = m_doc ? HistoryOf(*m_doc).UndoModeIsDocLevel() : true;
+    const bool docLevel = m_model ? m_model->UndoModeIsDocLevel() : true;
     if (!noPrompt) {
         if (!docLevel) {
             const int answer = SketchUtilities::DisplayMessageBox(
@@ -369,7 +366,7 @@ bool CLibraryController::DeleteSelectedItems(bool noPrompt, bool keepUndo)
         }
     }
     {
-        CLibraryTransaction transaction(m_doc, kEditDeleteLibraryItem);
+        CLibraryTransaction transaction(m_model, kEditDeleteLibraryItem);
         const bool broadcast = m_broadcast;
         m_broadcast = false;
         try {
@@ -380,8 +377,8 @@ bool CLibraryController::DeleteSelectedItems(bool noPrompt, bool keepUndo)
         m_broadcast = broadcast;
     }
     const bool freed = !keepUndo || !docLevel;
-    if (freed && m_doc)
-        HistoryOf(*m_doc).FreeTransactions(0);
+    if (freed && m_model)
+        m_model->FreeTransactions(0);
     if (m_broadcast)
         m_itemListBroadcaster.BroadcastMessage(InvalidateItemListMessage{freed});
     return true;
@@ -426,15 +423,15 @@ void CLibraryController::ItemChanged(CLibraryItem* item, bool contentChanged, bo
 
 namespace {
 
-bool IsScenePage(const CSketchDoc* doc, const CDocumentPage* page)
+bool IsScenePage(const CDocumentModel* doc, const CDocumentPage* page)
 {
-    for (const CDocumentPage* scene = PagesOf(*doc).GetFirstPage(); scene; scene = scene->GetNextPage())
+    for (const CDocumentPage* scene = doc->GetFirstPage(); scene; scene = scene->GetNextPage())
         if (scene == page)
             return true;
     return false;
 }
 
-bool InUse(const CSketchDoc* doc, CLibraryItem* item, std::unordered_set<const CDocumentPage*>& visited)
+bool InUse(const CDocumentModel* doc, CLibraryItem* item, std::unordered_set<const CDocumentPage*>& visited)
 {
     if (!item)
         return false;
@@ -469,7 +466,7 @@ bool CLibraryController::ItemIsInUse(CLibraryItem* item) const
     if (!m_doc)
         return false;
     std::unordered_set<const CDocumentPage*> visited;
-    return InUse(m_doc, item, visited);
+    return InUse(m_model, item, visited);
 }
 
 void CLibraryController::GetUnusedItems(TVectorOfLibraryItems& out) const
@@ -515,7 +512,7 @@ CLibraryFolder* CLibraryController::MakeFolder(const CString& name)
 {
     if (!m_doc || !GetFolders())
         return nullptr;
-    CLibraryTransaction transaction(m_doc, kEditCreateFolder);
+    CLibraryTransaction transaction(m_model, kEditCreateFolder);
     return MakeFolderXKS(name);
 }
 
@@ -617,7 +614,7 @@ bool CLibraryController::CutSelectedItems()
 {
     if (!HasSelection() || !m_doc)
         return false;
-    CLibraryTransaction transaction(m_doc, kEditCut);
+    CLibraryTransaction transaction(m_model, kEditCut);
     try {
         CopyToClipboard();
         DeleteSelectedItems(true, true);

@@ -2,10 +2,9 @@
 
 #include "Library/LibraryController.h"
 #include "Library/LibraryXKS.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/KsaVersion.h"
-#include "AppFramework/DocumentBase.h"
 #include "Utility/Localizer.h"
 #include "Utility/PathUtilities.h"
 #include "XKS/XKSAttributeRecords.h"
@@ -68,21 +67,21 @@ void CLibraryFolder::SetLibraryItemName(const CString& name)
     if (name == m_name)
         return;
     if (m_doc) {
-        if (CLibraryController* controller = GetLibraryController(m_doc))
+        if (CLibraryController* controller = GetLibraryController(m_model))
             controller->RenameInCache(this, name);
         // Symbols and media inside are written again at the next save by
         // their own classes once the document layer marks them.
         if (!m_name.IsEmpty()) {
             CString oldPath;
             GetLibraryPath(oldPath);
-            DeleteXKSFolderOnNextSave(m_doc, true, oldPath);
+            DeleteXKSFolderOnNextSave(m_model, true, oldPath);
         }
     }
     m_name = name;
     if (m_doc) {
         CString newPath;
         GetLibraryPath(newPath);
-        DeleteXKSFolderOnNextSave(m_doc, false, newPath);
+        DeleteXKSFolderOnNextSave(m_model, false, newPath);
     }
     AssumeNewIdentity();
 }
@@ -93,13 +92,13 @@ void CLibraryFolder::SetParentID(const TLibraryItemID& parent)
     if (m_doc && !wasInTrash && parent == kTrashFolderID) {
         CString path;
         GetLibraryPath(path);
-        DeleteXKSFolderOnNextSave(m_doc, true, path);
+        DeleteXKSFolderOnNextSave(m_model, true, path);
     }
     CLibraryItem::SetParentID(parent);
     if (m_doc && wasInTrash && parent != kTrashFolderID) {
         CString path;
         GetLibraryPath(path);
-        DeleteXKSFolderOnNextSave(m_doc, false, path);
+        DeleteXKSFolderOnNextSave(m_model, false, path);
     }
 }
 
@@ -127,7 +126,7 @@ void CLibraryFolder::Serialize(CArchive& ar)
 
 void CLibraryFolder::Delete()
 {
-    if (CLibraryDocumentState* state = GetLibraryDocumentState(m_doc)) {
+    if (CLibraryDocumentState* state = GetLibraryDocumentState(m_model)) {
         auto& folders = state->folders;
         auto it = std::find(folders.begin(), folders.end(), this);
         if (it != folders.end())
@@ -178,7 +177,7 @@ bool CLibraryFolder::WriteXKS(libxks::IXKSHandler* handler, libxks::CXKSFile* fi
     const CString oldPath = m_savedLibraryPath;
     CString newPath;
     GetXksLibraryPath(newPath);
-    CLibraryDocumentState* state = GetLibraryDocumentState(m_doc);
+    CLibraryDocumentState* state = GetLibraryDocumentState(m_model);
     // The directory is added afresh unless the document's file is in step
     // and already holds the directory last written for this folder.
     bool mustAdd = !state || !state->xksFormInStep;
@@ -210,7 +209,7 @@ bool CLibraryFolder::WriteXKS(libxks::IXKSHandler* handler, libxks::CXKSFile* fi
     CString newPrefix = newPath;
     if (newPrefix[newPrefix.GetLength() - 1] != u'/')
         newPrefix += u"/";
-    if (CLibraryController* controller = GetLibraryController(m_doc)) {
+    if (CLibraryController* controller = GetLibraryController(m_model)) {
         const TVectorOfLibraryItems items = controller->GetItems();
         for (CLibraryItem* item : items) {
             if (!item || item->GetParentID() == kTrashFolderID || item->IsLibraryDocumentPage())
@@ -310,7 +309,7 @@ void TVectorOfLibraryFolders::Serialize(CArchive& ar)
     int32_t version = 0;
     int32_t count = 0;
     ar >> version >> count;
-    CDocumentModel* doc = dynamic_cast<CDocumentModel*>(ar.GetDocument());
+    CDocumentModel* doc = DocumentModelOf(ar);
     // The count is not trusted: records are read until it is reached, each
     // of them at least a few bytes, so a damaged count ends at the data's end.
     for (int32_t i = 0; i < count; ++i) {

@@ -6,11 +6,10 @@
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/LibraryTransaction.h"
 #include "Library/LibraryUndo.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/KsaVersion.h"
-#include "AppFramework/SketchDocHistory.h"
 #include "Utility/HexDigit.h"
 #include "Utility/PathUtilities.h"
 #include "mivrel/Archive.h"
@@ -135,7 +134,7 @@ void CLibraryItem::SetParentID(const TLibraryItemID& parent)
     m_parentId = parent;
     if (!m_doc)
         return;
-    CLibraryController* controller = GetLibraryController(m_doc);
+    CLibraryController* controller = GetLibraryController(m_model);
     if (!controller)
         return;
     const bool inTrash = parent == kTrashFolderID;
@@ -192,7 +191,7 @@ bool CLibraryItem::GetLibraryPath(CString& out) const
     if (!m_doc)
         return false;
     out.Empty();
-    if (CLibraryController* controller = GetLibraryController(m_doc))
+    if (CLibraryController* controller = GetLibraryController(m_model))
         controller->GetItems().GetPath(this, out, 0);
     else
         GetNameForLibrary(out);
@@ -270,7 +269,7 @@ void CLibraryItem::SetSavedXksLibraryPathAsHref(const char* href)
 
 void CLibraryItem::Delete()
 {
-    CLibraryTransaction transaction(m_doc);
+    CLibraryTransaction transaction(m_model);
     try {
         SaveUndo(CLibraryUndoItem::kDeleted);
         SetParentID(kTrashFolderID);
@@ -284,7 +283,7 @@ void CLibraryItem::SaveUndo(int mode)
     CUndoTransaction* open = CUndoTransaction::theUndo;
     if (!open || CUndoTransaction::m_undoDisabled)
         return;
-    if (open->GetDocument() && !HistoryOf(*open->GetDocument()).UndoModeIsDocLevel())
+    if (open->GetDocModel() && !open->GetDocModel()->UndoModeIsDocLevel())
         return;
     if (m_doc && open->GetDocument() && m_doc != open->GetDocument())
         return;
@@ -301,7 +300,7 @@ void CLibraryItem::AssumeNewIdentity()
         return;
     TLibraryItemID fresh;
     fresh.GenerateUniqueID();
-    if (CLibraryController* controller = GetLibraryController(m_doc)) {
+    if (CLibraryController* controller = GetLibraryController(m_model)) {
         const TVectorOfLibraryItems items = controller->GetItems();
         for (CLibraryItem* item : items) {
             if (item->GetParentID() == m_id)
@@ -345,7 +344,7 @@ CLibraryUndoItem::~CLibraryUndoItem()
 {
     if (m_mode != kDeleted || !m_item->GetDocument() || m_item->GetParentID() != kTrashFolderID)
         return;
-    if (CLibraryDocumentState* state = GetLibraryDocumentState(m_item->GetDocument())) {
+    if (CLibraryDocumentState* state = GetLibraryDocumentState(m_item->GetDocModel())) {
         if (!state->awaitingDestruction.Contains(m_item))
             state->awaitingDestruction.push_back(m_item);
     }
@@ -359,7 +358,7 @@ void CLibraryUndoItem::Apply()
         return;
     }
     if (m_mode == kDeleted && m_item->CanBeParent()) {
-        if (CLibraryDocumentState* state = GetLibraryDocumentState(m_item->GetDocument())) {
+        if (CLibraryDocumentState* state = GetLibraryDocumentState(m_item->GetDocModel())) {
             if (!state->folders.Contains(m_item))
                 state->folders.push_back(m_item);
         }

@@ -4,10 +4,9 @@
 
 #include <memory>
 
-#include "AppFramework/DocumentBase.h"
-#include "AppFramework/SketchDocLibrary.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryTransaction.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/SwfPage.h"
@@ -19,10 +18,10 @@ constexpr int kEditCreateFont = 245;
 constexpr int kEditCreateVideo = 247;
 
 // The folders, symbols, media and fonts outside the trash.
-TVectorOfLibraryItems NameCheckList(CSketchDoc* doc)
+TVectorOfLibraryItems NameCheckList(CDocumentModel* doc)
 {
     std::vector<CLibraryItem*> list;
-    LibraryOf(*doc).BuildLibraryItemList(list, 15);
+    doc->BuildLibraryItemList(list, 15);
     TVectorOfLibraryItems items;
     for (CLibraryItem* item : list)
         items.push_back(item);
@@ -89,7 +88,7 @@ CLibraryFolder* CLibraryController::BuildFolders(const CString& path, bool xks)
     TVectorOfLibraryItems* folders = GetFolders();
     if (!m_doc || !folders)
         return nullptr;
-    TVectorOfLibraryItems checks = NameCheckList(m_doc);
+    TVectorOfLibraryItems checks = NameCheckList(m_model);
     CString rest = path;
     StripExtraSlashes(rest);
     TLibraryItemID parent = kNoParentID;
@@ -151,7 +150,7 @@ CFontElem* CLibraryController::MakeFont(CString& path, bool undoable)
         return nullptr;
     std::unique_ptr<CLibraryTransaction> step;
     if (undoable)
-        step = std::make_unique<CLibraryTransaction>(m_doc, kEditCreateFont);
+        step = std::make_unique<CLibraryTransaction>(m_model, kEditCreateFont);
     auto* font = new CFontElem;
     font->Create(m_model, true);
     font->SetLibraryItemName(name);
@@ -159,7 +158,7 @@ CFontElem* CLibraryController::MakeFont(CString& path, bool undoable)
     if (!m_items.Contains(font))
         Add(font);
     InvalidateItemList(false);
-    DocumentOf(*m_doc).SetModifiedFlag(true);
+    m_model->SetModifiedFlag(true);
     return font;
 }
 
@@ -178,10 +177,10 @@ CMediaVideoStream* CLibraryController::MakeVideo(CString& path, bool create, boo
         return nullptr;
     std::unique_ptr<CLibraryTransaction> step;
     if (undoable)
-        step = std::make_unique<CLibraryTransaction>(m_doc, kEditCreateVideo);
+        step = std::make_unique<CLibraryTransaction>(m_model, kEditCreateVideo);
     auto* video = new CMediaVideoStream(CMediaVideoStream::kScriptVideo);
     video->SetLibraryItemName(name);
-    video->CreateVideoStream(m_doc);
+    video->CreateVideoStream(m_model);
     video->SetParentID(parent);
     return video;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "mivrel/Archive.h"
 
 CLibraryItemRef::CLibraryItemRef(CLibraryItem& item)
@@ -12,7 +12,7 @@ CLibraryItemRef::CLibraryItemRef(CLibraryItem& item)
     item.GetNameForLibrary(m_name);
     const int symbolType = item.GetLibrarySymbolType();
     m_kind = item.IsLibraryDocumentPage() && (symbolType == 4 || symbolType == 5) ? 0 : 1;
-    if (item.IsCompiledClip() && GetASVersion(item.GetDocument()) >= 3) {
+    if (item.IsCompiledClip() && GetASVersion(item.GetDocModel()) >= 3) {
         if (CLinkageProps* linkage = item.GetLinkageProps(); linkage && linkage->IsExportedForAS())
             m_className = linkage->GetClassname();
     }

@@ -1,16 +1,16 @@
 #include "Library/LibraryTransaction.h"
 
-#include "AppFramework/SketchDocHistory.h"
+#include "ObjectStore/DocumentModel.h"
 #include "History/Undo.h"
 
-CLibraryTransaction::CLibraryTransaction(CSketchDoc* doc, int kind) : m_doc(doc)
+CLibraryTransaction::CLibraryTransaction(CDocumentModel* doc, int kind) : m_doc(doc)
 {
-    CDocumentPage* page = doc ? HistoryOf(*doc).GetUndoContext() : nullptr;
+    CDocumentPage* page = doc ? doc->GetUndoContext() : nullptr;
     m_block = std::make_unique<TransactionBlock>(page);
     if (!doc || CUndoTransaction::theUndo || CUndoTransaction::m_undoDisabled)
         return;
     m_transaction = new CUndoTransaction(page);
-    m_transaction->m_doc = doc;
+    m_transaction->m_doc = SketchDocOf(doc);
     m_transaction->m_kind = kind;
     CUndoTransaction::theUndo = m_transaction;
 }
@@ -37,19 +37,19 @@ void CLibraryTransaction::Abort()
     m_transaction = nullptr;
 }
 
-void FileLibraryTransaction(CSketchDoc* doc, CUndoTransaction* transaction)
+void FileLibraryTransaction(CDocumentModel* doc, CUndoTransaction* transaction)
 {
     if (!doc || transaction->IsEmpty()) {
         delete transaction;
         return;
     }
-    CUndoTransaction* redo = HistoryOf(*doc).GetCurrentRedo();
+    CUndoTransaction* redo = doc->GetCurrentRedo();
     DeleteTransactions(redo, 0);
-    HistoryOf(*doc).SetCurrentRedo(redo);
-    CUndoTransaction* undo = HistoryOf(*doc).GetCurrentUndo();
+    doc->SetCurrentRedo(redo);
+    CUndoTransaction* undo = doc->GetCurrentUndo();
     transaction->m_older = undo;
     transaction->m_newer = nullptr;
     if (undo)
         undo->m_newer = transaction;
-    HistoryOf(*doc).SetCurrentUndo(transaction);
+    doc->SetCurrentUndo(transaction);
 }

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class CSketchDoc;
+class CDocumentModel;
 class CUndoTransaction;
 class TransactionBlock;
 
@@ -16,7 +16,7 @@ public:
     // Edit type of library changes ("Modify Library").
     static const int kModifyLibrary = 249;
 
-    CLibraryTransaction(CSketchDoc* doc, int kind = kModifyLibrary);
+    CLibraryTransaction(CDocumentModel* doc, int kind = kModifyLibrary);
     CLibraryTransaction(const CLibraryTransaction&) = delete;
     CLibraryTransaction& operator=(const CLibraryTransaction&) = delete;
     ~CLibraryTransaction();
@@ -24,11 +24,11 @@ public:
     void Abort();
 
 private:
-    CSketchDoc* m_doc;
+    CDocumentModel* m_doc;
     std::unique_ptr<TransactionBlock> m_block;
     CUndoTransaction* m_transaction = nullptr;  // set when this scope opened it
 };
 
 // Files a finished transaction as the newest undo step of its document and
 // drops the redo steps (an empty one is deleted).
-void FileLibraryTransaction(CSketchDoc* doc, CUndoTransaction* transaction);
+void FileLibraryTransaction(CDocumentModel* doc, CUndoTransaction* transaction);

@@ -7,7 +7,7 @@
 
 #include "Library/LibraryItem.h"
 #include "Library/LibraryItemSourceInfo.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "Utility/PathUtilities.h"
 #include "XKS/XKSAttributeRecords.h"
 
@@ -105,7 +105,7 @@ void CLibraryItem::SetLinkageForXKSItem(wadr::CXKSDOMItem& record)
         SetRecordText(record.m_text3, linkage->GetClassname());
         SetRecordText(record.m_text4, linkage->GetBaseClassname());
         const CString url = linkage->GetURL();
-        const CString shared = m_doc ? GetExportURL(m_doc) : CString();
+        const CString shared = m_model ? GetExportURL(m_model) : CString();
         SetRecordText(record.m_text5, url == shared ? CString() : url);
     }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ActionsPanel/UIAction.h"
 #include "ObjectStore/KsaRecordText.h"
@@ -161,21 +161,21 @@ bool CActionContainer::GetSerializeWarning(int, CStringArray& warnings)
     return added;
 }
 
-void CActionContainer::SetBreakpoint(CSketchDoc* doc, int line)
+void CActionContainer::SetBreakpoint(CDocumentModel* doc, int line)
 {
     m_breakpoints.SetAt(line, line);
     if (doc)
         doc->AddBreakpoint(1);
 }
 
-void CActionContainer::RemoveBreakpoint(CSketchDoc* doc, int line)
+void CActionContainer::RemoveBreakpoint(CDocumentModel* doc, int line)
 {
     m_breakpoints.RemoveKey(line);
     if (doc)
         doc->RemoveBreakpoint(1);
 }
 
-void CActionContainer::RemoveAllBreakpoints(CSketchDoc* doc)
+void CActionContainer::RemoveAllBreakpoints(CDocumentModel* doc)
 {
     const int count = m_breakpoints.GetCount();
     m_breakpoints.RemoveAll();
@@ -183,7 +183,7 @@ void CActionContainer::RemoveAllBreakpoints(CSketchDoc* doc)
         doc->RemoveBreakpoint(count);
 }
 
-void CActionContainer::UpdateBreakpoints(CSketchDoc* doc, const int* lines, int count)
+void CActionContainer::UpdateBreakpoints(CDocumentModel* doc, const int* lines, int count)
 {
     if (doc)
         doc->AddBreakpoint(count - m_breakpoints.GetCount());

@@ -24,6 +24,7 @@
 
 class CArchive;
 class CPicFrame;
+class CDocumentModel;
 class CSketchDoc;
 class CStringArray;
 
@@ -107,10 +108,10 @@ public:
 
     // Breakpoints (1-based lines). With a document, its breakpoint count
     // follows.
-    void SetBreakpoint(CSketchDoc* doc, int line);
-    void RemoveBreakpoint(CSketchDoc* doc, int line);
-    void RemoveAllBreakpoints(CSketchDoc* doc);
-    void UpdateBreakpoints(CSketchDoc* doc, const int* lines, int count);
+    void SetBreakpoint(CDocumentModel* doc, int line);
+    void RemoveBreakpoint(CDocumentModel* doc, int line);
+    void RemoveAllBreakpoints(CDocumentModel* doc);
+    void UpdateBreakpoints(CDocumentModel* doc, const int* lines, int count);
     // A new array (delete[] by the caller) of the lines in the map's order.
     int* GetBreakpoints(int& count) const;
     // The lines in the map's order.

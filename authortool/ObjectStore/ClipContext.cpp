@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
@@ -32,7 +32,7 @@ CString PathOf(const CLibraryItem* item)
     return path;
 }
 
-std::vector<CLibraryItem*> ItemsOf(CSketchDoc* doc)
+std::vector<CLibraryItem*> ItemsOf(CDocumentModel* doc)
 {
     std::vector<CLibraryItem*> items;
     if (doc)
@@ -44,8 +44,11 @@ std::vector<CLibraryItem*> ItemsOf(CSketchDoc* doc)
 
 CClipContext::CClipContext() = default;
 
-CClipContext::CClipContext(CSketchDoc* destDoc, CDocumentPage* destPage)
-    : m_pDestDoc(destDoc), m_pDestPage(destPage), m_sourceRefs(std::make_unique<TVectorOfLibraryItemRefs>())
+CClipContext::CClipContext(CDocumentModel* destDoc, CDocumentPage* destPage)
+    : m_pDestDoc(SketchDocOf(destDoc)),
+      m_pDestModel(destDoc),
+      m_pDestPage(destPage),
+      m_sourceRefs(std::make_unique<TVectorOfLibraryItemRefs>())
 {
     theClipContext = this;
 }
@@ -99,21 +102,21 @@ void CClipContext::ShowConflictDialog(bool ask, bool replace)
     m_conflictMode = replace ? kReplaceExisting : kKeepExisting;
 }
 
-bool CClipContext::VeldsparVersionCheck(CSketchDoc* doc, bool)
+bool CClipContext::VeldsparVersionCheck(CDocumentModel* doc, bool)
 {
     if (!doc)
         return false;
     return doc->GetPlayerVersion() < 10 || doc->GetASVersion() < 3;
 }
 
-bool CClipContext::PreFlightPaste(CSketchDoc* source)
+bool CClipContext::PreFlightPaste(CDocumentModel* source)
 {
-    if (m_clipboardVersion < kKestoCurrentClipboardVersion || !source || !m_pDestDoc || !m_sourceRefs)
+    if (m_clipboardVersion < kKestoCurrentClipboardVersion || !source || !m_pDestModel || !m_sourceRefs)
         return false;
     m_pSourceDoc = source;
     if (!ComponentVersionCheck(source))
         return false;
-    m_itemsBefore = ItemsOf(m_pDestDoc);
+    m_itemsBefore = ItemsOf(m_pDestModel);
     for (CLibraryItemRef* ref : *m_sourceRefs)
         delete ref;
     m_sourceRefs->clear();
@@ -129,7 +132,7 @@ bool CClipContext::PreFlightPaste(CSketchDoc* source)
     return true;
 }
 
-bool CClipContext::ComponentVersionCheck(CSketchDoc* source) const
+bool CClipContext::ComponentVersionCheck(CDocumentModel* source) const
 {
     // What the pasted components demand of the destination's settings.
     int minPlayer = 0;
@@ -150,8 +153,8 @@ bool CClipContext::ComponentVersionCheck(CSketchDoc* source) const
     }
     if (minPlayer == 0 && minScript == 0)
         return true;
-    const int player = m_pDestDoc->GetPlayerVersion();
-    const int scriptVersion = m_pDestDoc->GetASVersion();
+    const int player = m_pDestModel->GetPlayerVersion();
+    const int scriptVersion = m_pDestModel->GetASVersion();
     bool fits = player >= minPlayer && !script2;
     if (minScript == 3)
         fits = fits && scriptVersion == 3;
@@ -167,11 +170,11 @@ bool CClipContext::ComponentVersionCheck(CSketchDoc* source) const
     return false;
 }
 
-void CClipContext::ReadFolders(CSketchDoc* source)
+void CClipContext::ReadFolders(CDocumentModel* source)
 {
-    if (!source || !m_pDestDoc)
+    if (!source || !m_pDestModel)
         return;
-    CLibraryController* controller = m_pDestDoc->GetLibraryController();
+    CLibraryController* controller = m_pDestModel->GetLibraryController();
     if (!controller)
         return;
     CString base;
@@ -191,7 +194,7 @@ void CClipContext::ReadFolders(CSketchDoc* source)
             continue;
         const CString destPath = base + path;
         CLibraryItem* existing = nullptr;
-        for (CLibraryItem* item : ItemsOf(m_pDestDoc))
+        for (CLibraryItem* item : ItemsOf(m_pDestModel))
             if (item->CanBeParent() && TVectorOfLibraryItems::NamesMatch(PathOf(item), destPath)) {
                 existing = item;
                 break;
@@ -205,9 +208,9 @@ void CClipContext::ReadFolders(CSketchDoc* source)
 
 bool CClipContext::PostFlightPaste()
 {
-    if (!m_pDestDoc)
+    if (!m_pDestModel)
         return true;
-    std::vector<CLibraryItem*> all = ItemsOf(m_pDestDoc);
+    std::vector<CLibraryItem*> all = ItemsOf(m_pDestModel);
     std::vector<CLibraryItem*> added;
     for (CLibraryItem* item : all)
         if (std::find(m_itemsBefore.begin(), m_itemsBefore.end(), item) == m_itemsBefore.end())
@@ -218,7 +221,7 @@ bool CClipContext::PostFlightPaste()
     for (CLibraryItem* item : added)
         complete.ResolveNameConflict(item);
     if (!added.empty()) {
-        CDocumentPage* context = m_pDestDoc->GetUndoContext();
+        CDocumentPage* context = m_pDestModel->GetUndoContext();
         if (context && !CUndoTransaction::m_undoDisabled) {
             TransactionBlock block(context);
             block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kModifyLibrary));
@@ -230,9 +233,9 @@ bool CClipContext::PostFlightPaste()
                     item->SaveUndo(1);
             block.EndTransaction();
         }
-        m_pDestDoc->RefreshLibraryWindoid();
+        m_pDestModel->RefreshLibraryWindoid();
     }
-    m_itemsBefore = ItemsOf(m_pDestDoc);
+    m_itemsBefore = ItemsOf(m_pDestModel);
     return true;
 }
 
@@ -244,15 +247,15 @@ CLibraryItem* CClipContext::GetItem(const TLibraryItemID& sourceID) const
 
 CLibraryItem* CClipContext::FindExisting(CLibraryItem* sourceItem) const
 {
-    if (!m_pDestDoc || !sourceItem)
+    if (!m_pDestModel || !sourceItem)
         return nullptr;
     CString destPath = PathOf(sourceItem);
     const TLibraryItemID destParent(static_cast<unsigned>(m_destParentID.first), m_destParentID.second);
     if (destParent != kNoParentID)
-        if (CLibraryController* controller = m_pDestDoc->GetLibraryController())
+        if (CLibraryController* controller = m_pDestModel->GetLibraryController())
             if (CLibraryItem* folder = controller->FindByID(destParent); folder && folder->CanBeParent())
                 destPath = PathOf(folder) + CString(u"/") + destPath;
-    for (CLibraryItem* item : ItemsOf(m_pDestDoc)) {
+    for (CLibraryItem* item : ItemsOf(m_pDestModel)) {
         if (item == sourceItem || item->CanBeParent())
             continue;
         if (item->IsLibraryDocumentPage() != sourceItem->IsLibraryDocumentPage() ||
@@ -275,7 +278,7 @@ void CClipContext::PlaceTakenItem(CLibraryItem* item)
     }
     // An identifier the destination already uses is given up.
     bool taken = false;
-    for (CLibraryItem* other : ItemsOf(m_pDestDoc))
+    for (CLibraryItem* other : ItemsOf(m_pDestModel))
         if (other != item && other->GetID() == item->GetID())
             taken = true;
     if (taken) {
@@ -295,13 +298,13 @@ CMediaElem* CClipContext::GetItem(CMediaElem* media)
 
 CMediaElem* CClipContext::ReadMedia(CMediaElem* media)
 {
-    if (!media || !m_pDestDoc)
+    if (!media || !m_pDestModel)
         return nullptr;
     if (CMediaElem* known = GetItem(media))
         return known;
-    CSketchDoc* source = media->GetDocument();
+    CDocumentModel* source = media->GetDocModel();
     const Key sourceKey = KeyOf(media);
-    if (source == m_pDestDoc) {
+    if (source == m_pDestModel) {
         m_itemMap[sourceKey] = media;
         return media;
     }
@@ -320,18 +323,18 @@ CMediaElem* CClipContext::ReadMedia(CMediaElem* media)
         if (CLibraryController* controller = source->GetLibraryController())
             controller->Remove(media);
     media->Orphan();
-    media->SetDocument(m_pDestDoc);
+    media->SetDocument(m_pDestModel);
     PlaceTakenItem(media);
     media->SetCachedXksMediaFilename(CString());
     media->cachedSourceFile = CString();
     media->contentModified = true;
     media->xksContentModified = true;
-    CMediaElem* last = MediaDocument::GetFirstMedia(m_pDestDoc);
+    CMediaElem* last = MediaDocument::GetFirstMedia(m_pDestModel);
     while (last && last->nextMedia)
         last = last->nextMedia;
-    MediaDocument::AddMedia(m_pDestDoc, media, last);
-    media->mediaNumber = MediaDocument::TakeMediaNumber(m_pDestDoc);
-    if (CLibraryController* controller = m_pDestDoc->GetLibraryController())
+    MediaDocument::AddMedia(m_pDestModel, media, last);
+    media->mediaNumber = MediaDocument::TakeMediaNumber(m_pDestModel);
+    if (CLibraryController* controller = m_pDestModel->GetLibraryController())
         controller->Add(media);
     m_itemMap[sourceKey] = media;
     return media;
@@ -344,14 +347,14 @@ CDocumentPage* CClipContext::GetSymbol(CDocumentPage* page)
     CLibraryItem* item = GetItem(page->GetID());
     if (item && item->IsLibraryDocumentPage())
         return static_cast<CDocumentPage*>(item);
-    if (page->GetSketchDoc() == m_pDestDoc)
+    if (page->GetDocModel() == m_pDestModel)
         return page;
     return nullptr;
 }
 
 CDocumentPage* CClipContext::ReadSymbol(CDocumentPage* page)
 {
-    if (!page || !m_pDestDoc)
+    if (!page || !m_pDestModel)
         return nullptr;
     if (CDocumentPage* known = GetSymbol(page))
         return known;
@@ -368,25 +371,25 @@ CDocumentPage* CClipContext::ReadSymbol(CDocumentPage* page)
         if (CLibraryController* controller = source->GetLibraryController())
             controller->Remove(page);
     page->Orphan();
-    page->SetSketchDoc(m_pDestDoc);
+    page->SetSketchDoc(m_pDestModel);
     PlaceTakenItem(page);
-    CDocumentPage* last = m_pDestDoc->GetFirstSymbol();
+    CDocumentPage* last = m_pDestModel->GetFirstSymbol();
     while (last && last->GetNextPage())
         last = last->GetNextPage();
-    m_pDestDoc->AddSymbol(page, last, false);
+    m_pDestModel->AddSymbol(page, last, false);
     m_itemMap[sourceKey] = page;
     return page;
 }
 
 CFontElem* CClipContext::ReadFont(CFontElem* font)
 {
-    if (!font || font->IsDeleted() || !m_pDestDoc)
+    if (!font || font->IsDeleted() || !m_pDestModel)
         return nullptr;
     if (CLibraryItem* known = GetItem(font->GetID()); known && known->IsLibraryFont())
         return static_cast<CFontElem*>(known);
     CDocumentModel* source = font->GetDocModel();
     const Key sourceKey = KeyOf(font);
-    if (source == m_pDestDoc) {
+    if (source == m_pDestModel) {
         m_itemMap[sourceKey] = font;
         return font;
     }
@@ -400,9 +403,9 @@ CFontElem* CClipContext::ReadFont(CFontElem* font)
     font->Orphan();
     // Font ids are the destination's: the item takes the next one and goes
     // to the head of the destination's font list.
-    font->CreateQuietly(m_pDestDoc);
+    font->CreateQuietly(m_pDestModel);
     PlaceTakenItem(font);
-    if (CLibraryController* controller = m_pDestDoc->GetLibraryController())
+    if (CLibraryController* controller = m_pDestModel->GetLibraryController())
         controller->Add(font);
     m_itemMap[sourceKey] = font;
     return font;
@@ -417,7 +420,7 @@ void WriteRecordMediaReference(CArchive& ar, CMediaElem* media)
 }
 
 CMediaElem* ReadRecordMediaReference(CArchive& ar, bool (*isKind)(CMediaElem* media),
-                                     CMediaElem* (*find)(CSketchDoc* doc, uint16_t number))
+                                     CMediaElem* (*find)(CDocumentModel* doc, uint16_t number))
 {
     if (theClipContext) {
         CMediaElem* media = theClipContext->ReadMediaReference(ar);
@@ -429,8 +432,7 @@ CMediaElem* ReadRecordMediaReference(CArchive& ar, bool (*isKind)(CMediaElem* me
     }
     uint16_t number = 0;
     ar >> number;
-    auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
-    CMediaElem* item = find(doc, number);
+    CMediaElem* item = find(DocumentModelOf(ar), number);
     if (item)
         item->AddRef();
     return item;

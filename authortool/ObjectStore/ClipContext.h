@@ -25,6 +25,7 @@
 #include <vector>
 
 class CArchive;
+class CDocumentModel;
 class CDocumentPage;
 class CFontElem;
 class CLibraryDragContainer;
@@ -52,7 +53,7 @@ public:
     CClipContext();
     // The context of a paste into `destDoc` (into the symbol `destPage`
     // being edited, or null); it becomes current.
-    CClipContext(CSketchDoc* destDoc, CDocumentPage* destPage);
+    CClipContext(CDocumentModel* destDoc, CDocumentPage* destPage);
     // Puts a saved undo state back and stops being current when it is.
     virtual ~CClipContext();
     CClipContext(const CClipContext&) = delete;
@@ -70,10 +71,10 @@ public:
     // source item its destination path; false when the paste must not go on
     // (no documents, an older clipboard version, or the pasted items would
     // put the symbol being edited inside itself).
-    bool PreFlightPaste(CSketchDoc* source);
+    bool PreFlightPaste(CDocumentModel* source);
     // Makes the source's folders in the destination library (folders of the
     // same path are used as they are).
-    void ReadFolders(CSketchDoc* source);
+    void ReadFolders(CDocumentModel* source);
     // Records the items the paste added as one undoable library step and
     // gives colliding names a generated one. Always true.
     bool PostFlightPaste();
@@ -81,7 +82,7 @@ public:
     // The destination item that stands for a source item, or null.
     CLibraryItem* GetItem(const TLibraryItemID& sourceID) const;
     // Whether the document's publish settings cannot hold rich text.
-    static bool VeldsparVersionCheck(CSketchDoc* doc, bool unused);
+    static bool VeldsparVersionCheck(CDocumentModel* doc, bool unused);
 
     // The media item the paste uses for `media` of the source document;
     // null when the paste has none yet.
@@ -114,6 +115,7 @@ public:
     virtual CFontElem* ReadFont(CArchive& ar) { return nullptr; }
 
     CSketchDoc* GetDestDocument() const { return m_pDestDoc; }
+    CDocumentModel* GetDestModel() const { return m_pDestModel; }
     CDocumentPage* GetDestPage() const { return m_pDestPage; }
     int GetConflictMode() const { return m_conflictMode; }
 
@@ -137,14 +139,15 @@ private:
     CLibraryItem* FindExisting(CLibraryItem* sourceItem) const;
     // Whether the destination's settings can hold the pasted components
     // (shows the refusal when not).
-    bool ComponentVersionCheck(CSketchDoc* source) const;
+    bool ComponentVersionCheck(CDocumentModel* source) const;
     // The destination folder for a source item's parent.
     void PlaceTakenItem(CLibraryItem* item);
 
     std::map<Key, CLibraryItem*> m_itemMap;
     CSketchDoc* m_pDestDoc = nullptr;
+    CDocumentModel* m_pDestModel = nullptr;  // m_pDestDoc's model
     CDocumentPage* m_pDestPage = nullptr;
-    CSketchDoc* m_pSourceDoc = nullptr;
+    CDocumentModel* m_pSourceDoc = nullptr;
     bool m_bAnswerPreset = false;
     int m_conflictMode = kKeepExisting;
     std::vector<CLibraryItem*> m_itemsBefore;
@@ -166,4 +169,4 @@ void WriteRecordMediaReference(CArchive& ar, CMediaElem* media);
 // gives for the number in the archive's document, with a use added. Null
 // when there is no such item.
 CMediaElem* ReadRecordMediaReference(CArchive& ar, bool (*isKind)(CMediaElem* media),
-                                     CMediaElem* (*find)(CSketchDoc* doc, uint16_t number));
+                                     CMediaElem* (*find)(CDocumentModel* doc, uint16_t number));

@@ -22,12 +22,17 @@
 #include "mivrel/String.h"
 
 class CArchive;
+class CColorList;
 class CDocument;
 class CDocumentPage;
 class CFontElem;
 class CLibraryItem;
+struct CMediaDocumentState;
+struct CLibraryDocumentState;
 class CSketchDoc;
 class CSwcCache;
+class TVectorOfLibraryFolders;
+class TVectorOfLibraryItemRefs;
 class IXKSFixedDoubleCache;
 
 class CDocumentModel : public CSketchDocPages,
@@ -41,6 +46,9 @@ public:
     // The application's document this model belongs to, for code above the
     // tree that holds the application's class.
     virtual CSketchDoc* GetSketchDoc() = 0;
+    // The document object the archives of this document carry
+    // (CArchive::SetDocument); null for a document that is no such object.
+    virtual CDocument* GetArchiveDocument() = 0;
 
     // ---- Kind, path, modified state ------------------------------------------
     virtual int GetType() const = 0;
@@ -58,6 +66,18 @@ public:
     virtual void FlushPages() = 0;
     virtual void FlushSymbols() = 0;
     virtual void FlushMedia() = 0;
+
+    // ---- Media and library parts -------------------------------------------------
+    // The parts' state (ObjectStore/MediaDocument.h, ObjectStore/LibraryDocument.h).
+    virtual CMediaDocumentState& MediaState() = 0;
+    virtual CLibraryDocumentState& LibraryState() = 0;
+    // The media list changed.
+    virtual void UpdateMedia() = 0;
+    // Deletions queued for the next own save of a document folder: binary
+    // asset names and library item paths, and library folders.
+    virtual void DeleteXKSAssetsOnNextSave(bool add, const char16_t* assetName, const char16_t* itemPath,
+                                           CLibraryItem* item) = 0;
+    virtual void DeleteXKSFolderOnNextSave(bool add, const char16_t* folderPath) = 0;
 
     // ---- Fonts -----------------------------------------------------------------
     virtual CFontElem* GetFirstFont() const = 0;
@@ -86,6 +106,9 @@ public:
     virtual int GetPlayerVersion() const = 0;
     virtual int GetPublishProfileInt(const char16_t* section, const char16_t* key, int def,
                                      signed char* found = nullptr) const = 0;
+    // The counter that numbers the instance names given for accessibility.
+    virtual uint16_t GetAccessibilityCounter() const = 0;
+    virtual void SetAccessibilityCounter(uint16_t value) = 0;
 
     // ---- Caches a save fills -----------------------------------------------------
     virtual void AddSymbolReferenceToSymDependCache(CLibraryItem* item) = 0;
@@ -98,9 +121,23 @@ public:
     virtual CSwcCache* GetSwcCacheIfAny() const = 0;
 
     // ---- Folder format -------------------------------------------------------------
+    // The document's swatches (the special fills, or the colours), which the
+    // folder reader fills.
+    virtual CColorList* GetSwatchList(bool specialFills) const = 0;
     // The decimals of 16.16 values read from the folder format, kept so that
     // a save writes them back unchanged.
     virtual IXKSFixedDoubleCache* GetXKSFixedDoubleCache() = 0;
+
+    // ---- Clipboard documents -----------------------------------------------------
+    // Writes the objects with the library folders and items they use as a
+    // clipboard document (transport form `fileType`): `bytes` receives a
+    // new[] array the caller frees, `length` its size.
+    virtual bool WriteXKSClipboardDocument(int fileType, const TVectorOfPicObj& elements,
+                                           const TVectorOfLibraryFolders& folders,
+                                           const TVectorOfLibraryItemRefs& refs, const char*& bytes,
+                                           uint64_t& length, bool forceExport, int symbolArgument) = 0;
+    // Reads a clipboard document into `target`.
+    virtual bool ReadXKSClipboardDocument(int fileType, CSketchDoc* target, const char* bytes, uint64_t length) = 0;
 
     // ---- Script breakpoints ------------------------------------------------------
     virtual void AddBreakpoint(int count) = 0;

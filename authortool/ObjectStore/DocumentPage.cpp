@@ -6,12 +6,12 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItemSourceInfo.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -103,11 +103,11 @@ void CDocumentPage::GetSourceFilePath(CString& path) const
 
 void CDocumentPage::Orphan()
 {
-    if (m_doc) {
-        if (m_doc->GetFirstPage() == this)
-            m_doc->SetFirstPage(m_nextPage);
-        if (m_doc->GetFirstSymbol() == this)
-            m_doc->SetFirstSymbol(m_nextPage);
+    if (m_model) {
+        if (m_model->GetFirstPage() == this)
+            m_model->SetFirstPage(m_nextPage);
+        if (m_model->GetFirstSymbol() == this)
+            m_model->SetFirstSymbol(m_nextPage);
     }
     if (m_prevPage)
         m_prevPage->m_nextPage = m_nextPage;
@@ -119,7 +119,7 @@ void CDocumentPage::Orphan()
 
 void CDocumentPage::Delete()
 {
-    if (CDocumentModel* doc = m_doc) {
+    if (CDocumentModel* doc = m_model) {
         doc->GetPageDeletedBroadcaster().BroadcastMessage(DocumentPageDeletedMessage{this, doc->GetFirstPage()});
         if (doc->GetCurrentPage() == this)
             doc->SetCurrentPage(nullptr);
@@ -133,7 +133,8 @@ void CDocumentPage::Delete()
 
 void CDocumentPage::Destroy()
 {
-    CSketchDoc* doc = m_doc;
+    CDocumentModel* doc = m_model;
+    CSketchDoc* const application = m_doc;
     if (doc && !m_temporary)
         doc->SetModifiedFlag(true, true);
     DeleteContent();
@@ -143,7 +144,7 @@ void CDocumentPage::Destroy()
             doc->UpdateSymbols();
         else
             doc->UpdatePages();
-        ksadocmodel::messaging::GetDocPageDeletedMessageBroadcaster().BroadcastMessage({doc});
+        ksadocmodel::messaging::GetDocPageDeletedMessageBroadcaster().BroadcastMessage({application});
     }
     SetDocument(nullptr);
     delete this;
@@ -151,7 +152,7 @@ void CDocumentPage::Destroy()
 
 CDocumentPage::~CDocumentPage()
 {
-    GraphicEffectInstance::DeleteBitmapObject(m_bitmapObject, m_doc);
+    GraphicEffectInstance::DeleteBitmapObject(m_bitmapObject, m_model);
     m_bitmapObject = nullptr;
     DeleteContent();
     ksadocmodel::messaging::GetDocPageDestructedMessageBroadcaster().BroadcastMessage({m_doc});
@@ -181,20 +182,20 @@ void CDocumentPage::SetLabel(const char16_t* name)
 {
     if (m_name.Compare(name) == 0)
         return;
-    if (m_doc) {
-        if (CLibraryDocumentState* state = FindLibraryDocumentState(m_doc); state && state->controller)
-            state->controller->RenameInCache(this, CString(name));
+    if (m_model) {
+        if (CLibraryController* controller = GetLibraryController(m_model))
+            controller->RenameInCache(this, CString(name));
         // Symbols that refer to this one by its path are written again.
         if (IsSymbol())
-            m_doc->DirtySymbolReferencesFromSymDependCache(this);
+            m_model->DirtySymbolReferencesFromSymDependCache(this);
     }
     m_name = name;
     AssumeNewIdentity();
-    if (m_doc) {
+    if (m_model) {
         if (IsSymbol())
-            m_doc->UpdateSymbols();
+            m_model->UpdateSymbols();
         else
-            m_doc->UpdatePages();
+            m_model->UpdatePages();
     }
     SetModDateForLibrary(CTime(std::time(nullptr)));
 }
@@ -205,11 +206,11 @@ void CDocumentPage::SetSymbolType(int type)
         return;
     m_pageType = static_cast<uint8_t>(type);
     SyncLibraryKind();
-    if (m_doc) {
+    if (m_model) {
         if (IsSymbol())
-            m_doc->UpdateSymbols();
+            m_model->UpdateSymbols();
         else
-            m_doc->UpdatePages();
+            m_model->UpdatePages();
     }
     SetModDateForLibrary(CTime(std::time(nullptr)));
 }
@@ -279,8 +280,8 @@ void CDocumentPage::SetModDateForLibrary(const CTime& time)
     m_modTime = static_cast<time_t>(time.GetTime());
     m_modified = true;
     BroadcastUsageChange();
-    if (m_doc)
-        m_doc->SetModifiedFlag(true, true);
+    if (m_model)
+        m_model->SetModifiedFlag(true, true);
 }
 
 CDocumentPage::ViewMarks& CDocumentPage::Marks(CSketchView* view)
@@ -417,14 +418,14 @@ void CDocumentPage::AddRef()
 {
     ++m_refCount;
     if (m_content && (!m_delayLoad || m_includeHref.IsEmpty())) {
-        if (m_needsUpdate && (!m_doc || m_doc->WantsImmediateUpdates())) {
+        if (m_needsUpdate && (!m_model || m_model->WantsImmediateUpdates())) {
             m_needsUpdate = false;
             m_content->Resolve();
             m_content->CalcUpdate(nullptr);
         }
         return;
     }
-    if (!m_doc)
+    if (!m_model)
         return;
 
     ScopedValue<CUndoTransaction*> noUndo(CUndoTransaction::theUndo, nullptr);
@@ -442,7 +443,7 @@ void CDocumentPage::AddRef()
     };
     try {
         try {
-            m_doc->ReadPage(this);
+            m_model->ReadPage(this);
             m_contentDamaged = false;
             m_damageReason.Empty();
         } catch (const CArchiveException& e) {
@@ -455,11 +456,11 @@ void CDocumentPage::AddRef()
             throw;
         } catch (const CException&) {
             if (!g_loadError) {
-                m_doc->FlushPages();
-                m_doc->FlushSymbols();
-                m_doc->FlushMedia();
+                m_model->FlushPages();
+                m_model->FlushSymbols();
+                m_model->FlushMedia();
                 try {
-                    m_doc->ReadPage(this);
+                    m_model->ReadPage(this);
                     m_contentDamaged = false;
                     m_damageReason.Empty();
                 } catch (const CException& e) {
@@ -485,7 +486,7 @@ void CDocumentPage::AddRef()
 void CDocumentPage::Release()
 {
     --m_refCount;
-    if (!m_doc || !m_doc->KeepPagesLoaded())
+    if (!m_model || !m_model->KeepPagesLoaded())
         Flush();
 }
 
@@ -508,17 +509,17 @@ void CDocumentPage::Flush()
 {
     if (m_refCount != 0 || !m_content)
         return;
-    const bool folderFormat = m_doc && m_doc->IsFolderFormat();
+    const bool folderFormat = m_model && m_model->IsFolderFormat();
     if (folderFormat && !IsSymbol())
         return;
     if (m_modified) {
-        if (folderFormat || !m_doc || m_doc->IsReadOnly())
+        if (folderFormat || !m_model || m_model->IsReadOnly())
             return;
         // A page whose stored content could not be read keeps its content in
         // memory rather than replace the stored page.
         if (m_contentDamaged)
             return;
-        m_doc->WritePage(this);
+        m_model->WritePage(this);
         DeleteContent();
         return;
     }
@@ -543,41 +544,41 @@ void CDocumentPage::PreLoadInstances()
 
 int CDocumentPage::BeginTransaction(int type, const TransactionDescriptor& descriptor)
 {
-    if (m_temporary || !m_doc || CUndoTransaction::m_undoDisabled)
+    if (m_temporary || !m_model || CUndoTransaction::m_undoDisabled)
         return -1;
     if (descriptor.ModifiesDocument()) {
         m_modified = true;
-        m_doc->SetModifiedFlag(true, true);
+        m_model->SetModifiedFlag(true, true);
     }
-    m_doc->GetStagePlayerManager().AllowRefresh(false, false, false);
+    m_model->GetStagePlayerManager().AllowRefresh(false, false, false);
     return BeginDocTransaction(type, descriptor);
 }
 
 void CDocumentPage::EndTransaction(int)
 {
-    if (m_temporary || !m_doc || CUndoTransaction::m_undoDisabled)
+    if (m_temporary || !m_model || CUndoTransaction::m_undoDisabled)
         return;
     EndDocTransaction();
-    m_doc->GetStagePlayerManager().AllowRefresh(true, true, true);
+    m_model->GetStagePlayerManager().AllowRefresh(true, true, true);
 }
 
 void CDocumentPage::AbortTransaction(CException* e)
 {
-    if (m_doc)
-        m_doc->GetStagePlayerManager().AllowRefresh(true, true, true);
+    if (m_model)
+        m_model->GetStagePlayerManager().AllowRefresh(true, true, true);
     AbortDocTransaction(e);
 }
 
 void CDocumentPage::Undo()
 {
-    if (m_temporary || !m_doc)
+    if (m_temporary || !m_model)
         return;
     DocUndo();
 }
 
 void CDocumentPage::Redo()
 {
-    if (m_temporary || !m_doc)
+    if (m_temporary || !m_model)
         return;
     DocRedo();
 }
@@ -597,7 +598,7 @@ int CDocumentPage::BeginDocTransaction(int type, const TransactionDescriptor& de
         return -1;
     // An edit of content that is not loaded (or that could not be read) has
     // nothing to act on.
-    if ((!m_content && m_doc->GetFirstPage() != this) || m_contentDamaged)
+    if ((!m_content && m_model->GetFirstPage() != this) || m_contentDamaged)
         AfxThrowMemoryException();
 
     CUndoTransaction* const open = CUndoTransaction::theUndo;
@@ -631,8 +632,8 @@ int CDocumentPage::BeginDocTransaction(int type, const TransactionDescriptor& de
         }
     }
 
-    CUndoTransaction* head = m_doc->GetCurrentUndo();
-    if ((type & 0xFF) != 0 && (type & kTransEdit) != 0 && head && !m_doc->GetCurrentRedo() &&
+    CUndoTransaction* head = m_model->GetCurrentUndo();
+    if ((type & 0xFF) != 0 && (type & kTransEdit) != 0 && head && !m_model->GetCurrentRedo() &&
         head->m_kind == type &&
         (desc.IsSameType(head->m_descriptor) || head->m_descriptor.IsMergeable(desc)) &&
         !desc.MergeException(head->m_descriptor)) {
@@ -646,17 +647,17 @@ int CDocumentPage::BeginDocTransaction(int type, const TransactionDescriptor& de
     CUndoTransaction::theUndo = transaction;
     transaction->m_kind = type;
     if (type & kTransEdit)
-        m_doc->FreeTransactions(kestoprocore::KSPreferences::GetProfileInt(u"Application", u"Undo Items", 100));
+        m_model->FreeTransactions(kestoprocore::KSPreferences::GetProfileInt(u"Application", u"Undo Items", 100));
 
     if (type == kTransUndo) {
-        PushTransaction(transaction, m_doc->GetCurrentRedo());
-        m_doc->SetCurrentRedo(transaction);
+        PushTransaction(transaction, m_model->GetCurrentRedo());
+        m_model->SetCurrentRedo(transaction);
     } else {
         if (desc.GetEditType() == edittype::kSelectionChange)
-            if (CUndoTransaction* h = m_doc->GetCurrentUndo())
+            if (CUndoTransaction* h = m_model->GetCurrentUndo())
                 h->m_descriptor.Seal();
-        PushTransaction(transaction, m_doc->GetCurrentUndo());
-        m_doc->SetCurrentUndo(transaction);
+        PushTransaction(transaction, m_model->GetCurrentUndo());
+        m_model->SetCurrentUndo(transaction);
         if (type != kTransRedo)
             IncrementModTime();
     }
@@ -691,10 +692,10 @@ void CDocumentPage::EndDocTransaction()
         return;
 
     CollectUpdate();
-    m_doc->GetPageChangedBroadcaster().BroadcastMessage({this});
+    m_model->GetPageChangedBroadcaster().BroadcastMessage({this});
     const bool modifies = TransactionDescriptor(m_currentEditType).ModifiesDocument();
     if (modifies) {
-        m_doc->SetModifiedFlag(true, true);
+        m_model->SetModifiedFlag(true, true);
         m_modified = true;
     }
     if (m_selectionChangedPending) {
@@ -703,10 +704,10 @@ void CDocumentPage::EndDocTransaction()
     }
     ksadocmodel::messaging::GetSelectionDirtyMessageBroadcaster().BroadcastMessage({this});
 
-    CUndoTransaction* head = m_doc->GetCurrentUndo();
+    CUndoTransaction* head = m_model->GetCurrentUndo();
     if (head && head == CUndoTransaction::theUndo && head->m_kind == kTransEdit && head->IsEmpty() &&
-        !m_doc->GetCurrentRedo() && !(head->m_older && head->m_older->m_descriptor.IsPhantomEdit())) {
-        m_doc->SetCurrentUndo(Unlink(head));
+        !m_model->GetCurrentRedo() && !(head->m_older && head->m_older->m_descriptor.IsPhantomEdit())) {
+        m_model->SetCurrentUndo(Unlink(head));
         delete head;
         if (!m_undoTimes.empty()) {
             m_modTime = m_undoTimes.back();
@@ -718,7 +719,7 @@ void CDocumentPage::EndDocTransaction()
     CUndoTransaction::theCurrentPage = nullptr;
     CUndoTransaction::theUndo = nullptr;
     CPicObj::FreeLostList(false);
-    m_doc->SetTransactionEnded(true);
+    m_model->SetTransactionEnded(true);
     m_currentEditType = 0;
 
     if (m_deferredPage) {
@@ -729,7 +730,7 @@ void CDocumentPage::EndDocTransaction()
         deferred->BeginTransaction(kTransEdit, descriptor);
     } else {
         ksadocmodel::messaging::GetTransactionEndMessageBroadcaster().BroadcastMessage({});
-        if (CLibraryController* controller = GetLibraryController(m_doc))
+        if (CLibraryController* controller = GetLibraryController(m_model))
             controller->ItemChanged(this, true, false);
     }
 }
@@ -739,18 +740,18 @@ void CDocumentPage::AbortDocTransaction(CException* e)
     if (m_depth > 0)
         --m_depth;
     if (m_depth > 0) {
-        if (m_doc)
-            m_doc->GetStagePlayerManager().AllowRefresh(true, true, true);
+        if (m_model)
+            m_model->GetStagePlayerManager().AllowRefresh(true, true, true);
         throw e;
     }
     if (CUndoTransaction* transaction = CUndoTransaction::theUndo) {
         CUndoTransaction::theUndo = nullptr;
         CUndoTransaction::theCurrentPage = nullptr;
         CollectUpdate();
-        if (m_doc && m_doc->GetCurrentUndo() == transaction)
-            m_doc->SetCurrentUndo(Unlink(transaction));
-        else if (m_doc && m_doc->GetCurrentRedo() == transaction)
-            m_doc->SetCurrentRedo(Unlink(transaction));
+        if (m_model && m_model->GetCurrentUndo() == transaction)
+            m_model->SetCurrentUndo(Unlink(transaction));
+        else if (m_model && m_model->GetCurrentRedo() == transaction)
+            m_model->SetCurrentRedo(Unlink(transaction));
         ksadocmodel::messaging::PreApplyUndoRedoMessage pre{this, transaction};
         ksadocmodel::messaging::GetPreApplyUndoRedoMessageBroadcaster().BroadcastMessage(pre);
         {
@@ -772,8 +773,8 @@ void CDocumentPage::AbortDocTransaction(CException* e)
     CUndoTransaction::theUndo = nullptr;
     CUndoTransaction::theCurrentPage = nullptr;
     CollectUpdate();
-    if (m_doc)
-        m_doc->GetPageChangedBroadcaster().BroadcastMessage({this});
+    if (m_model)
+        m_model->GetPageChangedBroadcaster().BroadcastMessage({this});
     m_currentEditType = 0;
 
     if (!e)
@@ -845,44 +846,44 @@ void KeepLibraryStepKind(CUndoTransaction* replacement, int kind)
 
 void CDocumentPage::DocUndo()
 {
-    CUndoTransaction* step = m_doc->GetCurrentUndo();
+    CUndoTransaction* step = m_model->GetCurrentUndo();
     if (!step)
         return;
-    m_doc->SetCurrentUndo(Unlink(step));
+    m_model->SetCurrentUndo(Unlink(step));
     const TransactionDescriptor undone = step->m_descriptor;
     const int kind = step->m_kind;
     if (CDocumentPage* page = step->GetPage())
-        ApplyHistoryStep(step, page, kTransUndo, edittype::kUndo, m_doc->GetStagePlayer());
-    if (CUndoTransaction* head = m_doc->GetCurrentUndo())
+        ApplyHistoryStep(step, page, kTransUndo, edittype::kUndo, m_model->GetStagePlayer());
+    if (CUndoTransaction* head = m_model->GetCurrentUndo())
         head->m_descriptor.SetHasBeenUndone();
-    if (CUndoTransaction* redo = m_doc->GetCurrentRedo()) {
+    if (CUndoTransaction* redo = m_model->GetCurrentRedo()) {
         redo->m_descriptor = undone;
         redo->m_descriptor.SetHasBeenUndone();
         KeepLibraryStepKind(redo, kind);
     }
-    EndHistoryStep(m_doc, step, m_redoTimes, m_undoTimes, m_modTime);
+    EndHistoryStep(m_model, step, m_redoTimes, m_undoTimes, m_modTime);
     BroadcastUsageChange();
-    m_doc->UpdateSymbols();
+    m_model->UpdateSymbols();
 }
 
 void CDocumentPage::DocRedo()
 {
-    CUndoTransaction* step = m_doc->GetCurrentRedo();
+    CUndoTransaction* step = m_model->GetCurrentRedo();
     if (!step)
         return;
-    m_doc->SetCurrentRedo(Unlink(step));
+    m_model->SetCurrentRedo(Unlink(step));
     const TransactionDescriptor redone = step->m_descriptor;
     CDocumentPage* target = step->GetPage() ? step->GetPage() : this;
-    CStagePlayer* player = step->m_descriptor.IsPhantomEdit() ? nullptr : m_doc->GetStagePlayer();
+    CStagePlayer* player = step->m_descriptor.IsPhantomEdit() ? nullptr : m_model->GetStagePlayer();
     const int kind = step->m_kind;
     ApplyHistoryStep(step, target, kTransRedo, edittype::kRedo, player);
-    if (CUndoTransaction* head = m_doc->GetCurrentUndo()) {
+    if (CUndoTransaction* head = m_model->GetCurrentUndo()) {
         head->m_descriptor = redone;
         KeepLibraryStepKind(head, kind);
     }
-    EndHistoryStep(m_doc, step, m_undoTimes, m_redoTimes, m_modTime);
+    EndHistoryStep(m_model, step, m_undoTimes, m_redoTimes, m_modTime);
     BroadcastUsageChange();
-    m_doc->UpdateSymbols();
+    m_model->UpdateSymbols();
 }
 
 void CDocumentPage::IncrementModTime()
@@ -915,7 +916,7 @@ public:
     void Apply() override
     {
         CDocumentPage* p = m_page;
-        CSketchDoc* doc = p->m_doc;
+        CDocumentModel* doc = p->m_model;
         if (!doc)
             return;
         const int inverse = CDocumentPage::InverseContextKind(m_kind);

@@ -1,6 +1,7 @@
 // Duplicating a scene through an in-memory copy of its timeline, and a
 // symbol through an in-memory clipboard document holding an instance of it.
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPageDuplicate.h"
 
 #include "ObjectStore/PageClipboard.h"
@@ -60,7 +61,7 @@ void MoveLayersInto(CDocumentModel* scratch, CPicPage* content)
         for (CPicFrame* frame : frames) {
             {
                 NoUndo off;
-                frame->SwapMedia(SketchDocOf(scratch), false);
+                frame->SwapMedia(scratch, false);
             }
             layer->AddChild(frame, CPicObj::kLast);
         }
@@ -72,7 +73,7 @@ void MoveLayersInto(CDocumentModel* scratch, CPicPage* content)
 // symbol's own document.
 CDocumentPage* DuplicateSymbolPage(CDocumentPage* source, const CString& name)
 {
-    CSketchDoc* doc = source->GetSketchDoc();
+    CDocumentModel* doc = source->GetDocModel();
     if (!doc)
         return nullptr;
     picpageedit::ScopedSet<CClipContext*> noContext(theClipContext, nullptr);
@@ -97,7 +98,7 @@ CDocumentPage* DuplicateSymbolPage(CDocumentPage* source, const CString& name)
                 AfxThrowNotSupportedException();
             std::vector<CLibraryItem*> folderItems;
             std::vector<CLibraryItem*> items;
-            XKSClipboardUtilities::CollectLibraryContent(doc, {instance}, folderItems, items);
+            XKSClipboardUtilities::CollectLibraryContent(source->GetSketchDoc(), {instance}, folderItems, items);
             TVectorOfLibraryFolders folders;
             for (CLibraryItem* folder : folderItems)
                 if (auto* f = dynamic_cast<CLibraryFolder*>(folder))
@@ -121,7 +122,8 @@ CDocumentPage* DuplicateSymbolPage(CDocumentPage* source, const CString& name)
             CClipContext context(doc, nullptr);
             context.ShowConflictDialog(false, false);
             context.SaveAndDisableUndoState();
-            const bool read = doc->ReadXKSClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data, length);
+            const bool read =
+                scratch.Get() && doc->ReadXKSClipboardDocument(kClipboardInMemoryPackage, scratch.App(), data, length);
             if (read && context.PreFlightPaste(scratch.Get())) {
                 context.ReadFolders(scratch.Get());
                 CDocumentPage* first = scratch.Get()->GetFirstPage();
@@ -196,7 +198,7 @@ CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString
         return nullptr;
     if (source->IsSymbol())
         return DuplicateSymbolPage(source, name);
-    CSketchDoc* sourceDoc = source->GetSketchDoc();
+    CDocumentModel* sourceDoc = source->GetDocModel();
     if (!target)
         target = sourceDoc;
     if (!target || !sourceDoc)
@@ -223,7 +225,7 @@ CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString
             picpageedit::ScopedSet<CPicPage*> collecting(CPicPage::s_currentlySerializingPicPage,
                 source->GetContent());
             written = source->GetContent() && services.writePageDocument &&
-                      services.writePageDocument(sourceDoc, source, data, length);
+                      services.writePageDocument(source->GetSketchDoc(), source, data, length);
             if (CPicPage* content = source->GetContent())
                 content->CleanupSerializeXnInfo();
         }
@@ -232,10 +234,10 @@ CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString
             bool read = false;
             {
                 NoUndo off;
-                read = services.readClipboardDocument &&
-                       services.readClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data, length);
+                read = scratch.Get() && services.readClipboardDocument &&
+                       services.readClipboardDocument(kClipboardInMemoryPackage, scratch.App(), data, length);
             }
-            CClipContext context(SketchDocOf(target), nullptr);
+            CClipContext context(target, nullptr);
             context.ShowConflictDialog(false, false);
             if (read && context.PreFlightPaste(scratch.Get())) {
                 context.ReadFolders(scratch.Get());

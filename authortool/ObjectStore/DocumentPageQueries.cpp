@@ -3,7 +3,7 @@
 #include "ObjectStore/DocumentPage.h"
 
 #include "Library/LibraryController.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -26,7 +26,7 @@ bool CDocumentPage::ContainsNonLibraryItems() const
     CPicLayer* layer = first ? first->GetCPicLayerPtr() : nullptr;
     if (!layer)
         return false;
-    CLibraryController* controller = GetLibraryController(m_doc);
+    CLibraryController* controller = GetLibraryController(m_model);
     for (CPicObj* frame = layer->FindFrame(0); frame; frame = frame->GetNext()) {
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
             CLibraryItem* item = controller ? controller->FindInLibrary(object) : object->FindInLibrary();
@@ -41,7 +41,7 @@ void CDocumentPage::BroadcastUsageChange()
 {
     if (!IsSymbol())
         return;
-    if (CLibraryController* controller = GetLibraryController(m_doc))
+    if (CLibraryController* controller = GetLibraryController(m_model))
         controller->ItemChanged(this, false, false);
 }
 

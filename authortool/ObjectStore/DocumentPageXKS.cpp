@@ -9,9 +9,9 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/ClipContext.h"
-#include "AppFramework/LibraryDocument.h"
-#include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/LibraryDocument.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Library/LibraryItemSourceInfo.h"
@@ -115,7 +115,7 @@ bool CDocumentPage::WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile* file)
         const unsigned frame = m_content ? static_cast<unsigned>(m_content->GetCurrentFrame()) : 0;
         const std::string bindingFile = m_dataBindingFile.ToUtf8();
         const bool bindings = !m_dataBindingXml.empty();
-        const int version = m_doc ? m_doc->GetKsaVersionForSaveAs() : CKsaVersion::kCurrentVersion;
+        const int version = m_doc ? m_model->GetKsaVersionForSaveAs() : CKsaVersion::kCurrentVersion;
         bool result = true;
         if (version >= kFirstVersionWithTimeline2) {
             Check(writer->startDOMTimeline2(name.c_str(), frame, guides.c_str(),
@@ -188,8 +188,7 @@ private:
 
 CString DocumentPath(CDocumentModel* doc)
 {
-    CLibraryDocumentState* state = FindLibraryDocumentState(SketchDocOf(doc));
-    return state ? state->documentPath : CString();
+    return GetLibraryDocumentPath(doc);
 }
 
 // The folder part of a library file path, up to its last "/"; empty for a
@@ -204,7 +203,7 @@ CString FolderOf(const CString& path)
 
 bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKSFile* file, int mode)
 {
-    const bool folderDocument = m_doc && m_doc->IsFolderFormat();
+    const bool folderDocument = m_doc && m_model->IsFolderFormat();
     ContentReference reference(this, !folderDocument && (m_refCount == 0 || !m_content));
     wadr::IXKSHandler* writer = nullptr;
     // A symbol whose file could not be read holds what the failed read left
@@ -246,14 +245,14 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
             }
         }
         const std::string guides = GuidesText(m_content);
-        const int version = m_doc ? m_doc->GetKsaVersionForSaveAs() : CKsaVersion::kCurrentVersion;
+        const int version = m_doc ? m_model->GetKsaVersionForSaveAs() : CKsaVersion::kCurrentVersion;
         const auto modified = static_cast<unsigned>(m_modTime);
 
         wadr::CXKSDOMItem item;
         libxks::ItemTexts itemTexts{item};
         CLibraryItemSourceInfo* source = Linkage().GetSourceInfo();
         if (source)
-            source->WriteXKS(item, DocumentPath(m_doc), this);
+            source->WriteXKS(item, DocumentPath(m_model), this);
         SetLinkageForXKSItem(item);
         SetLibraryItemIdForXKSItem(item);
         item.m_value1 = static_cast<int32_t>(modified);
@@ -276,9 +275,9 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
                 !found)
                 missing = true;
         }
-        const bool ownSave = !theClipContext && m_doc && m_doc->IsOwnFolderSave();
-        const bool mustWrite = !m_doc || !m_doc->IsSavingIncrementally() || theClipContext || renamed ||
-                               m_doc->MustRebuildSymDependCache() || m_modified || missing;
+        const bool ownSave = !theClipContext && m_doc && m_model->IsOwnFolderSave();
+        const bool mustWrite = !m_doc || !m_model->IsSavingIncrementally() || theClipContext || renamed ||
+                               m_model->MustRebuildSymDependCache() || m_modified || missing;
         bool result = true;
         if (mustWrite) {
             ContentReference loaded(this, m_refCount == 0 && (!m_content || m_delayLoad));
@@ -330,7 +329,7 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
             Check(writer->startDOMTimeline(timeline.c_str(), m_content ? m_content->GetCurrentFrame() : 0,
                                            guides.c_str()));
             {
-                CurrentSymbolScope current(m_doc, this);
+                CurrentSymbolScope current(m_model, this);
                 result = m_content ? m_content->WriteXKSLayers(writer, file, mode) : true;
             }
             Check(writer->endDOMTimeline());
@@ -362,21 +361,21 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
                 CString oldWithout = storedPath;
                 if (EndsWithXml(oldWithout))
                     oldWithout = oldWithout.Left(oldWithout.GetLength() - 4);
-                if (renamed && IsSafeLibraryPath(storedPath) && !PathStillUsed(m_doc, this, oldWithout)) {
+                if (renamed && IsSafeLibraryPath(storedPath) && !PathStillUsed(m_model, this, oldWithout)) {
                     CXksIoFile old(CXksIoFile::kXksIoDocumentFile);
                     old.Delete(storedPath.GetString(), file, 0);
                 }
                 SetSavedXksLibraryPath(newPath);
-                if (m_doc && m_doc->IsFolderFormat() && m_doc->IsOwnFolderSave())
+                if (m_doc && m_model->IsFolderFormat() && m_model->IsOwnFolderSave())
                     m_modified = false;
             }
         }
         // A file this save keeps or writes is not deleted at its end.
         if (ownSave) {
-            MediaDocument::DeleteXKSAssetsOnNextSave(m_doc, false, CString(), newPath, this);
+            MediaDocument::DeleteXKSAssetsOnNextSave(m_model, false, CString(), newPath, this);
             const CString folder = FolderOf(newPath);
             if (!folder.IsEmpty())
-                DeleteXKSFolderOnNextSave(m_doc, false, folder);
+                DeleteXKSFolderOnNextSave(m_model, false, folder);
         }
         return result;
     } catch (...) {
@@ -404,8 +403,8 @@ bool CDocumentPage::ReadXKS(CKestoXKSHandler* reader, const char* name, unsigned
     }
     if (!m_content->ReadXKS(currentFrame, guides))
         return false;
-    if (reader && reader->GetSketchDoc() && reader->GetSketchDoc() != m_doc)
-        SetSketchDoc(reader->GetSketchDoc());
+    if (reader && reader->GetDocModel() && reader->GetDocModel() != m_model)
+        SetSketchDoc(reader->GetDocModel());
     return true;
 }
 
@@ -415,7 +414,7 @@ bool CDocumentPage::ReadXKS2()
         return true;
     m_content->Resolve();
     m_content->ReadXKS2();
-    if (!m_doc || m_doc->WantsImmediateUpdates())
+    if (!m_doc || m_model->WantsImmediateUpdates())
         m_content->CalcUpdate(nullptr);
     else
         m_needsUpdate = true;
@@ -496,8 +495,8 @@ void CDocumentPage::CanWriteModifiedItemToXKS(const unsigned short* documentFold
     GetXksLibraryPath(newPath);
     if (!EndsWithXml(newPath))
         newPath += u".xml";
-    const bool incremental = m_doc && m_doc->IsSavingIncrementally();
-    if (incremental && (storedPath.IsEmpty() || storedPath == newPath) && !m_doc->MustRebuildSymDependCache() &&
+    const bool incremental = m_doc && m_model->IsSavingIncrementally();
+    if (incremental && (storedPath.IsEmpty() || storedPath == newPath) && !m_model->MustRebuildSymDependCache() &&
         !m_modified)
         return;
     const auto* folder = reinterpret_cast<const char16_t*>(documentFolder);
@@ -516,16 +515,16 @@ void CDocumentPage::SetParentID(const TLibraryItemID& parent)
     // save while it lies in the trash.
     auto queue = [this](bool add) {
         const CString path = m_includeHref.IsEmpty() ? GetSavedXksLibraryPath() : m_includeHref;
-        MediaDocument::DeleteXKSAssetsOnNextSave(m_doc, add, CString(), path, this);
+        MediaDocument::DeleteXKSAssetsOnNextSave(m_model, add, CString(), path, this);
         if (m_pageType == kMovieClip && m_propertySymbol.IsSmart())
-            m_propertySymbol.DeleteXKSComponentAssetsOnNextSave(add ? 1 : 0, m_doc);
+            m_propertySymbol.DeleteXKSComponentAssetsOnNextSave(add ? 1 : 0, m_model);
     };
     if (m_doc) {
         if (!wasTrashed && toTrash) {
             queue(true);
-            m_doc->DeleteSymbolFromSymDependCache(this);
+            m_model->DeleteSymbolFromSymDependCache(this);
         } else {
-            m_doc->DirtySymbolReferencesFromSymDependCache(this);
+            m_model->DirtySymbolReferencesFromSymDependCache(this);
         }
     }
     CLibraryItem::SetParentID(parent);

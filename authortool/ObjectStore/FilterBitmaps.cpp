@@ -13,8 +13,8 @@
 #include <cstring>
 #include <memory>
 
-#include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Geometry/GraphicEffect.h"
 #include "Geometry/GraphicEffectList.h"
@@ -126,7 +126,7 @@ bool TooLarge(int32_t w, int32_t h)
 bool InMediaList(CMediaElem* item)
 {
     CDocumentModel* doc = item ? item->GetDocModel() : nullptr;
-    for (CMediaElem* m = doc ? MediaDocument::GetFirstMedia(SketchDocOf(doc)) : nullptr; m; m = m->nextMedia)
+    for (CMediaElem* m = doc ? MediaDocument::GetFirstMedia(doc) : nullptr; m; m = m->nextMedia)
         if (m == item)
             return true;
     return false;
@@ -147,7 +147,7 @@ void CopyRendered(CBitBuffer& buffer, int32_t w, int32_t h, SBitmap& pixels)
 
 // The names a new library item at the top level must not take: the
 // library's items, the document's media items and its symbols.
-TVectorOfLibraryItems TakenNames(CSketchDoc* doc)
+TVectorOfLibraryItems TakenNames(CDocumentModel* doc)
 {
     TVectorOfLibraryItems items;
     if (CLibraryController* controller = doc->GetLibraryController())
@@ -163,7 +163,7 @@ TVectorOfLibraryItems TakenNames(CSketchDoc* doc)
 
 // A top-level library name: `name` itself, else `name` followed by 1, 2 and
 // so on; with an empty `name`, "Bitmap " followed by 1, 2 and so on.
-CString NewBitmapName(CSketchDoc* doc, const CString& name)
+CString NewBitmapName(CDocumentModel* doc, const CString& name)
 {
     const TVectorOfLibraryItems items = TakenNames(doc);
     const TLibraryItemID top;
@@ -426,7 +426,7 @@ CPicBitmap* GraphicEffectInstance::GetBitmapObject()
 
 void GraphicEffectInstance::DropBitmapObject()
 {
-    DeleteBitmapObject(m_bitmapObject, m_owner ? m_owner->OwnerDoc() : nullptr);
+    DeleteBitmapObject(m_bitmapObject, m_owner ? m_owner->OwnerModel() : nullptr);
     m_bitmapObject = nullptr;
 }
 
@@ -456,7 +456,7 @@ void GraphicEffectInstance::GenerateBitmapObject()
 
     CPicBitmap* made = nullptr;
     try {
-        made = CreateBitmapFromObject(SketchDocOf(doc), m_owner, &bounds.m_rect, m_backgroundColor, m_use32Bits);
+        made = CreateBitmapFromObject(doc, m_owner, &bounds.m_rect, m_backgroundColor, m_use32Bits);
     } catch (...) {
         m_visible = savedVisible;
         m_bitmapObjectEnabled = true;
@@ -483,7 +483,7 @@ void GraphicEffectInstance::GenerateBitmapObject()
         doc->SetModifiedFlag(false);
 }
 
-CPicBitmap* GraphicEffectInstance::CreateBitmapFromObject(CSketchDoc* doc, CPicObj* obj, const SRECT* rect,
+CPicBitmap* GraphicEffectInstance::CreateBitmapFromObject(CDocumentModel* doc, CPicObj* obj, const SRECT* rect,
                                                           SRGB background, bool transparent)
 {
     if (!doc || !obj || !rect || RectIsEmpty(rect))
@@ -525,7 +525,7 @@ CPicBitmap* GraphicEffectInstance::CreateBitmapFromObject(CSketchDoc* doc, CPicO
     return instance;
 }
 
-CPicBitmap* GraphicEffectInstance::CreateBitmapFromPage(CSketchDoc* doc, CPicPage* page, const SRECT* rect,
+CPicBitmap* GraphicEffectInstance::CreateBitmapFromPage(CDocumentModel* doc, CPicPage* page, const SRECT* rect,
                                                         SRGB background, bool transparent, bool addToLibrary,
                                                         int halvings, int frame, const CString& name,
                                                         const MATRIX* matrix)
@@ -636,7 +636,7 @@ CPicBitmap* CDocumentPage::GetBitmapObject()
 
     CPicBitmap* const old = m_bitmapObject;
     m_bitmapObject = nullptr;
-    GraphicEffectInstance::DeleteBitmapObject(old, m_doc);
+    GraphicEffectInstance::DeleteBitmapObject(old, m_model);
     CPicPage* content = GetContent();
     if (!content)
         return nullptr;
@@ -644,7 +644,7 @@ CPicBitmap* CDocumentPage::GetBitmapObject()
     content->GetEffectBounds(&bounds, nullptr);
     SRGB white;
     white.all = 0xFFFFFFFFu;
-    m_bitmapObject = GraphicEffectInstance::CreateBitmapFromPage(m_doc, content, &bounds.m_rect, white, true, false,
+    m_bitmapObject = GraphicEffectInstance::CreateBitmapFromPage(m_model, content, &bounds.m_rect, white, true, false,
                                                                  PreviewReductionLevel(bounds.m_rect), 0, CString(),
                                                                  nullptr);
     if (m_bitmapObject)
@@ -655,7 +655,7 @@ CPicBitmap* CDocumentPage::GetBitmapObject()
 // ---------------------------------------------------------------------------
 // Invalidation of bitmap objects
 
-bool GraphicEffectInstance::ResetSymbolPageBitmapObject(CDocumentPage* page, CSketchDoc* doc, bool refreshPending,
+bool GraphicEffectInstance::ResetSymbolPageBitmapObject(CDocumentPage* page, CDocumentModel* doc, bool refreshPending,
                                                         CObList* visited)
 {
     if (!page)

@@ -260,7 +260,7 @@ public:
     // bitmap item of its own; null without a document, for a rectangle of
     // more than 3999 pixels a side (after telling the user) or without
     // memory.
-    static CPicBitmap* CreateBitmapFromObject(CSketchDoc* doc, CPicObj* obj, const SRECT* rect, SRGB background,
+    static CPicBitmap* CreateBitmapFromObject(CDocumentModel* doc, CPicObj* obj, const SRECT* rect, SRGB background,
                                               bool transparent);
     // A bitmap instance showing frame `frame` of `page` rendered over
     // `rect` (twips), followed by `matrix` when given; the size halved
@@ -270,7 +270,7 @@ public:
     // level's names, and its pixels are written as its source at the next
     // save. Null without a page, for more than 3999 pixels a side (after
     // telling the user) or without memory.
-    static CPicBitmap* CreateBitmapFromPage(CSketchDoc* doc, CPicPage* page, const SRECT* rect, SRGB background,
+    static CPicBitmap* CreateBitmapFromPage(CDocumentModel* doc, CPicPage* page, const SRECT* rect, SRGB background,
                                             bool transparent, bool addToLibrary, int halvings, int frame,
                                             const CString& name, const MATRIX* matrix);
     // The shared bitmap of the owner symbol's page; null for other owners.
@@ -283,7 +283,7 @@ public:
     // instances holding those, up the pages) dirty after the symbol was
     // edited; refreshes the live stage's components once when
     // `refreshPending`, and answers whether that refresh is still pending.
-    static bool ResetSymbolPageBitmapObject(CDocumentPage* page, CSketchDoc* doc, bool refreshPending,
+    static bool ResetSymbolPageBitmapObject(CDocumentPage* page, CDocumentModel* doc, bool refreshPending,
                                             CObList* visited);
     // Switches the bitmap objects of `objects` off (while they are dragged
     // or edited) or on again; always false.

@@ -17,8 +17,8 @@
 #include "ObjectStore/PicShape.h"
 #include "History/Undo.h"
 #include "ObjectStore/ClipContext.h"
-#include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/MediaText_p.h"
 #include "Utility/Localizer.h"
@@ -500,7 +500,7 @@ void CMediaBits::ParseJPEG()
 
 // ----- Making and comparing --------------------------------------------------
 
-void CMediaBits::CreateBits(CSketchDoc* doc, const SBitmapCore* pixels, bool addToDocument)
+void CMediaBits::CreateBits(CDocumentModel* doc, const SBitmapCore* pixels, bool addToDocument)
 {
     Create(doc, addToDocument);
     if (GetLabel().IsEmpty())
@@ -646,7 +646,7 @@ void CMediaBitsUndoItem::Apply()
     m_item->Update(CMediaElem::kUpdateContent);
 }
 
-CMediaBits* FindBits(CSketchDoc* doc, uint16_t mediaNumber)
+CMediaBits* FindBits(CDocumentModel* doc, uint16_t mediaNumber)
 {
     if (!doc || mediaNumber == 0)
         return nullptr;
@@ -687,7 +687,7 @@ void ForEachShape(CPicObj* object, Visit visit)
 }
 
 template <class Visit>
-void ForEachRoot(CSketchDoc* doc, Visit visit)
+void ForEachRoot(CDocumentModel* doc, Visit visit)
 {
     if (!doc)
         return;
@@ -713,7 +713,7 @@ int CMediaBits::GetUsageForLibrary() const
 bool CMediaBits::IsUsedForFillOrStroke()
 {
     bool used = false;
-    ForEachRoot(GetDocument(), [&](CPicObj* root) {
+    ForEachRoot(GetDocModel(), [&](CPicObj* root) {
         if (used)
             return;
         ForEachShape(root, [&](CPicShape* shape) {
@@ -733,7 +733,7 @@ void CMediaBits::ReplaceInstances(CLibraryItem* other)
     if (!media || !media->IsMediaBits() || media == this)
         return;
     auto* to = static_cast<CMediaBits*>(media);
-    ForEachRoot(GetDocument(), [&](CPicObj* root) {
+    ForEachRoot(GetDocModel(), [&](CPicObj* root) {
         ForEachShape(root, [&](CPicShape* shape) {
             SHAPE& s = shape->shape;
             bool changed = false;
@@ -813,8 +813,8 @@ void CMediaBits::Delete()
 {
     CLibraryItem::Delete();
     Update(kUpdateGone);
-    if (GetDocument())
-        MediaDocument::UpdateMedia(GetDocument());
+    if (GetDocModel())
+        MediaDocument::UpdateMedia(GetDocModel());
 }
 
 CPicObj* CMediaBits::MakePicObj()
@@ -832,7 +832,7 @@ void InstallShapeMediaHooks()
     ShapeSetMediaArchiveProcs(
         [](CArchive&, CMediaElem* media) -> uint16_t { return media->mediaNumber; },
         [](CArchive& ar, uint16_t number, CMediaElem** media, SBitmap** bits) {
-            auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
+            CDocumentModel* doc = DocumentModelOf(ar);
             CMediaBits* item = FindBits(doc, number);
             if (!item)
                 return false;

@@ -107,7 +107,7 @@ public:
 
     // Registers the item (Create), names it "Bitmap <number>" when it has no
     // name, and takes a copy of `pixels` when given.
-    void CreateBits(CSketchDoc* doc, const SBitmapCore* pixels, bool addToDocument);
+    void CreateBits(CDocumentModel* doc, const SBitmapCore* pixels, bool addToDocument);
     // Makes the bitmap again from `pixels` (format, size, colours, pixels;
     // the frame in twips).
     void SetBits(const SBitmapCore* pixels);
@@ -176,7 +176,7 @@ private:
 
 // The first bitmap item outside the trash with this media number; null for
 // number 0 or no document.
-CMediaBits* FindBits(CSketchDoc* doc, uint16_t mediaNumber);
+CMediaBits* FindBits(CDocumentModel* doc, uint16_t mediaNumber);
 
 // Gives the shape geometry its media hooks: bitmap fills hold a use of their
 // item, store it by media number in binary records (FindBits on reading)

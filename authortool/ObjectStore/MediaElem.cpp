@@ -5,13 +5,13 @@
 #include <string>
 
 #include "Library/LibraryController.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/ClipContext.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/DocumentModel.h"
-#include "AppFramework/SwcCache.h"
+#include "ObjectStore/SwcCache.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -165,9 +165,7 @@ void CMediaElem::Serialize(CArchive& ar)
         SerializeCString(ar, schema, m_label);
         ar << mediaNumber;
         if (theClipContext) {
-            CString base;
-            if (CLibraryDocumentState* state = FindLibraryDocumentState(GetDocument()))
-                base = state->documentPath;
+            const CString base = GetLibraryDocumentPath(GetDocModel());
             CString absolute = m_sourcePath;
             CreateFullPath(&absolute, base, m_sourcePath);
             SerializeCString(ar, schema, absolute);
@@ -281,7 +279,7 @@ void CMediaElem::SetSketchDoc(CDocumentModel* doc)
 
 void CMediaElem::BroadcastUsageChange()
 {
-    if (CLibraryController* controller = GetLibraryController(GetDocument()))
+    if (CLibraryController* controller = GetLibraryController(GetDocModel()))
         controller->ItemChanged(this, false, false);
 }
 
@@ -303,7 +301,7 @@ void CMediaElem::Update(int flags)
 void CMediaElem::Create(CDocumentModel* doc, bool addToDocument)
 {
     SetSketchDoc(doc);
-    mediaNumber = MediaDocument::TakeMediaNumber(SketchDocOf(doc));
+    mediaNumber = MediaDocument::TakeMediaNumber(doc);
     if (!s_presetStreamName.IsEmpty()) {
         streamName = s_presetStreamName.Left(kMaxStreamName);
         s_presetStreamName.Empty();
@@ -317,8 +315,8 @@ void CMediaElem::Create(CDocumentModel* doc, bool addToDocument)
     xksContentModified = true;
     if (doc && addToDocument) {
         CLibraryItem::SaveUndo(1);
-        MediaDocument::AddMedia(SketchDocOf(doc), this, nullptr);
-        MediaDocument::UpdateMedia(SketchDocOf(doc));
+        MediaDocument::AddMedia(doc, this, nullptr);
+        MediaDocument::UpdateMedia(doc);
     }
 }
 
@@ -332,7 +330,7 @@ void CMediaElem::AddRef()
     enum class Failure { none, memory, other };
     auto attempt = [&]() {
         try {
-            MediaDocument::ReadMedia(SketchDocOf(doc), this, false);
+            MediaDocument::ReadMedia(doc, this, false);
             return Failure::none;
         } catch (const CMemoryException&) {
             return Failure::memory;
@@ -345,7 +343,7 @@ void CMediaElem::AddRef()
     Failure failure = attempt();
     if (failure == Failure::memory) {
         try {
-            MediaDocument::FlushAll(SketchDocOf(doc));
+            MediaDocument::FlushAll(doc);
         } catch (const CException&) {
             // The sweep only frees what it can; the retry tells.
         }
@@ -380,7 +378,7 @@ void CMediaElem::AddRef()
 void CMediaElem::Release()
 {
     --useCount;
-    if (MediaDocument::KeepMediaLoaded(GetDocument()))
+    if (MediaDocument::KeepMediaLoaded(GetDocModel()))
         return;
     Flush(false);
 }
@@ -392,7 +390,7 @@ namespace {
 bool WriteBack(CDocumentModel* doc, CMediaElem* item)
 {
     try {
-        MediaDocument::WriteMedia(SketchDocOf(doc), item);
+        MediaDocument::WriteMedia(doc, item);
         return true;
     } catch (const CException&) {
         return false;
@@ -450,12 +448,12 @@ void CMediaElem::SetLabel(const char16_t* name)
     if (doc) {
         // The symbols that use the item store its old name.
         doc->DirtySymbolReferencesFromSymDependCache(this);
-        if (CLibraryController* controller = GetLibraryController(SketchDocOf(doc)))
+        if (CLibraryController* controller = GetLibraryController(doc))
             controller->RenameInCache(this, text);
     }
     m_label = text;
     if (doc)
-        MediaDocument::UpdateMedia(SketchDocOf(doc));
+        MediaDocument::UpdateMedia(doc);
     AssumeNewIdentity();
 }
 
@@ -474,7 +472,7 @@ void CMediaElem::SetFullPathName(const char16_t* path, bool renameToFile)
         m_sourcePath = text;
     }
     if (CDocumentModel* doc = GetDocModel()) {
-        MediaDocument::UpdateMedia(SketchDocOf(doc));
+        MediaDocument::UpdateMedia(doc);
         BroadcastUsageChange();
     }
 }
@@ -483,14 +481,12 @@ void CMediaElem::SetModTime(const CTime& time, bool notifyDocument)
 {
     m_modTime = time;
     if (notifyDocument && GetDocument())
-        MediaDocument::UpdateMedia(GetDocument());
+        MediaDocument::UpdateMedia(GetDocModel());
 }
 
 CString CMediaElem::GetAbsPathName() const
 {
-    CString base;
-    if (CLibraryDocumentState* state = FindLibraryDocumentState(GetDocument()))
-        base = state->documentPath;
+    const CString base = GetLibraryDocumentPath(GetDocModel());
     CString result = m_sourcePath;
     CreateFullPath(&result, base, m_sourcePath);
     return result;
@@ -514,7 +510,7 @@ CString CMediaElem::CalcTimeText(const CTime& time)
 
 void CMediaElem::Orphan()
 {
-    if (CMediaDocumentState* state = GetMediaDocumentState(GetDocument())) {
+    if (CMediaDocumentState* state = GetMediaDocumentState(GetDocModel())) {
         if (state->firstMedia == this)
             state->firstMedia = nextMedia;
     }
@@ -533,7 +529,7 @@ void CMediaElem::SetParentID(const TLibraryItemID& folder)
     CDocumentModel* doc = GetDocModel();
     const CString asset = FileNameOf(GetCachedXksMediaFilename());
     if (!wasTrashed && toTrash) {
-        MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), true, asset, GetSavedXksLibraryPath(), this);
+        MediaDocument::DeleteXKSAssetsOnNextSave(doc, true, asset, GetSavedXksLibraryPath(), this);
         if (doc)
             doc->DeleteSymbolFromSymDependCache(this);
     } else if (doc) {
@@ -542,7 +538,7 @@ void CMediaElem::SetParentID(const TLibraryItemID& folder)
     }
     CLibraryItem::SetParentID(folder);
     if (wasTrashed && !toTrash)
-        MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), false, asset, GetSavedXksLibraryPath(), this);
+        MediaDocument::DeleteXKSAssetsOnNextSave(doc, false, asset, GetSavedXksLibraryPath(), this);
 }
 
 void CMediaElem::SaveUndo()
@@ -580,7 +576,7 @@ void CMediaElem::Destroy()
     }
     Orphan();
     if (doc) {
-        MediaDocument::UpdateMedia(SketchDocOf(doc));
+        MediaDocument::UpdateMedia(doc);
         RemoveFile(cachedSourceFile);
         cachedSourceFile.Empty();
         if (contentStored && !cachedMediaFile.IsEmpty()) {

@@ -17,16 +17,16 @@
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryXKS.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/ClipContext.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ImportExport/PNGImport.h"
 #include "ImportExport/LibraryFiles.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Preferences/KSPreferences.h"
@@ -285,7 +285,7 @@ const CString& CMediaElem::GetCachedXksMediaFilename()
 
 void CMediaElem::SetCachedXksMediaFilename(const CString& name)
 {
-    const CString folder = MediaDocument::GetXksTempFolder(GetDocument());
+    const CString folder = MediaDocument::GetXksTempFolder(GetDocModel());
     if (name.IsEmpty() || folder.IsEmpty())
         cachedMediaFile.Empty();
     else
@@ -329,7 +329,7 @@ CString CMediaElem::GetXksLibraryPath(CString& out)
 
 void CMediaElem::BuildCachedXksSourceFilename(const CString& source)
 {
-    const CString folder = MediaDocument::GetXksTempFolder(GetDocument());
+    const CString folder = MediaDocument::GetXksTempFolder(GetDocModel());
     if (folder.IsEmpty() || streamName.IsEmpty()) {
         // Without a document there is no temporary folder to hold a copy.
         cachedSourceFile.Empty();
@@ -370,7 +370,7 @@ bool CMediaElem::CacheSourceFileForXKS(const char16_t* sourceText)
     if (!cachedSourceFile.IsEmpty() && source.CompareNoCase(cachedSourceFile) == 0)
         return true;
     CDocumentModel* doc = GetDocModel();
-    if (doc && MediaDocument::GetKsaVersionOpened(SketchDocOf(doc)) < 11)
+    if (doc && MediaDocument::GetKsaVersionOpened(doc) < 11)
         return false;
 
     bool copied = false;
@@ -396,9 +396,9 @@ bool CMediaElem::CacheSourceFileForXKS(const char16_t* sourceText)
         // The working content file must hold the content before the
         // document's copy is looked at; unloaded content is left where it is.
         if (Loaded())
-            MediaDocument::WriteMedia(SketchDocOf(doc), this);
+            MediaDocument::WriteMedia(doc, this);
         try {
-            MediaDocument::XKSDocumentFile document(SketchDocOf(doc));
+            MediaDocument::XKSDocumentFile document(doc);
             ReadCachedXksMediaFileFromXKS(document.get());
         } catch (xqelt::QELTError*) {
             // The copy above stands.
@@ -492,14 +492,14 @@ bool CMediaElem::WriteCachedXksMediaFileToXKS(wadr::CXKSFile* file, const char* 
         }
     } catch (...) {
         --useCount;
-        if (!MediaDocument::KeepMediaLoaded(GetDocument()))
+        if (!MediaDocument::KeepMediaLoaded(GetDocModel()))
             Flush(false);
         throw;
     }
     --useCount;
-    if (!MediaDocument::KeepMediaLoaded(GetDocument()))
+    if (!MediaDocument::KeepMediaLoaded(GetDocModel()))
         Flush(false);
-    if (ok && MediaDocument::IsWritingOwnXKSFile(GetDocument()))
+    if (ok && MediaDocument::IsWritingOwnXKSFile(GetDocModel()))
         xksContentModified = false;
     return ok;
 }
@@ -543,7 +543,7 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
                     // The working copy goes first: pointing the source into
                     // the folder forgets its name.
                     DeleteCachedXksSourceFileForXKS();
-                    CMediaDocumentState* state = GetMediaDocumentState(SketchDocOf(doc));
+                    CMediaDocumentState* state = GetMediaDocumentState(doc);
                     if (state && state->savingFolderForm) {
                         CString inside;
                         GetExplodedLibraryPathName(inside);
@@ -555,7 +555,7 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
             }
             UpdateFileAttributeStamp(file, libraryHref);
         } else {
-            CLibraryController* controller = GetLibraryController(SketchDocOf(doc));
+            CLibraryController* controller = GetLibraryController(doc);
             const bool taken = controller && controller->GetItems().GetItemWithPath(oldPath) != nullptr;
             if (!oldPath.IsEmpty() && oldPath != newPath && !taken && IsSafeLibraryPath(oldPath) &&
                 IsSafeLibraryPath(newPath)) {
@@ -584,9 +584,9 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
                     remover.Delete(oldPath.Str().c_str(), file, wadr::kRootLibrary);
                 }
             }
-            CMediaDocumentState* state = GetMediaDocumentState(SketchDocOf(doc));
+            CMediaDocumentState* state = GetMediaDocumentState(doc);
             const bool changingForm =
-                state && state->changingForm && !MediaDocument::GetPathName(SketchDocOf(doc)).IsEmpty();
+                state && state->changingForm && !MediaDocument::GetPathName(doc).IsEmpty();
             if (!changingForm)
                 UpdateFileAttributeStamp(file, libraryHref);
             answer = true;
@@ -595,10 +595,10 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
         if (doc && ownSave) {
             if (answer && oldPath != newPath)
                 SetSavedXksLibraryPath(newPath);
-            MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), false, CString(), newPath, this);
+            MediaDocument::DeleteXKSAssetsOnNextSave(doc, false, CString(), newPath, this);
             const int slash = newPath.ReverseFind(u'/');
             if (slash >= 0)
-                DeleteXKSFolderOnNextSave(SketchDocOf(doc), false, newPath.Left(slash + 1));
+                DeleteXKSFolderOnNextSave(doc, false, newPath.Left(slash + 1));
         }
     } catch (const CMemoryException&) {
         return false;
@@ -648,15 +648,15 @@ bool CMediaElem::SetToDelayLoadFromXKS(const char* dataHref)
     CDocumentModel* doc = GetDocModel();
     try {
         if (CKestoXKSHandler::m_processingXKSFile) {
-            CMediaElem* last = MediaDocument::GetFirstMedia(SketchDocOf(doc));
+            CMediaElem* last = MediaDocument::GetFirstMedia(doc);
             while (last && last->nextMedia)
                 last = last->nextMedia;
-            MediaDocument::AddMedia(SketchDocOf(doc), this, last);
-            mediaNumber = MediaDocument::TakeMediaNumber(SketchDocOf(doc));
+            MediaDocument::AddMedia(doc, this, last);
+            mediaNumber = MediaDocument::TakeMediaNumber(doc);
         } else {
             CLibraryItem::SaveUndo(1);
-            MediaDocument::AddMedia(SketchDocOf(doc), this, nullptr);
-            MediaDocument::UpdateMedia(SketchDocOf(doc));
+            MediaDocument::AddMedia(doc, this, nullptr);
+            MediaDocument::UpdateMedia(doc);
         }
     } catch (...) {
         return false;
@@ -752,13 +752,13 @@ void CMediaElem::CanWriteModifiedItemToXKS(const unsigned short* documentFolder,
 bool CMediaElem::ExtractFileForExternalEditing()
 {
     CDocumentModel* doc = GetDocModel();
-    if (doc && MediaDocument::IsXKSDocument(SketchDocOf(doc)) && doc->IsFolderFormat()) {
+    if (doc && MediaDocument::IsXKSDocument(doc) && doc->IsFolderFormat()) {
         if (XksExists(cachedSourceFile)) {
             if (m_sourcePath.CompareNoCase(cachedSourceFile) != 0)
                 SetFullPathName(cachedSourceFile, false);
             return true;
         }
-        const CString documentPath = MediaDocument::GetPathName(SketchDocOf(doc));
+        const CString documentPath = MediaDocument::GetPathName(doc);
         if (!documentPath.IsEmpty()) {
             CString relative;
             GetExplodedLibraryPathName(relative);
@@ -784,7 +784,7 @@ bool CMediaElem::ExtractFileForExternalEditing()
                 auto rename = [&] {
                     SaveUndo();
                     SetLabel(XksFileNameOf(m_sourcePath));
-                    MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), true, CString(), oldPath, nullptr);
+                    MediaDocument::DeleteXKSAssetsOnNextSave(doc, true, CString(), oldPath, nullptr);
                 };
                 if (CDocumentPage* page = doc->GetUndoContext()) {
                     TransactionBlock block(page);
@@ -846,7 +846,7 @@ namespace XKSUtilities {
 
 CMediaElem* GetItemByName(CDocumentModel* doc, CString name)
 {
-    for (CMediaElem* item = MediaDocument::GetFirstMedia(SketchDocOf(doc)); item; item = item->nextMedia) {
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia) {
         if (item->GetParentID() == kTrashFolderID)
             continue;
         if (item->GetLabel().CompareNoCase(name) == 0)

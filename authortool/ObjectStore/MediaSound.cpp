@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
@@ -85,7 +85,7 @@ bool InTrash(const CLibraryItem* item)
 // The scene pages and then the symbol pages (with or without those in the
 // trash) of the document, each held while it is visited.
 template <class Visit>
-void ForEachDocumentPage(CSketchDoc* doc, bool withTrash, Visit visit)
+void ForEachDocumentPage(CDocumentModel* doc, bool withTrash, Visit visit)
 {
     if (!doc)
         return;
@@ -450,7 +450,7 @@ void CMediaSound::Delete()
     CLibraryItem::Delete();
 }
 
-void CMediaSound::CreateSound(CSketchDoc* doc, const CAuthorSound* from)
+void CMediaSound::CreateSound(CDocumentModel* doc, const CAuthorSound* from)
 {
     FreeContents();
     Create(doc, true);
@@ -461,7 +461,7 @@ void CMediaSound::CreateSound(CSketchDoc* doc, const CAuthorSound* from)
         sound = *from;
 }
 
-CMediaSound* CMediaSound::FindSound(CSketchDoc* doc, uint16_t number)
+CMediaSound* CMediaSound::FindSound(CDocumentModel* doc, uint16_t number)
 {
     if (!doc || number == 0)
         return nullptr;
@@ -471,7 +471,7 @@ CMediaSound* CMediaSound::FindSound(CSketchDoc* doc, uint16_t number)
     return nullptr;
 }
 
-CMediaSound* CMediaSound::FindSound(CSketchDoc* doc, const char16_t* name)
+CMediaSound* CMediaSound::FindSound(CDocumentModel* doc, const char16_t* name)
 {
     if (!doc || !name)
         return nullptr;
@@ -534,7 +534,7 @@ void CMediaSound::DeleteReferencesFromAllFrames(CPicPage* page, bool undoable)
 int CMediaSound::GetUsageForLibrary() const
 {
     int count = 0;
-    ForEachDocumentPage(GetDocument(), false, [&](CDocumentPage* page) {
+    ForEachDocumentPage(GetDocModel(), false, [&](CDocumentPage* page) {
         count += GetUsageCountOnAllFrames(page->GetContent());
     });
     return count;
@@ -546,13 +546,13 @@ void CMediaSound::ReplaceInstances(CLibraryItem* other)
     if (!media || !media->IsMediaSound() || media == this)
         return;
     auto* to = static_cast<CMediaSound*>(media);
-    ForEachDocumentPage(GetDocument(), false,
+    ForEachDocumentPage(GetDocModel(), false,
                         [&](CDocumentPage* page) { ReplaceReferencesOnAllFrames(page->GetContent(), to); });
 }
 
 void CMediaSound::DeleteInstances(bool undoable)
 {
-    ForEachDocumentPage(GetDocument(), true,
+    ForEachDocumentPage(GetDocModel(), true,
                         [&](CDocumentPage* page) { DeleteReferencesFromAllFrames(page->GetContent(), undoable); });
 }
 

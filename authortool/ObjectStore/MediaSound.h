@@ -99,7 +99,7 @@ public:
     // ----- Making and loading ---------------------------------------------------
     // Registers the item, names it "Sound <number>" when it has no name and
     // takes a copy of `from` when given.
-    void CreateSound(CSketchDoc* doc, const CAuthorSound* from);
+    void CreateSound(CDocumentModel* doc, const CAuthorSound* from);
     // New sample buffers: `given` becomes the sound's (data length kept),
     // else one of the sound's size (the data length set to it); a buffer for
     // the copy when it has samples. Takes one use; false when the memory is
@@ -117,8 +117,8 @@ public:
 
     // The first sound item outside the trash with this number (null for 0)
     // or this name (ignoring case).
-    static CMediaSound* FindSound(CSketchDoc* doc, uint16_t number);
-    static CMediaSound* FindSound(CSketchDoc* doc, const char16_t* name);
+    static CMediaSound* FindSound(CDocumentModel* doc, uint16_t number);
+    static CMediaSound* FindSound(CDocumentModel* doc, const char16_t* name);
 
     // ----- Fields ---------------------------------------------------------------
     CString reservedText;

@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 
-#include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
@@ -467,7 +467,7 @@ void CMediaVideoStream::ReplacePoster(SBitmap* poster)
 
 // ----- Creation and identity ----------------------------------------------------------
 
-void CMediaVideoStream::CreateVideoStream(CSketchDoc* doc)
+void CMediaVideoStream::CreateVideoStream(CDocumentModel* doc)
 {
     InitializeSound();
     CreatePoster();
@@ -509,7 +509,7 @@ void CMediaVideoStream::DropImportSettings()
     m_settings.reset();
 }
 
-CMediaVideoStream* FindVideoStream(CSketchDoc* doc, uint16_t number)
+CMediaVideoStream* FindVideoStream(CDocumentModel* doc, uint16_t number)
 {
     if (!doc || number == 0)
         return nullptr;
@@ -624,7 +624,7 @@ void CMediaVideoStream::ReplaceInstances(CLibraryItem* other)
         return;
     auto* to = static_cast<CMediaVideoStream*>(media);
     std::vector<CDocumentPage*> held;
-    if (CSketchDoc* doc = GetDocument()) {
+    if (CDocumentModel* doc = GetDocModel()) {
         for (CDocumentPage* list : {doc->GetFirstPage(), doc->GetFirstSymbol()})
             for (CDocumentPage* page = list; page; page = page->GetNextPage()) {
                 page->AddRef();

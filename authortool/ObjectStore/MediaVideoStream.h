@@ -113,7 +113,7 @@ public:
     // item must keep (with keepCodec; 0 for none), then the codec chosen.
     // `reportAudio` allows the unsupported-audio messages, `interactive`
     // the progress, cancelling and the final messages.
-    bool ImportFLV(CSketchDoc* document, const char16_t* path, int* codec, bool keepCodec, bool reportAudio,
+    bool ImportFLV(CDocumentModel* document, const char16_t* path, int* codec, bool keepCodec, bool reportAudio,
                    bool interactive);
     // Writes the item as an FLV file (nothing is left of a cancelled one).
     void ExportFLV(const char16_t* path);
@@ -144,7 +144,7 @@ public:
     // ----- Creation and identity ------------------------------------------------
     // Rebuilds sound and poster, registers the item in the document and
     // names it "Embedded Video <number>" when it has no name.
-    void CreateVideoStream(CSketchDoc* doc);
+    void CreateVideoStream(CDocumentModel* doc);
     CPicObj* MakePicObj() override;
     void SetMediaType(uint32_t type) { mediaType = type; }
     void SetIsBundledDeviceVideo(bool on) { m_deviceVideo = on ? 1 : 0; }
@@ -259,7 +259,7 @@ private:
 
 // The first embedded video item outside the trash with this media number;
 // null for a null document or number 0.
-CMediaVideoStream* FindVideoStream(CSketchDoc* doc, uint16_t number);
+CMediaVideoStream* FindVideoStream(CDocumentModel* doc, uint16_t number);
 
 // The undo record of an embedded video item: its properties come back
 // through the media item base's record.

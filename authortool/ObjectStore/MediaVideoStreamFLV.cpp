@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ImportExport/SoundCompressors.h"
 #include "ObjectStore/GorvikFile.h"
@@ -47,9 +47,9 @@ constexpr const char* kBadVideoGoodAudioKey =
 using ProgressPtr = std::shared_ptr<kestoprocore::ui::ProgressIndicator>;
 
 // The frames per second of the item's document, else of `given`, else 12.
-double DocumentRate(const CMediaVideoStream& item, CSketchDoc* given)
+double DocumentRate(const CMediaVideoStream& item, CDocumentModel* given)
 {
-    CSketchDoc* doc = item.GetDocument() ? item.GetDocument() : given;
+    CDocumentModel* doc = item.GetDocModel() ? item.GetDocModel() : given;
     const double rate = doc ? doc->GetFrameRate() / 65536.0 : 12.0;
     return rate > 0 ? rate : 12.0;
 }
@@ -427,7 +427,7 @@ bool CMediaVideoStream::GetFLVFrameDimensions(const char16_t* path, unsigned& ou
     return outWidth != 0 && outHeight != 0;
 }
 
-bool CMediaVideoStream::ImportFLV(CSketchDoc* document, const char16_t* path, int* codecInOut, bool keepCodec,
+bool CMediaVideoStream::ImportFLV(CDocumentModel* document, const char16_t* path, int* codecInOut, bool keepCodec,
                                   bool reportAudio, bool interactive)
 {
     const double rate = DocumentRate(*this, document);

@@ -15,6 +15,7 @@
 
 #include "ObjectStore/FrameSelection.h"
 
+class CDocumentModel;
 class CDocumentPage;
 class CPicFrame;
 class CPicLayer;
@@ -103,6 +104,13 @@ struct ClipboardDocumentServices
     // temporary document.
     bool (*readClipboardDocument)(int fileType, CSketchDoc* into, const char* data, uint64_t length) = nullptr;
 };
+
+// The application's scratch documents, which clipboard documents are read
+// into: `make` answers a new invisible document, `close` empties, closes and
+// deletes it. The drawing document installs them when it is first made.
+using MakeScratchDocumentProc = CDocumentModel* (*)();
+using CloseScratchDocumentProc = void (*)(CDocumentModel* doc);
+void SetScratchDocumentProcs(MakeScratchDocumentProc make, CloseScratchDocumentProc close);
 
 // Installs the services (the previous ones are replaced) and answers them.
 void SetClipboardDocumentServices(const ClipboardDocumentServices& services);

@@ -3,7 +3,7 @@
 // document it is read into.
 #pragma once
 
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "History/Undo.h"
 
 namespace pageclipboard {
@@ -24,33 +24,22 @@ private:
 
 // The scratch document a clipboard document is read into. It never shows,
 // computes no update regions while it is filled, and is emptied and closed
-// unmodified at the end.
+// unmodified at the end. The application makes and closes it
+// (SetScratchDocumentProcs); without them there is none (Get answers null)
+// and nothing can be read.
 class ScratchDocument
 {
 public:
-    ScratchDocument() : m_doc(CSketchDoc::kActionScript3)
-    {
-        m_doc.SetInvisibleDoc();
-        m_savedImmediate = m_doc.WantsImmediateUpdates();
-        m_doc.SetImmediateUpdates(false);
-    }
-    ~ScratchDocument()
-    {
-        NoUndo off;
-        m_doc.SetImmediateUpdates(m_savedImmediate);
-        m_doc.SetModifiedFlag(false, false);
-        // Objects the read left for deletion go while the pages they refer
-        // to are still there.
-        m_doc.FreeTransactions(0);
-        m_doc.DeleteContents();
-        m_doc.OnCloseDocument(false);
-    }
+    ScratchDocument();
+    ~ScratchDocument();
     ScratchDocument(const ScratchDocument&) = delete;
     ScratchDocument& operator=(const ScratchDocument&) = delete;
-    CSketchDoc* Get() { return &m_doc; }
+    CDocumentModel* Get() { return m_doc; }
+    // The application's document of the scratch document (null without one).
+    CSketchDoc* App() { return SketchDocOf(m_doc); }
 
 private:
-    CSketchDoc m_doc;
+    CDocumentModel* m_doc = nullptr;
     bool m_savedImmediate = true;
 };
 

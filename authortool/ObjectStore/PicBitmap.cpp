@@ -8,7 +8,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
 #include "Library/LibraryController.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/GeometryArchive.h"
@@ -188,7 +188,7 @@ void CPicBitmap::Serialize(CArchive& ar)
     ar >> schema;
     CKsaVersion::CheckSchema(verArray, schema);
     ar >> matrix;
-    CSketchDoc* doc = SketchDocOf(DocumentModelOf(ar));
+    CDocumentModel* doc = DocumentModelOf(ar);
     if (schema == 0) {
         auto* item = new CMediaBits;
         item->CreateBits(doc, nullptr, true);
@@ -411,7 +411,7 @@ void CPicBitmap::CalcUpdateSelf()
 {
     if (m_bits && !ItemInTrash() && !m_bits->GetDocument()) {
         if (CDocumentModel* doc = OwnerModel())
-            m_bits->CreateBits(SketchDocOf(doc), nullptr, true);
+            m_bits->CreateBits(doc, nullptr, true);
     }
     CPicObj::CalcUpdateSelf();
 }

@@ -94,7 +94,7 @@ public:
     // The element's flags and identifier (after SetBits).
     bool ReadXKS(bool objectFlagBit1, bool selected, bool objectFlagBit2, bool, const char* uid);
     // In a paste, points the instance at the paste's copy of its item.
-    bool SwapMedia(CSketchDoc* doc, bool flag) override;
+    bool SwapMedia(CDocumentModel* doc, bool flag) override;
 
     // ----- The live stage.
     // Builds the player's object of the instance: only its outline

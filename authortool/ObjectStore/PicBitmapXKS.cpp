@@ -64,7 +64,7 @@ bool CPicBitmap::ReadXKS(bool objectFlagBit1, bool selected, bool objectFlagBit2
     return true;
 }
 
-bool CPicBitmap::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicBitmap::SwapMedia(CDocumentModel* doc, bool flag)
 {
     CMediaBits* item = GetBits();
     if (!doc || !theClipContext || !item)

@@ -154,7 +154,7 @@ bool CPicFont::ReadXKS(CFontElem* item)
     return true;
 }
 
-bool CPicFont::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicFont::SwapMedia(CDocumentModel* doc, bool flag)
 {
     if (doc && theClipContext)
         if (CFontElem* font = GetFont())

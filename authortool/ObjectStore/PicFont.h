@@ -49,7 +49,7 @@ public:
     // context exists. Always true.
     bool ReadXKS(CFontElem* item);
     // Inside a paste: moves to the item the paste uses for the current one.
-    bool SwapMedia(CSketchDoc* doc, bool flag) override;
+    bool SwapMedia(CDocumentModel* doc, bool flag) override;
     // The font item, unless it was deleted.
     CLibraryItem* FindInLibrary() override;
     int GetPIID() override { return kFontPIID; }

@@ -11,7 +11,7 @@
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/utilities/TimeUtilities.h"
-#include "AppFramework/SketchDocStage.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Geometry/BezierCurveList.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MotionTweenValues.h"
@@ -55,8 +55,8 @@ void StoreTargetCentre(CPicObj* target)
 
 int32_t CPicFrame::GetCurrentFrameRate() const
 {
-    if (CSketchDoc* doc = OwnerDoc())
-        return StageOf(*doc).GetFrameRate();
+    if (CDocumentModel* doc = OwnerModel())
+        return doc->GetFrameRate();
     return 24 << 16;
 }
 

@@ -13,7 +13,7 @@
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
 #include "AnimationCore/src/properties/PropertyTypes.h"
 #include "AnimationCore/src/utilities/TimeUtilities.h"
-#include "AppFramework/SketchDocAccessibility.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicSymbol.h"
@@ -360,9 +360,9 @@ bool CPicFrame::GetMotionTargetInstanceName(CString& name, bool assign)
     CPicObj* target = GetMotionTargetObject();
     if (!target)
         return false;
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     const bool counting = assign && doc;
-    const int counter = counting ? static_cast<int>(AccessibilityOf(*doc).GetStoredCounter()) : -1;
+    const int counter = counting ? static_cast<int>(doc->GetAccessibilityCounter()) : -1;
     const std::u16string number =
         MotionFillPattern("$$$/IDS_NUMBERONLY=@0", CString::FromUtf8(std::to_string(counter)).GetString());
     auto numbered = [&](const std::u16string& base) {
@@ -390,7 +390,7 @@ bool CPicFrame::GetMotionTargetInstanceName(CString& name, bool assign)
         }
     }
     if (counting)
-        AccessibilityOf(*doc).SetStoredCounter(static_cast<uint16_t>(AccessibilityOf(*doc).GetStoredCounter() + 1));
+        doc->SetAccessibilityCounter(static_cast<uint16_t>(doc->GetAccessibilityCounter() + 1));
     return true;
 }
 

@@ -41,11 +41,6 @@ namespace {
 
 constexpr KsaSchemaTable kFrameSchemas = ksaschemas::kPicFrame;
 
-CSketchDoc* SketchDocOf(const CArchive& ar)
-{
-    return ::SketchDocOf(DocumentModelOf(ar));
-}
-
 // While a hint list is read: every object the archive makes is recorded
 // here instead of being reported to the reader's own hook; anything but
 // the list and hints ends the read.
@@ -429,7 +424,7 @@ void CPicFrame::LoadSound(CArchive& ar, uint8_t schema)
     if (schema >= 5) {
         uint16_t id = 0;
         ar >> id;
-        CSketchDoc* doc = SketchDocOf(ar);
+        CDocumentModel* doc = DocumentModelOf(ar);
         if (CMediaSound* sound = CMediaSound::FindSound(doc, id))
             AttachSoundItem(sound);
     }

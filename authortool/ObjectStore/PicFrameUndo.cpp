@@ -95,7 +95,7 @@ void CPicFrameUndoItem::RestoreSound()
         if (data.m_sound)
             data.m_sound->Release();
         data.m_sound = nullptr;
-        if (CSketchDoc* doc = f->OwnerDoc()) {
+        if (CDocumentModel* doc = f->OwnerModel()) {
             if (CMediaSound* sound = CMediaSound::FindSound(doc, m_sound->m_soundId)) {
                 data.m_sound = sound;
                 sound->AddRef();

@@ -20,7 +20,7 @@
 IMPLEMENT_SERIAL(CPicObj, CObject, 1)
 
 // In the shape object's media code.
-void PackFoldersForCopy(CSketchDoc* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
+void PackFoldersForCopy(CDocumentModel* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
                         const TLibraryItemID& id);
 
 namespace {
@@ -397,7 +397,7 @@ bool CPicObj::GetSerializeWarning(int version, CStringArray& warnings)
     return any;
 }
 
-bool CPicObj::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicObj::SwapMedia(CDocumentModel* doc, bool flag)
 {
     bool result = false;
     for (CPicObj* child = m_firstChild; child; child = child->m_next)
@@ -416,7 +416,7 @@ void CPicObj::SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVector
         if (items)
             items->push_back(item);
         if (folders && item->GetDocument())
-            PackFoldersForCopy(item->GetDocument(), item, folders, id);
+            PackFoldersForCopy(item->GetDocModel(), item, folders, id);
     }
     for (CPicObj* child = m_firstChild; child; child = child->m_next)
         child->SelectLibraryItemsUsedInTree(items, folders, id);

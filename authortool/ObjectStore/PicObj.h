@@ -188,7 +188,7 @@ public:
     // true when any child answered true.
     virtual bool GetSerializeWarning(int version, CStringArray& warnings);
     virtual bool AllowSerialize(CArchive& ar) { return true; }
-    virtual bool SwapMedia(CSketchDoc* doc, bool flag);
+    virtual bool SwapMedia(CDocumentModel* doc, bool flag);
     // Appends the object, then each child's tree (pre-order).
     virtual bool GetObjectsInTree(CObArray* objects);
 

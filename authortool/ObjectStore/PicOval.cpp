@@ -411,7 +411,7 @@ bool CPicOval::ReadXKS2(CKestoXKSHandler*, CPicObj* parent, SHAPE_FILL* paint, S
     return true;
 }
 
-bool CPicOval::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicOval::SwapMedia(CDocumentModel* doc, bool flag)
 {
     return SwapPrimitiveMedia(fill, stroke, doc, flag);
 }

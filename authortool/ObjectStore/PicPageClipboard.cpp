@@ -12,6 +12,7 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/ChangedConnectionTracker.h"
 #include "ObjectStore/Connection.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -169,6 +170,43 @@ void SetClipboardDocumentServices(const ClipboardDocumentServices& services)
 const ClipboardDocumentServices& GetClipboardDocumentServices()
 {
     return Services();
+}
+
+namespace {
+
+MakeScratchDocumentProc gMakeScratchDocument = nullptr;
+CloseScratchDocumentProc gCloseScratchDocument = nullptr;
+
+} // namespace
+
+void SetScratchDocumentProcs(MakeScratchDocumentProc make, CloseScratchDocumentProc close)
+{
+    gMakeScratchDocument = make;
+    gCloseScratchDocument = close;
+}
+
+pageclipboard::ScratchDocument::ScratchDocument()
+    : m_doc(gMakeScratchDocument ? gMakeScratchDocument() : nullptr)
+{
+    if (!m_doc)
+        return;
+    m_doc->SetInvisibleDoc();
+    m_savedImmediate = m_doc->WantsImmediateUpdates();
+    m_doc->SetImmediateUpdates(false);
+}
+
+pageclipboard::ScratchDocument::~ScratchDocument()
+{
+    if (!m_doc)
+        return;
+    NoUndo off;
+    m_doc->SetImmediateUpdates(m_savedImmediate);
+    m_doc->SetModifiedFlag(false, false);
+    // Objects the read left for deletion go while the pages they refer to
+    // are still there.
+    m_doc->FreeTransactions(0);
+    if (gCloseScratchDocument)
+        gCloseScratchDocument(m_doc);
 }
 
 // ---------------------------------------------------------------------------
@@ -330,7 +368,7 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
 {
     if (!data.m_data || data.m_length == 0 || !m_owner)
         return;
-    CSketchDoc* doc = m_owner->GetSketchDoc();
+    CDocumentModel* doc = m_owner->GetDocModel();
     const ClipboardDocumentServices& services = Services();
 
     ScopedSet<CClipContext*> noContext(theClipContext, nullptr);
@@ -341,10 +379,10 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
     std::vector<CPicLayer*> copied;
     {
         NoUndo off;
-        read = services.readClipboardDocument &&
-               services.readClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data.m_data, data.m_length);
+        read = scratch.Get() && services.readClipboardDocument &&
+               services.readClipboardDocument(kClipboardInMemoryPackage, scratch.App(), data.m_data, data.m_length);
         if (read)
-            XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.Get(), nullptr, copied);
+            XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.App(), nullptr, copied);
     }
 
     // The copied layers are asked in the scratch document: the layers the
@@ -485,7 +523,7 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
         std::vector<CPicFrame*> frames;
         {
             NoUndo off;
-            XKSClipboardUtilities::GetFramesFromLayer(scratch.Get(), &context, s, frames);
+            XKSClipboardUtilities::GetFramesFromLayer(scratch.App(), &context, s, frames);
         }
         CPicFrame* placed = nullptr;
         for (size_t j = 0; j < frames.size(); ++j) {
@@ -501,7 +539,7 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
                     frame->UpdateMotionObjectForNewFrameRate(0x10000, doc->GetFrameRate(), true);
                 else
                     frame->SetDuration(w);
-                XKSClipboardUtilities::GetFrameItemReferences(scratch.Get(), &context, frame);
+                XKSClipboardUtilities::GetFrameItemReferences(scratch.App(), &context, frame);
                 if (offset) {
                     ShapeTransform(&frame->shape, offset, true);
                     for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
@@ -703,7 +741,7 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
     pasted.clear();
     if (!target || !m_owner || !m_owner->GetSketchDoc())
         return false;
-    CSketchDoc* doc = m_owner->GetSketchDoc();
+    CDocumentModel* doc = m_owner->GetDocModel();
     const ClipboardDocumentServices& services = Services();
     const XKSCopyPasteLayerData& clip = LayerClipboard();
     const char* data = fromLayerClipboard ? clip.m_data : document;
@@ -717,8 +755,8 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
     std::vector<CPicLayer*> layers;
     {
         NoUndo off;
-        if (!data || size == 0 || !services.readClipboardDocument ||
-            !services.readClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data, size))
+        if (!scratch.Get() || !data || size == 0 || !services.readClipboardDocument ||
+            !services.readClipboardDocument(kClipboardInMemoryPackage, scratch.App(), data, size))
             return false;
     }
     CClipContext context(doc, m_owner->IsSymbol() ? m_owner : nullptr);
@@ -727,7 +765,7 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
     context.ReadFolders(scratch.Get());
     {
         NoUndo off;
-        XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.Get(), &context, layers);
+        XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.App(), &context, layers);
         // The layers leave the scratch document bare: their groups are made
         // again here from the recorded parents.
         for (CPicLayer* layer : layers)
@@ -744,7 +782,7 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
         std::vector<CPicFrame*> frames;
         {
             NoUndo off;
-            XKSClipboardUtilities::GetFramesFromLayer(scratch.Get(), &context, layer, frames);
+            XKSClipboardUtilities::GetFramesFromLayer(scratch.App(), &context, layer, frames);
             if (!fromLayerClipboard) {
                 CString unique;
                 GenerateUniqueLayerName(layer->GetName().Str().c_str(), unique);
@@ -774,7 +812,7 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
         for (CPicFrame* frame : frames) {
             {
                 NoUndo off;
-                XKSClipboardUtilities::GetFrameItemReferences(scratch.Get(), &context, frame);
+                XKSClipboardUtilities::GetFrameItemReferences(scratch.App(), &context, frame);
             }
             layer->AddChild(frame, kLast);
         }

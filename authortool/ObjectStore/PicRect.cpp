@@ -386,7 +386,7 @@ bool CPicRect::ReadXKS2(CKestoXKSHandler*, CPicObj* parent, SHAPE_FILL* paint, S
     return true;
 }
 
-bool CPicRect::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicRect::SwapMedia(CDocumentModel* doc, bool flag)
 {
     return SwapPrimitiveMedia(fill, stroke, doc, flag);
 }

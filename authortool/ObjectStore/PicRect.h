@@ -54,7 +54,7 @@ public:
     // stroke (either may be null), takes them as its own and joins the
     // parent. False without a parent.
     bool ReadXKS2(CKestoXKSHandler* handler, CPicObj* parent, SHAPE_FILL* fill, SHAPE_LINE* stroke);
-    bool SwapMedia(CSketchDoc* doc, bool flag) override;
+    bool SwapMedia(CDocumentModel* doc, bool flag) override;
     void SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
                                       const TLibraryItemID& id) override;
 

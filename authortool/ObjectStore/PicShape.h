@@ -86,11 +86,11 @@ public:
     // While a paste context is active, the bitmap fills (fill styles, then
     // the strokes' fills) take the media items of the paste; then the
     // children do the same.
-    bool SwapMedia(CSketchDoc* doc, bool flag) override;
+    bool SwapMedia(CDocumentModel* doc, bool flag) override;
     // One bitmap fill: the paste's item for its media item, taken over into
     // the paste when it has none yet. False, with the fill unchanged, when
     // the paste cannot supply a bitmap item.
-    static bool SwapMediaInBitmapFill(SHAPE_FILL* fill, CSketchDoc* doc, bool flag);
+    static bool SwapMediaInBitmapFill(SHAPE_FILL* fill, CDocumentModel* doc, bool flag);
     // The library item of the first bitmap fill with a media item.
     CLibraryItem* FindInLibrary() override;
     void SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
@@ -269,7 +269,7 @@ protected:
                                      TVectorOfLibraryFolders* folders, const TLibraryItemID& id);
     // During a paste, the primitive's own fill and stroke paint take the
     // paste's media items; then the built edges' styles.
-    bool SwapPrimitiveMedia(SHAPE_FILL& fill, SHAPE_LINE& stroke, CSketchDoc* doc, bool flag);
+    bool SwapPrimitiveMedia(SHAPE_FILL& fill, SHAPE_LINE& stroke, CDocumentModel* doc, bool flag);
     // The fill of the first edge side that has one, read while loading: a
     // record's edges are not yet trusted enough to build contours from.
     static bool FirstEdgeFill(SHAPE* shape, SHAPE_FILL* out);

@@ -6,7 +6,7 @@
 
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/MediaElem.h"
@@ -39,18 +39,18 @@ void ForEachMediaFill(SHAPE& shape, Visit visit)
 
 // Adds the folders that hold `item`, innermost first, up to the library
 // root or the folder `id`, each once.
-void PackFoldersForCopy(CSketchDoc* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
+void PackFoldersForCopy(CDocumentModel* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
                         const TLibraryItemID& id)
 {
-    CLibraryDocumentState* state = FindLibraryDocumentState(doc);
-    if (!state)
+    const std::vector<CLibraryItem*>* libraryFolders = GetLibraryFolders(doc);
+    if (!libraryFolders)
         return;
     TLibraryItemID parent = item->GetParentID();
     // A damaged library may hold a cycle of folders: no walk is longer than
     // the folder list.
-    for (size_t steps = 0; steps < state->folders.size() && parent != kNoParentID && parent != id; ++steps) {
+    for (size_t steps = 0; steps < libraryFolders->size() && parent != kNoParentID && parent != id; ++steps) {
         CLibraryItem* found = nullptr;
-        for (CLibraryItem* folder : state->folders)
+        for (CLibraryItem* folder : *libraryFolders)
             if (folder->GetID() == parent && folder->IsLibraryFolder())
                 found = folder;
         if (!found)
@@ -74,7 +74,7 @@ void CacheSourceFileOf(CMediaElem* item, CMediaElem* from)
 
 }  // namespace
 
-bool CPicShape::SwapMediaInBitmapFill(SHAPE_FILL* fill, CSketchDoc* doc, bool flag)
+bool CPicShape::SwapMediaInBitmapFill(SHAPE_FILL* fill, CDocumentModel* doc, bool flag)
 {
     CClipContext* clip = theClipContext;
     if (!clip || !fill || !IsMediaBitmapFill(*fill))
@@ -100,7 +100,7 @@ bool CPicShape::SwapMediaInBitmapFill(SHAPE_FILL* fill, CSketchDoc* doc, bool fl
     return true;
 }
 
-bool CPicShape::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicShape::SwapMedia(CDocumentModel* doc, bool flag)
 {
     if (doc && theClipContext) {
         ForEachMediaFill(shape, [&](SHAPE_FILL& fill) {
@@ -143,9 +143,8 @@ void CPicShape::SelectPrimitiveLibraryItems(SHAPE_FILL& fill, SHAPE_LINE& stroke
                                             TVectorOfLibraryFolders* folders, const TLibraryItemID& id)
 {
     CDocumentPage* page = OwnerPage();
-    CSketchDoc* doc = page ? page->GetSketchDoc() : nullptr;
-    CLibraryDocumentState* state = doc ? FindLibraryDocumentState(doc) : nullptr;
-    if (!page || page->IsTemporary() || !state || !state->controller || !items)
+    CDocumentModel* doc = page ? page->GetDocModel() : nullptr;
+    if (!page || page->IsTemporary() || !GetLibraryController(doc) || !items)
         return;
     for (SHAPE_FILL* paint : {&fill, &stroke.fill}) {
         if (!IsMediaBitmapFill(*paint))
@@ -160,7 +159,7 @@ void CPicShape::SelectPrimitiveLibraryItems(SHAPE_FILL& fill, SHAPE_LINE& stroke
     }
 }
 
-bool CPicShape::SwapPrimitiveMedia(SHAPE_FILL& fill, SHAPE_LINE& stroke, CSketchDoc* doc, bool flag)
+bool CPicShape::SwapPrimitiveMedia(SHAPE_FILL& fill, SHAPE_LINE& stroke, CDocumentModel* doc, bool flag)
 {
     // The primitive's own styles are copies that hold no reference of their
     // media items (the built edges' tables do): they only follow the paste.
@@ -187,9 +186,8 @@ void CPicShape::SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVect
                                              const TLibraryItemID& id)
 {
     CDocumentPage* page = OwnerPage();
-    CSketchDoc* doc = page ? page->GetSketchDoc() : nullptr;
-    CLibraryDocumentState* state = doc ? FindLibraryDocumentState(doc) : nullptr;
-    if (page && !page->IsTemporary() && state && state->controller && items) {
+    CDocumentModel* doc = page ? page->GetDocModel() : nullptr;
+    if (page && !page->IsTemporary() && GetLibraryController(doc) && items) {
         ForEachMediaFill(shape, [&](SHAPE_FILL& fill) {
             CLibraryItem* item = static_cast<CLibraryItem*>(fill.media);
             if (item && !item->IsSelected()) {

@@ -82,7 +82,7 @@ void CPicSoundCreator::Serialize(CArchive& ar)
     }
     uint16_t number = 0;
     ar >> number;
-    CSketchDoc* doc = SketchDocOf(DocumentModelOf(ar));
+    CDocumentModel* doc = DocumentModelOf(ar);
     m_mediaNumber = number;
     if (CMediaSound* sound = CMediaSound::FindSound(doc, number)) {
         m_sound = sound;
@@ -126,7 +126,7 @@ bool CPicSoundCreator::ReadXKS(CMediaElem* item)
     return true;
 }
 
-bool CPicSoundCreator::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicSoundCreator::SwapMedia(CDocumentModel* doc, bool flag)
 {
     if (!doc || !theClipContext || !m_sound)
         return CPicObj::SwapMedia(doc, flag);

@@ -39,7 +39,7 @@ public:
     // The item the reader found by library path (null for none); bound only
     // while a paste context exists.
     bool ReadXKS(CMediaElem* item);
-    bool SwapMedia(CSketchDoc* doc, bool flag) override;
+    bool SwapMedia(CDocumentModel* doc, bool flag) override;
 
     void GetBounds(CPicBounds* bounds, bool noCenters = false, bool allLayers = true) override;
     void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override;

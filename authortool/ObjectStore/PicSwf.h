@@ -177,7 +177,7 @@ public:
     bool ReadXKSParameters(const std::string& parameterText, const std::string& parametersXml);
     // Inside a paste into another document: binds to the paste's item for
     // the source item and makes the target's package cache know it.
-    bool SwapMedia(CSketchDoc* doc, bool flag) override;
+    bool SwapMedia(CDocumentModel* doc, bool flag) override;
 
     // ----- Live stage ---------------------------------------------------------------
     int stageType() const { return 4; }
@@ -253,4 +253,4 @@ bool SafeItemBounds(CSwfPage* item, SRECT* bounds);
 
 // The document's published movie path: empty without a document or for an
 // unsaved one.
-void GetSwfPath(CSketchDoc* doc, CString& out);
+void GetSwfPath(CDocumentModel* doc, CString& out);

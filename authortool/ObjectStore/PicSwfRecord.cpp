@@ -5,9 +5,9 @@
 #include <string>
 
 #include "Geometry/ChangeClock.h"
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
-#include "AppFramework/SwcCache.h"
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/SwcCache.h"
 #include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/GeometryArchive.h"
@@ -91,7 +91,7 @@ void CPicSwf::Serialize(CArchive& ar)
     if (hasItem != 0) {
         CMediaElem* media = ReadRecordMediaReference(
             ar, [](CMediaElem* m) { return m->IsMediaSwfPage(); },
-            [](CSketchDoc* doc, uint16_t number) -> CMediaElem* { return FindSwfPage(doc, number); });
+            [](CDocumentModel* doc, uint16_t number) -> CMediaElem* { return FindSwfPage(doc, number); });
         CSwfPage* item = media ? media->GetCSwfPagePtr() : nullptr;
         if (m_item)
             m_item->RemoveInstance(this);
@@ -128,7 +128,7 @@ void CPicSwf::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile*, int)
     if (!theClipContext) {
         CDocumentModel* doc = OwnerModel();
         if (!doc)
-            doc = m_item->GetDocument();
+            doc = m_item->GetDocModel();
         if (doc)
             doc->AddSymbolReferenceToSymDependCache(m_item);
     }
@@ -186,7 +186,7 @@ void CPicSwf::ReadXKS(const char* name, bool locked, const wadr::CXKAccessAttrib
         CAccessibleInfo::ReadXKS(accessibility);
     SetBlendMode(ConvertFromXKSBlendMode(blendMode));
     SetVisible(visible);
-    CSketchDoc* doc = m_item ? m_item->GetDocument() : nullptr;
+    CDocumentModel* doc = m_item ? m_item->GetDocModel() : nullptr;
     if (doc && doc->GetXksFormatVersion() <= 2.0f)
         doc->SetMustRebuildSymDependCache(true);
 }
@@ -199,14 +199,14 @@ bool CPicSwf::ReadXKSParameters(const std::string& parameterText, const std::str
 
 // ----- Paste into another document ---------------------------------------------------------
 
-bool CPicSwf::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicSwf::SwapMedia(CDocumentModel* doc, bool flag)
 {
     // The paste's destination is the target; callers that move objects out
     // of a clipboard document name that document instead.
-    CSketchDoc* target = theClipContext && theClipContext->GetDestDocument() ? theClipContext->GetDestDocument() : doc;
-    if (theClipContext && m_item && m_item->GetDocument() != target) {
+    CDocumentModel* target = theClipContext && theClipContext->GetDestModel() ? theClipContext->GetDestModel() : doc;
+    if (theClipContext && m_item && m_item->GetDocModel() != target) {
         CSwfPage* source = m_item;
-        CSketchDoc* sourceDoc = source->GetDocument();
+        CDocumentModel* sourceDoc = source->GetDocModel();
         const CString key = source->GetSwcKey();
         SaveUndo();
         Invalidate(kInvalidateSelf);
@@ -234,7 +234,7 @@ bool CPicSwf::SwapMedia(CSketchDoc* doc, bool flag)
 
 // ----- The published movie path --------------------------------------------------------------
 
-void GetSwfPath(CSketchDoc* doc, CString& out)
+void GetSwfPath(CDocumentModel* doc, CString& out)
 {
     out = CString();
     if (!doc || doc->GetPathName().IsEmpty())

@@ -68,7 +68,7 @@ void CPicSwf::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx)
         }
     }
     CString swfPath;
-    GetSwfPath(OwnerDoc(), swfPath);
+    GetSwfPath(OwnerModel(), swfPath);
     VideoContentPathUtils::SetSwfPath(swfPath);
     display->loadInstance(this, width, height, key, CString::FromUtf8(m_userProps.Get(true)));
     VideoContentPathUtils::SetSwfPath(CString());

@@ -5,7 +5,7 @@
 
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicEffect.h"
 #include "ObjectStore/PersistentData.h"
@@ -22,7 +22,7 @@
 IMPLEMENT_SERIAL(CPicSymbol, CPicObj, 1)
 
 // In the shape object's media code.
-void PackFoldersForCopy(CSketchDoc* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
+void PackFoldersForCopy(CDocumentModel* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
                         const TLibraryItemID& id);
 
 CPicSymbol::CPicSymbol(bool recordUndo)
@@ -191,7 +191,7 @@ void CPicSymbol::SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVec
         if (items)
             items->push_back(m_page);
         if (folders && m_page->GetSketchDoc())
-            PackFoldersForCopy(m_page->GetSketchDoc(), m_page, folders, id);
+            PackFoldersForCopy(m_page->GetDocModel(), m_page, folders, id);
     }
     CDocumentPage* page = m_page;
     page->AddRef();
@@ -513,7 +513,7 @@ void CPicSymbolUndoItem::Apply()
 // ---------------------------------------------------------------------------
 // Clipboard
 
-bool CPicSymbol::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicSymbol::SwapMedia(CDocumentModel* doc, bool flag)
 {
     CDocumentPage* old = m_page;
     if (!old)

@@ -226,7 +226,7 @@ public:
                              int uniqueId);
     // The component instance's unique id; graphic instances keep none.
     virtual void SetComponentUniqueId(int uniqueId) {}
-    bool SwapMedia(CSketchDoc* doc, bool flag) override;
+    bool SwapMedia(CDocumentModel* doc, bool flag) override;
     // Puts `replacement` (new, detached) in this instance's place inside the
     // open undo transaction: it takes the matrix, 3D matrix, transformation
     // point, bitmap caching and export settings, blend mode, filters, colour

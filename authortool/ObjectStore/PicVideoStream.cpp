@@ -212,7 +212,7 @@ void CPicVideoStream::Serialize(CArchive& ar)
     if (hasItem == 1) {
         auto* item = static_cast<CMediaVideoStream*>(ReadRecordMediaReference(
             ar, [](CMediaElem* m) { return m->IsMediaVideoStream(); },
-            [](CSketchDoc* doc, uint16_t number) -> CMediaElem* { return FindVideoStream(doc, number); }));
+            [](CDocumentModel* doc, uint16_t number) -> CMediaElem* { return FindVideoStream(doc, number); }));
         if (m_item)
             m_item->Release();
         m_item = item;
@@ -274,7 +274,7 @@ bool CPicVideoStream::ReadXKS(CMediaVideoStream* item, const char* name, bool ob
     return true;
 }
 
-bool CPicVideoStream::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicVideoStream::SwapMedia(CDocumentModel* doc, bool flag)
 {
     if (m_item && theClipContext) {
         CMediaElem* taken = theClipContext->ReadMedia(m_item);
@@ -288,7 +288,7 @@ void CPicVideoStream::CalcUpdateSelf()
 {
     if (m_item && !m_item->GetDocument()) {
         if (CDocumentModel* doc = OwnerModel())
-            m_item->CreateVideoStream(SketchDocOf(doc));
+            m_item->CreateVideoStream(doc);
     }
     CPicObj::CalcUpdateSelf();
 }

@@ -73,7 +73,7 @@ public:
     // path; null when that is no video item).
     bool ReadXKS(CMediaVideoStream* item, const char* name, bool objectFlagBit1, bool selected, bool objectFlagBit2,
                  bool cacheAsBitmap, bool bind, int left, int top, int right, int bottom);
-    bool SwapMedia(CSketchDoc* doc, bool flag) override;
+    bool SwapMedia(CDocumentModel* doc, bool flag) override;
 
     // ----- Bounds, hits and drawing ---------------------------------------------
     void GetBounds(CPicBounds* bounds, bool noCenters = false, bool allLayers = true) override;

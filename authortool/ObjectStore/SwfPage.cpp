@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/DocumentModel.h"
-#include "AppFramework/SwcCache.h"
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/SwcCache.h"
 #include "ObjectStore/MediaElemXKS.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicObj.h"
@@ -266,7 +266,7 @@ bool CSwfPage::InitFromAS3XML()
         const CTime time(handler->modified);
         m_time = time;
         SetModTime(time, false);
-        if (CSketchDoc* doc = GetDocument())
+        if (CDocumentModel* doc = GetDocModel())
             doc->SetModifiedFlag(false, true);
     }
     if (handler->boundsFound)
@@ -314,7 +314,7 @@ void CSwfPage::Serialize(CArchive& ar)
             const bool embed = EmbedSwcRecord();
             ar << static_cast<int32_t>(embed ? 1 : 0);
             if (embed)
-                GetDocument()->GetSwcCacheIfAny()->GetSwcForHash(m_swcKey)->Serialize(ar);
+                GetDocModel()->GetSwcCacheIfAny()->GetSwcForHash(m_swcKey)->Serialize(ar);
             else
                 SerializeCString(ar, schema, m_swcKey);
         }
@@ -339,7 +339,7 @@ void CSwfPage::Serialize(CArchive& ar)
     if (schema >= 5) {
         int32_t embedded = 0;
         ar >> embedded;
-        CSwcCache* cache = GetDocument() ? GetDocument()->GetSwcCache() : nullptr;
+        CSwcCache* cache = GetDocModel() ? GetDocModel()->GetSwcCache() : nullptr;
         if (embedded == 1) {
             auto swc = std::make_unique<CSwc>();
             swc->Serialize(ar);
@@ -403,11 +403,11 @@ bool CSwfPage::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file)
         throw error;
     bool ok = CSwcItem::WriteXKS(handler, kPackageItem);
     if (embed)
-        ok &= WriteSwcRecordXKS(*GetDocument()->GetSwcCacheIfAny()->GetSwcForHash(m_swcKey), handler, file);
+        ok &= WriteSwcRecordXKS(*GetDocModel()->GetSwcCacheIfAny()->GetSwcForHash(m_swcKey), handler, file);
     if (!ok)
         throw 1;
     CPicObj::CheckXKSResult(handler->endDOMCompiledClipItem());
-    DeleteXKSComponentAssetsOnNextSave(false, GetDocument());
+    DeleteXKSComponentAssetsOnNextSave(false, GetDocModel());
     return true;
 }
 
@@ -426,7 +426,7 @@ bool CSwfPage::ReadXKS(wadr::CXKSFile* file, const wadr::CXKSDOMMediaItem& media
     return true;
 }
 
-bool CSwfPage::ReadXKS2(std::unique_ptr<CSwc> swc, CSketchDoc* doc)
+bool CSwfPage::ReadXKS2(std::unique_ptr<CSwc> swc, CDocumentModel* doc)
 {
     if (!doc)
         return true;
@@ -444,11 +444,11 @@ bool CSwfPage::ReadXKS2(std::unique_ptr<CSwc> swc, CSketchDoc* doc)
     return true;
 }
 
-CSwfPage* FindSwfPage(CSketchDoc* doc, int number)
+CSwfPage* FindSwfPage(CDocumentModel* doc, int number)
 {
     for (CMediaElem* media = MediaDocument::GetFirstMedia(doc); media; media = media->nextMedia) {
         CSwfPage* page = media->GetCSwfPagePtr();
-        if (page && page->mediaNumber == number && !CSketchDoc::IsInTrash(page))
+        if (page && page->mediaNumber == number && !CDocumentModel::IsInTrash(page))
             return page;
     }
     return nullptr;

@@ -26,6 +26,7 @@ class CDocumentPage;
 class CLibraryItem;
 class CPicObj;
 class CPicSwf;
+class CDocumentModel;
 class CSketchDoc;
 class CSwc;
 namespace wadr {
@@ -161,7 +162,7 @@ public:
                          const char* swcKey);
     // When the element ends: binds the item to the package record read with
     // it (entered into the document's cache) or, without one, to its hash.
-    bool ReadXKS2(std::unique_ptr<CSwc> swc, CSketchDoc* doc);
+    bool ReadXKS2(std::unique_ptr<CSwc> swc, CDocumentModel* doc);
     // The href of the element's file: the library path with ".xml" unless
     // it ends in "xml".
     CString GetXKSHref() const;
@@ -205,4 +206,4 @@ protected:
 
 // The compiled clip item of `doc` with the media number `number` that is not
 // in the trash, or null. Takes no reference: callers that keep it AddRef.
-CSwfPage* FindSwfPage(CSketchDoc* doc, int number);
+CSwfPage* FindSwfPage(CDocumentModel* doc, int number);

@@ -3,10 +3,10 @@
 // the other event groups use.
 #include "XKS/KestoXKS.h"
 
-#include "AppFramework/SwcCache.h"
+#include "ObjectStore/SwcCache.h"
 
 #include "Library/LibraryController.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/XKSGraphicEffects.h"
@@ -65,6 +65,7 @@ CKestoXKSHandler::CKestoXKSHandler(CSketchDoc* doc, wadr::CXKSFile* file, bool d
     }
     m_bClipboardDocument = clipboardDocument;
     m_pSketchDoc = doc;
+    m_pModel = doc;
     m_pXKSFile = file;
     m_bFixTempSymbol = false;
     m_vectorHrefs.push_back(href && *href ? CString(href) : CString(u"mainxksdoc"));
@@ -353,6 +354,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMDocument(const wadr::CXKDocumentAtt
     if (!(m_bDocumentHandler && m_bClipboardDocument)) {
         if (!m_pSketchDoc->ReadXKS(m_pXKSFile, a, access)) {
             m_pSketchDoc = nullptr;
+    m_pModel = nullptr;
+            m_pModel = nullptr;
             refused = true;
         }
     }
@@ -366,6 +369,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMDocument()
     if (m_pSketchDoc)
         m_pSketchDoc->TestForSwatchesInXKS();
     m_pSketchDoc = nullptr;
+    m_pModel = nullptr;
     return nullptr;
 }
 

@@ -44,6 +44,7 @@ class CPicText;
 namespace wadr {
 class IKSItem;
 }
+class CDocumentModel;
 class CSketchDoc;
 class CMediaElem;
 class CMediaSound;
@@ -97,6 +98,7 @@ public:
     const char* FindBadAttributeValue(const char* name, CPicObj* owner);
 
     CSketchDoc* GetSketchDoc() const { return m_pSketchDoc; }
+    CDocumentModel* GetDocModel() const { return m_pModel; }
     wadr::CXKSFile* GetXKSFile() const { return m_pXKSFile; }
     bool HasVeldsparText() const { return m_bHasVeldsparText; }
     bool HasDelayedSymbols() const { return m_bHasDelayedSymbols; }
@@ -469,6 +471,7 @@ private:
     CMediaSound* FrameSound(const char* name);
 
     CSketchDoc* m_pSketchDoc = nullptr;
+    CDocumentModel* m_pModel = nullptr;  // m_pSketchDoc's model
     CDocumentPage* m_pCurrentPage = nullptr;
     bool m_bInSymbolItem = false;
     CPicLayer* m_pCurrentLayer = nullptr;

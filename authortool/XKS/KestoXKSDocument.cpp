@@ -1,6 +1,6 @@
 #include "XKS/KestoXKSDocument.h"
 
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"

@@ -5,7 +5,7 @@
 // element's end), and bitmap items with their names and data files.
 #include "XKS/KestoXKS.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/ColorEffect.h"
@@ -24,6 +24,7 @@
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/KestoXKS_p.h"
 #include "XKS/WadrelClient.h"
+#include "XKS/XKSConversions.h"
 
 #include <cmath>
 #include <cstring>
@@ -558,7 +559,7 @@ void CKestoXKSHandler::SetMediaItemName(CMediaElem* item, const char* itemName)
     }
     item->SetParentIDDirect(parent);
     // The name is taken only when it is free in its folder; no suffix is made.
-    CLibraryController* controller = m_pSketchDoc ? m_pSketchDoc->GetLibraryController() : nullptr;
+    CLibraryController* controller = m_pModel ? m_pModel->GetLibraryController() : nullptr;
     const TVectorOfLibraryItems items = controller ? controller->GetItems() : TVectorOfLibraryItems();
     if (!name.IsEmpty() && TVectorOfLibraryItems::NameIsUniqueAmongSiblings(name, parent, items, false, item)) {
         // Naming gives an item a new identifier; a read item keeps the one
@@ -608,7 +609,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMBitmapItem(const wadr::CXKSDOMMedia
         m_dataOwnerStack.push_back(item);
     };
     if (decision == 1) {
-        CMediaElem* imported = XKSUtilities::LoadMediaFileFromXKS(this, m_pXKSFile, m_pSketchDoc, record.m_path,
+        CMediaElem* imported = XKSUtilities::LoadMediaFileFromXKS(this, m_pXKSFile, m_pModel, record.m_path,
                                                                   source, data);
         if (auto* bits = dynamic_cast<CMediaBits*>(imported); bits && read(bits)) {
             bits->UpdateFileAttributeStamp(m_pXKSFile, first);
@@ -625,7 +626,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMBitmapItem(const wadr::CXKSDOMMedia
     if (!data || !*data)
         return Fatal();
     auto* bits = new CMediaBits;
-    bits->SetDocument(m_pSketchDoc);
+    bits->SetDocument(m_pModel);
     if (!read(bits)) {
         delete bits;
         return Fatal();
@@ -635,7 +636,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMBitmapItem(const wadr::CXKSDOMMedia
         delete bits;
         return Fatal();
     }
-    if (CLibraryController* controller = m_pSketchDoc->GetLibraryController())
+    if (CLibraryController* controller = m_pModel->GetLibraryController())
         controller->Add(bits);
     enter(bits);
     return nullptr;

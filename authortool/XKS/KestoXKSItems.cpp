@@ -8,7 +8,7 @@
 #include "ColorManagement/ColorList.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/PersistentData.h"

@@ -3,7 +3,7 @@
 // of pasted documents, and the sound a keyframe plays.
 #include "XKS/KestoXKS.h"
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaElemXKS.h"
@@ -13,7 +13,7 @@
 #include "ObjectStore/PicSoundCreator.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/standin/XKSUtilities.h"
-#include "AppFramework/SwcCache.h"
+#include "ObjectStore/SwcCache.h"
 #include "ObjectStore/ClipContext.h"
 #include "XKS/KestoXKS_p.h"
 #include "XKS/WadrelClient.h"

@@ -1,7 +1,7 @@
 #include "XKS/KestoXKSOpen.h"
 
 #include "Library/LibraryController.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "AppFramework/SketchDoc.h"

@@ -17,7 +17,7 @@
 #include "ObjectStore/XKSGraphicEffects.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/KestoXKS_p.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -551,9 +551,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::addGradientEntry(const wadr::CKSReal& ratio
             return Warning();
         return nullptr;
     }
-    CColorList* list = !m_pSketchDoc                                  ? nullptr
-                       : m_bInSpecialFillList && !m_bInColorList ? m_pSketchDoc->GetSpecialFillList()
-                                                                 : m_pSketchDoc->GetColorList();
+    CColorList* list = m_pModel ? m_pModel->GetSwatchList(m_bInSpecialFillList && !m_bInColorList) : nullptr;
     const int n = list ? list->GetOwnCount() : 0;
     CColorDef* def = n > 0 ? list->FindColorAt(n - 1) : nullptr;
     if (!def)

@@ -3,8 +3,8 @@
 #include "ColorManagement/ColorList.h"
 #include "Geometry/ShapeXKS.h"
 #include "Library/LibraryController.h"
-#include "AppFramework/LibraryDocument.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/LibraryDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
@@ -281,10 +281,10 @@ public:
             Line(0, "scene " + Quoted(page->GetName()));
             Page(1, page);
         }
-        if (CLibraryDocumentState* lib = FindLibraryDocumentState(m_doc)) {
+        if (const std::vector<CLibraryItem*>* libraryFolders = GetLibraryFolders(m_doc)) {
             std::vector<std::string> folders;
-            if (CLibraryController* controller = lib->controller)
-                for (CLibraryItem* folder : lib->folders) {
+            if (CLibraryController* controller = GetLibraryController(m_doc))
+                for (CLibraryItem* folder : *libraryFolders) {
                     CString path;
                     controller->GetItems().GetPath(folder, path);
                     folders.push_back(path.ToUtf8());

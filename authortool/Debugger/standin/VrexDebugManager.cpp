@@ -1,4 +1,5 @@
 #include "Debugger/standin/VrexDebugManager.h"
+#include "AppFramework/SketchDocModel.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -65,9 +66,9 @@ void CVrexDebugManager::ListenToMessage(const BreakpointChangedMessage& message)
         const bool has = std::find(lines.begin(), lines.end(), message.line) != lines.end();
         // The document's count follows real changes only.
         if (message.set && !has)
-            container->SetBreakpoint(message.document, message.line);
+            container->SetBreakpoint(ModelOf(message.document), message.line);
         else if (!message.set && has)
-            container->RemoveBreakpoint(message.document, message.line);
+            container->RemoveBreakpoint(ModelOf(message.document), message.line);
         return;
     }
     if (message.path.empty())

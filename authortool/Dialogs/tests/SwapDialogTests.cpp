@@ -197,7 +197,7 @@ CMediaBits* SwapDialogBitmapItem(CSketchDoc& doc, const char16_t* name)
     auto* item = new CMediaBits;
     item->SetLabel(name);
     item->Create(ModelOf(&doc), false);
-    MediaDocument::AddMedia(&doc, item, nullptr);
+    MediaDocument::AddMedia(ModelOf(&doc), item, nullptr);
     if (CLibraryController* controller = LibraryOf(doc).GetLibraryController())
         controller->Add(item);
     return item;

@@ -1,4 +1,5 @@
 #include "ImportExport/tests/ImportTestSupport.h"
+#include "AppFramework/SketchDocModel.h"
 
 #include <zlib.h>
 
@@ -39,7 +40,7 @@ ImportDocument::~ImportDocument() = default;
 std::vector<CMediaElem*> ImportDocument::Media() const
 {
     std::vector<CMediaElem*> items;
-    for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia)
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(ModelOf(doc)); item; item = item->nextMedia)
         items.push_back(item);
     return items;
 }

@@ -1,4 +1,5 @@
 #include "ImportExport/SwcImporter.h"
+#include "AppFramework/SketchDocModel.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +181,7 @@ TEST_F(SwcImporterTest, DamagedOrUnusablePackagesImportNothing)
         EXPECT_EQ(static_cast<int>(items.size()), c.count);
         EXPECT_EQ(importer.IsSwcAS3(), c.as3);
         int inLibrary = 0;
-        for (CMediaElem* m = MediaDocument::GetFirstMedia(doc.get()); m; m = m->nextMedia)
+        for (CMediaElem* m = MediaDocument::GetFirstMedia(ModelOf(doc.get())); m; m = m->nextMedia)
             ++inLibrary;
         EXPECT_EQ(inLibrary, c.count);
     }

@@ -99,7 +99,7 @@ CLibraryFolder* LibraryPanelModel::MakeNewFolder(CSketchDoc* doc, const TLibrary
     {
         // Made, placed and named in the one step, so that redo brings the
         // folder back as it was made.
-        CLibraryTransaction step(doc, CLibraryController::kEditCreateFolder);
+        CLibraryTransaction step(ModelOf(doc), CLibraryController::kEditCreateFolder);
         folder = LibraryOf(*doc).MakeLibraryFolder(CString(u"?"));
         if (folder) {
             folder->SetParentID(parent);
@@ -313,7 +313,7 @@ bool LibraryPanelModel::MoveItemsToFolder(CSketchDoc* doc, const TVectorOfLibrar
         coming.push_back(name);
     }
     {
-        CLibraryTransaction step(doc, kEditMoveLibraryItem);
+        CLibraryTransaction step(ModelOf(doc), kEditMoveLibraryItem);
         for (CLibraryItem* item : moving) {
             item->SaveUndo(0);
             item->SetParentID(folder);
@@ -411,7 +411,7 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
     bool stored = false;
     try {
         bits->SaveUndo();
-        MediaDocument::WriteMedia(doc, bits);
+        MediaDocument::WriteMedia(ModelOf(doc), bits);
         stored = true;
     } catch (const CException&) {
     }

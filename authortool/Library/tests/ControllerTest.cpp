@@ -12,7 +12,7 @@
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "LibraryTestSupport.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocPages.h"
@@ -68,7 +68,7 @@ TEST_F(ControllerTest, RenamingAFolderGivesItANewIdentityItsChildrenFollow)
     EXPECT_EQ(t.PathOf(x), "a/x");
     t.ExpectIndexed({a, inner, x});
     // The old directory goes at the next save, the new one does not.
-    const auto& queue = GetLibraryDocumentState(&t.doc)->xksFoldersToDelete;
+    const auto& queue = GetLibraryDocumentState(ModelOf(&t.doc))->xksFoldersToDelete;
     EXPECT_EQ(queue, std::vector<CString>{CString(u"A")});
 }
 
@@ -101,13 +101,13 @@ TEST_F(ControllerTest, DeleteAndUndoRestoreTheIndex)
     t.End();
     t.ExpectIndexed({y});
     EXPECT_EQ(x->GetParentID(), kTrashFolderID);
-    EXPECT_TRUE(GetLibraryDocumentState(&t.doc)->folders.empty());
+    EXPECT_TRUE(GetLibraryDocumentState(ModelOf(&t.doc))->folders.empty());
     t.Undo();
     t.ExpectIndexed({y, f, x});
     EXPECT_EQ(x->GetParentID(), f->GetID());
     EXPECT_EQ(x->GetID(), xid);
     EXPECT_EQ(Utf8(x->Linkage().GetIdentifier()), "XId");
-    EXPECT_EQ(GetLibraryDocumentState(&t.doc)->folders.size(), 1u);
+    EXPECT_EQ(GetLibraryDocumentState(ModelOf(&t.doc))->folders.size(), 1u);
     EXPECT_EQ(t.PathOf(x), "F/x");
     t.Redo();
     t.ExpectIndexed({y});
@@ -170,9 +170,9 @@ TEST_F(ControllerTest, DeleteSelectedItemsDeletesFoldersOutermostFirstAfterTheir
     EXPECT_TRUE(t.controller.DeleteSelectedItems(true, false));
     EXPECT_EQ(t.UndoCount(), 0);
     EXPECT_TRUE(lastResync);
-    EXPECT_TRUE(GetLibraryDocumentState(&t.doc)->awaitingDestruction.empty());
+    EXPECT_TRUE(GetLibraryDocumentState(ModelOf(&t.doc))->awaitingDestruction.empty());
     EXPECT_EQ(loose->m_destroyed, 1);
-    DestroyAwaitingLibraryItems(&t.doc);
+    DestroyAwaitingLibraryItems(ModelOf(&t.doc));
     EXPECT_EQ(loose->m_destroyed, 1);
 }
 
@@ -391,7 +391,7 @@ TEST_F(ControllerTest, FolderListMovesBetweenDocuments)
         CArchiveException);
     ASSERT_EQ(third.controller.GetItems().size(), 1u);
     third.owned.emplace_back(third.controller.GetItems()[0]);
-    EXPECT_EQ(GetLibraryDocumentState(&third.doc)->folders.size(), 1u);
+    EXPECT_EQ(GetLibraryDocumentState(ModelOf(&third.doc))->folders.size(), 1u);
 }
 
 struct DestroyCount : CLibraryFolder
@@ -411,13 +411,13 @@ TEST_F(ControllerTest, DeleteAllFoldersDestroysEachOnce)
     for (int i = 0; i < 3; ++i) {
         auto* folder = new DestroyCount(&destroyed);
         folder->SetDocument(ModelOf(&t.doc));
-        GetLibraryDocumentState(&t.doc)->folders.push_back(folder);
+        GetLibraryDocumentState(ModelOf(&t.doc))->folders.push_back(folder);
         t.controller.Add(folder);
     }
     TestItem* x = t.AddItem("x");
     t.controller.DeleteAllFolders();
     EXPECT_EQ(destroyed, 3);
-    EXPECT_TRUE(GetLibraryDocumentState(&t.doc)->folders.empty());
+    EXPECT_TRUE(GetLibraryDocumentState(ModelOf(&t.doc))->folders.empty());
     t.ExpectIndexed({x});
 }
 
@@ -483,7 +483,7 @@ TEST_F(ControllerTest, FolderWritesItsItemAndMovesItsDirectory)
     TestItem* x = t.AddItem("x", inner);
     x->SetSavedXksLibraryPath(CString(u"A/A/x"));
     a->SetExpanded(1);
-    GetLibraryDocumentState(&t.doc)->xksFormInStep = true;
+    GetLibraryDocumentState(ModelOf(&t.doc))->xksFormInStep = true;
     Recorder r;
 
     EXPECT_TRUE(a->WriteXKS(&r, &r));
@@ -508,7 +508,7 @@ TEST_F(ControllerTest, FolderWritesItsItemAndMovesItsDirectory)
     EXPECT_EQ(Utf8(a->GetSavedXksLibraryPath()), "B");
 
     // A document not in step adds the directory afresh.
-    GetLibraryDocumentState(&t.doc)->xksFormInStep = false;
+    GetLibraryDocumentState(ModelOf(&t.doc))->xksFormInStep = false;
     r.calls.clear();
     EXPECT_TRUE(a->WriteXKS(&r, &r));
     EXPECT_EQ(r.calls.back(), "add B/");
@@ -519,7 +519,7 @@ TEST_F(ControllerTest, FolderDirectoryMovesNeverLeaveTheLibrary)
     CLibraryFolder* a = t.AddFolder("B");
     TestItem* x = t.AddItem("x", a);
     x->SetSavedXksLibraryPath(CString(u"A/x"));
-    GetLibraryDocumentState(&t.doc)->xksFormInStep = true;
+    GetLibraryDocumentState(ModelOf(&t.doc))->xksFormInStep = true;
     Recorder r;
     r.existing = {"B/"};
 
@@ -613,9 +613,9 @@ TEST(LibraryPathSafetyTest, NamesFromDocumentsNeverClimbOutOfTheLibrary)
     EXPECT_EQ(Utf8(x->GetSavedXksLibraryPath()), "Folder/x y");
 
     // Directories queued for deletion are handed out as safe file paths.
-    DeleteXKSFolderOnNextSave(&t.doc, true, CString(u"../.."));
-    DeleteXKSFolderOnNextSave(&t.doc, true, CString(u"A/B"));
-    const std::vector<CString> doomed = XKSFolderPathsToDelete(&t.doc);
+    DeleteXKSFolderOnNextSave(ModelOf(&t.doc), true, CString(u"../.."));
+    DeleteXKSFolderOnNextSave(ModelOf(&t.doc), true, CString(u"A/B"));
+    const std::vector<CString> doomed = XKSFolderPathsToDelete(ModelOf(&t.doc));
     ASSERT_EQ(doomed.size(), 2u);
     EXPECT_FALSE(HasClimbingName(Utf8(doomed[0])));
     EXPECT_EQ(Utf8(doomed[1]), "A/B");
@@ -700,13 +700,13 @@ TEST(LibraryDocumentStateTest, AControllerOutlivingItsDocumentsStateMakesNoNewSt
     HeldDocument doc = MakeHeldDocument();
     CSketchDoc* address = doc.get();
     controller.SetDocument(ModelOf(address));
-    GetLibraryDocumentState(address)->folders.push_back(nullptr);
-    ForgetLibraryDocument(address);
-    EXPECT_TRUE(GetLibraryDocumentState(address)->folders.empty());
-    EXPECT_EQ(GetLibraryController(address), &controller);
+    GetLibraryDocumentState(ModelOf(address))->folders.push_back(nullptr);
+    ForgetLibraryDocument(ModelOf(address));
+    EXPECT_TRUE(GetLibraryDocumentState(ModelOf(address))->folders.empty());
+    EXPECT_EQ(GetLibraryController(ModelOf(address)), &controller);
     doc.reset();
-    EXPECT_EQ(FindLibraryDocumentState(address), nullptr);
-    EXPECT_EQ(GetLibraryDocumentState(address), nullptr);
+    EXPECT_EQ(FindLibraryDocumentState(ModelOf(address)), nullptr);
+    EXPECT_EQ(GetLibraryDocumentState(ModelOf(address)), nullptr);
 }
 
 // A stage object that uses one library item (or none).
@@ -816,13 +816,13 @@ TEST_F(ControllerTest, FontsAndVideosAreMadeAlongTheirPathsAsOneStepEach)
     CFontElem* inFolder = t.controller.MakeFont(serif, true);
     ASSERT_NE(inFolder, nullptr);
     EXPECT_EQ(t.PathOf(inFolder), "type/faces/Serif");
-    const size_t folders = GetLibraryDocumentState(&t.doc)->folders.size();
+    const size_t folders = GetLibraryDocumentState(ModelOf(&t.doc))->folders.size();
     EXPECT_EQ(folders, 2u);
     CString mono(u"type/FACES/Mono");
     CFontElem* beside = t.controller.MakeFont(mono, true);
     ASSERT_NE(beside, nullptr);
     EXPECT_EQ(t.PathOf(beside), "type/faces/Mono") << "the last folder matches without regard to case";
-    EXPECT_EQ(GetLibraryDocumentState(&t.doc)->folders.size(), folders);
+    EXPECT_EQ(GetLibraryDocumentState(ModelOf(&t.doc))->folders.size(), folders);
 
     // A taken name is refused with the box, and nothing is made.
     CString taken(u"Font 1");

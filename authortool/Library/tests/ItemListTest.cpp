@@ -4,7 +4,7 @@
 
 #include "LibraryTestSupport.h"
 #include "AppFramework/SketchDocVersions.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "Utility/MasterHandlers.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "Library/LibraryTransaction.h"
@@ -14,7 +14,7 @@
 
 void TestItem::SetLibraryItemName(const CString& name)
 {
-    if (CLibraryController* controller = GetLibraryController(GetDocument()))
+    if (CLibraryController* controller = GetLibraryController(GetDocModel()))
         controller->RenameInCache(this, name);
     m_name = name;
     m_modified = CTime(int64_t(999999));
@@ -33,11 +33,11 @@ LibraryDoc::~LibraryDoc()
     if (CUndoTransaction::theUndo)
         End();
     DropHistory();
-    CLibraryDocumentState* state = GetLibraryDocumentState(&doc);
+    CLibraryDocumentState* state = GetLibraryDocumentState(ModelOf(&doc));
     state->awaitingDestruction.clear();
     state->controller = nullptr;
     owned.clear();
-    ForgetLibraryDocument(&doc);
+    ForgetLibraryDocument(ModelOf(&doc));
 }
 
 TestItem* LibraryDoc::AddItem(const char* name, CLibraryItem* parent, bool symbolPage)
@@ -56,7 +56,7 @@ CLibraryFolder* LibraryDoc::AddFolder(const char* name, CLibraryItem* parent)
     owned.emplace_back(folder);
     folder->SetDocument(ModelOf(&doc));
     folder->SetParentIDDirect(parent ? parent->GetID() : kNoParentID);
-    GetLibraryDocumentState(&doc)->folders.push_back(folder);
+    GetLibraryDocumentState(ModelOf(&doc))->folders.push_back(folder);
     controller.Add(folder);
     return folder;
 }
@@ -74,7 +74,7 @@ void LibraryDoc::End()
     CUndoTransaction* transaction = CUndoTransaction::theUndo;
     ASSERT_NE(transaction, nullptr);
     CUndoTransaction::theUndo = nullptr;
-    FileLibraryTransaction(&doc, transaction);
+    FileLibraryTransaction(ModelOf(&doc), transaction);
 }
 
 void LibraryDoc::Undo()

@@ -8,7 +8,7 @@
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/LibraryXKS.h"
 #include "XKS/XKSAttributeRecords.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "LibraryTestSupport.h"
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocVersions.h"
@@ -282,7 +282,7 @@ TEST(LinkageTest, SettersAndFallBacks)
     }
     one.SetURL(CString(u"http://example.com/lib.swf"), true);
     EXPECT_EQ(Utf8(two.GetURL()), "http://example.com/lib.swf");
-    ForgetLibraryDocument(doc.get());
+    ForgetLibraryDocument(ModelOf(doc.get()));
 }
 
 // XKS values of identity and linkage.
@@ -309,7 +309,7 @@ TEST_P(XksLinkageTest, RoundTripsThroughTheItemRecord)
 {
     const XksCase c = GetParam();
     LibraryDoc t;
-    GetLibraryDocumentState(&t.doc)->sharedLibURL = CString(u"doc.swf");
+    GetLibraryDocumentState(ModelOf(&t.doc))->sharedLibURL = CString(u"doc.swf");
     TestItem* item = t.AddItem("Hero");
     item->m_allowAS = c.allowAS;
     CLinkageProps& l = *item->GetLinkageProps();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDocStage.h"
+#include "AppFramework/SketchDocModel.h"
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/tests/HeldDocument.h"
@@ -45,7 +46,7 @@ void BM_ImportFLV16000Frames(benchmark::State& state)
     for (auto _ : state) {
         CMediaVideoStream item;
         int codec = 0;
-        benchmark::DoNotOptimize(item.ImportFLV(&doc, path.c_str(), &codec, false, false, false));
+        benchmark::DoNotOptimize(item.ImportFLV(ModelOf(&doc), path.c_str(), &codec, false, false, false));
     }
     state.SetItemsProcessed(state.iterations() * CMediaVideoStream::kMaxFLVFrames);
 }

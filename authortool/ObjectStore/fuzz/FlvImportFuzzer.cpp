@@ -7,13 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDocStage.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/fuzz/VideoFrames_p.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "testing/FuzzTarget.h"
-#include "AppFramework/SketchDocModel.h"
 
 KESTO_FUZZ_TARGET(kesto_ObjectStore_flv_import_fuzzer)(const uint8_t* data, size_t size)
 {
@@ -28,11 +26,11 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_flv_import_fuzzer)(const uint8_t* data, size
     }
     const HeldDocument docHeld = MakeHeldDocument();
     CSketchDoc& doc = *docHeld;
-    StageOf(doc).SetFrameRate(size > 0 ? ((data[0] % 60) + 1) << 16 : 12 << 16);
+    SetHeldFrameRate(doc, size > 0 ? ((data[0] % 60) + 1) << 16 : 12 << 16);
     auto* item = new CMediaVideoStream;
-    item->Create(ModelOf(&doc), true);
+    item->Create(HeldModel(doc), true);
     int codec = 0;
-    item->ImportFLV(&doc, in.c_str(), &codec, false, true, false);
+    item->ImportFLV(HeldModel(doc), in.c_str(), &codec, false, true, false);
     unsigned width = 0;
     unsigned height = 0;
     item->GetFLVFrameDimensions(in.c_str(), width, height);
@@ -40,7 +38,7 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_flv_import_fuzzer)(const uint8_t* data, size
     if (item->UsedSize(CMediaVideoStream::kAudioList) < (1u << 20))
         item->ExportFLV(out.c_str());
     delete item;
-    ForgetMediaDocument(&doc);
+    ForgetMediaDocument(HeldModel(doc));
     std::remove((base + ".flv").c_str());
     std::remove((base + "-out.flv").c_str());
     return 0;

@@ -9,13 +9,12 @@
 #include <initializer_list>
 #include <vector>
 
-#include "AppFramework/MediaDocument.h"
-#include "AppFramework/DocumentBase.h"
-#include "AppFramework/SketchDocVersions.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/tests/HeldDocument.h"
 
 // `io(item, ar)` reads or writes the record; `after(item)` runs once the
@@ -37,7 +36,7 @@ int FuzzMediaRecord(const uint8_t* data, size_t size, std::initializer_list<int>
         CMemFile file(bytes.data(), bytes.size());
         CArchive ar(&file, CArchive::load);
         if (withDocument)
-            ar.SetDocument(&DocumentOf(doc));
+            ar.SetDocument(HeldModel(doc)->GetArchiveDocument());
         try {
             io(item, ar);
             read = true;
@@ -47,16 +46,16 @@ int FuzzMediaRecord(const uint8_t* data, size_t size, std::initializer_list<int>
     }
     if (read) {
         for (int version : versions) {
-            VersionsOf(doc).SetKsaVersionForSaveAs(version);
+            HeldModel(doc)->SetKsaVersionForSaveAs(version);
             CMemFile out;
             CArchive ar(&out, CArchive::store);
-            ar.SetDocument(&DocumentOf(doc));
+            ar.SetDocument(HeldModel(doc)->GetArchiveDocument());
             io(item, ar);
             ar.Close();
         }
         after(item);
     }
     item.SetDocument(nullptr);
-    ForgetMediaDocument(&doc);
+    ForgetMediaDocument(HeldModel(doc));
     return 0;
 }

@@ -14,13 +14,12 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/MediaSound.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/tests/HeldDocument.h"
-#include "AppFramework/DocumentBase.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "testing/FuzzTarget.h"
-#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -61,7 +60,7 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_page_fuzzer)(const uint8_t* data, size_t siz
         AfxClassInit(RUNTIME_CLASS(FuzzLinkedNode));
         CSketchDoc* d = MakeHeldDocument().release();
         auto* sound = new CMediaSound;   // the document owns it
-        sound->Create(ModelOf(d), true);
+        sound->Create(HeldModel(*d), true);
         sound->mediaNumber = 1;
         return d;
     }();
@@ -69,10 +68,10 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_page_fuzzer)(const uint8_t* data, size_t siz
     std::vector<uint8_t> bytes(data, data + size);
     CMemFile file(bytes.data(), bytes.size());
     {
-        CDocumentPage page(ModelOf(doc));
+        CDocumentPage page(HeldModel(*doc));
         {
             CArchive ar(&file, CArchive::load);
-            ar.SetDocument(&DocumentOf(*doc));
+            ar.SetDocument(HeldModel(*doc)->GetArchiveDocument());
             try {
                 page.SerializeContent(ar);
             } catch (CArchiveException&) {

@@ -9,20 +9,18 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDocVersions.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/tests/HeldDocument.h"
-#include "AppFramework/DocumentBase.h"
 #include "Renderer/Draw.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "testing/FuzzTarget.h"
-#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -33,7 +31,7 @@ CSketchDoc* MakePicSwfFuzzDocument()
     ObjectStoreClassInit();
     CSketchDoc* doc = MakeHeldDocument().release();
     gPicSwfFuzzItem = new CSwfPage;
-    gPicSwfFuzzItem->Create(ModelOf(doc), true);
+    gPicSwfFuzzItem->Create(HeldModel(*doc), true);
     gPicSwfFuzzItem->mediaNumber = 1;
     gPicSwfFuzzItem->SetMovieRect(SRECT{0, 2000, 0, 1000});
     return doc;
@@ -49,7 +47,7 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_picswf_record_fuzzer)(const uint8_t* data, s
     CObject* read = nullptr;
     {
         CArchive ar(&file, CArchive::load);
-        ar.SetDocument(&DocumentOf(*doc));
+        ar.SetDocument(HeldModel(*doc)->GetArchiveDocument());
         try {
             read = ar.ReadObject(RUNTIME_CLASS(CPicObj));
         } catch (CArchiveException&) {
@@ -69,10 +67,10 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_picswf_record_fuzzer)(const uint8_t* data, s
         CDraw draw;
         object->Draw(&draw);
         for (int version : {7, 8, 130}) {
-            VersionsOf(*doc).SetKsaVersionForSaveAs(version);
+            HeldModel(*doc)->SetKsaVersionForSaveAs(version);
             CMemFile out;
             CArchive ar(&out, CArchive::store);
-            ar.SetDocument(&DocumentOf(*doc));
+            ar.SetDocument(HeldModel(*doc)->GetArchiveDocument());
             ar.WriteObject(object);
             ar.Close();
         }

@@ -10,8 +10,9 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicPage.h"
-#include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "ObjectStore/tests/SymbolFileReader.h"
 #include "XKS/MemContainer.h"
 #include "XKS/WadrelClient.h"
@@ -34,12 +35,13 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_symbol_file_fuzzer)(const uint8_t* data, siz
         !file)
         std::abort();
     {
-        CSketchDoc doc;
-        doc.SetFolderFormat(true);
-        CDocumentPage page(&doc);
+        const HeldDocument held = MakeHeldDocument();
+        SetHeldFolderFormat(*held, true);
+        CDocumentModel* doc = HeldModel(*held);
+        CDocumentPage page(doc);
         page.SetSymbolNumber(1);
         page.SetLabel(u"Symbol 1");
-        doc.SetFirstSymbol(&page);
+        doc->SetFirstSymbol(&page);
         xkstest::SymbolFileReader reader(&page, file);
         reader.keepCalls = false;
         wadrel::events::ParseXml(reinterpret_cast<const char*>(data), size, wadr::GetZXKS_READER_Interface(), &reader,
@@ -52,9 +54,9 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_symbol_file_fuzzer)(const uint8_t* data, siz
         main.keepCalls = false;
         page.SetModified(true);
         page.WriteXKSSymbol(&main, file, 0);
-        doc.SetFirstSymbol(nullptr);
+        doc->SetFirstSymbol(nullptr);
         page.FreeContents();
-        ForgetMediaDocument(&doc);
+        ForgetMediaDocument(doc);
     }
     wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
     CPicObj::FreeLostList(true);

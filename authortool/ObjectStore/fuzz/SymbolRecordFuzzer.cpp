@@ -19,14 +19,12 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
-#include "AppFramework/DocumentBase.h"
-#include "AppFramework/SketchDocPages.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "testing/FuzzTarget.h"
-#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -35,10 +33,10 @@ CSketchDoc* MakeDocument()
     ObjectStoreClassInit();
     // Made once and kept for the whole run.
     CSketchDoc* doc = MakeHeldDocument().release();
-    PagesOf(*doc).SetKeepPagesLoaded(true);
+    HeldModel(*doc)->SetKeepPagesLoaded(true);
     CDocumentPage* previous = nullptr;
     for (uint32_t id = 1; id <= 3; ++id) {
-        auto* page = new CDocumentPage(ModelOf(doc));
+        auto* page = new CDocumentPage(HeldModel(*doc));
         page->SetSymbolNumber(id);
         auto* timeline = new CPicPage;
         page->SetContent(timeline);
@@ -51,7 +49,7 @@ CSketchDoc* MakeDocument()
             previous->SetPrevPage(page);
         previous = page;
     }
-    PagesOf(*doc).SetFirstSymbol(previous);
+    HeldModel(*doc)->SetFirstSymbol(previous);
     return doc;
 }
 
@@ -91,7 +89,7 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_symbol_fuzzer)(const uint8_t* data, size_t s
     CObject* read = nullptr;
     {
         CArchive ar(&file, CArchive::load);
-        ar.SetDocument(&DocumentOf(*doc));
+        ar.SetDocument(HeldModel(*doc)->GetArchiveDocument());
         CFrameActionContainer frame;
         CActionContainer clip;
         try {
@@ -124,7 +122,7 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_symbol_fuzzer)(const uint8_t* data, size_t s
     // Everything the reader made, the object read included, is on the lost
     // list until someone takes it.
     CPicObj::FreeLostList(true);
-    for (CDocumentPage* page = PagesOf(*doc).GetFirstSymbol(); page; page = page->GetNextPage())
+    for (CDocumentPage* page = HeldModel(*doc)->GetFirstSymbol(); page; page = page->GetNextPage())
         if (page->GetFirstInstance())
             std::abort();
     return 0;

@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "AppFramework/DocumentBase.h"
-#include "AppFramework/SketchDocVersions.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -54,10 +53,10 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_text_record_fuzzer)(const uint8_t* data, siz
     for (int version : {5, 6, 7, 8, 10, 130}) {
         const HeldDocument docHeld = MakeHeldDocument();
         CSketchDoc& doc = *docHeld;
-        VersionsOf(doc).SetKsaVersionForSaveAs(version);
+        HeldModel(doc)->SetKsaVersionForSaveAs(version);
         CMemFile out;
         CArchive ar(&out, CArchive::store);
-        ar.SetDocument(&DocumentOf(doc));
+        ar.SetDocument(HeldModel(doc)->GetArchiveDocument());
         text.Serialize(ar);
         ar.Close();
     }

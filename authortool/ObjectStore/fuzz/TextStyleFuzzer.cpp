@@ -3,8 +3,7 @@
 // the archive exception, and what the program writes it must read again.
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/TextStyle.h"
-#include "AppFramework/DocumentBase.h"
-#include "AppFramework/SketchDocVersions.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -23,9 +22,9 @@ std::vector<uint8_t> Store(CTextStyle& style, int version)
     CMemFile file;
     const HeldDocument docHeld = MakeHeldDocument();
     CSketchDoc& doc = *docHeld;
-    VersionsOf(doc).SetKsaVersionForSaveAs(version);
+    HeldModel(doc)->SetKsaVersionForSaveAs(version);
     CArchive ar(&file, CArchive::store);
-    ar.SetDocument(&DocumentOf(doc));
+    ar.SetDocument(HeldModel(doc)->GetArchiveDocument());
     style.Serialize(ar);
     ar.Close();
     return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetLength());

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "ObjectStore/KsaVersion.h"
-#include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/FileOperations.h"
@@ -394,7 +394,7 @@ bool CPropertySymbol::ReadXKSChildElements(wadr::CXKSFile*, const std::vector<st
     return read;
 }
 
-void CPropertySymbol::DeleteXKSComponentAssetsOnNextSave(signed char flag, CSketchDoc* doc) const
+void CPropertySymbol::DeleteXKSComponentAssetsOnNextSave(signed char flag, CDocumentModel* doc) const
 {
     for (const CString* name : {&m_iconAssetName, &m_compiledClipMovie.m_binName, &m_livePreviewMovie.m_binName,
                                 &m_customUIMovie.m_binName, &m_linkedLivePreviewMovie.m_binName}) {

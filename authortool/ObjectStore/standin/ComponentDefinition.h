@@ -20,6 +20,7 @@
 #include "mivrel/String.h"
 
 class CArchive;
+class CDocumentModel;
 class CSketchDoc;
 namespace wadr {
 class CXKSFile;
@@ -105,7 +106,7 @@ public:
                               const CString& iconAssetName);
     // The binary files of the definition in a document folder: queued for
     // deletion at the next save (or withdrawn), and checked for read-only.
-    void DeleteXKSComponentAssetsOnNextSave(signed char flag, CSketchDoc* doc) const;
+    void DeleteXKSComponentAssetsOnNextSave(signed char flag, CDocumentModel* doc) const;
     void CanWriteModifiedItemToXKS(const char16_t* folder, std::vector<CString>* readOnlyFiles) const;
 
     int32_t m_visibleAsComponent = 0;

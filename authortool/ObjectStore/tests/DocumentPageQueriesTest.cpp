@@ -6,7 +6,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Library/LibraryController.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "ObjectStore/FrameSelection.h"
 #include "TimelineFixture.h"
 #include "ksadocmodel/messaging/src/Messages.h"

@@ -16,7 +16,7 @@
 #include <map>
 
 #include "ObjectStore/PicFrame.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SymDependCache.h"
 #include "ObjectStore/standin/XKSUtilities.h"

@@ -17,7 +17,7 @@
 #include "Geometry/ShapeStyle.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/PicShape.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/StagePreview.h"

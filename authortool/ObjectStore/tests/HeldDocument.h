@@ -4,8 +4,10 @@
 // VersionsOf, HistoryOf, ...).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
+class CDocumentModel;
 class CSketchDoc;
 
 struct HeldDocumentDelete {
@@ -16,3 +18,12 @@ using HeldDocument = std::unique_ptr<CSketchDoc, HeldDocumentDelete>;
 // A new document of the kind (CSketchDocKinds, SketchDocKinds.h), as
 // `CSketchDoc doc(type);` makes it; kind 0 as `CSketchDoc doc;` does.
 HeldDocument MakeHeldDocument(int type = 0);
+
+// The document's model (ObjectStore/DocumentModel.h), for helpers that reach
+// the document only through it.
+CDocumentModel* HeldModel(CSketchDoc& doc);
+// The settings that helpers set and the model does not.
+void SetHeldFolderFormat(CSketchDoc& doc, bool on);
+void SetHeldFrameRate(CSketchDoc& doc, int32_t rate);
+// Empties the document (its DeleteContents).
+void DeleteHeldContents(CSketchDoc& doc);

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaBitsPreview.h"

@@ -9,7 +9,7 @@
 #include "JpegFixtures.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "RecordBytes.h"
 #include "XKS/XKSIOFile.h"

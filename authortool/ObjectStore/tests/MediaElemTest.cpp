@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "AppFramework/SwcCache.h"
+#include "ObjectStore/SwcCache.h"
 #include "AppFramework/SymDependCache.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "RecordBytes.h"
 #include "Utility/TraceHost.h"
@@ -55,7 +55,7 @@ class FailingStorage : public CMediaStorage
 public:
     enum Mode { kMemoryOnce, kMemoryAlways, kDamaged };
     explicit FailingStorage(Mode mode) : m_mode(mode) {}
-    void ReadMedia(CSketchDoc* doc, CMediaElem* item) override
+    void ReadMedia(CDocumentModel* doc, CMediaElem* item) override
     {
         ++reads;
         if (m_mode == kDamaged)

@@ -13,7 +13,7 @@
 
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElemXKS.h"
 #include "ObjectStore/MediaSound.h"
@@ -23,7 +23,7 @@
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ClipContext.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ImportExport/tests/PngFixtures.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/XKSUtilities.h"

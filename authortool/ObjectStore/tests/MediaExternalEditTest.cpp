@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ImportExport/tests/PngFixtures.h"
 #include "AppFramework/SketchDoc.h"
 #include "TestDocument.h"

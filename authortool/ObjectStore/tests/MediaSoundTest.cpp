@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

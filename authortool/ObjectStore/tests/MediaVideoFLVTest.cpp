@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "Utility/MasterHandlers.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "Geometry/Path.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/ObjectStoreInit.h"

@@ -8,7 +8,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Library/LibraryController.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "TimelineFixture.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Exceptions.h"

@@ -14,7 +14,7 @@
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/standin/SharedQXBitmap.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "AppFramework/SketchDoc.h"

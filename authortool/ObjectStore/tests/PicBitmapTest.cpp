@@ -14,7 +14,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/GeometryArchive.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "RecordBytes.h"
 #include "TestDocument.h"
 #include "mivrel/Archive.h"

@@ -10,7 +10,7 @@
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicBitmap.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjCloner.h"

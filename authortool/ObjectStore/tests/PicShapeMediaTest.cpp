@@ -10,7 +10,7 @@
 
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/ClipContext.h"

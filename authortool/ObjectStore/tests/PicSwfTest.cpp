@@ -12,9 +12,9 @@
 
 #include "ActionsPanel/UIAction.h"
 #include "Components/tests/ParameterFixtures.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "Geometry/Path.h"
-#include "AppFramework/SwcCache.h"
+#include "ObjectStore/SwcCache.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/MotionTransform.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicVideoStream.h"

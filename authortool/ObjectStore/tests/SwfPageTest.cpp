@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SwcCache.h"
+#include "ObjectStore/SwcCache.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/SwfPage.h"

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "History/Undo.h"
+#include "Library/LibraryDocumentState.h"
 #include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/MediaDocument.h"
 
 class TestDocumentModel final : public CDocumentModel
 {
@@ -16,6 +18,7 @@ public:
     ~TestDocumentModel() { MarkLive(false); }
 
     CSketchDoc* GetSketchDoc() override { return nullptr; }
+    CDocument* GetArchiveDocument() override { return nullptr; }
 
     int GetType() const override { return 0; }
     const CString& GetPathName() const override { return path; }
@@ -31,6 +34,12 @@ public:
     void FlushPages() override {}
     void FlushSymbols() override {}
     void FlushMedia() override {}
+
+    CMediaDocumentState& MediaState() override { return media; }
+    CLibraryDocumentState& LibraryState() override { return library; }
+    void UpdateMedia() override { modified = true; }
+    void DeleteXKSAssetsOnNextSave(bool, const char16_t*, const char16_t*, CLibraryItem*) override {}
+    void DeleteXKSFolderOnNextSave(bool, const char16_t*) override {}
 
     CFontElem* GetFirstFont() const override { return firstFont; }
     void SetFirstFont(CFontElem* item) override { firstFont = item; }
@@ -57,6 +66,8 @@ public:
     int32_t GetFrameRate() const override { return 24 << 16; }
     int32_t GetFrameDelay44() const override { return 0; }
     int GetPlayerVersion() const override { return 10; }
+    uint16_t GetAccessibilityCounter() const override { return accessibilityCounter; }
+    void SetAccessibilityCounter(uint16_t value) override { accessibilityCounter = value; }
     int GetPublishProfileInt(const char16_t*, const char16_t*, int def, signed char* found) const override
     {
         if (found)
@@ -72,7 +83,15 @@ public:
     void SetMustRebuildSymDependCache(bool) override {}
     CSwcCache* GetSwcCache() override { return nullptr; }
     CSwcCache* GetSwcCacheIfAny() const override { return nullptr; }
+    CColorList* GetSwatchList(bool) const override { return nullptr; }
     IXKSFixedDoubleCache* GetXKSFixedDoubleCache() override { return nullptr; }
+
+    bool WriteXKSClipboardDocument(int, const TVectorOfPicObj&, const TVectorOfLibraryFolders&,
+                                   const TVectorOfLibraryItemRefs&, const char*&, uint64_t&, bool, int) override
+    {
+        return false;
+    }
+    bool ReadXKSClipboardDocument(int, CSketchDoc*, const char*, uint64_t) override { return false; }
 
     void AddBreakpoint(int count) override { breakpoints += count; }
     int RemoveBreakpoint(int count) override
@@ -127,7 +146,10 @@ public:
     uint16_t nextFont = 1;
     TVectorOfPicObj pending;
     int breakpoints = 0;
+    uint16_t accessibilityCounter = 1;
     std::vector<CDocumentPage*> pages;
     int asVersion = 3;
     CString exportURL;
+    CMediaDocumentState media;
+    CLibraryDocumentState library;
 };

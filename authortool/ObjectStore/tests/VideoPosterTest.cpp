@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ImportExport/tests/VideoFixtures.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/ObjectStoreInit.h"

@@ -753,7 +753,7 @@ TEST_F(ViewCommandTableTest, TraceBitmapRowWantsOneSelectedBitmap)
     SBitmap pixels;
     pixels.Create(SBitmapCore::format32, 4, 4, nullptr);
     auto* item = new CMediaBits;
-    item->CreateBits(&stage.doc, &pixels, true);
+    item->CreateBits(ModelOf(&stage.doc), &pixels, true);
     CPicObj* first = item->MakePicObj();
     CPicObj* second = item->MakePicObj();
     frame->AddChild(first, CPicObj::kLast);

@@ -5,7 +5,6 @@
 // Text fields measure with the fixture fonts.
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "AppFramework/DocumentBase.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "XKS/InMemoryPKGFileSystem.h"
 #include "XKS/KestoXKS.h"
@@ -42,7 +41,7 @@ KESTO_FUZZ_TARGET(kesto_XKSBinding_read_fuzzer)(const uint8_t* data, size_t size
         CKestoXKSHandler::SetProcessingXKSFile(false);
         wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
         XKSDocumentDump(doc.get());
-        DocumentOf(*doc).DeleteContents();
+        DeleteHeldContents(*doc);
     }
     fs->mainFile().detachData();
     return 0;

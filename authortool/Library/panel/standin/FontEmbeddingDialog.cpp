@@ -77,7 +77,7 @@ bool FontEmbeddingModel::ValidateAndApply()
             return false;
         if (style.GetFontName() == m_item->GetTextStyle()->GetFontName())
             return true;
-        CLibraryTransaction step(m_document);
+        CLibraryTransaction step(ModelOf(m_document));
         m_item->SaveUndo();
         m_item->SetTextStyle(style);
         m_item->Update(4);
@@ -85,7 +85,7 @@ bool FontEmbeddingModel::ValidateAndApply()
         CString name = m_name;
         if (!TVectorOfLibraryItems::NewNameIsOK(name, m_folder, controller->GetItems(), true, nullptr))
             return false;
-        CLibraryTransaction step(m_document, kEditCreateFont);
+        CLibraryTransaction step(ModelOf(m_document), kEditCreateFont);
         auto* item = new CFontElem;
         item->Create(ModelOf(m_document), true);
         item->SetTextStyle(style);

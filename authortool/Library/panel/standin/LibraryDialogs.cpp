@@ -1,4 +1,5 @@
 #include "Library/panel/standin/LibraryDialogs.h"
+#include "AppFramework/SketchDocModel.h"
 
 #include <utility>
 
@@ -70,7 +71,7 @@ CLibraryItem* DoMoveToFolderDialog(CSketchDoc* doc, const TLibraryItemID& propos
         CString name = answer;
         if (!TVectorOfLibraryItems::NewNameIsOK(name, kNoParentID, controller->GetItems(), true, nullptr))
             return nullptr;
-        CLibraryTransaction step(doc, CLibraryController::kEditCreateFolder);
+        CLibraryTransaction step(ModelOf(doc), CLibraryController::kEditCreateFolder);
         folder = LibraryOf(*doc).MakeLibraryFolder(name);
         if (!folder)
             return nullptr;

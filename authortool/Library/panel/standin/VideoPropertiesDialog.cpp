@@ -1,4 +1,5 @@
 #include "Library/panel/standin/VideoPropertiesDialog.h"
+#include "AppFramework/SketchDocModel.h"
 
 #include <memory>
 
@@ -67,9 +68,9 @@ bool VideoPropertiesModel::ValidateAndApply()
     if (!TVectorOfLibraryItems::NewNameIsOK(name, kNoParentID, controller->GetItems(), true, nullptr))
         return false;
     {
-        CLibraryTransaction step(m_document, kEditCreateVideo);
+        CLibraryTransaction step(ModelOf(m_document), kEditCreateVideo);
         m_video->SetLabel(name);
-        m_video->CreateVideoStream(m_document);
+        m_video->CreateVideoStream(ModelOf(m_document));
         m_video->SetParentID(kNoParentID);
         controller->Add(m_video);
     }

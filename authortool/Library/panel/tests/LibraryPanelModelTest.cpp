@@ -212,7 +212,7 @@ CMediaBits* PanelModelBitmap(CSketchDoc& doc, const char16_t* name, const TLibra
     auto* item = new CMediaBits;
     item->SetLabel(name);
     item->Create(ModelOf(&doc), false);
-    MediaDocument::AddMedia(&doc, item, nullptr);
+    MediaDocument::AddMedia(ModelOf(&doc), item, nullptr);
     item->SetParentIDDirect(parent);
     LibraryOf(doc).GetLibraryController()->Add(item);
     return item;

@@ -9,7 +9,7 @@
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItemRef.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicFont.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

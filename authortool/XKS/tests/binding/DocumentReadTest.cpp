@@ -10,7 +10,7 @@
 #include "Geometry/Shape.h"
 #include "Library/LibraryController.h"
 #include "Library/LinkageProps.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"

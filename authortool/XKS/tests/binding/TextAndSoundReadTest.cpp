@@ -5,7 +5,7 @@
 #include "XKSBindingTestDoc.h"
 #include "XKS/tests/XKSTestSupport.h"
 
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "ColorManagement/ColorList.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "Library/LibraryController.h"

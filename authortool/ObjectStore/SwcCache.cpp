@@ -1,4 +1,4 @@
-#include "AppFramework/SwcCache.h"
+#include "ObjectStore/SwcCache.h"
 
 #include <algorithm>
 

@@ -1,0 +1,100 @@
+// The document's cache of component files: each component file a compiled
+// clip was made from is kept once, by a hash of its bytes, with the names of
+// the script classes it defines and the library items that use it. Only
+// files some item uses are written into a document.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "mivrel/String.h"
+
+class CArchive;
+class CLibraryItem;
+
+class CSwc
+{
+public:
+    CSwc() = default;
+    CSwc(const CSwc&) = delete;
+    CSwc& operator=(const CSwc&) = delete;
+    virtual ~CSwc() = default;
+
+    const std::vector<uint8_t>& GetBytes() const { return m_bytes; }
+    void SetBytes(std::vector<uint8_t> bytes) { m_bytes = std::move(bytes); }
+    const CString& GetHash() const { return m_hash; }
+    void SetHash(const CString& hash) { m_hash = hash; }
+
+    // Each item once.
+    void AddReference(CLibraryItem* item);
+    void RemoveReference(CLibraryItem* item);
+    void RemoveAllReferences() { m_references.clear(); }
+    // Some item uses the file.
+    bool GetUsedForExport() const { return !m_references.empty(); }
+
+    const std::vector<CString>& GetDefinitions() const { return m_definitions; }
+    // Appends the names (a name already listed is listed again).
+    void SetDefinitions(const std::vector<CString>& names);
+    bool HasDefinition(const CString& name) const;
+
+    // The binary record: schema (2), hash, byte count and bytes, then the
+    // class names. Reading raises the archive exception with cause 3 for a
+    // schema above 2 and with a bad-index cause for a count larger than the
+    // bytes left.
+    void Serialize(CArchive& ar);
+
+private:
+    std::vector<uint8_t> m_bytes;
+    CString m_hash;
+    std::vector<CLibraryItem*> m_references;
+    std::vector<CString> m_definitions;
+};
+
+class CSwcCache
+{
+public:
+    CSwcCache() = default;
+    CSwcCache(const CSwcCache&) = delete;
+    CSwcCache& operator=(const CSwcCache&) = delete;
+    virtual ~CSwcCache();
+
+    // The cached file with that hash, or null.
+    CSwc* GetSwcForHash(const CString& hash) const;
+    // Enters `swc` under the hash unless one is there already: then `swc`
+    // is deleted and the cached one answered.
+    CSwc* AddSwcToCache(const CString& hash, CSwc* swc);
+    // The cached record of the component file at `path`; with `load`, a
+    // file not cached yet is read and entered under the hash of its bytes.
+    // Null when there is none or the file cannot be read (or is larger than
+    // kMaxSwcFileSize).
+    CSwc* GetSwcForPath(const CString& path, bool load);
+    static constexpr uint64_t kMaxSwcFileSize = 256u << 20;
+    // An item read before its file: bound when the read ends.
+    void AddReference(const CString& hash, CLibraryItem* item);
+    void ResolvePendingReferences();
+    // A full write starts: every file forgets its users, who add themselves
+    // again as they are written.
+    void RemoveAllReferences();
+    bool IsRebuildingReferences() const { return m_rebuilding; }
+    // Deletes every cached file (pending references stay).
+    void ClearAll();
+    size_t GetCount() const { return m_map.size(); }
+
+    // The binary record: schema byte 0, the count of used files and each
+    // one's record in hash order; an empty cache writes 0 and 0. Reading
+    // keeps the first of two files with one hash and drops files without
+    // a hash.
+    void Serialize(CArchive& ar);
+    // The record a document without a cache writes.
+    static void WriteEmptyRecord(CArchive& ar);
+
+private:
+    std::vector<std::pair<CString, CLibraryItem*>> m_pending;
+    bool m_rebuilding = false;
+    std::map<CString, CSwc*> m_map;
+    // The hashes of the files read by path.
+    std::map<CString, CString> m_paths;
+};
