@@ -285,6 +285,7 @@ private:
                    CBitBuffer& bits, const SRECT& clip, bool inMask);
     void PaintMask(CRender& render, Object& object, const MATRIX& m);
     void PaintShape(CRender& render, ExternalShape& shape);
+    void PaintBackground(CRender& render, Object& object, const MATRIX& m, const ColorTransform& cx);
     static void SetRenderTransform(CRender& render, const MATRIX& m, const ColorTransform& cx);
     void DumpNode(const Object& object, int depth, std::string& out) const;
     MATRIX ViewMatrix() const;
@@ -316,5 +317,7 @@ void AddStageMovieClasses(ClassTable& table);
 
 // A matrix of pixels (doubles) as 16.16 with twips translation.
 MATRIX NodeMatrix(const DisplayNode& node);
+// The twips rectangle a subtree's visible shapes cover in its own space.
+SRECT LocalBounds(Object& object);
 
 } // namespace stagecore

@@ -223,6 +223,48 @@ SRECT Player::DeviceBounds(Object& object, const MATRIX& m)
     return out;
 }
 
+SRECT LocalBounds(Object& object)
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    const DisplayNode* n = object.node.get();
+    if (!n)
+        return out;
+    if (n->shape)
+        Unite(out, n->shape->bounds);
+    for (Object* child : n->children) {
+        if (!child->node || !child->node->visible || child->node->maskOf)
+            continue;
+        const SRECT inner = LocalBounds(*child);
+        if (RectIsEmpty(&inner))
+            continue;
+        const MATRIX own = NodeMatrix(*child->node);
+        SRECT r;
+        MatrixTransformRect(&own, &inner, &r);
+        Unite(out, r);
+    }
+    return out;
+}
+
+void Player::PaintBackground(CRender& render, Object& object, const MATRIX& m, const ColorTransform& cx)
+{
+    // The rectangle the node's content covers, in its own space, filled
+    // with the background colour under the content.
+    const SRECT r = LocalBounds(object);
+    if (RectIsEmpty(&r))
+        return;
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = 0xFF000000u | object.node->opaqueBackground;
+    SetRenderTransform(render, m, cx);
+    SPOINT corners[5] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}, {r.xmin, r.ymin}};
+    if (!render.BeginFill(nullptr, &fill, &corners[0], 0))
+        return;
+    for (int i = 1; i < 5; ++i)
+        render.AddFillLine(&corners[i]);
+    render.paintDepth++;
+}
+
 void Player::PaintShape(CRender& render, ExternalShape& shape)
 {
     // Fills: runs of edges with the same pair of fills, each begun where a
@@ -380,6 +422,8 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         PaintMask(render, *n->mask, mm);
         render.BeginClip();
     }
+    if (!inMask && n->hasOpaqueBackground)
+        PaintBackground(render, object, m, cx);
     SRECT shapeArea;
     RectSetEmpty(&shapeArea);
     if (n->shape) {

@@ -199,6 +199,52 @@ TEST_F(StageCorePixels, AListBuiltThroughTheCallsPaintsAsTheRendererAndFilters)
     EXPECT_EQ(m_pixels.Pixel(115, 115), 0xFFFFFFFFu);   // yellow outside its mask
 }
 
+// The worst channel difference of two buffers of the test's size.
+int WorstDifference(const CBitBuffer& a, const CBitBuffer& b)
+{
+    int worst = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((a.Pixel(x, y) >> shift) & 0xFF) -
+                                                 static_cast<int>((b.Pixel(x, y) >> shift) & 0xFF)));
+    return worst;
+}
+
+TEST_F(StageCorePixels, AnOpaqueBackgroundFillsTheContentsRectangleUnderThem)
+{
+    const RectShape red{400, 400, 800, 800, 0xFFFF0000u};
+    const RectShape blue{1200, 1000, 1600, 1600, 0xFF0000FFu};
+    const QXAtom group = New("ZuzorArod.display.StageDisplayObject", {Int(30)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {group, m_view, Int(-1)}), 0);
+    Shape(1, {red}, group);
+    Shape(2, {blue}, group);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, group, "opaqueBackground", Int(0x40C040)), 0);
+    Play();
+
+    CBitBuffer expected;
+    ASSERT_TRUE(expected.CreateBits(kSize, kSize));
+    for (int y = 0; y < kSize; ++y)
+        std::fill(expected.Row(y), expected.Row(y) + kSize, 0xFFFFFFFFu);
+    {
+        CRender r(&expected, nullptr, nullptr, 1, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        FillRect(r, {400, 400, 1600, 1600, 0xFF40C040u});
+        FillRect(r, red);
+        FillRect(r, blue);
+        r.Paint();
+    }
+    EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+    EXPECT_EQ(m_pixels.Pixel(60, 30), 0xFF40C040u);   // between the squares
+
+    // Taken away (null), the space between them shows the stage again.
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, group, "opaqueBackground", stagecore::Heap::kNull), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(60, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(m_pixels.Pixel(30, 30), 0xFFFF0000u);
+}
+
 TEST_F(StageCorePixels, MovingOneChildRepaintsItsOldAndNewBoundsOnly)
 {
     Shape(1, {{0, 0, 2400, 2400, 0xFF808080u}});
