@@ -106,7 +106,9 @@ struct DisplayNode {
     bool hasBounds = false;
     double bounds[4] = {0, 0, 0, 0};
     bool selected = false;
-    bool selectionSprite = false;
+    bool selectionSprite = true;     // the highlight of a selected object shown
+    bool hasSelectBounds = false;
+    double selectBounds[4] = {0, 0, 0, 0};   // x, y, width, height in the parent's space
     std::unique_ptr<ExternalShape> shape;   // authoring.authExternalShape
     Object* content = nullptr;               // a leaf's external shape
     std::string text;                        // LoadText's key
@@ -277,6 +279,11 @@ public:
     MATRIX StageMatrix(const Object& object) const;
     // The device rectangle a subtree covers under `m` (its space to device).
     SRECT DeviceBounds(Object& object, const MATRIX& m);
+    // The device rectangle of a selected object's highlight (empty when
+    // none is shown).
+    SRECT SelectionRect(Object& object) const;
+    // The selection container's snap point moved, showed or hid.
+    void InvalidateSnapPoint();
     // The device rectangle the last play step repainted.
     SRECT lastDirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 
@@ -285,6 +292,8 @@ private:
                    CBitBuffer& bits, const SRECT& clip, bool inMask);
     void PaintMask(CRender& render, Object& object, const MATRIX& m);
     void PaintShape(CRender& render, ExternalShape& shape);
+    void PaintDecorations(CRender& render, const SRECT& clip);
+    SRECT SnapPointRect(SPOINT& centre) const;
     void PaintBackground(CRender& render, Object& object, const MATRIX& m, const ColorTransform& cx);
     static void SetRenderTransform(CRender& render, const MATRIX& m, const ColorTransform& cx);
     void DumpNode(const Object& object, int depth, std::string& out) const;
@@ -308,6 +317,7 @@ private:
     // The device position of the buffer being painted (an offscreen copy
     // of a filtered subtree lies at its corner).
     SPOINT m_bitsOrigin{0, 0};
+    SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };
 
 // The scripting table entries.

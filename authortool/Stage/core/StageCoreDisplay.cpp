@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Renderer/Draw.h"
 #include "Renderer/Render.h"
 #include "playerengine/Bitmap.h"
 
@@ -214,6 +215,13 @@ SRECT Player::DeviceBounds(Object& object, const MATRIX& m)
         MatrixConcat(&own, &m, &cm);
         Unite(out, DeviceBounds(*child, cm));
     }
+    if (n->selected && n->selectionSprite) {
+        SRECT highlight = SelectionRect(object);
+        if (!RectIsEmpty(&highlight)) {
+            RectInset(-2, &highlight);
+            Unite(out, highlight);
+        }
+    }
     if (RectIsEmpty(&out))
         return out;
     // Antialiasing reaches a pixel further; filters reach their margins.
@@ -244,6 +252,122 @@ SRECT LocalBounds(Object& object)
         Unite(out, r);
     }
     return out;
+}
+
+SRECT Player::SelectionRect(Object& object) const
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    const DisplayNode* n = object.node.get();
+    if (!n || !n->selected || !n->selectionSprite)
+        return out;
+    if (n->hasSelectBounds) {
+        const double* b = n->selectBounds;
+        const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
+                          Clamp32((b[1] + b[3]) * 20.0)};
+        const MATRIX m = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+        MatrixTransformRect(&m, &local, &out);
+        return out;
+    }
+    const SRECT local = LocalBounds(object);
+    if (RectIsEmpty(&local))
+        return out;
+    const MATRIX m = StageMatrix(object);
+    MatrixTransformRect(&m, &local, &out);
+    return out;
+}
+
+SRECT Player::SnapPointRect(SPOINT& centre) const
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    const Object* root = m_heap.ObjectOf(m_root);
+    if (!root || !drawing)
+        return out;
+    const auto container = root->props.find("selectContainer");
+    const Object* select = container == root->props.end() ? nullptr : m_heap.ObjectOf(container->second);
+    if (!select)
+        return out;
+    auto prop = [&](const char* name) {
+        const auto it = select->props.find(name);
+        return it == select->props.end() ? QXAtom(0) : it->second;
+    };
+    if (!m_heap.ToBool(prop("snapShown")))
+        return out;
+    // The point is in the drawing view's space, pixels.
+    const SPOINT stage{Clamp32(m_heap.ToNumber(prop("snapX")) * 20.0), Clamp32(m_heap.ToNumber(prop("snapY")) * 20.0)};
+    const MATRIX m = StageMatrix(*drawing);
+    MatrixTransformPoint(&m, &stage, &centre);
+    // The large hollow circle's reach with its outline, and antialiasing.
+    RectSet(centre.x - 8, centre.y - 8, centre.x + 8, centre.y + 8, &out);
+    return out;
+}
+
+void Player::InvalidateSnapPoint()
+{
+    Unite(m_dirty, m_snapPainted);
+    RectSetEmpty(&m_snapPainted);
+    SPOINT centre{0, 0};
+    Unite(m_dirty, SnapPointRect(centre));
+}
+
+namespace {
+
+// The highlights of the selected objects of a subtree, from the bottom.
+void CollectSelections(Player& player, Object& o, std::vector<std::pair<Object*, SRECT>>& out)
+{
+    DisplayNode* n = o.node.get();
+    if (!n || !n->visible || n->maskOf)
+        return;
+    if (n->selected && n->selectionSprite) {
+        const SRECT r = player.SelectionRect(o);
+        if (!RectIsEmpty(&r))
+            out.emplace_back(&o, r);
+    }
+    for (Object* child : n->children)
+        CollectSelections(player, *child, out);
+}
+
+} // namespace
+
+void Player::PaintDecorations(CRender& render, const SRECT& clip)
+{
+    // Over the painted tree, as the drawing context draws them on a view:
+    // a highlight rectangle around each selected object and the snap
+    // point's marker, in device pixels whatever the zoom.
+    std::vector<std::pair<Object*, SRECT>> selections;
+    CollectSelections(*this, *drawing, selections);
+    SPOINT snap{0, 0};
+    const SRECT snapRect = SnapPointRect(snap);
+    if (selections.empty() && RectIsEmpty(&snapRect))
+        return;
+    render.Paint();
+    render.Clear();
+    CDraw draw(&clip);
+    draw.renderer = &render;
+    draw.drawFlags |= CDraw::kDrawFills;
+    // Document units are device twips.
+    const MATRIX twips{Fixed(1 / 20.0), 0, 0, Fixed(1 / 20.0), 0, 0};
+    draw.Concat(&twips);
+    for (auto& [object, rect] : selections) {
+        SRECT grown = rect;
+        RectInset(-2, &grown);
+        if (!RectTestIntersect(&grown, &clip))
+            continue;
+        const SRECT inTwips{rect.xmin * 20, rect.xmax * 20, rect.ymin * 20, rect.ymax * 20};
+        draw.DrawHighlightRect(&inTwips, true, 0);
+        SRECT covered;
+        if (RectIntersect(&grown, &clip, &covered))
+            Unite(object->node->painted, covered);
+    }
+    if (!RectIsEmpty(&snapRect) && RectTestIntersect(&snapRect, &clip)) {
+        SPOINT at{snap.x * 20, snap.y * 20};
+        draw.DrawHandle(&at, 2 | 0x100 | 0x400, nullptr);
+        SRECT covered;
+        if (RectIntersect(&snapRect, &clip, &covered))
+            Unite(m_snapPainted, covered);
+    }
+    draw.DrawFlush();
 }
 
 void Player::PaintBackground(CRender& render, Object& object, const MATRIX& m, const ColorTransform& cx)
@@ -496,6 +620,7 @@ void Player::Paint(CBitBuffer& bits, const SRECT& area)
     cx.Clear();
     PaintNode(render, *drawing, StageMatrix(*drawing), cx, bits, clip, false);
     render.Paint();
+    PaintDecorations(render, clip);
 }
 
 void Player::DoPlay()

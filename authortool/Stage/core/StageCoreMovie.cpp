@@ -191,7 +191,8 @@ std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
     p.Invalidate(&self);
     self.node->id = Int(p, a, 1);
     self.node->selected = false;
-    self.node->selectionSprite = false;
+    self.node->hasSelectBounds = false;
+    self.node->selectionSprite = true;
     return 0;
 }
 std::int32_t Destroy(Player& p, Object& self, const Args&, QXAtom&)
@@ -259,8 +260,21 @@ std::int32_t SetBoundsDirect(Player& p, Object& self, const Args& a, QXAtom&)
 }
 std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
 {
-    self.node->selected = p.heap().ToBool(a[1]);
+    // Selected, the kind of object, and the bounds of the highlight (pixels
+    // in the parent's space) when given.
+    DisplayNode& n = *self.node;
     p.Invalidate(&self);
+    n.selected = p.heap().ToBool(a[1]);
+    n.hasSelectBounds = a.argc >= 6;
+    if (n.hasSelectBounds)
+        for (int i = 0; i < 4; ++i)
+            n.selectBounds[i] = Num(p, a, 3 + i);
+    p.Invalidate(&self);
+    return 0;
+}
+std::int32_t GetSelectionSpriteVisible(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = p.heap().Bool(self.node->selectionSprite);
     return 0;
 }
 std::int32_t ShowSelectionSprite(Player& p, Object& self, const Args& a, QXAtom&)
@@ -456,6 +470,23 @@ std::int32_t RootApplyOutlineColor(Player& p, Object&, const Args& a, QXAtom&)
         return 1;
     n->hasOutlineColor = true;
     n->outlineColor = static_cast<std::uint32_t>(Int(p, a, 2));
+    p.Invalidate(Obj(p, a, 1));
+    return 0;
+}
+
+// An in-place editing level below the current one: its colours halfway to
+// white (the second argument, the view's preview mode, draws the same).
+std::int32_t RootApplyInPlaceColorTransform(Player& p, Object&, const Args& a, QXAtom&)
+{
+    DisplayNode* n = Node(p, a, 1);
+    if (!n)
+        return 1;
+    ColorTransform& cx = n->cx;
+    cx.Clear();
+    cx.ra = cx.ga = cx.ba = 128;
+    cx.rb = cx.gb = cx.bb = 128;
+    cx.CalcFlags();
+    n->hasColorTransform = true;
     p.Invalidate(Obj(p, a, 1));
     return 0;
 }
@@ -670,6 +701,7 @@ std::int32_t DrawSnapPoint(Player& p, Object& self, const Args& a, QXAtom&)
     self.props["snapY"] = h.Number(Num(p, a, 2));
     self.props["snapped"] = h.Bool(h.ToBool(a[3]));
     self.props["snapShown"] = h.Bool(!h.ToBool(a[4]));
+    p.InvalidateSnapPoint();
     return 0;
 }
 
@@ -712,6 +744,8 @@ void AddProxyMembers(Class& c)
     c.methods["ApplyBlendMode"] = ApplyBlendMode;
     c.methods["Select"] = Select;
     c.methods["ShowSelectionSprite"] = ShowSelectionSprite;
+    c.setters["SelectionSpriteVisible"] = ShowSelectionSprite;
+    c.getters["SelectionSpriteVisible"] = GetSelectionSpriteVisible;
     c.methods["SetFlagsAndBounds"] = SetFlagsAndBoundsSelf;
     c.methods["SetBoundsDirect"] = SetBoundsDirect;
     c.methods["SetSizing"] = Ignore;
@@ -803,6 +837,7 @@ void AddStageMovieClasses(ClassTable& t)
     m["ApplyColorTransform"] = RootApplyColorTransform;
     m["ApplyOutlineColor"] = RootApplyOutlineColor;
     m["ClearColorTransform"] = RootClearColorTransform;
+    m["ApplyInPlaceColorTranform"] = RootApplyInPlaceColorTransform;
     m["ApplyTransform"] = RootApplyTransform;
     m["TransformAndAdjustPerspective"] = RootApplyTransform;
     m["ClearTransform"] = RootClearTransform;

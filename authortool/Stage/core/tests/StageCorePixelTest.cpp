@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "Geometry/Path.h"
+#include "Renderer/Draw.h"
 #include "Renderer/Render.h"
 #include "StageCoreTestHost.h"
 #include "playerengine/Bitmap.h"
@@ -243,6 +244,82 @@ TEST_F(StageCorePixels, AnOpaqueBackgroundFillsTheContentsRectangleUnderThem)
     Play();
     EXPECT_EQ(m_pixels.Pixel(60, 30), 0xFFFFFFFFu);
     EXPECT_EQ(m_pixels.Pixel(30, 30), 0xFFFF0000u);
+}
+
+TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawingContextDoes)
+{
+    const RectShape grey{0, 0, 2400, 1000, 0xFF808080u};
+    const RectShape red{400, 1400, 1200, 2000, 0xFFFF0000u};
+    const RectShape blue{1600, 1400, 2200, 2200, 0xFF0000FFu};
+    const QXAtom level = New("ZuzorArod.display.StageDisplayObject", {Int(30)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {level, m_view, Int(-1)}), 0);
+    Shape(1, {grey}, level);
+    ASSERT_EQ(Call(Root(), "ApplyInPlaceColorTranform", {level, stagecore::Heap::kTrue}), 0);
+    // Selection belongs to the document objects' display objects.
+    const QXAtom selected = New("ZuzorArod.display.StageDisplayObject", {Int(31)});
+    const QXAtom given = New("ZuzorArod.display.StageDisplayObject", {Int(32)});
+    for (const QXAtom object : {selected, given})
+        ASSERT_EQ(Call(Root(), "AddChildToParent", {object, m_view, Int(-1)}), 0);
+    Shape(2, {red}, selected);
+    Shape(3, {blue}, given);
+    ASSERT_EQ(Call(selected, "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    // Bounds given: the highlight goes round them (pixels), not the shape.
+    ASSERT_EQ(Call(given, "Select", {stagecore::Heap::kTrue, Int(1), Num(75), Num(65), Num(40), Num(50),
+                                     stagecore::Heap::kFalse}),
+              0);
+    QXAtom select = 0;
+    ASSERT_EQ(m_funcs.GetProperty(&m_handle, Root(), "selectContainer", &select), 0);
+    ASSERT_EQ(Call(select, "DrawSnapPoint", {Num(30), Num(30), stagecore::Heap::kTrue, stagecore::Heap::kFalse}), 0);
+    Play();
+
+    CBitBuffer expected;
+    ASSERT_TRUE(expected.CreateBits(kSize, kSize));
+    for (int y = 0; y < kSize; ++y)
+        std::fill(expected.Row(y), expected.Row(y) + kSize, 0xFFFFFFFFu);
+    {
+        CRender r(&expected, nullptr, nullptr, 1, 1);
+        r.keepExistingPixels = 1;
+        ColorTransform dim;
+        dim.Clear();
+        dim.ra = dim.ga = dim.ba = dim.rb = dim.gb = dim.bb = 128;
+        dim.CalcFlags();
+        SetView(r, &dim);
+        FillRect(r, grey);
+        SetView(r);
+        FillRect(r, red);
+        FillRect(r, blue);
+        r.Paint();
+    }
+    {
+        CDrawBits draw(&expected, true, true);
+        draw.renderer->keepExistingPixels = 1;
+        const MATRIX twips{3277, 0, 0, 3277, 0, 0};
+        draw.Concat(&twips);
+        // Device pixels in twips: the red square covers 20..60 × 70..100,
+        // the given bounds 75..115 × 65..115.
+        const SRECT around{20 * 20, 60 * 20, 70 * 20, 100 * 20}, givenRect{75 * 20, 115 * 20, 65 * 20, 115 * 20};
+        draw.DrawHighlightRect(&around, true, 0);
+        draw.DrawHighlightRect(&givenRect, true, 0);
+        SPOINT snap{30 * 20, 30 * 20};
+        draw.DrawHandle(&snap, 2 | 0x100 | 0x400, nullptr);
+        draw.DrawFlush();
+    }
+    EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+    EXPECT_EQ(m_pixels.Pixel(100, 10), 0xFFC0C0C0u);   // grey halfway to white
+    EXPECT_NE(m_pixels.Pixel(20, 85), 0xFFFF0000u);    // the highlight on the red square's edge
+
+    // Deselected, hidden and undimmed: the plain shapes, repainted where
+    // the marks were.
+    ASSERT_EQ(Call(selected, "Select", {stagecore::Heap::kFalse, Int(1)}), 0);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, given, "SelectionSpriteVisible", stagecore::Heap::kFalse), 0);
+    ASSERT_EQ(Call(Root(), "ClearColorTransform", {level}), 0);
+    ASSERT_EQ(Call(select, "DrawSnapPoint", {Num(30), Num(30), stagecore::Heap::kFalse, stagecore::Heap::kTrue}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(100, 10), 0xFF808080u);
+    EXPECT_EQ(m_pixels.Pixel(20, 85), 0xFFFF0000u);
+    EXPECT_EQ(m_pixels.Pixel(75, 90), 0xFFFFFFFFu);
+    EXPECT_EQ(m_pixels.Pixel(90, 65), 0xFFFFFFFFu);
+    EXPECT_EQ(m_pixels.Pixel(38, 30), 0xFF808080u);   // the marker's ring gone
 }
 
 TEST_F(StageCorePixels, MovingOneChildRepaintsItsOldAndNewBoundsOnly)
