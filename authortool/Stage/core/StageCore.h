@@ -329,5 +329,16 @@ void AddStageMovieClasses(ClassTable& table);
 MATRIX NodeMatrix(const DisplayNode& node);
 // The twips rectangle a subtree's visible shapes cover in its own space.
 SRECT LocalBounds(Object& object);
+// A rectangle (twips, under the render's transform) filled with `fill`.
+void AddRectFill(CRender& render, const SRECT& r, SHAPE_FILL& fill);
+// The cells of a node's scale-9 grid: where each lands in the node's space
+// (twips) and the map of its content there. False (none) when the grid
+// does not apply: no grid, one outside the content, or a rotated or
+// mirrored node.
+struct Scale9Cell {
+    SRECT area;
+    MATRIX map;
+};
+bool Scale9Cells(Object& object, std::vector<Scale9Cell>& cells);
 
 } // namespace stagecore

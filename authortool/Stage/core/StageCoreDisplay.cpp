@@ -231,6 +231,87 @@ SRECT Player::DeviceBounds(Object& object, const MATRIX& m)
     return out;
 }
 
+void AddRectFill(CRender& render, const SRECT& r, SHAPE_FILL& fill)
+{
+    SPOINT corners[5] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}, {r.xmin, r.ymin}};
+    if (!render.BeginFill(nullptr, &fill, &corners[0], 0))
+        return;
+    for (int i = 1; i < 5; ++i)
+        render.AddFillLine(&corners[i]);
+    render.paintDepth++;
+}
+
+namespace {
+
+// One axis of a scale-9 grid: the content's extent [b0, b1] and the grid's
+// [g0, g1] in the node's space, scaled by `s` into the parent's. The outer
+// parts keep their size in the parent's space (shrunk alike when the whole
+// is smaller than both), the middle takes the rest. In the node's space the
+// three parts land at cuts[0..3]; each maps by x * k + o.
+struct Scale9Axis {
+    double cuts[4];
+    double k[3], o[3];
+    bool used[3];
+};
+Scale9Axis Scale9Split(double b0, double b1, double g0, double g1, double s)
+{
+    Scale9Axis axis{};
+    const double total = (b1 - b0) * s, left = g0 - b0, right = b1 - g1;
+    double lp = left, rp = right;
+    if (left + right > total) {
+        const double f = left + right > 0 ? total / (left + right) : 0;
+        lp = left * f;
+        rp = right * f;
+    }
+    const double wp = std::max(0.0, total - lp - rp);
+    const double src[4] = {b0, g0, g1, b1};
+    axis.cuts[0] = b0;
+    axis.cuts[1] = b0 + lp / s;
+    axis.cuts[2] = b0 + (lp + wp) / s;
+    axis.cuts[3] = b1;
+    for (int i = 0; i < 3; ++i) {
+        const double from = src[i + 1] - src[i], to = axis.cuts[i + 1] - axis.cuts[i];
+        axis.used[i] = from > 0 && to > 0.5;
+        axis.k[i] = axis.used[i] ? to / from : 1;
+        axis.o[i] = axis.cuts[i] - src[i] * axis.k[i];
+    }
+    return axis;
+}
+
+} // namespace
+
+bool Scale9Cells(Object& object, std::vector<Scale9Cell>& cells)
+{
+    cells.clear();
+    const DisplayNode* n = object.node.get();
+    // Only an unrotated, unskewed, positive scale keeps the grid's lines
+    // straight in the parent's space.
+    if (!n || !n->hasScale9 || n->b != 0 || n->c != 0 || !(n->a > 0) || !(n->d > 0))
+        return false;
+    const SRECT bounds = LocalBounds(object);
+    if (RectIsEmpty(&bounds))
+        return false;
+    const double g[4] = {n->scale9[0] * 20.0, n->scale9[1] * 20.0, (n->scale9[0] + n->scale9[2]) * 20.0,
+                         (n->scale9[1] + n->scale9[3]) * 20.0};
+    // A grid outside the content, or of no size, leaves plain scaling.
+    if (!(g[2] > g[0]) || !(g[3] > g[1]) || g[0] < bounds.xmin || g[2] > bounds.xmax || g[1] < bounds.ymin ||
+        g[3] > bounds.ymax)
+        return false;
+    const Scale9Axis x = Scale9Split(bounds.xmin, bounds.xmax, g[0], g[2], n->a);
+    const Scale9Axis y = Scale9Split(bounds.ymin, bounds.ymax, g[1], g[3], n->d);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            if (!x.used[column] || !y.used[row])
+                continue;
+            Scale9Cell cell;
+            cell.area = SRECT{Clamp32(x.cuts[column]), Clamp32(x.cuts[column + 1]), Clamp32(y.cuts[row]),
+                              Clamp32(y.cuts[row + 1])};
+            cell.map = MATRIX{Fixed(x.k[column]), 0, 0, Fixed(y.k[row]), Clamp32(x.o[column]), Clamp32(y.o[row])};
+            cells.push_back(cell);
+        }
+    return !cells.empty();
+}
+
 SRECT LocalBounds(Object& object)
 {
     SRECT out;
@@ -381,12 +462,7 @@ void Player::PaintBackground(CRender& render, Object& object, const MATRIX& m, c
     fill.style = SHAPE_FILL::fillSolid;
     fill.color.all = 0xFF000000u | object.node->opaqueBackground;
     SetRenderTransform(render, m, cx);
-    SPOINT corners[5] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}, {r.xmin, r.ymin}};
-    if (!render.BeginFill(nullptr, &fill, &corners[0], 0))
-        return;
-    for (int i = 1; i < 5; ++i)
-        render.AddFillLine(&corners[i]);
-    render.paintDepth++;
+    AddRectFill(render, r, fill);
 }
 
 void Player::PaintShape(CRender& render, ExternalShape& shape)
@@ -556,20 +632,45 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
             MatrixTransformRect(&m, &n->shape->bounds, &shapeArea);
             RectInset(-2, &shapeArea);
         }
+    }
+    // The node's shape and children, its space mapped by `cm`.
+    auto paintContent = [&](const MATRIX& cm) {
         // A shape outside the area painted adds nothing.
-        if (inMask || RectTestIntersect(&shapeArea, &clip)) {
-            SetRenderTransform(render, m, cx);
+        if (n->shape && (inMask || RectTestIntersect(&shapeArea, &clip))) {
+            SetRenderTransform(render, cm, cx);
             PaintShape(render, *n->shape);
             render.paintDepth++;
         }
-    }
-    for (Object* child : n->children) {
-        if (!child->node || child->node->maskOf)
-            continue;
-        const MATRIX own = NodeMatrix(*child->node);
-        MATRIX cm;
-        MatrixConcat(&own, &m, &cm);
-        PaintNode(render, *child, cm, cx, bits, clip, inMask);
+        for (Object* child : n->children) {
+            if (!child->node || child->node->maskOf)
+                continue;
+            const MATRIX own = NodeMatrix(*child->node);
+            MATRIX ccm;
+            MatrixConcat(&own, &cm, &ccm);
+            PaintNode(render, *child, ccm, cx, bits, clip, inMask);
+        }
+    };
+    std::vector<Scale9Cell> cells;
+    if (!inMask && Scale9Cells(object, cells)) {
+        // Each cell of the grid clipped to where it lands, its content
+        // stretched only along the middle row and column.
+        ColorTransform none;
+        none.Clear();
+        for (const Scale9Cell& cell : cells) {
+            render.DefineClip();
+            SHAPE_FILL solid{};
+            solid.style = SHAPE_FILL::fillSolid;
+            solid.color.all = 0xFF000000u;
+            SetRenderTransform(render, m, none);
+            AddRectFill(render, cell.area, solid);
+            render.BeginClip();
+            MATRIX cm;
+            MatrixConcat(&cell.map, &m, &cm);
+            paintContent(cm);
+            render.EndClip();
+        }
+    } else {
+        paintContent(m);
     }
     if (masked)
         render.EndClip();

@@ -272,6 +272,18 @@ std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
     p.Invalidate(&self);
     return 0;
 }
+// The grid (pixels in the object's space) that keeps its outer rows and
+// columns unscaled; false takes it away.
+std::int32_t ApplyScale9Grid(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    DisplayNode& n = *self.node;
+    p.Invalidate(&self);
+    n.hasScale9 = p.heap().ToBool(a[1]);
+    for (int i = 0; i < 4; ++i)
+        n.scale9[i] = n.hasScale9 ? Num(p, a, 2 + i) : 0;
+    p.Invalidate(&self);
+    return 0;
+}
 std::int32_t GetSelectionSpriteVisible(Player& p, Object& self, const Args&, QXAtom& r)
 {
     r = p.heap().Bool(self.node->selectionSprite);
@@ -743,6 +755,7 @@ void AddProxyMembers(Class& c)
     c.methods["Destroy"] = Destroy;
     c.methods["ApplyBlendMode"] = ApplyBlendMode;
     c.methods["Select"] = Select;
+    c.methods["ApplyScale9Grid"] = ApplyScale9Grid;
     c.methods["ShowSelectionSprite"] = ShowSelectionSprite;
     c.setters["SelectionSpriteVisible"] = ShowSelectionSprite;
     c.getters["SelectionSpriteVisible"] = GetSelectionSpriteVisible;

@@ -322,6 +322,53 @@ TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawi
     EXPECT_EQ(m_pixels.Pixel(38, 30), 0xFF808080u);   // the marker's ring gone
 }
 
+TEST_F(StageCorePixels, AScaleNineGridKeepsItsOuterColumnsAndRowsUnscaled)
+{
+    // A 40 × 40 pixel square with 10-pixel red and green stripes left and
+    // right and a grid 10 pixels in; stretched, shrunk below its margins,
+    // and painted plain when the grid is taken away. Expected: what lands
+    // where, in twips, drawn directly.
+    struct Case {
+        double sx, sy;
+        bool grid;
+        std::vector<RectShape> expected;
+    } cases[] = {
+        {2, 1, true,
+         {{0, 0, 1600, 800, 0xFF0000FFu}, {0, 0, 200, 800, 0xFFFF0000u}, {1400, 0, 1600, 800, 0xFF40C040u}}},
+        {0.25, 1, true, {{0, 0, 100, 800, 0xFFFF0000u}, {100, 0, 200, 800, 0xFF40C040u}}},
+        {2, 2, false,
+         {{0, 0, 1600, 1600, 0xFF0000FFu}, {0, 0, 400, 1600, 0xFFFF0000u}, {1200, 0, 1600, 1600, 0xFF40C040u}}},
+    };
+    std::int64_t id = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.sx << " × " << c.sy);
+        const QXAtom object = New("ZuzorArod.display.StageDisplayObject", {Int(++id)});
+        ASSERT_EQ(Call(Root(), "AddChildToParent", {object, m_view, Int(-1)}), 0);
+        Shape(++id, {{0, 0, 800, 800, 0xFF0000FFu}, {0, 0, 200, 800, 0xFFFF0000u}, {600, 0, 800, 800, 0xFF40C040u}},
+              object);
+        ASSERT_EQ(Call(object, "ApplyScale9Grid", {stagecore::Heap::kTrue, Num(10), Num(10), Num(20), Num(20)}), 0);
+        if (!c.grid)
+            ASSERT_EQ(Call(object, "ApplyScale9Grid", {stagecore::Heap::kFalse, Num(0), Num(0), Num(0), Num(0)}), 0);
+        ASSERT_EQ(Call(Root(), "ApplyTransform", {object, Num(c.sx), Num(0), Num(0), Num(c.sy), Num(0), Num(0)}), 0);
+        Play();
+
+        CBitBuffer expected;
+        ASSERT_TRUE(expected.CreateBits(kSize, kSize));
+        for (int y = 0; y < kSize; ++y)
+            std::fill(expected.Row(y), expected.Row(y) + kSize, 0xFFFFFFFFu);
+        {
+            CRender r(&expected, nullptr, nullptr, 1, 1);
+            r.keepExistingPixels = 1;
+            SetView(r);
+            for (const RectShape& rect : c.expected)
+                FillRect(r, rect);
+            r.Paint();
+        }
+        EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+        ASSERT_EQ(Call(Root(), "RemoveFromParent", {object}), 0);
+    }
+}
+
 TEST_F(StageCorePixels, MovingOneChildRepaintsItsOldAndNewBoundsOnly)
 {
     Shape(1, {{0, 0, 2400, 2400, 0xFF808080u}});
