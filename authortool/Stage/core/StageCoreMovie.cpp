@@ -577,6 +577,54 @@ std::unique_ptr<SurfaceFilter> MakeFilter(Player& p, Object& f, std::string& nam
     if (name == "GlowFilter")   // colour, alpha, blurX, blurY, strength, quality, inner, knockout
         return std::make_unique<GlowFilter>(colour(1, 2), arg(3, 6), arg(4, 6), quality(6), strength(5), flag(7),
                                             flag(8), true);
+    // The type text: "inner", "outer" or "full" (the effect over the object).
+    const auto type = [&](int i) {
+        auto it = f.props.find("a" + std::to_string(i));
+        const std::string* text = it == f.props.end() ? nullptr : p.heap().StringOf(it->second);
+        return text ? *text : std::string("inner");
+    };
+    const auto list = [&](int i) -> const Object* {
+        auto it = f.props.find("a" + std::to_string(i));
+        return it == f.props.end() ? nullptr : p.heap().ObjectOf(it->second);
+    };
+    if (name == "BevelFilter") {   // distance, angle, highlight colour and alpha, shadow colour and alpha, blurX, blurY, strength, quality, type, knockout
+        const std::string t = type(11);
+        return std::make_unique<BevelFilter>(colour(3, 4), colour(5, 6), arg(7, 4), arg(8, 4), quality(10),
+                                             arg(2, 45) * M_PI / 180.0, arg(1, 4), strength(9), t == "inner",
+                                             flag(12), t == "full", true);
+    }
+    if (name == "GradientGlowFilter" || name == "GradientBevelFilter") {
+        // distance, angle, colours, alphas, ratios (arrays), blurX, blurY, strength, quality, type, knockout
+        const Object *colours = list(3), *alphas = list(4), *ratios = list(5);
+        GradColorRamp ramp{};
+        if (colours && alphas && ratios) {
+            const std::size_t count =
+                std::min({colours->elements.size(), alphas->elements.size(), ratios->elements.size(),
+                          static_cast<std::size_t>(GradientGlowAndBevelFilter::kMaxStops)});
+            ramp.count = static_cast<std::uint8_t>(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto rgb = static_cast<std::uint32_t>(p.heap().ToInteger(colours->elements[i])) & 0xFFFFFF;
+                const auto alpha = static_cast<std::uint32_t>(
+                    std::lround(std::clamp(p.heap().ToNumber(alphas->elements[i]), 0.0, 1.0) * 255));
+                ramp.color[i].all = alpha << 24 | rgb;
+                ramp.ratio[i] =
+                    static_cast<std::uint8_t>(std::clamp<std::int64_t>(p.heap().ToInteger(ratios->elements[i]), 0, 255));
+            }
+        }
+        const std::string t = type(10);
+        return std::make_unique<GradientGlowAndBevelFilter>(ramp, arg(6, 4), arg(7, 4), quality(9),
+                                                            arg(2, 45) * M_PI / 180.0, arg(1, 4), strength(8),
+                                                            t == "inner", name == "GradientBevelFilter", flag(11),
+                                                            t == "full", true);
+    }
+    if (name == "ColorMatrixFilter") {   // an array of 20, row by row
+        auto filter = std::make_unique<ColorMatrixFilter>();
+        if (const Object* values = list(1); values && values->elements.size() >= 20)
+            for (std::size_t i = 0; i < 20; ++i)
+                filter->matrix[i] = static_cast<float>(p.heap().ToNumber(values->elements[i]));
+        filter->GenerateOptimizedMatrix();
+        return filter;
+    }
     return nullptr;
 }
 

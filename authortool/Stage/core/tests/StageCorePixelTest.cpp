@@ -369,6 +369,122 @@ TEST_F(StageCorePixels, AScaleNineGridKeepsItsOuterColumnsAndRowsUnscaled)
     }
 }
 
+// `rect` painted into a buffer over `input` (device pixels), each filter
+// applied in turn, the result laid over `below`.
+void PaintFiltered(CBitBuffer& below, const RectShape& rect, SRECT input, std::vector<SurfaceFilter*> filters)
+{
+    CBitBuffer source;
+    ASSERT_TRUE(source.CreateBits(input.xmax - input.xmin, input.ymax - input.ymin));
+    {
+        SPOINT origin{input.xmin, input.ymin};
+        CRender r(&source, nullptr, &origin, 1, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        FillRect(r, rect);
+        r.Paint();
+    }
+    for (SurfaceFilter* filter : filters) {
+        const SRECT out = filter->OutputRect(input, 1, 1);
+        CBitBuffer next;
+        ASSERT_TRUE(next.CreateBits(out.xmax - out.xmin, out.ymax - out.ymin));
+        SBitmapCore from, to;
+        from.format = to.format = SBitmapCore::format32;
+        from.width = source.width(), from.height = source.height(), from.rowBytes = source.rowBytes();
+        from.bits = source.LockBits(), from.bitsNotOwned = true;
+        to.width = next.width(), to.height = next.height(), to.rowBytes = next.rowBytes();
+        to.bits = next.LockBits(), to.bitsNotOwned = true;
+        ASSERT_TRUE(filter->Apply(from, input, to, out));
+        source.UnlockBits();
+        next.UnlockBits();
+        ASSERT_TRUE(source.CreateBits(next.width(), next.height()));
+        for (int y = 0; y < next.height(); ++y)
+            std::copy(next.Row(y), next.Row(y) + next.width(), source.Row(y));
+        input = out;
+    }
+    Over(source, SPOINT{input.xmin, input.ymin}, below);
+}
+
+TEST_F(StageCorePixels, TheScriptFiltersOfEveryKindAndNestedOnesPaintAsTheSurfaceFilters)
+{
+    // A square at 40..80 pixels; each row's filter object (as the effects
+    // make them) against the surface filter it stands for.
+    const RectShape square{800, 800, 1600, 1600, 0xFFC04020u};
+    const SRECT input{34, 86, 34, 86};   // the square, six pixels round
+    GradColorRamp ramp{};
+    ramp.count = 2;
+    ramp.ratio[0] = 0, ramp.ratio[1] = 255;
+    ramp.color[0].all = 0x00FFFFFFu, ramp.color[1].all = 0xFF0000FFu;
+    ColorMatrixFilter swap;
+    const float swapped[20] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    std::copy(swapped, swapped + 20, swap.matrix);
+    swap.GenerateOptimizedMatrix();
+    BevelFilter bevel(0xFFFFFFFFu, 0xFF000000u, 4, 4, 1, 45 * M_PI / 180.0, 4, 256, true, false, false, true);
+    GradientGlowAndBevelFilter glow(ramp, 6, 6, 1, 45 * M_PI / 180.0, 0, 256, false, false, false, false, true);
+    GradientGlowAndBevelFilter gradientBevel(ramp, 4, 4, 1, 45 * M_PI / 180.0, 4, 256, true, true, false, false, true);
+    BlurFilter blur(4, 4, 1);
+
+    auto numbers = [&](std::vector<double> values) {
+        std::vector<QXAtom> atoms;
+        for (double v : values)
+            atoms.push_back(Num(v));
+        return New("Array", atoms);
+    };
+    const QXAtom matrixObject = New("kesto.filters.ColorMatrixFilter",
+                                    {numbers({0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0})});
+    const QXAtom bevelObject = New("kesto.filters.BevelFilter", {Num(4), Num(45), Int(0xFFFFFF), Num(1), Int(0), Num(1),
+                                                                 Num(4), Num(4), Num(1), Int(1), Str("inner"),
+                                                                 stagecore::Heap::kFalse});
+    auto gradientObject = [&](const char* cls, double blurs, double distance, const char* type) {
+        return New(cls, {Num(distance), Num(45), numbers({0xFFFFFF, 0x0000FF}), numbers({0, 1}), numbers({0, 255}),
+                         Num(blurs), Num(blurs), Num(1), Int(1), Str(type), stagecore::Heap::kFalse});
+    };
+    const QXAtom glowObject = gradientObject("kesto.filters.GradientGlowFilter", 6, 0, "outer");
+    const QXAtom gradientBevelObject = gradientObject("kesto.filters.GradientBevelFilter", 4, 4, "inner");
+    const QXAtom blurObject = New("kesto.filters.BlurFilter", {Num(4), Num(4), Int(1)});
+
+    struct Case {
+        const char* name;
+        std::vector<QXAtom> objects;
+        std::vector<SurfaceFilter*> filters;
+    } cases[] = {
+        {"colour matrix", {matrixObject}, {&swap}},
+        {"bevel", {bevelObject}, {&bevel}},
+        {"gradient glow", {glowObject}, {&glow}},
+        {"gradient bevel", {gradientBevelObject}, {&gradientBevel}},
+        {"two in turn", {matrixObject, blurObject}, {&swap, &blur}},
+    };
+    std::int64_t id = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QXAtom shape = Shape(++id, {square});
+        ASSERT_EQ(Call(Root(), "ApplyFilters", {shape, New("Array", c.objects)}), 0);
+        Play();
+        CBitBuffer expected;
+        ASSERT_TRUE(expected.CreateBits(kSize, kSize));
+        for (int y = 0; y < kSize; ++y)
+            std::fill(expected.Row(y), expected.Row(y) + kSize, 0xFFFFFFFFu);
+        PaintFiltered(expected, square, input, c.filters);
+        EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+        ASSERT_EQ(Call(Root(), "RemoveFromParent", {shape}), 0);
+    }
+
+    // Nested: the colour matrix on a group whose child is blurred; the
+    // blurred square is the group's input.
+    const QXAtom group = New("ZuzorArod.display.StageDisplayObject", {Int(++id)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {group, m_view, Int(-1)}), 0);
+    const QXAtom inner = Shape(++id, {square}, group);
+    ASSERT_EQ(Call(Root(), "ApplyFilters", {inner, New("Array", {blurObject})}), 0);
+    ASSERT_EQ(Call(Root(), "ApplyFilters", {group, New("Array", {matrixObject})}), 0);
+    Play();
+    CBitBuffer expected;
+    ASSERT_TRUE(expected.CreateBits(kSize, kSize));
+    for (int y = 0; y < kSize; ++y)
+        std::fill(expected.Row(y), expected.Row(y) + kSize, 0xFFFFFFFFu);
+    PaintFiltered(expected, square, input, {&blur, &swap});
+    EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+    EXPECT_GT(m_pixels.Pixel(60, 60) & 0xFF, 0x80u);   // red and blue swapped: mostly blue
+}
+
 TEST_F(StageCorePixels, MovingOneChildRepaintsItsOldAndNewBoundsOnly)
 {
     Shape(1, {{0, 0, 2400, 2400, 0xFF808080u}});
