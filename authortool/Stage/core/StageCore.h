@@ -76,6 +76,22 @@ struct ExternalShape {
     void Clear();
 };
 
+// Where the children of a node with many of them lie: a grid over their
+// bounds in the node's space (twips), each cell listing the children that
+// reach it, so that painting a small area visits only those. Children whose
+// painting reaches past their shapes (filters, selection highlights) are
+// listed apart and always visited. Built again after any change.
+struct ChildIndex {
+    std::uint64_t generation = 0;   // the player's when built
+    SRECT area{};
+    int columns = 0, rows = 0;
+    double cellWidth = 1, cellHeight = 1;
+    std::vector<std::vector<std::uint32_t>> cells;
+    std::vector<std::uint32_t> always;
+    std::vector<std::uint32_t> seen;   // per child: the query that took it last
+    std::uint32_t query = 0;
+};
+
 // The display side of a display object. Lengths are pixels; the matrix
 // maps the node's space into its parent's.
 struct DisplayNode {
@@ -112,6 +128,7 @@ struct DisplayNode {
     std::unique_ptr<ExternalShape> shape;   // authoring.authExternalShape
     Object* content = nullptr;               // a leaf's external shape
     std::string text;                        // LoadText's key
+    std::unique_ptr<ChildIndex> index;       // with many children
     // The device rectangle painted last (for dirty regions), or empty.
     SRECT painted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };
@@ -293,6 +310,12 @@ private:
     void PaintMask(CRender& render, Object& object, const MATRIX& m);
     void PaintShape(CRender& render, ExternalShape& shape);
     void PaintDecorations(CRender& render, const SRECT& clip);
+    // The children of `object` that may reach `clip` (device pixels) under
+    // `m` (its space to device), in painting order; false when all are
+    // to be visited (few children, or no inverse).
+    bool ChildrenWithin(Object& object, const MATRIX& m, const SRECT& clip, std::vector<std::uint32_t>& out);
+    void BuildIndex(Object& object);
+    bool PlainReach(Object& object, SRECT& out);
     SRECT SnapPointRect(SPOINT& centre) const;
     void PaintBackground(CRender& render, Object& object, const MATRIX& m, const ColorTransform& cx);
     static void SetRenderTransform(CRender& render, const MATRIX& m, const ColorTransform& cx);
@@ -317,6 +340,7 @@ private:
     // The device position of the buffer being painted (an offscreen copy
     // of a filtered subtree lies at its corner).
     SPOINT m_bitsOrigin{0, 0};
+    std::uint64_t m_generation = 1;   // moves on at every change of the tree
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };
 

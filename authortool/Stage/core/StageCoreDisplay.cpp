@@ -132,6 +132,7 @@ void Player::Invalidate(Object* object)
 {
     if (!object || !object->node)
         return;
+    ++m_generation;
     TakePainted(*object, m_dirty);
     if (std::find(m_pendingShapes.begin(), m_pendingShapes.end(), object) == m_pendingShapes.end())
         m_pendingShapes.push_back(object);
@@ -530,6 +531,149 @@ void Player::SetRenderTransform(CRender& render, const MATRIX& m, const ColorTra
     render.SetTransform(&view, &view, &view4, copy.flags ? &copy : nullptr);
 }
 
+namespace {
+
+constexpr std::size_t kIndexedChildren = 64;
+// A child reaching more cells than this is visited whatever the area.
+constexpr std::size_t kMaxCellsPerChild = 64;
+
+} // namespace
+
+bool Player::PlainReach(Object& o, SRECT& out)
+{
+    // The twips rectangle the subtree paints in its own space; false when
+    // its painting reaches further than its shapes.
+    RectSetEmpty(&out);
+    DisplayNode* n = o.node.get();
+    if (!n || !n->visible)
+        return true;
+    if (!n->filters.empty() || (n->selected && n->selectionSprite))
+        return false;
+    if (n->shape) {
+        BuildShape(&o, static_cast<std::uint32_t>(n->flag1));
+        Unite(out, n->shape->bounds);
+    }
+    for (Object* child : n->children) {
+        if (!child->node || child->node->maskOf)
+            continue;
+        SRECT inner;
+        if (!PlainReach(*child, inner))
+            return false;
+        if (RectIsEmpty(&inner))
+            continue;
+        const MATRIX own = NodeMatrix(*child->node);
+        SRECT r;
+        MatrixTransformRect(&own, &inner, &r);
+        Unite(out, r);
+    }
+    return true;
+}
+
+void Player::BuildIndex(Object& object)
+{
+    DisplayNode& n = *object.node;
+    if (!n.index)
+        n.index = std::make_unique<ChildIndex>();
+    ChildIndex& index = *n.index;
+    index = ChildIndex{};
+    index.generation = m_generation;
+    const std::size_t count = n.children.size();
+    index.seen.assign(count, 0);
+    std::vector<SRECT> reach(count);
+    std::vector<bool> plain(count, false);
+    RectSetEmpty(&index.area);
+    for (std::size_t i = 0; i < count; ++i) {
+        Object* child = n.children[i];
+        RectSetEmpty(&reach[i]);
+        if (!child->node || child->node->maskOf)
+            continue;
+        SRECT inner;
+        if (!PlainReach(*child, inner)) {
+            index.always.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        if (RectIsEmpty(&inner))
+            continue;   // paints nothing
+        const MATRIX own = NodeMatrix(*child->node);
+        MatrixTransformRect(&own, &inner, &reach[i]);
+        plain[i] = true;
+        Unite(index.area, reach[i]);
+    }
+    // PlainReach builds shapes, which moves the generation on.
+    index.generation = m_generation;
+    if (RectIsEmpty(&index.area))
+        return;
+    const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(count) / 4.0)), 1, 512);
+    index.columns = index.rows = side;
+    index.cellWidth = std::max(1.0, double(index.area.xmax - index.area.xmin) / side);
+    index.cellHeight = std::max(1.0, double(index.area.ymax - index.area.ymin) / side);
+    index.cells.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), {});
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!plain[i])
+            continue;
+        const SRECT& r = reach[i];
+        const int x0 = std::clamp(static_cast<int>((r.xmin - index.area.xmin) / index.cellWidth), 0, side - 1);
+        const int x1 = std::clamp(static_cast<int>((r.xmax - index.area.xmin) / index.cellWidth), 0, side - 1);
+        const int y0 = std::clamp(static_cast<int>((r.ymin - index.area.ymin) / index.cellHeight), 0, side - 1);
+        const int y1 = std::clamp(static_cast<int>((r.ymax - index.area.ymin) / index.cellHeight), 0, side - 1);
+        if (static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(y1 - y0 + 1) > kMaxCellsPerChild) {
+            index.always.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                index.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)]
+                    .push_back(static_cast<std::uint32_t>(i));
+    }
+}
+
+bool Player::ChildrenWithin(Object& object, const MATRIX& m, const SRECT& clip, std::vector<std::uint32_t>& out)
+{
+    out.clear();
+    DisplayNode& n = *object.node;
+    if (n.children.size() < kIndexedChildren)
+        return false;
+    MATRIX inverse;
+    if (!MatrixInvert(&m, &inverse))
+        return false;
+    if (!n.index || n.index->generation != m_generation)
+        BuildIndex(object);
+    ChildIndex& index = *n.index;
+    if (index.seen.size() != n.children.size())
+        return false;
+    out = index.always;
+    // The area in the node's space, grown by what antialiasing reaches.
+    SRECT grown = clip;
+    RectInset(-3, &grown);
+    SRECT local;
+    MatrixTransformRect(&inverse, &grown, &local);
+    SRECT hit;
+    if (index.columns > 0 && RectIntersect(&local, &index.area, &hit)) {
+        const int last = index.columns - 1;
+        const int x0 = std::clamp(static_cast<int>((hit.xmin - index.area.xmin) / index.cellWidth), 0, last);
+        const int x1 = std::clamp(static_cast<int>((hit.xmax - index.area.xmin) / index.cellWidth), 0, last);
+        const int y0 = std::clamp(static_cast<int>((hit.ymin - index.area.ymin) / index.cellHeight), 0, last);
+        const int y1 = std::clamp(static_cast<int>((hit.ymax - index.area.ymin) / index.cellHeight), 0, last);
+        if (++index.query == 0) {
+            std::fill(index.seen.begin(), index.seen.end(), 0);
+            index.query = 1;
+        }
+        for (const std::uint32_t i : index.always)
+            index.seen[i] = index.query;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                for (const std::uint32_t i :
+                     index.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(index.columns) +
+                                 static_cast<std::size_t>(x)])
+                    if (index.seen[i] != index.query) {
+                        index.seen[i] = index.query;
+                        out.push_back(i);
+                    }
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
 void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const ColorTransform& parentCx,
                        CBitBuffer& bits, const SRECT& clip, bool inMask)
 {
@@ -641,13 +785,21 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
             PaintShape(render, *n->shape);
             render.paintDepth++;
         }
-        for (Object* child : n->children) {
+        auto paintChild = [&](Object* child) {
             if (!child->node || child->node->maskOf)
-                continue;
+                return;
             const MATRIX own = NodeMatrix(*child->node);
             MATRIX ccm;
             MatrixConcat(&own, &cm, &ccm);
             PaintNode(render, *child, ccm, cx, bits, clip, inMask);
+        };
+        std::vector<std::uint32_t> within;
+        if (!inMask && ChildrenWithin(object, cm, clip, within)) {
+            for (const std::uint32_t i : within)
+                paintChild(n->children[i]);
+        } else {
+            for (Object* child : n->children)
+                paintChild(child);
         }
     };
     std::vector<Scale9Cell> cells;

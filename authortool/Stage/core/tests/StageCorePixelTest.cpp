@@ -485,6 +485,48 @@ TEST_F(StageCorePixels, TheScriptFiltersOfEveryKindAndNestedOnesPaintAsTheSurfac
     EXPECT_GT(m_pixels.Pixel(60, 60) & 0xFF, 0x80u);   // red and blue swapped: mostly blue
 }
 
+TEST_F(StageCorePixels, SmallRepaintsAmongManyChildrenMatchAWholePainting)
+{
+    // 144 small squares on a grid (enough for the node to index its
+    // children), a large one under them and a blurred one among them; after
+    // each change the buffer the play steps kept must equal a whole
+    // painting of the same tree.
+    Shape(1, {{0, 0, 2560, 2560, 0xFFE0E0E0u}});
+    std::vector<QXAtom> squares;
+    for (int i = 0; i < 144; ++i) {
+        const SCOORD x = (i % 12) * 200 + 20, y = (i / 12) * 200 + 20;
+        squares.push_back(Shape(100 + i, {{x, y, x + 120, y + 120, 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203)}}));
+    }
+    const QXAtom blurred = Shape(2, {{1000, 1000, 1400, 1400, 0xFF0000FFu}});
+    ASSERT_EQ(Call(Root(), "ApplyFilters", {blurred, New("Array", {New("kesto.filters.BlurFilter", {Num(4), Num(4), Int(1)})})}),
+              0);
+    Play();
+    auto matchesWhole = [&] {
+        CBitBuffer whole;
+        EXPECT_TRUE(whole.CreateBits(kSize, kSize));
+        stagecore::Player::Of(&m_handle)->Paint(whole, SRECT{0, kSize, 0, kSize});
+        return WorstDifference(m_pixels, whole);
+    };
+    EXPECT_EQ(matchesWhole(), 0);
+
+    // A square moves, one hides, one is added after the index was made,
+    // the blurred one moves over others.
+    ASSERT_EQ(Call(Root(), "ApplyTransform", {squares[13], Num(1), Num(0), Num(0), Num(1), Num(33), Num(21)}), 0);
+    Play();
+    EXPECT_EQ(matchesWhole(), 0);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, squares[100], "visible", stagecore::Heap::kFalse), 0);
+    Shape(3, {{700, 1900, 1100, 2300, 0xFFFF8000u}});
+    Play();
+    EXPECT_EQ(matchesWhole(), 0);
+    ASSERT_EQ(Call(Root(), "ApplyTransform", {blurred, Num(1), Num(0), Num(0), Num(1), Num(-40), Num(25)}), 0);
+    Play();
+    EXPECT_EQ(matchesWhole(), 0);
+    EXPECT_EQ(m_pixels.Pixel(44, 84), 0xFFE0E0E0u);   // where the hidden square was
+    EXPECT_EQ(m_pixels.Pixel(47, 35), 0xFF0D1A27u);   // the moved one
+    EXPECT_EQ(m_pixels.Pixel(45, 105), 0xFFFF8000u);  // the added one
+    EXPECT_NE(m_pixels.Pixel(104, 104), 0xFFE0E0E0u);  // one far from every change
+}
+
 TEST_F(StageCorePixels, MovingOneChildRepaintsItsOldAndNewBoundsOnly)
 {
     Shape(1, {{0, 0, 2400, 2400, 0xFF808080u}});
