@@ -296,6 +296,8 @@ public:
     MATRIX StageMatrix(const Object& object) const;
     // The device rectangle a subtree covers under `m` (its space to device).
     SRECT DeviceBounds(Object& object, const MATRIX& m);
+    // The selected display objects, in the order they were selected.
+    void SetSelected(Object& object, bool selected);
     // The device rectangle of a selected object's highlight (empty when
     // none is shown).
     SRECT SelectionRect(Object& object) const;
@@ -340,6 +342,7 @@ private:
     // The device position of the buffer being painted (an offscreen copy
     // of a filtered subtree lies at its corner).
     SPOINT m_bitsOrigin{0, 0};
+    std::vector<Object*> m_selection;
     std::uint64_t m_generation = 1;   // moves on at every change of the tree
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };

@@ -385,6 +385,17 @@ SRECT Player::SnapPointRect(SPOINT& centre) const
     return out;
 }
 
+void Player::SetSelected(Object& object, bool selected)
+{
+    if (!object.node || object.node->selected == selected)
+        return;
+    object.node->selected = selected;
+    if (selected)
+        m_selection.push_back(&object);
+    else
+        m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), &object), m_selection.end());
+}
+
 void Player::InvalidateSnapPoint()
 {
     Unite(m_dirty, m_snapPainted);
@@ -393,32 +404,24 @@ void Player::InvalidateSnapPoint()
     Unite(m_dirty, SnapPointRect(centre));
 }
 
-namespace {
-
-// The highlights of the selected objects of a subtree, from the bottom.
-void CollectSelections(Player& player, Object& o, std::vector<std::pair<Object*, SRECT>>& out)
-{
-    DisplayNode* n = o.node.get();
-    if (!n || !n->visible || n->maskOf)
-        return;
-    if (n->selected && n->selectionSprite) {
-        const SRECT r = player.SelectionRect(o);
-        if (!RectIsEmpty(&r))
-            out.emplace_back(&o, r);
-    }
-    for (Object* child : n->children)
-        CollectSelections(player, *child, out);
-}
-
-} // namespace
-
 void Player::PaintDecorations(CRender& render, const SRECT& clip)
 {
     // Over the painted tree, as the drawing context draws them on a view:
     // a highlight rectangle around each selected object and the snap
     // point's marker, in device pixels whatever the zoom.
     std::vector<std::pair<Object*, SRECT>> selections;
-    CollectSelections(*this, *drawing, selections);
+    for (Object* o : m_selection) {
+        // Only what shows on the drawn tree.
+        const Object* top = o;
+        bool shown = true;
+        for (; top->node && top->node->parent; top = top->node->parent)
+            shown = shown && top->node->visible && !top->node->maskOf;
+        if (!shown || top != drawing)
+            continue;
+        const SRECT r = SelectionRect(*o);
+        if (!RectIsEmpty(&r))
+            selections.emplace_back(o, r);
+    }
     SPOINT snap{0, 0};
     const SRECT snapRect = SnapPointRect(snap);
     if (selections.empty() && RectIsEmpty(&snapRect))

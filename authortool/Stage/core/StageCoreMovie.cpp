@@ -190,7 +190,7 @@ std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
 {
     p.Invalidate(&self);
     self.node->id = Int(p, a, 1);
-    self.node->selected = false;
+    p.SetSelected(self, false);
     self.node->hasSelectBounds = false;
     self.node->selectionSprite = true;
     return 0;
@@ -264,7 +264,7 @@ std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
     // in the parent's space) when given.
     DisplayNode& n = *self.node;
     p.Invalidate(&self);
-    n.selected = p.heap().ToBool(a[1]);
+    p.SetSelected(self, p.heap().ToBool(a[1]));
     n.hasSelectBounds = a.argc >= 6;
     if (n.hasSelectBounds)
         for (int i = 0; i < 4; ++i)
