@@ -455,12 +455,23 @@ std::int32_t RootRemoveFromParent(Player& p, Object&, const Args& a, QXAtom&)
     return 0;
 }
 
-std::int32_t RootApplyColorTransform(Player& p, Object&, const Args& a, QXAtom&)
+// The colour transform of the display object of argument 1.
+std::int32_t SetColorTransform(Player& p, const Args& a, ColorTransform cx)
 {
     DisplayNode* n = Node(p, a, 1);
     if (!n)
         return 1;
-    ColorTransform& cx = n->cx;
+    cx.CalcFlags();
+    n->cx = cx;
+    n->hasColorTransform = true;
+    p.Invalidate(Obj(p, a, 1));
+    return 0;
+}
+
+std::int32_t RootApplyColorTransform(Player& p, Object&, const Args& a, QXAtom&)
+{
+    ColorTransform cx;
+    cx.Clear();
     cx.ra = Term(Num(p, a, 2) * 256.0);
     cx.ga = Term(Num(p, a, 3) * 256.0);
     cx.ba = Term(Num(p, a, 4) * 256.0);
@@ -469,10 +480,7 @@ std::int32_t RootApplyColorTransform(Player& p, Object&, const Args& a, QXAtom&)
     cx.gb = Term(Num(p, a, 7));
     cx.bb = Term(Num(p, a, 8));
     cx.ab = Term(Num(p, a, 9));
-    cx.CalcFlags();
-    n->hasColorTransform = true;
-    p.Invalidate(Obj(p, a, 1));
-    return 0;
+    return SetColorTransform(p, a, cx);
 }
 
 std::int32_t RootApplyOutlineColor(Player& p, Object&, const Args& a, QXAtom&)
@@ -490,17 +498,11 @@ std::int32_t RootApplyOutlineColor(Player& p, Object&, const Args& a, QXAtom&)
 // white (the second argument, the view's preview mode, draws the same).
 std::int32_t RootApplyInPlaceColorTransform(Player& p, Object&, const Args& a, QXAtom&)
 {
-    DisplayNode* n = Node(p, a, 1);
-    if (!n)
-        return 1;
-    ColorTransform& cx = n->cx;
-    cx.Clear();
-    cx.ra = cx.ga = cx.ba = 128;
-    cx.rb = cx.gb = cx.bb = 128;
-    cx.CalcFlags();
-    n->hasColorTransform = true;
-    p.Invalidate(Obj(p, a, 1));
-    return 0;
+    ColorTransform dim;
+    dim.Clear();
+    dim.ra = dim.ga = dim.ba = 128;
+    dim.rb = dim.gb = dim.bb = 128;
+    return SetColorTransform(p, a, dim);
 }
 
 std::int32_t RootClearColorTransform(Player& p, Object&, const Args& a, QXAtom&)

@@ -102,6 +102,61 @@ void Over(const CBitBuffer& top, SPOINT at, CBitBuffer& below)
         }
 }
 
+// The worst channel difference of two buffers of the test's size.
+int WorstDifference(const CBitBuffer& a, const CBitBuffer& b)
+{
+    int worst = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((a.Pixel(x, y) >> shift) & 0xFF) -
+                                                 static_cast<int>((b.Pixel(x, y) >> shift) & 0xFF)));
+    return worst;
+}
+
+// A buffer of the test's size, white.
+void White(CBitBuffer& bits)
+{
+    ASSERT_TRUE(bits.CreateBits(kSize, kSize));
+    for (int y = 0; y < kSize; ++y)
+        std::fill(bits.Row(y), bits.Row(y) + kSize, 0xFFFFFFFFu);
+}
+
+// `rect` painted into a buffer over `input` (device pixels), each filter
+// applied in turn, the result laid over `below`.
+void PaintFiltered(CBitBuffer& below, const RectShape& rect, SRECT input, std::vector<SurfaceFilter*> filters)
+{
+    CBitBuffer source;
+    ASSERT_TRUE(source.CreateBits(input.xmax - input.xmin, input.ymax - input.ymin));
+    {
+        SPOINT origin{input.xmin, input.ymin};
+        CRender r(&source, nullptr, &origin, 1, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        FillRect(r, rect);
+        r.Paint();
+    }
+    for (SurfaceFilter* filter : filters) {
+        const SRECT out = filter->OutputRect(input, 1, 1);
+        CBitBuffer next;
+        ASSERT_TRUE(next.CreateBits(out.xmax - out.xmin, out.ymax - out.ymin));
+        SBitmapCore from, to;
+        from.format = to.format = SBitmapCore::format32;
+        from.width = source.width(), from.height = source.height(), from.rowBytes = source.rowBytes();
+        from.bits = source.LockBits(), from.bitsNotOwned = true;
+        to.width = next.width(), to.height = next.height(), to.rowBytes = next.rowBytes();
+        to.bits = next.LockBits(), to.bitsNotOwned = true;
+        ASSERT_TRUE(filter->Apply(from, input, to, out));
+        source.UnlockBits();
+        next.UnlockBits();
+        ASSERT_TRUE(source.CreateBits(next.width(), next.height()));
+        for (int y = 0; y < next.height(); ++y)
+            std::copy(next.Row(y), next.Row(y) + next.width(), source.Row(y));
+        input = out;
+    }
+    Over(source, SPOINT{input.xmin, input.ymin}, below);
+}
+
 TEST_F(StageCorePixels, AListBuiltThroughTheCallsPaintsAsTheRendererAndFilters)
 {
     const RectShape red{400, 400, 1600, 1600, 0xFFFF0000u};
@@ -131,9 +186,7 @@ TEST_F(StageCorePixels, AListBuiltThroughTheCallsPaintsAsTheRendererAndFilters)
 
     // The same through the renderer and the blur filter directly.
     CBitBuffer expected;
-    ASSERT_TRUE(expected.CreateBits(kSize, kSize));
-    for (int y = 0; y < kSize; ++y)
-        std::fill(expected.Row(y), expected.Row(y) + kSize, 0xFFFFFFFFu);
+    White(expected);
     {
         CRender r(&expected, nullptr, nullptr, 1, 1);
         r.keepExistingPixels = 1;
@@ -156,32 +209,9 @@ TEST_F(StageCorePixels, AListBuiltThroughTheCallsPaintsAsTheRendererAndFilters)
         r.EndClip();
         r.Paint();
     }
-    {
-        // The black square (20..50 × 90..120 pixels) with a margin, blurred.
-        const SRECT input{14, 56, 84, 126};
-        CBitBuffer source;
-        ASSERT_TRUE(source.CreateBits(input.xmax - input.xmin, input.ymax - input.ymin));
-        SPOINT origin{input.xmin, input.ymin};
-        CRender r(&source, nullptr, &origin, 1, 1);
-        r.keepExistingPixels = 1;
-        SetView(r);
-        FillRect(r, black);
-        r.Paint();
-        BlurFilter filter(4, 4, 1);
-        const SRECT out = filter.OutputRect(input, 1, 1);
-        CBitBuffer blurredBits;
-        ASSERT_TRUE(blurredBits.CreateBits(out.xmax - out.xmin, out.ymax - out.ymin));
-        SBitmapCore from, to;
-        from.format = to.format = SBitmapCore::format32;
-        from.width = source.width(), from.height = source.height(), from.rowBytes = source.rowBytes();
-        from.bits = source.LockBits(), from.bitsNotOwned = true;
-        to.width = blurredBits.width(), to.height = blurredBits.height(), to.rowBytes = blurredBits.rowBytes();
-        to.bits = blurredBits.LockBits(), to.bitsNotOwned = true;
-        ASSERT_TRUE(filter.Apply(from, input, to, out));
-        source.UnlockBits();
-        blurredBits.UnlockBits();
-        Over(blurredBits, SPOINT{out.xmin, out.ymin}, expected);
-    }
+    // The black square (20..50 × 90..120 pixels) with a margin, blurred.
+    BlurFilter filter(4, 4, 1);
+    PaintFiltered(expected, black, SRECT{14, 56, 84, 126}, {&filter});
 
     int worst = 0, wx = 0, wy = 0;
     for (int y = 0; y < kSize; ++y)
@@ -200,18 +230,6 @@ TEST_F(StageCorePixels, AListBuiltThroughTheCallsPaintsAsTheRendererAndFilters)
     EXPECT_EQ(m_pixels.Pixel(115, 115), 0xFFFFFFFFu);   // yellow outside its mask
 }
 
-// The worst channel difference of two buffers of the test's size.
-int WorstDifference(const CBitBuffer& a, const CBitBuffer& b)
-{
-    int worst = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(static_cast<int>((a.Pixel(x, y) >> shift) & 0xFF) -
-                                                 static_cast<int>((b.Pixel(x, y) >> shift) & 0xFF)));
-    return worst;
-}
-
 TEST_F(StageCorePixels, AnOpaqueBackgroundFillsTheContentsRectangleUnderThem)
 {
     const RectShape red{400, 400, 800, 800, 0xFFFF0000u};
@@ -224,9 +242,7 @@ TEST_F(StageCorePixels, AnOpaqueBackgroundFillsTheContentsRectangleUnderThem)
     Play();
 
     CBitBuffer expected;
-    ASSERT_TRUE(expected.CreateBits(kSize, kSize));
-    for (int y = 0; y < kSize; ++y)
-        std::fill(expected.Row(y), expected.Row(y) + kSize, 0xFFFFFFFFu);
+    White(expected);
     {
         CRender r(&expected, nullptr, nullptr, 1, 1);
         r.keepExistingPixels = 1;
@@ -273,9 +289,7 @@ TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawi
     Play();
 
     CBitBuffer expected;
-    ASSERT_TRUE(expected.CreateBits(kSize, kSize));
-    for (int y = 0; y < kSize; ++y)
-        std::fill(expected.Row(y), expected.Row(y) + kSize, 0xFFFFFFFFu);
+    White(expected);
     {
         CRender r(&expected, nullptr, nullptr, 1, 1);
         r.keepExistingPixels = 1;
@@ -353,9 +367,7 @@ TEST_F(StageCorePixels, AScaleNineGridKeepsItsOuterColumnsAndRowsUnscaled)
         Play();
 
         CBitBuffer expected;
-        ASSERT_TRUE(expected.CreateBits(kSize, kSize));
-        for (int y = 0; y < kSize; ++y)
-            std::fill(expected.Row(y), expected.Row(y) + kSize, 0xFFFFFFFFu);
+        White(expected);
         {
             CRender r(&expected, nullptr, nullptr, 1, 1);
             r.keepExistingPixels = 1;
@@ -367,41 +379,6 @@ TEST_F(StageCorePixels, AScaleNineGridKeepsItsOuterColumnsAndRowsUnscaled)
         EXPECT_LE(WorstDifference(m_pixels, expected), 2);
         ASSERT_EQ(Call(Root(), "RemoveFromParent", {object}), 0);
     }
-}
-
-// `rect` painted into a buffer over `input` (device pixels), each filter
-// applied in turn, the result laid over `below`.
-void PaintFiltered(CBitBuffer& below, const RectShape& rect, SRECT input, std::vector<SurfaceFilter*> filters)
-{
-    CBitBuffer source;
-    ASSERT_TRUE(source.CreateBits(input.xmax - input.xmin, input.ymax - input.ymin));
-    {
-        SPOINT origin{input.xmin, input.ymin};
-        CRender r(&source, nullptr, &origin, 1, 1);
-        r.keepExistingPixels = 1;
-        SetView(r);
-        FillRect(r, rect);
-        r.Paint();
-    }
-    for (SurfaceFilter* filter : filters) {
-        const SRECT out = filter->OutputRect(input, 1, 1);
-        CBitBuffer next;
-        ASSERT_TRUE(next.CreateBits(out.xmax - out.xmin, out.ymax - out.ymin));
-        SBitmapCore from, to;
-        from.format = to.format = SBitmapCore::format32;
-        from.width = source.width(), from.height = source.height(), from.rowBytes = source.rowBytes();
-        from.bits = source.LockBits(), from.bitsNotOwned = true;
-        to.width = next.width(), to.height = next.height(), to.rowBytes = next.rowBytes();
-        to.bits = next.LockBits(), to.bitsNotOwned = true;
-        ASSERT_TRUE(filter->Apply(from, input, to, out));
-        source.UnlockBits();
-        next.UnlockBits();
-        ASSERT_TRUE(source.CreateBits(next.width(), next.height()));
-        for (int y = 0; y < next.height(); ++y)
-            std::copy(next.Row(y), next.Row(y) + next.width(), source.Row(y));
-        input = out;
-    }
-    Over(source, SPOINT{input.xmin, input.ymin}, below);
 }
 
 TEST_F(StageCorePixels, TheScriptFiltersOfEveryKindAndNestedOnesPaintAsTheSurfaceFilters)
@@ -460,9 +437,7 @@ TEST_F(StageCorePixels, TheScriptFiltersOfEveryKindAndNestedOnesPaintAsTheSurfac
         ASSERT_EQ(Call(Root(), "ApplyFilters", {shape, New("Array", c.objects)}), 0);
         Play();
         CBitBuffer expected;
-        ASSERT_TRUE(expected.CreateBits(kSize, kSize));
-        for (int y = 0; y < kSize; ++y)
-            std::fill(expected.Row(y), expected.Row(y) + kSize, 0xFFFFFFFFu);
+        White(expected);
         PaintFiltered(expected, square, input, c.filters);
         EXPECT_LE(WorstDifference(m_pixels, expected), 2);
         ASSERT_EQ(Call(Root(), "RemoveFromParent", {shape}), 0);
@@ -477,9 +452,7 @@ TEST_F(StageCorePixels, TheScriptFiltersOfEveryKindAndNestedOnesPaintAsTheSurfac
     ASSERT_EQ(Call(Root(), "ApplyFilters", {group, New("Array", {matrixObject})}), 0);
     Play();
     CBitBuffer expected;
-    ASSERT_TRUE(expected.CreateBits(kSize, kSize));
-    for (int y = 0; y < kSize; ++y)
-        std::fill(expected.Row(y), expected.Row(y) + kSize, 0xFFFFFFFFu);
+    White(expected);
     PaintFiltered(expected, square, input, {&blur, &swap});
     EXPECT_LE(WorstDifference(m_pixels, expected), 2);
     EXPECT_GT(m_pixels.Pixel(60, 60) & 0xFF, 0x80u);   // red and blue swapped: mostly blue
