@@ -92,6 +92,17 @@ struct ChildIndex {
     std::uint32_t query = 0;
 };
 
+// The pixels of a node cached as a bitmap (after its filters): where they
+// lie, the device matrix and colour transform they were painted with, and
+// the node's version then.
+struct BitmapCache {
+    std::unique_ptr<CBitBuffer> bits;
+    SRECT at{};
+    MATRIX m{};
+    ColorTransform cx{};
+    std::uint64_t version = 0;
+};
+
 // The display side of a display object. Lengths are pixels; the matrix
 // maps the node's space into its parent's.
 struct DisplayNode {
@@ -129,6 +140,8 @@ struct DisplayNode {
     Object* content = nullptr;               // a leaf's external shape
     std::string text;                        // LoadText's key
     std::unique_ptr<ChildIndex> index;       // with many children
+    std::unique_ptr<BitmapCache> cache;      // cacheAsBitmap
+    std::uint64_t version = 0;               // moves on when the subtree changes
     // The device rectangle painted last (for dirty regions), or empty.
     SRECT painted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };
@@ -266,7 +279,8 @@ public:
     void RemoveFromParent(Object* child);
     // The subtree's device bounds as last painted and as it would paint
     // now are marked dirty.
-    void Invalidate(Object* object);
+    // `moved`: only the object's matrix changes (its own pixels stay).
+    void Invalidate(Object* object, bool moved = false);
     void InvalidateAll();
     // Asks the host for an external shape's geometry.
     void BuildShape(Object* shape, std::uint32_t flags);
@@ -303,6 +317,8 @@ public:
     SRECT SelectionRect(Object& object) const;
     // The selection container's snap point moved, showed or hid.
     void InvalidateSnapPoint();
+    // How many paintings of cached nodes reused their pixels.
+    std::size_t bitmapsReused = 0;
     // The device rectangle the last play step repainted.
     SRECT lastDirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 
@@ -342,6 +358,8 @@ private:
     // The device position of the buffer being painted (an offscreen copy
     // of a filtered subtree lies at its corner).
     SPOINT m_bitsOrigin{0, 0};
+    // The node being painted into its own offscreen copy.
+    Object* m_offscreen = nullptr;
     std::vector<Object*> m_selection;
     std::uint64_t m_generation = 1;   // moves on at every change of the tree
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};

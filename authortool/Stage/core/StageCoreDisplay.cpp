@@ -128,11 +128,19 @@ void TakePainted(Object& o, SRECT& into)
 
 } // namespace
 
-void Player::Invalidate(Object* object)
+void Player::Invalidate(Object* object, bool moved)
 {
     if (!object || !object->node)
         return;
     ++m_generation;
+    // What holds the object (and what it masks) changes with it.
+    auto upwards = [](Object* from) {
+        for (Object* o = from; o && o->node; o = o->node->parent)
+            ++o->node->version;
+    };
+    upwards(moved ? object->node->parent : object);
+    for (Object* o = object; o && o->node; o = o->node->parent)
+        upwards(o->node->maskOf);
     TakePainted(*object, m_dirty);
     if (std::find(m_pendingShapes.begin(), m_pendingShapes.end(), object) == m_pendingShapes.end())
         m_pendingShapes.push_back(object);
@@ -687,68 +695,98 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
     if (n->hasColorTransform && !inMask)
         cx.Concat(n->cx);
 
-    if (!inMask && !n->filters.empty()) {
+    if (!inMask && &object != m_offscreen && (!n->filters.empty() || n->cacheAsBitmap)) {
         // Filters work on the pixels: what lies below is painted first, the
-        // subtree goes into an offscreen copy, is filtered and laid over.
+        // subtree goes into an offscreen copy, is filtered and laid over. A
+        // node cached as a bitmap keeps that copy while nothing in it
+        // changes and it only moves by whole pixels.
         render.Paint();
         render.Clear();
         SRECT area = DeviceBounds(object, m);
         SRECT within;
         if (RectIsEmpty(&area) || !RectIntersect(&area, &clip, &within))
             return;
-        // The filters' input: the subtree's own bounds.
-        SRECT input;
-        RectSetEmpty(&input);
-        {
-            std::vector<std::unique_ptr<SurfaceFilter>> held;
-            held.swap(n->filters);
-            input = DeviceBounds(object, m);
-            held.swap(n->filters);
-        }
-        if (RectIsEmpty(&input))
-            return;
-        CBitBuffer source;
-        if (!source.CreateBits(input.xmax - input.xmin, input.ymax - input.ymin))
-            return;
-        {
-            SPOINT origin{input.xmin, input.ymin};
-            CRender inner(&source, nullptr, &origin, quality >= 1 ? 1 : 0, 1);
-            inner.keepExistingPixels = 1;
-            std::vector<std::unique_ptr<SurfaceFilter>> held;
-            held.swap(n->filters);
-            // The clip is in device pixels, as the matrix is; the buffer
-            // lies at the input's corner.
-            const SPOINT outer = m_bitsOrigin;
-            m_bitsOrigin = origin;
-            PaintNode(inner, object, m, cx, source, input, false);
-            m_bitsOrigin = outer;
-            held.swap(n->filters);
-            inner.Paint();
-        }
-        // Each filter in turn, the output of one the input of the next.
-        SRECT at = input;
-        for (const auto& filter : n->filters) {
-            const SRECT out = filter->OutputRect(at, 1.0, 1.0);
-            CBitBuffer next;
-            if (!next.CreateBits(out.xmax - out.xmin, out.ymax - out.ymin))
+        BitmapCache* cache = n->cacheAsBitmap ? n->cache.get() : nullptr;
+        SRECT at;
+        const CBitBuffer* result = nullptr;
+        std::unique_ptr<CBitBuffer> fresh;
+        if (cache && cache->version == n->version && cache->m.a == m.a && cache->m.b == m.b && cache->m.c == m.c &&
+            cache->m.d == m.d && cache->cx.Equal(cx)) {
+            at = cache->at;
+            RectOffset(m.tx - cache->m.tx, m.ty - cache->m.ty, &at);
+            result = cache->bits.get();
+            ++bitmapsReused;
+        } else {
+            // The filters' input: the subtree's own bounds.
+            SRECT input;
+            RectSetEmpty(&input);
+            {
+                std::vector<std::unique_ptr<SurfaceFilter>> held;
+                held.swap(n->filters);
+                input = DeviceBounds(object, m);
+                held.swap(n->filters);
+            }
+            if (RectIsEmpty(&input))
                 return;
-            SBitmapCore from, to;
-            from.format = to.format = SBitmapCore::format32;
-            from.width = source.width(), from.height = source.height(), from.rowBytes = source.rowBytes();
-            from.bits = source.LockBits(), from.bitsNotOwned = true;
-            to.width = next.width(), to.height = next.height(), to.rowBytes = next.rowBytes();
-            to.bits = next.LockBits(), to.bitsNotOwned = true;
-            filter->Apply(from, at, to, out);
-            source.UnlockBits();
-            next.UnlockBits();
-            source.CreateBits(next.width(), next.height());
-            for (int32_t y = 0; y < next.height(); ++y)
-                std::memcpy(source.Row(y), next.Row(y), static_cast<std::size_t>(next.width()) * 4);
-            at = out;
+            auto source = std::make_unique<CBitBuffer>();
+            if (!source->CreateBits(input.xmax - input.xmin, input.ymax - input.ymin))
+                return;
+            {
+                SPOINT origin{input.xmin, input.ymin};
+                CRender inner(source.get(), nullptr, &origin, quality >= 1 ? 1 : 0, 1);
+                inner.keepExistingPixels = 1;
+                std::vector<std::unique_ptr<SurfaceFilter>> held;
+                held.swap(n->filters);
+                // The clip is in device pixels, as the matrix is; the buffer
+                // lies at the input's corner.
+                const SPOINT outer = m_bitsOrigin;
+                Object* const outerCopy = m_offscreen;
+                m_bitsOrigin = origin;
+                m_offscreen = &object;
+                PaintNode(inner, object, m, cx, *source, input, false);
+                m_bitsOrigin = outer;
+                m_offscreen = outerCopy;
+                held.swap(n->filters);
+                inner.Paint();
+            }
+            // Each filter in turn, the output of one the input of the next.
+            at = input;
+            for (const auto& filter : n->filters) {
+                const SRECT out = filter->OutputRect(at, 1.0, 1.0);
+                CBitBuffer next;
+                if (!next.CreateBits(out.xmax - out.xmin, out.ymax - out.ymin))
+                    return;
+                SBitmapCore from, to;
+                from.format = to.format = SBitmapCore::format32;
+                from.width = source->width(), from.height = source->height(), from.rowBytes = source->rowBytes();
+                from.bits = source->LockBits(), from.bitsNotOwned = true;
+                to.width = next.width(), to.height = next.height(), to.rowBytes = next.rowBytes();
+                to.bits = next.LockBits(), to.bitsNotOwned = true;
+                filter->Apply(from, at, to, out);
+                source->UnlockBits();
+                next.UnlockBits();
+                source->CreateBits(next.width(), next.height());
+                for (int32_t y = 0; y < next.height(); ++y)
+                    std::memcpy(source->Row(y), next.Row(y), static_cast<std::size_t>(next.width()) * 4);
+                at = out;
+            }
+            if (n->cacheAsBitmap) {
+                if (!n->cache)
+                    n->cache = std::make_unique<BitmapCache>();
+                n->cache->bits = std::move(source);
+                n->cache->at = at;
+                n->cache->m = m;
+                n->cache->cx = cx;
+                n->cache->version = n->version;
+                result = n->cache->bits.get();
+            } else {
+                fresh = std::move(source);
+                result = fresh.get();
+            }
         }
         SRECT local = within;
         RectOffset(-m_bitsOrigin.x, -m_bitsOrigin.y, &local);
-        Over(source, SPOINT{at.xmin - m_bitsOrigin.x, at.ymin - m_bitsOrigin.y}, bits, local);
+        Over(*result, SPOINT{at.xmin - m_bitsOrigin.x, at.ymin - m_bitsOrigin.y}, bits, local);
         RectIntersect(&area, &clip, &n->painted);
         return;
     }

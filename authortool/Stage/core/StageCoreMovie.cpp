@@ -91,6 +91,8 @@ std::int32_t SetCacheAsBitmap(Player& p, Object& self, const Args& a, QXAtom&)
     if (!self.node)
         return 1;
     self.node->cacheAsBitmap = p.heap().ToBool(a[1]);
+    if (!self.node->cacheAsBitmap)
+        self.node->cache.reset();
     return 0;
 }
 std::int32_t GetOpaqueBackground(Player& p, Object& self, const Args&, QXAtom& r)
@@ -219,10 +221,10 @@ std::int32_t SetContent(Player& p, Object& self, const Args& a, QXAtom&)
 void SetMatrix(Player& p, Object& self, double a, double b, double c, double d, double tx, double ty)
 {
     DisplayNode& n = *self.node;
-    p.Invalidate(&self);
+    p.Invalidate(&self, true);
     n.a = a, n.b = b, n.c = c, n.d = d, n.tx = tx, n.ty = ty;
     n.has3D = false;
-    p.Invalidate(&self);
+    p.Invalidate(&self, true);
 }
 std::int32_t Transform(Player& p, Object& self, const Args& a, QXAtom&)
 {

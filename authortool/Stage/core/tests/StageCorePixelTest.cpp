@@ -500,6 +500,53 @@ TEST_F(StageCorePixels, SmallRepaintsAmongManyChildrenMatchAWholePainting)
     EXPECT_NE(m_pixels.Pixel(104, 104), 0xFFE0E0E0u);  // one far from every change
 }
 
+TEST_F(StageCorePixels, ACachedNodeKeepsItsPixelsWhileItMovesAndPaintsAnewWhenItChanges)
+{
+    const RectShape red{200, 200, 1000, 1000, 0xFFFF0000u};
+    const RectShape blue{600, 600, 1400, 1400, 0xFF0000FFu};
+    const QXAtom group = New("ZuzorArod.display.StageDisplayObject", {Int(80)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {group, m_view, Int(-1)}), 0);
+    Shape(81, {red}, group);
+    const QXAtom top = Shape(82, {blue}, group);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, group, "cacheAsBitmap", stagecore::Heap::kTrue), 0);
+    stagecore::Player& core = *Core();
+    auto expect = [&](double dx, double alpha) {
+        CBitBuffer expected;
+        White(expected);
+        CRender r(&expected, nullptr, nullptr, 1, 1);
+        r.keepExistingPixels = 1;
+        const SCOORD shift = static_cast<SCOORD>(dx * 20);
+        SetView(r);
+        FillRect(r, {red.x0 + shift, red.y0, red.x1 + shift, red.y1, red.argb});
+        ColorTransform cx;
+        cx.Clear();
+        cx.aa = static_cast<std::int16_t>(alpha * 256);
+        cx.CalcFlags();
+        SetView(r, &cx);
+        FillRect(r, {blue.x0 + shift, blue.y0, blue.x1 + shift, blue.y1, blue.argb});
+        r.Paint();
+        return WorstDifference(m_pixels, expected);
+    };
+    Play();
+    EXPECT_LE(expect(0, 1), 2);
+    const std::size_t reused = core.bitmapsReused;
+
+    // Moved by whole pixels: the same pixels laid at the new place.
+    ASSERT_EQ(Call(Root(), "ApplyTransform", {group, Num(1), Num(0), Num(0), Num(1), Num(30), Num(0)}), 0);
+    Play();
+    EXPECT_LE(expect(30, 1), 2);
+    EXPECT_GT(core.bitmapsReused, reused);
+
+    // A child changes: painted again, not the old pixels.
+    ASSERT_EQ(Call(Root(), "ApplyColorTransform",
+                   {top, Num(1), Num(1), Num(1), Num(0.5), Int(0), Int(0), Int(0), Int(0)}),
+              0);
+    const std::size_t before = core.bitmapsReused;
+    Play();
+    EXPECT_LE(expect(30, 0.5), 2);
+    EXPECT_EQ(core.bitmapsReused, before);
+}
+
 TEST_F(StageCorePixels, MovingOneChildRepaintsItsOldAndNewBoundsOnly)
 {
     Shape(1, {{0, 0, 2400, 2400, 0xFF808080u}});
