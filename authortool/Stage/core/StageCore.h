@@ -76,6 +76,33 @@ struct ExternalShape {
     void Clear();
 };
 
+// Where the children of a node with many of them lie: a grid over their
+// bounds in the node's space (twips), each cell listing the children that
+// reach it, so that painting a small area visits only those. Children whose
+// painting reaches past their shapes (filters, selection highlights) are
+// listed apart and always visited. Built again after any change.
+struct ChildIndex {
+    std::uint64_t generation = 0;   // the player's when built
+    SRECT area{};
+    int columns = 0, rows = 0;
+    double cellWidth = 1, cellHeight = 1;
+    std::vector<std::vector<std::uint32_t>> cells;
+    std::vector<std::uint32_t> always;
+    std::vector<std::uint32_t> seen;   // per child: the query that took it last
+    std::uint32_t query = 0;
+};
+
+// The pixels of a node cached as a bitmap (after its filters): where they
+// lie, the device matrix and colour transform they were painted with, and
+// the node's version then.
+struct BitmapCache {
+    std::unique_ptr<CBitBuffer> bits;
+    SRECT at{};
+    MATRIX m{};
+    ColorTransform cx{};
+    std::uint64_t version = 0;
+};
+
 // The display side of a display object. Lengths are pixels; the matrix
 // maps the node's space into its parent's.
 struct DisplayNode {
@@ -106,10 +133,15 @@ struct DisplayNode {
     bool hasBounds = false;
     double bounds[4] = {0, 0, 0, 0};
     bool selected = false;
-    bool selectionSprite = false;
+    bool selectionSprite = true;     // the highlight of a selected object shown
+    bool hasSelectBounds = false;
+    double selectBounds[4] = {0, 0, 0, 0};   // x, y, width, height in the parent's space
     std::unique_ptr<ExternalShape> shape;   // authoring.authExternalShape
     Object* content = nullptr;               // a leaf's external shape
     std::string text;                        // LoadText's key
+    std::unique_ptr<ChildIndex> index;       // with many children
+    std::unique_ptr<BitmapCache> cache;      // cacheAsBitmap
+    std::uint64_t version = 0;               // moves on when the subtree changes
     // The device rectangle painted last (for dirty regions), or empty.
     SRECT painted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };
@@ -247,7 +279,8 @@ public:
     void RemoveFromParent(Object* child);
     // The subtree's device bounds as last painted and as it would paint
     // now are marked dirty.
-    void Invalidate(Object* object);
+    // `moved`: only the object's matrix changes (its own pixels stay).
+    void Invalidate(Object* object, bool moved = false);
     void InvalidateAll();
     // Asks the host for an external shape's geometry.
     void BuildShape(Object* shape, std::uint32_t flags);
@@ -277,6 +310,15 @@ public:
     MATRIX StageMatrix(const Object& object) const;
     // The device rectangle a subtree covers under `m` (its space to device).
     SRECT DeviceBounds(Object& object, const MATRIX& m);
+    // The selected display objects, in the order they were selected.
+    void SetSelected(Object& object, bool selected);
+    // The device rectangle of a selected object's highlight (empty when
+    // none is shown).
+    SRECT SelectionRect(Object& object) const;
+    // The selection container's snap point moved, showed or hid.
+    void InvalidateSnapPoint();
+    // How many paintings of cached nodes reused their pixels.
+    std::size_t bitmapsReused = 0;
     // The device rectangle the last play step repainted.
     SRECT lastDirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 
@@ -285,6 +327,15 @@ private:
                    CBitBuffer& bits, const SRECT& clip, bool inMask);
     void PaintMask(CRender& render, Object& object, const MATRIX& m);
     void PaintShape(CRender& render, ExternalShape& shape);
+    void PaintDecorations(CRender& render, const SRECT& clip);
+    // The children of `object` that may reach `clip` (device pixels) under
+    // `m` (its space to device), in painting order; false when all are
+    // to be visited (few children, or no inverse).
+    bool ChildrenWithin(Object& object, const MATRIX& m, const SRECT& clip, std::vector<std::uint32_t>& out);
+    void BuildIndex(Object& object);
+    bool PlainReach(Object& object, SRECT& out);
+    SRECT SnapPointRect(SPOINT& centre) const;
+    void PaintBackground(CRender& render, Object& object, const MATRIX& m, const ColorTransform& cx);
     static void SetRenderTransform(CRender& render, const MATRIX& m, const ColorTransform& cx);
     void DumpNode(const Object& object, int depth, std::string& out) const;
     MATRIX ViewMatrix() const;
@@ -307,6 +358,11 @@ private:
     // The device position of the buffer being painted (an offscreen copy
     // of a filtered subtree lies at its corner).
     SPOINT m_bitsOrigin{0, 0};
+    // The node being painted into its own offscreen copy.
+    Object* m_offscreen = nullptr;
+    std::vector<Object*> m_selection;
+    std::uint64_t m_generation = 1;   // moves on at every change of the tree
+    SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };
 
 // The scripting table entries.
@@ -316,5 +372,18 @@ void AddStageMovieClasses(ClassTable& table);
 
 // A matrix of pixels (doubles) as 16.16 with twips translation.
 MATRIX NodeMatrix(const DisplayNode& node);
+// The twips rectangle a subtree's visible shapes cover in its own space.
+SRECT LocalBounds(Object& object);
+// A rectangle (twips, under the render's transform) filled with `fill`.
+void AddRectFill(CRender& render, const SRECT& r, SHAPE_FILL& fill);
+// The cells of a node's scale-9 grid: where each lands in the node's space
+// (twips) and the map of its content there. False (none) when the grid
+// does not apply: no grid, one outside the content, or a rotated or
+// mirrored node.
+struct Scale9Cell {
+    SRECT area;
+    MATRIX map;
+};
+bool Scale9Cells(Object& object, std::vector<Scale9Cell>& cells);
 
 } // namespace stagecore

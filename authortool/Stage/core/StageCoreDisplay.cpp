@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Renderer/Draw.h"
 #include "Renderer/Render.h"
 #include "playerengine/Bitmap.h"
 
@@ -127,10 +128,19 @@ void TakePainted(Object& o, SRECT& into)
 
 } // namespace
 
-void Player::Invalidate(Object* object)
+void Player::Invalidate(Object* object, bool moved)
 {
     if (!object || !object->node)
         return;
+    ++m_generation;
+    // What holds the object (and what it masks) changes with it.
+    auto upwards = [](Object* from) {
+        for (Object* o = from; o && o->node; o = o->node->parent)
+            ++o->node->version;
+    };
+    upwards(moved ? object->node->parent : object);
+    for (Object* o = object; o && o->node; o = o->node->parent)
+        upwards(o->node->maskOf);
     TakePainted(*object, m_dirty);
     if (std::find(m_pendingShapes.begin(), m_pendingShapes.end(), object) == m_pendingShapes.end())
         m_pendingShapes.push_back(object);
@@ -214,6 +224,13 @@ SRECT Player::DeviceBounds(Object& object, const MATRIX& m)
         MatrixConcat(&own, &m, &cm);
         Unite(out, DeviceBounds(*child, cm));
     }
+    if (n->selected && n->selectionSprite) {
+        SRECT highlight = SelectionRect(object);
+        if (!RectIsEmpty(&highlight)) {
+            RectInset(-2, &highlight);
+            Unite(out, highlight);
+        }
+    }
     if (RectIsEmpty(&out))
         return out;
     // Antialiasing reaches a pixel further; filters reach their margins.
@@ -221,6 +238,243 @@ SRECT Player::DeviceBounds(Object& object, const MATRIX& m)
     for (const auto& filter : n->filters)
         out = filter->OutputRect(out, 1.0, 1.0);
     return out;
+}
+
+void AddRectFill(CRender& render, const SRECT& r, SHAPE_FILL& fill)
+{
+    SPOINT corners[5] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}, {r.xmin, r.ymin}};
+    if (!render.BeginFill(nullptr, &fill, &corners[0], 0))
+        return;
+    for (int i = 1; i < 5; ++i)
+        render.AddFillLine(&corners[i]);
+    render.paintDepth++;
+}
+
+namespace {
+
+// One axis of a scale-9 grid: the content's extent [b0, b1] and the grid's
+// [g0, g1] in the node's space, scaled by `s` into the parent's. The outer
+// parts keep their size in the parent's space (shrunk alike when the whole
+// is smaller than both), the middle takes the rest. In the node's space the
+// three parts land at cuts[0..3]; each maps by x * k + o.
+struct Scale9Axis {
+    double cuts[4];
+    double k[3], o[3];
+    bool used[3];
+};
+Scale9Axis Scale9Split(double b0, double b1, double g0, double g1, double s)
+{
+    Scale9Axis axis{};
+    const double total = (b1 - b0) * s, left = g0 - b0, right = b1 - g1;
+    double lp = left, rp = right;
+    if (left + right > total) {
+        const double f = left + right > 0 ? total / (left + right) : 0;
+        lp = left * f;
+        rp = right * f;
+    }
+    const double wp = std::max(0.0, total - lp - rp);
+    const double src[4] = {b0, g0, g1, b1};
+    axis.cuts[0] = b0;
+    axis.cuts[1] = b0 + lp / s;
+    axis.cuts[2] = b0 + (lp + wp) / s;
+    axis.cuts[3] = b1;
+    for (int i = 0; i < 3; ++i) {
+        const double from = src[i + 1] - src[i], to = axis.cuts[i + 1] - axis.cuts[i];
+        axis.used[i] = from > 0 && to > 0.5;
+        axis.k[i] = axis.used[i] ? to / from : 1;
+        axis.o[i] = axis.cuts[i] - src[i] * axis.k[i];
+    }
+    return axis;
+}
+
+} // namespace
+
+bool Scale9Cells(Object& object, std::vector<Scale9Cell>& cells)
+{
+    cells.clear();
+    const DisplayNode* n = object.node.get();
+    // Only an unrotated, unskewed, positive scale keeps the grid's lines
+    // straight in the parent's space.
+    if (!n || !n->hasScale9 || n->b != 0 || n->c != 0 || !(n->a > 0) || !(n->d > 0))
+        return false;
+    const SRECT bounds = LocalBounds(object);
+    if (RectIsEmpty(&bounds))
+        return false;
+    const double g[4] = {n->scale9[0] * 20.0, n->scale9[1] * 20.0, (n->scale9[0] + n->scale9[2]) * 20.0,
+                         (n->scale9[1] + n->scale9[3]) * 20.0};
+    // A grid outside the content, or of no size, leaves plain scaling.
+    if (!(g[2] > g[0]) || !(g[3] > g[1]) || g[0] < bounds.xmin || g[2] > bounds.xmax || g[1] < bounds.ymin ||
+        g[3] > bounds.ymax)
+        return false;
+    const Scale9Axis x = Scale9Split(bounds.xmin, bounds.xmax, g[0], g[2], n->a);
+    const Scale9Axis y = Scale9Split(bounds.ymin, bounds.ymax, g[1], g[3], n->d);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            if (!x.used[column] || !y.used[row])
+                continue;
+            Scale9Cell cell;
+            cell.area = SRECT{Clamp32(x.cuts[column]), Clamp32(x.cuts[column + 1]), Clamp32(y.cuts[row]),
+                              Clamp32(y.cuts[row + 1])};
+            cell.map = MATRIX{Fixed(x.k[column]), 0, 0, Fixed(y.k[row]), Clamp32(x.o[column]), Clamp32(y.o[row])};
+            cells.push_back(cell);
+        }
+    return !cells.empty();
+}
+
+SRECT LocalBounds(Object& object)
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    const DisplayNode* n = object.node.get();
+    if (!n)
+        return out;
+    if (n->shape)
+        Unite(out, n->shape->bounds);
+    for (Object* child : n->children) {
+        if (!child->node || !child->node->visible || child->node->maskOf)
+            continue;
+        const SRECT inner = LocalBounds(*child);
+        if (RectIsEmpty(&inner))
+            continue;
+        const MATRIX own = NodeMatrix(*child->node);
+        SRECT r;
+        MatrixTransformRect(&own, &inner, &r);
+        Unite(out, r);
+    }
+    return out;
+}
+
+SRECT Player::SelectionRect(Object& object) const
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    const DisplayNode* n = object.node.get();
+    if (!n || !n->selected || !n->selectionSprite)
+        return out;
+    if (n->hasSelectBounds) {
+        const double* b = n->selectBounds;
+        const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
+                          Clamp32((b[1] + b[3]) * 20.0)};
+        const MATRIX m = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+        MatrixTransformRect(&m, &local, &out);
+        return out;
+    }
+    const SRECT local = LocalBounds(object);
+    if (RectIsEmpty(&local))
+        return out;
+    const MATRIX m = StageMatrix(object);
+    MatrixTransformRect(&m, &local, &out);
+    return out;
+}
+
+SRECT Player::SnapPointRect(SPOINT& centre) const
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    const Object* root = m_heap.ObjectOf(m_root);
+    if (!root || !drawing)
+        return out;
+    const auto container = root->props.find("selectContainer");
+    const Object* select = container == root->props.end() ? nullptr : m_heap.ObjectOf(container->second);
+    if (!select)
+        return out;
+    auto prop = [&](const char* name) {
+        const auto it = select->props.find(name);
+        return it == select->props.end() ? QXAtom(0) : it->second;
+    };
+    if (!m_heap.ToBool(prop("snapShown")))
+        return out;
+    // The point is in the drawing view's space, pixels.
+    const SPOINT stage{Clamp32(m_heap.ToNumber(prop("snapX")) * 20.0), Clamp32(m_heap.ToNumber(prop("snapY")) * 20.0)};
+    const MATRIX m = StageMatrix(*drawing);
+    MatrixTransformPoint(&m, &stage, &centre);
+    // The large hollow circle's reach with its outline, and antialiasing.
+    RectSet(centre.x - 8, centre.y - 8, centre.x + 8, centre.y + 8, &out);
+    return out;
+}
+
+void Player::SetSelected(Object& object, bool selected)
+{
+    if (!object.node || object.node->selected == selected)
+        return;
+    object.node->selected = selected;
+    if (selected)
+        m_selection.push_back(&object);
+    else
+        m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), &object), m_selection.end());
+}
+
+void Player::InvalidateSnapPoint()
+{
+    Unite(m_dirty, m_snapPainted);
+    RectSetEmpty(&m_snapPainted);
+    SPOINT centre{0, 0};
+    Unite(m_dirty, SnapPointRect(centre));
+}
+
+void Player::PaintDecorations(CRender& render, const SRECT& clip)
+{
+    // Over the painted tree, as the drawing context draws them on a view:
+    // a highlight rectangle around each selected object and the snap
+    // point's marker, in device pixels whatever the zoom.
+    std::vector<std::pair<Object*, SRECT>> selections;
+    for (Object* o : m_selection) {
+        // Only what shows on the drawn tree.
+        const Object* top = o;
+        bool shown = true;
+        for (; top->node && top->node->parent; top = top->node->parent)
+            shown = shown && top->node->visible && !top->node->maskOf;
+        if (!shown || top != drawing)
+            continue;
+        const SRECT r = SelectionRect(*o);
+        if (!RectIsEmpty(&r))
+            selections.emplace_back(o, r);
+    }
+    SPOINT snap{0, 0};
+    const SRECT snapRect = SnapPointRect(snap);
+    if (selections.empty() && RectIsEmpty(&snapRect))
+        return;
+    render.Paint();
+    render.Clear();
+    CDraw draw(&clip);
+    draw.renderer = &render;
+    draw.drawFlags |= CDraw::kDrawFills;
+    // Document units are device twips.
+    const MATRIX twips{Fixed(1 / 20.0), 0, 0, Fixed(1 / 20.0), 0, 0};
+    draw.Concat(&twips);
+    for (auto& [object, rect] : selections) {
+        SRECT grown = rect;
+        RectInset(-2, &grown);
+        if (!RectTestIntersect(&grown, &clip))
+            continue;
+        const SRECT inTwips{rect.xmin * 20, rect.xmax * 20, rect.ymin * 20, rect.ymax * 20};
+        draw.DrawHighlightRect(&inTwips, true, 0);
+        SRECT covered;
+        if (RectIntersect(&grown, &clip, &covered))
+            Unite(object->node->painted, covered);
+    }
+    if (!RectIsEmpty(&snapRect) && RectTestIntersect(&snapRect, &clip)) {
+        SPOINT at{snap.x * 20, snap.y * 20};
+        draw.DrawHandle(&at, 2 | 0x100 | 0x400, nullptr);
+        SRECT covered;
+        if (RectIntersect(&snapRect, &clip, &covered))
+            Unite(m_snapPainted, covered);
+    }
+    draw.DrawFlush();
+}
+
+void Player::PaintBackground(CRender& render, Object& object, const MATRIX& m, const ColorTransform& cx)
+{
+    // The rectangle the node's content covers, in its own space, filled
+    // with the background colour under the content.
+    const SRECT r = LocalBounds(object);
+    if (RectIsEmpty(&r))
+        return;
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = 0xFF000000u | object.node->opaqueBackground;
+    SetRenderTransform(render, m, cx);
+    AddRectFill(render, r, fill);
 }
 
 void Player::PaintShape(CRender& render, ExternalShape& shape)
@@ -288,6 +542,149 @@ void Player::SetRenderTransform(CRender& render, const MATRIX& m, const ColorTra
     render.SetTransform(&view, &view, &view4, copy.flags ? &copy : nullptr);
 }
 
+namespace {
+
+constexpr std::size_t kIndexedChildren = 64;
+// A child reaching more cells than this is visited whatever the area.
+constexpr std::size_t kMaxCellsPerChild = 64;
+
+} // namespace
+
+bool Player::PlainReach(Object& o, SRECT& out)
+{
+    // The twips rectangle the subtree paints in its own space; false when
+    // its painting reaches further than its shapes.
+    RectSetEmpty(&out);
+    DisplayNode* n = o.node.get();
+    if (!n || !n->visible)
+        return true;
+    if (!n->filters.empty() || (n->selected && n->selectionSprite))
+        return false;
+    if (n->shape) {
+        BuildShape(&o, static_cast<std::uint32_t>(n->flag1));
+        Unite(out, n->shape->bounds);
+    }
+    for (Object* child : n->children) {
+        if (!child->node || child->node->maskOf)
+            continue;
+        SRECT inner;
+        if (!PlainReach(*child, inner))
+            return false;
+        if (RectIsEmpty(&inner))
+            continue;
+        const MATRIX own = NodeMatrix(*child->node);
+        SRECT r;
+        MatrixTransformRect(&own, &inner, &r);
+        Unite(out, r);
+    }
+    return true;
+}
+
+void Player::BuildIndex(Object& object)
+{
+    DisplayNode& n = *object.node;
+    if (!n.index)
+        n.index = std::make_unique<ChildIndex>();
+    ChildIndex& index = *n.index;
+    index = ChildIndex{};
+    index.generation = m_generation;
+    const std::size_t count = n.children.size();
+    index.seen.assign(count, 0);
+    std::vector<SRECT> reach(count);
+    std::vector<bool> plain(count, false);
+    RectSetEmpty(&index.area);
+    for (std::size_t i = 0; i < count; ++i) {
+        Object* child = n.children[i];
+        RectSetEmpty(&reach[i]);
+        if (!child->node || child->node->maskOf)
+            continue;
+        SRECT inner;
+        if (!PlainReach(*child, inner)) {
+            index.always.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        if (RectIsEmpty(&inner))
+            continue;   // paints nothing
+        const MATRIX own = NodeMatrix(*child->node);
+        MatrixTransformRect(&own, &inner, &reach[i]);
+        plain[i] = true;
+        Unite(index.area, reach[i]);
+    }
+    // PlainReach builds shapes, which moves the generation on.
+    index.generation = m_generation;
+    if (RectIsEmpty(&index.area))
+        return;
+    const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(count) / 4.0)), 1, 512);
+    index.columns = index.rows = side;
+    index.cellWidth = std::max(1.0, double(index.area.xmax - index.area.xmin) / side);
+    index.cellHeight = std::max(1.0, double(index.area.ymax - index.area.ymin) / side);
+    index.cells.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), {});
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!plain[i])
+            continue;
+        const SRECT& r = reach[i];
+        const int x0 = std::clamp(static_cast<int>((r.xmin - index.area.xmin) / index.cellWidth), 0, side - 1);
+        const int x1 = std::clamp(static_cast<int>((r.xmax - index.area.xmin) / index.cellWidth), 0, side - 1);
+        const int y0 = std::clamp(static_cast<int>((r.ymin - index.area.ymin) / index.cellHeight), 0, side - 1);
+        const int y1 = std::clamp(static_cast<int>((r.ymax - index.area.ymin) / index.cellHeight), 0, side - 1);
+        if (static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(y1 - y0 + 1) > kMaxCellsPerChild) {
+            index.always.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                index.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)]
+                    .push_back(static_cast<std::uint32_t>(i));
+    }
+}
+
+bool Player::ChildrenWithin(Object& object, const MATRIX& m, const SRECT& clip, std::vector<std::uint32_t>& out)
+{
+    out.clear();
+    DisplayNode& n = *object.node;
+    if (n.children.size() < kIndexedChildren)
+        return false;
+    MATRIX inverse;
+    if (!MatrixInvert(&m, &inverse))
+        return false;
+    if (!n.index || n.index->generation != m_generation)
+        BuildIndex(object);
+    ChildIndex& index = *n.index;
+    if (index.seen.size() != n.children.size())
+        return false;
+    out = index.always;
+    // The area in the node's space, grown by what antialiasing reaches.
+    SRECT grown = clip;
+    RectInset(-3, &grown);
+    SRECT local;
+    MatrixTransformRect(&inverse, &grown, &local);
+    SRECT hit;
+    if (index.columns > 0 && RectIntersect(&local, &index.area, &hit)) {
+        const int last = index.columns - 1;
+        const int x0 = std::clamp(static_cast<int>((hit.xmin - index.area.xmin) / index.cellWidth), 0, last);
+        const int x1 = std::clamp(static_cast<int>((hit.xmax - index.area.xmin) / index.cellWidth), 0, last);
+        const int y0 = std::clamp(static_cast<int>((hit.ymin - index.area.ymin) / index.cellHeight), 0, last);
+        const int y1 = std::clamp(static_cast<int>((hit.ymax - index.area.ymin) / index.cellHeight), 0, last);
+        if (++index.query == 0) {
+            std::fill(index.seen.begin(), index.seen.end(), 0);
+            index.query = 1;
+        }
+        for (const std::uint32_t i : index.always)
+            index.seen[i] = index.query;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                for (const std::uint32_t i :
+                     index.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(index.columns) +
+                                 static_cast<std::size_t>(x)])
+                    if (index.seen[i] != index.query) {
+                        index.seen[i] = index.query;
+                        out.push_back(i);
+                    }
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
 void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const ColorTransform& parentCx,
                        CBitBuffer& bits, const SRECT& clip, bool inMask)
 {
@@ -298,68 +695,98 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
     if (n->hasColorTransform && !inMask)
         cx.Concat(n->cx);
 
-    if (!inMask && !n->filters.empty()) {
+    if (!inMask && &object != m_offscreen && (!n->filters.empty() || n->cacheAsBitmap)) {
         // Filters work on the pixels: what lies below is painted first, the
-        // subtree goes into an offscreen copy, is filtered and laid over.
+        // subtree goes into an offscreen copy, is filtered and laid over. A
+        // node cached as a bitmap keeps that copy while nothing in it
+        // changes and it only moves by whole pixels.
         render.Paint();
         render.Clear();
         SRECT area = DeviceBounds(object, m);
         SRECT within;
         if (RectIsEmpty(&area) || !RectIntersect(&area, &clip, &within))
             return;
-        // The filters' input: the subtree's own bounds.
-        SRECT input;
-        RectSetEmpty(&input);
-        {
-            std::vector<std::unique_ptr<SurfaceFilter>> held;
-            held.swap(n->filters);
-            input = DeviceBounds(object, m);
-            held.swap(n->filters);
-        }
-        if (RectIsEmpty(&input))
-            return;
-        CBitBuffer source;
-        if (!source.CreateBits(input.xmax - input.xmin, input.ymax - input.ymin))
-            return;
-        {
-            SPOINT origin{input.xmin, input.ymin};
-            CRender inner(&source, nullptr, &origin, quality >= 1 ? 1 : 0, 1);
-            inner.keepExistingPixels = 1;
-            std::vector<std::unique_ptr<SurfaceFilter>> held;
-            held.swap(n->filters);
-            // The clip is in device pixels, as the matrix is; the buffer
-            // lies at the input's corner.
-            const SPOINT outer = m_bitsOrigin;
-            m_bitsOrigin = origin;
-            PaintNode(inner, object, m, cx, source, input, false);
-            m_bitsOrigin = outer;
-            held.swap(n->filters);
-            inner.Paint();
-        }
-        // Each filter in turn, the output of one the input of the next.
-        SRECT at = input;
-        for (const auto& filter : n->filters) {
-            const SRECT out = filter->OutputRect(at, 1.0, 1.0);
-            CBitBuffer next;
-            if (!next.CreateBits(out.xmax - out.xmin, out.ymax - out.ymin))
+        BitmapCache* cache = n->cacheAsBitmap ? n->cache.get() : nullptr;
+        SRECT at;
+        const CBitBuffer* result = nullptr;
+        std::unique_ptr<CBitBuffer> fresh;
+        if (cache && cache->version == n->version && cache->m.a == m.a && cache->m.b == m.b && cache->m.c == m.c &&
+            cache->m.d == m.d && cache->cx.Equal(cx)) {
+            at = cache->at;
+            RectOffset(m.tx - cache->m.tx, m.ty - cache->m.ty, &at);
+            result = cache->bits.get();
+            ++bitmapsReused;
+        } else {
+            // The filters' input: the subtree's own bounds.
+            SRECT input;
+            RectSetEmpty(&input);
+            {
+                std::vector<std::unique_ptr<SurfaceFilter>> held;
+                held.swap(n->filters);
+                input = DeviceBounds(object, m);
+                held.swap(n->filters);
+            }
+            if (RectIsEmpty(&input))
                 return;
-            SBitmapCore from, to;
-            from.format = to.format = SBitmapCore::format32;
-            from.width = source.width(), from.height = source.height(), from.rowBytes = source.rowBytes();
-            from.bits = source.LockBits(), from.bitsNotOwned = true;
-            to.width = next.width(), to.height = next.height(), to.rowBytes = next.rowBytes();
-            to.bits = next.LockBits(), to.bitsNotOwned = true;
-            filter->Apply(from, at, to, out);
-            source.UnlockBits();
-            next.UnlockBits();
-            source.CreateBits(next.width(), next.height());
-            for (int32_t y = 0; y < next.height(); ++y)
-                std::memcpy(source.Row(y), next.Row(y), static_cast<std::size_t>(next.width()) * 4);
-            at = out;
+            auto source = std::make_unique<CBitBuffer>();
+            if (!source->CreateBits(input.xmax - input.xmin, input.ymax - input.ymin))
+                return;
+            {
+                SPOINT origin{input.xmin, input.ymin};
+                CRender inner(source.get(), nullptr, &origin, quality >= 1 ? 1 : 0, 1);
+                inner.keepExistingPixels = 1;
+                std::vector<std::unique_ptr<SurfaceFilter>> held;
+                held.swap(n->filters);
+                // The clip is in device pixels, as the matrix is; the buffer
+                // lies at the input's corner.
+                const SPOINT outer = m_bitsOrigin;
+                Object* const outerCopy = m_offscreen;
+                m_bitsOrigin = origin;
+                m_offscreen = &object;
+                PaintNode(inner, object, m, cx, *source, input, false);
+                m_bitsOrigin = outer;
+                m_offscreen = outerCopy;
+                held.swap(n->filters);
+                inner.Paint();
+            }
+            // Each filter in turn, the output of one the input of the next.
+            at = input;
+            for (const auto& filter : n->filters) {
+                const SRECT out = filter->OutputRect(at, 1.0, 1.0);
+                CBitBuffer next;
+                if (!next.CreateBits(out.xmax - out.xmin, out.ymax - out.ymin))
+                    return;
+                SBitmapCore from, to;
+                from.format = to.format = SBitmapCore::format32;
+                from.width = source->width(), from.height = source->height(), from.rowBytes = source->rowBytes();
+                from.bits = source->LockBits(), from.bitsNotOwned = true;
+                to.width = next.width(), to.height = next.height(), to.rowBytes = next.rowBytes();
+                to.bits = next.LockBits(), to.bitsNotOwned = true;
+                filter->Apply(from, at, to, out);
+                source->UnlockBits();
+                next.UnlockBits();
+                source->CreateBits(next.width(), next.height());
+                for (int32_t y = 0; y < next.height(); ++y)
+                    std::memcpy(source->Row(y), next.Row(y), static_cast<std::size_t>(next.width()) * 4);
+                at = out;
+            }
+            if (n->cacheAsBitmap) {
+                if (!n->cache)
+                    n->cache = std::make_unique<BitmapCache>();
+                n->cache->bits = std::move(source);
+                n->cache->at = at;
+                n->cache->m = m;
+                n->cache->cx = cx;
+                n->cache->version = n->version;
+                result = n->cache->bits.get();
+            } else {
+                fresh = std::move(source);
+                result = fresh.get();
+            }
         }
         SRECT local = within;
         RectOffset(-m_bitsOrigin.x, -m_bitsOrigin.y, &local);
-        Over(source, SPOINT{at.xmin - m_bitsOrigin.x, at.ymin - m_bitsOrigin.y}, bits, local);
+        Over(*result, SPOINT{at.xmin - m_bitsOrigin.x, at.ymin - m_bitsOrigin.y}, bits, local);
         RectIntersect(&area, &clip, &n->painted);
         return;
     }
@@ -380,6 +807,8 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         PaintMask(render, *n->mask, mm);
         render.BeginClip();
     }
+    if (!inMask && n->hasOpaqueBackground)
+        PaintBackground(render, object, m, cx);
     SRECT shapeArea;
     RectSetEmpty(&shapeArea);
     if (n->shape) {
@@ -388,20 +817,53 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
             MatrixTransformRect(&m, &n->shape->bounds, &shapeArea);
             RectInset(-2, &shapeArea);
         }
+    }
+    // The node's shape and children, its space mapped by `cm`.
+    auto paintContent = [&](const MATRIX& cm) {
         // A shape outside the area painted adds nothing.
-        if (inMask || RectTestIntersect(&shapeArea, &clip)) {
-            SetRenderTransform(render, m, cx);
+        if (n->shape && (inMask || RectTestIntersect(&shapeArea, &clip))) {
+            SetRenderTransform(render, cm, cx);
             PaintShape(render, *n->shape);
             render.paintDepth++;
         }
-    }
-    for (Object* child : n->children) {
-        if (!child->node || child->node->maskOf)
-            continue;
-        const MATRIX own = NodeMatrix(*child->node);
-        MATRIX cm;
-        MatrixConcat(&own, &m, &cm);
-        PaintNode(render, *child, cm, cx, bits, clip, inMask);
+        auto paintChild = [&](Object* child) {
+            if (!child->node || child->node->maskOf)
+                return;
+            const MATRIX own = NodeMatrix(*child->node);
+            MATRIX ccm;
+            MatrixConcat(&own, &cm, &ccm);
+            PaintNode(render, *child, ccm, cx, bits, clip, inMask);
+        };
+        std::vector<std::uint32_t> within;
+        if (!inMask && ChildrenWithin(object, cm, clip, within)) {
+            for (const std::uint32_t i : within)
+                paintChild(n->children[i]);
+        } else {
+            for (Object* child : n->children)
+                paintChild(child);
+        }
+    };
+    std::vector<Scale9Cell> cells;
+    if (!inMask && Scale9Cells(object, cells)) {
+        // Each cell of the grid clipped to where it lands, its content
+        // stretched only along the middle row and column.
+        ColorTransform none;
+        none.Clear();
+        for (const Scale9Cell& cell : cells) {
+            render.DefineClip();
+            SHAPE_FILL solid{};
+            solid.style = SHAPE_FILL::fillSolid;
+            solid.color.all = 0xFF000000u;
+            SetRenderTransform(render, m, none);
+            AddRectFill(render, cell.area, solid);
+            render.BeginClip();
+            MATRIX cm;
+            MatrixConcat(&cell.map, &m, &cm);
+            paintContent(cm);
+            render.EndClip();
+        }
+    } else {
+        paintContent(m);
     }
     if (masked)
         render.EndClip();
@@ -452,6 +914,7 @@ void Player::Paint(CBitBuffer& bits, const SRECT& area)
     cx.Clear();
     PaintNode(render, *drawing, StageMatrix(*drawing), cx, bits, clip, false);
     render.Paint();
+    PaintDecorations(render, clip);
 }
 
 void Player::DoPlay()

@@ -91,6 +91,8 @@ std::int32_t SetCacheAsBitmap(Player& p, Object& self, const Args& a, QXAtom&)
     if (!self.node)
         return 1;
     self.node->cacheAsBitmap = p.heap().ToBool(a[1]);
+    if (!self.node->cacheAsBitmap)
+        self.node->cache.reset();
     return 0;
 }
 std::int32_t GetOpaqueBackground(Player& p, Object& self, const Args&, QXAtom& r)
@@ -190,8 +192,9 @@ std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
 {
     p.Invalidate(&self);
     self.node->id = Int(p, a, 1);
-    self.node->selected = false;
-    self.node->selectionSprite = false;
+    p.SetSelected(self, false);
+    self.node->hasSelectBounds = false;
+    self.node->selectionSprite = true;
     return 0;
 }
 std::int32_t Destroy(Player& p, Object& self, const Args&, QXAtom&)
@@ -218,10 +221,10 @@ std::int32_t SetContent(Player& p, Object& self, const Args& a, QXAtom&)
 void SetMatrix(Player& p, Object& self, double a, double b, double c, double d, double tx, double ty)
 {
     DisplayNode& n = *self.node;
-    p.Invalidate(&self);
+    p.Invalidate(&self, true);
     n.a = a, n.b = b, n.c = c, n.d = d, n.tx = tx, n.ty = ty;
     n.has3D = false;
-    p.Invalidate(&self);
+    p.Invalidate(&self, true);
 }
 std::int32_t Transform(Player& p, Object& self, const Args& a, QXAtom&)
 {
@@ -259,8 +262,33 @@ std::int32_t SetBoundsDirect(Player& p, Object& self, const Args& a, QXAtom&)
 }
 std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
 {
-    self.node->selected = p.heap().ToBool(a[1]);
+    // Selected, the kind of object, and the bounds of the highlight (pixels
+    // in the parent's space) when given.
+    DisplayNode& n = *self.node;
     p.Invalidate(&self);
+    p.SetSelected(self, p.heap().ToBool(a[1]));
+    n.hasSelectBounds = a.argc >= 6;
+    if (n.hasSelectBounds)
+        for (int i = 0; i < 4; ++i)
+            n.selectBounds[i] = Num(p, a, 3 + i);
+    p.Invalidate(&self);
+    return 0;
+}
+// The grid (pixels in the object's space) that keeps its outer rows and
+// columns unscaled; false takes it away.
+std::int32_t ApplyScale9Grid(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    DisplayNode& n = *self.node;
+    p.Invalidate(&self);
+    n.hasScale9 = p.heap().ToBool(a[1]);
+    for (int i = 0; i < 4; ++i)
+        n.scale9[i] = n.hasScale9 ? Num(p, a, 2 + i) : 0;
+    p.Invalidate(&self);
+    return 0;
+}
+std::int32_t GetSelectionSpriteVisible(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = p.heap().Bool(self.node->selectionSprite);
     return 0;
 }
 std::int32_t ShowSelectionSprite(Player& p, Object& self, const Args& a, QXAtom&)
@@ -429,12 +457,23 @@ std::int32_t RootRemoveFromParent(Player& p, Object&, const Args& a, QXAtom&)
     return 0;
 }
 
-std::int32_t RootApplyColorTransform(Player& p, Object&, const Args& a, QXAtom&)
+// The colour transform of the display object of argument 1.
+std::int32_t SetColorTransform(Player& p, const Args& a, ColorTransform cx)
 {
     DisplayNode* n = Node(p, a, 1);
     if (!n)
         return 1;
-    ColorTransform& cx = n->cx;
+    cx.CalcFlags();
+    n->cx = cx;
+    n->hasColorTransform = true;
+    p.Invalidate(Obj(p, a, 1));
+    return 0;
+}
+
+std::int32_t RootApplyColorTransform(Player& p, Object&, const Args& a, QXAtom&)
+{
+    ColorTransform cx;
+    cx.Clear();
     cx.ra = Term(Num(p, a, 2) * 256.0);
     cx.ga = Term(Num(p, a, 3) * 256.0);
     cx.ba = Term(Num(p, a, 4) * 256.0);
@@ -443,10 +482,7 @@ std::int32_t RootApplyColorTransform(Player& p, Object&, const Args& a, QXAtom&)
     cx.gb = Term(Num(p, a, 7));
     cx.bb = Term(Num(p, a, 8));
     cx.ab = Term(Num(p, a, 9));
-    cx.CalcFlags();
-    n->hasColorTransform = true;
-    p.Invalidate(Obj(p, a, 1));
-    return 0;
+    return SetColorTransform(p, a, cx);
 }
 
 std::int32_t RootApplyOutlineColor(Player& p, Object&, const Args& a, QXAtom&)
@@ -458,6 +494,17 @@ std::int32_t RootApplyOutlineColor(Player& p, Object&, const Args& a, QXAtom&)
     n->outlineColor = static_cast<std::uint32_t>(Int(p, a, 2));
     p.Invalidate(Obj(p, a, 1));
     return 0;
+}
+
+// An in-place editing level below the current one: its colours halfway to
+// white (the second argument, the view's preview mode, draws the same).
+std::int32_t RootApplyInPlaceColorTransform(Player& p, Object&, const Args& a, QXAtom&)
+{
+    ColorTransform dim;
+    dim.Clear();
+    dim.ra = dim.ga = dim.ba = 128;
+    dim.rb = dim.gb = dim.bb = 128;
+    return SetColorTransform(p, a, dim);
 }
 
 std::int32_t RootClearColorTransform(Player& p, Object&, const Args& a, QXAtom&)
@@ -534,6 +581,54 @@ std::unique_ptr<SurfaceFilter> MakeFilter(Player& p, Object& f, std::string& nam
     if (name == "GlowFilter")   // colour, alpha, blurX, blurY, strength, quality, inner, knockout
         return std::make_unique<GlowFilter>(colour(1, 2), arg(3, 6), arg(4, 6), quality(6), strength(5), flag(7),
                                             flag(8), true);
+    // The type text: "inner", "outer" or "full" (the effect over the object).
+    const auto type = [&](int i) {
+        auto it = f.props.find("a" + std::to_string(i));
+        const std::string* text = it == f.props.end() ? nullptr : p.heap().StringOf(it->second);
+        return text ? *text : std::string("inner");
+    };
+    const auto list = [&](int i) -> const Object* {
+        auto it = f.props.find("a" + std::to_string(i));
+        return it == f.props.end() ? nullptr : p.heap().ObjectOf(it->second);
+    };
+    if (name == "BevelFilter") {   // distance, angle, highlight colour and alpha, shadow colour and alpha, blurX, blurY, strength, quality, type, knockout
+        const std::string t = type(11);
+        return std::make_unique<BevelFilter>(colour(3, 4), colour(5, 6), arg(7, 4), arg(8, 4), quality(10),
+                                             arg(2, 45) * M_PI / 180.0, arg(1, 4), strength(9), t == "inner",
+                                             flag(12), t == "full", true);
+    }
+    if (name == "GradientGlowFilter" || name == "GradientBevelFilter") {
+        // distance, angle, colours, alphas, ratios (arrays), blurX, blurY, strength, quality, type, knockout
+        const Object *colours = list(3), *alphas = list(4), *ratios = list(5);
+        GradColorRamp ramp{};
+        if (colours && alphas && ratios) {
+            const std::size_t count =
+                std::min({colours->elements.size(), alphas->elements.size(), ratios->elements.size(),
+                          static_cast<std::size_t>(GradientGlowAndBevelFilter::kMaxStops)});
+            ramp.count = static_cast<std::uint8_t>(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto rgb = static_cast<std::uint32_t>(p.heap().ToInteger(colours->elements[i])) & 0xFFFFFF;
+                const auto alpha = static_cast<std::uint32_t>(
+                    std::lround(std::clamp(p.heap().ToNumber(alphas->elements[i]), 0.0, 1.0) * 255));
+                ramp.color[i].all = alpha << 24 | rgb;
+                ramp.ratio[i] =
+                    static_cast<std::uint8_t>(std::clamp<std::int64_t>(p.heap().ToInteger(ratios->elements[i]), 0, 255));
+            }
+        }
+        const std::string t = type(10);
+        return std::make_unique<GradientGlowAndBevelFilter>(ramp, arg(6, 4), arg(7, 4), quality(9),
+                                                            arg(2, 45) * M_PI / 180.0, arg(1, 4), strength(8),
+                                                            t == "inner", name == "GradientBevelFilter", flag(11),
+                                                            t == "full", true);
+    }
+    if (name == "ColorMatrixFilter") {   // an array of 20, row by row
+        auto filter = std::make_unique<ColorMatrixFilter>();
+        if (const Object* values = list(1); values && values->elements.size() >= 20)
+            for (std::size_t i = 0; i < 20; ++i)
+                filter->matrix[i] = static_cast<float>(p.heap().ToNumber(values->elements[i]));
+        filter->GenerateOptimizedMatrix();
+        return filter;
+    }
     return nullptr;
 }
 
@@ -670,6 +765,7 @@ std::int32_t DrawSnapPoint(Player& p, Object& self, const Args& a, QXAtom&)
     self.props["snapY"] = h.Number(Num(p, a, 2));
     self.props["snapped"] = h.Bool(h.ToBool(a[3]));
     self.props["snapShown"] = h.Bool(!h.ToBool(a[4]));
+    p.InvalidateSnapPoint();
     return 0;
 }
 
@@ -711,7 +807,10 @@ void AddProxyMembers(Class& c)
     c.methods["Destroy"] = Destroy;
     c.methods["ApplyBlendMode"] = ApplyBlendMode;
     c.methods["Select"] = Select;
+    c.methods["ApplyScale9Grid"] = ApplyScale9Grid;
     c.methods["ShowSelectionSprite"] = ShowSelectionSprite;
+    c.setters["SelectionSpriteVisible"] = ShowSelectionSprite;
+    c.getters["SelectionSpriteVisible"] = GetSelectionSpriteVisible;
     c.methods["SetFlagsAndBounds"] = SetFlagsAndBoundsSelf;
     c.methods["SetBoundsDirect"] = SetBoundsDirect;
     c.methods["SetSizing"] = Ignore;
@@ -803,6 +902,7 @@ void AddStageMovieClasses(ClassTable& t)
     m["ApplyColorTransform"] = RootApplyColorTransform;
     m["ApplyOutlineColor"] = RootApplyOutlineColor;
     m["ClearColorTransform"] = RootClearColorTransform;
+    m["ApplyInPlaceColorTranform"] = RootApplyInPlaceColorTransform;
     m["ApplyTransform"] = RootApplyTransform;
     m["TransformAndAdjustPerspective"] = RootApplyTransform;
     m["ClearTransform"] = RootClearTransform;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "Geometry/Path.h"
+#include "Renderer/Draw.h"
 #include "Renderer/Render.h"
 #include "StageCoreTestHost.h"
 #include "playerengine/Bitmap.h"
@@ -101,6 +102,61 @@ void Over(const CBitBuffer& top, SPOINT at, CBitBuffer& below)
         }
 }
 
+// The worst channel difference of two buffers of the test's size.
+int WorstDifference(const CBitBuffer& a, const CBitBuffer& b)
+{
+    int worst = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((a.Pixel(x, y) >> shift) & 0xFF) -
+                                                 static_cast<int>((b.Pixel(x, y) >> shift) & 0xFF)));
+    return worst;
+}
+
+// A buffer of the test's size, white.
+void White(CBitBuffer& bits)
+{
+    ASSERT_TRUE(bits.CreateBits(kSize, kSize));
+    for (int y = 0; y < kSize; ++y)
+        std::fill(bits.Row(y), bits.Row(y) + kSize, 0xFFFFFFFFu);
+}
+
+// `rect` painted into a buffer over `input` (device pixels), each filter
+// applied in turn, the result laid over `below`.
+void PaintFiltered(CBitBuffer& below, const RectShape& rect, SRECT input, std::vector<SurfaceFilter*> filters)
+{
+    CBitBuffer source;
+    ASSERT_TRUE(source.CreateBits(input.xmax - input.xmin, input.ymax - input.ymin));
+    {
+        SPOINT origin{input.xmin, input.ymin};
+        CRender r(&source, nullptr, &origin, 1, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        FillRect(r, rect);
+        r.Paint();
+    }
+    for (SurfaceFilter* filter : filters) {
+        const SRECT out = filter->OutputRect(input, 1, 1);
+        CBitBuffer next;
+        ASSERT_TRUE(next.CreateBits(out.xmax - out.xmin, out.ymax - out.ymin));
+        SBitmapCore from, to;
+        from.format = to.format = SBitmapCore::format32;
+        from.width = source.width(), from.height = source.height(), from.rowBytes = source.rowBytes();
+        from.bits = source.LockBits(), from.bitsNotOwned = true;
+        to.width = next.width(), to.height = next.height(), to.rowBytes = next.rowBytes();
+        to.bits = next.LockBits(), to.bitsNotOwned = true;
+        ASSERT_TRUE(filter->Apply(from, input, to, out));
+        source.UnlockBits();
+        next.UnlockBits();
+        ASSERT_TRUE(source.CreateBits(next.width(), next.height()));
+        for (int y = 0; y < next.height(); ++y)
+            std::copy(next.Row(y), next.Row(y) + next.width(), source.Row(y));
+        input = out;
+    }
+    Over(source, SPOINT{input.xmin, input.ymin}, below);
+}
+
 TEST_F(StageCorePixels, AListBuiltThroughTheCallsPaintsAsTheRendererAndFilters)
 {
     const RectShape red{400, 400, 1600, 1600, 0xFFFF0000u};
@@ -130,9 +186,7 @@ TEST_F(StageCorePixels, AListBuiltThroughTheCallsPaintsAsTheRendererAndFilters)
 
     // The same through the renderer and the blur filter directly.
     CBitBuffer expected;
-    ASSERT_TRUE(expected.CreateBits(kSize, kSize));
-    for (int y = 0; y < kSize; ++y)
-        std::fill(expected.Row(y), expected.Row(y) + kSize, 0xFFFFFFFFu);
+    White(expected);
     {
         CRender r(&expected, nullptr, nullptr, 1, 1);
         r.keepExistingPixels = 1;
@@ -155,32 +209,9 @@ TEST_F(StageCorePixels, AListBuiltThroughTheCallsPaintsAsTheRendererAndFilters)
         r.EndClip();
         r.Paint();
     }
-    {
-        // The black square (20..50 × 90..120 pixels) with a margin, blurred.
-        const SRECT input{14, 56, 84, 126};
-        CBitBuffer source;
-        ASSERT_TRUE(source.CreateBits(input.xmax - input.xmin, input.ymax - input.ymin));
-        SPOINT origin{input.xmin, input.ymin};
-        CRender r(&source, nullptr, &origin, 1, 1);
-        r.keepExistingPixels = 1;
-        SetView(r);
-        FillRect(r, black);
-        r.Paint();
-        BlurFilter filter(4, 4, 1);
-        const SRECT out = filter.OutputRect(input, 1, 1);
-        CBitBuffer blurredBits;
-        ASSERT_TRUE(blurredBits.CreateBits(out.xmax - out.xmin, out.ymax - out.ymin));
-        SBitmapCore from, to;
-        from.format = to.format = SBitmapCore::format32;
-        from.width = source.width(), from.height = source.height(), from.rowBytes = source.rowBytes();
-        from.bits = source.LockBits(), from.bitsNotOwned = true;
-        to.width = blurredBits.width(), to.height = blurredBits.height(), to.rowBytes = blurredBits.rowBytes();
-        to.bits = blurredBits.LockBits(), to.bitsNotOwned = true;
-        ASSERT_TRUE(filter.Apply(from, input, to, out));
-        source.UnlockBits();
-        blurredBits.UnlockBits();
-        Over(blurredBits, SPOINT{out.xmin, out.ymin}, expected);
-    }
+    // The black square (20..50 × 90..120 pixels) with a margin, blurred.
+    BlurFilter filter(4, 4, 1);
+    PaintFiltered(expected, black, SRECT{14, 56, 84, 126}, {&filter});
 
     int worst = 0, wx = 0, wy = 0;
     for (int y = 0; y < kSize; ++y)
@@ -197,6 +228,323 @@ TEST_F(StageCorePixels, AListBuiltThroughTheCallsPaintsAsTheRendererAndFilters)
     EXPECT_EQ(m_pixels.Pixel(25, 50), 0xFFFF0000u);
     EXPECT_EQ(m_pixels.Pixel(85, 90), 0xFFFFFF00u);
     EXPECT_EQ(m_pixels.Pixel(115, 115), 0xFFFFFFFFu);   // yellow outside its mask
+}
+
+TEST_F(StageCorePixels, AnOpaqueBackgroundFillsTheContentsRectangleUnderThem)
+{
+    const RectShape red{400, 400, 800, 800, 0xFFFF0000u};
+    const RectShape blue{1200, 1000, 1600, 1600, 0xFF0000FFu};
+    const QXAtom group = New("ZuzorArod.display.StageDisplayObject", {Int(30)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {group, m_view, Int(-1)}), 0);
+    Shape(1, {red}, group);
+    Shape(2, {blue}, group);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, group, "opaqueBackground", Int(0x40C040)), 0);
+    Play();
+
+    CBitBuffer expected;
+    White(expected);
+    {
+        CRender r(&expected, nullptr, nullptr, 1, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        FillRect(r, {400, 400, 1600, 1600, 0xFF40C040u});
+        FillRect(r, red);
+        FillRect(r, blue);
+        r.Paint();
+    }
+    EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+    EXPECT_EQ(m_pixels.Pixel(60, 30), 0xFF40C040u);   // between the squares
+
+    // Taken away (null), the space between them shows the stage again.
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, group, "opaqueBackground", stagecore::Heap::kNull), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(60, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(m_pixels.Pixel(30, 30), 0xFFFF0000u);
+}
+
+TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawingContextDoes)
+{
+    const RectShape grey{0, 0, 2400, 1000, 0xFF808080u};
+    const RectShape red{400, 1400, 1200, 2000, 0xFFFF0000u};
+    const RectShape blue{1600, 1400, 2200, 2200, 0xFF0000FFu};
+    const QXAtom level = New("ZuzorArod.display.StageDisplayObject", {Int(30)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {level, m_view, Int(-1)}), 0);
+    Shape(1, {grey}, level);
+    ASSERT_EQ(Call(Root(), "ApplyInPlaceColorTranform", {level, stagecore::Heap::kTrue}), 0);
+    // Selection belongs to the document objects' display objects.
+    const QXAtom selected = New("ZuzorArod.display.StageDisplayObject", {Int(31)});
+    const QXAtom given = New("ZuzorArod.display.StageDisplayObject", {Int(32)});
+    for (const QXAtom object : {selected, given})
+        ASSERT_EQ(Call(Root(), "AddChildToParent", {object, m_view, Int(-1)}), 0);
+    Shape(2, {red}, selected);
+    Shape(3, {blue}, given);
+    ASSERT_EQ(Call(selected, "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    // Bounds given: the highlight goes round them (pixels), not the shape.
+    ASSERT_EQ(Call(given, "Select", {stagecore::Heap::kTrue, Int(1), Num(75), Num(65), Num(40), Num(50),
+                                     stagecore::Heap::kFalse}),
+              0);
+    QXAtom select = 0;
+    ASSERT_EQ(m_funcs.GetProperty(&m_handle, Root(), "selectContainer", &select), 0);
+    ASSERT_EQ(Call(select, "DrawSnapPoint", {Num(30), Num(30), stagecore::Heap::kTrue, stagecore::Heap::kFalse}), 0);
+    Play();
+
+    CBitBuffer expected;
+    White(expected);
+    {
+        CRender r(&expected, nullptr, nullptr, 1, 1);
+        r.keepExistingPixels = 1;
+        ColorTransform dim;
+        dim.Clear();
+        dim.ra = dim.ga = dim.ba = dim.rb = dim.gb = dim.bb = 128;
+        dim.CalcFlags();
+        SetView(r, &dim);
+        FillRect(r, grey);
+        SetView(r);
+        FillRect(r, red);
+        FillRect(r, blue);
+        r.Paint();
+    }
+    {
+        CDrawBits draw(&expected, true, true);
+        draw.renderer->keepExistingPixels = 1;
+        const MATRIX twips{3277, 0, 0, 3277, 0, 0};
+        draw.Concat(&twips);
+        // Device pixels in twips: the red square covers 20..60 × 70..100,
+        // the given bounds 75..115 × 65..115.
+        const SRECT around{20 * 20, 60 * 20, 70 * 20, 100 * 20}, givenRect{75 * 20, 115 * 20, 65 * 20, 115 * 20};
+        draw.DrawHighlightRect(&around, true, 0);
+        draw.DrawHighlightRect(&givenRect, true, 0);
+        SPOINT snap{30 * 20, 30 * 20};
+        draw.DrawHandle(&snap, 2 | 0x100 | 0x400, nullptr);
+        draw.DrawFlush();
+    }
+    EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+    EXPECT_EQ(m_pixels.Pixel(100, 10), 0xFFC0C0C0u);   // grey halfway to white
+    EXPECT_NE(m_pixels.Pixel(20, 85), 0xFFFF0000u);    // the highlight on the red square's edge
+
+    // Deselected, hidden and undimmed: the plain shapes, repainted where
+    // the marks were.
+    ASSERT_EQ(Call(selected, "Select", {stagecore::Heap::kFalse, Int(1)}), 0);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, given, "SelectionSpriteVisible", stagecore::Heap::kFalse), 0);
+    ASSERT_EQ(Call(Root(), "ClearColorTransform", {level}), 0);
+    ASSERT_EQ(Call(select, "DrawSnapPoint", {Num(30), Num(30), stagecore::Heap::kFalse, stagecore::Heap::kTrue}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(100, 10), 0xFF808080u);
+    EXPECT_EQ(m_pixels.Pixel(20, 85), 0xFFFF0000u);
+    EXPECT_EQ(m_pixels.Pixel(75, 90), 0xFFFFFFFFu);
+    EXPECT_EQ(m_pixels.Pixel(90, 65), 0xFFFFFFFFu);
+    EXPECT_EQ(m_pixels.Pixel(38, 30), 0xFF808080u);   // the marker's ring gone
+}
+
+TEST_F(StageCorePixels, AScaleNineGridKeepsItsOuterColumnsAndRowsUnscaled)
+{
+    // A 40 × 40 pixel square with 10-pixel red and green stripes left and
+    // right and a grid 10 pixels in; stretched, shrunk below its margins,
+    // and painted plain when the grid is taken away. Expected: what lands
+    // where, in twips, drawn directly.
+    struct Case {
+        double sx, sy;
+        bool grid;
+        std::vector<RectShape> expected;
+    } cases[] = {
+        {2, 1, true,
+         {{0, 0, 1600, 800, 0xFF0000FFu}, {0, 0, 200, 800, 0xFFFF0000u}, {1400, 0, 1600, 800, 0xFF40C040u}}},
+        {0.25, 1, true, {{0, 0, 100, 800, 0xFFFF0000u}, {100, 0, 200, 800, 0xFF40C040u}}},
+        {2, 2, false,
+         {{0, 0, 1600, 1600, 0xFF0000FFu}, {0, 0, 400, 1600, 0xFFFF0000u}, {1200, 0, 1600, 1600, 0xFF40C040u}}},
+    };
+    std::int64_t id = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.sx << " × " << c.sy);
+        const QXAtom object = New("ZuzorArod.display.StageDisplayObject", {Int(++id)});
+        ASSERT_EQ(Call(Root(), "AddChildToParent", {object, m_view, Int(-1)}), 0);
+        Shape(++id, {{0, 0, 800, 800, 0xFF0000FFu}, {0, 0, 200, 800, 0xFFFF0000u}, {600, 0, 800, 800, 0xFF40C040u}},
+              object);
+        ASSERT_EQ(Call(object, "ApplyScale9Grid", {stagecore::Heap::kTrue, Num(10), Num(10), Num(20), Num(20)}), 0);
+        if (!c.grid)
+            ASSERT_EQ(Call(object, "ApplyScale9Grid", {stagecore::Heap::kFalse, Num(0), Num(0), Num(0), Num(0)}), 0);
+        ASSERT_EQ(Call(Root(), "ApplyTransform", {object, Num(c.sx), Num(0), Num(0), Num(c.sy), Num(0), Num(0)}), 0);
+        Play();
+
+        CBitBuffer expected;
+        White(expected);
+        {
+            CRender r(&expected, nullptr, nullptr, 1, 1);
+            r.keepExistingPixels = 1;
+            SetView(r);
+            for (const RectShape& rect : c.expected)
+                FillRect(r, rect);
+            r.Paint();
+        }
+        EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+        ASSERT_EQ(Call(Root(), "RemoveFromParent", {object}), 0);
+    }
+}
+
+TEST_F(StageCorePixels, TheScriptFiltersOfEveryKindAndNestedOnesPaintAsTheSurfaceFilters)
+{
+    // A square at 40..80 pixels; each row's filter object (as the effects
+    // make them) against the surface filter it stands for.
+    const RectShape square{800, 800, 1600, 1600, 0xFFC04020u};
+    const SRECT input{34, 86, 34, 86};   // the square, six pixels round
+    GradColorRamp ramp{};
+    ramp.count = 2;
+    ramp.ratio[0] = 0, ramp.ratio[1] = 255;
+    ramp.color[0].all = 0x00FFFFFFu, ramp.color[1].all = 0xFF0000FFu;
+    ColorMatrixFilter swap;
+    const float swapped[20] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    std::copy(swapped, swapped + 20, swap.matrix);
+    swap.GenerateOptimizedMatrix();
+    BevelFilter bevel(0xFFFFFFFFu, 0xFF000000u, 4, 4, 1, 45 * M_PI / 180.0, 4, 256, true, false, false, true);
+    GradientGlowAndBevelFilter glow(ramp, 6, 6, 1, 45 * M_PI / 180.0, 0, 256, false, false, false, false, true);
+    GradientGlowAndBevelFilter gradientBevel(ramp, 4, 4, 1, 45 * M_PI / 180.0, 4, 256, true, true, false, false, true);
+    BlurFilter blur(4, 4, 1);
+
+    auto numbers = [&](std::vector<double> values) {
+        std::vector<QXAtom> atoms;
+        for (double v : values)
+            atoms.push_back(Num(v));
+        return New("Array", atoms);
+    };
+    const QXAtom matrixObject = New("kesto.filters.ColorMatrixFilter",
+                                    {numbers({0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0})});
+    const QXAtom bevelObject = New("kesto.filters.BevelFilter", {Num(4), Num(45), Int(0xFFFFFF), Num(1), Int(0), Num(1),
+                                                                 Num(4), Num(4), Num(1), Int(1), Str("inner"),
+                                                                 stagecore::Heap::kFalse});
+    auto gradientObject = [&](const char* cls, double blurs, double distance, const char* type) {
+        return New(cls, {Num(distance), Num(45), numbers({0xFFFFFF, 0x0000FF}), numbers({0, 1}), numbers({0, 255}),
+                         Num(blurs), Num(blurs), Num(1), Int(1), Str(type), stagecore::Heap::kFalse});
+    };
+    const QXAtom glowObject = gradientObject("kesto.filters.GradientGlowFilter", 6, 0, "outer");
+    const QXAtom gradientBevelObject = gradientObject("kesto.filters.GradientBevelFilter", 4, 4, "inner");
+    const QXAtom blurObject = New("kesto.filters.BlurFilter", {Num(4), Num(4), Int(1)});
+
+    struct Case {
+        const char* name;
+        std::vector<QXAtom> objects;
+        std::vector<SurfaceFilter*> filters;
+    } cases[] = {
+        {"colour matrix", {matrixObject}, {&swap}},
+        {"bevel", {bevelObject}, {&bevel}},
+        {"gradient glow", {glowObject}, {&glow}},
+        {"gradient bevel", {gradientBevelObject}, {&gradientBevel}},
+        {"two in turn", {matrixObject, blurObject}, {&swap, &blur}},
+    };
+    std::int64_t id = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QXAtom shape = Shape(++id, {square});
+        ASSERT_EQ(Call(Root(), "ApplyFilters", {shape, New("Array", c.objects)}), 0);
+        Play();
+        CBitBuffer expected;
+        White(expected);
+        PaintFiltered(expected, square, input, c.filters);
+        EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+        ASSERT_EQ(Call(Root(), "RemoveFromParent", {shape}), 0);
+    }
+
+    // Nested: the colour matrix on a group whose child is blurred; the
+    // blurred square is the group's input.
+    const QXAtom group = New("ZuzorArod.display.StageDisplayObject", {Int(++id)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {group, m_view, Int(-1)}), 0);
+    const QXAtom inner = Shape(++id, {square}, group);
+    ASSERT_EQ(Call(Root(), "ApplyFilters", {inner, New("Array", {blurObject})}), 0);
+    ASSERT_EQ(Call(Root(), "ApplyFilters", {group, New("Array", {matrixObject})}), 0);
+    Play();
+    CBitBuffer expected;
+    White(expected);
+    PaintFiltered(expected, square, input, {&blur, &swap});
+    EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+    EXPECT_GT(m_pixels.Pixel(60, 60) & 0xFF, 0x80u);   // red and blue swapped: mostly blue
+}
+
+TEST_F(StageCorePixels, SmallRepaintsAmongManyChildrenMatchAWholePainting)
+{
+    // 144 small squares on a grid (enough for the node to index its
+    // children), a large one under them and a blurred one among them; after
+    // each change the buffer the play steps kept must equal a whole
+    // painting of the same tree.
+    Shape(1, {{0, 0, 2560, 2560, 0xFFE0E0E0u}});
+    std::vector<QXAtom> squares;
+    for (int i = 0; i < 144; ++i) {
+        const SCOORD x = (i % 12) * 200 + 20, y = (i / 12) * 200 + 20;
+        squares.push_back(Shape(100 + i, {{x, y, x + 120, y + 120, 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203)}}));
+    }
+    const QXAtom blurred = Shape(2, {{1000, 1000, 1400, 1400, 0xFF0000FFu}});
+    ASSERT_EQ(Call(Root(), "ApplyFilters", {blurred, New("Array", {New("kesto.filters.BlurFilter", {Num(4), Num(4), Int(1)})})}),
+              0);
+    Play();
+    auto matchesWhole = [&] {
+        CBitBuffer whole;
+        EXPECT_TRUE(whole.CreateBits(kSize, kSize));
+        stagecore::Player::Of(&m_handle)->Paint(whole, SRECT{0, kSize, 0, kSize});
+        return WorstDifference(m_pixels, whole);
+    };
+    EXPECT_EQ(matchesWhole(), 0);
+
+    // A square moves, one hides, one is added after the index was made,
+    // the blurred one moves over others.
+    ASSERT_EQ(Call(Root(), "ApplyTransform", {squares[13], Num(1), Num(0), Num(0), Num(1), Num(33), Num(21)}), 0);
+    Play();
+    EXPECT_EQ(matchesWhole(), 0);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, squares[100], "visible", stagecore::Heap::kFalse), 0);
+    Shape(3, {{700, 1900, 1100, 2300, 0xFFFF8000u}});
+    Play();
+    EXPECT_EQ(matchesWhole(), 0);
+    ASSERT_EQ(Call(Root(), "ApplyTransform", {blurred, Num(1), Num(0), Num(0), Num(1), Num(-40), Num(25)}), 0);
+    Play();
+    EXPECT_EQ(matchesWhole(), 0);
+    EXPECT_EQ(m_pixels.Pixel(44, 84), 0xFFE0E0E0u);   // where the hidden square was
+    EXPECT_EQ(m_pixels.Pixel(47, 35), 0xFF0D1A27u);   // the moved one
+    EXPECT_EQ(m_pixels.Pixel(45, 105), 0xFFFF8000u);  // the added one
+    EXPECT_NE(m_pixels.Pixel(104, 104), 0xFFE0E0E0u);  // one far from every change
+}
+
+TEST_F(StageCorePixels, ACachedNodeKeepsItsPixelsWhileItMovesAndPaintsAnewWhenItChanges)
+{
+    const RectShape red{200, 200, 1000, 1000, 0xFFFF0000u};
+    const RectShape blue{600, 600, 1400, 1400, 0xFF0000FFu};
+    const QXAtom group = New("ZuzorArod.display.StageDisplayObject", {Int(80)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {group, m_view, Int(-1)}), 0);
+    Shape(81, {red}, group);
+    const QXAtom top = Shape(82, {blue}, group);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, group, "cacheAsBitmap", stagecore::Heap::kTrue), 0);
+    stagecore::Player& core = *Core();
+    auto expect = [&](double dx, double alpha) {
+        CBitBuffer expected;
+        White(expected);
+        CRender r(&expected, nullptr, nullptr, 1, 1);
+        r.keepExistingPixels = 1;
+        const SCOORD shift = static_cast<SCOORD>(dx * 20);
+        SetView(r);
+        FillRect(r, {red.x0 + shift, red.y0, red.x1 + shift, red.y1, red.argb});
+        ColorTransform cx;
+        cx.Clear();
+        cx.aa = static_cast<std::int16_t>(alpha * 256);
+        cx.CalcFlags();
+        SetView(r, &cx);
+        FillRect(r, {blue.x0 + shift, blue.y0, blue.x1 + shift, blue.y1, blue.argb});
+        r.Paint();
+        return WorstDifference(m_pixels, expected);
+    };
+    Play();
+    EXPECT_LE(expect(0, 1), 2);
+    const std::size_t reused = core.bitmapsReused;
+
+    // Moved by whole pixels: the same pixels laid at the new place.
+    ASSERT_EQ(Call(Root(), "ApplyTransform", {group, Num(1), Num(0), Num(0), Num(1), Num(30), Num(0)}), 0);
+    Play();
+    EXPECT_LE(expect(30, 1), 2);
+    EXPECT_GT(core.bitmapsReused, reused);
+
+    // A child changes: painted again, not the old pixels.
+    ASSERT_EQ(Call(Root(), "ApplyColorTransform",
+                   {top, Num(1), Num(1), Num(1), Num(0.5), Int(0), Int(0), Int(0), Int(0)}),
+              0);
+    const std::size_t before = core.bitmapsReused;
+    Play();
+    EXPECT_LE(expect(30, 0.5), 2);
+    EXPECT_EQ(core.bitmapsReused, before);
 }
 
 TEST_F(StageCorePixels, MovingOneChildRepaintsItsOldAndNewBoundsOnly)
