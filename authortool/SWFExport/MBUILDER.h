@@ -268,6 +268,9 @@ class CMovieContext : public CMovieBuilder,
 
   explicit CMovieContext(CSketchDoc* doc, bool unused = false, bool compilerCreation = false);
   ~CMovieContext() override;
+  // Takes the ActionScript 3 driver when the movie's versions ask for it
+  // and it is not taken yet; frames and the build call it.
+  void TakeActionScript3Compiler();
 
   void ListenToMessage(const ksacompiler::messaging::CompilerErrorMessage& message) override;
   CPicObj* FindTempObj(CPicObj* object) override;
@@ -432,6 +435,10 @@ class CMovieContext : public CMovieBuilder,
   int classFramePosition = 0;
   std::map<CString, int> textVariableCounts;
   std::set<CString> warningLines;
+  // The ActionScript 3 driver: taken once the movie is known to be
+  // version 9 or more and ActionScript 3 (TakeActionScript3Compiler), never
+  // for older script versions, whose scripts go through the document-bound
+  // compiler.
   AuthASC* compiler = nullptr;
   CString outputFolder;
   CString timelineClassPackage;
@@ -469,6 +476,8 @@ class CMovieContext : public CMovieBuilder,
   // The ActionScript 3 compile ran and reported errors, or a compiler's
   // tags failed.
   bool compileFailed = false;
+  // The driver is made for the movie being built, not only looked up.
+  bool createsCompiler = false;
   bool compilerError = false;
   // The page added last by the driver (the document's first page makes
   // document types 1 and 2 start with an empty frame).

@@ -92,6 +92,8 @@ void CMovieBuilder::AddFrames(CDocumentPage* page, int start, int count, bool is
                               bool* cancelled) {
   if (!page || !page->GetContent() || !context)
     return;
+  if (this == context)
+    context->TakeActionScript3Compiler();
   CPicPage* content = page->GetContent();
   CSketchDoc* doc = page->GetSketchDoc();
   const bool exportHidden = !doc || doc->GetPublishProfileInt(u"Vector", u"Invisible Layer", 1) != 0;

@@ -48,13 +48,13 @@ struct InBuildMovie {
 
 bool CMovieContext::s_inBuildMovie = false;
 
-CMovieContext::CMovieContext(CSketchDoc* doc, bool, bool compilerCreation) : document(doc) {
+CMovieContext::CMovieContext(CSketchDoc* doc, bool, bool compilerCreation)
+    : document(doc), createsCompiler(compilerCreation) {
   context = this;
   ownedSwf = std::make_unique<CSwf>(0);
   ownedSwfBuilder = std::make_unique<CSwfBuilder>(this);
   swf = ownedSwf.get();
   swfBuilder = ownedSwfBuilder.get();
-  compiler = AuthASC::GetInstance(doc, false, true, compilerCreation);
   timelineManager = TimelineManager::GetInstance();
   auto root = std::make_unique<FrameScriptMap>();
   root->m_isMainTimeline = true;
@@ -80,6 +80,11 @@ CMovieContext::~CMovieContext() {
   timelineManager = nullptr;
   StopListening();
   progress.reset();
+}
+
+void CMovieContext::TakeActionScript3Compiler() {
+  if (!compiler && IsAS3())
+    compiler = AuthASC::GetInstance(document, false, true, createsCompiler);
 }
 
 void CMovieContext::ListenToMessage(const ksacompiler::messaging::CompilerErrorMessage& message) {
@@ -152,6 +157,7 @@ void CMovieContext::AddSizeReportEntry(int kind, const CString& text, int32_t si
 
 void CMovieContext::BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug) {
   InBuildMovie building;
+  TakeActionScript3Compiler();
   recorder = to;
   debugRecorder = debug;
   if (recorder) {

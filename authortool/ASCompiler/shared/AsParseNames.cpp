@@ -418,6 +418,12 @@ int AsParse::LoadSymbolTable(const CString& name, bool report)
             RegisterDependency(full, nullptr, false);
         return scope ? 0 : 2;
     }
+    // The class this class file declares, asked for before its declaration
+    // (the top level's functions declare "arguments" of the arguments
+    // class): the declaration below registers it. Loading it here would
+    // register the name first and the declaration would read as a second.
+    if (m_context->GetActionType() == kActionClassFile && full == m_context->GetClassName())
+        return 2;
     const int status = m_context->LoadSymbolTable(full);
     if (status == 0 || status == 2 || status == 3) {
         full = MakeFullName(full, false);

@@ -167,7 +167,15 @@ TEST_F(AuthPackageManagerTest, TheShippedClassesCompileCleanly)
     CopyShippedClasses();
     AuthPackageManager manager;
     int classes = 0;
-    for (const auto& entry : fs::directory_iterator(KESTO_SHIPPED_CLASSES)) {
+    // The arguments class first, as its own class file: the top level's
+    // functions ask for it while it compiles.
+    std::vector<fs::path> files{fs::path(KESTO_SHIPPED_CLASSES) / "FunctionArguments.as"};
+    for (const auto& entry : fs::directory_iterator(KESTO_SHIPPED_CLASSES))
+        if (entry.path().filename() != files[0].filename())
+            files.push_back(entry.path());
+    ASSERT_TRUE(fs::exists(files[0]));
+    for (const fs::path& path : files) {
+        const fs::directory_entry entry(path);
         const std::string name = entry.path().stem().string();
         if (entry.path().extension() != ".as" || name == "toplevel")
             continue;
@@ -182,11 +190,14 @@ TEST_F(AuthPackageManagerTest, TheShippedClassesCompileCleanly)
 
     // A frame script sees them: a typed mistake is caught.
     CAuthASCompiler compiler(nullptr, nullptr, nullptr, 8, nullptr, kActionFrame, 0, 2, true, nullptr);
-    compiler.CompileScript(u"var s:String = \"a\";\nvar n:Number = s.length;\nvar m:Number = s;\n", kEncodingUTF16,
-                           true);
+    compiler.CompileScript(u"var s:String = \"a\";\nvar n:Number = s.length;\nvar m:Number = s;\n"
+                           u"function f() { var c:Number = arguments.length; var g:Function = arguments.callee; "
+                           u"var w:String = arguments.length; }\n",
+                           kEncodingUTF16, true);
     EXPECT_TRUE(compiler.ErrorsExist()) << "a String is no Number";
-    ASSERT_GT(compiler.GetReportCount(), 0);
+    ASSERT_EQ(compiler.GetReportCount(), 2) << "the arguments' length is a Number";
     EXPECT_EQ(compiler.GetReport(0).GetLine(), 3);
+    EXPECT_EQ(compiler.GetReport(1).GetLine(), 4);
 }
 
 } // namespace

@@ -38,6 +38,13 @@ struct HeldExport {
   TimelineManager* manager;
 };
 
+// A context for a version 10, ActionScript 3 movie, its driver taken.
+void ActionScript3(CMovieContext& context) {
+  context.swfVersion = 10;
+  context.actionScriptVersion = 3;
+  context.TakeActionScript3Compiler();
+}
+
 std::vector<std::string> FunctionNames(const FrameScriptMap& map) {
   std::vector<std::string> names;
   for (const auto& f : map.m_timelineInfo->m_functions)
@@ -118,6 +125,7 @@ TEST(FrameScriptClasses, TheMainTimelineOfAMovie) {
 // The functions a map makes from the scripts given to it directly.
 struct DirectMap {
   DirectMap() : held(&d.doc), context(&d.doc, false, true) {
+    ActionScript3(context);
     context.outputFolder = u"/doc/";
     map = std::make_unique<FrameScriptMap>();
   }
@@ -301,6 +309,28 @@ std::unique_ptr<BytesInfo> Block(const char* className, const char* unitName, st
   return block;
 }
 
+// The driver belongs to ActionScript 3 movies only: a context takes none
+// until its versions are known, and none for older script versions.
+TEST(ExportCoordinator, OnlyAnActionScript3MovieTakesTheDriver) {
+  const struct {
+    int swf;
+    int script;
+    bool takes;
+  } cases[] = {{8, 2, false}, {10, 2, false}, {10, 1, false}, {8, 3, false}, {9, 3, true}, {10, 3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.swf) + "/" + std::to_string(c.script));
+    MovieDocument d;
+    HeldExport held(&d.doc);
+    CMovieContext context(&d.doc, false, true);
+    EXPECT_EQ(context.compiler, nullptr) << "nothing before the versions are known";
+    context.swfVersion = c.swf;
+    context.actionScriptVersion = c.script;
+    context.TakeActionScript3Compiler();
+    context.TakeActionScript3Compiler();
+    EXPECT_EQ(context.compiler, c.takes ? held.driver : nullptr);
+  }
+}
+
 TEST(ExportCoordinator, DoABCTagsOfABlock) {
   BytesInfoList blocks;
   blocks.push_back(Block("com.acme.Widget", "com/acme/Widget", {0x10, 0x00, 0x2E}, false));
@@ -326,6 +356,7 @@ TEST(ExportCoordinator, BlocksGoIntoTheClassExportFrame) {
     MovieDocument d;
     HeldExport held(&d.doc);
     CMovieContext context(&d.doc, false, true);
+    ActionScript3(context);
     TimelineManager& manager = *held.manager;
     manager.m_exportFrame = exportFrame;
     manager.AddScene(0, u"Scene 1");
@@ -366,6 +397,7 @@ TEST(ExportCoordinator, TheCompileFlagsOfAnExport) {
       held.driver->swcFileName = u"/out/m.swc";
     AscDebugRecorder debug;
     CMovieContext context(&d.doc, false, true);
+    ActionScript3(context);
     context.outputFolder = u"/doc/";
     context.as3CompilerFlags = kASCFlagStrict;  // preloader method 1: no event bit
     context.debugRecorder = &debug;
@@ -448,6 +480,7 @@ TEST(ExportCoordinator, SymbolClassTags) {
   MovieDocument d;
   HeldExport held(&d.doc);
   CMovieContext context(&d.doc, false, true);
+  ActionScript3(context);
   TimelineManager& manager = *held.manager;
   FrameScriptMap* main = manager.m_timelines.back().get();
   main->m_className = u"X_ksa.MainTimeline";

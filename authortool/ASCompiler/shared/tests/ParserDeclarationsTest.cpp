@@ -532,3 +532,21 @@ TEST(ParserClasses, ClassesRegisterTheirNamesAndScopes)
 }
 
 } // namespace declarations_test
+
+TEST(ParserClasses, TheArgumentsClassCompilesThoughTheTopLevelFunctionsAskForIt)
+{
+    // Every function declares "arguments", so the top level's functions
+    // ask for the arguments class while it is the class being compiled.
+    asctest::UseArgumentCatalogue();
+    asctest::MemoryPackages packages;
+    packages.Add(u"FunctionArguments", u"intrinsic class FunctionArguments { var length:Number; var callee:Function; "
+                                       u"function item(index:Number):Object; }");
+    int status = 1;
+    AsPackage* package = packages.GetAsPackage(CString(u"FunctionArguments"), status, true);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(package, nullptr);
+    std::vector<int> codes;
+    for (const AsError& report : packages.classReports[CString(u"FunctionArguments")])
+        codes.push_back(report.GetID());
+    EXPECT_EQ(codes, std::vector<int>{});
+}

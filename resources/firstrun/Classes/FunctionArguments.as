@@ -1,0 +1,6 @@
+intrinsic class FunctionArguments
+{
+	var callee:Function;
+	var caller:Function;
+	var length:Number;
+}
