@@ -369,7 +369,7 @@ bool PlainXmlReader::ReadStartTag()
     m_attributes.clear();
     for (size_t i = 0; i < count; ++i) {
         widen(attributeNames[i], m_names[i]);
-        m_attributes.push_back(Attribute{m_names[i], m_values[i]});
+        m_attributes.push_back(Attribute{m_names[i], m_values[i], &m_values[i]});
     }
     m_handler->StartElement(m_name, m_attributes);
     return true;

@@ -31,6 +31,9 @@ public:
         // As the general parser gives it: references replaced, a line break or
         // tab written bare read as a blank.
         std::u16string_view value;
+        // The reader's own buffer of the value: a handler may move the text
+        // out of it (`value` then no longer holds it).
+        std::u16string* text = nullptr;
     };
 
     class Handler

@@ -92,11 +92,11 @@ std::string KeepLineBreaksInAttributes(const std::string& text)
 
 // ----- ParameterAttributes
 
-const std::u16string_view* ParameterAttributes::Find(std::u16string_view name) const
+const components::PlainXmlReader::Attribute* ParameterAttributes::Find(std::u16string_view name) const
 {
     for (const components::PlainXmlReader::Attribute& attribute : *m_list) {
         if (attribute.name == name)
-            return &attribute.value;
+            return &attribute;
     }
     return nullptr;
 }
@@ -105,19 +105,30 @@ CString ParameterAttributes::String(const char16_t* name, const CString& def) co
 {
     if (m_map)
         return CString(xmlparser::GetStringAttribute(*m_map, name, def.Str()));
-    const std::u16string_view* value = Find(name);
-    return value ? CString(*value) : def;
+    const components::PlainXmlReader::Attribute* attribute = Find(name);
+    return attribute ? CString(attribute->value) : def;
+}
+
+void ParameterAttributes::Take(const char16_t* name, CString& into) const
+{
+    const components::PlainXmlReader::Attribute* attribute = m_map ? nullptr : Find(name);
+    if (attribute && attribute->text && attribute->text->size() == attribute->value.size()) {
+        into = CString(std::move(*attribute->text));
+        attribute->text->clear();
+        return;
+    }
+    into = String(name, into);
 }
 
 int ParameterAttributes::Int(const char16_t* name, int def) const
 {
     if (m_map)
         return xmlparser::GetIntAttribute(*m_map, name, def);
-    const std::u16string_view* value = Find(name);
-    if (!value)
+    const components::PlainXmlReader::Attribute* attribute = Find(name);
+    if (!attribute)
         return def;
     // Read by the general reader's own rule.
-    const xmlparser::Attributes one{{name, std::u16string(*value)}};
+    const xmlparser::Attributes one{{name, std::u16string(attribute->value)}};
     return xmlparser::GetIntAttribute(one, name, def);
 }
 
@@ -165,7 +176,8 @@ void CUserPropsParser::Start(std::u16string_view name, const ParameterAttributes
     } else if (name == std::u16string_view(u"property")) {
         m_currentName = m_currentVariable = attributes.String(u"id", CString());
         m_currentType = attributes.String(u"type", CString());
-        m_currentDefaultValue = attributes.String(u"defaultValue", CString());
+        m_currentDefaultValue.Empty();
+        attributes.Take(u"defaultValue", m_currentDefaultValue);
         m_currentEnumeration.Empty();
         m_currentCategory.Empty();
         m_currentVerbose = 0;
@@ -201,7 +213,7 @@ void CUserPropsParser::StartInspectable(const ParameterAttributes& attributes)
     m_currentName = attributes.String(u"name", m_currentName);
     m_currentVariable = attributes.String(u"variable", m_currentVariable);
     m_currentType = attributes.String(u"type", m_currentType);
-    m_currentDefaultValue = attributes.String(u"defaultValue", m_currentDefaultValue);
+    attributes.Take(u"defaultValue", m_currentDefaultValue);
     m_currentEnumeration = attributes.String(u"enumeration", m_currentEnumeration);
     m_currentVerbose = attributes.Int(u"verbose", 0);
     m_currentCategory = attributes.String(u"category", m_currentCategory);

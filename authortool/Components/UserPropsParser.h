@@ -31,13 +31,16 @@ public:
     bool Empty() const { return m_map ? m_map->empty() : m_list->empty(); }
     // The value of the attribute of exactly that name, else `def`.
     CString String(const char16_t* name, const CString& def) const;
+    // As `into = String(name, into)`, the text moved out of the quick
+    // reader's buffer rather than copied (read once per element).
+    void Take(const char16_t* name, CString& into) const;
     // The value read as a decimal integer, else `def` (also when it is no
     // number), as xmlparser::GetIntAttribute reads it.
     int Int(const char16_t* name, int def) const;
     std::vector<std::u16string> Values() const;
 
 private:
-    const std::u16string_view* Find(std::u16string_view name) const;
+    const components::PlainXmlReader::Attribute* Find(std::u16string_view name) const;
 
     const xmlparser::Attributes* m_map = nullptr;
     const std::vector<components::PlainXmlReader::Attribute>* m_list = nullptr;

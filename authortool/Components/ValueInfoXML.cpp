@@ -686,12 +686,14 @@ class PieceReader
 {
 public:
     PieceReader(std::u16string_view text, bool decodeComma)
-        : m_text(text), m_left(text.empty() ? 0 : static_cast<size_t>(std::count(text.begin(), text.end(), u',')) + 1),
-          m_decodeComma(decodeComma)
+        : m_text(text), m_more(!text.empty()), m_decodeComma(decodeComma)
     {
     }
 
-    size_t Left() const { return m_left; }
+    // Whether a piece is left (the last one read ended at a comma).
+    bool More() const { return m_more; }
+    // At most this many pieces are left (each takes at least its comma).
+    size_t MostLeft() const { return m_more ? m_text.size() - std::min(m_from, m_text.size()) + 1 : 0; }
 
     CString Next()
     {
@@ -736,9 +738,8 @@ private:
     // "2" or "C", so those come as they stand.
     void Take(std::u16string& out)
     {
-        if (m_left == 0)
+        if (!m_more)
             return;
-        --m_left;
         const std::u16string_view comma = std::u16string_view(readCommaFromXML).substr(1);
         const size_t size = m_text.size();
         // Blanks before the piece are blanks after its unescaping too: the
@@ -749,6 +750,7 @@ private:
         for (size_t at = FindCommaOrAmpersand(m_text, m_from);; at = FindCommaOrAmpersand(m_text, run)) {
             out.append(m_text.substr(run, at - run));
             if (at == size || m_text[at] == u',') {
+                m_more = at != size;
                 m_from = at + 1;
                 return;
             }
@@ -797,7 +799,7 @@ private:
 
     std::u16string_view m_text;
     size_t m_from = 0;
-    size_t m_left;
+    bool m_more;
     bool m_decodeComma;
 };
 
@@ -952,9 +954,12 @@ void ValueInfo::FromXMLString(const CString& textIn, ValueType type, int index, 
         m_collectionItem = queue.Next();
         m_identifier = queue.Next();
         // The count is taken off the queue before the pieces left are counted.
+        // A count the text cannot hold is cut to what it holds: an entry is
+        // read while a piece is left (one that ends early is kept, its
+        // missing pieces read as empty).
         const int statedAttributes = ReadCollectionNumber(queue.Next());
-        const int attributes = BoundedCount(statedAttributes, queue.Left(), 4);
-        for (int i = 0; i < attributes; ++i) {
+        int attributes = 0;
+        for (; attributes < statedAttributes && queue.More(); ++attributes) {
             SubValue attribute;
             attribute.name = queue.Next();
             attribute.type = static_cast<ValueType>(ReadCollectionNumber(queue.Next()));
@@ -966,10 +971,10 @@ void ValueInfo::FromXMLString(const CString& textIn, ValueType type, int index, 
         const int stated = ReadCollectionNumber(queue.Next());
         // An item is its attributes' texts: without attributes there are
         // none to read.
-        const int items = attributes > 0 ? BoundedCount(stated, queue.Left(), attributes) : 0;
-        m_items.Reserve(static_cast<size_t>(items), static_cast<size_t>(items) * static_cast<size_t>(attributes),
+        const int most = attributes > 0 ? BoundedCount(stated, queue.MostLeft(), attributes) : 0;
+        m_items.Reserve(static_cast<size_t>(most), static_cast<size_t>(most) * static_cast<size_t>(attributes),
                         text.size());
-        for (int i = 0; i < items; ++i) {
+        for (int i = 0; i < most && queue.More(); ++i) {
             m_items.StartItem();
             for (int j = 0; j < attributes; ++j)
                 queue.NextInto(m_items);
