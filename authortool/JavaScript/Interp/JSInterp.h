@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,9 +179,12 @@ public:
     // Milliseconds a run may go on before the user is asked.
     uint32_t GetRunawayTimeLimit() const { return m_runawayLimit; }
     void SetRunawayTimeLimit(uint32_t ms) { m_runawayLimit = ms; }
-    // Milliseconds after which a quiet run is stopped without a question.
-    uint32_t GetQuietHardLimit() const { return m_quietHardLimit; }
-    void SetQuietHardLimit(uint32_t ms) { m_quietHardLimit = ms; }
+    // Milliseconds after which a quiet run is stopped without a question:
+    // the value set here, else the preference "Settings"/"Quiet Script Time
+    // Limit" in seconds (read at every look, so a change counts at once;
+    // missing, zero or negative gives 300 seconds).
+    uint32_t GetQuietHardLimit() const;
+    void SetQuietHardLimit(std::optional<uint32_t> ms) { m_quietHardLimit = ms; }
 
     // The document of the stage view last activated, or null.
     CSketchDoc* GetActiveDocument() const { return m_activeDoc; }
@@ -226,7 +230,7 @@ private:
     bool m_quietMode = false;
     bool m_debuggerInstalled = false;
     uint32_t m_runawayLimit = 15000;
-    uint32_t m_quietHardLimit = 300000;
+    std::optional<uint32_t> m_quietHardLimit;
     JSAPIHVExecuteHandler m_hvExecute;
     JSScriptCommandHandler m_scriptCommands;
     bool m_installedViewEvents = false;
