@@ -81,6 +81,13 @@ namespace JSUtility {
 // name: 1 for OK (with `checked` from the box), 2 for Cancel. In quiet mode,
 // unless `showAlways`, the text goes to the Output panel and the answer is 0.
 int DisplayMessageBoxWithCheckbox(const CString& text, int buttons, bool& checked, bool showAlways);
+// The generic prompt: the message as its prompt, `text` in its field; the
+// entered text for OK, else the empty text. The main window installs the
+// dialog (null: none, the answer is empty). In quiet mode the message goes
+// to the Output panel and the answer is empty.
+using PromptRunner = std::function<CString(const CString& message, const CString& text)>;
+void InstallPromptRunner(PromptRunner runner);
+CString DisplayPrompt(const CString& message, const CString& text);
 }  // namespace JSUtility
 
 class JSInterp {
