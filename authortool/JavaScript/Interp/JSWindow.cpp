@@ -96,8 +96,7 @@ bool WinPrompt(JSContext* cx, unsigned argc, JS::Value* vp)
         args.rval().setNull();
         return true;
     }
-    const std::u16string& chars = answer.Str();
-    JSString* result = JS_NewUCStringCopyN(cx, chars.data(), chars.size());
+    JSString* result = NewString(cx, answer);
     if (!result)
         return false;
     args.rval().setString(result);
