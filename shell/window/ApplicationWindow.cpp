@@ -4,12 +4,14 @@
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
 #include "Dialogs/Alerts.h"
+#include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Dialogs/standin/MoveGuideIlskDialog.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Dialogs/standin/VideoImportWizard.h"
+#include "JavaScript/Interp/JSInterp.h"
 #include "Library/panel/LibraryPanel.h"
 #include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
@@ -120,6 +122,10 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Alt-clicks with the rectangle and oval tools ask the shape's size first.
     tarvel::dialogs::InstallPresetShapeDialogs();
     tarvel::dialogs::InstallMoveGuideDialog();
+    // Scripts' prompt() asks on the generic prompt.
+    JSUtility::InstallPromptRunner([](const CString& message, const CString& text) {
+        return tarvel::dialogs::DoGenericPromptIlskDialog(message, text);
+    });
     // The timeline's Layer Properties and motion preset name dialogs.
     tarvel::dialogs::InstallTimelineDialogs();
     // New Symbol, Convert to Symbol and Duplicate Symbol ask through their
@@ -210,6 +216,7 @@ void ApplicationWindow::Close()
 {
     m_statusLine.reset();
     m_outputTrace.reset();
+    JSUtility::InstallPromptRunner(nullptr);
     if (m_open) {
         if (m_colorPicker)
             m_app.GetCommandHandler().RemoveAttachment(m_colorPicker.get());

@@ -26,6 +26,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
+#include "Preferences/KSPreferences.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
 #include "Utility/PathUtilities.h"
@@ -845,6 +846,19 @@ CString JSInterp::GetLastJsksURI() const
     CURI uri;
     uri.LocalPathToURI(m_uriStack.back());
     return uri.ToString();
+}
+
+uint32_t JSInterp::GetQuietHardLimit() const
+{
+    if (m_quietHardLimit)
+        return *m_quietHardLimit;
+    constexpr int kDefaultSeconds = 300;
+    int seconds = kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Quiet Script Time Limit", kDefaultSeconds);
+    if (seconds <= 0)
+        seconds = kDefaultSeconds;
+    // Past what the millisecond clock holds, the limit is the clock's end.
+    const auto ms = static_cast<uint64_t>(seconds) * 1000u;
+    return ms > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(ms);
 }
 
 void JSInterp::SetQuietMode(bool on)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,13 @@ namespace JSUtility {
 // name: 1 for OK (with `checked` from the box), 2 for Cancel. In quiet mode,
 // unless `showAlways`, the text goes to the Output panel and the answer is 0.
 int DisplayMessageBoxWithCheckbox(const CString& text, int buttons, bool& checked, bool showAlways);
+// The generic prompt: the message as its prompt, `text` in its field; the
+// entered text for OK, else the empty text. The main window installs the
+// dialog (null: none, the answer is empty). In quiet mode the message goes
+// to the Output panel and the answer is empty.
+using PromptRunner = std::function<CString(const CString& message, const CString& text)>;
+void InstallPromptRunner(PromptRunner runner);
+CString DisplayPrompt(const CString& message, const CString& text);
 }  // namespace JSUtility
 
 class JSInterp {
@@ -178,9 +186,12 @@ public:
     // Milliseconds a run may go on before the user is asked.
     uint32_t GetRunawayTimeLimit() const { return m_runawayLimit; }
     void SetRunawayTimeLimit(uint32_t ms) { m_runawayLimit = ms; }
-    // Milliseconds after which a quiet run is stopped without a question.
-    uint32_t GetQuietHardLimit() const { return m_quietHardLimit; }
-    void SetQuietHardLimit(uint32_t ms) { m_quietHardLimit = ms; }
+    // Milliseconds after which a quiet run is stopped without a question:
+    // the value set here, else the preference "Settings"/"Quiet Script Time
+    // Limit" in seconds (read at every look, so a change counts at once;
+    // missing, zero or negative gives 300 seconds).
+    uint32_t GetQuietHardLimit() const;
+    void SetQuietHardLimit(std::optional<uint32_t> ms) { m_quietHardLimit = ms; }
 
     // The document of the stage view last activated, or null.
     CSketchDoc* GetActiveDocument() const { return m_activeDoc; }
@@ -226,7 +237,7 @@ private:
     bool m_quietMode = false;
     bool m_debuggerInstalled = false;
     uint32_t m_runawayLimit = 15000;
-    uint32_t m_quietHardLimit = 300000;
+    std::optional<uint32_t> m_quietHardLimit;
     JSAPIHVExecuteHandler m_hvExecute;
     JSScriptCommandHandler m_scriptCommands;
     bool m_installedViewEvents = false;

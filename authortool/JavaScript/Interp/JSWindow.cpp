@@ -76,6 +76,33 @@ bool WinConfirm(JSContext* cx, unsigned argc, JS::Value* vp)
     return true;
 }
 
+// The entered text; null for Cancel or an empty entry. A second argument
+// that is missing or cannot be read as text leaves the field empty.
+bool WinPrompt(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    CString text;
+    if (!MessageArgument(cx, args, u"prompt", text))
+        return false;
+    CString initial;
+    if (args.length() >= 2) {
+        if (JSString* str = JS::ToString(cx, args[1]))
+            initial = StringToText(cx, str);
+        else
+            JS_ClearPendingException(cx);
+    }
+    const CString answer = JSUtility::DisplayPrompt(text, initial);
+    if (answer.IsEmpty()) {
+        args.rval().setNull();
+        return true;
+    }
+    JSString* result = NewString(cx, answer);
+    if (!result)
+        return false;
+    args.rval().setString(result);
+    return true;
+}
+
 // [OK pressed, check box ticked]; Cancel gives [false, false].
 bool WinConfirmWithOption(JSContext* cx, unsigned argc, JS::Value* vp)
 {
@@ -97,6 +124,7 @@ bool WinConfirmWithOption(JSContext* cx, unsigned argc, JS::Value* vp)
 
 const JSFunctionSpec kWindowMethods[] = {
     JS_FN("alert", WinAlert, 0, 0),
+    JS_FN("prompt", WinPrompt, 1, 0),
     JS_FN("confirm", WinConfirm, 1, 0),
     JS_FN("confirmWithOption", WinConfirmWithOption, 1, 0),
     JS_FS_END,
@@ -174,4 +202,28 @@ int JSUtility::DisplayMessageBoxWithCheckbox(const CString& text, int, bool& che
         return alertstyle::kAnswerOk;
     }
     return alertstyle::kAnswerCancel;
+}
+
+namespace {
+JSUtility::PromptRunner& PromptRunnerSlot()
+{
+    static JSUtility::PromptRunner runner;
+    return runner;
+}
+}  // namespace
+
+void JSUtility::InstallPromptRunner(PromptRunner runner)
+{
+    PromptRunnerSlot() = std::move(runner);
+}
+
+CString JSUtility::DisplayPrompt(const CString& message, const CString& text)
+{
+    JSInterp* host = JSInterp::GetInstance();
+    if (host && host->GetQuietMode()) {
+        kestoprocore::trace::TraceHost::Get().AppendLine(message.Str());
+        return CString();
+    }
+    const PromptRunner& runner = PromptRunnerSlot();
+    return runner ? runner(message, text) : CString();
 }

@@ -73,6 +73,45 @@ TEST_F(ErrorTest, AlertShowsTheFirstArgument)
     EXPECT_EQ(Eval(u"confirm('sure?')"), CString(u"false"));
 }
 
+TEST_F(ErrorTest, PromptGivesTheEnteredTextOrNull)
+{
+    std::vector<std::pair<CString, CString>> asked;  // message, initial text
+    CString entry;
+    struct Uninstall {
+        ~Uninstall() { JSUtility::InstallPromptRunner(nullptr); }
+    } uninstall;
+    JSUtility::InstallPromptRunner([&](const CString& message, const CString& text) {
+        asked.emplace_back(message, text);
+        return entry;
+    });
+    entry = CString(u"Ball");
+    EXPECT_EQ(Eval(u"prompt('Name?', 'Layer 1') + '!'"), CString(u"Ball!"));
+    EXPECT_EQ(Eval(u"typeof prompt('Name?', 12)"), CString(u"string"));
+    // Cancel and an empty entry both give null.
+    entry = CString();
+    EXPECT_EQ(Eval(u"prompt('Name?') === null"), CString(u"true"));
+    // A second argument that cannot be read as text leaves the field empty.
+    EXPECT_EQ(Eval(u"prompt('Name?', {toString: function () { throw 1; }}) === null"), CString(u"true"));
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0], std::make_pair(CString(u"Name?"), CString(u"Layer 1")));
+    EXPECT_EQ(asked[1].second, CString(u"12"));
+    EXPECT_EQ(asked[2].second, CString());
+    EXPECT_EQ(asked[3].second, CString());
+    int outcome = 0;
+    EXPECT_NE(Eval(u"prompt()", &outcome).Find(u"function \"prompt\""), -1);
+    EXPECT_EQ(outcome, scriptoutcome::kFailed);
+    // Quiet runs write the message to Output and ask no one.
+    Host().SetQuietMode(true);
+    entry = CString(u"never");
+    EXPECT_EQ(Eval(u"prompt('Quietly?') === null"), CString(u"true"));
+    Host().SetQuietMode(false);
+    EXPECT_EQ(asked.size(), 4u);
+    EXPECT_NE(m_output.text_.find(u"Quietly?\n"), std::u16string::npos);
+    // Without a dialog nothing is asked.
+    JSUtility::InstallPromptRunner(nullptr);
+    EXPECT_EQ(Eval(u"prompt('Name?', 'x') === null"), CString(u"true"));
+}
+
 struct CheckboxAnswers : kestoprocore::ui::KestoDialogHandler {
     int answer = alertstyle::kAnswerOk;
     bool tick = true;

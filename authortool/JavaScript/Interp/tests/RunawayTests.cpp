@@ -1,6 +1,8 @@
 // The runaway check, on a clock the scripts move on.
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 
+#include "Preferences/KSPreferences.h"
+
 namespace jstest {
 namespace {
 
@@ -78,6 +80,43 @@ TEST_F(RunawayTest, QuietRunsStopPastTheHardLimitWithoutAsking)
     // where the alert service is told to).
     for (const Box& box : m_alerts.boxes)
         EXPECT_EQ(box.text.find(u"Do you want to continue?"), std::u16string::npos);
+}
+
+TEST_F(RunawayTest, TheQuietHardLimitComesFromThePreferenceUnlessSet)
+{
+    using kestoprocore::KSPreferences;
+    const int saved = KSPreferences::GetProfileInt(u"Settings", u"Quiet Script Time Limit", 300);
+    // Preference value in seconds, then the limit a quiet run is held to.
+    const struct {
+        int seconds;
+        uint32_t limitMs;
+        const char16_t* said;
+    } cases[] = {
+        {45, 45000, u"ran longer than 45 seconds"},
+        {0, 300000, u"ran longer than 300 seconds"},
+        {-5, 300000, u"ran longer than 300 seconds"},
+        {2000000000, UINT32_MAX, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        KSPreferences::WriteProfileInt(u"Settings", u"Quiet Script Time Limit", c.seconds);
+        EXPECT_EQ(Host().GetQuietHardLimit(), c.limitMs);
+        if (!c.said)
+            continue;
+        Host().SetQuietMode(true);
+        int outcome = -1;
+        const CString result = Eval(std::u16string(kSpin) + u"for (;;) { advance(5000); spin(); }", &outcome);
+        Host().SetQuietMode(false);
+        EXPECT_EQ(outcome, scriptoutcome::kFailed);
+        EXPECT_NE(result.Find(c.said), -1) << result.ToUtf8();
+    }
+    // A value set on the host wins over the preference until it is cleared.
+    KSPreferences::WriteProfileInt(u"Settings", u"Quiet Script Time Limit", 45);
+    Host().SetQuietHardLimit(7000);
+    EXPECT_EQ(Host().GetQuietHardLimit(), 7000u);
+    Host().SetQuietHardLimit(std::nullopt);
+    EXPECT_EQ(Host().GetQuietHardLimit(), 45000u);
+    KSPreferences::WriteProfileInt(u"Settings", u"Quiet Script Time Limit", saved);
 }
 
 }  // namespace
