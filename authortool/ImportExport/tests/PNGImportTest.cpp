@@ -336,8 +336,9 @@ TEST(PNGImport, TheTrialsWhileRowsComeMeasureWhatTheFinishedBitmapMeasures)
         ASSERT_TRUE(bitmapcompression::FillAndMeasure(filling, fill, streamed, 4));
         EXPECT_EQ(streamed.jpeg, whole.jpeg);
         EXPECT_EQ(streamed.losslessComplete, whole.losslessComplete);
-        if (whole.losslessComplete)
+        if (whole.losslessComplete) {
             EXPECT_EQ(streamed.lossless, whole.lossless);
+        }
         EXPECT_EQ(bitmapcompression::LosslessIsSmaller(streamed), bitmapcompression::LosslessIsSmaller(whole));
         EXPECT_EQ(std::memcmp(filling.bits, done.bits, static_cast<size_t>(done.rowBytes) * done.height), 0);
     }

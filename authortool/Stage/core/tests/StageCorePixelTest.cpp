@@ -361,8 +361,9 @@ TEST_F(StageCorePixels, AScaleNineGridKeepsItsOuterColumnsAndRowsUnscaled)
         Shape(++id, {{0, 0, 800, 800, 0xFF0000FFu}, {0, 0, 200, 800, 0xFFFF0000u}, {600, 0, 800, 800, 0xFF40C040u}},
               object);
         ASSERT_EQ(Call(object, "ApplyScale9Grid", {stagecore::Heap::kTrue, Num(10), Num(10), Num(20), Num(20)}), 0);
-        if (!c.grid)
+        if (!c.grid) {
             ASSERT_EQ(Call(object, "ApplyScale9Grid", {stagecore::Heap::kFalse, Num(0), Num(0), Num(0), Num(0)}), 0);
+        }
         ASSERT_EQ(Call(Root(), "ApplyTransform", {object, Num(c.sx), Num(0), Num(0), Num(c.sy), Num(0), Num(0)}), 0);
         Play();
 

@@ -30,8 +30,9 @@ TEST_F(StageCoreValues, IntegersAreInlineWhileTheyFitAndNumbersBeyond)
         const QXAtom a = Int(c.value);
         EXPECT_EQ(QXAtomIsInt(a), c.inlined);
         EXPECT_EQ(QXIntFitsAtom(c.value), c.inlined);
-        if (c.inlined)
+        if (c.inlined) {
             EXPECT_EQ(QXAtomIntValue(a), c.value);
+        }
         std::int32_t kind = -1;
         EXPECT_EQ(m_funcs.GetAtomKind(&m_handle, a, &kind), 0);
         EXPECT_EQ(kind, c.inlined ? kQXAtomKindInteger : kQXAtomKindNumber);
