@@ -1,6 +1,7 @@
 #include "TarvelPanels/TarvelPIPanel.h"
 
 #include "TarvelPanels/TarvelPI.h"
+#include "nubraui/controls/MultiColumnTree.h"
 #include "nubraui/controls/Slider.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "revozodod/Locale.h"
@@ -190,6 +191,80 @@ bool PIPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::
     const bool handled = field->UI_DoKeyboardEvent(field, event);
     UI_Invalidate();
     return handled;
+}
+
+nubraui::controls::FilterEditor_MultiColumnTree* PIPanel::DropTreeAt(nubraui::ui::PointF point,
+                                                                     nubraui::ui::PointF& local) const
+{
+    // The inspector is drawn at the panel's origin: down its views to the
+    // tree under the point.
+    nubraui::controls::UI_View* view = GetInspector();
+    local = point;
+    while (view) {
+        if (auto* tree = dynamic_cast<nubraui::controls::FilterEditor_MultiColumnTree*>(view))
+            return tree->IsVisibleInTree() ? tree : nullptr;
+        nubraui::controls::UI_View* child = view->ChildAt(local);
+        if (!child)
+            return nullptr;
+        local.x -= child->GetFrame().x;
+        local.y -= child->GetFrame().y;
+        view = child;
+    }
+    return nullptr;
+}
+
+bool PIPanel::OfferDragToTree(int action, nubraui::ui::PointF point, const DropData& data)
+{
+    using namespace nubraui::controls;
+    PointF local;
+    FilterEditor_MultiColumnTree* tree = DropTreeAt(point, local);
+    // Off the tree it was over: that tree hears the drag leave.
+    if (m_dragInTree && (!tree || action == kDropLeft)) {
+        PointF before;
+        if (FilterEditor_MultiColumnTree* left = DropTreeAt(m_dragPoint, before); left && left != tree)
+            left->HandleDropSupport(kDropLeft, nullptr);
+        m_dragInTree = false;
+    }
+    if (!tree || action == kDropLeft) {
+        if (tree)
+            tree->HandleDropSupport(kDropLeft, nullptr);
+        UI_Invalidate();
+        return false;
+    }
+    MemoryDragData drag;
+    for (const auto& [type, bytes] : data.data)
+        drag.Put(type, bytes);
+    DropSupportData support;
+    support.position = local;
+    support.dragData = &drag;
+    if (action == kDropDraggedOver && !m_dragInTree)
+        tree->HandleDropSupport(kDropEntered, &support);
+    tree->HandleDropSupport(action, &support);
+    m_dragInTree = action != kDropDropped;
+    m_dragPoint = point;
+    UI_Invalidate();
+    return support.accept;
+}
+
+bool PIPanel::UI_AcceptsDrop(const DropData& data)
+{
+    // Where it may go is decided at each point of the drag.
+    return !data.data.empty() && GetInspector();
+}
+
+bool PIPanel::UI_DoDragMove(nubraui::ui::PointF point, const DropData& data)
+{
+    return OfferDragToTree(nubraui::controls::kDropDraggedOver, point, data);
+}
+
+void PIPanel::UI_DoDragLeave()
+{
+    OfferDragToTree(nubraui::controls::kDropLeft, m_dragPoint, {});
+}
+
+bool PIPanel::UI_DoDrop(nubraui::ui::PointF point, const DropData& data)
+{
+    return OfferDragToTree(nubraui::controls::kDropDropped, point, data);
 }
 
 void RegisterPropertiesPanel()

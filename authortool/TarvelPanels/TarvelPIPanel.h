@@ -13,6 +13,7 @@
 #include "ui/pellow/PellowPanel.h"
 
 namespace nubraui::controls {
+class FilterEditor_MultiColumnTree;
 class UI_View;
 }
 
@@ -60,6 +61,12 @@ public:
     // The field that has the keyboard takes its keys (Return, Escape,
     // digits) before the main window's shortcuts do.
     bool UI_WantsKeyBeforeShortcuts(const nubraui::ui::KeyboardEvent& event) override;
+    // A drag over the panel goes to the filter tree under it (a dragged
+    // filter row is dropped there, on a row or past the last one).
+    bool UI_AcceptsDrop(const DropData& data) override;
+    bool UI_DoDragMove(nubraui::ui::PointF point, const DropData& data) override;
+    void UI_DoDragLeave() override;
+    bool UI_DoDrop(nubraui::ui::PointF point, const DropData& data) override;
 
     virtual void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const;
     virtual void UpdateSize(const nubraui::ui::RectF&) {}
@@ -79,8 +86,17 @@ private:
     // filter tree); null when there is none.
     nubraui::controls::UI_View* FocusedField() const;
     bool UI_TakesTabKey() const override;
+    // The filter tree under a point of the panel (null: none), with the
+    // point in the tree's coordinates.
+    nubraui::controls::FilterEditor_MultiColumnTree* DropTreeAt(nubraui::ui::PointF point,
+                                                               nubraui::ui::PointF& local) const;
+    // Hands a drag at a point to the tree there; answers whether it takes it.
+    bool OfferDragToTree(int action, nubraui::ui::PointF point, const DropData& data);
 
     std::shared_ptr<PIManager> m_manager;
+    // The drag is over a filter tree, at this point of the panel.
+    bool m_dragInTree = false;
+    nubraui::ui::PointF m_dragPoint;
     orrin::messaging::Broadcaster<const RequestRecentSelectionChangeMessage&> m_request;
     bool m_timerPending = false;
 };

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QThread>
 #include <QWidget>
@@ -356,6 +358,73 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
                 EXPECT_EQ(pixels->pixel(11, 14), qRgba(255, 255, 255, 255)) << "the palm";
                 pixels->save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "filters_drag_hand.png").string()));
             }
+        }
+
+        // The first filter dragged into the empty space below the last row
+        // becomes the last, one step: the drag's events go where Qt sends
+        // them, to the widget under that point.
+        {
+            const auto kindsOf = [&] {
+                std::vector<bool> blur;
+                const CObList* list = box->GetGraphicEffect()->GetFilters();
+                for (int i = 0; i < list->GetCount(); ++i)
+                    blur.push_back(dynamic_cast<CBlurEffect*>(list->GetAt(list->FindIndex(i))) != nullptr);
+                return blur;
+            };
+            ASSERT_EQ(kindsOf(), (std::vector<bool>{false, true}));
+            const nubraui::controls::RectF tree = nubraui::controls::GetGlobalRect(shown);
+            const nubraui::controls::RectF last = shown.GetOpenedRows().back()->GetCellRect(0);
+            const QPoint global(static_cast<int>(tree.x + last.x + 30),
+                                static_cast<int>(tree.y + last.y + last.height + 12));
+            ASSERT_LT(global.y(), static_cast<int>(tree.y + tree.height)) << "the tree reaches below its last row";
+            QWidget* window = surface->window();
+            QWidget* under = window->childAt(window->mapFromGlobal(global));
+            ASSERT_TRUE(under);
+            struct Dropper : nubraui::controls::OutgoingDrag {
+                void PutAsBytes(const std::string& mime, const std::vector<uint8_t>& bytes) override
+                {
+                    data.setData(QString::fromStdString(mime),
+                                 QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<qsizetype>(bytes.size())));
+                }
+                void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::controls::PointF) override {}
+                int DoDragAndDrop(int allowed) override
+                {
+                    const QPoint at = target->mapFromGlobal(point);
+                    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(target, &enter);
+                    QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(target, &move);
+                    accepted = move.isAccepted();
+                    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(target, &drop);
+                    return allowed;
+                }
+                QMimeData data;
+                QWidget* target = nullptr;
+                QPoint point;
+                bool& accepted;
+                explicit Dropper(bool& a) : accepted(a) {}
+            };
+            bool accepted = false;
+            auto previous = nubraui::controls::SetDragFactory([&](const nubraui::ui::MouseEvent&) {
+                auto d = std::make_unique<Dropper>(accepted);
+                d->target = under;
+                d->point = global;
+                return d;
+            });
+            atStart = stepCount();
+            shown.SelectRow(shown.GetTopLevelRows()[0].get(), true, true);
+            EXPECT_TRUE(shown.OnSelectedRowsBeingDragged(nubraui::ui::MouseEvent(3, 1, 1, {30, 5}, 0)));
+            nubraui::controls::SetDragFactory(std::move(previous));
+            settle();
+            EXPECT_TRUE(accepted) << "the space below the last row takes the drag";
+            EXPECT_EQ(kindsOf(), (std::vector<bool>{true, false}));
+            EXPECT_EQ(stepCount(), atStart + 1);
+            // Put back for what follows.
+            menuItem(QStringLiteral("Edit"), QStringLiteral("Undo"))->trigger();
+            settle();
+            ASSERT_EQ(kindsOf(), (std::vector<bool>{false, true}));
         }
 
         // A gradient glow below the other two: its gradient row, past the
