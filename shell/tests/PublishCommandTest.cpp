@@ -631,8 +631,9 @@ TEST(Examples, TheImportExamplesMp3SoundKeepsTheFilesFrames)
     EXPECT_EQ(std::count(codecs.begin(), codecs.end(), 2), 2) << "the WAVE file's samples encoded as MP3 too";
     EXPECT_TRUE(mp3Found) << "the MP3 file's bytes lie in the movie unchanged";
 
-    if (const auto items = YaswfpTagItems(out))
+    if (const auto items = YaswfpTagItems(out)) {
         EXPECT_EQ(std::count(items->begin(), items->end(), "14"), 2);
+    }
 }
 
 // The Import example's embedded clip: one DefineVideoStream of its twelve
