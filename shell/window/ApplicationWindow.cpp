@@ -34,6 +34,7 @@
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
+#include "shell/window/VideoDeploymentScript.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/pellow/WindowPanelCommands.h"
@@ -141,6 +142,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // File > Import > Import Video and video files given to the imports run
     // the video import wizard.
     tarvel::dialogs::InstallVideoImportWizard();
+    // Deployment as a playback component calls its configuration script
+    // through the script host.
+    kestopro::InstallVideoDeploymentScript();
     // Timeline views: theme colours, the selection manager, icons.
     tarvel::InstallTrackControlServices();
     // Window > Timeline builds the Timeline panel.

@@ -2,13 +2,15 @@
 // the open dialog and the wizard's form answered here is embedded, placed
 // selected on the stage with the span grown to it, and shows its decoded
 // frames there; an H.264 file imported to the library for mobile devices
-// becomes a device video item.
+// becomes a device video item; a stream deployed as a playback component
+// hands its values to the configuration folder's script.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/VideoImportWizard.h"
+#include "ImportExport/VideoImport.h"
 #include "ImportExport/tests/VideoFixtures.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GorvikFile.h"
@@ -17,6 +19,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicVideoStream.h"
+#include "ObjectStore/standin/WizardDataCollection.h"
 #include "mp4/tests/Mp4Boxes.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -208,4 +211,72 @@ TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
     }
 }
 
-} // namespace
+// Deployment as a playback component from Import Video: the script host runs
+// the deployment script of the configuration folder, whose function gets
+// the eleven values with their script types; a function that fails, one
+// that is missing and a script that does not compile give false.
+int StreamAnswers(CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out)
+{
+    auto key = [](const char16_t* k) { return CString(k).ToUtf8(); };
+    using Set = CVideoImport::SetStr;
+    answers.ReplaceNumber(key(Set::deployMethod), CVideoImport::kDeployProgressive);
+    answers.ReplaceNumber(key(Set::selectSourceType), CVideoImport::kSourceTypeURL);
+    answers.ReplaceString(key(Set::selectURLPath), "http://h/media/clip.flv");
+    answers.ReplaceString(key(Set::componentSkinURL), "Skin \"A\".swf");
+    answers.ReplaceString(key(Set::componentSkinColor), "#333333");
+    answers.ReplaceString(key(Set::componentSkinAlpha), "0.5");
+    out = CString(u"/not/used.flv");
+    return 1;
+}
+
+TEST(ImportVideoWindow, TheComponentDeploymentScriptGetsTheElevenValues)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Choose({"File", "New"}));
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    const fs::path script = CVideoImport::DeploymentScriptPath(true).ToUtf8();
+    fs::create_directories(script.parent_path());
+    const std::string expected = "[\"http://h/media/clip.flv\", 320, 240, " +
+                                 std::to_string(doc->GetPlayerVersion()) + ", " +
+                                 std::to_string(doc->GetASVersion()) +
+                                 ", \"Skin \\\"A\\\".swf\", \"#333333\", \"0.5\", \"\", 0, 30]";
+    auto write = [&](const std::string& text) { std::ofstream(script) << text; };
+    // The values and their types, compared one by one; any difference throws.
+    write(
+          "function deployVideoAsProgressiveDownload() {\n"
+          "  var want = " + expected + ";\n"
+          "  if (arguments.length !== 11) throw new Error('count ' + arguments.length);\n"
+          "  for (var i = 0; i < 11; ++i)\n"
+          "    if (typeof arguments[i] !== typeof want[i] || arguments[i] !== want[i])\n"
+          "      throw new Error('argument ' + (i + 1) + ': ' + arguments[i]);\n"
+          "  return true;\n"
+          "}\n");
+    CVideoImport::SetWizardProc(StreamAnswers);
+    const bool deployed = CVideoImport::ImportFile(*doc, nullptr, CString(), true, nullptr, true);
+    // A function that throws.
+    write("function deployVideoAsProgressiveDownload(a) { throw new Error('no component'); }\n");
+    const bool failing = CVideoImport::ImportFile(*doc, nullptr, CString(), true, nullptr, true);
+    // No such function; a script that does not compile; no script.
+    write("function other() {}\n");
+    const bool missing = CVideoImport::ImportFile(*doc, nullptr, CString(), true, nullptr, true);
+    write("function (\n");
+    const bool broken = CVideoImport::ImportFile(*doc, nullptr, CString(), true, nullptr, true);
+    fs::remove(script);
+    const bool none = CVideoImport::ImportFile(*doc, nullptr, CString(), true, nullptr, true);
+    tarvel::dialogs::InstallVideoImportWizard();
+
+    EXPECT_TRUE(deployed);
+    EXPECT_FALSE(failing);
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(broken);
+    EXPECT_FALSE(none);
+    // Each deployment was one "Import" step; nothing was embedded.
+    CString undo;
+    ASSERT_TRUE(view->CanEditUndo(undo));
+    EXPECT_EQ(undo.ToUtf8(), "Undo Import");
+    EXPECT_FALSE(MediaDocument::GetFirstMedia(doc));
+}
+
+}  // namespace
