@@ -52,6 +52,21 @@ TEST(PlainXmlReader, ReadsAsTheGeneralParserDoes)
         {"<property id=\"a\"><Inspectable name=\"a\" defaultValue=\"C, I, l, 1, l, 5, , , 2, x&amp;amp;#2Cy, "
          "&amp;#10;z\" type=\"Collection\"/></property>",
          true},
+        // A Collection read from its text as written: a comma, "&" or blank
+        // written as a reference acts as one written as it stands, also
+        // inside the Collection's own entities and encoded comma.
+        {"<property id=\"a\"><Inspectable type=\"Collection\" defaultValue=\"C&#44;I&#x2C; i ,2,l,3,&#38;lt;,x|y,"
+         "n, 0,,, 3,&#9; a&amp;&#35;2C&#x20;,&amp;&#108;t;&amp;#2C&amp;amp;&amp;&#x26;quot;,"
+         "&#x1F600; &#xA0;b&#xA0; ,\xc3\xa9&#13;&#10;,&#x2003;c&#x2003;,x&amp;\"/></property>",
+         true},
+        {"<property id=\"a\" defaultValue=\"A, B, c, 1, l, 1, , , 2, one&#44;two, three\"><Inspectable "
+         "name=\"n\"/><Collection collectionClass=\"K\" name=\"m\" variable=\"v\"/></property>"
+         "<property id=\"b\" defaultValue=\"x&amp;y, z\"><Inspectable type=\"Collection\" "
+         "enumeration=\"q,x&amp;y, z\"/></property><method id=\"m\"/><Collection name=\"o\"/>",
+         true},
+        {"<property id=\"a\"><Inspectable defaultValue=\"A,B,c,1,l,1,,,2,&#x1F600;,&#xFFFD;\t\r\nx\" "
+         "type=\"Collection\"/></property>",
+         true},
         {"<a-b.c_d id=\"1\"/><property id=\"a\" type=\"Number\" defaultValue=\"12ab\"><Inspectable "
          "environment=\"none\"/><Inspectable environment=\"NONE\"/></property>",
          true},
