@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "AppFramework/SketchDoc.h"
+#include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
@@ -62,8 +64,24 @@ std::vector<std::filesystem::path> SavedCommandScripts()
 
 void App::InstallScriptHost()
 {
-    m_initAppHooks.Register("ScriptDocumentFactory", [] {
+    m_initAppHooks.Register("ScriptDocumentFactory", [this] {
         JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
+        // Every transaction block of a document brackets it: a close asked
+        // for inside waits for the last bracket to end.
+        std::unique_ptr<ksadocmodel::DeferCloseFactory> deferClose = std::make_unique<JSDeferCloseFactory>();
+        ksadocmodel::SetDeferCloseFactory(deferClose);
+        JSDeferClose::Actions actions;
+        actions.close = [this](CSketchDoc* drawing, bool force) {
+            if (KsDocument* document = GetKsDocumentForSketchDoc(drawing)) {
+                if (force)
+                    drawing->SetModifiedFlag(false, true);
+                CloseSpecificDocument(document, force);
+            }
+            // Closed, or kept by the user: later requests are accepted again.
+            JSDeferClose::ClearDeferredClose(drawing);
+        };
+        actions.closeAll = [this](bool prompt) { CloseAllOpenDocuments(prompt); };
+        JSDeferClose::SetActions(std::move(actions));
     });
     m_initAppHooks.Register("ScriptHost", [this] {
         m_ownsScriptHost = !JSInterp::GetInstance();
@@ -75,6 +93,7 @@ void App::InstallScriptHost()
 
 void App::RemoveScriptHost()
 {
+    JSDeferClose::SetActions({});
     if (!m_ownsScriptHost)
         return;
     m_ownsScriptHost = false;
