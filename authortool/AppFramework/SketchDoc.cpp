@@ -890,6 +890,12 @@ bool CSketchDoc::DeleteSymbolFromSymDependCache(CLibraryItem* item)
     return !m_symDependCache || m_symDependCache->DeleteSymbol(item);
 }
 
+bool CSketchDoc::ReadSymDependCacheXKS(const CString& documentPath, bool folder, wadr::CXKSFile* file,
+                                       const std::map<CString, CLibraryItem*>& itemsByPath)
+{
+    return m_symDependCache && m_symDependCache->ReadXKS(documentPath, folder, file, itemsByPath);
+}
+
 bool CSketchDoc::MustRebuildSymDependCache() const
 {
     return m_symDependCache && m_symDependCache->MustRebuild();

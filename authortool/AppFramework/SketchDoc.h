@@ -156,7 +156,7 @@ public:
     void SetModifiedFlag(bool modified = true, bool notify = true) override;
     // The path name; for a folder document whose path is its ".xks" file,
     // the folder that holds it (no trailing divider).
-    CString GetRootPathName() const;
+    CString GetRootPathName() const override;
     // The file at the path exists and is read-only; a document opened as an
     // external library (SetReadOnly) is read-only too.
     bool IsReadOnly() const override;
@@ -237,7 +237,7 @@ public:
     }
     bool IsOpenedAsXKSFolder() const { return m_openedAsXKSFolder; }
     void SetOpenedAsXKSFolder(bool folder) { m_openedAsXKSFolder = folder; }
-    bool IsUncompressed() const { return m_uncompressed; }
+    bool IsUncompressed() const override { return m_uncompressed; }
     void SetUncompressed(bool folder) { m_uncompressed = folder; }
     bool IsXKS() const { return m_isXKS; }
     void SetIsXKS(bool xks) { m_isXKS = xks; }
@@ -338,6 +338,8 @@ public:
     void AddSymbolReferenceToSymDependCache(CLibraryItem* item) override;
     const std::vector<CLibraryItem*>& GetSymDependCache() const;
     CSymDependCache* GetSymDependCacheObject() const { return m_symDependCache.get(); }
+    bool ReadSymDependCacheXKS(const CString& documentPath, bool folder, wadr::CXKSFile* file,
+                               const std::map<CString, CLibraryItem*>& itemsByPath) override;
     void SetCurrentDocPageForSymDependCache(CLibraryItem* item) override;
     // The symbol whose timeline is being written (null otherwise).
     CLibraryItem* GetCurrentDocPageForSymDependCache() const;
@@ -444,7 +446,7 @@ public:
     uint16_t GetNextFontNumber() const { return m_nextFontNumber; }
     // Fonts: text styles set the missing-fonts flag when they meet a font
     // that is not installed (the document then offers the font mapping).
-    bool HasMissingFonts() const { return m_usesMissingFonts; }
+    bool HasMissingFonts() const override { return m_usesMissingFonts; }
     void SetHasMissingFonts(bool missing) override { m_usesMissingFonts = missing; }
     // State flag bit 0 holds back library list refreshes while pages are
     // read; text styles of such a document look shared fonts up in the

@@ -200,7 +200,7 @@ void CClipContext::ReadFolders(CDocumentModel* source)
                 break;
             }
         if (!existing)
-            existing = xksdoc::BuildFolders(m_pDestDoc, destPath);
+            existing = xksdoc::BuildFolders(m_pDestModel, destPath);
         if (existing)
             m_folderMap[KeyOf(folder)] = KeyOf(existing);
     }

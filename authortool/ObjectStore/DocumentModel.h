@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "ObjectStore/PicObjVector.h"
@@ -34,6 +35,9 @@ class CSwcCache;
 class TVectorOfLibraryFolders;
 class TVectorOfLibraryItemRefs;
 class IXKSFixedDoubleCache;
+namespace wadr {
+class CXKSFile;
+}
 
 class CDocumentModel : public CSketchDocPages,
                        public CSketchDocHistory,
@@ -56,6 +60,9 @@ public:
     virtual bool IsModified() const = 0;
     virtual void SetModifiedFlag(bool modified = true, bool notify = true) = 0;
     virtual bool IsReadOnly() const = 0;
+    // The path name; for a folder document whose path is its ".xks" file,
+    // the folder that holds it.
+    virtual CString GetRootPathName() const = 0;
     virtual void SetInvisibleDoc() = 0;
 
     // ---- Pages and symbols -----------------------------------------------------
@@ -84,6 +91,7 @@ public:
     virtual void SetFirstFont(CFontElem* item) = 0;
     virtual uint16_t TakeNextFontNumber() = 0;
     virtual void RaiseNextFontNumberPast(uint16_t id) = 0;
+    virtual bool HasMissingFonts() const = 0;
     virtual void SetHasMissingFonts(bool missing) = 0;
     virtual uint32_t GetStateFlags() const = 0;
 
@@ -99,6 +107,8 @@ public:
     virtual bool IsOwnFolderSave() const = 0;
     virtual bool IsSavingIncrementally() const = 0;
     virtual float GetXksFormatVersion() const = 0;
+    // The document is kept as a folder rather than a package.
+    virtual bool IsUncompressed() const = 0;
 
     // ---- Stage and publish values ------------------------------------------------
     virtual int32_t GetFrameRate() const = 0;
@@ -117,6 +127,11 @@ public:
     virtual bool DeleteSymbolFromSymDependCache(CLibraryItem* item) = 0;
     virtual bool MustRebuildSymDependCache() const = 0;
     virtual void SetMustRebuildSymDependCache(bool on) = 0;
+    // Replaces the symbol dependency cache with the cache file of the open
+    // document (items looked up by library path); false when the document
+    // keeps no cache or the file was not read completely.
+    virtual bool ReadSymDependCacheXKS(const CString& documentPath, bool folder, wadr::CXKSFile* file,
+                                       const std::map<CString, CLibraryItem*>& itemsByPath) = 0;
     virtual CSwcCache* GetSwcCache() = 0;
     virtual CSwcCache* GetSwcCacheIfAny() const = 0;
 

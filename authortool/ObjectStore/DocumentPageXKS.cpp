@@ -560,7 +560,7 @@ xqelt::QELTError* CDocumentPage::LoadFromXKS(CDocumentModel* doc, wadr::CXKSFile
     xqelt::QELTError* result = nullptr;
     const std::string path = std::string(wadrel::names::kLibraryRoot) + href;
     {
-        CKestoXKSHandler reader(SketchDocOf(doc), file, outer == nullptr, false, m_includeHref.GetString());
+        CKestoXKSHandler reader(doc, file, outer == nullptr, false, m_includeHref.GetString());
         result = file->parseXMLFile(&reader, path.c_str());
     }
     // Any record stops the read where it stands, a warning too: the symbol

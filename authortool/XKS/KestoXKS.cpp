@@ -54,7 +54,7 @@ void TraceDamaged()
 
 }  // namespace xksread
 
-CKestoXKSHandler::CKestoXKSHandler(CSketchDoc* doc, wadr::CXKSFile* file, bool documentHandler,
+CKestoXKSHandler::CKestoXKSHandler(CDocumentModel* doc, wadr::CXKSFile* file, bool documentHandler,
                                    bool clipboardDocument, const char16_t* href)
     : m_bDocumentHandler(documentHandler)
 {
@@ -64,7 +64,7 @@ CKestoXKSHandler::CKestoXKSHandler(CSketchDoc* doc, wadr::CXKSFile* file, bool d
         xksread::AcquireShapeData();
     }
     m_bClipboardDocument = clipboardDocument;
-    m_pSketchDoc = doc;
+    m_pSketchDoc = SketchDocOf(doc);
     m_pModel = doc;
     m_pXKSFile = file;
     m_bFixTempSymbol = false;

@@ -68,7 +68,7 @@ class CKestoXKSHandler : public wadr::CXKSNullHandler {
 public:
     // `href` is the file this handler parses within the document (null or
     // empty for the main file).
-    CKestoXKSHandler(CSketchDoc* doc, wadr::CXKSFile* file, bool documentHandler, bool clipboardDocument,
+    CKestoXKSHandler(CDocumentModel* doc, wadr::CXKSFile* file, bool documentHandler, bool clipboardDocument,
                      const char16_t* href);
     ~CKestoXKSHandler() override;
     CKestoXKSHandler(const CKestoXKSHandler&) = delete;

@@ -1,14 +1,14 @@
 #include "XKS/KestoXKSDocument.h"
 
 #include "ObjectStore/LibraryDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
 
 namespace xksdoc {
 
-void AddScene(CSketchDoc* doc, CDocumentPage* page, CDocumentPage* after)
+void AddScene(CDocumentModel* doc, CDocumentPage* page, CDocumentPage* after)
 {
     if (!doc || !page)
         return;
@@ -16,7 +16,7 @@ void AddScene(CSketchDoc* doc, CDocumentPage* page, CDocumentPage* after)
     doc->AddPage(page, after);
 }
 
-CDocumentPage* LastScene(CSketchDoc* doc)
+CDocumentPage* LastScene(CDocumentModel* doc)
 {
     CDocumentPage* last = nullptr;
     for (CDocumentPage* page = doc ? doc->GetFirstPage() : nullptr; page; page = page->GetNextPage())
@@ -24,7 +24,7 @@ CDocumentPage* LastScene(CSketchDoc* doc)
     return last;
 }
 
-CLibraryItem* BuildFolders(CSketchDoc* doc, const CString& path)
+CLibraryItem* BuildFolders(CDocumentModel* doc, const CString& path)
 {
     CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
     CLibraryDocumentState* lib = GetLibraryDocumentState(doc);
@@ -56,7 +56,7 @@ CLibraryItem* BuildFolders(CSketchDoc* doc, const CString& path)
     return parent;
 }
 
-CDocumentPage* MakeSymbol(CSketchDoc* doc, const CString& path, int kind, CDocumentPage* page)
+CDocumentPage* MakeSymbol(CDocumentModel* doc, const CString& path, int kind, CDocumentPage* page)
 {
     CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
     if (!controller)

@@ -4,8 +4,7 @@
 #include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
-#include "AppFramework/SketchDoc.h"
-#include "AppFramework/SymDependCache.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Utility/TraceHost.h"
 #include "XKS/ExplodedXKSContainer.h"
 #include "XKS/KestoXKS.h"
@@ -40,7 +39,7 @@ void CheckRecord(xqelt::QELTError* e)
         throw e;
 }
 
-void LoadEverySymbolLeftForLater(CSketchDoc* doc, wadr::CXKSFile* file)
+void LoadEverySymbolLeftForLater(CDocumentModel* doc, wadr::CXKSFile* file)
 {
     CLibraryController* controller = GetLibraryController(doc);
     if (!controller)
@@ -57,7 +56,7 @@ void LoadEverySymbolLeftForLater(CSketchDoc* doc, wadr::CXKSFile* file)
 
 }  // namespace
 
-void ReadXKSIntoDocument(CSketchDoc* doc, wadr::CXKSFile* file, const CString& containerPath, bool folder,
+void ReadXKSIntoDocument(CDocumentModel* doc, wadr::CXKSFile* file, const CString& containerPath, bool folder,
                          float version, XKSReadResult& out)
 {
     out = XKSReadResult();
@@ -72,8 +71,7 @@ void ReadXKSIntoDocument(CSketchDoc* doc, wadr::CXKSFile* file, const CString& c
     out.delayedSymbols = handler->HasDelayedSymbols();
     out.armature = handler->HasArmature();
 
-    CSymDependCache* cache = doc->GetSymDependCacheObject();
-    out.cacheRead = cache && cache->ReadXKS(containerPath, folder, file, CKestoXKSHandler::m_LibraryItemMap);
+    out.cacheRead = doc->ReadSymDependCacheXKS(containerPath, folder, file, CKestoXKSHandler::m_LibraryItemMap);
     if (!out.cacheRead)
         LoadEverySymbolLeftForLater(doc, file);
 
@@ -119,13 +117,13 @@ bool CloseXKSContainer(wadr::CXKSFile* file)
     return !(e && xqelt::PrintWriterResult(e));
 }
 
-bool LoadDelayedSymbol(CSketchDoc* doc, CDocumentPage* page)
+bool LoadDelayedSymbol(CDocumentModel* doc, CDocumentPage* page)
 {
     if (!doc || !page)
         return false;
     // While the document is being read, its open file serves.
     if (CKestoXKSHandler* reader = CKestoXKSHandler::m_pDOMDocumentHandler;
-        reader && CKestoXKSHandler::m_pXKSSketchDoc == doc && reader->GetFile()) {
+        reader && CKestoXKSHandler::m_pXKSSketchDoc == SketchDocOf(doc) && reader->GetFile()) {
         page->LoadFromXKS(doc, reader->GetFile());
         return !page->IsDelayLoad();
     }

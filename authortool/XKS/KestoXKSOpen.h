@@ -12,7 +12,7 @@
 #include "mivrel/String.h"
 
 class CDocumentPage;
-class CSketchDoc;
+class CDocumentModel;
 
 namespace wadr {
 class CXKSFile;
@@ -41,10 +41,10 @@ bool CloseXKSContainer(wadr::CXKSFile* file);
 
 // Reads the open document into an empty document. Raises the parse's
 // record when it is fatal.
-void ReadXKSIntoDocument(CSketchDoc* doc, wadr::CXKSFile* file, const CString& containerPath, bool folder,
+void ReadXKSIntoDocument(CDocumentModel* doc, wadr::CXKSFile* file, const CString& containerPath, bool folder,
                          float version, XKSReadResult& out);
 
 // Loads a symbol left for later (CDocumentPage::LoadFromXKS) from the
 // document's own folder or package, or from the document being read while a
 // read runs. False when the document or the symbol's file cannot be read.
-bool LoadDelayedSymbol(CSketchDoc* doc, CDocumentPage* page);
+bool LoadDelayedSymbol(CDocumentModel* doc, CDocumentPage* page);

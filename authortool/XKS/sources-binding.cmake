@@ -57,3 +57,6 @@ kesto_fuzzer(kesto_XKSBinding_paste_fuzzer DOCUMENT
   SOURCES fuzz/FuzzPasteClipboard.cpp
   DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport
   CORPUS fuzz/paste-corpus)
+if(TARGET kesto_XKSBinding_paste_fuzzer)
+  target_link_libraries(kesto_XKSBinding_paste_fuzzer PRIVATE kesto_ObjectStore_docsupport)
+endif()

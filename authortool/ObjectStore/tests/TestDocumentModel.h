@@ -25,6 +25,7 @@ public:
     bool IsModified() const override { return modified; }
     void SetModifiedFlag(bool on, bool) override { modified = on; }
     bool IsReadOnly() const override { return false; }
+    CString GetRootPathName() const override { return {}; }
     void SetInvisibleDoc() override {}
 
     void UpdatePages() override { modified = true; }
@@ -49,6 +50,7 @@ public:
         if (id >= nextFont)
             nextFont = static_cast<uint16_t>(id + 1);
     }
+    bool HasMissingFonts() const override { return false; }
     void SetHasMissingFonts(bool) override {}
     uint32_t GetStateFlags() const override { return 0; }
 
@@ -62,6 +64,7 @@ public:
     bool IsOwnFolderSave() const override { return true; }
     bool IsSavingIncrementally() const override { return false; }
     float GetXksFormatVersion() const override { return 2.3f; }
+    bool IsUncompressed() const override { return false; }
 
     int32_t GetFrameRate() const override { return 24 << 16; }
     int32_t GetFrameDelay44() const override { return 0; }
@@ -81,6 +84,11 @@ public:
     bool DeleteSymbolFromSymDependCache(CLibraryItem*) override { return false; }
     bool MustRebuildSymDependCache() const override { return false; }
     void SetMustRebuildSymDependCache(bool) override {}
+    bool ReadSymDependCacheXKS(const CString&, bool, wadr::CXKSFile*,
+                               const std::map<CString, CLibraryItem*>&) override
+    {
+        return false;
+    }
     CSwcCache* GetSwcCache() override { return nullptr; }
     CSwcCache* GetSwcCacheIfAny() const override { return nullptr; }
     CColorList* GetSwatchList(bool) const override { return nullptr; }

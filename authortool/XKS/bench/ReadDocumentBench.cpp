@@ -2,6 +2,7 @@
 // keyframes with curved shapes, and symbols left for later. A document of
 // size n has 4n layers of 8 keyframes, each holding a shape of 16 curved
 // edges, and 2n symbols.
+#include "AppFramework/SketchDocModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
@@ -50,7 +51,7 @@ void Build(TestDoc& doc, int n)
     for (int s = 0; s < 2 * n; ++s) {
         CString path;
         path.Format(u"symbols/Symbol %d", s);
-        CDocumentPage* symbol = xksdoc::MakeSymbol(SketchDocOf(doc), path, CDocumentPage::kMovieClip, nullptr);
+        CDocumentPage* symbol = xksdoc::MakeSymbol(ModelOf(SketchDocOf(doc)), path, CDocumentPage::kMovieClip, nullptr);
         AddFrame(AddLayer(symbol, u"Art", 0), 3);
     }
 }

@@ -35,7 +35,7 @@ KESTO_FUZZ_TARGET(kesto_XKSBinding_read_fuzzer)(const uint8_t* data, size_t size
         CKestoXKSHandler::SetProcessingXKSFile(true);
         XKSReadResult result;
         try {
-            ReadXKSIntoDocument(doc.get(), file, CString(u"kestoMemoryFile.ksa"), false, 2.2f, result);
+            ReadXKSIntoDocument(HeldModel(*doc), file, CString(u"kestoMemoryFile.ksa"), false, 2.2f, result);
         } catch (...) {
         }
         CKestoXKSHandler::SetProcessingXKSFile(false);
