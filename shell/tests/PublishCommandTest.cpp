@@ -429,6 +429,43 @@ TEST(Examples, EveryExamplesMovieIsByteForByteAsCommitted)
     }
 }
 
+// The Filters example's clip is placed with its drop shadow and its blur of
+// 10 by 10: our reader finds the placement and the blur's record in its
+// filter list, and Debian's python3-yaswfp decodes both filters.
+TEST(Examples, TheFilterExamplesPlacementCarriesBothFilters)
+{
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "Filters" / "Filters.xks";
+    const fs::path out = scratch.path / "Filters.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << text;
+    const std::string movie = ReadFile(out);
+
+    CSwfReader reader;
+    std::unique_ptr<CSwf> swf = reader.Read(reinterpret_cast<const unsigned char*>(movie.data()), movie.size(), true);
+    ASSERT_TRUE(swf);
+    const CSwfTagPlaceObject3* place = nullptr;
+    for (const auto& tag : swf->m_tags)
+        if (tag->m_code == 70)
+            place = dynamic_cast<const CSwfTagPlaceObject3*>(tag.get());
+    ASSERT_TRUE(place);
+    EXPECT_TRUE(place->m_placeFlags2 & 0x01) << "the placement has a filter list";
+    // Blur: filter id 1, BlurX and BlurY 10.0 in 16.16, one pass.
+    const std::string blur("\x01\x00\x00\x0A\x00\x00\x00\x0A\x00\x08", 10);
+    const std::string body(reinterpret_cast<const char*>(place->m_data), place->m_dataLen);
+    EXPECT_NE(body.find(blur), std::string::npos);
+
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-yaswfp is not installed (scripts/install-deps installs it)";
+    const fs::path lines = scratch.path / "Filters.txt";
+    std::string command = "/usr/bin/python3 ";
+    command.append(KESTO_YASWFP_FILTERS_SCRIPT).append(" '").append(out.string()).append("' > '").append(lines.string()).append("'");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string read = ReadFile(lines);
+    EXPECT_NE(read.find("dropshadowfilter BlurX=4 BlurY=4 "), std::string::npos) << read;
+    EXPECT_NE(read.find("blurfilter BlurX=10 BlurY=10 Passes=1"), std::string::npos) << read;
+}
+
 TEST(Examples, EveryExamplePublishesAndReadsBack)
 {
     struct Expect {
