@@ -115,9 +115,13 @@ protected:
         doc.SetBackgroundColor(white);
     }
 
+    // The template is written only when its text changes, so that its
+    // modification time tells a changed template.
     void UseTemplate(const std::string& text, const std::string& name = "t.html")
     {
-        WriteFile(HtmlFolder() / name, text);
+        const fs::path file = HtmlFolder() / name;
+        if (!fs::exists(file) || ReadFile(file) != text)
+            WriteFile(file, text);
         CHtmlTemplateList::ReloadInstance();
         doc.WritePublishProfileString(kPage, u"TemplateFileName", Path(HtmlFolder() / name));
     }

@@ -8,6 +8,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Stage/core/StageCore.h"
 
 const char16_t kStageCoreLibraryID[] = u"StageCore";
@@ -102,17 +106,26 @@ bool WriteStageMovieMarker(const std::string& folder)
     const std::string path = folder + kStageMovieFileName;
     if (std::ifstream(path, std::ios::binary).good())
         return true;
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        const std::string bytes = StageMovieMarkerBytes();
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.good()) {
-            std::remove(temporary.c_str());
-            return false;
-        }
+    // A temporary of its own: two programs starting at once may both write
+    // the marker, and the one renamed last wins with the same bytes.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    const std::string bytes = StageMovieMarkerBytes();
+    bool written = ::fchmod(fd, 0644) == 0;
+    for (size_t at = 0; written && at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        written = n > 0;
+        if (written)
+            at += static_cast<size_t>(n);
     }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return std::ifstream(path, std::ios::binary).good() && written;
+    }
+    return true;
 }
 
 namespace stagecore {
