@@ -401,6 +401,8 @@ void QtFront::ShowMainWindow(const std::u16string& title, const std::vector<std:
     if (!m_impl->window) {
         m_impl->window = std::make_unique<MainWindow>();
         m_impl->window->resize(1024, 700);
+        // Movies play in its tabs and views on the web player.
+        webplayer::PrepareWindowForWebPlayer(m_impl->window.get());
     }
     QMainWindow* window = m_impl->window.get();
     window->setWindowTitle(ToQString(title));

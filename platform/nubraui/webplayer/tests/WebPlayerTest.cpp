@@ -1,12 +1,17 @@
 // The web player through its entry point and its tables, as the player
 // manager drives it, on a page offscreen: the movie shows in the host's
 // window, traces come in order, fscommands reach the host, Rewind and
-// Forward step it, damaged movies give one error; and the header reader.
+// Forward step it, damaged movies give one error; on a display, the main
+// window keeps its native window when a page joins it; and the header reader.
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMainWindow>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,6 +224,79 @@ TEST_F(WebPlayerTest, APageOfADeletedPlayerServesTheNextOne)
     ASSERT_TRUE(Load(WriteMovie("second.swf", TracingMovie())));
     ASSERT_TRUE(SettleUntil([&] { return Running() && !record.traces.empty(); }));
     EXPECT_EQ(record.traces.front(), "frame 1") << "the new movie from its start";
+}
+
+// On a display (under Xvfb, in a process of its own) the application's
+// main window takes a player's page as it stands: its native window is not
+// made again, so a dialog shown before stays transient for it and one shown
+// after is transient for the same window.
+TEST(WebPlayerOnADisplay, TheMainWindowKeepsItsNativeWindowWhenAPlayerJoinsIt)
+{
+    if (!std::getenv("KESTO_WEBPLAYER_ON_DISPLAY")) {
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
+        const std::filesystem::path log = WriteMovie("display.log", "");
+        const std::string command =
+            "xvfb-run -a -s '-screen 0 1280x800x24' env QT_QPA_PLATFORM=xcb KESTO_WEBPLAYER_ON_DISPLAY=1 '" +
+            std::filesystem::read_symlink("/proc/self/exe").string() +
+            "' --gtest_filter=WebPlayerOnADisplay.TheMainWindowKeepsItsNativeWindowWhenAPlayerJoinsIt > '" +
+            log.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(log);
+        const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(status, 0) << output;
+        return;
+    }
+    static int argc = 1;
+    static char name[] = "nubraui_webplayer_tests";
+    static char* argv[] = {name, nullptr};
+    nubraui::Toolkit toolkit(argc, argv);
+    {
+        nubraui::QtFront front;
+        front.ShowMainWindow(u"Kesto Pro", {});
+        QMainWindow* main = front.GetMainWindow();
+        ASSERT_TRUE(main);
+        auto* area = new QWidget;
+        main->setCentralWidget(area);
+        ASSERT_TRUE(SettleUntil([&] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
+        const QPointer<QWindow> made = main->windowHandle();
+        const WId id = main->winId();
+        QDialog before(main);
+        before.setWindowTitle(QStringLiteral("before"));
+        before.show();
+        ASSERT_TRUE(SettleUntil([&] { return before.windowHandle() && before.windowHandle()->isExposed(); }));
+        ASSERT_EQ(before.windowHandle()->transientParent(), made.data());
+
+        HostRecord record;
+        record.window = area;
+        s_record = &record;
+        void* module = dlopen(KESTO_WEB_PLAYER, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_TRUE(module) << dlerror();
+        auto entry = reinterpret_cast<QXEntryPoint>(dlsym(module, "ExternalPlayer_Initialize"));
+        ASSERT_TRUE(entry);
+        QXAFunctionTable host = HostTable();
+        QXPFunctionTable table{};
+        ASSERT_EQ(entry(&host, &table), 0);
+        QXP handle{};
+        ASSERT_EQ(QXSlotAs<qxp::CreatePlayer>(table.entries[kQXP_CreatePlayer])(&handle), 0);
+        const std::filesystem::path movie = WriteMovie("square.swf", Movie(1, nullptr));
+        ASSERT_EQ(QXSlotAs<qxp::LoadMovie>(table.entries[kQXP_LoadMovie])(&handle, 0, movie.c_str(), 1), 0);
+        EXPECT_TRUE(SettleUntil([&] { return QXSlotAs<qxp::BoolQuery>(table.entries[kQXP_IsRunning])(&handle); }))
+            << "the page reports its first frame";
+
+        EXPECT_TRUE(made) << "the main window's native window was destroyed";
+        EXPECT_EQ(main->windowHandle(), made.data());
+        EXPECT_EQ(main->winId(), id);
+        EXPECT_EQ(before.windowHandle()->transientParent(), main->windowHandle());
+        QDialog after(main);
+        after.show();
+        ASSERT_TRUE(SettleUntil([&] { return after.windowHandle() && after.windowHandle()->isExposed(); }));
+        EXPECT_EQ(after.windowHandle()->transientParent(), main->windowHandle());
+        EXPECT_TRUE(record.errors.empty());
+
+        QXSlotAs<qxp::DeletePlayer>(table.entries[kQXP_DeletePlayer])(&handle);
+        s_record = nullptr;
+    }
 }
 
 // The header reader refuses what the page would fail on.
