@@ -106,6 +106,7 @@ bool CLibraryItem::GetSerializeWarning(int version, CStringArray& warnings)
 
 CLibraryItem::~CLibraryItem()
 {
+    // The script object goes dead before the item's data goes.
     SetJSLibItemData(nullptr);
     FreePersistentData();
     m_id = TLibraryItemID();
@@ -119,13 +120,6 @@ void CLibraryItem::SetDocument(CDocumentModel* doc)
     m_model = doc;
     m_doc = doc ? doc->GetSketchDoc() : nullptr;
     m_linkage.SetDocument(doc);
-}
-
-void CLibraryItem::SetJSLibItemData(JSLibItemData* data)
-{
-    // The script side owns no destructor here: the scripting interface
-    // that makes these objects also frees them.
-    m_jsData = data;
 }
 
 void CLibraryItem::SetParentID(const TLibraryItemID& parent)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Library/LinkageProps.h"
+#include "ObjectStore/ScriptLink.h"
 #include "mivrel/String.h"
 #include "mivrel/Time.h"
 
@@ -28,7 +29,6 @@ class CDocumentModel;
 class CSketchDoc;
 class CStringArray;
 class CWnd;
-class JSLibItemData;
 namespace wadr {
 class IXKSHandler;
 }
@@ -165,8 +165,10 @@ public:
 
     const CLinkageProps& Linkage() const { return m_linkage; }
 
-    JSLibItemData* GetJSLibItemData() const { return m_jsData; }
-    void SetJSLibItemData(JSLibItemData* data);
+    // The link to the item's script object; storing one destroys the one
+    // before.
+    JSLinkRecord* GetJSLibItemData() const { return m_jsLink.Get(); }
+    void SetJSLibItemData(JSLinkRecord* data) { m_jsLink.Set(data); }
 
     const CString& GetSwcKey() const { return m_swcKey; }
     void SetSwcKey(const CString& key) { m_swcKey = key; }
@@ -226,7 +228,7 @@ protected:
     CDocumentModel* m_model = nullptr;
     CSketchDoc* m_doc = nullptr;  // m_model's application document
     CPersistentData* m_persistentData = nullptr;
-    JSLibItemData* m_jsData = nullptr;
+    JSLinkSlot m_jsLink;
     CString m_swcKey;
     bool m_isCompiledClip = false;
     bool m_isScene = false;

@@ -22,6 +22,7 @@
 
 #include "Library/LibraryItem.h"
 #include "ObjectStore/KestoObject.h"
+#include "ObjectStore/ScriptLink.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
 #include "History/TransactionDescriptor.h"
 #include "mivrel/String.h"
@@ -238,6 +239,10 @@ public:
     // each by the schema of the version saved.
     void Serialize(CArchive& ar) override;
     static void SerializeCString(CArchive& ar, int schema, CString& text);
+    // The link to the page's "Timeline" script object (its library-item
+    // link is another one); storing one destroys the one before.
+    JSLinkRecord* GetJSDocumentPageData() const { return m_jsPageLink.Get(); }
+    void SetJSDocumentPageData(JSLinkRecord* data) { m_jsPageLink.Set(data); }
     // The component definition (and the older fields it replaced).
     CPropertySymbol& GetPropertySymbol() { return m_propertySymbol; }
     const CString& GetLivePreviewFileName() const { return m_livePreviewFileName; }
@@ -468,6 +473,7 @@ private:
     CString m_dataBindingFile;
     CPicPage* m_previousCollectingPage = nullptr;
     bool m_collecting = false;
+    JSLinkSlot m_jsPageLink;
 public:
     // Adds a path (twips) to a shape as the drawing tools do: through a
     // scratch shape over the bounds, with the stroke (none for null) and,

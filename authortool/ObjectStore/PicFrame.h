@@ -336,6 +336,11 @@ public:
     // The motion description at the element's end.
     bool ReadXKS2(const char16_t* xml);
 
+    // The frame's own link to its script object, apart from the general one
+    // every object has; storing one destroys the one before.
+    JSLinkRecord* GetJSPicObjDataForFrame() const { return m_jsFrameLink.Get(); }
+    void SetJSPicObjDataForFrame(JSLinkRecord* data) { m_jsFrameLink.Set(data); }
+
 private:
     friend class CPicFrameUndoItem;
     friend class CPicLayer;
@@ -805,6 +810,7 @@ private:
     SRECT m_drawReach{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     uint8_t m_drawReachState = kReachUnknown;
     DrawEdgeCache m_drawTape;
+    JSLinkSlot m_jsFrameLink;
 };
 
 // Recomputes a motion tween span whenever its transaction is undone or

@@ -27,6 +27,7 @@
 #include "ObjectStore/KestoObject.h"
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/ScriptLink.h"
 #include "PropertyInspector/PIInspectable.h"
 #include "orrin/Messaging.h"
 #include "playerengine/Geometry.h"
@@ -449,6 +450,10 @@ public:
     CPicUpdate& GetUpdate() { return m_update; }
     int64_t GetStagePlayerId() const { return m_stagePlayerId; }
     void SetStagePlayerId(int64_t id) { m_stagePlayerId = id; }
+    // The link to the script object that stands for this object (the script
+    // host makes the record); storing one destroys the one before.
+    JSLinkRecord* GetJSPicObjData() const { return m_jsLink.Get(); }
+    void SetJSPicObjData(JSLinkRecord* data) { m_jsLink.Set(data); }
 
     UnlinkBroadcaster& GetUnlinkBroadcaster() { return m_unlinkBroadcaster; }
     ClearedBroadcaster& GetClearedBroadcaster() { return m_clearedBroadcaster; }
@@ -522,6 +527,7 @@ protected:
     uint8_t m_noChildWalk = 0;
     StageDisplayObject* m_activeDisplay = nullptr;
     int64_t m_stagePlayerId = -1;
+    JSLinkSlot m_jsLink;
 
     // Head of the lost list; kLostListEnd marks its end and the empty list,
     // so that a listed object's link is never null.

@@ -75,6 +75,11 @@ void DropEventListeners();
 // True while a listener runs (the runaway check watches it too).
 bool ListenerRunning();
 
+// The links of model objects to their script objects, traced as roots;
+// when the engine ends they forget their objects.
+void TraceScriptLinks(JSTracer* trc);
+void ForgetScriptLinks();
+
 // Shows a message of a run (and echoes it where the host was told).
 int ShowRunMessage(const CString& text, unsigned flags);
 

@@ -63,6 +63,7 @@ void TraceScopeRoots(JSTracer* trc, void*)
     for (JsksDoc* scope : TheEngine().openScopes)
         JS::TraceRoot(trc, scope->GetJavaScriptRootPtr(), "script scope window");
     TraceEventListeners(trc);
+    TraceScriptLinks(trc);
 }
 
 JSInterp::TickSource& TickSourceSlot()
@@ -132,6 +133,7 @@ void ShutEngineDown()
         return;
     StopWatchdog();
     DropEventListeners();
+    ForgetScriptLinks();
     scriptclasses::EngineEnding(engine.cx);
     JS_RemoveExtraGCRootsTracer(engine.cx, TraceScopeRoots, nullptr);
     delete engine.hostGlobal;

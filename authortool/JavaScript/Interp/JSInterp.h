@@ -20,6 +20,10 @@
 #include "Utility/MasterHandlers.h"
 #include "mivrel/String.h"
 
+class CDocumentPage;
+class CLibraryItem;
+class CPicObj;
+class CPicShape;
 class CSketchDoc;
 struct JSContext;
 class JSObject;
@@ -171,6 +175,26 @@ public:
     // The view of `doc` became active: documentChanged when it is another
     // document than the active one.
     void DocumentActivated(CSketchDoc* doc);
+
+    // Model objects as script objects, in the scope of their document: made
+    // on the first conversion (null without the document's scope, for a
+    // kind scripts do not see, or when the engine fails), the same object
+    // afterwards. The model object keeps the link; when it goes, or the
+    // engine ends, the script object is dead. Frames use a link of their
+    // own; a symbol's page is one object as a timeline and another as a
+    // library item. A null library item gives an object that is dead.
+    static JSObject* PicObjToJSObject(CPicObj* obj, CSketchDoc* doc);
+    static JSObject* PicShapeObjToJSObject(CPicShape* shape, CSketchDoc* doc);
+    static JSObject* DocumentPageToJSObject(CDocumentPage* page, CSketchDoc* doc);
+    static JSObject* LibItemToJSObject(CLibraryItem* item, CSketchDoc* doc);
+    // Back: the model object behind a script object of the accepted classes
+    // (elements, layers and frames; timelines; library items), null for
+    // another class or a dead object. They report nothing: the caller
+    // reports the invalid object.
+    static CPicObj* JSObjectToPicObj(JSObject* obj);
+    static CDocumentPage* JSObjectToDocumentPage(JSObject* obj);
+    static CLibraryItem* JSObjectToLibItem(JSObject* obj);
+    static void ReportInvalidObject(JSContext* cx);
 
     // Errors and warnings of a run, for the script classes.
     static void ReportError(JSContext* cx, const CString& text);

@@ -1,0 +1,259 @@
+// Model objects as script objects: an element, frame, page or library item
+// gets one script object, made on its first conversion and kept in a link
+// record that the model object owns. The link roots the script object (so a
+// script reading the same element twice gets the same object, with the
+// properties it set on it); destroying the link cuts the script object
+// loose, and every later use of it finds it dead.
+#include <cstring>
+#include <unordered_set>
+
+#include <js/Object.h>
+#include <js/TracingAPI.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaElem.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/ScriptLink.h"
+
+namespace {
+
+class JSObjectLink;
+
+// The links that root their script object, traced by the engine.
+std::unordered_set<JSObjectLink*>& Links()
+{
+    static std::unordered_set<JSObjectLink*> links;
+    return links;
+}
+
+// A model object's link to its script object. While the engine lives the
+// object is a root; when the engine ends the link forgets it (the object
+// is gone with the engine) and touches the engine no more.
+class JSObjectLink : public JSLinkRecord {
+public:
+    explicit JSObjectLink(JSObject* obj) : m_object(obj) { Links().insert(this); }
+    ~JSObjectLink() override
+    {
+        Links().erase(this);
+        JSObject* obj = m_object.unbarrieredGet();
+        if (obj && jsinterp::Context())
+            JS::SetReservedSlot(obj, jsinterp::kPrivateSlot, JS::UndefinedValue());
+    }
+    JSObject* Object() const { return m_object; }
+    void Trace(JSTracer* trc) { JS::TraceEdge(trc, &m_object, "script link"); }
+    void Forget() { m_object = nullptr; }
+
+private:
+    JS::Heap<JSObject*> m_object;
+};
+
+// The kinds a model object holds.
+class JSPicObjData final : public JSObjectLink {
+    using JSObjectLink::JSObjectLink;
+};
+class JSDocumentPageData final : public JSObjectLink {
+    using JSObjectLink::JSObjectLink;
+};
+class JSLibItemData final : public JSObjectLink {
+    using JSObjectLink::JSObjectLink;
+};
+
+JSObject* LinkedObject(JSLinkRecord* record)
+{
+    auto* link = static_cast<JSObjectLink*>(record);
+    return link ? link->Object() : nullptr;
+}
+
+// A new object of the class in the document's scope, its private data the
+// model object; null without a scope or when the engine cannot make it.
+JSObject* MakeObject(CSketchDoc* doc, const char* className, void* model)
+{
+    JSInterp* host = JSInterp::GetInstance();
+    JSContext* cx = JSInterp::GetJSContext();
+    JsksDoc* scope = host && doc && cx ? host->GetDocumentScope(doc) : nullptr;
+    if (!scope || !scope->GetJavaScriptRoot())
+        return nullptr;
+    JS::RootedObject window(cx, scope->GetJavaScriptRoot());
+    JSAutoRealm realm(cx, window);
+    return scriptclasses::CreateInstance(cx, className, window, model);
+}
+
+// The object linked through the accessors, or a new one linked there.
+template <class Link, class Get, class Set>
+JSObject* FindOrMake(CSketchDoc* doc, const char* className, void* model, Get get, Set set)
+{
+    if (JSObject* linked = LinkedObject(get()))
+        return linked;
+    JSObject* obj = MakeObject(doc, className, model);
+    if (obj)
+        set(new Link(obj));
+    return obj;
+}
+
+// The script class of an element, layer or frame; null for other kinds.
+const char* ClassOfPicObj(CPicObj& obj)
+{
+    if (obj.IsPicLayer())
+        return "Layer";
+    if (obj.IsPicFrame())
+        return "Frame";
+    if (obj.IsPicShape())
+        return "Shape";
+    if (obj.IsPicText())
+        return "Text";
+    if (obj.IsPicSymbol()) {
+        CDocumentPage* page = obj.IsPicSprite() ? static_cast<CPicSymbol&>(obj).GetLibraryPage() : nullptr;
+        // A movie clip of a movie clip symbol whose definition makes it a
+        // component.
+        if (page && page->GetSymbolType() == CDocumentPage::kMovieClip && page->GetPropertySymbol().IsSmart())
+            return "ComponentInstance";
+        return "SymbolInstance";
+    }
+    if (obj.IsPicButton())
+        return "SymbolInstance";
+    // Sound elements take the class of that name too.
+    if (obj.IsPicBitmap() || obj.IsPicSound())
+        return "Bitmap";
+    if (obj.IsPicVideoStream())
+        return "Video";
+    if (obj.IsPicSwf())
+        return "CompiledClipInstance";
+    if (obj.IsPicASObj())
+        return "ASElement";
+    return nullptr;
+}
+
+const char* ClassOfLibItem(const CLibraryItem* item)
+{
+    if (!item)
+        return "LibraryItem";
+    if (item->IsLibraryDocumentPage())
+        return "SymbolItem";
+    if (const auto* media = dynamic_cast<const CMediaElem*>(item)) {
+        if (media->IsMediaSound())
+            return "SoundItem";
+        if (media->IsMediaVideoStream())
+            return "VideoItem";
+        if (media->IsMediaBits())
+            return "BitmapItem";
+    }
+    if (item->IsLibraryFolder())
+        return "FolderItem";
+    if (item->IsLibraryFont())
+        return "FontItem";
+    return "LibraryItem";
+}
+
+// The private data of a host object of one of the named classes; null for
+// another class, an object of no host class, or a dead object.
+void* ModelOf(JSObject* obj, std::initializer_list<const char*> classes)
+{
+    if (!obj)
+        return nullptr;
+    const JSClass* cls = JS::GetClass(obj);
+    if (!scriptclasses::IsHostClass(cls))
+        return nullptr;
+    bool accepted = false;
+    for (const char* name : classes)
+        accepted = accepted || std::strcmp(cls->name, name) == 0;
+    if (!accepted)
+        return nullptr;
+    const JS::Value& slot = JS::GetReservedSlot(obj, jsinterp::kPrivateSlot);
+    return slot.isUndefined() ? nullptr : slot.toPrivate();
+}
+
+}  // namespace
+
+namespace jsinterp {
+
+void TraceScriptLinks(JSTracer* trc)
+{
+    for (JSObjectLink* link : Links())
+        link->Trace(trc);
+}
+
+void ForgetScriptLinks()
+{
+    for (JSObjectLink* link : Links())
+        link->Forget();
+}
+
+}  // namespace jsinterp
+
+JSObject* JSInterp::PicObjToJSObject(CPicObj* obj, CSketchDoc* doc)
+{
+    if (!obj)
+        return nullptr;
+    if (obj->IsPicFrame()) {
+        auto* frame = static_cast<CPicFrame*>(obj);
+        return FindOrMake<JSPicObjData>(
+            doc, "Frame", obj, [frame] { return frame->GetJSPicObjDataForFrame(); },
+            [frame](JSLinkRecord* link) { frame->SetJSPicObjDataForFrame(link); });
+    }
+    if (JSObject* linked = LinkedObject(obj->GetJSPicObjData()))
+        return linked;
+    const char* className = ClassOfPicObj(*obj);
+    if (!className)
+        return nullptr;
+    return FindOrMake<JSPicObjData>(
+        doc, className, obj, [obj] { return obj->GetJSPicObjData(); },
+        [obj](JSLinkRecord* link) { obj->SetJSPicObjData(link); });
+}
+
+JSObject* JSInterp::PicShapeObjToJSObject(CPicShape* shape, CSketchDoc* doc)
+{
+    if (!shape || !shape->IsPicShape() || shape->IsPicFrame())
+        return nullptr;
+    return PicObjToJSObject(shape, doc);
+}
+
+JSObject* JSInterp::DocumentPageToJSObject(CDocumentPage* page, CSketchDoc* doc)
+{
+    if (!page)
+        return nullptr;
+    return FindOrMake<JSDocumentPageData>(
+        doc, "Timeline", page, [page] { return page->GetJSDocumentPageData(); },
+        [page](JSLinkRecord* link) { page->SetJSDocumentPageData(link); });
+}
+
+JSObject* JSInterp::LibItemToJSObject(CLibraryItem* item, CSketchDoc* doc)
+{
+    const char* className = ClassOfLibItem(item);
+    if (!item)
+        return MakeObject(doc, className, nullptr);
+    return FindOrMake<JSLibItemData>(
+        doc, className, item, [item] { return item->GetJSLibItemData(); },
+        [item](JSLinkRecord* link) { item->SetJSLibItemData(link); });
+}
+
+CPicObj* JSInterp::JSObjectToPicObj(JSObject* obj)
+{
+    return static_cast<CPicObj*>(ModelOf(obj, {"Layer", "Frame", "Shape", "Text", "SymbolInstance",
+                                               "ComponentInstance", "Bitmap", "CompiledClipInstance", "Video",
+                                               "ASElement"}));
+}
+
+CDocumentPage* JSInterp::JSObjectToDocumentPage(JSObject* obj)
+{
+    return static_cast<CDocumentPage*>(ModelOf(obj, {"Timeline"}));
+}
+
+CLibraryItem* JSInterp::JSObjectToLibItem(JSObject* obj)
+{
+    return static_cast<CLibraryItem*>(ModelOf(obj, {"LibraryItem", "BitmapItem", "SoundItem", "VideoItem",
+                                                    "SymbolItem", "FontItem", "FolderItem"}));
+}
+
+void JSInterp::ReportInvalidObject(JSContext* cx)
+{
+    ReportError(cx, CString(jsinterp::FormatKey("$$$/IDS_JS_INVALID_OBJECT=Invalid JavaScript object. The original "
+                                                "object may have been deleted or the document may have been closed.",
+                                                {})));
+}
