@@ -971,15 +971,19 @@ void App::SetActiveDocument(BaseDocument* document)
         return;
     if (document != m_activeDocument) {
         m_activeDocument = document;
-        // A drawing's view tells the script host; other tabs leave its
-        // active document as it was.
-        if (JSInterp* host = JSInterp::GetInstance(); host && document && document->IsKsDocument())
-            host->DocumentActivated(static_cast<KsDocument*>(document)->GetSketchDoc());
         DocumentView* view = nullptr;
         if (document)
             view = m_panelHost ? m_panelHost->ViewOf(document) : nullptr;
         if (document && !view)
             view = &document->GetView();
+        // A drawing's stage view tells the script host; other tabs leave
+        // its active view and document as they were.
+        if (JSInterp* host = JSInterp::GetInstance(); host && document && document->IsKsDocument()) {
+            if (CSketchView* stage = view ? view->GetSketchView() : nullptr)
+                host->SketchViewActivated(stage);
+            else
+                host->DocumentActivated(static_cast<KsDocument*>(document)->GetSketchDoc());
+        }
         NotifyDocumentViewActivationChanged(view);
         if (document)
             GetDocStatusNotifier().BroadcastMessage(
@@ -1154,10 +1158,13 @@ bool App::CloseSpecificDocument(orrin::document::DocumentInterface* document, bo
     RemoveDocument(base); // destroyed here
     if (wasActive) {
         // Another document comes to the front, or no view is active any more.
-        if (GetDocuments().empty())
+        if (GetDocuments().empty()) {
+            if (JSInterp* host = JSInterp::GetInstance())
+                host->SketchViewActivated(nullptr);
             NotifyDocumentViewActivationChanged(nullptr);
-        else
+        } else {
             SetActiveDocument(static_cast<BaseDocument*>(GetDocuments().back().get()));
+        }
     }
     // Scripts hear of a closed drawing, after a change of document when
     // none is left to be active.

@@ -446,9 +446,9 @@ public:
     void DoSoundFrame();
     // One frame of every stream sound at the current frame (playhead drags).
     void DoScrubSound();
-    // The script host's frame events; a hook until a script host exists.
-    // `event` is "frameChanged" or "layerChanged".
-    static inline std::function<void(CSketchView*, const char* event)> s_scriptEvents;
+    // Tells the script host of a move of this view ("frameChanged",
+    // "layerChanged"), through its master script event handler.
+    void ScriptViewEvent(const char16_t* event);
     // Suspends the property inspector's updates until the answer is
     // released (the inspector installs it; unset or null: nothing to hold).
     static inline std::function<std::shared_ptr<void>()> s_suspendInspectorUpdates;

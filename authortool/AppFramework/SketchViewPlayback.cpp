@@ -20,6 +20,7 @@
 #include "ObjectStore/PicPage.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
+#include "Utility/MasterHandlers.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Exceptions.h"
 #include "playerengine/AuthorSound.h"
@@ -105,6 +106,11 @@ int32_t CSketchView::FramePeriod(int32_t rate)
         return INT32_MAX;
     const auto period = static_cast<int32_t>(q >> 1);
     return rate < 0 ? -period : period;
+}
+
+void CSketchView::ScriptViewEvent(const char16_t* event)
+{
+    kestoprocore::scriptevents::GetMasterScriptEventHandler().FireViewEvent(this, event);
 }
 
 void CSketchView::SetFPS(int32_t rate)
@@ -257,8 +263,8 @@ void CSketchView::RestoreFrameSelectionForVCR()
             key->CalcUpdate(nullptr);
     }
     m_savedFrameSelection.reset();
-    if (hadFrames && s_scriptEvents)
-        s_scriptEvents(this, "frameChanged");
+    if (hadFrames)
+        ScriptViewEvent(u"frameChanged");
 }
 
 namespace {
@@ -423,10 +429,10 @@ void CSketchView::DoPlay()
                     AddChannel(key->CreateSound(), this);
             });
         }
-        if (sceneChanged && s_scriptEvents)
-            s_scriptEvents(this, "layerChanged");
-        if (frameChanged && s_scriptEvents)
-            s_scriptEvents(this, "frameChanged");
+        if (sceneChanged)
+            ScriptViewEvent(u"layerChanged");
+        if (frameChanged)
+            ScriptViewEvent(u"frameChanged");
         m_failedSteps = 0;
     } catch (const CException& e) {
         // A failing frame action ends its step; one failing on every step
@@ -543,8 +549,8 @@ void CSketchView::OnVCRRewind()
     }
     const int old = m_activeFrame;
     ShowFrame(frame, false, true);
-    if (old != m_activeFrame && s_scriptEvents)
-        s_scriptEvents(this, "frameChanged");
+    if (old != m_activeFrame)
+        ScriptViewEvent(u"frameChanged");
 }
 
 void CSketchView::OnVCRStepBack()
@@ -559,17 +565,15 @@ void CSketchView::OnVCRStepBack()
         if (CDocumentPage* prev = PrevScene(m_page)) {
             SetPage(prev, 0, 0, -1);
             ShowFrame(16000, false, true);
-            if (s_scriptEvents) {
-                s_scriptEvents(this, "layerChanged");
-                s_scriptEvents(this, "frameChanged");
-            }
+            ScriptViewEvent(u"layerChanged");
+            ScriptViewEvent(u"frameChanged");
             return;
         }
     }
     const int old = m_activeFrame;
     ShowFrame(m_activeFrame - 1, false, true);
-    if (old != m_activeFrame && s_scriptEvents)
-        s_scriptEvents(this, "frameChanged");
+    if (old != m_activeFrame)
+        ScriptViewEvent(u"frameChanged");
 }
 
 void CSketchView::OnVCRStepForward()
@@ -582,8 +586,7 @@ void CSketchView::OnVCRStepForward()
     const int old = m_activeFrame;
     ShowFrame(m_activeFrame + 1, false, true);
     if (old != m_activeFrame) {
-        if (s_scriptEvents)
-            s_scriptEvents(this, "frameChanged");
+        ScriptViewEvent(u"frameChanged");
         return;
     }
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
@@ -591,10 +594,8 @@ void CSketchView::OnVCRStepForward()
         if (CDocumentPage* next = NextScene(m_page)) {
             SetPage(next, 0, 0, -1);
             ShowFrame(0, false, true);
-            if (s_scriptEvents) {
-                s_scriptEvents(this, "layerChanged");
-                s_scriptEvents(this, "frameChanged");
-            }
+            ScriptViewEvent(u"layerChanged");
+            ScriptViewEvent(u"frameChanged");
         }
     }
 }

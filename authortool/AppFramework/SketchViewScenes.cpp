@@ -198,10 +198,8 @@ void CSketchView::OnPageAddpage()
     if (m_page && !m_page->IsSymbol())
         doc->SetScenesChanged(true);
     SetActiveFrame(0);
-    if (s_scriptEvents) {
-        s_scriptEvents(this, "layerChanged");
-        s_scriptEvents(this, "frameChanged");
-    }
+    ScriptViewEvent(u"layerChanged");
+    ScriptViewEvent(u"frameChanged");
 }
 
 void CSketchView::OnPageFirst()

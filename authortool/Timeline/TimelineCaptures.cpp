@@ -293,8 +293,8 @@ bool HeaderScrubCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
         mView->DoScrubSound();
         mLastSoundTick = TarvelTrackControl::GetCurrentMilliseconds();
         // Scripts hear of each frame the scrub reaches.
-        if (mView->ActiveFrame() != before && CSketchView::s_scriptEvents)
-            CSketchView::s_scriptEvents(mView, "frameChanged");
+        if (mView->ActiveFrame() != before)
+            mView->ScriptViewEvent(u"frameChanged");
     }
     return true;
 }

@@ -695,8 +695,8 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
                 mView->SetActiveFrame(info.frame);
                 // One frame of the stream sounds under the playhead.
                 mView->DoScrubSound();
-                if (mView->ActiveFrame() != before && CSketchView::s_scriptEvents)
-                    CSketchView::s_scriptEvents(mView, "frameChanged");
+                if (mView->ActiveFrame() != before)
+                    mView->ScriptViewEvent(u"frameChanged");
             }
             // Dragging on along the numbers scrubs the playhead.
             nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(

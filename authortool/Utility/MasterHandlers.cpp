@@ -347,3 +347,21 @@ ScriptCommandHandler& GetMasterScriptCommandHandler()
 }
 
 }  // namespace kestoprocore::scriptcommands
+
+namespace kestoprocore::scriptevents {
+
+namespace {
+MasterHandlerSlot<ScriptEventHandler> g_scriptEvents;
+}  // namespace
+
+ScriptEventHandler* InstallMasterScriptEventHandler(ScriptEventHandler* handler)
+{
+    return g_scriptEvents.Install(handler);
+}
+
+ScriptEventHandler& GetMasterScriptEventHandler()
+{
+    return *g_scriptEvents.Get();
+}
+
+}  // namespace kestoprocore::scriptevents

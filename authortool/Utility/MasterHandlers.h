@@ -10,6 +10,7 @@
 
 class CPicFrame;
 class CPicShape;
+class CSketchView;
 class JsksDoc;
 
 // Message-box style and answer values.
@@ -209,3 +210,23 @@ ScriptCommandHandler* InstallMasterScriptCommandHandler(ScriptCommandHandler* ha
 ScriptCommandHandler& GetMasterScriptCommandHandler();
 
 }  // namespace kestoprocore::scriptcommands
+
+namespace kestoprocore::scriptevents {
+
+// How a stage view tells the script host of its own moves between frames
+// and scenes (playback, stepping, a new scene): the host fires the named
+// script event ("layerChanged", "frameChanged") to the listeners scripts
+// registered. The host installs its own at start-up; the default fires
+// nothing.
+class ScriptEventHandler {
+public:
+    virtual ~ScriptEventHandler() = default;
+    virtual void FireViewEvent(CSketchView* view, const char16_t* event) {}
+};
+
+// Installs the handler (not owned; null: the default); answers the previous
+// one (null for the default).
+ScriptEventHandler* InstallMasterScriptEventHandler(ScriptEventHandler* handler);
+ScriptEventHandler& GetMasterScriptEventHandler();
+
+}  // namespace kestoprocore::scriptevents

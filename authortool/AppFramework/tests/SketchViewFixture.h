@@ -3,14 +3,35 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "AppFramework/SketchView.h"
 #include "Stage/tests/StageFixture.h"
+#include "Utility/MasterHandlers.h"
 
 namespace sketchviewtest {
 
 using namespace stagetest;
+
+// The script events the views fire, handed to the test while it lives.
+class ScriptEventRecorder : public kestoprocore::scriptevents::ScriptEventHandler
+{
+public:
+    explicit ScriptEventRecorder(std::function<void(const std::string&)> heard) : m_heard(std::move(heard))
+    {
+        m_previous = kestoprocore::scriptevents::InstallMasterScriptEventHandler(this);
+    }
+    ~ScriptEventRecorder() override { kestoprocore::scriptevents::InstallMasterScriptEventHandler(m_previous); }
+    void FireViewEvent(CSketchView*, const char16_t* event) override
+    {
+        m_heard(std::string(event, event + std::char_traits<char16_t>::length(event)));
+    }
+
+private:
+    std::function<void(const std::string&)> m_heard;
+    kestoprocore::scriptevents::ScriptEventHandler* m_previous = nullptr;
+};
 
 // A scroll view that clamps its position to the content like the toolkit's.
 class FakeScroll : public SketchScrollHost

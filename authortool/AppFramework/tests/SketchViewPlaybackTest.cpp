@@ -40,19 +40,18 @@ struct PlaybackClock {
         auto output = std::make_unique<nubraui::audio::NullOutput>([] { return gPlaybackNowMs; });
         output->observer = [this](const int16_t* s, int frames) { heard.insert(heard.end(), s, s + 2 * frames); };
         CAuthorSoundMix::theSoundMix()->SetOutput(std::move(output));
-        CSketchView::s_scriptEvents = [this](CSketchView*, const char* event) { events.push_back(event); };
     }
     ~PlaybackClock()
     {
         CAuthorSoundMix::theSoundMix()->RemoveAll();
         CAuthorSoundMix::theSoundMix()->SetOutput(nullptr);
         CAuthorSoundMix::s_clockMs = saved;
-        CSketchView::s_scriptEvents = nullptr;
     }
     void Advance(int64_t ms) { gPlaybackNowMs += ms; }
     int64_t (*saved)();
     std::vector<int16_t> heard;
     std::vector<std::string> events;
+    sketchviewtest::ScriptEventRecorder recorder{[this](const std::string& event) { events.push_back(event); }};
 };
 
 struct RateEar : orrin::messaging::Listener<const km::UpdateFPSMessage&> {
@@ -159,10 +158,10 @@ TEST(SketchViewPlayback, AStepRunsWithQuietDocumentListenersAndNoBusyCursor)
         auto& fonts = static_cast<dm::ConstListener<dm::FontsChangedMessage>&>(s.d.doc);
         auto& pages = static_cast<dm::ConstListener<dm::DocPageDeletedMessage>&>(s.d.doc);
         std::vector<std::string> during;
-        CSketchView::s_scriptEvents = [&](CSketchView*, const char*) {
+        sketchviewtest::ScriptEventRecorder recorder([&](const std::string&) {
             during.push_back(std::string(fonts.IsEnabled() ? "fonts " : "") + (pages.IsEnabled() ? "pages " : "") +
                              "suppressed " + std::to_string(ks::Cursor::GetSuppressDepth()));
-        };
+        });
         const int depth = ks::Cursor::GetSuppressDepth();
         s.view.OnVCRPlay();
         s.Run(clock, 50);

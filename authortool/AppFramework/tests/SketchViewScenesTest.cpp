@@ -183,7 +183,7 @@ TEST(SketchViewScenes, AddSceneIsOneStepAfterTheCurrentSceneOrAfterTheLastFromAS
     CDocumentPage* second = s.AddScene(u"Scene 2");
     CDocumentPage* symbol = s.AddSymbol(u"Sym");
     std::vector<std::string> events;
-    CSketchView::s_scriptEvents = [&](CSketchView*, const char* event) { events.emplace_back(event); };
+    sketchviewtest::ScriptEventRecorder recorder([&](const std::string& event) { events.push_back(event); });
     s.view.SetPage(&s.d.scene);
     s.d.doc.SetScenesChanged(false);
     s.view.OnPageAddpage();
@@ -214,7 +214,6 @@ TEST(SketchViewScenes, AddSceneIsOneStepAfterTheCurrentSceneOrAfterTheLastFromAS
     s.made.push_back(fromSymbol);
     EXPECT_EQ(second->GetNextPage(), fromSymbol);
     EXPECT_EQ(fromSymbol->GetNextPage(), nullptr);
-    CSketchView::s_scriptEvents = nullptr;
 }
 
 TEST(SketchViewScenes, DeletePageNeedsADocument)

@@ -206,3 +206,15 @@ void JSInterp::DocumentActivated(CSketchDoc* doc)
     m_activeDoc = doc;
     RunJSEventListener(kDocumentChanged);
 }
+
+void JSScriptEventHandler::FireViewEvent(CSketchView* view, const char16_t* event)
+{
+    int type = 0;
+    if (!event || !JSInterp::GetEventTypeForString(event, type))
+        return;
+    // A view's frame changes go through the edit watch.
+    if (type == JSInterp::kFrameChanged && view && JSInterp::GetInstance())
+        JSInterp::GetInstance()->ActiveFrameChanged(view);
+    else
+        JSInterp::RunJSEventListener(type);
+}

@@ -343,22 +343,17 @@ JSInterp::JSInterp()
     kestoprocore::hvexecute::InstallMasterHVExecuteHandler(&m_hvExecute);
     m_previousScriptCommands = kestoprocore::scriptcommands::InstallMasterScriptCommandHandler(&m_scriptCommands);
     // The stage view's frame and layer changes of playback and scenes.
-    if (!CSketchView::s_scriptEvents) {
-        CSketchView::s_scriptEvents = [](CSketchView*, const char* event) {
-            int type = 0;
-            if (GetEventTypeForString(CString::FromUtf8(event).Str(), type))
-                RunJSEventListener(type);
-        };
-        m_installedViewEvents = true;
-    }
+    m_previousScriptEvents = kestoprocore::scriptevents::InstallMasterScriptEventHandler(&m_scriptEvents);
+    StartEventWatch();
 }
 
 JSInterp::~JSInterp()
 {
     if (kestoprocore::hvexecute::GetMasterHVExecuteHandler() == &m_hvExecute)
         kestoprocore::hvexecute::InstallMasterHVExecuteHandler(nullptr);
-    if (m_installedViewEvents)
-        CSketchView::s_scriptEvents = nullptr;
+    StopEventWatch();
+    if (&kestoprocore::scriptevents::GetMasterScriptEventHandler() == &m_scriptEvents)
+        kestoprocore::scriptevents::InstallMasterScriptEventHandler(m_previousScriptEvents);
     if (&kestoprocore::scriptcommands::GetMasterScriptCommandHandler() == &m_scriptCommands)
         kestoprocore::scriptcommands::InstallMasterScriptCommandHandler(m_previousScriptCommands);
     for (auto& [doc, scope] : m_documentScopes)

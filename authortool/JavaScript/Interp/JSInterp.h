@@ -21,10 +21,14 @@
 #include "mivrel/String.h"
 
 class CDocumentPage;
+class CFrameSelectionList;
 class CLibraryItem;
+class CPicLayer;
 class CPicObj;
+class CPicPage;
 class CPicShape;
 class CSketchDoc;
+class CSketchView;
 struct JSContext;
 class JSObject;
 namespace JS {
@@ -80,11 +84,23 @@ public:
                         bool asStep) override;
 };
 
+// The host's handler of the script events the stage views fire.
+class JSScriptEventHandler : public kestoprocore::scriptevents::ScriptEventHandler {
+public:
+    void FireViewEvent(CSketchView* view, const char16_t* event) override;
+};
+
 namespace JSUtility {
 // The box with OK, Cancel and a check box, titled with the application's
 // name: 1 for OK (with `checked` from the box), 2 for Cancel. In quiet mode,
 // unless `showAlways`, the text goes to the Output panel and the answer is 0.
 int DisplayMessageBoxWithCheckbox(const CString& text, int buttons, bool& checked, bool showAlways);
+// The indices (from the top of the page, 0 the top layer) of the layers the
+// frame selection selects as wholes, with the current layer's among them
+// once, in the list's order: the current layer's comes before the first
+// larger index, else last. Empty without a page or a selection.
+void GetSelectedLayersArray(std::vector<int>& indices, CPicPage* page, CPicLayer* currentLayer,
+                            CFrameSelectionList* selection);
 // The generic prompt: the message as its prompt, `text` in its field; the
 // entered text for OK, else the empty text. The main window installs the
 // dialog (null: none, the answer is empty). In quiet mode the message goes
@@ -175,6 +191,19 @@ public:
     // The view of `doc` became active: documentChanged when it is another
     // document than the active one.
     void DocumentActivated(CSketchDoc* doc);
+    // A drawing's stage view became the active view (null: no view is
+    // active any more, the active document stays): its document becomes
+    // the active one, and documentChanged fires when it is another view
+    // than the active one. The forced view ends.
+    void SketchViewActivated(CSketchView* view);
+    // The stage view goes: it is no longer the active or the forced view.
+    void SketchViewGone(CSketchView* view);
+    // A view's active frame changed (playback, stepping, the timeline):
+    // frameChanged, unless an edit under way reports it when it ends.
+    void ActiveFrameChanged(CSketchView* view);
+    // The active stage view: the forced one first, else the one last
+    // activated; null for none.
+    CSketchView* GetActiveSketchView() const { return m_forcedView ? m_forcedView : m_activeView; }
 
     // Model objects as script objects, in the scope of their document: made
     // on the first conversion (null without the document's scope, for a
@@ -250,6 +279,10 @@ private:
     JSInterp();
     ~JSInterp();
     void OpenFirstJSDoc();
+    // The model messages the derived events come from (JSEventWatch.cpp).
+    class EventWatch;
+    void StartEventWatch();
+    void StopEventWatch();
 
     static JSInterp* s_instance;
 
@@ -257,6 +290,9 @@ private:
     std::vector<CString> m_uriStack;
     JsksDoc* m_currentScope = nullptr;
     CSketchDoc* m_activeDoc = nullptr;
+    CSketchView* m_activeView = nullptr;
+    CSketchView* m_forcedView = nullptr;
+    EventWatch* m_eventWatch = nullptr;
     std::map<CSketchDoc*, std::unique_ptr<JsksDoc>> m_documentScopes;
     bool m_quietMode = false;
     bool m_debuggerInstalled = false;
@@ -264,6 +300,7 @@ private:
     std::optional<uint32_t> m_quietHardLimit;
     JSAPIHVExecuteHandler m_hvExecute;
     JSScriptCommandHandler m_scriptCommands;
-    bool m_installedViewEvents = false;
+    JSScriptEventHandler m_scriptEvents;
+    kestoprocore::scriptevents::ScriptEventHandler* m_previousScriptEvents = nullptr;
     kestoprocore::scriptcommands::ScriptCommandHandler* m_previousScriptCommands = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "Timeline/standin/TimelineDialogs.h"
 #include "Timeline/PlaybackControl.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
+#include "Utility/MasterHandlers.h"
 #include "nubraui/ui/Input.h"
 #include "AppFramework/SketchDocModel.h"
 
@@ -1219,13 +1221,21 @@ TEST_F(TimelineDragTest, TheScrubbedPlayheadNeverPassesThePagesLastFrame)
     ASSERT_GT(Track().mVisibleFrameCount, 10);
     // Scripts hear of every frame reached, and only of those.
     std::vector<int> heard;
-    struct ScrubEventsReset {
-        ~ScrubEventsReset() { CSketchView::s_scriptEvents = nullptr; }
-    } reset;
-    CSketchView::s_scriptEvents = [&](CSketchView* v, const char* event) {
-        if (std::string(event) == "frameChanged")
-            heard.push_back(v->ActiveFrame());
+    struct ScrubEvents : kestoprocore::scriptevents::ScriptEventHandler {
+        explicit ScrubEvents(std::vector<int>& frames) : heard(frames)
+        {
+            previous = kestoprocore::scriptevents::InstallMasterScriptEventHandler(this);
+        }
+        ~ScrubEvents() override { kestoprocore::scriptevents::InstallMasterScriptEventHandler(previous); }
+        void FireViewEvent(CSketchView* v, const char16_t* event) override
+        {
+            if (std::u16string(event) == std::u16string(u"frameChanged"))
+                heard.push_back(v->ActiveFrame());
+        }
+        std::vector<int>& heard;
+        kestoprocore::scriptevents::ScriptEventHandler* previous = nullptr;
     };
+    std::optional<ScrubEvents> events(std::in_place, heard);
     view.SetActiveFrame(2);
     Send(MouseEvent::kPress, {h.x + 1 + 0.5f * w, h.y + 5});
     for (int column : {3, 9, 4, 12}) {
@@ -1235,7 +1245,7 @@ TEST_F(TimelineDragTest, TheScrubbedPlayheadNeverPassesThePagesLastFrame)
     }
     Send(MouseEvent::kRelease, {h.x + 1 + 12.5f * w, h.y + 5});
     EXPECT_EQ(view.ActiveFrame(), 4);
-    CSketchView::s_scriptEvents = nullptr;
+    events.reset();
     EXPECT_EQ(heard, (std::vector<int>{0, 3, 4}));
 }
 
