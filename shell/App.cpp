@@ -397,6 +397,30 @@ void App::ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16stri
     }
 }
 
+namespace {
+
+// A file that could not be opened, told unless its opening told already.
+void ReportOpenError(const DocumentOpenError& e)
+{
+    if (e.WasReported())
+        return;
+    SketchUtilities::DisplayMessageBox(UTF8to16(e.what()).c_str(), alertstyle::kOk | alertstyle::kIconStop, true);
+}
+
+}  // namespace
+
+void App::DoOpenDroppedFiles(const std::vector<std::u16string>& files)
+{
+    for (const std::u16string& path : files) {
+        File file(path);
+        try {
+            OpenDocument(&file);
+        } catch (const DocumentOpenError& e) {
+            ReportOpenError(e);
+        }
+    }
+}
+
 void App::OpenFromCommandLine(const std::u16string& path)
 {
     std::error_code error;
@@ -672,12 +696,7 @@ void App::SetupCommandHandlers()
         parms.enabled = HasOpenDocument();
         return true;
     };
-    auto reportOpenError = [](const DocumentOpenError& e) {
-        if (e.WasReported())
-            return;
-        SketchUtilities::DisplayMessageBox(UTF8to16(e.what()).c_str(), alertstyle::kOk | alertstyle::kIconStop,
-                                           true);
-    };
+    auto reportOpenError = [](const DocumentOpenError& e) { ReportOpenError(e); };
     auto registerNamed = [&](const char* name, AppCommandHandler::HandlerFunction handler,
                              AppCommandHandler::EnablerFunction enabler) {
         if (const std::int32_t id = CommandID(name))

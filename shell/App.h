@@ -248,6 +248,9 @@ public:
     // The desktop's request to show the application again goes to the
     // workspace (it installs the handler; none: nothing happens).
     void DoHandleReopenEvent() override;
+    // Files dropped on the main window open as chosen files do: drawings
+    // in their tabs, scripts in their script tab (never run).
+    void DoOpenDroppedFiles(const std::vector<std::u16string>& files) override;
     void SetReopenHandler(std::function<void()> handler) { m_reopenHandler = std::move(handler); }
     // The current document tab takes the keyboard focus back (after a
     // dialog was cancelled); `flag` is kept for callers.

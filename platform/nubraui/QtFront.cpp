@@ -14,6 +14,8 @@
 
 #include "nubraui/webplayer/SchemeRegistration.h"
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -21,11 +23,15 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace nubraui {
 
@@ -131,8 +137,50 @@ bool IsTypingShortcut(const QKeySequence& sequence)
            (key.key() < Qt::Key_Escape || IsNavigationKey(key.key()));
 }
 
+// The local files a drag carries, in its order.
+std::vector<std::u16string> DroppedFiles(const QMimeData* data)
+{
+    std::vector<std::u16string> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files.push_back(url.toLocalFile().toStdU16String());
+    return files;
+}
+
 class MainWindow : public QMainWindow {
 public:
+    // Files dropped where no control takes them go to the application,
+    // which opens them.
+    MainWindow() { setAcceptDrops(true); }
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (!DroppedFiles(event->mimeData()).empty())
+            event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        if (!DroppedFiles(event->mimeData()).empty())
+            event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        std::vector<std::u16string> files = DroppedFiles(event->mimeData());
+        if (files.empty())
+            return;
+        event->acceptProposedAction();
+        // Opened from the event loop: the drag's own loop is over by then.
+        QMetaObject::invokeMethod(
+            this,
+            [files = std::move(files)] {
+                ApplicationCallHold::RunOrDefer([files] {
+                    if (auto* app = orrin::app::AppBase::GetAppBase())
+                        app->DoOpenDroppedFiles(files);
+                });
+            },
+            Qt::QueuedConnection);
+    }
     // Shortcuts of one printable or navigation key run only for a key that
     // no control of the window used (Qt hands an unused key on to the parents): a text
     // field or an editor drawn by the toolkit keeps the letters it types.

@@ -117,6 +117,10 @@ public:
     // The desktop asks the running application to show itself again (it
     // was activated, for instance from its icon); nothing by default.
     virtual void DoHandleReopenEvent() {}
+    // Files dropped on the main window (full paths, in the order dropped);
+    // the application opens them as it opens chosen files. Nothing by
+    // default.
+    virtual void DoOpenDroppedFiles(const std::vector<std::u16string>& files) {}
 
     // The workspace, null until it exists.
     virtual nubraworkspace::workspace::Workspace* GetWorkspace() const { return nullptr; }

@@ -1,12 +1,15 @@
 // The Commands menu in the whole main window, offscreen: Run Command...
 // runs the script the file dialog answers, its trace line shows in Window >
 // Output; the scripts of the Commands folder are listed and run from the
-// menu; Manage Saved Commands... stays off; a script opened as a file
-// shows in a tab and does not run.
+// menu; Manage Saved Commands... stays off; a script opened as a file, or
+// dropped on the main window, shows in a tab and does not run.
 #include "shell/tests/window/AppWindowHarness.h"
 
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QUrl>
 
 #include <fstream>
 
@@ -115,6 +118,36 @@ TEST_F(CommandsMenuWindowTest, AnOpenedScriptShowsInATabAndDoesNotRun)
     EXPECT_EQ(panel->GetOutput(), u"");
     ASSERT_TRUE(h.app.GetActiveDocument());
     EXPECT_TRUE(h.app.GetActiveDocument()->IsTextDocument());
+}
+
+TEST_F(CommandsMenuWindowTest, AScriptDroppedOnTheMainWindowOpensInATabAndDoesNotRun)
+{
+    const fs::path folder = kestotest::ScratchFolder("commands-menu-drop");
+    const fs::path script = folder / "dropped.jsks";
+    WriteText(script, "ks.trace('must not run')\n");
+    ASSERT_TRUE(h.Choose({"Window", "Output"}));
+    ConsolePanel* panel = ConsolePanel::GetInstance();
+    ASSERT_TRUE(panel);
+    panel->ClearOutput();
+    QMimeData words;
+    words.setText(QStringLiteral("words"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the window, as the drag manager hands a drop to the
+    // widget that took the drag.
+    QObject* window = h.Window();
+    window->event(&enter);
+    EXPECT_FALSE(enter.isAccepted()) << "only files are taken";
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(script.string())), QUrl(QStringLiteral("https://x/y.jsks"))});
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    window->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    h.SettleUntil([&] { return h.app.GetActiveDocument() && h.app.GetActiveDocument()->IsTextDocument(); });
+    ASSERT_TRUE(h.app.GetActiveDocument());
+    EXPECT_TRUE(h.app.GetActiveDocument()->IsTextDocument());
+    EXPECT_EQ(h.app.GetActiveDocument()->GetTitle(), u"dropped.jsks");
+    h.Settle();
+    EXPECT_EQ(panel->GetOutput(), u"");
 }
 
 } // namespace
