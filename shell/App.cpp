@@ -409,6 +409,23 @@ void ReportOpenError(const DocumentOpenError& e)
 
 }  // namespace
 
+bool App::RevertDocument(BaseDocument* document)
+{
+    if (!document || !document->CanRevertDocument())
+        return false;
+    const std::u16string path = document->GetPathName();
+    // The view goes with its document.
+    if (!CloseSpecificDocument(document, true))
+        return false;
+    File file(path);
+    try {
+        return OpenDocument(&file) != nullptr;
+    } catch (const DocumentOpenError& e) {
+        ReportOpenError(e);
+    }
+    return false;
+}
+
 void App::DoOpenDroppedFiles(const std::vector<std::u16string>& files)
 {
     for (const std::u16string& path : files) {

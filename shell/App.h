@@ -211,6 +211,11 @@ public:
     bool AreAnyDocumentsOpen(bool modifiedOnly) const;
     // Without force a refusal of the document keeps it open (false).
     bool CloseSpecificDocument(orrin::document::DocumentInterface* document, bool force);
+    // Reads the document again from its file, unasked: it closes without
+    // saving and its file opens in its place. Nothing happens to a document
+    // that cannot be reverted (no changes, or its file gone or read-only).
+    // True when it was reverted.
+    bool RevertDocument(BaseDocument* document);
     // prompt false first marks every document unmodified. Closes last to
     // first; the first refusal stops. True when all are closed.
     bool CloseAllOpenDocuments(bool prompt);

@@ -93,19 +93,10 @@ bool DocumentView::HandleFileRevert()
         return true;
     const int answer = tarvel::alerts::DoRevertDocumentAlert();
     App* app = App::GetApp();
-    const std::u16string path = document.GetPathName();
-    if (answer != alertstyle::kAnswerOk || !app || !FileExistsAt(path))
+    if (answer != alertstyle::kAnswerOk || !app || !FileExistsAt(document.GetPathName()))
         return true;
-    // The view goes with its document: nothing of this object is used below.
-    app->CloseSpecificDocument(&document, true);
-    File file(path);
-    try {
-        app->OpenDocument(&file);
-    } catch (const DocumentOpenError& e) {
-        if (!e.WasReported())
-            SketchUtilities::DisplayMessageBox(revozodod::utility::UTF8to16(e.what()).c_str(),
-                                               alertstyle::kOk | alertstyle::kIconStop, true);
-    }
+    // The view goes with its document: nothing of this object is used after.
+    app->RevertDocument(&document);
     return true;
 }
 

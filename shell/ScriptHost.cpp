@@ -80,6 +80,7 @@ void App::InstallScriptHost()
             // Closed, or kept by the user: later requests are accepted again.
             JSDeferClose::ClearDeferredClose(drawing);
         };
+        actions.revert = [this](CSketchDoc* drawing) { RevertDocument(GetKsDocumentForSketchDoc(drawing)); };
         actions.closeAll = [this](bool prompt) { CloseAllOpenDocuments(prompt); };
         JSDeferClose::SetActions(std::move(actions));
     });

@@ -7,6 +7,7 @@
 #include "AppFramework/DocumentBase.h"
 #include "Preferences/KSPreferences.h"
 #include "Dialogs/tests/AlertTestSupport.h"
+#include "JavaScript/Interp/JSDeferClose.h"
 #include "ShellTestSupport.h"
 #include "XKS/XKSDocumentDump.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -225,6 +226,34 @@ TEST_F(KsDocumentTest, StoredFileTypeIndexIsClampedToTheFilters)
         EXPECT_EQ(dialogs.requests[0].filterIndex, shown) << stored;
         EXPECT_EQ(dialogs.requests[0].initialFolder, U16(folder));
     }
+}
+
+TEST_F(KsDocumentTest, AScriptsRevertReadsTheSavedDrawingUnaskedOnceItsBracketsEnd)
+{
+    const fs::path package = kestotest::MakeDrawingDocument(folder / "r.ksa");
+    KsDocument* document = Open(package);
+    ASSERT_TRUE(document);
+    const std::string before = XKSDocumentDump(document->GetSketchDoc());
+    // Unchanged, there is nothing to revert: the same document stays.
+    JSDeferClose::RevertDocumentNow(document->GetSketchDoc());
+    ASSERT_EQ(app->GetActiveDocument(), document);
+
+    kestotest::AddOvalLayer(*document->GetSketchDoc(), 3000);
+    alerttest::BoxDriver boxes(alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonCancel));
+    {
+        // Asked for while the drawing is in use, it waits.
+        JSDeferClose bracket(document->GetSketchDoc());
+        JSDeferClose::RevertDocumentDeferred(document->GetSketchDoc());
+        EXPECT_EQ(app->GetActiveDocument(), document);
+        EXPECT_TRUE(document->DoIsDirty());
+    }
+    EXPECT_TRUE(boxes.seen.empty()) << "a script's revert asks nothing";
+    EXPECT_TRUE(alerts.texts.empty());
+    auto* reverted = dynamic_cast<KsDocument*>(app->GetActiveDocument());
+    ASSERT_TRUE(reverted);
+    EXPECT_EQ(app->GetDocuments().size(), 1u);
+    EXPECT_FALSE(reverted->DoIsDirty());
+    EXPECT_EQ(XKSDocumentDump(reverted->GetSketchDoc()), before);
 }
 
 TEST_F(KsDocumentTest, RevertCloseQuestionAndOpenOfBothForms)
