@@ -1036,6 +1036,9 @@ void App::SetActiveDocument(BaseDocument* document)
 
 CSketchView* App::GetActiveSketchView() const
 {
+    // A script working on a view behind another tab has it count as active.
+    if (JSInterp* host = JSInterp::GetInstance(); host && host->GetForcedSketchView())
+        return host->GetForcedSketchView();
     return m_panelHost ? m_panelHost->ActiveSketchView() : nullptr;
 }
 

@@ -278,7 +278,8 @@ public:
     // ---- document tabs (none without a tab host)
     void SetSketchViewPanelHost(SketchViewPanelHost* host) { m_panelHost = host; }
     SketchViewPanelHost* GetSketchViewPanelHost() const { return m_panelHost; }
-    // The stage view commands act on: that of the current document tab.
+    // The stage view commands act on: that of the current document tab, or
+    // the one a script forces while it works there.
     CSketchView* GetActiveSketchView() const;
     SketchViewPanel* GetActiveSketchViewPanel() const;
     SketchViewPanel* GetSketchViewPanelForSketchView(CSketchView* view) const;

@@ -13,6 +13,7 @@
 #include "Dialogs/standin/VideoImportWizard.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "Library/panel/LibraryPanel.h"
+#include "Stage/ViewCommandHandler.h"
 #include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "TarvelPanels/ConsolePanel.h"
@@ -34,6 +35,7 @@
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
+#include "shell/SketchViewPanelHost.h"
 #include "shell/window/VideoDeploymentScript.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/documenttabs/DocumentTabs.h"
@@ -123,6 +125,10 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Alt-clicks with the rectangle and oval tools ask the shape's size first.
     tarvel::dialogs::InstallPresetShapeDialogs();
     tarvel::dialogs::InstallMoveGuideDialog();
+    // A script class's operation on a stage view of a document behind
+    // another tab hands the application's commands to that view's document
+    // view while it works there.
+    InstallForcedViewActivation();
     // Scripts' prompt() asks on the generic prompt.
     JSUtility::InstallPromptRunner([](const CString& message, const CString& text) {
         return tarvel::dialogs::DoGenericPromptIlskDialog(message, text);
@@ -216,11 +222,43 @@ std::u16string ApplicationWindow::GetStatusLine() const
     return m_statusLine ? m_statusLine->Line() : std::u16string();
 }
 
+void ApplicationWindow::InstallForcedViewActivation()
+{
+    // The document view of a document's current tab.
+    auto viewOf = [this](BaseDocument* document) -> DocumentView* {
+        if (!document)
+            return nullptr;
+        SketchViewPanelHost* host = m_app.GetSketchViewPanelHost();
+        DocumentView* view = host ? host->ViewOf(document) : nullptr;
+        return view ? view : &document->GetView();
+    };
+    JSInterp::ViewActivation activation;
+    activation.frontView = [this, viewOf]() -> void* { return viewOf(m_app.GetActiveDocument()); };
+    activation.drawingOf = [](void* view) -> CSketchDoc* {
+        CSketchView* stage = view ? static_cast<DocumentView*>(view)->GetSketchView() : nullptr;
+        return stage ? stage->GetDocument() : nullptr;
+    };
+    activation.force = [this, viewOf](void*, CSketchView* stage) {
+        for (const auto& document : m_app.GetDocuments()) {
+            DocumentView* view = viewOf(static_cast<BaseDocument*>(document.get()));
+            if (view && view->GetSketchView() == stage) {
+                ViewCommandHandler::GetInstance()->ActivateView(view);
+                return;
+            }
+        }
+    };
+    activation.restore = [](CSketchView*, void* to) {
+        ViewCommandHandler::GetInstance()->ActivateView(static_cast<DocumentView*>(to));
+    };
+    JSInterp::SetViewActivation(std::move(activation));
+}
+
 void ApplicationWindow::Close()
 {
     m_statusLine.reset();
     m_outputTrace.reset();
     JSUtility::InstallPromptRunner(nullptr);
+    JSInterp::SetViewActivation({});
     if (m_open) {
         if (m_colorPicker)
             m_app.GetCommandHandler().RemoveAttachment(m_colorPicker.get());

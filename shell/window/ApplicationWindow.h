@@ -65,6 +65,7 @@ public:
     swfviewer::TestMovieWindows* GetMovieWindows() const { return m_movies.get(); }
 
 private:
+    void InstallForcedViewActivation();
     class StatusLineTrace;
 
     App& m_app;

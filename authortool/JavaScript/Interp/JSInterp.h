@@ -204,6 +204,41 @@ public:
     // The active stage view: the forced one first, else the one last
     // activated; null for none.
     CSketchView* GetActiveSketchView() const { return m_forcedView ? m_forcedView : m_activeView; }
+    CSketchView* GetForcedSketchView() const { return m_forcedView; }
+
+    // While one lives, a script class's operation on the stage view of one
+    // document works there though another document's tab is in front: the
+    // view counts as the active stage view (null: the active one), and the
+    // application's commands go to its document view. When it ends, the
+    // document view in front before gets them back, unless `keep` is set.
+    // Forcing the view of the document in front changes nothing.
+    class stForceActiveSketchView {
+    public:
+        explicit stForceActiveSketchView(CSketchView* view = nullptr, bool keep = false);
+        ~stForceActiveSketchView();
+        stForceActiveSketchView(const stForceActiveSketchView&) = delete;
+        stForceActiveSketchView& operator=(const stForceActiveSketchView&) = delete;
+
+    private:
+        void* m_previous = nullptr;
+        bool m_keep = false;
+    };
+    // How the application hands its commands to a forced view's document
+    // view and back (it installs this; without it no view is forced).
+    // Document views are opaque here.
+    struct ViewActivation {
+        // The document view in front; null for none.
+        std::function<void*()> frontView;
+        // The drawing a document view shows; null for other kinds.
+        std::function<CSketchDoc*(void* view)> drawingOf;
+        // The commands go from the document view `from` to the one that
+        // holds the stage view.
+        std::function<void(void* from, CSketchView* stage)> force;
+        // They go back to `to` (from the forced stage view's document view,
+        // or from whichever has them when `stage` is null).
+        std::function<void(CSketchView* stage, void* to)> restore;
+    };
+    static void SetViewActivation(ViewActivation activation);
 
     // Model objects as script objects, in the scope of their document: made
     // on the first conversion (null without the document's scope, for a

@@ -1,0 +1,52 @@
+// The forced active view in the whole main window, offscreen: while a
+// script works on the drawing behind the tab in front, that drawing's stage
+// view is the active one and its document view gets the commands; then the
+// tab in front gets them back, unless the view is kept.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include <gtest/gtest.h>
+
+#include "JavaScript/Interp/JSInterp.h"
+#include "Stage/ViewCommandHandler.h"
+
+namespace {
+
+using kestotest::AppWindowHarness;
+
+CSketchView* CommandsView()
+{
+    kestopro::DocumentView* view = ViewCommandHandler::GetInstance()->GetActiveView();
+    return view ? view->GetSketchView() : nullptr;
+}
+
+TEST(ForcedViewWindow, AScriptWorksOnTheDrawingBehindAndTheTabInFrontGetsTheCommandsBack)
+{
+    AppWindowHarness h("kesto_shell_commands_tests");
+    CSketchView* behind = h.NewDrawing();
+    CSketchView* front = h.NewDrawing();
+    ASSERT_TRUE(behind && front && behind != front);
+    ASSERT_EQ(h.app.GetActiveSketchView(), front);
+    ASSERT_EQ(CommandsView(), front);
+    {
+        JSInterp::stForceActiveSketchView force(behind);
+        EXPECT_EQ(h.app.GetActiveSketchView(), behind);
+        EXPECT_EQ(JSInterp::GetInstance()->GetActiveSketchView(), behind);
+        EXPECT_EQ(CommandsView(), behind);
+        // Forcing the view in front changes nothing.
+        JSInterp::stForceActiveSketchView again(behind);
+    }
+    EXPECT_EQ(h.app.GetActiveSketchView(), front);
+    EXPECT_EQ(CommandsView(), front);
+    {
+        // The view of the document in front is forced as it stands.
+        JSInterp::stForceActiveSketchView same(front);
+        EXPECT_EQ(JSInterp::GetInstance()->GetForcedSketchView(), nullptr);
+    }
+    {
+        JSInterp::stForceActiveSketchView kept(behind, true);
+    }
+    EXPECT_EQ(CommandsView(), behind) << "a kept view keeps the commands";
+    EXPECT_EQ(h.app.GetActiveSketchView(), front) << "the forced view itself ends with its scope";
+}
+
+} // namespace
