@@ -35,15 +35,11 @@ public:
     CFrameSelectionList list;
 };
 
-class EventWatchTest : public HostTest {
+class EventWatchTest : public DocumentHostTest {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
-        ObjectStoreClassInit();
-        doc = std::make_unique<CSketchDoc>(0);
-        ASSERT_TRUE(doc->OnNewDocument());
-        doc->FreeTransactions(0);
+        DocumentHostTest::SetUp();
         page = doc->GetFirstPage();
         content = page->GetContent();
         ASSERT_TRUE(content);
@@ -58,9 +54,7 @@ protected:
     void TearDown() override
     {
         view.reset();
-        Host().ReleaseDocumentScope(doc.get());
-        doc.reset();
-        HostTest::TearDown();
+        DocumentHostTest::TearDown();
     }
     CString Seen()
     {
@@ -85,7 +79,6 @@ protected:
         return layer;
     }
 
-    std::unique_ptr<CSketchDoc> doc;
     CDocumentPage* page = nullptr;
     CPicPage* content = nullptr;
     std::unique_ptr<ListedView> view;

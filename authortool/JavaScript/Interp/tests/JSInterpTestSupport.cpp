@@ -1,5 +1,7 @@
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 
+#include "ObjectStore/ObjectStoreInit.h"
+
 #include <fstream>
 
 #include <jsapi.h>
@@ -108,6 +110,22 @@ void HostTest::DefineAdvance(JsksDoc* scope)
     JS::RootedObject window(cx, scope->GetJavaScriptRoot());
     JSAutoRealm realm(cx, window);
     ASSERT_TRUE(JS_DefineFunction(cx, window, "advance", Advance, 1, 0));
+}
+
+void DocumentHostTest::SetUp()
+{
+    HostTest::SetUp();
+    ObjectStoreClassInit();
+    doc = std::make_unique<CSketchDoc>(0);
+    ASSERT_TRUE(doc->OnNewDocument());
+    doc->FreeTransactions(0);
+}
+
+void DocumentHostTest::TearDown()
+{
+    Host().ReleaseDocumentScope(doc.get());
+    doc.reset();
+    HostTest::TearDown();
 }
 
 }  // namespace jstest

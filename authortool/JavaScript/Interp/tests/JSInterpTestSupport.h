@@ -4,11 +4,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
@@ -68,6 +70,15 @@ protected:
     std::filesystem::path m_folder;
     RecordingAlerts m_alerts;
     RecordingOutput m_output;
+};
+
+// A host with one new drawing document (its history empty); the document's
+// scope goes before the document.
+class DocumentHostTest : public HostTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<CSketchDoc> doc;
 };
 
 }  // namespace jstest

@@ -61,15 +61,11 @@ const char* ClassName(JSObject* obj)
     return obj ? JS::GetClass(obj)->name : "(none)";
 }
 
-class ObjectLinkTest : public HostTest {
+class ObjectLinkTest : public DocumentHostTest {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
-        ObjectStoreClassInit();
-        doc = std::make_unique<CSketchDoc>(0);
-        ASSERT_TRUE(doc->OnNewDocument());
-        doc->FreeTransactions(0);
+        DocumentHostTest::SetUp();
         s_doc = doc.get();
         page = doc->GetFirstPage();
         ASSERT_TRUE(page && page->GetContent());
@@ -88,10 +84,8 @@ protected:
     void TearDown() override
     {
         s_element = nullptr;
-        Host().ReleaseDocumentScope(doc.get());
-        doc.reset();
         s_doc = nullptr;
-        HostTest::TearDown();
+        DocumentHostTest::TearDown();
     }
     // Runs the text in the document's scope.
     CString Run(const std::u16string& script, int* outcome = nullptr)
@@ -110,7 +104,6 @@ protected:
         return obj;
     }
 
-    std::unique_ptr<CSketchDoc> doc;
     CDocumentPage* page = nullptr;
     CPicObj* layer = nullptr;
     CPicFrame* frame = nullptr;

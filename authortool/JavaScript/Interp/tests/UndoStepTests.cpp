@@ -27,15 +27,11 @@ bool EditDocument(JSContext* cx, unsigned argc, JS::Value* vp)
     return true;
 }
 
-class UndoStepTest : public HostTest {
+class UndoStepTest : public DocumentHostTest {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
-        ObjectStoreClassInit();
-        doc = std::make_unique<CSketchDoc>(0);
-        ASSERT_TRUE(doc->OnNewDocument());
-        doc->FreeTransactions(0);
+        DocumentHostTest::SetUp();
         s_editedDoc = doc.get();
         Host().DocumentActivated(doc.get());
         JsksDoc* scope = Host().GetDocumentScope(doc.get());
@@ -47,17 +43,14 @@ protected:
     }
     void TearDown() override
     {
-        Host().ReleaseDocumentScope(doc.get());
-        doc.reset();
         s_editedDoc = nullptr;
-        HostTest::TearDown();
+        DocumentHostTest::TearDown();
     }
     EDIT_TYPE NewestStep() const
     {
         TransactionDescriptor descriptor;
         return doc->GetNextUndoDescriptor(descriptor) ? descriptor.GetEditType() : EDIT_TYPE(-1);
     }
-    std::unique_ptr<CSketchDoc> doc;
 };
 
 TEST_F(UndoStepTest, ACommandIsOneRunCommandStep)
