@@ -1,5 +1,7 @@
 // The script events the host derives from the model's messages: a saved
 // document (documentSaved), a view showing another page (timelineChanged),
+// a movie being published (prePublish at once, postPublish when the
+// application is next idle),
 // and what an edit changed in the active stage view: its selected layers
 // (layerChanged), its frame or frame selection (frameChanged) and its
 // selected stage objects (selectionChanged), found by comparing the view
@@ -17,7 +19,9 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 #include "ksadocmodel/messaging/src/Messages.h"
+#include "orrin/IdleTasks.h"
 
 namespace msg = ksadocmodel::messaging;
 
@@ -101,7 +105,8 @@ class JSInterp::EventWatch : private msg::ConstListener<msg::CreateTransactionMe
                              private msg::ConstListener<msg::CompleteTransactionMessage>,
                              private msg::ConstListener<msg::DocumentSavedMessage>,
                              private orrin::messaging::Listener<const kestopro::messaging::NewActivePageMessage&>,
-                             private orrin::messaging::Listener<const UnlinkSketchViewMessage&> {
+                             private orrin::messaging::Listener<const UnlinkSketchViewMessage&>,
+                             private orrin::messaging::Listener<const ksacompiler::messaging::PreSWFPublishMessage&> {
 public:
     explicit EventWatch(JSInterp& host) : m_host(host)
     {
@@ -112,6 +117,8 @@ public:
         orrin::messaging::Listener<const kestopro::messaging::NewActivePageMessage&>::ListenTo(
             kestopro::messaging::GetNewActivePageBroadcaster());
         orrin::messaging::Listener<const UnlinkSketchViewMessage&>::ListenTo(GetUnlinkSketchViewBroadcaster());
+        orrin::messaging::Listener<const ksacompiler::messaging::PreSWFPublishMessage&>::ListenTo(
+            ksacompiler::messaging::GetPreSWFPublishMessageBroadcaster());
     }
 
     // A frame of the view became active.
@@ -226,6 +233,12 @@ private:
             JSInterp::RunJSEventListener(kTimelineChanged);
     }
     void ListenToMessage(const UnlinkSketchViewMessage& message) override { m_host.SketchViewGone(message.view); }
+    void ListenToMessage(const ksacompiler::messaging::PreSWFPublishMessage&) override
+    {
+        JSInterp::RunJSEventListener(kPrePublish);
+        // The movie is built by then.
+        orrin::uisupport::IdleTaskQueue::Get().Post([] { JSInterp::RunJSEventListener(kPostPublish); });
+    }
 
     JSInterp& m_host;
     CSketchView* m_view = nullptr;

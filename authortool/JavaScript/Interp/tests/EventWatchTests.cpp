@@ -1,5 +1,6 @@
 // The events the host derives: documentSaved for any saved document,
-// timelineChanged when the active view shows another page, the activated
+// timelineChanged when the active view shows another page, prePublish and
+// postPublish around a publish, the activated
 // stage view's documentChanged, and what an edit changed in the active view
 // (layerChanged, frameChanged, selectionChanged); and the selected layers
 // those comparisons use.
@@ -21,7 +22,9 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "Utility/MasterHandlers.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 #include "ksadocmodel/messaging/src/Messages.h"
+#include "orrin/IdleTasks.h"
 
 namespace jstest {
 namespace {
@@ -114,6 +117,17 @@ TEST_F(EventWatchTest, ASavedDocumentAndAnotherPageOfTheActiveViewFireTheirEvent
     ListedView other;
     kestopro::messaging::GetNewActivePageBroadcaster().BroadcastMessage({&other, page});
     EXPECT_EQ(Seen(), CString(u"")) << "a view that is not the active one";
+}
+
+TEST_F(EventWatchTest, APublishFiresPrePublishAtOnceAndPostPublishWhenTheApplicationIsNextIdle)
+{
+    orrin::uisupport::IdleTaskQueue::Get().Clear();
+    Eval(u"['prePublish', 'postPublish'].forEach(function (name) {"
+         u" ks.addEventListener(name, function () { seen.push(name); }); });");
+    ksacompiler::messaging::GetPreSWFPublishMessageBroadcaster().BroadcastMessage({});
+    EXPECT_EQ(Eval(u"seen.join(',')"), CString(u"prePublish"));
+    orrin::uisupport::IdleTaskQueue::Get().RunAll();
+    EXPECT_EQ(Seen(), CString(u"prePublish,postPublish"));
 }
 
 TEST_F(EventWatchTest, AnEditFiresWhatItChangedInTheActiveView)
