@@ -39,6 +39,7 @@
 #include "shell/window/VideoDeploymentScript.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/documenttabs/DocumentTabs.h"
+#include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/WindowPanelCommands.h"
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/front/StartPageFront.h"
@@ -49,6 +50,9 @@
 
 #include <QMainWindow>
 #include <QStatusBar>
+
+#include <functional>
+#include <memory>
 
 namespace kestopro {
 
@@ -200,6 +204,9 @@ void ApplicationWindow::Open()
     // Panels without a class yet are not offered (they would open empty).
     pellowhost::WindowPanelCommands::SetStandInPanelsDisabled(true);
     m_panels = std::make_unique<pellowhost::PanelHostFront>(m_app, m_front.GetMainWindow());
+    // Scripts hear of a change of the interface's theme.
+    if (pellowhost::PellowWorkspace* workspace = m_app.GetPanelWorkspace())
+        workspace->AddThemeChangedFunction(std::make_shared<std::function<void()>>([] { JSInterp::ThemeChanged(); }));
     // Window > Color Picker...
     m_colorPicker = std::make_unique<ColorPickerCommand>();
     m_app.GetCommandHandler().AddAttachment(m_colorPicker.get());

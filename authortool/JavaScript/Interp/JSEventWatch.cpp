@@ -287,6 +287,11 @@ void JSInterp::SketchViewGone(CSketchView* view)
         m_eventWatch->ViewGone(view);
 }
 
+void JSInterp::ThemeChanged()
+{
+    RunJSEventListener(kThemeChanged);
+}
+
 void JSInterp::ActiveFrameChanged(CSketchView* view)
 {
     if (m_eventWatch)

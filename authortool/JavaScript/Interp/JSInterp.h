@@ -201,6 +201,8 @@ public:
     // A view's active frame changed (playback, stepping, the timeline):
     // frameChanged, unless an edit under way reports it when it ends.
     void ActiveFrameChanged(CSketchView* view);
+    // The interface's theme changed: themeChanged.
+    static void ThemeChanged();
     // The active stage view: the forced one first, else the one last
     // activated; null for none.
     CSketchView* GetActiveSketchView() const { return m_forcedView ? m_forcedView : m_activeView; }

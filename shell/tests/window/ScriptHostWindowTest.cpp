@@ -1,13 +1,15 @@
-// The forced active view in the whole main window, offscreen: while a
-// script works on the drawing behind the tab in front, that drawing's stage
-// view is the active one and its document view gets the commands; then the
-// tab in front gets them back, unless the view is kept.
+// The script host in the whole main window, offscreen: the forced active
+// view (while a script works on the drawing behind the tab in front, that
+// drawing's stage view is the active one and its document view gets the
+// commands; then the tab in front gets them back, unless the view is kept),
+// and the interface's theme change reaching scripts.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <gtest/gtest.h>
 
 #include "JavaScript/Interp/JSInterp.h"
 #include "Stage/ViewCommandHandler.h"
+#include "nubraui/ui/Theme.h"
 
 namespace {
 
@@ -47,6 +49,19 @@ TEST(ForcedViewWindow, AScriptWorksOnTheDrawingBehindAndTheTabInFrontGetsTheComm
     }
     EXPECT_EQ(CommandsView(), behind) << "a kept view keeps the commands";
     EXPECT_EQ(h.app.GetActiveSketchView(), front) << "the forced view itself ends with its scope";
+}
+
+TEST(ScriptHostWindow, ATurnOfTheThemeReachesTheScriptsListeners)
+{
+    AppWindowHarness h("kesto_shell_commands_tests");
+    JsksDoc* scope = JSInterp::GetInstance()->GetFirstScope();
+    ASSERT_TRUE(scope);
+    CString result;
+    JSInterp::ExecuteScript(scope, u"var turns = 0; ks.addEventListener('themeChanged', function () { turns++; })",
+                            CString(u"theme.jsks"), 1, CString(), &result);
+    nubraui::ui::AnnounceThemeChange();
+    JSInterp::ExecuteScript(scope, u"turns", CString(u"theme.jsks"), 1, CString(), &result);
+    EXPECT_EQ(result, CString(u"1"));
 }
 
 } // namespace
