@@ -197,8 +197,6 @@ JSObject* JSInterp::PicObjToJSObject(CPicObj* obj, CSketchDoc* doc)
             doc, "Frame", obj, [frame] { return frame->GetJSPicObjDataForFrame(); },
             [frame](JSLinkRecord* link) { frame->SetJSPicObjDataForFrame(link); });
     }
-    if (JSObject* linked = LinkedObject(obj->GetJSPicObjData()))
-        return linked;
     const char* className = ClassOfPicObj(*obj);
     if (!className)
         return nullptr;
