@@ -64,6 +64,15 @@ struct ViewPlayMessage
     int state = kStarted;
 };
 
+// The mouse moved over a stage view: the view and the point, in the stage
+// node's coordinates.
+struct SketchViewMouseMoveMessage
+{
+    CSketchView* view = nullptr;
+    float x = 0;
+    float y = 0;
+};
+
 orrin::messaging::Broadcaster<const UpdateTracksMessage&>& GetUpdateTracksMessageBroadcaster();
 orrin::messaging::Broadcaster<const UpdateLayersMessage&>& GetUpdateLayersMessageBroadcaster();
 orrin::messaging::Broadcaster<const UpdateFPSMessage&>& GetUpdateFPSMessageBroadcaster();
@@ -71,5 +80,6 @@ orrin::messaging::Broadcaster<const ActiveFrameChangedMessage&>& GetActiveFrameC
 orrin::messaging::Broadcaster<const NewActivePageMessage&>& GetNewActivePageBroadcaster();
 orrin::messaging::Broadcaster<const SetPlayModeMessage&>& GetSetPlayModeMessageBroadcaster();
 orrin::messaging::Broadcaster<const ViewPlayMessage&>& GetViewPlayMessageBroadcaster();
+orrin::messaging::Broadcaster<const SketchViewMouseMoveMessage&>& GetSketchViewMouseMoveMessageBroadcaster();
 
 } // namespace kestopro::messaging

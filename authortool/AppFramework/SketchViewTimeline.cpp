@@ -57,6 +57,12 @@ orrin::messaging::Broadcaster<const ViewPlayMessage&>& GetViewPlayMessageBroadca
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<const SketchViewMouseMoveMessage&>& GetSketchViewMouseMoveMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const SketchViewMouseMoveMessage&> broadcaster;
+    return broadcaster;
+}
+
 } // namespace kestopro::messaging
 
 namespace kmsg = kestopro::messaging;

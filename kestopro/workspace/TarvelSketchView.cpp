@@ -7,6 +7,7 @@
 #include "AppFramework/FocusManager.h"
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"
+#include "AppFramework/SketchViewMessages.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "History/Undo.h"
 #include "ObjectStore/PicText.h"
@@ -557,6 +558,10 @@ bool TarvelSketchView::UI_DoMouseEvent(UI_Node* node, const MouseEvent& event)
         TOOL* tool = tools->UpdateEraserTipActive(event) ? static_cast<TOOL*>(tools->EraserTip()) : tools->GetActiveTool();
         if (tool && tool->UI_DoMouseEvent(this, event) && event.GetAction() == MouseEvent::kWheel)
             return true;
+    }
+    if (event.GetAction() == MouseEvent::kMove) {
+        const nubraui::ui::PointF at = event.GetPosition();
+        kestopro::messaging::GetSketchViewMouseMoveMessageBroadcaster().BroadcastMessage({this, at.x, at.y});
     }
     if (event.GetAction() != MouseEvent::kWheel)
         return false;

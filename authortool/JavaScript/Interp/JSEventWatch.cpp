@@ -1,7 +1,8 @@
 // The script events the host derives from the model's messages: a saved
 // document (documentSaved), a view showing another page (timelineChanged),
 // a movie being published (prePublish at once, postPublish when the
-// application is next idle),
+// application is next idle), the mouse moving over the active stage view
+// (mouseMove),
 // and what an edit changed in the active stage view: its selected layers
 // (layerChanged), its frame or frame selection (frameChanged) and its
 // selected stage objects (selectionChanged), found by comparing the view
@@ -106,7 +107,8 @@ class JSInterp::EventWatch : private msg::ConstListener<msg::CreateTransactionMe
                              private msg::ConstListener<msg::DocumentSavedMessage>,
                              private orrin::messaging::Listener<const kestopro::messaging::NewActivePageMessage&>,
                              private orrin::messaging::Listener<const UnlinkSketchViewMessage&>,
-                             private orrin::messaging::Listener<const ksacompiler::messaging::PreSWFPublishMessage&> {
+                             private orrin::messaging::Listener<const ksacompiler::messaging::PreSWFPublishMessage&>,
+                             private orrin::messaging::Listener<const kestopro::messaging::SketchViewMouseMoveMessage&> {
 public:
     explicit EventWatch(JSInterp& host) : m_host(host)
     {
@@ -119,6 +121,8 @@ public:
         orrin::messaging::Listener<const UnlinkSketchViewMessage&>::ListenTo(GetUnlinkSketchViewBroadcaster());
         orrin::messaging::Listener<const ksacompiler::messaging::PreSWFPublishMessage&>::ListenTo(
             ksacompiler::messaging::GetPreSWFPublishMessageBroadcaster());
+        orrin::messaging::Listener<const kestopro::messaging::SketchViewMouseMoveMessage&>::ListenTo(
+            kestopro::messaging::GetSketchViewMouseMoveMessageBroadcaster());
     }
 
     // A frame of the view became active.
@@ -233,6 +237,11 @@ private:
             JSInterp::RunJSEventListener(kTimelineChanged);
     }
     void ListenToMessage(const UnlinkSketchViewMessage& message) override { m_host.SketchViewGone(message.view); }
+    void ListenToMessage(const kestopro::messaging::SketchViewMouseMoveMessage& message) override
+    {
+        if (message.view && message.view == m_host.GetActiveSketchView())
+            JSInterp::RunJSEventListener(kMouseMove);
+    }
     void ListenToMessage(const ksacompiler::messaging::PreSWFPublishMessage&) override
     {
         JSInterp::RunJSEventListener(kPrePublish);

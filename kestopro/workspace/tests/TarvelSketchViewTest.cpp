@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchViewMessages.h"
+
 #include <cmath>
 #include <memory>
 
@@ -264,6 +266,25 @@ TEST_F(StageNodeTest, CommandWheelZoomsAroundTheMouseAndAPlainWheelIsLeftToTheSc
     plain.SetWheelDelta(120);
     EXPECT_FALSE(view->UI_DoMouseEvent(view.get(), plain));
     EXPECT_EQ(view->GetScale(), 3276);
+}
+
+TEST_F(StageNodeTest, AMouseMoveIsToldWithTheViewAndItsPointAndNothingElseIs)
+{
+    struct MoveEar : orrin::messaging::Listener<const kestopro::messaging::SketchViewMouseMoveMessage&> {
+        void ListenToMessage(const kestopro::messaging::SketchViewMouseMoveMessage& m) override
+        {
+            heard.push_back(m);
+        }
+        std::vector<kestopro::messaging::SketchViewMouseMoveMessage> heard;
+    } ear;
+    ear.ListenTo(kestopro::messaging::GetSketchViewMouseMoveMessageBroadcaster());
+    EXPECT_FALSE(view->UI_DoMouseEvent(view.get(), MouseEvent(MouseEvent::kMove, 0, 0, PointF{30, 40}, 0)));
+    view->UI_DoMouseEvent(view.get(), MouseEvent(MouseEvent::kPress, 1, 1, PointF{30, 40}, 0));
+    view->UI_DoMouseEvent(view.get(), MouseEvent(MouseEvent::kRelease, 1, 1, PointF{30, 40}, 0));
+    ASSERT_EQ(ear.heard.size(), 1u);
+    EXPECT_EQ(ear.heard[0].view, view.get());
+    EXPECT_EQ(ear.heard[0].x, 30.0f);
+    EXPECT_EQ(ear.heard[0].y, 40.0f);
 }
 
 TEST_F(StageNodeTest, ANewDocumentOpensAt100PercentCentredAndViewFitIsDropped)

@@ -1,5 +1,6 @@
 // The events the host derives: documentSaved for any saved document,
-// timelineChanged when the active view shows another page, prePublish and
+// timelineChanged when the active view shows another page, mouseMove over
+// it, prePublish and
 // postPublish around a publish, the activated
 // stage view's documentChanged, and what an edit changed in the active view
 // (layerChanged, frameChanged, selectionChanged); and the selected layers
@@ -106,7 +107,7 @@ TEST_F(EventWatchTest, AnActivatedStageViewIsTheActiveOneAndItsDocumentTheActive
     EXPECT_EQ(Host().GetActiveDocument(), nullptr);
 }
 
-TEST_F(EventWatchTest, ASavedDocumentAndAnotherPageOfTheActiveViewFireTheirEvents)
+TEST_F(EventWatchTest, ASavedDocumentAnotherPageAndTheMouseOverTheActiveViewFireTheirEvents)
 {
     ksadocmodel::messaging::GetDocumentSavedMessageBroadcaster().BroadcastMessage({});
     EXPECT_EQ(Seen(), CString(u"documentSaved"));
@@ -117,6 +118,11 @@ TEST_F(EventWatchTest, ASavedDocumentAndAnotherPageOfTheActiveViewFireTheirEvent
     ListedView other;
     kestopro::messaging::GetNewActivePageBroadcaster().BroadcastMessage({&other, page});
     EXPECT_EQ(Seen(), CString(u"")) << "a view that is not the active one";
+    // The mouse over the active view, and over another one.
+    Eval(u"ks.addEventListener('mouseMove', function () { seen.push('mouseMove'); });");
+    kestopro::messaging::GetSketchViewMouseMoveMessageBroadcaster().BroadcastMessage({view.get(), 10, 20});
+    kestopro::messaging::GetSketchViewMouseMoveMessageBroadcaster().BroadcastMessage({&other, 10, 20});
+    EXPECT_EQ(Seen(), CString(u"mouseMove"));
 }
 
 TEST_F(EventWatchTest, APublishFiresPrePublishAtOnceAndPostPublishWhenTheApplicationIsNextIdle)
