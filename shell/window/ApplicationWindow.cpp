@@ -245,17 +245,28 @@ void ApplicationWindow::InstallForcedViewActivation()
         CSketchView* stage = view ? static_cast<DocumentView*>(view)->GetSketchView() : nullptr;
         return stage ? stage->GetDocument() : nullptr;
     };
-    activation.force = [this, viewOf](void*, CSketchView* stage) {
+    // The timeline shows the stage view's page (none without a view).
+    auto bindTimeline = [](CSketchView* timelineOf, CSketchView* stage) {
+        if (tarvel::TarvelTrackControl* track = timelineOf->GenerallyDontUseThisTrackControl()) {
+            track->SetViewForTimeline(stage);
+            track->SetPage(stage ? stage->GetPage() : nullptr);
+        }
+    };
+    activation.force = [this, viewOf, bindTimeline](void*, CSketchView* stage) {
         for (const auto& document : m_app.GetDocuments()) {
             DocumentView* view = viewOf(static_cast<BaseDocument*>(document.get()));
             if (view && view->GetSketchView() == stage) {
                 ViewCommandHandler::GetInstance()->ActivateView(view);
+                bindTimeline(stage, stage);
                 return;
             }
         }
     };
-    activation.restore = [](CSketchView*, void* to) {
-        ViewCommandHandler::GetInstance()->ActivateView(static_cast<DocumentView*>(to));
+    activation.restore = [bindTimeline](CSketchView* stage, void* to) {
+        auto* view = static_cast<DocumentView*>(to);
+        ViewCommandHandler::GetInstance()->ActivateView(view);
+        if (stage)
+            bindTimeline(stage, view->GetSketchView());
     };
     JSInterp::SetViewActivation(std::move(activation));
 }

@@ -9,6 +9,7 @@
 
 #include "JavaScript/Interp/JSInterp.h"
 #include "Stage/ViewCommandHandler.h"
+#include "Timeline/TrackControl.h"
 #include "nubraui/ui/Theme.h"
 
 namespace {
@@ -19,6 +20,13 @@ CSketchView* CommandsView()
 {
     kestopro::DocumentView* view = ViewCommandHandler::GetInstance()->GetActiveView();
     return view ? view->GetSketchView() : nullptr;
+}
+
+// The stage view the timeline shows (null without the panel).
+CSketchView* TimelineView()
+{
+    tarvel::TarvelTrackControl* track = tarvel::FindTimelineTrackControl();
+    return track ? track->GetView() : nullptr;
 }
 
 TEST(ForcedViewWindow, AScriptWorksOnTheDrawingBehindAndTheTabInFrontGetsTheCommandsBack)
@@ -34,11 +42,13 @@ TEST(ForcedViewWindow, AScriptWorksOnTheDrawingBehindAndTheTabInFrontGetsTheComm
         EXPECT_EQ(h.app.GetActiveSketchView(), behind);
         EXPECT_EQ(JSInterp::GetInstance()->GetActiveSketchView(), behind);
         EXPECT_EQ(CommandsView(), behind);
-        // Forcing the view in front changes nothing.
+        EXPECT_EQ(TimelineView(), behind);
+        // Forcing the forced view again changes nothing.
         JSInterp::stForceActiveSketchView again(behind);
     }
     EXPECT_EQ(h.app.GetActiveSketchView(), front);
     EXPECT_EQ(CommandsView(), front);
+    EXPECT_EQ(TimelineView(), front);
     {
         // The view of the document in front is forced as it stands.
         JSInterp::stForceActiveSketchView same(front);
