@@ -184,7 +184,7 @@ ApplicationWindow::~ApplicationWindow()
 void ApplicationWindow::Open()
 {
     // The live stage's console commands.
-    livestage::StartupConsole();
+    StartupConsole();
     // A tab per drawing document in the main window.
     m_tabs = std::make_unique<DocumentTabHost>(m_app, m_front.GetMainWindow());
     // The panels around them (Window > Timeline, Tools, ...).
@@ -236,7 +236,7 @@ void ApplicationWindow::Close()
     tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
     m_startPage.reset();
     CSketchView::SetTestMovieRunner({});
-    livestage::ShutdownConsole();
+    ShutdownConsole();
     m_movies.reset();
     m_colorPicker.reset();
     m_tabs.reset();

@@ -21,7 +21,7 @@
 
 namespace {
 
-using LivePlayer = livestage::CStagePlayer;
+using LivePlayer = CStagePlayer;
 using recordingplayer::Log;
 
 using livestagetest::TestDocument;
@@ -129,8 +129,8 @@ TEST_F(LiveStageRecorded, DisplayObjectOperationsPassPixelsAndStageValues)
     cx.rb = -255;
     cx.CalcFlags();
     player.ApplyColorTransform(object, cx);
-    EXPECT_FALSE(player.ApplyFilters(object, {}));
-    EXPECT_TRUE(player.ApplyFilters(object, {player.IntToAtom(9)}));
+    EXPECT_FALSE(player.ApplyFilters(object, std::vector<QXAtom>{}));
+    EXPECT_TRUE(player.ApplyFilters(object, std::vector<QXAtom>{player.IntToAtom(9)}));
     EXPECT_EQ(Log().Lines("InvokeBoundMethod"),
               (std::vector<std::string>{
                   "InvokeBoundMethod SetFlagsAndBounds root int 77 int 1 int 2 num 1 num 2 num 10 num 5 true",
@@ -501,7 +501,7 @@ struct Identified {
 
 TEST(LiveStage, IdentifiersGrowPastRemovedOnesThenFillTheSmallestGap)
 {
-    livestage::StageIdMap<Identified> map;
+    StageIdMap<Identified> map;
     std::vector<Identified> objects(12);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(map.IdFor(&objects[static_cast<std::size_t>(i)]), i + 1);
@@ -512,7 +512,7 @@ TEST(LiveStage, IdentifiersGrowPastRemovedOnesThenFillTheSmallestGap)
     EXPECT_EQ(map.IdFor(&objects[4]), 12) << "a stale number is replaced";
     EXPECT_EQ(map.Find(0), nullptr);
 
-    livestage::StageIdMap<Identified> full;
+    StageIdMap<Identified> full;
     Identified low, top, fresh;
     full.Enter(1, &low);
     full.Enter(0xFFFFFF, &top);
@@ -525,7 +525,7 @@ TEST(LiveStage, IdentifiersGrowPastRemovedOnesThenFillTheSmallestGap)
 
 TEST(LiveStage, QueuesHoldEachObjectOnceInOrder)
 {
-    livestage::InsertionSet<Identified> queue;
+    InsertionSet<Identified> queue;
     Identified a, b, c;
     EXPECT_TRUE(queue.Add(&a));
     EXPECT_TRUE(queue.Add(&b));
