@@ -42,10 +42,19 @@ public:
 
 class IStagePlayer;
 
+// The flags of a drawing pass: a pass of the player, the active view's,
+// a view's drawing (not an export), a frame given.
+constexpr uint32_t kDrawActiveView = 0x1;
+constexpr uint32_t kDrawPass = 0x80;
+constexpr uint32_t kDrawViewDrawing = 0x2000;
+constexpr uint32_t kDrawFrameGiven = 0x8000;
+
 // The live-stage drawing request of an object.
 struct DrawContext
 {
     IStagePlayer* player = nullptr;
+    // The view drawn (null: an export).
+    CStagePlayerView* view = nullptr;
     int64_t parentKey = 0;
     long childIndex = 0;
     uint32_t flags = 0;

@@ -953,10 +953,17 @@ std::int32_t CStagePlayer::CallNative(QXAtom method, std::int32_t argc, QXAtom* 
     auto arg = [&](int i) -> QXAtom { return i >= 1 && i <= argc ? argv[i] : 0; };
     switch (number) {
     case 0:   // DrawStage
-        if (argc < 1 || mDrawToken == 0 || AtomToInt(arg(1)) != mDrawToken)
+        if (argc < 1 || mDrawToken == 0 || AtomToInt(arg(1)) != mDrawToken || !mDrawContext)
             return 1;
-        if (drawStageHook)
-            drawStageHook(mDrawToken);
+        if (!mDrawContext->view)
+            return 0;   // no view stage for exports yet
+        if (mDrawContext->view == mActiveView)
+            mDrawContext->flags |= kDrawActiveView;
+        else
+            mDrawContext->flags &= ~(kDrawActiveView | kDrawViewDrawing);
+        mDrawContext->flags |= kDrawViewDrawing;
+        if (drawViewStage)
+            drawViewStage(*mDrawContext);
         return 0;
     case 5:   // GetStageType: nothing is known without the object tree
     case 6:   // GetStageBounds
@@ -1198,13 +1205,34 @@ void CStagePlayer::DrawToBitmap()
     Step(1);
 }
 
-void CStagePlayer::DrawStage(CStagePlayerView* view, int, int)
+void CStagePlayer::DrawStage(CStagePlayerView* view, int, int frame)
 {
-    DrawingView(view);
+    if (!mDrawStageEnabled)
+        return;
+    DrawContext context;
+    context.player = this;
+    context.view = view;
+    context.flags = kDrawPass;
+    if (view && frame >= 0) {
+        context.frame = frame;
+        context.flags |= kDrawFrameGiven;
+    }
     // Tokens count up from 1 and never name an address.
     if (++mNextDrawToken <= 0)
         mNextDrawToken = 1;
+    DrawContext* outer = mDrawContext;
+    mDrawContext = &context;
     DrawStageWithToken(mNextDrawToken);
+    mDrawContext = outer;
+}
+
+void CStagePlayer::EnableDrawStage(CStagePlayerView* view)
+{
+    mDrawStageEnabled = true;
+    if (!view)
+        return;
+    DrawStage(view, 0, -1);
+    Step(4);
 }
 
 SPOINT CStagePlayer::World3DToScreenGlobal(float x, float y, float z) const

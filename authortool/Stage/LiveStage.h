@@ -348,9 +348,15 @@ public:
 
     // ---- the stage movie's numbered callbacks (0 to 10)
     std::int32_t CallNative(QXAtom method, std::int32_t argc, QXAtom* argv, QXAtom* result);
-    // "DrawStage" with a token; the drawing in progress answers to it.
-    std::int32_t DrawStageWithToken(std::int64_t token);
-    std::function<void(std::int64_t token)> drawStageHook;
+    // Draws the view stage of the drawing in progress (the context's view,
+    // or none for an export) when the stage movie calls back.
+    std::function<void(DrawContext& context)> drawViewStage;
+    // The drawing passes run only while the switch is on; enabling with a
+    // view draws it and steps the player four times.
+    void DisableDrawStage() { mDrawStageEnabled = false; }
+    void EnableDrawStage(CStagePlayerView* view);
+    // The context of the drawing in progress (null between passes).
+    const DrawContext* CurrentDrawContext() const { return mDrawContext; }
     std::function<void(std::int64_t id, std::uint32_t flags, void* shape)> buildEdgesHook;
 
     // ---- host callbacks
@@ -462,7 +468,9 @@ public:
     void SetBusy(bool busy) override { mBusy = busy; }
     // One drawing pass of the stage movie into the current bitmap.
     void DrawToBitmap() override;
-    // "DrawStage" for the view with a fresh token.
+    // One drawing pass: "DrawStage" with a fresh token for a context with
+    // flags 0x80 and the view (a frame of 0 or more: that frame, flag
+    // 0x8000). The page argument is not used.
     void DrawStage(CStagePlayerView* view, int page, int frame) override;
 
     // 3D placement and hit tests.
@@ -498,6 +506,8 @@ public:
     const std::vector<CPicObj*>& DragObjects() const { return mDragObjects; }
 
 private:
+    // "DrawStage" with a token; the drawing in progress answers to it.
+    std::int32_t DrawStageWithToken(std::int64_t token);
     void Step(int count);
     void BindRoot();
 
@@ -548,6 +558,8 @@ private:
     int mRefreshes = 0;
     std::int64_t mDrawToken = 0;
     std::int64_t mNextDrawToken = 0;
+    DrawContext* mDrawContext = nullptr;
+    bool mDrawStageEnabled = true;
     StageMemoryManager mDisplayObjects;
     bool mKeepAllRendered = false;
     bool mBusy = false;

@@ -305,7 +305,7 @@ TEST_F(LiveStageRecorded, CallbackNumbersOutsideTheTableAndStrangeTokensAreRefus
     LivePlayer player(&view, &doc, &manager);
     player.LoadStageMovie(&doc);
     int drawn = 0;
-    player.drawStageHook = [&](std::int64_t) { ++drawn; };
+    player.drawViewStage = [&](DrawContext&) { ++drawn; };
     QXAtom argv[3] = {0, QXIntAtom(5), QXIntAtom(6)};
     QXAtom result = 0;
     for (std::int64_t bad : {-1, 11, 1000})
@@ -315,15 +315,51 @@ TEST_F(LiveStageRecorded, CallbackNumbersOutsideTheTableAndStrangeTokensAreRefus
     EXPECT_EQ(player.CallNative(QXIntAtom(5), 0, argv, &result), 0);
     EXPECT_EQ(result, QXIntAtom(0)) << "no object: the integer 0";
     EXPECT_EQ(drawn, 0);
+}
 
-    // The stage movie answers "DrawStage" with the token through method 0.
+TEST_F(LiveStageRecorded, ADrawingPassHandsItsContextToTheViewStageByToken)
+{
+    LivePlayer player(&view, &doc, &manager);
+    player.LoadStageMovie(&doc);
+    TestView other;
+    std::vector<DrawContext> drawn;
+    player.drawViewStage = [&](DrawContext& context) { drawn.push_back(context); };
+    // The stage movie answers "DrawStage" with the token it was given, or
+    // (answer set) with another number.
+    std::int64_t answer = 0;
     Log().hooks["InvokeMethod"] = [&](QXP* handle, const std::string& line) {
-        if (line.rfind("InvokeMethod root DrawStage", 0) == 0)
-            Log().CallHost(handle, "ZuzorArod.StagePlayerCallback", &player, 0, {QXIntAtom(41)});
+        const std::string head = "InvokeMethod root DrawStage int ";
+        if (line.rfind(head, 0) == 0) {
+            const std::int64_t token = std::stoll(line.substr(head.size()));
+            Log().CallHost(handle, "ZuzorArod.StagePlayerCallback", &player, 0,
+                           {QXIntAtom(answer ? answer : token)});
+        }
     };
-    EXPECT_EQ(player.DrawStageWithToken(41), 0);
-    EXPECT_EQ(drawn, 1);
-    EXPECT_EQ(Log().Lines("InvokeMethod root DrawStage"), std::vector<std::string>{"InvokeMethod root DrawStage int 41"});
+    player.SetActiveView(&view);
+    player.DrawStage(&view, 0, 3);
+    player.DrawStage(&other, 0, -1);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].view, &view);
+    EXPECT_EQ(drawn[0].player, &player);
+    EXPECT_EQ(drawn[0].frame, 3);
+    EXPECT_EQ(drawn[0].flags, kDrawPass | kDrawFrameGiven | kDrawActiveView | kDrawViewDrawing);
+    EXPECT_EQ(drawn[1].view, &other);
+    EXPECT_EQ(drawn[1].flags, kDrawPass | kDrawViewDrawing) << "another view: not the active one, no frame";
+    EXPECT_EQ(player.CurrentDrawContext(), nullptr) << "the context lives only while the pass runs";
+    EXPECT_EQ(Log().Lines("InvokeMethod root DrawStage"),
+              (std::vector<std::string>{"InvokeMethod root DrawStage int 1", "InvokeMethod root DrawStage int 2"}));
+
+    // A stale token draws nothing; nor does a pass while drawing is off,
+    // and enabling with a view draws it at once.
+    answer = 1;
+    player.DrawStage(&view, 0, -1);
+    EXPECT_EQ(drawn.size(), 2u);
+    answer = 0;
+    player.DisableDrawStage();
+    player.DrawStage(&view, 0, -1);
+    EXPECT_EQ(drawn.size(), 2u);
+    player.EnableDrawStage(&view);
+    EXPECT_EQ(drawn.size(), 3u);
 }
 
 TEST_F(LiveStageRecorded, AnAbortSilencesTheTableAndQueuesOneReload)
