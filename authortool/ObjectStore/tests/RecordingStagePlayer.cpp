@@ -9,6 +9,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/StageFilterScripts.h"
 #include "ObjectStore/standin/SharedQXBitmap.h"
 #include "mivrel/Collections.h"
 #include "playerengine/BitBuffer.h"
@@ -214,26 +215,6 @@ bool RecordingStagePlayer::HitTestObject(CPicObj* object, const SPOINT& point)
 
 namespace {
 
-class PlayerFilterScripts : public FilterScriptPlayer
-{
-public:
-    explicit PlayerFilterScripts(RecordingStagePlayer& player) : m_player(player) {}
-    Atom CreateASObject(const char* className, long count, long long* arguments) override
-    {
-        return m_player.CreateASObject(className, count, arguments);
-    }
-    Atom DoubleToAtom(double value) override { return m_player.DoubleToAtom(value); }
-    Atom IntToAtom(long value) override { return m_player.IntToAtom(value); }
-    Atom ColorToAtom(SRGB* color) override { return m_player.ColorToAtom(color); }
-    Atom TransparencyToAtom(SRGB* color) override { return m_player.TransparencyToAtom(color); }
-    Atom StringToAtom(const char* text, bool intern) override { return m_player.StringToAtom(text, intern); }
-    Atom TrueAtom() override { return m_player.TrueAtom(); }
-    Atom FalseAtom() override { return m_player.FalseAtom(); }
-
-private:
-    RecordingStagePlayer& m_player;
-};
-
 std::string Number(double value)
 {
     char buffer[40];
@@ -256,14 +237,6 @@ int64_t RecordingStagePlayer::Atom(std::string text)
 }
 
 std::int64_t RecordingStagePlayer::CreateASObject(const char* className, long count, std::int64_t* arguments)
-{
-    std::vector<long long> values;
-    for (long i = 0; arguments && i <= count; ++i)
-        values.push_back(arguments[i]);
-    return CreateASObject(className, count, arguments ? values.data() : nullptr);
-}
-
-int64_t RecordingStagePlayer::CreateASObject(const char* className, long count, long long* arguments)
 {
     ASObject object;
     object.className = className ? className : "";
@@ -313,13 +286,13 @@ int64_t RecordingStagePlayer::FalseAtom()
 FilterScriptPlayer& RecordingStagePlayer::FilterScripts()
 {
     if (!m_filterScripts)
-        m_filterScripts = std::make_unique<PlayerFilterScripts>(*this);
+        m_filterScripts = std::make_unique<StageFilterScripts<RecordingStagePlayer>>(*this);
     return *m_filterScripts;
 }
 
 bool RecordingStagePlayer::ApplyFilters(std::int64_t object, const CObList* filters)
 {
-    std::vector<long long> items{0};   // the leading empty slot
+    std::vector<std::int64_t> items{0};   // the leading empty slot
     if (filters)
         for (POSITION pos = filters->GetHeadPosition(); pos;) {
             auto* filter = static_cast<CGraphicEffect*>(const_cast<CObject*>(filters->GetNext(pos)));

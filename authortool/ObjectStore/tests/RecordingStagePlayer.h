@@ -230,7 +230,6 @@ public:
     // in m_asObjects with its class and arguments (the values after the
     // leading empty slot).
     std::int64_t CreateASObject(const char* className, long count, std::int64_t* arguments) override;
-    std::int64_t CreateASObject(const char* className, long count, long long* arguments);
     int64_t DoubleToAtom(double value);
     int64_t IntToAtom(long value);
     int64_t ColorToAtom(SRGB* color);
