@@ -10,6 +10,7 @@
 
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/StageFilterScripts.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/StageView.h"
 #include "Stage/core/StageCoreLibrary.h"
@@ -740,34 +741,10 @@ bool CStagePlayer::ApplyFilters(QXAtom object, const std::vector<QXAtom>& filter
     return true;
 }
 
-namespace {
-
-class Filters : public FilterScriptPlayer {
-public:
-    explicit Filters(CStagePlayer& player) : m_player(player) {}
-    Atom CreateASObject(const char* className, long count, long long* arguments) override
-    {
-        static_assert(sizeof(long long) == sizeof(QXAtom));
-        return m_player.CreateASObject(className, count, reinterpret_cast<QXAtom*>(arguments));
-    }
-    Atom DoubleToAtom(double value) override { return m_player.DoubleToAtom(value); }
-    Atom IntToAtom(long value) override { return m_player.IntToAtom(value); }
-    Atom ColorToAtom(SRGB* color) override { return m_player.ColorToAtom(color); }
-    Atom TransparencyToAtom(SRGB* color) override { return m_player.TransparencyToAtom(color); }
-    Atom StringToAtom(const char* text, bool intern) override { return m_player.StringToAtom(text, intern); }
-    Atom TrueAtom() override { return m_player.TrueAtom(); }
-    Atom FalseAtom() override { return m_player.FalseAtom(); }
-
-private:
-    CStagePlayer& m_player;
-};
-
-} // namespace
-
 FilterScriptPlayer& CStagePlayer::FilterScripts()
 {
     if (!mFilterScripts)
-        mFilterScripts = std::make_unique<Filters>(*this);
+        mFilterScripts = std::make_unique<StageFilterScripts<CStagePlayer>>(*this);
     return *mFilterScripts;
 }
 
@@ -1110,6 +1087,8 @@ CStagePlayer::Rect CStagePlayer::CalculateModeDirtyRect()
 
 void CStagePlayer::SetInDrag(bool inDrag)
 {
+    if (mActiveView)
+        mActiveView->InvalidateMotionObjectPath(nullptr);
     if (inDrag) {
         ++mRefreshSuspendCount;
         mInDrag = true;
@@ -1119,6 +1098,8 @@ void CStagePlayer::SetInDrag(bool inDrag)
             --mRefreshSuspendCount;
         mInDrag = false;
         mDrawBounds = false;
+        // A snap point shown during the drag goes with it.
+        DrawSnapPoint(nullptr, false);
     }
     Step(1);
 }
@@ -1299,7 +1280,10 @@ void CStagePlayer::EndFillTransformDrag()
 
 void CStagePlayer::SetInTransformDrag(int kind, const std::vector<CPicObj*>& objects)
 {
+    if (mActiveView)
+        mActiveView->InvalidateMotionObjectPath(nullptr);
     SetTransformDragType(kind);
+    mDrawBounds = kind != 0;
     mDragObjects = kind ? objects : std::vector<CPicObj*>{};
     if (!kind)
         DrawSnapPoint(nullptr, false);

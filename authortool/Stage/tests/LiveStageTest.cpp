@@ -300,6 +300,30 @@ TEST_F(LiveStageRecorded, ADragHoldsRefreshesUntilItEnds)
     EXPECT_FALSE(player.InDrag());
 }
 
+TEST_F(LiveStageRecorded, DragsRedrawTheMotionPathAndTheirEndHidesTheSnapPoint)
+{
+    LivePlayer player(&view, &doc, &manager);
+    player.LoadStageMovie(&doc);
+    player.SetActiveView(&view);
+    CPicObj* dragged = reinterpret_cast<CPicObj*>(&view);
+    player.SetInDrag(true, {dragged});
+    EXPECT_EQ(view.motionPathInvalidations, 1);
+    EXPECT_EQ(player.DragObjects(), std::vector<CPicObj*>{dragged});
+    const std::size_t bound = Log().Lines("InvokeBoundMethod").size();
+    player.SetInDrag(false, {dragged});
+    EXPECT_EQ(view.motionPathInvalidations, 2);
+    EXPECT_TRUE(player.DragObjects().empty());
+    EXPECT_EQ(Log().Lines("InvokeBoundMethod").size(), bound + 1) << "the snap point hidden";
+
+    player.SetInTransformDrag(2, {dragged});
+    EXPECT_EQ(player.GetDragState(), 2);
+    EXPECT_EQ(player.RefreshSuspendCount(), 0) << "a transform drag holds refreshes by its type alone";
+    player.SetInTransformDrag(0, {});
+    EXPECT_EQ(player.GetDragState(), 0);
+    EXPECT_TRUE(player.DragObjects().empty());
+    EXPECT_EQ(view.motionPathInvalidations, 4);
+}
+
 TEST_F(LiveStageRecorded, CallbackNumbersOutsideTheTableAndStrangeTokensAreRefused)
 {
     LivePlayer player(&view, &doc, &manager);

@@ -28,11 +28,13 @@ public:
     void RefreshSelectionHandles() override { ++handleRefreshes; }
     bool IsFloatingSymbolView() override { return floating; }
     int GetMode() override { return mode; }
+    void InvalidateMotionObjectPath(CPicObj*) override { ++motionPathInvalidations; }
 
     std::vector<StageDeviceRect> invalidated;
     StageDeviceRect pending;
     int validations = 0;
     int handleRefreshes = 0;
+    int motionPathInvalidations = 0;
     bool floating = false;
     int mode = 0;
 };
