@@ -92,6 +92,27 @@ TEST_F(LiveStageDocument, ChangesReachThePlayerThroughTheDocument)
     EXPECT_EQ(shape->GetStagePlayerId(), -1);
 }
 
+TEST_F(LiveStageDocument, TheObjectTreesDisplayCallsReachTheStageMovie)
+{
+    GiveLiveStage(doc);
+    IStagePlayer* player = doc.GetStagePlayerManager().GetPlayer(true);
+    ASSERT_TRUE(player);
+    std::int64_t none[1] = {0};
+    const std::int64_t parent = player->CreateASObject("kesto.display.Sprite", 0, none);
+    const std::int64_t child = player->CreateASObject("kesto.display.Sprite", 0, none);
+    ASSERT_NE(parent, 0);
+    ASSERT_NE(child, 0);
+    EXPECT_EQ(player->ChildCount(parent), 0);
+    player->AddChildToParentAt(child, parent, 0);
+    EXPECT_EQ(player->ChildCount(parent), 1);
+    player->RemoveFromParent(child);
+    EXPECT_EQ(player->ChildCount(parent), 0);
+    EXPECT_FALSE(player->ApplyFilters(child, static_cast<const CObList*>(nullptr))) << "no filters: cleared";
+    EXPECT_FALSE(player->GetKeepAllRenderedCPicASObj());
+    EXPECT_FALSE(player->SetKeepAllRenderedCPicASObj(true));
+    EXPECT_TRUE(player->SetKeepAllRenderedCPicASObj(false)) << "the setter answers the previous value";
+}
+
 TEST_F(LiveStageDocument, AnotherManagerReplacesTheFirstAndNoneCollectsNothing)
 {
     SketchDocStagePlayerManager& first = GiveLiveStage(doc);
