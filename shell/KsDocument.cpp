@@ -4,6 +4,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
+#include "Stage/LiveStageDocument.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
@@ -93,6 +94,8 @@ std::u16string ConfigurationFolder()
 KsDocument::KsDocument(int kind, std::u16string untitledTitle)
     : BaseDocument(std::nullopt, std::move(untitledTitle)), m_doc(std::make_unique<CSketchDoc>(kind))
 {
+    // The document owns its live stage manager.
+    GiveLiveStage(*m_doc);
     ListenTo(m_doc->GetTitleChangedBroadcaster());
 }
 

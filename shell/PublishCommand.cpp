@@ -115,7 +115,7 @@ void RunConsoleLines(const std::vector<std::string>& lines, std::ostream& err)
     if (lines.empty())
         return;
     SwfTagCache::IdleSweep();
-    livestage::StartupConsole();
+    StartupConsole();
     for (const std::string& line : lines) {
         revozodod::oUTF16StringStream out;
         if (!revozodod::console::CommandRegistry::ExecuteCommandLine(CString::FromUtf8(line).Str(), out))

@@ -10,7 +10,7 @@
 #include "Geometry/GraphicEffectList.h"
 #include "ksadocmodel/src/BreakApart.h"
 
-class CStagePlayer;
+class IStagePlayer;
 
 class BreakApartManager : public CViewParentIter, public ksadocmodel::IBreakApartManager
 {
@@ -50,6 +50,6 @@ private:
     std::vector<CPicObj*> m_reselect;
     // The live stage whose keep-all-rendered setting this manager switched
     // on, and the setting it had.
-    CStagePlayer* m_changedPlayer = nullptr;
+    IStagePlayer* m_changedPlayer = nullptr;
     bool m_savedKeepAllRendered = false;
 };

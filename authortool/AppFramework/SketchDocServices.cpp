@@ -69,7 +69,7 @@ void CSketchDocUndoItem::Apply()
     const bool angleChanged = !(angle == m_viewAngle);
     const bool pointChanged = point.x != m_vanishingPoint.x || point.y != m_vanishingPoint.y;
     if (angleChanged || pointChanged) {
-        if (CStagePlayer* player = m_doc->GetStagePlayerManager().GetPlayer(false)) {
+        if (IStagePlayer* player = m_doc->GetStagePlayerManager().GetPlayer(false)) {
             if (angleChanged)
                 player->SetStageFieldView(m_viewAngle);
             if (pointChanged)
@@ -108,7 +108,7 @@ void CSketchDoc::SetPaperBounds(const SRECT& bounds)
 
 void CSketchDoc::Undo()
 {
-    CStagePlayer* player = m_stagePlayerManager.GetPlayer(false);
+    IStagePlayer* player = m_stagePlayerManager.GetPlayer(false);
     if (player)
         player->AllowRefresh(false, false, false);
     m_undoRunning = true;

@@ -29,7 +29,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
 #include "ksadocmodel/messaging/src/Messages.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Utility/Colors.h"
 #include "orrin/AppBase.h"
 #include "playerengine/AuthorSound.h"
@@ -373,7 +373,7 @@ void CSketchView::CheckStageSWF()
     s_stageSWFExists = !folder.IsEmpty() && SketchUtilities::FileExists(folder + CString(u"StagePlayer.swf"));
 }
 
-CStagePlayer* CSketchView::GetStagePlayer(bool create)
+IStagePlayer* CSketchView::GetStagePlayer(bool create)
 {
     if (create && !m_stagePlayer && (m_stagePlayerSuppressed || IsFloatingSymbolView() || !s_stageSWFExists))
         return nullptr;
@@ -382,7 +382,7 @@ CStagePlayer* CSketchView::GetStagePlayer(bool create)
 
 void CSketchView::FreeBuffer()
 {
-    if (CStagePlayer* player = GetStagePlayer(false); player && player->GetBitmap() == &bits_)
+    if (IStagePlayer* player = GetStagePlayer(false); player && player->GetBitmap() == &bits_)
         player->SetViewAndBitmap(nullptr, nullptr);
     CStageView::FreeBuffer();
 }

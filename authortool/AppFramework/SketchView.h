@@ -298,7 +298,7 @@ private:
 // bounds on the stage (projected by the live stage player, when there is
 // one): translate(-pivot), then `m`, then translate(pivot), with pivot =
 // point + centre - projected centre. `frame` 16000: no particular frame.
-void GetTransformMatrix(CStagePlayer* player, CPicObj* object, MATRIX* m, SPOINT* point, MATRIX* out, int frame);
+void GetTransformMatrix(IStagePlayer* player, CPicObj* object, MATRIX* m, SPOINT* point, MATRIX* out, int frame);
 
 class CSketchView : public CStageView, public virtual nubraui::ui::UI_Node
 {
@@ -718,7 +718,7 @@ public:
     bool InSymbolInPlaceOnPage() override;
     // The live stage player: none while suppressed, for a floating symbol
     // view, or when the stage movie file is missing.
-    CStagePlayer* GetStagePlayer(bool create) override;
+    IStagePlayer* GetStagePlayer(bool create) override;
     void SetStagePlayerSuppressed(bool suppressed) { m_stagePlayerSuppressed = suppressed; }
     // Looks once whether the stage movie file exists in the user's
     // configuration folder.

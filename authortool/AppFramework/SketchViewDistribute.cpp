@@ -27,7 +27,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVideoStream.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
 namespace viewdistribute {
 

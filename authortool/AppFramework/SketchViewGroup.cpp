@@ -13,7 +13,7 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/PicASObj.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void BreakApartManager::AddToSelectionList(CPicObj* piece)
 // needs the player's rich text support.
 void BreakApartManager::ForceRenderCPicASObj(CPicASObj* object)
 {
-    CStagePlayer* player = m_view->GetStagePlayer(false);
+    IStagePlayer* player = m_view->GetStagePlayer(false);
     if (!player || !object)
         return;
     if (!m_changedPlayer) {

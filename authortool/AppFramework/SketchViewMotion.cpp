@@ -28,7 +28,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
@@ -158,7 +158,7 @@ bool CSketchView::HasSelected3DMovieClip()
 
 void CSketchView::Select3DMovieClips(bool, bool markOnly, bool includeLocked)
 {
-    CStagePlayer* player = GetStagePlayer(false);
+    IStagePlayer* player = GetStagePlayer(false);
     if (!player)
         return;
     const int options = includeLocked ? CViewParentIter::kVisibleLayers : 0;
@@ -727,7 +727,7 @@ bool CSketchView::Has3DMotionInside()
 void CSketchView::Convert3DMotionTo2DMotion()
 {
     CSketchDoc* doc = GetDocument();
-    CStagePlayer* player = GetStagePlayer(false);
+    IStagePlayer* player = GetStagePlayer(false);
     if (player && doc) {
         CViewParentIter iter(this, 0);
         while (CPicShape* frame = iter.NextFrame())

@@ -17,7 +17,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
 #include "Stage/InPlaceObj.h"
 #include "Stage/StageLines.h"
@@ -132,7 +132,7 @@ void CSketchView::DrawOverLay(CDraw* draw)
         }
     }
     // Motion paths over the live stage, while it is not dragging.
-    if (CStagePlayer* player = m_stagePlayer; player && !player->IsInDrag() && player->GetDrawingMode() == 0) {
+    if (IStagePlayer* player = m_stagePlayer; player && !player->IsInDrag() && player->GetDrawingMode() == 0) {
         CViewParentIter iter(this, CViewParentIter::kVisibleLayers);
         while (CPicShape* frame = iter.NextFrame()) {
             CPicFrame* key = frame->GetCPicFramePtr();

@@ -15,7 +15,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 
@@ -264,7 +264,7 @@ bool CSketchView::ScaleContentWithStage(SRECT* oldStage, bool includeLockedHidde
         doc->SetVanishingPoint(scaled);
         ForceRecalcOnAllMotionObjects(true, false);
         m_refresh = true;
-        if (CStagePlayer* player = GetStagePlayer(false))
+        if (IStagePlayer* player = GetStagePlayer(false))
             player->SetStageVanishPoint(scaled);
     }
     return true;

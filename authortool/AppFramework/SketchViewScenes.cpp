@@ -18,7 +18,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "orrin/Menus.h"
 

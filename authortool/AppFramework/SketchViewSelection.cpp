@@ -27,7 +27,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/PicText.h"
 #include "orrin/Commands.h"
 #include "Geometry/ChangeClock.h"
@@ -593,7 +593,7 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
                     object->Select(true, false);
                     selectedHere = true;
                     // The live stage shows a selected 3D object with its 3D handles.
-                    if (CStagePlayer* player = object->HasMatrix3D() ? GetStagePlayer(false) : nullptr) {
+                    if (IStagePlayer* player = object->HasMatrix3D() ? GetStagePlayer(false) : nullptr) {
                         player->SetSelected3D(true);
                         m_refresh = true;
                     }

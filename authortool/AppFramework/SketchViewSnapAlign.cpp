@@ -14,7 +14,7 @@
 #include "Geometry/Shape.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicUpdate.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "nubraui/ui/Input.h"
 
 namespace {
@@ -316,7 +316,7 @@ bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, S
         local.hx2 = running.y.line.hx2;
     }
     const bool found = local.hasVertical || local.hasHorizontal;
-    CStagePlayer* player = GetStagePlayer(false);
+    IStagePlayer* player = GetStagePlayer(false);
     const bool inDrag = player && player->IsInDrag();
     if (found && ShowSnapAlignGuides(this)) {
         m_snapAlign = local;

@@ -14,7 +14,7 @@
 #include "AppFramework/SymbolEditing.h"
 #include "Geometry/ShapeSelect.h"
 #include "DrawingTools/ToolManager.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/ChangedConnectionTracker.h"

@@ -66,7 +66,7 @@ int32_t XformClamp32(int64_t v)
 
 } // namespace
 
-void GetTransformMatrix(CStagePlayer* player, CPicObj* object, MATRIX* m, SPOINT* point, MATRIX* out, int)
+void GetTransformMatrix(IStagePlayer* player, CPicObj* object, MATRIX* m, SPOINT* point, MATRIX* out, int)
 {
     MatrixIdentity(out);
     if (!object || !m || !point)

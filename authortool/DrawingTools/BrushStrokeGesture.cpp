@@ -16,7 +16,7 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
 #include "Stage/ShapePaint.h"
 
@@ -500,7 +500,7 @@ void DragGestureBrushStroke::EraseShapesOnActiveLayers(SHAPE* stroke, SPOINT sta
     CViewParentIter iter(m_view, 0);
     while (CPicShape* frame = iter.NextFrame()) {
         PaintOneShape(stroke, &frame->shape, startPoint, fillIndex, true, nullptr);
-        CStagePlayer* player = m_view->GetStagePlayer(false);
+        IStagePlayer* player = m_view->GetStagePlayer(false);
         if (player)
             player->CacheChangedObjects(frame);
         for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {

@@ -16,7 +16,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
 #include "Timeline/FrameMotion.h"
 

@@ -19,7 +19,7 @@
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Stage/ShapePaint.h"
 
 namespace ft = filltransform;

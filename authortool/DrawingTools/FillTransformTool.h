@@ -19,7 +19,7 @@
 #include "Geometry/ShapeStyle.h"
 
 class CPicShape;
-class CStagePlayer;
+class IStagePlayer;
 struct SHAPE;
 
 namespace filltransform {
@@ -87,7 +87,7 @@ protected:
     MATRIX startViewEditMatrix{};
     // With the live stage the player previews the fill and the document
     // changes once, at the end; the area last previewed.
-    CStagePlayer* stagePlayer = nullptr;
+    IStagePlayer* stagePlayer = nullptr;
     SRECT dirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 
 private:

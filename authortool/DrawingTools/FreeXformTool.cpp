@@ -16,7 +16,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
 using namespace nubraui::ui;
 
@@ -345,7 +345,7 @@ bool CFreeXformTool::UI_DoMouseEvent(UI_Node* node, const MouseEvent& event)
 
 bool CFreeXformTool::DragInProgressSuppressesPI(CSketchView* view)
 {
-    CStagePlayer* player = view ? view->GetStagePlayer(false) : nullptr;
+    IStagePlayer* player = view ? view->GetStagePlayer(false) : nullptr;
     return player && player->GetDragState() == 4;
 }
 

@@ -27,7 +27,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
 using namespace nubraui::ui;
 
@@ -693,7 +693,7 @@ void GESTURE::DragUpdate(CSketchView* view, SPOINT current, SPOINT previous, SPO
         return;
     gesture->DragUpdate(current, previous, start, option, shift, OwnCommand(command));
     if (view)
-        if (CStagePlayer* player = view->GetStagePlayer(false)) {
+        if (IStagePlayer* player = view->GetStagePlayer(false)) {
             player->VAZ_DoPlay();
             view->SPV_UpdateWindow();
         }

@@ -14,7 +14,7 @@
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
 namespace {
 
@@ -354,7 +354,7 @@ DistortObjectsDragGesture::DistortObjectsDragGesture(TOOL* tool, CSketchView* vi
         return;
     view->ExtractSelection(true, nullptr, false);
     const SPOINT handleAt = DsMapped(matrix, source);
-    if (CStagePlayer* player = view->GetStagePlayer(false)) {
+    if (IStagePlayer* player = view->GetStagePlayer(false)) {
         player->ForceRefresh(false);
         transformer = std::make_unique<StagePlayerObjectDistorter>(view, press, handleAt, kXformDistort, handle);
     } else {

@@ -19,7 +19,7 @@
 #include "Geometry/FMatrix.h"
 
 class CPicObj;
-class CStagePlayer;
+class IStagePlayer;
 
 class ObjectDistorter : public ObjectXFormer
 {
@@ -87,7 +87,7 @@ public:
     void Draw(CDraw* draw) override;
 
 private:
-    CStagePlayer* player = nullptr;
+    IStagePlayer* player = nullptr;
     bool fromScaler = false;
     bool inPlayerDrag = false;
     std::vector<CPicObj*> objects;

@@ -15,7 +15,7 @@
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -378,7 +378,7 @@ EnvelopeObjectsDragGesture::EnvelopeObjectsDragGesture(TOOL* tool, CSketchView* 
     if (!view)
         return;
     view->ExtractSelection(true, nullptr, false);
-    CStagePlayer* player = view->GetStagePlayer(false);
+    IStagePlayer* player = view->GetStagePlayer(false);
     if (!player || !view->GetPage())
         return;
     // The live stage shows the drag; one step stays open until the release.

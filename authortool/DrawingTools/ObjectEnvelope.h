@@ -17,7 +17,7 @@
 class CObArray;
 class CPicObj;
 class CPicShape;
-class CStagePlayer;
+class IStagePlayer;
 
 // The view's envelope state (points, bounds, edge trees) before an edit.
 // Applying it records the state it replaces and hands the view fresh
@@ -97,7 +97,7 @@ protected:
 class StagePlayerObjectEnveloper : public ObjectEnveloper
 {
 public:
-    StagePlayerObjectEnveloper(CStagePlayer* player, CSketchView* view, SPOINT pressPoint, SPOINT handlePoint,
+    StagePlayerObjectEnveloper(IStagePlayer* player, CSketchView* view, SPOINT pressPoint, SPOINT handlePoint,
                                int type, int handle);
     void DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl) override;
     void DragFinished(bool alt, bool shift, bool ctrl) override;
@@ -107,7 +107,7 @@ public:
     void RestoreViewState();
 
 private:
-    CStagePlayer* player = nullptr;
+    IStagePlayer* player = nullptr;
     bool inPlayerDrag = false;
     std::vector<CPicObj*> objects;
 };

@@ -19,7 +19,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
 
 namespace {
@@ -506,7 +506,7 @@ void ObjectTransformer::DragFinished(bool, bool, bool)
                 span->MoveMotionPath((double(currentPoint.x) - now.x) / 20.0, (double(currentPoint.y) - now.y) / 20.0,
                                      0.0);
             }
-            if (CStagePlayer* player = view->GetStagePlayer(false))
+            if (IStagePlayer* player = view->GetStagePlayer(false))
                 player->ForceRefresh(false);
         }
     } else {

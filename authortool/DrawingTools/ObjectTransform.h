@@ -27,7 +27,7 @@
 class CPicFrame;
 class CPicFrameUndoItem;
 class CPicObj;
-class CStagePlayer;
+class IStagePlayer;
 class TransactionDescriptor;
 
 // Transform types: the low four bits are the family (0 transformation
@@ -339,7 +339,7 @@ protected:
                            const std::vector<Matrix3D>& saved3D, const std::vector<CPicObj*>& objects3D);
     // Ends the player's transform drag if one is under way.
     void LeavePlayerDrag();
-    CStagePlayer* player = nullptr;
+    IStagePlayer* player = nullptr;
     std::vector<CPicObj*> objects;
     bool inPlayerDrag = false;
 };

@@ -10,7 +10,7 @@
 #include "Geometry/FMatrix.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
 
 namespace {
@@ -38,7 +38,7 @@ SRECT LiveStartBounds(CSketchView* view, CPicObj* single)
     return r;
 }
 
-void LiveDrawSnapPoint(CStagePlayer* player, const ObjectXFormer& former)
+void LiveDrawSnapPoint(IStagePlayer* player, const ObjectXFormer& former)
 {
     if (player && former.HasSnapPoint()) {
         const SPOINT at = former.GetSnapPoint();
@@ -361,7 +361,7 @@ void StagePlayerObjectDistorter::Draw(CDraw*) { LiveDrawSnapPoint(player, *this)
 // ---------------------------------------------------------------------------
 // Envelope
 
-StagePlayerObjectEnveloper::StagePlayerObjectEnveloper(CStagePlayer* p, CSketchView* v, SPOINT press,
+StagePlayerObjectEnveloper::StagePlayerObjectEnveloper(IStagePlayer* p, CSketchView* v, SPOINT press,
                                                        SPOINT handleAt, int t, int h)
     : ObjectEnveloper(v, press, handleAt, t, h), player(p)
 {

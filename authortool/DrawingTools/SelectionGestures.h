@@ -25,7 +25,7 @@ class CPicFrameUndoItem;
 class CPicObj;
 class CPicShape;
 class CSketchView;
-class CStagePlayer;
+class IStagePlayer;
 
 class ObjectDragger
 {
@@ -78,7 +78,7 @@ protected:
     bool copyAllowed = true;
     bool updated = false;
     std::vector<CPicObj*> selectedObjects;
-    CStagePlayer* stagePlayer = nullptr;
+    IStagePlayer* stagePlayer = nullptr;
     // Objects with 3D placement are among the selected ones.
     bool has3D = false;
     // The motion tween span whose key object is selected, and its state from

@@ -23,7 +23,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
 
 namespace {
@@ -284,7 +284,7 @@ void ShapeReshaper::DragFinished()
 void ShapeReshaper::SetSnapPoint(const SPOINT* point, bool found, bool)
 {
     // The live stage draws the marker itself, at once.
-    if (CStagePlayer* player = view ? view->GetStagePlayer(false) : nullptr) {
+    if (IStagePlayer* player = view ? view->GetStagePlayer(false) : nullptr) {
         player->DrawSnapPoint(point, found);
         showSnapMarker = false;
         snapFound = found;

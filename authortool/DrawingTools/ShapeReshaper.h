@@ -22,7 +22,7 @@
 
 class CObList;
 class CPicFrame;
-class CStagePlayer;
+class IStagePlayer;
 class GESTURE;
 class TransactionBlock;
 struct SHAPE;
@@ -170,7 +170,7 @@ private:
 
     bool live = false;
     bool liveEnded = false;
-    CStagePlayer* player = nullptr;
+    IStagePlayer* player = nullptr;
     std::unique_ptr<TransactionBlock> block;
     bool noOpenTransaction = true;
     bool libraryHeld = false;

@@ -19,7 +19,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Timeline/FrameMotion.h"
 #include "mivrel/Collections.h"
 #include "Utility/Localizer.h"

@@ -18,7 +18,7 @@
 
 class CPicFrame;
 class CPicObj;
-class CStagePlayer;
+class IStagePlayer;
 
 // The cursors over the 3D handles.
 enum : unsigned {
@@ -83,7 +83,7 @@ protected:
     CPicObj* hitObject;
     CPicObj* mainObject = nullptr;
     bool mainOnTween = false;
-    CStagePlayer* stagePlayer = nullptr;
+    IStagePlayer* stagePlayer = nullptr;
     bool savedGlobal = true;
     bool editMultiple = false;
     bool changed = false;

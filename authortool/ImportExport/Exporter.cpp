@@ -133,7 +133,7 @@ SRGB BackgroundOf(CSketchDoc* doc)
     return white;
 }
 
-CStagePlayer* PlayerOf(CSketchDoc* doc)
+IStagePlayer* PlayerOf(CSketchDoc* doc)
 {
     return doc ? PlayersOf(*doc).GetStagePlayer() : nullptr;
 }

@@ -24,7 +24,7 @@ class CDocumentPage;
 class CPicObj;
 class CPicPage;
 class CSketchDoc;
-class CStagePlayer;
+class IStagePlayer;
 
 namespace kestoprocore::ui {
 class ProgressIndicator;
@@ -100,7 +100,7 @@ namespace exportrender {
 // The document's background colour; opaque white without a document.
 SRGB BackgroundOf(CSketchDoc* doc);
 // The stage player that draws the document's frames, or null.
-CStagePlayer* PlayerOf(CSketchDoc* doc);
+IStagePlayer* PlayerOf(CSketchDoc* doc);
 // Draws frame `frame` of `timeline` (or the object, when given, with its
 // own matrix) into a 32-bit buffer through a drawing context: the matrices
 // are concatenated in the order given (nulls skipped), the whole buffer is

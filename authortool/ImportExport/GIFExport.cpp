@@ -12,7 +12,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/StagePreview.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
 #include "SpriteSheets/src/BitBufferColorConversion.h"
 #include "Utility/DialogHandler.h"
@@ -119,7 +119,7 @@ void GIFExport::RenderFrame(CBitBuffer& buffer, CDocumentPage* page, int frame, 
         AfxThrowMemoryException();
     if (!timeline)
         return;
-    CStagePlayer* player = usePlayer ? exportrender::PlayerOf(document) : nullptr;
+    IStagePlayer* player = usePlayer ? exportrender::PlayerOf(document) : nullptr;
     if (player) {
         const SRECT pixels{0, buffer.width() * 20, 0, buffer.height() * 20};
         MATRIX matrix;

@@ -9,7 +9,7 @@
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/MasterHandlers.h"
@@ -188,7 +188,7 @@ bool JPEGExport::ExportImage(CDocumentPage* page, int frame, bool)
     CBitBuffer buffer;
     if (!buffer.CreateBits(w, h))
         AfxThrowMemoryException();
-    if (CStagePlayer* player = exportrender::PlayerOf(document)) {
+    if (IStagePlayer* player = exportrender::PlayerOf(document)) {
         const SRECT pixels{0, w * 20, 0, h * 20};
         MATRIX matrix;
         MatrixMap(&exportBounds, &pixels, &matrix);

@@ -13,7 +13,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicUpdate.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
 #include "SpriteSheets/src/BitBufferColorConversion.h"
 #include "Utility/CStringZ.h"
@@ -349,7 +349,7 @@ bool PNGExport::ExportImage(CDocumentPage* page, int frame, bool shrink)
         MatrixConcat(&placement, extraMatrix, &both);
         placement = both;
     }
-    if (CStagePlayer* player = exportrender::PlayerOf(document)) {
+    if (IStagePlayer* player = exportrender::PlayerOf(document)) {
         const SRECT pixels{0, w * 20, 0, h * 20};
         MATRIX matrix;
         MatrixMap(&exportBounds, &pixels, &matrix);

@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 
-#include "ObjectStore/standin/StagePassableObject.h"
+#include "ObjectStore/StagePlayer.h"
 
 class CPicLayer;
 class ConnectionAcceptor;

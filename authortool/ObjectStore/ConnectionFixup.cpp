@@ -16,7 +16,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
 ChangedConnectionTracker* ChangedConnectionTracker::s_outerMostChangedConnectionTracker = nullptr;
 
@@ -403,20 +403,19 @@ public:
         m_player = doc ? doc->GetStagePlayer() : nullptr;
         if (!m_player)
             return;
-        m_saved = m_player->m_keepAllRenderedScriptObjects;
-        m_player->m_keepAllRenderedScriptObjects = true;
+        m_saved = m_player->SetKeepAllRenderedCPicASObj(true);
         m_player->RenderScriptObjects(*group);
     }
     ~KeepRenderedScope()
     {
         if (m_player)
-            m_player->m_keepAllRenderedScriptObjects = m_saved;
+            m_player->SetKeepAllRenderedCPicASObj(m_saved);
     }
     KeepRenderedScope(const KeepRenderedScope&) = delete;
     KeepRenderedScope& operator=(const KeepRenderedScope&) = delete;
 
 private:
-    CStagePlayer* m_player = nullptr;
+    IStagePlayer* m_player = nullptr;
     bool m_saved = false;
 };
 

@@ -797,7 +797,7 @@ namespace {
 // Applies an undo or redo step as a transaction of `kind` on `page`: the
 // stage player (if any) knows the step is under way, the listeners are told
 // before and after it applies.
-void ApplyHistoryStep(CUndoTransaction* step, CDocumentPage* page, int kind, EDIT_TYPE editType, CStagePlayer* player)
+void ApplyHistoryStep(CUndoTransaction* step, CDocumentPage* page, int kind, EDIT_TYPE editType, IStagePlayer* player)
 {
     if (player)
         player->InUndoRedoTransaction(true);
@@ -874,7 +874,7 @@ void CDocumentPage::DocRedo()
     m_model->SetCurrentRedo(Unlink(step));
     const TransactionDescriptor redone = step->m_descriptor;
     CDocumentPage* target = step->GetPage() ? step->GetPage() : this;
-    CStagePlayer* player = step->m_descriptor.IsPhantomEdit() ? nullptr : m_model->GetStagePlayer();
+    IStagePlayer* player = step->m_descriptor.IsPhantomEdit() ? nullptr : m_model->GetStagePlayer();
     const int kind = step->m_kind;
     ApplyHistoryStep(step, target, kTransRedo, edittype::kRedo, player);
     if (CUndoTransaction* head = m_model->GetCurrentUndo()) {

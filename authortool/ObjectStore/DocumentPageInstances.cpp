@@ -9,7 +9,7 @@
 #include "ObjectStore/SwfPage.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 
 namespace {

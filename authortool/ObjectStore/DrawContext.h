@@ -21,7 +21,7 @@ class CPicObj;
 class CPicShape;
 class CPicSprite;
 class CPicSymbol;
-class CStagePlayer;
+class IStagePlayer;
 class ScriptExporter;
 class ScriptExporterFactory;
 struct PATH;
@@ -113,7 +113,7 @@ public:
     bool outlinesOnly = false;
     // The handles of primitives count as hits.
     bool hitHandles = false;
-    CStagePlayer* stagePlayer = nullptr;
+    IStagePlayer* stagePlayer = nullptr;
     // When given, receive the colour under the point (0xAARRGGBB) and a
     // flag that a colour was found.
     uint32_t* colour = nullptr;

@@ -31,7 +31,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/StagePreview.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
@@ -367,13 +367,13 @@ void GraphicEffectInstance::AddGraphicEffectBbox(CPicBounds* bounds, Matrix3D* m
     // the filters give the rectangle the bitmap gets.
     if (!bounds || !HasGraphicEffect(m_filters, false))
         return;
-    CStagePlayer* player = nullptr;
+    IStagePlayer* player = nullptr;
     if (CDocumentModel* doc = m_owner ? m_owner->OwnerModel() : nullptr)
         player = doc->GetStagePlayer();
     AddGraphicEffectBbox(bounds, m_filters, player, matrix3D);
 }
 
-void GraphicEffectInstance::AddGraphicEffectBbox(CPicBounds* bounds, const CObList* filters, CStagePlayer* player,
+void GraphicEffectInstance::AddGraphicEffectBbox(CPicBounds* bounds, const CObList* filters, IStagePlayer* player,
                                                  Matrix3D* matrix3D)
 {
     if (!bounds || !filters || bounds->IsEmpty())
@@ -498,7 +498,7 @@ CPicBitmap* GraphicEffectInstance::CreateBitmapFromObject(CDocumentModel* doc, C
         return nullptr;
     SRGB fill;
     fill.all = transparent ? 0u : background.all;
-    CStagePlayer* player = doc->GetStagePlayer();
+    IStagePlayer* player = doc->GetStagePlayer();
     if (player && ObjectRequiresZuzorArodPreview(obj, 0, false)) {
         // Only the live stage draws it faithfully.
         MATRIX corner{fixed1, 0, 0, fixed1, -rect->xmin, -rect->ymin};
@@ -544,7 +544,7 @@ CPicBitmap* GraphicEffectInstance::CreateBitmapFromPage(CDocumentModel* doc, CPi
     CBitBuffer buffer;
     if (!buffer.CreateBits(static_cast<int32_t>(bw), static_cast<int32_t>(bh)))
         return nullptr;
-    CStagePlayer* player = doc ? doc->GetStagePlayer() : nullptr;
+    IStagePlayer* player = doc ? doc->GetStagePlayer() : nullptr;
     SRGB fill;
     fill.all = transparent ? 0u : background.all;
     if (player && (doc->GetASVersion() > 2 || RequiresZuzorArodPreview(page, 0, false))) {

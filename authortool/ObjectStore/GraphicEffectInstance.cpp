@@ -7,7 +7,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "mivrel/Collections.h"
 #include "playerengine/Bitmap.h"
 

@@ -48,7 +48,7 @@ class CPicObj;
 class CPicPage;
 class CDocumentModel;
 class CSketchDoc;
-class CStagePlayer;
+class IStagePlayer;
 class CString;
 class CStringArray;
 class GraphicEffectInstance;
@@ -241,7 +241,7 @@ public:
     // bitmap's rectangle when there is one).
     void AddGraphicEffectBbox(CPicBounds* bounds, Matrix3D* matrix3D);
     // Grows `bounds` by what `filters` (not null) add.
-    static void AddGraphicEffectBbox(CPicBounds* bounds, const CObList* filters, CStagePlayer* player,
+    static void AddGraphicEffectBbox(CPicBounds* bounds, const CObList* filters, IStagePlayer* player,
                                      Matrix3D* matrix3D);
 
     // Export as bitmap: the bitmap object, rendered when dirty or missing;

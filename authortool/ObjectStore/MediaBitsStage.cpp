@@ -43,7 +43,7 @@ void CMediaBits::Update(int flags)
     CMediaElem::Update(flags);
     CDocumentModel* doc = GetDocModel();
     if ((flags & kUpdateContent) && doc && CPicObj::sInvalidateUpdatesZuzorArod) {
-        if (CStagePlayer* player = doc->GetStagePlayer())
+        if (IStagePlayer* player = doc->GetStagePlayer())
             player->RedrawStage();
     }
 }

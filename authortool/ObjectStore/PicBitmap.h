@@ -12,7 +12,7 @@
 #include "ObjectStore/PicObjVector.h"
 
 class CMediaBits;
-class CStagePlayer;
+class IStagePlayer;
 class StageDisplayObject;
 struct DrawContext;
 
@@ -100,7 +100,7 @@ public:
     // Builds the player's object of the instance: only its outline
     // rectangle for a negative mode, else the bitmap. False without a loaded
     // item outside the trash.
-    bool BuildEdges(CStagePlayer* player, int mode, DrawContext* context);
+    bool BuildEdges(IStagePlayer* player, int mode, DrawContext* context);
     // A display leaf over a new external shape, kept in displayObjects;
     // selectable when the drawing carries a selection and none of the
     // context's flags 0x16 is set.
@@ -113,7 +113,7 @@ public:
     // The centre of rotation, when the instance has one.
     void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) override;
     // Every display object takes the item's bounds.
-    bool UpdateSelf(CStagePlayer* player) override;
+    bool UpdateSelf(IStagePlayer* player) override;
     // The display objects of the instance, one per stage view; owned by the
     // live stage.
     std::vector<StageDisplayObject*> displayObjects;

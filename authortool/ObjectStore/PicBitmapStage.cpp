@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "ObjectStore/MediaBits.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void CPicBitmap::SetDisplayBounds()
         display->content()->SetBounds(bounds);
 }
 
-bool CPicBitmap::BuildEdges(CStagePlayer* player, int mode, DrawContext* context)
+bool CPicBitmap::BuildEdges(IStagePlayer* player, int mode, DrawContext* context)
 {
     CMediaBits* item = GetBits();
     if (!player || !item || !item->Loaded())
@@ -45,7 +45,7 @@ bool CPicBitmap::BuildEdges(CStagePlayer* player, int mode, DrawContext* context
 
 StageDisplayObject* CPicBitmap::CreateDisplayObject(DrawContext* context)
 {
-    CStagePlayer* player = context && context->player ? context->player : GetStagePlayer();
+    IStagePlayer* player = context && context->player ? context->player : GetStagePlayer();
     if (!player)
         return nullptr;
     StageMemoryManager& memory = player->GetMemoryManager();
@@ -62,7 +62,7 @@ void CPicBitmap::LoadDisplayObject(StageDisplayObject* display, DrawContext* con
 {
     if (!display)
         return;
-    CStagePlayer* player = context && context->player ? context->player : GetStagePlayer();
+    IStagePlayer* player = context && context->player ? context->player : GetStagePlayer();
     const bool outlines =
         context && (context->flags & StageDisplayObject::kOutlineMode) == StageDisplayObject::kOutlineMode;
     if (outlines) {
@@ -97,7 +97,7 @@ void CPicBitmap::DrawSelectionDecorators(CDraw*, const SRECT&)
         display->DrawCenterOfRotation(center.x, center.y);
 }
 
-bool CPicBitmap::UpdateSelf(CStagePlayer*)
+bool CPicBitmap::UpdateSelf(IStagePlayer*)
 {
     SetDisplayBounds();
     return true;

@@ -9,7 +9,7 @@
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicFrameAutoExpand.h"
 #include "ObjectStore/PicVideoStream.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "mivrel/Collections.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "ObjectStore/MotionTweenValues.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
 using KestoMotion::CKestoAnimationCore;

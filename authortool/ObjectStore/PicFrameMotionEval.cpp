@@ -16,7 +16,7 @@
 #include "ObjectStore/PicFrameMotionPath_p.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Utility/RPoint2.h"
 
 namespace AU = AnimationCore::Utilities;

@@ -19,7 +19,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Utility/MasterHandlers.h"
@@ -62,7 +62,7 @@ void ProjectMotionPoints(CPicObj* target, const double (&xyz)[9], Kesto2DPathPoi
     SPOINT stage[3];
     for (int k = 0; k < 3; ++k)
         stage[k] = SPOINT{points[k].x, points[k].y};
-    if (CStagePlayer* player = target->GetStagePlayer())
+    if (IStagePlayer* player = target->GetStagePlayer())
         ThreeDInstance::GetScreenLocation(player, points, stage, 3);
     out.prevX = stage[0].x / 20.0;
     out.prevY = stage[0].y / 20.0;
@@ -299,7 +299,7 @@ SPOINT CPicFrame::GetFramePositionMarker(unsigned index)
         const SPOINT3D point{static_cast<SCOORD>(x * 20.0) + centre.x, static_cast<SCOORD>(y * 20.0) + centre.y,
                              static_cast<SCOORD>(z * 20.0) + centre.z};
         SPOINT stage{point.x, point.y};
-        if (CStagePlayer* player = target->GetStagePlayer())
+        if (IStagePlayer* player = target->GetStagePlayer())
             ThreeDInstance::GetScreenLocation(player, &point, &stage, 1);
         return stage;
     }

@@ -10,7 +10,7 @@
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
 #include "AnimationCore/src/utilities/TimeUtilities.h"
 #include "ObjectStore/GraphicEffectInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Utility/RPoint2.h"
 
 namespace AU = AnimationCore::Utilities;
@@ -201,7 +201,7 @@ void CRecalcMotionObjectFramesUndoItem::Apply()
     m_frame->SaveRecalcMotionObjectFramesUndo();
     m_frame->RecalculateMotionObjectFrames(true);
     m_frame->RemoveIncompatibleMotionObjectProperties(true, nullptr);
-    if (CStagePlayer* player = m_frame->GetStagePlayer())
+    if (IStagePlayer* player = m_frame->GetStagePlayer())
         player->CacheChangedObjects(m_frame);
 }
 

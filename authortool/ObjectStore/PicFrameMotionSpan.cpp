@@ -22,7 +22,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
 namespace AU = AnimationCore::Utilities;
 using KestoMotion::CKestoAnimationCore;
@@ -356,8 +356,8 @@ void CPicFrame::ConvertMotionObjectToFrameByFrameAnimation()
     if (m_duration > 1 && layer) {
         CPicObj* first = GetFirstChild();
         if (first && first->IsPicASObj())
-            if (CStagePlayer* player = GetStagePlayer())
-                player->RefreshChangedObjects(false, first, true);
+            if (IStagePlayer* player = GetStagePlayer())
+                player->RefreshChangedObjects(false, nullptr, true);
         layer->SaveUndo();
         // What each frame shows, taken before the span changes.
         const int start = FrameNum();

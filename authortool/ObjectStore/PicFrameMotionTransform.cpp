@@ -14,7 +14,7 @@
 #include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/MotionTweenValues.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/RPoint2.h"
 
@@ -751,7 +751,7 @@ void CPicFrame::RemoveTransformOnMotionObject(bool clampToSpan)
     } else {
         RecalculateMotionObjectFrames(true);
     }
-    if (CStagePlayer* player = GetStagePlayer())
+    if (IStagePlayer* player = GetStagePlayer())
         player->RefreshChangedObjects(true, nullptr, false);
 }
 

@@ -101,7 +101,7 @@ CPicPage* CPicLayer::Page() const
     return m_parent ? m_parent->GetCPicPagePtr() : nullptr;
 }
 
-CStagePlayerManager* CPicLayer::StageManager() const
+IStagePlayerManager* CPicLayer::StageManager() const
 {
     CDocumentModel* doc = OwnerModel();
     return doc ? &doc->GetStagePlayerManager() : nullptr;
@@ -240,7 +240,7 @@ void CPicLayer::SetLayerColor(uint32_t color)
         SaveUndo();
         m_layerColor = color;
         if (StageShowsLayerColor())
-            if (CStagePlayerManager* stage = StageManager())
+            if (IStagePlayerManager* stage = StageManager())
                 stage->CacheChangedLayer(this);
     }
     ClearMotionPathShapes();
@@ -304,7 +304,7 @@ void CPicLayer::OnStateChange()
 
 void CPicLayer::TellStage(int which)
 {
-    CStagePlayerManager* stage = StageManager();
+    IStagePlayerManager* stage = StageManager();
     if (!stage)
         return;
     switch (which) {
@@ -518,7 +518,7 @@ bool CPicLayer::SetGuide(bool on)
     if (on == IsGuide())
         return IsGuide();
     InvalidateFlag(kRowChanged);
-    if (CStagePlayerManager* stage = StageManager())
+    if (IStagePlayerManager* stage = StageManager())
         stage->CacheChangedObjects(this, true);
     SaveUndo();
     m_layerType = on ? guideType : normalType;
@@ -550,7 +550,7 @@ void CPicLayer::AttachMask(CPicLayer* mask)
     DetachGuide();
     SetGuide(false);
     if (!mask) {
-        if (CStagePlayerManager* stage = StageManager())
+        if (IStagePlayerManager* stage = StageManager())
             stage->CacheChangedLayer(this);
         return;
     }
@@ -575,7 +575,7 @@ void CPicLayer::Detach()
         InvalidateBetweenAll();
     }
     SaveUndo();
-    if (CStagePlayerManager* stage = StageManager()) {
+    if (IStagePlayerManager* stage = StageManager()) {
         stage->CacheChangedLayer(this);
         stage->CacheChangedLayer(parent);
     }
@@ -1355,7 +1355,7 @@ void CPicLayer::ChildRemoved(CPicObj* child)
     GuideChanged(0, kLastFrame);
     CPicObj::ChildRemoved(child);
     InvalFrames();
-    if (CStagePlayerManager* stage = StageManager())
+    if (IStagePlayerManager* stage = StageManager())
         stage->CacheChangedLayer(this);
 }
 
@@ -1408,7 +1408,7 @@ void CPicLayerUndoItem::Apply()
     l->InvalidateFlag(CPicLayer::kRowChanged | CPicLayer::kFramesChanged);
 
     if (refresh) {
-        if (CStagePlayerManager* stage = l->StageManager()) {
+        if (IStagePlayerManager* stage = l->StageManager()) {
             stage->CacheChangedLayer(l);
             if (lockChanged)
                 stage->SelectObject(nullptr, false);

@@ -28,7 +28,7 @@ class CKSColor;
 class CFrameSelection;
 class CPicFrame;
 class CPicPage;
-class CStagePlayerManager;
+class IStagePlayerManager;
 
 class CPicLayer : public CPicObj
 {
@@ -89,7 +89,7 @@ public:
     void ChildAdded(CPicObj* child) override;
     void ChildRemoved(CPicObj* child) override;
     void Clear() override;
-    bool UpdateSelf(CStagePlayer*) override { return true; }
+    bool UpdateSelf(IStagePlayer*) override { return true; }
 
     // Queries.
     CPicPage* Page() const;
@@ -259,7 +259,7 @@ private:
     friend class CPicLayerUndoItem;
 
     // The layer's document's live-stage manager, or null.
-    CStagePlayerManager* StageManager() const;
+    IStagePlayerManager* StageManager() const;
     void TellStage(int which);
     void LoadRecord(CArchive& ar);
     void StoreRecord(CArchive& ar);

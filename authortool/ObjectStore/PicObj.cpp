@@ -12,7 +12,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "History/Undo.h"
 #include "mivrel/Collections.h"
 #include "Library/LibraryItem.h"
@@ -111,7 +111,7 @@ void CPicObj::CleanUpInStagePlayerForDestructor()
         doc->GetStagePlayerManager().DeleteObject(this);
 }
 
-void CPicObj::DragSelf(CStagePlayer*, MATRIX* m, int)
+void CPicObj::DragSelf(IStagePlayer*, MATRIX* m, int)
 {
     if (!m_activeDisplay || !m)
         return;
@@ -187,7 +187,7 @@ CPicLayer* CPicObj::OwnerLayer() const
     return nullptr;
 }
 
-CStagePlayer* CPicObj::GetStagePlayer() const
+IStagePlayer* CPicObj::GetStagePlayer() const
 {
     CDocumentModel* doc = OwnerModel();
     return doc ? doc->GetStagePlayer() : nullptr;
@@ -296,7 +296,7 @@ void CPicObj::Orphan()
         return;
     CDocumentPage* docPage = OwnerPage();
     CDocumentModel* doc = docPage ? docPage->GetDocModel() : nullptr;
-    CStagePlayer* player = doc ? doc->GetStagePlayer() : nullptr;
+    IStagePlayer* player = doc ? doc->GetStagePlayer() : nullptr;
 
     SaveUndo(kUndoStateChange, doc);
     parent->ChildRemoved(this);
@@ -373,7 +373,7 @@ void CPicObj::Clear()
     Orphan();
     Invalidate(kInvalidateSelf);
     if (m_stagePlayerId > 0)
-        if (CStagePlayer* player = doc->GetStagePlayer())
+        if (IStagePlayer* player = doc->GetStagePlayer())
             player->GetMemoryManager().RemoveStagePlayerIDMappingForPicObj(this);
     m_stagePlayerId = -1;
 }

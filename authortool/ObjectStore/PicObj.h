@@ -49,7 +49,7 @@ class TVectorOfLibraryItems;
 class CObArray;
 class CDocumentModel;
 class CSketchDoc;
-class CStagePlayer;
+class IStagePlayer;
 class CStringArray;
 class CPersistentData;
 class CPersistentDataItem;
@@ -260,7 +260,7 @@ public:
     int GetPIID() override { return kPIID; }
     // The owner document's tab-order mode; 1 outside a document.
     virtual int IsTabOrderOn();
-    virtual bool UpdateSelf(CStagePlayer* player) { return true; }
+    virtual bool UpdateSelf(IStagePlayer* player) { return true; }
     // Selection feedback on the live stage: the rectangle shown around the
     // selected object at a frame (-1: all frames), and what is drawn on it.
     // The base gives the raw bounds without transformation points and leaves
@@ -272,8 +272,8 @@ public:
     // counts as one descendant that is not a shape.
     virtual int64_t GetNonShapeChildCount() { return 1; }
     virtual int GetFirstEntryInContentSprite() { return 0; }
-    virtual void UpdateNonShapeChildCount(int64_t delta, CStagePlayer* player) {}
-    virtual void UpdateFoldedObject(CStagePlayer* player) {}
+    virtual void UpdateNonShapeChildCount(int64_t delta, IStagePlayer* player) {}
+    virtual void UpdateFoldedObject(IStagePlayer* player) {}
 
     // The object's element in the document folder; the base writes nothing.
     virtual void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) {}
@@ -331,7 +331,7 @@ public:
     // (whose live-stage copy is rebuilt from its data).
     static void AddScriptBackedObjects(CPicObj* object, std::vector<CPicObj*>& out);
     CPicLayer* OwnerLayer() const;
-    CStagePlayer* GetStagePlayer() const;
+    IStagePlayer* GetStagePlayer() const;
     CPicFrame* GetFrameFromPicObj();
 
     // Releases the object from the live stage once (also the first step of
@@ -572,7 +572,7 @@ public:
     // object moved while the document keeps it where it was: its own matrix
     // followed by `m` (a shape object: `m` alone); and shown as the copy the
     // drag makes, or not.
-    virtual void DragSelf(CStagePlayer* player, MATRIX* m, int flag);
+    virtual void DragSelf(IStagePlayer* player, MATRIX* m, int flag);
     void SetInCopyDrag(bool copy);
     // Motion tween filters
     // The filter list of the object's motion tween span at a frame (the

@@ -20,7 +20,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicPageEdit_p.h"
 #include "ObjectStore/ClipContext.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "XKS/XKSClipboardUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "Utility/CStringZ.h"

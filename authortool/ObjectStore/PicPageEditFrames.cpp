@@ -15,7 +15,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPageEdit_p.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
 using namespace picpageedit;
 
@@ -597,7 +597,7 @@ void CPicPage::ResolvePicObjXnsForNewKeyFrames()
         return;
     }
     const UIDMap& ids = *m_uidMap;
-    CStagePlayer* player = OwnerModel() ? OwnerModel()->GetStagePlayer() : nullptr;
+    IStagePlayer* player = OwnerModel() ? OwnerModel()->GetStagePlayer() : nullptr;
 
     // Keyframes (in time order) whose copies found no partner.
     auto byTime = [](CPicFrame* a, CPicFrame* b) {

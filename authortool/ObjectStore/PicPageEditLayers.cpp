@@ -9,7 +9,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPageEdit_p.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
 
@@ -359,7 +359,7 @@ bool CPicPage::DeleteLayers(CFrameSelectionList* selection)
             remembered->SetCurrent();
         selection->ResetList();
         if (CDocumentModel* doc = OwnerModel())
-            if (CStagePlayer* player = doc->GetStagePlayer())
+            if (IStagePlayer* player = doc->GetStagePlayer())
                 player->RedrawStage();
         ran = true;
     });

@@ -7,7 +7,7 @@
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ObjectStore/GeometryArchive.h"
 #include "ObjectStore/PicShapeUndo.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "History/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "XKS/XKSHandler.h"

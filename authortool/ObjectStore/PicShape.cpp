@@ -6,7 +6,7 @@
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicShapeUndo.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "History/Undo.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"

@@ -19,7 +19,7 @@
 
 class CArchive;
 class CMotionPathShape;
-class CStagePlayer;
+class IStagePlayer;
 class DisplayShape;
 class StageDisplayObject;
 struct DrawContext;
@@ -111,12 +111,12 @@ public:
     // Changes the count here and in every ancestor (the ancestors first).
     // A count that stays 0 gives the object's full bounds to its flattened
     // display shapes and, with flag words (0, 0), to its symbol-stage shapes.
-    void UpdateNonShapeChildCount(int64_t delta, CStagePlayer* player) override;
+    void UpdateNonShapeChildCount(int64_t delta, IStagePlayer* player) override;
     // Marks this object and every ancestor shape for the live stage's update.
-    void UpdateFoldedObject(CStagePlayer* player) override;
+    void UpdateFoldedObject(IStagePlayer* player) override;
     // The full bounds to the flattened display shapes and, with (0, 0), to
     // the symbol-stage shapes.
-    virtual void RefreshFoldedShape(CStagePlayer* player);
+    virtual void RefreshFoldedShape(IStagePlayer* player);
     // Bounds with strokes, children included.
     SRECT FullBounds();
 
@@ -230,14 +230,14 @@ public:
     int PathCompare(PATH* path, int frame, bool flag) override;
 
     // The live stage.
-    void RecordSelf(CStagePlayer* player);
-    bool UpdateSelf(CStagePlayer* player) override;
-    void DragSelf(CStagePlayer* player, MATRIX* m, int flag) override;
-    bool BuildEdges(CStagePlayer* player, uint32_t bits, void* target, SRECT* rect);
-    void ReleaseStagePlayerDisplayObjs(CStagePlayer* player);
+    void RecordSelf(IStagePlayer* player);
+    bool UpdateSelf(IStagePlayer* player) override;
+    void DragSelf(IStagePlayer* player, MATRIX* m, int flag) override;
+    bool BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect);
+    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player);
     void stageDraw(DrawContext* ctx);
     void stageDrawSymbol(DrawContext* ctx);
-    void ClearSymbolStage(int64_t key, CStagePlayer* player);
+    void ClearSymbolStage(int64_t key, IStagePlayer* player);
     void RemoveFromStage();
     StageDisplayObject* CreateDisplayObject(DrawContext* ctx);
     void LoadDisplayObject(StageDisplayObject* d, DrawContext* ctx);
@@ -278,7 +278,7 @@ private:
     // Whether the display object shows the selection highlight; the
     // selected condition of floating shapes and the view's hiding of edges
     // can be left out.
-    bool ComputeHighlight(StageDisplayObject* d, CStagePlayer* player, bool requireSelected, bool checkView);
+    bool ComputeHighlight(StageDisplayObject* d, IStagePlayer* player, bool requireSelected, bool checkView);
     // The base drawing into the live stage: a display object under the
     // context's parent, loaded, with the children drawn into it.
     void StageDrawImpl(DrawContext* ctx, bool drawChildren);

@@ -4,7 +4,7 @@
 #include "ObjectStore/PicShape.h"
 
 #include "ObjectStore/DrawContext.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void CPicShape::ChildRemoved(CPicObj* child)
     UpdateNonShapeChildCount(-child->GetNonShapeChildCount(), GetStagePlayer());
 }
 
-void CPicShape::UpdateNonShapeChildCount(int64_t delta, CStagePlayer* player)
+void CPicShape::UpdateNonShapeChildCount(int64_t delta, IStagePlayer* player)
 {
     if (CPicObj* parent = GetParent())
         parent->UpdateNonShapeChildCount(delta, player);
@@ -65,7 +65,7 @@ void CPicShape::UpdateNonShapeChildCount(int64_t delta, CStagePlayer* player)
         RefreshFoldedShape(player);
 }
 
-void CPicShape::UpdateFoldedObject(CStagePlayer* player)
+void CPicShape::UpdateFoldedObject(IStagePlayer* player)
 {
     if (!player)
         return;
@@ -74,7 +74,7 @@ void CPicShape::UpdateFoldedObject(CStagePlayer* player)
         parent->UpdateFoldedObject(player);
 }
 
-void CPicShape::RefreshFoldedShape(CStagePlayer* player)
+void CPicShape::RefreshFoldedShape(IStagePlayer* player)
 {
     if (!player)
         return;

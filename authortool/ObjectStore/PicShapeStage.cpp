@@ -18,7 +18,7 @@
 #include "ObjectStore/PicEnvelope.h"
 #include "Renderer/DrawShapeLines.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "History/Undo.h"
 #include "Utility/Colors.h"
@@ -516,12 +516,12 @@ int CPicShape::PathCompare(PATH* path, int frame, bool flag)
 // ---------------------------------------------------------------------------
 // The live stage
 
-bool CPicShape::ComputeHighlight(StageDisplayObject* d, CStagePlayer* player, bool requireSelected, bool checkView)
+bool CPicShape::ComputeHighlight(StageDisplayObject* d, IStagePlayer* player, bool requireSelected, bool checkView)
 {
     if (checkView && (!d->m_view || d->m_view->HideEdges() || d->m_view->m_bezierCurveHandles))
         return false;
     if (IsFloater())
-        return player && player->m_floaterHighlight && (d->m_flags & StageDisplayObject::kFloaterHighlight) &&
+        return player && player->FloaterHighlight() && (d->m_flags & StageDisplayObject::kFloaterHighlight) &&
                (!requireSelected || IsSelected());
     return (d->m_flags & StageDisplayObject::kHighlightTarget) && player && player->ToolsAllowShapeHighlight() &&
            ShapeHasSelection(&shape);
@@ -532,7 +532,7 @@ void CPicShape::PrepareSelectionFeedback(StageDisplayObject* d)
     d->m_calls.emplace_back(std::string_view("PrepareSelectionFeedback"));
 }
 
-void CPicShape::RecordSelf(CStagePlayer* player)
+void CPicShape::RecordSelf(IStagePlayer* player)
 {
     player->AddChild(GetParent(), this, GetPrev());
     if (IsFloater() && (shape.flags & SHAPE::shapeChangeNotified))
@@ -559,7 +559,7 @@ void CPicShape::LoadDisplayObject(StageDisplayObject* d, DrawContext* ctx)
     if (!boundsValid)
         CalculateCurrentBounds();
     SRECT bounds = strokeBounds;
-    CStagePlayer* player = ctx && ctx->player ? ctx->player : GetStagePlayer();
+    IStagePlayer* player = ctx && ctx->player ? ctx->player : GetStagePlayer();
     const bool highlight = ComputeHighlight(d, player, true, true);
     d->ClearTransform();
     if (ctx) {
@@ -579,11 +579,11 @@ void CPicShape::LoadDisplayObject(StageDisplayObject* d, DrawContext* ctx)
 
 bool CPicShape::DisplayObjectDirty(StageDisplayObject* d, DrawContext* ctx)
 {
-    CStagePlayer* player = ctx && ctx->player ? ctx->player : GetStagePlayer();
+    IStagePlayer* player = ctx && ctx->player ? ctx->player : GetStagePlayer();
     return ComputeHighlight(d, player, false, true) != d->content()->ShowingHighlightSelection();
 }
 
-bool CPicShape::UpdateSelf(CStagePlayer* player)
+bool CPicShape::UpdateSelf(IStagePlayer* player)
 {
     if (!boundsValid)
         CalculateCurrentBounds();
@@ -592,7 +592,7 @@ bool CPicShape::UpdateSelf(CStagePlayer* player)
     SRECT shapeBounds = strokeBounds;
     if (!visible)
         RectSetEmpty(&shapeBounds);
-    if (player && player->m_strokeAllowance && shape.nLines > 0) {
+    if (player && player->StrokeAllowance() && shape.nLines > 0) {
         int16_t widest = 0;
         for (uint16_t i = 0; i < shape.nLines; ++i)
             widest = std::max(widest, shape.lines[i].thickness);
@@ -628,7 +628,7 @@ bool CPicShape::UpdateSelf(CStagePlayer* player)
     return !(shape.flags & SHAPE::shapeChangeNotified);
 }
 
-void CPicShape::DragSelf(CStagePlayer* player, MATRIX* m, int flag)
+void CPicShape::DragSelf(IStagePlayer* player, MATRIX* m, int flag)
 {
     if (m_inDrag)
         return;
@@ -638,7 +638,7 @@ void CPicShape::DragSelf(CStagePlayer* player, MATRIX* m, int flag)
     m_inDrag = false;
 }
 
-bool CPicShape::BuildEdges(CStagePlayer* player, uint32_t bits, void* target, SRECT* rect)
+bool CPicShape::BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect)
 {
     SRECT grid;
     if (rect) {
@@ -677,7 +677,7 @@ bool CPicShape::BuildEdges(CStagePlayer* player, uint32_t bits, void* target, SR
 
 void CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren)
 {
-    CStagePlayer* player = ctx->player;
+    IStagePlayer* player = ctx->player;
     if (!player)
         return;
     StageDisplayObject* d = CreateDisplayObject(ctx);
@@ -718,7 +718,7 @@ void CPicShape::stageDraw(DrawContext* ctx)
 
 void CPicShape::stageDrawSymbol(DrawContext* ctx)
 {
-    CStagePlayer* player = ctx->player;
+    IStagePlayer* player = ctx->player;
     if (!player)
         return;
     const int64_t key = ctx->parentKey;
@@ -738,7 +738,7 @@ void CPicShape::stageDrawSymbol(DrawContext* ctx)
     }
     player->ClearTransform(handle);
     player->AddChildToParentAt(handle, ctx->parentKey, ctx->childIndex);
-    ctx->childIndex = static_cast<long>(player->m_children[ctx->parentKey].size());
+    ctx->childIndex = player->ChildCount(ctx->parentKey);
     if (ctx->flags & 4)
         first += kWordFlagged;
     else
@@ -750,7 +750,7 @@ void CPicShape::stageDrawSymbol(DrawContext* ctx)
         for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
             if (CPicShape* s = AsShape(child)) {
                 s->stageDrawSymbol(ctx);
-                ctx->childIndex = static_cast<long>(player->m_children[ctx->parentKey].size());
+                ctx->childIndex = player->ChildCount(ctx->parentKey);
             }
         }
         second += kWordFull;
@@ -762,7 +762,7 @@ void CPicShape::stageDrawSymbol(DrawContext* ctx)
     player->SetFlagsAndBounds(handle, first, second, bounds);
 }
 
-void CPicShape::ClearSymbolStage(int64_t key, CStagePlayer* player)
+void CPicShape::ClearSymbolStage(int64_t key, IStagePlayer* player)
 {
     auto found = symbolStageShapes.find(key);
     if (found == symbolStageShapes.end())
@@ -780,7 +780,7 @@ void CPicShape::RemoveFromStage()
 {
     displayObjects.clear();
     m_activeDisplay = nullptr;
-    if (CStagePlayer* player = GetStagePlayer()) {
+    if (IStagePlayer* player = GetStagePlayer()) {
         for (const auto& [key, handle] : symbolStageShapes) {
             player->RemoveFromParent(handle);
             player->GetMemoryManager().FreeExternalShape(handle);
@@ -789,7 +789,7 @@ void CPicShape::RemoveFromStage()
     symbolStageShapes.clear();
 }
 
-void CPicShape::ReleaseStagePlayerDisplayObjs(CStagePlayer* player)
+void CPicShape::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
 {
     // The live stage is going away with its shapes.
     symbolStageShapes.clear();

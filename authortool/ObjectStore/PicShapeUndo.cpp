@@ -3,7 +3,7 @@
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
 bool PrimitiveUndoWanted(CPicShape* object)
 {

@@ -16,7 +16,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
 
 IMPLEMENT_SERIAL(CPicSwf, CPicObj, 1)

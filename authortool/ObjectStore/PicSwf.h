@@ -193,7 +193,7 @@ public:
     void stageUpdateTabOrderMode(std::vector<CPicObj*>& seen);
     void stageUpdateTabOrderModeImpl();
     void TabOrderHasChanged() override { stageUpdateTabOrderModeImpl(); }
-    bool UpdateSelf(CStagePlayer* player) override;
+    bool UpdateSelf(IStagePlayer* player) override;
     void UnloadDisplayObject();
     void RemoveFromStage();
     const std::vector<StageDisplayObject*>& DisplayObjects() const { return m_displays; }

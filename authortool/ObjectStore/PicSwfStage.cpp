@@ -6,7 +6,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Utility/VideoContentPathUtils.h"
 
 namespace {
@@ -77,7 +77,7 @@ void CPicSwf::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx)
 
 void CPicSwf::ApplyDirectState(StageDisplayObject* display, DrawContext* ctx)
 {
-    CStagePlayer* player = ctx ? ctx->player : GetStagePlayer();
+    IStagePlayer* player = ctx ? ctx->player : GetStagePlayer();
     if (PicSwfOutlineDisplay(display)) {
         display->SetBlendMode(1);
         display->SetCacheAsBitmap(false, 0);
@@ -108,7 +108,7 @@ void CPicSwf::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx)
     MATRIX shown = matrix;
     MATRIX between;
     if (!(display->m_flags & 0x80) && tweened && GetAnimationXFormMatrix(&between, frame, false, true)) {
-        CStagePlayer* player = ctx ? ctx->player : GetStagePlayer();
+        IStagePlayer* player = ctx ? ctx->player : GetStagePlayer();
         // A tween with 3D properties places the display in 3D: the 2D
         // matrix followed by the in-between 3D matrix.
         Matrix3D placed3D;
@@ -169,7 +169,7 @@ void CPicSwf::stageUpdateTabOrderModeImpl()
         UpdateTabLabel(display);
 }
 
-bool CPicSwf::UpdateSelf(CStagePlayer*)
+bool CPicSwf::UpdateSelf(IStagePlayer*)
 {
     for (StageDisplayObject* display : m_displays)
         LoadDisplayObject(display, nullptr);

@@ -15,7 +15,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "mivrel/Collections.h"
 
@@ -400,7 +400,7 @@ bool CPicSymbol::GetRegistrationPt(SPOINT* point, bool)
         GetAdjustedMatrix3DImpl(m, false);
         float x, y, z;
         m.apply(0.0f, 0.0f, 0.0f, &x, &y, &z);
-        CStagePlayer* player = GetStagePlayer();
+        IStagePlayer* player = GetStagePlayer();
         if (z != 0.0f && player) {
             *point = player->World3DToScreenGlobal(x, y, z);
         } else {

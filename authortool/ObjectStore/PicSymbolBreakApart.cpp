@@ -13,7 +13,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ksadocmodel/src/BreakApart.h"
 
 namespace {

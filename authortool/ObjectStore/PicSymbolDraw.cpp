@@ -14,7 +14,7 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "playerengine/Bitmap.h"
 
 namespace {
@@ -588,11 +588,11 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
         const SPOINT origin{0, 0};
         return PointDistance(&local.point, &origin) < probe->tolerance;
     }
-    CStagePlayer* player = probe->stagePlayer;
+    IStagePlayer* player = probe->stagePlayer;
     CPicObj* previous = player ? player->GetTopLevelHitTestSymbol() : nullptr;
     struct TopLevel
     {
-        CStagePlayer* player;
+        IStagePlayer* player;
         CPicObj* previous;
         ~TopLevel()
         {

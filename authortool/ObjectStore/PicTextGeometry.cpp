@@ -13,7 +13,7 @@
 #include "ObjectStore/PicText_p.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "playerengine/Bitmap.h"
 
 using namespace pictext_detail;

@@ -16,7 +16,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/ClipContext.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"

@@ -19,7 +19,7 @@
 #include "ImportExport/VideoImport.h"
 
 class CMediaVideoStream;
-class CStagePlayer;
+class IStagePlayer;
 class SharedQXBitmap;
 class StageDisplayObject;
 struct DrawContext;
@@ -104,7 +104,7 @@ public:
     int stageEndPosition() const;
     // Prepares the shared picture of `frame` (none for frame -1 as a 16-bit
     // value) and has the player build its video object; true.
-    bool BuildEdges(CStagePlayer* player, int frame);
+    bool BuildEdges(IStagePlayer* player, int frame);
     // Prepares the frame picture for `frame` and hands its pixels to the
     // shared picture (made and locked here when there is none yet).
     void PrepareSharedBitmap(int frame);
@@ -123,7 +123,7 @@ public:
     }
     // Every display of the instance takes the frame rectangle (empty
     // without an item) as its bounds.
-    bool UpdateSelf(CStagePlayer* player) override;
+    bool UpdateSelf(IStagePlayer* player) override;
     const std::vector<StageDisplayObject*>& DisplayObjects() const { return m_displays; }
     // Whether the last change of item was queued for the live stage.
     bool QueuedForLiveStage() const { return m_queued != 0; }

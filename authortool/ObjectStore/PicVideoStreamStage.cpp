@@ -6,7 +6,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/standin/SharedQXBitmap.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/standin/StageVideo.h"
 #include "ImportExport/VideoImport.h"
 #include "playerengine/Bitmap.h"
@@ -40,7 +40,7 @@ void CPicVideoStream::DropSharedBitmap()
     held->Unlock();
 }
 
-bool CPicVideoStream::BuildEdges(CStagePlayer* player, int frame)
+bool CPicVideoStream::BuildEdges(IStagePlayer* player, int frame)
 {
     if (static_cast<int16_t>(frame) != -1)
         PrepareSharedBitmap(frame);
@@ -72,7 +72,7 @@ void CPicVideoStream::LoadDisplayObject(StageDisplayObject* display, DrawContext
     display->Transform(matrix);
 }
 
-bool CPicVideoStream::UpdateSelf(CStagePlayer*)
+bool CPicVideoStream::UpdateSelf(IStagePlayer*)
 {
     SRECT bounds;
     RectSetEmpty(&bounds);

@@ -5,7 +5,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Archive.h"
 
@@ -440,7 +440,7 @@ int ThreeDInstance::Get3DAxisPts(SPOINT points[4], int length, int kind, bool* f
     const Matrix3D& m = m_matrix3D;
     SPOINT3D c;
     GetCenter3D(c, true);
-    CStagePlayer* player = m_owner ? m_owner->GetStagePlayer() : nullptr;
+    IStagePlayer* player = m_owner ? m_owner->GetStagePlayer() : nullptr;
     points[0] = SPOINT{c.x, c.y};
     GetScreenLocation(player, &c, &points[0], 1);
     const bool carried = kind == 2 || kind == 4 || kind == 5;
@@ -546,7 +546,7 @@ void ThreeDInstanceUndoItem::ApplyThreeDInstanceUndoItem()
         if (identity)
             t->SetChanged(1);
         if (CPicObj* owner = t->m_owner; owner && owner->OwnerDoc()) {
-            if (CStagePlayer* player = owner->GetStagePlayer()) {
+            if (IStagePlayer* player = owner->GetStagePlayer()) {
                 player->SetDraw3DBounds(true);
                 marked = true;
             }
@@ -560,7 +560,7 @@ void ThreeDInstanceUndoItem::ApplyThreeDInstanceUndoItem()
 // ---------------------------------------------------------------------------
 // Projection
 
-void ThreeDInstance::Project2DBounds(CStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out,
+void ThreeDInstance::Project2DBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out,
                                      SPOINT* corners)
 {
     if (!matrix) {
@@ -590,7 +590,7 @@ void ThreeDInstance::Project2DBounds(CStagePlayer* player, const Matrix3D* matri
     CornersAround(result, 4, out);
 }
 
-void ThreeDInstance::CalculateScreenBounds(CStagePlayer* player, const Matrix3D* matrix, const SRECT* rect,
+void ThreeDInstance::CalculateScreenBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect,
                                            SRECT* out)
 {
     const SPOINT in[4] = {{rect->xmin, rect->ymin}, {rect->xmax, rect->ymin}, {rect->xmax, rect->ymax},
@@ -606,13 +606,13 @@ void ThreeDInstance::CalculateScreenBounds(CStagePlayer* player, const Matrix3D*
     CornersAround(result, 4, out);
 }
 
-void ThreeDInstance::GetScreenLocation(CStagePlayer* player, const SPOINT3D* points, SPOINT* out, int count)
+void ThreeDInstance::GetScreenLocation(IStagePlayer* player, const SPOINT3D* points, SPOINT* out, int count)
 {
     if (player && count > 0)
         player->World3DtoScreenGlobal(points, out, count);
 }
 
-void ThreeDInstance::GetLocalLocation(CStagePlayer* player, const SPOINT* stagePoints, SPOINT3D* out, int count)
+void ThreeDInstance::GetLocalLocation(IStagePlayer* player, const SPOINT* stagePoints, SPOINT3D* out, int count)
 {
     if (player && count > 0)
         player->ScreenGlobalToWorld3D(stagePoints, out, count);

@@ -17,7 +17,7 @@
 class CArchive;
 class CPicObj;
 class CSketchDoc;
-class CStagePlayer;
+class IStagePlayer;
 
 // A 3D box: xmin, xmax, ymin, ymax, zmin, zmax (twips). Empty when xmin is
 // 0x80000000; the empty box has all six values 0x80000000.
@@ -167,13 +167,13 @@ public:
     // at z = 0 through the matrix; a corner whose z stays 0 keeps x and y,
     // any other is projected (in pixels). The result is the rectangle around
     // the four; `corners` (four points) receives them.
-    static void Project2DBounds(CStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out,
+    static void Project2DBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out,
                                 SPOINT* corners);
     // The corners (xmin,ymin), (xmax,ymin), (xmax,ymax), (xmin,ymax) through
     // the matrix and located on the stage (kept in 2D without a player).
-    static void CalculateScreenBounds(CStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out);
-    static void GetScreenLocation(CStagePlayer* player, const SPOINT3D* points, SPOINT* out, int count);
-    static void GetLocalLocation(CStagePlayer* player, const SPOINT* stagePoints, SPOINT3D* out, int count);
+    static void CalculateScreenBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out);
+    static void GetScreenLocation(IStagePlayer* player, const SPOINT3D* points, SPOINT* out, int count);
+    static void GetLocalLocation(IStagePlayer* player, const SPOINT* stagePoints, SPOINT3D* out, int count);
 
     // Whether the owner may take part in 3D motion tweens.
     bool Get3DTweenable() const { return m_3DTweenable; }

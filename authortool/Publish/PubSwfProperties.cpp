@@ -369,7 +369,7 @@ void CPubSwfProperties::Save()
     if (!ProcessingDocumentFolder())
         ksadocmodel::messaging::GetMovieTargetChangedMessageBroadcaster().BroadcastMessage({&doc});
     // 13. The live stage.
-    if (CStagePlayer* player = doc.GetStagePlayerManager().GetPlayer(false)) {
+    if (IStagePlayer* player = doc.GetStagePlayerManager().GetPlayer(false)) {
         if (qualityChanged)
             for (CMediaElem* item = MediaDocument::GetFirstMedia(&doc); item; item = item->nextMedia)
                 if (item->IsMediaBits() && static_cast<CMediaBits*>(item)->compressionKind == CMediaBits::kPhotoImported)

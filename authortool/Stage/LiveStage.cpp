@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "Geometry/GraphicEffect.h"
+#include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/StageFilterScripts.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/StageView.h"
 #include "Stage/core/StageCoreLibrary.h"
@@ -18,7 +20,6 @@
 #include "mivrel/Collections.h"
 #include "playerengine/BitBuffer.h"
 
-namespace livestage {
 
 namespace {
 
@@ -142,7 +143,7 @@ std::function<void(std::function<void()>)>& CStagePlayer::IdleTaskQueue()
     return queue;
 }
 
-CStagePlayer::CStagePlayer(CStagePlayerView* view, StageDocument* doc, PlayerManager* manager)
+CStagePlayer::CStagePlayer(CStagePlayerView* view, LiveStageDocument* doc, PlayerManager* manager)
     : mManager(manager ? manager : PlayerManager::Instance()), mDocument(doc), mActiveView(view), mViewAtLoad(view)
 {
     mScripting = NoopScripting(0);
@@ -174,7 +175,7 @@ void CStagePlayer::Step(int count)
 
 // ---- loading
 
-void CStagePlayer::LoadStageMovie(StageDocument* doc)
+void CStagePlayer::LoadStageMovie(LiveStageDocument* doc)
 {
     if (mMovieLoaded || !m_player)
         return;
@@ -740,34 +741,10 @@ bool CStagePlayer::ApplyFilters(QXAtom object, const std::vector<QXAtom>& filter
     return true;
 }
 
-namespace {
-
-class Filters : public FilterScriptPlayer {
-public:
-    explicit Filters(CStagePlayer& player) : m_player(player) {}
-    Atom CreateASObject(const char* className, long count, long long* arguments) override
-    {
-        static_assert(sizeof(long long) == sizeof(QXAtom));
-        return m_player.CreateASObject(className, count, reinterpret_cast<QXAtom*>(arguments));
-    }
-    Atom DoubleToAtom(double value) override { return m_player.DoubleToAtom(value); }
-    Atom IntToAtom(long value) override { return m_player.IntToAtom(value); }
-    Atom ColorToAtom(SRGB* color) override { return m_player.ColorToAtom(color); }
-    Atom TransparencyToAtom(SRGB* color) override { return m_player.TransparencyToAtom(color); }
-    Atom StringToAtom(const char* text, bool intern) override { return m_player.StringToAtom(text, intern); }
-    Atom TrueAtom() override { return m_player.TrueAtom(); }
-    Atom FalseAtom() override { return m_player.FalseAtom(); }
-
-private:
-    CStagePlayer& m_player;
-};
-
-} // namespace
-
 FilterScriptPlayer& CStagePlayer::FilterScripts()
 {
     if (!mFilterScripts)
-        mFilterScripts = std::make_unique<Filters>(*this);
+        mFilterScripts = std::make_unique<StageFilterScripts<CStagePlayer>>(*this);
     return *mFilterScripts;
 }
 
@@ -953,10 +930,17 @@ std::int32_t CStagePlayer::CallNative(QXAtom method, std::int32_t argc, QXAtom* 
     auto arg = [&](int i) -> QXAtom { return i >= 1 && i <= argc ? argv[i] : 0; };
     switch (number) {
     case 0:   // DrawStage
-        if (argc < 1 || mDrawToken == 0 || AtomToInt(arg(1)) != mDrawToken)
+        if (argc < 1 || mDrawToken == 0 || AtomToInt(arg(1)) != mDrawToken || !mDrawContext)
             return 1;
-        if (drawStageHook)
-            drawStageHook(mDrawToken);
+        if (!mDrawContext->view)
+            return 0;   // no view stage for exports yet
+        if (mDrawContext->view == mActiveView)
+            mDrawContext->flags |= kDrawActiveView;
+        else
+            mDrawContext->flags &= ~(kDrawActiveView | kDrawViewDrawing);
+        mDrawContext->flags |= kDrawViewDrawing;
+        if (drawViewStage)
+            drawViewStage(*mDrawContext);
         return 0;
     case 5:   // GetStageType: nothing is known without the object tree
     case 6:   // GetStageBounds
@@ -1103,6 +1087,8 @@ CStagePlayer::Rect CStagePlayer::CalculateModeDirtyRect()
 
 void CStagePlayer::SetInDrag(bool inDrag)
 {
+    if (mActiveView)
+        mActiveView->InvalidateMotionObjectPath(nullptr);
     if (inDrag) {
         ++mRefreshSuspendCount;
         mInDrag = true;
@@ -1112,6 +1098,8 @@ void CStagePlayer::SetInDrag(bool inDrag)
             --mRefreshSuspendCount;
         mInDrag = false;
         mDrawBounds = false;
+        // A snap point shown during the drag goes with it.
+        DrawSnapPoint(nullptr, false);
     }
     Step(1);
 }
@@ -1155,4 +1143,179 @@ std::int32_t CStagePlayer::QXA_PlayerIsAborting()
     return 0;
 }
 
-} // namespace livestage
+
+// ---- the object tree's calls
+
+void CStagePlayer::RedrawStage()
+{
+    RefreshChangedObjects(true, nullptr, false);
+}
+
+void CStagePlayer::AddChild(CPicObj* parent, CPicObj* child, CPicObj*)
+{
+    // The parent's display objects gain the child at the next refresh.
+    CacheChangedObjects(parent ? parent : child);
+}
+
+void CStagePlayer::ApplyOutlineColor(QXAtom object, unsigned long colour)
+{
+    QXAtom a[3] = {mStagePlayerObject, object, IntToAtom(static_cast<std::int64_t>(colour & 0xFFFFFFFFu))};
+    InvokeBoundMethod(BoundRootMethod("ApplyOutlineColor"), 2, a);
+}
+
+long CStagePlayer::ChildCount(QXAtom parent)
+{
+    return static_cast<long>(AtomToInt(GetProperty(parent, "numChildren")));
+}
+
+bool CStagePlayer::ApplyFilters(QXAtom object, const GraphicEffectInstance* effects)
+{
+    return ApplyFilters(object, effects ? effects->GetFilters() : nullptr);
+}
+
+CStagePlayerView* CStagePlayer::GetView() const
+{
+    // The null view is the member's own address.
+    return static_cast<const void*>(mDrawingView) == static_cast<const void*>(&mDrawingView) ? nullptr
+                                                                                               : mDrawingView;
+}
+
+void CStagePlayer::DrawToBitmap()
+{
+    // A play step paints the dirty part of the drawing view into the bitmap.
+    Step(1);
+}
+
+void CStagePlayer::DrawStage(CStagePlayerView* view, int, int frame)
+{
+    if (!mDrawStageEnabled)
+        return;
+    DrawContext context;
+    context.player = this;
+    context.view = view;
+    context.flags = kDrawPass;
+    if (view && frame >= 0) {
+        context.frame = frame;
+        context.flags |= kDrawFrameGiven;
+    }
+    // Tokens count up from 1 and never name an address.
+    if (++mNextDrawToken <= 0)
+        mNextDrawToken = 1;
+    DrawContext* outer = mDrawContext;
+    mDrawContext = &context;
+    DrawStageWithToken(mNextDrawToken);
+    mDrawContext = outer;
+}
+
+void CStagePlayer::EnableDrawStage(CStagePlayerView* view)
+{
+    mDrawStageEnabled = true;
+    if (!view)
+        return;
+    DrawStage(view, 0, -1);
+    Step(4);
+}
+
+SPOINT CStagePlayer::World3DToScreenGlobal(float x, float y, float z) const
+{
+    SPOINT3D p{static_cast<SCOORD>(x * 20), static_cast<SCOORD>(y * 20), static_cast<SCOORD>(z * 20)};
+    SPOINT out{0, 0};
+    World3DtoScreenGlobal(&p, &out, 1);
+    return out;
+}
+
+void CStagePlayer::World3DtoScreenGlobal(const SPOINT3D* points, SPOINT* out, int count) const
+{
+    if (!points || !out || count <= 0)
+        return;
+    std::vector<SPOINT> screen;
+    const_cast<CStagePlayer*>(this)->World3DtoScreenGlobal(std::vector<SPOINT3D>(points, points + count), screen);
+    std::copy(screen.begin(), screen.end(), out);
+}
+
+void CStagePlayer::ScreenGlobalToWorld3D(const SPOINT* points, SPOINT3D* out, int count) const
+{
+    if (!points || !out || count <= 0)
+        return;
+    std::vector<SPOINT3D> screen;
+    for (int i = 0; i < count; ++i)
+        screen.push_back(SPOINT3D{points[i].x, points[i].y, 0});
+    std::vector<SPOINT3D> world;
+    const_cast<CStagePlayer*>(this)->ScreenGlobalToWorld3D(screen, world);
+    std::copy(world.begin(), world.end(), out);
+}
+
+bool CStagePlayer::HitTestObject(CPicObj*, const SPOINT&)
+{
+    // The stage movie answers hit tests of 3D objects with the view stage;
+    // until then the caller's own test holds.
+    return false;
+}
+
+void CStagePlayer::SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects)
+{
+    mDragObjects = inDrag ? objects : std::vector<CPicObj*>{};
+    SetInDrag(inDrag);
+}
+
+void CStagePlayer::UpdateTransform3D(CPicObj* object, const Matrix3D&)
+{
+    CacheUpdateTransform(object);
+}
+
+void CStagePlayer::StartFillTransformDrag(CPicObj* object, int, int)
+{
+    mDragObjects = {object};
+}
+
+void CStagePlayer::UpdateFillTransformDrag(const SHAPE_FILL&)
+{
+    Step(1);
+}
+
+void CStagePlayer::EndFillTransformDrag()
+{
+    mDragObjects.clear();
+}
+
+void CStagePlayer::SetInTransformDrag(int kind, const std::vector<CPicObj*>& objects)
+{
+    if (mActiveView)
+        mActiveView->InvalidateMotionObjectPath(nullptr);
+    SetTransformDragType(kind);
+    mDrawBounds = kind != 0;
+    mDragObjects = kind ? objects : std::vector<CPicObj*>{};
+    if (!kind)
+        DrawSnapPoint(nullptr, false);
+}
+
+void CStagePlayer::UpdateTransform(CPicObj* object, const MATRIX&)
+{
+    CacheUpdateTransform(object);
+}
+
+void CStagePlayer::UpdateChildTransforms(CPicObj* object, const MATRIX&, const MATRIX&)
+{
+    CacheUpdateTransform(object);
+}
+
+void CStagePlayer::SetDistortMatrixAndBounds(const FMATRIX*, const SRECT*, CPicObj*)
+{
+    Step(1);
+}
+
+void CStagePlayer::SetEnvelopePointsAndDomain(const SPOINT*, const SRECT*, const SRECT*, CPicObj*)
+{
+    Step(1);
+}
+
+void CStagePlayer::DrawSnapPoint(const SPOINT* point, bool found)
+{
+    if (!mDrawSnapPointMethod)
+        return;
+    // x and y in pixels, whether a point snapped, whether the marker hides.
+    QXAtom a[5] = {mSelectContainer, DoubleToAtom(point ? point->x / 20.0 : 0),
+                   DoubleToAtom(point ? point->y / 20.0 : 0), found && point ? mTrueAtom : mFalseAtom,
+                   point ? mFalseAtom : mTrueAtom};
+    InvokeBoundMethod(mDrawSnapPointMethod, 4, a);
+}

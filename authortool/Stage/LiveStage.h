@@ -5,10 +5,8 @@
 // wrappers, the camera, the host callbacks with the dirty rectangles, the
 // numbered callbacks of the stage movie, the abort), the identifiers of the
 // memory manager, the change queues and the refresh suspensions.
-//
-// Until the object tree reaches the live stage through its own interface,
-// these classes live in the namespace livestage beside the tree's old
-// record of what it tells the stage.
+// The object tree reaches the player through IStagePlayer
+// (ObjectStore/StagePlayer.h).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ObjectStore/StagePlayer.h"
 #include "TestMovie/PlayerInstance.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
@@ -33,7 +32,6 @@ class CPicObj;
 class CStagePlayerView;
 class PlayerManager;
 
-namespace livestage {
 
 // An ordered list without duplicates whose membership test, append and
 // removal take constant time.
@@ -155,9 +153,9 @@ private:
 };
 
 // What the live stage asks of its document.
-class StageDocument {
+class LiveStageDocument {
 public:
-    virtual ~StageDocument() = default;
+    virtual ~LiveStageDocument() = default;
     // Twips.
     virtual SRECT PaperBounds() = 0;
     // 0 outlines, 1 fast, 2 anti-alias, 3 anti-alias text, 4 full preview.
@@ -191,7 +189,7 @@ public:
 };
 
 // A live stage player.
-class CStagePlayer : public PlayerInstance {
+class CStagePlayer : public PlayerInstance, public IStagePlayer {
 public:
     // The library the players are made on ("StageCore"; tests may name
     // another linked library).
@@ -200,13 +198,13 @@ public:
     // Registers the stage core with the player manager.
     static void RegisterStageCore(PlayerManager& manager);
 
-    CStagePlayer(CStagePlayerView* view, StageDocument* doc, PlayerManager* manager = nullptr);
+    CStagePlayer(CStagePlayerView* view, LiveStageDocument* doc, PlayerManager* manager = nullptr);
     ~CStagePlayer() override;
 
     // ---- loading and connecting
-    void LoadStageMovie(StageDocument* doc);
+    void LoadStageMovie(LiveStageDocument* doc);
     void ConnectToASStagePlayer();
-    bool IsMovieLoaded() const { return mMovieLoaded; }
+    bool IsMovieLoaded() const override { return mMovieLoaded; }
     const CString& MovieURL() const { return mMovieURL; }
     // The root's bound methods, by name (0 when not bound).
     QXAtom BoundRootMethod(const char* name) const;
@@ -228,7 +226,7 @@ public:
     // The view the stage movie draws for, and the buffer it draws into
     // (its scale the view's screen scale). False when the buffer is the
     // current one; without a buffer only the drawing view changes.
-    bool SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer);
+    bool SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer) override;
     void DrawingView(CStagePlayerView* view);
     CStagePlayerView* DrawingViewOf() const { return mDrawingView; }
     CBitBuffer* Bitmap() const { return mBitBuffer; }
@@ -255,9 +253,9 @@ public:
     std::int32_t QXP_AddEdge(void* shape, bool newPath, const QXEdgePoint& start, const QXEdgePoint* control,
                              const QXEdgePoint& end, bool straight, std::int32_t fill0, std::int32_t fill1,
                              std::int32_t line);
-    void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode);
-    void SetStageVanishPoint(const SPOINT& point);
-    void SetStageFieldView(double angle);
+    void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode) override;
+    void SetStageVanishPoint(const SPOINT& point) override;
+    void SetStageFieldView(double angle) override;
     bool ScrollChanged() const { return mScrollChanged; }
     int Quality() const { return mQuality; }
 
@@ -278,7 +276,7 @@ public:
     QXAtom FalseAtom() const { return mFalseAtom; }
 
     // ---- script calls
-    QXAtom CreateASObject(const char* className, long count, QXAtom* arguments);
+    QXAtom CreateASObject(const char* className, long count, QXAtom* arguments) override;
     QXAtom HostObjectToAtom(void* object, const char* className);
     QXAtom InvokeMethod(QXAtom object, const char* name, long count, QXAtom* arguments);
     QXAtom GetProperty(QXAtom object, const char* name);
@@ -290,22 +288,22 @@ public:
     QXAtom Root() const { return mStagePlayerObject; }
 
     // ---- display-object operations (the root's bound methods)
-    void SetFlagsAndBounds(QXAtom object, long first, long second, const SRECT& bounds);
-    void AddChildToParentAt(QXAtom child, QXAtom parent, long index);
-    void RemoveFromParent(QXAtom object);
+    void SetFlagsAndBounds(QXAtom object, long first, long second, const SRECT& bounds) override;
+    void AddChildToParentAt(QXAtom child, QXAtom parent, long index) override;
+    void RemoveFromParent(QXAtom object) override;
     void ApplyColorTransform(QXAtom object, const ColorTransform& cx);
-    void ClearColorTransform(QXAtom object);
+    void ClearColorTransform(QXAtom object) override;
     void ApplyTransform(QXAtom object, const MATRIX& m);
-    void ClearTransform(QXAtom object);
+    void ClearTransform(QXAtom object) override;
     // The script objects of the enabled filters (made by the caller); an
     // empty list clears. True when filters were applied.
     bool ApplyFilters(QXAtom object, const std::vector<QXAtom>& filters);
     // A filter list: its enabled filters' script objects applied, or (none
     // enabled, none given) the filters cleared.
-    bool ApplyFilters(QXAtom object, const CObList* filters);
+    bool ApplyFilters(QXAtom object, const CObList* filters) override;
     // The player as the filters make their script objects with it.
     FilterScriptPlayer& FilterScripts();
-    void ClearFilters(QXAtom object);
+    void ClearFilters(QXAtom object) override;
     // The blend mode of the document (0 and 1 normal) as the stage numbers it.
     static std::int64_t StageBlendMode(int documentMode) { return documentMode <= 1 ? 0 : documentMode - 1; }
     // The bounds a display shape passes to "SetBoundsDirect": exact with
@@ -314,13 +312,13 @@ public:
 
     // ---- change queues and refreshes
     void SetObjectTree(StageObjectTree* tree) { mTree = tree; }
-    void CacheChangedObjects(CPicObj* object);
+    void CacheChangedObjects(CPicObj* object) override;
     void CacheChangedLayer(CPicObj* layer);
     // Appended unless present; something is queued.
     void CacheUpdateTransform(CPicObj* object);
     void CacheObjectAdded(CPicObj* object);
     void CacheConnectionChanged(CPicObj* object);
-    void CacheDirtySymbol(CDocumentPage* page);
+    void CacheDirtySymbol(CDocumentPage* page) override;
     void DeleteDocumentPage(CDocumentPage* page) { mDirtySymbols.Remove(page); }
     // Depth first: identifiers forgotten, the object and its children out
     // of every queue. 0.
@@ -335,24 +333,30 @@ public:
     bool ObjectsAdded() const { return mObjectsAdded; }
     // Holds (false) or releases (true) refreshes; holds nest. A release to
     // no hold with `refreshNow` refreshes.
-    void AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction);
+    void AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction) override;
     std::int64_t RefreshSuspendCount() const { return mRefreshSuspendCount; }
     // The refresh pass: queued changes applied in order, then play steps.
-    void RefreshChangedObjects(bool run, CStagePlayerView* view, bool force);
+    void RefreshChangedObjects(bool run, CStagePlayerView* view, bool force) override;
     // Unless quick every changed object updates; a structural change
     // redraws everything; four play steps when something changed.
-    void ForceRefresh(bool quick);
+    void ForceRefresh(bool quick) override;
     int RefreshCount() const { return mRefreshes; }
     int PlaySteps() const { return mPlaySteps; }
-    void InUndoRedoTransaction(bool begin);
+    void InUndoRedoTransaction(bool begin) override;
     // A transform drag's kind (0 none): no refresh pass runs during one.
     void SetTransformDragType(int type) { mTransformDragType = type; }
 
     // ---- the stage movie's numbered callbacks (0 to 10)
     std::int32_t CallNative(QXAtom method, std::int32_t argc, QXAtom* argv, QXAtom* result);
-    // "DrawStage" with a token; the drawing in progress answers to it.
-    std::int32_t DrawStageWithToken(std::int64_t token);
-    std::function<void(std::int64_t token)> drawStageHook;
+    // Draws the view stage of the drawing in progress (the context's view,
+    // or none for an export) when the stage movie calls back.
+    std::function<void(DrawContext& context)> drawViewStage;
+    // The drawing passes run only while the switch is on; enabling with a
+    // view draws it and steps the player four times.
+    void DisableDrawStage() { mDrawStageEnabled = false; }
+    void EnableDrawStage(CStagePlayerView* view);
+    // The context of the drawing in progress (null between passes).
+    const DrawContext* CurrentDrawContext() const { return mDrawContext; }
     std::function<void(std::int64_t id, std::uint32_t flags, void* shape)> buildEdgesHook;
 
     // ---- host callbacks
@@ -405,17 +409,110 @@ public:
     // The view pixels the mode's decorations cover (empty: none).
     Rect CalculateModeDirtyRect();
     // A drag of the selection starts or ends: refreshes are held meanwhile.
-    void SetInDrag(bool inDrag);
+    void SetInDrag(bool inDrag) override;
     bool InDrag() const { return mInDrag; }
     void SetDragMatrix(const MATRIX& m) { mDragMatrix = m; }
     std::vector<std::string> traces;
 
+    // ---- the object tree's calls (IStagePlayer) not covered above
+    StageMemoryManager& GetMemoryManager() override { return mDisplayObjects; }
+    void MarkShapeForUpdate(CPicObj* object) override { CacheChangedObjects(object); }
+    void SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds) override;
+    void RedrawStage() override;
+    void ResetVeldsparFontMappings() override;
+    void InitializeVeldspar(bool load) override;
+    void VAZ_DoPlay() override { Step(1); }
+    bool QXP_DoPlay() override { return PlayerInstance::QXP_DoPlay(); }
+    void AddChild(CPicObj* parent, CPicObj* child, CPicObj* after) override;
+    void ApplyOutlineColor(QXAtom object, unsigned long colour) override;
+    long ChildCount(QXAtom parent) override;
+    bool ApplyFilters(QXAtom object, const GraphicEffectInstance* effects) override;
+    bool ToolsAllowShapeHighlight() const override { return toolsAllowShapeHighlight; }
+    bool FloaterHighlight() const override { return floaterHighlight; }
+    bool StrokeAllowance() const override { return strokeAllowance; }
+    // The tools' and preferences' switches the shape objects read.
+    bool toolsAllowShapeHighlight = true;
+    bool floaterHighlight = true;
+    bool strokeAllowance = false;
+
+    // Building the player's objects of document objects (StageContent.cpp).
+    void BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid) override;
+    void BuildOutlineShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits,
+                           const SRECT& grid) override;
+    void BuildShapeFill(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid) override;
+    void BuildOutlineShapeFill(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits,
+                               const SRECT& grid) override;
+    void BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits,
+                          const SRECT& grid) override;
+    void BuildMaskShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid) override;
+    void BuildBitmap(CPicBitmap* object, DrawContext* context) override;
+    void BuildOutlineBitmap(CPicBitmap* object, int mode, DrawContext* context) override;
+    void BuildVideo(CPicObj* object, SharedQXBitmap* picture) override;
+    void ForceRenderCPicASObj(CPicASObj* object) override;
+    bool SetKeepAllRenderedCPicASObj(bool on) override;
+    bool GetKeepAllRenderedCPicASObj() const override { return mKeepAllRendered; }
+    void RenderScriptObjects(const TVectorOfPicObj& objects) override;
+    void DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background) override;
+    void DrawPage(CPicPage* page, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background, int frame,
+                  bool dither) override;
+    // What each builder was asked, in order (the bodies of the builders
+    // come with the content they build).
+    std::vector<std::string> contentRequests;
+
+    // What a stage view borrows of the player.
+    CStagePlayerView* GetView() const override;
+    CBitBuffer* GetBitmap() const override { return mBitBuffer; }
+    MATRIX GetScrollMatrix() const override { return mScrollMatrix; }
+    int GetDrawMode() const override { return mDrawMode; }
+    bool IsBusy() const override { return mBusy; }
+    void SetBusy(bool busy) override { mBusy = busy; }
+    // One drawing pass of the stage movie into the current bitmap.
+    void DrawToBitmap() override;
+    // One drawing pass: "DrawStage" with a fresh token for a context with
+    // flags 0x80 and the view (a frame of 0 or more: that frame, flag
+    // 0x8000). The page argument is not used.
+    void DrawStage(CStagePlayerView* view, int page, int frame) override;
+
+    // 3D placement and hit tests.
+    SPOINT World3DToScreenGlobal(float x, float y, float z) const override;
+    void World3DtoScreenGlobal(const SPOINT3D* points, SPOINT* out, int count) const override;
+    void ScreenGlobalToWorld3D(const SPOINT* points, SPOINT3D* out, int count) const override;
+    bool HitTestObject(CPicObj* object, const SPOINT& point) override;
+    void SetTopLevelHitTestSymbol(CPicObj* symbol) override { mTopLevelHitSymbol = symbol; }
+    CPicObj* GetTopLevelHitTestSymbol() const override { return mTopLevelHitSymbol; }
+    void SetDraw3DBounds(bool on) override { mDraw3DBounds = on; }
+    void SetSelected3D(bool on) override { mSelected3D = on; }
+
+    // Drags shown by the player.
+    void SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects) override;
+    bool IsInDrag() const override { return mInDrag; }
+    int GetDrawingMode() const override { return 0; }
+    void SetProxyBounds(const SRECT& bounds) override { mProxyBounds = bounds; }
+    void SetMatrix(const MATRIX& m) override { SetDragMatrix(m); }
+    void EnableDrawBounds(bool on) override { mDrawBounds = on; }
+    void UpdateTransform3D(CPicObj* object, const Matrix3D& matrix) override;
+    void StartFillTransformDrag(CPicObj* object, int fillIndex, int lineIndex) override;
+    void UpdateFillTransformDrag(const SHAPE_FILL& fill) override;
+    void EndFillTransformDrag() override;
+    void SetInTransformDrag(int kind, const std::vector<CPicObj*>& objects) override;
+    int GetDragState() const override { return mTransformDragType; }
+    void UpdateTransform(CPicObj* object, const MATRIX& m) override;
+    void UpdateChildTransforms(CPicObj* object, const MATRIX& inverseStart, const MATRIX& m) override;
+    void SetDistortMatrixAndBounds(const FMATRIX* m, const SRECT* bounds, CPicObj* single) override;
+    void SetEnvelopePointsAndDomain(const SPOINT points[25], const SRECT* bounds, const SRECT* domain,
+                                    CPicObj* single) override;
+    void SetReshapeInProgress(bool on) override { mReshapeInProgress = on; }
+    void DrawSnapPoint(const SPOINT* point, bool found) override;
+    const std::vector<CPicObj*>& DragObjects() const { return mDragObjects; }
+
 private:
+    // "DrawStage" with a token; the drawing in progress answers to it.
+    std::int32_t DrawStageWithToken(std::int64_t token);
     void Step(int count);
     void BindRoot();
 
     PlayerManager* mManager;
-    StageDocument* mDocument;
+    LiveStageDocument* mDocument;
     CStagePlayerView* mActiveView;
     CStagePlayerView* mViewAtLoad;
     CBitBuffer* mBitBuffer = nullptr;
@@ -460,9 +557,21 @@ private:
     int mUndoRedoDepth = 0;
     int mRefreshes = 0;
     std::int64_t mDrawToken = 0;
+    std::int64_t mNextDrawToken = 0;
+    DrawContext* mDrawContext = nullptr;
+    bool mDrawStageEnabled = true;
+    StageMemoryManager mDisplayObjects;
+    bool mKeepAllRendered = false;
+    bool mBusy = false;
+    int mDrawMode = 0;
+    CPicObj* mTopLevelHitSymbol = nullptr;
+    bool mDraw3DBounds = false;
+    bool mSelected3D = false;
+    bool mReshapeInProgress = false;
+    SRECT mProxyBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    std::vector<CPicObj*> mDragObjects;
 };
 
 // The scripting table whose every entry answers 3 (no player).
 QXScriptingFuncs NoopScripting(std::int32_t version);
 
-} // namespace livestage

@@ -8,7 +8,6 @@
 #include "Stage/LiveStage.h"
 #include "revozodod/Console.h"
 
-namespace livestage {
 
 namespace {
 
@@ -30,15 +29,15 @@ void SetPref(const char16_t* key, bool value)
     kestoprocore::KSPreferences::WriteProfileBool(kSection, key, value);
 }
 
-ConsoleDocument* Active()
+StageConsoleDocument* Active()
 {
-    return Console().activeDocument ? Console().activeDocument() : nullptr;
+    return StageConsole().activeDocument ? StageConsole().activeDocument() : nullptr;
 }
 
 double Now()
 {
-    if (Console().now)
-        return Console().now();
+    if (StageConsole().now)
+        return StageConsole().now();
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -47,8 +46,8 @@ double Now()
 // else the preference and every open document.
 void Switch(bool on, const UTF16String& args, UTF16OutputStream& out)
 {
-    if (ArgumentIs(args, u"now")) {
-        if (ConsoleDocument* doc = Active()) {
+    if (StageArgumentIs(args, u"now")) {
+        if (StageConsoleDocument* doc = Active()) {
             doc->SetLiveStageEnabled(on);
             if (!on)
                 doc->ReleaseAllPlayers();
@@ -56,8 +55,8 @@ void Switch(bool on, const UTF16String& args, UTF16OutputStream& out)
         }
     } else {
         SetPref(kEnable, on);
-        if (Console().enableInDocuments)
-            Console().enableInDocuments(on);
+        if (StageConsole().enableInDocuments)
+            StageConsole().enableInDocuments(on);
     }
     ConsoleOutputZuzorArodStatus(out, false);
 }
@@ -80,12 +79,12 @@ public:
 // and "now" also rebuilds the active document's player.
 void Toggle(const char16_t* key, const UTF16String& args, UTF16OutputStream& out)
 {
-    if (ArgumentIs(args, u"off")) {
+    if (StageArgumentIs(args, u"off")) {
         SetPref(key, false);
     } else {
         SetPref(key, true);
-        if (ArgumentIs(args, u"now"))
-            if (ConsoleDocument* doc = Active()) {
+        if (StageArgumentIs(args, u"now"))
+            if (StageConsoleDocument* doc = Active()) {
                 doc->ReleaseAllPlayers();
                 doc->InvalidateViews();
             }
@@ -120,7 +119,7 @@ public:
     static const UTF16String kName, kDescription;
     void Execute(const UTF16String&, UTF16OutputStream& out) override
     {
-        ConsoleDocument* doc = Active();
+        StageConsoleDocument* doc = Active();
         CStagePlayer* player = doc ? doc->Player() : nullptr;
         if (!player || !player->Root())
             return;
@@ -137,7 +136,7 @@ public:
     static const UTF16String kName, kDescription;
     void Execute(const UTF16String&, UTF16OutputStream&) override
     {
-        if (ConsoleDocument* doc = Active()) {
+        if (StageConsoleDocument* doc = Active()) {
             doc->ReleaseAllPlayers();
             doc->InvalidateViews();
         }
@@ -150,7 +149,7 @@ public:
     static const UTF16String kName, kDescription;
     void Execute(const UTF16String&, UTF16OutputStream& out) override
     {
-        if (ConsoleDocument* doc = Active(); doc && doc->Player())
+        if (StageConsoleDocument* doc = Active(); doc && doc->Player())
             doc->Player()->QXP_Run();
         ConsoleOutputZuzorArodStatus(out, false);
     }
@@ -162,7 +161,7 @@ public:
     static const UTF16String kName, kDescription;
     void Execute(const UTF16String&, UTF16OutputStream& out) override
     {
-        if (ConsoleDocument* doc = Active(); doc && doc->Player())
+        if (StageConsoleDocument* doc = Active(); doc && doc->Player())
             doc->Player()->QXP_Suspend();
         ConsoleOutputZuzorArodStatus(out, false);
     }
@@ -174,7 +173,7 @@ public:
     static const UTF16String kName, kDescription;
     void Execute(const UTF16String&, UTF16OutputStream& out) override
     {
-        ConsoleDocument* doc = Active();
+        StageConsoleDocument* doc = Active();
         if (!doc)
             return;
         const int n = doc->FrameCount();
@@ -242,13 +241,13 @@ void RegisterOne()
 
 } // namespace
 
-ConsoleHost& Console()
+StageConsoleHost& StageConsole()
 {
-    static ConsoleHost host;
+    static StageConsoleHost host;
     return host;
 }
 
-bool ArgumentIs(const UTF16String& argument, const char16_t* word)
+bool StageArgumentIs(const UTF16String& argument, const char16_t* word)
 {
     std::size_t i = 0;
     for (; i < argument.size() && word[i]; ++i) {
@@ -292,7 +291,7 @@ void ConsoleOutputZuzorArodStatus(UTF16OutputStream& out, bool)
     line(Pref(kEnable, true) ? "ZuzorArod is: ON" : "ZuzorArod is: OFF");
     line(Pref(kDebug, false) ? "ZuzorArod debugging is:  ON" : "ZuzorArod debugging is:  OFF");
     line(Pref(kRedraw, false) ? "Show Redraw Regions is:  ON" : "Show Redraw Regions is:  OFF");
-    ConsoleDocument* doc = Active();
+    StageConsoleDocument* doc = Active();
     if (!doc)
         return;
     line(doc->LiveStageEnabled() ? "In active document, ZuzorArod is:  ON" : "In active document, ZuzorArod is:  OFF");
@@ -301,4 +300,3 @@ void ConsoleOutputZuzorArodStatus(UTF16OutputStream& out, bool)
                                      : "In active document, ZuzorArod is:  Suspended");
 }
 
-} // namespace livestage

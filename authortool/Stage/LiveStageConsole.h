@@ -9,14 +9,13 @@
 
 #include "revozodod/Streams.h"
 
-namespace livestage {
 
 class CStagePlayer;
 
 // The active document as the commands see it.
-class ConsoleDocument {
+class StageConsoleDocument {
 public:
-    virtual ~ConsoleDocument() = default;
+    virtual ~StageConsoleDocument() = default;
     virtual bool LiveStageEnabled() = 0;
     virtual void SetLiveStageEnabled(bool enabled) = 0;
     virtual void ReleaseAllPlayers() = 0;
@@ -31,16 +30,16 @@ public:
     virtual void UpdateMainWindow() = 0;
 };
 
-struct ConsoleHost {
+struct StageConsoleHost {
     // The active document (null: none).
-    std::function<ConsoleDocument*()> activeDocument;
+    std::function<StageConsoleDocument*()> activeDocument;
     // Every open document's enabled flag, players and views.
     std::function<void(bool enable)> enableInDocuments;
     // Seconds.
     std::function<double()> now;
 };
 
-ConsoleHost& Console();
+StageConsoleHost& StageConsole();
 
 // Registers the ten commands (Shutdown unregisters them).
 void StartupConsole();
@@ -50,6 +49,5 @@ void ShutdownConsole();
 void ConsoleOutputZuzorArodStatus(revozodod::UTF16OutputStream& out, bool);
 
 // Whether the argument is the word, ignoring the case of A to Z only.
-bool ArgumentIs(const revozodod::UTF16String& argument, const char16_t* word);
+bool StageArgumentIs(const revozodod::UTF16String& argument, const char16_t* word);
 
-} // namespace livestage

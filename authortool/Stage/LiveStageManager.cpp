@@ -6,9 +6,8 @@
 #include "Stage/StageView.h"
 #include "Utility/MasterHandlers.h"
 
-namespace livestage {
 
-CStagePlayerManager::CStagePlayerManager(StageDocument* document, StageObjectTree* tree)
+CStagePlayerManager::CStagePlayerManager(LiveStageDocument* document, StageObjectTree* tree)
     : mDocument(document), mTree(tree),
       mEnabled(kestoprocore::KSPreferences::GetProfileBool(u"ZuzorArod", u"EnableZuzorArod", true)),
       mDebugging(kestoprocore::KSPreferences::GetProfileBool(u"ZuzorArod", u"Enable Debugging", false))
@@ -183,4 +182,8 @@ void CStagePlayerManager::ForceRefresh(bool quick)
         mPlayer->ForceRefresh(quick);
 }
 
-} // namespace livestage
+void CStagePlayerManager::RefreshCPicASObj(const std::vector<CPicObj*>& objects)
+{
+    for (CPicObj* object : objects)
+        CacheChangedObjects(object, true);
+}

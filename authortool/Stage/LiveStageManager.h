@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Stage/LiveStage.h"
 
-namespace livestage {
 
-class CStagePlayerManager {
+class CStagePlayerManager : public IStagePlayerManager {
 public:
-    CStagePlayerManager(StageDocument* document, StageObjectTree* tree = nullptr);
-    ~CStagePlayerManager();
+    CStagePlayerManager(LiveStageDocument* document, StageObjectTree* tree = nullptr);
+    ~CStagePlayerManager() override;
     CStagePlayerManager(const CStagePlayerManager&) = delete;
     CStagePlayerManager& operator=(const CStagePlayerManager&) = delete;
 
@@ -25,12 +25,12 @@ public:
 
     // The document's player without a view: unless forced only for an
     // ActionScript 3 document, never while disabled.
-    CStagePlayer* GetPlayer(bool force);
+    CStagePlayer* GetPlayer(bool force) override;
     // The player attached to the view; none while disabled, for a floating
     // symbol view, or (when there is none yet) while refreshes are held.
     CStagePlayer* GetPlayerForView(CStagePlayerView* view);
     void ReleasePlayerForView(CStagePlayerView* view);
-    void ReleaseAllPlayers(bool);
+    void ReleaseAllPlayers(bool) override;
     CStagePlayer* Player() const { return mPlayer.get(); }
 
     bool Enabled() const { return mEnabled; }
@@ -40,18 +40,23 @@ public:
     std::int64_t SuspendCount() const { return mSuspendCount; }
 
     // ---- change reports (dropped without a player)
-    bool CacheChangedObjects(CPicObj* object, bool force);
-    void CacheChangedLayer(CPicObj* layer);
-    void CacheUpdateTransform(CPicObj* object);
-    void CacheObjectAdded(CPicObj* object);
+    bool CacheChangedObjects(CPicObj* object, bool force) override;
+    void CacheChangedLayer(CPicObj* layer) override;
+    void CacheUpdateTransform(CPicObj* object) override;
+    void CacheObjectAdded(CPicObj* object) override;
     void CacheConnectionChanged(CPicObj* object);
-    long DeleteObject(CPicObj* object);
-    void SelectObject(CPicObj* object, bool selected);
+    long DeleteObject(CPicObj* object) override;
+    void SelectObject(CPicObj* object, bool selected) override;
     void RedrawStage();
-    void SetMovieBounds(int width, int height);
-    void SetStageFieldView(double angle);
-    void AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction);
+    void SetMovieBounds(int width, int height) override;
+    void SetStageFieldView(double angle) override;
+    void AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction) override;
     void ForceRefresh(bool quick);
+    // The tab order mode shown by the players.
+    void UpdateTabOrderMode(int mode) override { mTabOrderMode = mode; }
+    int TabOrderMode() const { return mTabOrderMode; }
+    // Script-class objects rebuilt from their data: queued as changed.
+    void RefreshCPicASObj(const std::vector<CPicObj*>& objects) override;
 
     // After the player aborted (at idle time): the message, once; the
     // players released and the document's live stage turned off, so its
@@ -68,15 +73,15 @@ public:
 private:
     CStagePlayer* MakePlayer(CStagePlayerView* view);
 
-    StageDocument* mDocument;
+    LiveStageDocument* mDocument;
     StageObjectTree* mTree;
     std::unique_ptr<CStagePlayer> mPlayer;
     bool mRefreshAllowed = true;
     bool mEnabled;
     bool mDebugging;
     std::int64_t mSuspendCount = 0;
+    int mTabOrderMode = 1;
     // Idle tasks queued by a player outlive neither the manager nor it.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
-} // namespace livestage

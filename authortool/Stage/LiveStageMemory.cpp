@@ -1,7 +1,6 @@
 // The live stage's memory manager: pools, locks, release callbacks.
 #include "Stage/LiveStageMemory.h"
 
-namespace livestage {
 
 namespace {
 
@@ -161,4 +160,3 @@ void StageMemoryCore::ShutdownPools()
         LockAtom(atom);
 }
 
-} // namespace livestage

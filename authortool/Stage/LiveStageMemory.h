@@ -13,7 +13,6 @@
 
 #include "Stage/LiveStage.h"
 
-namespace livestage {
 
 // The pools, in the order of the release callbacks (the external shapes'
 // free list is index 10).
@@ -95,7 +94,7 @@ private:
 };
 
 template <class T>
-class StageMemoryManager : public StageMemoryCore {
+class LiveStageMemory : public StageMemoryCore {
 public:
     using StageMemoryCore::StageMemoryCore;
 
@@ -133,4 +132,3 @@ private:
     StageIdMap<T> m_ids;
 };
 
-} // namespace livestage

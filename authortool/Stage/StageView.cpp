@@ -8,7 +8,7 @@
 #include "MFCInfrastructure/ObserverLink.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
@@ -157,7 +157,7 @@ void CStageView::DeviceToDoc(MATRIX* out, bool symbolToRoot, bool screenScale)
 // ---------------------------------------------------------------------------
 // Live stage player
 
-CStagePlayer* CStageView::GetStagePlayer(bool create)
+IStagePlayer* CStageView::GetStagePlayer(bool create)
 {
     if (!m_stagePlayer && create && GetDocument() && PageObj())
         m_stagePlayer = GetDocument()->GetPlayerForView(this);
@@ -248,7 +248,7 @@ void CStageView::SetDrawOptions(CDraw* draw)
 bool CStageView::Draw(CBitBuffer* buffer, const SRECT* rect)
 {
     if (m_useStageCore) {
-        if (CStagePlayer* player = GetStagePlayer(true); player && player->IsMovieLoaded())
+        if (IStagePlayer* player = GetStagePlayer(true); player && player->IsMovieLoaded())
             return DrawZuzorArod(buffer, rect);
     }
     if (!m_page || !PageObj() || !buffer || !rect)
@@ -280,7 +280,7 @@ bool CStageView::Draw(CBitBuffer* buffer, const SRECT* rect)
 
 bool CStageView::DrawZuzorArod(CBitBuffer* buffer, const SRECT*)
 {
-    CStagePlayer* player = GetStagePlayer(true);
+    IStagePlayer* player = GetStagePlayer(true);
     if (!player)
         return false;
     CStagePlayerView* previousView = player->GetView();
@@ -290,8 +290,8 @@ bool CStageView::DrawZuzorArod(CBitBuffer* buffer, const SRECT*)
 
     struct Busy
     {
-        CStagePlayer* p;
-        explicit Busy(CStagePlayer* player) : p(player) { p->SetBusy(true); }
+        IStagePlayer* p;
+        explicit Busy(IStagePlayer* player) : p(player) { p->SetBusy(true); }
         ~Busy() { p->SetBusy(false); }
     };
     {

@@ -35,7 +35,7 @@ class CObserverLink;
 class CPicObj;
 class CPicPage;
 class CSketchDoc;
-class CStagePlayer;
+class IStagePlayer;
 class ViewStage;
 
 // A device rectangle as the player hands it over: x, y, width, height.
@@ -89,8 +89,8 @@ public:
     virtual void DocToDevice(MATRIX* out, bool symbolToRoot, bool screenScale) = 0;
     virtual void SymbolToRoot(MATRIX* out);
     virtual void InvalidateMotionObjectPath(CPicObj*) {}
-    virtual void SetStagePlayer(CStagePlayer* player) = 0;
-    virtual CStagePlayer* GetStagePlayer(bool create) = 0;
+    virtual void SetStagePlayer(IStagePlayer* player) = 0;
+    virtual IStagePlayer* GetStagePlayer(bool create) = 0;
     virtual void DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under) = 0;
     virtual bool IsActiveView() { return false; }
     virtual void SPV_UpdateWindow() {}
@@ -153,8 +153,8 @@ public:
     int ActiveFrame() override { return m_activeFrame; }
 
     // ----- Live stage player.
-    CStagePlayer* GetStagePlayer(bool create) override;
-    void SetStagePlayer(CStagePlayer* player) override { m_stagePlayer = player; }
+    IStagePlayer* GetStagePlayer(bool create) override;
+    void SetStagePlayer(IStagePlayer* player) override { m_stagePlayer = player; }
     virtual void DrawStage(bool);
     bool GetUseZuzorArod() const { return m_useStageCore; }
     void SetUseZuzorArod(bool use) { m_useStageCore = use; }
@@ -244,6 +244,6 @@ protected:
     bool m_floatingSymbol = false;
     std::vector<CInPlaceObj*> m_inPlaceStack;
     bool m_preview = false;
-    CStagePlayer* m_stagePlayer = nullptr;
+    IStagePlayer* m_stagePlayer = nullptr;
     bool m_useStageCore = true;
 };

@@ -18,7 +18,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicObjVector.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Utility/CStringZ.h"
 #include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"
@@ -563,7 +563,7 @@ void FilterSectionController::ApplyFilterListToSelectedObjects(const CObList* li
         }
     }
     view->InvalidateDocRect(nullptr, false, false);
-    if (CStagePlayer* player = view->GetStagePlayer(false))
+    if (IStagePlayer* player = view->GetStagePlayer(false))
         player->RefreshChangedObjects(true, nullptr, false);
 }
 

@@ -15,7 +15,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Units.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -67,7 +67,7 @@ void MotionFinishApply(CSketchView* view, bool changed, bool touched3D)
         return;
     if (touched3D)
         view->Select3DMovieClips(false, true, false);
-    if (CStagePlayer* player = view->GetStagePlayer(false))
+    if (IStagePlayer* player = view->GetStagePlayer(false))
         player->RefreshChangedObjects(true, nullptr, false);
     if (touched3D)
         ksadocmodel::messaging::GetViewDraw3DBoundMessageBroadcaster().BroadcastMessage({true});

@@ -11,7 +11,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Localizer.h"

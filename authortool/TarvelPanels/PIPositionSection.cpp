@@ -14,7 +14,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Utility/MasterHandlers.h"

@@ -14,7 +14,7 @@
 #include "playerengine/Geometry.h"
 #include "shell/Messages.h"
 
-class CStagePlayer;
+class IStagePlayer;
 
 namespace nubraui::controls {
 class UI_HotTextNumber;
@@ -81,7 +81,7 @@ public:
     double lockRatio = 0;
     bool changeStarted = false;
     bool ratioCaptured = false;
-    CStagePlayer* stagePlayer = nullptr;
+    IStagePlayer* stagePlayer = nullptr;
 
 private:
     void OnSizeEditChanged(double v, bool isWidth);

@@ -291,7 +291,7 @@ bool TarvelSketchView::UI_DoTimerNotify(int id)
         return true;
     }
     if (id == mStagePlayerTimerID) {
-        if (CStagePlayer* player = GetStagePlayer(false))
+        if (IStagePlayer* player = GetStagePlayer(false))
             (void)player;
         return true;
     }

@@ -45,6 +45,10 @@
 #include "ui/swfviewer/front/StartPageFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
 #include "Stage/LiveStageConsole.h"
+#include "Stage/LiveStageDocument.h"
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/PicPage.h"
+#include "shell/KsDocument.h"
 #include "TestMovie/TestMovieRun.h"
 #include "AppFramework/SketchView.h"
 
@@ -55,6 +59,54 @@
 #include <memory>
 
 namespace kestopro {
+
+namespace {
+
+// The live stage manager a drawing document was given, or null.
+SketchDocStagePlayerManager* StageManagerOf(CSketchDoc* doc)
+{
+    return doc ? dynamic_cast<SketchDocStagePlayerManager*>(doc->StagePlayerManagerGiven()) : nullptr;
+}
+
+// What the live stage's console commands act on: the active view's
+// document, its live stage and its frames.
+class ActiveStageDocument : public StageConsoleDocument {
+public:
+    // Null without an active drawing view.
+    StageConsoleDocument* For(CSketchView* view)
+    {
+        m_view = view;
+        m_doc = view ? view->GetDocument() : nullptr;
+        m_manager = StageManagerOf(m_doc);
+        return m_manager ? this : nullptr;
+    }
+    bool LiveStageEnabled() override { return m_manager->Enabled(); }
+    void SetLiveStageEnabled(bool enabled) override { m_manager->SetEnabled(enabled); }
+    void ReleaseAllPlayers() override { m_manager->ReleaseAllPlayers(false); }
+    void InvalidateViews() override { m_doc->GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{}); }
+    CStagePlayer* Player() override { return m_manager->Player(); }
+    int FrameCount() override
+    {
+        CPicPage* page = m_view->PageObj();
+        return page ? page->GetNumFrames() : 0;
+    }
+    void SetActiveFrame(int frame) override { m_view->SetActiveFrame(frame); }
+    void UpdateWindow() override { m_view->InvalidateAllDocViewRects(nullptr, false, true); }
+    void UpdateMainWindow() override {}
+
+private:
+    CSketchView* m_view = nullptr;
+    CSketchDoc* m_doc = nullptr;
+    SketchDocStagePlayerManager* m_manager = nullptr;
+};
+
+ActiveStageDocument& TheActiveStageDocument()
+{
+    static ActiveStageDocument document;
+    return document;
+}
+
+} // namespace
 
 // The lines written for the Output panel go on to the handler before (the
 // Output panel's); the last one shows in the status line.
@@ -193,8 +245,25 @@ ApplicationWindow::~ApplicationWindow()
 
 void ApplicationWindow::Open()
 {
-    // The live stage's console commands.
-    livestage::StartupConsole();
+    // The live stage's console commands, on the active view's document and
+    // on every open document; a player's abort reloads at idle time.
+    StartupConsole();
+    StageConsole().activeDocument = [this] { return TheActiveStageDocument().For(m_app.GetActiveSketchView()); };
+    StageConsole().enableInDocuments = [this](bool enable) {
+        std::vector<BaseDocument*> documents;
+        m_app.GetAllOpenDocuments(documents);
+        for (BaseDocument* document : documents) {
+            auto* drawing = dynamic_cast<KsDocument*>(document);
+            CSketchDoc* doc = drawing ? drawing->GetSketchDoc() : nullptr;
+            if (SketchDocStagePlayerManager* manager = StageManagerOf(doc)) {
+                manager->SetEnabled(enable);
+                if (!enable)
+                    manager->ReleaseAllPlayers(false);
+                doc->GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
+            }
+        }
+    };
+    CStagePlayer::IdleTaskQueue() = [this](std::function<void()> task) { m_app.AddIdleTask(std::move(task)); };
     // A tab per drawing document in the main window.
     m_tabs = std::make_unique<DocumentTabHost>(m_app, m_front.GetMainWindow());
     // The panels around them (Window > Timeline, Tools, ...).
@@ -292,7 +361,9 @@ void ApplicationWindow::Close()
     tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
     m_startPage.reset();
     CSketchView::SetTestMovieRunner({});
-    livestage::ShutdownConsole();
+    ShutdownConsole();
+    StageConsole() = {};
+    CStagePlayer::IdleTaskQueue() = nullptr;
     m_movies.reset();
     m_colorPicker.reset();
     m_tabs.reset();

@@ -30,6 +30,7 @@
 #include "XKS/InMemoryPKGFileSystem.h"
 #include "XKS/WadrelClient.h"
 #include "ksadocmodel/messaging/src/Messages.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 
 namespace {
 
@@ -329,6 +330,7 @@ TEST(SketchDocPaths, FolderDocumentFileNames)
 
 TEST_F(SketchDocListsTest, GuidesSwitchesAndSwatches)
 {
+    RecordingStagePlayerManager& stage = RecordStage(doc);
     Redraws redraws(doc.GetInvalidateViewBroadcaster());
     CDocumentPage* scene = doc.GetFirstPage();
     EXPECT_FALSE(doc.HasGuides(scene));
@@ -352,7 +354,7 @@ TEST_F(SketchDocListsTest, GuidesSwitchesAndSwatches)
     doc.SnapToObjects(true);
 
     doc.SetTabOrderMode(3);
-    EXPECT_EQ(doc.GetStagePlayerManager().m_tabOrderMode, 3);
+    EXPECT_EQ(stage.m_tabOrderMode, 3);
 
     // The built-in lists, flagged as not read from the user's file.
     doc.BuildDefaultColorList(1);

@@ -27,6 +27,7 @@
 #include "TestMovie/tests/TestPlayers.h"
 #include "Utility/MasterHandlers.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 
 namespace {
 
@@ -189,6 +190,7 @@ TEST_F(ServicesTest, StageBoundsKeepTheFocalLength)
     } cases[] = {{true, 2.0 * std::atan(2.0 * std::tan(27.5 * M_PI / 180.0)) * 180.0 / M_PI}, {false, 55.0}};
     for (const auto& c : cases) {
         CSketchDoc other(4);
+        RecordingStagePlayerManager& stage = RecordStage(other);
         other.SetPaperBounds(SRECT{0, 11000, 0, 8000});
         other.SetViewAngle3D(55.0);
         other.SetKeepFocalLength(c.keep);
@@ -201,8 +203,8 @@ TEST_F(ServicesTest, StageBoundsKeepTheFocalLength)
         if (c.keep) {
             EXPECT_NEAR(other.GetViewAngle3D(), 92.3, 0.05);
         }
-        ASSERT_FALSE(other.GetStagePlayerManager().m_movieBounds.empty());
-        EXPECT_EQ(other.GetStagePlayerManager().m_movieBounds.back(), (std::pair<int32_t, int32_t>{22000, 8000}));
+        ASSERT_FALSE(stage.m_movieBounds.empty());
+        EXPECT_EQ(stage.m_movieBounds.back(), (std::pair<int32_t, int32_t>{22000, 8000}));
     }
 }
 

@@ -13,7 +13,7 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/PicASObj.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -239,7 +239,7 @@ TEST(SketchViewBreakApartSymbol, ScriptObjectsAreRenderedWithTheLiveStageKeeping
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BreakApartSymbolScene s;
-        CStagePlayer player;
+        RecordingStagePlayer player;
         player.SetKeepAllRenderedCPicASObj(c.keptBefore);
         s.view.SetStagePlayer(&player);
         CPicASObj plain;

@@ -14,7 +14,7 @@
 #include "nubraui/ui/Input.h"
 #include "DrawingTools/Tool.h"
 #include "ObjectStore/StageViewMatrix.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -264,7 +264,7 @@ TEST(SketchViewHitTest, TheActiveViewWithALiveStageShowsItsDisplayObjects)
     EXPECT_FALSE(GetStageViewMatrix(&display, &m));
     SetActiveSketchView(&s.view);
     EXPECT_FALSE(GetStageViewMatrix(&display, &m));
-    CStagePlayer player;
+    RecordingStagePlayer player;
     s.view.SetStagePlayer(&player);
     ASSERT_TRUE(GetStageViewMatrix(&display, &m));
     MATRIX expected;

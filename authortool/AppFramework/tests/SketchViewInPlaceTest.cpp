@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "SketchViewFixture.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Stage/InPlaceObj.h"
@@ -99,7 +99,7 @@ TEST(SketchViewInPlace, ModelMessagesAndThePlayer)
     CSketchView::CheckStageSWF();
     EXPECT_FALSE(CSketchView::StageSWFExists());
     EXPECT_EQ(view.GetStagePlayer(true), nullptr);
-    CStagePlayer player;
+    RecordingStagePlayer player;
     view.SetStagePlayer(&player);
     EXPECT_EQ(view.GetStagePlayer(true), &player);
     ASSERT_TRUE(view.UpdateBuffer());

@@ -24,7 +24,7 @@
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "DrawingTools/ToolManager.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Utility/tests/PlayerWarningRecorder.h"
@@ -116,7 +116,7 @@ TEST(SketchViewMotion, SelectedMovieClipsIn3DNeedALiveStage)
     CPicSymbol* lockedTurned = Clip(locked->FindFrame(0), true);
     TestSketchView view;
     view.SetPage(&d.scene);
-    CStagePlayer player;
+    RecordingStagePlayer player;
     struct Case {
         const char* name;
         bool player;
@@ -343,7 +343,7 @@ TEST(SketchViewMotion, Invalidating3DChildrenClearsTheProxyOnlyWhenSomethingHold
     ASSERT_EQ(proxied(), 1);
     view.Invalidate3DChildren(none2D, none3D, false, false);
     EXPECT_EQ(view.SelProxyCount(), 1);   // no live stage
-    CStagePlayer player;
+    RecordingStagePlayer player;
     view.SetStagePlayer(&player);
     view.Invalidate3DChildren(none2D, none3D, false, false);
     EXPECT_EQ(view.SelProxyCount(), 1);   // nothing holds 3D

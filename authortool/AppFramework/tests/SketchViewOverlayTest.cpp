@@ -15,7 +15,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "SketchViewFixture.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Stage/InPlaceObj.h"
@@ -218,7 +218,7 @@ TEST(SketchViewOverlay, MotionPathsOnlyOverAnIdleLiveStage)
     } cases[] = {{false, false, 0, 0}, {true, false, 0, 1}, {true, true, 0, 0}, {true, false, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.player) + std::to_string(c.inDrag) + std::to_string(c.drawingMode));
-        CStagePlayer player;
+        RecordingStagePlayer player;
         player.SetInDrag(c.inDrag);
         player.m_drawingMode = c.drawingMode;
         view.SetStagePlayer(c.player ? &player : nullptr);
@@ -240,7 +240,7 @@ TEST(SketchViewOverlay, TheLiveStageDrawsAndSettles)
     TestSketchView view;
     view.SetPage(&d.scene);
     view.DrawStage(true);   // no player: nothing
-    CStagePlayer player;
+    RecordingStagePlayer player;
     view.SetStagePlayer(&player);
     view.DrawStage(true);
     EXPECT_EQ(player.m_log, std::vector<std::string>{"DrawStage"});

@@ -17,7 +17,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "SketchViewFixture.h"
 #include "mivrel/Exceptions.h"
@@ -821,7 +821,7 @@ TEST(SketchViewScaleContent, TheVanishingPointScalesWith3DContent)
             const double flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
             s.clip->SetMatrix3DArray(flat, 16);
         }
-        CStagePlayer player;
+        RecordingStagePlayer player;
         s.view.SetStagePlayer(&player);
         ksadocmodel::messaging::GetViewDraw3DBoundMessageBroadcaster().BroadcastMessage({false});
         ASSERT_FALSE(s.view.GetRefreshFlag());

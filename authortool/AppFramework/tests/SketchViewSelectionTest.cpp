@@ -26,7 +26,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/PicSymbol.h"
 #include "MotionPathStage.h"
 #include "SketchViewFixture.h"
@@ -644,7 +644,7 @@ TEST(SketchViewSelection, AMarqueeOverA3DInstanceTellsTheLiveStage)
     const SRECT around{7000, 9500, -1000, 1500};
     for (bool live : {false, true}) {
         SCOPED_TRACE(live);
-        CStagePlayer player;
+        RecordingStagePlayer player;
         if (live)
             s.view.SetStagePlayer(&player);
         instance->Select(false, false);

@@ -22,7 +22,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/standin/ComponentParameters.h"
 #include "Components/tests/ParameterFixtures.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "SketchViewFixture.h"
 #include "nubraui/clipboard/Clipboard.h"
 
@@ -442,19 +442,19 @@ TEST(SketchViewSnapTarget, ThreeDMotionIsFoundAndFlattenedInTheScenesAndTheSymbo
         symbol->GetContent()->AddChild(row, CPicObj::kLast);
         row->Create()->SetDuration(10);
         CPicFrame* symbolTween = AddSnapTween(row->FindFrame(0), c.symbol3D);
-        CStagePlayer player;
+        RecordingStagePlayer player;
         s.view.SetStagePlayer(c.player ? &player : nullptr);
         const bool any = c.scene3D || c.otherScene3D || c.symbol3D;
         EXPECT_EQ(any, s.view.Has3DMotionInside());
 
-        s.d.doc.GetStagePlayerManager().m_changed.clear();
+        RecordStage(s.d.doc).m_changed.clear();
         s.view.Convert3DMotionTo2DMotion();
         EXPECT_FALSE(s.view.Has3DMotionInside());
         for (CPicFrame* tween : {sceneTween, otherTween, symbolTween}) {
             EXPECT_FALSE(tween->Has3DMotionProperties());
             EXPECT_TRUE(tween->IsMotionObject(true)) << "the tween stays, flat";
         }
-        const auto& changed = s.d.doc.GetStagePlayerManager().m_changed;
+        const auto& changed = RecordStage(s.d.doc).m_changed;
         const auto queued = [&](CPicFrame* tween) {
             return std::find(changed.begin(), changed.end(), tween) != changed.end();
         };

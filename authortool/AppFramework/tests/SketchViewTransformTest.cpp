@@ -26,7 +26,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "SketchViewFixture.h"
 #include "Stage/InPlaceObj.h"
 #include "orrin/Commands.h"
@@ -670,7 +670,7 @@ TEST(SketchViewTransform, ThreeDObjectsTurnAboutTheirProjectedCentre)
                           Case{"live stage", true, true, SPOINT{650, 1000}},
                           Case{"no 3D matrix given", false, false, SPOINT{0, 0}}}) {
         SCOPED_TRACE(c.name);
-        CStagePlayer player;
+        RecordingStagePlayer player;
         XformScene s;
         player.m_projection = [](float x, float y, float) {
             return SPOINT{static_cast<SCOORD>(x) + 50, static_cast<SCOORD>(y)};

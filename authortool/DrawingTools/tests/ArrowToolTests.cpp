@@ -23,7 +23,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Preferences/KSPreferences.h"
 
 namespace {
@@ -347,7 +347,7 @@ using namespace tooltest;
 TEST(ArrowMove, OnTheLiveStageTheDocumentChangesOnlyAtTheRelease)
 {
     ToolFixture f;
-    CStagePlayer player;
+    RecordingStagePlayer player;
     f.view->SetStagePlayer(&player);
     CPicFrame* frame = f.layer->FindFrame(0);
     CPicShape* drawing = AddDrawingBox(frame, SRECT{0, 2000, 0, 1000});
@@ -458,7 +458,7 @@ TEST(ArrowMove, CachedClipBitmapsAreOffWhileTheSelectionMoves)
                           Case{"released on the live stage", true, false},
                           Case{"cancelled on the live stage", true, true}}) {
         SCOPED_TRACE(c.name);
-        CStagePlayer player;
+        RecordingStagePlayer player;
         ToolFixture f;
         if (c.liveStage)
             f.view->SetStagePlayer(&player);
@@ -495,7 +495,7 @@ TEST(ArrowMove, CachedClipBitmapsAreOffWhileTheSelectionMoves)
 TEST(ArrowMove, TheLiveStageShowsTheMoveAndTheCopyAsTheyChange)
 {
     // The player outlives the drawing shown on it.
-    CStagePlayer player;
+    RecordingStagePlayer player;
     ToolFixture f;
     f.view->SetStagePlayer(&player);
     CPicFrame* frame = f.layer->FindFrame(0);

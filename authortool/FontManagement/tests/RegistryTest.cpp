@@ -4,6 +4,7 @@
 #include "FontManagement/tests/FontTestSupport.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "ObjectStore/tests/HeldDocument.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ TEST(FontRegistry, RenamingASharedFontKeepsItsKey)
     FontaroFontManagerBase* manager = fonts.Manager();
     const uint32_t key = manager->RegisterFontName(u"Title*");
     // The player outlives the document, which still reaches it as it goes.
-    CStagePlayer player;
+    RecordingStagePlayer player;
     const HeldDocument documentHeld = MakeHeldDocument();
     CSketchDoc& document = *documentHeld;
     PlayersOf(document).SetStagePlayer(&player);

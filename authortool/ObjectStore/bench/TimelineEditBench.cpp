@@ -12,7 +12,6 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchDocPlayers.h"
-#include "ObjectStore/standin/StagePlayer.h"
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
@@ -72,24 +71,11 @@ struct Scene
             }
         }
         top = page->GetLayerFromIndex(0);
-        StageTakesQueues();
     }
     ~Scene()
     {
         HistoryOf(doc).FreeTransactions(0);
         scene.FreeContents();
-    }
-    // The live stage takes its queues after every edit; the stand-in keeps
-    // them until asked.
-    void StageTakesQueues()
-    {
-        CStagePlayerManager& stage = PlayersOf(doc).GetStagePlayerManager();
-        stage.m_changed.clear();
-        stage.m_added.clear();
-        stage.m_deleted.clear();
-        stage.m_transformed.clear();
-        stage.m_selected.clear();
-        stage.m_changedLayers.clear();
     }
     CFrameSelectionList AllLayers(int first, int count) const
     {
@@ -116,9 +102,7 @@ void BM_InsertAndRemoveFrames(benchmark::State& state)
     bool changed = false;
     for (auto _ : state) {
         s.page->InsertFrames(&list, frames / 2 + 1, false, &changed);
-        s.StageTakesQueues();
         s.page->RemoveFrames(&list, frames / 2 + 1);
-        s.StageTakesQueues();
     }
     state.SetComplexityN(frames);
     state.counters["layers"] = kLayers;
@@ -133,9 +117,7 @@ void BM_InsertAndClearKeyframes(benchmark::State& state)
     CFrameSelectionList list = s.AllLayers(at, 1);
     for (auto _ : state) {
         s.page->InsertKeyFrames(&list, at, false, false);
-        s.StageTakesQueues();
         s.page->ClearKeyFrames(&list);
-        s.StageTakesQueues();
     }
     state.SetComplexityN(frames);
     state.counters["layers"] = kLayers;

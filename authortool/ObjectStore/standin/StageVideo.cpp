@@ -4,19 +4,12 @@
 #include <string>
 
 #include "ObjectStore/standin/SharedQXBitmap.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
-void StageBuildVideo(CStagePlayer* player, CPicObj* object, SharedQXBitmap* picture)
+void StageBuildVideo(IStagePlayer* player, CPicObj* object, SharedQXBitmap* picture)
 {
-    if (!player)
-        return;
-    char text[96];
-    if (picture)
-        std::snprintf(text, sizeof text, "BuildVideo %p %dx%d", static_cast<void*>(object), picture->Width(),
-                      picture->Height());
-    else
-        std::snprintf(text, sizeof text, "BuildVideo %p none", static_cast<void*>(object));
-    player->m_log.push_back(text);
+    if (player)
+        player->BuildVideo(object, picture);
 }
 
 void StageSetVideoFrameAndBounds(StageDisplayObject* display, int frame, uint32_t outlineColor, const SRECT& bounds)

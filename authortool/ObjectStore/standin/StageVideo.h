@@ -11,12 +11,12 @@
 #include "playerengine/Geometry.h"
 
 class CPicObj;
-class CStagePlayer;
+class IStagePlayer;
 class SharedQXBitmap;
 class StageDisplayObject;
 
-// "BuildVideo <object> <width>x<height>" ("none" without a picture).
-void StageBuildVideo(CStagePlayer* player, CPicObj* object, SharedQXBitmap* picture);
+// The player builds a video object over the picture (none: not yet).
+void StageBuildVideo(IStagePlayer* player, CPicObj* object, SharedQXBitmap* picture);
 // "SetVideoFrameAndBounds <frame> <outline colour> <bounds>"; the display's
 // content keeps the bounds.
 void StageSetVideoFrameAndBounds(StageDisplayObject* display, int frame, uint32_t outlineColor, const SRECT& bounds);

@@ -21,7 +21,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/StagePreview.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "SymbolFixture.h"
 #include "TimelineFixture.h"
 #include "playerengine/BitBuffer.h"
@@ -701,7 +701,7 @@ TEST(FilterBitmaps, WhatOnlyTheLiveStageDrawsIsRenderedThroughIt)
     EXPECT_EQ(PixelAt(&vectors->GetHeldBits()->bitmap, 10, 10), kRed);
     GraphicEffectInstance::DeleteBitmapObject(vectors, &t.doc);
 
-    CStagePlayer player;
+    RecordingStagePlayer player;
     PlayersOf(t.doc).SetStagePlayer(&player);
     CPicBitmap* drawn = GraphicEffectInstance::CreateBitmapFromObject(&t.doc, instance, &rect, Colour(0xFF00FF00), false);
     ASSERT_NE(drawn, nullptr);

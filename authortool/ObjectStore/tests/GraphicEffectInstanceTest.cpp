@@ -4,7 +4,7 @@
 
 #include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/tests/EffectOwner.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "mivrel/Collections.h"
 
@@ -243,7 +243,7 @@ TEST(GraphicEffectInstance, SaveWarnings)
 
 TEST(GraphicEffectInstance, LiveStageFilterObjectsAreRecorded)
 {
-    CStagePlayer player;
+    RecordingStagePlayer player;
     FilterList list = Filters({2});
     CGraphicEffect* glow = GetGraphicEffectAt(list.get(), 0);
     const int64_t made = glow->CreateASFilter(&player.FilterScripts());
@@ -257,7 +257,7 @@ TEST(GraphicEffectInstance, LiveStageFilterObjectsAreRecorded)
 
 TEST(GraphicEffectInstance, LiveStageDisplayObjectsTakeTheEnabledFilters)
 {
-    CStagePlayer player;
+    RecordingStagePlayer player;
     // (drop shadow, disabled blur, glow): an array of two filter objects.
     FilterList list = Filters({0, 1, 2});
     GetGraphicEffectAt(list.get(), 1)->SetEnabled(false);

@@ -5,6 +5,7 @@
 
 #include "TimelineFixture.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 
 namespace key_mode_members_tests {
 
@@ -70,12 +71,12 @@ TEST_F(KeyModeMembersTest, OptionBitsAloneKeepTheData)
 
 TEST_F(KeyModeMembersTest, SetKeyModeInvalidatesFlagsRecordsAndTellsTheLiveStage)
 {
+    const auto& layers = RecordStage(t.doc).m_changedLayers;
     t.Begin();
     frame->SetKeyMode(0x1);
     EXPECT_EQ(ItemCount(CUndoTransaction::theUndo), 1);
     EXPECT_NE(frame->GetUpdate().GetFlags() & 2, 0);
     EXPECT_NE(frame->GetStateBits() & CPicObj::kSelfChanged, 0);
-    const auto& layers = t.doc.GetStagePlayerManager().m_changedLayers;
     ASSERT_FALSE(layers.empty());
     EXPECT_EQ(layers.back(), frame->Layer());
     t.End();

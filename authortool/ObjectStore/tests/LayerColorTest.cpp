@@ -7,6 +7,7 @@
 
 #include "TimelineFixture.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 
 namespace layer_color_tests {
 
@@ -17,7 +18,7 @@ protected:
 
     bool Cached()
     {
-        const auto& layers = t.doc.GetStagePlayerManager().m_changedLayers;
+        const auto& layers = RecordStage(t.doc).m_changedLayers;
         return std::find(layers.begin(), layers.end(), layer) != layers.end();
     }
     // Gives the layer's second keyframe a motion tween with a path shape.
@@ -26,7 +27,7 @@ protected:
         CPicFrame* span = layer->GetFirstChild()->GetNext()->GetCPicFramePtr();
         span->SetKeyMode(CPicFrame::kMotionSpan);
         span->GetMotionData()->pathShape = std::make_unique<CPicShape>(false);
-        t.doc.GetStagePlayerManager().m_changedLayers.clear();
+        RecordStage(t.doc).m_changedLayers.clear();
         return span;
     }
 
@@ -60,7 +61,7 @@ TEST_F(LayerColorTest, TheLiveStageRedrawsTheLayerOnlyWhereItsColourShows)
             l->SetOutlineViewMode(true);
         l->RecordStageDraw(7, Record{});
         l->RecordStageDraw(9, c.drawn);
-        auto& changed = doc.doc.GetStagePlayerManager().m_changedLayers;
+        auto& changed = RecordStage(doc.doc).m_changedLayers;
         changed.clear();
         doc.Begin();
         l->SetLayerColor(0xFF00FF00);
@@ -103,7 +104,7 @@ TEST_F(LayerColorTest, UndoRestoresTheColourAndDropsThePathsToo)
     EXPECT_EQ(span->GetMotionData()->pathShape, nullptr);
 
     layer->ForgetStageDraws();
-    t.doc.GetStagePlayerManager().m_changedLayers.clear();
+    RecordStage(t.doc).m_changedLayers.clear();
     t.scene.Redo();
     EXPECT_EQ(layer->GetLayerColor(), 0xFF123456u);
     EXPECT_FALSE(Cached());

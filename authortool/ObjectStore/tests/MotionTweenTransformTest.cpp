@@ -13,7 +13,7 @@
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MotionTweenValues.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 
 namespace {
@@ -72,7 +72,7 @@ struct TransformScene {
     }
 
     SymbolDocument d;
-    CStagePlayer player;
+    RecordingStagePlayer player;
     CDocumentPage* symbol = nullptr;
     CPicSymbol* instance = nullptr;
 };
@@ -653,6 +653,7 @@ TEST(MotionTween3D, MovingThe2DMatrixInto3D)
     // hears of the target.
     TransformScene s(10, true);
     ASSERT_TRUE(s.Create());
+    RecordingStagePlayerManager& stage = RecordStage(PlayersOf(s.d.doc));
     MATRIX identity{fixed1, 0, 0, fixed1, 0, 0};
     s.instance->SetMatrix(&identity);
     ThreeDInstance* placement = s.instance->GetThreeDInstance();
@@ -664,8 +665,8 @@ TEST(MotionTween3D, MovingThe2DMatrixInto3D)
     s.instance->GetMatrix(&m);
     EXPECT_TRUE(MatrixIsIdentity(&m));
     EXPECT_FALSE(s.instance->HasMatrix3D());
-    ASSERT_FALSE(PlayersOf(s.d.doc).GetStagePlayerManager().m_transformed.empty());
-    EXPECT_EQ(PlayersOf(s.d.doc).GetStagePlayerManager().m_transformed.back(), s.instance);
+    ASSERT_FALSE(stage.m_transformed.empty());
+    EXPECT_EQ(stage.m_transformed.back(), s.instance);
 
     // A turned target keeps the turn in 3D and its scale in 2D.
     MATRIX turned = RotationMatrix(30, 2.0);

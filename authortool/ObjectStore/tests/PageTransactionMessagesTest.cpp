@@ -51,7 +51,7 @@ struct ItemChanges : orrin::messaging::Listener<LibraryItemChangedMessage const&
 struct DepthProbe : orrin::messaging::Listener<msg::PreApplyUndoRedoMessage&>
 {
     void ListenToMessage(msg::PreApplyUndoRedoMessage&) override { depths.push_back(player->m_undoRedoDepth); }
-    CStagePlayer* player = nullptr;
+    RecordingStagePlayer* player = nullptr;
     std::vector<int> depths;
 };
 
@@ -122,7 +122,7 @@ TEST_F(PageTransactionMessagesTest, SelectionMessagesNameThePage)
 
 TEST_F(PageTransactionMessagesTest, TheLiveStagePlayerHearsOfEachUndoAndRedoRun)
 {
-    CStagePlayer player;
+    RecordingStagePlayer player;
     t.doc.SetStagePlayer(&player);
     DepthProbe probe;
     probe.player = &player;

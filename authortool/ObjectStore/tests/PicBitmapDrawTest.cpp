@@ -16,7 +16,7 @@
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/standin/SharedQXBitmap.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "AppFramework/SketchDoc.h"
 #include "TestDocument.h"
 
@@ -213,7 +213,7 @@ TEST_F(PicBitmapDrawTest, MoviesGetAClippedBitmapShapeOrAPlacedBitmapClass)
 TEST_F(PicBitmapDrawTest, TransformsReachTheLiveStageOnceAsATransform)
 {
     CPicBitmap* instance = Place(NewItem(), 0);
-    CStagePlayerManager& stage = t.doc.GetStagePlayerManager();
+    RecordingStagePlayerManager& stage = RecordStage(t.doc);
     for (bool pre : {false, true}) {
         SCOPED_TRACE(pre);
         stage.m_changed.clear();
@@ -245,7 +245,7 @@ TEST_F(PicBitmapDrawTest, PerspectiveBoundsWithoutAMatrixAreThePlacedBounds)
 
 TEST_F(PicBitmapDrawTest, TheSharedBitmapIsMadeOnceAndGoesWhenTheSizeChanges)
 {
-    CStagePlayer player;
+    RecordingStagePlayer player;
     t.doc.SetStagePlayer(&player);
     CMediaBits* item = NewItem();
     SharedQXBitmap* shared = item->GetSharedBitmap();
@@ -283,7 +283,7 @@ TEST_F(PicBitmapDrawTest, TheSharedBitmapIsMadeOnceAndGoesWhenTheSizeChanges)
 // colours it and marks the display; the bounds follow the item.
 TEST_F(PicBitmapDrawTest, DisplayObjectsShowTheItemsBoundsThroughTheInstanceMatrix)
 {
-    CStagePlayer player;
+    RecordingStagePlayer player;
     t.doc.SetStagePlayer(&player);
     CMediaBits* item = NewItem();
     CPicBitmap* instance = Place(item, 100);
@@ -357,7 +357,7 @@ TEST_F(PicBitmapDrawTest, DisplayObjectsShowTheItemsBoundsThroughTheInstanceMatr
 // and an owner still set then forgets it.
 TEST_F(PicBitmapDrawTest, ThePlayersBitmapsHoldTheSharedBitmapLocked)
 {
-    CStagePlayer player;
+    RecordingStagePlayer player;
     CMediaBits* item = NewItem();
     CPicBitmap* instance = Place(item, 0);
 

@@ -48,7 +48,7 @@ protected:
     ~PicShapeFoldedTest() override { t.doc.SetStagePlayer(nullptr); }
 
     TimelineDocument t;
-    CStagePlayer player;
+    RecordingStagePlayer player;
     CPicFrame* frame;
 };
 

@@ -13,7 +13,7 @@
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TestDocument.h"
 
 namespace pic_shape_stage_tests {
@@ -224,7 +224,7 @@ TEST(PicShapeStageTest, PerspectiveBoundsGoThroughTheLiveStage)
     object->GetPerspectiveBounds(&none, &m3d, corners);
     ExpectRect(none.m_rect, Rect(0, 0, 0, 0));
 
-    CStagePlayer player;
+    RecordingStagePlayer player;
     player.m_projection = [](float x, float y, float) { return SPOINT{static_cast<SCOORD>(x * 10), static_cast<SCOORD>(y * 10)}; };
     t.doc.SetStagePlayer(&player);
     CPicBounds projected;
@@ -490,7 +490,7 @@ TEST(PicShapeStageTest, NonShapeChildCountFollowsChildrenUpTheTree)
 
 TEST(PicShapeStageTest, LoadingADisplayObjectGivesFlagWordsAndBounds)
 {
-    CStagePlayer player;
+    RecordingStagePlayer player;
     struct Case {
         const char* name;
         bool edges;
@@ -536,7 +536,7 @@ TEST(PicShapeStageTest, LoadingADisplayObjectGivesFlagWordsAndBounds)
 
 TEST(PicShapeStageTest, HighlightFollowsSelectionToolsAndView)
 {
-    CStagePlayer player;
+    RecordingStagePlayer player;
     StageView view;
     struct Case {
         const char* name;
@@ -587,7 +587,7 @@ TEST(PicShapeStageTest, HighlightFollowsSelectionToolsAndView)
 TEST(PicShapeStageTest, StageDrawingAndUpdatingTellTheLiveStage)
 {
     TestDocument t;
-    CStagePlayer player;
+    RecordingStagePlayer player;
     t.doc.SetStagePlayer(&player);
     auto* object = new CPicShape(false);
     t.keyframe->AddChild(object);
@@ -671,7 +671,7 @@ TEST(PicShapeStageTest, BuildingEdgesChoosesTheShapeAndThePart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
-        CStagePlayer player;
+        RecordingStagePlayer player;
         CPicShape object(false);
         object.AddChild(new CPicShape(false));
         EXPECT_TRUE(object.BuildEdges(&player, c.bits, nullptr, nullptr));
@@ -680,7 +680,7 @@ TEST(PicShapeStageTest, BuildingEdgesChoosesTheShapeAndThePart)
         // Strokes come twice unless 0x8000000 says otherwise; children only
         // with 0x800000.
         EXPECT_EQ(player.m_log.size(), c.bits == 0x10000000u ? 2u : 1u);
-        CStagePlayer withChildren;
+        RecordingStagePlayer withChildren;
         object.BuildEdges(&withChildren, c.bits | 0x800000u | 0x8000000u, nullptr, nullptr);
         EXPECT_EQ(withChildren.m_log.size(), 2u);
     }

@@ -147,7 +147,7 @@ class StageCountingShape : public CPicShape
 {
 public:
     StageCountingShape() : CPicShape(false) {}
-    bool UpdateSelf(CStagePlayer*) override
+    bool UpdateSelf(IStagePlayer*) override
     {
         ++updates;
         return true;

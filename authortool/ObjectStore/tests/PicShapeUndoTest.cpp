@@ -13,6 +13,7 @@
 #include "TestDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST_F(PicShapeUndoTest, TransformKeepsTheLiveStageFlagsAndQueuesTheNewMatrix)
 {
     for (bool transformUpdates : {true, false}) {
         SCOPED_TRACE(transformUpdates);
-        CStagePlayerManager& stage = t.doc.GetStagePlayerManager();
+        RecordingStagePlayerManager& stage = RecordStage(t.doc);
         stage.m_changed.clear();
         stage.m_transformed.clear();
         CPicObj::sTransformUpdatesZuzorArod = transformUpdates;
@@ -318,13 +319,13 @@ TEST(PicShapeRecordingTest, AChangedShapeIsQueuedForTheLiveStageUnlessHeldBack)
         TestDocument t;
         auto* object = new CPicShape(false);
         t.keyframe->AddChild(object);
-        t.doc.GetStagePlayerManager().m_changed.clear();
+        RecordStage(t.doc).m_changed.clear();
         CPicObj::sInvalidateUpdatesZuzorArod = queue;
         t.Begin();
         AddStrokes(&object->shape, 1);
         t.End();
         CPicObj::sInvalidateUpdatesZuzorArod = true;
-        EXPECT_EQ(Contains(t.doc.GetStagePlayerManager().m_changed, object), queue);
+        EXPECT_EQ(Contains(RecordStage(t.doc).m_changed, object), queue);
     }
 }
 
@@ -346,7 +347,7 @@ TEST(PicShapeRecordingTest, ADestroyedShapeLeavesTheLiveStageOnce)
     TestDocument t;
     auto* object = new CPicShape(false);
     t.keyframe->AddChild(object);
-    std::vector<CPicObj*>& deleted = t.doc.GetStagePlayerManager().m_deleted;
+    std::vector<CPicObj*>& deleted = RecordStage(t.doc).m_deleted;
     deleted.clear();
     delete object;
     EXPECT_EQ(std::count(deleted.begin(), deleted.end(), object), 1);

@@ -23,7 +23,7 @@
 #include "ObjectStore/PicObjCloner.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Renderer/Draw.h"
 #include "RecordBytes.h"
 #include "TestDocument.h"
@@ -337,7 +337,7 @@ TEST_F(PicSwfTest, InvalidationGrowsByAThousandTwipsAndHitsFollowTheBounds)
 
 TEST_F(PicSwfTest, ATransformIsOneUndoableStepQueuedForTheLiveStage)
 {
-    CStagePlayerManager& stage = t.doc.GetStagePlayerManager();
+    RecordingStagePlayerManager& stage = RecordStage(t.doc);
     stage.m_transformed.clear();
     instance->SetPIInstanceName(CString(u"before"));
     MATRIX move{fixed1, 0, 0, fixed1, 300, -200};
@@ -605,7 +605,7 @@ TEST_F(PicSwfTest, ExportSharing)
 
 TEST_F(PicSwfTest, TheLiveStageRunsTheLivePreviewAtTheItemsSize)
 {
-    CStagePlayer player;
+    RecordingStagePlayer player;
     StageDisplayObject parent;
     DrawContext context;
     context.player = &player;
@@ -878,7 +878,7 @@ TEST_F(PicSwfTest, InstancesOnTemporaryPagesNeitherCountNorMove)
 
 TEST_F(PicSwfTest, TabOrderLabelsFollowTheRelativeTabIndex)
 {
-    CStagePlayer player;
+    RecordingStagePlayer player;
     DrawContext context;
     context.player = &player;
     StageDisplayObject* display = instance->CreateDisplayObject(&context);

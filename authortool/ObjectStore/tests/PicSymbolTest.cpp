@@ -11,7 +11,7 @@
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/SymbolFixture.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "mivrel/Collections.h"
 
 using namespace symboltest;
@@ -195,9 +195,9 @@ TEST(PicSymbolLibrary, InstancesOnOnePageStayTogetherAndAreCounted)
     // Every instance, and the instances of the symbols holding them, reach
     // the live stage.
     CPicSymbol* outer = d.Place(holder);
-    d.doc.GetStagePlayerManager().m_changed.clear();
+    RecordStage(d.doc).m_changed.clear();
     sym->UpdateInstancesOnStage(false);
-    const auto& changed = d.doc.GetStagePlayerManager().m_changed;
+    const auto& changed = RecordStage(d.doc).m_changed;
     EXPECT_NE(std::find(changed.begin(), changed.end(), outer), changed.end());
     EXPECT_NE(std::find(changed.begin(), changed.end(), second), changed.end());
 
@@ -651,7 +651,7 @@ TEST(PicSymbolDraw, HitTestMapsThePointAndMarksTheTopLevelSymbol)
     CPicSymbol* s = d.Place(d.AddSymbol(1, {1}));
     MATRIX m{2 * fixed1, 0, 0, 2 * fixed1, 1000, 0};
     s->SetMatrix(&m);
-    CStagePlayer player;
+    RecordingStagePlayer player;
     CPicHitTest probe;
     probe.stagePlayer = &player;
     probe.point = SPOINT{1150, 90};  // (75, 45) in symbol space
@@ -753,9 +753,9 @@ TEST(PicSymbolDraw, FlatThreeDPlacementKeepsTheFlatBounds)
     Matrix3D flatZ;
     flatZ.m[10] = 2.0f;  // scales depth only: the content stays at z = 0
     const std::string flat = "(0,0)-(2000,1000)";
-    CStagePlayer player;
+    RecordingStagePlayer player;
     for (const Matrix3D* m3 : {&depthOnly, &flatZ}) {
-        for (CStagePlayer* live : {static_cast<CStagePlayer*>(nullptr), &player}) {
+        for (RecordingStagePlayer* live : {static_cast<RecordingStagePlayer*>(nullptr), &player}) {
             SCOPED_TRACE(testing::Message() << "z move " << m3->m[14] << (live ? " with" : " without")
                                             << " a live stage");
             d.doc.SetStagePlayer(live);

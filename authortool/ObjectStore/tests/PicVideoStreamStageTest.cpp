@@ -13,7 +13,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/standin/SharedQXBitmap.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TestDocument.h"
 #include "playerengine/Bitmap.h"
 
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
 {
-    CStagePlayerManager& stage = t.doc.GetStagePlayerManager();
+    RecordingStagePlayerManager& stage = RecordStage(t.doc);
     instance->SetVideoStream(item);
     EXPECT_TRUE(instance->QueuedForLiveStage());
     EXPECT_NE(std::find(stage.m_changed.begin(), stage.m_changed.end(), instance), stage.m_changed.end());
@@ -60,7 +60,7 @@ TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
     CPicVideoStream loose;
     EXPECT_EQ(loose.stageEndPosition(), 0);
 
-    CStagePlayer player;
+    RecordingStagePlayer player;
     StageDisplayObject parent;
     DrawContext context;
     context.player = &player;
@@ -117,11 +117,11 @@ TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
 
 TEST_F(PicVideoStreamStageTest, TheFramePictureIsSharedWithThePlayerUntilTheContentOrTheInstanceGoes)
 {
-    CStagePlayerManager& stage = t.doc.GetStagePlayerManager();
+    RecordingStagePlayerManager& stage = RecordStage(t.doc);
     // A codec without a player: the pictures here are the test's own.
     item->mediaType = Video::kOtherCodec;
     instance->SetVideoStream(item);
-    CStagePlayer player;
+    RecordingStagePlayer player;
     const int live = SharedQXBitmap::s_live;
 
     // No frame picture: the video object is built with nothing shared.

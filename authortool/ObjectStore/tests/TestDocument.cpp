@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ObjectStore/MediaSound.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 
 CMediaSound& AddTestSound(CSketchDoc& doc, uint16_t number)
 {
@@ -14,6 +15,7 @@ CMediaSound& AddTestSound(CSketchDoc& doc, uint16_t number)
 
 TestDocument::TestDocument()
 {
+    RecordStage(doc);
     page = new CPicPage;
     page->SetOwner(&docPage);
     docPage.SetContent(page);

@@ -4,7 +4,7 @@
 
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/tests/RecordBytes.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include <array>
 
@@ -95,7 +95,7 @@ TEST(ThreeDInstanceTest, ProjectionWithoutPlayerAndWithOne)
     EXPECT_EQ(out.ymax, 0);
 
     // With a player, corners that leave the plane are projected (pixels in).
-    CStagePlayer player;
+    RecordingStagePlayer player;
     std::vector<std::array<float, 3>> seen;
     player.m_projection = [&](float x, float y, float z) {
         seen.push_back({x, y, z});

@@ -10,6 +10,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "TestDocument.h"
 #include "mivrel/Collections.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST(TreeTest, AddingAnAttachedObjectMovesIt)
 TEST(TreeTest, OwnerQueries)
 {
     TestDocument t;
-    CStagePlayer player;
+    RecordingStagePlayer player;
     t.doc.SetStagePlayer(&player);
     t.doc.SetTabOrderMode(7);
     auto* a = new Probe("A", nullptr, false);
@@ -274,6 +275,7 @@ namespace {
 TEST(TreeTest, DeletedContentPageLeavesItsOwnerAndTheLiveStage)
 {
     CSketchDoc doc;
+    RecordingStagePlayerManager& stage = RecordStage(doc);
     CDocumentPage docPage(&doc);
     auto* page = new CPicPage;
     page->SetOwner(&docPage);
@@ -282,7 +284,7 @@ TEST(TreeTest, DeletedContentPageLeavesItsOwnerAndTheLiveStage)
     page->AddChild(child);
     delete page;
     EXPECT_EQ(docPage.GetContent(), nullptr);
-    const auto& deleted = doc.GetStagePlayerManager().m_deleted;
+    const auto& deleted = stage.m_deleted;
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), static_cast<CPicObj*>(page)), deleted.end());
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), static_cast<CPicObj*>(child)), deleted.end());
 }

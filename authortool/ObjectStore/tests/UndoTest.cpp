@@ -5,6 +5,7 @@
 
 #include "ObjectStore/PicObjUndo.h"
 #include "TestDocument.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 
 namespace undo_tests {
 
@@ -204,7 +205,7 @@ TEST_F(UndoTest, SelectionUndoAndRedoTellTheLiveStage)
 {
     Probe* a = new Probe("A", &deletions, false);
     t.keyframe->AddChild(a);
-    auto& stage = t.doc.GetStagePlayerManager();
+    auto& stage = RecordStage(t.doc);
 
     t.Begin();
     a->Select(true, false);

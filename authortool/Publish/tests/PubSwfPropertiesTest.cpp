@@ -21,6 +21,7 @@
 #include "Publish/tests/SectionTestSupport.h"
 #include "Utility/TraceHost.h"
 #include "XKS/KestoXKS.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST_F(SwfSectionTest, ADeferredScriptChangeWaitsForBroadcastDeferredWhichSendsE
     stage.AddProfile(CString(u"Default"));
     stage.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
     stage.WritePublishProfileInt(u"Vector", u"Version", 10);
-    CStagePlayer player;
+    RecordingStagePlayer player;
     struct Redraws : orrin::messaging::Listener<const InvalidateViewMessage&> {
         void ListenToMessage(const InvalidateViewMessage&) override { ++count; }
         int count = 0;
@@ -206,11 +207,11 @@ TEST_F(SwfSectionTest, ADeferredScriptChangeWaitsForBroadcastDeferredWhichSendsE
 
     for (int call = 1; call <= 2; ++call) {
         SCOPED_TRACE(call);
-        stage.GetStagePlayerManager().SetPlayer(&player);
+        RecordStage(stage).SetPlayer(&player);
         section.BroadcastDeferred();
         EXPECT_EQ(messages.playerChanged, call);
         EXPECT_EQ(stage.GetStagePlayerManager().GetPlayer(false), nullptr) << "released at script version 2";
-        EXPECT_EQ(stage.GetStagePlayerManager().m_playerReleases, call);
+        EXPECT_EQ(RecordStage(stage).m_playerReleases, call);
         EXPECT_EQ(redraws.count, call);
         EXPECT_TRUE(section.playerChangedPending) << "the mark stays";
     }
@@ -218,7 +219,7 @@ TEST_F(SwfSectionTest, ADeferredScriptChangeWaitsForBroadcastDeferredWhichSendsE
     // At script version 3 the stage players stay; without a mark nothing happens.
     section.actionScriptVersion = 3;
     section.Save();
-    stage.GetStagePlayerManager().SetPlayer(&player);
+    RecordStage(stage).SetPlayer(&player);
     section.BroadcastDeferred();
     EXPECT_EQ(stage.GetStagePlayerManager().GetPlayer(false), &player);
     EXPECT_EQ(redraws.count, 3);
@@ -226,7 +227,7 @@ TEST_F(SwfSectionTest, ADeferredScriptChangeWaitsForBroadcastDeferredWhichSendsE
     unmarked.Init(&stage);
     unmarked.BroadcastDeferred();
     EXPECT_EQ(redraws.count, 3);
-    stage.GetStagePlayerManager().SetPlayer(nullptr);
+    RecordStage(stage).SetPlayer(nullptr);
 
     // Deferring with the target changed too still sends at once.
     section.actionScriptVersion = 2;
@@ -299,8 +300,8 @@ TEST_F(SwfSectionTest, TheLiveStageRefreshesQualityBitmapsAndSymbolsWithHiddenLa
     section.Save();
     EXPECT_NE(followsQuality->sharedBitmap, nullptr);
 
-    CStagePlayer player;
-    stage.GetStagePlayerManager().SetPlayer(&player);
+    RecordingStagePlayer player;
+    RecordStage(stage).SetPlayer(&player);
     section.quality = 60;
     section.invisibleLayer = true;
     section.Save();
@@ -312,7 +313,7 @@ TEST_F(SwfSectionTest, TheLiveStageRefreshesQualityBitmapsAndSymbolsWithHiddenLa
     section.deblockingFilter = true;
     section.Save();
     EXPECT_TRUE(player.m_dirtySymbols.empty()) << "hidden layers unchanged";
-    stage.GetStagePlayerManager().SetPlayer(nullptr);
+    RecordStage(stage).SetPlayer(nullptr);
     lossless->sharedBitmap->Unlock();
     lossless->sharedBitmap = nullptr;
 }

@@ -18,12 +18,12 @@ namespace {
 
 namespace revconsole = revozodod::console;
 
-struct FakeDocument : livestage::ConsoleDocument {
+struct FakeDocument : StageConsoleDocument {
     bool LiveStageEnabled() override { return enabled; }
     void SetLiveStageEnabled(bool on) override { enabled = on; }
     void ReleaseAllPlayers() override { ++releases; }
     void InvalidateViews() override { ++invalidations; }
-    livestage::CStagePlayer* Player() override { return nullptr; }
+    CStagePlayer* Player() override { return nullptr; }
     int FrameCount() override { return frames; }
     void SetActiveFrame(int) override { ++frameChanges; }
     void UpdateWindow() override {}
@@ -36,16 +36,16 @@ class LiveStageConsole : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        livestage::StartupConsole();
-        livestage::Console() = {};
+        StartupConsole();
+        StageConsole() = {};
         kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
         kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"Enable Debugging", false);
         kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"Show Redraw Regions", false);
     }
     void TearDown() override
     {
-        livestage::ShutdownConsole();
-        livestage::Console() = {};
+        ShutdownConsole();
+        StageConsole() = {};
     }
     std::string Run(const char* line)
     {
@@ -61,7 +61,7 @@ TEST_F(LiveStageConsole, TheStatusWithoutADocumentIsThreeLines)
     EXPECT_EQ(Run("zuzorarod.status"),
               "ZuzorArod is: ON\nZuzorArod debugging is:  OFF\nShow Redraw Regions is:  OFF\n");
     FakeDocument doc;
-    livestage::Console().activeDocument = [&] { return &doc; };
+    StageConsole().activeDocument = [&] { return &doc; };
     EXPECT_EQ(Run("zuzorarod.status"), "ZuzorArod is: ON\nZuzorArod debugging is:  OFF\nShow Redraw Regions is:  "
                                        "OFF\nIn active document, ZuzorArod is:  OFF\n");
 }
@@ -75,8 +75,8 @@ TEST_F(LiveStageConsole, ArgumentsAreWholeWordsOfEitherCase)
     for (const Case& c : {Case{u"now", true, false}, Case{u"NOW", true, false}, Case{u"Now", true, false},
                           Case{u"off now", false, false}, Case{u"", false, false}, Case{u"OFF", false, true},
                           Case{u"nowhere", false, false}}) {
-        EXPECT_EQ(livestage::ArgumentIs(c.argument, u"now"), c.now);
-        EXPECT_EQ(livestage::ArgumentIs(c.argument, u"off"), c.off);
+        EXPECT_EQ(StageArgumentIs(c.argument, u"now"), c.now);
+        EXPECT_EQ(StageArgumentIs(c.argument, u"off"), c.off);
     }
 }
 
@@ -84,8 +84,8 @@ TEST_F(LiveStageConsole, NowActsOnTheActiveDocumentAndTheRestOnThePreferences)
 {
     FakeDocument doc;
     int everywhere = 0;
-    livestage::Console().activeDocument = [&] { return &doc; };
-    livestage::Console().enableInDocuments = [&](bool) { ++everywhere; };
+    StageConsole().activeDocument = [&] { return &doc; };
+    StageConsole().enableInDocuments = [&](bool) { ++everywhere; };
 
     Run("zuzorarod.enable NOW");
     EXPECT_TRUE(doc.enabled);
@@ -118,9 +118,9 @@ TEST_F(LiveStageConsole, NowActsOnTheActiveDocumentAndTheRestOnThePreferences)
 TEST_F(LiveStageConsole, TimingATimelineWithoutFramesReportsZeroAverages)
 {
     FakeDocument doc;
-    livestage::Console().activeDocument = [&] { return &doc; };
+    StageConsole().activeDocument = [&] { return &doc; };
     double clock = 0;
-    livestage::Console().now = [&] { return clock += 0.5; };
+    StageConsole().now = [&] { return clock += 0.5; };
     EXPECT_EQ(Run("zuzorarod.timeplay"), "Average SetActiveFrame time 0.00 ms Average frame drawing time 0.00 over 0 "
                                          "frames and totalPlayTime 500.00 ms\n");
     doc.frames = 2;
@@ -137,18 +137,18 @@ TEST_F(LiveStageConsole, DumpPrintsTheStageCoresTreeAndRunAndSuspendSwitchThePla
     PlayerManager manager;
     livestagetest::TestView view;
     livestagetest::TestDocument document;
-    livestage::CStagePlayer player(&view, &document, &manager);
+    CStagePlayer player(&view, &document, &manager);
     player.LoadStageMovie(&document);
     QXAtom args[2] = {0, player.IntToAtom(7)};
     const QXAtom layer = player.CreateASObject("ZuzorArod.display.StageDisplayLayer", 1, args);
     player.AddChildToParentAt(layer, player.ViewRoot(&view), 0);
 
     struct WithPlayer : FakeDocument {
-        livestage::CStagePlayer* player = nullptr;
-        livestage::CStagePlayer* Player() override { return player; }
+        CStagePlayer* player = nullptr;
+        CStagePlayer* Player() override { return player; }
     } doc;
     doc.player = &player;
-    livestage::Console().activeDocument = [&] { return &doc; };
+    StageConsole().activeDocument = [&] { return &doc; };
     const std::string dump = Run("zuzorarod.dump");
     EXPECT_NE(dump.find("ZuzorArod.StagePlayer\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("  kesto.display.Sprite\n    ZuzorArod.display.StageDisplayLayer id=7\n"), std::string::npos)
@@ -163,9 +163,9 @@ TEST_F(LiveStageConsole, TheTenCommandsComeAndGo)
                                  u"zuzorarod.showredraw", u"zuzorarod.dump", u"zuzorarod.reload", u"zuzorarod.run",
                                  u"zuzorarod.suspend", u"zuzorarod.timeplay"})
         EXPECT_TRUE(revconsole::CommandRegistry::IsRegistered(name));
-    livestage::ShutdownConsole();
+    ShutdownConsole();
     EXPECT_FALSE(revconsole::CommandRegistry::IsRegistered(u"zuzorarod.status"));
-    livestage::StartupConsole();
+    StartupConsole();
 }
 
 } // namespace

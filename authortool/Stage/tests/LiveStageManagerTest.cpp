@@ -32,7 +32,7 @@ struct Node {
     int updates = 0;
 };
 
-class FakeTree : public livestage::StageObjectTree {
+class FakeTree : public StageObjectTree {
 public:
     CPicObj* Make(CPicObj* parent = nullptr)
     {
@@ -47,7 +47,7 @@ public:
     std::vector<CPicObj*> Children(CPicObj* o) override { return nodes[o].children; }
     bool IsLayer(CPicObj*) override { return false; }
     CDocumentPage* OwnerPage(CPicObj*) override { return nullptr; }
-    bool UpdateSelf(CPicObj* o, livestage::CStagePlayer*) override
+    bool UpdateSelf(CPicObj* o, CStagePlayer*) override
     {
         ++nodes[o].updates;
         return nodes[o].done;
@@ -78,9 +78,9 @@ protected:
 TEST_F(LiveStageManager, AnActionScript2DocumentHasAPlayerOnlyWhenForced)
 {
     doc.version = 2;
-    livestage::CStagePlayerManager manager(&doc, &tree);
+    CStagePlayerManager manager(&doc, &tree);
     EXPECT_EQ(manager.GetPlayer(false), nullptr);
-    livestage::CStagePlayer* player = manager.GetPlayer(true);
+    CStagePlayer* player = manager.GetPlayer(true);
     ASSERT_TRUE(player);
     EXPECT_TRUE(player->IsMovieLoaded());
     EXPECT_EQ(manager.GetPlayer(true), player);
@@ -90,14 +90,14 @@ TEST_F(LiveStageManager, AnActionScript2DocumentHasAPlayerOnlyWhenForced)
 
 TEST_F(LiveStageManager, ViewsShareThePlayerAndTheLastOneTakesItAway)
 {
-    livestage::CStagePlayerManager manager(&doc, &tree);
+    CStagePlayerManager manager(&doc, &tree);
     view.floating = true;
     EXPECT_EQ(manager.GetPlayerForView(&view), nullptr) << "a floating symbol view";
     view.floating = false;
     manager.AllowRefresh(false, false, false);
     EXPECT_EQ(manager.GetPlayerForView(&view), nullptr) << "refreshes held, no player yet";
     manager.AllowRefresh(true, false, false);
-    livestage::CStagePlayer* player = manager.GetPlayerForView(&view);
+    CStagePlayer* player = manager.GetPlayerForView(&view);
     ASSERT_TRUE(player);
     EXPECT_NE(player->ViewRoot(&view), 0);
     EXPECT_EQ(manager.GetPlayerForView(&other), player);
@@ -105,7 +105,7 @@ TEST_F(LiveStageManager, ViewsShareThePlayerAndTheLastOneTakesItAway)
     manager.ReleasePlayerForView(&view);
     EXPECT_EQ(manager.Player(), player);
     int released = 0;
-    manager.releasePages = [&](livestage::CStagePlayer* p) { released += p == player; };
+    manager.releasePages = [&](CStagePlayer* p) { released += p == player; };
     manager.ReleasePlayerForView(&other);
     EXPECT_EQ(manager.Player(), nullptr);
     EXPECT_EQ(released, 1);
@@ -114,14 +114,14 @@ TEST_F(LiveStageManager, ViewsShareThePlayerAndTheLastOneTakesItAway)
 
 TEST_F(LiveStageManager, QueuesHoldEachObjectOnceAndLoseDeletedInstances)
 {
-    livestage::CStagePlayerManager manager(&doc, &tree);
+    CStagePlayerManager manager(&doc, &tree);
     CPicObj* layer = tree.Make();
     CPicObj* instance = tree.Make(layer);
     CPicObj* child = tree.Make(instance);
     CPicObj* absent = tree.Make(layer);
     tree.nodes[absent].presence = false;
     EXPECT_FALSE(manager.CacheChangedObjects(instance, true)) << "no player: dropped";
-    livestage::CStagePlayer* player = manager.GetPlayerForView(&view);
+    CStagePlayer* player = manager.GetPlayerForView(&view);
     ASSERT_TRUE(player);
     EXPECT_FALSE(manager.CacheChangedObjects(instance, false)) << "nothing queued yet and not forced";
     EXPECT_TRUE(manager.CacheChangedObjects(instance, true));
@@ -143,8 +143,8 @@ TEST_F(LiveStageManager, QueuesHoldEachObjectOnceAndLoseDeletedInstances)
 
 TEST_F(LiveStageManager, TheRefreshPassKeepsWhatIsNotDoneAndWaitsForDrags)
 {
-    livestage::CStagePlayerManager manager(&doc, &tree);
-    livestage::CStagePlayer* player = manager.GetPlayerForView(&view);
+    CStagePlayerManager manager(&doc, &tree);
+    CStagePlayer* player = manager.GetPlayerForView(&view);
     ASSERT_TRUE(player);
     CPicObj* layer = tree.Make();
     CPicObj* ready = tree.Make(layer);
@@ -173,12 +173,12 @@ TEST_F(LiveStageManager, AnAbortTurnsTheDocumentsLiveStageOffWithOneMessage)
 {
     kestotest::RecordingAlerts alerts;
     std::vector<std::function<void()>> tasks;
-    livestage::CStagePlayer::IdleTaskQueue() = [&](std::function<void()> task) { tasks.push_back(std::move(task)); };
+    CStagePlayer::IdleTaskQueue() = [&](std::function<void()> task) { tasks.push_back(std::move(task)); };
     {
-        livestage::CStagePlayerManager manager(&doc, &tree);
+        CStagePlayerManager manager(&doc, &tree);
         int invalidations = 0;
         manager.invalidateViews = [&] { ++invalidations; };
-        livestage::CStagePlayer* player = manager.GetPlayerForView(&view);
+        CStagePlayer* player = manager.GetPlayerForView(&view);
         ASSERT_TRUE(player);
         player->QXA_PlayerIsAborting();
         player->QXA_PlayerIsAborting();
@@ -199,13 +199,13 @@ TEST_F(LiveStageManager, AnAbortTurnsTheDocumentsLiveStageOffWithOneMessage)
     ASSERT_EQ(tasks.size(), 2u);
     tasks[1]();   // the manager is gone: nothing happens
     EXPECT_EQ(alerts.texts.size(), 1u);
-    livestage::CStagePlayer::IdleTaskQueue() = nullptr;
+    CStagePlayer::IdleTaskQueue() = nullptr;
 }
 
 TEST_F(LiveStageManager, TwoHoldsOneReleaseThenTheSecondRefreshes)
 {
-    livestage::CStagePlayerManager manager(&doc, &tree);
-    livestage::CStagePlayer* player = manager.GetPlayerForView(&view);
+    CStagePlayerManager manager(&doc, &tree);
+    CStagePlayer* player = manager.GetPlayerForView(&view);
     ASSERT_TRUE(player);
     manager.AllowRefresh(true, true, false);
     EXPECT_EQ(manager.SuspendCount(), 0);

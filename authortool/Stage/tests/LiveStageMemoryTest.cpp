@@ -20,16 +20,16 @@ struct Thing {
     void SetStagePlayerId(std::int64_t v) { id = v; }
 };
 
-class LiveStageMemory : public ::testing::Test {
+class LiveStageMemoryManager : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(WriteStageMovieMarker(
             SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        player = std::make_unique<livestage::CStagePlayer>(nullptr, nullptr, &manager);
+        player = std::make_unique<CStagePlayer>(nullptr, nullptr, &manager);
         player->LoadStageMovie(nullptr);
         ASSERT_TRUE(player->IsMovieLoaded());
-        memory = std::make_unique<livestage::StageMemoryManager<Thing>>(player.get());
+        memory = std::make_unique<LiveStageMemory<Thing>>(player.get());
         memory->ConnectToStagePlayer();
         ASSERT_NE(memory->ManagerObject(), 0);
     }
@@ -46,31 +46,31 @@ protected:
     }
 
     PlayerManager manager;
-    std::unique_ptr<livestage::CStagePlayer> player;
-    std::unique_ptr<livestage::StageMemoryManager<Thing>> memory;
+    std::unique_ptr<CStagePlayer> player;
+    std::unique_ptr<LiveStageMemory<Thing>> memory;
 };
 
-TEST_F(LiveStageMemory, DisplayObjectsComeFromTheirOwnPools)
+TEST_F(LiveStageMemoryManager, DisplayObjectsComeFromTheirOwnPools)
 {
     Thing a, b;
-    livestage::StageDisplayProxy* plain = memory->CreateStageDisplayShape(&a, false);
+    StageDisplayProxy* plain = memory->CreateStageDisplayShape(&a, false);
     ASSERT_TRUE(plain);
     EXPECT_EQ(ClassOf(plain->Atom()), "ZuzorArod.display.StageDisplayShape");
     EXPECT_EQ(Locks(plain->Atom()), 1);
     EXPECT_EQ(a.id, 1);
     memory->Release(plain);
     // Only a plain shape is pooled: a selectable one is made new.
-    livestage::StageDisplayProxy* selectable = memory->CreateStageDisplayShape(&b, true);
+    StageDisplayProxy* selectable = memory->CreateStageDisplayShape(&b, true);
     EXPECT_EQ(ClassOf(selectable->Atom()), "ZuzorArod.display.StageDisplayShapeSelectable");
-    EXPECT_EQ(memory->PoolSize(livestage::kPoolShapes), 1u);
+    EXPECT_EQ(memory->PoolSize(kPoolShapes), 1u);
     // A plain one comes from the pool, renamed for its object.
-    livestage::StageDisplayProxy* again = memory->CreateStageDisplayShape(&b, false);
+    StageDisplayProxy* again = memory->CreateStageDisplayShape(&b, false);
     EXPECT_EQ(again, plain);
     EXPECT_EQ(Core().NodeOf(again->Atom())->id, b.id);
-    EXPECT_EQ(memory->PoolSize(livestage::kPoolShapes), 0u);
+    EXPECT_EQ(memory->PoolSize(kPoolShapes), 0u);
 }
 
-TEST_F(LiveStageMemory, ReleasedExternalShapesComeBackLastInFirstOut)
+TEST_F(LiveStageMemoryManager, ReleasedExternalShapesComeBackLastInFirstOut)
 {
     Thing a, b, c;
     const QXAtom first = memory->CreateExternalShapeFor(&a);
@@ -91,10 +91,10 @@ TEST_F(LiveStageMemory, ReleasedExternalShapesComeBackLastInFirstOut)
     EXPECT_EQ(memory->Released(3, 0, args), 1) << "no released object";
 }
 
-TEST_F(LiveStageMemory, AShutDownForgetsIdentifiersAndUnlocksThePools)
+TEST_F(LiveStageMemoryManager, AShutDownForgetsIdentifiersAndUnlocksThePools)
 {
     Thing a, b;
-    livestage::StageDisplayProxy* layer = memory->CreateStageDisplayLayer(&a);
+    StageDisplayProxy* layer = memory->CreateStageDisplayLayer(&a);
     const QXAtom atom = layer->Atom();
     memory->CreateStageDisplayObject(&b);
     memory->Release(layer);

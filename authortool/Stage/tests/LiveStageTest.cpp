@@ -21,7 +21,7 @@
 
 namespace {
 
-using LivePlayer = livestage::CStagePlayer;
+using LivePlayer = CStagePlayer;
 using recordingplayer::Log;
 
 using livestagetest::TestDocument;
@@ -129,8 +129,8 @@ TEST_F(LiveStageRecorded, DisplayObjectOperationsPassPixelsAndStageValues)
     cx.rb = -255;
     cx.CalcFlags();
     player.ApplyColorTransform(object, cx);
-    EXPECT_FALSE(player.ApplyFilters(object, {}));
-    EXPECT_TRUE(player.ApplyFilters(object, {player.IntToAtom(9)}));
+    EXPECT_FALSE(player.ApplyFilters(object, std::vector<QXAtom>{}));
+    EXPECT_TRUE(player.ApplyFilters(object, std::vector<QXAtom>{player.IntToAtom(9)}));
     EXPECT_EQ(Log().Lines("InvokeBoundMethod"),
               (std::vector<std::string>{
                   "InvokeBoundMethod SetFlagsAndBounds root int 77 int 1 int 2 num 1 num 2 num 10 num 5 true",
@@ -300,12 +300,36 @@ TEST_F(LiveStageRecorded, ADragHoldsRefreshesUntilItEnds)
     EXPECT_FALSE(player.InDrag());
 }
 
+TEST_F(LiveStageRecorded, DragsRedrawTheMotionPathAndTheirEndHidesTheSnapPoint)
+{
+    LivePlayer player(&view, &doc, &manager);
+    player.LoadStageMovie(&doc);
+    player.SetActiveView(&view);
+    CPicObj* dragged = reinterpret_cast<CPicObj*>(&view);
+    player.SetInDrag(true, {dragged});
+    EXPECT_EQ(view.motionPathInvalidations, 1);
+    EXPECT_EQ(player.DragObjects(), std::vector<CPicObj*>{dragged});
+    const std::size_t bound = Log().Lines("InvokeBoundMethod").size();
+    player.SetInDrag(false, {dragged});
+    EXPECT_EQ(view.motionPathInvalidations, 2);
+    EXPECT_TRUE(player.DragObjects().empty());
+    EXPECT_EQ(Log().Lines("InvokeBoundMethod").size(), bound + 1) << "the snap point hidden";
+
+    player.SetInTransformDrag(2, {dragged});
+    EXPECT_EQ(player.GetDragState(), 2);
+    EXPECT_EQ(player.RefreshSuspendCount(), 0) << "a transform drag holds refreshes by its type alone";
+    player.SetInTransformDrag(0, {});
+    EXPECT_EQ(player.GetDragState(), 0);
+    EXPECT_TRUE(player.DragObjects().empty());
+    EXPECT_EQ(view.motionPathInvalidations, 4);
+}
+
 TEST_F(LiveStageRecorded, CallbackNumbersOutsideTheTableAndStrangeTokensAreRefused)
 {
     LivePlayer player(&view, &doc, &manager);
     player.LoadStageMovie(&doc);
     int drawn = 0;
-    player.drawStageHook = [&](std::int64_t) { ++drawn; };
+    player.drawViewStage = [&](DrawContext&) { ++drawn; };
     QXAtom argv[3] = {0, QXIntAtom(5), QXIntAtom(6)};
     QXAtom result = 0;
     for (std::int64_t bad : {-1, 11, 1000})
@@ -315,15 +339,51 @@ TEST_F(LiveStageRecorded, CallbackNumbersOutsideTheTableAndStrangeTokensAreRefus
     EXPECT_EQ(player.CallNative(QXIntAtom(5), 0, argv, &result), 0);
     EXPECT_EQ(result, QXIntAtom(0)) << "no object: the integer 0";
     EXPECT_EQ(drawn, 0);
+}
 
-    // The stage movie answers "DrawStage" with the token through method 0.
+TEST_F(LiveStageRecorded, ADrawingPassHandsItsContextToTheViewStageByToken)
+{
+    LivePlayer player(&view, &doc, &manager);
+    player.LoadStageMovie(&doc);
+    TestView other;
+    std::vector<DrawContext> drawn;
+    player.drawViewStage = [&](DrawContext& context) { drawn.push_back(context); };
+    // The stage movie answers "DrawStage" with the token it was given, or
+    // (answer set) with another number.
+    std::int64_t answer = 0;
     Log().hooks["InvokeMethod"] = [&](QXP* handle, const std::string& line) {
-        if (line.rfind("InvokeMethod root DrawStage", 0) == 0)
-            Log().CallHost(handle, "ZuzorArod.StagePlayerCallback", &player, 0, {QXIntAtom(41)});
+        const std::string head = "InvokeMethod root DrawStage int ";
+        if (line.rfind(head, 0) == 0) {
+            const std::int64_t token = std::stoll(line.substr(head.size()));
+            Log().CallHost(handle, "ZuzorArod.StagePlayerCallback", &player, 0,
+                           {QXIntAtom(answer ? answer : token)});
+        }
     };
-    EXPECT_EQ(player.DrawStageWithToken(41), 0);
-    EXPECT_EQ(drawn, 1);
-    EXPECT_EQ(Log().Lines("InvokeMethod root DrawStage"), std::vector<std::string>{"InvokeMethod root DrawStage int 41"});
+    player.SetActiveView(&view);
+    player.DrawStage(&view, 0, 3);
+    player.DrawStage(&other, 0, -1);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].view, &view);
+    EXPECT_EQ(drawn[0].player, &player);
+    EXPECT_EQ(drawn[0].frame, 3);
+    EXPECT_EQ(drawn[0].flags, kDrawPass | kDrawFrameGiven | kDrawActiveView | kDrawViewDrawing);
+    EXPECT_EQ(drawn[1].view, &other);
+    EXPECT_EQ(drawn[1].flags, kDrawPass | kDrawViewDrawing) << "another view: not the active one, no frame";
+    EXPECT_EQ(player.CurrentDrawContext(), nullptr) << "the context lives only while the pass runs";
+    EXPECT_EQ(Log().Lines("InvokeMethod root DrawStage"),
+              (std::vector<std::string>{"InvokeMethod root DrawStage int 1", "InvokeMethod root DrawStage int 2"}));
+
+    // A stale token draws nothing; nor does a pass while drawing is off,
+    // and enabling with a view draws it at once.
+    answer = 1;
+    player.DrawStage(&view, 0, -1);
+    EXPECT_EQ(drawn.size(), 2u);
+    answer = 0;
+    player.DisableDrawStage();
+    player.DrawStage(&view, 0, -1);
+    EXPECT_EQ(drawn.size(), 2u);
+    player.EnableDrawStage(&view);
+    EXPECT_EQ(drawn.size(), 3u);
 }
 
 TEST_F(LiveStageRecorded, AnAbortSilencesTheTableAndQueuesOneReload)
@@ -501,7 +561,7 @@ struct Identified {
 
 TEST(LiveStage, IdentifiersGrowPastRemovedOnesThenFillTheSmallestGap)
 {
-    livestage::StageIdMap<Identified> map;
+    StageIdMap<Identified> map;
     std::vector<Identified> objects(12);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(map.IdFor(&objects[static_cast<std::size_t>(i)]), i + 1);
@@ -512,7 +572,7 @@ TEST(LiveStage, IdentifiersGrowPastRemovedOnesThenFillTheSmallestGap)
     EXPECT_EQ(map.IdFor(&objects[4]), 12) << "a stale number is replaced";
     EXPECT_EQ(map.Find(0), nullptr);
 
-    livestage::StageIdMap<Identified> full;
+    StageIdMap<Identified> full;
     Identified low, top, fresh;
     full.Enter(1, &low);
     full.Enter(0xFFFFFF, &top);
@@ -525,7 +585,7 @@ TEST(LiveStage, IdentifiersGrowPastRemovedOnesThenFillTheSmallestGap)
 
 TEST(LiveStage, QueuesHoldEachObjectOnceInOrder)
 {
-    livestage::InsertionSet<Identified> queue;
+    InsertionSet<Identified> queue;
     Identified a, b, c;
     EXPECT_TRUE(queue.Add(&a));
     EXPECT_TRUE(queue.Add(&b));

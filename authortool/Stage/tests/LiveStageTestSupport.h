@@ -16,8 +16,8 @@ public:
     int ActiveFrame() override { return 0; }
     SFIXED GetScale() override { return fixed1; }
     void DocToDevice(MATRIX* out, bool, bool) override { *out = MATRIX{3277, 0, 0, 3277, 0, 0}; }
-    void SetStagePlayer(::CStagePlayer*) override {}
-    ::CStagePlayer* GetStagePlayer(bool) override { return nullptr; }
+    void SetStagePlayer(IStagePlayer*) override {}
+    IStagePlayer* GetStagePlayer(bool) override { return nullptr; }
     void DrawUnderOverLay(CBitBuffer*, const StageDeviceRect&, bool) override {}
     void SPV_InvalidateRect(const StageDeviceRect* rect, bool) override
     {
@@ -28,17 +28,19 @@ public:
     void RefreshSelectionHandles() override { ++handleRefreshes; }
     bool IsFloatingSymbolView() override { return floating; }
     int GetMode() override { return mode; }
+    void InvalidateMotionObjectPath(CPicObj*) override { ++motionPathInvalidations; }
 
     std::vector<StageDeviceRect> invalidated;
     StageDeviceRect pending;
     int validations = 0;
     int handleRefreshes = 0;
+    int motionPathInvalidations = 0;
     bool floating = false;
     int mode = 0;
 };
 
 // A 550 × 400 pixel document of ActionScript 3 (by default) in full preview.
-class TestDocument : public livestage::StageDocument {
+class TestDocument : public LiveStageDocument {
 public:
     SRECT PaperBounds() override { return SRECT{0, 11000, 0, 8000}; }
     int DrawMode() override { return 4; }

@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDocStage.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Stage/StageView.h"
 #include "StageFixture.h"
 #include "AppFramework/SketchDocModel.h"
@@ -390,7 +390,7 @@ TEST(StageViewDraw, NothingWithoutPageOrBits)
 TEST(StageViewDraw, BorrowsTheLivePlayerAndHandsItBack)
 {
     RedRectPage page;
-    CStagePlayer player;
+    RecordingStagePlayer player;
     player.m_movieLoaded = true;
     TestStageView owner;
     CBitBuffer ownerBits;

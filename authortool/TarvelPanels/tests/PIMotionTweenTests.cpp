@@ -15,7 +15,7 @@
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MotionPathShape.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/PIMotionTweenModel.h"
@@ -37,9 +37,9 @@ class MotionPiTestView : public CSketchView {
 public:
     CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
     SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
-    CStagePlayer* GetStagePlayer(bool) override { return &player; }
+    RecordingStagePlayer* GetStagePlayer(bool) override { return &player; }
     CFrameSelectionList frames;
-    CStagePlayer player;
+    RecordingStagePlayer player;
 };
 
 // Counts the tween broadcasts while it lives.

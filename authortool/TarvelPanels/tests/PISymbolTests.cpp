@@ -14,7 +14,7 @@
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Utility/MasterHandlers.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "ObjectStore/tests/SymbolFixture.h"
@@ -245,7 +245,7 @@ TEST_F(SymPiFixture, AKindChangeInsideAMotionTweenDropsWhatTheNewKindCannotTakeO
         std::vector<std::u16string> shown;
     } alerts;
     kestoprocore::alerts::AlertHandler* previous = kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
-    CStagePlayer player;
+    RecordingStagePlayer player;
     VersionsOf(d.doc).SetASVersionCache(3);
     PlayersOf(d.doc).SetStagePlayer(&player);
     Place(2, u"mover");

@@ -15,7 +15,7 @@
 #include "Utility/tests/ScriptCommandRunners.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Timeline/FrameMotion.h"
 #include "TimelineTestSupport.h"
 #include "Utility/MasterHandlers.h"
@@ -211,7 +211,7 @@ TEST_F(TweenCommandsTest, ClassicTweenTogglesAndShapeTweenNeedsTweenableKeyframe
     layer->FindFrame(0)->AddChild(clip, CPicObj::kLast);
     clip->Select(true, false);
     EXPECT_TRUE(Model().OnUpdateFrameCreateClassicTween(&first));
-    CStagePlayer player;
+    RecordingStagePlayer player;
     view.SetStagePlayer(&player);
     EXPECT_FALSE(Model().OnUpdateFrameCreateClassicTween(&first));
     clip->Select(false, false);

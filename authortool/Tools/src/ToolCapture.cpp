@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/ToolManager.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/StagePlayer.h"
 
 using namespace nubraui::ui;
 
@@ -85,7 +85,7 @@ bool ToolCapture::DoMouseEvent(const MouseEvent& event)
                 m_last = current;
             }
             if (view)
-                if (CStagePlayer* player = view->GetStagePlayer(false))
+                if (IStagePlayer* player = view->GetStagePlayer(false))
                     player->VAZ_DoPlay();
         } catch (const std::exception& e) {
             Trace("DragUpdate", e.what());

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "DrawingTools/tests/ToolFixture.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Tools/src/ToolCapture.h"
 
 namespace {
@@ -250,7 +250,7 @@ TEST(ToolCapture, TabletPressureAndTiltReachTheTool)
 TEST(ToolCapture, TheLiveStageStepsOncePerEventWhileDragging)
 {
     CaptureFixture f;
-    CStagePlayer player;
+    RecordingStagePlayer player;
     f.view->SetStagePlayer(&player);
     f.Press(100, 100);
     f.Move(102, 100);   // below the threshold: no step

@@ -18,7 +18,7 @@
 #include "Geometry/Shape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 #include "playerengine/Bitmap.h"
 
@@ -487,7 +487,7 @@ namespace {
 TEST_F(FillTransformScript, WithTheLiveStageThePlayerPreviewsAndTheReleaseCommitsOnce)
 {
     UseFill(SHAPE_FILL::fillLinearGradient);
-    CStagePlayer live;
+    RecordingStagePlayer live;
     s.View()->SetStagePlayer(&live);
     struct FtUnset {
         CSketchView* view;

@@ -23,7 +23,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
@@ -83,7 +83,7 @@ protected:
         ASSERT_EQ(s.View()->GetMode(), mode);
         s.View()->UpdateHandles();
     }
-    void Attach(CStagePlayer* player) { s.View()->SetStagePlayer(player); }
+    void Attach(RecordingStagePlayer* player) { s.View()->SetStagePlayer(player); }
 
     ToolScriptStage s;
 };
@@ -130,7 +130,7 @@ TEST_F(LiveXformScript, APlayerShowsEachDragAndTheReleaseEditsAsWithoutOne)
         ASSERT_TRUE(LvNear(Drawn(), start, 0)) << LvRect(Drawn());
 
         // With one: the drag is the player's, the release the document's.
-        CStagePlayer live;
+        RecordingStagePlayer live;
         Attach(&live);
         Mode(c.property);
         s.Run(c.drag);
@@ -272,7 +272,7 @@ TEST_F(LiveXform3DScript, ARotationTurnsThe3DClipAboutItsPointWithAndWithoutAPla
     s.View()->RebuildSelProxy();
     s.View()->UpdateHandles();
 
-    CStagePlayer live;
+    RecordingStagePlayer live;
     s.View()->SetStagePlayer(&live);
     struct Unset {
         TarvelSketchView* view;
@@ -361,7 +361,7 @@ TEST(LiveXformMotionTween, APointMovedLaterInTheSpanStaysWhereItWasDropped)
         target->Transform(&right);
         block.EndTransaction();
     }
-    CStagePlayer live;
+    RecordingStagePlayer live;
     s.View()->SetStagePlayer(&live);
     struct Unset {
         TarvelSketchView* view;
@@ -427,7 +427,7 @@ TEST(LiveXformDoubleClick, ANewKeyframeRebuildsTheFramesScriptObjects)
     key->SetDuration(10);
     key->SetKeyMode(int{CPicFrame::kClassicTween} | int{CPicFrame::kAutoKeyframe});
     s.Doc()->FreeTransactions(0);
-    CStagePlayerManager& stage = s.Doc()->GetStagePlayerManager();
+    RecordingStagePlayerManager& stage = RecordStage(*s.Doc());
     stage.m_scriptObjectRefreshes.clear();
     s.Run("tool freeXform");
     s.View()->SetActiveFrame(4);
@@ -467,7 +467,7 @@ TEST(LiveXformMotionTween, A3DTweensTargetTurnsAboutItsCentreOnTheStage)
     SPOINT3D centre3D{0, 0, 0};
     ASSERT_TRUE(clip->Get3DCenterPointForMotionTarget(centre3D, 0, true));
 
-    CStagePlayer live;
+    RecordingStagePlayer live;
     live.m_projection = [](float x, float y, float) { return SPOINT{SCOORD(x) + 1000, SCOORD(y)}; };
     for (bool withPlayer : {false, true}) {
         SCOPED_TRACE(withPlayer ? "live stage" : "no player");
@@ -525,7 +525,7 @@ TEST(LiveXformSelection, EachObjectOfASelectionIsShownUnderTheDrag)
     s.View()->HandleEditUndo();
     s.View()->UpdateHandles();
 
-    CStagePlayer live;
+    RecordingStagePlayer live;
     s.View()->SetStagePlayer(&live);
     struct Unset {
         TarvelSketchView* view;

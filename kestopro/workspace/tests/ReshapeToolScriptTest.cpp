@@ -21,7 +21,7 @@
 #include "ObjectStore/MorphHint.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
 namespace {
@@ -316,7 +316,7 @@ TEST_F(ReshapeScript, OnTheLiveStageADragIsOneOpenTransactionEndingAsStepByStep)
         stage.Run("snap off; tool arrow");
         AddReshapeRectangle(stage);
         const std::vector<ReshapeEdge> before = ReshapeEdgesOf(&stage.Frame()->shape);
-        CStagePlayer player;
+        RecordingStagePlayer player;
         stage.View()->SetStagePlayer(&player);
         stage.Run(c.drag);
         EXPECT_TRUE(player.m_reshapeInProgress);

@@ -19,7 +19,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Timeline/FrameMotion.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
@@ -286,8 +286,8 @@ TEST_F(ThreeDScript, ACentreDoubleClickCentresItInTheBoundsAndADragMovesIt)
 
 TEST_F(ThreeDScript, WithTheLiveStageADragShowsOnItAndATapOnAHandleChangesNothing)
 {
-    CStagePlayer live;
-    CStagePlayer* player = &live;
+    RecordingStagePlayer live;
+    RecordingStagePlayer* player = &live;
     s.View()->SetStagePlayer(player);
     struct Unset {
         TarvelSketchView* view;
@@ -326,7 +326,7 @@ TEST_F(ThreeDScript, EachDragStepUpdatesTheLiveStageAndTellsThePanels)
     auto* second = new CPicSymbol(false);
     s.Frame()->AddChild(second, CPicObj::kLast);
     second->Select(true, true);
-    CStagePlayer live;
+    RecordingStagePlayer live;
     s.View()->SetStagePlayer(&live);
     struct Unset {
         TarvelSketchView* view;
@@ -579,7 +579,7 @@ TEST_F(ThreeDScript, CachedBitmapsAreOffWhileTheDragChangesTheClip)
 // a cancel puts both back, and a finished turn goes into the tween.
 TEST_F(ThreeDScript, AClipOnA3DTweenPreviewsTheTurnAtTheTweensFrame)
 {
-    CStagePlayer player;
+    RecordingStagePlayer player;
     s.Doc()->SetStagePlayer(&player);
     struct Reset {
         CSketchDoc* doc;
@@ -652,7 +652,7 @@ namespace {
 // was afterwards.
 TEST_F(ThreeDScript, EachMovingArrowStepRunsOnePlayerStepAFlatTweensUnderTheGlobalFlag)
 {
-    CStagePlayer live;
+    RecordingStagePlayer live;
     s.View()->SetStagePlayer(&live);
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     const bool wasGlobal = tools->useGlobal3DTransform;

@@ -19,6 +19,11 @@
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/KsDocument.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/LiveStageConsole.h"
+#include "Preferences/KSPreferences.h"
+#include "revozodod/Console.h"
+#include "revozodod/UTF.h"
 #include "Library/LibraryItem.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/panel/LibraryPanel.h"
@@ -114,6 +119,35 @@ TEST(ApplicationWindow, ClosingAndQuittingWithTextTabsLetGoOfTheViewsThatWent)
         EXPECT_TRUE(OpenTitles(h.app).empty());
     }
     EXPECT_TRUE(alerts.texts.empty());
+}
+
+TEST(ApplicationWindow, TheLiveStageConsoleActsOnTheActiveDrawingsOwnLiveStage)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-live-stage");
+    const fs::path drawing = kestotest::MakeDrawingDocument(folder / "A" / "A.xks");
+    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+    auto run = [](const char* line) {
+        revozodod::oUTF16StringStream out;
+        EXPECT_TRUE(revozodod::console::CommandRegistry::ExecuteCommandLine(revozodod::utility::UTF8to16(line), out));
+        return revozodod::utility::UTF16to8(out.str());
+    };
+    AppWindowHarness h("kesto_shell_window_tests");
+    EXPECT_TRUE(CStagePlayer::IdleTaskQueue()) << "an abort's reload waits for idle time";
+    EXPECT_EQ(run("zuzorarod.status").find("In active document"), std::string::npos) << "no document";
+    auto* document = dynamic_cast<kestopro::KsDocument*>(h.Open(drawing));
+    ASSERT_TRUE(document);
+    h.Settle();
+    auto* stage = dynamic_cast<SketchDocStagePlayerManager*>(document->GetSketchDoc()->StagePlayerManagerGiven());
+    ASSERT_TRUE(stage) << "the document owns its live stage";
+    EXPECT_NE(run("zuzorarod.status").find("In active document, ZuzorArod is:  ON"), std::string::npos);
+    run("zuzorarod.disable now");
+    EXPECT_FALSE(stage->Enabled());
+    EXPECT_TRUE(kestoprocore::KSPreferences::GetProfileBool(u"ZuzorArod", u"EnableZuzorArod", false))
+        << "now: the document alone";
+    run("zuzorarod.enable");
+    EXPECT_TRUE(stage->Enabled()) << "every open document";
+    h.Close();
+    EXPECT_FALSE(CStagePlayer::IdleTaskQueue());
 }
 
 TEST(ApplicationWindow, QuitAsksForUnsavedWorkFirstWithMovieAndScriptTabsOpen)

@@ -85,6 +85,7 @@
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 
 namespace {
 
@@ -1792,7 +1793,7 @@ TEST_F(LibraryPanelCommands, ConvertToCompiledClipReplacesEveryInstanceAsOneStep
     // The panel is short: the clip's row is scrolled into view.
     panel->SetScroll(RowY(wheel) - panel->GetTreeTop());
     const int steps = ConvertedShownSteps(media);
-    media->GetStagePlayerManager().m_changed.clear();
+    RecordStage(*media).m_changed.clear();
     menus.choose = static_cast<std::int32_t>(Commands::kConvertToCompiledClip);
     RightClick(RowY(wheel));
     menus.choose = 0;
@@ -1801,7 +1802,7 @@ TEST_F(LibraryPanelCommands, ConvertToCompiledClipReplacesEveryInstanceAsOneStep
     // The car on the stage, which holds two of them, is drawn again.
     auto* car = dynamic_cast<CDocumentPage*>(CommandsItemNamed(media, "Car"));
     ASSERT_TRUE(car && car->GetFirstInstance());
-    const std::vector<CPicObj*>& redrawn = media->GetStagePlayerManager().m_changed;
+    const std::vector<CPicObj*>& redrawn = RecordStage(*media).m_changed;
     EXPECT_NE(std::find(redrawn.begin(), redrawn.end(), car->GetFirstInstance()), redrawn.end());
     EXPECT_EQ(clip->GetParentID(), parts->GetID());
     EXPECT_EQ(clip->GetSourceSymbol(), wheel);

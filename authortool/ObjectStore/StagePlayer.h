@@ -1,0 +1,276 @@
+// The live stage as the object tree sees it: the document's stage player
+// (IStagePlayer), which mirrors the pages' objects as display objects of the
+// stage movie and draws the editing views, and the player manager of a
+// document (IStagePlayerManager), which collects the object changes the
+// player is told of. The stage (Stage/LiveStage.h) implements both; the
+// object tree reaches it only through these classes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Geometry/FMatrix.h"
+#include "Geometry/ShapeStyle.h"
+#include "ObjectStore/standin/StageDisplayObject.h"
+#include "mivrel/String.h"
+#include "playerengine/Geometry.h"
+
+class CBitBuffer;
+class CDocumentPage;
+class CObList;
+class CPicASObj;
+class CPicBitmap;
+class CPicObj;
+class CPicPage;
+class CPicShape;
+class CStagePlayerView;
+class GraphicEffectInstance;
+class SharedQXBitmap;
+class TVectorOfPicObj;
+struct SHAPE;
+
+// The base of the objects that can be handed to the live stage and found
+// there by identifier.
+class StagePassableObject
+{
+public:
+    StagePassableObject() = default;
+    StagePassableObject(const StagePassableObject&) = delete;
+    StagePassableObject& operator=(const StagePassableObject&) = delete;
+    virtual ~StagePassableObject() = default;
+};
+
+class IStagePlayer;
+
+// The flags of a drawing pass: a pass of the player, the active view's,
+// a view's drawing (not an export), a frame given.
+constexpr uint32_t kDrawActiveView = 0x1;
+constexpr uint32_t kDrawPass = 0x80;
+constexpr uint32_t kDrawViewDrawing = 0x2000;
+constexpr uint32_t kDrawFrameGiven = 0x8000;
+
+// The live-stage drawing request of an object.
+struct DrawContext
+{
+    IStagePlayer* player = nullptr;
+    // The view drawn (null: an export).
+    CStagePlayerView* view = nullptr;
+    int64_t parentKey = 0;
+    long childIndex = 0;
+    uint32_t flags = 0;
+    uint32_t outlineColor = 0;
+    StageDisplayObject* parentDisplay = nullptr;
+    CPicObj* excluded = nullptr;
+    CPicObj* highlightParent = nullptr;
+    // The stage view's selection, when the drawing lets objects be selected.
+    const void* selectionContext = nullptr;
+    // The frame of the timeline being drawn.
+    int32_t frame = 0;
+};
+
+class IStagePlayer
+{
+public:
+    virtual ~IStagePlayer() = default;
+
+    // ----- The display objects of the document's objects, and what the
+    // refresh pass is told of.
+    virtual StageMemoryManager& GetMemoryManager() = 0;
+    virtual void CacheChangedObjects(CPicObj* object) = 0;
+    // Marks a symbol page for redrawing in the live stage.
+    virtual void CacheDirtySymbol(CDocumentPage* page) = 0;
+    // Folded shapes: queues a shape object whose flattened shape must be
+    // rebuilt; gives bounds to the object's flattened display shapes.
+    virtual void MarkShapeForUpdate(CPicObj* object) = 0;
+    virtual void SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds) = 0;
+    // Holds (false) or releases (true) refreshes; holds nest.
+    virtual void AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction) = 0;
+    // The refresh pass: the queued changes applied, then play steps.
+    virtual void RefreshChangedObjects(bool run, CStagePlayerView* view, bool force) = 0;
+    // Redraws everything now (or, quick, only what is queued).
+    virtual void ForceRefresh(bool quick) = 0;
+    // The document's stage is drawn again after a structural edit.
+    virtual void RedrawStage() = 0;
+    // Counts nested undo and redo runs; the end of the outermost one
+    // refreshes the changed objects.
+    virtual void InUndoRedoTransaction(bool begin) = 0;
+    // Forgets the rich text font mappings (a font symbol was renamed).
+    virtual void ResetVeldsparFontMappings() = 0;
+    virtual void InitializeVeldspar(bool load) = 0;
+    // One step of the player (while the mouse is held on the stage, or
+    // while a drag is shown).
+    virtual void VAZ_DoPlay() = 0;
+    virtual bool QXP_DoPlay() = 0;
+    // The 3D view of the stage.
+    virtual void SetStageFieldView(double angle) = 0;
+    virtual void SetStageVanishPoint(const SPOINT& point) = 0;
+
+    // ----- Display-object operations of the shape objects.
+    // A script object of the class made with the arguments (after the
+    // receiver's slot); 0 when it cannot be made.
+    virtual std::int64_t CreateASObject(const char* className, long count, std::int64_t* arguments) = 0;
+    virtual void AddChild(CPicObj* parent, CPicObj* child, CPicObj* after) = 0;
+    virtual void AddChildToParentAt(std::int64_t child, std::int64_t parent, long index) = 0;
+    virtual void RemoveFromParent(std::int64_t object) = 0;
+    virtual void ClearTransform(std::int64_t object) = 0;
+    virtual void ClearColorTransform(std::int64_t object) = 0;
+    virtual void ApplyOutlineColor(std::int64_t object, unsigned long colour) = 0;
+    // The flag words and bounds of an external (symbol-stage) shape.
+    virtual void SetFlagsAndBounds(std::int64_t object, long first, long second, const SRECT& bounds) = 0;
+    // The number of children of a container display object.
+    virtual long ChildCount(std::int64_t parent) = 0;
+    // Filters of display objects: a list's enabled filters applied, or (none
+    // enabled, none given) the filters cleared. True when filters were
+    // applied. An instance gives its own list (none: cleared).
+    virtual bool ApplyFilters(std::int64_t object, const CObList* filters) = 0;
+    virtual bool ApplyFilters(std::int64_t object, const GraphicEffectInstance* effects) = 0;
+    virtual void ClearFilters(std::int64_t object) = 0;
+    // False while the subselection tool or a tool that blocks highlighting
+    // is active.
+    virtual bool ToolsAllowShapeHighlight() const = 0;
+    // Whether floating objects are highlighted, and whether strokes are
+    // built with their hit allowance.
+    virtual bool FloaterHighlight() const = 0;
+    virtual bool StrokeAllowance() const = 0;
+
+    // ----- Building the player's objects of document objects.
+    // The player's shapes for a document shape with a matrix and request
+    // bits.
+    virtual void BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid) = 0;
+    virtual void BuildOutlineShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits,
+                                   const SRECT& grid) = 0;
+    virtual void BuildShapeFill(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits,
+                                const SRECT& grid) = 0;
+    virtual void BuildOutlineShapeFill(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits,
+                                       const SRECT& grid) = 0;
+    virtual void BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits,
+                                  const SRECT& grid) = 0;
+    virtual void BuildMaskShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits,
+                                const SRECT& grid) = 0;
+    // A bitmap instance: its item's shared bitmap, locked while the player
+    // shows it; or only its outline rectangle.
+    virtual void BuildBitmap(CPicBitmap* object, DrawContext* context) = 0;
+    virtual void BuildOutlineBitmap(CPicBitmap* object, int mode, DrawContext* context) = 0;
+    // A video object's current picture (null: none yet).
+    virtual void BuildVideo(CPicObj* object, SharedQXBitmap* picture) = 0;
+    // Script-backed objects rendered at once; while kept, script objects
+    // stay rendered after they leave the stage (the setter answers the
+    // previous value); a group's script objects rendered at its start.
+    virtual void ForceRenderCPicASObj(CPicASObj* object) = 0;
+    virtual bool SetKeepAllRenderedCPicASObj(bool on) = 0;
+    virtual bool GetKeepAllRenderedCPicASObj() const = 0;
+    virtual void RenderScriptObjects(const TVectorOfPicObj& objects) = 0;
+
+    // ----- Rendering into a bitmap through the player (objects and pages
+    // that only the live stage draws faithfully).
+    virtual void DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background) = 0;
+    virtual void DrawPage(CPicPage* page, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background, int frame,
+                          bool dither) = 0;
+
+    // ----- What a stage view borrows of the player to draw through it.
+    virtual CStagePlayerView* GetView() const = 0;
+    virtual CBitBuffer* GetBitmap() const = 0;
+    virtual MATRIX GetScrollMatrix() const = 0;
+    virtual int GetDrawMode() const = 0;
+    virtual bool IsBusy() const = 0;
+    virtual void SetBusy(bool busy) = 0;
+    virtual bool IsMovieLoaded() const = 0;
+    // False when the bitmap is the current one.
+    virtual bool SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* bitmap) = 0;
+    virtual void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode) = 0;
+    virtual void DrawToBitmap() = 0;
+    virtual void DrawStage(CStagePlayerView* view, int page, int frame) = 0;
+
+    // ----- 3D placement and hit tests. Points between 3D world space and
+    // global stage space.
+    virtual SPOINT World3DToScreenGlobal(float x, float y, float z) const = 0;
+    virtual void World3DtoScreenGlobal(const SPOINT3D* points, SPOINT* out, int count) const = 0;
+    virtual void ScreenGlobalToWorld3D(const SPOINT* points, SPOINT3D* out, int count) const = 0;
+    // The live stage's own hit test of an object with a 3D matrix.
+    virtual bool HitTestObject(CPicObj* object, const SPOINT& point) = 0;
+    // The symbol instance being hit-tested at the top level, or null.
+    virtual void SetTopLevelHitTestSymbol(CPicObj* symbol) = 0;
+    virtual CPicObj* GetTopLevelHitTestSymbol() const = 0;
+    // Draws the 3D bounds; the view's selection holds 3D content.
+    virtual void SetDraw3DBounds(bool on) = 0;
+    virtual void SetSelected3D(bool on) = 0;
+
+    // ----- Drags shown by the player alone; the document changes when the
+    // drag ends.
+    // A drag on the live stage is under way (with the dragged objects).
+    virtual void SetInDrag(bool inDrag) = 0;
+    virtual void SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects) = 0;
+    virtual bool IsInDrag() const = 0;
+    // The player's drawing mode (0 draws the stage for editing).
+    virtual int GetDrawingMode() const = 0;
+    // The proxy outline of a move drag: bounds and the matrix of the move.
+    virtual void SetProxyBounds(const SRECT& bounds) = 0;
+    virtual void SetMatrix(const MATRIX& m) = 0;
+    virtual void EnableDrawBounds(bool on) = 0;
+    // A dragged object's new 3D matrix.
+    virtual void UpdateTransform3D(CPicObj* object, const Matrix3D& matrix) = 0;
+    // A fill transform drag: the edited fill (or stroke), each new fill, the end.
+    virtual void StartFillTransformDrag(CPicObj* object, int fillIndex, int lineIndex) = 0;
+    virtual void UpdateFillTransformDrag(const SHAPE_FILL& fill) = 0;
+    virtual void EndFillTransformDrag() = 0;
+    // Transform drags of the free transform tool: enters one (1 scale, skew
+    // or rotation, 2 distort, 4 envelope) or leaves it (0).
+    virtual void SetInTransformDrag(int kind, const std::vector<CPicObj*>& objects) = 0;
+    virtual int GetDragState() const = 0;
+    virtual void UpdateTransform(CPicObj* object, const MATRIX& m) = 0;
+    virtual void UpdateChildTransforms(CPicObj* object, const MATRIX& inverseStart, const MATRIX& m) = 0;
+    // The distortion of the drag so far and the bounds of its corners.
+    virtual void SetDistortMatrixAndBounds(const FMATRIX* m, const SRECT* bounds, CPicObj* single) = 0;
+    // The envelope points of the drag so far, the untouched envelope's
+    // bounds and the points' domain.
+    virtual void SetEnvelopePointsAndDomain(const SPOINT points[25], const SRECT* bounds, const SRECT* domain,
+                                            CPicObj* single) = 0;
+    // A reshape drag: the flag while it lasts, and the snap marker (null
+    // hides it).
+    virtual void SetReshapeInProgress(bool on) = 0;
+    virtual void DrawSnapPoint(const SPOINT* point, bool found) = 0;
+
+    // The selected objects of the view's edited frames, top down (a
+    // template: the stage view is the caller's to know).
+    template <class View>
+    static void CollectSelectedObjects(View* view, std::vector<CPicObj*>& list, int /*flag*/)
+    {
+        list.clear();
+        if (view)
+            list = view->GetSelectedStageObjects();
+    }
+};
+
+class IStagePlayerManager
+{
+public:
+    virtual ~IStagePlayerManager() = default;
+
+    // Queues a changed object for the live stage's next update; false when
+    // the live stage is not collecting changes.
+    virtual bool CacheChangedObjects(CPicObj* object, bool force) = 0;
+    // An object was added to a page.
+    virtual void CacheObjectAdded(CPicObj* object) = 0;
+    // An object's matrix changed.
+    virtual void CacheUpdateTransform(CPicObj* object) = 0;
+    // A layer's drawing state changed.
+    virtual void CacheChangedLayer(CPicObj* layer) = 0;
+    // Forgets an object that is being destroyed.
+    virtual long DeleteObject(CPicObj* object) = 0;
+    // The selection changed (null: the selection was dropped).
+    virtual void SelectObject(CPicObj* object, bool selected) = 0;
+    // The tab order mode the players follow.
+    virtual void UpdateTabOrderMode(int mode) = 0;
+    // Holds (false) or allows (true) refreshes; holds nest.
+    virtual void AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction) = 0;
+    // The document's player without a view (made when `force` allows).
+    virtual IStagePlayer* GetPlayer(bool force) = 0;
+    // The page objects let go of the player's display objects and the
+    // players go.
+    virtual void ReleaseAllPlayers(bool all) = 0;
+    // The stage's 3D view angle and movie size as the document sets them.
+    virtual void SetStageFieldView(double angle) = 0;
+    virtual void SetMovieBounds(int width, int height) = 0;
+    // Script-class objects rebuilt on the live stage from their data.
+    virtual void RefreshCPicASObj(const std::vector<CPicObj*>& objects) = 0;
+};

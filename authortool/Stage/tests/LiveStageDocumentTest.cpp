@@ -1,0 +1,126 @@
+// A drawing document owning its live stage: what the stage reads of the
+// document, the document's changes reaching its player's queues through the
+// object tree's interface (objects without display objects, and objects
+// deleted, staying out), and the refresh holds reaching the player.
+#include "Stage/LiveStageDocument.h"
+
+#include <gtest/gtest.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/tests/TestDocument.h"
+#include "Preferences/KSPreferences.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+
+namespace {
+
+class LiveStageDocument : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        page = new CPicPage;
+        page->SetOwner(&docPage);
+        docPage.SetContent(page);
+        layer = new Probe("layer", nullptr, false);
+        page->AddChild(layer);
+    }
+    void TearDown() override { delete page; }
+
+    CSketchDoc doc;
+    CDocumentPage docPage{&doc};
+    CPicPage* page = nullptr;
+    CPicObj* layer = nullptr;
+};
+
+TEST_F(LiveStageDocument, TheStageReadsTheDocument)
+{
+    doc.SetPaperBounds(SRECT{0, 11000, 0, 8000});
+    doc.SetViewAngle3D(40.0);
+    doc.SetVanishingPoint(SPOINT{300, 200});
+    SketchDocLiveStage& stage = GiveLiveStage(doc).Document();
+    const SRECT paper = stage.PaperBounds();
+    EXPECT_EQ(paper.xmax, 11000);
+    EXPECT_EQ(paper.ymax, 8000);
+    EXPECT_DOUBLE_EQ(stage.FieldOfView(), 40.0);
+    EXPECT_EQ(stage.VanishingPoint().x, 300);
+    EXPECT_EQ(stage.DrawMode(), doc.GetDrawMode());
+    EXPECT_EQ(stage.ActionScriptVersion(), doc.GetASVersion());
+    EXPECT_EQ(stage.Parent(layer), page);
+    EXPECT_EQ(stage.Children(page), std::vector<CPicObj*>{layer});
+}
+
+TEST_F(LiveStageDocument, ChangesReachThePlayerThroughTheDocument)
+{
+    SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
+    IStagePlayerManager& stage = doc.GetStagePlayerManager();
+    auto* shape = new Probe("shape", nullptr, false);
+    layer->AddChild(shape);
+    shape->SetStagePlayerId(7);
+    EXPECT_FALSE(stage.CacheChangedObjects(shape, true)) << "no player yet: nothing is collected";
+
+    IStagePlayer* seen = stage.GetPlayer(true);
+    CStagePlayer* player = manager.Player();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(seen, player);
+    EXPECT_TRUE(player->IsMovieLoaded());
+    layer->SetStagePlayerId(3);
+    EXPECT_TRUE(stage.CacheChangedObjects(shape, true));
+    EXPECT_TRUE(player->ChangedObjects().Contains(shape));
+
+    // An object without display objects is not queued.
+    auto* bare = new Probe("bare", nullptr, false);
+    layer->AddChild(bare);
+    stage.CacheChangedObjects(bare, true);
+    EXPECT_FALSE(player->ChangedObjects().Contains(bare));
+
+    // Holds nest on the player too.
+    stage.AllowRefresh(false, false, false);
+    stage.AllowRefresh(false, false, false);
+    EXPECT_EQ(player->RefreshSuspendCount(), 2);
+    stage.AllowRefresh(true, false, false);
+    stage.AllowRefresh(true, false, false);
+    EXPECT_EQ(player->RefreshSuspendCount(), 0);
+
+    // A deleted object leaves the queues and its identifier is forgotten.
+    stage.DeleteObject(shape);
+    EXPECT_FALSE(player->ChangedObjects().Contains(shape));
+    EXPECT_EQ(shape->GetStagePlayerId(), -1);
+}
+
+TEST_F(LiveStageDocument, TheObjectTreesDisplayCallsReachTheStageMovie)
+{
+    GiveLiveStage(doc);
+    IStagePlayer* player = doc.GetStagePlayerManager().GetPlayer(true);
+    ASSERT_TRUE(player);
+    std::int64_t none[1] = {0};
+    const std::int64_t parent = player->CreateASObject("kesto.display.Sprite", 0, none);
+    const std::int64_t child = player->CreateASObject("kesto.display.Sprite", 0, none);
+    ASSERT_NE(parent, 0);
+    ASSERT_NE(child, 0);
+    EXPECT_EQ(player->ChildCount(parent), 0);
+    player->AddChildToParentAt(child, parent, 0);
+    EXPECT_EQ(player->ChildCount(parent), 1);
+    player->RemoveFromParent(child);
+    EXPECT_EQ(player->ChildCount(parent), 0);
+    EXPECT_FALSE(player->ApplyFilters(child, static_cast<const CObList*>(nullptr))) << "no filters: cleared";
+    EXPECT_FALSE(player->GetKeepAllRenderedCPicASObj());
+    EXPECT_FALSE(player->SetKeepAllRenderedCPicASObj(true));
+    EXPECT_TRUE(player->SetKeepAllRenderedCPicASObj(false)) << "the setter answers the previous value";
+}
+
+TEST_F(LiveStageDocument, AnotherManagerReplacesTheFirstAndNoneCollectsNothing)
+{
+    SketchDocStagePlayerManager& first = GiveLiveStage(doc);
+    ASSERT_TRUE(first.GetPlayer(true));
+    GiveLiveStage(doc);
+    doc.SetStagePlayerManager(nullptr);
+    EXPECT_EQ(doc.GetStagePlayerManager().GetPlayer(true), nullptr);
+    EXPECT_FALSE(doc.GetStagePlayerManager().CacheChangedObjects(layer, true));
+}
+
+} // namespace
