@@ -407,6 +407,11 @@ void CActionContainer::ConvertPicActions(TVectorOfPicActions& actions)
     AfxThrowArchiveException(3, nullptr);
 }
 
+bool CActionContainer::GetStatements(UIActionList&)
+{
+    return false;
+}
+
 void CActionContainer::StripMostControlChars(CString& text)
 {
     CString out;

@@ -24,9 +24,11 @@
 
 class CArchive;
 class CPicFrame;
+class CPicSymbol;
 class CDocumentModel;
 class CSketchDoc;
 class CStringArray;
+class UIActionList;
 
 namespace wadr {
 class IXKSHandler;
@@ -147,6 +149,10 @@ public:
     bool ReadXKSActionscript(wadr::CXKSFile* file, const char* breakpoints, const char* collapsed,
                              const char* scriptFile, const CString& text);
 
+    // The statements of the text, appended to `list` (the caller destroys
+    // them); false when the text does not parse.
+    bool GetStatements(UIActionList& list);
+
     int GenerateMode(int) const { return 1; }
     void SetActionMode(int) {}
     // No statement list is kept.
@@ -189,4 +195,18 @@ public:
 
 private:
     CPicFrame* m_frame = nullptr;
+};
+
+// The actions of a button or movie clip instance (PicSymbolActions.cpp): the
+// container answers the kind of its instance. Like every container but a
+// frame's, it keeps no text or breakpoints it reads from a document.
+class CInstanceActionContainer : public CActionContainer
+{
+public:
+    explicit CInstanceActionContainer(const CPicSymbol* owner) : m_owner(owner) {}
+    bool IsActionContainerPicButton() const override;
+    bool IsActionContainerPicSprite() const override;
+
+private:
+    const CPicSymbol* m_owner;
 };

@@ -568,6 +568,40 @@ TEST(DocumentRead, AnActionScript2DocumentOpensAsActionScript3)
     EXPECT_EQ(doc.GetPublishProfileInt(u"Vector", u"ActionScriptVersion", 0), 3);
 }
 
+TEST(DocumentRead, AButtonScriptIsWrittenAndDroppedOnReading)
+{
+    const std::string root = xkstest::ScratchFolder("button-script");
+    TestDoc source;
+    CPicFrame* frame = AddFrame(AddLayer(AddScene(&source, u"Scene 1"), u"Layer 1", 0), 1);
+    CDocumentPage* page = xksdoc::MakeSymbol(&source, CString(u"Button"), CDocumentPage::kButton, nullptr);
+    auto* button = new CPicSymbol;
+    button->Attach(page);
+    button->SetBehavior(1);
+    button->SetActions(CString(u"on (release) {\n\tnextFrame();\n}"));
+    frame->AddChild(button, CPicObj::kLast);
+    frame->Actions().SetActionText(CString(u"stop();"), true);
+    ASSERT_TRUE(WriteTestDocument(&source, root + "/Buttons", true));
+    const std::string text = FileText(root + "/Buttons/DOMDocument.xml");
+    EXPECT_NE(text.find("nextFrame();"), std::string::npos) << text;
+
+    TestDoc read;
+    ASSERT_TRUE(OpenTestDocument(read, root + "/Buttons", true));
+    CPicSymbol* back = nullptr;
+    std::function<void(CPicObj*)> find = [&](CPicObj* object) {
+        for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext()) {
+            if (child->IsPicSymbol())
+                back = static_cast<CPicSymbol*>(child);
+            find(child);
+        }
+    };
+    find(read.GetFirstPage()->GetContent());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetBehavior(), 1);
+    // Only frames keep their scripts.
+    EXPECT_TRUE(back->Actions().IsEmpty());
+    EXPECT_FALSE(read.IsModified());
+}
+
 TEST(DocumentRead, ALargePublishSettingsFileIsReadWhole)
 {
     const std::string root = xkstest::ScratchFolder("large-reserved");
