@@ -5,7 +5,9 @@
 
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
+#include "ActionsPanel/PicActionConverter.h"
 #include "ActionsPanel/UIAction.h"
+#include "ActionsPanel/UIActionRecords.h"
 #include "ObjectStore/KsaRecordText.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/MultiByteText.h"
@@ -330,6 +332,18 @@ void CActionContainer::SerializePicActions(CArchive& ar)
     int32_t count = 0;
     ar >> count;
     TVectorOfPicActions list;
+    try {
+        ReadPicActions(ar, count, list);
+    } catch (CArchiveException&) {
+        // The actions read before the damage are kept.
+        ConvertPicActions(list);
+        throw;
+    }
+    ConvertPicActions(list);
+}
+
+void CActionContainer::ReadPicActions(CArchive& ar, int32_t count, TVectorOfPicActions& list)
+{
     for (int32_t i = 0; i < count; ++i) {
         CPicAction action;
         action.Serialize(ar);
@@ -359,7 +373,6 @@ void CActionContainer::SerializePicActions(CArchive& ar)
             break;
         }
     }
-    ConvertPicActions(list);
 }
 
 void CActionContainer::SerializeOldAction(CArchive& ar)
@@ -368,6 +381,8 @@ void CActionContainer::SerializeOldAction(CArchive& ar)
         return;
     CPicAction action;
     action.Serialize(ar);
+    if (action.m_type == 8 || action.m_type == 10 || action.m_type == 11 || action.m_type == 12)
+        action.m_frameKind = !action.m_frameLabel.IsEmpty() ? 1 : !action.m_command.IsEmpty() ? 2 : 0;
     TVectorOfPicActions list;
     const int type = action.m_type;
     if (type == 8 || type == 10 || type == 11 || type == 12) {
@@ -400,11 +415,24 @@ void CActionContainer::SerializeOldAction(CArchive& ar)
 
 void CActionContainer::ConvertPicActions(TVectorOfPicActions& actions)
 {
-    if (actions.empty())
-        return;
-    // The statement converter of older documents belongs to the script
-    // subsystem, which this program does not have yet.
-    AfxThrowArchiveException(3, nullptr);
+    UIActionList list;
+    // A button's (or clip's) old actions stand in a default mouse-event
+    // handler unless they begin with one.
+    const bool wrap = !IsActionContainerPicFrame() && !actions.empty() && actions.front().m_type != 20;
+    if (wrap)
+        list.Add(new UIActionOnMouseEvent);
+    CPicActionConverter::ConvertPicActions(actions, &list);
+    if (wrap)
+        list.Add(new UIActionEndOnMouseEvent);
+    CString text;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        for (int level = list.NestingLevel(i); level > 0; --level)
+            text += u'\t';
+        text += list.GetAt(i)->GetActionText(0);
+        text += u'\n';
+    }
+    list.DestroyActions();
+    SetActionText(text, false);
 }
 
 bool CActionContainer::GetStatements(UIActionList&)

@@ -135,9 +135,9 @@ public:
     void SerializePicActions(CArchive& ar);
     // The one old action record of the oldest keyframes.
     void SerializeOldAction(CArchive& ar);
-    // Old actions to source text. The statement converter of older
-    // documents is not part of this program yet: a list holding any action
-    // raises the archive exception of cause 3 rather than lose it quietly.
+    // Old actions to source text (CPicActionConverter), one statement a
+    // line, indented by tabs; the actions of a button or clip stand in a
+    // default mouse-event handler unless the first is one.
     void ConvertPicActions(TVectorOfPicActions& actions);
 
     // The script in the document folder: nothing for an empty text. Inline
@@ -175,6 +175,9 @@ public:
     static constexpr uint8_t m_UnicodeKSAVersion = 4;
 
 private:
+    // The records of an old action list, with the reader's rewrites.
+    static void ReadPicActions(CArchive& ar, int32_t count, TVectorOfPicActions& list);
+
     CString m_codeCollapse;
     CMap<int, int, int, int> m_breakpoints;
     int32_t m_scriptId;
