@@ -5,6 +5,10 @@
 
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
+#include "ASCompiler/AuthASCompiler.h"
+#include "ASCompiler/shared/AsNode.h"
+#include "ASCompiler/shared/AsParse.h"
+#include "ActionsPanel/ConvertUIAction.h"
 #include "ActionsPanel/PicActionConverter.h"
 #include "ActionsPanel/UIAction.h"
 #include "ActionsPanel/UIActionRecords.h"
@@ -435,9 +439,29 @@ void CActionContainer::ConvertPicActions(TVectorOfPicActions& actions)
     SetActionText(text, false);
 }
 
-bool CActionContainer::GetStatements(UIActionList&)
+bool CActionContainer::GetStatements(UIActionList& list)
 {
-    return false;
+    CString text = GetActionText();
+    if (text.IsEmpty())
+        return true;
+    // Parsed as the script of its kind of owner for a player 8 movie; no
+    // class is looked up.
+    const ACTIONTYPE type = IsActionContainerPicButton()                                ? kActionButton
+                            : IsActionContainerPicSprite() || IsActionContainerPicSwf() ? kActionClipEvents
+                                                                                        : kActionFrame;
+    CAuthASCompiler compiler(nullptr, nullptr, nullptr, 8, nullptr, type, kAsCompilePlugIn, 2, false, nullptr);
+    AsNode* root = nullptr;
+    if (!compiler.ParseString(type, text, 1u | kAsParseTypecheckOff, &root, 8, 2) || !root) {
+        if (root)
+            root->Release();
+        return false;
+    }
+    ConvertUIAction converter;
+    converter.GenerateNode(root);
+    root->Release();
+    for (UIAction* statement : converter.TakeStatements())
+        list.Add(statement);
+    return !converter.TooDeep();
 }
 
 void CActionContainer::StripMostControlChars(CString& text)

@@ -2,6 +2,9 @@
 // old expression modernisation and the oldest action records.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -467,6 +470,57 @@ TEST(PicActionConverter, AButtonsOldActionWaitsInsideADefaultMouseHandler)
     CArchive frameArchive(&again, CArchive::load);
     frame.SerializeOldAction(frameArchive);
     EXPECT_EQ(Utf8(frame.GetActionText()), "ifFrameLoaded (8) {\n\tgotoAndPlay(3);\n}\n");
+}
+
+} // namespace converttest
+
+namespace converttest {
+
+// Writes the seed inputs of fuzz_old_actions into the folder named by
+// KESTO_SEED_DIR.
+TEST(PicActionConverter, DISABLED_WriteOldActionSeeds)
+{
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    auto write = [&](const std::string& name, bool single, const TVectorOfPicActions& actions) {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            if (!single)
+                ar << static_cast<int32_t>(actions.size());
+            for (CPicAction a : actions)
+                a.Serialize(ar);
+            ar.Close();
+        }
+        std::FILE* out = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        const uint8_t form = single ? 1 : 0;
+        std::fwrite(&form, 1, 1, out);
+        std::fwrite(file.GetData(), 1, file.GetLength(), out);
+        std::fclose(out);
+    };
+    CPicAction go = Action(10);
+    go.m_frameNumber = 5;
+    go.m_waitFrames = 3;
+    CPicAction set = Action(29);
+    set.m_variableName = CString(u":score");
+    set.m_command = CString(u"a=b & c");
+    set.m_ints7[0] = 1;
+    CPicAction url = Action(9);
+    url.m_url = CString(u"page.html");
+    url.m_method = CString(u"POST");
+    CPicAction drag = Action(34);
+    drag.m_ints12[1] = 1;
+    drag.m_ints12[2] = 1;
+    drag.m_command = CString(u"0");
+    CPicAction mouse = Action(20);
+    mouse.m_ints12[4] = 1;
+    mouse.m_ints12[11] = 1;
+    mouse.m_unsigned = 65;
+    CPicAction load = Action(17);
+    load.m_layerNumber = CString(u"2");
+    write("go-to-waiting.bin", true, {go});
+    write("list-of-kinds.bin", false, {Action(1), set, url, drag, mouse, Action(21), load, Action(22), Action(24)});
 }
 
 } // namespace converttest

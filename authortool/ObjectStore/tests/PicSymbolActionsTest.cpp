@@ -175,6 +175,34 @@ TEST(PicSymbolActions, ButtonsShareACharacterOnlyWithEqualActions)
     EXPECT_FALSE(ButtonsEqualForExport(a, b));
     EXPECT_FALSE(ButtonsEqualForExport(a, nullptr));
 
+    // Across pages, a go-to relative to the scene keeps them apart.
+    SymbolDocument other;
+    CPicSymbol* c = d.Place(page);
+    c->SetBehavior(1);
+    CPicSymbol* farButton = new CPicSymbol(false);
+    other.key->AddChild(farButton, CPicObj::kLast);
+    farButton->Attach(page);
+    farButton->SetBehavior(1);
+    const struct {
+        const char16_t* script;
+        bool shared;
+    } cases[] = {
+        {u"on (release) { prevScene(); }", false},
+        {u"on (release) { nextScene(); }", false},
+        {u"on (release) { gotoAndPlay(5); }", false},
+        {u"on (release) { gotoAndPlay(\"Scene 2\", 5); }", true},
+        {u"on (release) { play(); }", true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(CString(k.script).ToUtf8());
+        ClearFoundSceneActions();
+        c->SetActions(CString(k.script));
+        farButton->SetActions(CString(k.script));
+        EXPECT_EQ(ButtonsEqualForExport(c, farButton), k.shared);
+        EXPECT_EQ(c->ContainsSceneSensitiveActions(), !k.shared);
+    }
+    farButton->Detach();
+
     // Clips: the same symbol, parameter values and actions.
     a->SetBehavior(2);
     b->SetBehavior(2);
