@@ -257,6 +257,25 @@ UIAction* MakeStatement(const CPicAction& a)
     }
 }
 
+// Copies a double quote (which starts or ends a string) or, inside a
+// string, an escaped double quote; true when it copied something.
+bool CopyQuoting(const CString& text, int& i, bool& inString, CString& out)
+{
+    const char16_t c = text[i];
+    if (c == u'"') {
+        inString = !inString;
+        out += c;
+        return true;
+    }
+    if (inString && c == u'\\' && i + 1 < text.GetLength() && text[i + 1] == u'"') {
+        out += c;
+        out += text[i + 1];
+        ++i;
+        return true;
+    }
+    return false;
+}
+
 bool IsOperandToWrap(AsNode* node)
 {
     return node && node->GetType() != kAsNodeNumber;
@@ -295,20 +314,15 @@ CString CPicActionConverter::FixEqualsEquals(const CString& text)
     for (int i = 0; i < length; ++i) {
         const char16_t c = text[i];
         const char16_t next = i + 1 < length ? text[i + 1] : 0;
-        if (c == u'"') {
-            inString = !inString;
-            out += c;
-        } else if ((c == u'<' || c == u'>') && next == u'=') {
+        if (CopyQuoting(text, i, inString, out))
+            continue;
+        if ((c == u'<' || c == u'>') && next == u'=') {
             out += c;
             out += next;
             ++i;
         } else if (c == u'=' && !inString) {
             CActionConvertCounter::Report(0);
             out += u"==";
-        } else if (inString && c == u'\\' && next == u'"') {
-            out += c;
-            out += next;
-            ++i;
         } else if (c == u'/' && next == u'/') {
             out += u"/ /";
             ++i;
@@ -373,14 +387,9 @@ CString CPicActionConverter::FixStringAdd(const CString& text)
     for (int i = 0; i < length; ++i) {
         const char16_t c = text[i];
         const char16_t next = i + 1 < length ? text[i + 1] : 0;
-        if (c == u'"') {
-            inString = !inString;
-            out += c;
-        } else if (inString && c == u'\\' && next == u'"') {
-            out += c;
-            out += next;
-            ++i;
-        } else if (c == u'&' && !inString) {
+        if (CopyQuoting(text, i, inString, out))
+            continue;
+        if (c == u'&' && !inString) {
             CActionConvertCounter::Report(4);
             if (i == 0 || !IsWhite(text[i - 1]))
                 out += u' ';
