@@ -185,6 +185,15 @@ TEST(ConvertActionBase, APropertyOfAStringTargetPrintsAsAPath)
     EXPECT_EQ(Utf8(other.exprText), "_name");
     bare->Release();
 
+    // A prefix minus on an operator node (no group) gets parentheses.
+    auto* sum = new AsOper(kAsOpAdd, new AsString(CString(u"a")), new AsNumber(1, CString(u"1")), nullptr);
+    auto* negated = new AsOper(kAsOpNegate, sum, nullptr, nullptr);
+    negated->AddRef();
+    ConvertUIAction minus;
+    minus.GenerateNode(negated);
+    EXPECT_EQ(Utf8(minus.exprText), "-(\"a\"+1)");
+    negated->Release();
+
     // A single quote alone is not stripped.
     ConvertUIAction quote;
     quote.exprText = CString(u"'");
