@@ -464,6 +464,30 @@ bool CActionContainer::GetStatements(UIActionList& list)
     return !converter.TooDeep();
 }
 
+bool CActionContainer::HasSceneSensitiveGoto(const UIActionList& statements)
+{
+    for (int i = 0; i < statements.GetCount(); ++i) {
+        const auto* go = dynamic_cast<const UIActionGoto*>(statements.GetAt(i));
+        if (!go)
+            continue;
+        const int kind = go->m_frameType;
+        if (kind == 5 || kind == 6 || ((kind == 0 || kind == 1) && go->m_scene.m_value.IsEmpty()))
+            return true;
+    }
+    return false;
+}
+
+bool CActionContainer::ContainsSceneSensitiveGoto()
+{
+    if (IsEmpty())
+        return false;
+    UIActionList list;
+    GetStatements(list);
+    const bool sensitive = HasSceneSensitiveGoto(list);
+    list.DestroyActions();
+    return sensitive;
+}
+
 void CActionContainer::StripMostControlChars(CString& text)
 {
     CString out;

@@ -153,15 +153,13 @@ public:
     // them); false when the text does not parse.
     bool GetStatements(UIActionList& list);
 
+    // Whether a go-to of the script depends on the scene it runs in: next or
+    // previous scene, or a frame number or label without a scene.
+    bool ContainsSceneSensitiveGoto();
+    static bool HasSceneSensitiveGoto(const UIActionList& statements);
+
     int GenerateMode(int) const { return 1; }
     void SetActionMode(int) {}
-    // No statement list is kept.
-    void* GetUIActions(int* count, const CString&, bool, bool, int) const
-    {
-        if (count)
-            *count = 0;
-        return nullptr;
-    }
 
     static int GetLastVersionForRelease(int version);
     static int GetVersionForStore(const CArchive& ar);

@@ -2,7 +2,6 @@
 // and whether two instances can share one character of a movie.
 #include <unordered_map>
 
-#include "ActionsPanel/UIAction.h"
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/ComponentParameters.h"
@@ -14,16 +13,6 @@ std::unordered_map<const CPicSymbol*, bool>& FoundSceneActions()
 {
     static std::unordered_map<const CPicSymbol*, bool> found;
     return found;
-}
-
-bool SceneSensitive(const UIAction* action)
-{
-    if (!action || action->GetActionType() != 0)
-        return false;
-    const auto* go = static_cast<const UIActionFrameBase*>(action);
-    if (go->m_frameType == 5 || go->m_frameType == 6)
-        return true;
-    return (go->m_frameType == 0 || go->m_frameType == 1) && go->m_scene.m_value.IsEmpty();
 }
 
 bool SamePageOf(CPicSymbol* a, CPicSymbol* b)
@@ -58,15 +47,7 @@ bool CPicSymbol::ContainsSceneSensitiveActions()
         if (found != FoundSceneActions().end())
             return found->second;
     }
-    if (m_actions.IsEmpty())
-        return false;
-    UIActionList list;
-    m_actions.GetStatements(list);
-    bool sensitive = false;
-    for (int i = 0; i < list.GetCount() && !sensitive; ++i)
-        sensitive = SceneSensitive(list.GetAt(i));
-    list.DestroyActions();
-    return sensitive;
+    return m_actions.ContainsSceneSensitiveGoto();
 }
 
 void ClearFoundSceneActions()
