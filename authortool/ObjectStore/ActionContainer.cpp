@@ -5,7 +5,13 @@
 
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
+#include "ASCompiler/AuthASCompiler.h"
+#include "ASCompiler/shared/AsNode.h"
+#include "ASCompiler/shared/AsParse.h"
+#include "ActionsPanel/ConvertUIAction.h"
+#include "ActionsPanel/PicActionConverter.h"
 #include "ActionsPanel/UIAction.h"
+#include "ActionsPanel/UIActionRecords.h"
 #include "ObjectStore/KsaRecordText.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/MultiByteText.h"
@@ -330,6 +336,18 @@ void CActionContainer::SerializePicActions(CArchive& ar)
     int32_t count = 0;
     ar >> count;
     TVectorOfPicActions list;
+    try {
+        ReadPicActions(ar, count, list);
+    } catch (CArchiveException&) {
+        // The actions read before the damage are kept.
+        ConvertPicActions(list);
+        throw;
+    }
+    ConvertPicActions(list);
+}
+
+void CActionContainer::ReadPicActions(CArchive& ar, int32_t count, TVectorOfPicActions& list)
+{
     for (int32_t i = 0; i < count; ++i) {
         CPicAction action;
         action.Serialize(ar);
@@ -359,7 +377,6 @@ void CActionContainer::SerializePicActions(CArchive& ar)
             break;
         }
     }
-    ConvertPicActions(list);
 }
 
 void CActionContainer::SerializeOldAction(CArchive& ar)
@@ -368,6 +385,8 @@ void CActionContainer::SerializeOldAction(CArchive& ar)
         return;
     CPicAction action;
     action.Serialize(ar);
+    if (action.m_type == 8 || action.m_type == 10 || action.m_type == 11 || action.m_type == 12)
+        action.m_frameKind = !action.m_frameLabel.IsEmpty() ? 1 : !action.m_command.IsEmpty() ? 2 : 0;
     TVectorOfPicActions list;
     const int type = action.m_type;
     if (type == 8 || type == 10 || type == 11 || type == 12) {
@@ -400,11 +419,73 @@ void CActionContainer::SerializeOldAction(CArchive& ar)
 
 void CActionContainer::ConvertPicActions(TVectorOfPicActions& actions)
 {
-    if (actions.empty())
-        return;
-    // The statement converter of older documents belongs to the script
-    // subsystem, which this program does not have yet.
-    AfxThrowArchiveException(3, nullptr);
+    UIActionList list;
+    // A button's (or clip's) old actions stand in a default mouse-event
+    // handler unless they begin with one.
+    const bool wrap = !IsActionContainerPicFrame() && !actions.empty() && actions.front().m_type != 20;
+    if (wrap)
+        list.Add(new UIActionOnMouseEvent);
+    CPicActionConverter::ConvertPicActions(actions, &list);
+    if (wrap)
+        list.Add(new UIActionEndOnMouseEvent);
+    CString text;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        for (int level = list.NestingLevel(i); level > 0; --level)
+            text += u'\t';
+        text += list.GetAt(i)->GetActionText(0);
+        text += u'\n';
+    }
+    list.DestroyActions();
+    SetActionText(text, false);
+}
+
+bool CActionContainer::GetStatements(UIActionList& list)
+{
+    CString text = GetActionText();
+    if (text.IsEmpty())
+        return true;
+    // Parsed as the script of its kind of owner for a player 8 movie; no
+    // class is looked up.
+    const ACTIONTYPE type = IsActionContainerPicButton()                                ? kActionButton
+                            : IsActionContainerPicSprite() || IsActionContainerPicSwf() ? kActionClipEvents
+                                                                                        : kActionFrame;
+    CAuthASCompiler compiler(nullptr, nullptr, nullptr, 8, nullptr, type, kAsCompilePlugIn, 2, false, nullptr);
+    AsNode* root = nullptr;
+    if (!compiler.ParseString(type, text, 1u | kAsParseTypecheckOff, &root, 8, 2) || !root) {
+        if (root)
+            root->Release();
+        return false;
+    }
+    ConvertUIAction converter;
+    converter.GenerateNode(root);
+    root->Release();
+    for (UIAction* statement : converter.TakeStatements())
+        list.Add(statement);
+    return !converter.TooDeep();
+}
+
+bool CActionContainer::HasSceneSensitiveGoto(const UIActionList& statements)
+{
+    for (int i = 0; i < statements.GetCount(); ++i) {
+        const auto* go = dynamic_cast<const UIActionGoto*>(statements.GetAt(i));
+        if (!go)
+            continue;
+        const int kind = go->m_frameType;
+        if (kind == 5 || kind == 6 || ((kind == 0 || kind == 1) && go->m_scene.m_value.IsEmpty()))
+            return true;
+    }
+    return false;
+}
+
+bool CActionContainer::ContainsSceneSensitiveGoto()
+{
+    if (IsEmpty())
+        return false;
+    UIActionList list;
+    GetStatements(list);
+    const bool sensitive = HasSceneSensitiveGoto(list);
+    list.DestroyActions();
+    return sensitive;
 }
 
 void CActionContainer::StripMostControlChars(CString& text)

@@ -24,9 +24,11 @@
 
 class CArchive;
 class CPicFrame;
+class CPicSymbol;
 class CDocumentModel;
 class CSketchDoc;
 class CStringArray;
+class UIActionList;
 
 namespace wadr {
 class IXKSHandler;
@@ -133,9 +135,9 @@ public:
     void SerializePicActions(CArchive& ar);
     // The one old action record of the oldest keyframes.
     void SerializeOldAction(CArchive& ar);
-    // Old actions to source text. The statement converter of older
-    // documents is not part of this program yet: a list holding any action
-    // raises the archive exception of cause 3 rather than lose it quietly.
+    // Old actions to source text (CPicActionConverter), one statement a
+    // line, indented by tabs; the actions of a button or clip stand in a
+    // default mouse-event handler unless the first is one.
     void ConvertPicActions(TVectorOfPicActions& actions);
 
     // The script in the document folder: nothing for an empty text. Inline
@@ -147,15 +149,17 @@ public:
     bool ReadXKSActionscript(wadr::CXKSFile* file, const char* breakpoints, const char* collapsed,
                              const char* scriptFile, const CString& text);
 
+    // The statements of the text, appended to `list` (the caller destroys
+    // them); false when the text does not parse.
+    bool GetStatements(UIActionList& list);
+
+    // Whether a go-to of the script depends on the scene it runs in: next or
+    // previous scene, or a frame number or label without a scene.
+    bool ContainsSceneSensitiveGoto();
+    static bool HasSceneSensitiveGoto(const UIActionList& statements);
+
     int GenerateMode(int) const { return 1; }
     void SetActionMode(int) {}
-    // No statement list is kept.
-    void* GetUIActions(int* count, const CString&, bool, bool, int) const
-    {
-        if (count)
-            *count = 0;
-        return nullptr;
-    }
 
     static int GetLastVersionForRelease(int version);
     static int GetVersionForStore(const CArchive& ar);
@@ -169,6 +173,9 @@ public:
     static constexpr uint8_t m_UnicodeKSAVersion = 4;
 
 private:
+    // The records of an old action list, with the reader's rewrites.
+    static void ReadPicActions(CArchive& ar, int32_t count, TVectorOfPicActions& list);
+
     CString m_codeCollapse;
     CMap<int, int, int, int> m_breakpoints;
     int32_t m_scriptId;
@@ -189,4 +196,18 @@ public:
 
 private:
     CPicFrame* m_frame = nullptr;
+};
+
+// The actions of a button or movie clip instance (PicSymbolActions.cpp): the
+// container answers the kind of its instance. Like every container but a
+// frame's, it keeps no text or breakpoints it reads from a document.
+class CInstanceActionContainer : public CActionContainer
+{
+public:
+    explicit CInstanceActionContainer(const CPicSymbol* owner) : m_owner(owner) {}
+    bool IsActionContainerPicButton() const override;
+    bool IsActionContainerPicSprite() const override;
+
+private:
+    const CPicSymbol* m_owner;
 };

@@ -164,6 +164,9 @@ public:
     // The document whose pages are being read or built, null otherwise (the
     // implementer sets it around its reads).
     static inline CDocumentModel* s_ReadPageDoc = nullptr;
+    // The kinds of old-script rewrite already announced in the Output panel
+    // while this document was read (one bit per kind).
+    uint32_t m_reportedScriptConversions = 0;
 
 protected:
     CDocumentModel() = default;

@@ -5,6 +5,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "History/Undo.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PageClipboard_p.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/PicSwf.h"
@@ -41,17 +42,7 @@ void CopyPrimitiveStyle(CPicShape* source, CPicShape* copy)
 }
 
 // Undo is suspended while a detached copy is filled in.
-class NoUndo
-{
-public:
-    NoUndo() : m_saved(CUndoTransaction::theUndo) { CUndoTransaction::theUndo = nullptr; }
-    ~NoUndo() { CUndoTransaction::theUndo = m_saved; }
-    NoUndo(const NoUndo&) = delete;
-    NoUndo& operator=(const NoUndo&) = delete;
-
-private:
-    CUndoTransaction* m_saved;
-};
+using pageclipboard::NoUndo;
 
 } // namespace
 
@@ -175,6 +166,7 @@ void PicObjCloner::CopyPicSymbol(CPicSymbol* source, CPicSymbol* copy)
     copy->SetBehavior(source->GetBehavior());
     copy->SetInstanceName(source->GetInstanceName());
     copy->SetTrackAsMenu(source->GetTrackAsMenu());
+    copy->Actions().CopyActions(source->Actions());
     if (source->HasAccessibilityRecord())
         CopyAccessibleInfo(source->GetCAccessibleInfo(), copy->GetCAccessibleInfo());
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "ActionsPanel/UIAction.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeStyle.h"
@@ -447,25 +446,9 @@ bool CPicSwf::EqualForExport(CMovieContext* context, CPicSwf* a, CPicSwf* b)
     return a->OwnerPage() == b->OwnerPage() || !a->ContainsSceneSensitiveActions();
 }
 
-bool CPicSwf::HasSceneSensitiveGoto(const UIActionList& statements)
+bool CPicSwf::ContainsSceneSensitiveActions()
 {
-    for (int i = 0; i < statements.GetCount(); ++i) {
-        const auto* go = dynamic_cast<const UIActionGoto*>(statements.GetAt(i));
-        if (!go)
-            continue;
-        const int kind = go->m_frameType;
-        if (kind == 5 || kind == 6 || ((kind == 0 || kind == 1) && go->m_scene.m_value.IsEmpty()))
-            return true;
-    }
-    return false;
-}
-
-bool CPicSwf::ContainsSceneSensitiveActions() const
-{
-    int count = 0;
-    const auto* statements =
-        static_cast<const UIActionList*>(GetUIActions(&count, CString(), false, false, 0));
-    return statements && HasSceneSensitiveGoto(*statements);
+    return ContainsSceneSensitiveGoto();
 }
 
 void CPicSwf::AddScriptExporters(IMovieBuilder* builder)

@@ -31,7 +31,6 @@ class CPersistentData;
 class CPicSwfUndoItem;
 class CSwfPage;
 class ScriptRecorder;
-class UIActionList;
 struct DrawContext;
 namespace wadr {
 class CXKAccessAttribGroup;
@@ -150,11 +149,8 @@ public:
     // The same item, parameters and script, and either one page or no
     // scene-sensitive goto in `a`.
     static bool EqualForExport(CMovieContext* context, CPicSwf* a, CPicSwf* b);
-    bool ContainsSceneSensitiveActions() const;
-    // Whether a statement list holds a goto whose target depends on the
-    // scene it runs in: next or previous scene, or a frame number or label
-    // without a scene.
-    static bool HasSceneSensitiveGoto(const UIActionList& statements);
+    // A go-to of the script that depends on the scene it runs in.
+    bool ContainsSceneSensitiveActions();
     void AddScriptExporters(IMovieBuilder* builder) override;
     // The accessibility script of a named instance.
     void PublishAccessibilityInfo(IAccessibilityMovieOutput* output) override;

@@ -433,8 +433,10 @@ void CPicSymbol::SetBehavior(int behavior)
         return;
     SaveUndo();
     m_behavior = behavior;
-    if (behavior == 0)
+    if (behavior == 0) {
         m_instanceName.Empty();
+        m_actions.SetActionText(CString(), false);
+    }
     if (behavior != 1)
         m_trackAsMenu = false;
 }
@@ -472,7 +474,7 @@ CPicSymbolUndoItem::CPicSymbolUndoItem(CPicSymbol* symbol)
     : m_symbol(symbol), m_firstFrame(symbol->m_firstFrame), m_loopMode(symbol->m_loopMode),
       m_pageId(symbol->m_pageId), m_page(symbol->m_page), m_behavior(symbol->m_behavior),
       m_instanceName(symbol->m_instanceName), m_trackAsMenu(symbol->m_trackAsMenu),
-      m_propertyInstance(symbol->m_propertyInstance)
+      m_propertyInstance(symbol->m_propertyInstance), m_actionText(symbol->m_actions.GetActionText())
 {
     symbol->SaveUndoForGraphicEffectInstance(this);
 }
@@ -497,6 +499,8 @@ void CPicSymbolUndoItem::Apply()
     s->m_instanceName = m_instanceName;
     s->m_trackAsMenu = m_trackAsMenu;
     s->m_propertyInstance = m_propertyInstance;
+    if (m_actionText != s->m_actions.GetActionText())
+        s->m_actions.SetActionText(m_actionText, false);
     ApplyGraphicEffectInstanceUndoItem();
     ApplyThreeDInstanceUndoItem();
     if (m_loopMode != s->m_loopMode) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
@@ -354,7 +355,33 @@ public:
 
 protected:
     CPropertyInstance m_propertyInstance;
+
+public:
+    // ----- Actions (PicSymbolActions.cpp): the script of a button or movie
+    // clip instance. A graphic carries none: becoming one drops the text.
+    // Stored in both document formats; a document read gives the instance
+    // none (only frames keep their scripts).
+    CActionContainer& Actions() { return m_actions; }
+    const CActionContainer& Actions() const { return m_actions; }
+    // Undoable: the instance is recorded first.
+    void SetActions(const CString& text);
+    // Whether a go-to of the actions depends on the scene the instance is
+    // in: next or previous scene, or a frame or label without a scene.
+    bool ContainsSceneSensitiveActions();
+
+protected:
+    CInstanceActionContainer m_actions{this};
 };
+
+// Whether two button instances can share one button character of a movie:
+// the same symbol, track-as-menu flag, export-as-bitmap state and actions,
+// and, across pages, actions that name no scene-relative frame.
+bool ButtonsEqualForExport(CPicSymbol* a, CPicSymbol* b);
+// Forgets what ButtonsEqualForExport found (each movie build starts so).
+void ClearFoundSceneActions();
+// The same for two movie clip instances: the same symbol, parameter
+// values and actions, and the same page or no scene-relative go-to.
+bool SpritesEqualForExport(CPicSymbol* a, CPicSymbol* b);
 
 class CPicSymbolUndoItem : public CUndoItem, public ThreeDInstanceUndoItem, public GraphicEffectInstanceUndoItem
 {
@@ -371,6 +398,7 @@ public:
     CString m_instanceName;
     bool m_trackAsMenu;
     CPropertyInstance m_propertyInstance;
+    CString m_actionText;
 };
 
 // Moves the first frame of every plain symbol instance among the children of

@@ -166,6 +166,9 @@ void CPicSymbol::Serialize(CArchive& ar)
             SketchUtilities::SerializeColor(ar, matte);
             ar << static_cast<int32_t>(GetVisible() ? 1 : 0);
         }
+        // A button or movie clip instance's actions close its record.
+        if (GetBehavior() != 0)
+            m_actions.SerializeActions(ar);
         return;
     }
 
@@ -293,6 +296,10 @@ void CPicSymbol::Serialize(CArchive& ar)
         ar >> visible;
         SetVisible(visible != 0);
     }
+    // The actions of a button or movie clip instance (only from the
+    // records that name the kind); read and dropped.
+    if (GetBehavior() != 0 && schema >= 6)
+        m_actions.SerializeActions(ar);
     m_perspectiveKeyValid = false;
 }
 
@@ -300,7 +307,8 @@ bool CPicSymbol::GetSerializeWarning(int version, CStringArray& warnings)
 {
     const bool object = CPicObj::GetSerializeWarning(version, warnings);
     const bool effects = GraphicEffectInstance::GetSerializeWarning(version, warnings);
-    return object || effects;
+    const bool actions = GetBehavior() != 0 && m_actions.GetSerializeWarning(version, warnings);
+    return object || effects || actions;
 }
 
 // ---------------------------------------------------------------------------
@@ -359,7 +367,7 @@ void CPicSymbol::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int 
     WriteXKSInstance(handler, file, frame);
 }
 
-bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, int)
+bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int)
 {
     if (!m_page)
         return true;
@@ -425,6 +433,8 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
 
     WriteXKSMatrix(handler);
     WriteXKSTransformationPoint(handler);
+    if (GetBehavior() != 0)
+        m_actions.WriteXKSActionscript(handler, file);
     if (m_persistentData && !m_persistentData->WriteXKS(handler))
         throw 1;
 

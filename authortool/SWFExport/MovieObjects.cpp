@@ -98,6 +98,8 @@ AccessibilityCompilerFactory SetAccessibilityCompilerFactory(AccessibilityCompil
 }
 
 CActionContainer* MovieObjects::InstanceActions(CPicObj* instance) {
+  if (CPicSymbol* symbol = SymbolOf(instance); symbol && symbol->GetBehavior() != 0)
+    return &symbol->Actions();
   CPicSwf* swf = SwfOf(instance);
   return swf ? &swf->Actions() : nullptr;
 }
@@ -151,11 +153,10 @@ CDocumentPage* MovieObjects::LibraryPage(CPicObj* instance) {
 }
 
 bool MovieObjects::ButtonsEqualForExport(CPicObj* a, CPicObj* b) {
-  CPicSymbol* x = SymbolOf(a);
-  CPicSymbol* y = SymbolOf(b);
-  return x && y && x->GetLibraryPage() && x->GetLibraryPage() == y->GetLibraryPage() &&
-         x->GetTrackAsMenu() == y->GetTrackAsMenu() && x->ExportsAsBitmap() == y->ExportsAsBitmap();
+  return ::ButtonsEqualForExport(SymbolOf(a), SymbolOf(b));
 }
+
+void MovieObjects::ClearFoundSceneActions() { ::ClearFoundSceneActions(); }
 
 bool MovieObjects::SpritePagesEqualForExport(CMovieContext*, CPicObj* a, CPicObj* b) {
   CPicSymbol* x = SymbolOf(a);
@@ -165,9 +166,7 @@ bool MovieObjects::SpritePagesEqualForExport(CMovieContext*, CPicObj* a, CPicObj
 }
 
 bool MovieObjects::SpriteEqualForExport(CMovieContext*, CPicObj* a, CPicObj* b) {
-  CPicSymbol* x = SymbolOf(a);
-  CPicSymbol* y = SymbolOf(b);
-  return x && y && x->GetLibraryPage() && x->GetLibraryPage() == y->GetLibraryPage();
+  return SpritesEqualForExport(SymbolOf(a), SymbolOf(b));
 }
 
 bool MovieObjects::TrackAsMenu(CPicObj* button) {

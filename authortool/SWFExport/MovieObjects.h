@@ -43,12 +43,14 @@ class MovieObjects {
   // Symbol instances (CPicSymbol, CPicSprite, CPicButton): the library page
   // the instance shows (CPicSymbol::GetLibraryPage).
   virtual CDocumentPage* LibraryPage(CPicObj* instance);
-  // Both show the same page with the same track-as-menu flag and
-  // export-as-bitmap state.
+  // Both show the same page with the same track-as-menu flag,
+  // export-as-bitmap state and actions; across pages only without
+  // scene-relative go-tos.
   virtual bool ButtonsEqualForExport(CPicObj* a, CPicObj* b);
   // Both show the same page with the same export-as-bitmap state.
   virtual bool SpritePagesEqualForExport(CMovieContext* context, CPicObj* a, CPicObj* b);
-  // Both show the same page.
+  // Both show the same page with the same parameter values and actions;
+  // across pages only without scene-relative go-tos.
   virtual bool SpriteEqualForExport(CMovieContext* context, CPicObj* a, CPicObj* b);
   // Whether a button tracks as a menu.
   virtual bool TrackAsMenu(CPicObj* button);
@@ -57,7 +59,7 @@ class MovieObjects {
   // has a sound; null for none.
   virtual CPicFrame* ButtonSound(CPicObj* button, int state);
   virtual void SynchronizeParameters(CPicObj* instance) {}
-  virtual void ClearFoundSceneActions() {}
+  virtual void ClearFoundSceneActions();
 
   // Compiled clips (CPicSwf, CSwfPage): the instance's item, the page of
   // the symbol the item was converted from, the item's root symbol id and

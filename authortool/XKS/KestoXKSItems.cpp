@@ -340,6 +340,10 @@ wadr::QELTErrorPtr CKestoXKSHandler::endActionscript()
             return Warning();
         return nullptr;
     }
+    // A button or movie clip instance's script is read and dropped: only
+    // frames keep theirs.
+    if (top && top->IsPicSymbol())
+        return nullptr;
     if (!top || !top->IsPicFrame())
         return Warning();
     CActionContainer& container = static_cast<CPicFrame*>(top)->Actions();

@@ -230,13 +230,24 @@ TEST(PicActionList, EmptyListsAndSkippedActionsReadCleanly)
     const Bytes skipped = PicActionBytes(0);
     one.insert(one.end(), skipped.begin(), skipped.end());
     EXPECT_EQ(recordtest::Load(one, [&](CArchive& ar) { f.SerializePicActions(ar); }), 0);
-    // An action that needs converting is refused, not dropped.
+    // An action is converted to its statement: a go-to of the label it
+    // names.
     Bytes goto8 = recordtest::Hex("01000000");
     const Bytes action = PicActionBytes(8);
     goto8.insert(goto8.end(), action.begin(), action.end());
-    EXPECT_EQ(recordtest::Load(goto8, [&](CArchive& ar) { f.SerializePicActions(ar); }), 3);
-    EXPECT_EQ(recordtest::Load(action, [&](CArchive& ar) { f.SerializeOldAction(ar); }), 3);
+    EXPECT_EQ(recordtest::Load(goto8, [&](CArchive& ar) { f.SerializePicActions(ar); }), 0);
+    EXPECT_EQ(f.GetActionText(), CString(u"gotoAndStop(\"intro\");\n"));
+    EXPECT_EQ(recordtest::Load(action, [&](CArchive& ar) { f.SerializeOldAction(ar); }), 0);
+    EXPECT_EQ(f.GetActionText(), CString(u"gotoAndStop(\"intro\");\n"));
     EXPECT_EQ(recordtest::Load(skipped, [&](CArchive& ar) { f.SerializeOldAction(ar); }), 0);
+    EXPECT_TRUE(f.GetActionText().IsEmpty());
+    // A damaged list keeps the statements read before the damage.
+    Bytes damaged = recordtest::Hex("02000000");
+    damaged.insert(damaged.end(), action.begin(), action.end());
+    damaged.insert(damaged.end(), action.begin(), action.begin() + 4);
+    EXPECT_EQ(recordtest::Load(damaged, [&](CArchive& ar) { f.SerializePicActions(ar); }),
+              CArchiveException::endOfFile);
+    EXPECT_EQ(f.GetActionText(), CString(u"gotoAndStop(\"intro\");\n"));
     // A count beyond the data.
     EXPECT_EQ(recordtest::Load(recordtest::Hex("ffffff7f"), [&](CArchive& ar) { f.SerializePicActions(ar); }),
               CArchiveException::endOfFile);

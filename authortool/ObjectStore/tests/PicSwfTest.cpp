@@ -596,11 +596,11 @@ TEST_F(PicSwfTest, ExportSharing)
         go->m_frameType = c.kind;
         go->m_scene.m_value = CString(c.scene);
         list.Add(go);
-        EXPECT_EQ(CPicSwf::HasSceneSensitiveGoto(list), c.sensitive);
+        EXPECT_EQ(CActionContainer::HasSceneSensitiveGoto(list), c.sensitive);
     }
     UIActionList plain;
     plain.Add(new UIActionPlay);
-    EXPECT_FALSE(CPicSwf::HasSceneSensitiveGoto(plain));
+    EXPECT_FALSE(CActionContainer::HasSceneSensitiveGoto(plain));
 }
 
 TEST_F(PicSwfTest, TheLiveStageRunsTheLivePreviewAtTheItemsSize)

@@ -187,6 +187,25 @@ TEST_F(TimelineRecordTest, KeyframeWithoutSoundWritesTheDefaults)
     EXPECT_EQ(back.GetSoundData(), nullptr);
 }
 
+// A keyframe of the oldest form (schema 4) holds one old action record: a
+// go-to-and-play of frame 5 reads as the statement's source text.
+TEST_F(TimelineRecordTest, AnOldestKeyframeActionReadsAsItsScript)
+{
+    CPicFrame frame;
+    const Bytes base = Store(130, [&](CArchive& ar) { frame.CPicShape::Serialize(ar); });
+    CPicAction go;
+    go.m_type = 10;
+    go.m_frameNumber = 5;
+    const Bytes action = Store(0, [&](CArchive& ar) { go.Serialize(ar); });
+    Bytes bytes = base;
+    const Bytes head = Hex("04 0100 0000 0000");
+    bytes.insert(bytes.end(), head.begin(), head.end());
+    bytes.insert(bytes.end(), action.begin(), action.end());
+    CPicFrame back;
+    ASSERT_EQ(Load(bytes, [&](CArchive& ar) { back.Serialize(ar); }), 0);
+    EXPECT_EQ(back.Actions().GetActionText(), CString(u"gotoAndPlay(5);\n"));
+}
+
 TEST_F(TimelineRecordTest, KeyframeSchemasByVersionAndNewerOnes)
 {
     const std::pair<int, int> table[] = {{5, 21}, {6, 22}, {7, 23}, {8, 24}, {9, 26}, {10, 29}, {130, 29}};

@@ -35,6 +35,8 @@
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSDocumentDump.h"
 #include "XKS/tests/XKSTestSupport.h"
+#include "mivrel/Archive.h"
+#include "mivrel/File.h"
 
 #include <gtest/gtest.h>
 
@@ -566,6 +568,69 @@ TEST(DocumentRead, AnActionScript2DocumentOpensAsActionScript3)
     EXPECT_EQ(doc.GetASVersion(), 3);
     EXPECT_EQ(doc.GetSwitchedFromASVersion(), 2);
     EXPECT_EQ(doc.GetPublishProfileInt(u"Vector", u"ActionScriptVersion", 0), 3);
+}
+
+TEST(DocumentRead, AButtonScriptIsWrittenAndDroppedOnReading)
+{
+    const std::string root = xkstest::ScratchFolder("button-script");
+    TestDoc source;
+    CPicFrame* frame = AddFrame(AddLayer(AddScene(&source, u"Scene 1"), u"Layer 1", 0), 1);
+    CDocumentPage* page = xksdoc::MakeSymbol(&source, CString(u"Button"), CDocumentPage::kButton, nullptr);
+    auto* button = new CPicSymbol;
+    button->Attach(page);
+    button->SetBehavior(1);
+    button->SetActions(CString(u"on (release) {\n\tnextFrame();\n}"));
+    frame->AddChild(button, CPicObj::kLast);
+    frame->Actions().SetActionText(CString(u"stop();"), true);
+    ASSERT_TRUE(WriteTestDocument(&source, root + "/Buttons", true));
+    const std::string text = FileText(root + "/Buttons/DOMDocument.xml");
+    EXPECT_NE(text.find("nextFrame();"), std::string::npos) << text;
+
+    TestDoc read;
+    ASSERT_TRUE(OpenTestDocument(read, root + "/Buttons", true));
+    CPicSymbol* back = nullptr;
+    std::function<void(CPicObj*)> find = [&](CPicObj* object) {
+        for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext()) {
+            if (child->IsPicSymbol())
+                back = static_cast<CPicSymbol*>(child);
+            find(child);
+        }
+    };
+    find(read.GetFirstPage()->GetContent());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetBehavior(), 1);
+    // Only frames keep their scripts.
+    EXPECT_TRUE(back->Actions().IsEmpty());
+    EXPECT_FALSE(read.IsModified());
+}
+
+TEST(DocumentRead, AnOldestKeyframeActionSavesAsItsScriptAndComesBack)
+{
+    const std::string root = xkstest::ScratchFolder("oldest-action");
+    TestDoc source;
+    CPicFrame* frame = AddFrame(AddLayer(AddScene(&source, u"Scene 1"), u"Layer 1", 0), 1);
+    // The one action record of an oldest keyframe: go to and play frame 5.
+    CPicAction go;
+    go.m_type = 10;
+    go.m_frameNumber = 5;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        go.Serialize(ar);
+        ar.Close();
+    }
+    std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetLength());
+    CMemFile in(bytes.data(), bytes.size());
+    CArchive ar(&in, CArchive::load);
+    frame->Actions().SerializeOldAction(ar);
+    ASSERT_EQ(frame->Actions().GetActionText(), CString(u"gotoAndPlay(5);\n"));
+    ASSERT_TRUE(WriteTestDocument(&source, root + "/Old", true));
+
+    TestDoc read;
+    ASSERT_TRUE(OpenTestDocument(read, root + "/Old", true));
+    auto* back = static_cast<CPicFrame*>(read.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->GetFirstChild());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Actions().GetActionText(), CString(u"gotoAndPlay(5);\n"));
 }
 
 TEST(DocumentRead, ALargePublishSettingsFileIsReadWhole)
