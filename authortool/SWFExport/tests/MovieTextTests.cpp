@@ -28,6 +28,7 @@
 #include FT_FONT_FORMATS_H
 #include "SWFExport/SizeReport.h"
 #include "FontManagement/GlyphOutline.h"
+#include "Dodidov/VArovezu.h"
 #include "playerengine/CharMetrics.h"
 
 namespace movietest {
@@ -445,6 +446,42 @@ TEST_F(MovieTextTest, FontsOfSpacesGenericNamesAndEmptyEditTexts) {
   ASSERT_NE(zones, nullptr);
   EXPECT_EQ(zones->body.size(), 3u);
   EXPECT_EQ(Find(edit, 88), nullptr);
+}
+
+TEST_F(MovieTextTest, AlignZonesCarryTheRenderersZonesOfEveryGlyph) {
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"nH ");
+  const ParsedMovie movie = Publish(text.get(), 8);
+  const SwfTag* zones = Find(movie, 73);
+  ASSERT_NE(zones, nullptr);
+  ASSERT_EQ(zones->body.size(), 3u + 4 * 10) << "id, thickness, ten bytes a glyph (the space brings a no-break space)";
+  CTextStyle style = text->styles[size_t(text->glyphs[0].styleIndex)];
+  VArovezu& renderer = VArovezu::GetInstance();
+  renderer.SetStyle(&style);
+  auto word = [&](size_t at) {
+    return unsigned(zones->body[at]) | unsigned(zones->body[at + 1]) << 8 | unsigned(zones->body[at + 2]) << 16 |
+           unsigned(zones->body[at + 3]) << 24;
+  };
+  int withZones = 0;
+  for (size_t g = 0; g < 4; ++g) {
+    const size_t at = 3 + 10 * g;
+    EXPECT_EQ(zones->body[at], 2);
+    // The glyph's code is found among the three by its zones.
+    bool matched = false;
+    for (char16_t c : {u'n', u'H', u' ', u'\u00A0'}) {
+      unsigned positions = 0, sizes = 0;
+      const unsigned flags = renderer.GetZones(c, positions, sizes);
+      if (positions == word(at + 1) && sizes == word(at + 5) && (flags & 0xFF) == zones->body[at + 9]) {
+        matched = true;
+        if (c == u'n')
+          EXPECT_NE(sizes & 0xFFFF, 0u) << "the stems of n";
+        if (c == u'H')
+          EXPECT_NEAR(ADFUnpackF32(sizes >> 16), renderer.ZoneDetector()->capHeight / 20480, 1e-3);
+      }
+    }
+    EXPECT_TRUE(matched) << g;
+    withZones += zones->body[at + 9] == 3;
+  }
+  EXPECT_EQ(withZones, 2) << "the spaces have none";
 }
 
 TEST_F(MovieTextTest, DynamicTextIsAnEditTextWithItsFlags) {
