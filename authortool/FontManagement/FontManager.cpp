@@ -1,10 +1,13 @@
 #include "FontManagement/FontManager.h"
 
 #include "FontManagement/FontMap.h"
+#include "orrin/Commands.h"
 
 FontaroFontManager::FontaroFontManager(bool useThread) : FontaroFontManagerBase(useThread)
 {
     s_instance = this;
+    // Three command ids of the preview entries.
+    m_reservedIdBase = uint32_t(orrin::uisupport::SyntheticCmdMgr::Get().ReserveCmdRange(3));
 }
 
 FontaroFontManager::~FontaroFontManager()

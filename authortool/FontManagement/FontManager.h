@@ -4,7 +4,11 @@
 
 #include "FontManagement/FontManagerBase.h"
 
+#include <functional>
 #include <vector>
+
+class CDocumentModel;
+class CTextStyle;
 
 class CSketchDoc;
 
@@ -51,7 +55,41 @@ public:
     // substitute-family substitute-style".
     uint32_t PrepareMissingFont(const CString& name, uint32_t substituteKey, CString& text);
 
+    // ---- Look-up by menu id, font types and faux styles
+    // Every key to the font drawn for it: installed fonts directly, missing
+    // fonts through the missing-font map, shared fonts through the active
+    // document's font item. Empty before installation has ended, for keys
+    // that name nothing, and for substitutions that loop.
+    FRFontRef GetFontStyleRefFromMenuID(uint32_t key) override;
+    FRFamilyRef GetFontFamilyRefFromMenuID(uint32_t key);
+    // The key, family and style names of a font name (a missing name gets a
+    // registered key and its menu name as family).
+    uint32_t GetMenuDataForFont(const CString& fontName, CString& family, CString& style);
+    bool GetMenuNameForRenamedFont(uint32_t key, CString& name);
+    uint32_t GetMenuIDFromStyle(const CTextStyle& style);
+    uint32_t GetNumFontStyles(const FRFamilyRef& family) const;
+    FRFontRef GetNthFontStyle(const FRFamilyRef& family, uint32_t index) const;
+    int32_t GetFontTechnology(const FRFontRef& font) const;
+    // 0 none, 1 Type 1, 2 TrueType, 3 OpenType, 4 the engine's type 3, 5
+    // multiple master (icons "Type1", "TrueType", "OpenType", "CTCType",
+    // "MultipleMaster").
+    uint32_t GetFontType(uint32_t key);
+    static const char* FontTypeIconName(uint32_t type);
+    bool IsMultipleMaster(const FRFontRef& font) const;
+    // Whether bold (2) or italic (1) can only be shown as a faux style.
+    bool FontCanBeFauxOfStyle(const FRFontRef& font, int style) const;
+    bool IsReservedId(uint32_t key) const { return key >= m_reservedIdBase && key - m_reservedIdBase <= 3; }
+    uint32_t GetReservedIdBase() const { return m_reservedIdBase; }
+
+    // The document whose font items resolve shared fonts (the active stage
+    // view's); the shell sets it.
+    using ActiveDocumentSource = std::function<CDocumentModel*()>;
+    static void SetActiveDocumentSource(ActiveDocumentSource source);
+
 private:
+    FRFontRef FontOfKey(uint32_t key, int depth);
+    uint32_t m_reservedIdBase = 0;
+
     void PopulateFromFamilyList(orrin::uisupport::Menu& menu, const FRFontSetRef& set);
     bool CompareFontNames(const FRFamilyRef& a, const FRFamilyRef& b);
 

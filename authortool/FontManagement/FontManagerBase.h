@@ -159,6 +159,10 @@ public:
     bool IsMissingNotSharedFont(uint32_t key) const;
     bool IsGenericFont(uint32_t key) const;
     bool IsGenericFont(const FRFontRef& font) const;
+    // The name a registered key (missing or shared font) stands for.
+    bool GetRegisteredName(uint32_t key, CString& name) const;
+    // The family a family key names (empty when none).
+    FRFamilyRef GetFamilyOfKey(uint32_t key) const;
     // `document` is the drawing document whose live stage forgets its rich
     // text font mappings (may be null).
     void RenameSharedFont(const CString& oldName, const CString& newName, class CSketchDoc* document);
