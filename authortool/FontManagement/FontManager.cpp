@@ -6,6 +6,7 @@
 FontaroFontManager::FontaroFontManager(bool useThread) : FontaroFontManagerBase(useThread)
 {
     s_instance = this;
+    ReadFontInfoFile();
     // Three command ids of the preview entries.
     m_reservedIdBase = uint32_t(orrin::uisupport::SyntheticCmdMgr::Get().ReserveCmdRange(3));
 }
@@ -16,6 +17,7 @@ FontaroFontManager::~FontaroFontManager()
     if (IsInstalled()) {
         if (CFontMap* map = CFontMap::PeekInstance())
             map->SaveToFile();
+        WriteFontInfoFile();
     }
 }
 
@@ -41,6 +43,6 @@ void FontaroFontManager::DeleteInstance()
 
 void FontaroFontManager::InstallFonts()
 {
-    // The font information file is read here once it exists.
     FontaroFontManagerBase::InstallFonts();
+    ReadFontInfoFile();
 }

@@ -5,6 +5,8 @@
 #include "FontManagement/FontManagerBase.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 class CDocumentModel;
@@ -81,6 +83,51 @@ public:
     bool IsReservedId(uint32_t key) const { return key >= m_reservedIdBase && key - m_reservedIdBase <= 3; }
     uint32_t GetReservedIdBase() const { return m_reservedIdBase; }
 
+    // ---- Preview samples, their sizes and bitmaps
+    // The cached sample and sizes of a key at the five preview sizes.
+    struct FontInfoRec {
+        int16_t widths[5] = {0, 0, 0, 0, 0};
+        int16_t heights[5] = {0, 0, 0, 0, 0};
+        char16_t sample[8] = {0};
+    };
+    static constexpr int sSampleFontSizes[5] = {10, 12, 16, 22, 36};
+    // A sample text the font can show (at most 7 code units, 0-terminated):
+    // by the font's writing script, "Sample", or made of its own characters.
+    void GetSampleString(uint32_t key, char16_t* out);
+    bool CheckSampleString(const FRFontRef& font, const char16_t* text) const;
+    void MakeSampleString(const FRFontRef& font, char16_t* out) const;
+    void GetSampleSize(uint32_t key, int sizeIndex, int16_t& width, int16_t& height);
+    // The ink size of a text at a point size; unless `ignoreMissing`, each
+    // character without a glyph adds a quarter of the size.
+    void GetStringSize(uint32_t key, const CString& text, int size, int16_t& width, int16_t& height,
+                       bool ignoreMissing);
+    uint32_t CountNotDefGlyphs(const FRFontRef& font, const CString& text) const;
+    int32_t CountGlyphIDs(uint32_t key, const char16_t* text, int count);
+    // The sample drawn at a point size in 16 colours of coverage (0 no ink,
+    // 15 full): width x height pixels, `rowBytes` a row; none without a font
+    // or a glyph to show.
+    std::unique_ptr<uint32_t[]> GetSampleBits(uint32_t key, float size, const uint32_t palette[16], int& rowBytes,
+                                              int& width, int& height);
+    FontInfoRec* GetFontInfoRecord(uint32_t key);
+
+    // ---- The font information file ("fontinfo.txt" in the user
+    // configuration folder): one line a font, "<PostScriptName sample=\"...\"
+    // widths=\"...\" heights=\"...\">".
+    void ReadFontInfoFile();
+    // Parses one line (cut in place); a line of an unknown font is ignored.
+    void ProcessFontInfoRecord(char* line);
+    // Reads a whole file's text: lines up to the first empty, overlong or
+    // unterminated one.
+    void ProcessFontInfoText(std::string bytes);
+    std::string FontInfoText();
+    // Replaces the file whole (a temporary, then a rename).
+    bool WriteFontInfoFile();
+    static CString FontInfoPath();
+    bool FontInfoFileRead() const { return m_fontInfoRead; }
+    uint32_t GetRecordKeyLimit() const { return m_recordKeyLimit; }
+    // Sizes the records for the keys handed out so far (all empty).
+    void SizeFontInfoRecords();
+
     // The document whose font items resolve shared fonts (the active stage
     // view's); the shell sets it.
     using ActiveDocumentSource = std::function<CDocumentModel*()>;
@@ -88,6 +135,10 @@ public:
 
 private:
     FRFontRef FontOfKey(uint32_t key, int depth);
+    std::vector<FontInfoRec> m_fontInfo;
+    uint32_t m_recordKeyLimit = 0;
+    bool m_fontInfoRead = false;
+
     uint32_t m_reservedIdBase = 0;
 
     void PopulateFromFamilyList(orrin::uisupport::Menu& menu, const FRFontSetRef& set);
