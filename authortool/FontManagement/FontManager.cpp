@@ -6,6 +6,7 @@
 FontaroFontManager::FontaroFontManager(bool useThread) : FontaroFontManagerBase(useThread)
 {
     s_instance = this;
+    RegisterConsoleCommands();
     ReadFontInfoFile();
     // Three command ids of the preview entries.
     m_reservedIdBase = uint32_t(orrin::uisupport::SyntheticCmdMgr::Get().ReserveCmdRange(3));
@@ -13,6 +14,7 @@ FontaroFontManager::FontaroFontManager(bool useThread) : FontaroFontManagerBase(
 
 FontaroFontManager::~FontaroFontManager()
 {
+    UnregisterConsoleCommands();
     WaitForInstallation();
     if (IsInstalled()) {
         if (CFontMap* map = CFontMap::PeekInstance())

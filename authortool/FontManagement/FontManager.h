@@ -10,6 +10,9 @@
 #include <vector>
 
 class CDocumentModel;
+namespace revozodod::utility {
+class UTF16OutputStream;
+}
 class CTextStyle;
 
 class CSketchDoc;
@@ -128,6 +131,16 @@ public:
     // Sizes the records for the keys handed out so far (all empty).
     void SizeFontInfoRecords();
 
+    // ---- Developer console and the font embedding dialog's texts
+    // "fonts.list": nothing before installation has ended.
+    void ConsoleListFonts(const std::u16string& argument, revozodod::utility::UTF16OutputStream& out);
+    void ConsoleListFamily(revozodod::utility::UTF16OutputStream& out, const CString& name, const FRFamilyRef& family,
+                           size_t count, uint64_t& families, uint64_t& styles);
+    // The font's name, vendor, copyright and licence address.
+    std::u16string GetFontInfoString(uint32_t key);
+    // "?ID=...&Name=...&PSName=...&applanguage=...", values escaped.
+    CString GetFontParameters(uint32_t key);
+
     // The document whose font items resolve shared fonts (the active stage
     // view's); the shell sets it.
     using ActiveDocumentSource = std::function<CDocumentModel*()>;
@@ -135,6 +148,9 @@ public:
 
 private:
     FRFontRef FontOfKey(uint32_t key, int depth);
+    void RegisterConsoleCommands();
+    void UnregisterConsoleCommands();
+    bool m_ownsConsoleCommands = false;
     std::vector<FontInfoRec> m_fontInfo;
     uint32_t m_recordKeyLimit = 0;
     bool m_fontInfoRead = false;

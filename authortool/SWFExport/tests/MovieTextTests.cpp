@@ -293,14 +293,15 @@ class MovieTextTest : public ::testing::Test {
   }
   // The document stays until the test ends: publishing leaves the text's
   // styles pointing at it, and the tests measure the text again afterwards.
-  ParsedMovie Publish(CPicText* text, int version = 10) {
+  ParsedMovie Publish(CPicText* text, int version = 10) { return Parse(BuildMovieBytes(text, version)); }
+  Bytes BuildMovieBytes(CPicText* text, int version) {
     MovieDocument& d = *published.emplace_back(std::make_unique<MovieDocument>());
     CDocumentPage* scene = d.AddScene(u"Scene 1");
     CPicLayer* layer = d.AddLayer(scene, {1});
     d.Put(layer, 0, new MovieTextPlacer(text));
     MovieSettings settings;
     settings.version = version;
-    return Parse(BuildMovie(d, {scene}, settings));
+    return BuildMovie(d, {scene}, settings);
   }
   static const SwfTag* Find(const ParsedMovie& m, int code) {
     for (const SwfTag& t : m.tags)
@@ -482,6 +483,18 @@ TEST_F(MovieTextTest, AlignZonesCarryTheRenderersZonesOfEveryGlyph) {
     withZones += zones->body[at + 9] == 3;
   }
   EXPECT_EQ(withZones, 2) << "the spaces have none";
+
+  // The independent parser reads one record a glyph: two zones, and the
+  // masks of the glyphs that have zones.
+  const std::optional<std::string> read =
+      RunIndependentReader(BuildMovieBytes(text.get(), 8), "alignzones.swf", KESTO_YASWFP_ZONES_SCRIPT);
+  if (!read)
+    return;
+  EXPECT_NE(read->find("font 1 "), std::string::npos) << *read;
+  EXPECT_NE(read->find("\n110 2 1 1\n"), std::string::npos) << *read;
+  EXPECT_NE(read->find("\n72 2 1 1\n"), std::string::npos) << *read;
+  EXPECT_NE(read->find("\n32 2 0 0\n"), std::string::npos) << *read;
+  EXPECT_EQ(read->find("failed"), std::string::npos) << *read;
 }
 
 TEST_F(MovieTextTest, DynamicTextIsAnEditTextWithItsFlags) {
