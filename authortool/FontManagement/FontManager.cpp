@@ -14,6 +14,8 @@ FontaroFontManager::FontaroFontManager(bool useThread) : FontaroFontManagerBase(
 
 FontaroFontManager::~FontaroFontManager()
 {
+    // A menu fill still running uses the manager: it ends first.
+    JoinMenuThread();
     UnregisterConsoleCommands();
     WaitForInstallation();
     if (IsInstalled()) {

@@ -6,12 +6,16 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 class CDocumentModel;
 namespace revozodod::utility {
 class UTF16OutputStream;
+}
+namespace revozodod::threads {
+class Thread;
 }
 class CTextStyle;
 
@@ -44,6 +48,12 @@ public:
     // the installed families. A family of several faces gets a submenu of
     // its faces; the command ids are the font keys.
     void PopulateTextFontMenu(CSketchDoc* document, orrin::uisupport::Menu* menu);
+    // The same fill on the thread "PopulateTextFontMenu Thread", which
+    // holds the menu; returns at once. The manager waits for the thread
+    // before it goes (an earlier fill still running is waited for first).
+    void PopulateTextFontMenuByThread(CSketchDoc* document, std::shared_ptr<orrin::uisupport::Menu> menu);
+    void JoinMenuThread();
+    void EndHelperThreads() override { JoinMenuThread(); }
     // Whether the font menus must be filled again: the installed fonts or
     // the "EnglishFontNames" preference changed since the last answer, or
     // a refill was asked for. Dropping its caches, the manager tells the
@@ -148,6 +158,8 @@ public:
 
 private:
     FRFontRef FontOfKey(uint32_t key, int depth);
+    std::mutex m_menuThreadLock;
+    std::shared_ptr<revozodod::threads::Thread> m_menuThread;
     void RegisterConsoleCommands();
     void UnregisterConsoleCommands();
     bool m_ownsConsoleCommands = false;

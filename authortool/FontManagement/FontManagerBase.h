@@ -112,7 +112,20 @@ public:
     static void DeleteInstance();
     // The lock the enumeration thread holds while it installs the fonts.
     static std::mutex frfm_mutex_main;
+    // Holds frfm_mutex_main for a scope; GetInstance on the holding thread
+    // returns at once instead of waiting for the lock it holds.
+    class MainLockHolder {
+    public:
+        MainLockHolder();
+        ~MainLockHolder();
+        MainLockHolder(const MainLockHolder&) = delete;
+        MainLockHolder& operator=(const MainLockHolder&) = delete;
+        static bool HeldHere();
+    };
 
+    // Waits for the threads of a derived manager that take the main lock
+    // (DeleteInstance calls it before taking the lock).
+    virtual void EndHelperThreads() {}
     // Starts the enumeration thread of this manager (once).
     void InitUsingThreads();
     static void ThreadFn(FontaroFontManagerBase* manager);
