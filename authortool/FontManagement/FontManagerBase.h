@@ -63,7 +63,7 @@ enum FRNameScript : int { kFRScriptPreference = 0, kFRScriptEnglish = 1, kFRScri
 
 // The four style members of a family, indexed by style bits.
 struct BIFamily {
-    std::array<FRFontRef, 4> slots;
+    std::array<FRFontRef, 4> faces;
 };
 
 // A style's font key folded to the family's face with bold and italic flags.

@@ -2,6 +2,7 @@
 
 #include "FontManagement/FontManager.h"
 #include "Preferences/KSPreferences.h"
+#include "nubraui/controls/Controls.h"
 #include "shell/Icons.h"
 
 #include <algorithm>
@@ -298,7 +299,8 @@ void CFontInfo::DrawDItem(nubraui::drawbot::Drawbot* drawbot, const nubraui::dra
     constexpr float kNameSize = 12;
     drawbot->SaveState();
     drawbot->ClipToRect(rect);
-    drawbot->DrawText(m_name.GetString(), x, centre + kNameSize * 0.35f, kNameSize, text);
+    drawbot->DrawText(m_name.GetString(), x, centre + kNameSize * 0.35f, nubraui::controls::TextPointsOfPixels(kNameSize),
+                      text);
     drawbot->RestoreState();
     if (IsReservedId() || !ShowPreview())
         return;
