@@ -73,7 +73,8 @@ void DestroyElement(const ADFElementCache* cache, void* element)
         ADFDestroyImage(0, element);
 }
 
-void ADFFlushCacheNode(ADFSystem, ADFElementCache* cache, ADFHashTableNode* node)
+// Takes the node out of the recency list.
+void UnlinkRecency(ADFElementCache* cache, ADFHashTableNode* node)
 {
     if (node->older)
         node->older->newer = node->newer;
@@ -83,6 +84,24 @@ void ADFFlushCacheNode(ADFSystem, ADFElementCache* cache, ADFHashTableNode* node
         node->newer->older = node->older;
     else
         cache->mostRecent = node->older;
+    node->older = node->newer = nullptr;
+}
+
+// Puts the node at the most recent end of the recency list.
+void LinkMostRecent(ADFElementCache* cache, ADFHashTableNode* node)
+{
+    node->older = cache->mostRecent;
+    node->newer = nullptr;
+    if (cache->mostRecent)
+        cache->mostRecent->newer = node;
+    cache->mostRecent = node;
+    if (!cache->leastRecent)
+        cache->leastRecent = node;
+}
+
+void ADFFlushCacheNode(ADFSystem, ADFElementCache* cache, ADFHashTableNode* node)
+{
+    UnlinkRecency(cache, node);
     *node->backLink = node->next;
     if (node->next)
         node->next->backLink = node->backLink;
@@ -96,21 +115,8 @@ void MakeMostRecent(ADFElementCache* cache, ADFHashTableNode* node)
 {
     if (cache->mostRecent == node)
         return;
-    // Unlink from the recency list.
-    if (node->older)
-        node->older->newer = node->newer;
-    else
-        cache->leastRecent = node->newer;
-    if (node->newer)
-        node->newer->older = node->older;
-    // Link at the most recent end.
-    node->older = cache->mostRecent;
-    node->newer = nullptr;
-    if (cache->mostRecent)
-        cache->mostRecent->newer = node;
-    cache->mostRecent = node;
-    if (!cache->leastRecent)
-        cache->leastRecent = node;
+    UnlinkRecency(cache, node);
+    LinkMostRecent(cache, node);
 }
 
 bool SameKey(const ADFHashTableNode* node, const unsigned* key, unsigned words)
@@ -215,13 +221,7 @@ int ADFInsertCacheElement(ADFSystem system, ADFElementCache* cache, void* positi
     *link = node;
     std::memcpy(node->key, key, 4 * size_t(cache->keyWords));
     node->element = element;
-    node->older = cache->mostRecent;
-    node->newer = nullptr;
-    if (cache->mostRecent)
-        cache->mostRecent->newer = node;
-    cache->mostRecent = node;
-    if (!cache->leastRecent)
-        cache->leastRecent = node;
+    LinkMostRecent(cache, node);
     const uint32_t countBefore = cache->elementCount;
     const uint32_t bytesBefore = cache->bytesInUse;
     cache->bytesInUse += size + cache->nodeSize;

@@ -337,6 +337,18 @@ bool TrySpecialLeaf(SCGenData& gen, const SCGenCellData& cell, const float* samp
     return true;
 }
 
+// Child k of a cell: lower-left, lower-right, upper-left, upper-right.
+SCGenCellData ChildCell(const SCGenCellData& cell, int k)
+{
+    SCGenCellData child;
+    child.level = cell.level + 1;
+    child.halfStep = cell.halfStep / 2;
+    child.h = cell.h / 2;
+    child.column = cell.column + ((k & 1) ? cell.halfStep : 0);
+    child.row = cell.row + ((k & 2) ? cell.halfStep : 0);
+    return child;
+}
+
 void MakePlainLeaf(SCGenData& gen, const SCGenCellData& cell)
 {
     gen.grid->SetId(Index(gen, cell.column + cell.halfStep, cell.row + cell.halfStep), kMarkerPlain);
@@ -380,14 +392,8 @@ static void SCSubdivDistField(SCGenData* gen, SCGenCellData* cell)
         if (gen->havePayload && gen->payload.size() + 24 < kPayloadCapacity &&
             TrySpecialLeaf(*gen, *cell, samples, ids, quarterTrue))
             return;
-        const uint32_t half = hs / 2;
         for (int k = 0; k < 4; ++k) {
-            SCGenCellData child;
-            child.level = cell->level + 1;
-            child.halfStep = half;
-            child.h = cell->h / 2;
-            child.column = cell->column + ((k & 1) ? hs : 0);
-            child.row = cell->row + ((k & 2) ? hs : 0);
+            SCGenCellData child = ChildCell(*cell, k);
             SCSubdivDistField(gen, &child);
         }
         return;
@@ -450,14 +456,8 @@ static void SCBuildADFQuadtree(SCGenData* gen, SCGenCellData* cell, unsigned cha
     const unsigned children = *nextWord;
     *nextWord += 16;
     PutWord(block, wordOffset, children);
-    const uint32_t half = hs / 2;
     for (unsigned k = 0; k < 4; ++k) {
-        SCGenCellData child;
-        child.level = cell->level + 1;
-        child.halfStep = half;
-        child.h = cell->h / 2;
-        child.column = cell->column + ((k & 1) ? hs : 0);
-        child.row = cell->row + ((k & 2) ? hs : 0);
+        SCGenCellData child = ChildCell(*cell, int(k));
         SCBuildADFQuadtree(gen, &child, block, children + 4 * k, nextWord, nextPayload);
     }
 }

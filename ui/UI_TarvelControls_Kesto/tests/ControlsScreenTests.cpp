@@ -61,6 +61,16 @@
 namespace tarvel {
 namespace {
 
+// The popup window on screen (the last visible one), or null.
+QWidget* ShownPopupWindow()
+{
+    QWidget* list = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
+            list = top;
+    return list;
+}
+
 TEST_P(ControlsScreenTest, TheRegistrationControlShowsItsCentrePointBlack)
 {
     auto control = std::make_shared<UI_RegistrationControl_Kesto>();
@@ -102,11 +112,7 @@ TEST_P(ControlsScreenTest, TheOpenLineStylePopupShowsSevenStylesWithVisibleDashe
     widget->show();
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(30, 10));
     ASSERT_TRUE(popup->IsPopupShowing());
-    QWidget* list = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
-            list = top;
-    }
+    QWidget* list = ShownPopupWindow();
     ASSERT_NE(list, nullptr);
     const QImage image = Grab(*list, "linestyles");
     EXPECT_EQ(list->height(), 7 * 20);
@@ -131,11 +137,7 @@ TEST_P(ControlsScreenTest, TheFontPopupListsTheFixtureFonts)
     widget->show();
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(30, 10));
     ASSERT_TRUE(popup->IsPopupShowing());
-    QWidget* list = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
-            list = top;
-    }
+    QWidget* list = ShownPopupWindow();
     ASSERT_NE(list, nullptr);
     const QImage image = Grab(*list, "fonts");
     // The Georgia row is highlighted blue; the separator row has its line.
@@ -169,11 +171,7 @@ TEST_P(ControlsScreenTest, TheFamilyPopupFilledByTheFontManagerShowsIconsAndSamp
     widget->show();
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(30, 10));
     ASSERT_TRUE(popup->IsPopupShowing());
-    QWidget* list = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
-            list = top;
-    }
+    QWidget* list = ShownPopupWindow();
     ASSERT_NE(list, nullptr);
     const QImage image = Grab(*list, "fontfamilies");
     const double row = popup->GetRowHeight();
