@@ -1,11 +1,13 @@
 // Distance fields of the letters a-z and A-Z at levels 4 and 7, one glyph's
 // field at levels 3 to 8 (how the cost grows with the level), distance
-// queries, cache churn, and the renderer's grid fitting of a 10,000-letter
-// run, cold (fields made) and warm (fields cached).
+// queries, cache churn, the renderer's grid fitting of a 10,000-letter run,
+// and Compose of a 10,000-letter text with and without grid fitting, cold
+// (fields made) and warm (fields cached).
 #include "Dodidov/VArovezu.h"
 #include "Dodidov/source/ADFInternPath.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
 
 #include <benchmark/benchmark.h>
@@ -182,5 +184,39 @@ void BM_GridFitRun(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
 BENCHMARK(BM_GridFitRun)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Compose of a one-line dynamic text of 10,000 letters, every letter
+// measured again each time: without grid fitting (anti-aliasing off), and
+// with it cold (fields made) and warm (fields cached).
+void BM_Compose10000(benchmark::State& state)
+{
+    const int mode = int(state.range(0));  // 0 plain, 1 fitted cold, 2 fitted warm
+    Fonts& fonts = SharedFonts();
+    CPicText text;
+    text.SetTextType(CPicText::textDynamic);
+    std::u16string letters;
+    const char* sample = "The quick brown fox jumps over the lazy dog. ";
+    for (int i = 0; i < 10000; ++i)
+        letters.push_back(char16_t(sample[size_t(i) % std::strlen(sample)]));
+    text.InsertValidWideChars(letters.c_str(), int(letters.size()), text.glyphs[0].styleIndex);
+    CTextStyle apply = fonts.style;
+    text.DoApplyStyle(&apply, 0x3, 0, text.nGlyphs);
+    for (CTextStyle& style : text.styles)
+        style.antiAlias.mode = mode == 0 ? 0 : 1;
+    text.frameRect = SRECT{0, 8000000, 0, 1000};
+    VArovezu::ClearCaches();
+    for (auto _ : state) {
+        if (mode == 1) {
+            state.PauseTiming();
+            VArovezu::ClearCaches();
+            state.ResumeTiming();
+        }
+        text.InvalChars(0, 0xffff);
+        text.Compose(false);
+        benchmark::DoNotOptimize(text.glyphs[1].advance);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+}
+BENCHMARK(BM_Compose10000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
