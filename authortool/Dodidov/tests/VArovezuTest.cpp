@@ -113,6 +113,11 @@ TEST_F(VArovezuTest, GlyphKeyDropsGridFittingWhenRotated)
     EXPECT_EQ(std::memcmp(ga, gb, 20), 0);
     EXPECT_NE(std::memcmp(ia, ib, 20), 0);
     EXPECT_EQ(b.gen.maxLevel, 7) << "28 points and up";
+    // Once text has been drawn on the stage, keys say standard display.
+    r.ForceCRTMode(true);
+    r.GenImAdfSha(ia, ga, a, &style, &m, u'n', 0, 0, nullptr, 1, false);
+    EXPECT_EQ(a.render.pixelLayout, 0);
+    r.ForceCRTMode(false);
 }
 
 TEST_F(VArovezuTest, SizesShareOneFieldUntilALevelSevenReplacesIt)
