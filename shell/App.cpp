@@ -99,6 +99,7 @@ App::App(double launchTimeStamp)
 
 App::~App()
 {
+    FontaroFontManager::SetActiveDocumentSource(nullptr);
     // The workspace's panels and commands go while the application's
     // handler is still there.
     m_activeDocumentPanel = nullptr;
@@ -161,9 +162,11 @@ void App::RegisterOwnHooks()
                 manager->WaitForInstallation();
         }
     };
-    m_initAppHooks.Register("FontManager", [guard = std::make_shared<FontEnumerationGuard>()] {
+    m_initAppHooks.Register("FontManager", [this, guard = std::make_shared<FontEnumerationGuard>()] {
         FontaroFontManager::StartInstance();
         tarvel::utils::PrefsUtils::SetFontEngine(&EditorFontsFromManager::Get());
+        // Shared fonts resolve through the font items of the document in front.
+        FontaroFontManager::SetActiveDocumentSource([this]() -> CDocumentModel* { return GetActiveSketchDoc(); });
     });
     m_initAppHooks.Register("InterAppMessageTimer", [this] { StartTimers(); });
     // ActionScript 3 compiles run on the hosted compiler, whose Java virtual

@@ -1,3 +1,4 @@
+#include "FontManagement/FontManager.h"
 #include "ASCompiler/AuthASCJNIDozade.h"
 #include "Java/JavaVMSupport.h"
 #include "shell/PublishCommand.h"
@@ -218,6 +219,8 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
         return 2;
 
     HeadlessHandlers handlers(err);
+    // The application's font manager, with its console commands.
+    FontaroFontManager::StartInstance();
     ObjectStoreClassInit();
     try {
         CSketchDoc doc;

@@ -182,7 +182,7 @@ FRFontRef FontaroFontManagerBase::GetFontFromSWFFontNameCache(const char16_t* na
     if (auto it = m_deviceFontCache.find(key); it != m_deviceFontCache.end())
         return it->second;
     if (auto it = m_siblings.find(key.name); it != m_siblings.end()) {
-        if (const FRFontRef& font = it->second.slots[size_t((bold ? 2 : 0) + (italic ? 1 : 0))]) {
+        if (const FRFontRef& font = it->second.faces[size_t((bold ? 2 : 0) + (italic ? 1 : 0))]) {
             m_deviceFontCache[key] = font;
             return font;
         }

@@ -326,7 +326,9 @@ CString FontaroFontManagerBase::UpgradeJapaneseFonts(const CString& name)
 CString FontaroFontManagerBase::GetSystemDefaultFontName()
 {
     const char16_t* def = UTFMap::GetSystemLanguage(0) == 4 ? u"_\u30B4\u30B7\u30C3\u30AF" : u"_sans";
-    return kestoprocore::KSPreferences::GetProfileString(u"Settings", u"System Default Font", def);
+    // An empty setting names no font: the default stands.
+    const CString chosen = kestoprocore::KSPreferences::GetProfileString(u"Settings", u"System Default Font", def);
+    return chosen.IsEmpty() ? CString(def) : chosen;
 }
 
 uint32_t FontaroFontManagerBase::GetDefaultFontKey()

@@ -1,18 +1,27 @@
 #include "FontManagement/FontManager.h"
 
 #include "FontManagement/FontMap.h"
+#include "orrin/Commands.h"
 
 FontaroFontManager::FontaroFontManager(bool useThread) : FontaroFontManagerBase(useThread)
 {
     s_instance = this;
+    RegisterConsoleCommands();
+    ReadFontInfoFile();
+    // Three command ids of the preview entries.
+    m_reservedIdBase = uint32_t(orrin::uisupport::SyntheticCmdMgr::Get().ReserveCmdRange(3));
 }
 
 FontaroFontManager::~FontaroFontManager()
 {
+    // A menu fill still running uses the manager: it ends first.
+    JoinMenuThread();
+    UnregisterConsoleCommands();
     WaitForInstallation();
     if (IsInstalled()) {
         if (CFontMap* map = CFontMap::PeekInstance())
             map->SaveToFile();
+        WriteFontInfoFile();
     }
 }
 
@@ -38,6 +47,6 @@ void FontaroFontManager::DeleteInstance()
 
 void FontaroFontManager::InstallFonts()
 {
-    // The font information file is read here once it exists.
     FontaroFontManagerBase::InstallFonts();
+    ReadFontInfoFile();
 }

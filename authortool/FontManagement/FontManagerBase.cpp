@@ -123,8 +123,34 @@ FontaroFontManagerBase::~FontaroFontManagerBase()
 // ---------------------------------------------------------------------------
 // The instance and the enumeration thread
 
+namespace {
+thread_local bool t_holdsMainLock = false;
+}
+
+FontaroFontManagerBase::MainLockHolder::MainLockHolder()
+{
+    frfm_mutex_main.lock();
+    t_holdsMainLock = true;
+}
+
+FontaroFontManagerBase::MainLockHolder::~MainLockHolder()
+{
+    t_holdsMainLock = false;
+    frfm_mutex_main.unlock();
+}
+
+bool FontaroFontManagerBase::MainLockHolder::HeldHere()
+{
+    return t_holdsMainLock;
+}
+
 FontaroFontManagerBase* FontaroFontManagerBase::AcquireInstance(FontaroFontManagerBase* (*make)(), bool wait)
 {
+    // A thread that holds the main lock (a font menu fill) has its manager
+    // installed already; waiting for the lock would never end.
+    if (MainLockHolder::HeldHere())
+        if (FontaroFontManagerBase* held = s_instance.load())
+            return held;
     // Installation asking for its own manager holds the locks already (and
     // the manager cannot go away before installation ends).
     if (FontaroFontManagerBase* installing = s_instance.load(); installing && installing->OnEnumerationThread())
@@ -163,6 +189,8 @@ void FontaroFontManagerBase::DeleteInstance()
     // Outside the creation lock: the enumeration thread may ask for the
     // instance (the missing-font map does) before it ends.
     manager->WaitForInstallation();
+    // Threads that need the main lock end before it is taken.
+    manager->EndHelperThreads();
     std::lock_guard<std::mutex> creation(CreationLock());
     if (s_instance != manager)
         return;

@@ -63,7 +63,7 @@ enum FRNameScript : int { kFRScriptPreference = 0, kFRScriptEnglish = 1, kFRScri
 
 // The four style members of a family, indexed by style bits.
 struct BIFamily {
-    std::array<FRFontRef, 4> slots;
+    std::array<FRFontRef, 4> faces;
 };
 
 // A style's font key folded to the family's face with bold and italic flags.
@@ -112,7 +112,20 @@ public:
     static void DeleteInstance();
     // The lock the enumeration thread holds while it installs the fonts.
     static std::mutex frfm_mutex_main;
+    // Holds frfm_mutex_main for a scope; GetInstance on the holding thread
+    // returns at once instead of waiting for the lock it holds.
+    class MainLockHolder {
+    public:
+        MainLockHolder();
+        ~MainLockHolder();
+        MainLockHolder(const MainLockHolder&) = delete;
+        MainLockHolder& operator=(const MainLockHolder&) = delete;
+        static bool HeldHere();
+    };
 
+    // Waits for the threads of a derived manager that take the main lock
+    // (DeleteInstance calls it before taking the lock).
+    virtual void EndHelperThreads() {}
     // Starts the enumeration thread of this manager (once).
     void InitUsingThreads();
     static void ThreadFn(FontaroFontManagerBase* manager);
@@ -159,6 +172,10 @@ public:
     bool IsMissingNotSharedFont(uint32_t key) const;
     bool IsGenericFont(uint32_t key) const;
     bool IsGenericFont(const FRFontRef& font) const;
+    // The name a registered key (missing or shared font) stands for.
+    bool GetRegisteredName(uint32_t key, CString& name) const;
+    // The family a family key names (empty when none).
+    FRFamilyRef GetFamilyOfKey(uint32_t key) const;
     // `document` is the drawing document whose live stage forgets its rich
     // text font mappings (may be null).
     void RenameSharedFont(const CString& oldName, const CString& newName, class CSketchDoc* document);

@@ -1,5 +1,7 @@
 #include "FontManagement/FontMap.h"
 
+#include "FontManagement/FileReplace.h"
+
 #include "FontManagement/FontManagerBase.h"
 #include "ObjectStore/FontElem.h"
 #include "Utility/CStringZ.h"
@@ -205,28 +207,7 @@ std::string CFontMap::SaveText()
 
 bool CFontMap::SaveToFile()
 {
-    const std::string text = SaveText();
-    const std::string path = m_filePath.ToUtf8();
-    std::string temporary = path + ".XXXXXX";
-    bool ok = false;
-    int fd = ::mkstemp(temporary.data());
-    if (fd >= 0) {
-        ok = true;
-        size_t done = 0;
-        while (ok && done < text.size()) {
-            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            if (ok)
-                done += size_t(n);
-        }
-        ok = ok && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-        if (!ok)
-            ::unlink(temporary.c_str());
-    }
+    const bool ok = ReplaceFileWhole(m_filePath.ToUtf8(), SaveText());
     if (!ok) {
         const CString message = u"The missing-font map could not be written to " + m_filePath;
         SketchUtilities::AppendMessageToTrace(message.GetString());

@@ -11,6 +11,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Utility/Language.h"
 #include "orrin/Menus.h"
+#include "revozodod/Threads.h"
 #include "AppFramework/SketchDocModel.h"
 
 std::vector<FRFamilyRef> FontaroFontManager::GetFontFamilyVector(const FRFontSetRef& set)
@@ -117,7 +118,7 @@ void FontaroFontManager::PopulateTextFontMenu(CSketchDoc* document, orrin::uisup
     if (!menu)
         return;
     WaitForInstallation();
-    std::lock_guard<std::mutex> guard(frfm_mutex_main);
+    MainLockHolder guard;
     menu->RemoveItemsFrom(0);
     PopulateFromFamilyList(*menu, GetGenericFontSet());
     menu->AppendSeparator();
@@ -160,4 +161,25 @@ bool FontaroFontManager::FontMenuDirty()
     DropFontCaches();
     NotifyFontsAreDirty(false);
     return true;
+}
+
+void FontaroFontManager::PopulateTextFontMenuByThread(CSketchDoc* document, std::shared_ptr<orrin::uisupport::Menu> menu)
+{
+    if (!menu)
+        return;
+    JoinMenuThread();
+    std::lock_guard<std::mutex> guard(m_menuThreadLock);
+    m_menuThread = revozodod::threads::CreateNamedThread("PopulateTextFontMenu Thread", 3,
+                                                         [this, document, menu] { PopulateTextFontMenu(document, menu.get()); });
+}
+
+void FontaroFontManager::JoinMenuThread()
+{
+    std::shared_ptr<revozodod::threads::Thread> thread;
+    {
+        std::lock_guard<std::mutex> guard(m_menuThreadLock);
+        thread = std::move(m_menuThread);
+    }
+    if (thread)
+        thread->Join();
 }

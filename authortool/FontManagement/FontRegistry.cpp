@@ -166,6 +166,21 @@ bool FontaroFontManagerBase::IsSharedFont(uint32_t key, CString& name) const
     return true;
 }
 
+bool FontaroFontManagerBase::GetRegisteredName(uint32_t key, CString& name) const
+{
+    auto it = m_registeredKeyToName.find(key);
+    if (it == m_registeredKeyToName.end())
+        return false;
+    name = it->second;
+    return true;
+}
+
+FRFamilyRef FontaroFontManagerBase::GetFamilyOfKey(uint32_t key) const
+{
+    auto it = m_keyToFamily.find(key);
+    return it == m_keyToFamily.end() ? FRFamilyRef() : it->second;
+}
+
 bool FontaroFontManagerBase::IsMissingNotSharedFont(uint32_t key) const
 {
     if (key == 0)

@@ -31,7 +31,7 @@ CString FontaroFontManagerBase::ExtractAndMapSiblings(const FRFontRef& font)
             if (auto it = m_siblings.find(name); it != m_siblings.end())
                 record = it->second;
             else
-                record.slots[0] = regular;
+                record.faces[0] = regular;
             found = true;
         }
     }
@@ -39,7 +39,7 @@ CString FontaroFontManagerBase::ExtractAndMapSiblings(const FRFontRef& font)
         GetFontName(font, kFRNameMenu, name, kFRScriptPreference);
         record = BIFamily();
     }
-    record.slots[size_t(style)] = font;
+    record.faces[size_t(style)] = font;
     m_siblings[name] = record;
     return name;
 }

@@ -318,6 +318,8 @@ void CPicText::Draw(CDraw* draw)
                         chunkStyle.flags |= DrawTextStyle::kVertical;
                     draw->useDodidov = VArovezu::UseDodidov(&draw->viewMatrix, &drawn, (editFlags & kDeviceFonts) != 0);
                     draw->gridFitMode = CanUseDodidovPixelGridFit(&matrix, &drawn) ? 1 : 2;
+                    // Text on the stage is drawn for a standard display.
+                    VArovezu::GetInstance().ForceCRTMode(true);
                     const bool ok = draw->DrawTextChunk(count, &origin, codes, steps, &chunkStyle);
                     draw->useDodidov = false;
                     if (!ok && !(pass & CDraw::kNoPlaceholders)) {

@@ -465,13 +465,36 @@ void CPicText::BreakOneLine(LayoutContext* ctx)
     ctx->lineRight = right;
     int64_t available = int64_t(right) - left;
     ctx->lineStart = pos;
+    // Pixel-grid fitting: advances corrected once per measuring so that stems
+    // land on pixels at the text's own scale.
+    const bool fit = !vertical && CanUseDodidovPixelGridFit(&matrix, para);
+    MATRIX fitMatrix = matrix;
+    if (fit) {
+        const MATRIX toPixels{3277, 0, 0, 3277, 0, 0};
+        MatrixConcat(&matrix, &toPixels, &fitMatrix);
+    }
     int lastBreak = -1;
     int end = nGlyphs;
     for (int i = pos; i < nGlyphs; ++i) {
-        const CTextChar& g = glyphs[size_t(i)];
+        CTextChar& g = glyphs[size_t(i)];
         if (g.ch == kReturn) {
             end = i + 1;
             break;
+        }
+        if (fit && g.ch != kSpace && !g.gridFitted) {
+            CTextStyle* s = &styles[size_t(g.styleIndex)];
+            VArovezu& renderer = VArovezu::GetInstance();
+            renderer.SetStyle(s);
+            const int64_t used = int64_t(right) - left - available;
+            const SPOINT at{SCOORD(std::clamp<int64_t>(used, -kLimit, kLimit)), 0};
+            SPOINT device{0, 0};
+            MatrixDeltaTransformPoint(&matrix, &at, &device);
+            ADFTypesetAttrs attrs;
+            if (renderer.GetTypesetAttrs(&fitMatrix, g.ch, float(device.x) / 20.0f, float(device.y) / 20.0f,
+                                         &s->antiAlias, 1, attrs) &&
+                attrs.scaleX != 0)
+                g.advance = Clamp16(int64_t(20.0f * attrs.xShift + float(g.advance) * attrs.fittedScaleX / attrs.scaleX));
+            g.gridFitted = 1;
         }
         available -= g.advance;
         if (g.ch != kSpace && available < 0) {

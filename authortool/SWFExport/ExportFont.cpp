@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Dodidov/FontThickness.h"
+#include "Dodidov/VArovezu.h"
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/GlyphOutline.h"
 #include "Geometry/Curve.h"
@@ -156,35 +157,9 @@ class CWriteGlyph : public CGlyphOutline {
       return;
     CURVE c = *curve;
     writer->PutCurveStyle(&c, 0, 1, 0);
-    SRECT b;
-    CurveTightBounds(curve, &b);
-    RectUnion(&bounds, &b, &bounds);
   }
   EdgeWriter* writer = nullptr;
-  SRECT bounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };
-
-// IEEE half precision, rounded to nearest (zones are small fractions).
-uint16_t HalfFloat(float value) {
-  uint32_t f;
-  std::memcpy(&f, &value, 4);
-  const uint32_t sign = (f >> 16) & 0x8000u;
-  const int exponent = int((f >> 23) & 0xFF) - 127 + 15;
-  uint32_t mantissa = f & 0x7FFFFFu;
-  if (exponent <= 0) {
-    if (exponent < -10)
-      return static_cast<uint16_t>(sign);
-    mantissa |= 0x800000u;
-    const int shift = 14 - exponent;
-    return static_cast<uint16_t>(sign | ((mantissa + (1u << (shift - 1))) >> shift));
-  }
-  if (exponent >= 31)
-    return static_cast<uint16_t>(sign | 0x7C00u);
-  uint32_t half = sign | (uint32_t(exponent) << 10) | (mantissa >> 13);
-  if (mantissa & 0x1000u)
-    ++half;
-  return static_cast<uint16_t>(half);
-}
 
 // The font of a style in the shared measuring object; false without one.
 bool SelectMetrics(const CTextStyle& style, int size) {
@@ -505,7 +480,6 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
     name = FontTagName(decorated);
   }
 
-  std::vector<SRECT> glyphBounds(count);
   CWriteGlyph glyph;
   glyph.SetStyle(&outline);
   for (;;) {
@@ -538,11 +512,9 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
       glyph.context.vertical = font->m_style.NeedsVerticalLayout();
       EdgeWriter writer(&tags, 1, 0);
       glyph.writer = &writer;
-      RectSetEmpty(&glyph.bounds);
       if (!glyph.GetOutline(font->m_codes[i]))
         outlineFailed = true;
       glyph.writer = nullptr;
-      glyphBounds[i] = glyph.bounds;
       writer.Finish(0);
       tags.FlushBits();
     }
@@ -618,16 +590,18 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
     tags.PutWord(id);
     const int thickness = CFontThickness::GetThickness(&font->m_style);
     tags.PutByte(static_cast<unsigned char>((thickness == 2 ? 2 : thickness != 0 ? 1 : 0) << 6));
-    const float em = static_cast<float>(font->EmSquare());
+    // Each glyph's alignment zones from the distance-field renderer: the
+    // packed position and size words and the low byte of the flags.
+    VArovezu& renderer = VArovezu::GetInstance();
+    CTextStyle zoneStyle = font->m_style;
     for (size_t i = 0; i < count; ++i) {
-      const SRECT& b = glyphBounds[i];
-      const bool empty = RectIsEmpty(&b);
+      renderer.SetStyle(&zoneStyle);
+      unsigned positions = 0, sizes = 0;
+      const unsigned zoneFlags = renderer.GetZones(font->m_codes[i], positions, sizes);
       tags.PutByte(2);
-      tags.PutWord(exportfont::HalfFloat(empty ? 0.f : b.xmin / em));
-      tags.PutWord(exportfont::HalfFloat(empty ? 0.f : (b.xmax - b.xmin) / em));
-      tags.PutWord(exportfont::HalfFloat(empty ? 0.f : -b.ymax / em));
-      tags.PutWord(exportfont::HalfFloat(empty ? 0.f : (b.ymax - b.ymin) / em));
-      tags.PutByte(3);
+      tags.PutDWord(positions);
+      tags.PutDWord(sizes);
+      tags.PutByte(static_cast<unsigned char>(zoneFlags & 0xFF));
     }
     tags.FinishTag();
   }

@@ -1059,6 +1059,21 @@ TEST(Examples, ThePublishRunsConsoleHasTheLiveStageStatus)
         << text;
 }
 
+TEST(Examples, ThePublishRunsConsoleHasTheFontCommands)
+{
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "Text" / "Text.xks";
+    const auto [code, text] = Publish({doc.string(), (scratch.path / "Text.swf").string(), "--console",
+                                       "fonts.list -g", "--console", "fonts.exportTimer ON"});
+    ASSERT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("\n_sans\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("---------------------------\nListed Font Families: "), std::string::npos) << text;
+    EXPECT_NE(text.find("Text export Timer is: ON\n"), std::string::npos) << text;
+    const auto [off, again] = Publish({doc.string(), (scratch.path / "Text.swf").string(), "--console",
+                                       "fonts.exportTimer off"});
+    EXPECT_NE(again.find("Text export Timer is: OFF\n"), std::string::npos) << again;
+}
+
 TEST(Examples, ConsoleLinesOfAPublishRunListThePublishCache)
 {
     Scratch scratch;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
-#include "ui/UI_TarvelControls_Kesto/standin/FontInfo.h"
+#include "FontMenu/FontMenuEntries.h"
 
 namespace tarvel {
 

@@ -140,3 +140,32 @@ TEST(FontMenu, ItIsFilledAgainWhenTheFontsOrTheNamesLanguageChange)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FontMenuThread, TheFillOnItsThreadEndsBeforeTheManagerGoes)
+{
+    auto menu = std::make_shared<Menu>(u"FontMenu", u"Font");
+    {
+        fonttest::ManagedFonts fonts;
+        ASSERT_TRUE(fonts.Complete());
+        auto* manager = dynamic_cast<FontaroFontManager*>(fonts.Manager());
+        ASSERT_NE(manager, nullptr);
+        manager->PopulateTextFontMenuByThread(nullptr, menu);
+        // A quick quit: the manager goes at once.
+    }
+    EXPECT_EQ(Utf8(menu->GetItemText(0)), "_sans") << "filled before the manager went";
+    EXPECT_GT(ItemIndex(*menu, "DejaVu Serif"), 0);
+}
+
+TEST(FontMenuThread, AskingForTheManagerWhileHoldingTheMainLockDoesNotWait)
+{
+    fonttest::ManagedFonts fonts;
+    ASSERT_TRUE(fonts.Complete());
+    FontaroFontManagerBase::MainLockHolder hold;
+    EXPECT_TRUE(FontaroFontManagerBase::MainLockHolder::HeldHere());
+    EXPECT_EQ(FontaroFontManagerBase::GetInstance(), fonts.Manager());
+    EXPECT_EQ(FontaroFontManager::GetInstance(), fonts.Manager());
+}
+
+}  // namespace

@@ -44,7 +44,7 @@ TEST_F(FontSiblings, EachFamilyRecordsItsStyleMembers)
         auto it = map.find(c.family);
         ASSERT_NE(it, map.end());
         for (size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(PS(it->second.slots[i]), c.slots[i]);
+            EXPECT_EQ(PS(it->second.faces[i]), c.slots[i]);
     }
 }
 

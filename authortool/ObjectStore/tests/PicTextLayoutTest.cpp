@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "FontManagement/tests/FontTestSupport.h"
@@ -230,3 +231,51 @@ TEST_F(PicTextLayoutTest, LayoutStopsAt4000Lines)
 }
 
 } // namespace
+
+namespace {
+
+// A one-line, left-aligned dynamic text in a font and size, under a scale.
+std::unique_ptr<CPicText> FittedText(int points, SFIXED scale, uint8_t antiAliasMode)
+{
+    auto t = std::make_unique<CPicText>();
+    t->SetTextType(CPicText::textDynamic);
+    const std::u16string s = u"minimum hill";
+    t->InsertValidWideChars(s.c_str(), int(s.size()), t->glyphs[0].styleIndex);
+    CTextStyle apply;
+    apply.SetDefault(false);
+    EXPECT_TRUE(apply.StyleSetFont(u"DejaVu Sans"));
+    apply.size = points * 20;
+    t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+    for (CTextStyle& style : t->styles)
+        style.antiAlias.mode = antiAliasMode;
+    t->matrix = MATRIX{scale, 0, 0, scale, 0, 0};
+    t->frameRect = SRECT{0, 100000, 0, 1000};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    return t;
+}
+
+TEST_F(PicTextLayoutTest, DynamicTextTakesGridFittedAdvancesWhereTheRendererDrawsIt)
+{
+    // 12 pt at 100 %: every letter fitted, the advances moved by less than a
+    // pixel or two and some of them changed.
+    const auto fitted = FittedText(12, 0x10000, 1);
+    const auto plain = FittedText(12, 0x10000, 0);
+    ASSERT_EQ(fitted->nGlyphs, plain->nGlyphs);
+    int changed = 0;
+    for (int i = 0; i + 1 < fitted->nGlyphs; ++i) {
+        const CTextChar& f = fitted->glyphs[size_t(i)];
+        const CTextChar& p = plain->glyphs[size_t(i)];
+        EXPECT_EQ(f.gridFitted, f.ch == u' ' ? 0 : 1) << i;
+        EXPECT_EQ(p.gridFitted, 0) << "no distance-field rendering, no fitting";
+        EXPECT_LE(std::abs(f.advance - p.advance), 40) << i;
+        changed += f.advance != p.advance;
+    }
+    EXPECT_GT(changed, 0);
+    // 200 pt at 200 % is drawn without distance fields: nothing is fitted.
+    const auto large = FittedText(200, 0x20000, 1);
+    for (int i = 0; i < large->nGlyphs; ++i)
+        EXPECT_EQ(large->glyphs[size_t(i)].gridFitted, 0) << i;
+}
+
+}  // namespace

@@ -452,4 +452,28 @@ const std::vector<uint8_t>* ObjectsDouble::StoredInitActions(CDocumentPage* page
   return it == initActions.end() ? nullptr : &it->second;
 }
 
+std::optional<std::string> RunIndependentReader(const Bytes& movie, const char* fileName, const char* script) {
+  if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+    return std::nullopt;
+  const char* root = std::getenv("KESTO_TEST_ROOT");
+  const std::filesystem::path dir = root ? root : std::filesystem::temp_directory_path();
+  const std::string path = (dir / fileName).string();
+  {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
+  }
+  std::string command = "/usr/bin/python3 ";
+  command.append(script).append(" ").append(path);
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return std::string("cannot run the parser");
+  std::string output;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+    output.append(buffer, n);
+  if (pclose(pipe) != 0)
+    output += "\nthe parser failed";
+  return output;
+}
+
 }  // namespace movietest

@@ -165,6 +165,11 @@ Bytes BuildMovie(MovieDocument& doc, const std::vector<CDocumentPage*>& scenes, 
                  const std::function<void(CMovieContext&)>& setUp = {},
                  const std::function<void(CMovieContext&)>& afterBuild = {});
 
+// The output of a script of Debian's python3-yaswfp run on the movie
+// (written to the test's scratch folder under `fileName`); null when the
+// parser is not installed. A failing run ends with "the parser failed".
+std::optional<std::string> RunIndependentReader(const Bytes& movie, const char* fileName, const char* script);
+
 struct SwfTag {
   int code;
   Bytes body;

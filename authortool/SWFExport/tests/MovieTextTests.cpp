@@ -28,6 +28,7 @@
 #include FT_FONT_FORMATS_H
 #include "SWFExport/SizeReport.h"
 #include "FontManagement/GlyphOutline.h"
+#include "Dodidov/VArovezu.h"
 #include "playerengine/CharMetrics.h"
 
 namespace movietest {
@@ -292,14 +293,15 @@ class MovieTextTest : public ::testing::Test {
   }
   // The document stays until the test ends: publishing leaves the text's
   // styles pointing at it, and the tests measure the text again afterwards.
-  ParsedMovie Publish(CPicText* text, int version = 10) {
+  ParsedMovie Publish(CPicText* text, int version = 10) { return Parse(BuildMovieBytes(text, version)); }
+  Bytes BuildMovieBytes(CPicText* text, int version) {
     MovieDocument& d = *published.emplace_back(std::make_unique<MovieDocument>());
     CDocumentPage* scene = d.AddScene(u"Scene 1");
     CPicLayer* layer = d.AddLayer(scene, {1});
     d.Put(layer, 0, new MovieTextPlacer(text));
     MovieSettings settings;
     settings.version = version;
-    return Parse(BuildMovie(d, {scene}, settings));
+    return BuildMovie(d, {scene}, settings);
   }
   static const SwfTag* Find(const ParsedMovie& m, int code) {
     for (const SwfTag& t : m.tags)
@@ -445,6 +447,54 @@ TEST_F(MovieTextTest, FontsOfSpacesGenericNamesAndEmptyEditTexts) {
   ASSERT_NE(zones, nullptr);
   EXPECT_EQ(zones->body.size(), 3u);
   EXPECT_EQ(Find(edit, 88), nullptr);
+}
+
+TEST_F(MovieTextTest, AlignZonesCarryTheRenderersZonesOfEveryGlyph) {
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"nH ");
+  const ParsedMovie movie = Publish(text.get(), 8);
+  const SwfTag* zones = Find(movie, 73);
+  ASSERT_NE(zones, nullptr);
+  ASSERT_EQ(zones->body.size(), 3u + 4 * 10) << "id, thickness, ten bytes a glyph (the space brings a no-break space)";
+  CTextStyle style = text->styles[size_t(text->glyphs[0].styleIndex)];
+  VArovezu& renderer = VArovezu::GetInstance();
+  renderer.SetStyle(&style);
+  auto word = [&](size_t at) {
+    return unsigned(zones->body[at]) | unsigned(zones->body[at + 1]) << 8 | unsigned(zones->body[at + 2]) << 16 |
+           unsigned(zones->body[at + 3]) << 24;
+  };
+  int withZones = 0;
+  for (size_t g = 0; g < 4; ++g) {
+    const size_t at = 3 + 10 * g;
+    EXPECT_EQ(zones->body[at], 2);
+    // The glyph's code is found among the three by its zones.
+    bool matched = false;
+    for (char16_t c : {u'n', u'H', u' ', u'\u00A0'}) {
+      unsigned positions = 0, sizes = 0;
+      const unsigned flags = renderer.GetZones(c, positions, sizes);
+      if (positions == word(at + 1) && sizes == word(at + 5) && (flags & 0xFF) == zones->body[at + 9]) {
+        matched = true;
+        if (c == u'n')
+          EXPECT_NE(sizes & 0xFFFF, 0u) << "the stems of n";
+        if (c == u'H')
+          EXPECT_NEAR(ADFUnpackF32(sizes >> 16), renderer.ZoneDetector()->capHeight / 20480, 1e-3);
+      }
+    }
+    EXPECT_TRUE(matched) << g;
+    withZones += zones->body[at + 9] == 3;
+  }
+  EXPECT_EQ(withZones, 2) << "the spaces have none";
+
+  // The independent parser reads one record a glyph: two zones, and the
+  // masks of the glyphs that have zones.
+  const std::optional<std::string> read =
+      RunIndependentReader(BuildMovieBytes(text.get(), 8), "alignzones.swf", KESTO_YASWFP_ZONES_SCRIPT);
+  if (!read)
+    return;
+  EXPECT_NE(read->find("font 1 "), std::string::npos) << *read;
+  EXPECT_NE(read->find("\n110 2 1 1\n"), std::string::npos) << *read;
+  EXPECT_NE(read->find("\n72 2 1 1\n"), std::string::npos) << *read;
+  EXPECT_NE(read->find("\n32 2 0 0\n"), std::string::npos) << *read;
+  EXPECT_EQ(read->find("failed"), std::string::npos) << *read;
 }
 
 TEST_F(MovieTextTest, DynamicTextIsAnEditTextWithItsFlags) {

@@ -11,6 +11,9 @@
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "ui/UI_TarvelControls_Kesto/FontPopupFill.h"
+#include "FontManagement/FontManager.h"
+#include "FontManagement/tests/FontTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
@@ -58,6 +61,16 @@
 namespace tarvel {
 namespace {
 
+// The popup window on screen (the last visible one), or null.
+QWidget* ShownPopupWindow()
+{
+    QWidget* list = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
+            list = top;
+    return list;
+}
+
 TEST_P(ControlsScreenTest, TheRegistrationControlShowsItsCentrePointBlack)
 {
     auto control = std::make_shared<UI_RegistrationControl_Kesto>();
@@ -99,11 +112,7 @@ TEST_P(ControlsScreenTest, TheOpenLineStylePopupShowsSevenStylesWithVisibleDashe
     widget->show();
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(30, 10));
     ASSERT_TRUE(popup->IsPopupShowing());
-    QWidget* list = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
-            list = top;
-    }
+    QWidget* list = ShownPopupWindow();
     ASSERT_NE(list, nullptr);
     const QImage image = Grab(*list, "linestyles");
     EXPECT_EQ(list->height(), 7 * 20);
@@ -128,11 +137,7 @@ TEST_P(ControlsScreenTest, TheFontPopupListsTheFixtureFonts)
     widget->show();
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(30, 10));
     ASSERT_TRUE(popup->IsPopupShowing());
-    QWidget* list = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
-            list = top;
-    }
+    QWidget* list = ShownPopupWindow();
     ASSERT_NE(list, nullptr);
     const QImage image = Grab(*list, "fonts");
     // The Georgia row is highlighted blue; the separator row has its line.
@@ -141,6 +146,46 @@ TEST_P(ControlsScreenTest, TheFontPopupListsTheFixtureFonts)
     EXPECT_LT(At(image, 150, 3 * row + 3).red(), 60);
     EXPECT_LT(At(image, 100, 1 * row + row / 2).lightness(), 100);
     EXPECT_GT(At(image, 100, 1 * row + 3).lightness(), 200);
+    popup->PopupWindowClosing(false);
+    delete widget;
+}
+
+TEST_P(ControlsScreenTest, TheFamilyPopupFilledByTheFontManagerShowsIconsAndSamples)
+{
+    fonttest::ManagedFonts fonts;
+    ASSERT_TRUE(fonts.Complete());
+    auto* manager = dynamic_cast<FontaroFontManager*>(fonts.Manager());
+    ASSERT_NE(manager, nullptr);
+    kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"ShowTextMenuPreview", true);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"TextMenuPreviewSize", 1);
+    auto popup = std::make_shared<KestoFontNamePreviewPopup>(400, 1000);
+    popup->SetFrame({20, 60, 180, 22});
+    fontpopups::PopulateFamiliesTarvel(*manager, nullptr, *popup, true, true);
+    int sans = -1;
+    for (int i = 0; i < popup->GetCount(); ++i)
+        if (popup->GetItemValueString(i) == u"DejaVu Sans")
+            sans = i;
+    ASSERT_GT(sans, 0);
+    popup->SetValue(0);
+    QWidget* widget = nubraui::controls::MakeControlWidget(*popup, host);
+    widget->show();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(30, 10));
+    ASSERT_TRUE(popup->IsPopupShowing());
+    QWidget* list = ShownPopupWindow();
+    ASSERT_NE(list, nullptr);
+    const QImage image = Grab(*list, "fontfamilies");
+    const double row = popup->GetRowHeight();
+    EXPECT_EQ(row, popup->GetFontMenuData().GetIdealRowSize(1, false));
+    EXPECT_EQ(list->height(), popup->GetFontMenuData().GetMenuSize(1, false) + 4);
+    // The DejaVu Sans row: the TrueType icon (blue) after the check mark's
+    // room, then the name, then its sample in dark ink.
+    const double y = sans * row + row / 2;
+    bool blue = false;
+    for (int x = 22; x < 42; ++x)
+        blue |= At(image, x, y).blue() > 150 && At(image, x, y).red() < 100;
+    EXPECT_TRUE(blue) << "the type icon";
+    const int sampleX = 44 + popup->GetMaxFontNameSize(1, false) + 22;
+    EXPECT_GE(DarkRuns(image, y, sampleX, sampleX + 60), 2) << "the sample's letters";
     popup->PopupWindowClosing(false);
     delete widget;
 }
