@@ -116,9 +116,23 @@ int HexGroup(std::u16string_view digits)
 
 // ----- Messages.
 
+namespace {
+std::string& LastNativeReport()
+{
+    static std::string text;
+    return text;
+}
+}  // namespace
+
 void ReportText(JSContext* cx, const CString& text)
 {
-    JS_ReportErrorUTF8(cx, "%s", text.ToUtf8().c_str());
+    LastNativeReport() = text.ToUtf8();
+    JS_ReportErrorUTF8(cx, "%s", LastNativeReport().c_str());
+}
+
+bool IsNativeReport(const char* message)
+{
+    return message && !LastNativeReport().empty() && LastNativeReport() == message;
 }
 
 CString FormatText(const char* key, const CString& p0, const CString& p1)

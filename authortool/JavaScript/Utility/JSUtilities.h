@@ -30,8 +30,11 @@ namespace JSUtility {
 // ----- Messages (the host's error reporter collects them for the run).
 
 // Reports the text as the running script's error; the text is taken as it
-// stands ("%" has no meaning).
+// stands ("%" has no meaning). The run's message shows it as it is, without
+// the name of the engine's error kind before it.
 void ReportText(JSContext* cx, const CString& text);
+// Whether a message (UTF-8) is the one a native reported last.
+bool IsNativeReport(const char* message);
 // "Wrong number of arguments passed to function "name"."
 void ReportWrongArgumentCount(JSContext* cx, const char16_t* function);
 // "name: Argument number n is invalid."
