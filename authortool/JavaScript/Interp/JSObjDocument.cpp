@@ -72,137 +72,42 @@ bool Unavailable(ScriptCall& call)
 
 // ----- Menu commands.
 
-bool DoMenuBreakApart(ScriptCall& call)
+// The command names of the menu-command methods.
+constexpr char16_t kModifyBreakApart[] = u"Modify.BreakApart";
+constexpr char16_t kShapeConvertLinesToFills[] = u"Shape.ConvertLinesToFills";
+constexpr char16_t kModifyGroup[] = u"Modify.Group";
+constexpr char16_t kModifyUngroup[] = u"Modify.Ungroup";
+constexpr char16_t kTimelineDistributeToLayers[] = u"Timeline.DistributeToLayers";
+constexpr char16_t kTimelineDistributeToKeyFrames[] = u"Timeline.DistributeToKeyFrames";
+constexpr char16_t kArrangeUnlockAll[] = u"Arrange.UnlockAll";
+constexpr char16_t kEditClear[] = u"Edit.Clear";
+constexpr char16_t kEditEditSymbols[] = u"Edit.EditSymbols";
+constexpr char16_t kEditCut[] = u"Edit.Cut";
+constexpr char16_t kEditCopy[] = u"Edit.Copy";
+constexpr char16_t kFileRevert[] = u"File.Revert";
+constexpr char16_t kFilePublish[] = u"File.Publish";
+constexpr char16_t kTestMovieTest[] = u"TestMovie.Test";
+constexpr char16_t kControlTestScene[] = u"Control.TestScene";
+constexpr char16_t kCombineObjectsDeleteEnvelope[] = u"CombineObjects.DeleteEnvelope";
+constexpr char16_t kCombineObjectsUnion[] = u"CombineObjects.Union";
+constexpr char16_t kCombineObjectsIntersect[] = u"CombineObjects.Intersect";
+constexpr char16_t kCombineObjectsPunch[] = u"CombineObjects.Punch";
+constexpr char16_t kCombineObjectsCrop[] = u"CombineObjects.Crop";
+
+// A method that runs its command: undefined after the run, the
+// unavailable-function message when the command is not enabled.
+template <const char16_t* Command>
+bool RunMenuCommand(ScriptCall& call)
 {
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"Modify.BreakApart") != 0;
+    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, Command) != 0;
 }
 
-bool AskMenuEnabledBreakApart(ScriptCall& call)
+// A method that asks whether its command is enabled.
+template <const char16_t* Command>
+bool AskMenuCommand(ScriptCall& call)
 {
-    call.args.rval().setBoolean(jsmenucaller::AskMenuHandlerIfEnabled(u"Modify.BreakApart", call.obj) != 0);
+    call.args.rval().setBoolean(jsmenucaller::AskMenuHandlerIfEnabled(Command, call.obj) != 0);
     return true;
-}
-
-bool DoMenuConvertLinesToFills(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"Shape.ConvertLinesToFills") != 0;
-}
-
-bool DoMenuGroup(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"Modify.Group") != 0;
-}
-
-bool DoMenuUnGroup(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"Modify.Ungroup") != 0;
-}
-
-bool DoMenuDistributeToLayers(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"Timeline.DistributeToLayers") != 0;
-}
-
-bool AskMenuEnabledDistributeToLayers(ScriptCall& call)
-{
-    call.args.rval().setBoolean(jsmenucaller::AskMenuHandlerIfEnabled(u"Timeline.DistributeToLayers", call.obj) != 0);
-    return true;
-}
-
-bool DoMenuDistributeToKeyframes(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"Timeline.DistributeToKeyFrames") != 0;
-}
-
-bool AskMenuEnabledDistributeToKeyframes(ScriptCall& call)
-{
-    call.args.rval().setBoolean(jsmenucaller::AskMenuHandlerIfEnabled(u"Timeline.DistributeToKeyFrames", call.obj) != 0);
-    return true;
-}
-
-bool DoMenuUnlockAllElements(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"Arrange.UnlockAll") != 0;
-}
-
-bool DoMenuDeleteSelection(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"Edit.Clear") != 0;
-}
-
-bool AskMenuEnabledEditSymbol(ScriptCall& call)
-{
-    call.args.rval().setBoolean(jsmenucaller::AskMenuHandlerIfEnabled(u"Edit.EditSymbols", call.obj) != 0);
-    return true;
-}
-
-bool DoMenuClipCut(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"Edit.Cut") != 0;
-}
-
-bool DoMenuClipCopy(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"Edit.Copy") != 0;
-}
-
-bool AskMenuEnabledRevert(ScriptCall& call)
-{
-    call.args.rval().setBoolean(jsmenucaller::AskMenuHandlerIfEnabled(u"File.Revert", call.obj) != 0);
-    return true;
-}
-
-bool DoMenuPublish(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"File.Publish") != 0;
-}
-
-bool AskMenuEnabledPublish(ScriptCall& call)
-{
-    call.args.rval().setBoolean(jsmenucaller::AskMenuHandlerIfEnabled(u"File.Publish", call.obj) != 0);
-    return true;
-}
-
-bool AskMenuEnabledTestMovie(ScriptCall& call)
-{
-    call.args.rval().setBoolean(jsmenucaller::AskMenuHandlerIfEnabled(u"TestMovie.Test", call.obj) != 0);
-    return true;
-}
-
-bool DoMenuTestScene(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"Control.TestScene") != 0;
-}
-
-bool AskMenuEnabledTestScene(ScriptCall& call)
-{
-    call.args.rval().setBoolean(jsmenucaller::AskMenuHandlerIfEnabled(u"Control.TestScene", call.obj) != 0);
-    return true;
-}
-
-bool DoMenuDeleteEnvelope(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"CombineObjects.DeleteEnvelope") != 0;
-}
-
-bool DoMenuUnion(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"CombineObjects.Union") != 0;
-}
-
-bool DoMenuIntersect(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"CombineObjects.Intersect") != 0;
-}
-
-bool DoMenuPunch(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"CombineObjects.Punch") != 0;
-}
-
-bool DoMenuCrop(ScriptCall& call)
-{
-    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, u"CombineObjects.Crop") != 0;
 }
 
 // ----- Selection.
@@ -591,10 +496,10 @@ const JSPropertyExtraSpec s_props_extra[propsNum] = {
 };
 
 const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
-    {"breakApart", DoMenuBreakApart, 0, "void", ""},
-    {"canBreakApart", AskMenuEnabledBreakApart, 0, "Boolean", ""},
+    {"breakApart", RunMenuCommand<kModifyBreakApart>, 0, "void", ""},
+    {"canBreakApart", AskMenuCommand<kModifyBreakApart>, 0, "Boolean", ""},
     {"convertToSymbol", ConvertToSymbol, 3, "Object", "theTypeStr:String theName:String theRegPointStr:String"},
-    {"convertLinesToFills", DoMenuConvertLinesToFills, 0, "void", ""},
+    {"convertLinesToFills", RunMenuCommand<kShapeConvertLinesToFills>, 0, "void", ""},
     {"duplicateSelection", Unavailable, 0, "void", ""},
     {"moveSelectedBezierPointsBy", Unavailable, 1, "void", "delta:Object"},
     {"moveSelectionBy", Unavailable, 1, "void", "jsPoint:Object"},
@@ -616,15 +521,15 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"getAlignToDocument", Unavailable, 0, "Boolean", ""},
     {"setAlignToDocument", Unavailable, 1, "void", "alignToDocument:Boolean"},
     {"arrange", Unavailable, 1, "void", "arrangeMode:String"},
-    {"group", DoMenuGroup, 0, "void", ""},
-    {"unGroup", DoMenuUnGroup, 0, "void", ""},
-    {"distributeToLayers", DoMenuDistributeToLayers, 0, "void", ""},
-    {"canDistributeToLayers", AskMenuEnabledDistributeToLayers, 0, "Boolean", ""},
-    {"distributeToKeyframes", DoMenuDistributeToKeyframes, 0, "void", ""},
-    {"canDistributeToKeyframes", AskMenuEnabledDistributeToKeyframes, 0, "Boolean", ""},
+    {"group", RunMenuCommand<kModifyGroup>, 0, "void", ""},
+    {"unGroup", RunMenuCommand<kModifyUngroup>, 0, "void", ""},
+    {"distributeToLayers", RunMenuCommand<kTimelineDistributeToLayers>, 0, "void", ""},
+    {"canDistributeToLayers", AskMenuCommand<kTimelineDistributeToLayers>, 0, "Boolean", ""},
+    {"distributeToKeyframes", RunMenuCommand<kTimelineDistributeToKeyFrames>, 0, "void", ""},
+    {"canDistributeToKeyframes", AskMenuCommand<kTimelineDistributeToKeyFrames>, 0, "Boolean", ""},
     {"optimizeCurves", Unavailable, 2, "void", "smoothVal:int multiPass:Boolean"},
     {"traceBitmap", Unavailable, 4, "void", "threshold:int minPixels:int smoothingString:String cornersString:String"},
-    {"unlockAllElements", DoMenuUnlockAllElements, 0, "void", ""},
+    {"unlockAllElements", RunMenuCommand<kArrangeUnlockAll>, 0, "void", ""},
     {"swapElement", Unavailable, 1, "void", "name:String"},
     {"setInstanceAlpha", Unavailable, 1, "void", "fAlpha:Number"},
     {"setInstanceBrightness", Unavailable, 1, "void", "fBrightness:Number"},
@@ -662,7 +567,7 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"addNewOval", Unavailable, 3, "void", "boundingRectangle:Object suppressFill:Boolean:false suppressStroke:Boolean:false"},
     {"addNewRectangle", AddNewRectangle, 2, "void", "boundingRectangle:Object rectRadius:int suppressFill:Boolean:false suppressStroke:Boolean:false"},
     {"addNewText", Unavailable, 1, "void", "jsRect:Object optArg:String:"},
-    {"deleteSelection", DoMenuDeleteSelection, 0, "void", ""},
+    {"deleteSelection", RunMenuCommand<kEditClear>, 0, "void", ""},
     {"smoothSelectionFromMenu", Unavailable, 3, "void", "smoothVal:int maxAngle:int minAngle:int"},
     {"straightenSelectionFromMenu", Unavailable, 1, "void", "strengthVal:int"},
     {"smoothSelection", Unavailable, 0, "void", ""},
@@ -676,11 +581,11 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"getTelemetryForSwf", Unavailable, 0, "Boolean", ""},
     {"updateConnectedDevices", Unavailable, 2, "void", "deviceNames:String devicetype:String"},
     {"getSelectedDevice", Unavailable, 1, "String", "devicetype:String"},
-    {"canEditSymbol", AskMenuEnabledEditSymbol, 0, "Boolean", ""},
+    {"canEditSymbol", AskMenuCommand<kEditEditSymbols>, 0, "Boolean", ""},
     {"enterEditMode", Unavailable, 0, "void", "options:String:"},
     {"exitEditMode", Unavailable, 0, "void", ""},
-    {"clipCut", DoMenuClipCut, 0, "void", ""},
-    {"clipCopy", DoMenuClipCopy, 0, "void", ""},
+    {"clipCut", RunMenuCommand<kEditCut>, 0, "void", ""},
+    {"clipCopy", RunMenuCommand<kEditCopy>, 0, "void", ""},
     {"clipPaste", Unavailable, 1, "void", "bInPlace:Boolean:false"},
     {"addNewScene", Unavailable, 1, "Boolean", "sceneName:String"},
     {"deleteScene", Unavailable, 0, "Boolean", ""},
@@ -691,16 +596,16 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"save", Unavailable, 1, "Boolean", "bOkToSaveAs:Boolean:true"},
     {"saveAndCompact", Unavailable, 1, "Boolean", "bOkToSaveAs:Boolean:true"},
     {"revert", Unavailable, 0, "void", ""},
-    {"canRevert", AskMenuEnabledRevert, 0, "Boolean", ""},
+    {"canRevert", AskMenuCommand<kFileRevert>, 0, "Boolean", ""},
     {"isModified", Unavailable, 0, "Boolean", ""},
     {"close", Unavailable, 1, "void", "promptIfNeeded:Boolean"},
-    {"publish", DoMenuPublish, 0, "void", ""},
-    {"canPublish", AskMenuEnabledPublish, 0, "Boolean", ""},
+    {"publish", RunMenuCommand<kFilePublish>, 0, "void", ""},
+    {"canPublish", AskMenuCommand<kFilePublish>, 0, "Boolean", ""},
     {"testMovie", Unavailable, 0, "void", ""},
     {"debugMovie", Unavailable, 0, "void", ""},
-    {"canTestMovie", AskMenuEnabledTestMovie, 0, "Boolean", ""},
-    {"testScene", DoMenuTestScene, 0, "void", ""},
-    {"canTestScene", AskMenuEnabledTestScene, 0, "Boolean", ""},
+    {"canTestMovie", AskMenuCommand<kTestMovieTest>, 0, "Boolean", ""},
+    {"testScene", RunMenuCommand<kControlTestScene>, 0, "void", ""},
+    {"canTestScene", AskMenuCommand<kControlTestScene>, 0, "Boolean", ""},
     {"importSWF", Unavailable, 1, "void", "fileName:String"},
     {"exportSWF", Unavailable, 2, "Boolean", "fileURI:String: currentSettings:Boolean:false"},
     {"exportPNG", Unavailable, 3, "Boolean", "fileURI:String: currentSettings:Boolean:false singleFrame:Boolean:false"},
@@ -726,11 +631,11 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"duplicatePublishProfile", Unavailable, 1, "int", "profileName:String:"},
     {"importPublishProfile", Unavailable, 1, "int", "fileURI:String"},
     {"exportPublishProfile", Unavailable, 1, "void", "fileURI:String"},
-    {"deleteEnvelope", DoMenuDeleteEnvelope, 0, "void", ""},
-    {"union", DoMenuUnion, 0, "void", ""},
-    {"intersect", DoMenuIntersect, 0, "void", ""},
-    {"punch", DoMenuPunch, 0, "void", ""},
-    {"crop", DoMenuCrop, 0, "void", ""},
+    {"deleteEnvelope", RunMenuCommand<kCombineObjectsDeleteEnvelope>, 0, "void", ""},
+    {"union", RunMenuCommand<kCombineObjectsUnion>, 0, "void", ""},
+    {"intersect", RunMenuCommand<kCombineObjectsIntersect>, 0, "void", ""},
+    {"punch", RunMenuCommand<kCombineObjectsPunch>, 0, "void", ""},
+    {"crop", RunMenuCommand<kCombineObjectsCrop>, 0, "void", ""},
     {"exitTextEditMode", Unavailable, 0, "void", ""},
     {"enableAllFilters", Unavailable, 0, "void", ""},
     {"enableFilter", Unavailable, 1, "void", "effectIdx:int"},

@@ -15,12 +15,6 @@ namespace jsbinding {
 
 namespace {
 
-std::function<void(JSContext*, const CString&)>& GoOnReporter()
-{
-    static std::function<void(JSContext*, const CString&)> reporter;
-    return reporter;
-}
-
 const JSPropertyExtraSpec* PropertyRowOf(JSObject* callee)
 {
     return static_cast<const JSPropertyExtraSpec*>(js::GetFunctionNativeReserved(callee, 0).toPrivate());
@@ -177,16 +171,9 @@ JSObject* InitScriptClass(JSContext* cx, JS::HandleObject global, JS::HandleObje
     return proto;
 }
 
-void SetGoOnReporter(std::function<void(JSContext*, const CString&)> reporter)
-{
-    GoOnReporter() = std::move(reporter);
-}
-
 void ReportAndGoOn(JSContext* cx, const CString& text)
 {
-    if (GoOnReporter())
-        GoOnReporter()(cx, text);
-    else if (!JS::WarnUTF8(cx, "%s", text.ToUtf8().c_str()))
+    if (!JS::WarnUTF8(cx, "%s", text.ToUtf8().c_str()))
         JS_ClearPendingException(cx);
 }
 

@@ -14,8 +14,6 @@
 //   reports and goes on:   ReportAndGoOn, true.
 #pragma once
 
-#include <functional>
-
 #include <jsapi.h>
 
 #include "JavaScript/Utility/JSDOMReflection.h"
@@ -60,12 +58,11 @@ const char16_t* RowName(const char* name);
 JSObject* InitScriptClass(JSContext* cx, JS::HandleObject global, JS::HandleObject parentProto,
                           const ScriptClassSpec& spec, JSNative constructor);
 
-// Whether `obj` is an object of the spec's class.
+// Whether `obj` is an object of the class (or of one it accepts).
 bool IsInstance(JSObject* obj, const ScriptClassSpec& spec);
 
-// The host's record of messages that a native reports and goes on after
-// (the run's error state); the engine's warning when none is installed.
-void SetGoOnReporter(std::function<void(JSContext*, const CString&)> reporter);
+// A message a native reports and goes on after: an engine warning, which
+// the host's reporter adds to the run's errors.
 void ReportAndGoOn(JSContext* cx, const CString& text);
 
 }  // namespace jsbinding

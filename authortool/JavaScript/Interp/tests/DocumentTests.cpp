@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <js/PropertyAndElement.h>
 
@@ -204,6 +205,27 @@ TEST_F(DocumentTest, MenuCommandsRunOnTheirOwnDocumentAndGiveTheViewBack)
     EXPECT_GE(commands.asked, asked);
 }
 
+// A command that throws: the exception stays out of the engine, the call
+// ends the run without a message, and the view in front is the target
+// again.
+TEST_F(DocumentTest, AThrowingCommandGivesTheViewBack)
+{
+    TestCommands throwing;
+    throwing.RegisterCommandFunctions(
+        breakApart, [](int32_t) -> bool { throw std::runtime_error("command failed"); },
+        [](orrin::uisupport::EnablementParms& parms) {
+            parms.enabled = true;
+            return true;
+        });
+    orrin::uisupport::CommandHandlerBase::SetCurrentCommandHandler(&throwing);
+    int outcome = -1;
+    Run(0, u"var reached = 0; try { document.breakApart(); } catch (e) {} reached = 1;", &outcome);
+    EXPECT_EQ(outcome, scriptoutcome::kFailed);
+    EXPECT_EQ(Run(0, u"reached"), CString(u"0"));
+    EXPECT_EQ(commands.target, &views[1]);
+    orrin::uisupport::CommandHandlerBase::SetCurrentCommandHandler(&commands);
+}
+
 TEST_F(DocumentTest, TheScriptRoadMakesASymbolAndSavesACopyBeside)
 {
     const std::filesystem::path folder = m_folder / "out";
@@ -227,6 +249,15 @@ TEST_F(DocumentTest, TheScriptRoadMakesASymbolAndSavesACopyBeside)
     EXPECT_EQ(again.Find(u"error: saveAsCopy: Argument number 1 is invalid. A file already exists with the same name"), 0)
         << again.ToUtf8();
     EXPECT_EQ(std::filesystem::last_write_time(folder / "Box" / "Box.xks"), written);
+
+    // A second symbol of the same name is refused: no two items share a
+    // path.
+    m_alerts.boxes.clear();
+    EXPECT_EQ(Try(0, u"document.selectAll(); typeof document.convertToSymbol('graphic', 'Box', 'center')"),
+              CString(u"undefined"));
+    EXPECT_EQ(Run(0, u"document.library.items.length"), CString(u"1"));
+    ASSERT_EQ(m_alerts.boxes.size(), 1u);
+    EXPECT_NE(m_alerts.boxes[0].text.find(u"is already taken"), std::u16string::npos);
 
     // Argument and selection checks.
     EXPECT_EQ(Try(0, u"document.convertToSymbol('movie clip')"),

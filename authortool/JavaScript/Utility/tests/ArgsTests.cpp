@@ -6,6 +6,7 @@
 
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "JavaScript/Utility/JSArgs.h"
+#include "JavaScript/Utility/JSClassBinding.h"
 #include "JavaScript/Utility/JSUtilities.h"
 
 namespace jstest {
@@ -161,6 +162,14 @@ bool ReadTwips(JSContext* cx, unsigned argc, JS::Value* vp)
     return true;
 }
 
+bool GoOn(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    jsbinding::ReportAndGoOn(cx, CString(u"noted, going on"));
+    args.rval().setInt32(5);
+    return true;
+}
+
 class ArgsTest : public HostTest {
 protected:
     void SetUp() override
@@ -182,6 +191,7 @@ protected:
             JS_FN("readTexts", ReadTextArray, 1, 0),
             JS_FN("readColour", ReadColour, 1, 0),
             JS_FN("readTwips", ReadTwips, 1, 0),
+            JS_FN("goOn", GoOn, 0, 0),
             JS_FS_END,
         };
         ASSERT_TRUE(JS_DefineFunctions(cx, window, natives));
@@ -276,6 +286,18 @@ TEST_F(ArgsTest, ArraysAppendAndAWrongElementFailsWithoutAMessage)
     EXPECT_EQ(outcome, scriptoutcome::kFailed);
     EXPECT_EQ(s_written, CString(u"7;1;"));
     EXPECT_EQ(Eval(u"reached"), CString(u"no"));
+}
+
+// A native that reports and goes on: the script goes on, and the run's
+// message carries the text.
+TEST_F(ArgsTest, AReportThatGoesOnLetsTheScriptFinish)
+{
+    int outcome = -1;
+    const CString result = Eval(u"var after = goOn() + 1; after", &outcome);
+    EXPECT_EQ(outcome, scriptoutcome::kSuccess);
+    EXPECT_EQ(result, CString(u"6"));
+    ASSERT_FALSE(m_alerts.boxes.empty());
+    EXPECT_NE(m_alerts.boxes.back().text.find(u"noted, going on"), std::u16string::npos);
 }
 
 TEST_F(ArgsTest, Colours)
