@@ -4,10 +4,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <jsapi.h>
 
 #include "JavaScript/Interp/JSInterp.h"
 #include "Utility/MasterHandlers.h"
@@ -68,6 +70,20 @@ protected:
     std::filesystem::path m_folder;
     RecordingAlerts m_alerts;
     RecordingOutput m_output;
+};
+
+// A host test entered into the first scope's realm, with the value of a
+// script expression at hand.
+class RealmTest : public HostTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // False (and a test failure) when the expression does not evaluate.
+    bool Evaluate(const std::u16string& expression, JS::MutableHandleValue value);
+
+    JSContext* cx = nullptr;
+    std::optional<JS::RootedObject> window;
+    std::optional<JSAutoRealm> realm;
 };
 
 }  // namespace jstest

@@ -1,10 +1,6 @@
 // Colours, corners, units, points, matrices, rectangles and single
 // properties between script values and the model.
-#include <optional>
-
-#include <js/CompilationAndEvaluation.h>
 #include <js/PropertyAndElement.h>
-#include <js/SourceText.h>
 
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -14,31 +10,13 @@ namespace {
 
 using namespace JSUtility;
 
-class ConversionTest : public HostTest {
+class ConversionTest : public RealmTest {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        cx = JSInterp::GetJSContext();
-        window.emplace(cx, Host().GetFirstScope()->GetJavaScriptRoot());
-        realm.emplace(cx, *window);
-    }
-    void TearDown() override
-    {
-        realm.reset();
-        window.reset();
-        HostTest::TearDown();
-    }
     // The object a script expression gives.
     JSObject* Object(const char16_t* expression)
     {
         JS::RootedValue value(cx);
-        const std::u16string text = std::u16string(u"(") + expression + u")";
-        JS::CompileOptions options(cx);
-        JS::SourceText<char16_t> source;
-        EXPECT_TRUE(source.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed));
-        EXPECT_TRUE(JS::Evaluate(cx, options, source, &value));
-        return value.isObject() ? &value.toObject() : nullptr;
+        return Evaluate(expression, &value) && value.isObject() ? &value.toObject() : nullptr;
     }
     double Number(JS::HandleObject obj, const char16_t* name)
     {
@@ -46,9 +24,6 @@ protected:
         EXPECT_TRUE(JSGetDoubleProperty(cx, obj, CString(name), d));
         return d;
     }
-    JSContext* cx = nullptr;
-    std::optional<JS::RootedObject> window;
-    std::optional<JSAutoRealm> realm;
 };
 
 TEST_F(ConversionTest, ColourTexts)
