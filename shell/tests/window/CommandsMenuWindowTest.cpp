@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QPlainTextEdit>
 
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
@@ -21,6 +23,7 @@
 #include "TarvelPanels/ConsolePanel.h"
 #include "Utility/ConfigurationFolders.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
+#include "shell/PublishCommand.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
 
@@ -179,6 +182,23 @@ TEST_F(CommandsMenuWindowTest, TheScriptRoadMakesASymbolAndOneUndoTakesItOffTheS
         shown->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "commands-road-library.png").string()));
     EXPECT_TRUE(fs::exists(folder / "out" / "Box" / "Box.xks"));
     EXPECT_EQ(stageObjects(), objectsBefore + 1) << "the instance in place of the rectangle";
+
+    // The copy publishes a movie clip, as an independent reader sees it.
+    const std::string copyPath = (folder / "out" / "Box" / "Box.xks").string();
+    const std::string movie = (folder / "Box.swf").string();
+    const char* const publish[] = {"kestopro", "--publish", copyPath.c_str(), movie.c_str()};
+    std::ostringstream publishErrors;
+    EXPECT_EQ(kestopro::RunPublishCommandLine(4, publish, publishErrors), 0) << publishErrors.str();
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+        const fs::path tags = folder / "tags.txt";
+        const std::string command = "/usr/bin/python3 -c 'import sys; from yaswfp import swfparser; "
+                                    "print(\" \".join(t.name for t in swfparser.parsefile(sys.argv[1]).tags))' '" +
+                                    movie + "' > '" + tags.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::ifstream in(tags);
+        std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(read.find("DefineSprite"), std::string::npos) << read;
+    }
 
     // One step for the whole run.
     EXPECT_EQ(h.UndoText().toStdString(), "Undo Run Command");
