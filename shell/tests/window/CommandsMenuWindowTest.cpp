@@ -220,4 +220,39 @@ TEST_F(CommandsMenuWindowTest, TheScriptRoadMakesASymbolAndOneUndoTakesItOffTheS
     EXPECT_EQ(fs::last_write_time(folder / "out" / "Box" / "Box.xks"), written);
 }
 
+// A menu-command method on the Document of a document that is not in
+// front runs the command there, through the application's command chain,
+// and the document in front stays the target.
+TEST_F(CommandsMenuWindowTest, AMenuCommandMethodActsOnItsOwnDocumentBehindTheOneInFront)
+{
+    const fs::path folder = kestotest::ScratchFolder("commands-menu-behind");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    ASSERT_TRUE(h.Open(folder / "Welcome" / "Welcome.xks"));
+    CSketchView* first = h.ActiveStage() ? h.ActiveStage()->GetSketchView() : nullptr;
+    ASSERT_TRUE(first);
+    CSketchView* second = h.NewDrawing();
+    ASSERT_TRUE(second);
+    ASSERT_NE(first, second);
+    auto objects = [](CSketchView* view) {
+        int count = 0;
+        CPicFrame* frame = view->ActiveLayer() ? view->ActiveLayer()->FindFrame(view->ActiveFrame()) : nullptr;
+        for (CPicObj* c = frame ? frame->GetFirstChild() : nullptr; c; c = c->GetNext())
+            ++count;
+        return count;
+    };
+    const int firstBefore = objects(first);
+    const int secondBefore = objects(second);
+    JSInterp* host = JSInterp::GetInstance();
+    ASSERT_TRUE(host);
+    CString result;
+    JSInterp::ExecuteScript(host->GetDocumentScope(first->GetDocument()),
+                            u"document.selectAll(); document.group(); 'grouped'",
+                            CString(u"behind.jsks"), 1, CString(), &result);
+    h.Settle();
+    EXPECT_EQ(result, CString(u"grouped")) << "not asked of the empty drawing in front";
+    EXPECT_NE(objects(first), firstBefore) << "the first document's drawing is grouped";
+    EXPECT_EQ(objects(second), secondBefore);
+    EXPECT_EQ(h.ActiveStage() ? h.ActiveStage()->GetSketchView() : nullptr, second) << "the second stays in front";
+}
+
 } // namespace
