@@ -14,6 +14,7 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/PropertyAndElement.h>
 #include <js/SourceText.h>
+#include <js/Value.h>
 
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSArgs.h"
@@ -59,7 +60,8 @@ struct Bytes {
             bits = bits << 8 | Next();
         double d;
         std::memcpy(&d, &bits, sizeof d);
-        return d;
+        // A script value holds only the one NaN.
+        return JS::CanonicalizeNaN(d);
     }
     std::u16string Text()
     {
