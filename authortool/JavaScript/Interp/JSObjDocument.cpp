@@ -1,5 +1,6 @@
 #include "JavaScript/Interp/JSObjDocument.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fcntl.h>
 #include <stdio.h>
@@ -28,6 +29,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/SketchDocMessages.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/URI.h"
@@ -372,8 +374,35 @@ bool SaveAsCopy(ScriptCall& call)
 
 enum PropertyId {
     kName = 0, kPath = 1, kTimelines = 2, kCurrentTimeline = 3, kLibrary = 4, kWidth = 6, kHeight = 7,
-    kBackgroundColor = 8,
+    kBackgroundColor = 8, kFrameRate = 9,
 };
+
+// Edit type of a stage setting changed by a script ("Document Properties").
+constexpr int kEditDocumentProperties = 274;
+
+// A stage setting's change as one step on the document's undo context; a
+// class-library exception aborts it, and the step is ended either way.
+template <class Change>
+void ChangeStageSetting(CSketchDoc* doc, Change change)
+{
+    TransactionBlock block(doc->GetUndoContext());
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(kEditDocumentProperties)));
+    try {
+        doc->SaveUndo();
+        doc->SetModifiedFlag(true, true);
+        change();
+    } catch (CException* e) {
+        block.AbortTransaction(e);
+    }
+    block.EndTransaction();
+}
+
+// The rate in frames a second, to two decimals.
+double FramesPerSecond(int32_t rate)
+{
+    const float r = static_cast<float>(rate) * (1.0f / 65536.0f);
+    return static_cast<int>(r * 100.0f + 0.5f) / 100.0;
+}
 
 bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
 {
@@ -421,18 +450,65 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
         return true;
     case kBackgroundColor:
         return JSUtility::SRGBToJSVal(call.cx, doc->GetBackgroundColor(), value);
+    case kFrameRate:
+        value.setDouble(FramesPerSecond(doc->GetFrameRate()));
+        return true;
     default:
         return true;
     }
 }
 
-bool SetProperty(ScriptCall& call, int, JS::HandleValue)
+bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
 {
-    if (!DocumentOf(call)) {
+    CSketchDoc* doc = DocumentOf(call);
+    if (!doc) {
         JSUtility::ReportInvalidObject(call.cx);
         return false;
     }
-    return true;
+    switch (tinyid) {
+    case kWidth:
+    case kHeight: {
+        int size = 0;
+        const bool whole = JSUtility::IsScriptInteger(value, size);
+        ChangeStageSetting(doc, [&] {
+            if (!whole)
+                return;
+            size = std::clamp(size, 1, 8192);
+            SRECT bounds = doc->PaperBounds();
+            if (tinyid == kWidth)
+                bounds.xmax = bounds.xmin + size * 20;
+            else
+                bounds.ymax = bounds.ymin + size * 20;
+            doc->SetPaperBounds(bounds);
+        });
+        return true;
+    }
+    case kBackgroundColor: {
+        SRGB colour{};
+        JSUtility::JSValToSRGB(call.cx, value, colour);
+        ChangeStageSetting(doc, [&] { doc->SetBackgroundColor(colour); });
+        doc->GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
+        return true;
+    }
+    case kFrameRate: {
+        if (!value.isNumber())
+            return true;
+        double fps = value.toNumber();
+        // No rate of this size (or none at all) fits the 16.16 word.
+        if (!(std::fabs(fps) < 1e6))
+            return true;
+        if (!value.isInt32())
+            fps = static_cast<int>(fps * 100 + 0.5) / 100.0;
+        const float fixed = static_cast<float>(fps) * 65536.0f;
+        // A rate of zero or below is refused.
+        if (!(fixed >= 1.0f && fixed < 2147483648.0f))
+            return true;
+        ChangeStageSetting(doc, [&] { doc->SetFrameRate(static_cast<int32_t>(fixed)); });
+        return true;
+    }
+    default:
+        return true;
+    }
 }
 
 bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)

@@ -12,21 +12,6 @@ namespace JSUtility {
 
 namespace {
 
-constexpr double kIntegerLimit = 1073741823.0;
-
-// A whole number the engine's integer form holds: no fraction, not -0,
-// within the integer range.
-bool IsScriptInteger(const JS::Value& value, int& out)
-{
-    if (!value.isNumber())
-        return false;
-    const double d = value.toNumber();
-    if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > kIntegerLimit || (d == 0 && std::signbit(d)))
-        return false;
-    out = static_cast<int>(d);
-    return true;
-}
-
 bool IsScriptNumber(const JS::Value& value, double& out)
 {
     if (!value.isNumber())

@@ -594,16 +594,25 @@ bool JSValToCString(JSContext* cx, JS::HandleValue value, CString& out)
     return true;
 }
 
+// ----- Numbers.
+
+bool IsScriptInteger(const JS::Value& value, int& out)
+{
+    constexpr double kIntegerLimit = 1073741823.0;
+    if (!value.isNumber())
+        return false;
+    const double d = value.toNumber();
+    if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > kIntegerLimit || (d == 0 && std::signbit(d)))
+        return false;
+    out = static_cast<int>(d);
+    return true;
+}
+
 // ----- Strings and arrays.
 
 JSString* NewString(JSContext* cx, const CString& text)
 {
     return JS_NewUCStringCopyN(cx, text.GetString(), static_cast<size_t>(text.GetLength()));
-}
-
-JSObject* ValuesToJSArray(JSContext* cx, JS::HandleValueArray values)
-{
-    return JS::NewArrayObject(cx, values);
 }
 
 JSObject* StringArrayToJSObject(JSContext* cx, const std::vector<CString>& texts)

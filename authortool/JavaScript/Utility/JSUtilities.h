@@ -153,13 +153,17 @@ bool JSSetByteProperty(JSContext* cx, JS::HandleObject obj, const CString& name,
 // Any value as text; the text is set only on success.
 bool JSValToCString(JSContext* cx, JS::HandleValue value, CString& out);
 
+// ----- Numbers.
+
+// A whole number the engine's integer form holds: no fraction, not -0,
+// from -1073741823 to 1073741823.
+bool IsScriptInteger(const JS::Value& value, int& out);
+
 // ----- Strings and arrays.
 
 JSString* NewString(JSContext* cx, const CString& text);
 // A new script array of the texts, in order; null when the engine fails.
 JSObject* StringArrayToJSObject(JSContext* cx, const std::vector<CString>& texts);
-// A new script array of the values (rooted while it is built).
-JSObject* ValuesToJSArray(JSContext* cx, JS::HandleValueArray values);
 
 // ----- Value-name tables: null-ended lists whose positions are the values.
 

@@ -138,6 +138,28 @@ TEST_F(DocumentTest, FortyOnePropertiesAndOneHundredEightySevenMethods)
     EXPECT_EQ(Try(0, u"(function () { 'use strict'; document.timelines = 1; })()").Left(7), CString(u"error: "));
 }
 
+TEST_F(DocumentTest, StageSettingsReadAndWriteInPixels)
+{
+    const struct {
+        const char16_t* script;
+        const char16_t* result;
+    } cases[] = {
+        {u"document.width = 0; document.width", u"1"},
+        {u"document.width = 9000; document.width", u"8192"},
+        {u"document.width = 550; document.width = 550.5; document.width", u"550"},
+        {u"document.height = 400; document.height", u"400"},
+        {u"document.frameRate = 29.976; document.frameRate", u"29.98"},
+        {u"document.frameRate = 24; document.frameRate = '30'; document.frameRate", u"24"},
+        {u"document.frameRate = -5; document.frameRate = 1e300; document.frameRate", u"24"},
+        {u"document.backgroundColor = '#336699'; document.backgroundColor", u"#336699"},
+        {u"document.backgroundColor = 0xFF0000; document.backgroundColor", u"#FF0000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(0, c.script), CString(c.result)) << CString(c.script).ToUtf8();
+    EXPECT_EQ(docs[0]->PaperBounds().xmax - docs[0]->PaperBounds().xmin, 550 * 20);
+    EXPECT_TRUE(docs[0]->IsModified());
+}
+
 TEST_F(DocumentTest, TheClassIsCheckedBeforeAnythingIsRead)
 {
     const CString invalid(u"error: Invalid JavaScript object. The original object may have been deleted or the document may "
