@@ -349,8 +349,10 @@ bool SaveAsCopy(ScriptCall& call)
         return Unavailable(call);
     // The copy is written beside its place under a name of its own and moved
     // there when it is whole: no half-written copy is ever left in place.
+    // (The scratch name keeps the extension: the writer chooses the form by it.)
     const std::filesystem::path scratch =
-        placed.parent_path() / (u"." + placed.filename().u16string() + u".writing-" + CString::FromUtf8(std::to_string(::getpid())).Str());
+        placed.parent_path() / (u"." + placed.stem().u16string() + u".writing-" +
+                                CString::FromUtf8(std::to_string(::getpid())).Str() + placed.extension().u16string());
     std::filesystem::remove_all(scratch, error);
     bool ok = false;
     try {

@@ -2,6 +2,7 @@
 // the class check before anything is read, the menu-command methods through
 // the command chain, and the script road of a rectangle turned into a
 // symbol and saved as a copy.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -271,6 +272,15 @@ TEST_F(DocumentTest, TheScriptRoadMakesASymbolAndSavesACopyBeside)
     EXPECT_EQ(again.Find(u"error: saveAsCopy: Argument number 1 is invalid. A file already exists with the same name"), 0)
         << again.ToUtf8();
     EXPECT_EQ(std::filesystem::last_write_time(folder / "Box" / "Box.xks"), written);
+
+    // Another extension gives the single-file form, a package.
+    CURI single;
+    single.LocalPathToURI(CString((folder / "copy.txt").u16string()));
+    EXPECT_EQ(Run(0, u"document.saveAsCopy('" + single.ToString().Str() + u"')"), CString(u"true"));
+    ASSERT_TRUE(std::filesystem::exists(folder / "copy.ksa"));
+    EXPECT_EQ(std::system(("unzip -tq '" + (folder / "copy.ksa").string() + "' >/dev/null").c_str()), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2)
+        << "the folder copy and the file copy, nothing half-written beside them";
 
     // A second symbol of the same name is refused: no two items share a
     // path.
