@@ -437,7 +437,7 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
             return true;
         }
         JS::RootedObject window(call.cx, JSUtility::WindowOfObject(call.obj));
-        JSObject* library = window ? scriptclasses::LibraryObject(call.cx, window, doc) : nullptr;
+        JSObject* library = window ? scriptclasses::LibraryObject(call.cx, window) : nullptr;
         if (!library)
             return false;
         JS::SetReservedSlot(call.obj, kLibrarySlot, JS::ObjectValue(*library));

@@ -218,12 +218,12 @@ bool LibraryItems(JSContext* cx, unsigned argc, JS::Value* vp)
     JS::RootedObject library(cx);
     if (!args.computeThis(cx, &library))
         return false;
+    // The document is found again on every read, through the object's
+    // window: a Library object kept after its document closed holds no
+    // pointer to it.
     const JSClass* cls = JS::GetClass(library);
-    CSketchDoc* doc = nullptr;
-    if (IsHostClass(cls) && std::strcmp(cls->name, "Library") == 0) {
-        const JS::Value& slot = JS::GetReservedSlot(library, jsinterp::kPrivateSlot);
-        doc = slot.isUndefined() ? nullptr : static_cast<CSketchDoc*>(slot.toPrivate());
-    }
+    const bool isLibrary = IsHostClass(cls) && std::strcmp(cls->name, "Library") == 0;
+    CSketchDoc* doc = isLibrary ? JSUtility::JSObjectToSketchDoc(cx, library) : nullptr;
     if (!doc) {
         JSUtility::ReportInvalidObject(cx);
         return false;
@@ -341,9 +341,9 @@ bool IsHostClass(const JSClass* cls)
     return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class();
 }
 
-JSObject* LibraryObject(JSContext* cx, JS::HandleObject window, CSketchDoc* doc)
+JSObject* LibraryObject(JSContext* cx, JS::HandleObject window)
 {
-    return CreateInstance(cx, "Library", window, doc);
+    return CreateInstance(cx, "Library", window);
 }
 
 JSObject* LibraryItemObject(JSContext* cx, JS::HandleObject window, CLibraryItem* item)

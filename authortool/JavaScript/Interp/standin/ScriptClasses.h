@@ -10,7 +10,6 @@
 #include <jsapi.h>
 
 class CLibraryItem;
-class CSketchDoc;
 
 namespace scriptclasses {
 
@@ -32,9 +31,10 @@ bool InitClasses(JSContext* cx, JS::HandleObject window);
 // unknown or the engine fails); `model` goes into its private slot.
 JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject window, void* model = nullptr);
 
-// The Library object of a document (its items listed by "items"), and the
-// object of one library item (of the class of its kind), for the window.
-JSObject* LibraryObject(JSContext* cx, JS::HandleObject window, CSketchDoc* doc);
+// The Library object for the window (its items, listed by "items", are those
+// of the window's document), and the object of one library item (of the
+// class of its kind).
+JSObject* LibraryObject(JSContext* cx, JS::HandleObject window);
 JSObject* LibraryItemObject(JSContext* cx, JS::HandleObject window, CLibraryItem* item);
 
 // True for the class of an object made here.

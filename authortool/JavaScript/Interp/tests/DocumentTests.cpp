@@ -161,6 +161,46 @@ TEST_F(DocumentTest, StageSettingsReadAndWriteInPixels)
     EXPECT_TRUE(docs[0]->IsModified());
 }
 
+// Two scopes, two Document objects; one kept after its document closed
+// holds nothing of it.
+TEST_F(DocumentTest, EachScopeHasItsOwnDocumentObject)
+{
+    EXPECT_EQ(Run(0, u"document.width = 100; document.width"), CString(u"100"));
+    EXPECT_EQ(Run(1, u"document.width = 200; document.width"), CString(u"200"));
+    EXPECT_EQ(Run(0, u"document.width"), CString(u"100"));
+    // The first scope keeps the second document's Library object.
+    JSInterp::ExecuteScript(Host().GetFirstScope(), u"var kept;", CString(u"keep.jsks"), 1, CString(), nullptr);
+    Run(1, u"document.addNewRectangle({left:0,top:0,right:10,bottom:10}, 0); document.selectAll();"
+           u"document.convertToSymbol('graphic', 'Kept', 'center');");
+    {
+        JSContext* cx = JSInterp::GetJSContext();
+        JS::RootedObject second(cx, Host().GetDocumentScope(docs[1].get())->GetJavaScriptRoot());
+        JS::RootedObject first(cx, Host().GetFirstScope()->GetJavaScriptRoot());
+        JS::RootedValue library(cx);
+        {
+            JSAutoRealm realm(cx, second);
+            JS::RootedValue document(cx);
+            ASSERT_TRUE(JS_GetProperty(cx, second, "document", &document));
+            JS::RootedObject doc(cx, &document.toObject());
+            ASSERT_TRUE(JS_GetProperty(cx, doc, "library", &library));
+        }
+        JSAutoRealm realm(cx, first);
+        ASSERT_TRUE(JS_WrapValue(cx, &library));
+        ASSERT_TRUE(JS_SetProperty(cx, first, "kept", library));
+    }
+    CString count;
+    JSInterp::ExecuteScript(Host().GetFirstScope(), u"kept.items.length", CString(u"keep.jsks"), 1, CString(), &count);
+    EXPECT_EQ(count, CString(u"1"));
+    Host().ReleaseDocumentScope(docs[1].get());
+    views[1].SetPage(nullptr);
+    docs[1].reset();
+    commands.target = nullptr;
+    JSInterp::ExecuteScript(Host().GetFirstScope(), u"try { kept.items.length } catch (e) { e.message }",
+                            CString(u"keep.jsks"), 1, CString(), &count);
+    EXPECT_EQ(count.Find(u"Invalid JavaScript object."), 0) << count.ToUtf8();
+    EXPECT_EQ(Run(0, u"document.width"), CString(u"100")) << "the other Document goes on";
+}
+
 TEST_F(DocumentTest, TheClassIsCheckedBeforeAnythingIsRead)
 {
     const CString invalid(u"error: Invalid JavaScript object. The original object may have been deleted or the document may "
