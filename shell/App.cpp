@@ -388,6 +388,9 @@ void App::ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16stri
     if (m_quitAfterLoad) {
         PostToEventLoop([this] {
             ReportWindowMenu();
+            // Nobody is there to answer the save question: what launch
+            // scripts changed is not kept (their files stay as they were).
+            CloseAllOpenDocuments(false);
             QuitApp();
         });
     }

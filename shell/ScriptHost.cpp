@@ -9,6 +9,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Utility/JSUtilities.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/TraceHost.h"
@@ -87,6 +88,20 @@ void App::InstallScriptHost()
     m_initAppHooks.Register("ScriptHost", [this] {
         m_ownsScriptHost = !JSInterp::GetInstance();
         JSInterp::CreateInstance();
+        // The stage views the script objects act on, and the command target
+        // of the menu-command methods: the view last announced as active.
+        JSUtility::ViewSources sources;
+        sources.activeView = [this] { return GetActiveSketchView(); };
+        sources.viewOfDocument = [this](CSketchDoc* drawing) { return GetSketchViewForSketchDoc(drawing); };
+        sources.commandTarget = [this]() -> CSketchView* {
+            return m_announcedView ? m_announcedView->GetSketchView() : nullptr;
+        };
+        sources.makeCommandTarget = [this](CSketchView* view) {
+            KsDocument* document = view ? GetKsDocumentForSketchDoc(view->GetDocument()) : nullptr;
+            if (DocumentView* shown = document && m_panelHost ? m_panelHost->ViewOf(document) : nullptr)
+                NotifyDocumentViewActivationChanged(shown);
+        };
+        JSUtility::SetViewSources(std::move(sources));
     });
     m_initAppHooks.Register("CommandsMenu", [this] { RefreshCommandsMenu(); });
     m_termHooks.Register("ScriptHost", [this] { RemoveScriptHost(); });
@@ -95,6 +110,7 @@ void App::InstallScriptHost()
 void App::RemoveScriptHost()
 {
     JSDeferClose::SetActions({});
+    JSUtility::SetViewSources({});
     if (!m_ownsScriptHost)
         return;
     m_ownsScriptHost = false;

@@ -28,44 +28,39 @@ constexpr const char* kNoSoundKey = "$$$/IDS_NOSOUND=None";
 constexpr const char* kNoSoundSelectedKey = "$$$/IDS_NOSOUNDSELECTED=No sound selected";
 constexpr const char* kSoundNotLoadedKey = "$$$/IDS_SOUND_NOTLOADED=Sound not loaded";
 
+// The frame properties the sections change; their script names are the
+// Frame class's (JSPropertyNames.h).
 struct FramePropertyRow {
     int id;
-    const char16_t* name;
     int editType;
     // The value table of a text property (null for integers and Booleans).
     const char16_t* const* values;
 };
 
+// The section lists only the three kinds a label can have.
 const char16_t* const kLabelTypeNames[] = {u"name", u"comment", u"anchor", nullptr};
-const char16_t* const kTweenTypeNames[] = {u"none", u"motion", u"shape", u"motion object", nullptr};
-const char16_t* const kRotateNames[] = {u"none", u"auto", u"clockwise", u"counter-clockwise", nullptr};
-const char16_t* const kBlendNames[] = {u"distributive", u"angular", nullptr};
-const char16_t* const kEffectNames[] = {u"none",    u"left channel", u"right channel", u"fade left to right",
-                                        u"fade right to left", u"fade in", u"fade out", u"custom", nullptr};
-const char16_t* const kSyncNames[] = {u"event", u"start", u"stop", u"stream", nullptr};
-const char16_t* const kLoopModeNames[] = {u"repeat", u"loop", nullptr};
 
 constexpr int kText = PIFrameModel::kEditFramePropertyText;
 constexpr int kInteger = PIFrameModel::kEditFramePropertyInteger;
 constexpr int kBoolean = PIFrameModel::kEditFramePropertyBoolean;
 
 const FramePropertyRow kFrameProperties[] = {
-    {kFramePropName, u"name", kText, nullptr},
-    {kFramePropLabelType, u"labelType", kText, kLabelTypeNames},
-    {kFramePropTweenType, u"tweenType", kText, kTweenTypeNames},
-    {kFramePropTweenEasing, u"tweenEasing", kInteger, nullptr},
-    {kFramePropScale, u"motionTweenScale", kBoolean, nullptr},
-    {kFramePropRotate, u"motionTweenRotate", kText, kRotateNames},
-    {kFramePropRotateTimes, u"motionTweenRotateTimes", kInteger, nullptr},
-    {kFramePropOrientToPath, u"motionTweenOrientToPath", kBoolean, nullptr},
-    {kFramePropSync, u"motionTweenSync", kBoolean, nullptr},
-    {kFramePropSnap, u"motionTweenSnap", kBoolean, nullptr},
-    {kFramePropBlend, u"shapeTweenBlend", kText, kBlendNames},
-    {kFramePropSoundName, u"soundName", kText, nullptr},
-    {kFramePropSoundEffect, u"soundEffect", kText, kEffectNames},
-    {kFramePropSoundSync, u"soundSync", kText, kSyncNames},
-    {kFramePropSoundLoopMode, u"soundLoopMode", kText, kLoopModeNames},
-    {kFramePropSoundLoop, u"soundLoop", kInteger, nullptr},
+    {kFramePropName, kText, nullptr},
+    {kFramePropLabelType, kText, kLabelTypeNames},
+    {kFramePropTweenType, kText, frame_tweenTypeStringArray},
+    {kFramePropTweenEasing, kInteger, nullptr},
+    {kFramePropScale, kBoolean, nullptr},
+    {kFramePropRotate, kText, frame_rotateTypeStringArray},
+    {kFramePropRotateTimes, kInteger, nullptr},
+    {kFramePropOrientToPath, kBoolean, nullptr},
+    {kFramePropSync, kBoolean, nullptr},
+    {kFramePropSnap, kBoolean, nullptr},
+    {kFramePropBlend, kText, frame_shapeTweenBlendStringArray},
+    {kFramePropSoundName, kText, nullptr},
+    {kFramePropSoundEffect, kText, frame_soundEffectStringArray},
+    {kFramePropSoundSync, kText, frame_soundSyncModeStringArray},
+    {kFramePropSoundLoopMode, kText, frame_soundLoopModeStringArray},
+    {kFramePropSoundLoop, kInteger, nullptr},
 };
 
 const FramePropertyRow* FramePropertyRowOf(int id)
@@ -126,13 +121,6 @@ void FrameSetKeyBit(int32_t& word, int32_t bit, bool on)
 std::u16string FrameModelText(const char* key) { return LoadLocalizedText(key); }
 
 } // namespace
-
-bool frame_getPropertyName(int id, CString& name)
-{
-    const FramePropertyRow* row = FramePropertyRowOf(id);
-    name = row ? CString(row->name) : CString();
-    return !name.IsEmpty();
-}
 
 CString FrameValueName(int property, int index)
 {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "JavaScript/Utility/JSPropertyNames.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "mivrel/String.h"
 
@@ -17,8 +18,8 @@ struct SoundEnvelope;
 
 namespace tarvel {
 
-// The frame properties the sections change (the pending change kinds) and
-// their script names; an empty name for any other id.
+// The frame properties the sections change (the pending change kinds), by
+// the Frame class's ids: frame_getPropertyName gives their script names.
 enum FrameProperty : int {
     kFramePropName = 0,
     kFramePropLabelType = 1,
@@ -37,7 +38,6 @@ enum FrameProperty : int {
     kFramePropSoundLoopMode = 21,
     kFramePropSoundLoop = 22,
 };
-bool frame_getPropertyName(int id, CString& name);
 // The entry at `index` of a value table ("none", "motion", ...): empty past
 // its end or for a negative index.
 CString FrameValueName(int property, int index);

@@ -1,5 +1,8 @@
 #include "TarvelPanels/TarvelPISymbol.h"
 
+#include "JavaScript/Utility/JSPropertyNames.h"
+#include "JavaScript/Utility/JSUtilities.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -130,32 +133,24 @@ int PISymbolModel::BehaviorForPopupIndex(int index)
 
 std::u16string PISymbolModel::PropertyScriptName(int property)
 {
-    switch (property) {
-    case kPropSymbolType:
-        return u"symbolType";
-    case kPropButtonTracking:
-        return u"buttonTracking";
-    case kPropFirstFrame:
-        return u"firstFrame";
-    case kPropLoop:
-        return u"loop";
-    default:
-        return {};
-    }
+    CString name;
+    symbol_getPropertyName(property, name);
+    return name.Str();
 }
 
 std::u16string PISymbolModel::ValueScriptName(int property, int value)
 {
-    static const char16_t* const kinds[] = {u"graphic", u"button", u"movie clip"};
-    static const char16_t* const tracking[] = {u"button", u"menu"};
-    static const char16_t* const loops[] = {u"loop", u"play once", u"single frame"};
+    CString name;
     switch (property) {
     case kPropSymbolType:
-        return value >= 0 && value < 3 ? kinds[value] : u"";
+        JSUtility::StringArray_IndexToString(symbol_typeStringArray, value, name);
+        return name.Str();
     case kPropButtonTracking:
-        return tracking[value != 0 ? 1 : 0];
+        JSUtility::StringArray_IndexToString(symbol_buttonTrackingStringArray, value != 0 ? 1 : 0, name);
+        return name.Str();
     case kPropLoop:
-        return value >= 0 && value < 3 ? loops[value] : u"";
+        JSUtility::StringArray_IndexToString(symbol_graphicLoopStringArray, value, name);
+        return name.Str();
     case kPropFirstFrame:
         return revozodod::utility::UTF8to16(std::to_string(value));
     default:

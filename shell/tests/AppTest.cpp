@@ -525,6 +525,24 @@ TEST_F(AppTest, LaunchScriptsRunOnlyWhenAskedAndAFailedOneFailsTheRun)
     opening.TerminateApplication();
 }
 
+// A Document method called with too few arguments stops the launch script
+// with the reader's message and fails the run.
+TEST_F(AppTest, AWrongCallOfADocumentMethodNamesItsLineAndFailsTheRun)
+{
+    const auto folder = kestotest::ScratchFolder("badcall");
+    std::ofstream(folder / "bad.jsks") << "var d = ks.getDocumentDOM() || document;\nd.convertToSymbol(\"movie clip\");\n";
+    std::ostringstream errors;
+    std::streambuf* previous = std::cerr.rdbuf(errors.rdbuf());
+    app->ProcessCommandLineParamsAndRunEventLoop(
+        {u"kestopro", u"-AlwaysRunJSKS", u"--quit-after-load", U16(folder / "bad.jsks")});
+    std::cerr.rdbuf(previous);
+    EXPECT_NE(errors.str().find("A JavaScript error occurred.\nAt line 2 of file \"bad.jsks\":\nWrong number of arguments "
+                                "passed to function \"convertToSymbol\"."),
+              std::string::npos)
+        << errors.str();
+    EXPECT_EQ(app->GetExitStatus(), 1);
+}
+
 // Scripts' listeners hear of drawings made, opened and closed.
 TEST_F(AppTest, DocumentEventsReachScriptListeners)
 {

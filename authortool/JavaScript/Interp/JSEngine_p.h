@@ -8,6 +8,7 @@
 
 #include <jsapi.h>
 
+#include "JavaScript/Utility/JSUtilities.h"
 #include "mivrel/String.h"
 
 class JsksDoc;
@@ -16,8 +17,8 @@ namespace jsinterp {
 
 // Reserved slots of the host's script objects: the model object (or the
 // scope, for a window) and the window the object belongs to.
-constexpr uint32_t kPrivateSlot = 0;
-constexpr uint32_t kWindowSlot = 1;
+constexpr uint32_t kPrivateSlot = jsslots::kPrivateSlot;
+constexpr uint32_t kWindowSlot = jsslots::kWindowSlot;
 
 // The collected errors of the current run.
 struct ErrorState {

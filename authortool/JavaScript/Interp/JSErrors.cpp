@@ -15,6 +15,7 @@
 #include <js/Warnings.h>
 
 #include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Utility/JSUtilities.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -115,7 +116,10 @@ void TakePendingException(JSContext* cx)
         AddReport(cx, CString(u"uncaught exception"), nullptr);
         return;
     }
-    AddReport(cx, Utf8Text(builder.toStringResult().c_str()), builder.report());
+    // A native's own message shows as it was reported.
+    const JSErrorReport* report = builder.report();
+    const char* message = report && report->message() ? report->message().c_str() : nullptr;
+    AddReport(cx, Utf8Text(JSUtility::IsNativeReport(message) ? message : builder.toStringResult().c_str()), report);
     JS_ClearPendingException(cx);
 }
 
@@ -267,7 +271,7 @@ void JSInterp::SetWatchdogPeriod(int milliseconds)
 
 void JSInterp::ReportError(JSContext* cx, const CString& text)
 {
-    JS_ReportErrorUTF8(cx, "%s", text.ToUtf8().c_str());
+    JSUtility::ReportText(cx, text);
 }
 
 bool JSInterp::ReportWarning(JSContext* cx, const CString& text)

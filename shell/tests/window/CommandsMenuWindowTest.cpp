@@ -11,12 +11,22 @@
 #include <QPlainTextEdit>
 #include <QUrl>
 
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "Library/LibraryItem.h"
+#include "Library/panel/LibraryPanel.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "Utility/URI.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "Utility/ConfigurationFolders.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
+#include "shell/PublishCommand.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
 
@@ -148,6 +158,134 @@ TEST_F(CommandsMenuWindowTest, AScriptDroppedOnTheMainWindowOpensInATabAndDoesNo
     EXPECT_EQ(h.app.GetActiveDocument()->GetTitle(), u"dropped.jsks");
     h.Settle();
     EXPECT_EQ(panel->GetOutput(), u"");
+}
+
+// The script road in the real window: a rectangle drawn, selected and
+// turned into the movie clip "Box", a copy saved beside, the library's item
+// count traced. The Library panel lists "Box", Window > Output shows "1",
+// one Edit > Undo takes the rectangle and the instance off the stage, and a
+// second copy to the same name writes nothing.
+TEST_F(CommandsMenuWindowTest, TheScriptRoadMakesASymbolAndOneUndoTakesItOffTheStage)
+{
+    const fs::path folder = kestotest::ScratchFolder("commands-menu-road");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    fs::create_directories(folder / "out");
+    CURI copy;
+    copy.LocalPathToURI(CString((folder / "out" / "Box.xks").u16string()));
+    const std::string save = "d.saveAsCopy(\"" + copy.ToString().ToUtf8() + "\");";
+    const fs::path road = folder / "road.jsks";
+    WriteText(road, "var d = ks.getDocumentDOM(); d.addNewRectangle({left:0,top:0,right:100,bottom:50}, 0); d.selectAll(); "
+                    "d.convertToSymbol(\"movie clip\", \"Box\", \"top left\"); " + save +
+                    " ks.trace(d.library.items.length);\n");
+    ASSERT_TRUE(h.Open(folder / "Welcome" / "Welcome.xks"));
+    CSketchView* view = h.ActiveStage() ? h.ActiveStage()->GetSketchView() : nullptr;
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    ASSERT_TRUE(doc);
+    auto libraryCount = [doc] {
+        std::vector<CLibraryItem*> items;
+        doc->BuildLibraryItemList(items, 1 | 2 | 4 | 8);
+        return items.size();
+    };
+    ASSERT_EQ(libraryCount(), 0u);
+    auto stageObjects = [view] {
+        int count = 0;
+        CPicFrame* frame = view->ActiveLayer() ? view->ActiveLayer()->FindFrame(view->ActiveFrame()) : nullptr;
+        for (CPicObj* c = frame ? frame->GetFirstChild() : nullptr; c; c = c->GetNext())
+            ++count;
+        return count;
+    };
+    const int objectsBefore = stageObjects();
+
+    ASSERT_TRUE(h.Choose({"Window", "Output"}));
+    ConsolePanel* output = ConsolePanel::GetInstance();
+    ASSERT_TRUE(output);
+    output->ClearOutput();
+    ASSERT_TRUE(h.Choose({"Window", "Library"}));
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {road}));
+    h.Settle();
+    EXPECT_EQ(output->GetOutput(), u"1\n");
+    ASSERT_EQ(libraryCount(), 1u);
+    CLibraryItem* box = LibraryOf(*doc).LibraryGetHandle(CString(u"Box"), 15, nullptr);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(h.RevealLibraryRow(box)) << "the Library panel lists Box";
+    tarvel::LibraryPanel* library = AppWindowHarness::Library();
+    ASSERT_TRUE(library);
+    if (QWidget* shown = ViewOf(library))
+        shown->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "commands-road-library.png").string()));
+    EXPECT_TRUE(fs::exists(folder / "out" / "Box" / "Box.xks"));
+    EXPECT_EQ(stageObjects(), objectsBefore + 1) << "the instance in place of the rectangle";
+
+    // The copy publishes a movie clip, as an independent reader sees it.
+    const std::string copyPath = (folder / "out" / "Box" / "Box.xks").string();
+    const std::string movie = (folder / "Box.swf").string();
+    const char* const publish[] = {"kestopro", "--publish", copyPath.c_str(), movie.c_str()};
+    std::ostringstream publishErrors;
+    EXPECT_EQ(kestopro::RunPublishCommandLine(4, publish, publishErrors), 0) << publishErrors.str();
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+        const fs::path tags = folder / "tags.txt";
+        const std::string command = "/usr/bin/python3 -c 'import sys; from yaswfp import swfparser; "
+                                    "print(\" \".join(t.name for t in swfparser.parsefile(sys.argv[1]).tags))' '" +
+                                    movie + "' > '" + tags.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::ifstream in(tags);
+        std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(read.find("DefineSprite"), std::string::npos) << read;
+    }
+
+    // One step for the whole run.
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Run Command");
+    ASSERT_TRUE(h.Choose({"Edit", "Undo Run Command"}));
+    h.Settle();
+    EXPECT_EQ(stageObjects(), objectsBefore) << "neither instance nor rectangle is left";
+    // As after Modify > Convert to Symbol by hand, the new symbol stays in
+    // the library.
+    EXPECT_EQ(libraryCount(), 1u);
+
+    // A second copy to that name is refused and writes nothing.
+    const auto written = fs::last_write_time(folder / "out" / "Box" / "Box.xks");
+    const fs::path again = folder / "again.jsks";
+    WriteText(again, "ks.getDocumentDOM()." + save.substr(2) + "\n");
+    kestotest::ScriptedAlertHandler alerts;
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {again}));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(u"A file already exists with the same name"), std::u16string::npos);
+    EXPECT_EQ(fs::last_write_time(folder / "out" / "Box" / "Box.xks"), written);
+}
+
+// A menu-command method on the Document of a document that is not in
+// front runs the command there, through the application's command chain,
+// and the document in front stays the target.
+TEST_F(CommandsMenuWindowTest, AMenuCommandMethodActsOnItsOwnDocumentBehindTheOneInFront)
+{
+    const fs::path folder = kestotest::ScratchFolder("commands-menu-behind");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    ASSERT_TRUE(h.Open(folder / "Welcome" / "Welcome.xks"));
+    CSketchView* first = h.ActiveStage() ? h.ActiveStage()->GetSketchView() : nullptr;
+    ASSERT_TRUE(first);
+    CSketchView* second = h.NewDrawing();
+    ASSERT_TRUE(second);
+    ASSERT_NE(first, second);
+    auto objects = [](CSketchView* view) {
+        int count = 0;
+        CPicFrame* frame = view->ActiveLayer() ? view->ActiveLayer()->FindFrame(view->ActiveFrame()) : nullptr;
+        for (CPicObj* c = frame ? frame->GetFirstChild() : nullptr; c; c = c->GetNext())
+            ++count;
+        return count;
+    };
+    const int firstBefore = objects(first);
+    const int secondBefore = objects(second);
+    JSInterp* host = JSInterp::GetInstance();
+    ASSERT_TRUE(host);
+    CString result;
+    JSInterp::ExecuteScript(host->GetDocumentScope(first->GetDocument()),
+                            u"document.selectAll(); document.group(); 'grouped'",
+                            CString(u"behind.jsks"), 1, CString(), &result);
+    h.Settle();
+    EXPECT_EQ(result, CString(u"grouped")) << "not asked of the empty drawing in front";
+    EXPECT_NE(objects(first), firstBefore) << "the first document's drawing is grouped";
+    EXPECT_EQ(objects(second), secondBefore);
+    EXPECT_EQ(h.ActiveStage() ? h.ActiveStage()->GetSketchView() : nullptr, second) << "the second stays in front";
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include <js/PropertyAndElement.h>
 
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSMenuCaller.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
 #include "Utility/TraceHost.h"
+#include "orrin/Commands.h"
 
 namespace {
 
@@ -101,5 +103,87 @@ void BM_CollectHostObjects(benchmark::State& state)
     JSInterp::DestroyInstance();
 }
 BENCHMARK(BM_CollectHostObjects)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// "File.Publish" enabled by the one handler of the chain.
+struct PublishChain {
+    PublishChain()
+    {
+        auto& registry = orrin::uisupport::CommandRegistry::Get();
+        if (!registry.CommandIDForName(u"File.Publish"))
+            registry.LoadFromXml(R"(<CommandRegistry><Group name="File"><Command name="Publish" id="32800"/></Group></CommandRegistry>)");
+        handler.RegisterCommandFunctions(registry.CommandIDForName(u"File.Publish"), [](int32_t) { return true; },
+                                         [](orrin::uisupport::EnablementParms& parms) {
+                                             parms.enabled = true;
+                                             return true;
+                                         });
+        orrin::uisupport::CommandHandlerBase::SetCurrentCommandHandler(&handler);
+    }
+    ~PublishChain() { orrin::uisupport::CommandHandlerBase::SetCurrentCommandHandler(nullptr); }
+    orrin::uisupport::CommandDispatcher<orrin::uisupport::CommandHandler> handler;
+};
+
+// N calls of the Document's canPublish() from one script: the binding's
+// trampoline, the class check, the document lookup and the chain.
+void BM_DocumentCanPublishFromScript(benchmark::State& state)
+{
+    JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
+    JSInterp::CreateInstance();
+    PublishChain chain;
+    JsksDoc* scope = JSInterp::GetInstance()->GetFirstScope();
+    const std::u16string script = u"var d = document, n = 0; for (var i = 0; i < " +
+                                  CString::FromUtf8(std::to_string(state.range(0))).Str() +
+                                  u"; i++) if (d.canPublish()) n++; n";
+    CString result;
+    for (auto _ : state)
+        JSInterp::ExecuteScript(scope, script, CString(u"b.jsks"), 1, CString(), &result);
+    if (result != CString::FromUtf8(std::to_string(state.range(0))))
+        state.SkipWithError("canPublish did not answer true");
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    JSInterp::DestroyInstance();
+}
+BENCHMARK(BM_DocumentCanPublishFromScript)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// The same N questions asked from C++ for the same Document object.
+void BM_DocumentCanPublishFromCpp(benchmark::State& state)
+{
+    JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
+    JSInterp::CreateInstance();
+    PublishChain chain;
+    JsksDoc* scope = JSInterp::GetInstance()->GetFirstScope();
+    JSContext* cx = JSInterp::GetJSContext();
+    JS::RootedObject window(cx, scope->GetJavaScriptRoot());
+    JSAutoRealm realm(cx, window);
+    JS::RootedValue document(cx);
+    JS_GetProperty(cx, window, "document", &document);
+    JS::RootedObject obj(cx, &document.toObject());
+    for (auto _ : state) {
+        int n = 0;
+        for (int64_t i = 0; i < state.range(0); ++i)
+            n += jsmenucaller::AskMenuHandlerIfEnabled(u"File.Publish", obj);
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    JSInterp::DestroyInstance();
+}
+BENCHMARK(BM_DocumentCanPublishFromCpp)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// The smallest native call through the trampoline: an asking method whose
+// command the registry does not hold (class check, document lookup, one
+// registry look-up).
+void BM_AskingNativeFromScript(benchmark::State& state)
+{
+    JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
+    JSInterp::CreateInstance();
+    JsksDoc* scope = JSInterp::GetInstance()->GetFirstScope();
+    CString result;
+    for (auto _ : state)
+        JSInterp::ExecuteScript(scope, u"var d = document; for (var i = 0; i < 100000; i++) d.canEditSymbol(); 1",
+                                CString(u"b.jsks"), 1, CString(), &result);
+    state.SetItemsProcessed(state.iterations() * 100000);
+    JSInterp::DestroyInstance();
+}
+BENCHMARK(BM_AskingNativeFromScript)->Unit(benchmark::kMillisecond);
 
 }  // namespace

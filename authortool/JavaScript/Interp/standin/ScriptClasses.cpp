@@ -2,12 +2,18 @@
 
 #include <cstring>
 
+#include <js/Array.h>
+#include <js/CallArgs.h>
 #include <js/Conversions.h>
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
 #include <js/PropertySpec.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "JavaScript/Interp/JSObjDocument.h"
+#include "JavaScript/Utility/JSUtilities.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "Utility/TraceHost.h"
@@ -18,7 +24,6 @@ namespace {
 
 constexpr ClassRow kClasses[] = {
     {"Kesto", nullptr},
-    {"Document", nullptr},
     {"OutputPanel", nullptr},
     {"ActionsPanel", nullptr},
     {"ComponentPanel", nullptr},
@@ -66,7 +71,7 @@ constexpr ClassRow kClasses[] = {
     {"ElementFindAndSelect", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 47);
+static_assert(kClassCount == 46);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 
@@ -205,6 +210,47 @@ const JSPropertySpec kKestoProperties[] = {
     JS_PS_END,
 };
 
+// "items" of the Library object: every library item of its document
+// (folders, symbols, media, fonts), in the library's order.
+bool LibraryItems(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS::RootedObject library(cx);
+    if (!args.computeThis(cx, &library))
+        return false;
+    // The document is found again on every read, through the object's
+    // window: a Library object kept after its document closed holds no
+    // pointer to it.
+    const JSClass* cls = JS::GetClass(library);
+    const bool isLibrary = IsHostClass(cls) && std::strcmp(cls->name, "Library") == 0;
+    CSketchDoc* doc = isLibrary ? JSUtility::JSObjectToSketchDoc(cx, library) : nullptr;
+    if (!doc) {
+        JSUtility::ReportInvalidObject(cx);
+        return false;
+    }
+    JS::RootedObject window(cx, jsinterp::WindowOf(library));
+    if (!window)
+        return false;
+    std::vector<CLibraryItem*> items;
+    doc->BuildLibraryItemList(items, 1 | 2 | 4 | 8);
+    JS::RootedValueVector values(cx);
+    for (CLibraryItem* item : items) {
+        JSObject* obj = LibraryItemObject(cx, window, item);
+        if (!obj || !values.append(JS::ObjectValue(*obj)))
+            return false;
+    }
+    JSObject* array = JS::NewArrayObject(cx, values);
+    if (!array)
+        return false;
+    args.rval().setObject(*array);
+    return true;
+}
+
+const JSPropertySpec kLibraryProperties[] = {
+    JS_PSG("items", LibraryItems, JSPROP_ENUMERATE),
+    JS_PS_END,
+};
+
 bool NoConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS_ReportErrorUTF8(cx, "%s", "This object cannot be made with new.");
@@ -241,8 +287,13 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
         if (kClasses[i].parent && !PrototypeOf(cx, window, kClasses[i].parent, &parentProto))
             return false;
         const bool kesto = i == 0;
+        const bool library = std::strcmp(kClasses[i].name, "Library") == 0;
         if (!JS_InitClass(cx, window, parentProto, &s_classes[i], NoConstructor, 0,
-                          kesto ? kKestoProperties : nullptr, kesto ? kKestoMethods : nullptr, nullptr, nullptr))
+                          kesto ? kKestoProperties : library ? kLibraryProperties : nullptr,
+                          kesto ? kKestoMethods : nullptr, nullptr, nullptr))
+            return false;
+        // The Document class registers right after the application's.
+        if (kesto && !JSObjDocument::InitClass(cx, window, nullptr))
             return false;
     }
     JS::RootedObject app(cx, CreateInstance(cx, "Kesto", window));
@@ -259,7 +310,7 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
         if (!JS_DefineProperty(cx, app, name, obj, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
             return false;
     }
-    JS::RootedObject document(cx, CreateInstance(cx, "Document", window));
+    JS::RootedObject document(cx, JSObjDocument::CreateInstance(cx, window));
     if (!document)
         return false;
     return JS_DefineProperty(cx, window, "document", document, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT);
@@ -287,7 +338,24 @@ void EngineEnding(JSContext*) {}
 
 bool IsHostClass(const JSClass* cls)
 {
-    return cls >= &s_classes[0] && cls < &s_classes[kClassCount];
+    return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class();
+}
+
+JSObject* LibraryObject(JSContext* cx, JS::HandleObject window)
+{
+    return CreateInstance(cx, "Library", window);
+}
+
+JSObject* LibraryItemObject(JSContext* cx, JS::HandleObject window, CLibraryItem* item)
+{
+    if (!item)
+        return nullptr;
+    const char* className = "LibraryItem";
+    if (item->IsLibraryFolder())
+        className = "FolderItem";
+    else if (dynamic_cast<CDocumentPage*>(item))
+        className = "SymbolItem";
+    return CreateInstance(cx, className, window, item);
 }
 
 }  // namespace scriptclasses

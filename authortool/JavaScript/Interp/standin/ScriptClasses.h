@@ -2,11 +2,14 @@
 // built yet: each class is registered on every window under its name and
 // with its parent class, carries the host's two reserved slots and can make
 // an instance, but has no members. "Kesto" (the application object) has its
-// name, version, trace and the document of the active view. A class's own
-// implementation replaces its row of the table.
+// name, version, trace and the document of the active view; "Library" has
+// its items. A class's own implementation replaces its row of the table
+// ("Document" is JSObjDocument, registered second).
 #pragma once
 
 #include <jsapi.h>
+
+class CLibraryItem;
 
 namespace scriptclasses {
 
@@ -15,7 +18,8 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 47 classes in their order of registration.
+// The 46 stand-in classes in their order of registration (the Document
+// class comes after the first).
 const ClassRow* Classes(int* count);
 
 // Registers the classes on the window (entered) and makes its children:
@@ -26,6 +30,12 @@ bool InitClasses(JSContext* cx, JS::HandleObject window);
 // A new object of the named class for the window (null when the class is
 // unknown or the engine fails); `model` goes into its private slot.
 JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject window, void* model = nullptr);
+
+// The Library object for the window (its items, listed by "items", are those
+// of the window's document), and the object of one library item (of the
+// class of its kind).
+JSObject* LibraryObject(JSContext* cx, JS::HandleObject window);
+JSObject* LibraryItemObject(JSContext* cx, JS::HandleObject window, CLibraryItem* item);
 
 // True for the class of an object made here.
 bool IsHostClass(const JSClass* cls);

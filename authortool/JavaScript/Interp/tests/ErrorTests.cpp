@@ -39,9 +39,9 @@ TEST_F(ErrorTest, MessagesOfFailedRuns)
         {"runtime error names no source line", u"var x = 1;\nnothing.here;",
          u"A JavaScript error occurred.\nAt line 2 of file \"test.jsks\":\nReferenceError: nothing is not defined\n"},
         {"alert without arguments", u"alert()",
-         u"A JavaScript error occurred.\nAt line 1 of file \"test.jsks\":\nError: Wrong number of arguments passed to function \"alert\".\n"},
+         u"A JavaScript error occurred.\nAt line 1 of file \"test.jsks\":\nWrong number of arguments passed to function \"alert\".\n"},
         {"a class's report", u"ks.trace()",
-         u"A JavaScript error occurred.\nAt line 1 of file \"test.jsks\":\nError: Wrong number of arguments passed to function \"trace\".\n"},
+         u"A JavaScript error occurred.\nAt line 1 of file \"test.jsks\":\nWrong number of arguments passed to function \"trace\".\n"},
     };
     for (const auto& c : cases) {
         int outcome = 0;

@@ -5,8 +5,10 @@
 #include <fstream>
 
 #include <jsapi.h>
+#include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
 #include <js/PropertyAndElement.h>
+#include <js/SourceText.h>
 
 #include "JavaScript/Interp/JSEngine_p.h"
 
@@ -126,6 +128,34 @@ void DocumentHostTest::TearDown()
     Host().ReleaseDocumentScope(doc.get());
     doc.reset();
     HostTest::TearDown();
+}
+
+void RealmTest::SetUp()
+{
+    HostTest::SetUp();
+    cx = JSInterp::GetJSContext();
+    window.emplace(cx, Host().GetFirstScope()->GetJavaScriptRoot());
+    realm.emplace(cx, *window);
+}
+
+void RealmTest::TearDown()
+{
+    realm.reset();
+    window.reset();
+    HostTest::TearDown();
+}
+
+bool RealmTest::Evaluate(const std::u16string& expression, JS::MutableHandleValue value)
+{
+    const std::u16string text = u"(" + expression + u")";
+    JS::CompileOptions options(cx);
+    JS::SourceText<char16_t> source;
+    const bool ok = source.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed) &&
+                    JS::Evaluate(cx, options, source, value);
+    EXPECT_TRUE(ok) << CString(expression).ToUtf8();
+    if (!ok)
+        JS_ClearPendingException(cx);
+    return ok;
 }
 
 }  // namespace jstest

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <jsapi.h>
 
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSInterp.h"
@@ -79,6 +81,20 @@ protected:
     void SetUp() override;
     void TearDown() override;
     std::unique_ptr<CSketchDoc> doc;
+};
+
+// A host test entered into the first scope's realm, with the value of a
+// script expression at hand.
+class RealmTest : public HostTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // False (and a test failure) when the expression does not evaluate.
+    bool Evaluate(const std::u16string& expression, JS::MutableHandleValue value);
+
+    JSContext* cx = nullptr;
+    std::optional<JS::RootedObject> window;
+    std::optional<JSAutoRealm> realm;
 };
 
 }  // namespace jstest

@@ -13,31 +13,15 @@
 namespace jstest {
 namespace {
 
-class PersistentDataTest : public HostTest {
+class PersistentDataTest : public RealmTest {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        cx = JSInterp::GetJSContext();
-        window.emplace(cx, Host().GetFirstScope()->GetJavaScriptRoot());
-        realm.emplace(cx, *window);
-    }
-    void TearDown() override
-    {
-        realm.reset();
-        window.reset();
-        HostTest::TearDown();
-    }
     // The item the three arguments (script text of each) make; the script
     // text "[name, type, value]".
     std::unique_ptr<CPersistentDataItem> Make(const std::u16string& arguments)
     {
         JS::RootedValue array(cx);
-        JS::CompileOptions options(cx);
-        JS::SourceText<char16_t> source;
-        const std::u16string text = u"(" + arguments + u")";
-        EXPECT_TRUE(source.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed));
-        EXPECT_TRUE(JS::Evaluate(cx, options, source, &array));
+        if (!Evaluate(arguments, &array))
+            return nullptr;
         JS::RootedObject obj(cx, &array.toObject());
         JS::RootedValueVector args(cx);
         for (uint32_t i = 0; i < 3; ++i) {
@@ -53,9 +37,6 @@ protected:
         EXPECT_TRUE(JSPersistentData::ItemToJSVal(cx, item, &value));
         return jsinterp::ValueToText(cx, value);
     }
-    JSContext* cx = nullptr;
-    std::optional<JS::RootedObject> window;
-    std::optional<JSAutoRealm> realm;
 };
 
 TEST_F(PersistentDataTest, ArraysAndScalarsConvertAsTheTypeSays)

@@ -1,6 +1,5 @@
-#include "JavaScript/Interp/JSNameLookups.h"
+#include "JavaScript/Utility/JSNameLookups.h"
 
-#include <cstring>
 #include <string>
 
 int getJSPropertyID(const JSPropertyExtraSpec* table, const CString& name)
@@ -8,22 +7,24 @@ int getJSPropertyID(const JSPropertyExtraSpec* table, const CString& name)
     const std::string utf8 = name.ToUtf8();
     for (const JSPropertyExtraSpec* entry = table; entry && entry->name; ++entry)
         if (utf8 == entry->name)
-            return entry->id;
+            return entry->tinyid;
     return -1;
 }
 
 CString getJSPropertyName(const JSPropertyExtraSpec* table, int id)
 {
+    if (id < -128 || id > 127)
+        return CString();
     for (const JSPropertyExtraSpec* entry = table; entry && entry->name; ++entry)
-        if (entry->id == id)
+        if (entry->tinyid == id)
             return CString::FromUtf8(entry->name);
     return CString();
 }
 
-CString getJSFunctionName(const JSFunctionSpec* table, JSNative native)
+CString getJSFunctionName(const JSFunctionExtraSpec* table, ScriptNative native)
 {
-    for (const JSFunctionSpec* entry = table; entry && entry->name; ++entry)
-        if (!entry->name.isSymbol() && entry->call.op == native)
-            return CString::FromUtf8(entry->name.string());
+    for (const JSFunctionExtraSpec* entry = table; entry && entry->name; ++entry)
+        if (entry->call == native)
+            return CString::FromUtf8(entry->name);
     return CString();
 }

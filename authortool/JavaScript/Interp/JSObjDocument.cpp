@@ -1,0 +1,805 @@
+#include "JavaScript/Interp/JSObjDocument.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <js/Object.h>
+#include <js/PropertyAndElement.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ColorManagement/TarvelColorDef.h"
+#include "ColorManagement/standin/ColorManager.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "History/EditType.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Interp/JSMenuCaller.h"
+#include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "JavaScript/Utility/JSArgs.h"
+#include "JavaScript/Utility/JSUtilities.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/SketchDocMessages.h"
+#include "Preferences/KSPreferences.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/URI.h"
+#include "mivrel/Exceptions.h"
+
+namespace JSObjDocument {
+
+namespace {
+
+using JSUtility::opt;
+using JSUtility::ReadArgs;
+
+// Slot 2 keeps the Library object of the first `library` read.
+constexpr uint32_t kLibrarySlot = 2;
+
+const JSClass s_class = {"Document", JSCLASS_HAS_RESERVED_SLOTS(3) | JSCLASS_FOREGROUND_FINALIZE, nullptr};
+
+CSketchDoc* DocumentOf(ScriptCall& call)
+{
+    return JSUtility::JSObjectToSketchDoc(call.cx, call.obj);
+}
+
+CSketchView* ViewOf(ScriptCall& call)
+{
+    return JSUtility::GetSketchView(call.cx, call.obj);
+}
+
+bool ReportNoSelection(ScriptCall& call)
+{
+    JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_NO_SELECTION='@0' requires a selection.", CString(call.name)));
+    return false;
+}
+
+// A row whose work is not built yet.
+bool Unavailable(ScriptCall& call)
+{
+    JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_FUNCTION_UNAVAILABLE=The function @0() is currently "
+                                                         "unavailable.",
+                                                         CString(call.name)));
+    return false;
+}
+
+// ----- Menu commands.
+
+// The command names of the menu-command methods.
+constexpr char16_t kModifyBreakApart[] = u"Modify.BreakApart";
+constexpr char16_t kShapeConvertLinesToFills[] = u"Shape.ConvertLinesToFills";
+constexpr char16_t kModifyGroup[] = u"Modify.Group";
+constexpr char16_t kModifyUngroup[] = u"Modify.Ungroup";
+constexpr char16_t kTimelineDistributeToLayers[] = u"Timeline.DistributeToLayers";
+constexpr char16_t kTimelineDistributeToKeyFrames[] = u"Timeline.DistributeToKeyFrames";
+constexpr char16_t kArrangeUnlockAll[] = u"Arrange.UnlockAll";
+constexpr char16_t kEditClear[] = u"Edit.Clear";
+constexpr char16_t kEditEditSymbols[] = u"Edit.EditSymbols";
+constexpr char16_t kEditCut[] = u"Edit.Cut";
+constexpr char16_t kEditCopy[] = u"Edit.Copy";
+constexpr char16_t kFileRevert[] = u"File.Revert";
+constexpr char16_t kFilePublish[] = u"File.Publish";
+constexpr char16_t kTestMovieTest[] = u"TestMovie.Test";
+constexpr char16_t kControlTestScene[] = u"Control.TestScene";
+constexpr char16_t kCombineObjectsDeleteEnvelope[] = u"CombineObjects.DeleteEnvelope";
+constexpr char16_t kCombineObjectsUnion[] = u"CombineObjects.Union";
+constexpr char16_t kCombineObjectsIntersect[] = u"CombineObjects.Intersect";
+constexpr char16_t kCombineObjectsPunch[] = u"CombineObjects.Punch";
+constexpr char16_t kCombineObjectsCrop[] = u"CombineObjects.Crop";
+
+// A method that runs its command: undefined after the run, the
+// unavailable-function message when the command is not enabled.
+template <const char16_t* Command>
+bool RunMenuCommand(ScriptCall& call)
+{
+    return jsmenucaller::CallMenuHandler(call.cx, call.obj, call.name, Command) != 0;
+}
+
+// A method that asks whether its command is enabled.
+template <const char16_t* Command>
+bool AskMenuCommand(ScriptCall& call)
+{
+    call.args.rval().setBoolean(jsmenucaller::AskMenuHandlerIfEnabled(Command, call.obj) != 0);
+    return true;
+}
+
+// ----- Selection.
+
+bool SelectAll(ScriptCall& call)
+{
+    CSketchView* view = ViewOf(call);
+    if (!view)
+        return false;
+    view->SelectAll(true, false, true, nullptr, false);
+    return true;
+}
+
+bool SelectNone(ScriptCall& call)
+{
+    CSketchView* view = ViewOf(call);
+    if (!view)
+        return false;
+    view->SelectAll(false, false, true, nullptr, false);
+    return true;
+}
+
+bool AllowScreens(ScriptCall& call)
+{
+    JSUtility::NotifyDeprecated(call.cx, CString(call.name));
+    call.args.rval().setBoolean(false);
+    return true;
+}
+
+bool ConvertToSymbol(ScriptCall& call)
+{
+    CString typeName, name, regPointName;
+    if (!ReadArgs(call.cx, call.args, call.name, u"%S, %S, %S", typeName, name, regPointName))
+        return false;
+    CSketchView* view = ViewOf(call);
+    CSketchDoc* doc = DocumentOf(call);
+    if (!view || !doc)
+        return false;
+    if (view->CountSelectedObjects() == 0)
+        return ReportNoSelection(call);
+    int type = 0;
+    if (typeName.IsEmpty() || !TransactionDescriptor::StringToSymbolType(typeName, &type)) {
+        JSUtility::ReportInvalidArgument(call.cx, call.name, 1);
+        return false;
+    }
+    int regPoint = 0;
+    if (!TransactionDescriptor::StringToSymbolRegPoint(regPointName, &regPoint)) {
+        JSUtility::ReportInvalidArgument(call.cx, call.name, 3);
+        return false;
+    }
+    CDocumentPage* page = view->DoConvertToSymbol(type, name, regPoint, kNoParentID, false, nullptr);
+    if (!page)
+        return true;
+    JS::RootedObject window(call.cx, JSUtility::WindowOfObject(call.obj));
+    if (JSObject* item = window ? scriptclasses::LibraryItemObject(call.cx, window, page) : nullptr)
+        call.args.rval().setObject(*item);
+    return true;
+}
+
+// ----- Shapes.
+
+bool ValidDestParentImpl(CSketchView* view, CString& message)
+{
+    message.Empty();
+    if (!view)
+        return false;
+    CPicLayer* layer = view->ActiveLayer();
+    if (!layer) {
+        message = JSUtility::FormatText("$$$/IDS_VIEW_NOACTIVELAYER=Please select a layer before using this tool.");
+        return false;
+    }
+    CPicFrame* frame = layer->FindFrame(view->ActiveFrame());
+    const int tween = frame ? (frame->GetKeyMode() & 0xFF) : 0;
+    if (!frame || tween == 1 || tween == 2) {
+        message = JSUtility::FormatText("$$$/IDS_VIEW_NOFRAME=There is no current frame to draw into.  Also check that "
+                                        "the current frame is not an interpolated frame.");
+        return false;
+    }
+    if (layer->IsLayerLocked() || layer->IsHidden()) {
+        const CString question = JSUtility::FormatText("$$$/IDS_VIEW_NODEST_WARN=The current layer ^Q@0^Q is either "
+                                                       "locked or hidden.  Would you like to unlock and show this layer?",
+                                                       layer->GetName());
+        if (SketchUtilities::DisplayMessageBox(question.GetString(), alertstyle::kYesNo, false) != alertstyle::kAnswerYes) {
+            message = JSUtility::FormatText("$$$/IDS_VIEW_CANT_DRAW_IN_LAYER=The selected layer type does not support "
+                                            "drawing.");
+            return false;
+        }
+        CDocumentPage* page = view->GetPage();
+        TransactionBlock block(page);
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(1)));
+        layer->SetHidden(false, true);
+        layer->SetLocked(false, true);
+        block.EndTransaction();
+        return true;
+    }
+    if (view->DestBelongsToMotionTweenSpan(false)) {
+        message = JSUtility::FormatText("$$$/IDS_VIEW_CANT_DRAW_IN_MOTION_LAYER=The current selection in layer '@0' is a "
+                                        "tween span, which does not support drawing.",
+                                        layer->GetName());
+        return false;
+    }
+    return true;
+}
+
+bool AddNewRectangle(ScriptCall& call)
+{
+    JS::RootedObject rectObj(call.cx);
+    int radius = 0;
+    bool suppressFill = false;
+    bool suppressStroke = false;
+    if (!ReadArgs(call.cx, call.args, call.name, u"%TR%d%*B%*B", rectObj, radius, opt(suppressFill), opt(suppressStroke)))
+        return false;
+    if (suppressFill && suppressStroke)
+        return true;
+    radius = std::clamp(radius, 0, 999);
+    CSketchView* view = ViewOf(call);
+    if (!view)
+        return false;
+    SRECT rect{};
+    if (!JSUtility::JSObjToSRECT(call.cx, rectObj, rect)) {
+        JSUtility::ReportInvalidArgument(call.cx, call.name, 1);
+        return false;
+    }
+    CString message;
+    if (!ValidDestParentImpl(view, message)) {
+        JSUtility::ReportText(call.cx, message);
+        return false;
+    }
+    const SCOORD twipsRadius = std::min({radius * 20, (rect.xmax - rect.xmin) / 2, (rect.ymax - rect.ymin) / 2});
+    CDocumentPage* page = view->GetPage();
+    if (!page)
+        return false;
+    TarvelColorDef strokeColour(nubraui::drawbot::ColorRGBA{}, true);
+    TarvelColorDef fillColour(nubraui::drawbot::ColorRGBA{}, true);
+    ColorManager& colours = theColorManager();
+    const bool noStroke = colours.GetStrokeColor(strokeColour) || suppressStroke;
+    const bool noFill = colours.GetFillColor(fillColour) || suppressFill;
+    SHAPE_LINE stroke = colours.GetStrokeStyle();
+    SHAPE_FILL fill = *fillColour.GetShapeFill();
+    bool drawn = false;
+    TransactionBlock block(page);
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
+    try {
+        PATH path;
+        PathMakeRoundRect(&path, &rect, twipsRadius);
+        MATRIX inPlace = view->GetInPlaceMatrix();
+        if (!MatrixIsIdentity(&inPlace)) {
+            MATRIX inverse;
+            MatrixInvert(&inPlace, &inverse);
+            PathTransform(&path, &inverse);
+        }
+        CPicObj* parent = view->DestParent(false, false);
+        SHAPE* target = view->DestShape(false, false);
+        if (parent && target) {
+            const int objectMode = kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Object Drawing Model", 0);
+            CPicShape* drawing = nullptr;
+            if (objectMode != 0) {
+                drawing = new CPicShape(true);
+                drawing->SetObjectBits(CPicShape::kDrawingObject);
+                target = &drawing->shape;
+            }
+            SRECT bounds = rect;
+            CDocumentPage::CreatePath(target, bounds, path, noStroke ? nullptr : &stroke, noFill ? nullptr : &fill);
+            view->SelectAll(false, false, true, nullptr, false);
+            if (drawing) {
+                parent->AddChild(drawing, CPicObj::kLast, nullptr);
+                drawing->Select(true, false);
+            }
+            drawn = true;
+        }
+        PathFree(&path);
+        block.EndTransaction();
+    } catch (CException* e) {
+        block.AbortTransaction(e);
+        return true;
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        return true;
+    }
+    return drawn;
+}
+
+// ----- Saving.
+
+bool InvalidFirstArgument(ScriptCall& call, const CString& more = CString())
+{
+    CString text = JSUtility::FormatText("$$$/IDS_JS_ARG_INVALID=@0: Argument number @1 is invalid.", CString(call.name),
+                                         CString(u"1"));
+    if (!more.IsEmpty())
+        text += u" " + more;
+    JSUtility::ReportText(call.cx, text);
+    return false;
+}
+
+// Moves a finished copy to its place; never over something that is there.
+bool MoveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool SaveAsCopy(ScriptCall& call)
+{
+    call.args.rval().setBoolean(false);
+    CSketchDoc* doc = DocumentOf(call);
+    if (!doc || !ViewOf(call))
+        return false;
+    CString uriText;
+    bool selectionOnly = false;
+    if (!ReadArgs(call.cx, call.args, call.name, u"%S%*B", uriText, opt(selectionOnly)))
+        return false;
+    CURI uri(uriText);
+    if (!uri.IsValidURI()) {
+        JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_INVALID_URI=Invalid URI: @0.", uriText));
+        return false;
+    }
+    const CString local = uri.GetScheme() == CString(u"file") ? uri.ToLocalPath() : CString();
+    if (local.IsEmpty())
+        return InvalidFirstArgument(call);
+    std::filesystem::path path(local.Str());
+    std::error_code error;
+    if (!std::filesystem::is_directory(path.parent_path(), error))
+        return InvalidFirstArgument(call);
+    const std::u16string extension = path.extension().u16string();
+    if (extension != u".ksa" && extension != u".xks")
+        path.replace_extension(".ksa");
+    const bool folderForm = extension == u".xks";
+    if (folderForm)
+        path = std::filesystem::path(CSketchDoc::FixExplodedXksFilepath(CString(path.u16string()), false).Str());
+    // The folder document's folder is what must not exist yet.
+    const std::filesystem::path placed = folderForm ? path.parent_path() : path;
+    if (std::filesystem::exists(std::filesystem::symlink_status(placed, error)))
+        return InvalidFirstArgument(call, JSUtility::FormatText("$$$/IDS_ERROR_FILEALREADYEXISTS=A file already exists with "
+                                                                "the same name '@0'.^nPlease try saving with a different "
+                                                                "filename.",
+                                                                CString(path.u16string())));
+    if (selectionOnly)
+        return Unavailable(call);
+    // The copy is written beside its place under a name of its own and moved
+    // there when it is whole: no half-written copy is ever left in place.
+    // (The scratch name keeps the extension: the writer chooses the form by it.)
+    const std::filesystem::path scratch =
+        placed.parent_path() / (u"." + placed.stem().u16string() + u".writing-" +
+                                CString::FromUtf8(std::to_string(::getpid())).Str() + placed.extension().u16string());
+    std::filesystem::remove_all(scratch, error);
+    bool ok = false;
+    try {
+        if (folderForm) {
+            std::filesystem::create_directory(scratch, error);
+            ok = !error && doc->WriteXKSForSaveAsCopy((scratch / path.filename()).u16string().c_str());
+        } else {
+            ok = doc->WriteXKSForSaveAsCopy(scratch.u16string().c_str());
+        }
+        ok = ok && MoveIntoPlace(scratch, placed);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok)
+        std::filesystem::remove_all(scratch, error);
+    call.args.rval().setBoolean(ok);
+    return true;
+}
+
+// ----- Properties.
+
+enum PropertyId {
+    kName = 0, kPath = 1, kTimelines = 2, kCurrentTimeline = 3, kLibrary = 4, kWidth = 6, kHeight = 7,
+    kBackgroundColor = 8, kFrameRate = 9,
+};
+
+// Edit type of a stage setting changed by a script ("Document Properties").
+constexpr int kEditDocumentProperties = 274;
+
+// A stage setting's change as one step on the document's undo context; a
+// class-library exception aborts it, and the step is ended either way.
+template <class Change>
+void ChangeStageSetting(CSketchDoc* doc, Change change)
+{
+    TransactionBlock block(doc->GetUndoContext());
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(kEditDocumentProperties)));
+    try {
+        doc->SaveUndo();
+        doc->SetModifiedFlag(true, true);
+        change();
+    } catch (CException* e) {
+        block.AbortTransaction(e);
+    }
+    block.EndTransaction();
+}
+
+// The rate in frames a second, to two decimals.
+double FramesPerSecond(int32_t rate)
+{
+    const float r = static_cast<float>(rate) * (1.0f / 65536.0f);
+    return static_cast<int>(r * 100.0f + 0.5f) / 100.0;
+}
+
+bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
+{
+    CSketchDoc* doc = DocumentOf(call);
+    if (!doc) {
+        JSUtility::ReportInvalidObject(call.cx);
+        return false;
+    }
+    switch (tinyid) {
+    case kName: {
+        JSString* str = JSUtility::NewString(call.cx, doc->GetTitle());
+        if (!str)
+            return false;
+        value.setString(str);
+        return true;
+    }
+    case kPath: {
+        if (doc->GetPathName().IsEmpty())
+            return true;
+        JSString* str = JSUtility::NewString(call.cx, doc->GetPathName());
+        if (!str)
+            return false;
+        value.setString(str);
+        return true;
+    }
+    case kLibrary: {
+        const JS::Value& kept = JS::GetReservedSlot(call.obj, kLibrarySlot);
+        if (kept.isObject()) {
+            value.set(kept);
+            return true;
+        }
+        JS::RootedObject window(call.cx, JSUtility::WindowOfObject(call.obj));
+        JSObject* library = window ? scriptclasses::LibraryObject(call.cx, window) : nullptr;
+        if (!library)
+            return false;
+        JS::SetReservedSlot(call.obj, kLibrarySlot, JS::ObjectValue(*library));
+        value.setObject(*library);
+        return true;
+    }
+    case kWidth:
+        value.setInt32((doc->PaperBounds().xmax - doc->PaperBounds().xmin) / 20);
+        return true;
+    case kHeight:
+        value.setInt32((doc->PaperBounds().ymax - doc->PaperBounds().ymin) / 20);
+        return true;
+    case kBackgroundColor:
+        return JSUtility::SRGBToJSVal(call.cx, doc->GetBackgroundColor(), value);
+    case kFrameRate:
+        value.setDouble(FramesPerSecond(doc->GetFrameRate()));
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
+{
+    CSketchDoc* doc = DocumentOf(call);
+    if (!doc) {
+        JSUtility::ReportInvalidObject(call.cx);
+        return false;
+    }
+    switch (tinyid) {
+    case kWidth:
+    case kHeight: {
+        int size = 0;
+        const bool whole = JSUtility::IsScriptInteger(value, size);
+        ChangeStageSetting(doc, [&] {
+            if (!whole)
+                return;
+            size = std::clamp(size, 1, 8192);
+            SRECT bounds = doc->PaperBounds();
+            if (tinyid == kWidth)
+                bounds.xmax = bounds.xmin + size * 20;
+            else
+                bounds.ymax = bounds.ymin + size * 20;
+            doc->SetPaperBounds(bounds);
+        });
+        return true;
+    }
+    case kBackgroundColor: {
+        SRGB colour{};
+        JSUtility::JSValToSRGB(call.cx, value, colour);
+        ChangeStageSetting(doc, [&] { doc->SetBackgroundColor(colour); });
+        doc->GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
+        return true;
+    }
+    case kFrameRate: {
+        if (!value.isNumber())
+            return true;
+        double fps = value.toNumber();
+        // No rate of this size (or none at all) fits the 16.16 word.
+        if (!(std::fabs(fps) < 1e6))
+            return true;
+        if (!value.isInt32())
+            fps = static_cast<int>(fps * 100 + 0.5) / 100.0;
+        const float fixed = static_cast<float>(fps) * 65536.0f;
+        // A rate of zero or below is refused.
+        if (!(fixed >= 1.0f && fixed < 2147483648.0f))
+            return true;
+        ChangeStageSetting(doc, [&] { doc->SetFrameRate(static_cast<int32_t>(fixed)); });
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &s_class, args));
+    if (!obj)
+        return false;
+    args.rval().setObject(*obj);
+    return true;
+}
+
+}  // namespace
+
+constexpr uint8_t kRW = jsreflection::kEnumerate;
+constexpr uint8_t kRO = jsreflection::kEnumerate | jsreflection::kReadOnly;
+
+const JSPropertyExtraSpec s_props_extra[propsNum] = {
+    {"name", 0, kRO, "String"},
+    {"path", 1, kRO, "String"},
+    {"timelines", 2, kRO, "Array"},
+    {"currentTimeline", 3, kRW, "int"},
+    {"library", 4, kRO, "Library"},
+    {"livePreview", 5, kRW, "Boolean"},
+    {"width", 6, kRW, "int"},
+    {"height", 7, kRW, "int"},
+    {"backgroundColor", 8, kRW, "String"},
+    {"frameRate", 9, kRW, "Number"},
+    {"selection", 10, kRW, "Array"},
+    {"screenOutline", 11, jsreflection::kReadOnly, "ScreenOutline"},
+    {"viewMatrix", 12, kRO, "Object"},
+    {"animatedViewRect", 13, kRW, "Boolean"},
+    {"accName", 14, kRW, "String"},
+    {"description", 15, kRW, "String"},
+    {"silent", 16, kRW, "Boolean"},
+    {"forceSimple", 17, kRW, "Boolean"},
+    {"autoLabel", 18, kRW, "Boolean"},
+    {"publishProfiles", 19, kRO, "Array"},
+    {"currentPublishProfile", 20, kRW, "String"},
+    {"legacyLineSpacing", 21, kRW, "Boolean"},
+    {"docClass", 25, kRW, "String"},
+    {"as3WarningsMode", 26, kRW, "Boolean"},
+    {"as3StrictMode", 27, kRW, "Boolean"},
+    {"as3AutoDeclare", 28, kRW, "Boolean"},
+    {"as3Dialect", 29, kRW, "String"},
+    {"as3ExportFrame", 30, kRW, "int"},
+    {"playerVersion", 22, kRO, "String"},
+    {"asVersion", 23, kRW, "int"},
+    {"id", 24, kRO, "int"},
+    {"zoomFactor", 31, kRW, "Number"},
+    {"exportSWC", 32, kRW, "Boolean"},
+    {"sourcePath", 33, kRW, "String"},
+    {"libraryPath", 34, kRW, "String"},
+    {"externalLibraryPath", 35, kRW, "String"},
+    {"playerTarget", 36, kRW, "String"},
+    {"pathURI", 37, kRO, "String"},
+    {"isUncompressed", 38, kRO, "Boolean"},
+    {"inTextEditMode", 39, kRO, "Boolean"},
+    {"swfJPEGQuality", 40, kRO, ""},
+    {nullptr, 0, 0, ""},
+};
+
+const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
+    {"breakApart", RunMenuCommand<kModifyBreakApart>, 0, "void", ""},
+    {"canBreakApart", AskMenuCommand<kModifyBreakApart>, 0, "Boolean", ""},
+    {"convertToSymbol", ConvertToSymbol, 3, "Object", "theTypeStr:String theName:String theRegPointStr:String"},
+    {"convertLinesToFills", RunMenuCommand<kShapeConvertLinesToFills>, 0, "void", ""},
+    {"duplicateSelection", Unavailable, 0, "void", ""},
+    {"moveSelectedBezierPointsBy", Unavailable, 1, "void", "delta:Object"},
+    {"moveSelectionBy", Unavailable, 1, "void", "jsPoint:Object"},
+    {"setFillColor", Unavailable, 1, "void", "rgbColor:String"},
+    {"getElementProperty", Unavailable, 1, "Object", "property:String"},
+    {"setElementProperty", Unavailable, 2, "void", "property:String value:Object"},
+    {"addItem", Unavailable, 2, "Boolean", "jsPoint:Object itemToAdd:Object"},
+    {"allowScreens", AllowScreens, 0, "Boolean", ""},
+    {"selectAll", SelectAll, 0, "void", ""},
+    {"selectNone", SelectNone, 0, "void", ""},
+    {"getSelectionRect", Unavailable, 0, "Object", ""},
+    {"setSelectionRect", Unavailable, 2, "void", "jsRect:Object bReplaceCurrentSelection:Boolean:true bContactSelective:Boolean:false"},
+    {"mouseClick", Unavailable, 3, "void", "jsPoint:Object  toggleSel:Boolean  shiftSel:Boolean"},
+    {"mouseDblClk", Unavailable, 4, "void", "jsPoint:Object altDown:Boolean  shiftDown:Boolean shiftSel:Boolean"},
+    {"align", Unavailable, 2, "void", "alignMode:String alignToPage:Boolean:false"},
+    {"distribute", Unavailable, 2, "void", "distributeMode:String alignToPage:Boolean:false"},
+    {"match", Unavailable, 3, "void", "bWidth:Boolean bHeight:Boolean alignToPage:Boolean:false"},
+    {"space", Unavailable, 2, "void", "direction:String alignToPage:Boolean:false"},
+    {"getAlignToDocument", Unavailable, 0, "Boolean", ""},
+    {"setAlignToDocument", Unavailable, 1, "void", "alignToDocument:Boolean"},
+    {"arrange", Unavailable, 1, "void", "arrangeMode:String"},
+    {"group", RunMenuCommand<kModifyGroup>, 0, "void", ""},
+    {"unGroup", RunMenuCommand<kModifyUngroup>, 0, "void", ""},
+    {"distributeToLayers", RunMenuCommand<kTimelineDistributeToLayers>, 0, "void", ""},
+    {"canDistributeToLayers", AskMenuCommand<kTimelineDistributeToLayers>, 0, "Boolean", ""},
+    {"distributeToKeyframes", RunMenuCommand<kTimelineDistributeToKeyFrames>, 0, "void", ""},
+    {"canDistributeToKeyframes", AskMenuCommand<kTimelineDistributeToKeyFrames>, 0, "Boolean", ""},
+    {"optimizeCurves", Unavailable, 2, "void", "smoothVal:int multiPass:Boolean"},
+    {"traceBitmap", Unavailable, 4, "void", "threshold:int minPixels:int smoothingString:String cornersString:String"},
+    {"unlockAllElements", RunMenuCommand<kArrangeUnlockAll>, 0, "void", ""},
+    {"swapElement", Unavailable, 1, "void", "name:String"},
+    {"setInstanceAlpha", Unavailable, 1, "void", "fAlpha:Number"},
+    {"setInstanceBrightness", Unavailable, 1, "void", "fBrightness:Number"},
+    {"setInstanceTint", Unavailable, 2, "void", "rgbColor:String fStrength:Number"},
+    {"setTextSelection", Unavailable, 2, "Boolean", "startIndex:int endIndex:int"},
+    {"setTextString", Unavailable, 3, "Boolean", "textString:String startIndex:int endIndex:int"},
+    {"getTextString", Unavailable, 2, "String", "startIndex:int endIndex:int"},
+    {"setTextRectangle", Unavailable, 1, "Boolean", "jsRect:Object"},
+    {"getElementTextAttr", Unavailable, 3, "Object", "property:String startIndex:int endIndex:int"},
+    {"setElementTextAttr", Unavailable, 4, "Boolean", "propertyName:String novalue:Object:null startIndex:int:0 endIndex:int:0"},
+    {"setStrokeColor", Unavailable, 1, "void", "rgbColor:String"},
+    {"setStrokeSize", Unavailable, 1, "void", "size:Number"},
+    {"setStrokeStyle", Unavailable, 1, "void", "strokeType:String"},
+    {"setStroke", Unavailable, 3, "void", "rgbColor:String size:Number strokeType:String"},
+    {"getCustomStroke", Unavailable, 1, "Object", "fromDocStr:String"},
+    {"setCustomStroke", Unavailable, 1, "void", "jsLineStyleObj:Object"},
+    {"getCustomFill", Unavailable, 1, "Object", "fromDocStr:String"},
+    {"setCustomFill", Unavailable, 1, "void", "jsFillObj:Object"},
+    {"swapStrokeAndFill", Unavailable, 0, "void", ""},
+    {"rotateSelection", Unavailable, 3, "void", "angle:Number optArg:String: noValue:Object:null"},
+    {"scaleSelection", Unavailable, 3, "void", "xScale:Number yScale:Number optArg:String:"},
+    {"setQuadrangle", Unavailable, 8, "void", "xtl:Number ytl:Number xtr:Number ytr:Number xbr:Number ybr:Number xbl:Number ybl:Number"},
+    {"setSelectionBounds", Unavailable, 1, "void", "jsRect:Object bContactSelective:Boolean:false"},
+    {"skewSelection", Unavailable, 3, "void", "xAngle:Number yAngle:Number optArg:String:"},
+    {"transformSelection", Unavailable, 4, "void", "a:Number b:Number c:Number d:Number"},
+    {"getTransformationPoint", Unavailable, 3, "Object", ""},
+    {"setTransformationPoint", Unavailable, 3, "void", "jsPoint:Object"},
+    {"resetTransformation", Unavailable, 0, "void", ""},
+    {"translate3DCenter", Unavailable, 1, "void", "jsPoint:Object"},
+    {"translate3DSelection", Unavailable, 2, "void", "jsPoint:Object jsGrobal:Boolean"},
+    {"rotate3DSelection", Unavailable, 2, "void", "jsPoint:Object jsGrobal:Boolean"},
+    {"setStageViewAngle", Unavailable, 1, "void", "jsAngle:Number"},
+    {"setStageVanishPoint", Unavailable, 1, "void", "delta:Object"},
+    {"addNewLine", Unavailable, 1, "void", "startPoint:Object endPoint:Object"},
+    {"addNewOval", Unavailable, 3, "void", "boundingRectangle:Object suppressFill:Boolean:false suppressStroke:Boolean:false"},
+    {"addNewRectangle", AddNewRectangle, 2, "void", "boundingRectangle:Object rectRadius:int suppressFill:Boolean:false suppressStroke:Boolean:false"},
+    {"addNewText", Unavailable, 1, "void", "jsRect:Object optArg:String:"},
+    {"deleteSelection", RunMenuCommand<kEditClear>, 0, "void", ""},
+    {"smoothSelectionFromMenu", Unavailable, 3, "void", "smoothVal:int maxAngle:int minAngle:int"},
+    {"straightenSelectionFromMenu", Unavailable, 1, "void", "strengthVal:int"},
+    {"smoothSelection", Unavailable, 0, "void", ""},
+    {"straightenSelection", Unavailable, 0, "void", ""},
+    {"hitTest", Unavailable, 1, "Shape", "ptObj:Object"},
+    {"getTimeline", Unavailable, 0, "Timeline", ""},
+    {"xmlPanel", Unavailable, 1, "Object", "fileName:String"},
+    {"setDebugForSwf", Unavailable, 2, "Boolean", "setDebug:Boolean:true dirtyTheDoc:Boolean:true"},
+    {"getDebugForSwf", Unavailable, 0, "Boolean", ""},
+    {"exportSWFPrivate", Unavailable, 2, "int", "fileURI:String: currentSettings:Boolean:false"},
+    {"getTelemetryForSwf", Unavailable, 0, "Boolean", ""},
+    {"updateConnectedDevices", Unavailable, 2, "void", "deviceNames:String devicetype:String"},
+    {"getSelectedDevice", Unavailable, 1, "String", "devicetype:String"},
+    {"canEditSymbol", AskMenuCommand<kEditEditSymbols>, 0, "Boolean", ""},
+    {"enterEditMode", Unavailable, 0, "void", "options:String:"},
+    {"exitEditMode", Unavailable, 0, "void", ""},
+    {"clipCut", RunMenuCommand<kEditCut>, 0, "void", ""},
+    {"clipCopy", RunMenuCommand<kEditCopy>, 0, "void", ""},
+    {"clipPaste", Unavailable, 1, "void", "bInPlace:Boolean:false"},
+    {"addNewScene", Unavailable, 1, "Boolean", "sceneName:String"},
+    {"deleteScene", Unavailable, 0, "Boolean", ""},
+    {"duplicateScene", Unavailable, 0, "Boolean", ""},
+    {"editScene", Unavailable, 1, "void", "sceneIndex:int"},
+    {"renameScene", Unavailable, 1, "Boolean", "newName:String"},
+    {"reorderScene", Unavailable, 2, "void", "sceneToMove:int sceneToPutItBefore:int"},
+    {"save", Unavailable, 1, "Boolean", "bOkToSaveAs:Boolean:true"},
+    {"saveAndCompact", Unavailable, 1, "Boolean", "bOkToSaveAs:Boolean:true"},
+    {"revert", Unavailable, 0, "void", ""},
+    {"canRevert", AskMenuCommand<kFileRevert>, 0, "Boolean", ""},
+    {"isModified", Unavailable, 0, "Boolean", ""},
+    {"close", Unavailable, 1, "void", "promptIfNeeded:Boolean"},
+    {"publish", RunMenuCommand<kFilePublish>, 0, "void", ""},
+    {"canPublish", AskMenuCommand<kFilePublish>, 0, "Boolean", ""},
+    {"testMovie", Unavailable, 0, "void", ""},
+    {"debugMovie", Unavailable, 0, "void", ""},
+    {"canTestMovie", AskMenuCommand<kTestMovieTest>, 0, "Boolean", ""},
+    {"testScene", RunMenuCommand<kControlTestScene>, 0, "void", ""},
+    {"canTestScene", AskMenuCommand<kControlTestScene>, 0, "Boolean", ""},
+    {"importSWF", Unavailable, 1, "void", "fileName:String"},
+    {"exportSWF", Unavailable, 2, "Boolean", "fileURI:String: currentSettings:Boolean:false"},
+    {"exportPNG", Unavailable, 3, "Boolean", "fileURI:String: currentSettings:Boolean:false singleFrame:Boolean:false"},
+    {"editWithBexley", Unavailable, 1, "Boolean", "bHiddenMode:Boolean:false"},
+    {"importFile", Unavailable, 4, "Boolean", "fileURI:String: importToLibrary:Boolean:false showUI:Boolean:true showImporterUI:Boolean:false"},
+    {"debugVayloMovie", Unavailable, 9, "int", "launcherPath:String runtimePath:String applicationXMLPath:String forDebugging:String: profileName:String: pubidName:String: securityPath:String:"},
+    {"beginTransaction", Unavailable, 3, "void", "undoString:String transID:int:-1"},
+    {"endTransaction", Unavailable, 0, "void", ""},
+    {"addDataToSelection", Unavailable, 3, "void", "name:String type:String value:Object"},
+    {"removeDataFromSelection", Unavailable, 1, "void", "name:String"},
+    {"addDataToDocument", Unavailable, 3, "void", "name:String type:String value:Object"},
+    {"removeDataFromDocument", Unavailable, 1, "void", "name:String"},
+    {"documentHasData", Unavailable, 1, "Boolean", "name:String"},
+    {"getDataFromDocument", Unavailable, 1, "int", "name:String"},
+    {"getDocumentDataNames", Unavailable, 0, "Array", ""},
+    {"getDocumentDataType", Unavailable, 1, "String", "name:String"},
+    {"setPublishDocumentData", Unavailable, 2, "void", "name:String value:Boolean"},
+    {"getPublishDocumentData", Unavailable, 1, "Boolean", "name:String"},
+    {"assVersion", Unavailable, 1, "String", "kind:String"},
+    {"addNewPublishProfile", Unavailable, 1, "int", "profileName:String:"},
+    {"deletePublishProfile", Unavailable, 0, "int", ""},
+    {"renamePublishProfile", Unavailable, 1, "Boolean", "profileName:String:"},
+    {"duplicatePublishProfile", Unavailable, 1, "int", "profileName:String:"},
+    {"importPublishProfile", Unavailable, 1, "int", "fileURI:String"},
+    {"exportPublishProfile", Unavailable, 1, "void", "fileURI:String"},
+    {"deleteEnvelope", RunMenuCommand<kCombineObjectsDeleteEnvelope>, 0, "void", ""},
+    {"union", RunMenuCommand<kCombineObjectsUnion>, 0, "void", ""},
+    {"intersect", RunMenuCommand<kCombineObjectsIntersect>, 0, "void", ""},
+    {"punch", RunMenuCommand<kCombineObjectsPunch>, 0, "void", ""},
+    {"crop", RunMenuCommand<kCombineObjectsCrop>, 0, "void", ""},
+    {"exitTextEditMode", Unavailable, 0, "void", ""},
+    {"enableAllFilters", Unavailable, 0, "void", ""},
+    {"enableFilter", Unavailable, 1, "void", "effectIdx:int"},
+    {"disableAllFilters", Unavailable, 0, "void", ""},
+    {"disableFilter", Unavailable, 1, "void", "effectIdx:int"},
+    {"disableOtherFilters", Unavailable, 1, "void", "effectIdx:int"},
+    {"addFilter", Unavailable, 1, "void", "newEffectName:String"},
+    {"removeAllFilters", Unavailable, 0, "void", ""},
+    {"removeFilter", Unavailable, 1, "void", "effectIdx:int"},
+    {"changeFilterOrder", Unavailable, 2, "void", "effectIdx:int moveToIdx:int"},
+    {"setBlendMode", Unavailable, 1, "void", "blendModeStr:String"},
+    {"setFilterProperty", Unavailable, 3, "void", "nameStr:String index:int"},
+    {"resetColorMatrix", Unavailable, 1, "void", "effectIdx:int"},
+    {"getBlendMode", Unavailable, 0, "String", ""},
+    {"getFilters", Unavailable, 0, "Array", ""},
+    {"setFilters", Unavailable, 1, "Boolean", "pFilters:Object"},
+    {"copyFilter", Unavailable, 1, "Boolean", "effectIdx:int"},
+    {"copyAllFilters", Unavailable, 0, "Boolean", ""},
+    {"pasteFilters", Unavailable, 0, "Boolean", ""},
+    {"setStrokeCapType", Unavailable, 1, "void", "capStr:String"},
+    {"setStrokeJoinType", Unavailable, 1, "void", "joinStr:String"},
+    {"setStrokeMiterLimit", Unavailable, 1, "void", "miter:Number"},
+    {"setStrokeScaleType", Unavailable, 1, "void", "scaleStr:String"},
+    {"setStrokePixelHint", Unavailable, 1, "void", "pixelHint:Boolean"},
+    {"resetOvalObject", Unavailable, 0, "void", ""},
+    {"resetRectangleObject", Unavailable, 0, "void", ""},
+    {"setOvalObjectProperty", Unavailable, 2, "void", "nameStr:String propB:Boolean"},
+    {"setRectangleObjectProperty", Unavailable, 2, "void", "nameStr:String propB:Boolean"},
+    {"getMetadata", Unavailable, 0, "String", ""},
+    {"setMetadata", Unavailable, 1, "Boolean", "xml:String"},
+    {"getMobileSettings", Unavailable, 0, "String", ""},
+    {"setMobileSettings", Unavailable, 1, "Boolean", "xml:String"},
+    {"getPlayerVersion", Unavailable, 0, "String", ""},
+    {"setPlayerVersion", Unavailable, 1, "Boolean", "playerID:String"},
+    {"getSWFPathFromProfile", Unavailable, 0, "String", ""},
+    {"setSwatchTavrinTheme", Unavailable, 1, "void", "xml:String"},
+    {"exportPublishProfileString", Unavailable, 1, "String", "profileName:String:"},
+    {"importPublishProfileString", Unavailable, 1, "int", "xml:String"},
+    {"addNewPrimitiveOval", Unavailable, 3, "void", "boundingRectangle:Object suppressFill:Boolean:false suppressStroke:Boolean:false"},
+    {"addNewPrimitiveRectangle", Unavailable, 2, "void", "boundingRectangle:Object rectRadius:int suppressFill:Boolean:false suppressStroke:Boolean:false"},
+    {"setEncoderPresetList", Unavailable, 1, "void", "presetsList:String bpresetsList:Boolean:false"},
+    {"getSizeReportXML", Unavailable, 0, "String", ""},
+    {"convertSelectionToBitmap", Unavailable, 0, "void", ""},
+    {"exportInstanceToPNGSequence", Unavailable, 4, "void", "fileURI:String"},
+    {"exportInstanceToLibrary", Unavailable, 2, "void", "fileURI:String"},
+    {"exportVideo", Unavailable, 5, "void", "fileURI:String bConvertInSedrin:Boolean:true bTransparent:Boolean:false bStopAtFrame:Boolean:true stopTime:Number:0"},
+    {"saveAsCopy", SaveAsCopy, 2, "Boolean", "fileURI:String"},
+    {nullptr, nullptr, 0, "", ""},
+};
+
+const ScriptClassSpec& Spec()
+{
+    static const ScriptClassSpec spec{&s_class, s_props_extra, s_methods_extra, GetProperty, SetProperty, nullptr, nullptr};
+    return spec;
+}
+
+const JSClass* Class()
+{
+    return &s_class;
+}
+
+JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject parentProto)
+{
+    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), Constructor);
+}
+
+JSObject* CreateInstance(JSContext* cx, JS::HandleObject window)
+{
+    JS::RootedValue ctor(cx);
+    if (!JS_GetProperty(cx, window, "Document", &ctor) || !ctor.isObject())
+        return nullptr;
+    JS::RootedObject ctorObj(cx, &ctor.toObject());
+    JS::RootedValue protoValue(cx);
+    if (!JS_GetProperty(cx, ctorObj, "prototype", &protoValue) || !protoValue.isObject())
+        return nullptr;
+    JS::RootedObject proto(cx, &protoValue.toObject());
+    JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, &s_class, proto));
+    if (!obj)
+        return nullptr;
+    JS::SetReservedSlot(obj, jsslots::kWindowSlot, JS::ObjectValue(*window));
+    return obj;
+}
+
+bool ValidDestParent(CSketchView* view, CString& message)
+{
+    return ValidDestParentImpl(view, message);
+}
+
+}  // namespace JSObjDocument

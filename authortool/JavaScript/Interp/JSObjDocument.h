@@ -1,0 +1,36 @@
+// The script class "Document": the object through which a script reads and
+// changes one open drawing document. It stores nothing of its own: every
+// property and method finds its document and stage view again through the
+// object's window (JSUtility::JSObjectToSketchDoc). 41 properties and 187
+// methods, in the order of its two tables; a method whose work is not
+// built here reports "The function name() is currently unavailable." and
+// fails.
+#pragma once
+
+#include <jsapi.h>
+
+#include "JavaScript/Utility/JSClassBinding.h"
+#include "mivrel/String.h"
+
+class CSketchView;
+
+namespace JSObjDocument {
+
+// 42 and 188 rows, the closing rows included.
+constexpr int propsNum = 42;
+constexpr int methodsNum = 188;
+extern const JSPropertyExtraSpec s_props_extra[propsNum];
+extern const JSFunctionExtraSpec s_methods_extra[methodsNum];
+const ScriptClassSpec& Spec();
+const JSClass* Class();
+
+// Registers the class on the window (entered); the prototype, or null.
+JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject parentProto);
+// A new Document object for the window, or null.
+JSObject* CreateInstance(JSContext* cx, JS::HandleObject window);
+
+// Whether new artwork can go into the view's destination; otherwise false
+// with the reason (empty without a view).
+bool ValidDestParent(CSketchView* view, CString& message);
+
+}  // namespace JSObjDocument
