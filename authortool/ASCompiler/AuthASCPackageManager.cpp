@@ -53,7 +53,12 @@ void AuthASCPackageManager::Init() {
 void AuthASCPackageManager::LoadClasspaths() {
   if (!doc)
     return;
+  // A folder document's root is its folder; its relative entries name
+  // places inside it, beside its document file (as those of a document
+  // file name places beside the file), so they resolve against that file.
   docRoot = doc->GetRootPathName();
+  if (!docRoot.IsEmpty() && FolderExists(docRoot) && !doc->GetPathName().IsEmpty())
+    docRoot = doc->GetPathName();
   LibraryPathInfo* list = nullptr;
   bool owned = false;
   CPubSwfProperties::GetClasspathsForDocument(doc, &sourcePath, &list, &owned, nullptr);

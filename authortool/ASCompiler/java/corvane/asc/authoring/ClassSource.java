@@ -256,6 +256,13 @@ final class ClassSource {
         return new ClassSource(unit, CompilerPlug.text(unit.classname), filePath, null, filePath);
     }
 
+    /** A class file compiled from the given text in place of the file's own, line for line. */
+    static ClassSource text(AuthCompilerPlug unit, String filePath, String fileText) {
+        SourceText out = new SourceText();
+        out.from(fileText, filePath, 0, 0, true);
+        return new ClassSource(unit, CompilerPlug.text(unit.classname), filePath, out, filePath);
+    }
+
     private static void writeMissingInstances(SourceText out, AuthCompilerPlug unit, Set<String> declared) {
         Set<String> names = new LinkedHashSet<>(declared);
         writeInstanceDeclarations(out, unit, names);
