@@ -183,6 +183,12 @@ class AuthASC {
   int RunCompileForClassDefLoc(const std::string& className, CString& location, bool& inLibrary, bool inComponent,
                                bool includeExtLibPath, int defaultCode);
   std::string GetClassInfoXML(const std::string& className, bool includeExtLibPath);
+  // The three values of a class description, read by their distances from
+  // the start (n = the class name's length in UTF-16 units): the location
+  // from n + 52 to the next quotation mark, the kind 8 after that mark, the
+  // library flag 17 after the kind's closing mark. False when a value has
+  // no closing mark (every position is checked against the text's end).
+  static bool ReadClassInfo(const CString& info, int nameLength, CString& location, CString& kind, CString& library);
   std::string GenerateClassXML(const CString& className);
   // The query cache: the last compiler-backed answer.
   CString queryClass;

@@ -154,16 +154,9 @@ int AuthASC::RunCompileForClassDefLoc(const std::string& className, CString& loc
   const std::string info = GetClassInfoXML(className, includeExtLibPath);
   if (info.empty())
     return defaultCode;
-  const std::u16string text = CString::FromUtf8(info).Str();
-  const size_t n = CString::FromUtf8(className).Str().size();
-  size_t end = 0;
-  const CString foundLocation = ValueAt(text, n + 52, end);
-  if (end == std::u16string::npos)
+  CString foundLocation, kind, library;
+  if (!ReadClassInfo(CString::FromUtf8(info), CString::FromUtf8(className).GetLength(), foundLocation, kind, library))
     return defaultCode;
-  const CString kind = ValueAt(text, end + 8, end);
-  if (end == std::u16string::npos)
-    return defaultCode;
-  const CString library = ValueAt(text, end + 17, end);
   if (!(inLibrary && inComponent))
     location = foundLocation;
   inLibrary = library.Str() == u"true";
@@ -172,6 +165,21 @@ int AuthASC::RunCompileForClassDefLoc(const std::string& className, CString& loc
   if (kind.Str() == u"object")
     return 1;
   return ClassnameToSubclassType(kind);
+}
+
+bool AuthASC::ReadClassInfo(const CString& info, int nameLength, CString& location, CString& kind, CString& library) {
+  const std::u16string& text = info.Str();
+  if (nameLength < 0)
+    return false;
+  size_t end = 0;
+  location = ValueAt(text, static_cast<size_t>(nameLength) + 52, end);
+  if (end == std::u16string::npos)
+    return false;
+  kind = ValueAt(text, end + 8, end);
+  if (end == std::u16string::npos)
+    return false;
+  library = ValueAt(text, end + 17, end);
+  return end != std::u16string::npos;
 }
 
 std::string AuthASC::GetClassInfoXML(const std::string& className, bool includeExtLibPath) {
