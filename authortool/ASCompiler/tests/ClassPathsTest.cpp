@@ -506,38 +506,38 @@ TEST(AfterExport, AcceptedMissingLibrariesJoinTheLibraryPathTheDefaultHandlerDec
 TEST(AfterExport, RSLFilesAreCopiedFromTheirDefinitionsFolderByBaseNameOnly) {
   PathsFolder definitions;
   PathsFolder movie;
-  definitions.Write("lib.swz", "library");
+  definitions.Write("lib.kslib", "library");
   const CString from = CString::FromUtf8(definitions.path.string() + "/");
   PathsGlobalDefinitions global(
-      "<rsl><swc-path>/l/lib.swc</swc-path><rsl-url>http://x/lib.swz</rsl-url><rsl-url>lib.swz</rsl-url>"
-      "<rsl-url>other.swz</rsl-url><rsl-url>../up.swz</rsl-url></rsl>",
+      "<rsl><swc-path>/l/lib.swc</swc-path><rsl-url>http://x/lib.kslib</rsl-url><rsl-url>lib.kslib</rsl-url>"
+      "<rsl-url>other.kslib</rsl-url><rsl-url>../up.kslib</rsl-url></rsl>",
       from);
   ASSERT_NE(global.list->head, nullptr);
   EXPECT_EQ(global.list->head->rslFileFolder, from);
   AuthASC driver(nullptr, true, true);
-  driver.SetRSLPreloaderClassNames("", "", "", "/l/lib.swc;lib.swz;../up.swz;unknown.swz;;/l/none.swc;x;;nofiles");
+  driver.SetRSLPreloaderClassNames("", "", "", "/l/lib.swc;lib.kslib;../up.kslib;unknown.kslib;;/l/none.swc;x;;nofiles");
   PathsTrace trace;
   fs::create_directories(movie.path / "out");
   const CString into = CString::FromUtf8((movie.path / "out").string() + "/");
   driver.CopyRSLFiles(into);
-  EXPECT_TRUE(fs::exists(movie.path / "out" / "lib.swz"));
-  EXPECT_FALSE(fs::exists(movie.path / "up.swz")) << "a name that climbs is never copied";
-  EXPECT_FALSE(fs::exists(movie.path / "out" / "unknown.swz"));
+  EXPECT_TRUE(fs::exists(movie.path / "out" / "lib.kslib"));
+  EXPECT_FALSE(fs::exists(movie.path / "up.kslib")) << "a name that climbs is never copied";
+  EXPECT_FALSE(fs::exists(movie.path / "out" / "unknown.kslib"));
   const std::string lines = CString(trace.output).ToUtf8();
-  EXPECT_NE(lines.find("Default value 'other.swz' has been removed from the RSL list for '/l/lib.swc'"),
+  EXPECT_NE(lines.find("Default value 'other.kslib' has been removed from the RSL list for '/l/lib.swc'"),
             std::string::npos)
       << lines;
-  EXPECT_EQ(lines.find("'lib.swz' has been removed"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("'lib.kslib' has been removed"), std::string::npos) << lines;
   EXPECT_EQ(lines.find("Failed to copy"), std::string::npos) << lines;
 
   // A copy as new as its source stays; an older one is replaced.
-  const fs::path copy = movie.path / "out" / "lib.swz";
+  const fs::path copy = movie.path / "out" / "lib.kslib";
   std::ofstream(copy, std::ios::binary | std::ios::trunc) << "kept";
   driver.CopyRSLFiles(into);
   std::ifstream kept(copy);
   std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "kept");
-  fs::last_write_time(copy, fs::last_write_time(definitions.path / "lib.swz") - std::chrono::hours(1));
+  fs::last_write_time(copy, fs::last_write_time(definitions.path / "lib.kslib") - std::chrono::hours(1));
   driver.CopyRSLFiles(into);
   std::ifstream replaced(copy);
   text.assign((std::istreambuf_iterator<char>(replaced)), std::istreambuf_iterator<char>());

@@ -144,7 +144,7 @@ TEST(RslsLookups, OnlyAbsoluteOrTokenPathsAreLookedUp)
 {
     GlobalRSLPathInfoList list;
     Read(list, Rsl("C:\\a.swc", "<rsl-url>u</rsl-url>") + Rsl("libs/a.swc", "<rsl-url>u</rsl-url>") +
-                   Rsl("/abs/B.swc", "<rsl-url>http://x/b.swz</rsl-url><rsl-url>./b.swz</rsl-url>"
+                   Rsl("/abs/B.swc", "<rsl-url>http://x/b.kslib</rsl-url><rsl-url>./b.kslib</rsl-url>"
                                      "<feature descriptiveName=\"Bee\"/>"));
     // A drive letter form is looked up (resolved the way its definition was).
     EXPECT_NE(list.GetRSLPathInfoForSWCPath(u"C:\\a.swc", true, nullptr), nullptr);
@@ -156,11 +156,11 @@ TEST(RslsLookups, OnlyAbsoluteOrTokenPathsAreLookedUp)
     EXPECT_EQ(list.GetRSLPathInfoForSWCPath(u"/abs/b.swc", false, b), b);
     EXPECT_EQ(list.GetRSLPathInfoForSWCPath(u"/abs/c.swc", false, b), nullptr);
 
-    CString name = u"http://x/b.swz";
+    CString name = u"http://x/b.kslib";
     CString descriptive = u"stale";
     list.GetDescriptiveNameForRSL(name, descriptive);
     EXPECT_EQ(descriptive, CString(u"Bee"));
-    EXPECT_EQ(name, CString(u"b.swz")) << "the bare name of the local copy";
+    EXPECT_EQ(name, CString(u"b.kslib")) << "the bare name of the local copy";
     CString unknown = u"nope";
     list.GetDescriptiveNameForRSL(unknown, descriptive);
     EXPECT_EQ(descriptive, CString());
