@@ -823,6 +823,18 @@ TEST(Examples, HelloAS3CompilesItsDocumentClassAndFrameScriptIntoTheFirstFrame)
     EXPECT_NE(listing.find("addFrameScript", constructor), std::string::npos) << listing;
 }
 
+// Frame scripts use the player's classes without importing them: the
+// shipped implicit imports table is the program's.
+TEST(Examples, AFrameScriptUsesThePlayersClassesWithoutImports)
+{
+    Scratch scratch;
+    const fs::path doc = HelloAS3With(scratch, "var p:Point = new Point(1, 2); var r:Rectangle = null; trace(p.x);");
+    const fs::path out = scratch.path / "imports.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_TRUE(fs::exists(out));
+}
+
 // Errors of the document class reach the Compiler Errors report with the
 // class file, its line and the compiler's message; nothing is written.
 TEST(Examples, AnErrorInTheDocumentClassFailsThePublishAtItsFileAndLine)

@@ -208,7 +208,7 @@ final class ClassSource {
      * then reports the file as it stands).
      */
     static ClassSource merge(AuthCompilerPlug unit, String filePath, String fileText, ClassFile.Layout layout,
-                             boolean declareInstances) {
+                             boolean declareInstances, String imports) {
         final String className = CompilerPlug.text(unit.classname);
         final String shortName = shortNameOf(className);
         Members members = new Members(unit, shortName);
@@ -237,6 +237,10 @@ final class ClassSource {
         out.from(middle, filePath, cursorLine, cursor == 0 ? 0 : calls.length() + 1, true);
         cursorLine += countLines(middle);
         out.frame("\n");
+        // The frame scripts use the player's classes without importing
+        // them, as in a generated class: the imports stand in the class body.
+        if (imports != null && !imports.isEmpty() && !members.functions.isEmpty())
+            out.frame(imports.endsWith("\n") ? imports : imports + "\n");
         if (declareInstances)
             writeMissingInstances(out, unit, layout.members);
         writeHoisted(out, members);

@@ -278,7 +278,7 @@ final class Compilation {
                 String text = PlayerNames.toRuntime(own, playerRoot);
                 if (!unit.functions().isEmpty() || declareInstances && unit.instanceNameNames != null) {
                     ClassFile.Layout layout = ClassFile.find(text, ClassSource.shortNameOf(className));
-                    source = ClassSource.merge(unit, path, text, layout, declareInstances);
+                    source = ClassSource.merge(unit, path, text, layout, declareInstances, imports);
                 }
                 if (source == null)
                     source = text.equals(own) ? ClassSource.plain(unit, path) : ClassSource.text(unit, path, text);
