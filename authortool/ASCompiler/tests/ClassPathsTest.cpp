@@ -543,3 +543,24 @@ TEST(AfterExport, RSLFilesAreCopiedFromTheirDefinitionsFolderByBaseNameOnly) {
   text.assign((std::istreambuf_iterator<char>(replaced)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "library");
 }
+
+TEST(AfterExport, ThePreloaderWarningListsThePreloadedLibrariesOnlyWhenThereAreAny) {
+  AuthASC driver(nullptr, true, true);
+  {
+    PathsDialogs dialogs({});
+    driver.ShowPreloaderWarningDialog(0);
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_EQ(dialogs.texts[0].rfind("Runtime Shared Library Preloading Warning|Your content will not stream.", 0), 0u)
+        << dialogs.texts[0];
+    EXPECT_EQ(dialogs.texts[0].find("being preloaded"), std::string::npos);
+  }
+  driver.preloadedLibraries = {u"/l/a.swc", u"/l/b.swc"};
+  driver.preloadedLibraryNames = {u"Feature A", u""};
+  PathsDialogs dialogs({});
+  driver.ShowPreloaderWarningDialog(0);
+  ASSERT_EQ(dialogs.texts.size(), 1u);
+  EXPECT_NE(dialogs.texts[0].find("The Runtime Shared Libraries being preloaded are:\n\n/l/a.swc for Feature A\n"
+                                  "/l/b.swc\n"),
+            std::string::npos)
+      << dialogs.texts[0];
+}
