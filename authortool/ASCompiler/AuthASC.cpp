@@ -10,7 +10,7 @@
 #include "ASCompiler/AuthASCMovie.h"
 #include "ASCompiler/CompilerErrorData.h"
 #include "ASCompiler/PlayerClasses.h"
-#include "ASCompiler/standin/LibraryPaths.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "Library/LinkageProps.h"
@@ -232,10 +232,10 @@ AuthCompilerPlug* AuthASC::CompileFrames(const CString& scriptname, const CStrin
   unit->instanceNameMap = instances;
   AuthCompilerPlug* made = unit.get();
   if (isMainTimeline && !swcFileName.IsEmpty() && unit->classname == kLivePreviewParent &&
-      !packageManager.ClassDefinitionExists(classname)) {
+      !packageManager.ClassDefinitionExists(Utf8(classname))) {
     unit->isSwcPlug = true;
     packageManager.Init();
-    packageManager.AddToClassPath(u"$(AppConfig)/ActionScript 3.0/libs/kesto.swc");
+    packageManager.AddToClassPath(packageManager.libPath, u"$(AppConfig)/ActionScript 3.0/libs/kesto.swc");
   }
   if (timeline && timeline->m_page && timeline->m_page->IsSymbol())
     unit->swcPlugSymbolName = Utf8(timeline->m_page->GetName());
@@ -247,8 +247,8 @@ AuthCompilerPlug* AuthASC::CompileFrames(const CString& scriptname, const CStrin
 }
 
 AuthCompilerPlug* AuthASC::GetNewCompilerPlug(const std::string& className, const CString& classNameUtf16) {
-  CString location = packageManager.GetClassDefinitionLocation(classNameUtf16, 2);
-  const bool classFile = !location.IsEmpty() && packageManager.FileExists(location, 2);
+  CString location = CString::FromUtf8(packageManager.GetClassDefinitionLocation(className, 2));
+  const bool classFile = !location.IsEmpty() && AuthASCPackageManager::FileExists(Utf8(location), 2);
   std::string baseClass;
   if (!classFile) {
     location.Empty();
@@ -274,7 +274,7 @@ AuthCompilerPlug* AuthASC::GetNewCompilerPlug(const std::string& className, cons
   if (classFile) {
     unit->make_movieclip = false;
     unit->class_provided = true;
-    unit->pathspec = Utf8(packageManager.GetFilePath(location));
+    unit->pathspec = AuthASCPackageManager::GetFilePath(Utf8(location));
     unit->filename = Utf8(location);
   } else {
     unit->make_movieclip = true;
@@ -365,10 +365,10 @@ bool AuthASC::CompilePlugs(const CString& pathspec, BytesInfoList& blocks, int s
   }
   mainPlug.playerGlobalSwcPath = Utf8(GetPlayerglobalPath(document, player));
   packageManager.Init();
-  mainPlug.sourcePathStr = Utf8(packageManager.SourcePath());
-  mainPlug.libPathStr = Utf8(packageManager.LibraryPath());
-  mainPlug.extLibPathStr = Utf8(packageManager.ExternalLibraryPath());
-  mainPlug.rslPathsStr = Utf8(packageManager.RSLPaths());
+  mainPlug.sourcePathStr = Utf8(packageManager.sourcePath);
+  mainPlug.libPathStr = Utf8(packageManager.libPath);
+  mainPlug.extLibPathStr = Utf8(packageManager.extLibPath);
+  mainPlug.rslPathsStr = Utf8(packageManager.rslPaths);
   mainPlug.pathspec = Utf8(pathspec);
   mainPlug.swcFileName = Utf8(swcFileName);
 
@@ -552,7 +552,7 @@ bool AuthASC::HandleHasPackage(const std::string& package) {
   if (!initialized)
     return false;
   const CString name = CString::FromUtf8(package);
-  if (packageManager.PackageDirectoryExists(name))
+  if (packageManager.PackageDirectoryExists(package))
     return true;
   return currentMovieContext && currentMovieContext->LinkedLibrarySymbolHasPackage(name);
 }
@@ -561,8 +561,8 @@ bool AuthASC::HandleHasDefinition(const std::string& className) {
   if (!initialized)
     return false;
   const CString name = CString::FromUtf8(className);
-  const CString location = packageManager.GetClassDefinitionLocation(name, 0);
-  if (!location.IsEmpty() && packageManager.FileExists(location, 0))
+  const std::string location = packageManager.GetClassDefinitionLocation(className, 0);
+  if (!location.empty() && AuthASCPackageManager::FileExists(location, 0))
     return true;
   return currentMovieContext && currentMovieContext->HasLinkedLibrarySymbol(name);
 }
@@ -615,7 +615,7 @@ CString DescriptiveNameForRSL(const CString& swcPath) {
   const GlobalRSLPathInfoList* list = GlobalRSLPathInfoList::GetSingleton();
   if (!list)
     return CString();
-  for (const GlobalRSLPathInfo* entry = list->descriptions; entry; entry = entry->next)
+  for (const GlobalRSLPathInfo* entry = list->head; entry; entry = entry->next)
     if (entry->GetSWCPath() == swcPath || entry->resolvedSwcPath == swcPath)
       return entry->descriptiveName;
   return CString();

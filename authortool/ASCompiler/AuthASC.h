@@ -24,11 +24,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ASCompiler/AuthCompilerHandler.h"
 #include "ASCompiler/CompileUnits.h"
-#include "ASCompiler/standin/ClassPaths.h"
+#include "ASCompiler/AuthASCPackageManager.h"
+#include "ASCompiler/paths/ClassPathLists.h"
 #include "mivrel/String.h"
 
 class AuthASCDozade;
@@ -53,6 +55,11 @@ enum : int32_t {
   kASCFlagRSLPreloaderEvent = 0x2000,
   kASCFlagRSLLinkageSuppressed = 0x4000,
 };
+
+// The kind code of the player's MovieClip, Sprite, Font, SimpleButton,
+// BitmapData and Sound classes (3 to 8, whole names, either spelling of the
+// package root); 0 for any other name.
+int ClassnameToSubclassType(const CString& className);
 
 class AuthASC {
  public:
@@ -155,17 +162,97 @@ class AuthASC {
   const AuthCompilerPlug& MainPlug() const { return mainPlug; }
   const std::map<std::string, std::unique_ptr<AuthCompilerPlug>>& Plugs() const { return plugs; }
 
-  // ---- Class queries (stand-in for the class path subsystem) ------------
+  // ---- Class queries (AuthASCClassQueries.cpp) ---------------------------
+  // The identifier rule of class names: the first unit an identifier
+  // start, every later one an identifier part or "." (so a dotted package
+  // path passes as one identifier); false for an empty text.
   static bool IsValidIdentifier(const CString& text);
-  bool ClassDefinitionExists(const CString& className, bool, bool, bool);
-  bool GetClassDefinitionLocation(const CString& className, CString& location, bool& inSwc, bool, bool,
-                                  bool* inCompiledClip);
-  CString GetFilePath(const CString& location) const { return packageManager.GetFilePath(location); }
+  bool ClassDefinitionExists(const CString& className, bool noCompile, bool includeExtLibPath,
+                             bool acceptPlayerClasses);
+  // The class kind code (0 none, 1 a class, 2 a component class, 3 to 8 the
+  // player's display, font, button, bitmap and sound classes).
+  int GetClassDefinitionLocation(const CString& className, CString& location, bool& inLibrary, bool noCompile,
+                                 bool includeExtLibPath, bool* inComponent);
+  static void GetFilePath(const CString& location, CString& path);
+  CString GetFilePath(const CString& location) const {
+    CString path;
+    GetFilePath(location, path);
+    return path;
+  }
+  bool SwcDefinitionForClassExists(const CString& className, CString* componentName);
+  int RunCompileForClassDefLoc(const std::string& className, CString& location, bool& inLibrary, bool inComponent,
+                               bool includeExtLibPath, int defaultCode);
+  std::string GetClassInfoXML(const std::string& className, bool includeExtLibPath);
+  // The three values of a class description, read by their distances from
+  // the start (n = the class name's length in UTF-16 units): the location
+  // from n + 52 to the next quotation mark, the kind 8 after that mark, the
+  // library flag 17 after the kind's closing mark. False when a value has
+  // no closing mark (every position is checked against the text's end).
+  static bool ReadClassInfo(const CString& info, int nameLength, CString& location, CString& kind, CString& library);
+  std::string GenerateClassXML(const CString& className);
+  // The query cache: the last compiler-backed answer.
+  CString queryClass;
+  CString queryLocation;
+  bool queryInLibrary = false;
+  bool queryInComponent = false;
+  int queryResult = 0;
+
+  // ---- Implicit imports and the player library (AuthASCImplicitImports.cpp)
+  struct ImplicitImport {
+    std::string text;
+    int32_t swfVersion = 9;
+    int32_t vayloVersion = 10;
+    int32_t kestoLiteVersion = 40;
+  };
+  static std::vector<ImplicitImport> s_implicitImports;
+  static std::vector<CString> s_importNames;
+  static bool s_loadedImplicitImports;
+  static bool LoadImplicitImportsXML();
+  // Reads a table text into the lists (emptied first); false when it is no
+  // XML (what was read before the fault stays).
+  static bool ReadImplicitImports(const char* bytes, size_t length, std::vector<ImplicitImport>& table,
+                                  std::vector<CString>& names);
+  static bool FindImplicitImport(const CString& className);
   static CString GetPlayerglobalPath(CSketchDoc* doc, PlayerLibrary* player);
   void AddImplicitImports(int flags, int swfVersion, PlayerLibrary* player);
 
-  // ---- Runtime shared libraries and warnings after an export (stand-ins) --
-  void CopyRSLFiles(const CString& folder);
+  // ---- Path lists (ClassPathLists.h) --------------------------------------
+  static int FindSubPathInClassPath(const CString& list, const CString& entry) {
+    return as3paths::FindSubPathInClassPath(list, entry);
+  }
+  static bool AddPathsToClassPath(CString& list, const CString& paths) {
+    return as3paths::AddPathsToClassPath(list, paths);
+  }
+
+  // ---- SWF metadata, preloader names, missing libraries (AuthASCMetadata.cpp)
+  struct SwfMetadata {
+    uint8_t bits = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t widthPercent = 0;
+    int32_t heightPercent = 0;
+    int32_t frameRate = 0;
+    uint32_t backgroundColor = 0;
+    int32_t timeLimit = 0;
+    int32_t recursionLimit = 0;
+    CString pageTitle;
+  };
+  enum : uint8_t {
+    kMetadataSize = 0x01,
+    kMetadataPercent = 0x02,
+    kMetadataFrameRate = 0x04,
+    kMetadataBackground = 0x08,
+    kMetadataTimeLimit = 0x10,
+    kMetadataRecursionLimit = 0x20,
+    kMetadataTitle = 0x40,
+  };
+  SwfMetadata swfMetadata;
+
+  // ---- Runtime shared libraries and warnings after an export --------------
+  // Copies the RSL files the movie refers to into the movie's folder
+  // (ending in "/").
+  void CopyRSLFiles(const CString& folder) const;
+  static void CopyRSLFilesForSWC(const CString& entry, const CString& movieFolder);
   void ShowPlyxWarningDialog();
   void ShowMissingLibraryWarningDialogs();
   void ShowPreloaderWarningDialog(unsigned char);
@@ -210,7 +297,9 @@ class AuthASC {
   bool needsRSLPreloader = false;
   BytesInfoList preloaderBytes;
   std::string preloaderClassNames[3];
-  std::map<const GlobalRSLPathInfo*, bool> missingLibraries;
+  // Libraries the compile needed that the library path lacks, in the order
+  // found, each once.
+  std::vector<std::pair<const GlobalRSLPathInfo*, bool>> missingLibraries;
   std::vector<CString> preloadedLibraries;
   std::vector<CString> preloadedLibraryNames;
   CString rslFileList;

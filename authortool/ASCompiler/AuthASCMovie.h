@@ -30,4 +30,15 @@ class AuthASCMovie {
   virtual bool LinkedLibrarySymbolHasPackage(const CString& package) const = 0;
   // Files an entry of the given kind in the movie's size report.
   virtual void AddSizeReportEntry(int kind, const CString& text, int32_t size) = 0;
+
+  // The compiled code's SWF metadata, applied to the movie's header: the
+  // stage from 0 to the given twips with the frame rate (16.16 fixed
+  // point; 0 keeps the header's), the frame rate alone, the background
+  // colour (0xAARRGGBB), the script limits. A movie without a writer
+  // ignores them.
+  virtual void SetStageAndFrameRate(int32_t /*widthTwips*/, int32_t /*heightTwips*/, int32_t /*frameRate16*/) {}
+  virtual void SetFrameRate(int32_t /*frameRate16*/) {}
+  virtual void SetBackgroundColor(uint32_t /*argb*/) {}
+  virtual void SetScriptTimeLimit(int32_t /*seconds*/) {}
+  virtual void SetScriptRecursionLimit(int32_t /*depth*/) {}
 };

@@ -40,7 +40,7 @@
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Preferences/KSPreferences.h"
 #include "TestMovie/PlayerManager.h"
-#include "ASCompiler/standin/LibraryPaths.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "Publish/ExtensionPackages.h"
 #include "PublishProfiles/PublishProfileXML.h"
 #include "Utility/ConfigurationFolders.h"

@@ -9,7 +9,7 @@
 
 #include "ColorManagement/ColorList.h"
 #include "ObjectStore/DocumentPage.h"
-#include "ASCompiler/standin/LibraryPaths.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "PublishProfiles/PublishProfileXML.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSAttributeRecords.h"

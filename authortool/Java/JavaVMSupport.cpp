@@ -35,10 +35,11 @@ Machine& TheMachine() {
 }
 
 using CreateJavaVM = jint (*)(JavaVM**, void**, void*);
+using GetCreatedJavaVMs = jint (*)(JavaVM**, jsize, jsize*);
 
-// The creation entry of the runtime's library, loaded once; null when the
+// An entry of the runtime's library; null (with the reason) when the
 // library or its entry is missing.
-CreateJavaVM LoadCreateEntry(std::string& why) {
+void* LoadEntry(const char* name, std::string& why) {
   const std::string library = JavaVMSupport::RuntimeHome() + "/lib/server/libjvm.so";
   void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
@@ -46,10 +47,31 @@ CreateJavaVM LoadCreateEntry(std::string& why) {
     why = "cannot load " + library + (error ? std::string(": ") + error : std::string());
     return nullptr;
   }
-  auto entry = reinterpret_cast<CreateJavaVM>(dlsym(handle, "JNI_CreateJavaVM"));
+  void* entry = dlsym(handle, name);
   if (!entry)
-    why = library + " has no JNI_CreateJavaVM";
+    why = library + " has no " + name;
   return entry;
+}
+
+CreateJavaVM LoadCreateEntry(std::string& why) {
+  return reinterpret_cast<CreateJavaVM>(LoadEntry("JNI_CreateJavaVM", why));
+}
+
+// A machine that was forgotten still runs (one cannot be made twice in a
+// process, and a second try spoils the runtime's record of the first, so it
+// is looked for first): its environment for this thread, or null.
+JavaVM* TakeRunningMachine(JNIEnv** env) {
+  std::string why;
+  auto created = reinterpret_cast<GetCreatedJavaVMs>(LoadEntry("JNI_GetCreatedJavaVMs", why));
+  JavaVM* vm = nullptr;
+  jsize count = 0;
+  if (!created || created(&vm, 1, &count) != JNI_OK || count < 1 || !vm)
+    return nullptr;
+  void* found = nullptr;
+  if (vm->GetEnv(&found, JNI_VERSION_1_6) != JNI_OK && vm->AttachCurrentThread(&found, nullptr) != JNI_OK)
+    return nullptr;
+  *env = static_cast<JNIEnv*>(found);
+  return *env ? vm : nullptr;
 }
 
 }  // namespace
@@ -206,8 +228,13 @@ JavaVM* JavaVMSupport::GetJVM(JNIEnv** env, const CString* classPath) {
   jint result = -1;
   JavaVM* vm = nullptr;
   JNIEnv* created = nullptr;
-  if (CreateJavaVM create = LoadCreateEntry(why))
-    result = create(&vm, reinterpret_cast<void**>(&created), &arguments);
+  vm = TakeRunningMachine(&created);
+  if (vm) {
+    result = JNI_OK;
+  } else {
+    if (CreateJavaVM create = LoadCreateEntry(why))
+      result = create(&vm, reinterpret_cast<void**>(&created), &arguments);
+  }
   if (result < 0) {
     if (why.empty())
       why = "the runtime could not start (" + std::to_string(result) + ")";

@@ -46,7 +46,8 @@ class JavaVMSupport {
   static JavaVM* GetJVM(JNIEnv** env, const CString* classPath);
   // The machine has been started (and not forgotten).
   static bool IsRunning();
-  // Forgets the machine (it lives until the process ends).
+  // Forgets the machine (it lives until the process ends: a later GetJVM
+  // takes it again, with the options it was started with).
   static void Shutdown();
   // A global reference to the class of the internal name, or null (a
   // pending exception of the look-up is left to the caller).

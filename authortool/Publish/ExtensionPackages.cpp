@@ -6,7 +6,8 @@
 #include <sys/stat.h>
 #include <system_error>
 
-#include "ASCompiler/standin/LibraryPaths.h"
+#include "ASCompiler/AuthASCPackageManager.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PersistentData.h"
 #include "Utility/FileOperations.h"

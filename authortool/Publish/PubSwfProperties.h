@@ -19,7 +19,7 @@
 // list the section built (from profile XML) is handed to the store by Save.
 #pragma once
 
-#include "ASCompiler/standin/LibraryPaths.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "Publish/BaseProperties.h"
 
 class CPublishProfilesDocument;
@@ -126,11 +126,12 @@ public:
     // BroadcastDeferred to send.
     bool playerChangedPending = false;
 
+    // Makes the section's library path list its own (a copy of the store's).
+    void OwnLibraryPaths();
+
 private:
     // Frees the lists the section owns and forgets them.
     void ReleaseOwnedLists();
-    // Makes the section's library path list its own (a copy of the store's).
-    void OwnLibraryPaths();
     // The three stored bits ORed into the flags.
     template <class Reader>
     void ReadAS3Bits(Reader read);

@@ -1,6 +1,6 @@
 #include "PublishProfiles/ProfilesParserHandler.h"
 
-#include "ASCompiler/standin/LibraryPaths.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "AppFramework/SketchDoc.h"
 #include "Publish/ExtensionPackages.h"
 #include "Utility/ConfigurationFolders.h"

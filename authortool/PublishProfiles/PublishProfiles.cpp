@@ -1,6 +1,6 @@
 #include "PublishProfiles/PublishProfiles.h"
 
-#include "ASCompiler/standin/LibraryPaths.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ObjectStore/MediaSound.h"
 #include "Utility/KestoMaps.h"
 #include "Utility/Localizer.h"

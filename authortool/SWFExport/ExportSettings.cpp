@@ -3,6 +3,7 @@
 #include "SWFExport/VectorExport.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "ASCompiler/paths/ClassPathLists.h"
 #include "ObjectStore/KsaVersion.h"
 #include "TestMovie/PlayerManager.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -16,40 +17,6 @@ constexpr uint32_t kStrictBit = 2;
 constexpr uint32_t kCoachBit = 4;
 constexpr uint32_t kAutoDeclareBit = 4096;
 constexpr uint32_t kPreloaderMethodBit = 8192;
-
-// Whether a ";"-separated list holds the entry.
-bool ListHas(const CString& list, const CString& entry) {
-  int at = 0;
-  while (at <= list.GetLength()) {
-    int end = list.Find(u';', at);
-    if (end < 0)
-      end = list.GetLength();
-    if (list.Mid(at, end - at) == entry)
-      return true;
-    at = end + 1;
-  }
-  return false;
-}
-
-void AddToList(CString& list, const CString& entry) {
-  if (entry.IsEmpty() || ListHas(list, entry))
-    return;
-  if (!list.IsEmpty())
-    list += u";";
-  list += entry;
-}
-
-// Appends each entry of `from` not yet in `to`.
-void AddPathsToClassPath(CString& to, const CString& from) {
-  int at = 0;
-  while (at < from.GetLength()) {
-    int end = from.Find(u';', at);
-    if (end < 0)
-      end = from.GetLength();
-    AddToList(to, from.Mid(at, end - at));
-    at = end + 1;
-  }
-}
 
 }  // namespace
 
@@ -117,15 +84,14 @@ void VectorExport::LoadProfile() {
   signed char found = 0;
   as3ExternalLibraryPaths = d.GetPublishProfileString(kSection, u"AS3 External Library Paths", u"", &found);
   if (!found) {
-    AddPathsToClassPath(as3ExternalLibraryPaths, as3PackagePaths);
-    AddToList(as3PackagePaths, u".");
-    AddToList(as3ExternalLibraryPaths, u".");
+    as3paths::AddPathsToClassPath(as3ExternalLibraryPaths, as3PackagePaths);
+    as3paths::AddDefaultAS3Classpath(&as3PackagePaths, &as3ExternalLibraryPaths);
   }
   found = 0;
   as3ConfigConst = d.GetPublishProfileString(kSection, u"AS3 Config Const", u"", &found);
   if (!found) {
-    as3ConfigConst = u"CONFIG::KESTO_AUTHORING=\"true\";";
-    AddToList(as3LibraryPaths, u"$(AppConfig)/ActionScript 3.0/libs");
+    as3ConfigConst = as3paths::kDefaultConfigConst;
+    as3paths::AddDefaultAS3LibraryPath(&as3LibraryPaths);
   }
   documentClass = readString(u"DocumentClass");
 

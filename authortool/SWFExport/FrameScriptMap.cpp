@@ -3,6 +3,7 @@
 #include "SWFExport/FrameScriptMap.h"
 
 #include <algorithm>
+#include <set>
 
 #include "ASCompiler/AuthASC.h"
 #include "ObjectStore/DocumentPage.h"
@@ -190,6 +191,23 @@ void FrameScriptMap::SettleInstanceNames(CMovieContext* context, AuthASC* compil
         CheckForConflictingInstanceNameTypes(*record, compileDriver, !isMainTimeline);
     }
   }
+  // Under a base class of the author's own (a class file, not a library's),
+  // the declarations go to that class: once for all its symbols with
+  // automatic declaration, else nowhere (the author's class declares them).
+  if (!m_instanceNames.empty() && !m_classProvided && compileDriver) {
+    const CString baseClass = m_baseClassName.IsEmpty() ? GetSymbolTypeToString(m_symbolType) : m_baseClassName;
+    CString location;
+    bool inLibrary = false;
+    if (compileDriver->GetClassDefinitionLocation(baseClass, location, inLibrary, true, false, nullptr) != 0 &&
+        !inLibrary && !location.IsEmpty()) {
+      if (autoDeclare) {
+        TimelineManager* coordinator = TimelineManager::GetInstance();
+        coordinator->AddBaseClassInitInstances(compileDriver, baseClass, m_instanceNames);
+        TimelineManager::ReleaseInstance(coordinator);
+      }
+      m_instanceNames.clear();
+    }
+  }
   for (auto& [name, record] : m_requiredInstanceNames) {
     if (!record || m_instanceNames.count(name))
       continue;
@@ -198,6 +216,80 @@ void FrameScriptMap::SettleInstanceNames(CMovieContext* context, AuthASC* compil
     m_instanceNames[name] = std::move(record);
   }
   m_requiredInstanceNames.clear();
+}
+
+void FrameScriptMap::CheckForConflictingInstanceNameTypes(InstanceNameScript& record, AuthASC* compileDriver,
+                                                          bool isSymbol) {
+  if (!record.m_extras)
+    return;
+  std::set<CString> conflicts;
+  MObject* reference = record.m_object;
+  MObject* previous = nullptr;
+  for (InstanceNameScript::Extra& extra : *record.m_extras) {
+    bool sameAsReference = false;
+    bool continuesPrevious = false;
+    for (MObject* o = extra.m_object; o; o = o->prevInTime) {
+      if (o == reference) {
+        sameAsReference = true;
+        break;
+      }
+      if (previous && o == previous) {
+        continuesPrevious = true;
+        break;
+      }
+    }
+    if (sameAsReference) {
+      reference = extra.m_object;
+      continue;
+    }
+    if (!continuesPrevious) {
+      if (extra.m_typeName.IsEmpty())
+        extra.m_typeName = CMovieBuilder::GetActionScriptTypeString(extra.m_object);
+      if (extra.m_typeName.Str() != record.m_typeName.Str())
+        conflicts.insert(extra.m_typeName);
+    }
+    previous = extra.m_object;
+  }
+  if (conflicts.empty())
+    return;
+  CPicObj* source = record.m_object && record.m_object->source && record.m_object->source->IsPicObj()
+                        ? record.m_object->source->GetCPicObjPtr()
+                        : nullptr;
+  const int frame = record.m_object && record.m_object->frame ? record.m_object->frame->frameNumber + 1 : 1;
+  const CString location = FrameScriptLocation(isSymbol, m_page ? m_page->GetName() : CString(), LayerNameOf(source), frame);
+  for (const CString& type : conflicts) {
+    CStringZ text;
+    text.ReplaceInString("$$$/IDS_AS3_INSTANCE_NAME_CONFLICT=Warning: The instance name '@0' is declared on an object "
+                         "of type @1 but there is a conflicting use of the instance name '@0' on an object of type @2.",
+                         record.m_name, record.m_typeName, type);
+    CompilerErrorInfo info;
+    info.isWarning = true;
+    AuthCompilerHandler::TraceString(compileDriver ? compileDriver->Document() : nullptr, location, text, CString(),
+                                     &info);
+    if (compileDriver)
+      ++compileDriver->warningCount;
+  }
+}
+
+bool FrameScriptMap::HandleDuplicateInstanceName(CMovieContext* context, CString& name, int firstFrame, int lastFrame,
+                                                 MObject* object) {
+  std::vector<FrameRange>& ranges = m_instanceRanges[name];
+  for (const FrameRange& range : ranges) {
+    const bool overlaps = (firstFrame >= range.m_firstFrame && firstFrame <= range.m_lastFrame) ||
+                          (lastFrame >= range.m_firstFrame && lastFrame <= range.m_lastFrame);
+    if (!overlaps)
+      continue;
+    if (range.m_object == object)
+      return false;
+    if (!context || !object)
+      return false;
+    object->assignedName = nullptr;
+    bool created = false;
+    name = context->SetTemporaryInstanceName(object, created, true);
+    return true;
+  }
+  ranges.push_back({firstFrame, lastFrame, object});
+  return false;
 }
 
 AuthCompilerPlug* FrameScriptMap::GetExportData(CMovieContext* context, bool& nothingToCompile, bool isMainTimeline) {

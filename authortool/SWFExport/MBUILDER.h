@@ -294,6 +294,12 @@ class CMovieContext : public CMovieBuilder,
   bool HasLinkedLibrarySymbol(const CString& className) const override;
   bool LinkedLibrarySymbolHasPackage(const CString& package) const override;
   void AddSizeReportEntry(int kind, const CString& text, int32_t size) override;
+  // The compiled code's SWF metadata rewrites the header being written.
+  void SetStageAndFrameRate(int32_t widthTwips, int32_t heightTwips, int32_t frameRate16) override;
+  void SetFrameRate(int32_t frameRate16) override;
+  void SetBackgroundColor(uint32_t argb) override;
+  void SetScriptTimeLimit(int32_t seconds) override;
+  void SetScriptRecursionLimit(int32_t depth) override;
   // A class record of a library item linked to a class, added to the
   // timeline manager.
   FrameScriptMap* AddClassRecord(const CString& className, const CString& baseClass, bool exportInFirstFrame,

@@ -155,6 +155,36 @@ void CMovieContext::AddSizeReportEntry(int kind, const CString& text, int32_t si
   entry.Submit();
 }
 
+void CMovieContext::SetStageAndFrameRate(int32_t widthTwips, int32_t heightTwips, int32_t frameRate16) {
+  if (!recorder || widthTwips <= 0 || heightTwips <= 0)
+    return;
+  const SRECT stage{0, widthTwips, 0, heightTwips};
+  recorder->SetHeaderData(&stage, frameRate16);
+}
+
+void CMovieContext::SetFrameRate(int32_t frameRate16) {
+  if (recorder && frameRate16 > 0)
+    recorder->SetHeaderData(nullptr, frameRate16);
+}
+
+void CMovieContext::SetBackgroundColor(uint32_t argb) {
+  if (!recorder)
+    return;
+  SRGB color;
+  color.all = argb;
+  recorder->SetBackgroundColor(color);
+}
+
+void CMovieContext::SetScriptTimeLimit(int32_t seconds) {
+  if (seconds > 0)
+    scriptTimeout = seconds > 0xFFFF ? 0xFFFF : seconds;
+}
+
+void CMovieContext::SetScriptRecursionLimit(int32_t depth) {
+  if (depth > 0)
+    maxRecursionDepth = depth > 0xFFFF ? 0xFFFF : depth;
+}
+
 void CMovieContext::BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug) {
   InBuildMovie building;
   TakeActionScript3Compiler();

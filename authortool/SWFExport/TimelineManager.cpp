@@ -101,6 +101,37 @@ void TimelineManager::GetExportData(CMovieContext* context) {
   }
 }
 
+void TimelineManager::AddBaseClassInitInstances(AuthASC* compileDriver, const CString& baseClass,
+                                                InstanceNameMap& instances) {
+  std::unique_ptr<InstanceNameMap>& inner = m_baseClassInstances[baseClass];
+  if (!inner)
+    inner = std::make_unique<InstanceNameMap>();
+  bool added = false;
+  for (auto& [name, record] : instances) {
+    if (!record)
+      continue;
+    auto held = inner->find(name);
+    if (held == inner->end() || !held->second) {
+      (*inner)[name] = std::move(record);
+      added = added || m_collectingAdditional;
+      continue;
+    }
+    InstanceNameScript& stored = *held->second;
+    if (stored.m_typeName.Str() == record->m_typeName.Str())
+      continue;
+    if (!stored.m_baseClassConflict) {
+      stored.m_baseClassConflict = true;
+      if (m_collectingAdditional)
+        AuthASC::IssueBaseClassInitScriptWarning(compileDriver, baseClass, stored);
+    }
+  }
+  instances.clear();
+  if (added) {
+    m_currentBaseClass = baseClass;
+    m_currentBaseClassInstances = inner.get();
+  }
+}
+
 void TimelineManager::GetAdditionalExportData(CMovieContext* context, std::vector<AuthCompilerPlug*>& units) {
   struct Restore {
     bool& flag;

@@ -95,6 +95,12 @@ class TimelineManager {
   bool LinkedLibrarySymbolHasPackage(const CString& package) const;
 
   static void IssueRSLPreloaderSuppressedWarning(AuthASC* compileDriver, const CString& reason);
+  // The instances of a symbol whose base class is the author's own class:
+  // declared once under that class, the first type of a name winning (a
+  // different type is a conflict, warned about at once while the units of
+  // linked symbols are made, else after all timelines are settled).
+  // `instances` comes back empty.
+  void AddBaseClassInitInstances(AuthASC* compileDriver, const CString& baseClass, InstanceNameMap& instances);
   // Writes the two frames of the movie that wraps a movie needing the
   // runtime-shared-library preloader (the header is written already): an
   // invisible stage-sized shape, the loading animation and the wrapped

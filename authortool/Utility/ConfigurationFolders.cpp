@@ -240,6 +240,17 @@ CString ResolveConfigPath(const CString& path, const CString& base)
     return out;
 }
 
+bool IsPlyxComponentBaseClass(const CString&)
+{
+    return false;
+}
+
+void GetPlyxFrameworksPath(CString& paths, CString& kind)
+{
+    paths.Empty();
+    kind.Empty();
+}
+
 CString GetBundleParentPath()
 {
     CString app = AppFolder();

@@ -53,6 +53,13 @@ CString ResolveConfigPath(const CString& path, const CString& base);
 using PlyxSDKPathProvider = CString (*)();
 void SetPlyxSDKPathProvider(PlyxSDKPathProvider provider);
 
+// One of the component SDK's base classes: none while no SDK is known.
+bool IsPlyxComponentBaseClass(const CString& className);
+// The component SDK's framework paths (';'-separated) and the kind of path
+// they belong on ("source-path", "external-library-path", anything else the
+// library path): none while no SDK is known.
+void GetPlyxFrameworksPath(CString& paths, CString& kind);
+
 // The folder that holds the application.
 CString GetBundleParentPath();
 

@@ -1,7 +1,11 @@
 // The master dialog handler: the questions the model and the exporters ask
 // the user. The default handler shows nothing and gives the answers a
-// headless run needs.
+// headless run needs: a question that would change the document's settings
+// is written to standard error and declined, so that a run without a user
+// never edits settings unasked.
 #pragma once
+
+#include <cstdio>
 
 #include "mivrel/String.h"
 
@@ -17,12 +21,17 @@ public:
     virtual ~KestoDialogHandler() = default;
 
     // 1 for "Update library path".
-    virtual int DoMissingLibraryPathsAlert(const CString& text) { return 1; }
+    virtual int DoMissingLibraryPathsAlert(const CString& text)
+    {
+        std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
+        return 0;
+    }
     // 1 when the user asks to update the document's settings.
     virtual int DoPlyxSDKWarningIlskDialog(const CString& metadataText, const CString& pathKindLabel,
                                            const CString& updateLabel, const CString& sdkPaths)
     {
-        return 1;
+        std::fprintf(stderr, "%s\n", metadataText.ToUtf8().c_str());
+        return 0;
     }
     // The check-box bits (2: ticked).
     virtual int DoTarvelWarningDialog(const CString& title, const CString& text, const CString& okText,

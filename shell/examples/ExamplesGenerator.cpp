@@ -878,10 +878,27 @@ void BuildOneFrameAS3(CSketchDoc& doc, const char16_t* script, uint32_t color, c
     doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
 }
 
-// The first frame traces and stops.
+// The document class Main, a class file beside the document, traces from
+// its constructor; the first frame traces and stops.
 void BuildHelloAS3(CSketchDoc& doc)
 {
     BuildOneFrameAS3(doc, u"trace(\"frame1\"); stop();", 0xFF33AA55, Px(200, 150, 350, 250));
+    doc.WritePublishProfileString(u"Vector", u"DocumentClass", u"Main");
+    doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", u".");
+}
+
+// The player's classes are written under the program's package root.
+void WriteHelloAS3Class(const std::filesystem::path& folder)
+{
+    std::ofstream(folder / "Main.as", std::ios::binary) << "package {\n"
+                                                          "    import kesto.display.MovieClip;\n"
+                                                          "\n"
+                                                          "    public class Main extends MovieClip {\n"
+                                                          "        public function Main() {\n"
+                                                          "            trace(\"hello as3\");\n"
+                                                          "        }\n"
+                                                          "    }\n"
+                                                          "}\n";
 }
 
 // The first movie to test: a red rectangle, and a first frame that says
@@ -918,7 +935,7 @@ const std::vector<Example>& Examples()
         {"Text", BuildText},
         {"Import", BuildImport, MoveImportSources},
         {"Access", BuildAccess, WriteAccessClass},
-        {"HelloAS3", BuildHelloAS3},
+        {"HelloAS3", BuildHelloAS3, WriteHelloAS3Class},
         {"Hello", BuildHello},
     };
     return examples;

@@ -784,12 +784,13 @@ fs::path HelloAS3With(const Scratch& scratch, const std::string& script)
 
 } // namespace
 
-// The example through the program and its hosted compiler: frame 1 holds
-// one DoABC block of the main timeline's class and its SymbolClass binding
-// before the frame ends, which Debian's SWF parser reads; the compiler's
-// own readers show the class on the player's MovieClip with its frame
-// function and the constructor that registers it.
-TEST(Examples, HelloAS3CompilesItsFrameScriptIntoTheFirstFrame)
+// The example through the program and its hosted compiler: its document
+// class Main, a class file beside it, is the main timeline's class. Frame 1
+// holds one DoABC block of it and its SymbolClass binding to id 0 before
+// the frame ends, which Debian's SWF parser reads; the compiler's own
+// readers show the class on the player's MovieClip with its constructor's
+// trace, the frame function merged in and the call that registers it.
+TEST(Examples, HelloAS3CompilesItsDocumentClassAndFrameScriptIntoTheFirstFrame)
 {
     Scratch scratch;
     const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3" / "HelloAS3.xks";
@@ -797,11 +798,11 @@ TEST(Examples, HelloAS3CompilesItsFrameScriptIntoTheFirstFrame)
     const auto [code, text] = Publish({doc.string(), out.string()});
     ASSERT_EQ(code, 0) << text;
     const std::vector<std::string> tags = TagLines(out);
-    const std::string block = "doabc 1 HelloAS3_ksa.MainTimeline ";
+    const std::string block = "doabc 1 Main ";
     auto abc = std::find_if(tags.begin(), tags.end(), [&](const std::string& t) { return t.rfind(block, 0) == 0; });
     ASSERT_NE(abc, tags.end()) << text;
     EXPECT_EQ(std::count_if(tags.begin(), tags.end(), [](const std::string& t) { return t.rfind("doabc", 0) == 0; }), 1);
-    EXPECT_EQ(*(abc + 1), "symbolclass 0:HelloAS3_ksa.MainTimeline");
+    EXPECT_EQ(*(abc + 1), "symbolclass 0:Main");
     EXPECT_EQ(*(abc + 2), "show");
     EXPECT_EQ(std::find(tags.begin(), tags.end(), "show"), abc + 2) << "in the first frame";
 
@@ -813,12 +814,102 @@ TEST(Examples, HelloAS3CompilesItsFrameScriptIntoTheFirstFrame)
     ASSERT_TRUE(dozade.ASC_DumpSwf(out.string(), dump.string()));
     const std::string listing = ReadFile(dump);
     const std::string movieClip = playerclasses::Runtime(u"display").ToUtf8() + "::MovieClip";
-    EXPECT_NE(listing.find("tag DoABC flags 1 name HelloAS3_ksa.MainTimeline"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("class HelloAS3_ksa::MainTimeline extends " + movieClip), std::string::npos) << listing;
+    EXPECT_NE(listing.find("tag DoABC flags 1 name Main"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("class Main extends " + movieClip), std::string::npos) << listing;
     EXPECT_NE(listing.find("function frame1():*"), std::string::npos) << listing;
-    const size_t constructor = listing.find("function HelloAS3_ksa::MainTimeline():");
+    EXPECT_NE(listing.find("hello as3"), std::string::npos) << listing;
+    const size_t constructor = listing.find("function Main():");
     ASSERT_NE(constructor, std::string::npos) << listing;
     EXPECT_NE(listing.find("addFrameScript", constructor), std::string::npos) << listing;
+}
+
+// Frame scripts use the player's classes without importing them: the
+// shipped implicit imports table is the program's.
+TEST(Examples, AFrameScriptUsesThePlayersClassesWithoutImports)
+{
+    Scratch scratch;
+    const fs::path doc = HelloAS3With(scratch, "var p:Point = new Point(1, 2); var r:Rectangle = null; trace(p.x);");
+    const fs::path out = scratch.path / "imports.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_TRUE(fs::exists(out));
+}
+
+// Errors of the document class reach the Compiler Errors report with the
+// class file, its line and the compiler's message; nothing is written.
+TEST(Examples, AnErrorInTheDocumentClassFailsThePublishAtItsFileAndLine)
+{
+    Scratch scratch;
+    const fs::path doc = HelloAS3With(scratch, "trace(\"frame1\"); stop();");
+    const fs::path main = doc.parent_path() / "Main.as";
+    std::string text = ReadFile(main);
+    const std::string call = "trace(\"hello as3\");";
+    const size_t at = text.find(call);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, call.size(), "nosuch();");
+    std::ofstream(main, std::ios::binary | std::ios::trunc) << text;
+    const fs::path out = scratch.path / "bad.swf";
+    const auto [code, err] = Publish({doc.string(), out.string()});
+    EXPECT_EQ(code, 1) << err;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(err.find("Main.as"), std::string::npos) << err;
+    EXPECT_NE(err.find("Line 6"), std::string::npos) << err;
+    EXPECT_NE(err.find("nosuch"), std::string::npos) << err;
+}
+
+// The document class's SWF metadata sets the movie's stage, rate and
+// background.
+TEST(Examples, TheDocumentClasssSwfMetadataSetsTheMoviesHeader)
+{
+    Scratch scratch;
+    const fs::path doc = HelloAS3With(scratch, "trace(\"frame1\"); stop();");
+    const fs::path main = doc.parent_path() / "Main.as";
+    std::string text = ReadFile(main);
+    const std::string head = "    public class Main";
+    const size_t classAt = text.find(head);
+    ASSERT_NE(classAt, std::string::npos);
+    text.insert(classAt, "    [SWF(width=\"320\", height=\"240\", frameRate=\"30\", backgroundColor=\"#336699\")]\n");
+    std::ofstream(main, std::ios::binary | std::ios::trunc) << text;
+    const fs::path out = scratch.path / "meta.swf";
+    const auto [code, err] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << err;
+    // The uncompressed header: the stage rectangle's bit fields, the 8.8
+    // frame rate, then the tags, the background among them.
+    const std::string bytes = ReadFile(out);
+    ASSERT_GT(bytes.size(), 30u);
+    ASSERT_EQ(bytes.substr(0, 3), "FWS");
+    auto bit = [&](size_t n) { return (static_cast<unsigned char>(bytes[8 + n / 8]) >> (7 - n % 8)) & 1; };
+    auto field = [&](size_t from, int width) {
+        int value = 0;
+        for (int i = 0; i < width; ++i)
+            value = (value << 1) | bit(from + static_cast<size_t>(i));
+        return value;
+    };
+    const int nbits = field(0, 5);
+    EXPECT_EQ(field(5 + nbits, nbits), 320 * 20) << "x max";
+    EXPECT_EQ(field(5 + 3 * nbits, nbits), 240 * 20) << "y max";
+    size_t at = 8 + (5 + 4 * static_cast<size_t>(nbits) + 7) / 8;
+    EXPECT_EQ(static_cast<unsigned char>(bytes[at + 1]), 30) << "frames per second";
+    at += 4;
+    bool background = false;
+    while (at + 2 <= bytes.size()) {
+        const unsigned header = static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+        size_t length = header & 0x3F;
+        at += 2;
+        if (length == 0x3F) {
+            length = static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8 |
+                     static_cast<size_t>(static_cast<unsigned char>(bytes[at + 2])) << 16;
+            at += 4;
+        }
+        if (header >> 6 == 9) {
+            ASSERT_EQ(length, 3u);
+            EXPECT_EQ(bytes.substr(at, 3), std::string("\x33\x66\x99"));
+            background = true;
+            break;
+        }
+        at += length;
+    }
+    EXPECT_TRUE(background);
 }
 
 TEST(Examples, AFrameScriptErrorFailsThePublishAtItsLine)

@@ -205,3 +205,7 @@ bool AuthASC::ExportSwc(const CString& moviePath) {
   }
   return written;
 }
+
+// The document's SWC cache answers nothing to the compiler yet.
+std::string AuthASC::SwcCacheGetHashForPath(const std::string&) { return std::string(); }
+const std::vector<uint8_t>* AuthASC::SwcCacheGetBytesForHash(const std::string&) { return nullptr; }

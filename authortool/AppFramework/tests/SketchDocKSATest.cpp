@@ -34,7 +34,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/SwfPage.h"
 #include "AppFramework/SwcCache.h"
-#include "ASCompiler/standin/LibraryPaths.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "Utility/KSAStorage.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"

@@ -218,6 +218,12 @@ TEST(JavaVMSupport, TheRuntimeStartsOnceAndLaterCallsShareIt) {
 
   JavaVMSupport::Shutdown();
   EXPECT_FALSE(JavaVMSupport::IsRunning());
+  // The forgotten machine still runs; it is taken again.
+  JNIEnv* later = nullptr;
+  EXPECT_EQ(JavaVMSupport::GetJVM(&later, &kClassPath), vm);
+  EXPECT_EQ(later, env);
+  EXPECT_TRUE(JavaVMSupport::IsRunning());
+  JavaVMSupport::Shutdown();
 }
 
 TEST(JavaVMSupport, TheClassPathNamesTheArchivesOfTheConfigurationFolders) {

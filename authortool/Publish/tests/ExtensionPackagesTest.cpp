@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "ASCompiler/standin/LibraryPaths.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PersistentData.h"
 #include "minizip/ZipArchive.h"

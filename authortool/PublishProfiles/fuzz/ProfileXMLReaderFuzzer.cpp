@@ -1,7 +1,7 @@
 // Reads publish profile XML from untrusted bytes into a document's store in
 // each of the reader's modes, and writes the store back: what is written
 // must read again.
-#include "ASCompiler/standin/LibraryPaths.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "AppFramework/SketchDoc.h"
 #include "PublishProfiles/PublishProfileXML.h"
 #include "testing/FuzzTarget.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "ASCompiler/standin/LibraryPaths.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "PublishProfiles/PublishProfileXML.h"

@@ -109,7 +109,7 @@ TEST_F(ProfilesParserHandlerTest, LibraryPathEntriesTakeTheirURLPairsFoldersAndL
     const Expect expects[] = {
         {u"a.swc", false, false, 2, {{u"A", u"P"}, {u"B", u""}}},
         {u"b.swc", false, false, 1, {{u"C", u""}}},  // the trailing URL stays with its entry
-        {u"c.swc", false, true, 0, {}},
+        {u"c.swc", false, false, 0, {}},  // no library definition has it: the default mark goes
         {u"lib/", true, false, 1, {}},    // a folder is never a runtime shared library
         {u"x.SWC", true, false, 1, {}},   // the extension compares with its case; "TRUE" is no "true"
         {u"", true, false, 0, {}},        // no path: an empty folder entry

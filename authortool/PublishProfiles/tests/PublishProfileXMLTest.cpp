@@ -186,7 +186,10 @@ TEST_F(PublishProfileXMLTest, AListReadIntoAnEmptyStoreRecreatesNamesOrderTheCur
         profile.swf.version = 13;
         profile.swf.debuggingPassword = u"abc";
         profile.swf.documentClass = u"Main";
-        profile.swf.libraryPaths = LibraryPathInfo::CreateListFromPathString(u"lib/a.swc;src", 2, true, nullptr);
+        // Entries that match no library definition keep no default mark
+        // when the profile is read (its libraries are brought up to date),
+        // so none is written here.
+        profile.swf.libraryPaths = LibraryPathInfo::CreateListFromPathString(u"lib/a&<b.swc;src", 2, false, nullptr);
         profile.swf.ownsLibraryPaths = true;
         profile.jpeg.quality = u"50";
         profile.png.smooth = false;
@@ -197,8 +200,8 @@ TEST_F(PublishProfileXMLTest, AListReadIntoAnEmptyStoreRecreatesNamesOrderTheCur
     const std::string written = ListOf(doc);
     EXPECT_NE(written.find("<DebuggingPassword>v1::616263</DebuggingPassword>"), std::string::npos);
     EXPECT_EQ(written.find(">abc<"), std::string::npos);
-    EXPECT_NE(written.find("      <library-path-entry>\n        <swc-path>lib/a.swc</swc-path>\n"
-                           "        <linkage usesDefault=\"true\">rsl</linkage>\n      </library-path-entry>\n"),
+    EXPECT_NE(written.find("      <library-path-entry>\n        <swc-path>lib/a&amp;&lt;b.swc</swc-path>\n"
+                           "        <linkage>rsl</linkage>\n      </library-path-entry>\n"),
               std::string::npos);
     if (Have("xmllint")) {
         WriteFile(Scratch() / "with-libraries.xml", written);
@@ -214,7 +217,7 @@ TEST_F(PublishProfileXMLTest, AListReadIntoAnEmptyStoreRecreatesNamesOrderTheCur
     EXPECT_EQ(Stored(read, u"PublishFormatProperties", u"kestoFileName"), u"out/movie.swf");
     const LibraryPathInfo* paths = read.GetPublishProfileLibraryPathInfo();
     ASSERT_TRUE(paths && paths->next);
-    EXPECT_EQ(paths->swcPath, CString(u"lib/a.swc"));
+    EXPECT_EQ(paths->swcPath, CString(u"lib/a&<b.swc")) << "the special characters come back";
     EXPECT_EQ(paths->linkType, 2);
     EXPECT_EQ(paths->next->swcPath, CString(u"src"));
     EXPECT_EQ(ListOf(read), written) << "every section's values came back";

@@ -1,4 +1,4 @@
-#include "ASCompiler/standin/LibraryPaths.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ObjectStore/MediaSound.h"
 #include "PublishProfiles/PublishProfiles.h"
 #include "Utility/KestoMaps.h"

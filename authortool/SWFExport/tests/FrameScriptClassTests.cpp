@@ -6,6 +6,7 @@
 
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/PlayerClasses.h"
+#include "ASCompiler/tests/CompilerMessagesListener.h"
 #include "ASCompiler/tests/support/ScriptedCompiler.h"
 #include "MovieTestSupport.h"
 #include "ObjectStore/ActionContainer.h"
@@ -506,6 +507,78 @@ TEST(ExportCoordinator, SymbolClassTags) {
             ToHex(Hex("3F 13 1B 00 00 00 02 00 07 00 71 00 00 00 58 5F 6B 73 61 2E 4D 61 69 6E 54 69 6D 65 6C 69 6E 65 00")))
       << "the main class follows last with id 0";
   EXPECT_TRUE(frameTag(1).empty()) << "the main class only in the first frame";
+}
+
+
+// ---------------------------------------------------------------------------
+// Instance declarations: one name used by objects of different types, and
+// one name reused in overlapping frames.
+
+// The record of `name` with `type` on `first`, and the extras of the same
+// name on `others` (each with its type).
+InstanceNameScript& Declared(FrameScriptMap& map, const char16_t* name, MObject* first, const char16_t* type,
+                             const std::vector<std::pair<MObject*, const char16_t*>>& others) {
+  map.AddInstanceName(name, first, false, type);
+  for (const auto& [object, otherType] : others)
+    map.AddInstanceName(name, object, false, otherType);
+  return *map.m_instanceNames[name];
+}
+
+TEST(InstanceDeclarations, OneInstanceOverManyKeyframesIsOneDeclarationWithoutWarning) {
+  DirectMap m;
+  std::vector<MObject> frames(10);
+  for (size_t i = 1; i < frames.size(); ++i)
+    frames[i].prevInTime = &frames[i - 1];
+  std::vector<std::pair<MObject*, const char16_t*>> later;
+  for (size_t i = 1; i < frames.size(); ++i)
+    later.emplace_back(&frames[i], u"");
+  const CString clip = playerclasses::Runtime(u"display.MovieClip");
+  for (auto& entry : later)
+    entry.second = clip.GetString();
+  InstanceNameScript& record = Declared(*m.map, u"ball", &frames[0], clip.GetString(), later);
+  asctest::HeardMessages heard;
+  const int32_t before = m.held.driver->warningCount;
+  m.map->CheckForConflictingInstanceNameTypes(record, m.held.driver, true);
+  EXPECT_TRUE(heard.messages.empty());
+  EXPECT_EQ(m.held.driver->warningCount, before);
+  EXPECT_EQ(m.map->m_instanceNames.size(), 1u);
+}
+
+TEST(InstanceDeclarations, ObjectsOfOtherTypesUnderOneNameWarnOncePerTypeInOrder) {
+  DirectMap m;
+  MObject text{}, clip{}, clipLater{}, button{};
+  clipLater.prevInTime = &clip;
+  InstanceNameScript& record = Declared(*m.map, u"label", &text, u"x.TextField",
+                                        {{&clip, u"x.MovieClip"}, {&clipLater, u"x.MovieClip"}, {&button, u"x.Button"}});
+  asctest::HeardMessages heard;
+  const int32_t before = m.held.driver->warningCount;
+  m.map->CheckForConflictingInstanceNameTypes(record, m.held.driver, false);
+  ASSERT_EQ(heard.messages.size(), 2u) << "the clip carried to a later frame is one object";
+  EXPECT_EQ(m.held.driver->warningCount, before + 2);
+  EXPECT_EQ(heard.messages[0].text,
+            CString(u"Warning: The instance name 'label' is declared on an object of type x.TextField but there is a "
+                    u"conflicting use of the instance name 'label' on an object of type x.Button."));
+  EXPECT_NE(heard.messages[1].text.Find(u"of type x.MovieClip."), -1) << "ascending type names";
+  EXPECT_EQ(heard.messages[0].location, CString(u", Layer '', Frame 1"));
+  EXPECT_TRUE(heard.messages[0].info.isWarning);
+  EXPECT_EQ(record.m_typeName, CString(u"x.TextField")) << "the first record's type stays";
+}
+
+TEST(InstanceDeclarations, ANameReusedInOverlappingFramesTakesATemporaryName) {
+  DirectMap m;
+  MObject first{}, second{}, third{}, inner{};
+  CString name = u"ball";
+  EXPECT_FALSE(m.map->HandleDuplicateInstanceName(&m.context, name, 1, 10, &first));
+  EXPECT_FALSE(m.map->HandleDuplicateInstanceName(&m.context, name, 1, 10, &first)) << "the same object";
+  EXPECT_FALSE(m.map->HandleDuplicateInstanceName(&m.context, name, 11, 20, &third)) << "after it: kept";
+  EXPECT_EQ(name, CString(u"ball"));
+  EXPECT_TRUE(m.map->HandleDuplicateInstanceName(&m.context, name, 5, 20, &second));
+  EXPECT_EQ(name.Left(4), CString(u"__id")) << name.ToUtf8();
+
+  CString spot = u"spot";
+  EXPECT_FALSE(m.map->HandleDuplicateInstanceName(&m.context, spot, 5, 6, &inner));
+  EXPECT_FALSE(m.map->HandleDuplicateInstanceName(&m.context, spot, 1, 10, &first))
+      << "a recorded span inside the new one, touching neither end, is no overlap";
 }
 
 }  // namespace

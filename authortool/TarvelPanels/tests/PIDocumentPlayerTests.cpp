@@ -244,13 +244,13 @@ TEST_F(PlayerPiFixture, TheEditButtonNamesANewClassOrOpensTheOneSet)
     EXPECT_EQ(StoredClass().Str(), u"Stage") << "editing the class stores nothing";
 }
 
-TEST(PlayerPiIdentifier, TheClassCheckRefusesPathCharactersQuotesNulAndControls)
+TEST(PlayerPiIdentifier, TheClassCheckRefusesPathCharactersQuotesNulAndControlsAndTakesPackagePaths)
 {
     const std::vector<std::pair<std::u16string, bool>> cases = {
         {u"Main", true},     {u"_Main2", true},   {u"$main", true},  {u"9Lives", false},
         {u"a/b", false},     {u"a\\b", false},  {u"a:b", false},   {u"it's", false},
         {u"\"q\"", false}, {u"Ma\tin", false}, {u"", false},      {u"Caf\u00e9", true},
-        {u"\u00c9t\u00e9", true}, {u"a b", false},   {u"class", false}, {u"a.b", false},
+        {u"\u00c9t\u00e9", true}, {u"a b", false},   {u"class", true},  {u"a.b", true},  {u".a", false},
         {std::u16string(u"Main\0../x", 9), false},
     };
     for (const auto& [text, ok] : cases) {

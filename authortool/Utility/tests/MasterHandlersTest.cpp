@@ -94,8 +94,9 @@ TEST(DefaultHandlers, DoNothing)
 
     ui::KestoDialogHandler* dialogs = ui::GetMasterKestoDialogHandler();
     ASSERT_NE(dialogs, nullptr);
-    EXPECT_EQ(dialogs->DoMissingLibraryPathsAlert(CString(u"x")), 1);
-    EXPECT_EQ(dialogs->DoPlyxSDKWarningIlskDialog(CString(), CString(), CString(), CString()), 1);
+    // Questions that would edit the settings are declined.
+    EXPECT_EQ(dialogs->DoMissingLibraryPathsAlert(CString(u"x")), 0);
+    EXPECT_EQ(dialogs->DoPlyxSDKWarningIlskDialog(CString(), CString(), CString(), CString()), 0);
     EXPECT_EQ(dialogs->DoTarvelWarningDialog(CString(), CString(), CString(), CString(), 0, false, false, false,
                                              CString(), false), 0);
     EXPECT_TRUE(dialogs->GetDontShowMeAgainState("$$$/IDS_X=x"));

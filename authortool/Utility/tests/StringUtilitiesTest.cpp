@@ -110,6 +110,11 @@ TEST(StringUtilities, IdentifierTables)
         EXPECT_TRUE(IsIdentifierPart(c) && !IsIdentifierStart(c)) << int(c);
     for (char16_t c : std::u16string(u" .-+@\u3000"))
         EXPECT_FALSE(IsIdentifierPart(c)) << int(c);
+    // The classes of Unicode 3.1: a letter 3.2 added is neither, a modifier
+    // symbol of then is no letter, and U+0B83 was a combining mark.
+    for (char16_t c : std::u16string(u"\u0220\u02b9\u1700\ufe00"))
+        EXPECT_FALSE(IsIdentifierPart(c)) << int(c);
+    EXPECT_TRUE(IsIdentifierPart(u'\u0b83') && !IsIdentifierStart(u'\u0b83'));
     for (int c = 0; c < 0x10000; ++c) {
         if (IsIdentifierStart(char16_t(c))) {
             ASSERT_TRUE(IsIdentifierPart(char16_t(c))) << c;

@@ -145,6 +145,27 @@ TEST(TestMovieWindow, CtrlEnterPublishesHelloAndPlaysItInTheTestMovieWindow)
     EXPECT_EQ(grab.pixel(275, 200) & 0xFFFFFF, 0xFF0000u);
 }
 
+// The HelloAS3 example in the Test Movie window: its document class Main
+// traces from its constructor before frame 1's script runs.
+TEST(TestMovieWindow, TheDocumentClassOfHelloAS3TracesBeforeItsFirstFrame)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-hello-as3");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3", folder / "HelloAS3", fs::copy_options::recursive);
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "HelloAS3" / "HelloAS3.xks"));
+    ASSERT_TRUE(h.ActiveStage());
+    h.Key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(fs::exists(folder / "HelloAS3.swf"));
+    for (int i = 0; i < 30 && output.Count("frame1") == 0; ++i)
+        h.SettleUntil([&] { return output.Count("frame1") > 0; });
+    std::vector<std::string> traced;
+    for (const std::string& line : output.lines)
+        if (line == "hello as3" || line == "frame1")
+            traced.push_back(line);
+    EXPECT_EQ(traced, (std::vector<std::string>{"hello as3", "frame1"}));
+}
+
 namespace {
 
 // A compile that ends with one error in its totals, as a script compiler

@@ -77,6 +77,16 @@ class ScriptedDozade : public AuthASCDozade {
     for (const CompileScenario::Block& b : s.blocks)
       driver->HandleWriteBytes(b.className, b.unitName, b.bytes.empty() ? nullptr : b.bytes.data(),
                                static_cast<int32_t>(b.bytes.size()), b.firstFrame, b.preloader);
+    if (s.swfMetadata.size() == 6) {
+      const auto& m = s.swfMetadata;
+      const auto text = [&](size_t i) { return i < s.swfMetadataTexts.size() ? s.swfMetadataTexts[i] : std::string(); };
+      driver->HandleSwfMetadata(m[0], m[1], m[2], m[3], m[4], m[5], text(0), text(1), text(2));
+    }
+    if (s.preloaderNames.size() == 4)
+      driver->SetRSLPreloaderClassNames(s.preloaderNames[0], s.preloaderNames[1], s.preloaderNames[2],
+                                        s.preloaderNames[3]);
+    if (!s.missingLibraryGroups.empty())
+      driver->SetMissingLibraries(s.missingLibraryGroups);
     needsRSLPreloader = s.needsRSLPreloader;
     return s.compileResult;
   }
@@ -108,6 +118,36 @@ class ScriptedDozade : public AuthASCDozade {
     if (auto it = Owner().scenario.classTags.find(className); it != Owner().scenario.classTags.end())
       tags.push_back(it->second);
     return WriteTags(tags, nextCharacterId);
+  }
+  std::string DoGetInfoForClass(AuthCompilerPlug* mainUnit, const char* className) override {
+    if (!Alive())
+      return std::string();
+    CompileRecord& r = Owner().record;
+    r.calls.push_back(std::string("info ") + className);
+    r.infoAsked.push_back(className);
+    r.infoFlags = mainUnit ? mainUnit->flags : 0;
+    r.includesAtInfo.clear();
+    if (mainUnit)
+      for (const FrameFunctionInfo* include : mainUnit->includes)
+        if (include)
+          r.includesAtInfo.push_back(include->scriptBytes);
+    auto it = Owner().scenario.classInfo.find(className);
+    return it == Owner().scenario.classInfo.end() ? std::string() : it->second;
+  }
+  bool DoHasSwcDefinition(const char* className) override {
+    if (!Alive())
+      return false;
+    Owner().record.calls.push_back(std::string("swc ") + className);
+    for (const std::string& name : Owner().scenario.swcDefinitions)
+      if (name == className)
+        return true;
+    return false;
+  }
+  std::string DoGenerateClassXML(const char* className) override {
+    if (!Alive())
+      return std::string();
+    Owner().record.calls.push_back(std::string("class xml ") + className);
+    return Owner().scenario.classXML;
   }
   int DoCleanup() override {
     if (!Alive())

@@ -75,6 +75,18 @@ struct CompileScenario {
   // The id a tag export answers: the given one plus this (0: plus the
   // number of tags written).
   int nextIdAdvance = 0;
+  // Class descriptions by class name (ASC_GetInfoForClass), classes a SWC
+  // of the running compile defines, the class XML answered.
+  std::map<std::string, std::string> classInfo;
+  std::vector<std::string> swcDefinitions;
+  std::string classXML;
+  // Told by each compile: SWF metadata (width, height, rate, colour,
+  // recursion, time; percent texts, title), the preloader names and the
+  // missing-library groups (empty: not told).
+  std::vector<int32_t> swfMetadata;
+  std::vector<std::string> swfMetadataTexts;
+  std::vector<std::string> preloaderNames;
+  std::string missingLibraryGroups;
 };
 
 // What the scripted compilers saw.
@@ -102,6 +114,10 @@ struct CompileRecord {
   // The call depth and running driver seen inside the compile.
   int depthInCompile = 0;
   AuthASC* runningInCompile = nullptr;
+  // Class descriptions asked for, with the main unit's flags then.
+  std::vector<std::string> infoAsked;
+  int32_t infoFlags = 0;
+  std::vector<std::string> includesAtInfo;
 };
 
 class ScriptedCompiler {

@@ -59,6 +59,13 @@ public final class AuthBatchCompiler {
         public void findDefinition(String className) {
             AuthCompilerHandler.nativeFindDefinition(className);
         }
+
+        @Override
+        public void swfMetadata(int width, int height, int frameRate, int backgroundColor, int recursionLimit,
+                                int timeLimit, String widthPercent, String heightPercent, String pageTitle) {
+            AuthCompilerHandler.handleSwfMetadata(width, height, frameRate, backgroundColor, recursionLimit, timeLimit,
+                                                  widthPercent, heightPercent, pageTitle);
+        }
     }
 
     private static List<AuthCompilerPlug> unitsOf(ObjectList list) {

@@ -208,7 +208,7 @@ final class ClassSource {
      * then reports the file as it stands).
      */
     static ClassSource merge(AuthCompilerPlug unit, String filePath, String fileText, ClassFile.Layout layout,
-                             boolean declareInstances) {
+                             boolean declareInstances, String imports) {
         final String className = CompilerPlug.text(unit.classname);
         final String shortName = shortNameOf(className);
         Members members = new Members(unit, shortName);
@@ -237,6 +237,10 @@ final class ClassSource {
         out.from(middle, filePath, cursorLine, cursor == 0 ? 0 : calls.length() + 1, true);
         cursorLine += countLines(middle);
         out.frame("\n");
+        // The frame scripts use the player's classes without importing
+        // them, as in a generated class: the imports stand in the class body.
+        if (imports != null && !imports.isEmpty() && !members.functions.isEmpty())
+            out.frame(imports.endsWith("\n") ? imports : imports + "\n");
         if (declareInstances)
             writeMissingInstances(out, unit, layout.members);
         writeHoisted(out, members);
@@ -254,6 +258,13 @@ final class ClassSource {
     /** A class file compiled as it stands. */
     static ClassSource plain(AuthCompilerPlug unit, String filePath) {
         return new ClassSource(unit, CompilerPlug.text(unit.classname), filePath, null, filePath);
+    }
+
+    /** A class file compiled from the given text in place of the file's own, line for line. */
+    static ClassSource text(AuthCompilerPlug unit, String filePath, String fileText) {
+        SourceText out = new SourceText();
+        out.from(fileText, filePath, 0, 0, true);
+        return new ClassSource(unit, CompilerPlug.text(unit.classname), filePath, out, filePath);
     }
 
     private static void writeMissingInstances(SourceText out, AuthCompilerPlug unit, Set<String> declared) {

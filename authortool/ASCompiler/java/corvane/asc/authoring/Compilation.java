@@ -26,6 +26,9 @@ import org.apache.royale.compiler.clients.problems.CompilerProblemCategorizer;
 import org.apache.royale.compiler.clients.problems.ProblemFormatter;
 import org.apache.royale.compiler.definitions.IClassDefinition;
 import org.apache.royale.compiler.definitions.IDefinition;
+import org.apache.royale.compiler.common.IMetaInfo;
+import org.apache.royale.compiler.tree.as.IDefinitionNode;
+import org.apache.royale.compiler.tree.metadata.IMetaTagsNode;
 import org.apache.royale.compiler.internal.filespecs.StringFileSpecification;
 import org.apache.royale.compiler.internal.projects.DefinitionPriority;
 import org.apache.royale.compiler.internal.projects.RoyaleProject;
@@ -54,6 +57,13 @@ final class Compilation {
         void bytes(String className, String unitName, byte[] bytes, boolean firstFrame);
         /** Asks for a class the compile needs; the answer comes through `add`. */
         void findDefinition(String className);
+        /**
+         * The SWF metadata of the document class: sizes in pixels (0 when not
+         * given), the frame rate, the background colour (-1 when not given),
+         * the script limits, the sizes given in percent and the page title.
+         */
+        default void swfMetadata(int width, int height, int frameRate, int backgroundColor, int recursionLimit,
+                                 int timeLimit, String widthPercent, String heightPercent, String pageTitle) {}
     }
 
     static final String VIRTUAL_ROOT =
@@ -252,6 +262,7 @@ final class Compilation {
             if (!CompilerPlug.text(unit.classname).isEmpty() && !unit.isSwcPlug && unit.class_provided)
                 classFiles = true;
         round.project = projectFor(round, defines, sourcePath, libraries, classFiles);
+        final String playerRoot = PlayerNames.runtimeRoot(workspace, playerLibrary());
         Project project = round.project;
         for (AuthCompilerPlug unit : allUnits()) {
             String className = CompilerPlug.text(unit.classname);
@@ -263,13 +274,14 @@ final class Compilation {
                 if (file == null)
                     continue;
                 String path = FilenameNormalization.normalize(file).getPath();
+                String own = new String(Files.readAllBytes(file.toPath()), StandardCharsets.UTF_8);
+                String text = PlayerNames.toRuntime(own, playerRoot);
                 if (!unit.functions().isEmpty() || declareInstances && unit.instanceNameNames != null) {
-                    String text = new String(Files.readAllBytes(file.toPath()), StandardCharsets.UTF_8);
                     ClassFile.Layout layout = ClassFile.find(text, ClassSource.shortNameOf(className));
-                    source = ClassSource.merge(unit, path, text, layout, declareInstances);
+                    source = ClassSource.merge(unit, path, text, layout, declareInstances, imports);
                 }
                 if (source == null)
-                    source = ClassSource.plain(unit, path);
+                    source = text.equals(own) ? ClassSource.plain(unit, path) : ClassSource.text(unit, path, text);
             } else if (unit.make_movieclip || !unit.functions().isEmpty()) {
                 source = ClassSource.generate(unit, imports, VIRTUAL_ROOT, baseClassInstances(className));
                 generated.add(source);
@@ -611,6 +623,71 @@ final class Compilation {
 
     private Round current;
 
+    // The document class's [SWF] metadata, told before its bytecode.
+    private void reportSwfMetadata(Round round, Sink sink) {
+        String className = main.docClassPlug == null ? "" : CompilerPlug.text(main.docClassPlug.classname);
+        if (className.isEmpty())
+            return;
+        IDefinition definition = round.project.resolveQNameToDefinition(className);
+        if (!(definition instanceof IClassDefinition))
+            return;
+        // The definition of a source of this compile may carry no metadata:
+        // then its syntax tree's tags are read.
+        IMetaInfo tag = ((IClassDefinition) definition).getMetaTagByName("SWF");
+        IDefinitionNode node = tag == null ? definition.getNode() : null;
+        IMetaTagsNode tags = node == null ? null : node.getMetaTags();
+        if (tag == null && tags != null)
+            tag = tags.getTagByName("SWF");
+        if (tag == null)
+            return;
+        String width = tag.getAttributeValue("width");
+        String height = tag.getAttributeValue("height");
+        String widthPercent = width != null && width.trim().endsWith("%") ? width.trim() : "";
+        String heightPercent = height != null && height.trim().endsWith("%") ? height.trim() : "";
+        String title = tag.getAttributeValue("pageTitle");
+        sink.swfMetadata(widthPercent.isEmpty() ? number(width, 0) : 0, heightPercent.isEmpty() ? number(height, 0) : 0,
+                         number(tag.getAttributeValue("frameRate"), 0), colour(tag.getAttributeValue("backgroundColor")),
+                         number(tag.getAttributeValue("scriptRecursionLimit"), 0),
+                         number(tag.getAttributeValue("scriptTimeLimit"), 0), widthPercent, heightPercent,
+                         title == null ? "" : title);
+    }
+
+    // A metadata value as a whole number (a fraction is cut off); `otherwise`
+    // when it is none or out of range.
+    static int number(String value, int otherwise) {
+        if (value == null)
+            return otherwise;
+        try {
+            double parsed = Double.parseDouble(value.trim());
+            if (!(parsed > Integer.MIN_VALUE && parsed < Integer.MAX_VALUE))
+                return otherwise;
+            return (int) parsed;
+        } catch (NumberFormatException e) {
+            return otherwise;
+        }
+    }
+
+    // "#RRGGBB", "0xRRGGBB" or a decimal number; -1 when none.
+    static int colour(String value) {
+        if (value == null)
+            return -1;
+        String text = value.trim();
+        int radix = 10;
+        if (text.startsWith("#")) {
+            text = text.substring(1);
+            radix = 16;
+        } else if (text.startsWith("0x") || text.startsWith("0X")) {
+            text = text.substring(2);
+            radix = 16;
+        }
+        try {
+            long parsed = Long.parseLong(text, radix);
+            return parsed < 0 || parsed > 0xFFFFFF ? -1 : (int) parsed;
+        } catch (NumberFormatException e) {
+            return -1;
+        }
+    }
+
     /** Compiles (or parses only) the units; true when the compile found no error. */
     boolean run(Sink sink, boolean parseOnly) throws InterruptedException, IOException {
         for (int roundNumber = 0;; ++roundNumber) {
@@ -621,8 +698,10 @@ final class Compilation {
                 if (!parseOnly && roundNumber + 1 < MAX_ROUNDS && askForDefinitions(round, sink))
                     continue;  // compile again with the classes the program gave
                 boolean errors = report(round, sink);
-                if (!errors && !parseOnly)
+                if (!errors && !parseOnly) {
+                    reportSwfMetadata(round, sink);
                     emit(round, sink);
+                }
                 return !errors;
             } finally {
                 current = null;

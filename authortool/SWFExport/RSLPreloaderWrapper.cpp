@@ -1,16 +1,14 @@
-// Stand-in for two parts of the ActionScript 3 code generation until the
-// class path subsystem brings them: the checks of instance declarations
-// (conflicting types are not warned about, and a name reused in
-// overlapping frames keeps its name), and the movie that wraps a movie
-// needing the runtime-shared-library preloader, whose preloader code the
-// compiler supplies (its bytecode blocks are written like the movie's).
+// The movie that wraps a movie needing the runtime-shared-library
+// preloader: frame 1 an invisible stage-sized shape, the preloader's code
+// and the loading animation as binary data; frame 2 the rest of the code
+// and the real movie as binary data, each bound to the class the compiler
+// named for it.
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "ASCompiler/AuthASC.h"
-#include "SWFExport/FrameScriptMap.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SizeReport.h"
 #include "SWFExport/TimelineManager.h"
@@ -97,14 +95,6 @@ void WriteSymbolClasses(ScriptRecorder* r, const std::vector<std::pair<unsigned 
 }
 
 }  // namespace
-
-void FrameScriptMap::CheckForConflictingInstanceNameTypes(InstanceNameScript&, AuthASC*, bool) {}
-
-bool FrameScriptMap::HandleDuplicateInstanceName(CMovieContext*, CString& name, int firstFrame, int lastFrame,
-                                                 MObject* object) {
-  m_instanceRanges[name].push_back({firstFrame, lastFrame, object});
-  return false;
-}
 
 void TimelineManager::ExportRSLPreloaderWrappingSWF(ScriptRecorder* r, AuthASC* compiler, const SRECT* stage,
                                                     const unsigned char* loader, int loaderLength,
