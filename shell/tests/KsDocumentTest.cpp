@@ -8,7 +8,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "ShellTestSupport.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "orrin/Commands.h"
 #include "orrin/Timers.h"

@@ -18,7 +18,7 @@
 #include "ObjectStore/tests/HeldDocument.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/XKSClipboardUtilities.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "testing/FuzzTarget.h"
 
 #include <cstddef>
