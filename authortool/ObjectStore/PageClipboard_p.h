@@ -11,16 +11,6 @@ namespace pageclipboard {
 
 // Undo is off while the clipboard document is read and its content taken
 // apart: none of that belongs to the target's history.
-class NoUndo
-{
-public:
-    NoUndo() : m_saved(CUndoTransaction::theUndo) { CUndoTransaction::theUndo = nullptr; }
-    ~NoUndo() { CUndoTransaction::theUndo = m_saved; }
-    NoUndo(const NoUndo&) = delete;
-    NoUndo& operator=(const NoUndo&) = delete;
-
-private:
-    CUndoTransaction* m_saved;
-};
+using NoUndo = UndoSuspended;
 
 } // namespace pageclipboard

@@ -40,19 +40,6 @@ void CopyPrimitiveStyle(CPicShape* source, CPicShape* copy)
     copy->SetPrimitiveFill(fill);
 }
 
-// Undo is suspended while a detached copy is filled in.
-class NoUndo
-{
-public:
-    NoUndo() : m_saved(CUndoTransaction::theUndo) { CUndoTransaction::theUndo = nullptr; }
-    ~NoUndo() { CUndoTransaction::theUndo = m_saved; }
-    NoUndo(const NoUndo&) = delete;
-    NoUndo& operator=(const NoUndo&) = delete;
-
-private:
-    CUndoTransaction* m_saved;
-};
-
 } // namespace
 
 CPicObj* PicObjCloner::Clone(CPicObj* source)
@@ -182,7 +169,7 @@ void PicObjCloner::CopyPicSymbol(CPicSymbol* source, CPicSymbol* copy)
 void PicObjCloner::VisitCPicSymbol(CPicSymbol* object)
 {
     m_result = nullptr;
-    NoUndo suspended;
+    UndoSuspended suspended;
     auto* copy = new CPicSymbol(false);
     try {
         CopyPicSymbol(object, copy);
@@ -196,7 +183,7 @@ void PicObjCloner::VisitCPicSymbol(CPicSymbol* object)
 void PicObjCloner::VisitCPicBitmap(CPicBitmap* object)
 {
     m_result = nullptr;
-    NoUndo suspended;
+    UndoSuspended suspended;
     auto* copy = new CPicBitmap;
     try {
         CopyPicObj(object, copy);
@@ -213,7 +200,7 @@ void PicObjCloner::VisitCPicBitmap(CPicBitmap* object)
 void PicObjCloner::VisitCPicVideoStream(CPicVideoStream* object)
 {
     m_result = nullptr;
-    NoUndo suspended;
+    UndoSuspended suspended;
     auto* copy = new CPicVideoStream;
     try {
         CopyPicObj(object, copy);
@@ -232,7 +219,7 @@ void PicObjCloner::VisitCPicVideoStream(CPicVideoStream* object)
 void PicObjCloner::VisitCPicSwf(CPicSwf* object)
 {
     m_result = nullptr;
-    NoUndo suspended;
+    UndoSuspended suspended;
     auto* copy = new CPicSwf;
     try {
         CopyPicObj(object, copy);
@@ -304,7 +291,7 @@ void PicObjCloner::CopyPicText(CPicText* source, CPicText* copy)
 void PicObjCloner::VisitCPicText(CPicText* object)
 {
     m_result = nullptr;
-    NoUndo suspended;
+    UndoSuspended suspended;
     auto* copy = new CPicText(0);
     try {
         CopyPicText(object, copy);
