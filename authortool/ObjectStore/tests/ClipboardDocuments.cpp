@@ -1,5 +1,6 @@
 #include "ClipboardDocuments.h"
 
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PicFrame.h"
