@@ -7,6 +7,7 @@ a new one fails the check, and an entry the tree no longer needs is
 reported so that the list only ever shrinks. With --write the list is
 written afresh from the tree.
 """
+import fnmatch
 import os
 import re
 import sys
@@ -21,11 +22,24 @@ def read_list(path):
         return [l.strip() for l in f if l.strip() and not l.lstrip().startswith('#')]
 
 
+def read_layers(path):
+    # A layer is a line of entries: folders (or files), file patterns with
+    # "*", and library names (no "/"), which only the link check reads.
+    return [[entry for entry in line.split() if '/' in entry] for line in read_list(path)]
+
+
+def holds(entry, path):
+    if '*' in entry:
+        return fnmatch.fnmatchcase(path, entry)
+    return path == entry or path.startswith(entry + '/')
+
+
 def layer_of(path, layers):
-    # The last (innermost) layer that holds the path.
+    # The last layer listed that holds the path (an inner folder or a
+    # pattern is listed after the folder that holds it).
     found = None
     for i, layer in enumerate(layers):
-        if path == layer or path.startswith(layer + '/'):
+        if any(holds(entry, path) for entry in layer):
             found = i
     return found
 
@@ -42,7 +56,8 @@ def resolve(root, including, name):
 
 def upward_includes(root, layers):
     found = []
-    tops = [l for l in layers if not any(l.startswith(o + '/') for o in layers)]
+    folders = [e for layer in layers for e in layer if '*' not in e]
+    tops = [f for f in folders if not any(f.startswith(o + '/') for o in folders)]
     for layer in tops:
         top = os.path.join(root, layer)
         for folder, dirs, files in os.walk(top):
@@ -67,7 +82,7 @@ def upward_includes(root, layers):
 def main(argv):
     root = os.path.abspath(argv[1] if len(argv) > 1 and not argv[1].startswith('--') else
                            os.path.join(os.path.dirname(__file__), '..'))
-    layers = read_list(os.path.join(root, 'cmake', 'layers.txt'))
+    layers = read_layers(os.path.join(root, 'cmake', 'layers.txt'))
     exceptions_path = os.path.join(root, 'cmake', 'layer-exceptions.txt')
     found = upward_includes(root, layers)
     if '--write' in argv:

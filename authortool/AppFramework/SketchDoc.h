@@ -235,7 +235,7 @@ public:
         m_openedAsXKSFolder = folder;
         m_uncompressed = folder;
     }
-    bool IsOpenedAsXKSFolder() const { return m_openedAsXKSFolder; }
+    bool IsOpenedAsXKSFolder() const override { return m_openedAsXKSFolder; }
     void SetOpenedAsXKSFolder(bool folder) { m_openedAsXKSFolder = folder; }
     bool IsUncompressed() const override { return m_uncompressed; }
     void SetUncompressed(bool folder) { m_uncompressed = folder; }
@@ -356,7 +356,7 @@ public:
     // The document's persistent data (made on the first item; owned).
     CPersistentData* GetPersistentData() const { return m_persistentData; }
     // Replaces the block (owned; the old one is deleted).
-    void SetPersistentData(CPersistentData* data);
+    void SetPersistentData(CPersistentData* data) override;
     void AddPersistentDataItem(CPersistentDataItem* item);
     void RemovePersistentDataItem(const CString& name);
 
@@ -491,28 +491,27 @@ public:
     // The document element's attributes and the reserved files; false when
     // a reserved file cannot be read (the read then fails).
     bool ReadXKS(wadr::CXKSFile* file, const wadr::CXKDocumentAttributes& attributes,
-                 const wadr::CXKAccessAttribGroup& access);
+                 const wadr::CXKAccessAttribGroup& access) override;
     // The later options: 0 becomes 1, values above 1440 become 1440.
-    void ReadXKS2(const wadr::CXKDocumentAttributes2& attributes, const wadr::CXKAccessAttribGroup& access);
+    void ReadXKS2(const wadr::CXKDocumentAttributes2& attributes, const wadr::CXKAccessAttribGroup& access) override;
     // Metadata, publish settings (the default profile when they do not load)
     // and mobile settings.
     bool ReadReservedFilesFromXKS(wadr::CXKSFile* file);
     bool ReadXKSPrinterSettings(wadr::CXKSFile* file, int left, int right, int top, int bottom, int options,
                                 bool flag1, bool flag2, bool flag3, double scalePercent, int layout, int frames,
                                 bool nextFlag, int smallOption, int platform, const char* modeFile,
-                                const char* namesFile);
+                                const char* namesFile) override;
     // The scene at the 1-based position becomes current; 0 or a position
     // past the last scene changes nothing.
-    void SetCurrentDocPageByIndex(unsigned index);
+    void SetCurrentDocPageByIndex(unsigned index) override;
     // The default swatches and an empty special fill list when the document
     // read none.
-    void TestForSwatchesInXKS();
+    void TestForSwatchesInXKS() override;
     // The swatch list being read replaces the document's (owned).
-    CColorList* NewColorListForXKS(bool specialFills);
+    CColorList* NewColorListForXKS(bool specialFills) override;
     // The published movies of the document (two numbers and a flag each).
-    using SWFHistoryItem = std::pair<std::pair<unsigned, unsigned>, bool>;
     const std::vector<SWFHistoryItem>& GetSWFHistory() const { return m_swfHistory; }
-    void SetSWFHistory(const std::vector<SWFHistoryItem>& items) { m_swfHistory = items; }
+    void SetSWFHistory(const std::vector<SWFHistoryItem>& items) override { m_swfHistory = items; }
     const CString& GetTemplateFilename() const { return m_templateFilename; }
     const CString& GetTemplateDescription() const { return m_templateDescription; }
     uint16_t GetXKSOptionValue() const { return m_xksOptionValue; }
@@ -586,9 +585,9 @@ public:
     // timeline, each as a package in memory.
     bool WriteXKSLayersDocument(const TVectorOfPicObj& layers, const TVectorOfLibraryFolders& folders,
                                 const TVectorOfLibraryItemRefs& refs, const CFrameSelection* selection,
-                                const char*& bytes, uint64_t& length);
+                                const char*& bytes, uint64_t& length) override;
     bool WriteXKSDocumentPageDocument(CDocumentPage* page, const TVectorOfLibraryFolders& folders,
-                                      const TVectorOfLibraryItemRefs& refs, const char*& bytes, uint64_t& length);
+                                      const TVectorOfLibraryItemRefs& refs, const char*& bytes, uint64_t& length) override;
     // The objects as a document of their own at `path`, for an outside
     // editor, in one keyframe of `duration` frames.
     bool WriteXKSForLaunchEdit(const char16_t* path, const TVectorOfLibraryFolders& folders,
@@ -882,8 +881,7 @@ bool IsLiveSketchDoc(const CSketchDoc* doc);
 
 // The whole of a reserved file of the open document (metadata, publish or
 // mobile settings); false when it cannot be opened or read, or is larger
-// than kReservedFileLimit. Without a stream the text stays as it was.
+// than kReservedFileLimit (XKS/XKSConversions.h). Without a stream the text stays as it was.
 bool ReadReservedFileFromXKS(wadr::CXKSFile* file, CString& text, wadr::CXKS_Reserved_Files kind);
-inline constexpr size_t kReservedFileLimit = 64u * 1024u * 1024u;
 
 

@@ -87,19 +87,6 @@ void NameOf(CPicObj* object, Item& item)
     }
 }
 
-// Undo records off for a scope.
-class ScopedUndoOff
-{
-public:
-    ScopedUndoOff() : m_saved(CUndoTransaction::theUndo) { CUndoTransaction::theUndo = nullptr; }
-    ~ScopedUndoOff() { CUndoTransaction::theUndo = m_saved; }
-    ScopedUndoOff(const ScopedUndoOff&) = delete;
-    ScopedUndoOff& operator=(const ScopedUndoOff&) = delete;
-
-private:
-    CUndoTransaction* m_saved;
-};
-
 // The selected loose shape art of a keyframe, one drawing object per
 // separate area (a top-level contour with what it holds), put behind the
 // keyframe's objects; what no contour holds (lone strokes) makes a last
@@ -113,7 +100,7 @@ std::vector<CPicShape*> SplitSelectedArt(CPicFrame* key)
     static_cast<CPicShape*>(key)->SaveUndo();
     CPicShape scratch(false);
     {
-        ScopedUndoOff scratchOnly;
+        UndoSuspended scratchOnly;
         ShapeExtractSelected(&key->shape, &scratch.shape);
     }
     ShapeClearSelected(&key->shape);
@@ -121,7 +108,7 @@ std::vector<CPicShape*> SplitSelectedArt(CPicFrame* key)
     key->Invalidate(CPicObj::kInvalidateSelf);
     // The scratch shape and the pieces, not yet in the tree, keep no undo
     // records: adding the pieces is what the step remembers.
-    std::optional<ScopedUndoOff> off(std::in_place);
+    std::optional<UndoSuspended> off(std::in_place);
     ShapeSimplify(&scratch.shape);
     ShapeSelectAll(&scratch.shape, 0);
     auto takeSelected = [&] {

@@ -1,23 +1,18 @@
-# What the stage asks of a shape: hit testing and vertex editing, drawing
-# through a drawing context, stroke expansion and inset, and the cuts at the
-# nine-slice guides.
+# What the stage asks of a shape: hit testing and vertex editing, stroke
+# expansion and inset, and the cuts at the nine-slice guides (the renderer
+# draws shapes: Renderer/ShapeDraw.h).
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeHitTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeStroke.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeSoften.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeGuides.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ShapeDraw.cpp
 )
 
-# Shapes draw themselves through the renderer's drawing context, so the
-# library needs the renderer (its classes' type information too, which the
-# sanitizers' function check asks for); the drawing tests watch the
-# renderer's stroke calls. Builds of a few areas that leave the renderer out
-# get it here.
+# The drawing tests watch the renderer's stroke calls on shapes. Builds of a
+# few areas that leave the renderer out get it here.
 if(KESTO_ONLY AND NOT TARGET kesto_Renderer AND NOT "authortool/Renderer" IN_LIST KESTO_ONLY)
   add_subdirectory(${CMAKE_SOURCE_DIR}/authortool/Renderer ${CMAKE_BINARY_DIR}/authortool/Renderer)
 endif()
-target_link_libraries(kesto_Geometry PUBLIC kesto_Renderer)
 
 kesto_test_sources(kesto_Geometry_tests
   SOURCES

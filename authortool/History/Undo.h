@@ -84,6 +84,21 @@ public:
 // counted. The list pointer becomes null when the whole list goes.
 void DeleteTransactions(CUndoTransaction*& newest, int keep);
 
+// No transaction records for the scope (CUndoTransaction::theUndo is null
+// and comes back on leaving it): for work the history must not hold, such as
+// filling in a detached copy or reading a clipboard document.
+class UndoSuspended
+{
+public:
+    UndoSuspended() : m_saved(CUndoTransaction::theUndo) { CUndoTransaction::theUndo = nullptr; }
+    ~UndoSuspended() { CUndoTransaction::theUndo = m_saved; }
+    UndoSuspended(const UndoSuspended&) = delete;
+    UndoSuspended& operator=(const UndoSuspended&) = delete;
+
+private:
+    CUndoTransaction* m_saved;
+};
+
 // The scope of one edit on a document page. It holds a deferred-close guard
 // for the page's document for its lifetime; blocks nest on the caller's
 // stack. Destroying a block neither ends nor aborts its transaction.

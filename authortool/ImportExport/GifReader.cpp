@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "AppFramework/SketchDocStage.h"
 #include "ImportExport/ImportedItems.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
@@ -269,12 +269,12 @@ bool ImportGIF(const CString& path, CPicObj* target, CMediaBits* item, CPicBitma
         const bool timed = SketchUtilities::GetFileStatus(path, status);
         CPicFrame* frame = target && !item ? target->GetCPicFramePtr() : nullptr;
         if (frame && frame->Layer()) {
-            CSketchDoc* doc = target->OwnerDoc();
+            CDocumentModel* doc = target->OwnerModel();
             if (!doc)
                 return false;
             CPicLayer* layer = frame->Layer();
             int position = frame->FrameNum();
-            const int32_t rate = StageOf(*doc).GetFrameRate();
+            const int32_t rate = doc->GetFrameRate();
             CPicBitmap* first = nullptr;
             CMediaBits* last = nullptr;
             int placedCount = 0;

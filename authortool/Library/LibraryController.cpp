@@ -599,7 +599,7 @@ bool CLibraryController::CopyToClipboard(bool)
     TVectorOfLibraryItems items;
     ExtractSelection(items, true);
     std::vector<uint8_t> bytes;
-    if (!services.writeClipboardDocument(m_doc, items, bytes))
+    if (!services.writeClipboardDocument(m_model, items, bytes))
         return false;
     services.send(CString(u"Kesto11Picture"), bytes);
     return true;

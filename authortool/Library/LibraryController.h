@@ -232,7 +232,7 @@ void SetSymbolDuplicator(SymbolDuplicator duplicator);
 // release).
 struct LibraryClipboardServices
 {
-    bool (*writeClipboardDocument)(CSketchDoc* doc, const TVectorOfLibraryItems& items,
+    bool (*writeClipboardDocument)(CDocumentModel* doc, const TVectorOfLibraryItems& items,
         std::vector<uint8_t>& bytes) = nullptr;
     void (*send)(const CString& format, const std::vector<uint8_t>& bytes) = nullptr;
 };

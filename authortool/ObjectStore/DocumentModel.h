@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "ObjectStore/PicObjVector.h"
@@ -24,6 +25,8 @@
 
 class CArchive;
 class CColorList;
+class CFrameSelection;
+class CPersistentData;
 class CDocument;
 class CDocumentPage;
 class CFontElem;
@@ -37,7 +40,10 @@ class TVectorOfLibraryItemRefs;
 class IXKSFixedDoubleCache;
 namespace wadr {
 class CXKSFile;
-}
+class CXKAccessAttribGroup;
+class CXKDocumentAttributes;
+class CXKDocumentAttributes2;
+} // namespace wadr
 
 class CDocumentModel : public CSketchDocPages,
                        public CSketchDocHistory,
@@ -142,6 +148,33 @@ public:
     // The decimals of 16.16 values read from the folder format, kept so that
     // a save writes them back unchanged.
     virtual IXKSFixedDoubleCache* GetXKSFixedDoubleCache() = 0;
+    // The document was opened from a folder (not a package).
+    virtual bool IsOpenedAsXKSFolder() const = 0;
+
+    // ---- Reading a document folder -------------------------------------------------
+    // What the folder reader hands the document as it reads. The document
+    // element's attributes and the reserved files (false when a reserved
+    // file cannot be read: the read then fails), and the later options.
+    virtual bool ReadXKS(wadr::CXKSFile* file, const wadr::CXKDocumentAttributes& attributes,
+                         const wadr::CXKAccessAttribGroup& access) = 0;
+    virtual void ReadXKS2(const wadr::CXKDocumentAttributes2& attributes, const wadr::CXKAccessAttribGroup& access) = 0;
+    virtual bool ReadXKSPrinterSettings(wadr::CXKSFile* file, int left, int right, int top, int bottom, int options,
+                                        bool flag1, bool flag2, bool flag3, double scalePercent, int layout,
+                                        int frames, bool nextFlag, int smallOption, int platform,
+                                        const char* modeFile, const char* namesFile) = 0;
+    // The scene at the 1-based position becomes current; 0 or a position
+    // past the last scene changes nothing.
+    virtual void SetCurrentDocPageByIndex(unsigned index) = 0;
+    // The default swatches and an empty special fill list when the document
+    // read none.
+    virtual void TestForSwatchesInXKS() = 0;
+    // The swatch list being read replaces the document's (owned).
+    virtual CColorList* NewColorListForXKS(bool specialFills) = 0;
+    // The published movies of the document (two numbers and a flag each).
+    using SWFHistoryItem = std::pair<std::pair<unsigned, unsigned>, bool>;
+    virtual void SetSWFHistory(const std::vector<SWFHistoryItem>& items) = 0;
+    // Replaces the document's persistent data (owned; the old block is deleted).
+    virtual void SetPersistentData(CPersistentData* data) = 0;
 
     // ---- Clipboard documents -----------------------------------------------------
     // Writes the objects with the library folders and items they use as a
@@ -153,6 +186,14 @@ public:
                                            uint64_t& length, bool forceExport, int symbolArgument) = 0;
     // Reads a clipboard document into `target`.
     virtual bool ReadXKSClipboardDocument(int fileType, CSketchDoc* target, const char* bytes, uint64_t length) = 0;
+    // Layers (only the keyframes of `selection` when given) and a scene's
+    // timeline, each as a package in memory, as WriteXKSClipboardDocument.
+    virtual bool WriteXKSLayersDocument(const TVectorOfPicObj& layers, const TVectorOfLibraryFolders& folders,
+                                        const TVectorOfLibraryItemRefs& refs, const CFrameSelection* selection,
+                                        const char*& bytes, uint64_t& length) = 0;
+    virtual bool WriteXKSDocumentPageDocument(CDocumentPage* page, const TVectorOfLibraryFolders& folders,
+                                              const TVectorOfLibraryItemRefs& refs, const char*& bytes,
+                                              uint64_t& length) = 0;
 
     // ---- Script breakpoints ------------------------------------------------------
     virtual void AddBreakpoint(int count) = 0;

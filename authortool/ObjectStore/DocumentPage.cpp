@@ -7,7 +7,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/DocumentPageUndo.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItemSourceInfo.h"
@@ -85,6 +85,7 @@ CUndoTransaction* Unlink(CUndoTransaction* head)
 
 CDocumentPage::CDocumentPage(CDocumentModel* doc) : m_modTime(std::time(nullptr))
 {
+    InstallUndoPageProcs();
     SetDocument(doc);
     SyncLibraryKind();
 }

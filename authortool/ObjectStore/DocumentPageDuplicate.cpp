@@ -98,7 +98,7 @@ CDocumentPage* DuplicateSymbolPage(CDocumentPage* source, const CString& name)
                 AfxThrowNotSupportedException();
             std::vector<CLibraryItem*> folderItems;
             std::vector<CLibraryItem*> items;
-            XKSClipboardUtilities::CollectLibraryContent(source->GetSketchDoc(), {instance}, folderItems, items);
+            XKSClipboardUtilities::CollectLibraryContent(source->GetDocModel(), {instance}, folderItems, items);
             TVectorOfLibraryFolders folders;
             for (CLibraryItem* folder : folderItems)
                 if (auto* f = dynamic_cast<CLibraryFolder*>(folder))
@@ -225,7 +225,7 @@ CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString
             picpageedit::ScopedSet<CPicPage*> collecting(CPicPage::s_currentlySerializingPicPage,
                 source->GetContent());
             written = source->GetContent() && services.writePageDocument &&
-                      services.writePageDocument(source->GetSketchDoc(), source, data, length);
+                      services.writePageDocument(source->GetDocModel(), source, data, length);
             if (CPicPage* content = source->GetContent())
                 content->CleanupSerializeXnInfo();
         }
@@ -235,7 +235,7 @@ CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString
             {
                 NoUndo off;
                 read = scratch.Get() && services.readClipboardDocument &&
-                       services.readClipboardDocument(kClipboardInMemoryPackage, scratch.App(), data, length);
+                       services.readClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data, length);
             }
             CClipContext context(target, nullptr);
             context.ShowConflictDialog(false, false);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Geometry/ShapeDraw.h"
+#include "Renderer/ShapeDraw.h"
 #include "Geometry/ShapeStyle.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"

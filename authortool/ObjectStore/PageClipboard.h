@@ -95,14 +95,14 @@ struct ClipboardDocumentServices
     // the one holding its first frame to the one holding its last) with the
     // library folders and items they use as a clipboard document: `data`
     // receives a new[] array the caller frees, `length` its size.
-    bool (*writeLayersDocument)(CSketchDoc* doc, const std::vector<CPicLayer*>& layers,
+    bool (*writeLayersDocument)(CDocumentModel* doc, const std::vector<CPicLayer*>& layers,
         const CFrameSelection* selection, const char*& data, uint64_t& length) = nullptr;
     // Writes the scene's timeline with the library folders and items it
     // uses as a page document (in memory), as writeLayersDocument does.
-    bool (*writePageDocument)(CSketchDoc* doc, CDocumentPage* page, const char*& data, uint64_t& length) = nullptr;
+    bool (*writePageDocument)(CDocumentModel* doc, CDocumentPage* page, const char*& data, uint64_t& length) = nullptr;
     // Reads a clipboard document (transport form `fileType`) into a
     // temporary document.
-    bool (*readClipboardDocument)(int fileType, CSketchDoc* into, const char* data, uint64_t length) = nullptr;
+    bool (*readClipboardDocument)(int fileType, CDocumentModel* into, const char* data, uint64_t length) = nullptr;
 };
 
 // The application's scratch documents, which clipboard documents are read
@@ -111,6 +111,31 @@ struct ClipboardDocumentServices
 using MakeScratchDocumentProc = CDocumentModel* (*)();
 using CloseScratchDocumentProc = void (*)(CDocumentModel* doc);
 void SetScratchDocumentProcs(MakeScratchDocumentProc make, CloseScratchDocumentProc close);
+
+namespace pageclipboard {
+
+// The scratch document a clipboard document is read into. It never shows,
+// computes no update regions while it is filled, and is emptied and closed
+// unmodified at the end. The application makes and closes it
+// (SetScratchDocumentProcs); without them there is none (Get answers null)
+// and nothing can be read.
+class ScratchDocument
+{
+public:
+    ScratchDocument();
+    ~ScratchDocument();
+    ScratchDocument(const ScratchDocument&) = delete;
+    ScratchDocument& operator=(const ScratchDocument&) = delete;
+    CDocumentModel* Get() { return m_doc; }
+    // The application's document of the scratch document (null without one).
+    CSketchDoc* App();
+
+private:
+    CDocumentModel* m_doc = nullptr;
+    bool m_savedImmediate = true;
+};
+
+} // namespace pageclipboard
 
 // Installs the services (the previous ones are replaced) and answers them.
 void SetClipboardDocumentServices(const ClipboardDocumentServices& services);

@@ -41,9 +41,6 @@ void CopyPrimitiveStyle(CPicShape* source, CPicShape* copy)
     copy->SetPrimitiveFill(fill);
 }
 
-// Undo is suspended while a detached copy is filled in.
-using pageclipboard::NoUndo;
-
 } // namespace
 
 CPicObj* PicObjCloner::Clone(CPicObj* source)
@@ -174,7 +171,7 @@ void PicObjCloner::CopyPicSymbol(CPicSymbol* source, CPicSymbol* copy)
 void PicObjCloner::VisitCPicSymbol(CPicSymbol* object)
 {
     m_result = nullptr;
-    NoUndo suspended;
+    UndoSuspended suspended;
     auto* copy = new CPicSymbol(false);
     try {
         CopyPicSymbol(object, copy);
@@ -188,7 +185,7 @@ void PicObjCloner::VisitCPicSymbol(CPicSymbol* object)
 void PicObjCloner::VisitCPicBitmap(CPicBitmap* object)
 {
     m_result = nullptr;
-    NoUndo suspended;
+    UndoSuspended suspended;
     auto* copy = new CPicBitmap;
     try {
         CopyPicObj(object, copy);
@@ -205,7 +202,7 @@ void PicObjCloner::VisitCPicBitmap(CPicBitmap* object)
 void PicObjCloner::VisitCPicVideoStream(CPicVideoStream* object)
 {
     m_result = nullptr;
-    NoUndo suspended;
+    UndoSuspended suspended;
     auto* copy = new CPicVideoStream;
     try {
         CopyPicObj(object, copy);
@@ -224,7 +221,7 @@ void PicObjCloner::VisitCPicVideoStream(CPicVideoStream* object)
 void PicObjCloner::VisitCPicSwf(CPicSwf* object)
 {
     m_result = nullptr;
-    NoUndo suspended;
+    UndoSuspended suspended;
     auto* copy = new CPicSwf;
     try {
         CopyPicObj(object, copy);
@@ -296,7 +293,7 @@ void PicObjCloner::CopyPicText(CPicText* source, CPicText* copy)
 void PicObjCloner::VisitCPicText(CPicText* object)
 {
     m_result = nullptr;
-    NoUndo suspended;
+    UndoSuspended suspended;
     auto* copy = new CPicText(0);
     try {
         CopyPicText(object, copy);

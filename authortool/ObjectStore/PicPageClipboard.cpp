@@ -195,6 +195,11 @@ pageclipboard::ScratchDocument::ScratchDocument()
     m_doc->SetImmediateUpdates(false);
 }
 
+CSketchDoc* pageclipboard::ScratchDocument::App()
+{
+    return SketchDocOf(m_doc);
+}
+
 pageclipboard::ScratchDocument::~ScratchDocument()
 {
     if (!m_doc)
@@ -358,7 +363,7 @@ bool CPicPage::DoCopyFrames(XKSClipboardFrameData& data, std::vector<XKSClipboar
         return false;
     const char* bytes = nullptr;
     uint64_t length = 0;
-    const bool written = services.writeLayersDocument(m_owner->GetSketchDoc(), layers, &selection, bytes, length);
+    const bool written = services.writeLayersDocument(m_owner->GetDocModel(), layers, &selection, bytes, length);
     data.SetDocument(bytes, length);
     return written;
 }
@@ -380,9 +385,9 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
     {
         NoUndo off;
         read = scratch.Get() && services.readClipboardDocument &&
-               services.readClipboardDocument(kClipboardInMemoryPackage, scratch.App(), data.m_data, data.m_length);
+               services.readClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data.m_data, data.m_length);
         if (read)
-            XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.App(), nullptr, copied);
+            XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.Get(), nullptr, copied);
     }
 
     // The copied layers are asked in the scratch document: the layers the
@@ -523,7 +528,7 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
         std::vector<CPicFrame*> frames;
         {
             NoUndo off;
-            XKSClipboardUtilities::GetFramesFromLayer(scratch.App(), &context, s, frames);
+            XKSClipboardUtilities::GetFramesFromLayer(scratch.Get(), &context, s, frames);
         }
         CPicFrame* placed = nullptr;
         for (size_t j = 0; j < frames.size(); ++j) {
@@ -539,7 +544,7 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
                     frame->UpdateMotionObjectForNewFrameRate(0x10000, doc->GetFrameRate(), true);
                 else
                     frame->SetDuration(w);
-                XKSClipboardUtilities::GetFrameItemReferences(scratch.App(), &context, frame);
+                XKSClipboardUtilities::GetFrameItemReferences(scratch.Get(), &context, frame);
                 if (offset) {
                     ShapeTransform(&frame->shape, offset, true);
                     for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
@@ -724,7 +729,7 @@ bool CPicPage::CopyLayers(CFrameSelectionList* list, bool toLayerClipboard, cons
         return false;
     const char* bytes = nullptr;
     uint64_t size = 0;
-    const bool written = services.writeLayersDocument(m_owner->GetSketchDoc(), layers, nullptr, bytes, size);
+    const bool written = services.writeLayersDocument(m_owner->GetDocModel(), layers, nullptr, bytes, size);
     if (toLayerClipboard) {
         clip.m_data = bytes;
         clip.m_length = bytes ? size : 0;
@@ -739,7 +744,7 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
     unsigned long* length, std::vector<int>* parentIndexes)
 {
     pasted.clear();
-    if (!target || !m_owner || !m_owner->GetSketchDoc())
+    if (!target || !m_owner || !m_owner->GetDocModel())
         return false;
     CDocumentModel* doc = m_owner->GetDocModel();
     const ClipboardDocumentServices& services = Services();
@@ -756,7 +761,7 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
     {
         NoUndo off;
         if (!scratch.Get() || !data || size == 0 || !services.readClipboardDocument ||
-            !services.readClipboardDocument(kClipboardInMemoryPackage, scratch.App(), data, size))
+            !services.readClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data, size))
             return false;
     }
     CClipContext context(doc, m_owner->IsSymbol() ? m_owner : nullptr);
@@ -765,7 +770,7 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
     context.ReadFolders(scratch.Get());
     {
         NoUndo off;
-        XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.App(), &context, layers);
+        XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.Get(), &context, layers);
         // The layers leave the scratch document bare: their groups are made
         // again here from the recorded parents.
         for (CPicLayer* layer : layers)
@@ -782,7 +787,7 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
         std::vector<CPicFrame*> frames;
         {
             NoUndo off;
-            XKSClipboardUtilities::GetFramesFromLayer(scratch.App(), &context, layer, frames);
+            XKSClipboardUtilities::GetFramesFromLayer(scratch.Get(), &context, layer, frames);
             if (!fromLayerClipboard) {
                 CString unique;
                 GenerateUniqueLayerName(layer->GetName().Str().c_str(), unique);
@@ -812,7 +817,7 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
         for (CPicFrame* frame : frames) {
             {
                 NoUndo off;
-                XKSClipboardUtilities::GetFrameItemReferences(scratch.App(), &context, frame);
+                XKSClipboardUtilities::GetFrameItemReferences(scratch.Get(), &context, frame);
             }
             layer->AddChild(frame, kLast);
         }

@@ -164,7 +164,7 @@ void WrapIntoTweenSymbol(CDocumentModel* doc, CPicFrame* key)
         uint64_t length = 0;
         {
             NoRecording quiet;
-            if (!XKSClipboardUtilities::CopyObjectsToClipboard(SketchDocOf(doc), objects, data, length))
+            if (!XKSClipboardUtilities::CopyObjectsToClipboard(doc, objects, data, length))
                 return;
         }
         bytes.assign(data, data + length);
@@ -185,7 +185,7 @@ void WrapIntoTweenSymbol(CDocumentModel* doc, CPicFrame* key)
         doc->AddSymbol(page, nullptr, true);
         TVectorOfPicObj copies;
         if (!bytes.empty() &&
-            XKSClipboardUtilities::ReadObjectsFromClipboard(SketchDocOf(doc), page, kNoParentID, bytes, copies, false)) {
+            XKSClipboardUtilities::ReadObjectsFromClipboard(doc, page, kNoParentID, bytes, copies, false)) {
             MATRIX inverse;
             MatrixInvert(&place, &inverse);
             CPicFrame* inside = page->DefaultLayer();

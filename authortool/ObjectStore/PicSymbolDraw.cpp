@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "Geometry/Path.h"
-#include "Geometry/ShapeDraw.h"
+#include "Renderer/ShapeDraw.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicBitmap.h"

@@ -3,7 +3,7 @@
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
-#include "Geometry/ShapeDraw.h"
+#include "Renderer/ShapeDraw.h"
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 

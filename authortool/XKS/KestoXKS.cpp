@@ -7,6 +7,7 @@
 
 #include "Library/LibraryController.h"
 #include "ObjectStore/LibraryDocument.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/XKSGraphicEffects.h"
@@ -15,10 +16,10 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "AppFramework/SketchDoc.h"
 #include "Utility/TraceHost.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/KestoXKS_p.h"
+#include "XKS/XKSConversions.h"
 
 #include <algorithm>
 
@@ -64,7 +65,6 @@ CKestoXKSHandler::CKestoXKSHandler(CDocumentModel* doc, wadr::CXKSFile* file, bo
         xksread::AcquireShapeData();
     }
     m_bClipboardDocument = clipboardDocument;
-    m_pSketchDoc = SketchDocOf(doc);
     m_pModel = doc;
     m_pXKSFile = file;
     m_bFixTempSymbol = false;
@@ -101,7 +101,7 @@ void CKestoXKSHandler::SetProcessingXKSFile(bool processing)
 {
     m_processingXKSFile = processing;
     if (!processing)
-        m_pXKSSketchDoc = nullptr;
+        m_pXKSModel = nullptr;
     m_xksParsingError = false;
 }
 
@@ -158,7 +158,7 @@ CLibraryItem* CKestoXKSHandler::GetLibraryItemWithPath(const CString& path) cons
     auto it = m_LibraryItemMap.find(path);
     if (it != m_LibraryItemMap.end())
         return it->second;
-    if (CLibraryController* controller = GetLibraryController(m_pSketchDoc))
+    if (CLibraryController* controller = GetLibraryController(m_pModel))
         if (CLibraryItem* item = controller->GetItems().GetItemWithPath(path))
             return item;
     return nullptr;
@@ -233,8 +233,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startProperty(wadr::CXKSPropertyType kind)
         break;
     case 12:
         m_bInSpecialFillList = true;
-        if (m_pSketchDoc)
-            m_pSketchDoc->NewColorListForXKS(true);
+        if (m_pModel)
+            m_pModel->NewColorListForXKS(true);
         break;
     case 26:
         m_bInMotionXml = true;
@@ -248,8 +248,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startProperty(wadr::CXKSPropertyType kind)
         break;
     case 35:
         m_bInColorList = true;
-        if (m_pSketchDoc)
-            m_pSketchDoc->NewColorListForXKS(false);
+        if (m_pModel)
+            m_pModel->NewColorListForXKS(false);
         break;
     case 46:
         m_bInVeldsparMarkup = true;
@@ -297,8 +297,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::endProperty(wadr::CXKSPropertyType kind)
         m_bInColorList = false;
         break;
     case 42:
-        if (m_pSketchDoc)
-            m_pSketchDoc->SetCurrentDocPageByIndex(m_currentTimelineIndex);
+        if (m_pModel)
+            m_pModel->SetCurrentDocPageByIndex(m_currentTimelineIndex);
         break;
     case 46:
         m_bInVeldsparMarkup = false;
@@ -307,8 +307,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::endProperty(wadr::CXKSPropertyType kind)
         m_bInClassPropertiesXml = false;
         break;
     case 55:
-        if (m_pSketchDoc)
-            m_pSketchDoc->SetSWFHistory(m_publishItems);
+        if (m_pModel)
+            m_pModel->SetSWFHistory(m_publishItems);
         m_publishItems.clear();
         break;
     default:
@@ -347,14 +347,12 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMDocument(const wadr::CXKDocumentAtt
                                                       const wadr::CXKAccessAttribGroup& access)
 {
     xksread::Spin();
-    if (!m_pSketchDoc)
+    if (!m_pModel)
         return Warning();
-    m_pXKSSketchDoc = m_pSketchDoc;
+    m_pXKSModel = m_pModel;
     bool refused = false;
     if (!(m_bDocumentHandler && m_bClipboardDocument)) {
-        if (!m_pSketchDoc->ReadXKS(m_pXKSFile, a, access)) {
-            m_pSketchDoc = nullptr;
-    m_pModel = nullptr;
+        if (!m_pModel->ReadXKS(m_pXKSFile, a, access)) {
             m_pModel = nullptr;
             refused = true;
         }
@@ -366,9 +364,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMDocument(const wadr::CXKDocumentAtt
 
 wadr::QELTErrorPtr CKestoXKSHandler::endDOMDocument()
 {
-    if (m_pSketchDoc)
-        m_pSketchDoc->TestForSwatchesInXKS();
-    m_pSketchDoc = nullptr;
+    if (m_pModel)
+        m_pModel->TestForSwatchesInXKS();
     m_pModel = nullptr;
     return nullptr;
 }
@@ -379,9 +376,9 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMDocument2(const wadr::CXKDocumentAt
     if (wadr::QELTErrorPtr e = startDOMDocument(a, access))
         return e;
     xksread::Spin();
-    if (!m_pSketchDoc)
+    if (!m_pModel)
         return Warning();
-    m_pSketchDoc->ReadXKS2(a, access);
+    m_pModel->ReadXKS2(a, access);
     return nullptr;
 }
 
@@ -414,8 +411,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMTimeline(CStr name, unsigned curren
     } else {
         m_pCurrentPage = nullptr;
         m_bindingXml.clear();
-        if (m_pSketchDoc) {
-            page = new CDocumentPage(m_pSketchDoc);
+        if (m_pModel) {
+            page = new CDocumentPage(m_pModel);
             made = true;
             paste = m_bClipboardDocument;
         }
@@ -426,7 +423,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMTimeline(CStr name, unsigned curren
         // The page decodes the name's character references itself.
         if (page->ReadXKS(this, name, currentFrame, guides, paste)) {
             m_pCurrentPage = page;
-            page->SetSketchDoc(m_pSketchDoc);
+            page->SetSketchDoc(m_pModel);
         } else {
             if (made)
                 delete page;
@@ -443,19 +440,19 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMTimeline()
     CDocumentPage* page = m_pCurrentPage;
     if (page)
         page->ReadXKS2();
-    if (page && !m_bInSymbolItem && m_pSketchDoc) {
+    if (page && !m_bInSymbolItem && m_pModel) {
         bool keep = true;
         if (!m_bSceneAdded) {
             m_bSceneAdded = true;
-            xksdoc::AddScene(m_pSketchDoc, page, nullptr);
+            xksdoc::AddScene(m_pModel, page, nullptr);
         } else {
-            for (CDocumentPage* scene = m_pSketchDoc->GetFirstPage(); scene; scene = scene->GetNextPage())
+            for (CDocumentPage* scene = m_pModel->GetFirstPage(); scene; scene = scene->GetNextPage())
                 if (scene->GetName().CompareNoCase(page->GetName().GetString()) == 0) {
                     keep = false;
                     break;
                 }
             if (keep)
-                xksdoc::AddScene(m_pSketchDoc, page, xksdoc::LastScene(m_pSketchDoc));
+                xksdoc::AddScene(m_pModel, page, xksdoc::LastScene(m_pModel));
         }
         if (keep && !m_bindingXml.empty())
             page->SetDataBindingXML(m_bindingXml);

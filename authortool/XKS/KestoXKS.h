@@ -45,7 +45,6 @@ namespace wadr {
 class IKSItem;
 }
 class CDocumentModel;
-class CSketchDoc;
 class CMediaElem;
 class CMediaSound;
 class CXKSFilterReader;
@@ -81,7 +80,8 @@ public:
     static inline bool m_xksParsingError = false;
     static inline bool s_openingTemplateFile = false;
     static inline bool m_bFixTempSymbol = false;
-    static inline CSketchDoc* m_pXKSSketchDoc = nullptr;
+    // The document whose folder is being read (null between reads).
+    static inline CDocumentModel* m_pXKSModel = nullptr;
     static inline CKestoXKSHandler* m_pDOMDocumentHandler = nullptr;
     static inline std::map<CString, CLibraryItem*> m_LibraryItemMap;
     static inline std::vector<CString> m_vectorHrefs;
@@ -97,7 +97,6 @@ public:
     CLibraryItem* GetLibraryItemWithPath(const CString& path) const;
     const char* FindBadAttributeValue(const char* name, CPicObj* owner);
 
-    CSketchDoc* GetSketchDoc() const { return m_pSketchDoc; }
     CDocumentModel* GetDocModel() const { return m_pModel; }
     wadr::CXKSFile* GetXKSFile() const { return m_pXKSFile; }
     bool HasVeldsparText() const { return m_bHasVeldsparText; }
@@ -470,8 +469,9 @@ private:
     // The sound item a keyframe names; a missing item is reported once.
     CMediaSound* FrameSound(const char* name);
 
-    CSketchDoc* m_pSketchDoc = nullptr;
-    CDocumentModel* m_pModel = nullptr;  // m_pSketchDoc's model
+    // The document read into; null once the document element has ended or
+    // the document refused its attributes.
+    CDocumentModel* m_pModel = nullptr;
     CDocumentPage* m_pCurrentPage = nullptr;
     bool m_bInSymbolItem = false;
     CPicLayer* m_pCurrentLayer = nullptr;

@@ -102,7 +102,7 @@ bool CKestoXKSHandler::SelectedAllowed(bool selected) const
 wadr::QELTErrorPtr CKestoXKSHandler::StartSymbolInstance(const InstanceArgs& a, bool component, int uniqueId)
 {
     QELTErrorPtr result = nullptr;
-    if (a.type < 0 || a.type > 2 || !m_pSketchDoc) {
+    if (a.type < 0 || a.type > 2 || !m_pModel) {
         result = Warning();
     } else {
         CString path = InstanceText(a.path);
@@ -113,7 +113,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::StartSymbolInstance(const InstanceArgs& a, 
                 page = static_cast<CDocumentPage*>(item);
         } else {
             // The reference survives as an empty movie clip of that path.
-            page = xksdoc::MakeSymbol(m_pSketchDoc, path, CDocumentPage::kMovieClip, nullptr);
+            page = xksdoc::MakeSymbol(m_pModel, path, CDocumentPage::kMovieClip, nullptr);
             if (page && !path.IsEmpty())
                 m_LibraryItemMap[path] = page;
         }
@@ -593,7 +593,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMBitmapItem(const wadr::CXKSDOMMedia
     }
     if ((!data || !*data) && (!source || !*source))
         return Fatal();
-    if (!m_pSketchDoc) {
+    if (!m_pModel) {
         m_dataOwnerStack.push_back(kSkipOwner);
         return nullptr;
     }

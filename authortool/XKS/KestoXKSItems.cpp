@@ -17,10 +17,11 @@
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Utility/PathUtilities.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/KestoXKS_p.h"
+#include "XKS/XKSConversions.h"
 #include "XKS/WadrelClient.h"
 #include "wadrel/WadrelNames.h"
 
@@ -207,8 +208,8 @@ void CKestoXKSHandler::SetPersistentData()
     if (!data)
         return;
     if (m_dataOwnerStack.empty()) {
-        if (m_pSketchDoc)
-            m_pSketchDoc->SetPersistentData(data);
+        if (m_pModel)
+            m_pModel->SetPersistentData(data);
         else
             delete data;
         return;
@@ -397,8 +398,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::addPrinterSettings(int a1, int a2, int a3, 
                                                         bool b4, int i, wadr::CXKSourcePlatformType platform,
                                                         CStr modeFile, CStr namesFile)
 {
-    if (m_pSketchDoc)
-        m_pSketchDoc->ReadXKSPrinterSettings(m_pXKSFile, a1, a2, a3, a4, a5, b1, b2, b3, scale.toDouble(),
+    if (m_pModel)
+        m_pModel->ReadXKSPrinterSettings(m_pXKSFile, a1, a2, a3, a4, a5, b1, b2, b3, scale.toDouble(),
                                              static_cast<int>(layout), static_cast<int>(frames), b4, i,
                                              static_cast<int>(platform), modeFile, namesFile);
     return nullptr;
@@ -501,7 +502,7 @@ void CKestoXKSHandler::AddFolderHierarchyToPathList(const CString& folderPath)
     CString path = folderPath;
     while (!path.IsEmpty()) {
         if (!GetLibraryItemWithPath(path)) {
-            if (CLibraryItem* folder = xksdoc::BuildFolders(m_pSketchDoc, path))
+            if (CLibraryItem* folder = xksdoc::BuildFolders(m_pModel, path))
                 m_LibraryItemMap[path] = folder;
         }
         const int slash = path.ReverseFind(u'/');
@@ -512,7 +513,7 @@ void CKestoXKSHandler::AddFolderHierarchyToPathList(const CString& folderPath)
 wadr::QELTErrorPtr CKestoXKSHandler::startDOMFolderItem(const wadr::CXKSDOMItem& item, bool expanded)
 {
     const CString path = Utf8(item.m_path);
-    CLibraryItem* folder = path.IsEmpty() ? nullptr : xksdoc::BuildFolders(m_pSketchDoc, path);
+    CLibraryItem* folder = path.IsEmpty() ? nullptr : xksdoc::BuildFolders(m_pModel, path);
     if (!folder || !folder->IsLibraryFolder())
         return Warning();
     if (!static_cast<CLibraryFolder*>(folder)->ReadXKS(item, expanded))
@@ -533,12 +534,12 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMFontItem(const wadr::CXKSDOMItem& i
     const CString path = Utf8(item.m_path);
     const int slash = path.ReverseFind(u'/');
     const CString name = slash < 0 ? path : path.Mid(slash + 1);
-    if (!m_pSketchDoc || name.IsEmpty()) {
+    if (!m_pModel || name.IsEmpty()) {
         m_dataOwnerStack.push_back(kSkipOwner);
-        return m_pSketchDoc ? Warning() : nullptr;
+        return m_pModel ? Warning() : nullptr;
     }
     auto* fontItem = new CFontElem;
-    fontItem->Create(m_pSketchDoc, true);
+    fontItem->Create(m_pModel, true);
     fontItem->ReadXKS(item, font, bold, italic, smallText, size, fontId, modTime, includeVariants, newFormat,
                       characters, ranges, smallTextSize);
     TLibraryItemID parent = kNoParentID;
@@ -553,7 +554,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMFontItem(const wadr::CXKSDOMItem& i
     const TLibraryItemID id = fontItem->GetID();
     fontItem->SetLabel(name, false);
     fontItem->SetID(id);
-    if (CLibraryController* controller = m_pSketchDoc->GetLibraryController())
+    if (CLibraryController* controller = m_pModel->GetLibraryController())
         controller->Add(fontItem);
     m_LibraryItemMap[path] = fontItem;
     m_dataOwnerStack.push_back(fontItem);
@@ -601,7 +602,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::StartSymbol(const wadr::CXKSDOMItem& item, 
         symbol = existing;
         symbol->SetSymbolType(kind);
     } else {
-        symbol = xksdoc::MakeSymbol(m_pSketchDoc, path, kind, nullptr);
+        symbol = xksdoc::MakeSymbol(m_pModel, path, kind, nullptr);
         if (!symbol) {
             m_bindingXml.clear();
             return Warning();
@@ -746,7 +747,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::addInclude(CStr href, int symbolType, bool 
         const int kind = ModelSymbolKind(symbolType);
         if (kind < 0)
             return nullptr;
-        if (CDocumentPage* symbol = xksdoc::MakeSymbol(m_pSketchDoc, path, kind, nullptr)) {
+        if (CDocumentPage* symbol = xksdoc::MakeSymbol(m_pModel, path, kind, nullptr)) {
             if (itemId && *itemId)
                 symbol->SetID(TLibraryItemID(CString::FromUtf8(itemId), true));
             if (modified)
@@ -770,7 +771,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::addInclude(CStr href, int symbolType, bool 
     }
     ++gIncludeDepth;
     const CString hrefText = CString::FromUtf8(href);
-    CKestoXKSHandler nested(m_pSketchDoc, m_pXKSFile, false, m_bClipboardDocument, hrefText.GetString());
+    CKestoXKSHandler nested(m_pModel, m_pXKSFile, false, m_bClipboardDocument, hrefText.GetString());
     try {
         const std::string target = std::string(wadrel::names::kLibraryRoot) + href;
         xqelt::QELTError* e = m_pXKSFile ? m_pXKSFile->parseXMLFile(&nested, target.c_str()) : nullptr;
@@ -803,11 +804,11 @@ wadr::QELTErrorPtr CKestoXKSHandler::addInclude(CStr href, int symbolType, bool 
 
 namespace {
 
-CColorList* SwatchList(CSketchDoc* doc, bool colorList)
+CColorList* SwatchList(CDocumentModel* doc, bool colorList)
 {
     if (!doc)
         return nullptr;
-    return colorList ? doc->GetColorList() : doc->GetSpecialFillList();
+    return doc->GetSwatchList(!colorList);
 }
 
 }  // namespace
@@ -816,7 +817,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startSolidSwatchItem(const wadr::CKSColor& 
                                                           const wadr::CKSReal& hue, const wadr::CKSReal& saturation,
                                                           const wadr::CKSReal& brightness)
 {
-    CColorList* list = SwatchList(m_pSketchDoc, m_bInColorList);
+    CColorList* list = SwatchList(m_pModel, m_bInColorList);
     if (!list)
         return Warning();
     auto* def = new CColorDef;
@@ -831,7 +832,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startSolidSwatchItem(const wadr::CKSColor& 
 wadr::QELTErrorPtr CKestoXKSHandler::startLinearGradientSwatchItem(wadr::CWDSpreadMethod spread,
                                                                    wadr::CWDGradientInterpolationMethod method)
 {
-    CColorList* list = SwatchList(m_pSketchDoc, m_bInColorList);
+    CColorList* list = SwatchList(m_pModel, m_bInColorList);
     if (!list)
         return Warning();
     auto* def = new CColorDef;
@@ -847,7 +848,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startRadialGradientSwatchItem(wadr::CWDSpre
                                                                    wadr::CWDGradientInterpolationMethod method,
                                                                    const wadr::CKSReal& focal)
 {
-    CColorList* list = SwatchList(m_pSketchDoc, m_bInColorList);
+    CColorList* list = SwatchList(m_pModel, m_bInColorList);
     if (!list)
         return Warning();
     auto* def = new CColorDef;

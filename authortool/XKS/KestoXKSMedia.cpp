@@ -4,7 +4,7 @@
 #include "XKS/KestoXKS.h"
 
 #include "ObjectStore/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaElemXKS.h"
 #include "ObjectStore/MediaSound.h"
@@ -75,7 +75,7 @@ int CKestoXKSHandler::MediaDecision(const wadr::CXKSDOMMediaItem& record, const 
     if (!(sourcePath && *sourcePath && m_pXKSFile &&
           !m_pXKSFile->findFolderItem(sourcePath, source, wadr::kRootLibrary)))
         source = nullptr;
-    return ReimportDecision(data, source, m_pSketchDoc && m_pSketchDoc->IsOpenedAsXKSFolder(),
+    return ReimportDecision(data, source, m_pModel && m_pModel->IsOpenedAsXKSFolder(),
                             static_cast<uint32_t>(record.m_mediaValue4), static_cast<uint32_t>(record.m_mediaValue3));
 }
 
@@ -100,7 +100,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMSoundItem(const wadr::CXKSDOMMediaI
     }
     if ((!data || !*data) && (!source || !*source))
         return Fatal();
-    if (!m_pSketchDoc) {
+    if (!m_pModel) {
         m_dataOwnerStack.push_back(kSkipOwner);
         return nullptr;
     }
@@ -115,7 +115,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMSoundItem(const wadr::CXKSDOMMediaI
     };
     const int decision = MediaDecision(record, data, source);
     if (decision == 1) {
-        CMediaElem* imported = XKSUtilities::LoadMediaFileFromXKS(this, m_pXKSFile, m_pSketchDoc, record.m_path,
+        CMediaElem* imported = XKSUtilities::LoadMediaFileFromXKS(this, m_pXKSFile, m_pModel, record.m_path,
                                                                   source, data);
         if (auto* sound = dynamic_cast<CMediaSound*>(imported); sound && read(sound, true)) {
             sound->UpdateFileAttributeStamp(m_pXKSFile, source);
@@ -129,7 +129,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMSoundItem(const wadr::CXKSDOMMediaI
         return nullptr;
     }
     auto* sound = new CMediaSound;
-    sound->SetDocument(m_pSketchDoc);
+    sound->SetDocument(m_pModel);
     if (!read(sound, false)) {
         delete sound;
         return Fatal();
@@ -138,10 +138,10 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMSoundItem(const wadr::CXKSDOMMediaI
     sound->SetToDelayLoadFromXKS(data);
     if (s_openingTemplateFile)
         sound->ReadCachedXksMediaFileFromXKS(m_pXKSFile);
-    if (CLibraryController* controller = m_pSketchDoc->GetLibraryController())
+    if (CLibraryController* controller = m_pModel->GetLibraryController())
         controller->Add(sound);
     if (theClipContext)
-        MediaDocument::ReadMedia(m_pSketchDoc, sound, false);
+        MediaDocument::ReadMedia(m_pModel, sound, false);
     enter(sound);
     return nullptr;
 }
@@ -176,7 +176,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMVideoItem(const wadr::CXKSDOMMediaI
     }
     if ((!data || !*data) && (!source || !*source))
         return Fatal();
-    if (!m_pSketchDoc) {
+    if (!m_pModel) {
         m_dataOwnerStack.push_back(kSkipOwner);
         return nullptr;
     }
@@ -192,7 +192,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMVideoItem(const wadr::CXKSDOMMediaI
     };
     const int decision = MediaDecision(record, data, source);
     if (decision == 1) {
-        CMediaElem* imported = XKSUtilities::LoadMediaFileFromXKS(this, m_pXKSFile, m_pSketchDoc, record.m_path,
+        CMediaElem* imported = XKSUtilities::LoadMediaFileFromXKS(this, m_pXKSFile, m_pModel, record.m_path,
                                                                   source, data);
         if (auto* video = dynamic_cast<CMediaVideoStream*>(imported); video && read(video)) {
             video->UpdateFileAttributeStamp(m_pXKSFile, first);
@@ -206,7 +206,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMVideoItem(const wadr::CXKSDOMMediaI
         return nullptr;
     }
     auto* video = new CMediaVideoStream;
-    video->SetDocument(m_pSketchDoc);
+    video->SetDocument(m_pModel);
     if (!read(video)) {
         delete video;
         return Fatal();
@@ -215,7 +215,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMVideoItem(const wadr::CXKSDOMMediaI
     video->SetToDelayLoadFromXKS(data);
     if (s_openingTemplateFile)
         video->ReadCachedXksMediaFileFromXKS(m_pXKSFile);
-    if (CLibraryController* controller = m_pSketchDoc->GetLibraryController())
+    if (CLibraryController* controller = m_pModel->GetLibraryController())
         controller->Add(video);
     enter(video);
     return nullptr;
@@ -277,12 +277,12 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMCompiledClipItem(const wadr::CXKSDO
     m_parametersXml.clear();
     m_classPropertiesXml.clear();
     m_componentTasks.clear();
-    CLibraryController* controller = m_pSketchDoc ? m_pSketchDoc->GetLibraryController() : nullptr;
+    CLibraryController* controller = m_pModel ? m_pModel->GetLibraryController() : nullptr;
     CString path = MediaText(record.m_path);
     CSwfPage* item = controller && !path.IsEmpty() ? controller->MakeCompiledClip(path) : nullptr;
     if (!item) {
         m_dataOwnerStack.push_back(kSkipOwner);
-        return m_pSketchDoc ? Warning() : nullptr;
+        return m_pModel ? Warning() : nullptr;
     }
     item->ReadXKS(m_pXKSFile, record, props, rootSymbolId, xmin, ymin, xmax, ymax, minimumPlayerVersion,
                   actionScriptVersion, swcKey);
@@ -307,7 +307,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMCompiledClipItem()
         if (!item->ReadXKSChildElements(m_pXKSFile, m_componentTasks, m_parametersXml, m_classPropertiesXml,
                                         CString()))
             NoteSkipped("component parameters that are not well-formed XML");
-        item->ReadXKS2(std::move(swc), m_pSketchDoc);
+        item->ReadXKS2(std::move(swc), m_pModel);
     }
     m_parametersXml.clear();
     m_classPropertiesXml.clear();

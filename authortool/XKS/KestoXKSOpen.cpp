@@ -123,7 +123,7 @@ bool LoadDelayedSymbol(CDocumentModel* doc, CDocumentPage* page)
         return false;
     // While the document is being read, its open file serves.
     if (CKestoXKSHandler* reader = CKestoXKSHandler::m_pDOMDocumentHandler;
-        reader && CKestoXKSHandler::m_pXKSSketchDoc == SketchDocOf(doc) && reader->GetFile()) {
+        reader && CKestoXKSHandler::m_pXKSModel == doc && reader->GetFile()) {
         page->LoadFromXKS(doc, reader->GetFile());
         return !page->IsDelayLoad();
     }

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <memory>
 
-#include "AppFramework/SketchDoc.h"
 #include "Geometry/ShapeMerge.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
 #include "Library/LibraryItemRef.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DocumentPageDuplicate.h"
 #include "ObjectStore/MediaBits.h"
@@ -38,7 +38,8 @@ namespace {
 // The object written and read back through its binary record.
 CPicObj* CopyThroughRecord(CPicObj* source)
 {
-    CSketchDoc* doc = source->OwnerDoc();
+    CDocumentModel* model = source->OwnerModel();
+    CDocument* doc = model ? model->GetArchiveDocument() : nullptr;
     CMemFile file;
     {
         CArchive out(&file, CArchive::store);
@@ -94,41 +95,11 @@ private:
     CUndoTransaction* m_saved = nullptr;
 };
 
-// A temporary drawing document a clipboard document is read into; it is
-// emptied and closed unmodified at the end.
-class ClipboardDocument
-{
-public:
-    ClipboardDocument() : m_doc(CSketchDoc::kActionScript3)
-    {
-        m_doc.SetInvisibleDoc();
-        m_doc.SetImmediateUpdates(false);
-    }
-    ~ClipboardDocument()
-    {
-        CUndoTransaction* saved = CUndoTransaction::theUndo;
-        CUndoTransaction::theUndo = nullptr;
-        m_doc.SetModifiedFlag(false, false);
-        // Objects the read left for deletion go while the pages they refer
-        // to are still there.
-        m_doc.FreeTransactions(0);
-        m_doc.DeleteContents();
-        m_doc.OnCloseDocument(false);
-        CUndoTransaction::theUndo = saved;
-    }
-    ClipboardDocument(const ClipboardDocument&) = delete;
-    ClipboardDocument& operator=(const ClipboardDocument&) = delete;
-    CSketchDoc* Get() { return &m_doc; }
-
-private:
-    CSketchDoc m_doc;
-};
-
 // The library content objects use.
 class Collector
 {
 public:
-    explicit Collector(CSketchDoc* doc) : m_doc(doc) {}
+    explicit Collector(CDocumentModel* doc) : m_doc(doc) {}
 
     void Object(CPicObj* object)
     {
@@ -154,7 +125,7 @@ public:
 
     void Item(CLibraryItem* item)
     {
-        if (!item || item->GetDocument() != m_doc || CSketchDoc::IsInTrash(item) || Has(m_items, item))
+        if (!item || item->GetDocModel() != m_doc || CDocumentModel::IsInTrash(item) || Has(m_items, item))
             return;
         if (item->CanBeParent()) {
             Folders(item);
@@ -202,7 +173,7 @@ private:
         return std::find(list.begin(), list.end(), item) != list.end();
     }
 
-    CSketchDoc* m_doc;
+    CDocumentModel* m_doc;
     int m_depth = 0;
 };
 
@@ -221,7 +192,7 @@ struct FragmentLists
             delete ref;
     }
 
-    void Fill(CSketchDoc* doc, const std::vector<CPicObj*>& objects)
+    void Fill(CDocumentModel* doc, const std::vector<CPicObj*>& objects)
     {
         std::vector<CLibraryItem*> folderItems;
         std::vector<CLibraryItem*> items;
@@ -235,7 +206,7 @@ struct FragmentLists
 };
 
 // The services the timeline's clipboards and scene duplication use.
-bool WriteLayersDocument(CSketchDoc* doc, const std::vector<CPicLayer*>& layers, const CFrameSelection* selection,
+bool WriteLayersDocument(CDocumentModel* doc, const std::vector<CPicLayer*>& layers, const CFrameSelection* selection,
                          const char*& data, uint64_t& length)
 {
     if (!doc || layers.empty())
@@ -256,7 +227,7 @@ bool WriteLayersDocument(CSketchDoc* doc, const std::vector<CPicLayer*>& layers,
     return doc->WriteXKSLayersDocument(list, lists.folders, lists.refs, selection, data, length);
 }
 
-bool WritePageDocument(CSketchDoc* doc, CDocumentPage* page, const char*& data, uint64_t& length)
+bool WritePageDocument(CDocumentModel* doc, CDocumentPage* page, const char*& data, uint64_t& length)
 {
     if (!doc || !page || !page->GetContent())
         return false;
@@ -270,20 +241,20 @@ bool WritePageDocument(CSketchDoc* doc, CDocumentPage* page, const char*& data, 
     return doc->WriteXKSDocumentPageDocument(page, lists.folders, lists.refs, data, length);
 }
 
-bool ReadClipboardDocument(int fileType, CSketchDoc* into, const char* data, uint64_t length)
+bool ReadClipboardDocument(int fileType, CDocumentModel* into, const char* data, uint64_t length)
 {
     if (!into)
         return false;
     // The document reading is the clipboard document itself: its own
     // settings do not matter to the read.
-    return into->ReadXKSClipboardDocument(fileType, into, data, length);
+    return into->ReadXKSClipboardDocument(fileType, SketchDocOf(into), data, length);
 }
 
 } // namespace
 
 namespace XKSClipboardUtilities {
 
-void CollectLibraryContent(CSketchDoc* document, const std::vector<CPicObj*>& objects,
+void CollectLibraryContent(CDocumentModel* document, const std::vector<CPicObj*>& objects,
                            std::vector<CLibraryItem*>& folders, std::vector<CLibraryItem*>& items)
 {
     if (!document)
@@ -295,7 +266,7 @@ void CollectLibraryContent(CSketchDoc* document, const std::vector<CPicObj*>& ob
     items = collector.m_items;
 }
 
-bool CopyObjectsToClipboard(CSketchDoc* document, const TVectorOfPicObj& objects, const char*& bytes,
+bool CopyObjectsToClipboard(CDocumentModel* document, const TVectorOfPicObj& objects, const char*& bytes,
                             uint64_t& count)
 {
     if (!document || objects.empty() || !document->GetLibraryController())
@@ -323,7 +294,7 @@ bool CopyObjectsToClipboard(CSketchDoc* document, const TVectorOfPicObj& objects
     }
 }
 
-bool CopyLibraryItemsToClipboard(CSketchDoc* document, const TVectorOfLibraryItems& items, bool mark,
+bool CopyLibraryItemsToClipboard(CDocumentModel* document, const TVectorOfLibraryItems& items, bool mark,
                                  const char*& bytes, uint64_t& count)
 {
     CLibraryController* controller = document ? document->GetLibraryController() : nullptr;
@@ -344,7 +315,7 @@ bool CopyLibraryItemsToClipboard(CSketchDoc* document, const TVectorOfLibraryIte
         // comes with what it uses and the folders it lies in.
         TVectorOfLibraryItems dragged;
         for (CLibraryItem* item : inclusive)
-            if (item && item->GetDocument() == document && !CSketchDoc::IsInTrash(item))
+            if (item && item->GetDocModel() == document && !CDocumentModel::IsInTrash(item))
                 dragged.push_back(item);
         TVectorOfLibraryItemRefs usedRefs;
         TVectorOfLibraryFolders usedFolders;
@@ -398,7 +369,7 @@ bool CopyLibraryItemsToClipboard(CSketchDoc* document, const TVectorOfLibraryIte
     return result;
 }
 
-bool ReadObjectsFromClipboard(CSketchDoc* document, CDocumentPage* page, const TLibraryItemID& folder,
+bool ReadObjectsFromClipboard(CDocumentModel* document, CDocumentPage* page, const TLibraryItemID& folder,
                               const std::vector<unsigned char>& bytes, TVectorOfPicObj& objects,
                               bool fromComponentsPanel)
 {
@@ -413,13 +384,13 @@ bool ReadObjectsFromClipboard(CSketchDoc* document, CDocumentPage* page, const T
         context.m_bFromComponentsPanel = fromComponentsPanel;
         if (!page)
             context.m_destParentID = {folder.GetTimePart(), folder.GetCounterPart()};
-        ClipboardDocument clipboard;
+        pageclipboard::ScratchDocument clipboard;
         bool read = false;
-        if (!bytes.empty()) {
+        if (!bytes.empty() && clipboard.Get()) {
             const char* data = reinterpret_cast<const char*>(bytes.data());
-            read = document->ReadXKSClipboardDocument(kClipboardInMemoryPackage, clipboard.Get(), data, bytes.size());
+            read = document->ReadXKSClipboardDocument(kClipboardInMemoryPackage, clipboard.App(), data, bytes.size());
             if (!read)
-                read = document->ReadXKSClipboardDocument(0, clipboard.Get(), data, bytes.size());
+                read = document->ReadXKSClipboardDocument(0, clipboard.App(), data, bytes.size());
         }
         if (read) {
             if (context.PreFlightPaste(clipboard.Get())) {
@@ -444,7 +415,7 @@ bool ReadObjectsFromClipboard(CSketchDoc* document, CDocumentPage* page, const T
     return result;
 }
 
-bool FindAndProcessClipboardObjects(CSketchDoc* clipboard, CSketchDoc* target, TVectorOfPicObj& objects)
+bool FindAndProcessClipboardObjects(CDocumentModel* clipboard, CDocumentModel* target, TVectorOfPicObj& objects)
 {
     if (!clipboard || !target)
         return false;
@@ -472,7 +443,7 @@ bool FindAndProcessClipboardObjects(CSketchDoc* clipboard, CSketchDoc* target, T
     return true;
 }
 
-void GetLayersFromClipboardDoc(CSketchDoc* clipboard, CClipContext* context, std::vector<CPicLayer*>& layers)
+void GetLayersFromClipboardDoc(CDocumentModel* clipboard, CClipContext* context, std::vector<CPicLayer*>& layers)
 {
     if (!clipboard)
         return;
@@ -486,7 +457,7 @@ void GetLayersFromClipboardDoc(CSketchDoc* clipboard, CClipContext* context, std
             layers.push_back(layer);
 }
 
-void GetFramesFromLayer(CSketchDoc* clipboard, CClipContext* context, CPicLayer* layer,
+void GetFramesFromLayer(CDocumentModel* clipboard, CClipContext* context, CPicLayer* layer,
                         std::vector<CPicFrame*>& frames)
 {
     if (!clipboard || !layer)
@@ -500,7 +471,7 @@ void GetFramesFromLayer(CSketchDoc* clipboard, CClipContext* context, CPicLayer*
         frames[i]->Orphan();
 }
 
-void GetFrameItemReferences(CSketchDoc* clipboard, CClipContext* context, CPicFrame* frame)
+void GetFrameItemReferences(CDocumentModel* clipboard, CClipContext* context, CPicFrame* frame)
 {
     if (!clipboard || !frame)
         return;
@@ -535,7 +506,7 @@ bool IsComponent(CPicObj* object)
     return object && object->IsComponent();
 }
 
-bool CopyObjectsToSystemClipboard(CSketchDoc* document, const TVectorOfPicObj& objects)
+bool CopyObjectsToSystemClipboard(CDocumentModel* document, const TVectorOfPicObj& objects)
 {
     const char* bytes = nullptr;
     uint64_t count = 0;
@@ -547,7 +518,7 @@ bool CopyObjectsToSystemClipboard(CSketchDoc* document, const TVectorOfPicObj& o
     return true;
 }
 
-bool PasteObjectsFromSystemClipboard(CSketchDoc* document, CDocumentPage* page, const TLibraryItemID& folder,
+bool PasteObjectsFromSystemClipboard(CDocumentModel* document, CDocumentPage* page, const TLibraryItemID& folder,
                                      TVectorOfPicObj& objects)
 {
     std::vector<uint8_t> data;
@@ -564,7 +535,7 @@ void InstallClipboardDocumentServices()
     services.readClipboardDocument = &ReadClipboardDocument;
     SetClipboardDocumentServices(services);
     LibraryClipboardServices library;
-    library.writeClipboardDocument = [](CSketchDoc* doc, const TVectorOfLibraryItems& items,
+    library.writeClipboardDocument = [](CDocumentModel* doc, const TVectorOfLibraryItems& items,
                                         std::vector<uint8_t>& bytes) {
         const char* data = nullptr;
         uint64_t count = 0;

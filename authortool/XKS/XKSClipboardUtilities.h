@@ -15,13 +15,13 @@
 #include <vector>
 
 class CClipContext;
+class CDocumentModel;
 class CDocumentPage;
 class CLibraryItem;
 class CPicFrame;
 class CPicLayer;
 class CPicObj;
 class CPicShape;
-class CSketchDoc;
 class TLibraryItemID;
 class TVectorOfLibraryItems;
 class TVectorOfPicObj;
@@ -32,13 +32,13 @@ namespace XKSClipboardUtilities {
 // clipboard document in memory. True when it was written; `bytes` (a new[]
 // array the caller frees) and `count` are set only then. An empty list or
 // a document without library gives false and leaves both untouched.
-bool CopyObjectsToClipboard(CSketchDoc* document, const TVectorOfPicObj& objects, const char*& bytes,
+bool CopyObjectsToClipboard(CDocumentModel* document, const TVectorOfPicObj& objects, const char*& bytes,
                             uint64_t& count);
 // The library items (as instances of them) with everything they use; when
 // the in-memory document cannot be written (too large), the configuration
 // folder's temporary package is written and its path is the result. With
 // `mark`, the references of the listed items are marked as copied.
-bool CopyLibraryItemsToClipboard(CSketchDoc* document, const TVectorOfLibraryItems& items, bool mark,
+bool CopyLibraryItemsToClipboard(CDocumentModel* document, const TVectorOfLibraryItems& items, bool mark,
                                  const char*& bytes, uint64_t& count);
 // Reads a clipboard document and fills `objects` with its objects, now
 // using the target's library items (the pasted items and folders are
@@ -46,25 +46,25 @@ bool CopyLibraryItemsToClipboard(CSketchDoc* document, const TVectorOfLibraryIte
 // belong to the caller; inside an open edit their creation is recorded in
 // it, so the caller places them in that edit (or aborts it). True when the
 // list is not empty.
-bool ReadObjectsFromClipboard(CSketchDoc* document, CDocumentPage* page, const TLibraryItemID& folder,
+bool ReadObjectsFromClipboard(CDocumentModel* document, CDocumentPage* page, const TLibraryItemID& folder,
                               const std::vector<unsigned char>& bytes, TVectorOfPicObj& objects,
                               bool fromComponentsPanel);
 // Takes the objects of the clipboard document's first keyframe out of it,
 // each swapped over to the paste's library items (rich text is left out
 // where the target cannot hold it).
-bool FindAndProcessClipboardObjects(CSketchDoc* clipboard, CSketchDoc* target, TVectorOfPicObj& objects);
+bool FindAndProcessClipboardObjects(CDocumentModel* clipboard, CDocumentModel* target, TVectorOfPicObj& objects);
 
 // The layers of a clipboard document that was read: every layer of its
 // first timeline, top row first, appended to `layers`; nothing when the
 // first page lies in the library's trash or has no timeline. The layers
 // stay where they are.
-void GetLayersFromClipboardDoc(CSketchDoc* clipboard, CClipContext* context, std::vector<CPicLayer*>& layers);
+void GetLayersFromClipboardDoc(CDocumentModel* clipboard, CClipContext* context, std::vector<CPicLayer*>& layers);
 // Appends the layer's keyframes in order and takes them out of the layer.
-void GetFramesFromLayer(CSketchDoc* clipboard, CClipContext* context, CPicLayer* layer,
+void GetFramesFromLayer(CDocumentModel* clipboard, CClipContext* context, CPicLayer* layer,
                         std::vector<CPicFrame*>& frames);
 // Makes the keyframe's objects use the library items of the paste instead
 // of the clipboard document's.
-void GetFrameItemReferences(CSketchDoc* clipboard, CClipContext* context, CPicFrame* frame);
+void GetFrameItemReferences(CDocumentModel* clipboard, CClipContext* context, CPicFrame* frame);
 
 // A deep copy of the object (null for null), made by the object cloner.
 // A stage object the cloner does not copy (a script or rich-text container,
@@ -86,7 +86,7 @@ bool IsComponent(CPicObj* object);
 // The library folders and the references to every library item the
 // objects use (symbols with what they use in turn, media, fonts), each
 // once. The references are new; the caller frees them.
-void CollectLibraryContent(CSketchDoc* document, const std::vector<CPicObj*>& objects,
+void CollectLibraryContent(CDocumentModel* document, const std::vector<CPicObj*>& objects,
                            std::vector<CLibraryItem*>& folders, std::vector<CLibraryItem*>& items);
 
 // The private format clipboard documents travel under on the system
@@ -94,10 +94,10 @@ void CollectLibraryContent(CSketchDoc* document, const std::vector<CPicObj*>& ob
 constexpr char kClipboardDocumentFormat[] = "Kesto11Picture";
 // Copies the objects to the system clipboard as a clipboard document; false
 // (the clipboard unchanged) when nothing could be written.
-bool CopyObjectsToSystemClipboard(CSketchDoc* document, const TVectorOfPicObj& objects);
+bool CopyObjectsToSystemClipboard(CDocumentModel* document, const TVectorOfPicObj& objects);
 // The objects of the clipboard document on the system clipboard, read as
 // ReadObjectsFromClipboard does; false when it holds none.
-bool PasteObjectsFromSystemClipboard(CSketchDoc* document, CDocumentPage* page, const TLibraryItemID& folder,
+bool PasteObjectsFromSystemClipboard(CDocumentModel* document, CDocumentPage* page, const TLibraryItemID& folder,
                                      TVectorOfPicObj& objects);
 
 // Installs the folder-format writer and reader of clipboard documents for

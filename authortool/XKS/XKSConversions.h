@@ -8,6 +8,7 @@
 // belong to the caller (delete[]).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -143,3 +144,7 @@ inline void ConvertMATRIXtoXKSMatrix(const MATRIX& matrix, wadr::CKSMatrix& out,
 // Decodes in place the "&#" and two or three decimal digits that the
 // writer puts into file names for characters a file name cannot hold.
 void decrypt_encoded_filename(CString& name);
+
+// The largest reserved file of a document (metadata, publish or mobile
+// settings, the persistent data) that a read takes whole.
+inline constexpr size_t kReservedFileLimit = 64u * 1024u * 1024u;

@@ -12,7 +12,6 @@ kesto_library(kesto_XKSBinding
     KestoXKSText.cpp
     KestoXKSMedia.cpp
     KestoXKSDocument.cpp
-    XKSDocumentDump.cpp
     KestoXKSOpen.cpp
     ScanXKSHandler.cpp
     KestoXKSMorph.cpp
@@ -21,10 +20,12 @@ kesto_library(kesto_XKSBinding
           mivrel wadrel nubraui_clipboard)
 
 # The documents written and read back that the binding's tests and
-# benchmarks share.
+# benchmarks share, and the canonical text of a drawing document that tests
+# of every area compare documents by (it reads the application document's
+# view settings too).
 kesto_test_support(kesto_XKSBinding_testsupport
-  SOURCES tests/binding/XKSBindingTestSupport.cpp
-  DEPENDS kesto_XKSBinding)
+  SOURCES tests/binding/XKSBindingTestSupport.cpp tests/binding/XKSDocumentDump.cpp
+  DEPENDS kesto_XKSBinding kesto_AppFramework)
 
 kesto_test_sources(kesto_XKS_tests
   SOURCES
@@ -41,7 +42,7 @@ target_compile_definitions(kesto_XKS_tests PRIVATE
 # Documents held as packages in memory, read into a drawing document.
 kesto_fuzzer(kesto_XKSBinding_read_fuzzer
   SOURCES fuzz/FuzzReadDocument.cpp
-  DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport
+  DEPENDS kesto_XKSBinding kesto_XKSBinding_testsupport kesto_FontManagement_testsupport
   CORPUS fuzz/read-corpus)
 if(TARGET kesto_XKSBinding_read_fuzzer)
   target_link_libraries(kesto_XKSBinding_read_fuzzer PRIVATE kesto_ObjectStore_docsupport)
@@ -55,7 +56,7 @@ kesto_benchmark(kesto_XKSBinding_read_bench
 # Clipboard bytes pasted onto a keyframe of a document.
 kesto_fuzzer(kesto_XKSBinding_paste_fuzzer DOCUMENT
   SOURCES fuzz/FuzzPasteClipboard.cpp
-  DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport
+  DEPENDS kesto_XKSBinding kesto_XKSBinding_testsupport kesto_FontManagement_testsupport
   CORPUS fuzz/paste-corpus)
 if(TARGET kesto_XKSBinding_paste_fuzzer)
   target_link_libraries(kesto_XKSBinding_paste_fuzzer PRIVATE kesto_ObjectStore_docsupport)

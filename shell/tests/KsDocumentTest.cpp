@@ -9,7 +9,7 @@
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "ShellTestSupport.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "orrin/Commands.h"
 #include "orrin/Timers.h"

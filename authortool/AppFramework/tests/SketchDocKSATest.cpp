@@ -38,7 +38,7 @@
 #include "Utility/KSAStorage.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "corvanequib/Corvanequib.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"

@@ -16,7 +16,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicUpdate.h"
 #include "SketchViewFixture.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 
 namespace {
 

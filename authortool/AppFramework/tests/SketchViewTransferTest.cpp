@@ -33,7 +33,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ImportExport/tests/PngFixtures.h"
 #include "SketchViewFixture.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "mivrel/File.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "playerengine/Bitmap.h"

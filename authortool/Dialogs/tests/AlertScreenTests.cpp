@@ -13,7 +13,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/QtControls.h"
 #include "orrin/Commands.h"

@@ -1,4 +1,4 @@
-#include "Geometry/ShapeDraw.h"
+#include "Renderer/ShapeDraw.h"
 
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"

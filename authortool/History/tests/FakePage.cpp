@@ -2,44 +2,25 @@
 
 #include "History/UndoPage.h"
 
-namespace undopage {
+namespace {
 
-CSketchDoc* GetDocument(CDocumentPage* page)
-{
-    return FakePage::From(page)->doc;
-}
+// The fake page's side of the undo code, installed before any test runs.
+[[maybe_unused]] const bool kInstalled = [] {
+    undopage::Procs procs;
+    procs.getDocument = [](CDocumentPage* page) { return FakePage::From(page)->doc; };
+    procs.getDocModel = [](CDocumentPage* page) { return FakePage::From(page)->model; };
+    procs.addRef = [](CDocumentPage* page) { ++FakePage::From(page)->refs; };
+    procs.release = [](CDocumentPage* page) { --FakePage::From(page)->refs; };
+    procs.beginTransaction = [](CDocumentPage* page, int kind, const TransactionDescriptor& descriptor) {
+        return FakePage::From(page)->Begin(kind, descriptor);
+    };
+    procs.endTransaction = [](CDocumentPage* page, int) { FakePage::From(page)->End(); };
+    procs.abortTransaction = [](CDocumentPage* page, CException*) { FakePage::From(page)->Abort(); };
+    undopage::SetProcs(procs);
+    return true;
+}();
 
-CDocumentModel* GetDocModel(CDocumentPage* page)
-{
-    return FakePage::From(page)->model;
-}
-
-void AddRef(CDocumentPage* page)
-{
-    ++FakePage::From(page)->refs;
-}
-
-void Release(CDocumentPage* page)
-{
-    --FakePage::From(page)->refs;
-}
-
-int BeginTransaction(CDocumentPage* page, int kind, const TransactionDescriptor& descriptor)
-{
-    return FakePage::From(page)->Begin(kind, descriptor);
-}
-
-void EndTransaction(CDocumentPage* page, int)
-{
-    FakePage::From(page)->End();
-}
-
-void AbortTransaction(CDocumentPage* page, CException*)
-{
-    FakePage::From(page)->Abort();
-}
-
-} // namespace undopage
+} // namespace
 
 FakePage::~FakePage()
 {

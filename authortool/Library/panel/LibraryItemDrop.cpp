@@ -2,6 +2,7 @@
 
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocLibrary.h"
+#include "AppFramework/SketchDocModel.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
@@ -209,7 +210,7 @@ void LibraryTreeDropSupport::Drop(LibraryDropData& data, CLibraryItem* target)
         block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kDropModifyLibraryItemEdit));
         try {
             TVectorOfPicObj objects;
-            XKSClipboardUtilities::ReadObjectsFromClipboard(doc, nullptr, folder, bytes, objects, false);
+            XKSClipboardUtilities::ReadObjectsFromClipboard(ModelOf(doc), nullptr, folder, bytes, objects, false);
             // Only the library items are wanted.
             for (CPicObj* object : objects)
                 object->Clear();

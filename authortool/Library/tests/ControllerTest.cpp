@@ -634,7 +634,7 @@ struct ClipboardLog
 };
 ClipboardLog* g_clipboard = nullptr;
 
-bool WriteClipboardForTest(CSketchDoc*, const TVectorOfLibraryItems& items, std::vector<uint8_t>& bytes)
+bool WriteClipboardForTest(CDocumentModel*, const TVectorOfLibraryItems& items, std::vector<uint8_t>& bytes)
 {
     g_clipboard->undoOpenWhileWriting = CUndoTransaction::theUndo != nullptr;
     for (CLibraryItem* item : items) {

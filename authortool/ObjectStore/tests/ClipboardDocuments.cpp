@@ -1,5 +1,6 @@
 #include "ClipboardDocuments.h"
 
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PicFrame.h"
@@ -20,14 +21,14 @@ ClipboardDocumentServices g_real;
 // The documents are the folder-format clipboard documents the document
 // binding writes and reads; the log counts them and can change what a read
 // gives.
-bool WriteForTest(CSketchDoc* doc, const std::vector<CPicLayer*>& layers, const CFrameSelection* selection,
+bool WriteForTest(CDocumentModel* doc, const std::vector<CPicLayer*>& layers, const CFrameSelection* selection,
     const char*& data, uint64_t& length)
 {
     ++g_log.writes;
     return g_real.writeLayersDocument && g_real.writeLayersDocument(doc, layers, selection, data, length);
 }
 
-bool ReadForTest(int fileType, CSketchDoc* into, const char* data, uint64_t length)
+bool ReadForTest(int fileType, CDocumentModel* into, const char* data, uint64_t length)
 {
     ++g_log.reads;
     if (!g_real.readClipboardDocument || !g_real.readClipboardDocument(fileType, into, data, length))
@@ -61,7 +62,7 @@ bool ReadForTest(int fileType, CSketchDoc* into, const char* data, uint64_t leng
     return true;
 }
 
-bool WritePageForTest(CSketchDoc* doc, CDocumentPage* page, const char*& data, uint64_t& length)
+bool WritePageForTest(CDocumentModel* doc, CDocumentPage* page, const char*& data, uint64_t& length)
 {
     return g_real.writePageDocument && g_real.writePageDocument(doc, page, data, length);
 }

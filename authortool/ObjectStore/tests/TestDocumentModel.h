@@ -4,12 +4,14 @@
 // to destruction and belongs to no application document.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "History/Undo.h"
 #include "Library/LibraryDocumentState.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/PersistentData.h"
 
 class TestDocumentModel final : public CDocumentModel
 {
@@ -93,6 +95,23 @@ public:
     CSwcCache* GetSwcCacheIfAny() const override { return nullptr; }
     CColorList* GetSwatchList(bool) const override { return nullptr; }
     IXKSFixedDoubleCache* GetXKSFixedDoubleCache() override { return nullptr; }
+    bool IsOpenedAsXKSFolder() const override { return false; }
+    // A folder read hands nothing to this document.
+    bool ReadXKS(wadr::CXKSFile*, const wadr::CXKDocumentAttributes&, const wadr::CXKAccessAttribGroup&) override
+    {
+        return false;
+    }
+    void ReadXKS2(const wadr::CXKDocumentAttributes2&, const wadr::CXKAccessAttribGroup&) override {}
+    bool ReadXKSPrinterSettings(wadr::CXKSFile*, int, int, int, int, int, bool, bool, bool, double, int, int, bool,
+                                int, int, const char*, const char*) override
+    {
+        return false;
+    }
+    void SetCurrentDocPageByIndex(unsigned) override {}
+    void TestForSwatchesInXKS() override {}
+    CColorList* NewColorListForXKS(bool) override { return nullptr; }
+    void SetSWFHistory(const std::vector<SWFHistoryItem>&) override {}
+    void SetPersistentData(CPersistentData* data) override { persistentData.reset(data); }
 
     bool WriteXKSClipboardDocument(int, const TVectorOfPicObj&, const TVectorOfLibraryFolders&,
                                    const TVectorOfLibraryItemRefs&, const char*&, uint64_t&, bool, int) override
@@ -100,6 +119,16 @@ public:
         return false;
     }
     bool ReadXKSClipboardDocument(int, CSketchDoc*, const char*, uint64_t) override { return false; }
+    bool WriteXKSLayersDocument(const TVectorOfPicObj&, const TVectorOfLibraryFolders&, const TVectorOfLibraryItemRefs&,
+                                const CFrameSelection*, const char*&, uint64_t&) override
+    {
+        return false;
+    }
+    bool WriteXKSDocumentPageDocument(CDocumentPage*, const TVectorOfLibraryFolders&, const TVectorOfLibraryItemRefs&,
+                                      const char*&, uint64_t&) override
+    {
+        return false;
+    }
 
     void AddBreakpoint(int count) override { breakpoints += count; }
     int RemoveBreakpoint(int count) override
@@ -160,4 +189,5 @@ public:
     CString exportURL;
     CMediaDocumentState media;
     CLibraryDocumentState library;
+    std::unique_ptr<CPersistentData> persistentData;
 };

@@ -1,6 +1,6 @@
 #include "TimelineEditFixture.h"
 
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 
 #include <cstdio>
 

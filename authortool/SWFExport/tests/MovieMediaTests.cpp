@@ -27,7 +27,7 @@
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SwfTagCache.h"
 #include "Utility/CSMemFile.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 #include "playerengine/AuthorSound.h"

@@ -6,7 +6,7 @@
 
 #include "MovieTestSupport.h"
 #include "ShapeTestSupport.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 
 namespace movietest {
 namespace {

@@ -24,7 +24,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "Tools/src/panel/ToolsPanel.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/ui/QtSubView.h"

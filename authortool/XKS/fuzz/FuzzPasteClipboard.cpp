@@ -18,7 +18,7 @@
 #include "ObjectStore/tests/HeldDocument.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/XKSClipboardUtilities.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "testing/FuzzTarget.h"
 
 #include <cstddef>
@@ -59,7 +59,7 @@ KESTO_FUZZ_TARGET(kesto_XKSBinding_paste_fuzzer)(const uint8_t* data, size_t siz
         TransactionBlock block(scene);
         block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(103));
         TVectorOfPicObj objects;
-        XKSClipboardUtilities::ReadObjectsFromClipboard(held.get(), nullptr, kNoParentID, bytes, objects, false);
+        XKSClipboardUtilities::ReadObjectsFromClipboard(doc, nullptr, kNoParentID, bytes, objects, false);
         for (CPicObj* object : objects)
             frame->AddChild(object, CPicObj::kLast);
         block.EndTransaction();

@@ -10,7 +10,7 @@
 #include "XKS/KestoXKS.h"
 #include "XKS/KestoXKSOpen.h"
 #include "XKS/WadrelClient.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "testing/FuzzTarget.h"
 
 #include <cstddef>

@@ -22,7 +22,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/ui/SubView.h"
 #include "revozodod/FileSupport.h"

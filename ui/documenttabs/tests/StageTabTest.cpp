@@ -91,7 +91,7 @@
 #include "ImportExport/tests/PngFixtures.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/XKSClipboardUtilities.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/audio/Audio.h"
 #include "nubraui/audio/QtAudio.h"

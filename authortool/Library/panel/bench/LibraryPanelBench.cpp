@@ -134,7 +134,7 @@ void BM_LibraryPanelDragWrite(benchmark::State& state)
     for (auto _ : state) {
         const char* bytes = nullptr;
         uint64_t count = 0;
-        if (!XKSClipboardUtilities::CopyLibraryItemsToClipboard(&b.doc, b.items, false, bytes, count))
+        if (!XKSClipboardUtilities::CopyLibraryItemsToClipboard(ModelOf(&b.doc), b.items, false, bytes, count))
             state.SkipWithError("nothing written");
         delete[] bytes;
     }

@@ -29,7 +29,7 @@
 #include "XKS/InMemoryPKGFileSystem.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/XKSClipboardUtilities.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "XmlCodeView/UCFPackagingUtils.h"
 #include "History/Undo.h"
 #include "Library/LibraryItemSourceInfo.h"

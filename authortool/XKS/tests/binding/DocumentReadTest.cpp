@@ -33,7 +33,7 @@
 #include "XKS/SampleFileSystem.h"
 #include "XKS/ScanXKSHandler.h"
 #include "XKS/WadrelClient.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "XKS/tests/XKSTestSupport.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"

@@ -9,7 +9,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "XKS/KestoXKSDocument.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "XKS/tests/XKSTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -127,9 +127,9 @@ TEST_F(Reader, HrefsAndTheDocumentHandlerAreSharedByNestedHandlers)
         EXPECT_EQ(CKestoXKSHandler::m_pDOMDocumentHandler, handler.get());
     }
     EXPECT_FALSE(handler->IsParsingPackage(CString(u"Sym.xml")));
-    EXPECT_EQ(CKestoXKSHandler::m_pXKSSketchDoc, doc.get());
+    EXPECT_EQ(CKestoXKSHandler::m_pXKSModel, doc.get());
     CKestoXKSHandler::SetProcessingXKSFile(false);
-    EXPECT_EQ(CKestoXKSHandler::m_pXKSSketchDoc, nullptr);
+    EXPECT_EQ(CKestoXKSHandler::m_pXKSModel, nullptr);
 }
 
 TEST_F(Reader, ScenesKeepTheirOrderAndARepeatedNameIsDropped)

@@ -22,7 +22,7 @@
 #include "ObjectStore/XKSGraphicEffects.h"
 #include "XKS/KestoXKS.h"
 #include "XKS/KestoXKSDocument.h"
-#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
 #include "wadrel/WadrelStorage.h"
 
 #include <gtest/gtest.h>

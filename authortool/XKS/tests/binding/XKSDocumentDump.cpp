@@ -1,4 +1,4 @@
-#include "XKS/XKSDocumentDump.h"
+#include "XKSDocumentDump.h"
 
 #include "ColorManagement/ColorList.h"
 #include "Geometry/ShapeXKS.h"

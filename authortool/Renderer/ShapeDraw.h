@@ -4,8 +4,8 @@
 // stroke style to the context itself.
 //
 // The context is the stage's (Renderer/Draw.h); this code reads
-// its fields and calls its virtual operations only, so the geometry library
-// links nothing of the object tree.
+// its fields and calls its virtual operations only, so the renderer links
+// nothing of the object tree.
 //
 // Units: everything handed to the context is in twips (curves shifted right
 // by 8 from shape units); the context's clip rectangle is shifted left by 8
