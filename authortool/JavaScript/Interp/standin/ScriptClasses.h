@@ -19,13 +19,18 @@ struct ClassRow {
 const ClassRow* Classes(int* count);
 
 // Registers the classes on the window (entered) and makes its children:
-// the application object under "kesto", "ks", "App" and "app", and the
-// window's "document".
+// the application object under "kesto", "ks", "App" and "app" (with its
+// "tools", "drawingLayer", "Math" and "xmlui"), and the window's "document".
 bool InitClasses(JSContext* cx, JS::HandleObject window);
 
 // A new object of the named class for the window (null when the class is
 // unknown or the engine fails); `model` goes into its private slot.
 JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject window, void* model = nullptr);
+
+// Methods that a class's own library adds to its row; they are defined on
+// the class's prototype of every window made afterwards. The table must
+// outlive the engine.
+void AddClassMethods(const char* className, const JSFunctionSpec* methods);
 
 // True for the class of an object made here.
 bool IsHostClass(const JSClass* cls);
