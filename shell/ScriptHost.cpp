@@ -18,6 +18,8 @@
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
+#include "xmlToUI/RuntimeDialog.h"
+#include "xmlToUI/XMLUIScript.h"
 
 namespace kestopro {
 
@@ -84,6 +86,8 @@ void App::InstallScriptHost()
         JSDeferClose::SetActions(std::move(actions));
     });
     m_initAppHooks.Register("ScriptHost", [this] {
+        // The XML dialogs' script methods, on every window made from now on.
+        xmltoui::RegisterScriptMethods();
         m_ownsScriptHost = !JSInterp::GetInstance();
         JSInterp::CreateInstance();
     });

@@ -1,0 +1,73 @@
+// A script's XML dialog in the whole main window, offscreen: Commands > Run
+// Command... runs a script calling ks.xmlPanelFromString; the dialog shows
+// as a window of its outer size with the text box holding "Ball" and the
+// OK and Cancel buttons; closing it cancels, as the script's trace says.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <fstream>
+
+#include "TarvelPanels/ConsolePanel.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "xmlToUI/XMLtoUI.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestoauth::ConsolePanel;
+using kestotest::AppWindowHarness;
+
+TEST(XmlDialogWindowTest, RunCommandShowsTheScriptsDialog)
+{
+    AppWindowHarness h{"kesto_shell_commands_tests"};
+    const fs::path folder = kestotest::ScratchFolder("xml-dialog-window");
+    const fs::path script = folder / "dialog.jsks";
+    std::ofstream(script, std::ios::binary)
+        << "var r = ks.xmlPanelFromString('<dialog title=\"Ball\" buttons=\"accept,cancel\">"
+           "<property id=\"p\" value=\"x\"/><label value=\"Name:\"/>"
+           "<textbox id=\"name\" value=\"Ball\" required=\"true\"/><checkbox id=\"c\" label=\"Check\"/>"
+           "<menulist id=\"m\"><menuitem label=\"One\" value=\"1\"/><menuitem label=\"Two\"/></menulist></dialog>');\n"
+           "ks.trace(r.dismiss + ' ' + r.name);\n";
+    ASSERT_TRUE(h.Choose({"Window", "Output"}));
+    ConsolePanel* panel = ConsolePanel::GetInstance();
+    ASSERT_TRUE(panel);
+    panel->ClearOutput();
+
+    bool seen = false;
+    QSize size, expected;
+    QStringList edits, buttons;
+    QTimer::singleShot(200, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        CRuntimeDialog* running = XMLtoUI::GetInstance()->GetCurrentDialog();
+        if (!shown || !running)
+            return;
+        seen = true;
+        size = shown->size();
+        expected = QSize(static_cast<int>(running->GetInfo().width), static_cast<int>(running->GetInfo().height));
+        for (QLineEdit* edit : shown->findChildren<QLineEdit*>())
+            edits << edit->text();
+        for (QPushButton* button : shown->findChildren<QPushButton*>())
+            if (button->isVisible())
+                buttons << button->text();
+        shown->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "xml-dialog.png").string()));
+        shown->reject();
+    });
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    h.Settle();
+    ASSERT_TRUE(seen) << "the dialog was not shown";
+    EXPECT_EQ(size, expected);
+    EXPECT_TRUE(edits.contains(QStringLiteral("Ball"))) << edits.join(",").toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("OK"))) << buttons.join(",").toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Cancel"))) << buttons.join(",").toStdString();
+    EXPECT_EQ(panel->GetOutput(), u"cancel Ball\n");
+}
+
+}  // namespace
