@@ -89,6 +89,11 @@ CRuntimeDialog::CRuntimeDialog(const CString& source, std::map<CString, CString>
 
 CRuntimeDialog::~CRuntimeDialog()
 {
+    // The window goes first: its controls' handlers point at the items.
+    if (m_window) {
+        m_window->SetPostCloseCallback(nullptr);
+        m_window.reset();
+    }
     for (auto it = m_dialogItems.rbegin(); it != m_dialogItems.rend(); ++it)
         delete *it;
     m_dialogItems.clear();
@@ -99,9 +104,6 @@ CRuntimeDialog::~CRuntimeDialog()
         m_scope.reset();
     }
     XMLtoUI::GetInstance()->Pop(this);
-    if (m_window)
-        m_window->SetPostCloseCallback(nullptr);
-    m_window.reset();
 }
 
 void CRuntimeDialog::Initialize(std::map<CString, CString>& controlMap)

@@ -292,7 +292,7 @@ void DialogInstanceParser::SetItemAttributes(LayoutItem& item, const Attributes&
     item.onsetfocus = Text(attrs, u"onsetfocus");
     item.statusText = Text(attrs, u"statustext");
     item.flex = Integer(attrs, u"flex", 0);
-    item.rows = std::clamp(Integer(attrs, u"rows", 1), 1, 1000);
+    item.rows = std::clamp(Integer(attrs, u"rows", 1), 1, xmltoui::kMaxRows);
     item.editable = Flag(attrs, u"editable");
     item.autoHide = Flag(attrs, u"autohide");
     if (!Text(attrs, u"maxlength").empty())
