@@ -150,9 +150,11 @@ TEST_F(LayoutTest, GroupFramesTakeIdsNoControlHas)
             if (item.itemClass == GROUPBOXFRAME)
                 frame = &item;
         ASSERT_TRUE(frame);
-        for (const LayoutItem& item : dialog->GetLayoutItems())
-            if (&item != frame)
+        for (const LayoutItem& item : dialog->GetLayoutItems()) {
+            if (&item != frame) {
                 EXPECT_NE(item.controlId, frame->controlId);
+            }
+        }
         // The frame holds the box; the control sits inside its insets.
         EXPECT_EQ(frame->x, 15);
         EXPECT_EQ(frame->width, 40 + 28);
