@@ -199,14 +199,9 @@ int CRuntimeDialog::OnInitDialog()
     std::vector<CString> creationScripts;
     for (const CRuntimeDialogItem* item : m_dialogItems)
         creationScripts.push_back(item->GetOnCreate());
-    for (const CString& script : creationScripts) {
-        if (!m_window)
-            break;
+    for (const CString& script : creationScripts)
         ExecuteJS(script.GetString());
-    }
-    if (!m_window)
-        return kCancelled;
-    std::shared_ptr<CMainDialogBox> window = m_window;
+    const std::shared_ptr<CMainDialogBox> window = m_window;
     if (!window->IsClosePending() && NoOneToAnswer()) {
         // Nobody can answer: cancelled, never accepted.
         CStringZ line;

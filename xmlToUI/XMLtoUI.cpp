@@ -1,7 +1,6 @@
 #include "xmlToUI/XMLtoUI.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "Utility/CStringZ.h"
 #include "Utility/StringUtilities.h"
@@ -164,40 +163,24 @@ int CMainDialogBox::GetResponse() const
 
 void CMainDialogBox::Layout()
 {
-    float height = m_height;
-    float width = m_width;
     // The window's own buttons where the standard buttons were laid out.
-    std::vector<nubraui::controls::UI_TextButton*> unplaced;
     for (const Button which : {kButtonCancel, kButtonOK}) {
         nubraui::controls::UI_TextButton* button = GetSpecificButton(which);
-        if (!button)
+        if (!button || !m_owner)
             continue;
         const unsigned id = which == kButtonOK ? layoutkind::kOkId : layoutkind::kCancelId;
-        const LayoutItem* placed = nullptr;
-        if (m_owner) {
-            for (const LayoutItem& item : m_owner->GetLayoutItems())
-                if (item.itemClass == BUTTON && item.controlId == id)
-                    placed = &item;
+        bool placed = false;
+        for (const LayoutItem& item : m_owner->GetLayoutItems()) {
+            if (item.itemClass == BUTTON && item.controlId == id) {
+                button->SetFrame({item.x, item.y, item.width, item.height});
+                placed = true;
+            }
         }
-        if (placed)
-            button->SetFrame({placed->x, placed->y, placed->width, placed->height});
-        else
-            unplaced.push_back(button);
-    }
-    if (!unplaced.empty()) {
-        // Below the content, at the right.
-        float x = width - 15;
-        for (auto it = unplaced.rbegin(); it != unplaced.rend(); ++it) {
-            const float w = std::max(91.0f, (*it)->GetPreferredSize().width);
-            x -= w;
-            (*it)->SetFrame({x, height, w, 20});
-            x -= 10;
-        }
-        height += 20 + 15;
-        width = std::max(width, std::ceil(width - x));
+        // The box's own OK of a description without standard buttons.
+        button->SetVisible(placed);
     }
     if (nubraui::controls::UI_ViewP content = GetContent())
-        content->SetFrame({0, 0, width, height});
-    SetFrame({0, 0, width, height});
+        content->SetFrame({0, 0, m_width, m_height});
+    SetFrame({0, 0, m_width, m_height});
     Center();
 }

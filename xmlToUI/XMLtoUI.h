@@ -58,7 +58,7 @@ public:
 
     // The content holds the dialog's controls at their laid-out places; the
     // window's own OK and Cancel stand where the description's standard
-    // buttons were laid out (below the content when it has none).
+    // buttons were laid out.
     void Layout() override;
     float GetContentWidth() const { return m_width; }
     float GetContentHeight() const { return m_height; }

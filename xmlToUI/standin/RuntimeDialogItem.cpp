@@ -156,8 +156,6 @@ bool CRuntimeDialogItem::CreateControl(CRuntimeDialog* dialog, std::shared_ptr<C
         label->SetTextAlignment(m_textAlign);
         window->AddToContent(label);
         Place(*label);
-        if (m_visible)
-            label->SetVisible(true);
         return true;
     }
     case CHECKBOX: {

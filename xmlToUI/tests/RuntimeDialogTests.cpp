@@ -218,3 +218,24 @@ TEST_F(RuntimeDialogTest, TheWindowHoldsTheControlsAtTheirPlaces)
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog without standard buttons shows no button of the window's; its
+// own scripts end it.
+TEST_F(RuntimeDialogTest, ADialogWithoutStandardButtonsShowsNoneOfTheWindows)
+{
+    onScript = [](CRuntimeDialog&, const std::u16string& script) {
+        if (script == u"done")
+            XMLtoUI::GetInstance()->Accept();
+    };
+    Build(u"<dialog><button id=\"go\" label=\"Go\" oncommand=\"done\"/></dialog>");
+    const int result = Run([&](CMainDialogBox& window) {
+        for (auto* button : window.GetButtonViews())
+            EXPECT_FALSE(button->IsVisible());
+        Control<nubraui::controls::UI_TextButton>(window, "go")->Click();
+    });
+    EXPECT_EQ(result, 1);
+}
+
+}  // namespace
