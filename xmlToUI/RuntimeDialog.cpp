@@ -12,8 +12,9 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
 #include "revozodod/UTF.h"
+#include "xmlToUI/ItemControls.h"
 #include "xmlToUI/XMLtoUI.h"
-#include "xmlToUI/standin/RuntimeDialogItem.h"
+#include "xmlToUI/RuntimeDialogItem.h"
 
 using nubraui::controls::UI_View;
 
@@ -94,6 +95,7 @@ CRuntimeDialog::~CRuntimeDialog()
         m_window->SetPostCloseCallback(nullptr);
         m_window.reset();
     }
+    m_radioGroups.clear();
     for (auto it = m_dialogItems.rbegin(); it != m_dialogItems.rend(); ++it)
         delete *it;
     m_dialogItems.clear();
@@ -188,6 +190,7 @@ int CRuntimeDialog::OnInitDialog()
     if (!anySucceeded) {
         m_window->SetPostCloseCallback(nullptr);
         m_window.reset();
+        m_radioGroups.clear();
         return kNoControls;
     }
     if (anyFailed)
@@ -225,6 +228,17 @@ bool CRuntimeDialog::UpdateControlMap(const CString& id, const CString& value)
         return false;
     it->second = value;
     return true;
+}
+
+CRadioButtonGroup* CRuntimeDialog::GetRadioButtonGroupByLabel(const CString& label)
+{
+    for (CRadioButtonGroup* group : m_radioGroups) {
+        if (group && group->ContainsLabel(label)) {
+            group->RemoveLabelFromGroup(label);
+            return group;
+        }
+    }
+    return nullptr;
 }
 
 CRuntimeDialogItem* CRuntimeDialog::DialogItemOfId(const CString& id) const

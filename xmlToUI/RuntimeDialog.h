@@ -28,6 +28,7 @@ class CSketchDoc;
 class JsksDoc;
 class CMainDialogBox;
 class CRuntimeDialogItem;
+class CRadioButtonGroup;
 
 namespace nubraui::controls {
 class UI_View;
@@ -93,6 +94,12 @@ public:
     // Lines the text takes wrapped to `width`, at least 1.
     void GetNumberOfLines(const CString& text, float width, unsigned& lines) const;
 
+    // Radio groups, in the order made (the window's node tree owns them):
+    // the first whose pending labels hold `label` (letter case ignored),
+    // which then gives the label up; null when none has it.
+    CRadioButtonGroup* GetRadioButtonGroupByLabel(const CString& label);
+    void AddRadioGroup(CRadioButtonGroup* group) { m_radioGroups.push_back(group); }
+
     // The layout (RuntimeDialogLayout.cpp).
     void LayoutControls(LayoutNode* root);
     void SetDefaultItemSize(LayoutItem& item);
@@ -153,6 +160,7 @@ private:
     std::shared_ptr<CMainDialogBox> m_window;
     int m_dismiss = 2048;
     std::vector<CRuntimeDialogItem*> m_dialogItems;
+    std::vector<CRadioButtonGroup*> m_radioGroups;
     std::unique_ptr<JsksDoc> m_scope;
     CString m_sourceText;
     CString m_sourcePath;

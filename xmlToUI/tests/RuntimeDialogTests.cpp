@@ -210,11 +210,11 @@ TEST_F(RuntimeDialogTest, TheWindowHoldsTheControlsAtTheirPlaces)
         // Help is a button of its own.
         const LayoutItem* ok = ItemOfControlId(1);
         EXPECT_EQ(window.GetSpecificButton(UI_MessageBox::kButtonOK)->GetFrame().x, ok->x);
-        EXPECT_TRUE(Control<UI_TextButton>(window, "Help"));
+        EXPECT_TRUE(Labelled<UI_TextButton>(window, u"Help"));
+        EXPECT_TRUE(Control<nubraui::controls::UI_ListBox>(window, "l"));
         window.RequestCancel();
     });
-    // The list box has no control yet: reported once, the dialog ran.
-    EXPECT_NE(output.text_.find(u"One or more controls in the xml file were not processed"), std::u16string::npos);
+    EXPECT_EQ(output.text_.find(u"One or more controls in the xml file were not processed"), std::u16string::npos);
 }
 
 }  // namespace
@@ -233,7 +233,9 @@ TEST_F(RuntimeDialogTest, ADialogWithoutStandardButtonsShowsNoneOfTheWindows)
     const int result = Run([&](CMainDialogBox& window) {
         for (auto* button : window.GetButtonViews())
             EXPECT_FALSE(button->IsVisible());
-        Control<nubraui::controls::UI_TextButton>(window, "go")->Click();
+        auto* go = Labelled<nubraui::controls::UI_TextButton>(window, u"Go");
+        ASSERT_TRUE(go);
+        go->Click();
     });
     EXPECT_EQ(result, 1);
 }

@@ -14,9 +14,10 @@
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/ListControls.h"
 #include "xmlToUI/RuntimeDialog.h"
 #include "xmlToUI/XMLtoUI.h"
-#include "xmlToUI/standin/RuntimeDialogItem.h"
+#include "xmlToUI/RuntimeDialogItem.h"
 
 namespace xmltest {
 
@@ -42,6 +43,16 @@ protected:
     T* Control(CMainDialogBox& window, const char* id)
     {
         return dynamic_cast<T*>(nubraui::controls::FindViewByID(*window.GetContent(), id));
+    }
+    // The first control of a class in the window's content with a text
+    // (buttons and radios, which scripts do not reach by id).
+    template <class T>
+    T* Labelled(CMainDialogBox& window, const std::u16string& text)
+    {
+        for (const auto& child : window.GetContent()->GetChildren())
+            if (auto* control = dynamic_cast<T*>(child.get()); control && control->GetText() == text)
+                return control;
+        return nullptr;
     }
 
     std::map<CString, CString> values;

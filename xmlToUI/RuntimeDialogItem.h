@@ -1,11 +1,13 @@
-// Stand-in for the dialog items of runtime dialogs until their controls are
-// built: an item keeps the data of its layout item, its laid-out rectangle
-// and its initial value in full; it makes toolkit controls for labels,
-// buttons, text boxes, check boxes and menu lists, which store their values
-// in the dialog's control map as the user changes them and then run their
-// "oncommand" and "onchange" scripts (they take no keyboard focus and run
-// no "onsetfocus"). Every other class makes no control and is reported as
-// not processed.
+// One control of a runtime dialog between layout and display: the data of
+// its layout item, its laid-out rectangle, the value the control map held
+// for it, and the factory (CreateControl) that makes the toolkit control of
+// its class (ItemControls.h), fills it, places it and adds it to the
+// dialog's window.
+//
+// Keyboard focus: a control that can take it is put in the window's focus
+// order by one of three rules: "first if no buttons" (the first such
+// control, only in a window without OK and Cancel), "first" (the first
+// control of the dialog to ask), "always" (whatever came before).
 #pragma once
 
 #include <map>
@@ -36,9 +38,10 @@ public:
     bool CreateControl(CRuntimeDialog* dialog, std::shared_ptr<CMainDialogBox> window, bool& focusTaken);
 
     // Shows a value a script set; true when the class handles it (the
-    // dialog then stores the value).
+    // dialog then stores the value): text boxes, menu lists, check boxes,
+    // colour chips, radio groups and popup sliders.
     bool ShowValue(nubraui::controls::UI_View& control, const CString& value);
-    // Refills a menu list; true when handled.
+    // Refills a menu list or a list box; true when handled.
     bool Refill(nubraui::controls::UI_View& control, const std::vector<CControlItemElement*>& elements);
 
     DLGITEMCLASS GetItemClass() const { return m_itemClass; }
@@ -53,13 +56,27 @@ public:
     const std::vector<CString>& GetItemLabels() const { return m_itemLabels; }
     const std::map<CString, CString>& GetItemValues() const { return m_itemValues; }
     CRuntimeDialog* GetDialog() const { return m_dialog; }
+    const CString& GetOnCommand() const { return m_oncommand; }
+    const CString& GetOnChange() const { return m_onchange; }
+    const CString& GetOnSetFocus() const { return m_onsetfocus; }
+    const CString& GetPathType() const { return m_pathType; }
+    const CString& GetSelected() const { return m_selected; }
+    bool IsMultiline() const { return m_multiline; }
+
+    // The file a movie's "src" names: a configuration folder macro at its
+    // start ("$(UserConfig)", "$(LocAppConfig)", "$(AppConfig)", then one
+    // separator) stands for that folder, "$(PlyxSDK)" for the SDK folder
+    // (the separator after it kept); a bare name gets ".\"; the result is
+    // resolved against the folder of `base` (the description's file).
+    static CString ResolveMoviePath(const CString& src, const CString& base);
 
 private:
+    // Puts a control in the window's focus order by its rule.
+    enum class FocusRule { kFirstIfNoButtons, kFirst, kAlways };
+    void RegisterFocus(CMainDialogBox& window, const std::shared_ptr<nubraui::controls::UI_View>& control,
+                       FocusRule rule, bool& focusTaken) const;
+    void MakeRadio(CRuntimeDialog* dialog, CMainDialogBox& window, bool& focusTaken);
     void Place(nubraui::controls::UI_View& control) const;
-    // The value a menu list stores for the entry at `index`.
-    CString MenuValue(size_t index) const;
-    // A text box's text as the control map keeps it.
-    CString StoredText(const CString& text) const;
 
     DLGITEMCLASS m_itemClass;
     CRuntimeDialog* m_dialog;
@@ -91,6 +108,4 @@ private:
     bool m_visible = true;
     bool m_multiline = false;
     int m_textAlign = 0;
-    // The menu list's entries as shown (a refill replaces them).
-    std::vector<CString> m_menuLabels;
 };
