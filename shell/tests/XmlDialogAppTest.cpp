@@ -105,6 +105,28 @@ TEST_F(XmlDialogAppTest, WithoutADriverOnlyTheDialogsOwnScriptAcceptsIt)
     EXPECT_EQ(status, 0);
 }
 
+// Every kind of control at once; the file chooser's oncreate accepts.
+TEST_F(XmlDialogAppTest, ADialogOfEveryControlGivesEachValueBack)
+{
+    int status = -1;
+    const std::string errors = Launch(
+        "var r = ks.xmlPanelFromString('<dialog title=\"All\" buttons=\"accept,cancel\"><vbox>"
+        "<textbox id=\"name\" value=\"Ball\"/><checkbox id=\"c\" label=\"Check\" checked=\"true\"/>"
+        "<menulist id=\"speed\"><menuitem label=\"Slow\" value=\"1\"/>"
+        "<menuitem label=\"Fast\" value=\"2\" selected=\"true\"/></menulist>"
+        "<colorchip id=\"colour\" color=\"#336699\"/>"
+        "<radiogroup id=\"size\"><radio label=\"Small\"/><radio label=\"Large\" selected=\"true\"/></radiogroup>"
+        "<listbox id=\"l\"><listitem label=\"One\" value=\"1\"/><listitem label=\"Two\" value=\"2\"/></listbox>"
+        "<popupslider id=\"alpha\" minvalue=\"0\" maxvalue=\"100\" value=\"40\"/>"
+        "<choosefile id=\"file\" value=\"/tmp/a.swf\" oncreate=\"ks.xmlui.accept()\"/>"
+        "</vbox></dialog>');\n"
+        "ks.trace([r.dismiss, r.name, r.c, r.speed, r.colour, r.size, r.l, r.alpha, r.file].join(','));\n",
+        &status);
+    EXPECT_NE(errors.find("accept,Ball,true,2,#336699,Large,1,40.00,/tmp/a.swf\n"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("were not processed"), std::string::npos) << errors;
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(XmlDialogAppTest, ARefusedDescriptionFailsTheScriptAndTheRun)
 {
     int status = -1;

@@ -1,6 +1,7 @@
-// A dialog description's bytes through the reader, the builder and the
-// layout, as a runtime dialog reads a description given as text; its
-// scripts are recorded, not run, and the dialog is not shown.
+// A dialog description's bytes through the reader, the builder, the layout
+// and the making of its dialog items, as a runtime dialog reads a
+// description given as text, with every movie path resolved; its scripts
+// are recorded, not run, and the dialog is not shown.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -10,6 +11,7 @@
 #include "revozodod/UTF.h"
 #include "testing/FuzzTarget.h"
 #include "xmlToUI/RuntimeDialog.h"
+#include "xmlToUI/RuntimeDialogItem.h"
 
 namespace {
 
@@ -49,5 +51,8 @@ KESTO_FUZZ_TARGET(fuzz_xml_dialog)(const uint8_t* data, size_t size)
     for (const LayoutItem& item : dialog.GetLayoutItems())
         if (!(item.width >= -1.0e9f && item.width <= 1.0e9f))
             __builtin_trap();
+    for (const CRuntimeDialogItem* item : dialog.GetDialogItems())
+        if (item->GetItemClass() == KESTOMOVIE)
+            CRuntimeDialogItem::ResolveMoviePath(item->GetText(), CString(u"/fuzz/dialog.xml"));
     return 0;
 }

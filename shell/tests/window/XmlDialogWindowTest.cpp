@@ -5,6 +5,8 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -68,6 +70,77 @@ TEST(XmlDialogWindowTest, RunCommandShowsTheScriptsDialog)
     EXPECT_TRUE(buttons.contains(QStringLiteral("OK"))) << buttons.join(",").toStdString();
     EXPECT_TRUE(buttons.contains(QStringLiteral("Cancel"))) << buttons.join(",").toStdString();
     EXPECT_EQ(panel->GetOutput(), u"cancel Ball\n");
+}
+
+// The controls on screen: the text box, the checked box, the menu's
+// "Fast", the colour chip's swatch; picking Slow and OK gives speed 1.
+TEST(XmlDialogWindowTest, TheControlsShowTheirValuesAndTheChosenEntryComesBack)
+{
+    AppWindowHarness h{"kesto_shell_commands_tests"};
+    const fs::path folder = kestotest::ScratchFolder("xml-dialog-controls");
+    const fs::path script = folder / "controls.jsks";
+    std::ofstream(script, std::ios::binary)
+        << "var r = ks.xmlPanelFromString('<dialog title=\"Ball\" buttons=\"accept,cancel\"><vbox>"
+           "<textbox id=\"name\" value=\"Ball\"/><checkbox id=\"c\" label=\"Bounce\" checked=\"true\"/>"
+           "<menulist id=\"speed\"><menuitem label=\"Slow\" value=\"1\"/>"
+           "<menuitem label=\"Fast\" value=\"2\" selected=\"true\"/></menulist>"
+           "<colorchip id=\"colour\" color=\"#336699\"/>"
+           "<radiogroup id=\"size\"><radio label=\"Small\"/><radio label=\"Large\"/></radiogroup>"
+           "<listbox id=\"l\"><listitem label=\"One\"/><listitem label=\"Two\"/></listbox>"
+           "<popupslider id=\"alpha\" minvalue=\"0\" maxvalue=\"100\" value=\"40\"/>"
+           "<choosefile id=\"file\" value=\"/tmp/a.swf\"/></vbox></dialog>');\n"
+           "ks.trace(r.dismiss + ' ' + r.speed + ' ' + r.colour);\n";
+    ASSERT_TRUE(h.Choose({"Window", "Output"}));
+    ConsolePanel* panel = ConsolePanel::GetInstance();
+    ASSERT_TRUE(panel);
+    panel->ClearOutput();
+
+    bool seen = false;
+    QStringList edits, combos;
+    bool checked = false;
+    int swatchPixels = 0;
+    QTimer::singleShot(200, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        CRuntimeDialog* running = XMLtoUI::GetInstance()->GetCurrentDialog();
+        if (!shown || !running)
+            return;
+        seen = true;
+        for (QLineEdit* edit : shown->findChildren<QLineEdit*>())
+            edits << edit->text();
+        for (QCheckBox* box : shown->findChildren<QCheckBox*>())
+            checked = checked || box->isChecked();
+        for (QComboBox* combo : shown->findChildren<QComboBox*>())
+            combos << combo->currentText();
+        const QImage image = shown->grab().toImage();
+        image.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "xml-dialog-controls.png").string()));
+        // The swatch's pixels.
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).name() == QStringLiteral("#336699"))
+                    ++swatchPixels;
+        // Slow, then OK.
+        for (QComboBox* combo : shown->findChildren<QComboBox*>()) {
+            const int slow = combo->findText(QStringLiteral("Slow"));
+            if (slow >= 0) {
+                combo->setCurrentIndex(slow);
+                emit combo->activated(slow);
+            }
+        }
+        for (QPushButton* button : shown->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == QStringLiteral("OK")) {
+                button->click();
+                break;
+            }
+    });
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    h.Settle();
+    ASSERT_TRUE(seen) << "the dialog was not shown";
+    EXPECT_TRUE(edits.contains(QStringLiteral("Ball"))) << edits.join(",").toStdString();
+    EXPECT_TRUE(edits.contains(QStringLiteral("#336699"))) << edits.join(",").toStdString();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(combos.contains(QStringLiteral("Fast"))) << combos.join(",").toStdString();
+    EXPECT_GT(swatchPixels, 40);
+    EXPECT_EQ(panel->GetOutput(), u"accept 1 #336699\n");
 }
 
 }  // namespace
