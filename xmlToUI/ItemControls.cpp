@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Utility/HexDigit.h"
 #include "Utility/Localizer.h"
 #include "Utility/StringUtilities.h"
 #include "Utility/URI.h"
@@ -345,13 +346,7 @@ nubraui::drawbot::ColorRGBA CColorPickerControl::ColorOfText(const CString& text
         digits.erase(0, 1);
     unsigned long number = 0;
     for (char16_t c : digits) {
-        int digit = -1;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
+        const int digit = HexDigitValue(c);
         if (digit < 0)
             break;
         number = ((number << 4) | static_cast<unsigned long>(digit)) & 0xFFFFFFFFul;

@@ -27,21 +27,30 @@ namespace fs = std::filesystem;
 using kestoauth::ConsolePanel;
 using kestotest::AppWindowHarness;
 
+// Writes the script to a scratch folder and opens an empty Output panel;
+// the script's path, or an empty path when the panel is missing.
+fs::path PrepareScript(AppWindowHarness& h, const char* folderName, const std::string& text, ConsolePanel*& panel)
+{
+    const fs::path script = kestotest::ScratchFolder(folderName) / "dialog.jsks";
+    std::ofstream(script, std::ios::binary) << text;
+    panel = h.Choose({"Window", "Output"}) ? ConsolePanel::GetInstance() : nullptr;
+    if (!panel)
+        return {};
+    panel->ClearOutput();
+    return script;
+}
+
 TEST(XmlDialogWindowTest, RunCommandShowsTheScriptsDialog)
 {
     AppWindowHarness h{"kesto_shell_commands_tests"};
-    const fs::path folder = kestotest::ScratchFolder("xml-dialog-window");
-    const fs::path script = folder / "dialog.jsks";
-    std::ofstream(script, std::ios::binary)
-        << "var r = ks.xmlPanelFromString('<dialog title=\"Ball\" buttons=\"accept,cancel\">"
+    ConsolePanel* panel = nullptr;
+    const fs::path script = PrepareScript(h, "xml-dialog-window",
+        "var r = ks.xmlPanelFromString('<dialog title=\"Ball\" buttons=\"accept,cancel\">"
            "<property id=\"p\" value=\"x\"/><label value=\"Name:\"/>"
            "<textbox id=\"name\" value=\"Ball\" required=\"true\"/><checkbox id=\"c\" label=\"Check\"/>"
            "<menulist id=\"m\"><menuitem label=\"One\" value=\"1\"/><menuitem label=\"Two\"/></menulist></dialog>');\n"
-           "ks.trace(r.dismiss + ' ' + r.name);\n";
-    ASSERT_TRUE(h.Choose({"Window", "Output"}));
-    ConsolePanel* panel = ConsolePanel::GetInstance();
+           "ks.trace(r.dismiss + ' ' + r.name);\n", panel);
     ASSERT_TRUE(panel);
-    panel->ClearOutput();
 
     bool seen = false;
     QSize size, expected;
@@ -77,10 +86,9 @@ TEST(XmlDialogWindowTest, RunCommandShowsTheScriptsDialog)
 TEST(XmlDialogWindowTest, TheControlsShowTheirValuesAndTheChosenEntryComesBack)
 {
     AppWindowHarness h{"kesto_shell_commands_tests"};
-    const fs::path folder = kestotest::ScratchFolder("xml-dialog-controls");
-    const fs::path script = folder / "controls.jsks";
-    std::ofstream(script, std::ios::binary)
-        << "var r = ks.xmlPanelFromString('<dialog title=\"Ball\" buttons=\"accept,cancel\"><vbox>"
+    ConsolePanel* panel = nullptr;
+    const fs::path script = PrepareScript(h, "xml-dialog-controls",
+        "var r = ks.xmlPanelFromString('<dialog title=\"Ball\" buttons=\"accept,cancel\"><vbox>"
            "<textbox id=\"name\" value=\"Ball\"/><checkbox id=\"c\" label=\"Bounce\" checked=\"true\"/>"
            "<menulist id=\"speed\"><menuitem label=\"Slow\" value=\"1\"/>"
            "<menuitem label=\"Fast\" value=\"2\" selected=\"true\"/></menulist>"
@@ -89,11 +97,8 @@ TEST(XmlDialogWindowTest, TheControlsShowTheirValuesAndTheChosenEntryComesBack)
            "<listbox id=\"l\"><listitem label=\"One\"/><listitem label=\"Two\"/></listbox>"
            "<popupslider id=\"alpha\" minvalue=\"0\" maxvalue=\"100\" value=\"40\"/>"
            "<choosefile id=\"file\" value=\"/tmp/a.swf\"/></vbox></dialog>');\n"
-           "ks.trace(r.dismiss + ' ' + r.speed + ' ' + r.colour);\n";
-    ASSERT_TRUE(h.Choose({"Window", "Output"}));
-    ConsolePanel* panel = ConsolePanel::GetInstance();
+           "ks.trace(r.dismiss + ' ' + r.speed + ' ' + r.colour);\n", panel);
     ASSERT_TRUE(panel);
-    panel->ClearOutput();
 
     bool seen = false;
     QStringList edits, combos;
