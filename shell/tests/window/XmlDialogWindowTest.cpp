@@ -17,6 +17,7 @@
 
 #include "TarvelPanels/ConsolePanel.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "xmlToUI/ItemControls.h"
 #include "xmlToUI/XMLtoUI.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,7 @@ TEST(XmlDialogWindowTest, TheControlsShowTheirValuesAndTheChosenEntryComesBack)
     QStringList edits, combos;
     bool checked = false;
     int swatchPixels = 0;
+    bool sliderShown = false;
     QTimer::singleShot(200, [&] {
         auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         CRuntimeDialog* running = XMLtoUI::GetInstance()->GetCurrentDialog();
@@ -123,6 +125,14 @@ TEST(XmlDialogWindowTest, TheControlsShowTheirValuesAndTheChosenEntryComesBack)
             for (int x = 0; x < image.width(); ++x)
                 if (image.pixelColor(x, y).name() == QStringLiteral("#336699"))
                     ++swatchPixels;
+        // The popup slider's button opens its slider in a popup window.
+        DLGITEMCLASS itemClass;
+        if (auto* slider = dynamic_cast<CPopupSliderCtrl*>(running->GetDlgItem(CString(u"alpha"), itemClass))) {
+            slider->GetSlider()->Press();
+            QWidget* popup = QApplication::activePopupWidget();
+            sliderShown = popup && popup->isVisible() && popup->width() > 16;
+            slider->GetSlider()->OpenSlider(false);
+        }
         // Slow, then OK.
         for (QComboBox* combo : shown->findChildren<QComboBox*>()) {
             const int slow = combo->findText(QStringLiteral("Slow"));
@@ -145,6 +155,7 @@ TEST(XmlDialogWindowTest, TheControlsShowTheirValuesAndTheChosenEntryComesBack)
     EXPECT_TRUE(checked);
     EXPECT_TRUE(combos.contains(QStringLiteral("Fast"))) << combos.join(",").toStdString();
     EXPECT_GT(swatchPixels, 40);
+    EXPECT_TRUE(sliderShown);
     EXPECT_EQ(panel->GetOutput(), u"accept 1 #336699\n");
 }
 
