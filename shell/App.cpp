@@ -31,6 +31,7 @@
 #include "Utility/MasterHandlers.h"
 #include "Utility/standin/Harrowby.h"
 #include "revozodod/UTF.h"
+#include "xmlToUI/RuntimeDialog.h"
 
 #include <chrono>
 #include <cstdio>
@@ -351,6 +352,8 @@ void App::ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16stri
             m_testRunMode = 2;
         } else if (argument == u"--quit-after-load") {
             m_quitAfterLoad = true;
+            // Nobody answers the scripts' XML dialogs of such a run.
+            CRuntimeDialog::SetUnattended(true);
         } else if (!argument.empty() && argument[0] == u'-') {
             std::cerr << "kestopro: ignoring unknown option " << UTF16to8(argument) << "\n";
         } else if (!argument.empty()) {
@@ -395,6 +398,8 @@ void App::ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16stri
         });
     }
     RunEventLoop();
+    if (m_quitAfterLoad)
+        CRuntimeDialog::SetUnattended(false);
     if (errorEcho) {
         auto* echo = static_cast<kestoprocore::trace::TraceHandler*>(errorEcho.get());
         if (&kestoprocore::trace::GetMasterTraceHandler() == echo)

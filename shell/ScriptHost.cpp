@@ -19,6 +19,8 @@
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
+#include "xmlToUI/RuntimeDialog.h"
+#include "xmlToUI/XMLUIScript.h"
 
 namespace kestopro {
 
@@ -86,6 +88,8 @@ void App::InstallScriptHost()
         JSDeferClose::SetActions(std::move(actions));
     });
     m_initAppHooks.Register("ScriptHost", [this] {
+        // The XML dialogs' script methods, on every window made from now on.
+        xmltoui::RegisterScriptMethods();
         m_ownsScriptHost = !JSInterp::GetInstance();
         JSInterp::CreateInstance();
         // The stage views the script objects act on, and the command target

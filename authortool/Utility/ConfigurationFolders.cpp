@@ -181,6 +181,11 @@ void SetPlyxSDKPathProvider(PlyxSDKPathProvider provider)
     g_sdkProvider = provider;
 }
 
+CString GetDefaultPlyxSDKPath()
+{
+    return g_sdkProvider ? g_sdkProvider() : CString();
+}
+
 CString ResolveConfigPath(const CString& path, const CString& base)
 {
     if (IsAbsolutePath(path))

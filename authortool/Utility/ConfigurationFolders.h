@@ -52,6 +52,8 @@ CString ResolveConfigPath(const CString& path, const CString& base);
 // subsystem provides one.
 using PlyxSDKPathProvider = CString (*)();
 void SetPlyxSDKPathProvider(PlyxSDKPathProvider provider);
+// The provider's folder ("" without one).
+CString GetDefaultPlyxSDKPath();
 
 // One of the component SDK's base classes: none while no SDK is known.
 bool IsPlyxComponentBaseClass(const CString& className);

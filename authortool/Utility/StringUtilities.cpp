@@ -164,6 +164,45 @@ CString EscapeString(const CString& source, bool escapeDoubleQuote)
     return CString(out);
 }
 
+CString QuoteScriptLiteral(const CString& source)
+{
+    const std::u16string& text = source.Str();
+    std::u16string out;
+    out.reserve(text.size() + 2);
+    out.push_back(u'"');
+    const auto unicodeEscape = [&out](char16_t c) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04X", unsigned(c));
+        for (char* p = buf; *p; ++p)
+            out.push_back(char16_t(*p));
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        switch (c) {
+        case u'"': out += u"\\\""; continue;
+        case u'\\': out += u"\\\\"; continue;
+        case u'\b': out += u"\\b"; continue;
+        case u'\t': out += u"\\t"; continue;
+        case u'\n': out += u"\\n"; continue;
+        case u'\v': out += u"\\v"; continue;
+        case u'\f': out += u"\\f"; continue;
+        case u'\r': out += u"\\r"; continue;
+        default: break;
+        }
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            out.push_back(c);
+            out.push_back(text[++i]);
+        } else if (c < 32 || c == 0x2028 || c == 0x2029 || (c >= 0xD800 && c <= 0xDFFF)) {
+            unicodeEscape(c);
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back(u'"');
+    return CString(out);
+}
+
 bool IsPlainASCII(const char16_t* text)
 {
     if (!text)

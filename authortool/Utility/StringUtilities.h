@@ -52,6 +52,12 @@ namespace SketchUtilities {
 // upper-case hexadecimal digits and "X".
 CString EscapeString(const CString& text, bool escapeDoubleQuote);
 
+// The text as a double-quoted script string literal that evaluates to the
+// same text, unit for unit: '"' and "\" escaped, \b \t \n \v \f \r for
+// those controls, every other unit below 32, U+2028, U+2029 and every
+// surrogate that is not half of a pair as "\u" and four hexadecimal digits.
+CString QuoteScriptLiteral(const CString& text);
+
 // The text with "&", "<", ">", '"' and "'" written as their predefined XML
 // entities, as the XML writers of the settings files put values.
 CString EncodeXMLEntities(const CString& text);

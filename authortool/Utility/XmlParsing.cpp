@@ -146,6 +146,10 @@ void HardenSaxHandler(xmlSAXHandler* sax)
 
 namespace {
 
+// The parse whose events are being handled on this thread, for
+// CurrentParseLine (parses may nest: a handler may parse another text).
+thread_local xmlParserCtxtPtr t_currentParse = nullptr;
+
 struct SaxState {
     GenericXMLParseHandler* handler;
     xmlParserCtxtPtr ctxt;
@@ -275,7 +279,10 @@ bool RunSax(const char* bytes, std::size_t size, bool forceUtf8, GenericXMLParse
     xmlCtxtUseOptions(ctxt, kesto::utility_internal::kXmlParseOptions | (forceUtf8 ? XML_PARSE_IGNORE_ENC : 0));
     if (forceUtf8)
         xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
+    xmlParserCtxtPtr outerParse = t_currentParse;
+    t_currentParse = ctxt;
     xmlParseDocument(ctxt);
+    t_currentParse = outerParse;
     bool ok = ctxt->wellFormed && !state.overBudget && !state.failure;
     if (!ok && error) {
         std::string msg;
@@ -305,6 +312,11 @@ bool RunSax(const char* bytes, std::size_t size, bool forceUtf8, GenericXMLParse
 }  // namespace
 
 namespace xmlparser {
+
+int CurrentParseLine()
+{
+    return t_currentParse ? xmlSAX2GetLineNumber(t_currentParse) : 0;
+}
 
 bool ParseXMLBuffer(const char* bytes, std::size_t size, GenericXMLParseHandler& handler, std::u16string* error)
 {

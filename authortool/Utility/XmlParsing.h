@@ -77,5 +77,8 @@ bool ParseXMLBuffer(const char* bytes, std::size_t size, GenericXMLParseHandler&
 bool ParseXMLText(const std::u16string& text, GenericXMLParseHandler& handler, std::u16string* error = nullptr);
 // Parses a file.
 bool ParseXMLFile(const std::u16string& path, GenericXMLParseHandler& handler, std::u16string* error = nullptr);
+// The line of the event a handler is handling (1 is the first); 0 outside
+// a parse.
+int CurrentParseLine();
 
 }  // namespace xmlparser

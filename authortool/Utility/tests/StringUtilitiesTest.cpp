@@ -62,6 +62,23 @@ TEST(StringUtilities, EscapeStringTable)
     }
 }
 
+TEST(StringUtilities, ScriptLiteralsQuoteEveryUnitThatCannotStandInOne)
+{
+    const std::pair<std::u16string, const char16_t*> cases[] = {
+        {u"", u"\"\""},
+        {u"a\"b\\c", u"\"a\\\"b\\\\c\""},
+        {u"\b\t\n\v\f\r", u"\"\\b\\t\\n\\v\\f\\r\""},
+        {std::u16string(u"\0\x01\x1f", 3), u"\"\\u0000\\u0001\\u001F\""},
+        {u"\u2028\u2029", u"\"\\u2028\\u2029\""},
+        {u"\xD800x\xDC00", u"\"\\uD800x\\uDC00\""},
+        {u"\xD83D\xDE00 \u00e9 '", u"\"\xD83D\xDE00 \u00e9 '\""},
+    };
+    for (const auto& [text, literal] : cases) {
+        SCOPED_TRACE(U8(text));
+        EXPECT_EQ(SketchUtilities::QuoteScriptLiteral(CString(text)), CString(literal));
+    }
+}
+
 TEST(StringUtilities, XMLEntitiesAreEncodedAndDecodedOnce)
 {
     const std::pair<const char16_t*, const char16_t*> cases[] = {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -136,6 +137,29 @@ TEST(XmlParsing, ErrorsNameTheLine)
     std::u16string err;
     EXPECT_FALSE(Parse("<r>\n<a>\n</b></r>", h, &err));
     EXPECT_NE(err.find(u"line 3"), std::u16string::npos) << U8(err);
+}
+
+// A handler learns the line of the element it handles; outside a parse
+// there is none, and a parse inside a handler has its own lines.
+TEST(XmlParsing, HandlersLearnTheLineOfTheirEvent)
+{
+    struct LineHandler : GenericXMLParseHandler {
+        std::vector<int> lines;
+        void StartElement(const std::u16string& name, const xmlparser::Attributes&) override
+        {
+            lines.push_back(xmlparser::CurrentParseLine());
+            if (name == u"nest") {
+                LineHandler inner;
+                xmlparser::ParseXMLText(u"<a>\n\n<b/></a>", inner);
+                lines.insert(lines.end(), inner.lines.begin(), inner.lines.end());
+                lines.push_back(xmlparser::CurrentParseLine());
+            }
+        }
+    } handler;
+    EXPECT_EQ(xmlparser::CurrentParseLine(), 0);
+    ASSERT_TRUE(xmlparser::ParseXMLText(u"<r>\n<x/>\n\n<nest/></r>", handler));
+    EXPECT_EQ(handler.lines, (std::vector<int>{1, 2, 4, 1, 3, 4}));
+    EXPECT_EQ(xmlparser::CurrentParseLine(), 0);
 }
 
 TEST(XmlParsing, HandlerExceptionsPassOn)

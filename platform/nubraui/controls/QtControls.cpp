@@ -2,6 +2,7 @@
 
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/ColorSwatch.h"
+#include "nubraui/controls/Slider.h"
 #include "nubraui/controls/ScreenAccess.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
@@ -1191,6 +1192,61 @@ void PresentList(UI_PopupListBox& popup, bool open)
     window->show();
 }
 
+// The open slider of a popup slider: a popup window under the button
+// holding the slider's drawing peer; hiding it (a press outside) closes it.
+class SliderWindow : public QWidget {
+public:
+    SliderWindow(UI_PopupSlider& popup, QWidget* anchor) : QWidget(anchor, Qt::Popup), m_popup(&popup)
+    {
+        UI_Slider& slider = *popup.GetSlider();
+        const int w = std::max(40, popup.GetSliderWidth());
+        const int h = 22;
+        slider.SetFrame({0, 0, static_cast<float>(w), static_cast<float>(h)});
+        m_slider = MakePeer(slider, this);
+        resize(w, h);
+        m_slider->setGeometry(0, 0, w, h);
+        if (anchor)
+            move(anchor->mapToGlobal(QPoint(anchor->width() - w, anchor->height())));
+    }
+    void Forget() { m_popup = nullptr; }
+
+protected:
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        if (UI_PopupSlider* popup = std::exchange(m_popup, nullptr))
+            popup->OpenSlider(false);
+    }
+
+private:
+    UI_PopupSlider* m_popup;
+    QWidget* m_slider = nullptr;
+};
+
+void PresentSlider(UI_PopupSlider& popup, bool open)
+{
+    static std::map<UI_PopupSlider*, SliderWindow*> windows;
+    auto it = windows.find(&popup);
+    if (!open) {
+        if (it == windows.end())
+            return;
+        SliderWindow* window = it->second;
+        windows.erase(it);
+        window->Forget();
+        window->hide();
+        window->deleteLater();
+        return;
+    }
+    if (it != windows.end())
+        return;
+    QWidget* anchor = nullptr;
+    if (auto* peer = dynamic_cast<PeerBase*>(popup.UI_GetPeer()))
+        anchor = dynamic_cast<QWidget*>(peer);
+    auto* window = new SliderWindow(popup, anchor);
+    windows[&popup] = window;
+    window->show();
+}
+
 // The menu of a picture popup: its items below the popup, run until chosen
 // or dismissed.
 void PresentPictureMenu(UI_PicturePopup& popup)
@@ -1547,6 +1603,7 @@ void InstallQtDialogPresenter()
     });
     SetTextMeasurer(MeasureWithQt);
     UI_PopupListBox::SetPresenter(PresentList);
+    UI_PopupSlider::SetPresenter(PresentSlider);
     UI_PicturePopup::SetMenuPresenter(PresentPictureMenu);
 }
 

@@ -142,4 +142,75 @@ void UI_Slider::UI_Draw(drawbot::Drawbot& drawbot)
         drawbot.FillRect(thumb, ink);
 }
 
+namespace {
+
+UI_PopupSlider::Presenter& SliderPresenter()
+{
+    static UI_PopupSlider::Presenter presenter;
+    return presenter;
+}
+
+} // namespace
+
+UI_PopupSlider::UI_PopupSlider(int sliderWidth, int buttonWidth)
+    : m_slider(std::make_shared<UI_Slider>()), m_sliderWidth(std::max(1, sliderWidth))
+{
+    SetFrame({0, 0, static_cast<float>(std::max(1, buttonWidth)), 16});
+    m_slider->SetFrame({0, 0, static_cast<float>(m_sliderWidth), 22});
+    m_slider->NotifyWhenChangedInteractively([this](const UI_SliderChangedMessage& message) {
+        SetValue(m_slider->GetSliderValue());
+        if (m_interactive)
+            m_interactive(message);
+        if (message.phase == UI_SliderChangedMessage::kEnd || message.phase == UI_SliderChangedMessage::kCancel)
+            OpenSlider(false);
+    });
+}
+
+void UI_PopupSlider::SetPresenter(Presenter presenter)
+{
+    SliderPresenter() = std::move(presenter);
+}
+
+void UI_PopupSlider::OpenSlider(bool open)
+{
+    if (open && !IsEnabled())
+        return;
+    if (m_open == open)
+        return;
+    m_open = open;
+    if (SliderPresenter())
+        SliderPresenter()(*this, open);
+    Changed();
+}
+
+bool UI_PopupSlider::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
+{
+    if (mouse.GetAction() != ui::MouseEvent::kPress || mouse.GetButton() != 1 || !IsEnabled())
+        return false;
+    UI_GainKeyboardFocus(2);
+    Press();
+    return true;
+}
+
+SizeF UI_PopupSlider::GetPreferredSize() const
+{
+    return {GetFrame().width, GetFrame().height};
+}
+
+void UI_PopupSlider::UI_Draw(drawbot::Drawbot& drawbot)
+{
+    // A small downward triangle in the button's middle.
+    const RectF frame = GetFrame();
+    drawbot::ColorRGBA ink = ui::GetColor(ui::kListText);
+    if (!IsEnabled())
+        ink.alpha *= 0.4f;
+    const float cx = frame.width / 2;
+    const float cy = frame.height / 2;
+    for (int row = 0; row < 4; ++row) {
+        const float half = 3.5f - static_cast<float>(row);
+        const float y = cy - 2 + static_cast<float>(row);
+        drawbot.FillRect({cx - half, y, cx + half, y + 1}, ink);
+    }
+}
+
 } // namespace nubraui::controls

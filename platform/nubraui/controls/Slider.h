@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "nubraui/controls/Controls.h"
 
@@ -64,5 +65,42 @@ private:
     bool m_dragging = false;
     InteractiveHandler m_interactive;
 };
+
+// A small button that opens a slider under it (the popup slider of number
+// fields): the slider, made `sliderWidth` wide, holds the value and its
+// range and reports the drag to the handler given to
+// NotifyWhenChangedInteractively of the popup slider. A press opens the
+// slider through the presenter the front installs (none: it stays shut);
+// the drag's end or Escape closes it.
+class UI_PopupSlider : public UI_InteractiveControlView {
+public:
+    UI_PopupSlider(int sliderWidth, int buttonWidth);
+    const std::shared_ptr<UI_Slider>& GetSlider() const { return m_slider; }
+    void SetRange(double minimum, double maximum) { m_slider->SetRange(minimum, maximum); }
+    double GetSliderValue() const { return m_slider->GetSliderValue(); }
+    void SetSliderValue(double value) { m_slider->SetSliderValue(value); }
+    int GetSliderWidth() const { return m_sliderWidth; }
+
+    using InteractiveHandler = UI_Slider::InteractiveHandler;
+    void NotifyWhenChangedInteractively(InteractiveHandler handler) { m_interactive = std::move(handler); }
+
+    // Opens (or closes) the slider; pressing the button opens it.
+    void OpenSlider(bool open);
+    bool IsSliderOpen() const { return m_open; }
+    void Press() { OpenSlider(true); }
+    bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
+    void UI_Draw(drawbot::Drawbot& drawbot) override;
+    SizeF GetPreferredSize() const override;
+
+    using Presenter = std::function<void(UI_PopupSlider& popup, bool open)>;
+    static void SetPresenter(Presenter presenter);
+
+private:
+    std::shared_ptr<UI_Slider> m_slider;
+    int m_sliderWidth;
+    bool m_open = false;
+    InteractiveHandler m_interactive;
+};
+using UI_PopupSliderP = std::shared_ptr<UI_PopupSlider>;
 
 } // namespace nubraui::controls

@@ -64,9 +64,10 @@ FileDialogResult OS_FileSaveAsDialog(const FileDialogRequest& request)
                 return result;
             }
         const size_t chosen = std::min(static_cast<size_t>(std::max(result.filterIndex, 0)), request.filters.size() - 1);
-        const std::u16string suffix = u"." + request.filters[chosen].extension;
-        if (suffix.size() > 1)
-            path += suffix;
+        // A filter of every file ("*") or of several types adds nothing.
+        const std::u16string& extension = request.filters[chosen].extension;
+        if (!extension.empty() && extension.find_first_of(u"*;") == std::u16string::npos)
+            path += u"." + extension;
     }
     return result;
 }

@@ -201,8 +201,25 @@ bool UI_MessageBox::CanRunModal()
     return UI_Dialog::HasPresenter() || UI_Dialog::HasScriptedModalDriver();
 }
 
+bool UI_MessageBox::PostClose()
+{
+    if (KeptOpen(m_response))
+        return false;
+    if (!IsRunning()) {
+        m_closePending = true;
+        return true;
+    }
+    DefaultCloseOk();
+    return true;
+}
+
 unsigned UI_MessageBox::RunModal()
 {
+    if (m_closePending) {
+        // Closed before it ran: it is not shown.
+        m_closePending = false;
+        return m_response;
+    }
     m_response = 0;
     Layout();
     if (!CanRunModal()) {
@@ -217,6 +234,8 @@ unsigned UI_MessageBox::RunModal()
 void UI_MessageBox::Press(Button which)
 {
     if (!IsRunning() || IsClosed())
+        return;
+    if (KeptOpen(which))
         return;
     m_response = which;
     DefaultCloseOk();

@@ -7,6 +7,7 @@
 // button at once.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,13 +93,24 @@ public:
     void InitOptionalCheckbox(const std::u16string& text, bool state);
     controls::UI_Checkbox* GetOptionalCheckbox() const { return m_optional.get(); }
 
-    // Places the parts (RunModal does it first).
-    void Layout();
+    // Places the parts (RunModal does it first). A box whose content is laid
+    // out by its owner places it here instead.
+    virtual void Layout();
     // Lays out, shows (UI_Show) and runs the box modally; answers the
     // response, the bit of the button pressed (0 for none: closed without
     // a button). Without a presenter and a driver the default button.
     unsigned RunModal();
     unsigned GetResponse() const { return m_response; }
+    // Asked before the box closes with a response (a button, Escape, a
+    // PostClose): answering true keeps it open.
+    using PostCloseCallback = std::function<bool(unsigned response)>;
+    void SetPostCloseCallback(PostCloseCallback callback) { m_postClose = std::move(callback); }
+    // Closes the box with the response set here (through the callback).
+    // Before its modal run the close waits for the run, which then ends at
+    // once without showing the box. False when the callback kept it open.
+    void SetResponse(unsigned response) { m_response = response; }
+    bool PostClose();
+    bool IsClosePending() const { return m_closePending; }
     // The box goes on screen: the default button takes the keyboard focus.
     virtual void UI_Show(bool show);
 
@@ -111,6 +123,8 @@ public:
 
 private:
     void Press(Button which);
+    // The callback's veto for a close with `response`.
+    bool KeptOpen(unsigned response) const { return m_postClose && m_postClose(response); }
 
     std::u16string m_text;
     unsigned m_buttons;
@@ -125,6 +139,8 @@ private:
     std::shared_ptr<controls::UI_Checkbox> m_optional;
     std::vector<controls::UI_ViewP> m_focusOrder;
     IconLayoutDecorator m_decorator;
+    PostCloseCallback m_postClose;
+    bool m_closePending = false;
 };
 
 } // namespace nubraui::dialogs

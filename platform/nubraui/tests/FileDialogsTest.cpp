@@ -86,6 +86,12 @@ TEST(FileDialogs, IndexesAreClampedAndSaveNamesGetTheFiltersExtensionUnlessTheyE
         EXPECT_EQ(result.paths, std::vector<std::u16string>{c.path});
         EXPECT_EQ(result.filterIndex, c.resultIndex);
     }
+    // A filter of every file, or of several types, adds no extension.
+    for (const std::u16string& extension : {std::u16string(u"*"), std::u16string(u"jpg;jpeg")}) {
+        answer = {true, {u"/f/Doc"}, 0};
+        EXPECT_EQ(OS_FileSaveAsDialog({u"Save As", {{u"Files", extension}}, 0, u"Doc", u""}).paths,
+                  std::vector<std::u16string>{u"/f/Doc"});
+    }
     answer = {true, {}, 0}; // chosen without a path counts as cancelled
     EXPECT_FALSE(OS_FileSaveAsDialog({u"Save As", {kKsa}, 0, u"Doc", u""}).chosen);
     SetFileDialogBackend({});

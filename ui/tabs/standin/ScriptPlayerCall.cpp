@@ -1,5 +1,6 @@
 #include "ui/tabs/standin/ScriptPlayerCall.h"
 
+#include "Utility/StringUtilities.h"
 #include "revozodod/UTF.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
@@ -14,19 +15,7 @@ namespace {
 // A double-quoted script string literal that yields the text unchanged.
 std::u16string ScriptLiteralOf(const std::u16string& text)
 {
-    std::u16string out = u"\"";
-    for (char16_t c : text) {
-        switch (c) {
-        case u'\\': out += u"\\\\"; break;
-        case u'"': out += u"\\\""; break;
-        case u'\n': out += u"\\n"; break;
-        case u'\r': out += u"\\r"; break;
-        case u'\u2028': out += u"\\u2028"; break;
-        case u'\u2029': out += u"\\u2029"; break;
-        default: out += c;
-        }
-    }
-    return out + u"\"";
+    return SketchUtilities::QuoteScriptLiteral(CString(text)).Str();
 }
 
 std::string EscapedXmlOf(const std::u16string& text)

@@ -1,6 +1,9 @@
 #include "JavaScript/Interp/standin/ScriptClasses.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <js/Array.h>
 #include <js/CallArgs.h>
@@ -86,6 +89,13 @@ void MakeClassRecords()
     for (int i = 0; i < kClassCount; ++i)
         s_classes[i] = JSClass{kClasses[i].name, kClassFlags, nullptr};
     s_classesMade = true;
+}
+
+// Methods added by the classes' own libraries, by class.
+std::vector<std::pair<std::string, const JSFunctionSpec*>>& AddedMethods()
+{
+    static std::vector<std::pair<std::string, const JSFunctionSpec*>> added;
+    return added;
 }
 
 int IndexOf(const char* name)
@@ -288,13 +298,17 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
             return false;
         const bool kesto = i == 0;
         const bool library = std::strcmp(kClasses[i].name, "Library") == 0;
-        if (!JS_InitClass(cx, window, parentProto, &s_classes[i], NoConstructor, 0,
-                          kesto ? kKestoProperties : library ? kLibraryProperties : nullptr,
-                          kesto ? kKestoMethods : nullptr, nullptr, nullptr))
+        JS::RootedObject proto(cx, JS_InitClass(cx, window, parentProto, &s_classes[i], NoConstructor, 0,
+                                                kesto ? kKestoProperties : library ? kLibraryProperties : nullptr,
+                                                kesto ? kKestoMethods : nullptr, nullptr, nullptr));
+        if (!proto)
             return false;
         // The Document class registers right after the application's.
         if (kesto && !JSObjDocument::InitClass(cx, window, nullptr))
             return false;
+        for (const auto& [className, methods] : AddedMethods())
+            if (className == kClasses[i].name && !JS_DefineFunctions(cx, proto, methods))
+                return false;
     }
     JS::RootedObject app(cx, CreateInstance(cx, "Kesto", window));
     if (!app)
@@ -302,11 +316,14 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
     for (const char* name : {"kesto", "ks", "App", "app"})
         if (!JS_DefineProperty(cx, window, name, app, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
             return false;
-    for (const char* child : {"Tools", "drawingLayer", "mathObject"}) {
+    for (const char* child : {"Tools", "drawingLayer", "mathObject", "XMLUI"}) {
         JS::RootedObject obj(cx, CreateInstance(cx, child, window));
         if (!obj)
             return false;
-        const char* name = std::strcmp(child, "Tools") == 0 ? "tools" : std::strcmp(child, "mathObject") == 0 ? "Math" : child;
+        const char* name = std::strcmp(child, "Tools") == 0        ? "tools"
+                           : std::strcmp(child, "mathObject") == 0 ? "Math"
+                           : std::strcmp(child, "XMLUI") == 0      ? "xmlui"
+                                                                   : child;
         if (!JS_DefineProperty(cx, app, name, obj, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
             return false;
     }
@@ -330,6 +347,16 @@ JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject 
     JS::SetReservedSlot(obj, jsinterp::kPrivateSlot, model ? JS::PrivateValue(model) : JS::UndefinedValue());
     JS::SetReservedSlot(obj, jsinterp::kWindowSlot, JS::ObjectValue(*window));
     return obj;
+}
+
+void AddClassMethods(const char* className, const JSFunctionSpec* methods)
+{
+    if (!className || !methods)
+        return;
+    for (const auto& [name, added] : AddedMethods())
+        if (name == className && added == methods)
+            return;
+    AddedMethods().emplace_back(className, methods);
 }
 
 void ReleaseRunDocuments() {}

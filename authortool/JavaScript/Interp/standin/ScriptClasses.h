@@ -23,8 +23,8 @@ struct ClassRow {
 const ClassRow* Classes(int* count);
 
 // Registers the classes on the window (entered) and makes its children:
-// the application object under "kesto", "ks", "App" and "app", and the
-// window's "document".
+// the application object under "kesto", "ks", "App" and "app" (with its
+// "tools", "drawingLayer", "Math" and "xmlui"), and the window's "document".
 bool InitClasses(JSContext* cx, JS::HandleObject window);
 
 // A new object of the named class for the window (null when the class is
@@ -36,6 +36,11 @@ JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject 
 // class of its kind).
 JSObject* LibraryObject(JSContext* cx, JS::HandleObject window);
 JSObject* LibraryItemObject(JSContext* cx, JS::HandleObject window, CLibraryItem* item);
+
+// Methods that a class's own library adds to its row; they are defined on
+// the class's prototype of every window made afterwards. The table must
+// outlive the engine.
+void AddClassMethods(const char* className, const JSFunctionSpec* methods);
 
 // True for the class of an object made here.
 bool IsHostClass(const JSClass* cls);

@@ -77,3 +77,38 @@ TEST(UISlider, ValuesStayInTheRangeAndADisabledSliderIgnoresTheMouse)
 }
 
 } // namespace
+
+TEST(UIPopupSlider, APressOpensTheSliderWhoseDragReportsAndWhoseEndClosesIt)
+{
+    using nubraui::controls::UI_PopupSlider;
+    std::vector<std::pair<UI_PopupSlider*, bool>> shown;
+    UI_PopupSlider::SetPresenter([&](UI_PopupSlider& popup, bool open) { shown.emplace_back(&popup, open); });
+    UI_PopupSlider popup(108, 16);
+    EXPECT_EQ(popup.GetFrame().width, 16);
+    EXPECT_EQ(popup.GetSliderWidth(), 108);
+    popup.SetRange(0, 100);
+    popup.SetSliderValue(250);
+    EXPECT_EQ(popup.GetSliderValue(), 100) << "kept in the range";
+    std::vector<int> phases;
+    popup.NotifyWhenChangedInteractively(
+        [&](const UI_SliderChangedMessage& m) { phases.push_back(m.GetChangeMessage()); });
+
+    EXPECT_TRUE(popup.UI_DoMouseEvent(nullptr, MouseEvent(MouseEvent::kPress, 1, 1, {8, 8}, 0)));
+    EXPECT_TRUE(popup.IsSliderOpen());
+    popup.Press();  // already open: not shown twice
+    UI_Slider& slider = *popup.GetSlider();
+    slider.BeginDrag(54);
+    slider.DragTo(79);
+    EXPECT_EQ(popup.GetValue(), 75);
+    EXPECT_TRUE(popup.IsSliderOpen());
+    slider.EndDrag();
+    EXPECT_EQ(phases, (std::vector<int>{0, 1, 1, 2}));
+    EXPECT_FALSE(popup.IsSliderOpen());
+    EXPECT_EQ(shown, (std::vector<std::pair<UI_PopupSlider*, bool>>{{&popup, true}, {&popup, false}}));
+
+    // A disabled popup slider stays shut.
+    popup.SetEnabled(false);
+    popup.Press();
+    EXPECT_FALSE(popup.IsSliderOpen());
+    UI_PopupSlider::SetPresenter({});
+}

@@ -2,6 +2,8 @@
 // run that never blocks without a screen.
 #include "nubraui/dialogs/MessageBox.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,3 +98,44 @@ TEST(MessageBoxTest, PartsBelowTheMessageStackInOrderAboveTheButtons)
 }
 
 } // namespace
+
+namespace {
+
+// The owner of a box may keep it open when it would close, and may close it
+// before it runs: the run then ends at once, with the response set.
+TEST(MessageBoxTest, ThePostCloseCallbackKeepsTheBoxOpenAndAnEarlyCloseWaitsForTheRun)
+{
+    UI_MessageBox box(u"", u"Sure?", UI_MessageBox::kButtonOK | UI_MessageBox::kButtonCancel,
+                      UI_MessageBox::kButtonOK, UI_MessageBox::kIconNone);
+    std::vector<unsigned> asked;
+    bool keepOpen = true;
+    box.SetPostCloseCallback([&](unsigned response) {
+        asked.push_back(response);
+        return keepOpen && response == UI_MessageBox::kButtonOK;
+    });
+    {
+        DriverScope driver([&](UI_Dialog&) {
+            box.GetSpecificButton(UI_MessageBox::kButtonOK)->Click();
+            EXPECT_FALSE(box.IsClosed());
+            box.SetResponse(UI_MessageBox::kButtonOK);
+            EXPECT_FALSE(box.PostClose());
+            EXPECT_FALSE(box.IsClosed());
+            box.GetSpecificButton(UI_MessageBox::kButtonCancel)->Click();
+        });
+        EXPECT_EQ(box.RunModal(), UI_MessageBox::kButtonCancel);
+    }
+    EXPECT_EQ(asked, (std::vector<unsigned>{UI_MessageBox::kButtonOK, UI_MessageBox::kButtonOK,
+                                            UI_MessageBox::kButtonCancel}));
+
+    keepOpen = false;
+    box.SetResponse(UI_MessageBox::kButtonOK);
+    EXPECT_TRUE(box.PostClose());
+    EXPECT_TRUE(box.IsClosePending());
+    int runs = 0;
+    DriverScope driver([&](UI_Dialog&) { ++runs; });
+    EXPECT_EQ(box.RunModal(), UI_MessageBox::kButtonOK);
+    EXPECT_EQ(runs, 0) << "closed before it ran: not shown";
+    EXPECT_FALSE(box.IsClosePending());
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// A script's XML dialog in the whole main window, offscreen: Commands > Run
+// Command... runs a script calling ks.xmlPanelFromString; the dialog shows
+// as a window of its outer size with the text box holding "Ball" and the
+// OK and Cancel buttons; closing it cancels, as the script's trace says.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <fstream>
+
+#include "TarvelPanels/ConsolePanel.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "xmlToUI/ItemControls.h"
+#include "xmlToUI/XMLtoUI.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestoauth::ConsolePanel;
+using kestotest::AppWindowHarness;
+
+// Writes the script to a scratch folder and opens an empty Output panel;
+// the script's path, or an empty path when the panel is missing.
+fs::path PrepareScript(AppWindowHarness& h, const char* folderName, const std::string& text, ConsolePanel*& panel)
+{
+    const fs::path script = kestotest::ScratchFolder(folderName) / "dialog.jsks";
+    std::ofstream(script, std::ios::binary) << text;
+    panel = h.Choose({"Window", "Output"}) ? ConsolePanel::GetInstance() : nullptr;
+    if (!panel)
+        return {};
+    panel->ClearOutput();
+    return script;
+}
+
+TEST(XmlDialogWindowTest, RunCommandShowsTheScriptsDialog)
+{
+    AppWindowHarness h{"kesto_shell_commands_tests"};
+    ConsolePanel* panel = nullptr;
+    const fs::path script = PrepareScript(h, "xml-dialog-window",
+        "var r = ks.xmlPanelFromString('<dialog title=\"Ball\" buttons=\"accept,cancel\">"
+           "<property id=\"p\" value=\"x\"/><label value=\"Name:\"/>"
+           "<textbox id=\"name\" value=\"Ball\" required=\"true\"/><checkbox id=\"c\" label=\"Check\"/>"
+           "<menulist id=\"m\"><menuitem label=\"One\" value=\"1\"/><menuitem label=\"Two\"/></menulist></dialog>');\n"
+           "ks.trace(r.dismiss + ' ' + r.name);\n", panel);
+    ASSERT_TRUE(panel);
+
+    bool seen = false;
+    QSize size, expected;
+    QStringList edits, buttons;
+    QTimer::singleShot(200, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        CRuntimeDialog* running = XMLtoUI::GetInstance()->GetCurrentDialog();
+        if (!shown || !running)
+            return;
+        seen = true;
+        size = shown->size();
+        expected = QSize(static_cast<int>(running->GetInfo().width), static_cast<int>(running->GetInfo().height));
+        for (QLineEdit* edit : shown->findChildren<QLineEdit*>())
+            edits << edit->text();
+        for (QPushButton* button : shown->findChildren<QPushButton*>())
+            if (button->isVisible())
+                buttons << button->text();
+        shown->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "xml-dialog.png").string()));
+        shown->reject();
+    });
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    h.Settle();
+    ASSERT_TRUE(seen) << "the dialog was not shown";
+    EXPECT_EQ(size, expected);
+    EXPECT_TRUE(edits.contains(QStringLiteral("Ball"))) << edits.join(",").toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("OK"))) << buttons.join(",").toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Cancel"))) << buttons.join(",").toStdString();
+    EXPECT_EQ(panel->GetOutput(), u"cancel Ball\n");
+}
+
+// The controls on screen: the text box, the checked box, the menu's
+// "Fast", the colour chip's swatch; picking Slow and OK gives speed 1.
+TEST(XmlDialogWindowTest, TheControlsShowTheirValuesAndTheChosenEntryComesBack)
+{
+    AppWindowHarness h{"kesto_shell_commands_tests"};
+    ConsolePanel* panel = nullptr;
+    const fs::path script = PrepareScript(h, "xml-dialog-controls",
+        "var r = ks.xmlPanelFromString('<dialog title=\"Ball\" buttons=\"accept,cancel\"><vbox>"
+           "<textbox id=\"name\" value=\"Ball\"/><checkbox id=\"c\" label=\"Bounce\" checked=\"true\"/>"
+           "<menulist id=\"speed\"><menuitem label=\"Slow\" value=\"1\"/>"
+           "<menuitem label=\"Fast\" value=\"2\" selected=\"true\"/></menulist>"
+           "<colorchip id=\"colour\" color=\"#336699\"/>"
+           "<radiogroup id=\"size\"><radio label=\"Small\"/><radio label=\"Large\"/></radiogroup>"
+           "<listbox id=\"l\"><listitem label=\"One\"/><listitem label=\"Two\"/></listbox>"
+           "<popupslider id=\"alpha\" minvalue=\"0\" maxvalue=\"100\" value=\"40\"/>"
+           "<choosefile id=\"file\" value=\"/tmp/a.swf\"/></vbox></dialog>');\n"
+           "ks.trace(r.dismiss + ' ' + r.speed + ' ' + r.colour);\n", panel);
+    ASSERT_TRUE(panel);
+
+    bool seen = false;
+    QStringList edits, combos;
+    bool checked = false;
+    int swatchPixels = 0;
+    bool sliderShown = false;
+    QTimer::singleShot(200, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        CRuntimeDialog* running = XMLtoUI::GetInstance()->GetCurrentDialog();
+        if (!shown || !running)
+            return;
+        seen = true;
+        for (QLineEdit* edit : shown->findChildren<QLineEdit*>())
+            edits << edit->text();
+        for (QCheckBox* box : shown->findChildren<QCheckBox*>())
+            checked = checked || box->isChecked();
+        for (QComboBox* combo : shown->findChildren<QComboBox*>())
+            combos << combo->currentText();
+        const QImage image = shown->grab().toImage();
+        image.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "xml-dialog-controls.png").string()));
+        // The swatch's pixels.
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).name() == QStringLiteral("#336699"))
+                    ++swatchPixels;
+        // The popup slider's button opens its slider in a popup window.
+        DLGITEMCLASS itemClass;
+        if (auto* slider = dynamic_cast<CPopupSliderCtrl*>(running->GetDlgItem(CString(u"alpha"), itemClass))) {
+            slider->GetSlider()->Press();
+            QWidget* popup = QApplication::activePopupWidget();
+            sliderShown = popup && popup->isVisible() && popup->width() > 16;
+            slider->GetSlider()->OpenSlider(false);
+        }
+        // Slow, then OK.
+        for (QComboBox* combo : shown->findChildren<QComboBox*>()) {
+            const int slow = combo->findText(QStringLiteral("Slow"));
+            if (slow >= 0) {
+                combo->setCurrentIndex(slow);
+                emit combo->activated(slow);
+            }
+        }
+        for (QPushButton* button : shown->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == QStringLiteral("OK")) {
+                button->click();
+                break;
+            }
+    });
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    h.Settle();
+    ASSERT_TRUE(seen) << "the dialog was not shown";
+    EXPECT_TRUE(edits.contains(QStringLiteral("Ball"))) << edits.join(",").toStdString();
+    EXPECT_TRUE(edits.contains(QStringLiteral("#336699"))) << edits.join(",").toStdString();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(combos.contains(QStringLiteral("Fast"))) << combos.join(",").toStdString();
+    EXPECT_GT(swatchPixels, 40);
+    EXPECT_TRUE(sliderShown);
+    EXPECT_EQ(panel->GetOutput(), u"accept 1 #336699\n");
+}
+
+}  // namespace
