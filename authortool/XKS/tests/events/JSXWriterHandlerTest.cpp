@@ -27,6 +27,7 @@ using wadrel::events::TypeList;
 // values of its real records, in order.
 struct Call {
     int entry = 0;
+    const void* writer = nullptr;
     std::vector<int64_t> values;
     std::vector<double> reals;
 };
@@ -49,10 +50,11 @@ template <int J, class L = typename jsx::EntrySig<J>::type>
 struct Recorder;
 template <int J, class... C>
 struct Recorder<J, TypeList<C...>> {
-    static xqelt::QELTError* call(void*, C... args)
+    static xqelt::QELTError* call(void* writer, C... args)
     {
         Call c;
         c.entry = J;
+        c.writer = writer;
         (Note(c, args), ...);
         gCalls.push_back(c);
         auto it = gAnswers.find(J);
@@ -422,6 +424,36 @@ TEST(JSXWriterLibrary, AnUnfinishedWriterStaysAliveUntilItIsFinished)
     ASSERT_EQ(writer->endDOMDocument(), nullptr);
     ASSERT_EQ(file->deleteXMLWriter(writer), nullptr);
     EXPECT_EQ(writer, nullptr);
+    ASSERT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST(JSXWriterLibrary, ReleasingFinishesTheWriterBeforeDestroyingIt)
+{
+    CXKSFile* file = NewFolderDocument("Release");
+    ASSERT_NE(file, nullptr);
+    IJSXHandler* writer = nullptr;
+    ASSERT_EQ(file->createWriterXML(writer, false, "DOMDocument.xml", kCompressionDeflated), nullptr);
+    void* library = static_cast<ZJSXWriterHandler*>(writer)->writer();
+    ASSERT_EQ(writer->startDOMDocument(CXKDocumentAttributes2(), CXKAccessAttribGroup()), nullptr);
+    // Destroying goes to the recording table from here on.
+    const WadrelWord* real = ZJSXWriterHandler::sAPI;
+    ZJSXWriterHandler::sAPI = RecordingTable();
+    gCalls.clear();
+    // A refused finish destroys nothing.
+    EXPECT_NE(file->deleteXMLWriter(writer), nullptr);
+    EXPECT_TRUE(gCalls.empty());
+    ZJSXWriterHandler::sAPI = real;
+    ASSERT_EQ(writer->endDOMDocument(), nullptr);
+    ZJSXWriterHandler::sAPI = RecordingTable();
+    ASSERT_EQ(file->deleteXMLWriter(writer), nullptr);
+    ZJSXWriterHandler::sAPI = real;
+    EXPECT_EQ(writer, nullptr);
+    ASSERT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(gCalls[0].entry, 2);
+    EXPECT_EQ(gCalls[0].writer, library);
+    EXPECT_EQ(ZJSXWriterHandler::sAllocator, file->allocator());
+    // The library's writer, finished, is destroyed for real here.
+    reinterpret_cast<xqelt::QELTError* (*)(void*, void*)>(const_cast<void*>(real[2]))(library, nullptr);
     ASSERT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
 }
 
