@@ -11,7 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
