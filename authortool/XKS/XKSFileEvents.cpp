@@ -1,11 +1,13 @@
 // The parse and writer operations of an open document: a parse hands the
 // reader table and the handler to the library (word 3 of interface 4); a
-// writer is made by the library (word 4) and wrapped in a writer handler,
-// and finishing it writes the file into the container (word 5). The text-flow
-// and second writer vocabularies are not offered by this library: their
-// operations answer the record of an unavailable interface.
+// writer is made by the library (word 4, or word 32 for the second writer
+// vocabulary) and wrapped in a writer handler, and finishing it writes the
+// file into the container (word 5, or 33). The text-flow vocabulary is not
+// offered by this library: its operations answer the record of an
+// unavailable interface.
 #include "XKS/WadrelClient.h"
 
+#include "XKS/JSXWriterHandler.h"
 #include "XKS/XKSReaderInterface.h"
 #include "XKS/XKSWriterHandler.h"
 #include "wadrel/WadrelNames.h"
@@ -83,13 +85,42 @@ QELTError* CXKSFile::deleteXMLWriter(IXKSHandler*& handler)
     return nullptr;
 }
 
-QELTError* CXKSFile::createWriterXML(IJSXHandler*&, bool, const char*, CXKS_CompressionMethod)
+QELTError* CXKSFile::createWriterXML(IJSXHandler*& out, bool flag, const char* path, CXKS_CompressionMethod method)
 {
-    return EventsUnavailable();
+    if (mode() == kContainerRead) {
+        return EventsFileError(10);
+    }
+    // The table first: without it the library's writer could not be
+    // destroyed again. When it cannot be had, the next writer asks again.
+    ZJSXWriterHandler::sAllocator = nullptr;
+    if (ZJSXWriterHandler::initialize() != 0) {
+        return EventsFileError(3);
+    }
+    void* writer = nullptr;
+    if (QELTError* e = wadrel::WordAs<EventsCreateWriterFn>(entry(wadrel::file::kCreateJSXWriter))(
+            handle(), path, flag ? 1 : 0, int32_t(method), &writer, static_cast<void*>(allocator()))) {
+        return e;
+    }
+    out = new ZJSXWriterHandler(allocator(), writer);
+    return nullptr;
 }
-QELTError* CXKSFile::deleteXMLWriter(IJSXHandler*&)
+
+QELTError* CXKSFile::deleteXMLWriter(IJSXHandler*& handler)
 {
-    return EventsUnavailable();
+    auto* writer = dynamic_cast<ZJSXWriterHandler*>(handler);
+    if (writer == nullptr) {
+        return handler == nullptr ? nullptr : EventsFileError(4);
+    }
+    if (writer->writer() != nullptr && !writer->shared()) {
+        if (QELTError* e = wadrel::WordAs<EventsFinishWriterFn>(entry(wadrel::file::kDeleteJSXWriter))(
+                handle(), writer->writer(), static_cast<void*>(allocator()), static_cast<void*>(writer))) {
+            return e;
+        }
+    }
+    ZJSXWriterHandler::sAllocator = allocator();
+    delete writer;
+    handler = nullptr;
+    return nullptr;
 }
 QELTError* CXKSFile::parseXKSWithVeldspar(IXKSHandler*, IVeldsparHandler*, const char*)
 {

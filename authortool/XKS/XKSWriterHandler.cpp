@@ -35,7 +35,7 @@ struct WriteOp {
     template <class... A>
     static QELTError* write(ZXKSWriterHandler& h, const A&... a)
     {
-        return detail::WriteFlat<EventOf<Op>::value>(ZXKSWriterHandler::sAPI, h.writer(), a...);
+        return detail::WriteFlat<EventOf<Op>::value>(h.table(), h.writer(), a...);
     }
 };
 
@@ -44,11 +44,11 @@ struct WriteOp {
 template <int First, class... A>
 QELTError* WriteTwoSteps(ZXKSWriterHandler& h, const A&... a)
 {
-    if (QELTError* e = detail::WriteFlat<First>(ZXKSWriterHandler::sAPI, h.writer(), a...)) {
+    if (QELTError* e = detail::WriteFlat<First>(h.table(), h.writer(), a...)) {
         return e;
     }
     CellWriter none;
-    return none.call<First + 1>(ZXKSWriterHandler::sAPI, h.writer());
+    return none.call<First + 1>(h.table(), h.writer());
 }
 
 void PutElementRest(CellWriter& c, const CXKElementAttrs& e)
@@ -119,7 +119,7 @@ QELTError* WriteInstance(ZXKSWriterHandler& h, const char* item, const CXKAccess
     if (Component) {
         c.integer(componentValue);
     }
-    return c.call<N>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<N>(h.table(), h.writer());
 }
 
 template <int N>
@@ -144,7 +144,7 @@ QELTError* WriteComponentItem(ZXKSWriterHandler& h, const CXKSDOMItem& item, con
     if (N == 220) {
         c.text(text);
     }
-    return c.call<N>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<N>(h.table(), h.writer());
 }
 
 // The first part of a classic text element: text fields 3, 4, 9, 10, 1, 2,
@@ -208,7 +208,7 @@ struct WriteOp<&IXKSHandler::startDOMDocument> {
     {
     CellWriter c;
     PutDocument(c, d, a);
-    return c.call<21>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<21>(h.table(), h.writer());
     }
 };
 
@@ -223,7 +223,7 @@ struct WriteOp<&IXKSHandler::startDOMDocument2> {
     c.integer(d.m_laterValue);
     c.flag(d.m_laterFlag3);
     c.flag(d.m_laterFlag4);
-    return c.call<201>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<201>(h.table(), h.writer());
     }
 };
 
@@ -301,7 +301,7 @@ struct WriteOp<&IXKSHandler::startDOMCompiledClipInstance> {
     c.integer(v);
     c.put(b);
     c.flag(f);
-    return c.call<49>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<49>(h.table(), h.writer());
     }
 };
 
@@ -325,7 +325,7 @@ struct WriteOp<&IXKSHandler::startDOMOvalObject> {
         c.put(*r);
     }
     PutElementRest(c, e);
-    return c.call<59>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<59>(h.table(), h.writer());
     }
 };
 
@@ -350,7 +350,7 @@ struct WriteOp<&IXKSHandler::startDOMRectangleObject> {
         c.put(*r);
     }
     PutElementRest(c, e);
-    return c.call<61>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<61>(h.table(), h.writer());
     }
 };
 
@@ -369,7 +369,7 @@ struct WriteOp<&IXKSHandler::startDOMInputText> {
     c.flag(f3);
     c.put(lineType);
     PutTextTail(c, t, a);
-    return c.call<198>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<198>(h.table(), h.writer());
     }
 };
 
@@ -388,7 +388,7 @@ struct WriteOp<&IXKSHandler::startDOMDynamicText> {
     c.flag(f3);
     c.put(lineType);
     PutTextTail(c, t, a);
-    return c.call<199>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<199>(h.table(), h.writer());
     }
 };
 
@@ -402,7 +402,7 @@ struct WriteOp<&IXKSHandler::startDOMStaticText> {
     c.put(o);
     c.flag(selectable);
     PutTextTail(c, t, a);
-    return c.call<200>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<200>(h.table(), h.writer());
     }
 };
 
@@ -449,7 +449,7 @@ struct WriteOp<&IXKSHandler::startDOMBitmapItem> {
         c.integer(i);
     }
     c.integer(detail::FlagOut(last));  // an 8-bit flag
-    return c.call<31>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<31>(h.table(), h.writer());
     }
 };
 
@@ -460,7 +460,7 @@ struct WriteOp<&IXKSHandler::startLinearGradient> {
     CellWriter c;
     c.put(g.m_spreadMethod);
     c.put(g.m_interpolationMethod);
-    return c.call<72>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<72>(h.table(), h.writer());
     }
 };
 
@@ -473,7 +473,7 @@ struct WriteOp<&IXKSHandler::addBlurFilter> {
     c.put(f.m_blurY);
     c.integer(f.m_quality);
     c.flag(f.m_enabled);
-    return c.call<79>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<79>(h.table(), h.writer());
     }
 };
 
@@ -487,7 +487,7 @@ struct WriteOp<&IXKSHandler::addLineEdge> {
     c.put(y);
     c.flag(f1);
     c.integer(PackEdgeFlags(f2, f3, f4));
-    return c.call<18>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<18>(h.table(), h.writer());
     }
 };
 
@@ -502,7 +502,7 @@ struct WriteOp<&IXKSHandler::addQuadEdge> {
     }
     c.flag(f1);
     c.integer(PackEdgeFlags(f2, f3, f4));
-    return c.call<19>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<19>(h.table(), h.writer());
     }
 };
 
@@ -515,7 +515,7 @@ struct WriteOp<&IXKSHandler::startPrototypeElement> {
     c.pointer(attrs != nullptr ? attrs->handle() : nullptr);
     c.text(t2);
     c.text(t3);
-    return c.call<194>(ZXKSWriterHandler::sAPI, h.writer());
+    return c.call<194>(h.table(), h.writer());
     }
 };
 
@@ -555,12 +555,20 @@ struct WriteOp<&IXKSHandler::addMorphCurves> {
 }  // namespace
 
 ZXKSWriterHandler::ZXKSWriterHandler(xqelt::QELTAllocator* allocator, void* writer, bool shared)
-    : m_allocator(allocator), m_writer(writer), m_shared(shared)
+    : m_allocator(allocator), m_writer(writer), m_shared(shared), m_table(nullptr)
+{
+}
+
+ZXKSWriterHandler::ZXKSWriterHandler(ConverterOf, const WadrelWord* table, void* first)
+    : m_allocator(nullptr), m_writer(first), m_shared(true), m_table(table), m_converter(true)
 {
 }
 
 ZXKSWriterHandler::~ZXKSWriterHandler()
 {
+    if (m_converter) {
+        return;
+    }
     // The last use of the writer: word 2 releases it.
     if (sAPI != nullptr && m_writer != nullptr) {
         using ReleaseFn = QELTError* (*)(void*, void*);

@@ -10,6 +10,10 @@ namespace wadr {
 class ZXKSWriterHandler : public IXKSHandler {
 public:
     ZXKSWriterHandler(xqelt::QELTAllocator* allocator, void* writer, bool shared = false);
+    // A converter: the same conversions, calling the words of `table` with
+    // `first` as their first argument. It owns nothing and releases nothing.
+    struct ConverterOf {};
+    ZXKSWriterHandler(ConverterOf, const WadrelWord* table, void* first);
     ~ZXKSWriterHandler() override;
     ZXKSWriterHandler(const ZXKSWriterHandler&) = delete;
     ZXKSWriterHandler& operator=(const ZXKSWriterHandler&) = delete;
@@ -26,6 +30,9 @@ public:
     xqelt::QELTAllocator* allocator() const { return m_allocator; }
     bool shared() const { return m_shared; }
     xqelt::QELTError& error() { return m_error; }
+    // The words this handler calls: the copied writer table, or a
+    // converter's own.
+    const WadrelWord* table() const { return m_converter ? m_table : sAPI; }
 
     static const WadrelWord* sAPI;
     static WadrelWord sInterface[222];
@@ -36,6 +43,8 @@ private:
     void* m_writer;
     bool m_shared;
     xqelt::QELTError m_error;
+    const WadrelWord* m_table;
+    bool m_converter = false;
 };
 
 }  // namespace wadr

@@ -4,6 +4,7 @@
 target_sources(kesto_XKS PRIVATE
   XKSValueRecords.cpp
   XKSWriterHandler.cpp
+  JSXWriterHandler.cpp
   XKSReaderInterface.cpp
   XKSFileEvents.cpp)
 
@@ -21,6 +22,7 @@ kesto_test(kesto_XKS_tests
     tests/events/XKSDocumentFileTest.cpp
     tests/events/XKSVocabularyTest.cpp
     tests/events/XKSEventSeedsTest.cpp
+    tests/events/JSXWriterHandlerTest.cpp
   DEPENDS kesto_XKS kesto_XKS_testsupport kesto_XKS_handlerlog)
 target_compile_definitions(kesto_XKS_tests PRIVATE
   KESTO_XKS_EVENT_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/events/corpus")

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "wadrel/Wadrel.h"
+#include "wadrel/WadrelEvents.h"
 
 #include <cstddef>
 #include <string>
@@ -25,6 +26,22 @@ constexpr size_t kMaxFileBytes = size_t(1) << 30;     // one XML file
 // The writer table (interface 6): word 0 holds 222, word N writes event N;
 // word 2 releases the writer object given to it.
 const WadrelWord* XmlWriterTable();
+
+// Attributes that no event describes, written after an element's own.
+struct OwnAttributes {
+    const ParamDesc* params = nullptr;
+    const CArg* args = nullptr;  // one cell per parameter (three for a colour)
+    int count = 0;
+};
+// Writes event `number` to a writer object, with `own` after its attributes
+// when it is a start or a leaf.
+xqelt::QELTError* WriteXmlEvent(void* writer, int number, const CArg* args, const OwnAttributes* own);
+// Writes an element of our own without children inside the open element.
+xqelt::QELTError* WriteOwnXmlLeaf(void* writer, const char* element, const OwnAttributes& own);
+
+// The writer table of the second vocabulary (interface 14, WadrelJSX.h):
+// word 0 holds 208; its words write into the same writer objects.
+const WadrelWord* JSXWriterTable();
 
 // A new writer object; its text grows with every event written to it.
 void* NewXmlWriter();

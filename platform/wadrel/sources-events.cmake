@@ -6,6 +6,7 @@ target_sources(wadrel PRIVATE
   events/WadrelEventDescs.cpp
   events/WadrelXmlText.cpp
   events/WadrelXmlWriter.cpp
+  events/WadrelJSXWriter.cpp
   events/WadrelXmlReader.cpp
   events/WadrelEventEntries.cpp
   events/WadrelPrivAttrs.cpp)

@@ -125,6 +125,10 @@ void InstallEventEntries(TableRegistry& registry)
     registry.fileTable[file::kCreateWriter] = AsWord(&CreateWriterWord);
     registry.fileTable[file::kDeleteWriter] = AsWord(&FinishWriterWord);
     registry.setTable(kAPIXKSWriter, events::XmlWriterTable());
+    // The second vocabulary's writers are made and finished as the first's.
+    registry.fileTable[file::kCreateJSXWriter] = AsWord(&CreateWriterWord);
+    registry.fileTable[file::kDeleteJSXWriter] = AsWord(&FinishWriterWord);
+    registry.setTable(kAPIJSXWriter, events::JSXWriterTable());
     registry.setTable(kAPIPrivAttrs, privattrs::Table());
 }
 

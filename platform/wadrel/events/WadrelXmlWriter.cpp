@@ -44,7 +44,8 @@ struct OpenElement {
 
 class XmlWriter {
 public:
-    xqelt::QELTError* write(int number, const CArg* args);
+    xqelt::QELTError* write(int number, const CArg* args, const OwnAttributes* own = nullptr);
+    xqelt::QELTError* writeOwnLeaf(const char* element, const OwnAttributes& own);
     xqelt::QELTError* finish();
 
     TextBuffer m_text;
@@ -55,6 +56,7 @@ private:
     xqelt::QELTError* fail(int64_t number, const std::string& message);
     void closePendingTag();
     bool appendAttributes(const EventDesc& d, const EventXml& x, const CArg* args, int firstParam);
+    bool appendOwn(const OwnAttributes& own);
     bool appendAttribute(const ParamDesc& p, const std::string& open, const CArg* args, int& i, bool always);
     xqelt::QELTError* content(int number, const CArg* args);
 
@@ -235,6 +237,39 @@ bool XmlWriter::appendAttributes(const EventDesc& d, const EventXml& x, const CA
     return true;
 }
 
+bool XmlWriter::appendOwn(const OwnAttributes& own)
+{
+    for (int i = 0; i < own.count; ++i) {
+        const size_t before = m_text.size();
+        const std::string open = std::string(" ") + own.params[i].name + "=\"";
+        if (!appendAttribute(own.params[i], open, own.args, i, true)) {
+            return false;
+        }
+        if (m_text.size() != before) {
+            m_text += '"';
+        }
+    }
+    return true;
+}
+
+xqelt::QELTError* XmlWriter::writeOwnLeaf(const char* element, const OwnAttributes& own)
+{
+    if (m_open.empty()) {
+        return fail(kWriterErrMisplaced, std::string(element) + " outside any element");
+    }
+    closePendingTag();
+    const size_t mark = m_text.size();
+    m_text += '<';
+    m_text += element;
+    if (!appendOwn(own)) {
+        m_text.resize(mark);
+        return fail(kWriterErrBadText, std::string(element) + ": the text of \"" + m_badParam +
+                                           "\" holds characters XML cannot carry");
+    }
+    m_text += "/>";
+    return nullptr;
+}
+
 xqelt::QELTError* XmlWriter::content(int number, const CArg* args)
 {
     const char* t = static_cast<const char*>(args[0].p);
@@ -279,7 +314,7 @@ xqelt::QELTError* XmlWriter::content(int number, const CArg* args)
     return nullptr;
 }
 
-xqelt::QELTError* XmlWriter::write(int number, const CArg* args)
+xqelt::QELTError* XmlWriter::write(int number, const CArg* args, const OwnAttributes* own)
 {
     const EventDesc* dp = EventByNumber(number);
     if (dp == nullptr) {
@@ -338,7 +373,7 @@ xqelt::QELTError* XmlWriter::write(int number, const CArg* args)
         if (auto* e = openElement(element)) {
             return e;
         }
-        if (!appendAttributes(d, x, args, first)) {
+        if (!appendAttributes(d, x, args, first) || (own != nullptr && !appendOwn(*own))) {
             m_text.resize(mark);
             m_pendingTag = pendingBefore;
             return fail(kWriterErrBadText, std::string(d.name) + ": the text of \"" + m_badParam +
@@ -445,6 +480,16 @@ const WadrelWord* XmlWriterTable()
         return words;
     }();
     return table;
+}
+
+xqelt::QELTError* WriteXmlEvent(void* writer, int number, const CArg* args, const OwnAttributes* own)
+{
+    return static_cast<XmlWriter*>(writer)->write(number, args, own);
+}
+
+xqelt::QELTError* WriteOwnXmlLeaf(void* writer, const char* element, const OwnAttributes& own)
+{
+    return static_cast<XmlWriter*>(writer)->writeOwnLeaf(element, own);
 }
 
 void* NewXmlWriter()

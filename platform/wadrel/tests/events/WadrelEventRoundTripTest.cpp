@@ -2,6 +2,7 @@
 // back, reaches the reader with the same values; writing is deterministic;
 // the writer refuses what would break the XML.
 #include "tests/events/EventRecorder.h"
+#include "wadrel/WadrelJSX.h"
 #include "wadrel/WadrelTables.h"
 
 #include <gtest/gtest.h>
@@ -532,6 +533,136 @@ TEST(WadrelEventEntries, TheLibraryHandsOutTheWriterTableAndTheParseWords)
     e = WordAs<CreateFn>(fileTable[file::kCreateWriter])(nullptr, "DOMDocument.xml", 0, 1, &writer, nullptr);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(writer, nullptr);
+}
+
+// The second vocabulary's table (interface 14): word J called with cells.
+using JSXCall = xqelt::QELTError* (*)(void*, const CArg*);
+template <int J>
+xqelt::QELTError* CallJSX(void* w, const CArg* cells)
+{
+    return jsx::Invoke<J>(JSXWriterTable()[J], w, cells);
+}
+template <int... J>
+std::array<JSXCall, jsx::kTableLength> JSXCalls(std::integer_sequence<int, J...>)
+{
+    return {nullptr, &CallJSX<J + 1>...};
+}
+const std::array<JSXCall, jsx::kTableLength> kJSXCalls =
+    JSXCalls(std::make_integer_sequence<int, jsx::kTableLength - 1>{});
+
+std::string WriteOneJSX(int entry, const CArg* cells, int endEntry)
+{
+    void* w = NewXmlWriter();
+    CArg wrap;
+    wrap.i = kWrapKind;
+    EXPECT_EQ(kJSXCalls[5](w, &wrap), nullptr);
+    xqelt::QELTError* e = kJSXCalls[size_t(entry)](w, cells);
+    EXPECT_EQ(e, nullptr) << (e != nullptr && e->m_message != nullptr ? e->m_message : "");
+    if (endEntry != 0) {
+        const Args endArgs(jsx::EventOf(endEntry), 1);
+        EXPECT_EQ(kJSXCalls[size_t(endEntry)](w, endEntry == 6 ? &wrap : endArgs.cells()), nullptr);
+    }
+    EXPECT_EQ(kJSXCalls[6](w, &wrap), nullptr);
+    EXPECT_EQ(FinishXmlWriter(w), nullptr);
+    std::string text(XmlWriterText(w));
+    // Word 2 releases the writer.
+    EXPECT_EQ(reinterpret_cast<xqelt::QELTError* (*)(void*, void*)>(const_cast<void*>(JSXWriterTable()[2]))(w, nullptr),
+              nullptr);
+    return text;
+}
+
+TEST(WadrelJSXTable, EveryWordOfTheSameFormWritesWhatItsEventWrites)
+{
+    const WadrelWord* table = nullptr;
+    ASSERT_EQ(Wadrel_GetAPI(kAPIJSXWriter, &table), kStatusOK);
+    ASSERT_EQ(table, JSXWriterTable());
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(table[0]), uintptr_t(jsx::kTableLength));
+    for (int entry = 7; entry < jsx::kTableLength; ++entry) {
+        const int number = jsx::EventOf(entry);
+        if (number == 0 || entry == jsx::kClosePath || entry == jsx::kTimeline || entry == jsx::kSymbolInstance ||
+            entry == jsx::kStartPath || entry == jsx::kCompiledClipInstance) {
+            continue;
+        }
+        const EventDesc& d = *EventByNumber(number);
+        if (d.kind == EventKind::End || d.kind == EventKind::PropertyEnd || d.kind == EventKind::Property) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(d.name) + " at word " + std::to_string(entry));
+        const Args args(number, 2);
+        const int endNumber = d.kind == EventKind::Start ? XmlOf(number).endNumber : 0;
+        const Args endArgs(endNumber != 0 ? endNumber : number, 1);
+        const int endEntry = endNumber != 0 ? jsx::EntryOf(endNumber) : 0;
+        ASSERT_EQ(endNumber == 0 || jsx::EventOf(endEntry) == endNumber, true);
+        EXPECT_EQ(WriteOneJSX(entry, args.cells(), endEntry), WriteOne(number, 2, args, endArgs, endNumber));
+    }
+}
+
+TEST(WadrelJSXTable, TheVocabularysOwnValuesBecomeAttributesOfOurOwn)
+{
+    // The cells point into `args`, which outlives them.
+    auto withExtra = [](const Args& args, int number, std::initializer_list<CArg> extra) {
+        std::vector<CArg> cells(args.cells(), args.cells() + EventByNumber(number)->paramCount);
+        cells.insert(cells.end(), extra);
+        cells.push_back(CArg{});
+        return cells;
+    };
+    auto plainTag = [](int number) {
+        const Args args(number, 1);
+        const Args endArgs(XmlOf(number).endNumber, 1);
+        const std::string xml = WriteOne(number, 1, args, endArgs, XmlOf(number).endNumber);
+        return xml.substr(0, xml.find('>', xml.find("<" + XmlOf(number).element)));
+    };
+    const Args timeline(203, 1), instance(211, 1), path(68, 1);
+    CArg nine;
+    nine.i = 9;
+    std::string xml = WriteOneJSX(jsx::kTimeline, withExtra(timeline, 203, {nine}).data(), 24);
+    EXPECT_EQ(xml.find(plainTag(203) + " frameCount=\"9\">"), 0u) << xml;
+
+    CArg five, one;
+    five.i = 5;
+    one.i = 1;
+    xml = WriteOneJSX(jsx::kSymbolInstance, withExtra(instance, 211, {five, one}).data(), 54);
+    EXPECT_EQ(xml.find(plainTag(211) + " instanceValue=\"5\" instanceFlag=\"true\">"), 0u) << xml;
+
+    CArg text;
+    text.p = "outline & more";
+    xml = WriteOneJSX(jsx::kStartPath, withExtra(path, 68, {text}).data(), 69);
+    EXPECT_EQ(xml.find(plainTag(68) + " secondPathText=\"outline &amp; more\">"), 0u) << xml;
+
+    // The compiled clip without its last two values reads back with the
+    // values of missing attributes.
+    const Args clip(49, 1);
+    xml = WriteOneJSX(jsx::kCompiledClipInstance, clip.cells(), 50);
+    Recorder r;
+    ASSERT_EQ(Parse(xml, r), nullptr) << xml;
+    ASSERT_GE(r.calls.size(), 2u);
+    const EventDesc& d = *EventByNumber(49);
+    std::vector<Value> want = clip.expected(49);
+    for (int k = d.paramCount - 2; k < d.paramCount; ++k) {
+        want[size_t(k)] = Value{d.params[k].absent};
+    }
+    EXPECT_EQ(r.calls[1].values, want) << xml;
+
+    RealRecord reals[7];
+    CArg cells[8];
+    for (int k = 0; k < 7; ++k) {
+        reals[k].value = 0.25 * k;
+        cells[k].p = &reals[k];
+    }
+    xml = WriteOneJSX(jsx::kClosePath, cells, 0);
+    EXPECT_NE(xml.find("<ClosePathData x=\"0\" y=\"0.25\"/>"), std::string::npos) << xml;
+    xml = WriteOneJSX(jsx::kTransform, cells, 0);
+    EXPECT_NE(xml.find("<Transform v1=\"0\" v2=\"0.25\" v3=\"0.5\" v4=\"0.75\" v5=\"1\" v6=\"1.25\" v7=\"1.5\"/>"),
+              std::string::npos)
+        << xml;
+
+    // Outside any element a transform is refused and nothing is written.
+    void* w = NewXmlWriter();
+    xqelt::QELTError* e = kJSXCalls[jsx::kTransform](w, cells);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->m_type, xqelt::kQELTErrorWriter);
+    EXPECT_EQ(XmlWriterText(w), "");
+    DeleteXmlWriter(w);
 }
 
 }  // namespace
