@@ -147,7 +147,8 @@ void VArovezu::GenImAdfSha(unsigned char* imageDigest, unsigned char* glyphDiges
                            const CTextStyle* s, const MATRIX* matrix, unsigned charCode, float x, float y,
                            const VArovezuParms* parms, unsigned gridFitType, bool rotated)
 {
-    std::memset(&key, 0, sizeof key);
+    // Every byte, padding too, is digested: clear them all.
+    std::memset(static_cast<void*>(&key), 0, sizeof key);
     CSha1Utils::GenStyleSha(s, key.styleDigest);
     key.charCode = uint16_t(charCode);
     key.gen.maxLevel = 4;

@@ -94,8 +94,10 @@ void TokenList::CalcTokenList(const CString& text)
     while (at < s.size()) {
         const size_t space = s.find(u' ', at);
         const size_t end = space == std::u16string::npos ? s.size() : space;
-        if (end > at)
-            m_tokens.emplace_back(s.substr(at, end - at));
+        if (end > at) {
+            CString token(s.substr(at, end - at));
+            m_tokens.push_back(std::move(token));
+        }
         at = end + 1;
     }
 }

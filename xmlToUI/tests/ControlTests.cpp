@@ -205,8 +205,9 @@ TEST_F(ControlTest, RadioGroupsKeepOneOnAndStoreItsValueOrLabel)
         EXPECT_EQ(small->GetValue(), 1);
         // A click stores, then runs oncommand and onchange.
         onScript = [&](CRuntimeDialog&, const std::u16string& script) {
-            if (script == u"size-command")
+            if (script == u"size-command") {
                 EXPECT_EQ(Value(u"size"), CString(u"Large"));
+            }
         };
         large->UI_UserChangedValue(1);
         EXPECT_EQ(small->GetValue(), 0);
@@ -307,8 +308,9 @@ TEST_F(ControlTest, ThePopupSliderUpdatesLiveAndStoresOnlyTheEnd)
         UI_Slider& slider = *control->GetSlider()->GetSlider();
         slider.SetFrame({0, 0, 108, 22});
         onScript = [&](CRuntimeDialog&, const std::u16string& script) {
-            if (script == u"p-command")
+            if (script == u"p-command") {
                 EXPECT_EQ(Value(u"p"), CString(u"40.00"));  // stored after oncommand
+            }
         };
         control->GetSlider()->Press();
         slider.BeginDrag(4 + 50);

@@ -47,8 +47,9 @@ TEST(ADFPacking, PackedFloats)
         unsigned short out = 0xDEAD;
         EXPECT_EQ(ADFPackF32(&out, c.value), c.result) << c.value;
         EXPECT_EQ(out, c.word) << c.value;
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(ADFUnpackF32(out), c.value);
+        }
     }
     EXPECT_EQ(ADFUnpackF32(0x4600), 1.0f);
     EXPECT_LE(ADFUnpackF32(0x03FF), 1023.0f / 1024 * std::ldexp(1.0f, -16)) << "the smallest exponent";

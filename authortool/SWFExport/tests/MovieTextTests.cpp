@@ -473,10 +473,12 @@ TEST_F(MovieTextTest, AlignZonesCarryTheRenderersZonesOfEveryGlyph) {
       const unsigned flags = renderer.GetZones(c, positions, sizes);
       if (positions == word(at + 1) && sizes == word(at + 5) && (flags & 0xFF) == zones->body[at + 9]) {
         matched = true;
-        if (c == u'n')
+        if (c == u'n') {
           EXPECT_NE(sizes & 0xFFFF, 0u) << "the stems of n";
-        if (c == u'H')
+        }
+        if (c == u'H') {
           EXPECT_NEAR(ADFUnpackF32(sizes >> 16), renderer.ZoneDetector()->capHeight / 20480, 1e-3);
+        }
       }
     }
     EXPECT_TRUE(matched) << g;

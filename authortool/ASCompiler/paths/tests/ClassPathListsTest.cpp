@@ -57,8 +57,9 @@ TEST(ClassPathLists, AnOldProfileGetsEveryDefault)
     std::vector<std::pair<std::u16string, int>> entries;
     for (LibraryPathInfo* e = list; e; e = e->next) {
         entries.emplace_back(e->swcPath.Str(), e->linkType);
-        if (e->next)
+        if (e->next) {
             EXPECT_EQ(e->next->prev, e);
+        }
     }
     EXPECT_EQ(entries, (std::vector<std::pair<std::u16string, int>>{{u"my.swc", 0},
                                                                    {u"$(AppConfig)/ActionScript 3.0/libs", 0},

@@ -128,8 +128,9 @@ TEST(RslsFeatures, AFeaturesDefinitionsStandTogetherLowestVersionFirst)
     std::vector<std::u16string> order;
     for (const GlobalRSLPathInfo* d = list.head; d; d = d->next) {
         order.push_back(d->swcPath.Str());
-        if (d->next)
+        if (d->next) {
             EXPECT_EQ(d->next->prev, d);
+        }
     }
     EXPECT_EQ(list.head->prev, nullptr);
     EXPECT_EQ(order, (std::vector<std::u16string>{u"/t10.swc", u"/t15.swc", u"/t20.swc", u"/other.swc"}));
