@@ -31,6 +31,7 @@ class FilterScriptPlayer;
 class CPicObj;
 class CStagePlayerView;
 class PlayerManager;
+class ViewStage;
 
 
 // An ordered list without duplicates whose membership test, append and
@@ -219,6 +220,9 @@ public:
     bool RemoveView(CStagePlayerView* view);
     bool HasView(CStagePlayerView* view) const { return mViewRoots.count(view) != 0; }
     QXAtom ViewRoot(CStagePlayerView* view) const;
+    // The view's part of the stage (its root, page and in-place levels);
+    // null for a view not added.
+    ViewStage* ViewStageOf(CStagePlayerView* view) const;
     CStagePlayerView* ActiveViewOf() const { return mActiveView; }
     void SetActiveView(CStagePlayerView* view) { mActiveView = view; }
     // The target buffer and its scale (buffer pixels per view pixel).
@@ -349,7 +353,8 @@ public:
     // ---- the stage movie's numbered callbacks (0 to 10)
     std::int32_t CallNative(QXAtom method, std::int32_t argc, QXAtom* argv, QXAtom* result);
     // Draws the view stage of the drawing in progress (the context's view,
-    // or none for an export) when the stage movie calls back.
+    // or none for an export) when the stage movie calls back; unset, the
+    // view's own view stage draws.
     std::function<void(DrawContext& context)> drawViewStage;
     // The drawing passes run only while the switch is on; enabling with a
     // view draws it and steps the player four times.
@@ -532,6 +537,7 @@ private:
     std::map<std::string, QXAtom> mBoundRoot;
     std::vector<CStagePlayerView*> mViews;
     std::map<CStagePlayerView*, QXAtom> mViewRoots;
+    std::map<CStagePlayerView*, std::unique_ptr<ViewStage>> mViewStages;
     std::map<std::string, QXAtom> mBoundSprite;
     std::map<std::string, QXAtom> mBoundShape;
     QXAtom mSelectContainer = 0, mDrawSnapPointMethod = 0;
