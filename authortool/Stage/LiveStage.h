@@ -206,6 +206,8 @@ public:
     void LoadStageMovie(LiveStageDocument* doc);
     void ConnectToASStagePlayer();
     bool IsMovieLoaded() const override { return mMovieLoaded; }
+    // The document objects do not draw themselves onto the stage yet.
+    bool PagesOnStage() const override { return false; }
     const CString& MovieURL() const { return mMovieURL; }
     // The root's bound methods, by name (0 when not bound).
     QXAtom BoundRootMethod(const char* name) const;

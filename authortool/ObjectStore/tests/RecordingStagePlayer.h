@@ -185,6 +185,8 @@ public:
     bool IsBusy() const override { return m_busy; }
     void SetBusy(bool busy) override { m_busy = busy; }
     bool IsMovieLoaded() const override { return m_movieLoaded; }
+    bool PagesOnStage() const override { return m_pagesOnStage; }
+    bool m_pagesOnStage = true;
     bool SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* bitmap) override;
     void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode) override;
     void DrawToBitmap() override;
@@ -394,6 +396,16 @@ public:
     // The live stage's player (none is made here: `create` has no effect).
     IStagePlayer* GetPlayer(bool /*force*/) override { return m_player; }
     void SetPlayer(IStagePlayer* player) { m_player = player; }
+    // The player given to views (the recording's own); the views attached
+    // and released are kept in order.
+    IStagePlayer* GetPlayerForView(CStagePlayerView* view) override
+    {
+        m_viewsAttached.push_back(view);
+        return m_player;
+    }
+    void ReleasePlayerForView(CStagePlayerView* view) override { m_viewsReleased.push_back(view); }
+    std::vector<CStagePlayerView*> m_viewsAttached;
+    std::vector<CStagePlayerView*> m_viewsReleased;
     // Detaches the page objects from the live stage's display objects and
     // lets the stage player go; nothing without one. The recording owns no
     // player: it forgets it and counts the releases.
