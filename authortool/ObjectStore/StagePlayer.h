@@ -191,8 +191,11 @@ public:
     virtual void ScreenGlobalToWorld3D(const SPOINT* points, SPOINT3D* out, int count) const = 0;
     // The live stage's own hit test of an object with a 3D matrix.
     virtual bool HitTestObject(CPicObj* object, const SPOINT& point) = 0;
-    // The symbol instance being hit-tested at the top level, or null.
-    virtual void SetTopLevelHitTestSymbol(CPicObj* symbol) = 0;
+    // The symbol instance hit-tested at the top level and the point it was
+    // tested at: the first one set holds until it is cleared (null clears
+    // and answers true; another while one is set answers false and changes
+    // nothing). While one is set, the live stage's hit tests test it.
+    virtual bool SetTopLevelHitTestSymbol(CPicObj* symbol, const SPOINT& point) = 0;
     virtual CPicObj* GetTopLevelHitTestSymbol() const = 0;
     // Draws the 3D bounds; the view's selection holds 3D content.
     virtual void SetDraw3DBounds(bool on) = 0;

@@ -1259,11 +1259,25 @@ void CStagePlayer::ScreenGlobalToWorld3D(const SPOINT* points, SPOINT3D* out, in
     std::copy(world.begin(), world.end(), out);
 }
 
-bool CStagePlayer::HitTestObject(CPicObj*, const SPOINT&)
+bool CStagePlayer::SetTopLevelHitTestSymbol(CPicObj* symbol, const SPOINT& point)
 {
-    // The stage movie answers hit tests of 3D objects with the view stage;
-    // until then the caller's own test holds.
-    return false;
+    if (!symbol) {
+        mTopLevelHitSymbol = nullptr;
+        mTopLevelHitPoint = SPOINT{0, 0};
+        return true;
+    }
+    if (mTopLevelHitSymbol)
+        return false;
+    mTopLevelHitSymbol = symbol;
+    mTopLevelHitPoint = point;
+    return true;
+}
+
+bool CStagePlayer::HitTestObject(CPicObj* object, const SPOINT& point)
+{
+    CPicObj* tested = mTopLevelHitSymbol ? mTopLevelHitSymbol : object;
+    const SPOINT at = mTopLevelHitSymbol ? mTopLevelHitPoint : point;
+    return tested && mTree && mTree->StageHitTest(tested, at);
 }
 
 void CStagePlayer::SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects)

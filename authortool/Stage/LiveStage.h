@@ -187,6 +187,8 @@ public:
     virtual void RedrawSymbolInstances(CDocumentPage* symbol) = 0;
     // The memory manager forgets the object's identifier (it becomes -1).
     virtual void ForgetIdentifier(CPicObj* object) = 0;
+    // Whether the object's display objects on the stage hold the point.
+    virtual bool StageHitTest(CPicObj* object, const SPOINT& point) = 0;
 };
 
 // A live stage player.
@@ -484,8 +486,10 @@ public:
     SPOINT World3DToScreenGlobal(float x, float y, float z) const override;
     void World3DtoScreenGlobal(const SPOINT3D* points, SPOINT* out, int count) const override;
     void ScreenGlobalToWorld3D(const SPOINT* points, SPOINT3D* out, int count) const override;
+    // The stage's hit test of the object at the point (the top-level symbol
+    // at its point while one is set), answered by the object tree.
     bool HitTestObject(CPicObj* object, const SPOINT& point) override;
-    void SetTopLevelHitTestSymbol(CPicObj* symbol) override { mTopLevelHitSymbol = symbol; }
+    bool SetTopLevelHitTestSymbol(CPicObj* symbol, const SPOINT& point) override;
     CPicObj* GetTopLevelHitTestSymbol() const override { return mTopLevelHitSymbol; }
     void SetDraw3DBounds(bool on) override { mDraw3DBounds = on; }
     void SetSelected3D(bool on) override { mSelected3D = on; }
@@ -573,6 +577,7 @@ private:
     bool mBusy = false;
     int mDrawMode = 0;
     CPicObj* mTopLevelHitSymbol = nullptr;
+    SPOINT mTopLevelHitPoint{0, 0};
     bool mDraw3DBounds = false;
     bool mSelected3D = false;
     bool mReshapeInProgress = false;

@@ -141,7 +141,17 @@ public:
     // gives the answer (m_hitTestAnswer) and reads the calls.
     bool HitTestObject(CPicObj* object, const SPOINT& point) override;
     // The symbol instance being hit-tested at the top level, or null.
-    void SetTopLevelHitTestSymbol(CPicObj* symbol) override { m_topLevelHitSymbol = symbol; }
+    // The first symbol set holds until cleared, as on the live stage.
+    bool SetTopLevelHitTestSymbol(CPicObj* symbol, const SPOINT&) override
+    {
+        if (symbol && m_topLevelHitSymbol)
+            return false;
+        m_topLevelHitSymbol = symbol;
+        if (symbol)
+            m_topLevelHitSymbols.push_back(symbol);
+        return true;
+    }
+    std::vector<CPicObj*> m_topLevelHitSymbols;
     CPicObj* GetTopLevelHitTestSymbol() const override { return m_topLevelHitSymbol; }
     // Asks the stage to draw the 3D bounds.
     void SetDraw3DBounds(bool on) override { m_draw3DBounds = on; }
