@@ -588,20 +588,19 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
         const SPOINT origin{0, 0};
         return PointDistance(&local.point, &origin) < probe->tolerance;
     }
-    IStagePlayer* player = probe->stagePlayer;
-    CPicObj* previous = player ? player->GetTopLevelHitTestSymbol() : nullptr;
+    // The outermost symbol tested is the live stage's top-level one until
+    // its test ends; symbols inside it leave it be.
     struct TopLevel
     {
         IStagePlayer* player;
-        CPicObj* previous;
         ~TopLevel()
         {
             if (player)
-                player->SetTopLevelHitTestSymbol(previous);
+                player->SetTopLevelHitTestSymbol(nullptr, SPOINT{0, 0});
         }
-    } restore{player, previous};
-    if (player)
-        player->SetTopLevelHitTestSymbol(this);
+    } restore{probe->stagePlayer && probe->stagePlayer->SetTopLevelHitTestSymbol(this, probe->point)
+                  ? probe->stagePlayer
+                  : nullptr};
     bool hit = false;
     {
         WalkScope walk(m_walkDepth);

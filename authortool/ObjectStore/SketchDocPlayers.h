@@ -19,10 +19,10 @@ class CStagePlayerView;
 class CSketchDocPlayers
 {
 public:
-    // The live stage player of a view: none is made for views yet, so they
-    // draw through the renderer; releasing detaches nothing.
-    IStagePlayer* GetPlayerForView(CStagePlayerView*) { return nullptr; }
-    void ReleasePlayerForView(CStagePlayerView*) {}
+    // The live stage player of a view, from the manager given (none without
+    // one); releasing detaches the view from it.
+    IStagePlayer* GetPlayerForView(CStagePlayerView* view) { return m_stagePlayerManager.GetPlayerForView(view); }
+    void ReleasePlayerForView(CStagePlayerView* view) { m_stagePlayerManager.ReleasePlayerForView(view); }
     // The manager the document's object changes go to: the one given (the
     // application's live stage manager), or none (nothing is collected).
     IStagePlayerManager& GetStagePlayerManager() { return m_stagePlayerManager; }
@@ -74,6 +74,14 @@ protected:
             Forward(&IStagePlayerManager::AllowRefresh, allow, refreshNow, endTextTransaction);
         }
         IStagePlayer* GetPlayer(bool force) override { return m_given ? m_given->GetPlayer(force) : nullptr; }
+        IStagePlayer* GetPlayerForView(CStagePlayerView* view) override
+        {
+            return m_given ? m_given->GetPlayerForView(view) : nullptr;
+        }
+        void ReleasePlayerForView(CStagePlayerView* view) override
+        {
+            Forward(&IStagePlayerManager::ReleasePlayerForView, view);
+        }
         void ReleaseAllPlayers(bool all) override { Forward(&IStagePlayerManager::ReleaseAllPlayers, all); }
         void SetStageFieldView(double angle) override { Forward(&IStagePlayerManager::SetStageFieldView, angle); }
         void SetMovieBounds(int width, int height) override

@@ -175,6 +175,9 @@ public:
     virtual bool IsBusy() const = 0;
     virtual void SetBusy(bool busy) = 0;
     virtual bool IsMovieLoaded() const = 0;
+    // Whether the views' pages are drawn by the stage movie; until they are,
+    // views draw through the renderer with the player attached.
+    virtual bool PagesOnStage() const = 0;
     // False when the bitmap is the current one.
     virtual bool SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* bitmap) = 0;
     virtual void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode) = 0;
@@ -188,8 +191,11 @@ public:
     virtual void ScreenGlobalToWorld3D(const SPOINT* points, SPOINT3D* out, int count) const = 0;
     // The live stage's own hit test of an object with a 3D matrix.
     virtual bool HitTestObject(CPicObj* object, const SPOINT& point) = 0;
-    // The symbol instance being hit-tested at the top level, or null.
-    virtual void SetTopLevelHitTestSymbol(CPicObj* symbol) = 0;
+    // The symbol instance hit-tested at the top level and the point it was
+    // tested at: the first one set holds until it is cleared (null clears
+    // and answers true; another while one is set answers false and changes
+    // nothing). While one is set, the live stage's hit tests test it.
+    virtual bool SetTopLevelHitTestSymbol(CPicObj* symbol, const SPOINT& point) = 0;
     virtual CPicObj* GetTopLevelHitTestSymbol() const = 0;
     // Draws the 3D bounds; the view's selection holds 3D content.
     virtual void SetDraw3DBounds(bool on) = 0;
@@ -265,6 +271,10 @@ public:
     virtual void AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction) = 0;
     // The document's player without a view (made when `force` allows).
     virtual IStagePlayer* GetPlayer(bool force) = 0;
+    // The player a view draws with, the view attached to it (null: the view
+    // draws without one); releasing detaches the view.
+    virtual IStagePlayer* GetPlayerForView(CStagePlayerView* view) = 0;
+    virtual void ReleasePlayerForView(CStagePlayerView* view) = 0;
     // The page objects let go of the player's display objects and the
     // players go.
     virtual void ReleaseAllPlayers(bool all) = 0;

@@ -13,6 +13,7 @@
 #include "ObjectStore/StageFilterScripts.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/StageView.h"
+#include "Stage/ViewStage.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/ConfigurationFolders.h"
@@ -301,8 +302,18 @@ void CStagePlayer::AddView(CStagePlayerView* view)
         return;
     QXAtom self[1] = {mStagePlayerObject};
     mViewRoots[view] = InvokeBoundMethod(BoundRootMethod("AddView"), 0, self);
+    auto& stage = mViewStages[view];
+    if (!stage)
+        stage = std::make_unique<ViewStage>(this, view);
+    stage->SetAtom(mViewRoots[view]);
     if (std::find(mViews.begin(), mViews.end(), view) == mViews.end())
         mViews.push_back(view);
+}
+
+ViewStage* CStagePlayer::ViewStageOf(CStagePlayerView* view) const
+{
+    auto it = mViewStages.find(view);
+    return it != mViewStages.end() ? it->second.get() : nullptr;
 }
 
 void CStagePlayer::LoadView(CStagePlayerView* view)
@@ -320,6 +331,7 @@ bool CStagePlayer::RemoveView(CStagePlayerView* view)
         }
         mViewRoots.erase(it);
     }
+    mViewStages.erase(view);
     mViews.erase(std::remove(mViews.begin(), mViews.end(), view), mViews.end());
     if (mActiveView == view)
         mActiveView = nullptr;
@@ -941,6 +953,8 @@ std::int32_t CStagePlayer::CallNative(QXAtom method, std::int32_t argc, QXAtom* 
         mDrawContext->flags |= kDrawViewDrawing;
         if (drawViewStage)
             drawViewStage(*mDrawContext);
+        else if (ViewStage* stage = ViewStageOf(mDrawContext->view))
+            stage->Draw(mDrawContext);
         return 0;
     case 5:   // GetStageType: nothing is known without the object tree
     case 6:   // GetStageBounds
@@ -1245,11 +1259,25 @@ void CStagePlayer::ScreenGlobalToWorld3D(const SPOINT* points, SPOINT3D* out, in
     std::copy(world.begin(), world.end(), out);
 }
 
-bool CStagePlayer::HitTestObject(CPicObj*, const SPOINT&)
+bool CStagePlayer::SetTopLevelHitTestSymbol(CPicObj* symbol, const SPOINT& point)
 {
-    // The stage movie answers hit tests of 3D objects with the view stage;
-    // until then the caller's own test holds.
-    return false;
+    if (!symbol) {
+        mTopLevelHitSymbol = nullptr;
+        mTopLevelHitPoint = SPOINT{0, 0};
+        return true;
+    }
+    if (mTopLevelHitSymbol)
+        return false;
+    mTopLevelHitSymbol = symbol;
+    mTopLevelHitPoint = point;
+    return true;
+}
+
+bool CStagePlayer::HitTestObject(CPicObj* object, const SPOINT& point)
+{
+    CPicObj* tested = mTopLevelHitSymbol ? mTopLevelHitSymbol : object;
+    const SPOINT at = mTopLevelHitSymbol ? mTopLevelHitPoint : point;
+    return tested && mTree && mTree->StageHitTest(tested, at);
 }
 
 void CStagePlayer::SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects)

@@ -31,6 +31,7 @@ class FilterScriptPlayer;
 class CPicObj;
 class CStagePlayerView;
 class PlayerManager;
+class ViewStage;
 
 
 // An ordered list without duplicates whose membership test, append and
@@ -186,6 +187,8 @@ public:
     virtual void RedrawSymbolInstances(CDocumentPage* symbol) = 0;
     // The memory manager forgets the object's identifier (it becomes -1).
     virtual void ForgetIdentifier(CPicObj* object) = 0;
+    // Whether the object's display objects on the stage hold the point.
+    virtual bool StageHitTest(CPicObj* object, const SPOINT& point) = 0;
 };
 
 // A live stage player.
@@ -205,6 +208,8 @@ public:
     void LoadStageMovie(LiveStageDocument* doc);
     void ConnectToASStagePlayer();
     bool IsMovieLoaded() const override { return mMovieLoaded; }
+    // The document objects do not draw themselves onto the stage yet.
+    bool PagesOnStage() const override { return false; }
     const CString& MovieURL() const { return mMovieURL; }
     // The root's bound methods, by name (0 when not bound).
     QXAtom BoundRootMethod(const char* name) const;
@@ -219,6 +224,9 @@ public:
     bool RemoveView(CStagePlayerView* view);
     bool HasView(CStagePlayerView* view) const { return mViewRoots.count(view) != 0; }
     QXAtom ViewRoot(CStagePlayerView* view) const;
+    // The view's part of the stage (its root, page and in-place levels);
+    // null for a view not added.
+    ViewStage* ViewStageOf(CStagePlayerView* view) const;
     CStagePlayerView* ActiveViewOf() const { return mActiveView; }
     void SetActiveView(CStagePlayerView* view) { mActiveView = view; }
     // The target buffer and its scale (buffer pixels per view pixel).
@@ -349,7 +357,8 @@ public:
     // ---- the stage movie's numbered callbacks (0 to 10)
     std::int32_t CallNative(QXAtom method, std::int32_t argc, QXAtom* argv, QXAtom* result);
     // Draws the view stage of the drawing in progress (the context's view,
-    // or none for an export) when the stage movie calls back.
+    // or none for an export) when the stage movie calls back; unset, the
+    // view's own view stage draws.
     std::function<void(DrawContext& context)> drawViewStage;
     // The drawing passes run only while the switch is on; enabling with a
     // view draws it and steps the player four times.
@@ -477,8 +486,10 @@ public:
     SPOINT World3DToScreenGlobal(float x, float y, float z) const override;
     void World3DtoScreenGlobal(const SPOINT3D* points, SPOINT* out, int count) const override;
     void ScreenGlobalToWorld3D(const SPOINT* points, SPOINT3D* out, int count) const override;
+    // The stage's hit test of the object at the point (the top-level symbol
+    // at its point while one is set), answered by the object tree.
     bool HitTestObject(CPicObj* object, const SPOINT& point) override;
-    void SetTopLevelHitTestSymbol(CPicObj* symbol) override { mTopLevelHitSymbol = symbol; }
+    bool SetTopLevelHitTestSymbol(CPicObj* symbol, const SPOINT& point) override;
     CPicObj* GetTopLevelHitTestSymbol() const override { return mTopLevelHitSymbol; }
     void SetDraw3DBounds(bool on) override { mDraw3DBounds = on; }
     void SetSelected3D(bool on) override { mSelected3D = on; }
@@ -532,6 +543,7 @@ private:
     std::map<std::string, QXAtom> mBoundRoot;
     std::vector<CStagePlayerView*> mViews;
     std::map<CStagePlayerView*, QXAtom> mViewRoots;
+    std::map<CStagePlayerView*, std::unique_ptr<ViewStage>> mViewStages;
     std::map<std::string, QXAtom> mBoundSprite;
     std::map<std::string, QXAtom> mBoundShape;
     QXAtom mSelectContainer = 0, mDrawSnapPointMethod = 0;
@@ -565,6 +577,7 @@ private:
     bool mBusy = false;
     int mDrawMode = 0;
     CPicObj* mTopLevelHitSymbol = nullptr;
+    SPOINT mTopLevelHitPoint{0, 0};
     bool mDraw3DBounds = false;
     bool mSelected3D = false;
     bool mReshapeInProgress = false;

@@ -35,6 +35,9 @@ public:
     void RedrawLayer(CPicObj* layer) override;
     void RedrawSymbolInstances(CDocumentPage* symbol) override;
     void ForgetIdentifier(CPicObj* object) override;
+    // The display objects answer no hit tests yet: the objects' own tests
+    // hold.
+    bool StageHitTest(CPicObj*, const SPOINT&) override { return false; }
 
 private:
     CSketchDoc& m_doc;

@@ -28,8 +28,8 @@ public:
     CStagePlayer* GetPlayer(bool force) override;
     // The player attached to the view; none while disabled, for a floating
     // symbol view, or (when there is none yet) while refreshes are held.
-    CStagePlayer* GetPlayerForView(CStagePlayerView* view);
-    void ReleasePlayerForView(CStagePlayerView* view);
+    CStagePlayer* GetPlayerForView(CStagePlayerView* view) override;
+    void ReleasePlayerForView(CStagePlayerView* view) override;
     void ReleaseAllPlayers(bool) override;
     CStagePlayer* Player() const { return mPlayer.get(); }
 

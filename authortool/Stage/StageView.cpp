@@ -248,7 +248,8 @@ void CStageView::SetDrawOptions(CDraw* draw)
 bool CStageView::Draw(CBitBuffer* buffer, const SRECT* rect)
 {
     if (m_useStageCore) {
-        if (IStagePlayer* player = GetStagePlayer(true); player && player->IsMovieLoaded())
+        if (IStagePlayer* player = GetStagePlayer(true);
+            player && player->IsMovieLoaded() && player->PagesOnStage())
             return DrawZuzorArod(buffer, rect);
     }
     if (!m_page || !PageObj() || !buffer || !rect)

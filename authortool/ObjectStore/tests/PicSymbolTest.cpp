@@ -656,9 +656,18 @@ TEST(PicSymbolDraw, HitTestMapsThePointAndMarksTheTopLevelSymbol)
     probe.stagePlayer = &player;
     probe.point = SPOINT{1150, 90};  // (75, 45) in symbol space
     EXPECT_TRUE(s->HitTest(&probe));
+    EXPECT_EQ(player.m_topLevelHitSymbols, (std::vector<CPicObj*>{s})) << "the top-level symbol while tested";
     EXPECT_EQ(player.GetTopLevelHitTestSymbol(), nullptr);
     probe.point = SPOINT{1250, 90};
     EXPECT_FALSE(s->HitTest(&probe));
+
+    // Inside another symbol's test the outer one stays the top-level one.
+    CPicSymbol* outer = d.Place(d.AddSymbol(2, {1}));
+    ASSERT_TRUE(player.SetTopLevelHitTestSymbol(outer, SPOINT{0, 0}));
+    probe.point = SPOINT{1150, 90};
+    EXPECT_TRUE(s->HitTest(&probe));
+    EXPECT_EQ(player.GetTopLevelHitTestSymbol(), outer);
+    player.SetTopLevelHitTestSymbol(nullptr, SPOINT{0, 0});
 
     // With a 3D matrix the live stage decides.
     Matrix3D m3;

@@ -141,7 +141,17 @@ public:
     // gives the answer (m_hitTestAnswer) and reads the calls.
     bool HitTestObject(CPicObj* object, const SPOINT& point) override;
     // The symbol instance being hit-tested at the top level, or null.
-    void SetTopLevelHitTestSymbol(CPicObj* symbol) override { m_topLevelHitSymbol = symbol; }
+    // The first symbol set holds until cleared, as on the live stage.
+    bool SetTopLevelHitTestSymbol(CPicObj* symbol, const SPOINT&) override
+    {
+        if (symbol && m_topLevelHitSymbol)
+            return false;
+        m_topLevelHitSymbol = symbol;
+        if (symbol)
+            m_topLevelHitSymbols.push_back(symbol);
+        return true;
+    }
+    std::vector<CPicObj*> m_topLevelHitSymbols;
     CPicObj* GetTopLevelHitTestSymbol() const override { return m_topLevelHitSymbol; }
     // Asks the stage to draw the 3D bounds.
     void SetDraw3DBounds(bool on) override { m_draw3DBounds = on; }
@@ -185,6 +195,8 @@ public:
     bool IsBusy() const override { return m_busy; }
     void SetBusy(bool busy) override { m_busy = busy; }
     bool IsMovieLoaded() const override { return m_movieLoaded; }
+    bool PagesOnStage() const override { return m_pagesOnStage; }
+    bool m_pagesOnStage = true;
     bool SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* bitmap) override;
     void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode) override;
     void DrawToBitmap() override;
@@ -394,6 +406,16 @@ public:
     // The live stage's player (none is made here: `create` has no effect).
     IStagePlayer* GetPlayer(bool /*force*/) override { return m_player; }
     void SetPlayer(IStagePlayer* player) { m_player = player; }
+    // The player given to views (the recording's own); the views attached
+    // and released are kept in order.
+    IStagePlayer* GetPlayerForView(CStagePlayerView* view) override
+    {
+        m_viewsAttached.push_back(view);
+        return m_player;
+    }
+    void ReleasePlayerForView(CStagePlayerView* view) override { m_viewsReleased.push_back(view); }
+    std::vector<CStagePlayerView*> m_viewsAttached;
+    std::vector<CStagePlayerView*> m_viewsReleased;
     // Detaches the page objects from the live stage's display objects and
     // lets the stage player go; nothing without one. The recording owns no
     // player: it forgets it and counts the releases.

@@ -11,7 +11,9 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/tests/TestDocument.h"
 #include "Preferences/KSPreferences.h"
+#include "Stage/ViewStage.h"
 #include "Stage/core/StageCoreLibrary.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
 
 namespace {
@@ -121,6 +123,49 @@ TEST_F(LiveStageDocument, AnotherManagerReplacesTheFirstAndNoneCollectsNothing)
     doc.SetStagePlayerManager(nullptr);
     EXPECT_EQ(doc.GetStagePlayerManager().GetPlayer(true), nullptr);
     EXPECT_FALSE(doc.GetStagePlayerManager().CacheChangedObjects(layer, true));
+}
+
+} // namespace
+
+namespace {
+
+// A view of the test's page.
+class PageView : public livestagetest::TestView {
+public:
+    explicit PageView(CPicPage* page) : m_page(page) {}
+    CPicPage* PageObj() override { return m_page; }
+
+private:
+    CPicPage* m_page;
+};
+
+TEST_F(LiveStageDocument, ViewsGetTheDocumentsOnePlayerWithAViewStageEachUntilReleased)
+{
+    PageView first(page), second(page);
+    EXPECT_EQ(doc.GetPlayerForView(&first), nullptr) << "no manager given";
+    doc.ReleasePlayerForView(&first);
+
+    SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
+    IStagePlayer* player = doc.GetPlayerForView(&first);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player, manager.Player());
+    EXPECT_TRUE(player->IsMovieLoaded());
+    EXPECT_FALSE(player->PagesOnStage()) << "the pages still draw through the renderer";
+    EXPECT_EQ(doc.GetPlayerForView(&second), player);
+    ViewStage* stage = manager.Player()->ViewStageOf(&second);
+    ASSERT_NE(stage, nullptr);
+    EXPECT_NE(stage->Atom(), 0) << "the view's root sprite in the stage movie";
+    EXPECT_NE(manager.Player()->ViewStageOf(&first), stage);
+
+    PageView floating(page);
+    floating.floating = true;
+    EXPECT_EQ(doc.GetPlayerForView(&floating), nullptr);
+
+    doc.ReleasePlayerForView(&first);
+    EXPECT_EQ(manager.Player()->ViewStageOf(&first), nullptr);
+    EXPECT_EQ(manager.Player(), player) << "another view still draws with it";
+    doc.ReleasePlayerForView(&second);
+    EXPECT_EQ(manager.Player(), nullptr) << "the last view gone, the player goes";
 }
 
 } // namespace

@@ -55,6 +55,13 @@ public:
     void RedrawLayer(CPicObj*) override {}
     void RedrawSymbolInstances(CDocumentPage*) override {}
     void ForgetIdentifier(CPicObj* o) override { forgotten.push_back(o); }
+    bool StageHitTest(CPicObj* o, const SPOINT& p) override
+    {
+        hitTests.emplace_back(o, p);
+        return o == hitObject;
+    }
+    std::vector<std::pair<CPicObj*, SPOINT>> hitTests;
+    CPicObj* hitObject = nullptr;
 
     std::map<CPicObj*, Node> nodes;
     std::vector<CPicObj*> forgotten;
@@ -219,6 +226,39 @@ TEST_F(LiveStageManager, TwoHoldsOneReleaseThenTheSecondRefreshes)
     manager.AllowRefresh(true, true, false);
     EXPECT_TRUE(manager.RefreshAllowed());
     EXPECT_EQ(player->RefreshCount(), before + 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LiveStageManager, TheFirstTopLevelSymbolSetIsHitTestedUntilCleared)
+{
+    CStagePlayerManager manager(&doc, &tree);
+    CStagePlayer* player = manager.GetPlayer(true);
+    ASSERT_TRUE(player);
+    long objects[3] = {};
+    CPicObj* outer = reinterpret_cast<CPicObj*>(&objects[0]);
+    CPicObj* inner = reinterpret_cast<CPicObj*>(&objects[1]);
+    CPicObj* shape = reinterpret_cast<CPicObj*>(&objects[2]);
+    tree.hitObject = shape;
+    EXPECT_TRUE(player->HitTestObject(shape, SPOINT{5, 6})) << "no symbol set: the object at its point";
+
+    EXPECT_TRUE(player->SetTopLevelHitTestSymbol(outer, SPOINT{100, 200}));
+    EXPECT_FALSE(player->SetTopLevelHitTestSymbol(inner, SPOINT{1, 2})) << "the first one set holds";
+    EXPECT_EQ(player->GetTopLevelHitTestSymbol(), outer);
+    tree.hitObject = outer;
+    EXPECT_TRUE(player->HitTestObject(shape, SPOINT{5, 6}));
+    ASSERT_EQ(tree.hitTests.size(), 2u);
+    EXPECT_EQ(tree.hitTests[1].first, outer) << "the top-level symbol is tested for any object";
+    EXPECT_EQ(tree.hitTests[1].second.x, 100);
+    EXPECT_EQ(tree.hitTests[1].second.y, 200);
+
+    EXPECT_TRUE(player->SetTopLevelHitTestSymbol(nullptr, SPOINT{0, 0}));
+    EXPECT_EQ(player->GetTopLevelHitTestSymbol(), nullptr);
+    EXPECT_FALSE(player->HitTestObject(shape, SPOINT{5, 6}));
+    EXPECT_EQ(tree.hitTests.back().first, shape);
+    EXPECT_TRUE(player->SetTopLevelHitTestSymbol(inner, SPOINT{1, 2})) << "cleared: another may be set";
 }
 
 } // namespace

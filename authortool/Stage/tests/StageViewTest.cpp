@@ -427,6 +427,16 @@ TEST(StageViewDraw, BorrowsTheLivePlayerAndHandsItBack)
     EXPECT_EQ(p.x, 40);   // device pixel 2 in twips
     EXPECT_EQ(p.y, 80);
 
+    // A player whose stage movie does not draw the pages leaves them to
+    // the renderer.
+    player.m_log.clear();
+    player.m_pagesOnStage = false;
+    view.InvalidateBufferRect(nullptr);
+    ASSERT_TRUE(view.UpdateBuffer());
+    EXPECT_TRUE(player.m_log.empty());
+    EXPECT_EQ(view.Bits().Pixel(300, 250), kRed);
+    player.m_pagesOnStage = true;
+
     // Without the stage core the renderer draws.
     player.m_log.clear();
     view.SetUseZuzorArod(false);

@@ -1,0 +1,250 @@
+// A stage view's root sprite, its page and its in-place editing levels.
+#include "Stage/ViewStage.h"
+
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "Stage/LiveStage.h"
+#include "Stage/StageView.h"
+
+namespace {
+
+constexpr uint32_t kMultipleFrames = 0x200;
+constexpr uint32_t kShowsLevel = 0x20;
+constexpr uint32_t kAfterLeave = 0x40;
+constexpr uint32_t kActiveButtons = 0x800;
+constexpr uint32_t kThumbnail = 0x10;
+constexpr uint32_t kOutlines = 0x4000;
+
+MATRIX Identity()
+{
+    MATRIX m;
+    MatrixIdentity(&m);
+    return m;
+}
+
+// The object shown when an instance is entered: a symbol's timeline, or the
+// object itself for those that edit in place.
+CPicObj* InPlaceEditObject(CPicObj* instance)
+{
+    if (auto* symbol = dynamic_cast<CPicSymbol*>(instance))
+        return symbol->GetInPlaceEditObject();
+    return instance;
+}
+
+} // namespace
+
+ViewStage::ViewStage(CStagePlayer* player, CStagePlayerView* view) : mPlayer(player), mView(view) {}
+
+std::int64_t ViewStage::NewLevelSprite()
+{
+    QXAtom none[1] = {0};
+    QXAtom sprite = mPlayer->CreateASObject("kesto.display.Sprite", 0, none);
+    if (!sprite || !mRoot)
+        return sprite;
+    QXAtom child[2] = {mRoot, sprite};
+    mPlayer->InvokeMethod(mRoot, "addChild", 1, child);
+    return sprite;
+}
+
+void ViewStage::ClearLevel(const Level& level)
+{
+    if (!level.sprite)
+        return;
+    if (mRoot) {
+        QXAtom child[2] = {mRoot, level.sprite};
+        mPlayer->InvokeMethod(mRoot, "removeChild", 1, child);
+    }
+}
+
+void ViewStage::Dim(const Level& level)
+{
+    QXAtom a[3] = {mPlayer->Root(), level.sprite,
+                   mView && !mView->PreviewDrawMode() ? mPlayer->FalseAtom() : mPlayer->TrueAtom()};
+    mPlayer->InvokeMethod(mPlayer->Root(), "ApplyInPlaceColorTranform", 2, a);
+}
+
+void ViewStage::Undim(const Level& level)
+{
+    mPlayer->ClearColorTransform(level.sprite);
+}
+
+void ViewStage::TellCurrentPage(CPicObj* timeline)
+{
+    QXAtom a[2] = {mPlayer->Root(), mPlayer->IntToAtom(timeline ? timeline->GetStagePlayerId() : 0)};
+    mPlayer->InvokeMethod(mPlayer->Root(), "SetCurrentPage", 1, a);
+}
+
+void ViewStage::DrawTimeline(CPicObj* timeline, DrawContext& context)
+{
+    if (drawTimeline) {
+        drawTimeline(timeline, context);
+        return;
+    }
+    if (auto* shape = dynamic_cast<CPicShape*>(timeline))
+        shape->stageDraw(&context);
+}
+
+void ViewStage::SetPage(CPicObj* page)
+{
+    if (!mStack.empty()) {
+        for (std::size_t i = mStack.size(); i-- > 0;) {
+            if (mStack[i].timeline == page)
+                return;
+            const bool documentPage = isPage ? isPage(mStack[i].timeline) : i == 0;
+            if (documentPage)
+                break;
+        }
+        while (mStack.size() >= 2)
+            PopInPlaceEditing(mStack.back().edited);
+        if (mStack.size() == 1)
+            ClearLevel(mStack.front());
+    }
+    mStack.clear();
+    if (!page)
+        return;
+    Level bottom;
+    bottom.edited = page;
+    bottom.timeline = page;
+    bottom.sprite = NewLevelSprite();
+    bottom.matrix = Identity();
+    bottom.context.flags = kDrawPass;
+    mStack.push_back(bottom);
+    TellCurrentPage(page);
+}
+
+void ViewStage::PushInPlaceEditing(CPicObj* instance)
+{
+    if (mStack.empty() || !instance)
+        return;
+    CPicObj* timeline = InPlaceEditObject(instance);
+    if (!timeline || timeline == mStack.back().timeline)
+        return;
+    Level& current = mStack.back();
+    Dim(current);
+    current.context.flags &= ~kShowsLevel;
+    current.context.excluded = instance;
+
+    Level level;
+    level.edited = instance;
+    level.timeline = timeline;
+    level.sprite = NewLevelSprite();
+    level.context.flags = kDrawPass;
+    if (timeline == instance) {
+        level.matrix = current.matrix;
+    } else {
+        MATRIX own = Identity();
+        instance->GetMatrix(&own);
+        MatrixConcat(&own, &current.matrix, &level.matrix);
+    }
+    mPlayer->ApplyTransform(level.sprite, level.matrix);
+    mStack.push_back(level);
+    if (timeline != instance)
+        TellCurrentPage(timeline);
+}
+
+void ViewStage::PopInPlaceEditing(CPicObj* instance)
+{
+    if (mStack.size() < 2 || mStack.back().edited != instance)
+        return;
+    if (mStack.back().timeline == instance)
+        mRedrawAfterLeave = true;
+    ClearLevel(mStack.back());
+    mStack.pop_back();
+    Level& current = mStack.back();
+    current.context.flags |= kShowsLevel;
+    current.context.excluded = nullptr;
+    Undim(current);
+    for (std::size_t i = mStack.size(); i-- > 0;) {
+        if (mStack[i].timeline != mStack[i].edited) {
+            TellCurrentPage(mStack[i].timeline);
+            return;
+        }
+    }
+    TellCurrentPage(mStack.front().timeline);
+}
+
+void ViewStage::Draw(DrawContext* context)
+{
+    if (!context || mStack.empty())
+        return;
+    Level& current = mStack.back();
+    context->player = mPlayer;
+    context->parentKey = current.sprite;
+    context->childIndex = 0;
+    if (mView) {
+        if (!(context->flags & kDrawFrameGiven))
+            context->frame = mView->ActiveFrame();
+        if (mView->EditMultiple())
+            context->flags |= kMultipleFrames;
+        else
+            context->flags &= ~(kMultipleFrames | kShowsLevel);
+        context->flags |= kShowsLevel;
+        if (mView->ButtonsActive())
+            context->flags |= kActiveButtons;
+        if (mView->IsThumbnailPreview())
+            context->flags |= kThumbnail;
+        if (mView->OutlineDrawMode())
+            context->flags |= kOutlines;
+        context->view = mView;
+    }
+    if (mRedrawAfterLeave) {
+        context->flags |= kAfterLeave;
+        mRedrawAfterLeave = false;
+    }
+    DrawTimeline(current.timeline, *context);
+    current.context = *context;
+}
+
+void ViewStage::RedrawStage(bool activeView)
+{
+    for (std::size_t i = 0; i < mStack.size(); ++i) {
+        Level& level = mStack[i];
+        if (level.text)
+            continue;
+        if (mView && mView->OutlineDrawMode())
+            level.context.flags |= kOutlines;
+        else
+            level.context.flags &= ~kOutlines;
+        level.context.flags |= kDrawViewDrawing;
+        if (activeView)
+            level.context.flags |= kDrawActiveView;
+        else
+            level.context.flags &= ~kDrawActiveView;
+        const bool top = i + 1 == mStack.size();
+        if (top && mView && mView->ActiveFrame() != level.context.frame) {
+            DrawContext context = level.context;
+            context.flags &= ~kDrawFrameGiven;
+            Draw(&context);
+        } else {
+            DrawContext context = level.context;
+            DrawTimeline(level.timeline, context);
+        }
+    }
+}
+
+void ViewStage::UpdateInPlaceColorTransforms()
+{
+    std::size_t dimmed = mStack.empty() ? 0 : mStack.size() - 1;
+    if (!mStack.empty() && mStack.back().text)
+        dimmed = mStack.size() >= 2 ? mStack.size() - 2 : 0;
+    for (std::size_t i = 0; i < dimmed; ++i)
+        Dim(mStack[i]);
+}
+
+void ViewStage::AdjustPointForInPlaceEditMatrix(SPOINT& point) const
+{
+    if (mStack.empty())
+        return;
+    MatrixTransformPoint(&mStack.back().matrix, &point, &point);
+}
+
+MATRIX ViewStage::GetCurrentViewMatrix() const
+{
+    return mStack.empty() ? Identity() : mStack.back().matrix;
+}
+
+void ViewStage::Dump(std::int64_t object)
+{
+    QXAtom a[2] = {mPlayer->Root(), object ? object : mRoot};
+    mPlayer->InvokeMethod(mPlayer->Root(), "Dump", 1, a);
+}

@@ -1,0 +1,85 @@
+// One stage view's part of the live stage: the view's root sprite in the
+// stage movie, the page shown under it and the stack of levels entered in
+// place (symbols, objects that edit themselves in place, texts). Each level
+// keeps its sprite, its accumulated matrix and the drawing context it was
+// last drawn with, so the levels below the current one stay on the stage,
+// dimmed, while the current one is edited.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "ObjectStore/StagePlayer.h"
+
+class CPicObj;
+class CStagePlayer;
+class CStagePlayerView;
+
+class ViewStage {
+public:
+    // One editing level.
+    struct Level {
+        CPicObj* edited = nullptr;   // the page at the bottom; the entered object above
+        CPicObj* timeline = nullptr; // what this level shows
+        std::int64_t sprite = 0;     // the level's sprite, a child of the root
+        MATRIX matrix{};             // from the level to the page
+        std::int64_t parent = 0;     // where the entered object's display object was
+        std::int64_t index = -1;
+        DrawContext context;         // the context the level was last drawn with
+        bool text = false;
+    };
+
+    // The view is null for an export's stage.
+    ViewStage(CStagePlayer* player, CStagePlayerView* view);
+    ~ViewStage() = default;
+    ViewStage(const ViewStage&) = delete;
+    ViewStage& operator=(const ViewStage&) = delete;
+
+    void SetAtom(std::int64_t root) { mRoot = root; }
+    std::int64_t Atom() const { return mRoot; }
+    CStagePlayerView* View() const { return mView; }
+
+    // Shows a page (null: none). A page already shown at a level of the
+    // stack leaves the stack as it is.
+    void SetPage(CPicObj* page);
+    // Enters an object in place (its in-place edit object is shown above the
+    // current level, which is dimmed) and leaves it again.
+    void PushInPlaceEditing(CPicObj* instance);
+    void PopInPlaceEditing(CPicObj* instance);
+    // Draws the current level with the context (its frames, flags and view
+    // taken from the view).
+    void Draw(DrawContext* context);
+    // Draws every level again with its saved context.
+    void RedrawStage(bool activeView);
+    // Dims every level below the current one again.
+    void UpdateInPlaceColorTransforms();
+    void AdjustPointForInPlaceEditMatrix(SPOINT& point) const;
+    MATRIX GetCurrentViewMatrix() const;
+    // Prints the stage movie's tree from the object (0: the view's root).
+    void Dump(std::int64_t object);
+
+    const std::vector<Level>& Levels() const { return mStack; }
+    const Level* Current() const { return mStack.empty() ? nullptr : &mStack.back(); }
+
+    // How a level's timeline draws itself onto the stage; by default the
+    // shapes' own stage drawing (pages and symbols draw nothing yet).
+    std::function<void(CPicObj* timeline, DrawContext& context)> drawTimeline;
+    // Whether an object is a document page (the walk of SetPage stops
+    // there); by default only the bottom level is.
+    std::function<bool(CPicObj* object)> isPage;
+
+private:
+    std::int64_t NewLevelSprite();
+    void ClearLevel(const Level& level);
+    void Dim(const Level& level);
+    void Undim(const Level& level);
+    void TellCurrentPage(CPicObj* timeline);
+    void DrawTimeline(CPicObj* timeline, DrawContext& context);
+
+    CStagePlayer* mPlayer;
+    CStagePlayerView* mView;
+    std::int64_t mRoot = 0;
+    std::vector<Level> mStack;
+    bool mRedrawAfterLeave = false;
+};
