@@ -1228,6 +1228,10 @@ public:
     bool OnFileImport();
     bool OnFileImportToLibrary();
     bool OnFileImportVideo();
+    // Whether to import the numbered series that starts at `path`: asked
+    // only when the next file of the series exists and both files read as
+    // still images. Yes sets `asSequence`, Cancel sets `cancel`.
+    void ShouldImportAsSequence(const CString& path, bool& asSequence, bool& cancel);
     bool OnFileExport() { return false; }
     bool OnFileBuildmovie() { return false; }
     // Opens the Publish Settings dialog the application installed (true
