@@ -10,7 +10,12 @@
 
 #include "ImportExport/tests/ImportTestSupport.h"
 #include "SketchViewFixture.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
 #include "Utility/MasterHandlers.h"
+#include "nubraui/dialogs/FileDialogs.h"
 
 namespace {
 
@@ -118,6 +123,97 @@ TEST(ImportSequence, TheSeriesIsOfferedOnlyWhenTheNextFileIsAStillImageToo)
         EXPECT_FALSE(cancel) << path.ToUtf8();
     }
     EXPECT_EQ(answers.texts.size(), 3u);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ImportSequence, ASeriesFillsOneFrameAFileFromTheCurrentFrameInOneStep)
+{
+    const std::filesystem::path folder = importtest::ScratchPath("import-series");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    importtest::PngSpec png;
+    png.width = 8;
+    png.height = 8;
+    png.samples.assign(8 * 8 * 4, 255);
+    const std::vector<uint8_t> image = importtest::PngBytes(png);
+    CString first;
+    for (int i = 1; i <= 5; ++i) {
+        const CString path =
+            importtest::WriteScratchFile("import-series/walk000" + std::to_string(i) + ".png", image);
+        if (i == 1)
+            first = path;
+    }
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({20});
+    layer->SetCurrent();
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    view.Zoom(3277, nullptr);
+    view.SetActiveFrame(9);
+    ASSERT_TRUE(view.DoFileImport(first, true, true));
+    EXPECT_EQ(d.scene.GetContent()->GetCurrentFrame(), 13) << "the last frame filled";
+    EXPECT_EQ(UndoText(view), "on Undo Import");
+    for (int f = 9; f <= 13; ++f) {
+        CPicFrame* frame = layer->FindFrame(f);
+        ASSERT_TRUE(frame) << f;
+        int bitmaps = 0;
+        for (CPicObj* obj = frame->GetFirstChild(); obj; obj = obj->GetNext())
+            bitmaps += obj->IsPicBitmap() ? 1 : 0;
+        EXPECT_EQ(bitmaps, 1) << f;
+    }
+    EXPECT_EQ(layer->FindFrame(8)->GetFirstChild(), nullptr) << "frames before the start stay as they were";
+    // Centred in the visible area.
+    SRECT visible;
+    view.ViewRect(&visible, true);
+    CPicBounds bounds;
+    layer->FindFrame(11)->GetFirstChild()->GetBounds(&bounds, false, true);
+    EXPECT_NEAR((bounds.m_rect.xmin + bounds.m_rect.xmax) / 2.0, (visible.xmin + visible.xmax) / 2.0, 40);
+    // One step takes all five back.
+    view.HandleEditUndo();
+    for (int f = 9; f <= 13; ++f)
+        EXPECT_EQ(layer->FindFrame(f)->GetFirstChild(), nullptr) << f;
+
+    // Without the series only the file itself; a missing file says so.
+    view.SetActiveFrame(9);
+    ASSERT_TRUE(view.DoFileImport(first, false, true));
+    EXPECT_EQ(d.scene.GetContent()->GetCurrentFrame(), 9);
+    EXPECT_TRUE(layer->FindFrame(9)->GetFirstChild());
+    EXPECT_EQ(layer->FindFrame(10), layer->FindFrame(9)) << "one keyframe, no series";
+    Answers answers;
+    EXPECT_FALSE(view.DoFileImport(CString(u"/no/such/walk1.png"), true, true));
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0], u"No files were selected for import.");
+    view.HandleEditUndo();
+
+    // File > Import to Stage with the first file of the series: No imports
+    // it alone, Cancel nothing, Yes the series.
+    const auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {first.Str()};
+            return result;
+        });
+    auto filled = [&] {
+        int frames = 0;
+        for (int f = 9; f <= 13; ++f)
+            frames += layer->FindFrame(f)->GetFirstChild() && layer->FindFrame(f)->FrameNum() == f ? 1 : 0;
+        return frames;
+    };
+    view.SetActiveFrame(9);
+    answers.answer = alertstyle::kAnswerCancel;
+    EXPECT_FALSE(view.OnFileImport());
+    EXPECT_EQ(filled(), 0);
+    answers.answer = alertstyle::kAnswerNo;
+    EXPECT_TRUE(view.OnFileImport());
+    EXPECT_TRUE(layer->FindFrame(9)->GetFirstChild()) << "the file alone, on the frame under the playhead";
+    EXPECT_EQ(filled(), 0);
+    view.HandleEditUndo();
+    answers.answer = alertstyle::kAnswerYes;
+    EXPECT_TRUE(view.OnFileImport());
+    EXPECT_EQ(filled(), 5);
+    EXPECT_EQ(UndoText(view), "on Undo Import");
+    nubraui::dialogs::SetFileDialogBackend(previous);
     std::filesystem::remove_all(folder);
 }
 
