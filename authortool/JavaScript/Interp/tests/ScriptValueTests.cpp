@@ -137,9 +137,9 @@ protected:
         JSContext* cx = JSInterp::GetJSContext();
         JS::RootedObject window(cx, Scope()->GetJavaScriptRoot());
         JSAutoRealm realm(cx, window);
-        for (const JSFunctionSpec& spec : kFunctions)
-            ASSERT_TRUE(spec.name.string() == nullptr ||
-                        JS_DefineFunction(cx, window, spec.name.string(), spec.call.op, spec.nargs, 0));
+        for (const JSFunctionSpec& entry : kFunctions)
+            ASSERT_TRUE(entry.name.string() == nullptr ||
+                        JS_DefineFunction(cx, window, entry.name.string(), entry.call.op, entry.nargs, 0));
     }
     void TearDown() override
     {
