@@ -1228,6 +1228,17 @@ public:
     bool OnFileImport();
     bool OnFileImportToLibrary();
     bool OnFileImportVideo();
+    // Whether to import the numbered series that starts at `path`: asked
+    // only when the next file of the series exists and both files read as
+    // still images. Yes sets `asSequence`, Cancel sets `cancel`.
+    void ShouldImportAsSequence(const CString& path, bool& asSequence, bool& cancel);
+    // Imports the file (with `sequence`, the series that starts at it, one
+    // file a frame) onto the active layer from the current frame on, as one
+    // "Import" step, the content moved into the middle of the visible area;
+    // the last frame filled becomes the current one. With
+    // `resolveConflicts`, library name clashes are settled afterwards. True
+    // when every file was imported; a cancel takes the import back.
+    bool DoFileImport(const CString& path, bool sequence, bool resolveConflicts);
     bool OnFileExport() { return false; }
     bool OnFileBuildmovie() { return false; }
     // Opens the Publish Settings dialog the application installed (true

@@ -280,6 +280,16 @@ bool FileImportProc(CSketchView* view, bool toLibrary)
     std::vector<CString> files;
     for (const std::u16string& path : chosen.paths)
         files.emplace_back(path);
+    // One still image that starts a numbered series may bring the series.
+    if (!toLibrary && files.size() == 1) {
+        bool asSequence = false;
+        bool cancel = false;
+        view->ShouldImportAsSequence(files.front(), asSequence, cancel);
+        if (cancel)
+            return false;
+        if (asSequence)
+            return view->DoFileImport(files.front(), true, true);
+    }
     return ImportFiles(view, files, toLibrary);
 }
 

@@ -76,6 +76,9 @@ void DropEventListeners();
 // True while a listener runs (the runaway check watches it too).
 bool ListenerRunning();
 
+// A "Parameter" object's finaliser.
+void FinalizeParameter(JS::GCContext* gcx, JSObject* obj);
+
 // The links of model objects to their script objects, traced as roots;
 // when the engine ends they forget their objects.
 void TraceScriptLinks(JSTracer* trc);

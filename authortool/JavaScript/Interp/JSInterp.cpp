@@ -504,7 +504,7 @@ int JSInterp::ExecuteScript(JsksDoc* scope, std::u16string_view script, const CS
         RunState& run = Run();
         run.allowAlerts = run.allowCreateDocuments = run.allowPopups = true;
         if (outermost)
-            scriptclasses::ReleaseRunDocuments();
+            dl_ReleaseAllDocuments();
     }
     if (outcome != scriptoutcome::kSuccess)
         Run().lastRunFailed = true;
@@ -535,7 +535,7 @@ bool CallInWindow(JSContext* cx, JS::HandleObject window, JS::HandleValue functi
             TakePendingException(cx);
         RestorePermissions(saved);
         if (outermost)
-            scriptclasses::ReleaseRunDocuments();
+            dl_ReleaseAllDocuments();
     }
     return ok;
 }

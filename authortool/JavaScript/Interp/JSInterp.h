@@ -10,11 +10,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <js/TypeDecls.h>
 
 #include "JavaScript/Interp/JsksDoc.h"
 #include "Utility/MasterHandlers.h"
@@ -22,6 +25,10 @@
 
 class CDocumentPage;
 class CFrameSelectionList;
+class CStringArray;
+class CUserProps;
+class NameValueInfo;
+class ValueInfo_ArrayElement;
 class CLibraryItem;
 class CPicLayer;
 class CPicObj;
@@ -31,9 +38,6 @@ class CSketchDoc;
 class CSketchView;
 struct JSContext;
 class JSObject;
-namespace JS {
-class Value;
-}
 
 // Outcome codes of runs and calls.
 namespace scriptoutcome {
@@ -262,6 +266,26 @@ public:
     static CLibraryItem* JSObjectToLibItem(JSObject* obj);
     static void ReportInvalidObject(JSContext* cx);
 
+    // Component parameters as "Parameter" objects, one new object for each
+    // request. A parameter (or one element of an array parameter) keeps one
+    // link that all its objects share, so they all reach the same value;
+    // when the parameter goes, they are dead. The objects belong to the
+    // window of `parent`. Back: the parameter of an object made for a whole
+    // parameter, the element of one made for an element; null otherwise.
+    static NameValueInfo* JSObjectToNameValueInfo(JSObject* obj);
+    static ValueInfo_ArrayElement* JSObjectToValueInfo_ArrayElement(JSObject* obj);
+    // The names of the instance's parameters and an object for each, at the
+    // same positions; each parameter's owner becomes `props`. False when an
+    // object could not be made (its value is undefined, the others are
+    // filled).
+    static bool BuildCUserPropsItemsList(CUserProps& props, JSContext* cx, JS::HandleObject parent,
+                                         CStringArray& names, JS::MutableHandleValueVector values);
+    // The same over the elements of an array parameter: an element's name
+    // and an object for the element. False for no parameter; true for one
+    // without elements.
+    static bool BuildValueInfo_ArrayElementList(NameValueInfo* parameter, JSContext* cx, JS::HandleObject parent,
+                                                CStringArray& names, JS::MutableHandleValueVector values);
+
     // Errors and warnings of a run, for the script classes.
     static void ReportError(JSContext* cx, const CString& text);
     static bool ReportWarning(JSContext* cx, const CString& text);
@@ -341,3 +365,15 @@ private:
     kestoprocore::scriptevents::ScriptEventHandler* m_previousScriptEvents = nullptr;
     kestoprocore::scriptcommands::ScriptCommandHandler* m_previousScriptCommands = nullptr;
 };
+
+// The documents that scripts name by a word, and the documents a run leaves
+// to be closed when it ends.
+//
+// The document a script argument names: the host's active document when the
+// value, as text, is "document" in any letter case (it may be none); none for
+// any other value. `exact` tells whether it was spelled exactly "document".
+CSketchDoc* dl_ArgumentToDocument(JSContext* cx, JS::HandleValue value, bool& exact);
+// The documents to close when the outermost run ends, in order.
+extern std::list<CSketchDoc*> dl_docsToRelease;
+// Closes each document of the list, first to last, and empties it.
+void dl_ReleaseAllDocuments();

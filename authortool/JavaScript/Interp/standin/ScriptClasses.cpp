@@ -82,12 +82,16 @@ constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGRO
 JSClass s_classes[kClassCount];
 bool s_classesMade = false;
 
+// "Parameter" objects let go of what they share with their parameter.
+const JSClassOps kParameterOps = {.finalize = jsinterp::FinalizeParameter};
+
 void MakeClassRecords()
 {
     if (s_classesMade)
         return;
     for (int i = 0; i < kClassCount; ++i)
-        s_classes[i] = JSClass{kClasses[i].name, kClassFlags, nullptr};
+        s_classes[i] = JSClass{kClasses[i].name, kClassFlags,
+                               std::strcmp(kClasses[i].name, "Parameter") == 0 ? &kParameterOps : nullptr};
     s_classesMade = true;
 }
 
@@ -133,7 +137,19 @@ bool KestoGetDocumentDOM(JSContext* cx, unsigned argc, JS::Value* vp)
     args.rval().setNull();
     JSInterp* host = JSInterp::GetInstance();
     CSketchDoc* doc = host ? host->GetActiveDocument() : nullptr;
-    JsksDoc* scope = doc ? host->GetDocumentScope(doc) : nullptr;
+    // With an argument, the document it names: the word spelled exactly
+    // "document" with no document gives null, anything else unresolved
+    // fails.
+    if (args.length() > 0) {
+        bool exact = false;
+        doc = dl_ArgumentToDocument(cx, args[0], exact);
+        if (!doc && !exact) {
+            JSInterp::ReportError(cx, CString(jsinterp::FormatKey(
+                                          "$$$/IDS_JS_ARG_INVALID=@0: Argument number @1 is invalid.", {u"getDocumentDOM", u"1"})));
+            return false;
+        }
+    }
+    JsksDoc* scope = doc && host ? host->GetDocumentScope(doc) : nullptr;
     if (!scope || !scope->GetJavaScriptRoot())
         return true;
     JS::RootedObject window(cx, scope->GetJavaScriptRoot());
@@ -359,9 +375,12 @@ void AddClassMethods(const char* className, const JSFunctionSpec* methods)
     AddedMethods().emplace_back(className, methods);
 }
 
-void ReleaseRunDocuments() {}
-
 void EngineEnding(JSContext*) {}
+
+bool IsParameterClass(const JSClass* cls)
+{
+    return cls && cls->cOps == &kParameterOps;
+}
 
 bool IsHostClass(const JSClass* cls)
 {

@@ -45,8 +45,8 @@ void AddClassMethods(const char* className, const JSFunctionSpec* methods);
 // True for the class of an object made here.
 bool IsHostClass(const JSClass* cls);
 
-// Documents that scripts held during a run are let go at its end.
-void ReleaseRunDocuments();
+// True for the class of component parameters.
+bool IsParameterClass(const JSClass* cls);
 // The engine context is about to end.
 void EngineEnding(JSContext* cx);
 
