@@ -256,11 +256,10 @@ public:
     // Back: the model object behind a script object of the accepted classes
     // (elements, layers and frames; timelines; library items), null for
     // another class or a dead object. They report nothing: the caller
-    // reports the invalid object.
+    // reports the invalid object (JSUtility::ReportInvalidObject).
     static CPicObj* JSObjectToPicObj(JSObject* obj);
     static CDocumentPage* JSObjectToDocumentPage(JSObject* obj);
     static CLibraryItem* JSObjectToLibItem(JSObject* obj);
-    static void ReportInvalidObject(JSContext* cx);
 
     // Errors and warnings of a run, for the script classes.
     static void ReportError(JSContext* cx, const CString& text);
