@@ -111,6 +111,33 @@ TEST_F(ScriptEntryTest, XmlPanelReadsTheFileOfAFileURI)
     EXPECT_NE(m_alerts.boxes.back().text.find(u"xmlPanel: Argument number 1 is invalid."), std::u16string::npos);
 }
 
+// A missing or unreadable argument of a dialog method stops the script
+// with the message of the shared argument reader.
+TEST_F(ScriptEntryTest, AWrongArgumentOfAnXmluiMethodStopsTheScript)
+{
+    struct Case {
+        std::u16string call;
+        std::u16string message;
+    };
+    const Case cases[] = {
+        {u"ks.xmlui.get()", u"Wrong number of arguments passed to function \"get\"."},
+        {u"ks.xmlui.set('x')", u"Wrong number of arguments passed to function \"set\"."},
+        {u"ks.xmlui.setVisible('x')", u"Wrong number of arguments passed to function \"setVisible\"."},
+        {u"ks.xmlui.getEnabled(Symbol())", u"getEnabled: Argument number 1 is invalid."},
+        {u"ks.xmlPanelFromString()", u"Wrong number of arguments passed to function \"xmlPanelFromString\"."},
+    };
+    for (const Case& c : cases) {
+        int outcome = -1;
+        const size_t before = m_alerts.boxes.size();
+        Eval(c.call + u"; ks.trace('after')", &outcome);
+        EXPECT_EQ(outcome, scriptoutcome::kFailed) << CString(c.call).ToUtf8();
+        ASSERT_EQ(m_alerts.boxes.size(), before + 1) << CString(c.call).ToUtf8();
+        EXPECT_NE(m_alerts.boxes.back().text.find(c.message), std::u16string::npos)
+            << CString(m_alerts.boxes.back().text).ToUtf8();
+    }
+    EXPECT_EQ(m_output.text_, u"") << "no call went on";
+}
+
 TEST_F(ScriptEntryTest, LiteralValuesEvaluateBackToTheSameText)
 {
     const std::u16string texts[] = {
