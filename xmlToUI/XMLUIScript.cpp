@@ -32,13 +32,15 @@ bool DefineText(JSContext* cx, JS::HandleObject object, const CString& name, con
     return JS_DefineUCProperty(cx, object, name.GetString(), name.GetLength(), textValue, JSPROP_ENUMERATE);
 }
 
-// Runs the dialog and answers its result object.
+// Runs the dialog, for the document of the calling script's window, and
+// answers its result object.
 bool RunDialog(JSContext* cx, JS::CallArgs& args, const CString& source, bool sourceIsText)
 {
+    CSketchDoc* doc = JSUtility::JSObjectToSketchDoc(cx, args.thisv().isObject() ? &args.thisv().toObject() : nullptr);
     std::map<CString, CString> values;
     int result = 0;
     {
-        CRuntimeDialog dialog(source, values, nullptr, nullptr, sourceIsText);
+        CRuntimeDialog dialog(source, values, nullptr, doc, sourceIsText);
         result = dialog.RunModal();
     }
     if (result == CRuntimeDialog::kNoControls) {
