@@ -92,19 +92,11 @@ void App::InstallScriptHost()
         xmltoui::RegisterScriptMethods();
         m_ownsScriptHost = !JSInterp::GetInstance();
         JSInterp::CreateInstance();
-        // The stage views the script objects act on, and the command target
-        // of the menu-command methods: the view last announced as active.
+        // The stage views the script objects act on (the main window hands
+        // the commands to a forced view's document view).
         JSUtility::ViewSources sources;
         sources.activeView = [this] { return GetActiveSketchView(); };
         sources.viewOfDocument = [this](CSketchDoc* drawing) { return GetSketchViewForSketchDoc(drawing); };
-        sources.commandTarget = [this]() -> CSketchView* {
-            return m_announcedView ? m_announcedView->GetSketchView() : nullptr;
-        };
-        sources.makeCommandTarget = [this](CSketchView* view) {
-            KsDocument* document = view ? GetKsDocumentForSketchDoc(view->GetDocument()) : nullptr;
-            if (DocumentView* shown = document && m_panelHost ? m_panelHost->ViewOf(document) : nullptr)
-                NotifyDocumentViewActivationChanged(shown);
-        };
         JSUtility::SetViewSources(std::move(sources));
     });
     m_initAppHooks.Register("CommandsMenu", [this] { RefreshCommandsMenu(); });

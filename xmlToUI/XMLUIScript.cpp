@@ -12,6 +12,8 @@
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "JavaScript/Utility/JSArgs.h"
+#include "JavaScript/Utility/JSUtilities.h"
 #include "Utility/CStringZ.h"
 #include "Utility/URI.h"
 #include "xmlToUI/RuntimeDialog.h"
@@ -20,39 +22,6 @@
 namespace xmltoui {
 
 namespace {
-
-bool WrongArgumentCount(JSContext* cx, const char16_t* function)
-{
-    JSInterp::ReportError(
-        cx, CString(jsinterp::FormatKey("$$$/IDS_JS_NUM_ARGS=Wrong number of arguments passed to function ^Q@0^Q.",
-                                        {function})));
-    return false;
-}
-
-bool InvalidArgument(JSContext* cx, const char16_t* function, const char16_t* number)
-{
-    JSInterp::ReportError(cx, CString(jsinterp::FormatKey("$$$/IDS_JS_ARG_INVALID=@0: Argument number @1 is invalid.",
-                                                          {function, number})));
-    return false;
-}
-
-// The first `count` arguments as texts; false (reported) when one is
-// missing or does not convert.
-bool TextArguments(JSContext* cx, const JS::CallArgs& args, const char16_t* function, unsigned count,
-                   std::vector<CString>& texts)
-{
-    if (args.length() < count)
-        return WrongArgumentCount(cx, function);
-    for (unsigned i = 0; i < count; ++i) {
-        bool ok = false;
-        texts.push_back(jsinterp::ValueToText(cx, args[i], &ok));
-        if (!ok) {
-            const std::u16string number = CString::FromUtf8(std::to_string(i + 1)).Str();
-            return InvalidArgument(cx, function, number.c_str());
-        }
-    }
-    return true;
-}
 
 bool DefineText(JSContext* cx, JS::HandleObject object, const CString& name, const CString& value)
 {
@@ -63,13 +32,15 @@ bool DefineText(JSContext* cx, JS::HandleObject object, const CString& name, con
     return JS_DefineUCProperty(cx, object, name.GetString(), name.GetLength(), textValue, JSPROP_ENUMERATE);
 }
 
-// Runs the dialog and answers its result object.
+// Runs the dialog, for the document of the calling script's window, and
+// answers its result object.
 bool RunDialog(JSContext* cx, JS::CallArgs& args, const CString& source, bool sourceIsText)
 {
+    CSketchDoc* doc = JSUtility::JSObjectToSketchDoc(cx, args.thisv().isObject() ? &args.thisv().toObject() : nullptr);
     std::map<CString, CString> values;
     int result = 0;
     {
-        CRuntimeDialog dialog(source, values, nullptr, nullptr, sourceIsText);
+        CRuntimeDialog dialog(source, values, nullptr, doc, sourceIsText);
         result = dialog.RunModal();
     }
     if (result == CRuntimeDialog::kNoControls) {
@@ -93,26 +64,28 @@ bool RunDialog(JSContext* cx, JS::CallArgs& args, const CString& source, bool so
 bool XmlPanelFromString(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::vector<CString> texts;
-    if (!TextArguments(cx, args, u"xmlPanelFromString", 1, texts))
+    CString text;
+    if (!JSUtility::ReadArgs(cx, args, u"xmlPanelFromString", u"%S", text))
         return false;
-    return RunDialog(cx, args, texts[0], true);
+    return RunDialog(cx, args, text, true);
 }
 
 bool XmlPanel(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::vector<CString> texts;
-    if (!TextArguments(cx, args, u"xmlPanel", 1, texts))
+    CString text;
+    if (!JSUtility::ReadArgs(cx, args, u"xmlPanel", u"%S", text))
         return false;
-    const CURI uri(texts[0]);
+    const CURI uri(text);
     if (!uri.IsValidURI()) {
-        JSInterp::ReportError(cx, CString(jsinterp::FormatKey("$$$/IDS_JS_INVALID_URI=Invalid URI: @0.", {texts[0].Str()})));
+        JSInterp::ReportError(cx, CString(jsinterp::FormatKey("$$$/IDS_JS_INVALID_URI=Invalid URI: @0.", {text.Str()})));
         return false;
     }
     CString path;
-    if (!SketchUtilities::ConvertURIToFilepath(texts[0], path, true))
-        return InvalidArgument(cx, u"xmlPanel", u"1");
+    if (!SketchUtilities::ConvertURIToFilepath(text, path, true)) {
+        JSUtility::ReportInvalidArgument(cx, u"xmlPanel", 1);
+        return false;
+    }
     return RunDialog(cx, args, path, false);
 }
 
@@ -133,11 +106,11 @@ bool XmluiCancel(JSContext*, unsigned argc, JS::Value* vp)
 bool XmluiGet(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::vector<CString> texts;
-    if (!TextArguments(cx, args, u"get", 1, texts))
+    CString id;
+    if (!JSUtility::ReadArgs(cx, args, u"get", u"%S", id))
         return false;
     CString value;
-    if (!XMLtoUI::GetInstance()->GetParameter(texts[0], value)) {
+    if (!XMLtoUI::GetInstance()->GetParameter(id, value)) {
         args.rval().setUndefined();
         return true;
     }
@@ -151,10 +124,10 @@ bool XmluiGet(JSContext* cx, unsigned argc, JS::Value* vp)
 bool XmluiSet(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::vector<CString> texts;
-    if (!TextArguments(cx, args, u"set", 2, texts))
+    CString id, value;
+    if (!JSUtility::ReadArgs(cx, args, u"set", u"%S%S", id, value))
         return false;
-    args.rval().setBoolean(XMLtoUI::GetInstance()->SetParameter(texts[0], texts[1]));
+    args.rval().setBoolean(XMLtoUI::GetInstance()->SetParameter(id, value));
     return true;
 }
 
@@ -178,8 +151,8 @@ bool ReadElement(JSContext* cx, JS::HandleValue value, CControlItemElement& elem
 bool XmluiSetControlItemElements(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::vector<CString> texts;
-    if (!TextArguments(cx, args, u"setControlItemElements", 1, texts))
+    CString text;
+    if (!JSUtility::ReadArgs(cx, args, u"setControlItemElements", u"%S", text))
         return false;
     args.rval().setUndefined();
     if (args.length() < 2 || !args[1].isObject())
@@ -206,7 +179,7 @@ bool XmluiSetControlItemElements(JSContext* cx, unsigned argc, JS::Value* vp)
         std::vector<CControlItemElement*> pointers;
         for (CControlItemElement& element : elements)
             pointers.push_back(&element);
-        XMLtoUI::GetInstance()->SetControlItemElements(texts[0], pointers);
+        XMLtoUI::GetInstance()->SetControlItemElements(text, pointers);
     }
     return true;
 }
@@ -214,11 +187,11 @@ bool XmluiSetControlItemElements(JSContext* cx, unsigned argc, JS::Value* vp)
 bool XmluiGetControlItemElement(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::vector<CString> texts;
-    if (!TextArguments(cx, args, u"getControlItemElement", 1, texts))
+    CString text;
+    if (!JSUtility::ReadArgs(cx, args, u"getControlItemElement", u"%S", text))
         return false;
     CControlItemElement element;
-    XMLtoUI::GetInstance()->GetControlItemElement(texts[0], element);
+    XMLtoUI::GetInstance()->GetControlItemElement(text, element);
     JS::RootedObject object(cx, JS_NewPlainObject(cx));
     if (!object || !DefineText(cx, object, CString(u"label"), element.label) ||
         !DefineText(cx, object, CString(u"value"), element.value))
@@ -230,48 +203,46 @@ bool XmluiGetControlItemElement(JSContext* cx, unsigned argc, JS::Value* vp)
 bool XmluiSetControlItemElement(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::vector<CString> texts;
-    if (!TextArguments(cx, args, u"setControlItemElement", 1, texts))
+    CString text;
+    if (!JSUtility::ReadArgs(cx, args, u"setControlItemElement", u"%S", text))
         return false;
     args.rval().setUndefined();
     CControlItemElement element;
     if (args.length() >= 2 && ReadElement(cx, args[1], element))
-        XMLtoUI::GetInstance()->SetControlItemElement(texts[0], element);
+        XMLtoUI::GetInstance()->SetControlItemElement(text, element);
     return !JS_IsExceptionPending(cx);
 }
 
 bool XmluiGetEnabled(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::vector<CString> texts;
-    if (!TextArguments(cx, args, u"getEnabled", 1, texts))
+    CString text;
+    if (!JSUtility::ReadArgs(cx, args, u"getEnabled", u"%S", text))
         return false;
-    args.rval().setBoolean(XMLtoUI::GetInstance()->GetControlItemEnabled(texts[0]));
+    args.rval().setBoolean(XMLtoUI::GetInstance()->GetControlItemEnabled(text));
     return true;
 }
 
 bool XmluiGetVisible(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::vector<CString> texts;
-    if (!TextArguments(cx, args, u"getVisible", 1, texts))
+    CString text;
+    if (!JSUtility::ReadArgs(cx, args, u"getVisible", u"%S", text))
         return false;
-    args.rval().setBoolean(XMLtoUI::GetInstance()->GetControlItemVisible(texts[0]));
+    args.rval().setBoolean(XMLtoUI::GetInstance()->GetControlItemVisible(text));
     return true;
 }
 
 bool XmluiSetState(JSContext* cx, unsigned argc, JS::Value* vp, bool enabled)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    std::vector<CString> texts;
-    if (!TextArguments(cx, args, enabled ? u"setEnabled" : u"setVisible", 1, texts))
+    CString text;
+    bool on = false;
+    if (!JSUtility::ReadArgs(cx, args, enabled ? u"setEnabled" : u"setVisible", u"%S%B", text, on))
         return false;
-    if (args.length() < 2)
-        return WrongArgumentCount(cx, enabled ? u"setEnabled" : u"setVisible");
-    const bool on = JS::ToBoolean(args[1]);
     XMLtoUI* entry = XMLtoUI::GetInstance();
-    args.rval().setBoolean(enabled ? entry->SetControlItemEnabled(texts[0], on)
-                                   : entry->SetControlItemVisible(texts[0], on));
+    args.rval().setBoolean(enabled ? entry->SetControlItemEnabled(text, on)
+                                   : entry->SetControlItemVisible(text, on));
     return true;
 }
 

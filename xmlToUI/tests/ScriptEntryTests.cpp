@@ -4,11 +4,14 @@
 // the very text.
 #include <fstream>
 
+#include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+#include "ObjectStore/ObjectStoreInit.h"
 #include "Utility/StringUtilities.h"
 #include "Utility/URI.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"
+#include "xmlToUI/RuntimeDialog.h"
 #include "xmlToUI/XMLUIScript.h"
 #include "xmlToUI/XMLtoUI.h"
 
@@ -109,6 +112,58 @@ TEST_F(ScriptEntryTest, XmlPanelReadsTheFileOfAFileURI)
     EXPECT_EQ(outcome, scriptoutcome::kFailed);
     ASSERT_FALSE(m_alerts.boxes.empty());
     EXPECT_NE(m_alerts.boxes.back().text.find(u"xmlPanel: Argument number 1 is invalid."), std::u16string::npos);
+}
+
+// The dialog has the document of the window whose script shows it; the
+// scope of no document, with no document in front, gives it none.
+TEST_F(ScriptEntryTest, TheDialogHasTheDocumentOfTheScriptsWindow)
+{
+    ObjectStoreClassInit();
+    auto doc = std::make_unique<CSketchDoc>(0);
+    ASSERT_TRUE(doc->OnNewDocument());
+    doc->FreeTransactions(0);
+    std::vector<CSketchDoc*> seen;
+    UI_Dialog::SetScriptedModalDriver([&seen](UI_Dialog& window) {
+        CRuntimeDialog* open = XMLtoUI::GetInstance()->GetCurrentDialog();
+        seen.push_back(open ? open->GetDocument() : nullptr);
+        window.RequestCancel();
+    });
+    const std::u16string call = u"ks.xmlPanelFromString('<dialog><textbox id=\"t\"/></dialog>').dismiss";
+    CString result;
+    JSInterp::ExecuteScript(Host().GetDocumentScope(doc.get()), call, CString(u"doc.jsks"), 1, CString(), &result);
+    EXPECT_EQ(result, CString(u"cancel"));
+    EXPECT_EQ(Eval(call), CString(u"cancel"));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], doc.get());
+    EXPECT_EQ(seen[1], nullptr);
+    Host().ReleaseDocumentScope(doc.get());
+}
+
+// A missing or unreadable argument of a dialog method stops the script
+// with the message of the shared argument reader.
+TEST_F(ScriptEntryTest, AWrongArgumentOfAnXmluiMethodStopsTheScript)
+{
+    struct Case {
+        std::u16string call;
+        std::u16string message;
+    };
+    const Case cases[] = {
+        {u"ks.xmlui.get()", u"Wrong number of arguments passed to function \"get\"."},
+        {u"ks.xmlui.set('x')", u"Wrong number of arguments passed to function \"set\"."},
+        {u"ks.xmlui.setVisible('x')", u"Wrong number of arguments passed to function \"setVisible\"."},
+        {u"ks.xmlui.getEnabled(Symbol())", u"getEnabled: Argument number 1 is invalid."},
+        {u"ks.xmlPanelFromString()", u"Wrong number of arguments passed to function \"xmlPanelFromString\"."},
+    };
+    for (const Case& c : cases) {
+        int outcome = -1;
+        const size_t before = m_alerts.boxes.size();
+        Eval(c.call + u"; ks.trace('after')", &outcome);
+        EXPECT_EQ(outcome, scriptoutcome::kFailed) << CString(c.call).ToUtf8();
+        ASSERT_EQ(m_alerts.boxes.size(), before + 1) << CString(c.call).ToUtf8();
+        EXPECT_NE(m_alerts.boxes.back().text.find(c.message), std::u16string::npos)
+            << CString(m_alerts.boxes.back().text).ToUtf8();
+    }
+    EXPECT_EQ(m_output.text_, u"") << "no call went on";
 }
 
 TEST_F(ScriptEntryTest, LiteralValuesEvaluateBackToTheSameText)

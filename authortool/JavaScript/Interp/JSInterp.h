@@ -260,11 +260,10 @@ public:
     // Back: the model object behind a script object of the accepted classes
     // (elements, layers and frames; timelines; library items), null for
     // another class or a dead object. They report nothing: the caller
-    // reports the invalid object.
+    // reports the invalid object (JSUtility::ReportInvalidObject).
     static CPicObj* JSObjectToPicObj(JSObject* obj);
     static CDocumentPage* JSObjectToDocumentPage(JSObject* obj);
     static CLibraryItem* JSObjectToLibItem(JSObject* obj);
-    static void ReportInvalidObject(JSContext* cx);
 
     // Component parameters as "Parameter" objects, one new object for each
     // request. A parameter (or one element of an array parameter) keeps one

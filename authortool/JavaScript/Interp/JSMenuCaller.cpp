@@ -3,6 +3,7 @@
 #include <string>
 
 #include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "orrin/Commands.h"
 
@@ -19,7 +20,7 @@ CSketchView* ViewOf(JSObject* obj)
 
 int AskMenuHandlerIfEnabled(const char16_t* commandName, JSObject* obj)
 {
-    JSUtility::ForceActiveSketchView force(ViewOf(obj), false);
+    JSInterp::stForceActiveSketchView force(ViewOf(obj), false);
     bool enabled = false;
     bool marked = false;
     std::u16string text;
@@ -32,7 +33,7 @@ int AskMenuHandlerIfEnabled(const char16_t* commandName, JSObject* obj)
 
 int CallMenuHandler(JSContext* cx, JSObject* obj, const char16_t* functionName, const char16_t* commandName)
 {
-    JSUtility::ForceActiveSketchView force(ViewOf(obj), false);
+    JSInterp::stForceActiveSketchView force(ViewOf(obj), false);
     if (AskMenuHandlerIfEnabled(commandName, obj)) {
         const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(commandName);
         if (orrin::uisupport::CommandHandlerBase* chain = orrin::uisupport::CommandHandlerBase::GetCurrentCommandHandler())

@@ -249,9 +249,3 @@ CLibraryItem* JSInterp::JSObjectToLibItem(JSObject* obj)
                                                     "SymbolItem", "FontItem", "FolderItem"}));
 }
 
-void JSInterp::ReportInvalidObject(JSContext* cx)
-{
-    ReportError(cx, CString(jsinterp::FormatKey("$$$/IDS_JS_INVALID_OBJECT=Invalid JavaScript object. The original "
-                                                "object may have been deleted or the document may have been closed.",
-                                                {})));
-}

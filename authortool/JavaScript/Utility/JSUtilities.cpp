@@ -210,40 +210,6 @@ CSketchView* GetActiveSketchView(JSContext* cx, JSObject* obj)
     return GetSketchView(cx, obj);
 }
 
-namespace {
-CSketchView* s_forcedView = nullptr;
-
-CSketchView* CommandTarget()
-{
-    if (Sources().commandTarget)
-        return Sources().commandTarget();
-    return ActiveView();
-}
-}  // namespace
-
-ForceActiveSketchView::ForceActiveSketchView(CSketchView* view, bool keep) : m_keep(keep)
-{
-    if (!view || view == s_forcedView || !Sources().makeCommandTarget)
-        return;
-    CSketchView* current = CommandTarget();
-    if (!current || current == view || current->GetDocument() == view->GetDocument())
-        return;
-    m_view = view;
-    m_previous = current;
-    s_forcedView = view;
-    m_recorded = true;
-    Sources().makeCommandTarget(view);
-}
-
-ForceActiveSketchView::~ForceActiveSketchView()
-{
-    if (!m_recorded)
-        return;
-    s_forcedView = nullptr;
-    if (!m_keep && CommandTarget() == m_view && Sources().makeCommandTarget)
-        Sources().makeCommandTarget(m_previous);
-}
-
 void NotifyDeprecated(JSContext*, const CString& apiName)
 {
     const CString text = FormatText("$$$/IDS_DEPRECATED_JSAPI=The '@0' JS API has been deprecated.\n", apiName);

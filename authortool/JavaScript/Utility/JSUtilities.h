@@ -47,37 +47,14 @@ CString FormatText(const char* key, const CString& p0 = CString(), const CString
 // ----- Document and stage view of a script object.
 
 // Where the application's stage views come from: the view in front and the
-// view showing a document (either may be empty: none).
-// The command target is the view whose commands the command chain runs
-// (the view in front unless told otherwise); making a view the target
-// switches the previous one off there.
+// view showing a document (either may be empty: none). A command for a
+// script object's document while another one is in front goes through
+// JSInterp::stForceActiveSketchView.
 struct ViewSources {
     std::function<CSketchView*()> activeView;
     std::function<CSketchView*(CSketchDoc*)> viewOfDocument;
-    std::function<CSketchView*()> commandTarget;
-    std::function<void(CSketchView*)> makeCommandTarget;
 };
 void SetViewSources(ViewSources sources);
-
-// For its life, the view is the command target, so that a command asked or
-// run for a script object's document reaches that document even while
-// another one is in front. Nothing changes without a view, without a
-// target, while the view is already forced, or when the target already
-// shows the view's document. At the end the view before is the target
-// again (unless `keep`), provided nothing else took the target meanwhile.
-class ForceActiveSketchView {
-public:
-    ForceActiveSketchView(CSketchView* view, bool keep);
-    ~ForceActiveSketchView();
-    ForceActiveSketchView(const ForceActiveSketchView&) = delete;
-    ForceActiveSketchView& operator=(const ForceActiveSketchView&) = delete;
-
-private:
-    CSketchView* m_view = nullptr;
-    CSketchView* m_previous = nullptr;
-    bool m_keep = false;
-    bool m_recorded = false;
-};
 
 // The document the call on `obj` acts on: the document of the object's
 // scope; for an object of the scope of no document the document in front;

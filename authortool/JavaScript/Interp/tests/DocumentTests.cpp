@@ -72,20 +72,27 @@ protected:
             });
         orrin::uisupport::CommandHandlerBase::SetCurrentCommandHandler(&commands);
         commands.target = &views[1];
-        JSUtility::SetViewSources({[this] { return commands.target; },
-                                   [this](CSketchDoc* doc) -> CSketchView* {
+        JSUtility::SetViewSources({[this] { return commands.target; }, [this](CSketchDoc* doc) -> CSketchView* {
                                        for (DocumentView& v : views)
                                            if (v.GetDocument() == doc)
                                                return &v;
                                        return nullptr;
-                                   },
-                                   [this] { return commands.target; },
-                                   [this](CSketchView* view) { commands.target = view; }});
+                                   }});
+        // The application's side of the forced view in small: the tab in
+        // front stays the second document's; forcing hands the commands to
+        // the forced stage view, the end hands them back.
+        JSInterp::ViewActivation activation;
+        activation.frontView = [this]() -> void* { return &views[1]; };
+        activation.drawingOf = [](void* view) { return static_cast<CSketchView*>(view)->GetDocument(); };
+        activation.force = [this](void*, CSketchView* stage) { commands.target = stage; };
+        activation.restore = [this](CSketchView*, void* to) { commands.target = static_cast<CSketchView*>(to); };
+        JSInterp::SetViewActivation(std::move(activation));
     }
     void TearDown() override
     {
         orrin::uisupport::CommandHandlerBase::SetCurrentCommandHandler(nullptr);
         JSUtility::SetViewSources({});
+        JSInterp::SetViewActivation({});
         for (auto& doc : docs)
             Host().ReleaseDocumentScope(doc.get());
         for (DocumentView& v : views)

@@ -13,6 +13,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
@@ -49,7 +50,7 @@ bool Use(JSContext* cx, unsigned argc, JS::Value* vp)
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     CPicObj* obj = args.length() > 0 && args[0].isObject() ? JSInterp::JSObjectToPicObj(&args[0].toObject()) : nullptr;
     if (!obj) {
-        JSInterp::ReportInvalidObject(cx);
+        JSUtility::ReportInvalidObject(cx);
         return false;
     }
     args.rval().setBoolean(true);
