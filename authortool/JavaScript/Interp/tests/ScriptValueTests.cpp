@@ -14,6 +14,7 @@
 #include <js/SourceText.h>
 
 #include "Components/UserProps.h"
+#include "JavaScript/Utility/JSUtilities.h"
 #include "JavaScript/Interp/JSArrayProxy.h"
 
 namespace jstest {
@@ -80,7 +81,7 @@ ValueInfo* ValueOf(JSContext* cx, const JS::Value& arg, int* element)
         *element = item->m_index;
         return &item->m_owner->m_value;
     }
-    JSInterp::ReportInvalidObject(cx);
+    JSUtility::ReportInvalidObject(cx);
     return nullptr;
 }
 
