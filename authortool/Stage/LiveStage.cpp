@@ -300,6 +300,9 @@ void CStagePlayer::AddView(CStagePlayerView* view)
 {
     if (!view)
         return;
+    // A view asking again keeps its root, and the levels under it.
+    if (auto it = mViewRoots.find(view); it != mViewRoots.end() && it->second)
+        return;
     QXAtom self[1] = {mStagePlayerObject};
     mViewRoots[view] = InvokeBoundMethod(BoundRootMethod("AddView"), 0, self);
     auto& stage = mViewStages[view];

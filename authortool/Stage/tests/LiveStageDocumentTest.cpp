@@ -156,6 +156,10 @@ TEST_F(LiveStageDocument, ViewsGetTheDocumentsOnePlayerWithAViewStageEachUntilRe
     ASSERT_NE(stage, nullptr);
     EXPECT_NE(stage->Atom(), 0) << "the view's root sprite in the stage movie";
     EXPECT_NE(manager.Player()->ViewStageOf(&first), stage);
+    const auto root = stage->Atom();
+    EXPECT_EQ(doc.GetPlayerForView(&second), player);
+    EXPECT_EQ(manager.Player()->ViewStageOf(&second), stage);
+    EXPECT_EQ(stage->Atom(), root) << "a view asking again keeps its root";
 
     PageView floating(page);
     floating.floating = true;
