@@ -318,9 +318,9 @@ void CActionContainer::SerializeActions(CArchive& ar)
     } else {
         ReadText(ar, schema, text);
     }
-    // Only frames keep what they read; other containers drop it without
-    // announcing a script they never show.
-    if (!IsActionContainerPicFrame())
+    // Frames and button or movie clip instances keep what they read; other
+    // containers drop it without announcing a script they never show.
+    if (!IsActionContainerPicFrame() && !IsActionContainerPicButton() && !IsActionContainerPicSprite())
         return;
     SetActionText(text, false);
     for (int32_t line : read)

@@ -1,7 +1,8 @@
 // CActionContainer: the script attached to a frame or an instance, with the
 // debugger's breakpoints in it and the separate script file of a document
-// folder it came from. Frames keep their scripts when documents are read;
-// every other container drops text and breakpoints.
+// folder it came from. Frames and button or movie clip instances keep their
+// scripts when documents are read; every other container drops text and
+// breakpoints.
 //
 // Binary record (after the owner's own fields): schema (int32: 0 for
 // version 5, 1 for 6, 4 for 7 and 8, 5 for 9 and later), kind (int32, 1:
@@ -144,8 +145,8 @@ public:
     // as a CDATA section, or into the script file it came from (the integer
     // 1 is thrown when that fails). Fatal writer errors are thrown.
     bool WriteXKSActionscript(wadr::IXKSHandler* handler, wadr::CXKSFile* file);
-    // Read for frames. A script file name is used only when it is a plain
-    // name in the document folder.
+    // Read for frames and instances. A script file name is used only when it
+    // is a plain name in the document folder.
     bool ReadXKSActionscript(wadr::CXKSFile* file, const char* breakpoints, const char* collapsed,
                              const char* scriptFile, const CString& text);
 
@@ -199,8 +200,8 @@ private:
 };
 
 // The actions of a button or movie clip instance (PicSymbolActions.cpp): the
-// container answers the kind of its instance. Like every container but a
-// frame's, it keeps no text or breakpoints it reads from a document.
+// container answers the kind of its instance. Like a frame's, it keeps the
+// text and breakpoints it reads from a document.
 class CInstanceActionContainer : public CActionContainer
 {
 public:

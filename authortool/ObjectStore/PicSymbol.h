@@ -359,8 +359,7 @@ protected:
 public:
     // ----- Actions (PicSymbolActions.cpp): the script of a button or movie
     // clip instance. A graphic carries none: becoming one drops the text.
-    // Stored in both document formats; a document read gives the instance
-    // none (only frames keep their scripts).
+    // Stored in both document formats and read back from both.
     CActionContainer& Actions() { return m_actions; }
     const CActionContainer& Actions() const { return m_actions; }
     // Undoable: the instance is recorded first.

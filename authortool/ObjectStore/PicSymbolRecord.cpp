@@ -297,7 +297,7 @@ void CPicSymbol::Serialize(CArchive& ar)
         SetVisible(visible != 0);
     }
     // The actions of a button or movie clip instance (only from the
-    // records that name the kind); read and dropped.
+    // records that name the kind).
     if (GetBehavior() != 0 && schema >= 6)
         m_actions.SerializeActions(ar);
     m_perspectiveKeyValid = false;

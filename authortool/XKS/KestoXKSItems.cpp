@@ -15,6 +15,7 @@
 #include "ObjectStore/PicFont.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSwf.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/DocumentModel.h"
@@ -314,7 +315,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::addSoundEnvelopePoint(const wadr::CXKSoundE
 }
 
 // ---------------------------------------------------------------------------
-// Frame scripts
+// Frame and instance scripts
 
 wadr::QELTErrorPtr CKestoXKSHandler::startActionscript(CStr breakpoints, CStr lines, CStr file)
 {
@@ -341,10 +342,18 @@ wadr::QELTErrorPtr CKestoXKSHandler::endActionscript()
             return Warning();
         return nullptr;
     }
-    // A button or movie clip instance's script is read and dropped: only
-    // frames keep theirs.
-    if (top && top->IsPicSymbol())
+    const char* attrs[3];
+    for (int i = 0; i < 3; ++i)
+        attrs[i] = m_actionscriptAttrSet[i] ? m_actionscriptAttrs[i].c_str() : nullptr;
+    if (top && top->IsPicSymbol()) {
+        // A button or movie clip instance keeps its script; a graphic has none.
+        CPicSymbol* instance = static_cast<CPicSymbol*>(top);
+        if (instance->GetBehavior() == 0)
+            return nullptr;
+        if (!instance->Actions().ReadXKSActionscript(m_pXKSFile, attrs[0], attrs[1], attrs[2], m_actionscriptText))
+            return Warning();
         return nullptr;
+    }
     if (!top || !top->IsPicFrame())
         return Warning();
     CActionContainer& container = static_cast<CPicFrame*>(top)->Actions();
@@ -360,9 +369,6 @@ wadr::QELTErrorPtr CKestoXKSHandler::endActionscript()
             m_actionscriptText = CString(text.c_str());
         }
     }
-    const char* attrs[3];
-    for (int i = 0; i < 3; ++i)
-        attrs[i] = m_actionscriptAttrSet[i] ? m_actionscriptAttrs[i].c_str() : nullptr;
     if (!container.ReadXKSActionscript(m_pXKSFile, attrs[0], attrs[1], attrs[2], m_actionscriptText))
         return Warning();
     return nullptr;

@@ -37,7 +37,7 @@ bool EndsWith(const Bytes& bytes, const Bytes& tail)
     return bytes.size() >= tail.size() && std::equal(tail.begin(), tail.end(), bytes.end() - tail.size());
 }
 
-TEST(PicSymbolActions, ButtonAndClipRecordsCloseWithTheirActionsAndReadingDropsThem)
+TEST(PicSymbolActions, ButtonAndClipRecordsCloseWithTheirActionsAndReadingKeepsThem)
 {
     for (int behavior : {1, 2}) {
         for (int version : {8, 10, 130}) {
@@ -66,7 +66,8 @@ TEST(PicSymbolActions, ButtonAndClipRecordsCloseWithTheirActionsAndReadingDropsT
             EXPECT_EQ(recordtest::AsHex(ours), recordtest::AsHex(tail));
 
             // Read back whole (the load checks every byte is taken), with
-            // the kind, name and flag but no script: only frames keep theirs.
+            // the kind, name, flag, script and breakpoint, and written again
+            // as the same record.
             CPicSymbol back(false);
             size_t left = 1;
             EXPECT_EQ(recordtest::Load(bytes,
@@ -81,8 +82,9 @@ TEST(PicSymbolActions, ButtonAndClipRecordsCloseWithTheirActionsAndReadingDropsT
             EXPECT_EQ(back.GetBehavior(), behavior);
             EXPECT_EQ(back.GetInstanceName(), CString(u"go"));
             EXPECT_EQ(back.GetTrackAsMenu(), behavior == 1);
-            EXPECT_TRUE(back.Actions().IsEmpty());
-            EXPECT_EQ(back.Actions().GetBreakpointCount(), 0);
+            EXPECT_EQ(back.Actions().GetActionText(), kScript);
+            EXPECT_EQ(back.Actions().BreakpointLines(), std::vector<int32_t>{2});
+            EXPECT_EQ(recordtest::AsHex(StoreInstance(back, version, &d.doc)), recordtest::AsHex(bytes));
             back.Detach();
             s.Detach();
         }

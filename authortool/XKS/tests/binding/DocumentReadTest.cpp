@@ -48,6 +48,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <vector>
 
 using namespace wadr;
 namespace stdfs = std::filesystem;
@@ -570,38 +571,61 @@ TEST(DocumentRead, AnActionScript2DocumentOpensAsActionScript3)
     EXPECT_EQ(doc.GetPublishProfileInt(u"Vector", u"ActionScriptVersion", 0), 3);
 }
 
-TEST(DocumentRead, AButtonScriptIsWrittenAndDroppedOnReading)
+TEST(DocumentRead, ButtonAndClipScriptsComeBackInBothFormats)
 {
-    const std::string root = xkstest::ScratchFolder("button-script");
+    const std::string root = xkstest::ScratchFolder("instance-script");
+    const CString buttonScript(u"on (release) {\n\tnextFrame();\n}");
+    const CString clipScript(u"onClipEvent (load) {\n\tstop();\n}");
     TestDoc source;
     CPicFrame* frame = AddFrame(AddLayer(AddScene(&source, u"Scene 1"), u"Layer 1", 0), 1);
-    CDocumentPage* page = xksdoc::MakeSymbol(&source, CString(u"Button"), CDocumentPage::kButton, nullptr);
+    CDocumentPage* buttonPage = xksdoc::MakeSymbol(&source, CString(u"Button"), CDocumentPage::kButton, nullptr);
+    CDocumentPage* clipPage = xksdoc::MakeSymbol(&source, CString(u"Clip"), CDocumentPage::kMovieClip, nullptr);
     auto* button = new CPicSymbol;
-    button->Attach(page);
+    button->Attach(buttonPage);
     button->SetBehavior(1);
-    button->SetActions(CString(u"on (release) {\n\tnextFrame();\n}"));
+    button->SetActions(buttonScript);
+    button->Actions().SetBreakpoint(nullptr, 2);
     frame->AddChild(button, CPicObj::kLast);
+    auto* clip = new CPicSymbol;
+    clip->Attach(clipPage);
+    clip->SetBehavior(2);
+    clip->SetActions(clipScript);
+    frame->AddChild(clip, CPicObj::kLast);
     frame->Actions().SetActionText(CString(u"stop();"), true);
-    ASSERT_TRUE(WriteTestDocument(&source, root + "/Buttons", true));
-    const std::string text = FileText(root + "/Buttons/DOMDocument.xml");
-    EXPECT_NE(text.find("nextFrame();"), std::string::npos) << text;
 
-    TestDoc read;
-    ASSERT_TRUE(OpenTestDocument(read, root + "/Buttons", true));
-    CPicSymbol* back = nullptr;
-    std::function<void(CPicObj*)> find = [&](CPicObj* object) {
-        for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext()) {
-            if (child->IsPicSymbol())
-                back = static_cast<CPicSymbol*>(child);
-            find(child);
+    for (bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "folder" : "binary");
+        const std::string path = root + (folder ? "/Scripts" : "/Scripts.ksa");
+        ASSERT_TRUE(WriteTestDocument(&source, path, folder));
+        if (folder) {
+            const std::string text = FileText(path + "/DOMDocument.xml");
+            EXPECT_NE(text.find("nextFrame();"), std::string::npos) << text;
         }
-    };
-    find(read.GetFirstPage()->GetContent());
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->GetBehavior(), 1);
-    // Only frames keep their scripts.
-    EXPECT_TRUE(back->Actions().IsEmpty());
-    EXPECT_FALSE(read.IsModified());
+
+        TestDoc read;
+        ASSERT_TRUE(OpenTestDocument(read, path, folder));
+        std::vector<CPicSymbol*> back;
+        std::function<void(CPicObj*)> find = [&](CPicObj* object) {
+            for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext()) {
+                if (child->IsPicSymbol())
+                    back.push_back(static_cast<CPicSymbol*>(child));
+                find(child);
+            }
+        };
+        find(read.GetFirstPage()->GetContent());
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0]->GetBehavior(), 1);
+        EXPECT_EQ(back[0]->Actions().GetActionText(), buttonScript);
+        EXPECT_EQ(back[0]->Actions().BreakpointLines(), std::vector<int32_t>{2});
+        EXPECT_EQ(back[1]->GetBehavior(), 2);
+        EXPECT_EQ(back[1]->Actions().GetActionText(), clipScript);
+        EXPECT_EQ(back[1]->Actions().GetBreakpointCount(), 0);
+        auto* frameBack =
+            static_cast<CPicFrame*>(read.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->GetFirstChild());
+        ASSERT_NE(frameBack, nullptr);
+        EXPECT_EQ(frameBack->Actions().GetActionText(), CString(u"stop();"));
+        EXPECT_FALSE(read.IsModified());
+    }
 }
 
 TEST(DocumentRead, AnOldestKeyframeActionSavesAsItsScriptAndComesBack)
