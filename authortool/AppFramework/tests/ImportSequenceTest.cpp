@@ -37,8 +37,9 @@ TEST(ImportSequence, TheNextNameAddsOneToTheStemsLastDigitsKeepingTheirWidth)
         CString next;
         const bool found = NextName(CString(c.name), next);
         EXPECT_EQ(found, c.next != nullptr) << CString(c.name).ToUtf8();
-        if (c.next)
+        if (c.next) {
             EXPECT_EQ(next, CString(c.next)) << CString(c.name).ToUtf8();
+        }
     }
     CString next;
     EXPECT_TRUE(NextPath(CString(u"/media/shots.2/walk0009.png"), next));
