@@ -41,6 +41,7 @@ bool RunDialog(JSContext* cx, JS::CallArgs& args, const CString& source, bool so
     int result = 0;
     {
         CRuntimeDialog dialog(source, values, nullptr, doc, sourceIsText);
+        JSInterp::RunawayClockPause waiting;
         result = dialog.RunModal();
     }
     if (result == CRuntimeDialog::kNoControls) {

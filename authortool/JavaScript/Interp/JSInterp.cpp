@@ -884,6 +884,16 @@ void JSInterp::RestartRunawayClock()
     Run().tickStart = GetTickCount();
 }
 
+JSInterp::RunawayClockPause::RunawayClockPause()
+    : m_ran(GetTickCount() - Run().tickStart)
+{
+}
+
+JSInterp::RunawayClockPause::~RunawayClockPause()
+{
+    Run().tickStart = GetTickCount() - m_ran;
+}
+
 void JSInterp::SetMessageEcho(MessageEcho echo)
 {
     EchoSlot() = std::move(echo);

@@ -326,6 +326,19 @@ public:
     static void SetWatchdogPeriod(int milliseconds);
     // Restarts the runaway clock of the current run (listeners do).
     static void RestartRunawayClock();
+    // While one lives, the runaway clock of the current run stands still:
+    // the time a script waits for the user in a modal window it opened
+    // (an alert, a question, a dialog) is not time it runs.
+    class RunawayClockPause {
+    public:
+        RunawayClockPause();
+        ~RunawayClockPause();
+        RunawayClockPause(const RunawayClockPause&) = delete;
+        RunawayClockPause& operator=(const RunawayClockPause&) = delete;
+
+    private:
+        uint32_t m_ran;
+    };
 
     // Where the runs' messages go besides the message boxes (the command
     // line's standard error); empty: nowhere.

@@ -61,6 +61,7 @@ bool WinAlert(JSContext* cx, unsigned argc, JS::Value* vp)
     CString text;
     if (!MessageArgument(cx, args, u"alert", text))
         return false;
+    JSInterp::RunawayClockPause waiting;
     SketchUtilities::DisplayMessageBox(text.GetString(), alertstyle::kOk, true);
     return true;
 }
@@ -71,6 +72,7 @@ bool WinConfirm(JSContext* cx, unsigned argc, JS::Value* vp)
     CString text;
     if (!MessageArgument(cx, args, u"confirm", text))
         return false;
+    JSInterp::RunawayClockPause waiting;
     const int answer = SketchUtilities::DisplayMessageBox(text.GetString(), alertstyle::kOkCancel, true);
     args.rval().setBoolean(answer == alertstyle::kAnswerOk);
     return true;
@@ -91,7 +93,11 @@ bool WinPrompt(JSContext* cx, unsigned argc, JS::Value* vp)
         else
             JS_ClearPendingException(cx);
     }
-    const CString answer = JSUtility::DisplayPrompt(text, initial);
+    CString answer;
+    {
+        JSInterp::RunawayClockPause waiting;
+        answer = JSUtility::DisplayPrompt(text, initial);
+    }
     if (answer.IsEmpty()) {
         args.rval().setNull();
         return true;
@@ -111,7 +117,11 @@ bool WinConfirmWithOption(JSContext* cx, unsigned argc, JS::Value* vp)
     if (!MessageArgument(cx, args, u"confirmWithOption", text))
         return false;
     bool checked = false;
-    const int answer = JSUtility::DisplayMessageBoxWithCheckbox(text, alertstyle::kOkCancel, checked, true);
+    int answer = 0;
+    {
+        JSInterp::RunawayClockPause waiting;
+        answer = JSUtility::DisplayMessageBoxWithCheckbox(text, alertstyle::kOkCancel, checked, true);
+    }
     JS::RootedValueArray<2> values(cx);
     values[0].setBoolean(answer == alertstyle::kAnswerOk);
     values[1].setBoolean(answer == alertstyle::kAnswerOk && checked);

@@ -67,6 +67,29 @@ TEST_F(RunawayTest, YesGivesAnotherFifteenSeconds)
     EXPECT_LE(askedAt[1] - askedAt[0], 17000u);
 }
 
+// A minute the user takes to answer the script's own alert and question
+// is not run time: 13 seconds of running are never asked about.
+TEST_F(RunawayTest, TimeTheUserTakesToAnswerTheScriptDoesNotCount)
+{
+    struct Slow : RecordingAlerts {
+        int ShowAlert(const std::u16string& text, const std::u16string& title, unsigned flags) override
+        {
+            RecordingAlerts::ShowAlert(text, title, flags);
+            HostTestClock() += 60000;
+            return alertstyle::kAnswerOk;
+        }
+    } slow;
+    int outcome = -1;
+    Eval(std::u16string(kSpin) + u"advance(5000); alert('wait');\n"
+                                 u"for (var i = 0; i < 40; i++) { advance(100); spin(); }\n"
+                                 u"confirm('again');\n"
+                                 u"for (var i = 0; i < 40; i++) { advance(100); spin(); } 'done'",
+         &outcome);
+    EXPECT_EQ(outcome, scriptoutcome::kSuccess);
+    ASSERT_EQ(slow.boxes.size(), 2u) << "only the script's own alert and question";
+    EXPECT_EQ(slow.boxes[1].text, u"again");
+}
+
 TEST_F(RunawayTest, QuietRunsStopPastTheHardLimitWithoutAsking)
 {
     Host().SetQuietMode(true);
