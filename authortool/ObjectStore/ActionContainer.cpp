@@ -318,9 +318,11 @@ void CActionContainer::SerializeActions(CArchive& ar)
     } else {
         ReadText(ar, schema, text);
     }
-    // Frames and button or movie clip instances keep what they read; other
-    // containers drop it without announcing a script they never show.
-    if (!IsActionContainerPicFrame() && !IsActionContainerPicButton() && !IsActionContainerPicSprite())
+    // Frames and button, movie clip and compiled clip instances keep what
+    // they read; other containers drop it without announcing a script they
+    // never show.
+    if (!IsActionContainerPicFrame() && !IsActionContainerPicButton() && !IsActionContainerPicSprite() &&
+        !IsActionContainerPicSwf())
         return;
     SetActionText(text, false);
     for (int32_t line : read)

@@ -370,6 +370,8 @@ TEST_F(PicSwfTest, BinaryRecordsBySaveVersion)
     instance->matrix.tx = 140;
     SPOINT centre{10, 20};
     instance->SetCenter(&centre);
+    const CString script(u"onClipEvent (load) {\n\tstop();\n}");
+    instance->Actions().SetActionText(script, true);
     struct Case
     {
         int version;
@@ -398,6 +400,7 @@ TEST_F(PicSwfTest, BinaryRecordsBySaveVersion)
         EXPECT_EQ(back.matrix.tx, 140);
         EXPECT_EQ(back.GetInstanceName(), CString(u"clip1"));
         EXPECT_EQ(back.HasCenter(), c.centreKept);
+        EXPECT_EQ(back.Actions().GetActionText(), script) << "the instance's script comes back";
         // A record cut short fails with an archive exception, never a crash.
         for (size_t cut : {base.size() + 1, all.size() - 1}) {
             CPicSwf truncated;
