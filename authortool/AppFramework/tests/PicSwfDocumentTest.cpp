@@ -301,10 +301,9 @@ TEST(PicSwfDocument, AnInstanceComesBackFromEveryDocumentForm)
             EXPECT_EQ(std::string(read->GetUID()), "0123456789abcdef0123456789abcdef0123");
             EXPECT_EQ(read->GetColorEffect().m_kind, ColorTransformExtended::kAlpha);
             EXPECT_EQ(read->GetBlendMode(), 3);
-            EXPECT_EQ(read->GetActionText(), CString(u"stop();"));
-        } else {
-            EXPECT_TRUE(read->GetActionText().IsEmpty());
         }
+        // The instance's script comes back from every form.
+        EXPECT_EQ(read->GetActionText(), CString(u"stop();"));
         CPicBounds bounds;
         read->GetBounds(&bounds, true, true);
         EXPECT_EQ(bounds.m_rect.xmin, 1200);
