@@ -1,6 +1,7 @@
 // How a model object remembers the script object that stands for it. The
 // script host makes the link records (one kind for elements and frames,
-// one for pages, one for library items); a model object keeps its records
+// one for pages, one for library items, one for tools, one for the peers of
+// things without an object of their own); a model object keeps its records
 // in slots and knows nothing else of them. Destroying a record cuts its
 // script object loose: scripts that still hold it find it dead.
 #pragma once
@@ -38,4 +39,23 @@ public:
 
 private:
     JSLinkRecord* m_record = nullptr;
+};
+
+// A record that stands for a thing of the model without an object of its
+// own (a point of a path, an edge of a shape, a run of text, a tool): the
+// script classes derive their peers from it. A peer keeps the link to its
+// script object in its slot, as a model object does; destroying the peer
+// leaves that script object dead.
+class JSScriptPeer {
+public:
+    JSScriptPeer() = default;
+    JSScriptPeer(const JSScriptPeer&) = delete;
+    JSScriptPeer& operator=(const JSScriptPeer&) = delete;
+    virtual ~JSScriptPeer() = default;
+
+    JSLinkRecord* GetJSObjData() const { return m_link.Get(); }
+    void SetJSObjData(JSLinkRecord* record) { m_link.Set(record); }
+
+private:
+    JSLinkSlot m_link;
 };

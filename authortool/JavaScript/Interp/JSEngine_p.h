@@ -83,6 +83,9 @@ void FinalizeParameter(JS::GCContext* gcx, JSObject* obj);
 // when the engine ends they forget their objects.
 void TraceScriptLinks(JSTracer* trc);
 void ForgetScriptLinks();
+// The links of peers, which follow their objects without keeping them
+// alive: updated after each collection.
+void SweepPeerLinks(JSTracer* trc, void* data);
 
 // Shows a message of a run (and echoes it where the host was told).
 int ShowRunMessage(const CString& text, unsigned flags);

@@ -121,6 +121,7 @@ bool InitEngine()
     JS::SetWarningReporter(cx, WarningReporter);
     JS_AddInterruptCallback(cx, InterruptCallback);
     JS_AddExtraGCRootsTracer(cx, TraceScopeRoots, nullptr);
+    JS_AddWeakPointerZonesCallback(cx, SweepPeerLinks, nullptr);
     StartWatchdog(cx);
     ++engine.generation;
     return true;
@@ -136,6 +137,7 @@ void ShutEngineDown()
     ForgetScriptLinks();
     scriptclasses::EngineEnding(engine.cx);
     JS_RemoveExtraGCRootsTracer(engine.cx, TraceScopeRoots, nullptr);
+    JS_RemoveWeakPointerZonesCallback(engine.cx, SweepPeerLinks);
     delete engine.hostGlobal;
     engine.hostGlobal = nullptr;
     JS_DestroyContext(engine.cx);
@@ -947,6 +949,13 @@ bool JSScriptCommandHandler::RunCommandFile(const std::u16string& file, std::u16
     if (result)
         *result = outcome == scriptoutcome::kSuccess ? text.Str() : std::u16string();
     return outcome == scriptoutcome::kSuccess;
+}
+
+bool JSScriptCommandHandler::CallScopeFunction(JsksDoc* scope, const std::u16string& name)
+{
+    if (!scope || !JSInterp::GetInstance())
+        return false;
+    return JSInterp::CallFunction(scope, scope->GetScriptPath(), CString(name), {}, nullptr) == scriptoutcome::kSuccess;
 }
 
 bool JSScriptCommandHandler::RunCommandText(const std::u16string& script, const std::u16string& fileName,

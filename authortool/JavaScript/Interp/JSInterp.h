@@ -25,6 +25,8 @@
 
 class CDocumentPage;
 class CFrameSelectionList;
+class JSObjToolPeer;
+class JSScriptPeer;
 class CStringArray;
 class CUserProps;
 class NameValueInfo;
@@ -86,6 +88,7 @@ public:
     bool RunCommandFile(const std::u16string& file, std::u16string* result, bool asStep) override;
     bool RunCommandText(const std::u16string& script, const std::u16string& fileName, std::u16string* result,
                         bool asStep) override;
+    bool CallScopeFunction(JsksDoc* scope, const std::u16string& name) override;
 };
 
 // The host's handler of the script events the stage views fire.
@@ -264,6 +267,54 @@ public:
     static CPicObj* JSObjectToPicObj(JSObject* obj);
     static CDocumentPage* JSObjectToDocumentPage(JSObject* obj);
     static CLibraryItem* JSObjectToLibItem(JSObject* obj);
+
+    // Peers (the points and paths of the drawing layer, the edges, contours,
+    // half-edges and vertices of a shape, text runs and text attributes) as
+    // objects of their class, in the scope of their document. The object
+    // owns its peer (the class's finaliser deletes it: FinalizeOwnedPeer)
+    // and the link does not keep the object alive: it lives while scripts
+    // reach it, and the peer gives the same object all that time. Null
+    // without the document's scope (an object already linked is given even
+    // then). Back: the peer behind an object of that class; null for another
+    // class or a dead object (its peer was deleted first).
+    static JSObject* PeerToJSObject(JSScriptPeer* peer, const char* className, CSketchDoc* doc);
+    static JSScriptPeer* JSObjectToPeer(JSObject* obj, const char* className);
+    static JSObject* PointToJSObject(JSScriptPeer* peer, CSketchDoc* doc) { return PeerToJSObject(peer, "Point", doc); }
+    static JSObject* PathToJSObject(JSScriptPeer* peer, CSketchDoc* doc) { return PeerToJSObject(peer, "Path", doc); }
+    static JSObject* EdgeToJSObject(JSScriptPeer* peer, CSketchDoc* doc) { return PeerToJSObject(peer, "Edge", doc); }
+    static JSObject* ContourToJSObject(JSScriptPeer* peer, CSketchDoc* doc)
+    {
+        return PeerToJSObject(peer, "Contour", doc);
+    }
+    static JSObject* HalfEdgeToJSObject(JSScriptPeer* peer, CSketchDoc* doc)
+    {
+        return PeerToJSObject(peer, "HalfEdge", doc);
+    }
+    static JSObject* VertexToJSObject(JSScriptPeer* peer, CSketchDoc* doc) { return PeerToJSObject(peer, "Vertex", doc); }
+    static JSObject* TextRunToJSObject(JSScriptPeer* peer, CSketchDoc* doc)
+    {
+        return PeerToJSObject(peer, "TextRun", doc);
+    }
+    static JSObject* TextAttrsToJSObject(JSScriptPeer* peer, CSketchDoc* doc)
+    {
+        return PeerToJSObject(peer, "TextAttrs", doc);
+    }
+    static JSScriptPeer* JSObjectToPoint(JSObject* obj) { return JSObjectToPeer(obj, "Point"); }
+    static JSScriptPeer* JSObjectToPath(JSObject* obj) { return JSObjectToPeer(obj, "Path"); }
+    static JSScriptPeer* JSObjectToEdge(JSObject* obj) { return JSObjectToPeer(obj, "Edge"); }
+    static JSScriptPeer* JSObjectToContour(JSObject* obj) { return JSObjectToPeer(obj, "Contour"); }
+    static JSScriptPeer* JSObjectToHalfEdge(JSObject* obj) { return JSObjectToPeer(obj, "HalfEdge"); }
+    static JSScriptPeer* JSObjectToVertex(JSObject* obj) { return JSObjectToPeer(obj, "Vertex"); }
+    static JSScriptPeer* JSObjectToTextRun(JSObject* obj) { return JSObjectToPeer(obj, "TextRun"); }
+    static JSScriptPeer* JSObjectToTextAttrs(JSObject* obj) { return JSObjectToPeer(obj, "TextAttrs"); }
+    // The finaliser of a peer's class: deletes the peer its object owns.
+    static void FinalizeOwnedPeer(JS::GCContext* gcx, JSObject* obj);
+    // A tool's "ToolObj" object, in the tool's own scope. The tool entry
+    // owns the peer; its link keeps the object alive while the peer lives
+    // (a tool read twice is the same object, with what a script set on it)
+    // and leaves it dead when the peer goes. Null without an open scope.
+    static JSObject* ToolToJSObject(JSObjToolPeer* peer, JsksDoc* scope);
+    static JSObjToolPeer* JSObjectToTool(JSObject* obj);
 
     // Component parameters as "Parameter" objects, one new object for each
     // request. A parameter (or one element of an array parameter) keeps one

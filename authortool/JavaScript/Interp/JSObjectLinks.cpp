@@ -1,16 +1,22 @@
-// Model objects as script objects: an element, frame, page or library item
-// gets one script object, made on its first conversion and kept in a link
-// record that the model object owns. The link roots the script object (so a
-// script reading the same element twice gets the same object, with the
-// properties it set on it); destroying the link cuts the script object
-// loose, and every later use of it finds it dead.
+// Model objects as script objects: an element, frame, page, library item or
+// tool gets one script object, made on its first conversion and kept in a
+// link record that the model object (or the tool's peer) owns. The link
+// roots the script object (so a script reading the same element twice gets
+// the same object, with the properties it set on it); destroying the link
+// cuts the script object loose, and every later use of it finds it dead.
+// The peers of things without an object of their own (points, paths, the
+// topology of a shape, text runs) are owned by their script object instead:
+// their link does not root it, follows it when the collector moves it, and
+// the object's finaliser deletes the peer.
 #include <cstring>
 #include <unordered_set>
 
+#include <js/GCAPI.h>
 #include <js/Object.h>
 #include <js/TracingAPI.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "DrawingTools/PluginTool.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
@@ -65,11 +71,47 @@ class JSLibItemData final : public JSObjectLink {
     using JSObjectLink::JSObjectLink;
 };
 
+class JSToolObjData final : public JSObjectLink {
+    using JSObjectLink::JSObjectLink;
+};
+
 JSObject* LinkedObject(JSLinkRecord* record)
 {
-    auto* link = static_cast<JSObjectLink*>(record);
+    auto* link = dynamic_cast<JSObjectLink*>(record);
     return link ? link->Object() : nullptr;
 }
+
+class JSObjData;
+
+// The links of peers: weak, updated after each collection.
+std::unordered_set<JSObjData*>& WeakLinks()
+{
+    static std::unordered_set<JSObjData*> links;
+    return links;
+}
+
+// A peer's link to the script object that owns the peer. It does not keep
+// the object alive; the collector moves it or, when the object is about to
+// be finalised, clears it.
+class JSObjData final : public JSLinkRecord {
+public:
+    explicit JSObjData(JSObject* obj) : m_object(obj) { WeakLinks().insert(this); }
+    ~JSObjData() override
+    {
+        WeakLinks().erase(this);
+        JSObject* obj = m_object.unbarrieredGet();
+        if (obj && jsinterp::Context())
+            JS::SetReservedSlot(obj, jsinterp::kPrivateSlot, JS::UndefinedValue());
+    }
+    JSObject* Object() const { return m_object; }
+    void Sweep(JSTracer* trc) { JS_UpdateWeakPointerAfterGC(trc, &m_object); }
+    // The object is being finalised (or the engine ends): the link lets go
+    // of it without touching it.
+    void Forget() { *m_object.unsafeGet() = nullptr; }
+
+private:
+    JS::Heap<JSObject*> m_object;
+};
 
 // A new object of the class in the document's scope, its private data the
 // model object; null without a scope or when the engine cannot make it.
@@ -183,6 +225,14 @@ void ForgetScriptLinks()
 {
     for (JSObjectLink* link : Links())
         link->Forget();
+    for (JSObjData* link : WeakLinks())
+        link->Forget();
+}
+
+void SweepPeerLinks(JSTracer* trc, void*)
+{
+    for (JSObjData* link : WeakLinks())
+        link->Sweep(trc);
 }
 
 }  // namespace jsinterp
@@ -249,3 +299,54 @@ CLibraryItem* JSInterp::JSObjectToLibItem(JSObject* obj)
                                                     "SymbolItem", "FontItem", "FolderItem"}));
 }
 
+
+JSObject* JSInterp::PeerToJSObject(JSScriptPeer* peer, const char* className, CSketchDoc* doc)
+{
+    if (!peer || !className)
+        return nullptr;
+    if (auto* link = dynamic_cast<JSObjData*>(peer->GetJSObjData()); link && link->Object())
+        return link->Object();
+    JSObject* obj = MakeObject(doc, className, static_cast<void*>(peer));
+    if (obj)
+        peer->SetJSObjData(new JSObjData(obj));
+    return obj;
+}
+
+JSScriptPeer* JSInterp::JSObjectToPeer(JSObject* obj, const char* className)
+{
+    return className ? static_cast<JSScriptPeer*>(ModelOf(obj, {className})) : nullptr;
+}
+
+void JSInterp::FinalizeOwnedPeer(JS::GCContext*, JSObject* obj)
+{
+    const JS::Value& slot = JS::GetReservedSlot(obj, jsinterp::kPrivateSlot);
+    if (slot.isUndefined())
+        return;
+    auto* peer = static_cast<JSScriptPeer*>(slot.toPrivate());
+    // The link must not write to the object being finalised.
+    if (auto* link = dynamic_cast<JSObjData*>(peer->GetJSObjData()))
+        link->Forget();
+    delete peer;
+}
+
+JSObject* JSInterp::ToolToJSObject(JSObjToolPeer* peer, JsksDoc* scope)
+{
+    if (!peer)
+        return nullptr;
+    if (JSObject* linked = LinkedObject(peer->GetJSObjData()))
+        return linked;
+    JSContext* cx = GetJSContext();
+    if (!cx || !scope || !scope->GetJavaScriptRoot())
+        return nullptr;
+    JS::RootedObject window(cx, scope->GetJavaScriptRoot());
+    JSAutoRealm realm(cx, window);
+    JSObject* obj = scriptclasses::CreateInstance(cx, "ToolObj", window, static_cast<JSScriptPeer*>(peer));
+    if (obj)
+        peer->SetJSObjData(new JSToolObjData(obj));
+    return obj;
+}
+
+JSObjToolPeer* JSInterp::JSObjectToTool(JSObject* obj)
+{
+    return static_cast<JSObjToolPeer*>(JSObjectToPeer(obj, "ToolObj"));
+}

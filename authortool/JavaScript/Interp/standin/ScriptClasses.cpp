@@ -84,14 +84,25 @@ bool s_classesMade = false;
 
 // "Parameter" objects let go of what they share with their parameter.
 const JSClassOps kParameterOps = {.finalize = jsinterp::FinalizeParameter};
+// The objects of peers own them.
+const JSClassOps kPeerOps = {.finalize = JSInterp::FinalizeOwnedPeer};
+
+const JSClassOps* OpsOf(const char* name)
+{
+    if (std::strcmp(name, "Parameter") == 0)
+        return &kParameterOps;
+    for (const char* peer : {"Point", "Path", "Edge", "HalfEdge", "Vertex", "Contour", "TextRun", "TextAttrs"})
+        if (std::strcmp(name, peer) == 0)
+            return &kPeerOps;
+    return nullptr;
+}
 
 void MakeClassRecords()
 {
     if (s_classesMade)
         return;
     for (int i = 0; i < kClassCount; ++i)
-        s_classes[i] = JSClass{kClasses[i].name, kClassFlags,
-                               std::strcmp(kClasses[i].name, "Parameter") == 0 ? &kParameterOps : nullptr};
+        s_classes[i] = JSClass{kClasses[i].name, kClassFlags, OpsOf(kClasses[i].name)};
     s_classesMade = true;
 }
 

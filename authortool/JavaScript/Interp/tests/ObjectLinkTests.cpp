@@ -12,6 +12,7 @@
 #include <js/PropertyAndElement.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "DrawingTools/PluginTool.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryFolder.h"
@@ -57,6 +58,60 @@ bool Use(JSContext* cx, unsigned argc, JS::Value* vp)
     return true;
 }
 
+// A peer of the kind the point, path, topology and text run classes make:
+// it tells when it goes.
+struct TestPeer : JSScriptPeer {
+    explicit TestPeer(bool* gone) : gone(gone) {}
+    ~TestPeer() override { *gone = true; }
+    bool* gone;
+};
+TestPeer* s_peer = nullptr;
+
+// "point()": the "Point" object of the test's peer.
+bool Point(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSObject* obj = s_peer ? JSInterp::PointToJSObject(s_peer, s_doc) : nullptr;
+    if (!obj)
+        return false;
+    args.rval().setObject(*obj);
+    return true;
+}
+
+// "usePoint(o)": a point class's member converting its own object.
+bool UsePoint(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSScriptPeer* peer = args.length() > 0 && args[0].isObject() ? JSInterp::JSObjectToPoint(&args[0].toObject()) : nullptr;
+    if (!peer) {
+        JSUtility::ReportInvalidObject(cx);
+        return false;
+    }
+    args.rval().setBoolean(peer == s_peer);
+    return true;
+}
+
+// "spare()": the object of a new peer that nobody else holds (it goes
+// with its object).
+bool Spare(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    static bool gone = false;
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSObject* obj = JSInterp::PointToJSObject(new TestPeer(&gone), s_doc);
+    if (!obj)
+        return false;
+    args.rval().setObject(*obj);
+    return true;
+}
+
+// A collection that also moves what it can.
+void CompactingGC()
+{
+    JSContext* cx = JSInterp::GetJSContext();
+    JS::PrepareForFullGC(cx);
+    JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
+}
+
 const char* ClassName(JSObject* obj)
 {
     return obj ? JS::GetClass(obj)->name : "(none)";
@@ -81,9 +136,13 @@ protected:
         JSAutoRealm realm(cx, window);
         ASSERT_TRUE(JS_DefineFunction(cx, window, "element", Element, 0, 0));
         ASSERT_TRUE(JS_DefineFunction(cx, window, "use", Use, 1, 0));
+        ASSERT_TRUE(JS_DefineFunction(cx, window, "point", Point, 0, 0));
+        ASSERT_TRUE(JS_DefineFunction(cx, window, "usePoint", UsePoint, 1, 0));
+        ASSERT_TRUE(JS_DefineFunction(cx, window, "spare", Spare, 0, 0));
     }
     void TearDown() override
     {
+        s_peer = nullptr;
         s_element = nullptr;
         s_doc = nullptr;
         DocumentHostTest::TearDown();
@@ -243,6 +302,117 @@ TEST_F(ObjectLinkTest, WhenTheEngineEndsTheLinksForgetTheirObjectsAndTheNextEngi
     EXPECT_EQ(JSInterp::JSObjectToPicObj(again), shape);
     EXPECT_EQ(JSInterp::PicObjToJSObject(shape, doc.get()), again);
     ASSERT_TRUE(JSInterp::DocumentPageToJSObject(page, doc.get()));
+}
+
+TEST_F(ObjectLinkTest, APeersObjectIsTheSameWhileScriptsReachItThroughMovesAndDeletesThePeerWhenCollected)
+{
+    bool gone = false;
+    s_peer = new TestPeer(&gone);
+    // The point among others of its kind, most of which go: the collector
+    // moves the few that stay together.
+    EXPECT_EQ(Run(u"var kept = [];\n"
+                  u"for (var i = 0; i < 4000; ++i) { var o = spare(); if (i % 10 == 0) kept.push(o); }\n"
+                  u"var held = point(); held.mark = 3;\n"
+                  u"for (var i = 0; i < 4000; ++i) spare();\n"
+                  u"point() === held"),
+              CString(u"true"));
+    JSObject* obj = JSInterp::PointToJSObject(s_peer, doc.get());
+    const void* before = obj;
+    EXPECT_STREQ(ClassName(obj), "Point");
+    EXPECT_EQ(JSInterp::JSObjectToPoint(obj), s_peer);
+    // Only its own class converts it.
+    EXPECT_EQ(JSInterp::JSObjectToPath(obj), nullptr);
+    EXPECT_EQ(JSInterp::JSObjectToEdge(obj), nullptr);
+    EXPECT_EQ(JSInterp::JSObjectToPicObj(obj), nullptr);
+    EXPECT_EQ(JSInterp::JSObjectToTool(obj), nullptr);
+    obj = nullptr;
+
+    // Held by the script, it stays, wherever the collector puts it.
+    CompactingGC();
+    EXPECT_FALSE(gone);
+    EXPECT_NE(JSInterp::PointToJSObject(s_peer, doc.get()), before) << "the collector moved it";
+    EXPECT_EQ(Run(u"(point() === held) + ' ' + held.mark + ' ' + usePoint(held)"), CString(u"true 3 true"));
+    // An object already linked is found without the document.
+    EXPECT_TRUE(JSInterp::PointToJSObject(s_peer, nullptr));
+
+    // Once no script reaches it, the object goes and takes its peer along.
+    Run(u"held = null;");
+    CompactingGC();
+    EXPECT_TRUE(gone);
+    s_peer = nullptr;
+
+    // A new peer without the document's scope gets no object.
+    bool otherGone = false;
+    TestPeer other(&otherGone);
+    EXPECT_EQ(JSInterp::PathToJSObject(&other, nullptr), nullptr);
+    EXPECT_EQ(other.GetJSObjData(), nullptr);
+}
+
+TEST_F(ObjectLinkTest, APeerDeletedFirstLeavesItsObjectDeadAndTheObjectDeletesNothingMore)
+{
+    bool gone = false;
+    s_peer = new TestPeer(&gone);
+    EXPECT_EQ(Run(u"var held = point(); usePoint(held)"), CString(u"true"));
+    delete s_peer;
+    s_peer = nullptr;
+    int outcome = 0;
+    const CString message = Run(u"usePoint(held)", &outcome);
+    EXPECT_EQ(outcome, scriptoutcome::kFailed);
+    EXPECT_NE(message.Str().find(u"Invalid JavaScript object."), std::u16string::npos) << message.ToUtf8();
+    // The dead object is collected without touching the peer again.
+    Run(u"held = null;");
+    CompactingGC();
+    EXPECT_TRUE(gone);
+}
+
+TEST_F(ObjectLinkTest, TheToolObjectStaysWhileItsPeerLivesAndIsDeadOnceTheToolEntryDeletesIt)
+{
+    JsksDoc* scope = Host().GetFirstScope();
+    ASSERT_TRUE(scope && scope->GetJavaScriptRoot());
+    auto peer = std::make_unique<JSObjToolPeer>();
+    JSContext* cx = JSInterp::GetJSContext();
+    JS::RootedObject window(cx, scope->GetJavaScriptRoot());
+    JSAutoRealm realm(cx, window);
+    {
+        JS::RootedObject tool(cx, JSInterp::ToolToJSObject(peer.get(), scope));
+        ASSERT_TRUE(tool);
+        EXPECT_STREQ(ClassName(tool), "ToolObj");
+        EXPECT_EQ(jsinterp::WindowOf(tool), window.get()) << "made in the tool's own scope";
+        JS::RootedValue mark(cx, JS::Int32Value(5));
+        ASSERT_TRUE(JS_SetProperty(cx, tool, "mark", mark));
+    }
+    // Nothing but the link holds it now.
+    CompactingGC();
+    JS::RootedObject tool(cx, JSInterp::ToolToJSObject(peer.get(), nullptr));
+    ASSERT_TRUE(tool) << "an object already linked needs no scope";
+    JS::RootedValue mark(cx);
+    ASSERT_TRUE(JS_GetProperty(cx, tool, "mark", &mark));
+    EXPECT_TRUE(mark.isInt32() && mark.toInt32() == 5);
+    EXPECT_EQ(JSInterp::JSObjectToTool(tool), peer.get());
+    EXPECT_EQ(JSInterp::JSObjectToPoint(tool), nullptr);
+
+    peer.reset();
+    EXPECT_EQ(JSInterp::JSObjectToTool(tool), nullptr);
+    JSObjToolPeer unscoped;
+    EXPECT_EQ(JSInterp::ToolToJSObject(&unscoped, nullptr), nullptr);
+}
+
+TEST_F(ObjectLinkTest, WhenTheEngineEndsThePeersOfLiveObjectsGoWithThem)
+{
+    bool gone = false;
+    s_peer = new TestPeer(&gone);
+    EXPECT_EQ(Run(u"var held = point(); usePoint(held)"), CString(u"true"));
+    auto tool = std::make_unique<JSObjToolPeer>();
+    ASSERT_TRUE(JSInterp::ToolToJSObject(tool.get(), Host().GetFirstScope()));
+
+    Host().ReleaseDocumentScope(doc.get());
+    JSInterp::DestroyInstance();
+    ASSERT_FALSE(JSInterp::EngineIsRunning());
+    EXPECT_TRUE(gone);
+    s_peer = nullptr;
+    // A tool peer that goes after the engine touches nothing.
+    tool.reset();
+    JSInterp::CreateInstance();
 }
 
 }  // namespace
