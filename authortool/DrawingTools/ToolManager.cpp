@@ -11,6 +11,7 @@
 #include "DrawingTools/ToolSettings.h"
 #include "DrawingTools/ToolMachine.h"
 #include "Preferences/KSPreferences.h"
+#include "Utility/MasterHandlers.h"
 
 using kestoprocore::KSPreferences;
 #include "Tools/src/ToolCapture.h"
@@ -487,16 +488,19 @@ bool CToolManager::HandleKeyboardEvent(const KeyboardEvent& event)
     return false;
 }
 
-bool CToolManager::RunScript(CToolButtonDescriptor* slot, int entry, const CString&, JsksDoc* scope)
+bool CToolManager::RunScript(CToolButtonDescriptor* slot, int entry, const CString& function, JsksDoc* scope)
 {
     if (!scope)
         return false;
+    // The entry is the current script tool while its function runs: that
+    // is how the script's tool object finds the tool it configures.
     m_scriptSlot = slot;
     m_scriptEntry = entry;
-    // The script host runs the function; without one there is nothing to call.
+    const bool ran =
+        kestoprocore::scriptcommands::GetMasterScriptCommandHandler().CallScopeFunction(scope, function.Str());
     m_scriptSlot = nullptr;
     m_scriptEntry = -1;
-    return false;
+    return ran;
 }
 
 void CToolManager::SetScriptTool(TOOL* tool)

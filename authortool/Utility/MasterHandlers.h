@@ -185,8 +185,9 @@ HVExecuteHandler* GetMasterHVExecuteHandler();  // never null
 namespace kestoprocore::scriptcommands {
 
 // How the stage view's commands, the code editor and the tools run a script
-// as a command of the active document: the script host installs its own at
-// start-up; the default runs nothing.
+// as a command of the active document, and how the tools call their
+// scripts: the script host installs its own at start-up; the default runs
+// nothing.
 class ScriptCommandHandler {
 public:
     virtual ~ScriptCommandHandler() = default;
@@ -202,6 +203,10 @@ public:
     {
         return false;
     }
+    // Calls the function `name` of a script scope without arguments (the
+    // entry points of a script-defined tool); true when the scope has such
+    // a function and it ran without an error. Shows nothing.
+    virtual bool CallScopeFunction(JsksDoc* scope, const std::u16string& name) { return false; }
 };
 
 // Installs the handler (not owned; null: the default); answers the previous

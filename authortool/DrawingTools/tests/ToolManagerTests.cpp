@@ -10,6 +10,8 @@
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Tools/src/ToolCapture.h"
 #include "Tools/src/ToolCommands.h"
+#include "JavaScript/Interp/JsksDoc.h"
+#include "Utility/MasterHandlers.h"
 #include "orrin/KeyCommands.h"
 #include "revozodod/Console.h"
 
@@ -318,6 +320,53 @@ TEST(ToolManager, AScriptToolDeletedDuringItsDragEndsTheDragFirst)
     EXPECT_EQ(UI_NodeManager::Get(false)->GetInputCapture(), nullptr);
     EXPECT_EQ(m->GetActiveTool(), m->Gesture());
     EXPECT_EQ(m->GetSelectedTool(), m->Gesture());
+}
+
+// A script host that records the calls the tools make and which tool was
+// the current script tool during each.
+struct RecordingScriptCalls : kestoprocore::scriptcommands::ScriptCommandHandler {
+    explicit RecordingScriptCalls(CToolManager* manager)
+        : manager(manager), previous(kestoprocore::scriptcommands::InstallMasterScriptCommandHandler(this))
+    {
+    }
+    ~RecordingScriptCalls() override { kestoprocore::scriptcommands::InstallMasterScriptCommandHandler(previous); }
+    bool CallScopeFunction(JsksDoc* scope, const std::u16string& name) override
+    {
+        calls.push_back({scope, name, manager->GetScriptTool()});
+        return answer;
+    }
+    struct Call {
+        JsksDoc* scope;
+        std::u16string name;
+        TOOL* current;
+    };
+    std::vector<Call> calls;
+    bool answer = true;
+    CToolManager* manager;
+    kestoprocore::scriptcommands::ScriptCommandHandler* previous;
+};
+
+TEST(ToolManager, RunScriptCallsTheFunctionWithItsEntryAsTheCurrentScriptTool)
+{
+    ToolFixture f;
+    CKestoToolManager* m = f.Manager();
+    int deleted = 0;
+    auto* tool = new ScriptTool(&deleted);
+    ASSERT_TRUE(m->AddToolDescriptor(24, -1, -1, -1, tool, CString(u"script"), CString()));
+    CToolButtonDescriptor* slot = m->GetToolDescriptor(24);
+    ASSERT_TRUE(slot);
+    RecordingScriptCalls host(m);
+    JsksDoc scope;
+    EXPECT_TRUE(m->RunScript(slot, 0, CString(u"configureTool"), &scope));
+    host.answer = false;
+    EXPECT_FALSE(m->RunScript(slot, 0, CString(u"activate"), &scope)) << "the call failed";
+    EXPECT_FALSE(m->RunScript(slot, 0, CString(u"activate"), nullptr)) << "no scope, no call";
+    ASSERT_EQ(host.calls.size(), 2u);
+    EXPECT_EQ(host.calls[0].scope, &scope);
+    EXPECT_EQ(host.calls[0].name, u"configureTool");
+    EXPECT_EQ(host.calls[0].current, tool);
+    EXPECT_EQ(host.calls[1].name, u"activate");
+    EXPECT_EQ(m->GetScriptTool(), nullptr) << "no current script tool after the call";
 }
 
 TEST(ToolManager, RearrangeToolsLosesNoEntry)

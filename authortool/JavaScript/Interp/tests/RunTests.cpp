@@ -97,6 +97,18 @@ TEST_F(RunTest, FunctionCalls)
     EXPECT_EQ(JSInterp::CallFunction(&closed, CString(), CString(u"join"), {}, &result), scriptoutcome::kNoScope);
     EXPECT_EQ(JSInterp::CallFunction2(scope, CString(u"join"), 0, nullptr, &result), scriptoutcome::kSuccess);
     EXPECT_EQ(result, CString(u"undefined-undefined"));
+
+    // The tools call their scripts' entry points through the host's handler.
+    auto& tools = kestoprocore::scriptcommands::GetMasterScriptCommandHandler();
+    Eval(u"var configured = 0; function configureTool() { ++configured; }");
+    EXPECT_TRUE(tools.CallScopeFunction(scope, u"configureTool"));
+    EXPECT_EQ(Eval(u"configured"), CString(u"1"));
+    EXPECT_FALSE(tools.CallScopeFunction(scope, u"fails"));
+    EXPECT_FALSE(tools.CallScopeFunction(scope, u"missing"));
+    EXPECT_FALSE(tools.CallScopeFunction(&closed, u"configureTool"));
+    EXPECT_FALSE(tools.CallScopeFunction(nullptr, u"configureTool"));
+    EXPECT_TRUE(m_alerts.boxes.empty()) << "a tool's failed call shows nothing";
+    EXPECT_EQ(Eval(u"configured"), CString(u"1")) << "and leaves no error for the next run";
 }
 
 TEST_F(RunTest, ScriptExecuteRequestsRunQuietlyInTheirScope)
