@@ -2,8 +2,8 @@
 // document (documentSaved), a view showing another page (timelineChanged),
 // a movie being published (prePublish at once, postPublish when the
 // application is next idle), the mouse moving over the active stage view
-// (mouseMove),
-// and what an edit changed in the active stage view: its selected layers
+// (mouseMove), an extension panel's scale factor (dpiChanged, with the
+// panel's name), and what an edit changed in the active stage view: its selected layers
 // (layerChanged), its frame or frame selection (frameChanged) and its
 // selected stage objects (selectionChanged), found by comparing the view
 // before and after each transaction while scripts listen to one of those.
@@ -15,6 +15,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/PanelMessages.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
@@ -25,6 +26,16 @@
 #include "orrin/IdleTasks.h"
 
 namespace msg = ksadocmodel::messaging;
+
+namespace kestopro::messaging {
+
+orrin::messaging::Broadcaster<const SWFPanelScaleFactorChangedMessage&>& GetSWFPanelScaleFactorChangedMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const SWFPanelScaleFactorChangedMessage&> broadcaster;
+    return broadcaster;
+}
+
+}  // namespace kestopro::messaging
 
 namespace {
 
@@ -108,7 +119,8 @@ class JSInterp::EventWatch : private msg::ConstListener<msg::CreateTransactionMe
                              private orrin::messaging::Listener<const kestopro::messaging::NewActivePageMessage&>,
                              private orrin::messaging::Listener<const UnlinkSketchViewMessage&>,
                              private orrin::messaging::Listener<const ksacompiler::messaging::PreSWFPublishMessage&>,
-                             private orrin::messaging::Listener<const kestopro::messaging::SketchViewMouseMoveMessage&> {
+                             private orrin::messaging::Listener<const kestopro::messaging::SketchViewMouseMoveMessage&>,
+                             private orrin::messaging::Listener<const kestopro::messaging::SWFPanelScaleFactorChangedMessage&> {
 public:
     explicit EventWatch(JSInterp& host) : m_host(host)
     {
@@ -123,6 +135,8 @@ public:
             ksacompiler::messaging::GetPreSWFPublishMessageBroadcaster());
         orrin::messaging::Listener<const kestopro::messaging::SketchViewMouseMoveMessage&>::ListenTo(
             kestopro::messaging::GetSketchViewMouseMoveMessageBroadcaster());
+        orrin::messaging::Listener<const kestopro::messaging::SWFPanelScaleFactorChangedMessage&>::ListenTo(
+            kestopro::messaging::GetSWFPanelScaleFactorChangedMessageBroadcaster());
     }
 
     // A frame of the view became active.
@@ -241,6 +255,17 @@ private:
     {
         if (message.view && message.view == m_host.GetActiveSketchView())
             JSInterp::RunJSEventListener(kMouseMove);
+    }
+    void ListenToMessage(const kestopro::messaging::SWFPanelScaleFactorChangedMessage& message) override
+    {
+        if (JSInterp::CountJSEventListeners(kDpiChanged) == 0)
+            return;
+        // The listeners run in an engine, made anew when none lives.
+        JSInterp::GetJSContext();
+        if (!message.panel)
+            return;
+        const CString name(message.panelName);
+        JSInterp::RunJSEventListener(kDpiChanged, &name);
     }
     void ListenToMessage(const ksacompiler::messaging::PreSWFPublishMessage&) override
     {

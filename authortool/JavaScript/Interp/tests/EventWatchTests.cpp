@@ -1,7 +1,7 @@
 // The events the host derives: documentSaved for any saved document,
 // timelineChanged when the active view shows another page, mouseMove over
 // it, prePublish and
-// postPublish around a publish, the activated
+// postPublish around a publish, dpiChanged for an extension panel, the activated
 // stage view's documentChanged, and what an edit changed in the active view
 // (layerChanged, frameChanged, selectionChanged); and the selected layers
 // those comparisons use.
@@ -15,6 +15,7 @@
 #include "AppFramework/SketchViewMessages.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
+#include "JavaScript/Interp/PanelMessages.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -134,6 +135,19 @@ TEST_F(EventWatchTest, APublishFiresPrePublishAtOnceAndPostPublishWhenTheApplica
     EXPECT_EQ(Eval(u"seen.join(',')"), CString(u"prePublish"));
     orrin::uisupport::IdleTaskQueue::Get().RunAll();
     EXPECT_EQ(Seen(), CString(u"prePublish,postPublish"));
+}
+
+TEST_F(EventWatchTest, APanelsNewScaleFactorFiresDpiChangedWithThePanelsNameOnly)
+{
+    auto& panels = kestopro::messaging::GetSWFPanelScaleFactorChangedMessageBroadcaster();
+    int stand = 0;
+    // The host never looks into the panel.
+    auto* panel = reinterpret_cast<pellowhost::PellowPanel*>(&stand);
+    panels.BroadcastMessage({panel, 2.0, u"Before"});
+    Eval(u"ks.addEventListener('dpiChanged', function (name) { seen.push(name + ':' + arguments.length); });");
+    panels.BroadcastMessage({panel, 2.0, u"Code Snippets"});
+    panels.BroadcastMessage({nullptr, 1.0, u"Unnamed"});
+    EXPECT_EQ(Seen(), CString(u"Code Snippets:1")) << "no listener yet, then a panel, then none named";
 }
 
 TEST_F(EventWatchTest, AnEditFiresWhatItChangedInTheActiveView)
