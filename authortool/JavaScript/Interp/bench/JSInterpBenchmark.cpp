@@ -1,6 +1,7 @@
 // The script host's costs: starting the engine, opening a scope and a
 // small run.
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <jsapi.h>
@@ -8,7 +9,10 @@
 #include <js/GCAPI.h>
 #include <js/PropertyAndElement.h>
 
+#include "AppFramework/SketchDoc.h"
+#include "DrawingTools/PluginTool.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "ObjectStore/ObjectStoreInit.h"
 #include "JavaScript/Interp/JSMenuCaller.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
 #include "Utility/TraceHost.h"
@@ -103,6 +107,60 @@ void BM_CollectHostObjects(benchmark::State& state)
     JSInterp::DestroyInstance();
 }
 BENCHMARK(BM_CollectHostObjects)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// A full collection with N tools whose links alone keep their objects.
+void BM_CollectRootedLinks(benchmark::State& state)
+{
+    JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
+    JSInterp::CreateInstance();
+    JSContext* cx = JSInterp::GetJSContext();
+    JsksDoc* scope = JSInterp::GetInstance()->GetFirstScope();
+    std::vector<std::unique_ptr<JSObjToolPeer>> tools;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        tools.push_back(std::make_unique<JSObjToolPeer>());
+        if (!JSInterp::ToolToJSObject(tools.back().get(), scope)) {
+            state.SkipWithError("the objects could not be made");
+            break;
+        }
+    }
+    for (auto _ : state)
+        JS_GC(cx);
+    state.SetComplexityN(state.range(0));
+    tools.clear();
+    JSInterp::DestroyInstance();
+}
+BENCHMARK(BM_CollectRootedLinks)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// A full collection with N peers whose objects a script holds: each link
+// is looked at after the collection.
+void BM_CollectPeerLinks(benchmark::State& state)
+{
+    JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
+    JSInterp::CreateInstance();
+    ObjectStoreClassInit();
+    auto doc = std::make_unique<CSketchDoc>(0);
+    doc->OnNewDocument();
+    JSContext* cx = JSInterp::GetJSContext();
+    {
+        JS::RootedObject window(cx, JSInterp::GetInstance()->GetDocumentScope(doc.get())->GetJavaScriptRoot());
+        JSAutoRealm realm(cx, window);
+        JS::RootedObject held(cx, JS::NewArrayObject(cx, 0));
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            JS::RootedObject obj(cx, JSInterp::PointToJSObject(new JSScriptPeer, doc.get()));
+            if (!obj || !JS_SetElement(cx, held, static_cast<uint32_t>(i), obj)) {
+                state.SkipWithError("the objects could not be made");
+                break;
+            }
+        }
+        JS_DefineProperty(cx, window, "held", held, 0);
+    }
+    for (auto _ : state)
+        JS_GC(cx);
+    state.SetComplexityN(state.range(0));
+    JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
+    JSInterp::DestroyInstance();
+}
+BENCHMARK(BM_CollectPeerLinks)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
 
 // "File.Publish" enabled by the one handler of the chain.
 struct PublishChain {
