@@ -30,6 +30,26 @@
 
 namespace {
 
+// What every link holds: its script object, whose private data it clears
+// when it goes while the engine lives (the object is dead from then on).
+// When the engine ends, or the object is finalised, the link forgets the
+// object and touches it no more.
+class JSLinkedObject : public JSLinkRecord {
+public:
+    ~JSLinkedObject() override
+    {
+        JSObject* obj = m_object.unbarrieredGet();
+        if (obj && jsinterp::Context())
+            JS::SetReservedSlot(obj, jsinterp::kPrivateSlot, JS::UndefinedValue());
+    }
+    JSObject* Object() const { return m_object; }
+    void Forget() { m_object = nullptr; }
+
+protected:
+    explicit JSLinkedObject(JSObject* obj) : m_object(obj) {}
+    JS::Heap<JSObject*> m_object;
+};
+
 class JSObjectLink;
 
 // The links that root their script object, traced by the engine.
@@ -39,28 +59,16 @@ std::unordered_set<JSObjectLink*>& Links()
     return links;
 }
 
-// A model object's link to its script object. While the engine lives the
-// object is a root; when the engine ends the link forgets it (the object
-// is gone with the engine) and touches the engine no more.
-class JSObjectLink : public JSLinkRecord {
+// A model object's link to its script object: the object is a root while
+// the engine lives.
+class JSObjectLink : public JSLinkedObject {
 public:
-    explicit JSObjectLink(JSObject* obj) : m_object(obj) { Links().insert(this); }
-    ~JSObjectLink() override
-    {
-        Links().erase(this);
-        JSObject* obj = m_object.unbarrieredGet();
-        if (obj && jsinterp::Context())
-            JS::SetReservedSlot(obj, jsinterp::kPrivateSlot, JS::UndefinedValue());
-    }
-    JSObject* Object() const { return m_object; }
+    explicit JSObjectLink(JSObject* obj) : JSLinkedObject(obj) { Links().insert(this); }
+    ~JSObjectLink() override { Links().erase(this); }
     void Trace(JSTracer* trc) { JS::TraceEdge(trc, &m_object, "script link"); }
-    void Forget() { m_object = nullptr; }
-
-private:
-    JS::Heap<JSObject*> m_object;
 };
 
-// The kinds a model object holds.
+// The kinds a model object (or a tool's peer) holds.
 class JSPicObjData final : public JSObjectLink {
     using JSObjectLink::JSObjectLink;
 };
@@ -70,7 +78,6 @@ class JSDocumentPageData final : public JSObjectLink {
 class JSLibItemData final : public JSObjectLink {
     using JSObjectLink::JSObjectLink;
 };
-
 class JSToolObjData final : public JSObjectLink {
     using JSObjectLink::JSObjectLink;
 };
@@ -91,26 +98,14 @@ std::unordered_set<JSObjData*>& WeakLinks()
 }
 
 // A peer's link to the script object that owns the peer. It does not keep
-// the object alive; the collector moves it or, when the object is about to
-// be finalised, clears it.
-class JSObjData final : public JSLinkRecord {
+// the object alive: after each collection it follows the object to where
+// the collector moved it, or lets go of it when it is about to be
+// finalised.
+class JSObjData final : public JSLinkedObject {
 public:
-    explicit JSObjData(JSObject* obj) : m_object(obj) { WeakLinks().insert(this); }
-    ~JSObjData() override
-    {
-        WeakLinks().erase(this);
-        JSObject* obj = m_object.unbarrieredGet();
-        if (obj && jsinterp::Context())
-            JS::SetReservedSlot(obj, jsinterp::kPrivateSlot, JS::UndefinedValue());
-    }
-    JSObject* Object() const { return m_object; }
+    explicit JSObjData(JSObject* obj) : JSLinkedObject(obj) { WeakLinks().insert(this); }
+    ~JSObjData() override { WeakLinks().erase(this); }
     void Sweep(JSTracer* trc) { JS_UpdateWeakPointerAfterGC(trc, &m_object); }
-    // The object is being finalised (or the engine ends): the link lets go
-    // of it without touching it.
-    void Forget() { *m_object.unsafeGet() = nullptr; }
-
-private:
-    JS::Heap<JSObject*> m_object;
 };
 
 // A new object of the class in the document's scope, its private data the

@@ -80,27 +80,35 @@ void BM_ListenerEvents(benchmark::State& state)
 }
 BENCHMARK(BM_ListenerEvents)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
 
+// Makes N objects and holds them in the window's "held" array; false (the
+// benchmark skipped) when one cannot be made.
+template <class Make>
+bool HoldObjects(benchmark::State& state, JsksDoc* scope, Make make)
+{
+    JSContext* cx = JSInterp::GetJSContext();
+    JS::RootedObject window(cx, scope->GetJavaScriptRoot());
+    JSAutoRealm realm(cx, window);
+    JS::RootedObject held(cx, JS::NewArrayObject(cx, 0));
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        JS::RootedObject obj(cx, make(cx, window));
+        if (!obj || !JS_SetElement(cx, held, static_cast<uint32_t>(i), obj)) {
+            state.SkipWithError("the objects could not be made");
+            return false;
+        }
+    }
+    return JS_DefineProperty(cx, window, "held", held, 0);
+}
+
 // A full collection while N host objects (a model object's script object
 // each, with the host's reserved slots) are alive.
 void BM_CollectHostObjects(benchmark::State& state)
 {
     JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
     JSInterp::CreateInstance();
-    JsksDoc* scope = JSInterp::GetInstance()->GetFirstScope();
+    HoldObjects(state, JSInterp::GetInstance()->GetFirstScope(), [&state](JSContext* cx, JS::HandleObject window) {
+        return scriptclasses::CreateInstance(cx, "Instance", window, &state);
+    });
     JSContext* cx = JSInterp::GetJSContext();
-    {
-        JS::RootedObject window(cx, scope->GetJavaScriptRoot());
-        JSAutoRealm realm(cx, window);
-        JS::RootedObject held(cx, JS::NewArrayObject(cx, 0));
-        for (int64_t i = 0; i < state.range(0); ++i) {
-            JS::RootedObject obj(cx, scriptclasses::CreateInstance(cx, "Instance", window, &state));
-            if (!obj || !JS_SetElement(cx, held, static_cast<uint32_t>(i), obj)) {
-                state.SkipWithError("the objects could not be made");
-                break;
-            }
-        }
-        JS_DefineProperty(cx, window, "held", held, 0);
-    }
     for (auto _ : state)
         JS_GC(cx);
     state.SetComplexityN(state.range(0));
@@ -141,19 +149,8 @@ void BM_CollectPeerLinks(benchmark::State& state)
     auto doc = std::make_unique<CSketchDoc>(0);
     doc->OnNewDocument();
     JSContext* cx = JSInterp::GetJSContext();
-    {
-        JS::RootedObject window(cx, JSInterp::GetInstance()->GetDocumentScope(doc.get())->GetJavaScriptRoot());
-        JSAutoRealm realm(cx, window);
-        JS::RootedObject held(cx, JS::NewArrayObject(cx, 0));
-        for (int64_t i = 0; i < state.range(0); ++i) {
-            JS::RootedObject obj(cx, JSInterp::PointToJSObject(new JSScriptPeer, doc.get()));
-            if (!obj || !JS_SetElement(cx, held, static_cast<uint32_t>(i), obj)) {
-                state.SkipWithError("the objects could not be made");
-                break;
-            }
-        }
-        JS_DefineProperty(cx, window, "held", held, 0);
-    }
+    HoldObjects(state, JSInterp::GetInstance()->GetDocumentScope(doc.get()),
+                [&doc](JSContext*, JS::HandleObject) { return JSInterp::PointToJSObject(new JSScriptPeer, doc.get()); });
     for (auto _ : state)
         JS_GC(cx);
     state.SetComplexityN(state.range(0));
