@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <utility>
 
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
@@ -25,6 +26,7 @@
 #include "JavaScript/Interp/standin/ScriptClasses.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/StageClipboard.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/FileOperations.h"
@@ -346,6 +348,8 @@ JSInterp::JSInterp()
     m_previousScriptCommands = kestoprocore::scriptcommands::InstallMasterScriptCommandHandler(&m_scriptCommands);
     // The stage view's frame and layer changes of playback and scenes.
     m_previousScriptEvents = kestoprocore::scriptevents::InstallMasterScriptEventHandler(&m_scriptEvents);
+    // Repeated and pasted History steps replay their scripts here.
+    m_previousStepRunner = stageclipboard::SetScriptRunner(RunStepScript);
     StartEventWatch();
 }
 
@@ -358,6 +362,7 @@ JSInterp::~JSInterp()
         kestoprocore::scriptevents::InstallMasterScriptEventHandler(m_previousScriptEvents);
     if (&kestoprocore::scriptcommands::GetMasterScriptCommandHandler() == &m_scriptCommands)
         kestoprocore::scriptcommands::InstallMasterScriptCommandHandler(m_previousScriptCommands);
+    stageclipboard::SetScriptRunner(std::move(m_previousStepRunner));
     for (auto& [doc, scope] : m_documentScopes)
         scope->CloseJsksDoc();
     m_documentScopes.clear();
@@ -677,6 +682,19 @@ struct InterruptedTransaction {
 };
 
 }  // namespace
+
+bool JSInterp::RunStepScript(const TransactionDescriptor& step, CDocumentPage* page)
+{
+    JSInterp* host = GetInstance();
+    CSketchDoc* doc = page ? page->GetDocument() : nullptr;
+    JsksDoc* scope = host && doc ? host->GetDocumentScope(doc) : nullptr;
+    if (!scope)
+        return false;
+    JsksDoc* outer = std::exchange(host->m_currentScope, scope);
+    const int outcome = ExecuteScript(scope, step.GetJavascript().Str(), CString(), 1, CString(), nullptr);
+    host->m_currentScope = outer;
+    return outcome == scriptoutcome::kSuccess;
+}
 
 int JSInterp::RunCommand(const std::u16string& script, const std::u16string& path, CString* result, bool oneUndoStep)
 {

@@ -27,6 +27,7 @@ class CDocumentPage;
 class CFrameSelectionList;
 class JSObjToolPeer;
 class JSScriptPeer;
+class TransactionDescriptor;
 class CStringArray;
 class CUserProps;
 class NameValueInfo;
@@ -169,6 +170,11 @@ public:
     // Reads a script file and runs it as a command; kFailed (after a
     // message) when it cannot be read.
     int RunCommand(const CString& file, CString* result, bool oneUndoStep);
+    // Runs a History step's script on a page (Edit > Repeat, History steps
+    // pasted on the stage; the caller holds the step's transaction): in the
+    // scope of the page's document, which the script works on meanwhile. A
+    // failure is shown. True when it ran without an error.
+    static bool RunStepScript(const TransactionDescriptor& step, CDocumentPage* page);
     // Reads a script file into text; false after showing a message.
     static bool ReadScriptFile(const CString& path, CString& text);
     // Decodes script file bytes: the byte-order mark skipped, UTF-8 (up to
@@ -427,6 +433,7 @@ private:
     JSScriptEventHandler m_scriptEvents;
     kestoprocore::scriptevents::ScriptEventHandler* m_previousScriptEvents = nullptr;
     kestoprocore::scriptcommands::ScriptCommandHandler* m_previousScriptCommands = nullptr;
+    std::function<bool(const TransactionDescriptor&, CDocumentPage*)> m_previousStepRunner;
 };
 
 // The documents that scripts name by a word, and the documents a run leaves

@@ -1,10 +1,13 @@
 // A command run on the active document is one undo step of its own; an
 // open document-level transaction ends for it and begins again after it.
+// Repeated and pasted History steps replay their scripts through the host.
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 
 #include <js/PropertyAndElement.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "AppFramework/StageClipboard.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -91,6 +94,32 @@ TEST_F(UndoStepTest, AnOpenTransactionEndsAsModifyDocumentAndBeginsAgain)
         recorded = recorded || !t->IsEmpty();
     }
     EXPECT_TRUE(recorded);
+}
+
+TEST_F(UndoStepTest, ARepeatedOrPastedStepReplaysItsScriptInTheDocumentsScopeAsOneStepOfItsKind)
+{
+    ASSERT_TRUE(stageclipboard::GetScriptRunner()) << "the host replays the steps";
+    constexpr EDIT_TYPE kPaste = 24;
+    CDocumentPage* page = doc->GetFirstPage();
+    TransactionDescriptor step(kPaste);
+    step.SetJavascript(CString(u"edit(); ks.trace('replayed ' + (1 + 1));"));
+    EXPECT_TRUE(CSketchView::ExecuteTransactionDescriptor(step, page));
+    EXPECT_NE(m_output.text_.find(u"replayed 2"), std::u16string::npos);
+    EXPECT_EQ(NewestStep(), kPaste);
+    EXPECT_TRUE(m_alerts.boxes.empty());
+    // A step whose script fails says so.
+    step.SetJavascript(CString(u"edit(); noSuchFunction();"));
+    EXPECT_FALSE(CSketchView::ExecuteTransactionDescriptor(step, page));
+    ASSERT_EQ(m_alerts.boxes.size(), 1u);
+    EXPECT_NE(m_alerts.boxes[0].text.find(u"noSuchFunction"), std::u16string::npos);
+    // A page of no document replays nothing.
+    CDocumentPage loose;
+    EXPECT_FALSE(JSInterp::RunStepScript(step, &loose));
+    // Without the host no runner is left behind.
+    Host().ReleaseDocumentScope(doc.get());
+    JSInterp::DestroyInstance();
+    EXPECT_FALSE(stageclipboard::GetScriptRunner());
+    JSInterp::CreateInstance();
 }
 
 }  // namespace
