@@ -38,8 +38,8 @@ std::string CreateTempFile(const char* baseName, const std::vector<uint8_t>& dat
 // its record says so (see TransactionDescriptor::ReadClipFile).
 bool ReadHistorySteps(const std::vector<uint8_t>& payload, std::vector<TransactionDescriptor>& steps);
 
-// Runs a step's script on a page; true when it ran. Until the script
-// interface exists no runner is installed and nothing runs.
+// Runs a step's script on a page; true when it ran. The script host
+// installs its runner while it lives; without one nothing runs.
 using ScriptRunner = std::function<bool(const TransactionDescriptor& step, CDocumentPage* page)>;
 ScriptRunner SetScriptRunner(ScriptRunner runner);
 const ScriptRunner& GetScriptRunner();
