@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -682,6 +683,80 @@ struct InterruptedTransaction {
 };
 
 }  // namespace
+
+JSString* JSInterp::JSNewStringCopy(const char16_t* text)
+{
+    JSContext* cx = Context();
+    return cx && text ? JS_NewUCStringCopyZ(cx, text) : nullptr;
+}
+
+JSString* JSInterp::JSNewBytesCopy(const unsigned char* bytes, size_t count)
+{
+    JSContext* cx = Context();
+    if (!cx || (!bytes && count > 0))
+        return nullptr;
+    std::u16string units((count + 1) / 2, u'\0');
+    if (count > 0)
+        std::memcpy(units.data(), bytes, count);
+    return JS_NewUCStringCopyN(cx, units.data(), units.size());
+}
+
+void JSInterp::JSGetStringBytes(JSString* str, CString& out)
+{
+    out = StringToText(Context(), str);
+}
+
+bool JSInterp::EvaluateScript(JSContext* cx, JS::HandleObject object, const char16_t* text, size_t length,
+                              const char16_t* fileName, unsigned firstLine, JS::MutableHandleValue value)
+{
+    if (!cx || !object || (!text && length > 0))
+        return false;
+    const std::string file = fileName ? CString(fileName).ToUtf8() : std::string();
+    JS::RootedValue result(cx);
+    {
+        JSAutoRealm realm(cx, object);
+        JS::CompileOptions options(cx);
+        options.setFileAndLine(file.c_str(), firstLine);
+        JS::SourceText<char16_t> source;
+        if (!source.init(cx, text ? text : u"", length, JS::SourceOwnership::Borrowed))
+            return false;
+        bool ok = false;
+        if (JS_IsGlobalObject(object)) {
+            ok = JS::Evaluate(cx, options, source, &result);
+        } else {
+            JS::RootedObjectVector scopes(cx);
+            ok = scopes.append(object) && JS::Evaluate(cx, scopes, options, source, &result);
+        }
+        if (!ok)
+            return false;
+    }
+    if (!JS_WrapValue(cx, &result))
+        return false;
+    value.set(result);
+    return true;
+}
+
+bool JSInterp::CallFunctionName(JSContext* cx, JS::HandleObject object, const char16_t* name, unsigned argc,
+                                const JS::Value* argv, JS::MutableHandleValue value)
+{
+    if (!cx || !object || (!argv && argc > 0))
+        return false;
+    const std::string utf8 = name ? CString(name).ToUtf8() : std::string();
+    JS::RootedValue result(cx);
+    {
+        JSAutoRealm realm(cx, object);
+        JS::RootedValueVector args(cx);
+        for (unsigned i = 0; i < argc; ++i)
+            if (!args.append(argv[i]))
+                return false;
+        if (!JS_CallFunctionName(cx, object, utf8.c_str(), args, &result))
+            return false;
+    }
+    if (!JS_WrapValue(cx, &result))
+        return false;
+    value.set(result);
+    return true;
+}
 
 bool JSInterp::RunStepScript(const TransactionDescriptor& step, CDocumentPage* page)
 {

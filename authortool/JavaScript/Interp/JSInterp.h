@@ -342,6 +342,32 @@ public:
     static bool BuildValueInfo_ArrayElementList(NameValueInfo* parameter, JSContext* cx, JS::HandleObject parent,
                                                 CStringArray& names, JS::MutableHandleValueVector values);
 
+    // Engine strings for the script classes, in the host's context (null
+    // without one, or when the engine cannot make the string): a copy of
+    // zero-ended UTF-16 text; bytes taken as UTF-16 code units, two bytes a
+    // unit in memory order (an odd last byte is the low byte of a unit of
+    // its own).
+    static JSString* JSNewStringCopy(const char16_t* text);
+    static JSString* JSNewBytesCopy(const unsigned char* bytes, size_t count);
+    // The characters of an engine string (empty for none). The forms with
+    // a document or scope and a number take them for their callers' sake
+    // and use neither.
+    static void JSGetStringBytes(JSString* str, CString& out);
+    static void JSGetStringBytes(JSString* str, CString& out, int, int) { JSGetStringBytes(str, out); }
+    static void JSGetStringBytes(JSString* str, CString& out, JsksDoc*, short) { JSGetStringBytes(str, out); }
+    static void JSGetStringBytes(JSString* str, CString& out, CSketchDoc*, short) { JSGetStringBytes(str, out); }
+    // Evaluates script text with `object` as its scope (a window, or an
+    // object whose properties the script sees as names); `fileName` (null:
+    // none) and `firstLine` name it in errors. The engine's success flag;
+    // a failure leaves its exception pending for the caller. The value is
+    // the caller's to use in its own realm.
+    static bool EvaluateScript(JSContext* cx, JS::HandleObject object, const char16_t* text, size_t length,
+                               const char16_t* fileName, unsigned firstLine, JS::MutableHandleValue value);
+    // Calls the function property `name` of `object` with the values; as
+    // above.
+    static bool CallFunctionName(JSContext* cx, JS::HandleObject object, const char16_t* name, unsigned argc,
+                                 const JS::Value* argv, JS::MutableHandleValue value);
+
     // Errors and warnings of a run, for the script classes.
     static void ReportError(JSContext* cx, const CString& text);
     static bool ReportWarning(JSContext* cx, const CString& text);

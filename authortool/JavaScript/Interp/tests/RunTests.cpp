@@ -2,6 +2,7 @@
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 
 #include <filesystem>
+#include <vector>
 
 #include <jsapi.h>
 #include <js/PropertyAndElement.h>
@@ -153,6 +154,69 @@ TEST_F(RunTest, NestedRunCannotWidenAlerts)
     Eval(u"alert('later')");
     ASSERT_EQ(m_alerts.boxes.size(), 1u);
     EXPECT_EQ(m_alerts.boxes[0].text, u"later");
+}
+
+}  // namespace
+}  // namespace jstest
+
+namespace jstest {
+namespace {
+
+// The host's string and evaluation services for the script classes.
+using HostStringTest = RealmTest;
+
+TEST_F(HostStringTest, StringsFromTextAndBytesAndBackAsTheyStand)
+{
+    const struct {
+        std::vector<unsigned char> bytes;
+        std::u16string units;
+    } cases[] = {
+        {{}, u""},
+        {{0x41, 0x00, 0x42}, u"AB"},  // the odd last byte is a low byte
+        {{0x41, 0x00, 0x42, 0x01}, u"A\u0142"},
+        {{0x3D, 0xD8, 0x00, 0xDE}, u"\U0001F600"},
+    };
+    for (const auto& c : cases) {
+        JSString* str = JSInterp::JSNewBytesCopy(c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE(str) << c.bytes.size();
+        CString back(u"stale");
+        JSInterp::JSGetStringBytes(str, back, static_cast<JsksDoc*>(nullptr), 0);
+        EXPECT_EQ(back.Str(), c.units) << c.bytes.size();
+    }
+    JSString* copy = JSInterp::JSNewStringCopy(u"h\u00E9llo \U0001F600");
+    CString back;
+    JSInterp::JSGetStringBytes(copy, back, 0, 0);
+    EXPECT_EQ(back.Str(), u"h\u00E9llo \U0001F600");
+    JSInterp::JSGetStringBytes(nullptr, back);
+    EXPECT_TRUE(back.IsEmpty());
+    EXPECT_EQ(JSInterp::JSNewStringCopy(nullptr), nullptr);
+}
+
+TEST_F(HostStringTest, EvaluatingAndCallingInAScopeGiveTheValueOrLeaveTheErrorPending)
+{
+    JS::RootedValue value(cx);
+    const std::u16string text = u"function twice(n) { return 2 * n; } twice(21)";
+    ASSERT_TRUE(JSInterp::EvaluateScript(cx, *window, text.data(), text.size(), u"eval.jsks", 1, &value));
+    EXPECT_TRUE(value.isNumber() && value.toNumber() == 42);
+    JS::Value args[] = {JS::Int32Value(5)};
+    ASSERT_TRUE(JSInterp::CallFunctionName(cx, *window, u"twice", 1, args, &value));
+    EXPECT_TRUE(value.isNumber() && value.toNumber() == 10);
+
+    // An object as the scope: its properties are names to the script.
+    JS::RootedObject names(cx, JS_NewPlainObject(cx));
+    JS::RootedValue seven(cx, JS::Int32Value(7));
+    ASSERT_TRUE(JS_SetProperty(cx, names, "seven", seven));
+    const std::u16string sum = u"seven + twice(1)";
+    ASSERT_TRUE(JSInterp::EvaluateScript(cx, names, sum.data(), sum.size(), nullptr, 1, &value));
+    EXPECT_TRUE(value.isNumber() && value.toNumber() == 9);
+
+    const std::u16string broken = u"var c=;";
+    EXPECT_FALSE(JSInterp::EvaluateScript(cx, *window, broken.data(), broken.size(), u"err.jsks", 3, &value));
+    EXPECT_TRUE(JS_IsExceptionPending(cx));
+    JS_ClearPendingException(cx);
+    EXPECT_FALSE(JSInterp::CallFunctionName(cx, *window, u"noSuchFunction", 0, nullptr, &value));
+    EXPECT_TRUE(JS_IsExceptionPending(cx));
+    JS_ClearPendingException(cx);
 }
 
 }  // namespace
