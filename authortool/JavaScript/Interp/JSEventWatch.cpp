@@ -271,7 +271,7 @@ private:
     {
         JSInterp::RunJSEventListener(kPrePublish);
         // The movie is built by then.
-        orrin::uisupport::IdleTaskQueue::Get().Post([] { JSInterp::RunJSEventListener(kPostPublish); });
+        orrin::uisupport::IdleTaskQueue::Get().Post(JSInterp::FirePostSWFPublish);
     }
 
     JSInterp& m_host;
@@ -324,6 +324,11 @@ void JSInterp::SketchViewGone(CSketchView* view)
 void JSInterp::ThemeChanged()
 {
     RunJSEventListener(kThemeChanged);
+}
+
+void JSInterp::FirePostSWFPublish()
+{
+    RunJSEventListener(kPostPublish);
 }
 
 void JSInterp::ActiveFrameChanged(CSketchView* view)

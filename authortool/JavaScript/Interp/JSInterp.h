@@ -216,6 +216,8 @@ public:
     void ActiveFrameChanged(CSketchView* view);
     // The interface's theme changed: themeChanged.
     static void ThemeChanged();
+    // The application is idle again after a publish: postPublish.
+    static void FirePostSWFPublish();
     // The active stage view: the forced one first, else the one last
     // activated; null for none.
     CSketchView* GetActiveSketchView() const { return m_forcedView ? m_forcedView : m_activeView; }
