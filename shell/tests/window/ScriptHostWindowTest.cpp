@@ -2,12 +2,22 @@
 // view (while a script works on the drawing behind the tab in front, that
 // drawing's stage view is the active one and its document view gets the
 // commands; then the tab in front gets them back, unless the view is kept),
-// and the interface's theme change reaching scripts.
+// the interface's theme change reaching scripts, and Edit > Repeat replaying
+// the newest step's script.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QImage>
+
+#include <filesystem>
+
+#include "AppFramework/SketchDoc.h"
+#include "History/TransactionDescriptor.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "Stage/ViewCommandHandler.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/ui/Theme.h"
@@ -72,6 +82,55 @@ TEST(ScriptHostWindow, ATurnOfTheThemeReachesTheScriptsListeners)
     nubraui::ui::AnnounceThemeChange();
     JSInterp::ExecuteScript(scope, u"turns", CString(u"theme.jsks"), 1, CString(), &result);
     EXPECT_EQ(result, CString(u"1"));
+}
+
+// The Redo item of the Edit menu (its text follows what it would do).
+QAction* RedoItem(AppWindowHarness& h)
+{
+    QMenu* edit = h.Menu("Edit");
+    if (!edit)
+        return nullptr;
+    Q_EMIT edit->aboutToShow();
+    for (QAction* item : edit->actions())
+        if (item->text().startsWith("Redo") || item->text().startsWith("Repeat"))
+            return item;
+    return nullptr;
+}
+
+TEST(ScriptHostWindow, EditRepeatReplaysTheNewestStepsScriptOnTheStage)
+{
+    namespace fs = std::filesystem;
+    AppWindowHarness h("kesto_shell_commands_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    // Two rectangles; the first, selected with a frame, is deleted.
+    h.Draw(Qt::Key_R, SPOINT{1000, 1000}, SPOINT{3000, 3000});
+    h.Draw(Qt::Key_R, SPOINT{6000, 1000}, SPOINT{8000, 3000});
+    CPicLayer* layer = view->ActiveLayer();
+    CPicFrame* key = layer ? layer->FindFrame(0) : nullptr;
+    ASSERT_TRUE(key);
+    const int drawn = key->shape.nEdges;
+    h.DragStage(SPOINT{500, 500}, SPOINT{3500, 3500});
+    ASSERT_TRUE(h.Choose({"Edit", "Clear"}));
+    const int left = key->shape.nEdges;
+    ASSERT_GT(left, 0);
+    ASSERT_LT(left, drawn);
+    // With the second one selected, Redo offers the Delete again; its
+    // script, run by the script host, deletes that one too.
+    h.DragStage(SPOINT{5500, 500}, SPOINT{8500, 3500});
+    QAction* redo = RedoItem(h);
+    ASSERT_TRUE(redo);
+    EXPECT_EQ(redo->text().toStdString(), "Repeat Delete");
+    ASSERT_TRUE(redo->isEnabled());
+    h.Window()->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "edit-repeat-before.png").string()));
+    redo->trigger();
+    h.Settle();
+    EXPECT_EQ(key->shape.nEdges, 0);
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Delete");
+    h.Window()->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "edit-repeat-after.png").string()));
+    // The replay is a step of its own: undoing it brings the second back.
+    ASSERT_TRUE(h.Choose({"Edit", "Undo Delete"}));
+    EXPECT_EQ(key->shape.nEdges, left);
 }
 
 } // namespace
