@@ -1,0 +1,2 @@
+#include "JavaScript/Interp/JSObjKesto.h"
+#include "JavaScript/Interp/tests/JSInterpTestSupport.h"
