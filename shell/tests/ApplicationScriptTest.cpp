@@ -32,8 +32,10 @@ std::pair<int, std::string> RunKestoPro(const fs::path& folder, const std::strin
 {
     const fs::path home = folder / "home";
     fs::create_directories(home);
-    const std::string command = "cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen HOME='" +
-                                home.string() + "' XDG_CONFIG_HOME='" + (home / ".config").string() + "' '" +
+    const std::string command = "cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u KESTO_TEST_ROOT QT_QPA_PLATFORM=offscreen HOME='" +
+                                home.string() + "' XDG_CONFIG_HOME='" + (home / ".config").string() + "' XDG_DATA_HOME='" +
+                                (home / ".local" / "share").string() + "' XDG_CACHE_HOME='" + (home / ".cache").string() +
+                                "' '" +
                                 KESTO_PROGRAM + "' " + arguments + " >'" + (folder / "out.txt").string() + "' 2>'" +
                                 (folder / "err.txt").string() + "'";
     const int status = std::system(command.c_str());
@@ -97,6 +99,25 @@ TEST(ApplicationScript, ALaunchScriptCreatesSavesReopensAndReadsTheApplication)
     auto [second, secondErrors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load '" + (folder / "second.jsks").string() + "'");
     EXPECT_EQ(second, 0) << secondErrors;
     EXPECT_NE(secondErrors.find("before [first]\n"), std::string::npos) << secondErrors;
+    fs::remove_all(folder);
+}
+
+// forceCrash ends the program at once, after writing the recovery copy of
+// the modified drawing.
+TEST(ApplicationScript, ForceCrashEndsTheProgramAfterTheRecoveryCopies)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kesto-appcrash-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "crash.jsks") << "var d = ks.createDocument();\nd.width = 640;\nks.forceCrash();\n"
+                                             "ks.trace('after the crash');\n";
+    auto [code, errors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load '" + (folder / "crash.jsks").string() + "'");
+    EXPECT_NE(code, 0) << errors;
+    EXPECT_EQ(errors.find("after the crash"), std::string::npos) << errors;
+    bool copy = false;
+    for (const auto& entry : fs::recursive_directory_iterator(folder / "home"))
+        copy = copy || entry.path().filename().string().rfind("RECOVER_Untitled-1_", 0) == 0;
+    EXPECT_TRUE(copy) << errors;
     fs::remove_all(folder);
 }
 

@@ -707,7 +707,11 @@ bool forceCrash(ScriptCall&)
         }
     }
     std::fflush(nullptr);
-    std::abort();
+    // The default action of the abort signal, whatever the engine's
+    // allocator made of abort().
+    std::signal(SIGABRT, SIG_DFL);
+    std::raise(SIGABRT);
+    std::_Exit(134);
 }
 
 bool isValidIdentifier(ScriptCall& call)
