@@ -201,14 +201,17 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
             if (className == kClasses[i].name && !JS_DefineFunctions(cx, proto, methods))
                 return false;
     }
+    // Without an application object the window has none of its names.
     JS::RootedObject app(cx, JSObjKesto::CreateInstance(cx, window));
     if (!app)
-        return false;
+        JS_ClearPendingException(cx);
     for (const char* name : {"kesto", "ks", "App", "app"})
-        if (!JS_DefineProperty(cx, window, name, app, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
+        if (app && !JS_DefineProperty(cx, window, name, app, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
             return false;
     // Each child only when it can be made.
     for (const char* child : {"Tools", "drawingLayer", "mathObject"}) {
+        if (!app)
+            break;
         JS::RootedObject obj(cx, CreateInstance(cx, child, window));
         if (!obj)
             continue;

@@ -341,6 +341,27 @@ TEST_F(KestoTest, OpeningCreatingAndSaving)
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0], CString::FromUtf8((m_folder / "B" / "B.xks").string()));
     EXPECT_TRUE(Host().GetActiveDocument()->IsFolderFormat());
+    // Save As answers what the save did, not that a name was chosen; a save
+    // that fails answers false.
+    JSObjKesto::AppServices services = JSObjKesto::GetAppServices();
+    CString chosen;
+    services.getSaveFileNameFromDialog = [&chosen](CSketchDoc*) { return chosen; };
+    bool writes = true;
+    auto save = services.saveSpecificDocIfModified;
+    services.saveSpecificDocIfModified = [&writes, save](CSketchDoc* doc, const CString& path) {
+        return writes && save(doc, path);
+    };
+    JSObjKesto::SetAppServices(services);
+    EXPECT_EQ(Try(u"ks.saveDocumentAs(ks.getDocumentDOM())"), CString(u"false"));
+    chosen = CString::FromUtf8((m_folder / "as.ksa").string());
+    EXPECT_EQ(Try(u"ks.saveDocumentAs(ks.getDocumentDOM())"), CString(u"true"));
+    EXPECT_EQ(saves.back(), chosen);
+    writes = false;
+    EXPECT_EQ(Try(u"ks.saveDocumentAs(ks.getDocumentDOM())"), CString(u"false"));
+    EXPECT_EQ(Try(u"ks.saveDocument(ks.getDocumentDOM(), '" + URIOf(m_folder / "other.ksa").Str() + u"')"),
+              CString(u"false"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "other.ksa"));
+    writes = true;
     // A ".ksa" file opens as the active document's Document object.
     EXPECT_EQ(Try(u"ks.openDocument('" + URIOf(ksa.ToUtf8()).Str() + u"') === ks.getDocumentDOM()"), CString(u"true"));
     EXPECT_EQ(opened.back(), ksa);
