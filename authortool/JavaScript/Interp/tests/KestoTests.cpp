@@ -386,6 +386,40 @@ TEST_F(KestoTest, ClosingTheRunningDocumentWaitsForTheRun)
     EXPECT_FALSE(closed[0].duringRun);
 }
 
+// The requests that go to the application as they are: quitting (without
+// prompts when asked), saving all, activating, closing the movies and
+// coming to the front; a close-all waits for the end of the run.
+TEST_F(KestoTest, RequestsToTheApplication)
+{
+    std::vector<std::string> calls;
+    JSObjKesto::AppServices services = JSObjKesto::GetAppServices();
+    services.setAllDocumentsModifiedFlag = [&calls](bool modified) { calls.push_back(modified ? "dirty" : "clean"); };
+    services.quitApp = [&calls] { calls.push_back("quit"); };
+    services.saveAllOpenDocuments = [&calls] { calls.push_back("save all"); };
+    services.setActiveWindow = [&calls](CSketchDoc* doc) { calls.push_back("activate " + doc->GetTitle().ToUtf8()); };
+    services.closeAllPlayerDocuments = [&calls] {
+        calls.push_back("close movies");
+        return true;
+    };
+    services.bringToForeground = [&calls] { calls.push_back("front"); };
+    JSObjKesto::SetAppServices(services);
+    std::vector<bool> closedAll;
+    JSDeferClose::Actions actions;
+    actions.closeAll = [&closedAll](bool prompt) { closedAll.push_back(prompt); };
+    JSDeferClose::SetActions(std::move(actions));
+    Host().SetActiveDocument(AddDocument(u"Front"));
+    CString result;
+    ASSERT_EQ(Host().RunCommand(u"ks.quit(); ks.quit(false); ks.saveAll(); ks.setActiveWindow(document);"
+                                u"ks.setActiveWindow({}, true); var c = ks.closeAllPlayerDocuments(); ks.bringToFront();"
+                                u"ks.closeAll(false); [c, ks.documents.length].join()",
+                                u"/tmp/requests.jsks", &result, true),
+              scriptoutcome::kSuccess);
+    EXPECT_EQ(result, CString(u"true,1"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"quit", "clean", "quit", "save all", "activate Front", "activate Front",
+                                               "close movies", "front"}));
+    EXPECT_EQ(closedAll, std::vector<bool>{false});
+}
+
 TEST_F(KestoTest, PreferencesAndListeners)
 {
     const std::filesystem::path prefs = std::filesystem::path(revozodod::filesupport::Dir::PrefDir().FullPath());
