@@ -50,7 +50,8 @@ TEST(ApplicationScript, ALaunchScriptCreatesSavesReopensAndReadsTheApplication)
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
     const std::string target = "file://" + (folder / "app" / "app.xks").string();
     std::ofstream(folder / "app.jsks")
-        << "var d = ks.createDocument();\n"
+        << "ks.trace('listener ' + ks.addEventListener('documentSaved', function () { ks.trace('heard saved'); }));\n"
+           "var d = ks.createDocument();\n"
            "ks.trace('saved ' + ks.saveDocument(d, '" << target << "'));\n"
            "ks.closeDocument(d, false);\n"
            "var e = ks.openDocument('" << target << "');\n"
@@ -67,7 +68,7 @@ TEST(ApplicationScript, ALaunchScriptCreatesSavesReopensAndReadsTheApplication)
 
     auto [code, errors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load '" + (folder / "app.jsks").string() + "'");
     EXPECT_EQ(code, 0) << errors;
-    for (const char* line : {"saved true\n", "reopened app.xks\n", "config file:///\n", "cache 250\n",
+    for (const char* line : {"listener 1\n", "heard saved\n", "saved true\n", "reopened app.xks\n", "config file:///\n", "cache 250\n",
                              "digest 4AfnhqD31XuQJAyn4zBU.1\n", "caught Cannot find file .\n",
                              "caught The document type Timeline is not valid for createDocument.\n", "before []\n",
                              "documents 2 1\n"})

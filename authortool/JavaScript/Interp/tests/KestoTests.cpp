@@ -488,6 +488,7 @@ TEST_F(KestoTest, Utilities)
                     {u"ks.getAppMemoryInfo(1.5)", u"error: getAppMemoryInfo: Argument number 1 is invalid."},
                     {u"ks.getLocalizedString('$$$/Nothing/Here=the default')", u"the default"},
                     {u"ks.isFontInstalled('No Such Font')", u"false"},
+                    {u"ks.selectTool('nosuch')", u"false"},
                     {u"typeof ks.enableImmediateUpdates(false) + typeof ks.clearPublishCache()", u"undefinedundefined"},
                 });
     // trace with two arguments writes the first and reports the count.
