@@ -137,11 +137,7 @@ bool ReportCantFindFile(ScriptCall& call, const CString& path)
 // The text from the last dot of the file's name, the dot included; "".
 CString ExtensionOf(const CString& path)
 {
-    const int slash = path.ReverseFind(u'/');
-    const int dot = path.ReverseFind(u'.');
-    if (dot < 0 || dot < slash)
-        return CString();
-    return path.Mid(dot);
+    return CString(revozodod::filesupport::File(path.Str()).GetExtension(true));
 }
 
 CString FileNameOf(const CString& path)
