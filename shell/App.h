@@ -300,6 +300,18 @@ public:
     // library), the same view as the panel side's stage node, and the open
     // document holding a drawing (null when none).
     CSketchDoc* GetActiveSketchDoc() const;
+    // The drawings of the open drawing documents, in the Window menu's
+    // order; the open drawing with the id (null: none).
+    std::vector<CSketchDoc*> GetAllOpenSketchDocs() const;
+    CSketchDoc* FindSketchDocById(int id) const;
+    // Saves a modified drawing: to `path` (taken as its file) when not
+    // empty, else its own save. True when it was written.
+    bool SaveSpecificDocIfModified(CSketchDoc* drawing, const std::u16string& path);
+    // Closes every movie document; true when one was closed.
+    bool CloseAllPlayerDocuments();
+    void SetAllDocumentsModifiedFlag(bool modified);
+    // Every drawing but `except` lets go of what it reads back when needed.
+    void FlushMemory(CSketchDoc* except);
     CSketchView* GetSketchViewForSketchDoc(CSketchDoc* drawing) const;
     TarvelSketchView* GetTarvelSketchViewForSketchDoc(CSketchDoc* drawing) const;
     KsDocument* GetKsDocumentForSketchDoc(CSketchDoc* drawing) const;
@@ -323,6 +335,7 @@ private:
     void SetupScriptCommandHandlers();
     void InstallScriptHost();
     void RemoveScriptHost();
+    void InstallApplicationScriptServices();
     void LoadMenus();
     void ApplyShortcutsToMenus();
     void StartTimers();

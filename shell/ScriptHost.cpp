@@ -7,8 +7,10 @@
 #include <iostream>
 
 #include "AppFramework/SketchDoc.h"
+#include "FontManagement/EditorFonts.h"
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
@@ -98,13 +100,130 @@ void App::InstallScriptHost()
         sources.activeView = [this] { return GetActiveSketchView(); };
         sources.viewOfDocument = [this](CSketchDoc* drawing) { return GetSketchViewForSketchDoc(drawing); };
         JSUtility::SetViewSources(std::move(sources));
+        // What the application object of the scripts asks of the shell.
+        InstallApplicationScriptServices();
     });
     m_initAppHooks.Register("CommandsMenu", [this] { RefreshCommandsMenu(); });
     m_termHooks.Register("ScriptHost", [this] { RemoveScriptHost(); });
 }
 
+std::vector<CSketchDoc*> App::GetAllOpenSketchDocs() const
+{
+    std::vector<BaseDocument*> documents;
+    GetAllOpenDocuments(documents);
+    std::vector<CSketchDoc*> drawings;
+    for (BaseDocument* document : documents)
+        if (document && document->IsKsDocument())
+            if (CSketchDoc* drawing = static_cast<KsDocument*>(document)->GetSketchDoc())
+                drawings.push_back(drawing);
+    return drawings;
+}
+
+CSketchDoc* App::FindSketchDocById(int id) const
+{
+    for (CSketchDoc* drawing : GetAllOpenSketchDocs())
+        if (drawing->GetDocumentID() == id)
+            return drawing;
+    return nullptr;
+}
+
+bool App::SaveSpecificDocIfModified(CSketchDoc* drawing, const std::u16string& path)
+{
+    KsDocument* document = GetKsDocumentForSketchDoc(drawing);
+    if (!document || !drawing->IsModified())
+        return false;
+    if (path.empty())
+        return document->Save();
+    return document->SaveAsFile(revozodod::filesupport::File(path));
+}
+
+bool App::CloseAllPlayerDocuments()
+{
+    std::vector<BaseDocument*> documents;
+    GetAllOpenDocuments(documents);
+    bool closed = false;
+    for (BaseDocument* document : documents)
+        if (document && document->IsSwfDocument())
+            closed = CloseSpecificDocument(document, false) || closed;
+    return closed;
+}
+
+void App::SetAllDocumentsModifiedFlag(bool modified)
+{
+    std::vector<BaseDocument*> documents;
+    GetAllOpenDocuments(documents);
+    for (BaseDocument* document : documents)
+        if (document)
+            document->SetDirty(modified);
+}
+
+void App::FlushMemory(CSketchDoc* except)
+{
+    for (CSketchDoc* drawing : GetAllOpenSketchDocs()) {
+        if (drawing == except)
+            continue;
+        drawing->FlushPages();
+        drawing->FlushSymbols();
+        drawing->FlushMedia();
+    }
+}
+
+void App::InstallApplicationScriptServices()
+{
+    JSObjKesto::AppServices services;
+    services.openDrawings = [this] { return GetAllOpenSketchDocs(); };
+    services.findDrawingById = [this](int id) { return FindSketchDocById(id); };
+    services.hasStageView = [this](CSketchDoc* drawing) { return GetTarvelSketchViewForSketchDoc(drawing) != nullptr; };
+    services.openDocument = [this](const CString& path) {
+        try {
+            if (path.IsEmpty())
+                return OpenDocument(nullptr) != nullptr;
+            revozodod::filesupport::File file(path.Str());
+            return OpenDocument(&file) != nullptr;
+        } catch (const DocumentOpenError&) {
+            return false;
+        }
+    };
+    services.activeDrawing = [this] { return GetActiveSketchDoc(); };
+    services.saveAllOpenDocuments = [this] { SaveAllOpenDocuments(); };
+    services.setAllDocumentsModifiedFlag = [this](bool modified) { SetAllDocumentsModifiedFlag(modified); };
+    services.quitApp = [this] { QuitApp(); };
+    services.saveSpecificDocIfModified = [this](CSketchDoc* drawing, const CString& path) {
+        return SaveSpecificDocIfModified(drawing, path.Str());
+    };
+    services.getSaveFileNameFromDialog = [this](CSketchDoc* drawing) {
+        KsDocument* document = GetKsDocumentForSketchDoc(drawing);
+        std::optional<revozodod::filesupport::File> file;
+        if (document)
+            file = GetSaveFileNameFromDialog(*document);
+        return file ? CString(file->FullPath()) : CString();
+    };
+    services.setActiveWindow = [this](CSketchDoc* drawing) {
+        if (KsDocument* document = GetKsDocumentForSketchDoc(drawing))
+            SetActiveWindow(document);
+    };
+    services.closeAllPlayerDocuments = [this] { return CloseAllPlayerDocuments(); };
+    services.bringToForeground = [this] { BringToForeground(); };
+    services.recentFiles = [this] {
+        std::vector<std::u16string> listed;
+        GetRecentFilesList(listed);
+        return std::vector<CString>(listed.begin(), listed.end());
+    };
+    services.isFontValid = [](const CString& name) { return EditorFontsFromManager::Get().FindFont(name); };
+    services.flushMemory = [this] { FlushMemory(nullptr); };
+    services.writeRecoveryCopies = [this] {
+        std::vector<BaseDocument*> documents;
+        GetAllOpenDocuments(documents);
+        for (BaseDocument* document : documents)
+            if (document && document->DoIsDirty())
+                document->DoAutoRecover();
+    };
+    JSObjKesto::SetAppServices(std::move(services));
+}
+
 void App::RemoveScriptHost()
 {
+    JSObjKesto::SetAppServices({});
     JSDeferClose::SetActions({});
     JSUtility::SetViewSources({});
     if (!m_ownsScriptHost)

@@ -65,6 +65,9 @@ public:
     const CString& GetID() const { return m_id; }
     const CString& GetName() const { return m_name; }
     int GetVersion() const { return m_version; }
+    // The lowest and highest ActionScript version the player runs.
+    int GetMinASVersion() const { return m_minASVersion; }
+    int GetASVersion() const { return m_asVersion; }
     bool IsBuiltIn() const { return m_builtIn; }
     // A library linked into the program: its entry point is called in
     // place of a file's (see PlayerManager::AddLinkedPlayerLibrary).

@@ -192,7 +192,7 @@ bool InterruptCallback(JSContext* cx)
         return StopWith(cx, "$$$/IDS_JS_QUIET_TIME_LIMIT=A script in file @0 ran longer than @1 seconds while no one could be asked and was stopped.",
                         {CurrentScriptFile(cx, nullptr).Str(), CString::FromUtf8(std::to_string(hard / 1000)).Str()});
     }
-    if (elapsed <= host->GetRunawayTimeLimit())
+    if (elapsed <= host->GetRunawayTimeLimit() || JSInterp::IsRunawayPromptSuppressed())
         return true;
     s_inQuestion = true;
     const std::u16string question = FormatKey(
@@ -267,6 +267,20 @@ void SetWatchdogPeriodMs(int ms)
 void JSInterp::SetWatchdogPeriod(int milliseconds)
 {
     jsinterp::SetWatchdogPeriodMs(milliseconds);
+}
+
+namespace {
+bool s_runawayPromptSuppressed = false;
+}  // namespace
+
+bool JSInterp::IsRunawayPromptSuppressed()
+{
+    return s_runawayPromptSuppressed;
+}
+
+void JSInterp::SetRunawayPromptSuppressed(bool suppressed)
+{
+    s_runawayPromptSuppressed = suppressed;
 }
 
 void JSInterp::ReportError(JSContext* cx, const CString& text)

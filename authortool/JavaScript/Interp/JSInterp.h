@@ -381,6 +381,10 @@ public:
     // Quiet mode: no runaway question, alerts to the Output panel.
     bool GetQuietMode() const { return m_quietMode; }
     void SetQuietMode(bool on);
+    // While set, no run asks whether a long-running script should go on
+    // (the application object's showIdleMessage).
+    static bool IsRunawayPromptSuppressed();
+    static void SetRunawayPromptSuppressed(bool suppressed);
     // Milliseconds a run may go on before the user is asked.
     uint32_t GetRunawayTimeLimit() const { return m_runawayLimit; }
     void SetRunawayTimeLimit(uint32_t ms) { m_runawayLimit = ms; }

@@ -14,19 +14,18 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSObjDocument.h"
+#include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
-#include "Utility/TraceHost.h"
 
 namespace scriptclasses {
 
 namespace {
 
 constexpr ClassRow kClasses[] = {
-    {"Kesto", nullptr},
     {"OutputPanel", nullptr},
     {"ActionsPanel", nullptr},
     {"ComponentPanel", nullptr},
@@ -74,7 +73,7 @@ constexpr ClassRow kClasses[] = {
     {"ElementFindAndSelect", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 46);
+static_assert(kClassCount == 45);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 
@@ -120,132 +119,6 @@ int IndexOf(const char* name)
             return i;
     return -1;
 }
-
-// The application object's members.
-bool KestoTrace(JSContext* cx, unsigned argc, JS::Value* vp)
-{
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() < 1) {
-        JSInterp::ReportError(cx, CString(jsinterp::FormatKey(
-                                      "$$$/IDS_JS_NUM_ARGS=Wrong number of arguments passed to function ^Q@0^Q.", {u"trace"})));
-        return false;
-    }
-    bool ok = false;
-    const CString text = jsinterp::ValueToText(cx, args[0], &ok);
-    if (!ok) {
-        JSInterp::ReportError(cx, CString(jsinterp::FormatKey("$$$/IDS_JS_ARG_INVALID=@0: Argument number @1 is invalid.",
-                                                              {u"trace", u"1"})));
-        return false;
-    }
-    kestoprocore::trace::TraceHost::Get().AppendLine(text.Str());
-    args.rval().setUndefined();
-    return true;
-}
-
-bool KestoGetDocumentDOM(JSContext* cx, unsigned argc, JS::Value* vp)
-{
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    args.rval().setNull();
-    JSInterp* host = JSInterp::GetInstance();
-    CSketchDoc* doc = host ? host->GetActiveDocument() : nullptr;
-    // With an argument, the document it names: the word spelled exactly
-    // "document" with no document gives null, anything else unresolved
-    // fails.
-    if (args.length() > 0) {
-        bool exact = false;
-        doc = dl_ArgumentToDocument(cx, args[0], exact);
-        if (!doc && !exact) {
-            JSInterp::ReportError(cx, CString(jsinterp::FormatKey(
-                                          "$$$/IDS_JS_ARG_INVALID=@0: Argument number @1 is invalid.", {u"getDocumentDOM", u"1"})));
-            return false;
-        }
-    }
-    JsksDoc* scope = doc && host ? host->GetDocumentScope(doc) : nullptr;
-    if (!scope || !scope->GetJavaScriptRoot())
-        return true;
-    JS::RootedObject window(cx, scope->GetJavaScriptRoot());
-    JS::RootedValue document(cx);
-    if (!JS_GetProperty(cx, window, "document", &document))
-        return false;
-    args.rval().set(document);
-    return true;
-}
-
-bool KestoName(JSContext* cx, unsigned argc, JS::Value* vp)
-{
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSString* str = JS_NewStringCopyZ(cx, "Kesto Pro");
-    if (!str)
-        return false;
-    args.rval().setString(str);
-    return true;
-}
-
-bool KestoVersion(JSContext* cx, unsigned argc, JS::Value* vp)
-{
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JSString* str = JS_NewStringCopyZ(cx, "LNX 1,0,0,0");
-    if (!str)
-        return false;
-    args.rval().setString(str);
-    return true;
-}
-
-// The event of a name argument; false (reported) when it names none.
-bool EventArgument(JSContext* cx, const JS::CallArgs& args, const char16_t* function, int& type)
-{
-    if (args.length() < 2) {
-        JSInterp::ReportError(cx, CString(jsinterp::FormatKey(
-                                      "$$$/IDS_JS_NUM_ARGS=Wrong number of arguments passed to function ^Q@0^Q.", {function})));
-        return false;
-    }
-    bool ok = false;
-    const CString name = jsinterp::ValueToText(cx, args[0], &ok);
-    if (!ok || !args[0].isString() || !JSInterp::GetEventTypeForString(name.Str(), type)) {
-        JSInterp::ReportError(cx, CString(jsinterp::FormatKey("$$$/IDS_JS_ARG_INVALID=@0: Argument number @1 is invalid.",
-                                                              {function, u"1"})));
-        return false;
-    }
-    return true;
-}
-
-bool KestoAddEventListener(JSContext* cx, unsigned argc, JS::Value* vp)
-{
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    int type = 0;
-    if (!EventArgument(cx, args, u"addEventListener", type))
-        return false;
-    args.rval().setNumber(JSInterp::AddJSEventListener(type, args[1]));
-    return true;
-}
-
-bool KestoRemoveEventListener(JSContext* cx, unsigned argc, JS::Value* vp)
-{
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    int type = 0;
-    if (!EventArgument(cx, args, u"removeEventListener", type))
-        return false;
-    double id = 0;
-    if (!JS::ToNumber(cx, args[1], &id))
-        return false;
-    const bool removed = id >= 1 && id <= 4294967295.0 && JSInterp::RemoveJSEventListener(type, static_cast<unsigned>(id));
-    args.rval().setBoolean(removed);
-    return true;
-}
-
-const JSFunctionSpec kKestoMethods[] = {
-    JS_FN("addEventListener", KestoAddEventListener, 2, 0),
-    JS_FN("removeEventListener", KestoRemoveEventListener, 2, 0),
-    JS_FN("trace", KestoTrace, 1, 0),
-    JS_FN("getDocumentDOM", KestoGetDocumentDOM, 0, 0),
-    JS_FS_END,
-};
-
-const JSPropertySpec kKestoProperties[] = {
-    JS_PSG("appName", KestoName, JSPROP_ENUMERATE),
-    JS_PSG("appVersion", KestoVersion, JSPROP_ENUMERATE),
-    JS_PS_END,
-};
 
 // "items" of the Library object: every library item of its document
 // (folders, symbols, media, fonts), in the library's order.
@@ -319,37 +192,42 @@ const ClassRow* Classes(int* count)
 bool InitClasses(JSContext* cx, JS::HandleObject window)
 {
     MakeClassRecords();
+    // The application's class first, then the document's.
+    JS::RootedObject kestoProto(cx, JSObjKesto::InitClass(cx, window, nullptr));
+    if (!kestoProto || !JSObjDocument::InitClass(cx, window, nullptr))
+        return false;
+    for (const auto& [className, methods] : AddedMethods())
+        if (className == "Kesto" && !JS_DefineFunctions(cx, kestoProto, methods))
+            return false;
     for (int i = 0; i < kClassCount; ++i) {
         JS::RootedObject parentProto(cx);
         if (kClasses[i].parent && !PrototypeOf(cx, window, kClasses[i].parent, &parentProto))
             return false;
-        const bool kesto = i == 0;
         const bool library = std::strcmp(kClasses[i].name, "Library") == 0;
         JS::RootedObject proto(cx, JS_InitClass(cx, window, parentProto, &s_classes[i], NoConstructor, 0,
-                                                kesto ? kKestoProperties : library ? kLibraryProperties : nullptr,
-                                                kesto ? kKestoMethods : nullptr, nullptr, nullptr));
+                                                library ? kLibraryProperties : nullptr, nullptr, nullptr, nullptr));
         if (!proto)
-            return false;
-        // The Document class registers right after the application's.
-        if (kesto && !JSObjDocument::InitClass(cx, window, nullptr))
             return false;
         for (const auto& [className, methods] : AddedMethods())
             if (className == kClasses[i].name && !JS_DefineFunctions(cx, proto, methods))
                 return false;
     }
-    JS::RootedObject app(cx, CreateInstance(cx, "Kesto", window));
+    // Without an application object the window has none of its names.
+    JS::RootedObject app(cx, JSObjKesto::CreateInstance(cx, window));
     if (!app)
-        return false;
+        JS_ClearPendingException(cx);
     for (const char* name : {"kesto", "ks", "App", "app"})
-        if (!JS_DefineProperty(cx, window, name, app, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
+        if (app && !JS_DefineProperty(cx, window, name, app, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
             return false;
-    for (const char* child : {"Tools", "drawingLayer", "mathObject", "XMLUI"}) {
+    // Each child only when it can be made.
+    for (const char* child : {"Tools", "drawingLayer", "mathObject"}) {
+        if (!app)
+            break;
         JS::RootedObject obj(cx, CreateInstance(cx, child, window));
         if (!obj)
-            return false;
+            continue;
         const char* name = std::strcmp(child, "Tools") == 0        ? "tools"
                            : std::strcmp(child, "mathObject") == 0 ? "Math"
-                           : std::strcmp(child, "XMLUI") == 0      ? "xmlui"
                                                                    : child;
         if (!JS_DefineProperty(cx, app, name, obj, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
             return false;
@@ -395,7 +273,8 @@ bool IsParameterClass(const JSClass* cls)
 
 bool IsHostClass(const JSClass* cls)
 {
-    return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class();
+    return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class() ||
+           cls == JSObjKesto::Class();
 }
 
 JSObject* LibraryObject(JSContext* cx, JS::HandleObject window)

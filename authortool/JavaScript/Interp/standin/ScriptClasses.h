@@ -1,10 +1,9 @@
 // Stand-in for the script classes of the automation interface that are not
 // built yet: each class is registered on every window under its name and
 // with its parent class, carries the host's two reserved slots and can make
-// an instance, but has no members. "Kesto" (the application object) has its
-// name, version, trace and the document of the active view; "Library" has
-// its items. A class's own implementation replaces its row of the table
-// ("Document" is JSObjDocument, registered second).
+// an instance, but has no members; "Library" has its items. A class's own
+// implementation replaces its row of the table ("Kesto" is JSObjKesto,
+// registered first, and "Document" is JSObjDocument, registered second).
 #pragma once
 
 #include <jsapi.h>
@@ -18,13 +17,13 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 46 stand-in classes in their order of registration (the Document
-// class comes after the first).
+// The 45 stand-in classes in their order of registration (after the
+// application's and the document's classes).
 const ClassRow* Classes(int* count);
 
 // Registers the classes on the window (entered) and makes its children:
 // the application object under "kesto", "ks", "App" and "app" (with its
-// "tools", "drawingLayer", "Math" and "xmlui"), and the window's "document".
+// "tools", "drawingLayer" and "Math"), and the window's "document".
 bool InitClasses(JSContext* cx, JS::HandleObject window);
 
 // A new object of the named class for the window (null when the class is

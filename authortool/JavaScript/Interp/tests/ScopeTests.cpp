@@ -72,7 +72,7 @@ TEST_F(ScopeTest, WindowCarriesTheApplicationObjectAndTheClassesInTheirOrder)
     } cases[] = {
         {u"kesto === ks && ks === App && App === app", u"true"},
         {u"window === this && this.window === window", u"true"},
-        {u"ks.appName", u"Kesto Pro"},
+        {u"ks.appName", u"Corvane Kesto Professional"},
         {u"typeof ks.trace + typeof ks.getDocumentDOM", u"functionfunction"},
         {u"ks.getDocumentDOM()", u"null"},
         {u"Object.getPrototypeOf(Bitmap.prototype) === Instance.prototype", u"true"},
@@ -112,7 +112,7 @@ TEST_F(ScopeTest, ScopesLiveThroughCollections)
     JS_GC(JSInterp::GetJSContext());
     CString result;
     JSInterp::ExecuteScript(scope.get(), u"big[19999].i + ks.appName.length", CString(), 1, CString(), &result);
-    EXPECT_EQ(result, CString(u"20008"));
+    EXPECT_EQ(result, CString(u"20025"));
     scope->CloseJsksDoc();
 }
 

@@ -310,14 +310,14 @@ TEST_F(ScriptValueTest, TheWordDocumentNamesTheActiveDocumentInAnyLetterCase)
     }
 
     // The application object's getDocumentDOM: the named document's object,
-    // null for "document" without a document, a failure for other names.
+    // null for "document" without a document, a failure without a message
+    // of its own for other names.
     EXPECT_EQ(Run(u"ks.getDocumentDOM('Document') === document && ks.getDocumentDOM() === document"),
               CString(u"true"));
     int outcome = 0;
     const CString message = Run(u"ks.getDocumentDOM('sketch')", &outcome);
     EXPECT_EQ(outcome, scriptoutcome::kFailed);
-    EXPECT_NE(message.Str().find(u"getDocumentDOM: Argument number 1 is invalid."), std::u16string::npos)
-        << message.ToUtf8();
+    EXPECT_EQ(message.Str().find(u"getDocumentDOM"), std::u16string::npos) << message.ToUtf8();
     Host().SetActiveDocument(nullptr);
     bool exact = false;
     JS::RootedValue word(cx, JS::StringValue(JS_NewStringCopyZ(cx, "document")));

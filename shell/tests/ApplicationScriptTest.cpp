@@ -1,0 +1,127 @@
+// The application object's road through the program itself: a launch
+// script creates a drawing, saves it as a document folder, closes and
+// reopens it, reads the application's settings and catches the errors of
+// two wrong calls; the folder it wrote publishes a movie, and a second run
+// reads the preference the first one wrote.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace appscripttest {
+
+namespace fs = std::filesystem;
+
+#ifdef KESTO_PROGRAM
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program in `folder` with its own home; the exit code and what
+// went to standard error.
+std::pair<int, std::string> RunKestoPro(const fs::path& folder, const std::string& arguments)
+{
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const std::string command = "cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u KESTO_TEST_ROOT QT_QPA_PLATFORM=offscreen HOME='" +
+                                home.string() + "' XDG_CONFIG_HOME='" + (home / ".config").string() + "' XDG_DATA_HOME='" +
+                                (home / ".local" / "share").string() + "' XDG_CACHE_HOME='" + (home / ".cache").string() +
+                                "' '" +
+                                KESTO_PROGRAM + "' " + arguments + " >'" + (folder / "out.txt").string() + "' 2>'" +
+                                (folder / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWhole(folder / "err.txt")};
+}
+
+TEST(ApplicationScript, ALaunchScriptCreatesSavesReopensAndReadsTheApplication)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kesto-appscript-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "app");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    const std::string target = "file://" + (folder / "app" / "app.xks").string();
+    std::ofstream(folder / "app.jsks")
+        << "ks.trace('listener ' + ks.addEventListener('documentSaved', function () { ks.trace('heard saved'); }));\n"
+           "var d = ks.createDocument();\n"
+           "ks.trace('saved ' + ks.saveDocument(d, '" << target << "'));\n"
+           "ks.closeDocument(d, false);\n"
+           "var e = ks.openDocument('" << target << "');\n"
+           "ks.trace('reopened ' + e.name);\n"
+           "ks.trace('config ' + ks.configURI.substring(0, 8));\n"
+           "ks.trace('cache ' + ks.publishCacheDiskSizeMax);\n"
+           "ks.trace('digest ' + ks.createMD5Hash('abc'));\n"
+           "try { ks.openDocument('a.ksa'); } catch (x) { ks.trace('caught ' + x.message); }\n"
+           "try { ks.createDocument('Timeline'); } catch (x) { ks.trace('caught ' + x.message); }\n"
+           "ks.trace('before [' + ks.getPrefString('ApplicationScriptTest', 'run') + ']');\n"
+           "ks.setPrefString('ApplicationScriptTest', 'run', 'first');\n"
+           "var w = ks.openDocument('file://" << (folder / "Welcome" / "Welcome.xks").string() << "');\n"
+           "ks.trace('documents ' + ks.documents.length + ' ' + ks.findDocumentIndex('Welcome.xks').length);\n";
+
+    auto [code, errors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load '" + (folder / "app.jsks").string() + "'");
+    EXPECT_EQ(code, 0) << errors;
+    for (const char* line : {"listener 1\n", "heard saved\n", "saved true\n", "reopened app.xks\n", "config file:///\n", "cache 250\n",
+                             "digest 4AfnhqD31XuQJAyn4zBU.1\n", "caught Cannot find file .\n",
+                             "caught The document type Timeline is not valid for createDocument.\n", "before []\n",
+                             "documents 2 1\n"})
+        EXPECT_NE(errors.find(line), std::string::npos) << line << " in:\n" << errors;
+    // The document folder: its ".xks" file names the folder and its
+    // document is readable XML.
+    ASSERT_TRUE(fs::exists(folder / "app" / "app.xks"));
+    ASSERT_TRUE(fs::exists(folder / "app" / "DOMDocument.xml"));
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("xmllint --noout '" + (folder / "app" / "DOMDocument.xml").string() + "'").c_str()), 0);
+    }
+
+    // The folder publishes.
+    auto [published, publishErrors] = RunKestoPro(
+        folder, "--publish '" + (folder / "app" / "app.xks").string() + "' '" + (folder / "app.swf").string() + "'");
+    EXPECT_EQ(published, 0) << publishErrors;
+    const std::string movie = ReadWhole(folder / "app.swf");
+    ASSERT_GE(movie.size(), 8u);
+    EXPECT_TRUE(movie.compare(0, 3, "FWS") == 0 || movie.compare(0, 3, "CWS") == 0);
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+        const std::string check = "/usr/bin/python3 -c \"import yaswfp.swfparser as p, sys; s = p.parsefile(sys.argv[1]); "
+                                  "sys.exit(0 if s.header.Version > 0 and len(s.tags) > 0 else 1)\" '" +
+                                  (folder / "app.swf").string() + "'";
+        EXPECT_EQ(std::system(check.c_str()), 0);
+    }
+
+    // A second run reads what the first one wrote.
+    std::ofstream(folder / "second.jsks") << "ks.trace('before [' + ks.getPrefString('ApplicationScriptTest', 'run') + ']');\n";
+    auto [second, secondErrors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load '" + (folder / "second.jsks").string() + "'");
+    EXPECT_EQ(second, 0) << secondErrors;
+    EXPECT_NE(secondErrors.find("before [first]\n"), std::string::npos) << secondErrors;
+    fs::remove_all(folder);
+}
+
+// forceCrash ends the program at once, after writing the recovery copy of
+// the modified drawing.
+TEST(ApplicationScript, ForceCrashEndsTheProgramAfterTheRecoveryCopies)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kesto-appcrash-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "crash.jsks") << "var d = ks.createDocument();\nd.width = 640;\nks.forceCrash();\n"
+                                             "ks.trace('after the crash');\n";
+    auto [code, errors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load '" + (folder / "crash.jsks").string() + "'");
+    EXPECT_NE(code, 0) << errors;
+    EXPECT_EQ(errors.find("after the crash"), std::string::npos) << errors;
+    bool copy = false;
+    for (const auto& entry : fs::recursive_directory_iterator(folder / "home"))
+        copy = copy || entry.path().filename().string().rfind("RECOVER_Untitled-1_", 0) == 0;
+    EXPECT_TRUE(copy) << errors;
+    fs::remove_all(folder);
+}
+
+#endif
+
+}  // namespace appscripttest
