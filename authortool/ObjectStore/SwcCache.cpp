@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Library/LibraryItem.h"
 #include "Utility/Hashing.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -33,6 +34,14 @@ void CSwc::RemoveReference(CLibraryItem* item)
     auto it = std::find(m_references.begin(), m_references.end(), item);
     if (it != m_references.end())
         m_references.erase(it);
+}
+
+CString CSwc::GetComponentName() const
+{
+    CString name;
+    if (!m_references.empty() && m_references.front())
+        m_references.front()->GetNameForLibrary(name);
+    return name;
 }
 
 void CSwc::SetDefinitions(const std::vector<CString>& names)
@@ -91,6 +100,15 @@ void CSwc::Serialize(CArchive& ar)
 CSwcCache::~CSwcCache()
 {
     ClearAll();
+}
+
+std::vector<CSwc*> CSwcCache::GetFiles() const
+{
+    std::vector<CSwc*> files;
+    files.reserve(m_map.size());
+    for (const auto& [hash, swc] : m_map)
+        files.push_back(swc);
+    return files;
 }
 
 CSwc* CSwcCache::GetSwcForHash(const CString& hash) const
