@@ -912,6 +912,30 @@ TEST(Examples, TheDocumentClasssSwfMetadataSetsTheMoviesHeader)
     EXPECT_TRUE(background);
 }
 
+// A class file the compiler finds on the source path by itself writes the
+// player's packages as the program does: it compiles against the player's
+// library as the document class does.
+TEST(Examples, AClassFileOnTheSourcePathUsesThePlayersPackagesAsTheProgramWritesThem)
+{
+    Scratch scratch;
+    const fs::path doc = HelloAS3With(scratch, "trace(\"frame1\"); stop();");
+    std::ofstream(doc.parent_path() / "Helper.as", std::ios::binary)
+        << "package {\n    import kesto.geom.Point;\n\n    public class Helper {\n"
+           "        public static function origin():Point {\n            return new Point(3, 4);\n        }\n    }\n}\n";
+    const fs::path main = doc.parent_path() / "Main.as";
+    std::string text = ReadFile(main);
+    const std::string call = "trace(\"hello as3\");";
+    ASSERT_NE(text.find(call), std::string::npos);
+    text.insert(text.find(call) + call.size(), " trace(Helper.origin().y);");
+    std::ofstream(main, std::ios::binary | std::ios::trunc) << text;
+    const fs::path out = scratch.path / "helper.swf";
+    const auto [code, err] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << err;
+    const std::vector<std::string> tags = TagLines(out);
+    EXPECT_NE(std::find_if(tags.begin(), tags.end(), [](const std::string& t) { return t.rfind("doabc 1 Helper", 0) == 0; }),
+              tags.end());
+}
+
 TEST(Examples, AFrameScriptErrorFailsThePublishAtItsLine)
 {
     Scratch scratch;
