@@ -509,6 +509,18 @@ final class Compilation {
     }
 
     private void emit(Round round, Sink sink) throws InterruptedException {
+        // The player library's thousands of units name a few files: each
+        // is normalized once.
+        Set<String> libraryFiles = new HashSet<>();
+        try {
+            emitUnits(round, sink, libraryFiles);
+        } finally {
+            for (String file : libraryFiles)
+                linkedLibraries.add(FilenameNormalization.normalize(file));
+        }
+    }
+
+    private void emitUnits(Round round, Sink sink, Set<String> libraryFiles) throws InterruptedException {
         Map<ICompilationUnit, ClassSource> own = new HashMap<>();
         for (ClassSource source : round.sources.values())
             for (ICompilationUnit unit : round.roots)
@@ -517,7 +529,7 @@ final class Compilation {
         for (ICompilationUnit unit : round.project.getReachableCompilationUnitsInSWFOrder(round.roots)) {
             if (isExternal(round, unit.getAbsoluteFilename())) {
                 if (isLibraryUnit(unit) && unit.getAbsoluteFilename() != null)
-                    linkedLibraries.add(FilenameNormalization.normalize(unit.getAbsoluteFilename()));
+                    libraryFiles.add(unit.getAbsoluteFilename());
                 continue;
             }
             ICompilationUnit.UnitType type = unit.getCompilationUnitType();

@@ -47,6 +47,43 @@ public final class DirectCompile {
         return ClassSource.generate(unit, implicitImports, Compilation.VIRTUAL_ROOT, null).source.text();
     }
 
+    /**
+     * The source our compiler makes of a document class file with the
+     * timeline's frame script merged in, the player's packages read as the
+     * runtime's (those of the library).
+     */
+    public static String assembleDocumentClass(String className, String filePath, String fileText, String frameScript,
+                                               String implicitImports, String playerLibrary) {
+        AuthCompilerPlug unit = new AuthCompilerPlug();
+        unit.classname = className;
+        unit.class_provided = true;
+        unit.includes = new ObjectList();
+        AuthIncludeInfo frame = new AuthIncludeInfo();
+        frame.name = "frame1";
+        frame.hoisting = true;
+        frame.scriptBytes = frameScript.getBytes(StandardCharsets.UTF_8);
+        unit.includes.push_back(frame);
+        AuthIncludeInfo constructor = new AuthIncludeInfo();
+        constructor.name = ClassSource.shortNameOf(className);
+        constructor.hoisting = true;
+        constructor.scriptBytes = "addFrameScript(0, frame1);\n".getBytes(StandardCharsets.UTF_8);
+        unit.includes.push_back(constructor);
+        String root = PlayerNames.runtimeRoot(workspace, FilenameNormalization.normalize(new File(playerLibrary)).getPath());
+        String text = PlayerNames.toRuntime(fileText, root);
+        ClassFile.Layout layout = ClassFile.find(text, ClassSource.shortNameOf(className));
+        return ClassSource.merge(unit, filePath, text, layout, false, implicitImports).source.text();
+    }
+
+    /** Compiles a class file's source at its path in a project of its own; the length of its bytecode. */
+    public static int compileAt(String playerLibrary, String path, String source) throws InterruptedException {
+        RoyaleProject project = project(playerLibrary);
+        try {
+            return compileAtPath(project, FilenameNormalization.normalize(new File(path)).getPath(), source);
+        } finally {
+            project.delete();
+        }
+    }
+
     private static RoyaleProject keptProject;
 
     private static RoyaleProject project(String playerLibrary) {
@@ -75,7 +112,10 @@ public final class DirectCompile {
     }
 
     private static int compileIn(RoyaleProject project, String className, String source) throws InterruptedException {
-        String path = Compilation.VIRTUAL_ROOT + "/" + className.replace('.', '/') + ".as";
+        return compileAtPath(project, Compilation.VIRTUAL_ROOT + "/" + className.replace('.', '/') + ".as", source);
+    }
+
+    private static int compileAtPath(RoyaleProject project, String path, String source) throws InterruptedException {
         StringFileSpecification specification = new StringFileSpecification(path, source, System.currentTimeMillis());
         workspace.fileAdded(specification);
         ICompilationUnit unit = new ASCompilationUnit(project, path, DefinitionPriority.BasePriority.SOURCE_LIST);
