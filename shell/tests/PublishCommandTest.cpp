@@ -1048,13 +1048,22 @@ TEST(Examples, AMovieUsingARuntimeSharedLibraryIsPublishedInThePreloaderMovie)
 
     // The real movie inside: the document class, without the library's class.
     const fs::path content = scratch.path / "content.swf";
+    const fs::path animation = scratch.path / "animation.swf";
     const std::string extract = std::string("/usr/bin/python3 -c \"import sys; sys.path.insert(0, '") +
                                 fs::path(KESTO_YASWFP_CODE_SCRIPT).parent_path().string() +
                                 "'); import yaswfp_fixes; from yaswfp import swfparser; t = [t for t in "
                                 "swfparser.parsefile(sys.argv[1]).tags if t.name == 'DefineBinaryData']; "
-                                "open(sys.argv[2], 'wb').write(t[1].raw_payload[6:])\" '" +
-                                out.string() + "' '" + content.string() + "'";
+                                "open(sys.argv[2], 'wb').write(t[0].raw_payload[6:]); "
+                                "open(sys.argv[3], 'wb').write(t[1].raw_payload[6:])\" '" +
+                                out.string() + "' '" + animation.string() + "' '" + content.string() + "'";
     ASSERT_EQ(std::system(extract.c_str()), 0);
+    // The loading animation our SWF writer made: eight frames of its bars,
+    // 64 pixels square at 12 frames a second.
+    const fs::path header = scratch.path / "animation.txt";
+    const std::string read = std::string("/usr/bin/python3 ") + KESTO_YASWFP_HEADER_SCRIPT + " '" + animation.string() +
+                             "' > '" + header.string() + "'";
+    ASSERT_EQ(std::system(read.c_str()), 0);
+    EXPECT_EQ(ReadFile(header).rfind("CWS 10 8 3072 1280 1280 69 9 32 26 1 28 26 1", 0), 0u) << ReadFile(header);
     const std::vector<std::string> inner = TagLines(content);
     EXPECT_NE(std::find(inner.begin(), inner.end(), "symbolclass 0:Main"), inner.end());
     EXPECT_EQ(std::find_if(inner.begin(), inner.end(),
