@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "AppFramework/SketchDoc.h"
+#include "Library/LibraryItem.h"
 #include "ObjectStore/SwcCache.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCDozade.h"
@@ -142,8 +143,12 @@ bool AuthASC::SwcDefinitionForClassExists(const CString& className, CString* com
   for (CSwc* swc : cache->GetFiles()) {
     if (!swc || !swc->GetUsedForExport() || !swc->HasDefinition(className))
       continue;
-    if (componentName)
-      *componentName = swc->GetComponentName();
+    if (componentName) {
+      // The component's name: the library name of the first item that uses the file.
+      componentName->Empty();
+      if (CLibraryItem* user = swc->GetFirstUser())
+        user->GetNameForLibrary(*componentName);
+    }
     return true;
   }
   return false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Library/LibraryItem.h"
 #include "Utility/Hashing.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -34,14 +33,6 @@ void CSwc::RemoveReference(CLibraryItem* item)
     auto it = std::find(m_references.begin(), m_references.end(), item);
     if (it != m_references.end())
         m_references.erase(it);
-}
-
-CString CSwc::GetComponentName() const
-{
-    CString name;
-    if (!m_references.empty() && m_references.front())
-        m_references.front()->GetNameForLibrary(name);
-    return name;
 }
 
 void CSwc::SetDefinitions(const std::vector<CString>& names)

@@ -34,8 +34,9 @@ public:
     void RemoveAllReferences() { m_references.clear(); }
     // Some item uses the file.
     bool GetUsedForExport() const { return !m_references.empty(); }
-    // The library name of the first item that uses the file; empty when none does.
-    CString GetComponentName() const;
+    // The first item that uses the file (its library name is the
+    // component's name), or null when none does.
+    CLibraryItem* GetFirstUser() const { return m_references.empty() ? nullptr : m_references.front(); }
 
     const std::vector<CString>& GetDefinitions() const { return m_definitions; }
     // Appends the names (a name already listed is listed again).
