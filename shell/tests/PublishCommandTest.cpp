@@ -934,6 +934,15 @@ TEST(Examples, AClassFileOnTheSourcePathUsesThePlayersPackagesAsTheProgramWrites
     const std::vector<std::string> tags = TagLines(out);
     EXPECT_NE(std::find_if(tags.begin(), tags.end(), [](const std::string& t) { return t.rfind("doabc 1 Helper", 0) == 0; }),
               tags.end());
+    // The class's code names the runtime's Point, not the program's spelling.
+    AuthASC driver(nullptr, true, true);
+    AuthASCJNIDozade dozade(&driver);
+    ASSERT_TRUE(dozade.Init());
+    const fs::path dump = scratch.path / "helper.dump";
+    ASSERT_TRUE(dozade.ASC_DumpSwf(out.string(), dump.string()));
+    const std::string listing = ReadFile(dump);
+    EXPECT_NE(listing.find(playerclasses::Runtime(u"geom").ToUtf8() + "::Point"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("kesto.geom"), std::string::npos) << listing;
 }
 
 TEST(Examples, AFrameScriptErrorFailsThePublishAtItsLine)

@@ -307,6 +307,16 @@ final class Compilation {
                 workspace.fileAdded(specification);
             }
         }
+        if (!sourcePath.isEmpty()) {
+            Set<String> handed = new HashSet<>();
+            for (ClassSource source : round.sources.values())
+                handed.add(source.path);
+            for (StringFileSpecification specification :
+                 SourcePathTexts.specifications(sourcePath, playerRoot, handed)) {
+                round.specifications.add(specification);
+                workspace.fileAdded(specification);
+            }
+        }
         if (!round.keptProject) {
             project.setSourcePath(sourcePath);
             project.setLibraries(libraries);
