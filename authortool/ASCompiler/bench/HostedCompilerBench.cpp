@@ -40,18 +40,24 @@ JNIEnv* Machine() {
   return env;
 }
 
+// The HelloAS3 movie's main timeline: frame 1's script and the constructor
+// (named `constructorName`) that registers it.
+void FillTimeline(TimelineInfo& timeline, const char* constructorName) {
+  timeline.m_label = u"Scene 1";
+  auto frame = std::make_unique<FrameFunctionInfo>();
+  frame->name = "frame1";
+  frame->scriptBytes = kFrameScript;
+  timeline.m_functions.push_back(std::move(frame));
+  auto constructor = std::make_unique<FrameFunctionInfo>();
+  constructor->name = constructorName;
+  constructor->scriptBytes = "addFrameScript(0, frame1);\n";
+  timeline.m_functions.push_back(std::move(constructor));
+}
+
 // A driver with the HelloAS3 movie's main timeline as its unit.
 struct Timeline {
   Timeline() {
-    timeline.m_label = u"Scene 1";
-    auto frame = std::make_unique<FrameFunctionInfo>();
-    frame->name = "frame1";
-    frame->scriptBytes = kFrameScript;
-    timeline.m_functions.push_back(std::move(frame));
-    auto constructor = std::make_unique<FrameFunctionInfo>();
-    constructor->name = "MainTimeline";
-    constructor->scriptBytes = "addFrameScript(0, frame1);\n";
-    timeline.m_functions.push_back(std::move(constructor));
+    FillTimeline(timeline, "MainTimeline");
     const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
     driver.CompileFrames(u"", u"/doc/", u"/doc/", u"HelloAS3_ksa.MainTimeline", movieClip, movieClip, u"", &timeline,
                          false, true, false, false, nullptr, false, true, nullptr);
@@ -117,15 +123,7 @@ std::filesystem::path DocumentClassFile() {
 // A driver with the HelloAS3 movie's main timeline on its document class.
 struct DocumentClassTimeline {
   DocumentClassTimeline() {
-    timeline.m_label = u"Scene 1";
-    auto frame = std::make_unique<FrameFunctionInfo>();
-    frame->name = "frame1";
-    frame->scriptBytes = kFrameScript;
-    timeline.m_functions.push_back(std::move(frame));
-    auto constructor = std::make_unique<FrameFunctionInfo>();
-    constructor->name = "Main";
-    constructor->scriptBytes = "addFrameScript(0, frame1);\n";
-    timeline.m_functions.push_back(std::move(constructor));
+    FillTimeline(timeline, "Main");
     const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
     const CString file = CString::FromUtf8(DocumentClassFile().string());
     folder = CString::FromUtf8(DocumentClassFile().parent_path().string() + "/");

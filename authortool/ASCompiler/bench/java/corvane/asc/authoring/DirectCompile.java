@@ -27,12 +27,11 @@ public final class DirectCompile {
 
     private static final Workspace workspace = new Workspace();
 
-    /** The source our compiler makes of a timeline of one frame script. */
-    public static String assemble(String className, String baseClass, String frameScript, String implicitImports) {
+    // The unit of a timeline of one frame script: its frame function and the
+    // constructor that registers it.
+    private static AuthCompilerPlug timelineUnit(String className, String frameScript) {
         AuthCompilerPlug unit = new AuthCompilerPlug();
         unit.classname = className;
-        unit.base_classname = baseClass;
-        unit.make_movieclip = true;
         unit.includes = new ObjectList();
         AuthIncludeInfo frame = new AuthIncludeInfo();
         frame.name = "frame1";
@@ -44,6 +43,14 @@ public final class DirectCompile {
         constructor.hoisting = true;
         constructor.scriptBytes = "addFrameScript(0, frame1);\n".getBytes(StandardCharsets.UTF_8);
         unit.includes.push_back(constructor);
+        return unit;
+    }
+
+    /** The source our compiler makes of a timeline of one frame script. */
+    public static String assemble(String className, String baseClass, String frameScript, String implicitImports) {
+        AuthCompilerPlug unit = timelineUnit(className, frameScript);
+        unit.base_classname = baseClass;
+        unit.make_movieclip = true;
         return ClassSource.generate(unit, implicitImports, Compilation.VIRTUAL_ROOT, null).source.text();
     }
 
@@ -54,20 +61,8 @@ public final class DirectCompile {
      */
     public static String assembleDocumentClass(String className, String filePath, String fileText, String frameScript,
                                                String implicitImports, String playerLibrary) {
-        AuthCompilerPlug unit = new AuthCompilerPlug();
-        unit.classname = className;
+        AuthCompilerPlug unit = timelineUnit(className, frameScript);
         unit.class_provided = true;
-        unit.includes = new ObjectList();
-        AuthIncludeInfo frame = new AuthIncludeInfo();
-        frame.name = "frame1";
-        frame.hoisting = true;
-        frame.scriptBytes = frameScript.getBytes(StandardCharsets.UTF_8);
-        unit.includes.push_back(frame);
-        AuthIncludeInfo constructor = new AuthIncludeInfo();
-        constructor.name = ClassSource.shortNameOf(className);
-        constructor.hoisting = true;
-        constructor.scriptBytes = "addFrameScript(0, frame1);\n".getBytes(StandardCharsets.UTF_8);
-        unit.includes.push_back(constructor);
         String root = PlayerNames.runtimeRoot(workspace, FilenameNormalization.normalize(new File(playerLibrary)).getPath());
         String text = PlayerNames.toRuntime(fileText, root);
         ClassFile.Layout layout = ClassFile.find(text, ClassSource.shortNameOf(className));
