@@ -180,6 +180,8 @@ class AuthASC {
     return path;
   }
   bool SwcDefinitionForClassExists(const CString& className, CString* componentName);
+  // The hash keys of the document's SWC files that some item uses, added to `swcHashKeys`.
+  void AddUsedSwcHashKeys();
   int RunCompileForClassDefLoc(const std::string& className, CString& location, bool& inLibrary, bool inComponent,
                                bool includeExtLibPath, int defaultCode);
   std::string GetClassInfoXML(const std::string& className, bool includeExtLibPath);

@@ -5,6 +5,8 @@
 #include <cstddef>
 
 #include "AppFramework/SketchDoc.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/SwcCache.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCDozade.h"
 #include "ASCompiler/PlayerClasses.h"
@@ -134,10 +136,33 @@ int AuthASC::GetClassDefinitionLocation(const CString& className, CString& locat
   return code;
 }
 
-bool AuthASC::SwcDefinitionForClassExists(const CString&, CString*) {
-  // The document's SWC cache does not list its files' definitions by file
-  // yet: no SWC of the document answers.
+bool AuthASC::SwcDefinitionForClassExists(const CString& className, CString* componentName) {
+  CSwcCache* cache = document ? document->GetSwcCache() : nullptr;
+  if (!cache)
+    return false;
+  for (CSwc* swc : cache->GetFiles()) {
+    if (!swc || !swc->GetUsedForExport() || !swc->HasDefinition(className))
+      continue;
+    if (componentName) {
+      // The component's name: the library name of the first item that uses the file.
+      componentName->Empty();
+      if (CLibraryItem* user = swc->GetFirstUser())
+        user->GetNameForLibrary(*componentName);
+    }
+    return true;
+  }
   return false;
+}
+
+void AuthASC::AddUsedSwcHashKeys() {
+  CSwcCache* cache = document ? document->GetSwcCache() : nullptr;
+  if (!cache || !initialized)
+    return;
+  for (CSwc* swc : cache->GetFiles()) {
+    if (!swc || !swc->GetUsedForExport())
+      continue;
+    swcHashKeys.insert(swc->GetHash().ToUtf8());
+  }
 }
 
 int AuthASC::RunCompileForClassDefLoc(const std::string& className, CString& location, bool& inLibrary,
@@ -207,6 +232,9 @@ std::string AuthASC::GetClassInfoXML(const std::string& className, bool includeE
   mainPlug.swcFileName.clear();
   mainPlug.flags = kASCFlagOutputSwf | kASCFlagCoach | kASCFlagStrict;
   mainPlug.swfVersion = document->GetPublishProfileInt(u"Vector", u"Version", 11);
+  if (!document->GetSwcCache())
+    return std::string();
+  AddUsedSwcHashKeys();
   mainPlug.swcHashKeys = &swcHashKeys;
   if (LoadAS3LocConfigPath())
     mainPlug.enabled_file = s_as3LocConfigPathUTF8 + "EnabledWarnings.xml";
@@ -215,8 +243,9 @@ std::string AuthASC::GetClassInfoXML(const std::string& className, bool includeE
 }
 
 std::string AuthASC::GenerateClassXML(const CString& className) {
-  if (!initialized || !ClassDefinitionExists(className, true, false, true) || !document)
+  if (!initialized || !ClassDefinitionExists(className, true, false, true) || !document || !document->GetSwcCache())
     return std::string();
+  AddUsedSwcHashKeys();
   CString location;
   bool inLibrary = false;
   GetClassDefinitionLocation(className, location, inLibrary, true, false, nullptr);

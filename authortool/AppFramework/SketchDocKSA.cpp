@@ -18,6 +18,9 @@
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SwcCache.h"
+#include "ASCompiler/paths/ClassPathLists.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
+#include "ASCompiler/paths/LibraryPathInfo.h"
 #include "ObjectStore/PrimitiveConversion.h"
 #include "ColorManagement/ColorList.h"
 #include "Library/LibraryController.h"
@@ -33,6 +36,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
+#include "Preferences/KSPreferences.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/Colors.h"
 #include "Utility/CStringZ.h"
@@ -533,6 +537,47 @@ const char16_t* const kVectorProfileKeys[] = {
     u"Stream Compress", u"Event Format", u"Event Compress", u"Override Sounds", u"Version",
     u"Debugging Permitted", u"Debugging Password", u"Compress Movie", u"DeblockingFilter", u"Compression Type",
 };
+
+// The script 3 class paths of each profile of a document just read: the
+// source path falls back to the user's default, what the profile's version
+// predates gets its default (the external path and the configuration
+// constants), the library path texts become the profile's library path
+// list, and the known runtime shared libraries missing from it are added;
+// one warning about upgraded libraries follows the last profile.
+void FixUpProfileClassPaths(CSketchDoc& doc)
+{
+    const int current = doc.GetCurrentIndex();
+    const GlobalRSLPathInfoList* known = GlobalRSLPathInfoList::GetSingleton();
+    RSLPathInfoUpgradeWarning* warnings = nullptr;
+    for (int index = 0; index < doc.GetCount(); ++index) {
+        CExportProfile* profile = doc.GetExportProfile(index);
+        if (!profile)
+            continue;
+        CString sourcePath, libPath, extLibPath, configConst;
+        if (!doc.LookupExportSettings(index, CString(u"Vector::AS3 Package Paths"), sourcePath))
+            sourcePath = kestoprocore::KSPreferences::GetProfileString(u"VectorDefault", u"AS3 Package Paths", u"");
+        doc.LookupExportSettings(index, CString(u"Vector::AS3 Library Paths"), libPath);
+        const bool extFound = doc.LookupExportSettings(index, CString(u"Vector::AS3 External Library Paths"), extLibPath);
+        const bool constFound = doc.LookupExportSettings(index, CString(u"Vector::AS3 Config Const"), configConst);
+        LibraryPathInfo* list =
+            as3paths::SetClasspathsForDocument(&doc, sourcePath, libPath, extLibPath, extFound, configConst, constFound);
+        doc.SetExportSettings(index, CString(u"Vector::AS3 Package Paths"), sourcePath);
+        doc.SetExportSettings(index, CString(u"Vector::AS3 Config Const"), configConst);
+        if (profile->libraryPath != list) {
+            LibraryPathInfo::DeleteLinkedList(profile->libraryPath);
+            profile->libraryPath = list;
+        }
+        if (known) {
+            CString linkage;
+            doc.LookupExportSettings(index, CString(u"Vector::DefaultLibraryLinkage"), linkage);
+            known->AddMissingRSLsToLibraryPath(profile->libraryPath, profile->importedRSLs, warnings,
+                                               linkage == CString(u"1") ? 0 : 2);
+        }
+    }
+    doc.SetCurrentIndex(current);
+    if (warnings)
+        GlobalRSLPathInfoList::WarnAboutUpgradedRSLs(warnings);
+}
 
 }  // namespace
 
@@ -1143,6 +1188,7 @@ void CSketchDoc::SerializeTail(CArchive& ar, int c)
         }
     }
     if (!storing) {
+        FixUpProfileClassPaths(*this);
         signed char found = 0;
         const int as = GetPublishProfileInt(u"Vector", u"ActionScriptVersion", -1, &found);
         const int version = GetPublishProfileInt(u"Vector", u"Version", -1, &found);

@@ -93,6 +93,15 @@ CSwcCache::~CSwcCache()
     ClearAll();
 }
 
+std::vector<CSwc*> CSwcCache::GetFiles() const
+{
+    std::vector<CSwc*> files;
+    files.reserve(m_map.size());
+    for (const auto& [hash, swc] : m_map)
+        files.push_back(swc);
+    return files;
+}
+
 CSwc* CSwcCache::GetSwcForHash(const CString& hash) const
 {
     auto it = m_map.find(hash);

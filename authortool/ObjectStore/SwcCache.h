@@ -34,6 +34,9 @@ public:
     void RemoveAllReferences() { m_references.clear(); }
     // Some item uses the file.
     bool GetUsedForExport() const { return !m_references.empty(); }
+    // The first item that uses the file (its library name is the
+    // component's name), or null when none does.
+    CLibraryItem* GetFirstUser() const { return m_references.empty() ? nullptr : m_references.front(); }
 
     const std::vector<CString>& GetDefinitions() const { return m_definitions; }
     // Appends the names (a name already listed is listed again).
@@ -82,6 +85,8 @@ public:
     // Deletes every cached file (pending references stay).
     void ClearAll();
     size_t GetCount() const { return m_map.size(); }
+    // The cached files in the order of their hashes.
+    std::vector<CSwc*> GetFiles() const;
 
     // The binary record: schema byte 0, the count of used files and each
     // one's record in hash order; an empty cache writes 0 and 0. Reading

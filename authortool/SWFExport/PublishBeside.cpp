@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 
 #include "AppFramework/PublishConfirmations.h"
 #include "AppFramework/SketchDoc.h"
+#include "ASCompiler/AuthASC.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Publish/HtmlTemplates.h"
 #include "Publish/PublishHtml.h"
@@ -170,6 +172,28 @@ bool OutputAllowed(CSketchDoc& document, const CString& output, std::u16string& 
     return false;
 }
 
+// What the compiled document class declared about the movie, as the page
+// takes it; none when it declared nothing.
+std::optional<DeclaredMovieMetadata> DeclaredMetadataOf(const AuthASC& compiler)
+{
+    const AuthASC::SwfMetadata& record = compiler.swfMetadata;
+    if (!(record.bits & (AuthASC::kMetadataSize | AuthASC::kMetadataPercent | AuthASC::kMetadataTitle |
+                         AuthASC::kMetadataBackground)))
+        return std::nullopt;
+    DeclaredMovieMetadata declared;
+    declared.hasPixelSize = (record.bits & AuthASC::kMetadataSize) != 0;
+    declared.width = record.width;
+    declared.height = record.height;
+    declared.hasPercentSize = (record.bits & AuthASC::kMetadataPercent) != 0;
+    declared.percentWidth = record.widthPercent;
+    declared.percentHeight = record.heightPercent;
+    declared.hasTitle = (record.bits & AuthASC::kMetadataTitle) != 0;
+    declared.title = record.pageTitle;
+    declared.hasBackground = (record.bits & AuthASC::kMetadataBackground) != 0;
+    declared.background = record.backgroundColor & 0xFFFFFFu;
+    return declared;
+}
+
 } // namespace
 
 bool PublishDocument(CSketchDoc& document, PublishOutcome& outcome)
@@ -198,11 +222,18 @@ bool PublishDocument(CSketchDoc& document, PublishOutcome& outcome)
     }
     if (!OutputAllowed(document, movie, outcome.refusal) || (page && !OutputAllowed(document, pagePath, outcome.refusal)))
         return false;
-    if (!PublishWithCurrentProfile(document, movie.ToUtf8(), &outcome.cancelled, &outcome.damagedPage))
+    // The document's compile driver lives through the export, so that the
+    // page takes what the document class declared.
+    AuthASC* compiler = AuthASC::GetInstance(&document, false, true, true);
+    const bool published = PublishWithCurrentProfile(document, movie.ToUtf8(), &outcome.cancelled, &outcome.damagedPage);
+    const std::optional<DeclaredMovieMetadata> declared = compiler ? DeclaredMetadataOf(*compiler) : std::nullopt;
+    AuthASC::ReleaseInstance(compiler);
+    if (!published)
         return false;
     outcome.movie = movie.ToUtf8();
     if (page) {
         CPublishHtml publish(&document, movie, pagePath);
+        publish.declaredMetadata = declared;
         publish.CheckMediaTagConflict();
         publish.Build();
         if (publish.m_pageWritten)

@@ -912,6 +912,39 @@ TEST(Examples, TheDocumentClasssSwfMetadataSetsTheMoviesHeader)
     EXPECT_TRUE(background);
 }
 
+// A class file the compiler finds on the source path by itself writes the
+// player's packages as the program does: it compiles against the player's
+// library as the document class does.
+TEST(Examples, AClassFileOnTheSourcePathUsesThePlayersPackagesAsTheProgramWritesThem)
+{
+    Scratch scratch;
+    const fs::path doc = HelloAS3With(scratch, "trace(\"frame1\"); stop();");
+    std::ofstream(doc.parent_path() / "Helper.as", std::ios::binary)
+        << "package {\n    import kesto.geom.Point;\n\n    public class Helper {\n"
+           "        public static function origin():Point {\n            return new Point(3, 4);\n        }\n    }\n}\n";
+    const fs::path main = doc.parent_path() / "Main.as";
+    std::string text = ReadFile(main);
+    const std::string call = "trace(\"hello as3\");";
+    ASSERT_NE(text.find(call), std::string::npos);
+    text.insert(text.find(call) + call.size(), " trace(Helper.origin().y);");
+    std::ofstream(main, std::ios::binary | std::ios::trunc) << text;
+    const fs::path out = scratch.path / "helper.swf";
+    const auto [code, err] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << err;
+    const std::vector<std::string> tags = TagLines(out);
+    EXPECT_NE(std::find_if(tags.begin(), tags.end(), [](const std::string& t) { return t.rfind("doabc 1 Helper", 0) == 0; }),
+              tags.end());
+    // The class's code names the runtime's Point, not the program's spelling.
+    AuthASC driver(nullptr, true, true);
+    AuthASCJNIDozade dozade(&driver);
+    ASSERT_TRUE(dozade.Init());
+    const fs::path dump = scratch.path / "helper.dump";
+    ASSERT_TRUE(dozade.ASC_DumpSwf(out.string(), dump.string()));
+    const std::string listing = ReadFile(dump);
+    EXPECT_NE(listing.find(playerclasses::Runtime(u"geom").ToUtf8() + "::Point"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("kesto.geom"), std::string::npos) << listing;
+}
+
 TEST(Examples, AFrameScriptErrorFailsThePublishAtItsLine)
 {
     Scratch scratch;
@@ -926,6 +959,165 @@ TEST(Examples, AFrameScriptErrorFailsThePublishAtItsLine)
     for (size_t at = text.find("Scene 1, Layer"); at != std::string::npos; at = text.find("Scene 1, Layer", at + 1))
         ++errors;
     EXPECT_EQ(errors, 1u) << text;
+}
+
+namespace {
+
+// A copy of HelloAS3 whose document class also traces a text of the tests'
+// runtime shared library, and (with `defined`) a user configuration whose
+// "rsls" folder defines that library with its file beside the definition.
+// `linkage` is the library path entry's ("rsl", "merge"), or empty for no
+// entry. (An entry that a definition covers and the document's library
+// versions do not takes the default linkage when the document is read.)
+struct RSLDocument {
+    RSLDocument(const Scratch& scratch, const std::string& linkage, bool defined,
+                const std::string& url = "rslfixture.swf")
+        : root(scratch.path), home(scratch.path / "home")
+    {
+        fs::create_directories(home);
+        doc = HelloAS3With(scratch, "trace(\"frame1\"); stop();");
+        const fs::path main = doc.parent_path() / "Main.as";
+        std::string text = ReadFile(main);
+        const std::string import = "import kesto.display.MovieClip;";
+        const std::string call = "trace(\"hello as3\");";
+        EXPECT_NE(text.find(import), std::string::npos);
+        EXPECT_NE(text.find(call), std::string::npos);
+        text.insert(text.find(import) + import.size(), "\n    import rslfixture.Greeting;");
+        text.insert(text.find(call) + call.size(), " trace(Greeting.text());");
+        std::ofstream(main, std::ios::binary | std::ios::trunc) << text;
+        if (!linkage.empty()) {
+            const fs::path settings = doc.parent_path() / "PublishSettings.xml";
+            std::string xml = ReadFile(settings);
+            const std::string empty = "<LibraryPath>\n    </LibraryPath>";
+            const size_t at = xml.find(empty);
+            EXPECT_NE(at, std::string::npos);
+            if (at != std::string::npos)
+                xml.replace(at, empty.size(),
+                            "<LibraryPath><library-path-entry><swc-path>" KESTO_RSL_FIXTURE_SWC "</swc-path><linkage>" +
+                                linkage + "</linkage><rsl-url>" + url + "</rsl-url></library-path-entry></LibraryPath>");
+            std::ofstream(settings, std::ios::binary | std::ios::trunc) << xml;
+        }
+        if (!defined)
+            return;
+        const fs::path rsls = home / ".config" / "KestoPro" / "en_US" / "Configuration" / "ActionScript 3.0" / "rsls";
+        fs::create_directories(rsls);
+        std::ofstream(rsls / "rslfixture.xml", std::ios::binary)
+            << "<?xml version=\"1.0\"?><rsls><rsl><swc-path>" KESTO_RSL_FIXTURE_SWC "</swc-path><rsl-url>" << url
+            << "</rsl-url><library-class>rslfixture.Greeting</library-class></rsl></rsls>";
+        fs::copy_file(KESTO_RSL_FIXTURE_SWF, rsls / "rslfixture.swf");
+    }
+
+    // Publishes with the user configuration under `home` (the program's
+    // homes hang from the test root).
+    std::pair<int, std::string> Publish(const fs::path& out) const
+    {
+        const fs::path err = home / "err.txt";
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u KESTO_HOME_ROOT KESTO_TEST_ROOT='" + root.string() + "' '" +
+                                    KESTO_PROGRAM + "' --publish '" + doc.string() + "' '" + out.string() + "' 2>'" +
+                                    err.string() + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(err)};
+    }
+
+    fs::path root;
+    fs::path home;
+    fs::path doc;
+};
+
+} // namespace
+
+// A movie whose class uses a library linked as a runtime shared library is
+// published inside the two-frame preloader movie, with the library's file
+// copied beside it: frame 1 the stage shape, the preloader's classes, the
+// loading animation and their bindings; frame 2 the content's class, the
+// real movie and its binding.
+TEST(Examples, AMovieUsingARuntimeSharedLibraryIsPublishedInThePreloaderMovie)
+{
+    Scratch scratch;
+    const RSLDocument rsl(scratch, "rsl", true);
+    const fs::path out = scratch.path / "out" / "wrapped.swf";
+    fs::create_directories(out.parent_path());
+    const auto [code, err] = rsl.Publish(out);
+    ASSERT_EQ(code, 0) << err;
+    EXPECT_TRUE(fs::is_regular_file(scratch.path / "out" / "rslfixture.swf")) << "the library's file beside the movie";
+    EXPECT_FALSE(fs::exists(out.string() + "_content"));
+    std::vector<std::string> tags = TagLines(out);
+    for (std::string& tag : tags)
+        if (tag.rfind("doabc ", 0) == 0 || tag.rfind("binarydata ", 0) == 0)
+            tag = tag.substr(0, tag.rfind(' '));  // without the sizes
+    const std::vector<std::string> body = {"32", "4", "doabc 1 KestoRSLPreloader",
+                                           "doabc 1 KestoRSLPreloader_LoadingAnimation", "binarydata 2",
+                                           "symbolclass 0:KestoRSLPreloader 2:KestoRSLPreloader_LoadingAnimation",
+                                           "show", "doabc 1 KestoRSLPreloader_Content", "binarydata 3",
+                                           "symbolclass 3:KestoRSLPreloader_Content", "show"};
+    auto shape = std::find(tags.begin(), tags.end(), "32");
+    ASSERT_NE(shape, tags.end()) << err;
+    EXPECT_EQ(std::vector<std::string>(shape, std::min(tags.end(), shape + static_cast<long>(body.size()))), body);
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), "show"), 2);
+
+    // The real movie inside: the document class, without the library's class.
+    const fs::path content = scratch.path / "content.swf";
+    const fs::path animation = scratch.path / "animation.swf";
+    const std::string extract = std::string("/usr/bin/python3 -c \"import sys; sys.path.insert(0, '") +
+                                fs::path(KESTO_YASWFP_CODE_SCRIPT).parent_path().string() +
+                                "'); import yaswfp_fixes; from yaswfp import swfparser; t = [t for t in "
+                                "swfparser.parsefile(sys.argv[1]).tags if t.name == 'DefineBinaryData']; "
+                                "open(sys.argv[2], 'wb').write(t[0].raw_payload[6:]); "
+                                "open(sys.argv[3], 'wb').write(t[1].raw_payload[6:])\" '" +
+                                out.string() + "' '" + animation.string() + "' '" + content.string() + "'";
+    ASSERT_EQ(std::system(extract.c_str()), 0);
+    // The loading animation our SWF writer made: eight frames of its bars,
+    // 64 pixels square at 12 frames a second.
+    const fs::path header = scratch.path / "animation.txt";
+    const std::string read = std::string("/usr/bin/python3 ") + KESTO_YASWFP_HEADER_SCRIPT + " '" + animation.string() +
+                             "' > '" + header.string() + "'";
+    ASSERT_EQ(std::system(read.c_str()), 0);
+    EXPECT_EQ(ReadFile(header).rfind("CWS 10 8 3072 1280 1280 69 9 32 26 1 28 26 1", 0), 0u) << ReadFile(header);
+    const std::vector<std::string> inner = TagLines(content);
+    EXPECT_NE(std::find(inner.begin(), inner.end(), "symbolclass 0:Main"), inner.end());
+    EXPECT_EQ(std::find_if(inner.begin(), inner.end(),
+                           [](const std::string& t) { return t.find("Greeting") != std::string::npos; }),
+              inner.end());
+}
+
+// Merged into the movie, the library's class is the movie's own: no
+// preloader movie, no file beside it.
+TEST(Examples, AMergedLibrarysClassIsInTheMovieItself)
+{
+    Scratch scratch;
+    const RSLDocument rsl(scratch, "merge", false);
+    const fs::path out = scratch.path / "out" / "merged.swf";
+    fs::create_directories(out.parent_path());
+    const auto [code, err] = rsl.Publish(out);
+    ASSERT_EQ(code, 0) << err;
+    EXPECT_FALSE(fs::exists(scratch.path / "out" / "rslfixture.swf"));
+    const std::vector<std::string> tags = TagLines(out);
+    EXPECT_EQ(std::find(tags.begin(), tags.end(), "32"), tags.end()) << "no preloader shape";
+    EXPECT_NE(std::find_if(tags.begin(), tags.end(),
+                           [](const std::string& t) { return t.rfind("doabc 1 rslfixture.Greeting", 0) == 0; }),
+              tags.end());
+}
+
+// A class of a runtime shared library the program knows but the document's
+// library path leaves out compiles; after the publish the program asks to
+// add the library (declined without a dialog: the path stays as it was).
+TEST(Examples, AClassOfAKnownLibraryOffThePathAsksForTheLibrary)
+{
+    Scratch scratch;
+    const RSLDocument rsl(scratch, "", true);
+    const std::string settings = ReadFile(rsl.doc.parent_path() / "PublishSettings.xml");
+    const fs::path out = scratch.path / "missing.swf";
+    const auto [code, err] = rsl.Publish(out);
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_NE(err.find("requires " KESTO_RSL_FIXTURE_SWC " in the library path"), std::string::npos) << err;
+    size_t asked = 0;
+    for (size_t at = err.find("in the library path"); at != std::string::npos;
+         at = err.find("in the library path", at + 1))
+        ++asked;
+    EXPECT_EQ(asked, 1u) << err;
+    EXPECT_EQ(ReadFile(rsl.doc.parent_path() / "PublishSettings.xml"), settings);
+    const std::vector<std::string> tags = TagLines(out);
+    EXPECT_EQ(std::find(tags.begin(), tags.end(), "32"), tags.end()) << "not wrapped";
 }
 
 TEST(Examples, AFrameScriptsVariablesAndFunctionsBecomeTheClasssMembers)

@@ -1,16 +1,21 @@
 // The hosted compiler's speed, in one Java virtual machine for the whole
 // run: the first compile of a process (the machine's start included), a
 // warm compile of the HelloAS3 movie's timeline through the driver beside
-// the same assembled source compiled straight on the Royale compiler, and
-// the unit objects of many classes. Run with --benchmark_filter to measure
+// the same assembled source compiled straight on the Royale compiler, the
+// same for the movie with its document class Main (the class file with
+// the frame script merged in), and the unit objects of many classes. Run with --benchmark_filter to measure
 // one; the cold start is measured only when it runs first.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCJNIDozade.h"
@@ -35,18 +40,24 @@ JNIEnv* Machine() {
   return env;
 }
 
+// The HelloAS3 movie's main timeline: frame 1's script and the constructor
+// (named `constructorName`) that registers it.
+void FillTimeline(TimelineInfo& timeline, const char* constructorName) {
+  timeline.m_label = u"Scene 1";
+  auto frame = std::make_unique<FrameFunctionInfo>();
+  frame->name = "frame1";
+  frame->scriptBytes = kFrameScript;
+  timeline.m_functions.push_back(std::move(frame));
+  auto constructor = std::make_unique<FrameFunctionInfo>();
+  constructor->name = constructorName;
+  constructor->scriptBytes = "addFrameScript(0, frame1);\n";
+  timeline.m_functions.push_back(std::move(constructor));
+}
+
 // A driver with the HelloAS3 movie's main timeline as its unit.
 struct Timeline {
   Timeline() {
-    timeline.m_label = u"Scene 1";
-    auto frame = std::make_unique<FrameFunctionInfo>();
-    frame->name = "frame1";
-    frame->scriptBytes = kFrameScript;
-    timeline.m_functions.push_back(std::move(frame));
-    auto constructor = std::make_unique<FrameFunctionInfo>();
-    constructor->name = "MainTimeline";
-    constructor->scriptBytes = "addFrameScript(0, frame1);\n";
-    timeline.m_functions.push_back(std::move(constructor));
+    FillTimeline(timeline, "MainTimeline");
     const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
     driver.CompileFrames(u"", u"/doc/", u"/doc/", u"HelloAS3_ksa.MainTimeline", movieClip, movieClip, u"", &timeline,
                          false, true, false, false, nullptr, false, true, nullptr);
@@ -90,6 +101,58 @@ void BM_WarmCompilePlugs(benchmark::State& state) {
     benchmark::DoNotOptimize(movie.Compile());
 }
 BENCHMARK(BM_WarmCompilePlugs)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The HelloAS3 document class, written into a folder of its own.
+const char* const kDocumentClass =
+    "package {\n    import kesto.display.MovieClip;\n\n    public class Main extends MovieClip {\n"
+    "        public function Main() {\n            trace(\"hello as3\");\n        }\n    }\n}\n";
+
+std::filesystem::path DocumentClassFile() {
+  static const std::filesystem::path file = [] {
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    const std::filesystem::path folder =
+        std::filesystem::path(root ? root : std::filesystem::temp_directory_path().string()) /
+        ("hosted-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Main.as", std::ios::binary) << kDocumentClass;
+    return folder / "Main.as";
+  }();
+  return file;
+}
+
+// A driver with the HelloAS3 movie's main timeline on its document class.
+struct DocumentClassTimeline {
+  DocumentClassTimeline() {
+    FillTimeline(timeline, "Main");
+    const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
+    const CString file = CString::FromUtf8(DocumentClassFile().string());
+    folder = CString::FromUtf8(DocumentClassFile().parent_path().string() + "/");
+    driver.CompileFrames(u"", file, file, u"Main", movieClip, movieClip, u"", &timeline, true, true, false, false,
+                         nullptr, false, true, nullptr);
+  }
+  bool Compile() {
+    BytesInfoList blocks;
+    return driver.CompilePlugs(folder, blocks, 10, nullptr, 0) && blocks.size() == 1;
+  }
+  TimelineInfo timeline;
+  CString folder;
+  AuthASC driver{nullptr, true, true};
+};
+
+void BM_WarmCompileDocumentClass(benchmark::State& state) {
+  if (!Machine()) {
+    state.SkipWithError("no Java virtual machine");
+    return;
+  }
+  DocumentClassTimeline movie;
+  if (!movie.Compile()) {
+    state.SkipWithError("the compile failed");
+    return;
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(movie.Compile());
+}
+BENCHMARK(BM_WarmCompileDocumentClass)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // The compiler works on threads of its own: the wall time is the measure.
 // The same source on the Royale compiler alone, in a project of its own per
@@ -138,6 +201,55 @@ void BM_DirectCompile(benchmark::State& state) {
     benchmark::DoNotOptimize(once());
 }
 BENCHMARK(BM_DirectCompile)->ArgName("keptProject")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The document class's merged source on the Royale compiler alone, in a
+// project of its own per compile (as the driver's compile of a class file).
+void BM_DirectCompileDocumentClass(benchmark::State& state) {
+  JNIEnv* env = Machine();
+  if (!env) {
+    state.SkipWithError("no Java virtual machine");
+    return;
+  }
+  jclass direct = env->FindClass("corvane/asc/authoring/DirectCompile");
+  jmethodID assemble =
+      direct ? env->GetStaticMethodID(direct, "assembleDocumentClass",
+                                      "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+                                      "Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;")
+             : nullptr;
+  jmethodID compile =
+      direct ? env->GetStaticMethodID(direct, "compileAt", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)I")
+             : nullptr;
+  if (!assemble || !compile) {
+    env->ExceptionClear();
+    state.SkipWithError("no DirectCompile");
+    return;
+  }
+  CString imports;
+  for (const char16_t* package : {u"display", u"events", u"filters", u"geom", u"media", u"net", u"system", u"text",
+                                  u"ui", u"utils"})
+    imports += u"import " + playerclasses::Runtime(package) + u".*;\n";
+  std::string library = KESTO_APP_FOLDER;
+  library.append("/Common/Configuration/ActionScript 3.0/QX9/playerglobal.swc");
+  const std::string path = DocumentClassFile().string();
+  jstring className = env->NewStringUTF("Main");
+  jstring filePath = env->NewStringUTF(path.c_str());
+  jstring fileText = env->NewStringUTF(kDocumentClass);
+  jstring script = env->NewStringUTF(kFrameScript);
+  jstring importText = env->NewStringUTF(imports.ToUtf8().c_str());
+  jstring libraryPath = env->NewStringUTF(library.c_str());
+  auto source = static_cast<jstring>(
+      env->CallStaticObjectMethod(direct, assemble, className, filePath, fileText, script, importText, libraryPath));
+  auto once = [&] { return env->CallStaticIntMethod(direct, compile, libraryPath, filePath, source); };
+  if (!source || once() <= 0 || env->ExceptionCheck()) {
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    state.SkipWithError("the compile failed");
+    return;
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(once());
+}
+BENCHMARK(BM_DirectCompileDocumentClass)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // The unit objects of n classes, each with two functions and three
 // instances.

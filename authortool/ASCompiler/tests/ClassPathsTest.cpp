@@ -14,6 +14,8 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "ASCompiler/AuthASC.h"
+#include "ObjectStore/MediaElem.h"
+#include "ObjectStore/SwcCache.h"
 #include "ASCompiler/AuthASCPackageManager.h"
 #include "ASCompiler/PlayerClasses.h"
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
@@ -336,6 +338,42 @@ TEST(ClassQueries, ThePlayersKindsAndTheCompilersDescription) {
   EXPECT_EQ(compiler.record.infoAsked.size(), asked) << "the last answer is kept";
   EXPECT_FALSE(driver.ClassDefinitionExists(u"a.Unknown", true, false, true)) << "no compile asked";
   EXPECT_EQ(compiler.record.infoFlags, kASCFlagOutputSwf | kASCFlagCoach | kASCFlagStrict);
+}
+
+// A class of a component file the document's items use answers from the
+// document's SWC cache: its location is the component's name, it lies in a
+// library, and no compiler is asked. A file no item uses answers nothing.
+TEST(ClassQueries, AClassInADocumentSwcIsItsComponentsInALibrary) {
+  PathsFolder folder;
+  PathsDocument doc(folder);
+  CSwcCache* cache = doc.doc.GetSwcCache();
+  ASSERT_TRUE(cache);
+  CMediaElem component;
+  component.SetLabel(u"Fancy Button");
+  auto* used = new CSwc();
+  used->SetHash(u"bbbb");
+  used->SetDefinitions({CString(u"c.FancyButton")});
+  used->AddReference(&component);
+  cache->AddSwcToCache(u"bbbb", used);
+  auto* unused = new CSwc();
+  unused->SetHash(u"aaaa");
+  unused->SetDefinitions({CString(u"c.Unused")});
+  cache->AddSwcToCache(u"aaaa", unused);
+
+  CompileScenario scenario;
+  ScriptedCompiler compiler(scenario);
+  AuthASC driver(&doc.doc, true, true);
+  CString location;
+  bool inLibrary = false;
+  bool inComponent = false;
+  EXPECT_EQ(driver.GetClassDefinitionLocation(u"c.FancyButton", location, inLibrary, true, false, &inComponent), 1);
+  EXPECT_EQ(location, CString(u"Fancy Button"));
+  EXPECT_TRUE(inLibrary);
+  EXPECT_TRUE(inComponent);
+  EXPECT_TRUE(driver.ClassDefinitionExists(u"c.FancyButton", true, false, true));
+  EXPECT_FALSE(driver.ClassDefinitionExists(u"c.Unused", true, false, true)) << "no item uses its file";
+  EXPECT_TRUE(compiler.record.infoAsked.empty());
+  used->RemoveReference(&component);
 }
 
 TEST(ClassQueries, TheClassXMLCompilesWithTheStrictAndCoachBitsAndTheNamespace) {

@@ -3,6 +3,7 @@
 // placed twice, a bitmap and a text give the same bytes when they are
 // opened and saved again, as folders, packages and binary documents.
 #include "AppFramework/SketchDoc.h"
+#include "ASCompiler/paths/LibraryPathInfo.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -498,8 +499,17 @@ TEST_F(ResaveGenerated, BinaryOpenedAndSavedAgainGivesTheSameStreamsAndTheFolder
     const fs::path folder = root / "Folder" / "Doc";
     fs::create_directories(folder);
     {
-        // The same document saved as a folder and then as a binary document.
+        // The same document saved as a folder and then as a binary document,
+        // with the script 3 class paths that reading a binary document
+        // gives their defaults already at them.
         auto doc = MakeDocument();
+        doc->WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString(u"."));
+        doc->WritePublishProfileString(u"Vector", u"AS3 Config Const", CString(u"CONFIG::KESTO_AUTHORING=\"true\";"));
+        LibraryPathInfo* tail = nullptr;
+        LibraryPathInfo* list = LibraryPathInfo::CreateListFromPathString(
+            CString(u"$(AppConfig)/ActionScript 3.0/libs;."), 0, false, &tail);
+        tail->linkType = 1;
+        doc->SetPublishProfileLibraryPathInfo(list);
         doc->SetFolderFormat(true);
         ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8((folder / "Doc.xks").string()).GetString()));
         std::srand(20);

@@ -183,6 +183,15 @@ TEST(SketchDocKSA, SaveAsOlderTargetsWritesCompoundFilesThatOpenAgain)
         KsaAlerts alerts;
         const std::string path = KsaScratch("doc" + std::to_string(c.target) + ".ksa");
         auto doc = KsaMakeDocument();
+        // The script 3 class paths as reading gives them their defaults, so
+        // that the document read back is the document written.
+        doc->WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString(u"."));
+        doc->WritePublishProfileString(u"Vector", u"AS3 Config Const", CString(u"CONFIG::KESTO_AUTHORING=\"true\";"));
+        LibraryPathInfo* tail = nullptr;
+        LibraryPathInfo* list = LibraryPathInfo::CreateListFromPathString(
+            CString(u"$(AppConfig)/ActionScript 3.0/libs;."), 0, false, &tail);
+        tail->linkType = 1;
+        doc->SetPublishProfileLibraryPathInfo(list);
         ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), c.target, false), doc.get());
         // A target below the current version closes the document.
         EXPECT_EQ(doc->GetRootStorage(), nullptr);
@@ -270,6 +279,11 @@ CPicObj* FirstObject(CDocumentPage* page)
     return frame ? frame->GetFirstChild() : nullptr;
 }
 
+// Version ten keeps the script 3 library paths and constants as texts, and
+// reading makes the library path list from them again. The older versions
+// keep none of them: reading gives what they predate its defaults (the
+// source path's entries and "." as the external path, "." in the source
+// path, the application's library folder and the authoring constant).
 TEST(SketchDocKSA, TheScript3LibraryPathTravelsAsTextsOnlyInVersionTen)
 {
     for (int target : {10, 9, 8}) {
@@ -290,14 +304,22 @@ TEST(SketchDocKSA, TheScript3LibraryPathTravelsAsTextsOnlyInVersionTen)
         auto stored = [&opened](const char16_t* key) {
             return opened.GetPublishProfileString(u"Vector", key, u"(none)");
         };
-        EXPECT_EQ(stored(u"AS3 Package Paths"), CString(u"src")) << "kept by every version";
+        std::vector<std::pair<std::string, int>> entries;
+        for (const LibraryPathInfo* e = opened.GetPublishProfileLibraryPathInfo(); e; e = e->next)
+            entries.emplace_back(e->swcPath.ToUtf8(), e->linkType);
         if (target == 10) {
+            EXPECT_EQ(stored(u"AS3 Package Paths"), CString(u"src"));
             EXPECT_EQ(stored(u"AS3 Library Paths"), CString(u"lib/a.swc"));
             EXPECT_EQ(stored(u"AS3 External Library Paths"), CString(u"lib/b.swc"));
             EXPECT_EQ(stored(u"AS3 Config Const"), CString(u"CONFIG::X=1"));
+            EXPECT_EQ(entries, (std::vector<std::pair<std::string, int>>{{"lib/a.swc", 0}, {"lib/b.swc", 1}}));
         } else {
-            for (const char16_t* key : {u"AS3 Library Paths", u"AS3 External Library Paths", u"AS3 Config Const"})
+            EXPECT_EQ(stored(u"AS3 Package Paths"), CString(u"src;."));
+            for (const char16_t* key : {u"AS3 Library Paths", u"AS3 External Library Paths"})
                 EXPECT_EQ(stored(key), CString(u"(none)")) << CString(key).ToUtf8();
+            EXPECT_EQ(stored(u"AS3 Config Const"), CString(u"CONFIG::KESTO_AUTHORING=\"true\";"));
+            EXPECT_EQ(entries, (std::vector<std::pair<std::string, int>>{
+                                   {"$(AppConfig)/ActionScript 3.0/libs", 0}, {"src", 1}, {".", 1}}));
         }
     }
 }

@@ -3,7 +3,8 @@
 
 For each file prints one line per top-level tag in file order: "doabc FLAGS
 NAME SIZE" for DoABC (the flags word, the block's name and its byte count),
-"symbolclass ID:NAME ..." for SymbolClass, "scenes" for the scene and frame
+"symbolclass ID:NAME ..." for SymbolClass, "binarydata ID SIZE" for
+DefineBinaryData (its character and the byte count of its data), "scenes" for the scene and frame
 label tag, "show" for ShowFrame, and the tag's code for any other tag. The
 parser reads these tags' headers; their bodies are decoded from the payload
 it keeps.
@@ -40,6 +41,9 @@ for path in sys.argv[1:]:
                 name, at = cstring(payload, at + 2)
                 items.append("%d:%s" % (ident, name))
             print("symbolclass", " ".join(items))
+        elif code == 87:
+            (ident,) = struct.unpack_from("<H", payload, 0)
+            print("binarydata", ident, len(payload) - 6)
         elif code == 86:
             print("scenes")
         elif code == 1:

@@ -120,7 +120,15 @@ struct Engine {
     QWebEngineProfile* profile = nullptr;
     SchemeHandler scheme;
     Interceptor interceptor;
-    std::map<int, QByteArray> movies;
+    // A movie in memory; one read from a file keeps its file's name and
+    // folder, from which the files it loads by plain name (the runtime
+    // shared libraries copied beside it) are read.
+    struct Movie {
+        QByteArray bytes;
+        QString name = QStringLiteral("movie.swf");
+        QString folder;
+    };
+    std::map<int, Movie> movies;
     int nextMovie = 1;
     Page* warm = nullptr;
     QSet<Player*> players;
@@ -152,7 +160,7 @@ void SchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
     QByteArray data;
     QByteArray type = "application/octet-stream";
     static const QRegularExpression kFileName(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*$"));
-    static const QRegularExpression kMovie(QStringLiteral("^/movie/([0-9]{1,9})\\.swf$"));
+    static const QRegularExpression kMovie(QStringLiteral("^/movie/([0-9]{1,9})/([^/]+)$"));
     if (url.host() != QLatin1String("player") || !s_engine) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
@@ -177,11 +185,28 @@ void SchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
         type = name.endsWith(QLatin1String(".wasm")) ? "application/wasm" : "text/javascript";
     } else if (const auto match = kMovie.match(path); match.hasMatch()) {
         auto it = s_engine->movies.find(match.captured(1).toInt());
+        const QString name = match.captured(2);
         if (it == s_engine->movies.end()) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
-        data = it->second;
+        if (name == it->second.name) {
+            data = it->second.bytes;
+        } else {
+            // A file beside a movie read from a file: a plain name in the
+            // movie's own folder, nothing above or below it.
+            const QFileInfo file(QDir(it->second.folder), name);
+            if (it->second.folder.isEmpty() || !kFileName.match(name).hasMatch() || !file.isFile() ||
+                file.size() > static_cast<qint64>(kMaxMovieBytes)) {
+                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            data = ReadResource(file.filePath());
+            if (data.isEmpty()) {
+                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+        }
     } else {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
@@ -401,7 +426,8 @@ bool Player::LoadMovie(const char* url, bool play)
         return false;
     }
     const QByteArray bytes = file.read(static_cast<qint64>(kMaxMovieBytes) + 1);
-    return Show(bytes, play);
+    const QFileInfo info(path);
+    return Show(bytes, play, info.fileName(), info.absolutePath());
 }
 
 bool Player::PushData(bool start, std::int32_t length)
@@ -429,7 +455,7 @@ bool Player::PushDataBuf(const unsigned char* data, std::int32_t length)
     return true;
 }
 
-bool Player::Show(const QByteArray& bytes, bool play)
+bool Player::Show(const QByteArray& bytes, bool play, const QString& name, const QString& folder)
 {
     if (!m_page || !s_engine)
         return false;
@@ -442,11 +468,17 @@ bool Player::Show(const QByteArray& bytes, bool play)
     m_header = header;
     s_engine->movies.erase(m_movieId);
     m_movieId = s_engine->nextMovie++;
-    s_engine->movies[m_movieId] = bytes;
+    static const QRegularExpression kPlainName(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*$"));
+    Engine::Movie& movie = s_engine->movies[m_movieId];
+    movie.bytes = bytes;
+    if (kPlainName.match(name).hasMatch() && !folder.isEmpty()) {
+        movie.name = name;
+        movie.folder = folder;
+    }
     m_frame = -1;
     m_playing = play;
     m_running = false;
-    const QString url = QStringLiteral("kesto://player/movie/%1.swf").arg(m_movieId);
+    const QString url = QStringLiteral("kesto://player/movie/%1/%2").arg(m_movieId).arg(movie.name);
     m_page->Run(QStringLiteral("kesto.load(%1, %2, %3)").arg(JsString(url), play ? "true" : "false").arg(m_movieId));
     return true;
 }

@@ -122,7 +122,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Show(const QByteArray& bytes, bool play);
+    // `name` and `folder`: the file the movie was read from (none for
+    // bytes pushed by the host).
+    bool Show(const QByteArray& bytes, bool play, const QString& name = QString(), const QString& folder = QString());
     void Attach();
     void Fit();
 

@@ -64,6 +64,29 @@ QString RunScript(QWebEnginePage& page, const QString& script)
     return QTest::qWaitFor([&] { return done; }, 5000) ? result : QString();
 }
 
+// File > Publish of a movie whose document class declares its size, page
+// title and background: the page takes them.
+TEST(PublishPage, ThePageTakesWhatTheDocumentClassDeclares)
+{
+    const fs::path scratch = kestotest::ScratchFolder("publish-page-metadata");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3", scratch / "HelloAS3", fs::copy_options::recursive);
+    const fs::path main = scratch / "HelloAS3" / "Main.as";
+    std::string text = ReadFile(main);
+    const std::string head = "    public class Main";
+    ASSERT_NE(text.find(head), std::string::npos);
+    text.insert(text.find(head),
+                "    [SWF(width=\"320\", height=\"240\", backgroundColor=\"#336699\", pageTitle=\"Hello page\")]\n");
+    std::ofstream(main, std::ios::binary | std::ios::trunc) << text;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(scratch / "HelloAS3" / "HelloAS3.xks"));
+    ASSERT_TRUE(h.Choose({"File", "Publish"}));
+    const std::string html = ReadFile(scratch / "HelloAS3.html");
+    ASSERT_FALSE(html.empty());
+    EXPECT_NE(html.find("<title>Hello page</title>"), std::string::npos) << html;
+    EXPECT_NE(html.find("width=\"320\" height=\"240\""), std::string::npos) << html;
+    EXPECT_NE(html.find("bgcolor=\"#336699\""), std::string::npos) << html;
+}
+
 TEST(PublishPage, FilePublishWritesThePageBesideTheMovieFromTheShippedTemplate)
 {
     const fs::path scratch = kestotest::ScratchFolder("publish-page");

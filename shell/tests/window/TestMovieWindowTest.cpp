@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
 #include "selftest/swfdumplib/SwfDump.h"
+#include "Utility/ConfigurationFolders.h"
 #include "Utility/TraceHost.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
@@ -164,6 +166,71 @@ TEST(TestMovieWindow, TheDocumentClassOfHelloAS3TracesBeforeItsFirstFrame)
         if (line == "hello as3" || line == "frame1")
             traced.push_back(line);
     EXPECT_EQ(traced, (std::vector<std::string>{"hello as3", "frame1"}));
+}
+
+namespace {
+
+std::string RslTestFileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// A movie whose document class uses a class of a runtime shared library
+// plays in the Test Movie window through the preloader movie: the library
+// is loaded from the file copied beside the movie, then the movie's class
+// traces the library's text.
+TEST(TestMovieWindow, AMovieThroughThePreloaderTracesFromTheRuntimeSharedLibrary)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-rsl");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3", folder / "HelloAS3", fs::copy_options::recursive);
+    const fs::path main = folder / "HelloAS3" / "Main.as";
+    std::string text = RslTestFileText(main);
+    const std::string import = "import kesto.display.MovieClip;";
+    const std::string call = "trace(\"hello as3\");";
+    ASSERT_NE(text.find(import), std::string::npos);
+    ASSERT_NE(text.find(call), std::string::npos);
+    text.insert(text.find(import) + import.size(), "\n    import rslfixture.Greeting;");
+    text.insert(text.find(call) + call.size(), " trace(Greeting.text());");
+    std::ofstream(main, std::ios::binary | std::ios::trunc) << text;
+    const fs::path settings = folder / "HelloAS3" / "PublishSettings.xml";
+    std::string xml = RslTestFileText(settings);
+    const std::string empty = "<LibraryPath>\n    </LibraryPath>";
+    ASSERT_NE(xml.find(empty), std::string::npos);
+    xml.replace(xml.find(empty), empty.size(),
+                "<LibraryPath><library-path-entry><swc-path>" KESTO_RSL_FIXTURE_SWC
+                "</swc-path><linkage>rsl</linkage><rsl-url>rslfixture.swf</rsl-url></library-path-entry></LibraryPath>");
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << xml;
+    // The library's definition in the user's configuration, its file beside it.
+    const fs::path rsls = fs::path(SketchUtilities::GetConfigurationPath("$$$/private/IDS_ACTIONSCRIPT3_DIR=ActionScript 3.0",
+                                                                         true, SketchUtilities::kUserConfig)
+                                       .ToUtf8()) /
+                          "rsls";
+    fs::create_directories(rsls);
+    std::ofstream(rsls / "rslfixture.xml", std::ios::binary)
+        << "<?xml version=\"1.0\"?><rsls><rsl><swc-path>" KESTO_RSL_FIXTURE_SWC
+           "</swc-path><rsl-url>rslfixture.swf</rsl-url></rsl></rsls>";
+    fs::copy_file(KESTO_RSL_FIXTURE_SWF, rsls / "rslfixture.swf", fs::copy_options::overwrite_existing);
+
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "HelloAS3" / "HelloAS3.xks"));
+    ASSERT_TRUE(h.ActiveStage());
+    h.Key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(fs::exists(folder / "HelloAS3.swf"));
+    EXPECT_TRUE(fs::exists(folder / "rslfixture.swf")) << "the library's file beside the movie";
+    for (int i = 0; i < 30 && output.Count("frame1") == 0; ++i)
+        h.SettleUntil([&] { return output.Count("frame1") > 0; });
+    std::vector<std::string> traced;
+    for (const std::string& line : output.lines)
+        if (line == "hello as3" || line == "from the rsl" || line == "frame1")
+            traced.push_back(line);
+    std::string all;
+    for (const std::string& line : output.lines)
+        all += line + "\n";
+    EXPECT_EQ(traced, (std::vector<std::string>{"hello as3", "from the rsl", "frame1"})) << all;
 }
 
 namespace {

@@ -136,7 +136,10 @@ document.addEventListener("DOMContentLoaded", function () {
                 });
             };
             element.addEventListener("loadedmetadata", metadata, { once: true });
-            element.ruffle().load(Object.assign({}, config, { url: url })).then(() => {
+            // Addresses the movie loads by a relative name are its folder's.
+            const base = url.startsWith("kesto:") ? url.substring(0, url.lastIndexOf("/") + 1) : null;
+            const options = base ? { url: url, base: base } : { url: url };
+            element.ruffle().load(Object.assign({}, config, options)).then(() => {
                 element.ruffle().traceObserver = (text) => bridge.trace(shown, String(text));
             }, (error) => bridge.error(shown, "The movie could not be played: " + error));
         },

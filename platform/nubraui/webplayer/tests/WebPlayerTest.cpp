@@ -17,6 +17,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -174,6 +175,38 @@ TEST_F(WebPlayerTest, TracesComeInOrderAndTheFsCommandReachesTheHost)
     ASSERT_FALSE(record.fscommands.empty());
     EXPECT_EQ(record.fscommands.front(), (std::pair<std::string, std::string>{"hello", "world"}));
     EXPECT_EQ(Slot<qxp::IntQuery>(kQXP_TotalFrames)(&handle), 10);
+}
+
+// A movie read from a file loads the files beside it by their plain names
+// (as the runtime shared libraries copied beside a published movie), and
+// nothing outside its folder.
+TEST_F(WebPlayerTest, AMovieLoadsTheFilesBesideItAndNothingAboveIt)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    const std::filesystem::path folder = std::filesystem::path(root ? root : "/tmp") / "beside";
+    std::filesystem::create_directories(folder);
+    const auto write = [](const std::filesystem::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    const auto tracing = [](const std::string& text) {
+        return Movie(1, [text](int) { return kestotest::Push(text) + "\x26"; });
+    };
+    const auto load = [](const std::string& url, const std::string& target) {
+        const std::string data = url + '\0' + target + '\0';
+        return std::string("\x83", 1) + static_cast<char>(data.size()) + '\0' + data;
+    };
+    write(folder / "beside.swf", tracing("beside"));
+    write(folder.parent_path() / "above.swf", tracing("above"));
+    write(folder / "main.swf", Movie(1, [&](int) {
+              return load("../above.swf", "_level2") + load("beside.swf", "_level1") + kestotest::Push("main") + "\x26";
+          }));
+    ASSERT_TRUE(Load(folder / "main.swf"));
+    ASSERT_TRUE(SettleUntil([&] {
+        return std::find(record.traces.begin(), record.traces.end(), "beside") != record.traces.end();
+    })) << "the file beside the movie";
+    SettleUntil([] { return false; }, 500);
+    EXPECT_EQ(std::find(record.traces.begin(), record.traces.end(), "above"), record.traces.end());
+    EXPECT_NE(std::find(record.traces.begin(), record.traces.end(), "main"), record.traces.end());
 }
 
 TEST_F(WebPlayerTest, RewindThenSixStepsForwardShowFrameSeven)

@@ -84,7 +84,20 @@ public final class AuthBatchCompiler {
         Compilation outer = running;
         running = compilation;
         try {
-            compilation.run(new Callbacks(), parseOnly);
+            boolean compiled = compilation.run(new Callbacks(), parseOnly);
+            if (parseOnly)
+                return false;
+            List<RSLPreloader.Library> libraries = RSLPreloader.parse(main.rslPathsStr);
+            if (!compiled) {
+                String groups = RSLPreloader.missingGroups(compilation.unfound, libraries);
+                if (!groups.isEmpty())
+                    AuthCompilerHandler.setMissingLibraries(groups);
+                return false;
+            }
+            String unlisted = RSLPreloader.unlistedGroups(libraries, compilation.linkedLibraries, compilation.unlisted);
+            if (!unlisted.isEmpty())
+                AuthCompilerHandler.setMissingLibraries(unlisted);
+            return preload(compilation, main, libraries);
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
             failed(main, e);
@@ -94,6 +107,40 @@ public final class AuthBatchCompiler {
             running = outer;
         }
         return false;
+    }
+
+    /** The RSL-linking flag the program sets when the libraries are compiled into the movie instead. */
+    static final int FLAG_RSL_LINKAGE_SUPPRESSED = 0x4000;
+
+    // A movie whose classes use a runtime shared library is published inside
+    // the preloader movie: its classes are compiled and handed over, the
+    // program is told their names and the library files to copy next to the
+    // movie, and the answer is that the movie needs the preloader.
+    private static boolean preload(Compilation compilation, MainCompilerPlug main, List<RSLPreloader.Library> libraries)
+        throws java.io.IOException, InterruptedException {
+        if ((main.flags & FLAG_RSL_LINKAGE_SUPPRESSED) != 0)
+            return false;
+        List<RSLPreloader.Library> used = RSLPreloader.linked(libraries, compilation.linkedLibraries, compilation.unlisted);
+        if (used.isEmpty())
+            return false;
+        java.io.File folder = RSLPreloader.configurationFolder();
+        java.io.File template = folder == null ? null : new java.io.File(folder, RSLPreloader.TEMPLATE);
+        String player = compilation.playerLibrary();
+        java.io.File playerLibrary = player == null ? null : new java.io.File(player);
+        List<String> errors = RSLPreloader.compile(
+            compilation.workspace(), template, playerLibrary, PlayerNames.runtimeRoot(compilation.workspace(), player),
+            used, (main.flags & MainCompilerPlug.FLAG_DEBUG) != 0,
+            (className, bytes, firstFrame) ->
+                AuthCompilerHandler.nativeWriteBytes(className, className, bytes, firstFrame, true));
+        if (!errors.isEmpty()) {
+            for (String error : errors)
+                log.println("ActionScript 3 preloader: " + error);
+            AuthCompilerHandler.nativeAuthError(main.getHandlerKey(), 5003, "", "");
+            return false;
+        }
+        AuthCompilerHandler.setRSLPreloaderClassNames(RSLPreloader.ANIMATION_CLASS, RSLPreloader.CONTENT_CLASS,
+                                                      RSLPreloader.WRAPPER_CLASS, RSLPreloader.files(used));
+        return true;
     }
 
     // A failure of the compiler itself: the program is told with the code of
@@ -106,7 +153,8 @@ public final class AuthBatchCompiler {
 
     /**
      * Compiles the main unit's classes; the answer is whether the movie needs
-     * the runtime-shared-library preloader (never, so far).
+     * the runtime-shared-library preloader (its classes use a library linked
+     * as one).
      */
     public static boolean doCompile(MainCompilerPlug main, ObjectList units) {
         return run(main, units, false);

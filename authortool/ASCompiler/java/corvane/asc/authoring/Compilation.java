@@ -251,6 +251,17 @@ final class Compilation {
             addLibrary(libraries, round.external, main.playerGlobalSwcPath, true);
         for (String entry : entries(main.libPathStr))
             addLibrary(libraries, round.external, entry, false);
+        // The runtime shared libraries the program knows of that the
+        // document's paths leave out: outside the movie, so that a class of
+        // one compiles and the library can be reported missing.
+        unlisted.clear();
+        for (RSLPreloader.Library library : RSLPreloader.parse(main.rslPathsStr)) {
+            File file = FilenameNormalization.normalize(resolve(library.swcPath));
+            if (!libraries.contains(file) && file.isFile()) {
+                addLibrary(libraries, round.external, library.swcPath, true);
+                unlisted.add(file.getPath());
+            }
+        }
 
         // The sources of the classes: class files with their timelines merged
         // in replace the files' own text for this compile.
@@ -292,6 +303,16 @@ final class Compilation {
             if (source.source != null) {
                 StringFileSpecification specification =
                     new StringFileSpecification(source.path, source.source.text(), System.currentTimeMillis());
+                round.specifications.add(specification);
+                workspace.fileAdded(specification);
+            }
+        }
+        if (!sourcePath.isEmpty()) {
+            Set<String> handed = new HashSet<>();
+            for (ClassSource source : round.sources.values())
+                handed.add(source.path);
+            for (StringFileSpecification specification :
+                 SourcePathTexts.specifications(sourcePath, playerRoot, handed)) {
                 round.specifications.add(specification);
                 workspace.fileAdded(specification);
             }
@@ -498,19 +519,34 @@ final class Compilation {
     }
 
     private void emit(Round round, Sink sink) throws InterruptedException {
+        // The player library's thousands of units name a few files: each
+        // is normalized once.
+        Set<String> libraryFiles = new HashSet<>();
+        try {
+            emitUnits(round, sink, libraryFiles);
+        } finally {
+            for (String file : libraryFiles)
+                linkedLibraries.add(FilenameNormalization.normalize(file));
+        }
+    }
+
+    private void emitUnits(Round round, Sink sink, Set<String> libraryFiles) throws InterruptedException {
         Map<ICompilationUnit, ClassSource> own = new HashMap<>();
         for (ClassSource source : round.sources.values())
             for (ICompilationUnit unit : round.roots)
                 if (FilenameNormalization.normalize(unit.getAbsoluteFilename()).equals(source.path))
                     own.put(unit, source);
         for (ICompilationUnit unit : round.project.getReachableCompilationUnitsInSWFOrder(round.roots)) {
-            if (isExternal(round, unit.getAbsoluteFilename()))
+            if (isExternal(round, unit.getAbsoluteFilename())) {
+                if (isLibraryUnit(unit) && unit.getAbsoluteFilename() != null)
+                    libraryFiles.add(unit.getAbsoluteFilename());
                 continue;
+            }
             ICompilationUnit.UnitType type = unit.getCompilationUnitType();
             if (type != ICompilationUnit.UnitType.AS_UNIT && type != ICompilationUnit.UnitType.SWC_UNIT
                 && type != ICompilationUnit.UnitType.ABC_UNIT)
                 continue;
-            byte[] bytes = finish(unit.getABCBytesRequest().get().getABCBytes());
+            byte[] bytes = finish(unit.getABCBytesRequest().get().getABCBytes(), (main.flags & MainCompilerPlug.FLAG_DEBUG) != 0);
             if (bytes == null)
                 continue;
             ClassSource source = own.get(unit);
@@ -523,12 +559,12 @@ final class Compilation {
 
     // The bytecode as the movie takes it: without the compiler's editor
     // hints, and without line records unless the movie is debugged.
-    private byte[] finish(byte[] bytes) {
+    static byte[] finish(byte[] bytes, boolean debug) {
         if (bytes == null)
             return null;
         ABCLinker.ABCLinkerSettings settings = new ABCLinker.ABCLinkerSettings();
         settings.setStripGotoDefinitionHelp(true);
-        settings.setStripDebugOpcodes((main.flags & MainCompilerPlug.FLAG_DEBUG) == 0);
+        settings.setStripDebugOpcodes(!debug);
         settings.setKeepMetadata(null);
         try {
             return ABCLinker.linkABC(Collections.singletonList(bytes), ABCConstants.VERSION_ABC_MAJOR_FP10,
@@ -611,7 +647,7 @@ final class Compilation {
     static final String INFO_BEFORE_KIND = "\" kind=\"";
     static final String INFO_BEFORE_LIBRARY = "\" isFromLibrary=\"";
 
-    private String playerLibrary() {
+    String playerLibrary() {
         if (main.playerGlobalSwcPath == null || main.playerGlobalSwcPath.isEmpty())
             return null;
         return FilenameNormalization.normalize(resolve(main.playerGlobalSwcPath)).getPath();
@@ -622,6 +658,13 @@ final class Compilation {
     }
 
     private Round current;
+
+    /** The libraries outside the movie (external, player library included) whose classes the movie uses. */
+    final Set<String> linkedLibraries = new LinkedHashSet<>();
+    /** The runtime shared libraries of the compile that are not on the document's paths (normalized). */
+    final Set<String> unlisted = new LinkedHashSet<>();
+    /** The names the last round of the compile could not find. */
+    final Set<String> unfound = new LinkedHashSet<>();
 
     // The document class's [SWF] metadata, told before its bytecode.
     private void reportSwfMetadata(Round round, Sink sink) {
@@ -688,6 +731,10 @@ final class Compilation {
         }
     }
 
+    Workspace workspace() {
+        return workspace;
+    }
+
     /** Compiles (or parses only) the units; true when the compile found no error. */
     boolean run(Sink sink, boolean parseOnly) throws InterruptedException, IOException {
         for (int roundNumber = 0;; ++roundNumber) {
@@ -697,6 +744,10 @@ final class Compilation {
                 collect(round, parseOnly);
                 if (!parseOnly && roundNumber + 1 < MAX_ROUNDS && askForDefinitions(round, sink))
                     continue;  // compile again with the classes the program gave
+                synchronized (round.project.unfound) {
+                    unfound.clear();
+                    unfound.addAll(round.project.unfound);
+                }
                 boolean errors = report(round, sink);
                 if (!errors && !parseOnly) {
                     reportSwfMetadata(round, sink);

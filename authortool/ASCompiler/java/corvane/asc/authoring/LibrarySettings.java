@@ -12,19 +12,26 @@ import org.apache.royale.compiler.targets.ITargetSettings;
 
 /**
  * The settings of a library target that packages declaration sources: no
- * debugging information, no optimisation, every source included, nothing
- * linked from outside, none of the framework's style sheets, themes or
+ * debugging information, no optimisation, every source included, only the
+ * libraries given as external linked from outside, none of the framework's style sheets, themes or
  * resource bundles.
  */
 final class LibrarySettings implements ITargetSettings {
     private final File output;
     private final Collection<File> sources;
     private final int swfVersion;
+    private final Collection<File> externals;
 
     LibrarySettings(File output, Collection<File> sources, int swfVersion) {
+        this(output, sources, swfVersion, Collections.emptyList());
+    }
+
+    /** With libraries whose classes the sources use and the library leaves out. */
+    LibrarySettings(File output, Collection<File> sources, int swfVersion, Collection<File> externals) {
         this.output = output;
         this.sources = sources;
         this.swfVersion = swfVersion;
+        this.externals = externals;
     }
 
     @Override public boolean isAccessible() { return false; }
@@ -58,7 +65,7 @@ final class LibrarySettings implements ITargetSettings {
     @Override public List<File> getThemes() { return Collections.emptyList(); }
     @Override public boolean removeUnusedRuntimeSharedLibraryPaths() { return false; }
     @Override public boolean verifyDigests() { return false; }
-    @Override public Collection<File> getExternalLibraryPath() { return Collections.emptyList(); }
+    @Override public Collection<File> getExternalLibraryPath() { return externals; }
     @Override public Collection<File> getIncludeLibraries() { return Collections.emptyList(); }
     @Override public List<String> getRuntimeSharedLibraries() { return Collections.emptyList(); }
     @Override public List<RSLSettings> getRuntimeSharedLibraryPath() { return Collections.emptyList(); }
@@ -73,7 +80,12 @@ final class LibrarySettings implements ITargetSettings {
     @Override public Collection<String> getIncludeResourceBundles() { return Collections.emptyList(); }
     @Override public Map<String, File> getIncludeStyleSheets() { return Collections.emptyMap(); }
     @Override public boolean isIncludeLookupOnlyEnabled() { return false; }
-    @Override public boolean isLinkageExternal(String path) { return false; }
+    @Override public boolean isLinkageExternal(String path) {
+        for (File external : externals)
+            if (external.getPath().equals(path))
+                return true;
+        return false;
+    }
     @Override public boolean useDirectBlit() { return false; }
     @Override public boolean useGPU() { return false; }
     @Override public String getRoyaleMinimumSupportedVersion() { return null; }

@@ -25,7 +25,9 @@ import org.apache.royale.utils.FilenameNormalization;
 /**
  * Builds a class library (a SWC) from folders of declaration sources with
  * the compiler's library target: the build makes the player class library
- * this way. Usage: PlayerLibraryBuilder OUTPUT.swc SOURCE_FOLDER...
+ * this way, and the tests' libraries, whose classes use the player's
+ * (given as --external=LIBRARY.swc, left out of the library).
+ * Usage: PlayerLibraryBuilder OUTPUT.swc [--external=LIBRARY.swc] SOURCE_FOLDER...
  * The library is written beside the output and moved into place when it is
  * whole; the exit status is 1 when the sources have errors.
  */
@@ -47,6 +49,10 @@ public final class PlayerLibraryBuilder {
 
     /** Builds the library; the problems that are errors, formatted (none: written). */
     static List<String> build(File output, List<File> folders, int swfVersion) throws Exception {
+        return build(output, folders, swfVersion, Collections.emptyList());
+    }
+
+    static List<String> build(File output, List<File> folders, int swfVersion, List<File> externals) throws Exception {
         Workspace workspace = new Workspace();
         try {
             RoyaleProject project = new RoyaleProject(workspace);
@@ -63,9 +69,11 @@ public final class PlayerLibraryBuilder {
             defines.put("COMPILE::JS", "false");
             project.setDefineDirectives(defines);
             project.setSourcePath(roots);
+            if (!externals.isEmpty())
+                project.setLibraries(externals);
             project.setIncludeSources(sources.toArray(new File[0]));
             File partial = new File(output.getPath() + ".partial");
-            LibrarySettings settings = new LibrarySettings(partial, sources, swfVersion);
+            LibrarySettings settings = new LibrarySettings(partial, sources, swfVersion, externals);
             ISWCTarget target = project.createSWCTarget(settings, null);
             List<ICompilerProblem> problems = new ArrayList<>();
             ISWC swc = target.build(problems);
@@ -90,15 +98,20 @@ public final class PlayerLibraryBuilder {
 
     public static void main(String[] args) throws Exception {
         if (args.length < 2) {
-            System.err.println("usage: PlayerLibraryBuilder OUTPUT.swc SOURCE_FOLDER...");
+            System.err.println("usage: PlayerLibraryBuilder OUTPUT.swc [--external=LIBRARY.swc] SOURCE_FOLDER...");
             System.exit(2);
         }
         List<File> folders = new ArrayList<>();
-        for (int i = 1; i < args.length; ++i)
-            folders.add(new File(args[i]));
+        List<File> externals = new ArrayList<>();
+        for (int i = 1; i < args.length; ++i) {
+            if (args[i].startsWith("--external="))
+                externals.add(FilenameNormalization.normalize(new File(args[i].substring("--external=".length()))));
+            else
+                folders.add(new File(args[i]));
+        }
         File output = new File(args[0]).getAbsoluteFile();
         Files.createDirectories(output.getParentFile().toPath());
-        List<String> errors = build(output, folders, 10);
+        List<String> errors = build(output, folders, 10, externals);
         for (String error : errors)
             System.err.println(error);
         // The compiler's worker threads would keep the machine alive.

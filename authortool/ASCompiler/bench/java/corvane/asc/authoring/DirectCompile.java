@@ -27,12 +27,11 @@ public final class DirectCompile {
 
     private static final Workspace workspace = new Workspace();
 
-    /** The source our compiler makes of a timeline of one frame script. */
-    public static String assemble(String className, String baseClass, String frameScript, String implicitImports) {
+    // The unit of a timeline of one frame script: its frame function and the
+    // constructor that registers it.
+    private static AuthCompilerPlug timelineUnit(String className, String frameScript) {
         AuthCompilerPlug unit = new AuthCompilerPlug();
         unit.classname = className;
-        unit.base_classname = baseClass;
-        unit.make_movieclip = true;
         unit.includes = new ObjectList();
         AuthIncludeInfo frame = new AuthIncludeInfo();
         frame.name = "frame1";
@@ -44,7 +43,40 @@ public final class DirectCompile {
         constructor.hoisting = true;
         constructor.scriptBytes = "addFrameScript(0, frame1);\n".getBytes(StandardCharsets.UTF_8);
         unit.includes.push_back(constructor);
+        return unit;
+    }
+
+    /** The source our compiler makes of a timeline of one frame script. */
+    public static String assemble(String className, String baseClass, String frameScript, String implicitImports) {
+        AuthCompilerPlug unit = timelineUnit(className, frameScript);
+        unit.base_classname = baseClass;
+        unit.make_movieclip = true;
         return ClassSource.generate(unit, implicitImports, Compilation.VIRTUAL_ROOT, null).source.text();
+    }
+
+    /**
+     * The source our compiler makes of a document class file with the
+     * timeline's frame script merged in, the player's packages read as the
+     * runtime's (those of the library).
+     */
+    public static String assembleDocumentClass(String className, String filePath, String fileText, String frameScript,
+                                               String implicitImports, String playerLibrary) {
+        AuthCompilerPlug unit = timelineUnit(className, frameScript);
+        unit.class_provided = true;
+        String root = PlayerNames.runtimeRoot(workspace, FilenameNormalization.normalize(new File(playerLibrary)).getPath());
+        String text = PlayerNames.toRuntime(fileText, root);
+        ClassFile.Layout layout = ClassFile.find(text, ClassSource.shortNameOf(className));
+        return ClassSource.merge(unit, filePath, text, layout, false, implicitImports).source.text();
+    }
+
+    /** Compiles a class file's source at its path in a project of its own; the length of its bytecode. */
+    public static int compileAt(String playerLibrary, String path, String source) throws InterruptedException {
+        RoyaleProject project = project(playerLibrary);
+        try {
+            return compileAtPath(project, FilenameNormalization.normalize(new File(path)).getPath(), source);
+        } finally {
+            project.delete();
+        }
     }
 
     private static RoyaleProject keptProject;
@@ -75,7 +107,10 @@ public final class DirectCompile {
     }
 
     private static int compileIn(RoyaleProject project, String className, String source) throws InterruptedException {
-        String path = Compilation.VIRTUAL_ROOT + "/" + className.replace('.', '/') + ".as";
+        return compileAtPath(project, Compilation.VIRTUAL_ROOT + "/" + className.replace('.', '/') + ".as", source);
+    }
+
+    private static int compileAtPath(RoyaleProject project, String path, String source) throws InterruptedException {
         StringFileSpecification specification = new StringFileSpecification(path, source, System.currentTimeMillis());
         workspace.fileAdded(specification);
         ICompilationUnit unit = new ASCompilationUnit(project, path, DefinitionPriority.BasePriority.SOURCE_LIST);
