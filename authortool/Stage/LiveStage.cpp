@@ -12,6 +12,7 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/StageFilterScripts.h"
 #include "Preferences/KSPreferences.h"
+#include "Stage/LiveStageMemory.h"
 #include "Stage/StageView.h"
 #include "Stage/ViewStage.h"
 #include "Stage/core/StageCoreLibrary.h"
@@ -148,6 +149,7 @@ CStagePlayer::CStagePlayer(CStagePlayerView* view, LiveStageDocument* doc, Playe
     : mManager(manager ? manager : PlayerManager::Instance()), mDocument(doc), mActiveView(view), mViewAtLoad(view)
 {
     mScripting = NoopScripting(0);
+    mDisplayObjects = std::make_unique<DocumentStageMemory>(this);
     if (LibraryID() == CString(kStageCoreLibraryID))
         RegisterStageCore(*mManager);
     const CString id = LibraryID();
@@ -160,6 +162,8 @@ CStagePlayer::~CStagePlayer()
 {
     if (mBitBuffer)
         mBitBuffer->UnlockBits();
+    // The proxies let their script objects go while the player lives.
+    mDisplayObjects->ShutdownPools();
     if (m_player) {
         mManager->DeletePlayer(m_player);
         m_player = nullptr;
@@ -257,6 +261,7 @@ void CStagePlayer::ConnectToASStagePlayer()
         for (const char* name : {"getChildAt", "removeChildAt", "removeChild", "addChild"})
             mBoundSprite[name] = BindToMethod(sprite, name);
     }
+    mDisplayObjects->ConnectToStagePlayer();
     mCallbackExtension = QXANamespaceExtension{};
     mCallbackExtension.className = "ZuzorArod.StagePlayerCallback";
     mCallbackExtension.CreateObject = CallbackCreate;
@@ -673,6 +678,62 @@ QXAtom CStagePlayer::InvokeBoundMethod(QXAtom bound, long count, QXAtom* argumen
     if (mScripting.InvokeBoundMethod(m_player, bound, static_cast<std::int32_t>(count), arguments, &a) != 0)
         return 0;
     return a;
+}
+
+QXAtom CStagePlayer::InvokeSharedMember(int shared, const char* member, QXAtom receiver, long count,
+                                        QXAtom* arguments)
+{
+    const auto& members = shared == 0 ? mBoundSprite : mBoundShape;
+    auto it = member ? members.find(member) : members.end();
+    if (it == members.end() || !it->second || !arguments)
+        return 0;
+    arguments[0] = receiver;
+    return InvokeBoundMethod(it->second, count, arguments);
+}
+
+StageMemoryManager& CStagePlayer::GetMemoryManager()
+{
+    return *mDisplayObjects;
+}
+
+QXAtom CStagePlayer::PicObjToAtom(CPicObj* object)
+{
+    return IntToAtom(mDisplayObjects->GetStagePlayerIDForPicObj(object));
+}
+
+CPicObj* CStagePlayer::AtomToPicObj(QXAtom atom)
+{
+    if (!QXAtomIsInt(atom))
+        return nullptr;
+    return mDisplayObjects->GetPicObjForStagePlayerID(AtomToInt(atom));
+}
+
+void CStagePlayer::LockAtom(QXAtom atom, bool lock)
+{
+    if (!m_player || !atom)
+        return;
+    if (lock)
+        mDisplayObjects->LockAtom(atom);
+    else
+        mDisplayObjects->UnlockAtom(atom);
+}
+
+void CStagePlayer::Apply3DTransform(QXAtom object, const double elements[16])
+{
+    QXAtom a[18] = {mStagePlayerObject, object};
+    for (int i = 0; i < 16; ++i)
+        a[2 + i] = DoubleToAtom(elements[i]);
+    InvokeBoundMethod(BoundRootMethod("Apply3DTransform"), 17, a);
+}
+
+bool CStagePlayer::ViewHidesEdges(CStagePlayerView* view)
+{
+    return view && view->HideEdges();
+}
+
+bool CStagePlayer::ViewShowsCurveHandles(CStagePlayerView* view)
+{
+    return view && view->CurveHandlesShown();
 }
 
 std::int32_t CStagePlayer::RegisterExtension(QXANamespaceExtension* extension)

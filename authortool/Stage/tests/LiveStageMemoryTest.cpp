@@ -53,18 +53,18 @@ protected:
 TEST_F(LiveStageMemoryManager, DisplayObjectsComeFromTheirOwnPools)
 {
     Thing a, b;
-    StageDisplayProxy* plain = memory->CreateStageDisplayShape(&a, false);
+    StageDisplayObject* plain = memory->CreateStageDisplayShape(&a, false);
     ASSERT_TRUE(plain);
     EXPECT_EQ(ClassOf(plain->Atom()), "ZuzorArod.display.StageDisplayShape");
     EXPECT_EQ(Locks(plain->Atom()), 1);
     EXPECT_EQ(a.id, 1);
     memory->Release(plain);
     // Only a plain shape is pooled: a selectable one is made new.
-    StageDisplayProxy* selectable = memory->CreateStageDisplayShape(&b, true);
+    StageDisplayObject* selectable = memory->CreateStageDisplayShape(&b, true);
     EXPECT_EQ(ClassOf(selectable->Atom()), "ZuzorArod.display.StageDisplayShapeSelectable");
     EXPECT_EQ(memory->PoolSize(kPoolShapes), 1u);
     // A plain one comes from the pool, renamed for its object.
-    StageDisplayProxy* again = memory->CreateStageDisplayShape(&b, false);
+    StageDisplayObject* again = memory->CreateStageDisplayShape(&b, false);
     EXPECT_EQ(again, plain);
     EXPECT_EQ(Core().NodeOf(again->Atom())->id, b.id);
     EXPECT_EQ(memory->PoolSize(kPoolShapes), 0u);
@@ -94,7 +94,7 @@ TEST_F(LiveStageMemoryManager, ReleasedExternalShapesComeBackLastInFirstOut)
 TEST_F(LiveStageMemoryManager, AShutDownForgetsIdentifiersAndUnlocksThePools)
 {
     Thing a, b;
-    StageDisplayProxy* layer = memory->CreateStageDisplayLayer(&a);
+    StageDisplayObject* layer = memory->CreateStageDisplayLayer(&a);
     const QXAtom atom = layer->Atom();
     memory->CreateStageDisplayObject(&b);
     memory->Release(layer);
