@@ -126,7 +126,7 @@ TEST_F(LiveStageMemoryManager, TheProxiesDriveTheStageMoviesDisplayList)
     EXPECT_FALSE(node->visible);
     d->Transform(MATRIX{fixed1 * 2, 0, 0, fixed1, 200, 40});
     EXPECT_DOUBLE_EQ(node->a, 2);
-    EXPECT_DOUBLE_EQ(node->tx, 10 * 20) << "the stage keeps twips";
+    EXPECT_DOUBLE_EQ(node->tx, 10) << "pixels";
     d->ApplyBlendMode(3);
     EXPECT_EQ(node->blend, 2);
     d->ShowSelectionSprite(false);
