@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/StageFilterScripts.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageMemory.h"
@@ -150,6 +152,7 @@ CStagePlayer::CStagePlayer(CStagePlayerView* view, LiveStageDocument* doc, Playe
 {
     mScripting = NoopScripting(0);
     mDisplayObjects = std::make_unique<DocumentStageMemory>(this);
+    FMatrixIdentity(&mDistortMatrix);
     if (LibraryID() == CString(kStageCoreLibraryID))
         RegisterStageCore(*mManager);
     const CString id = LibraryID();
@@ -901,6 +904,7 @@ long CStagePlayer::DeleteObject(CPicObj* object)
 {
     if (!object)
         return 0;
+    mTransformDragObjects.remove_if([object](CPicShape* shape) { return shape == object; });
     if (mTree) {
         mTree->ForgetIdentifier(object);
         if (mTree->Parent(object)) {
@@ -935,13 +939,17 @@ void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force
         return;
     ++mRefreshes;
     const bool changed = mRefreshAll || !mTransformChanges.Empty() || !mChangedObjects.Empty() ||
-                         !mChangedConnections.Empty() || !mChangedLayers.Empty() || !mDirtySymbols.Empty();
+                         !mChangedConnections.Empty() || !mChangedLayers.Empty() || !mDirtySymbols.Empty() ||
+                         !mTransformDragObjects.empty();
     mRefreshing = true;
     mNothingQueued = true;
     bool played = !mChangedObjects.Empty() || mScrollChanged || mRefreshAll;
     if (mRefreshAll)
         mSelectionChanged = true;
     mTransformChanges.Clear();
+    // The shapes of the last transform drag show their own matrices again.
+    for (CPicShape* shape : std::exchange(mTransformDragObjects, {}))
+        shape->UpdateDisplayMatrix(true);
     // Objects that are not done yet stay queued for the next pass.
     for (CPicObj* object : mChangedObjects.Take()) {
         if (!mTree || !mTree->Parent(object))
@@ -1379,6 +1387,14 @@ void CStagePlayer::SetInTransformDrag(int kind, const std::vector<CPicObj*>& obj
     mDragObjects = kind ? objects : std::vector<CPicObj*>{};
     if (!kind)
         DrawSnapPoint(nullptr, false);
+    if (kind == 2 || kind == 4)
+        mTransformDragObjects.clear();
+    // Each shape is told of the drag and adds itself when the drag shows it.
+    for (CPicObj* object : objects)
+        if (auto* shape = dynamic_cast<CPicShape*>(object))
+            shape->SetInTransformDrag(kind, mTransformDragObjects);
+    if (kind == 2)
+        FMatrixIdentity(&mDistortMatrix);
 }
 
 void CStagePlayer::UpdateTransform(CPicObj* object, const MATRIX&)
@@ -1391,13 +1407,25 @@ void CStagePlayer::UpdateChildTransforms(CPicObj* object, const MATRIX&, const M
     CacheUpdateTransform(object);
 }
 
-void CStagePlayer::SetDistortMatrixAndBounds(const FMATRIX*, const SRECT*, CPicObj*)
+void CStagePlayer::SetDistortMatrixAndBounds(const FMATRIX* m, const SRECT* bounds, CPicObj*)
 {
+    if (m)
+        mDistortMatrix = *m;
+    if (bounds) {
+        SRECT given = *bounds;
+        for (CPicShape* shape : mTransformDragObjects)
+            shape->SetDistortBounds(&given);
+    }
     Step(1);
 }
 
-void CStagePlayer::SetEnvelopePointsAndDomain(const SPOINT*, const SRECT*, const SRECT*, CPicObj*)
+void CStagePlayer::SetEnvelopePointsAndDomain(const SPOINT*, const SRECT* bounds, const SRECT*, CPicObj*)
 {
+    if (bounds) {
+        SRECT given = *bounds;
+        for (CPicShape* shape : mTransformDragObjects)
+            shape->SetDistortBounds(&given);
+    }
     Step(1);
 }
 

@@ -527,6 +527,10 @@ public:
     void SetReshapeInProgress(bool on) override { mReshapeInProgress = on; }
     void DrawSnapPoint(const SPOINT* point, bool found) override;
     const std::vector<CPicObj*>& DragObjects() const { return mDragObjects; }
+    // The shapes a running transform drag updates (they add themselves when
+    // told of the drag), and the distortion of the drag so far.
+    const std::list<CPicShape*>& TransformDragObjects() const { return mTransformDragObjects; }
+    const FMATRIX& DistortMatrix() const { return mDistortMatrix; }
 
 private:
     // "DrawStage" with a token; the drawing in progress answers to it.
@@ -595,6 +599,8 @@ private:
     bool mReshapeInProgress = false;
     SRECT mProxyBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     std::vector<CPicObj*> mDragObjects;
+    std::list<CPicShape*> mTransformDragObjects;
+    FMATRIX mDistortMatrix{};
 };
 
 // The scripting table whose every entry answers 3 (no player).

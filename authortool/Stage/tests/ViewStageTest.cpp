@@ -314,4 +314,37 @@ TEST_F(ViewStageOnTheCore, AnObjectEditingItselfAndATextMoveOntoTheirLevelAndBac
     EXPECT_EQ(innerDisplay->parent(), pageSprite) << "left on the way out";
 }
 
+TEST_F(ViewStageOnTheCore, ShapesInATransformDragFollowItAndShowTheirMatricesAtTheNextRefresh)
+{
+    ShownShape floater;
+    floater.SetFloater(true);
+    StageDisplayObject* display = Place(&floater);
+    floater.Show(display);
+    ShownShape plain;
+    FMATRIX skewed{1, 0.5, 0, 1, 10, 0, 0, 0};
+    player->SetDistortMatrixAndBounds(&skewed, nullptr, nullptr);
+
+    // A distort drag starts undistorted; a floating shape adds itself.
+    player->SetInTransformDrag(2, {&floater, &plain});
+    EXPECT_EQ(player->GetDragState(), 2);
+    EXPECT_EQ(player->TransformDragObjects(), std::list<CPicShape*>{&floater});
+    EXPECT_EQ(player->DistortMatrix().b, 0);
+    const SRECT corners{0, 400, 0, 200};
+    player->SetDistortMatrixAndBounds(&skewed, &corners, nullptr);
+    EXPECT_EQ(player->DistortMatrix().b, 0.5);
+
+    // The drag ends; the next refresh lets the shapes show their matrices.
+    player->SetInTransformDrag(0, {&floater});
+    EXPECT_EQ(player->TransformDragObjects().size(), 1u);
+    player->RefreshChangedObjects(false, &view, true);
+    EXPECT_TRUE(player->TransformDragObjects().empty());
+
+    // A shape that goes during a drag leaves the list.
+    player->SetInTransformDrag(4, {&floater});
+    ASSERT_EQ(player->TransformDragObjects().size(), 1u);
+    player->DeleteObject(&floater);
+    EXPECT_TRUE(player->TransformDragObjects().empty());
+    player->SetInTransformDrag(0, {});
+}
+
 } // namespace
