@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicUpdate.h"
+
 namespace {
 
 constexpr int kSprite = 0;
@@ -293,8 +296,16 @@ void StageDisplayObject::Destroy()
 void StageDisplayObject::loadInstance(CPicObj* object, int width, int height, const CString& key,
                                       const std::vector<std::pair<CString, CString>>& parameters)
 {
+    // Without a size the preview is given the object's own bounds.
     std::int64_t bounds = m_player->NullObjectAtom();
     if (width < 0 || height < 0) {
+        if (object) {
+            CPicBounds raw;
+            object->GetRawBounds(&raw);
+            const SRECT& r = raw.m_rect;
+            if (!RectIsEmpty(&r))
+                bounds = m_player->RectToAtom(r.xmin, r.ymin, r.xmax - r.xmin, r.ymax - r.ymin);
+        }
         width = -1;
         height = -1;
     }

@@ -126,6 +126,8 @@ public:
     virtual bool AtomIsTrue(std::int64_t atom) = 0;
     virtual std::int64_t NullObjectAtom() = 0;
     virtual std::int64_t StringToAtom(const CString& text, bool intern) = 0;
+    // A rectangle given in twips.
+    virtual std::int64_t RectToAtom(double x, double y, double width, double height) = 0;
     // A document object as its identifier, and back.
     virtual std::int64_t PicObjToAtom(CPicObj* object) = 0;
     virtual CPicObj* AtomToPicObj(std::int64_t atom) = 0;

@@ -281,7 +281,7 @@ public:
     QXAtom ColorToAtom(const SRGB* color);
     QXAtom TransparencyToAtom(const SRGB* color);
     QXAtom RectToAtom(const SRECT& rect);
-    QXAtom RectToAtom(double x, double y, double width, double height);
+    QXAtom RectToAtom(double x, double y, double width, double height) override;
     QXAtom NullObjectAtom() override;
     QXAtom PicObjToAtom(CPicObj* object) override;
     CPicObj* AtomToPicObj(QXAtom atom) override;

@@ -640,6 +640,7 @@ TEST_F(PicSwfTest, TheLiveStageRunsTheLivePreviewAtTheItemsSize)
     EXPECT_EQ(player.AtomToInt(load()->arguments[0]), player.m_memory.GetStagePlayerIDForPicObj(instance));
     EXPECT_EQ(player.Numbers(load())[3], -0.05);
     EXPECT_EQ(player.Text(load()->arguments[6]), "string ");
+    EXPECT_EQ(player.Text(load()->arguments[5]).rfind("rectangle ", 0), 0u) << "its own bounds instead";
 
     item->m_linkedLivePreviewMovie.m_bytes = {1, 2, 3};
     instance->SetBlendMode(3);
@@ -651,6 +652,7 @@ TEST_F(PicSwfTest, TheLiveStageRunsTheLivePreviewAtTheItemsSize)
     EXPECT_EQ(player.Numbers(load())[3], 100);
     EXPECT_EQ(player.Numbers(load())[4], 50);
     EXPECT_NE(player.Text(load()->arguments[6]), "string ");
+    EXPECT_EQ(player.Text(load()->arguments[5]), "null") << "a size given";
     // The stage numbers blend modes from 0 (normal).
     EXPECT_EQ(player.Numbers(player.LastCall(atom, "ApplyBlendMode")), std::vector<double>{2});
     EXPECT_TRUE(hasLog("ApplyColorTransform " + std::to_string(atom)));

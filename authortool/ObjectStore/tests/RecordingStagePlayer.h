@@ -136,6 +136,11 @@ public:
     bool AtomIsTrue(std::int64_t atom) override;
     std::int64_t NullObjectAtom() override { return Atom("null"); }
     std::int64_t StringToAtom(const CString& text, bool intern) override;
+    std::int64_t RectToAtom(double x, double y, double width, double height) override
+    {
+        return Atom("rectangle " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+                    std::to_string(height));
+    }
     std::int64_t PicObjToAtom(CPicObj* object) override { return IntToAtom(m_memory.GetStagePlayerIDForPicObj(object)); }
     CPicObj* AtomToPicObj(std::int64_t atom) override { return m_memory.GetPicObjForStagePlayerID(AtomToInt(atom)); }
     void LockAtom(std::int64_t atom, bool lock) override { m_locks[atom] += lock ? 1 : -1; }
