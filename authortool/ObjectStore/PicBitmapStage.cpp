@@ -6,12 +6,15 @@
 #include <string_view>
 
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 
 namespace {
 
 // Drawing flags that make a display that cannot be selected.
 constexpr uint32_t kUnselectableDrawing = 0x16;
+// Drawing-context flags of outline drawing.
+constexpr uint32_t kOutlineDrawing = 0x4008;
 
 }  // namespace
 
@@ -28,7 +31,7 @@ void CPicBitmap::SetDisplayBounds()
 {
     SRECT bounds = DisplayBounds();
     for (StageDisplayObject* display : displayObjects)
-        display->content()->SetBounds(bounds);
+        display->Shape().SetBounds(bounds);
 }
 
 bool CPicBitmap::BuildEdges(IStagePlayer* player, int mode, DrawContext* context)
@@ -64,18 +67,18 @@ void CPicBitmap::LoadDisplayObject(StageDisplayObject* display, DrawContext* con
         return;
     IStagePlayer* player = context && context->player ? context->player : GetStagePlayer();
     const bool outlines =
-        context && (context->flags & StageDisplayObject::kOutlineMode) == StageDisplayObject::kOutlineMode;
+        context && (context->flags & kOutlineDrawing) == kOutlineDrawing;
     if (outlines) {
         if (player)
-            player->ApplyOutlineColor(display->m_contentHandle, context->outlineColor);
-        display->m_flags |= kDisplayOutlined;
+            player->ApplyOutlineColor(display->content(), context->outlineColor);
+        display->SetFlag(kDisplayOutlined, true);
     } else {
         if (player)
-            player->ClearColorTransform(display->m_contentHandle);
-        display->m_flags &= ~kDisplayOutlined;
+            player->ClearColorTransform(display->content());
+        display->SetFlag(kDisplayOutlined, false);
     }
     SRECT bounds = DisplayBounds();
-    display->content()->SetBounds(bounds);
+    display->Shape().SetBounds(bounds);
     UpdateDisplayObject(display);
 }
 
@@ -84,7 +87,7 @@ void CPicBitmap::UpdateDisplayObject(StageDisplayObject* display)
     if (!display)
         return;
     display->Transform(matrix);
-    display->m_calls.emplace_back(std::string_view("PrepareSelectionFeedback"));
+    display->ShowSelectionSprite(false);
 }
 
 void CPicBitmap::DrawSelectionDecorators(CDraw*, const SRECT&)

@@ -12,6 +12,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "History/Undo.h"
 #include "mivrel/Collections.h"

@@ -58,6 +58,7 @@ class ConnectionInitiator;
 class CGraphicEffect;
 class GraphicEffectInstance;
 class StageDisplayObject;
+class CStagePlayerView;
 class ThreeDInstance;
 
 namespace ksadocmodel {
@@ -261,6 +262,9 @@ public:
     // The owner document's tab-order mode; 1 outside a document.
     virtual int IsTabOrderOn();
     virtual bool UpdateSelf(IStagePlayer* player) { return true; }
+    // The display object the view's live stage shows the object with (only
+    // the active view's player runs, so there is one); null when none.
+    StageDisplayObject* ActiveObjectForView(CStagePlayerView*) const { return m_activeDisplay; }
     // Selection feedback on the live stage: the rectangle shown around the
     // selected object at a frame (-1: all frames), and what is drawn on it.
     // The base gives the raw bounds without transformation points and leaves

@@ -18,6 +18,7 @@
 #include "ObjectStore/PicEnvelope.h"
 #include "Renderer/DrawShapeLines.h"
 #include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "History/Undo.h"
@@ -35,6 +36,8 @@ constexpr uint32_t kNonZeroBlack = 0x00010101;
 
 // Flag words of the live stage.
 constexpr long kWordOutline = 0x80000000L;
+// Drawing-context flags of outline drawing.
+constexpr uint32_t kOutlineDrawing = 0x4008;
 constexpr long kWordFlagged = 0x1000000L;
 constexpr long kWordFull = 0x800000L;
 
@@ -518,18 +521,22 @@ int CPicShape::PathCompare(PATH* path, int frame, bool flag)
 
 bool CPicShape::ComputeHighlight(StageDisplayObject* d, IStagePlayer* player, bool requireSelected, bool checkView)
 {
-    if (checkView && (!d->m_view || d->m_view->HideEdges() || d->m_view->m_bezierCurveHandles))
+    if (checkView && (!player || !d->View() || player->ViewHidesEdges(d->View()) ||
+                      player->ViewShowsCurveHandles(d->View())))
         return false;
     if (IsFloater())
-        return player && player->FloaterHighlight() && (d->m_flags & StageDisplayObject::kFloaterHighlight) &&
+        return player && player->FloaterHighlight() && (d->Flags() & StageDisplayObject::kFloaterHighlight) &&
                (!requireSelected || IsSelected());
-    return (d->m_flags & StageDisplayObject::kHighlightTarget) && player && player->ToolsAllowShapeHighlight() &&
+    return (d->Flags() & StageDisplayObject::kHighlightTarget) && player && player->ToolsAllowShapeHighlight() &&
            ShapeHasSelection(&shape);
 }
 
 void CPicShape::PrepareSelectionFeedback(StageDisplayObject* d)
 {
-    d->m_calls.emplace_back(std::string_view("PrepareSelectionFeedback"));
+    // A selected shape shows its selection on the stage through the
+    // highlight of its edges; the selection sprite stays hidden.
+    if (d)
+        d->ShowSelectionSprite(false);
 }
 
 void CPicShape::RecordSelf(IStagePlayer* player)
@@ -547,11 +554,11 @@ StageDisplayObject* CPicShape::CreateDisplayObject(DrawContext* ctx)
 
 void CPicShape::LoadDisplayObject(StageDisplayObject* d, DrawContext* ctx)
 {
-    DisplayShape* content = d->content();
+    DisplayShape content = d->Shape();
     if (shape.nEdges == 0 && ctx && !(ctx->flags & 0x100)) {
         SRECT empty;
         RectSetEmpty(&empty);
-        content->SetFlagsAndBounds(0, 0, empty, false, 0);
+        content.SetFlagsAndBounds(0, 0, empty, false, 0);
         return;
     }
     long first = d->IsOutlineMode() ? kWordOutline : 0;
@@ -574,13 +581,13 @@ void CPicShape::LoadDisplayObject(StageDisplayObject* d, DrawContext* ctx)
             second += kWordFull;
         }
     }
-    content->SetFlagsAndBounds(first, second, bounds, highlight, static_cast<long>(d->m_value));
+    content.SetFlagsAndBounds(first, second, bounds, highlight, static_cast<long>(d->Atom()));
 }
 
 bool CPicShape::DisplayObjectDirty(StageDisplayObject* d, DrawContext* ctx)
 {
     IStagePlayer* player = ctx && ctx->player ? ctx->player : GetStagePlayer();
-    return ComputeHighlight(d, player, false, true) != d->content()->ShowingHighlightSelection();
+    return ComputeHighlight(d, player, false, true) != d->Shape().ShowingHighlightSelection();
 }
 
 bool CPicShape::UpdateSelf(IStagePlayer* player)
@@ -601,7 +608,7 @@ bool CPicShape::UpdateSelf(IStagePlayer* player)
     long first = 0, second = 0x46000000L;
     bool redraw = false;
     for (StageDisplayObject* d : displayObjects) {
-        if (d->m_object.visible() != visible)
+        if (d->visible() != visible)
             redraw = true;
         const bool highlight = ComputeHighlight(d, player, true, true);
         d->ClearTransform();
@@ -610,8 +617,9 @@ bool CPicShape::UpdateSelf(IStagePlayer* player)
             first += kWordOutline;
         else
             second += kWordOutline;
-        SRECT& bounds = d->content()->IsFlattenedShape() ? full : shapeBounds;
-        d->content()->SetFlagsAndBounds(first, second, bounds, highlight, static_cast<long>(d->m_value));
+        DisplayShape content = d->Shape();
+        SRECT& bounds = content.IsFlattenedShape() ? full : shapeBounds;
+        content.SetFlagsAndBounds(first, second, bounds, highlight, static_cast<long>(d->Atom()));
     }
     if (player) {
         for (const auto& [key, handle] : symbolStageShapes) {
@@ -684,14 +692,14 @@ void CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren)
     displayObjects.push_back(d);
     if (!m_activeDisplay)
         m_activeDisplay = d;
-    player->AddChildToParentAt(d->m_value, ctx->parentKey, ctx->childIndex);
+    player->AddChildToParentAt(d->Atom(), ctx->parentKey, ctx->childIndex);
     ++ctx->childIndex;
     SetHighlightParent(ctx, d);
     LoadDisplayObject(d, ctx);
     if (!drawChildren)
         return;
     DrawContext inner = *ctx;
-    inner.parentKey = d->m_value;
+    inner.parentKey = d->Atom();
     inner.parentDisplay = d;
     inner.childIndex = 0;
     for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
@@ -727,7 +735,7 @@ void CPicShape::stageDrawSymbol(DrawContext* ctx)
                                ? found->second
                                : (symbolStageShapes[key] = player->GetMemoryManager().CreateExternalShape(this));
     long first, second;
-    if ((ctx->flags & StageDisplayObject::kOutlineMode) == StageDisplayObject::kOutlineMode) {
+    if ((ctx->flags & kOutlineDrawing) == kOutlineDrawing) {
         player->ApplyOutlineColor(handle, ctx->outlineColor);
         first = kWordOutline;
         second = 0;
@@ -803,7 +811,7 @@ void CPicShape::UpdateDisplayMatrix(bool prepare)
         if (!boundsValid)
             CalculateCurrentBounds();
         for (StageDisplayObject* d : displayObjects) {
-            d->content()->SetBounds(strokeBounds);
+            d->Shape().SetBounds(strokeBounds);
             d->ClearTransform();
             if (prepare)
                 PrepareSelectionFeedback(d);
@@ -832,16 +840,16 @@ void CPicShape::UpdateDisplayTransform(MATRIX* m, int mode)
     } else if (!boundsValid) {
         CalculateCurrentBounds();
     }
-    m_activeDisplay->content()->SetBounds(strokeBounds);
+    m_activeDisplay->Shape().SetBounds(strokeBounds);
 }
 
 void CPicShape::SetHighlightParent(DrawContext* ctx, StageDisplayObject* d)
 {
     if (!ctx->highlightParent && (ctx->flags & 0x20)) {
-        d->m_flags |= StageDisplayObject::kHighlightTarget;
+        d->SetFlag(StageDisplayObject::kHighlightTarget, true);
         ctx->highlightParent = this;
     } else {
-        d->m_flags &= ~StageDisplayObject::kHighlightTarget;
+        d->SetFlag(StageDisplayObject::kHighlightTarget, false);
     }
 }
 
@@ -855,14 +863,16 @@ void CPicShape::UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles()
     const bool highlight = ComputeHighlight(d, GetStagePlayer(), false, false);
     if (!highlight)
         return;
-    const bool hidden = !d->m_view || d->m_view->HideEdges() || d->m_view->m_bezierCurveHandles;
-    d->content()->ShowHilightSelection(!hidden);
+    IStagePlayer* player = GetStagePlayer();
+    const bool hidden = !player || !d->View() || player->ViewHidesEdges(d->View()) ||
+                        player->ViewShowsCurveHandles(d->View());
+    d->Shape().ShowHilightSelection(!hidden);
 }
 
 void CPicShape::SetInTransformDrag(int mode, std::list<CPicShape*>& list)
 {
     if (m_activeDisplay) {
-        m_activeDisplay->content()->SetSizingMode(mode);
+        m_activeDisplay->Shape().SetSizingMode(mode);
         if (mode == 0)
             m_activeDisplay->ClearTransform();
     }
@@ -871,7 +881,7 @@ void CPicShape::SetInTransformDrag(int mode, std::list<CPicShape*>& list)
             list.push_back(this);
         } else if (m_activeDisplay) {
             m_activeDisplay->ShowSelectionSprite(false);
-            m_activeDisplay->content()->SetSizingMode(0);
+            m_activeDisplay->Shape().SetSizingMode(0);
         }
     }
 }
@@ -879,7 +889,7 @@ void CPicShape::SetInTransformDrag(int mode, std::list<CPicShape*>& list)
 void CPicShape::SetDistortBounds(SRECT* rect)
 {
     if (m_activeDisplay)
-        m_activeDisplay->content()->SetBounds(*rect);
+        m_activeDisplay->Shape().SetBounds(*rect);
 }
 
 bool CPicShape::HasStagePresence() const

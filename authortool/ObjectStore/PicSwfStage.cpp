@@ -6,6 +6,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Utility/VideoContentPathUtils.h"
 
@@ -14,7 +15,7 @@ namespace {
 // A display in outline drawing.
 bool PicSwfOutlineDisplay(const StageDisplayObject* display)
 {
-    return (display->m_flags & (0x0008u | 0x4000u)) != 0;
+    return display->IsOutlineMode();
 }
 
 // Stable 64-bit FNV-1a of a movie's bytes, as text: the key under which the
@@ -70,7 +71,11 @@ void CPicSwf::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx)
     CString swfPath;
     GetSwfPath(OwnerModel(), swfPath);
     VideoContentPathUtils::SetSwfPath(swfPath);
-    display->loadInstance(this, width, height, key, CString::FromUtf8(m_userProps.Get(true)));
+    // The parameters go to the preview movie as their properties text.
+    std::vector<std::pair<CString, CString>> parameters;
+    if (const std::string props = m_userProps.Get(true); !props.empty())
+        parameters.emplace_back(CString::FromUtf8("properties"), CString::FromUtf8(props));
+    display->loadInstance(this, width, height, key, parameters);
     VideoContentPathUtils::SetSwfPath(CString());
     UpdateDisplayObject(display, ctx);
 }
@@ -79,21 +84,24 @@ void CPicSwf::ApplyDirectState(StageDisplayObject* display, DrawContext* ctx)
 {
     IStagePlayer* player = ctx ? ctx->player : GetStagePlayer();
     if (PicSwfOutlineDisplay(display)) {
-        display->SetBlendMode(1);
-        display->SetCacheAsBitmap(false, 0);
-        display->SetOutlineColor(ctx ? ctx->outlineColor : 0);
-        if (player)
-            player->ClearFilters(display->m_value);
+        display->ApplyBlendMode(1);
+        display->SetContentCacheAsBitmapAndOpaqueTransform(false, 0);
+        if (player) {
+            player->ApplyOutlineColor(display->Atom(), ctx ? ctx->outlineColor : 0);
+            player->ClearFilters(display->Atom());
+        }
         return;
     }
-    display->SetBlendMode(Supports(kSupportsBlendMode) ? GetBlendMode() : 1);
+    display->ApplyBlendMode(Supports(kSupportsBlendMode) ? GetBlendMode() : 1);
     if (player)
-        player->ApplyFilters(display->m_value, static_cast<const GraphicEffectInstance*>(this));
-    display->SetCacheAsBitmap(GetCacheAsBitmap(), GetMatteColor().all);
-    if (Supports(kSupportsColorEffect) && GetColorEffect().m_kind != ColorTransformExtended::kNone)
-        display->SetColorTransform(&GetColorEffect());
-    else
-        display->SetColorTransform(nullptr);
+        player->ApplyFilters(display->Atom(), static_cast<const GraphicEffectInstance*>(this));
+    display->SetContentCacheAsBitmapAndOpaqueTransform(GetCacheAsBitmap(), static_cast<long>(GetMatteColor().all));
+    if (player) {
+        if (Supports(kSupportsColorEffect) && GetColorEffect().m_kind != ColorTransformExtended::kNone)
+            player->ApplyColorTransform(display->Atom(), GetColorEffect());
+        else
+            player->ClearColorTransform(display->Atom());
+    }
 }
 
 void CPicSwf::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx)
@@ -101,19 +109,19 @@ void CPicSwf::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx)
     if (!display)
         return;
     if (ctx)
-        display->m_frame = ctx->frame;
+        display->FrameNumber(ctx->frame);
     const bool onFrame = GetParent() && GetParent()->IsPicFrame();
     const bool tweened = onFrame && (BelongsToMotionObject() || BelongsToNewAnimationSpan());
-    const unsigned frame = static_cast<unsigned>(std::max(0, display->m_frame));
+    const unsigned frame = static_cast<unsigned>(std::max(0L, display->FrameNumber()));
     MATRIX shown = matrix;
     MATRIX between;
-    if (!(display->m_flags & 0x80) && tweened && GetAnimationXFormMatrix(&between, frame, false, true)) {
+    if (!(display->Flags() & 0x80) && tweened && GetAnimationXFormMatrix(&between, frame, false, true)) {
         IStagePlayer* player = ctx ? ctx->player : GetStagePlayer();
         // A tween with 3D properties places the display in 3D: the 2D
         // matrix followed by the in-between 3D matrix.
         Matrix3D placed3D;
         if (BelongsTo3DMotionObject() && GetAnimationXForm3DMatrix(&placed3D, frame, false, true))
-            display->SetTransform3D(placed3D);
+            display->Transform(placed3D);
         if (PicSwfOutlineDisplay(display)) {
             ApplyDirectState(display, ctx);
         } else {
@@ -121,11 +129,12 @@ void CPicSwf::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx)
             if (player) {
                 if (GetMotionObjGraphicEffectsList(filters, frame, false) &&
                     filters)
-                    player->ApplyFilters(display->m_value, filters);
+                    player->ApplyFilters(display->Atom(), filters);
                 else
-                    player->ClearFilters(display->m_value);
+                    player->ClearFilters(display->Atom());
             }
-            display->SetCacheAsBitmap(GetCacheAsBitmap(), GetMatteColor().all);
+            display->SetContentCacheAsBitmapAndOpaqueTransform(GetCacheAsBitmap(),
+                                                               static_cast<long>(GetMatteColor().all));
         }
         shown = between;
     } else {
@@ -133,7 +142,7 @@ void CPicSwf::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx)
     }
     display->ClearTransform();
     display->Transform(shown);
-    display->m_object.m_visible = GetVisible();
+    display->visible(GetVisible());
     UpdateTabLabel(display);
 }
 
@@ -150,10 +159,10 @@ void CPicSwf::UpdateTabLabel(StageDisplayObject* display)
     MATRIX between;
     if (BelongsToMotionObject() || BelongsToNewAnimationSpan()) {
         if (!RectIsEmpty(&rect) &&
-            GetAnimationBetweenFrameMatrix(&between, static_cast<unsigned>(std::max(0, display->m_frame)), false))
+            GetAnimationBetweenFrameMatrix(&between, static_cast<unsigned>(std::max(0L, display->FrameNumber())), false))
             MatrixTransformRect(&between, &bounds.m_rect, &rect);
     }
-    display->SetTabIndexLabel(stageFrameType(), rect);
+    display->TabOrder(stageFrameType(), rect);
 }
 
 void CPicSwf::stageUpdateTabOrderMode(std::vector<CPicObj*>& seen)

@@ -6,6 +6,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/standin/SharedQXBitmap.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/standin/StageVideo.h"
 #include "ImportExport/VideoImport.h"
@@ -55,7 +56,7 @@ StageDisplayObject* CPicVideoStream::CreateDisplayObject(DrawContext* ctx)
     StageMemoryManager& memory = ctx->player->GetMemoryManager();
     const bool selectable = ctx->parentDisplay && !(ctx->flags & 0x16);
     StageDisplayObject* display = memory.CreateStageDisplayShape(this, selectable);
-    display->m_object.m_children.push_back(memory.CreateExternalShape(this));
+    ctx->player->AddChildToParentAt(memory.CreateExternalShape(this), display->Atom(), 0);
     m_displays.push_back(display);
     return display;
 }
@@ -64,7 +65,7 @@ void CPicVideoStream::LoadDisplayObject(StageDisplayObject* display, DrawContext
 {
     if (!display)
         return;
-    const bool outlineColors = ctx && (ctx->flags & StageDisplayObject::kOutlineMode) == StageDisplayObject::kOutlineMode;
+    const bool outlineColors = ctx && (ctx->flags & 0x4008u) == 0x4008u;
     CPicBounds raw;
     GetRawBounds(&raw);
     StageSetVideoFrameAndBounds(display, !m_item || outlineColors ? -1 : frame, ctx ? ctx->outlineColor : 0,
@@ -81,6 +82,6 @@ bool CPicVideoStream::UpdateSelf(IStagePlayer*)
         bounds = m_frame;
     }
     for (StageDisplayObject* display : m_displays)
-        display->content()->SetBounds(bounds);
+        display->Shape().SetBounds(bounds);
     return true;
 }

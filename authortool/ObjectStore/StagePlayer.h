@@ -11,7 +11,6 @@
 
 #include "Geometry/FMatrix.h"
 #include "Geometry/ShapeStyle.h"
-#include "ObjectStore/standin/StageDisplayObject.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
 
@@ -26,6 +25,8 @@ class CPicShape;
 class CStagePlayerView;
 class GraphicEffectInstance;
 class SharedQXBitmap;
+class StageDisplayObject;
+class StageMemoryManager;
 class TVectorOfPicObj;
 struct SHAPE;
 
@@ -105,6 +106,40 @@ public:
     virtual void SetStageFieldView(double angle) = 0;
     virtual void SetStageVanishPoint(const SPOINT& point) = 0;
 
+    // ----- Calls into the stage movie (ObjectStore/StageDisplayObject.h
+    // wraps them). Values are the player's script values; `arguments[0]`
+    // is the receiver's slot and `count` the arguments after it.
+    virtual std::int64_t InvokeMethod(std::int64_t object, const char* name, long count,
+                                      std::int64_t* arguments) = 0;
+    virtual std::int64_t GetProperty(std::int64_t object, const char* name) = 0;
+    virtual std::int32_t SetProperty(std::int64_t object, const char* name, std::int64_t value) = 0;
+    // A member of one of the stage's shared objects (0 the display sprite,
+    // 1 the display shape) called with another receiver: "get name", "set
+    // name" or a method's name.
+    virtual std::int64_t InvokeSharedMember(int shared, const char* member, std::int64_t receiver, long count,
+                                            std::int64_t* arguments) = 0;
+    virtual std::int64_t IntToAtom(std::int64_t value) = 0;
+    virtual std::int64_t AtomToInt(std::int64_t atom) = 0;
+    virtual std::int64_t DoubleToAtom(double value) = 0;
+    virtual double AtomToDouble(std::int64_t atom) = 0;
+    virtual std::int64_t BoolToAtom(bool value) = 0;
+    virtual bool AtomIsTrue(std::int64_t atom) = 0;
+    virtual std::int64_t NullObjectAtom() = 0;
+    virtual std::int64_t StringToAtom(const CString& text, bool intern) = 0;
+    // A rectangle given in twips.
+    virtual std::int64_t RectToAtom(double x, double y, double width, double height) = 0;
+    // A document object as its identifier, and back.
+    virtual std::int64_t PicObjToAtom(CPicObj* object) = 0;
+    virtual CPicObj* AtomToPicObj(std::int64_t atom) = 0;
+    // Keeps a script object alive (or lets it go).
+    virtual void LockAtom(std::int64_t atom, bool lock) = 0;
+    // A 3D matrix on a display object (sixteen elements, translation in
+    // pixels).
+    virtual void Apply3DTransform(std::int64_t object, const double elements[16]) = 0;
+    // What a view shows of selected shapes: hidden edges, curve handles.
+    virtual bool ViewHidesEdges(CStagePlayerView* view) = 0;
+    virtual bool ViewShowsCurveHandles(CStagePlayerView* view) = 0;
+
     // ----- Display-object operations of the shape objects.
     // A script object of the class made with the arguments (after the
     // receiver's slot); 0 when it cannot be made.
@@ -113,6 +148,7 @@ public:
     virtual void AddChildToParentAt(std::int64_t child, std::int64_t parent, long index) = 0;
     virtual void RemoveFromParent(std::int64_t object) = 0;
     virtual void ClearTransform(std::int64_t object) = 0;
+    virtual void ApplyColorTransform(std::int64_t object, const ColorTransform& transform) = 0;
     virtual void ClearColorTransform(std::int64_t object) = 0;
     virtual void ApplyOutlineColor(std::int64_t object, unsigned long colour) = 0;
     // The flag words and bounds of an external (symbol-stage) shape.

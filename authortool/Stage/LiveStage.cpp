@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/StageFilterScripts.h"
 #include "Preferences/KSPreferences.h"
+#include "Stage/LiveStageMemory.h"
 #include "Stage/StageView.h"
 #include "Stage/ViewStage.h"
 #include "Stage/core/StageCoreLibrary.h"
@@ -148,6 +151,8 @@ CStagePlayer::CStagePlayer(CStagePlayerView* view, LiveStageDocument* doc, Playe
     : mManager(manager ? manager : PlayerManager::Instance()), mDocument(doc), mActiveView(view), mViewAtLoad(view)
 {
     mScripting = NoopScripting(0);
+    mDisplayObjects = std::make_unique<DocumentStageMemory>(this);
+    FMatrixIdentity(&mDistortMatrix);
     if (LibraryID() == CString(kStageCoreLibraryID))
         RegisterStageCore(*mManager);
     const CString id = LibraryID();
@@ -160,6 +165,8 @@ CStagePlayer::~CStagePlayer()
 {
     if (mBitBuffer)
         mBitBuffer->UnlockBits();
+    // The proxies let their script objects go while the player lives.
+    mDisplayObjects->ShutdownPools();
     if (m_player) {
         mManager->DeletePlayer(m_player);
         m_player = nullptr;
@@ -257,6 +264,7 @@ void CStagePlayer::ConnectToASStagePlayer()
         for (const char* name : {"getChildAt", "removeChildAt", "removeChild", "addChild"})
             mBoundSprite[name] = BindToMethod(sprite, name);
     }
+    mDisplayObjects->ConnectToStagePlayer();
     mCallbackExtension = QXANamespaceExtension{};
     mCallbackExtension.className = "ZuzorArod.StagePlayerCallback";
     mCallbackExtension.CreateObject = CallbackCreate;
@@ -675,6 +683,62 @@ QXAtom CStagePlayer::InvokeBoundMethod(QXAtom bound, long count, QXAtom* argumen
     return a;
 }
 
+QXAtom CStagePlayer::InvokeSharedMember(int shared, const char* member, QXAtom receiver, long count,
+                                        QXAtom* arguments)
+{
+    const auto& members = shared == 0 ? mBoundSprite : mBoundShape;
+    auto it = member ? members.find(member) : members.end();
+    if (it == members.end() || !it->second || !arguments)
+        return 0;
+    arguments[0] = receiver;
+    return InvokeBoundMethod(it->second, count, arguments);
+}
+
+StageMemoryManager& CStagePlayer::GetMemoryManager()
+{
+    return *mDisplayObjects;
+}
+
+QXAtom CStagePlayer::PicObjToAtom(CPicObj* object)
+{
+    return IntToAtom(mDisplayObjects->GetStagePlayerIDForPicObj(object));
+}
+
+CPicObj* CStagePlayer::AtomToPicObj(QXAtom atom)
+{
+    if (!QXAtomIsInt(atom))
+        return nullptr;
+    return mDisplayObjects->GetPicObjForStagePlayerID(AtomToInt(atom));
+}
+
+void CStagePlayer::LockAtom(QXAtom atom, bool lock)
+{
+    if (!m_player || !atom)
+        return;
+    if (lock)
+        mDisplayObjects->LockAtom(atom);
+    else
+        mDisplayObjects->UnlockAtom(atom);
+}
+
+void CStagePlayer::Apply3DTransform(QXAtom object, const double elements[16])
+{
+    QXAtom a[18] = {mStagePlayerObject, object};
+    for (int i = 0; i < 16; ++i)
+        a[2 + i] = DoubleToAtom(elements[i]);
+    InvokeBoundMethod(BoundRootMethod("Apply3DTransform"), 17, a);
+}
+
+bool CStagePlayer::ViewHidesEdges(CStagePlayerView* view)
+{
+    return view && view->HideEdges();
+}
+
+bool CStagePlayer::ViewShowsCurveHandles(CStagePlayerView* view)
+{
+    return view && view->CurveHandlesShown();
+}
+
 std::int32_t CStagePlayer::RegisterExtension(QXANamespaceExtension* extension)
 {
     return mScripting.AddNamespaceExtension(m_player, extension);
@@ -840,6 +904,7 @@ long CStagePlayer::DeleteObject(CPicObj* object)
 {
     if (!object)
         return 0;
+    mTransformDragObjects.remove_if([object](CPicShape* shape) { return shape == object; });
     if (mTree) {
         mTree->ForgetIdentifier(object);
         if (mTree->Parent(object)) {
@@ -874,13 +939,17 @@ void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force
         return;
     ++mRefreshes;
     const bool changed = mRefreshAll || !mTransformChanges.Empty() || !mChangedObjects.Empty() ||
-                         !mChangedConnections.Empty() || !mChangedLayers.Empty() || !mDirtySymbols.Empty();
+                         !mChangedConnections.Empty() || !mChangedLayers.Empty() || !mDirtySymbols.Empty() ||
+                         !mTransformDragObjects.empty();
     mRefreshing = true;
     mNothingQueued = true;
     bool played = !mChangedObjects.Empty() || mScrollChanged || mRefreshAll;
     if (mRefreshAll)
         mSelectionChanged = true;
     mTransformChanges.Clear();
+    // The shapes of the last transform drag show their own matrices again.
+    for (CPicShape* shape : std::exchange(mTransformDragObjects, {}))
+        shape->UpdateDisplayMatrix(true);
     // Objects that are not done yet stay queued for the next pass.
     for (CPicObj* object : mChangedObjects.Take()) {
         if (!mTree || !mTree->Parent(object))
@@ -1318,6 +1387,14 @@ void CStagePlayer::SetInTransformDrag(int kind, const std::vector<CPicObj*>& obj
     mDragObjects = kind ? objects : std::vector<CPicObj*>{};
     if (!kind)
         DrawSnapPoint(nullptr, false);
+    if (kind == 2 || kind == 4)
+        mTransformDragObjects.clear();
+    // Each shape is told of the drag and adds itself when the drag shows it.
+    for (CPicObj* object : objects)
+        if (auto* shape = dynamic_cast<CPicShape*>(object))
+            shape->SetInTransformDrag(kind, mTransformDragObjects);
+    if (kind == 2)
+        FMatrixIdentity(&mDistortMatrix);
 }
 
 void CStagePlayer::UpdateTransform(CPicObj* object, const MATRIX&)
@@ -1330,13 +1407,25 @@ void CStagePlayer::UpdateChildTransforms(CPicObj* object, const MATRIX&, const M
     CacheUpdateTransform(object);
 }
 
-void CStagePlayer::SetDistortMatrixAndBounds(const FMATRIX*, const SRECT*, CPicObj*)
+void CStagePlayer::SetDistortMatrixAndBounds(const FMATRIX* m, const SRECT* bounds, CPicObj*)
 {
+    if (m)
+        mDistortMatrix = *m;
+    if (bounds) {
+        SRECT given = *bounds;
+        for (CPicShape* shape : mTransformDragObjects)
+            shape->SetDistortBounds(&given);
+    }
     Step(1);
 }
 
-void CStagePlayer::SetEnvelopePointsAndDomain(const SPOINT*, const SRECT*, const SRECT*, CPicObj*)
+void CStagePlayer::SetEnvelopePointsAndDomain(const SPOINT*, const SRECT* bounds, const SRECT*, CPicObj*)
 {
+    if (bounds) {
+        SRECT given = *bounds;
+        for (CPicShape* shape : mTransformDragObjects)
+            shape->SetDistortBounds(&given);
+    }
     Step(1);
 }
 

@@ -30,6 +30,7 @@ class CObList;
 class FilterScriptPlayer;
 class CPicObj;
 class CStagePlayerView;
+class DocumentStageMemory;
 class PlayerManager;
 class ViewStage;
 
@@ -268,27 +269,37 @@ public:
     int Quality() const { return mQuality; }
 
     // ---- value conversions
-    QXAtom IntToAtom(std::int64_t value);
-    std::int64_t AtomToInt(QXAtom atom);
-    QXAtom DoubleToAtom(double value);
-    double AtomToDouble(QXAtom atom);
-    QXAtom StringToAtom(const CString& text, bool intern);
+    QXAtom IntToAtom(std::int64_t value) override;
+    std::int64_t AtomToInt(QXAtom atom) override;
+    QXAtom DoubleToAtom(double value) override;
+    double AtomToDouble(QXAtom atom) override;
+    QXAtom BoolToAtom(bool value) override { return value ? mTrueAtom : mFalseAtom; }
+    bool AtomIsTrue(QXAtom atom) override { return atom != 0 && atom == mTrueAtom; }
+    QXAtom StringToAtom(const CString& text, bool intern) override;
     QXAtom StringToAtom(const char* text, bool intern);
     CString AtomToString(QXAtom atom);
     QXAtom ColorToAtom(const SRGB* color);
     QXAtom TransparencyToAtom(const SRGB* color);
     QXAtom RectToAtom(const SRECT& rect);
-    QXAtom RectToAtom(double x, double y, double width, double height);
-    QXAtom NullObjectAtom();
+    QXAtom RectToAtom(double x, double y, double width, double height) override;
+    QXAtom NullObjectAtom() override;
+    QXAtom PicObjToAtom(CPicObj* object) override;
+    CPicObj* AtomToPicObj(QXAtom atom) override;
+    void LockAtom(QXAtom atom, bool lock) override;
+    void Apply3DTransform(QXAtom object, const double elements[16]) override;
+    bool ViewHidesEdges(CStagePlayerView* view) override;
+    bool ViewShowsCurveHandles(CStagePlayerView* view) override;
     QXAtom TrueAtom() const { return mTrueAtom; }
     QXAtom FalseAtom() const { return mFalseAtom; }
 
     // ---- script calls
     QXAtom CreateASObject(const char* className, long count, QXAtom* arguments) override;
     QXAtom HostObjectToAtom(void* object, const char* className);
-    QXAtom InvokeMethod(QXAtom object, const char* name, long count, QXAtom* arguments);
-    QXAtom GetProperty(QXAtom object, const char* name);
-    std::int32_t SetProperty(QXAtom object, const char* name, QXAtom value);
+    QXAtom InvokeMethod(QXAtom object, const char* name, long count, QXAtom* arguments) override;
+    QXAtom GetProperty(QXAtom object, const char* name) override;
+    std::int32_t SetProperty(QXAtom object, const char* name, QXAtom value) override;
+    QXAtom InvokeSharedMember(int shared, const char* member, QXAtom receiver, long count,
+                              QXAtom* arguments) override;
     QXAtom BindToMethod(QXAtom object, const char* name);
     QXAtom InvokeBoundMethod(QXAtom bound, long count, QXAtom* arguments);
     std::int32_t RegisterExtension(QXANamespaceExtension* extension);
@@ -299,7 +310,7 @@ public:
     void SetFlagsAndBounds(QXAtom object, long first, long second, const SRECT& bounds) override;
     void AddChildToParentAt(QXAtom child, QXAtom parent, long index) override;
     void RemoveFromParent(QXAtom object) override;
-    void ApplyColorTransform(QXAtom object, const ColorTransform& cx);
+    void ApplyColorTransform(QXAtom object, const ColorTransform& cx) override;
     void ClearColorTransform(QXAtom object) override;
     void ApplyTransform(QXAtom object, const MATRIX& m);
     void ClearTransform(QXAtom object) override;
@@ -424,7 +435,8 @@ public:
     std::vector<std::string> traces;
 
     // ---- the object tree's calls (IStagePlayer) not covered above
-    StageMemoryManager& GetMemoryManager() override { return mDisplayObjects; }
+    StageMemoryManager& GetMemoryManager() override;
+    DocumentStageMemory& Memory() { return *mDisplayObjects; }
     void MarkShapeForUpdate(CPicObj* object) override { CacheChangedObjects(object); }
     void SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds) override;
     void RedrawStage() override;
@@ -515,6 +527,10 @@ public:
     void SetReshapeInProgress(bool on) override { mReshapeInProgress = on; }
     void DrawSnapPoint(const SPOINT* point, bool found) override;
     const std::vector<CPicObj*>& DragObjects() const { return mDragObjects; }
+    // The shapes a running transform drag updates (they add themselves when
+    // told of the drag), and the distortion of the drag so far.
+    const std::list<CPicShape*>& TransformDragObjects() const { return mTransformDragObjects; }
+    const FMATRIX& DistortMatrix() const { return mDistortMatrix; }
 
 private:
     // "DrawStage" with a token; the drawing in progress answers to it.
@@ -572,7 +588,7 @@ private:
     std::int64_t mNextDrawToken = 0;
     DrawContext* mDrawContext = nullptr;
     bool mDrawStageEnabled = true;
-    StageMemoryManager mDisplayObjects;
+    std::unique_ptr<DocumentStageMemory> mDisplayObjects;
     bool mKeepAllRendered = false;
     bool mBusy = false;
     int mDrawMode = 0;
@@ -583,6 +599,8 @@ private:
     bool mReshapeInProgress = false;
     SRECT mProxyBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     std::vector<CPicObj*> mDragObjects;
+    std::list<CPicShape*> mTransformDragObjects;
+    FMATRIX mDistortMatrix{};
 };
 
 // The scripting table whose every entry answers 3 (no player).

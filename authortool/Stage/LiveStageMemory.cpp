@@ -47,17 +47,6 @@ const char* StagePoolClass(int pool)
     return pool >= 0 && pool < kPoolCount ? kPoolClasses[pool] : nullptr;
 }
 
-void StageDisplayProxy::Reinitialize(std::int64_t id)
-{
-    QXAtom a[2] = {m_atom, m_player->IntToAtom(id)};
-    m_player->InvokeMethod(m_atom, "Reinitialize", 1, a);
-}
-
-void StageDisplayProxy::SetContent(QXAtom content)
-{
-    m_player->SetProperty(m_atom, "content", content);
-}
-
 void StageMemoryCore::ConnectToStagePlayer()
 {
     m_extension = QXANamespaceExtension{};
@@ -85,30 +74,32 @@ void StageMemoryCore::UnlockAtom(QXAtom atom)
     m_player->InvokeMethod(m_object, "UnlockObject", 1, a);
 }
 
-StageDisplayProxy* StageMemoryCore::CreateDisplay(int pool, std::int64_t id, QXAtom content)
+StageDisplayObject* StageMemoryCore::CreateDisplay(int pool, std::int64_t id, QXAtom content)
 {
     if (pool < 0 || pool >= kPoolCount)
         return nullptr;
     const bool leaf = pool == kPoolLeaves || pool == kPoolSelectableLeaves;
     if (!m_pools[pool].empty()) {
-        StageDisplayProxy* proxy = *m_pools[pool].begin();
+        StageDisplayObject* proxy = *m_pools[pool].begin();
         m_pools[pool].erase(m_pools[pool].begin());
-        proxy->Reinitialize(id);
+        proxy->Reinitialize(m_player->IntToAtom(id));
         if (leaf)
-            proxy->SetContent(content);
+            proxy->content(content);
         return proxy;
     }
     QXAtom a[3] = {0, m_player->IntToAtom(id), content};
     const QXAtom atom = m_player->CreateASObject(kPoolClasses[pool], leaf ? 2 : 1, a);
     LockAtom(atom);
-    m_proxies.push_back(std::make_unique<StageDisplayProxy>(m_player, pool, atom));
+    m_proxies.push_back(std::make_unique<StageDisplayObject>(m_player, atom, this));
+    m_poolOf[m_proxies.back().get()] = pool;
     return m_proxies.back().get();
 }
 
-void StageMemoryCore::Release(StageDisplayProxy* proxy)
+void StageMemoryCore::ReturnToPool(StageDisplayObject* proxy)
 {
-    if (proxy && proxy->Pool() >= 0 && proxy->Pool() < kPoolCount)
-        m_pools[proxy->Pool()].insert(proxy);
+    auto it = proxy ? m_poolOf.find(proxy) : m_poolOf.end();
+    if (it != m_poolOf.end())
+        m_pools[it->second].insert(proxy);
 }
 
 QXAtom StageMemoryCore::CreateExternalShape(std::int64_t id)
@@ -150,13 +141,10 @@ std::int32_t StageMemoryCore::Released(std::int64_t index, std::int32_t argc, QX
 
 void StageMemoryCore::ShutdownPools()
 {
-    for (auto& pool : m_pools) {
-        for (StageDisplayProxy* proxy : pool)
-            UnlockAtom(proxy->Atom());
+    for (auto& pool : m_pools)
         pool.clear();
-    }
+    m_poolOf.clear();
     m_proxies.clear();
     for (QXAtom atom : m_freeShapes)
         LockAtom(atom);
 }
-

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
+#include "ObjectStore/StageDisplayObject.h"
 #include "Stage/LiveStage.h"
 
 
@@ -33,27 +35,7 @@ enum StagePool : int {
 
 const char* StagePoolClass(int pool);
 
-// The authoring side of one display object of the stage movie.
-class StageDisplayProxy {
-public:
-    StageDisplayProxy(CStagePlayer* player, int pool, QXAtom atom) : m_player(player), m_pool(pool), m_atom(atom) {}
-    StageDisplayProxy(const StageDisplayProxy&) = delete;
-    StageDisplayProxy& operator=(const StageDisplayProxy&) = delete;
-
-    QXAtom Atom() const { return m_atom; }
-    int Pool() const { return m_pool; }
-    // Ready for another document object ("Reinitialize" with its identifier).
-    void Reinitialize(std::int64_t id);
-    // A leaf's content.
-    void SetContent(QXAtom content);
-
-private:
-    CStagePlayer* m_player;
-    int m_pool;
-    QXAtom m_atom;
-};
-
-class StageMemoryCore {
+class StageMemoryCore : public StageDisplayPool {
 public:
     explicit StageMemoryCore(CStagePlayer* player) : m_player(player) {}
     virtual ~StageMemoryCore() = default;
@@ -67,9 +49,10 @@ public:
 
     // A display object of the pool's class for an identifier: from the pool
     // when it has one, else new (locked).
-    StageDisplayProxy* CreateDisplay(int pool, std::int64_t id, QXAtom content = 0);
+    StageDisplayObject* CreateDisplay(int pool, std::int64_t id, QXAtom content = 0);
     // Back to its pool (the script object stays locked).
-    void Release(StageDisplayProxy* proxy);
+    void Release(StageDisplayObject* proxy) { ReturnToPool(proxy); }
+    void ReturnToPool(StageDisplayObject* proxy) override;
     // An external shape for an identifier: the last released one, else new.
     QXAtom CreateExternalShape(std::int64_t id);
     void FreeExternalShape(QXAtom atom);
@@ -78,8 +61,8 @@ public:
 
     // The stage movie's release callbacks, by index (outside 0 to 10: 1).
     std::int32_t Released(std::int64_t index, std::int32_t argc, QXAtom* argv);
-    // Unlocks the pooled proxies' script objects, destroys every proxy and
-    // locks the free shapes once more.
+    // Destroys every proxy (each unlocks its script object) and locks the
+    // free shapes once more.
     void ShutdownPools();
 
 protected:
@@ -88,8 +71,9 @@ protected:
 private:
     QXANamespaceExtension m_extension{};
     QXAtom m_object = 0;
-    std::vector<std::unique_ptr<StageDisplayProxy>> m_proxies;
-    std::set<StageDisplayProxy*> m_pools[kPoolCount];
+    std::vector<std::unique_ptr<StageDisplayObject>> m_proxies;
+    std::unordered_map<StageDisplayObject*, int> m_poolOf;
+    std::set<StageDisplayObject*> m_pools[kPoolCount];
     std::vector<QXAtom> m_freeShapes;
 };
 
@@ -103,20 +87,20 @@ public:
     T* GetPicObjForStagePlayerID(std::int64_t id) const { return m_ids.Find(id); }
     void RemoveStagePlayerIDMappingForPicObj(T* object) { m_ids.Remove(object); }
 
-    StageDisplayProxy* CreateStageDisplayShape(T* object, bool selectable)
+    StageDisplayObject* CreateStageDisplayShape(T* object, bool selectable)
     {
         return CreateDisplay(selectable ? kPoolSelectableShapes : kPoolShapes, GetStagePlayerIDForPicObj(object));
     }
-    StageDisplayProxy* CreateStageDisplayLeaf(T* object, QXAtom content, bool selectable)
+    StageDisplayObject* CreateStageDisplayLeaf(T* object, QXAtom content, bool selectable)
     {
         return CreateDisplay(selectable ? kPoolSelectableLeaves : kPoolLeaves, GetStagePlayerIDForPicObj(object),
                              content);
     }
-    StageDisplayProxy* CreateStageDisplayLayer(T* object)
+    StageDisplayObject* CreateStageDisplayLayer(T* object)
     {
         return CreateDisplay(kPoolLayers, GetStagePlayerIDForPicObj(object));
     }
-    StageDisplayProxy* CreateStageDisplayObject(T* object)
+    StageDisplayObject* CreateStageDisplayObject(T* object)
     {
         return CreateDisplay(kPoolObjects, GetStagePlayerIDForPicObj(object));
     }
@@ -132,3 +116,40 @@ private:
     StageIdMap<T> m_ids;
 };
 
+
+// The memory manager of a document's live stage: document objects.
+class DocumentStageMemory final : public LiveStageMemory<CPicObj>, public StageMemoryManager {
+public:
+    using LiveStageMemory<CPicObj>::LiveStageMemory;
+
+    StageDisplayObject* CreateStageDisplayShape(CPicObj* object, bool selectable) override
+    {
+        return LiveStageMemory<CPicObj>::CreateStageDisplayShape(object, selectable);
+    }
+    StageDisplayObject* CreateStageDisplayLeaf(CPicObj* object, std::int64_t content, bool selectable) override
+    {
+        return LiveStageMemory<CPicObj>::CreateStageDisplayLeaf(object, content, selectable);
+    }
+    StageDisplayObject* CreateStageDisplayLayer(CPicObj* object) override
+    {
+        return LiveStageMemory<CPicObj>::CreateStageDisplayLayer(object);
+    }
+    StageDisplayObject* CreateStageDisplayObject(CPicObj* object) override
+    {
+        return LiveStageMemory<CPicObj>::CreateStageDisplayObject(object);
+    }
+    std::int64_t CreateExternalShape(CPicObj* object) override { return CreateExternalShapeFor(object); }
+    void FreeExternalShape(std::int64_t shape) override { StageMemoryCore::FreeExternalShape(shape); }
+    std::int64_t GetStagePlayerIDForPicObj(CPicObj* object) override
+    {
+        return LiveStageMemory<CPicObj>::GetStagePlayerIDForPicObj(object);
+    }
+    CPicObj* GetPicObjForStagePlayerID(std::int64_t id) override
+    {
+        return LiveStageMemory<CPicObj>::GetPicObjForStagePlayerID(id);
+    }
+    void RemoveStagePlayerIDMappingForPicObj(CPicObj* object) override
+    {
+        LiveStageMemory<CPicObj>::RemoveStagePlayerIDMappingForPicObj(object);
+    }
+};

@@ -1,7 +1,9 @@
 // A stage view's root sprite, its page and its in-place editing levels.
 #include "Stage/ViewStage.h"
 
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Stage/LiveStage.h"
 #include "Stage/StageView.h"
@@ -94,8 +96,15 @@ void ViewStage::SetPage(CPicObj* page)
             if (documentPage)
                 break;
         }
-        while (mStack.size() >= 2)
-            PopInPlaceEditing(mStack.back().edited);
+        while (mStack.size() >= 2) {
+            const std::size_t before = mStack.size();
+            if (mStack.back().text)
+                PopInPlaceTextEditing(mStack.back().edited);
+            else
+                PopInPlaceEditing(mStack.back().edited);
+            if (mStack.size() == before)
+                mStack.pop_back();   // a level its object no longer leaves
+        }
         if (mStack.size() == 1)
             ClearLevel(mStack.front());
     }
@@ -129,12 +138,25 @@ void ViewStage::PushInPlaceEditing(CPicObj* instance)
     level.timeline = timeline;
     level.sprite = NewLevelSprite();
     level.context.flags = kDrawPass;
+    level.display = instance->ActiveObjectForView(mView);
     if (timeline == instance) {
         level.matrix = current.matrix;
+        if (level.display) {
+            level.parent = level.display->parent();
+            level.index = level.display->IndexInParent();
+            level.displayFlags = level.display->Flags();
+        }
     } else {
         MATRIX own = Identity();
         instance->GetMatrix(&own);
         MatrixConcat(&own, &current.matrix, &level.matrix);
+        if (level.display) {
+            if (clearSymbolStage)
+                clearSymbolStage(instance, level.display);
+            level.display->visible(false);
+            level.display->SetFlag(StageDisplayObject::kHiddenForInPlaceEdit, true);
+            level.parent = level.display->parent();
+        }
     }
     mPlayer->ApplyTransform(level.sprite, level.matrix);
     mStack.push_back(level);
@@ -144,11 +166,32 @@ void ViewStage::PushInPlaceEditing(CPicObj* instance)
 
 void ViewStage::PopInPlaceEditing(CPicObj* instance)
 {
-    if (mStack.size() < 2 || mStack.back().edited != instance)
+    if (mStack.size() < 2 || mStack.back().edited != instance || mStack.back().text)
         return;
-    if (mStack.back().timeline == instance)
-        mRedrawAfterLeave = true;
-    ClearLevel(mStack.back());
+    Level& top = mStack.back();
+    StageDisplayObject* own = instance->ActiveObjectForView(mView);
+    const bool displayChanged = mPlayer->ActiveViewOf() == mView && top.display != own;
+    if (top.timeline == instance) {
+        if (top.parent) {
+            if (top.display && own == top.display) {
+                mPlayer->AddChildToParentAt(top.display->Atom(), top.parent, static_cast<long>(top.index));
+                top.display->SetFlags(top.displayFlags);
+            }
+            instance->UpdateSelf(mPlayer);
+            mRedrawAfterLeave = true;
+        }
+    } else if (top.display) {
+        top.display->visible(true);
+        top.display->SetFlag(StageDisplayObject::kHiddenForInPlaceEdit, false);
+        if (own == top.display && top.display->parent() == top.parent) {
+            if (redrawSymbolGuts)
+                redrawSymbolGuts(instance, top.display);
+        } else if (own != top.display && instance->GetParent()) {
+            if (CPicLayer* layer = instance->OwnerLayer())
+                mPlayer->CacheChangedLayer(layer);
+        }
+    }
+    ClearLevel(top);
     mStack.pop_back();
     Level& current = mStack.back();
     current.context.flags |= kShowsLevel;
@@ -161,6 +204,67 @@ void ViewStage::PopInPlaceEditing(CPicObj* instance)
         }
     }
     TellCurrentPage(mStack.front().timeline);
+    if (displayChanged)
+        SetActiveObjects();
+}
+
+void ViewStage::PushInPlaceTextEditing(CPicObj* text)
+{
+    if (mStack.empty() || !text || mStack.back().timeline == text)
+        return;
+    StageDisplayObject* display = text->ActiveObjectForView(mView);
+    if (!display)
+        return;
+    const Level& current = mStack.back();
+    Level level;
+    level.edited = text;
+    level.timeline = text;
+    level.text = true;
+    level.sprite = NewLevelSprite();
+    level.matrix = current.matrix;
+    level.context.flags = kDrawPass;
+    level.display = display;
+    level.parent = display->parent();
+    level.index = display->IndexInParent();
+    mPlayer->ApplyTransform(level.sprite, level.matrix);
+    mStack.push_back(level);
+    mPlayer->AddChildToParentAt(display->Atom(), level.sprite, 0);
+    display->suppressTransformsForTextEdit(true);
+    const std::int64_t content = display->content();
+    mPlayer->ClearFilters(content);
+    mPlayer->ClearColorTransform(content);
+}
+
+void ViewStage::PopInPlaceTextEditing(CPicObj* text)
+{
+    if (mStack.size() < 2 || mStack.back().edited != text || !mStack.back().text)
+        return;
+    const Level& top = mStack.back();
+    if (StageDisplayObject* display = text->ActiveObjectForView(mView)) {
+        mPlayer->AddChildToParentAt(display->Atom(), top.parent, static_cast<long>(top.index));
+        if (updateTextDisplay)
+            updateTextDisplay(text, display);
+        display->suppressTransformsForTextEdit(false);
+    }
+    ClearLevel(top);
+    mStack.pop_back();
+}
+
+void ViewStage::SetActiveObjects()
+{
+    if (mStack.empty())
+        return;
+    const Level& current = mStack.back();
+    DrawContext context;
+    context.player = mPlayer;
+    context.parentKey = current.sprite;
+    context.flags = mView && mView->EditMultiple() ? 0x281 : 0x81;
+    if (mView) {
+        context.frame = mView->ActiveFrame();
+        context.view = mView;
+    }
+    if (setActiveObjects)
+        setActiveObjects(current.timeline, context);
 }
 
 void ViewStage::Draw(DrawContext* context)

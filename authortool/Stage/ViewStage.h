@@ -14,6 +14,7 @@
 
 class CPicObj;
 class CStagePlayer;
+class StageDisplayObject;
 class CStagePlayerView;
 
 class ViewStage {
@@ -26,8 +27,10 @@ public:
         MATRIX matrix{};             // from the level to the page
         std::int64_t parent = 0;     // where the entered object's display object was
         std::int64_t index = -1;
+        std::uint32_t displayFlags = 0; // and the flags it had
         DrawContext context;         // the context the level was last drawn with
         bool text = false;
+        StageDisplayObject* display = nullptr; // the entered object's display object
     };
 
     // The view is null for an export's stage.
@@ -45,8 +48,17 @@ public:
     void SetPage(CPicObj* page);
     // Enters an object in place (its in-place edit object is shown above the
     // current level, which is dimmed) and leaves it again.
+    // An instance's display object is hidden while its symbol is edited
+    // above it, and shown again (its contents redrawn) when it is left; an
+    // object that edits itself moves onto the new level and back.
     void PushInPlaceEditing(CPicObj* instance);
     void PopInPlaceEditing(CPicObj* instance);
+    // A text edited in place: its display object moves onto a level of its
+    // own (not dimmed below) and back to where it was.
+    void PushInPlaceTextEditing(CPicObj* text);
+    void PopInPlaceTextEditing(CPicObj* text);
+    // Lets the current timeline mark its active objects.
+    void SetActiveObjects();
     // Draws the current level with the context (its frames, flags and view
     // taken from the view).
     void Draw(DrawContext* context);
@@ -68,6 +80,14 @@ public:
     // Whether an object is a document page (the walk of SetPage stops
     // there); by default only the bottom level is.
     std::function<bool(CPicObj* object)> isPage;
+    // The object tree's parts of entering and leaving: a symbol's contents
+    // taken off its display object and drawn into it again; the active
+    // objects of a timeline marked with a context; a text's display object
+    // brought up to date. Unset, nothing is done.
+    std::function<void(CPicObj* instance, StageDisplayObject* display)> clearSymbolStage;
+    std::function<void(CPicObj* instance, StageDisplayObject* display)> redrawSymbolGuts;
+    std::function<void(CPicObj* timeline, DrawContext& context)> setActiveObjects;
+    std::function<void(CPicObj* text, StageDisplayObject* display)> updateTextDisplay;
 
 private:
     std::int64_t NewLevelSprite();

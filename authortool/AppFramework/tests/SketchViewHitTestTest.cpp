@@ -258,7 +258,8 @@ namespace {
 TEST(SketchViewHitTest, TheActiveViewWithALiveStageShowsItsDisplayObjects)
 {
     HitScene s;
-    StageDisplayObject display;
+    RecordingStagePlayer recording;
+    StageDisplayObject display(&recording, 1, nullptr);
     MATRIX m;
     // Not the active view, or no live stage: no view shows it.
     EXPECT_FALSE(GetStageViewMatrix(&display, &m));

@@ -503,8 +503,8 @@ TEST(ArrowMove, TheLiveStageShowsTheMoveAndTheCopyAsTheyChange)
     DrawContext context;
     context.player = &player;
     drawing->stageDraw(&context);
-    ASSERT_FALSE(player.GetMemoryManager().m_displayShapes.empty());
-    StageDisplayObject* display = player.GetMemoryManager().m_displayShapes.front().get();
+    ASSERT_FALSE(player.m_memory.m_displays.empty());
+    StageDisplayObject* display = player.m_memory.m_displays.front().get();
     drawing->Select(true, false);
     HistoryOf(f.doc.doc).FreeTransactions(0);
     GESTURE* arrow = f.Manager()->Gesture();
@@ -520,9 +520,9 @@ TEST(ArrowMove, TheLiveStageShowsTheMoveAndTheCopyAsTheyChange)
         SCOPED_TRACE(step.to.x);
         arrow->DragUpdate(f.view.get(), step.to, start, start, step.option, 0, 0);
         const int32_t moved = step.to.x - start.x;
-        EXPECT_EQ(display->m_transform.tx, moved);
+        EXPECT_EQ(player.DisplayOf(display).transform.tx, moved);
         EXPECT_EQ(player.m_dragMatrix.tx, moved);
-        EXPECT_EQ(display->m_inDragCopy, step.option != 0);
+        EXPECT_EQ(player.DisplayOf(display).inDragCopy, step.option != 0);
         EXPECT_TRUE(player.m_drawBounds);
     }
     // The document is untouched until the release.

@@ -1,9 +1,8 @@
 #include "ObjectStore/standin/StageVideo.h"
 
-#include <cstdio>
-#include <string>
 
 #include "ObjectStore/standin/SharedQXBitmap.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 
 void StageBuildVideo(IStagePlayer* player, CPicObj* object, SharedQXBitmap* picture)
@@ -16,12 +15,16 @@ void StageSetVideoFrameAndBounds(StageDisplayObject* display, int frame, uint32_
 {
     if (!display)
         return;
-    display->content()->m_bounds = bounds;
-    char text[128];
-    if (RectIsEmpty(&bounds))
-        std::snprintf(text, sizeof text, "SetVideoFrameAndBounds %d 0x%08x [empty]", frame, outlineColor);
-    else
-        std::snprintf(text, sizeof text, "SetVideoFrameAndBounds %d 0x%08x [%d,%d,%d,%d]", frame, outlineColor,
-                      bounds.xmin, bounds.xmax, bounds.ymin, bounds.ymax);
-    display->m_calls.push_back(text);
+    IStagePlayer* player = display->Player();
+    const std::int64_t shape = display->content();
+    const bool has = !RectIsEmpty(&bounds);
+    std::int64_t a[8] = {shape,
+                         player->IntToAtom(frame),
+                         player->IntToAtom(outlineColor),
+                         player->DoubleToAtom(has ? bounds.xmin / 20.0 : 0.0),
+                         player->DoubleToAtom(has ? bounds.ymin / 20.0 : 0.0),
+                         player->DoubleToAtom(has ? (bounds.xmax - bounds.xmin) / 20.0 : 0.0),
+                         player->DoubleToAtom(has ? (bounds.ymax - bounds.ymin) / 20.0 : 0.0),
+                         player->BoolToAtom(has)};
+    player->InvokeMethod(shape, "SetVideoFrameAndBounds", 7, a);
 }

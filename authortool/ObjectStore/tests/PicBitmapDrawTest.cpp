@@ -316,39 +316,45 @@ TEST_F(PicBitmapDrawTest, DisplayObjectsShowTheItemsBoundsThroughTheInstanceMatr
         player.m_log.clear();
         StageDisplayObject* display = instance->CreateDisplayObject(&context);
         ASSERT_NE(display, nullptr);
-        display->m_flags = c.outlined ? 0 : CPicBitmap::kDisplayOutlined;   // a stale state is replaced
+        display->SetFlags(c.outlined ? 0 : CPicBitmap::kDisplayOutlined);   // a stale state is replaced
         instance->LoadDisplayObject(display, &context);
 
-        EXPECT_EQ(display->m_selectable, c.selectable);
-        EXPECT_EQ((display->m_flags & CPicBitmap::kDisplayOutlined) != 0, c.outlined);
-        const std::string handle = std::to_string(display->m_contentHandle);
+        EXPECT_EQ(player.m_memory.m_made.back().selectable, c.selectable);
+        EXPECT_EQ((display->Flags() & CPicBitmap::kDisplayOutlined) != 0, c.outlined);
+        const std::int64_t shape = display->content();
+        EXPECT_EQ(player.Text(shape).rfind("external shape", 0), 0u);
+        const std::string handle = std::to_string(shape);
         EXPECT_EQ(player.m_log, std::vector<std::string>{c.outlined ? "ApplyOutlineColor " + handle + " 0xff00"
                                                                     : "ClearColorTransform " + handle});
-        EXPECT_EQ(display->content()->m_calls, std::vector<std::string>{"SetBounds [0,40,0,40]"});
-        EXPECT_EQ(display->m_transform.tx, 100);
-        EXPECT_EQ(display->m_calls.back(), "PrepareSelectionFeedback");
+        ASSERT_EQ(player.CallsOn(shape).size(), 1u);
+        EXPECT_EQ(player.Numbers(player.LastCall(shape, "SetBoundsDirect")), (std::vector<double>{0, 0, 2, 2}));
+        EXPECT_EQ(player.DisplayOf(display).transform.tx, 100);
+        // No selection sprite: the selection feedback hides it.
+        EXPECT_EQ(player.CallsOn(display->Atom()).back().name, "set SelectionSpriteVisible");
+        EXPECT_FALSE(player.DisplayOf(display).selectionSprite);
     }
     ASSERT_EQ(instance->displayObjects.size(), std::size(cases));
 
     // Another item, none, and a changed item: every display follows.
     CMediaBits* wide = NewItem(5);
     instance->SetBits(wide);
-    EXPECT_EQ(instance->displayObjects.back()->content()->m_bounds.xmax, 100);
+    EXPECT_EQ(player.ShapeOf(instance->displayObjects.back()).bounds.xmax, 100);
     instance->SetBits(nullptr);
-    EXPECT_TRUE(RectIsEmpty(&instance->displayObjects.front()->content()->m_bounds));
+    EXPECT_EQ(player.Numbers(player.LastCall(instance->displayObjects.front()->content(), "SetBoundsDirect")),
+              (std::vector<double>{0, 0, 0, 0}));
     instance->SetBits(item);
     item->bitmap.frame.xmax = 60;
     EXPECT_TRUE(instance->UpdateSelf(&player));
     for (StageDisplayObject* display : instance->displayObjects)
-        EXPECT_EQ(display->content()->m_bounds.xmax, 60);
+        EXPECT_EQ(player.ShapeOf(display).bounds.xmax, 60);
 
     // The centre of rotation is marked only when the instance has one.
     instance->DrawSelectionDecorators(nullptr, SRECT{});
-    EXPECT_TRUE(instance->displayObjects.front()->m_centersOfRotation.empty());
+    EXPECT_TRUE(player.DisplayOf(instance->displayObjects.front()).centersOfRotation.empty());
     const SPOINT center{110, 20};
     instance->SetCenter(&center);
     instance->DrawSelectionDecorators(nullptr, SRECT{});
-    ASSERT_EQ(instance->displayObjects.front()->m_centersOfRotation.size(), 1u);
+    ASSERT_EQ(player.DisplayOf(instance->displayObjects.front()).centersOfRotation.size(), 1u);
     t.doc.SetStagePlayer(nullptr);
 }
 

@@ -519,17 +519,17 @@ TEST(PicShapeStageTest, LoadingADisplayObjectGivesFlagWordsAndBounds)
         ctx.flags = c.ctxFlags;
         StageDisplayObject* d = object.CreateDisplayObject(&ctx);
         if (c.outline)
-            d->m_flags |= StageDisplayObject::kOutlineMode;
+            d->SetFlag(StageDisplayObject::kOutlineMode, true);
         object.LoadDisplayObject(d, &ctx);
-        const DisplayShape* shape = d->content();
-        EXPECT_EQ(shape->m_first, c.first);
-        EXPECT_EQ(shape->m_second, c.second);
+        const RecordingStagePlayer::ShapeState shape = player.ShapeOf(d);
+        EXPECT_EQ(shape.first, c.first);
+        EXPECT_EQ(shape.second, c.second);
         if (!c.edges) {
-            EXPECT_TRUE(RectIsEmpty(&shape->m_bounds));
-            EXPECT_EQ(shape->m_value, 0);
+            EXPECT_TRUE(RectIsEmpty(&shape.bounds));
+            EXPECT_EQ(shape.value, 0);
         } else {
-            ExpectRect(shape->m_bounds, c.fullBounds ? Rect(-10, 1010, -10, 3010) : Rect(-10, 1010, -10, 10));
-            EXPECT_EQ(shape->m_value, d->m_value);
+            ExpectRect(shape.bounds, c.fullBounds ? Rect(-10, 1010, -10, 3010) : Rect(-10, 1010, -10, 10));
+            EXPECT_EQ(shape.value, d->Atom());
         }
     }
 }
@@ -537,7 +537,9 @@ TEST(PicShapeStageTest, LoadingADisplayObjectGivesFlagWordsAndBounds)
 TEST(PicShapeStageTest, HighlightFollowsSelectionToolsAndView)
 {
     RecordingStagePlayer player;
-    StageView view;
+    // A stage view as the player knows it.
+    int viewToken = 0;
+    auto* view = reinterpret_cast<CStagePlayerView*>(&viewToken);
     struct Case {
         const char* name;
         bool floating;
@@ -568,17 +570,20 @@ TEST(PicShapeStageTest, HighlightFollowsSelectionToolsAndView)
         if (c.selected)
             ShapeSelectAll(&object.shape, 1);
         player.m_toolsAllowHighlight = c.toolsAllow;
-        view.m_hideEdges = c.hideEdges;
+        if (c.hideEdges)
+            player.m_edgeHidingViews.insert(view);
+        else
+            player.m_edgeHidingViews.erase(view);
         DrawContext ctx;
         ctx.player = &player;
         StageDisplayObject* d = object.CreateDisplayObject(&ctx);
-        d->m_view = &view;
-        d->m_flags = c.displayFlags;
+        d->SetView(view);
+        d->SetFlags(c.displayFlags);
         object.LoadDisplayObject(d, &ctx);
-        EXPECT_EQ(d->content()->m_highlight, c.highlight);
+        EXPECT_EQ(player.ShapeOf(d).highlight, c.highlight);
         // Shown now: not dirty; the other way round: dirty.
         for (bool shown : {false, true}) {
-            d->content()->ShowHilightSelection(shown);
+            d->Shape().ShowHilightSelection(shown);
             EXPECT_EQ(object.DisplayObjectDirty(d, &ctx), shown != c.dirtyHighlight);
         }
     }
@@ -601,19 +606,19 @@ TEST(PicShapeStageTest, StageDrawingAndUpdatingTellTheLiveStage)
     ASSERT_EQ(object->displayObjects.size(), 1u);
     StageDisplayObject* d = object->displayObjects[0];
     EXPECT_TRUE(object->HasStagePresence());
-    EXPECT_EQ(player.m_children[7], std::vector<long long>{d->m_value});
+    EXPECT_EQ(player.m_children[7], std::vector<long long>{d->Atom()});
     EXPECT_EQ(ctx.flags, 0x20u);
     // The first object drawn under a context that asks for one becomes the
     // highlight target.
-    EXPECT_TRUE(d->m_flags & StageDisplayObject::kHighlightTarget);
+    EXPECT_TRUE(d->Flags() & StageDisplayObject::kHighlightTarget);
     EXPECT_EQ(ctx.highlightParent, object);
 
     // Updating: the words build up over the display objects.
     player.m_strokeAllowance = true;
     EXPECT_TRUE(object->UpdateSelf(&player));
-    EXPECT_EQ(d->content()->m_first, 0);
-    EXPECT_EQ(d->content()->m_second, 0x46000000L + 0x80000000L);
-    ExpectRect(d->content()->m_bounds, Rect(-30, 1030, -30, 30));
+    EXPECT_EQ(player.ShapeOf(d).first, 0);
+    EXPECT_EQ(player.ShapeOf(d).second, 0x46000000L + 0x80000000L);
+    ExpectRect(player.ShapeOf(d).bounds, Rect(-30, 1030, -30, 30));
 
     // A symbol stage gets an external shape once; clearing it frees it.
     DrawContext symbol;
@@ -623,32 +628,32 @@ TEST(PicShapeStageTest, StageDrawingAndUpdatingTellTheLiveStage)
     object->stageDrawSymbol(&symbol);
     ASSERT_EQ(object->symbolStageShapes.size(), 1u);
     const long long handle = object->symbolStageShapes.at(99);
-    EXPECT_EQ(player.GetMemoryManager().m_externalShapes, std::vector<long long>{handle});
+    EXPECT_EQ(player.m_memory.m_externalShapes, std::vector<std::int64_t>{handle});
     EXPECT_EQ(player.m_log.back(),
               "SetFlagsAndBounds " + std::to_string(handle) + " 0xa00000 0x81000000 [-10,1010,-10,10]");
     object->ClearSymbolStage(99, &player);
     EXPECT_TRUE(object->symbolStageShapes.empty());
-    EXPECT_EQ(player.GetMemoryManager().m_freedShapes, std::vector<long long>{handle});
+    EXPECT_EQ(player.m_memory.m_freedShapes, std::vector<std::int64_t>{handle});
 
     // Dragging transforms the primary display object; a transform drag
     // lists a floating shape and sets the sizing mode.
     MATRIX m = Translation(10, 20);
     object->DragSelf(&player, &m, 0);
-    EXPECT_EQ(d->m_transform.tx, 10);
+    EXPECT_EQ(player.DisplayOf(d).transform.tx, 10);
     std::list<CPicShape*> dragged;
     object->SetInTransformDrag(2, dragged);
     EXPECT_TRUE(dragged.empty());
-    EXPECT_EQ(d->content()->m_sizingMode, 0);
-    EXPECT_FALSE(d->m_selectionSprite);
+    EXPECT_EQ(player.ShapeOf(d).sizingMode, 0);
+    EXPECT_FALSE(player.DisplayOf(d).selectionSprite);
     object->SetFloater(true);
     object->SetInTransformDrag(4, dragged);
     EXPECT_EQ(dragged.size(), 1u);
-    EXPECT_EQ(d->content()->m_sizingMode, 4);
+    EXPECT_EQ(player.ShapeOf(d).sizingMode, 4);
 
     // A live transform drag's bounds, then the whole stage forgotten.
     MATRIX moved = Translation(1000, 0);
     object->UpdateDisplayTransform(&moved, 1);
-    ExpectRect(d->content()->m_bounds, Rect(990, 2010, -10, 10));
+    ExpectRect(player.ShapeOf(d).bounds, Rect(990, 2010, -10, 10));
     EXPECT_EQ(object->displayMatrix.tx, 1000);
     EXPECT_EQ(object->matrix.tx, 0);
     object->RemoveFromStage();

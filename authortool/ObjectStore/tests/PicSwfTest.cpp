@@ -609,7 +609,7 @@ TEST_F(PicSwfTest, ExportSharing)
 TEST_F(PicSwfTest, TheLiveStageRunsTheLivePreviewAtTheItemsSize)
 {
     RecordingStagePlayer player;
-    StageDisplayObject parent;
+    StageDisplayObject parent(&player, player.Atom("parent"), nullptr);
     DrawContext context;
     context.player = &player;
     context.parentDisplay = &parent;
@@ -617,13 +617,30 @@ TEST_F(PicSwfTest, TheLiveStageRunsTheLivePreviewAtTheItemsSize)
     ASSERT_NE(display, nullptr);
     ASSERT_FALSE(player.m_asObjects.empty());
     EXPECT_EQ(player.m_asObjects.back().className, "kesto.display.Sprite");
-    EXPECT_TRUE(display->m_selectable);
+    EXPECT_TRUE(player.m_memory.m_made.back().selectable);
+    const std::int64_t atom = display->Atom();
+    // Whether the preview movie is loaded: the later of a load and an unload.
+    auto loaded = [&] {
+        const auto& calls = player.CallsOn(atom);
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+            if (it->name == "loadInstance" || it->name == "unloadInstance")
+                return it->name == "loadInstance";
+        }
+        return false;
+    };
+    auto load = [&] { return player.LastCall(atom, "loadInstance"); };
+    auto hasLog = [&](const std::string& line) {
+        return std::find(player.m_log.begin(), player.m_log.end(), line) != player.m_log.end();
+    };
 
     // Without a live-preview movie the size is unknown.
     instance->LoadDisplayObject(display, &context);
-    EXPECT_EQ(display->m_loadedObject, instance);
-    EXPECT_EQ(display->m_loadedWidth, -1);
-    EXPECT_TRUE(display->m_loadedKey.IsEmpty());
+    EXPECT_TRUE(loaded());
+    ASSERT_NE(load(), nullptr);
+    EXPECT_EQ(player.AtomToInt(load()->arguments[0]), player.m_memory.GetStagePlayerIDForPicObj(instance));
+    EXPECT_EQ(player.Numbers(load())[3], -0.05);
+    EXPECT_EQ(player.Text(load()->arguments[6]), "string ");
+    EXPECT_EQ(player.Text(load()->arguments[5]).rfind("rectangle ", 0), 0u) << "its own bounds instead";
 
     item->m_linkedLivePreviewMovie.m_bytes = {1, 2, 3};
     instance->SetBlendMode(3);
@@ -632,26 +649,28 @@ TEST_F(PicSwfTest, TheLiveStageRunsTheLivePreviewAtTheItemsSize)
     instance->SetColorEffect(effect);
     instance->matrix.tx = 60;
     instance->LoadDisplayObject(display, &context);
-    EXPECT_EQ(display->m_loadedWidth, 2000);
-    EXPECT_EQ(display->m_loadedHeight, 1000);
-    EXPECT_FALSE(display->m_loadedKey.IsEmpty());
-    EXPECT_EQ(display->m_blendMode, 3);
-    EXPECT_TRUE(display->m_hasColorTransform);
-    EXPECT_EQ(display->m_transform.tx, 60);
+    EXPECT_EQ(player.Numbers(load())[3], 100);
+    EXPECT_EQ(player.Numbers(load())[4], 50);
+    EXPECT_NE(player.Text(load()->arguments[6]), "string ");
+    EXPECT_EQ(player.Text(load()->arguments[5]), "null") << "a size given";
+    // The stage numbers blend modes from 0 (normal).
+    EXPECT_EQ(player.Numbers(player.LastCall(atom, "ApplyBlendMode")), std::vector<double>{2});
+    EXPECT_TRUE(hasLog("ApplyColorTransform " + std::to_string(atom)));
+    EXPECT_EQ(player.DisplayOf(display).transform.tx, 60);
 
     // Outline drawing: normal blend, no caching, the outline colour.
-    display->m_flags = 0x0008;
+    display->SetFlags(0x0008);
     context.outlineColor = 0xFF0000FFu;
     instance->UpdateDisplayObject(display, &context);
-    EXPECT_EQ(display->m_blendMode, 1);
-    EXPECT_EQ(display->m_outlineColor, 0xFF0000FFu);
+    EXPECT_EQ(player.Numbers(player.LastCall(atom, "ApplyBlendMode")), std::vector<double>{0});
+    EXPECT_TRUE(hasLog("ApplyOutlineColor " + std::to_string(atom) + " 0xff0000ff"));
 
     instance->UnloadDisplayObject();
-    EXPECT_EQ(display->m_loadedObject, nullptr);
+    EXPECT_FALSE(loaded());
     EXPECT_TRUE(instance->UpdateSelf(&player));
-    EXPECT_EQ(display->m_loadedObject, instance);
+    EXPECT_TRUE(loaded());
     instance->Detach();
-    EXPECT_EQ(display->m_loadedObject, nullptr);
+    EXPECT_FALSE(loaded());
 }
 
 TEST_F(PicSwfTest, ReplacingTheVideoPlaybackItemRewritesItsParameters)
@@ -902,8 +921,9 @@ TEST_F(PicSwfTest, TabOrderLabelsFollowTheRelativeTabIndex)
         t.doc.SetTabOrderMode(c.mode);
         EXPECT_EQ(instance->stageFrameType(), c.index);
         instance->TabOrderHasChanged();
-        EXPECT_EQ(display->m_tabIndex, c.index);
-        EXPECT_EQ(display->m_tabBounds.xmax, 2000);
+        const std::vector<double> label = player.Numbers(player.LastCall(display->Atom(), "tabOrder"));
+        ASSERT_EQ(label.size(), 3u);
+        EXPECT_EQ(label[0], c.index);
     }
 }
 

@@ -61,7 +61,7 @@ TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
     EXPECT_EQ(loose.stageEndPosition(), 0);
 
     RecordingStagePlayer player;
-    StageDisplayObject parent;
+    StageDisplayObject parent(&player, player.Atom("parent"), nullptr);
     DrawContext context;
     context.player = &player;
     context.parentDisplay = &parent;
@@ -72,14 +72,18 @@ TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
     struct Case
     {
         uint32_t flags;
-        const char* created;
-        const char* loaded;
+        bool selectable;
+        double frame;
     };
     const Case cases[] = {
-        {0, "created in parent", "SetVideoFrameAndBounds 2 0xff00ff00 [0,6400,0,4800]"},
-        {0x10, "created", "SetVideoFrameAndBounds 2 0xff00ff00 [0,6400,0,4800]"},
+        {0, true, 2},
+        {0x10, false, 2},
         // Outline colours: no video frame.
-        {0x4008, "created in parent", "SetVideoFrameAndBounds -1 0xff00ff00 [0,6400,0,4800]"},
+        {0x4008, true, -1},
+    };
+    // The frame, the colour and the bounds (pixels) the video was given.
+    auto videoFrameAndBounds = [&](StageDisplayObject* display) {
+        return player.Numbers(player.LastCall(display->content(), "SetVideoFrameAndBounds"));
     };
     std::vector<StageDisplayObject*> displays;
     for (const Case& c : cases) {
@@ -87,15 +91,16 @@ TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
         context.flags = c.flags;
         StageDisplayObject* display = instance->CreateDisplayObject(&context);
         ASSERT_NE(display, nullptr);
-        EXPECT_EQ(display->m_calls.front(), c.created);
-        ASSERT_EQ(display->m_object.m_children.size(), 1u);
+        EXPECT_EQ(player.m_memory.m_made.back().selectable, c.selectable);
+        ASSERT_EQ(player.m_children[display->Atom()].size(), 1u);
         instance->LoadDisplayObject(display, &context, 2);
-        EXPECT_EQ(display->m_calls.back(), "Transform");
-        EXPECT_EQ(display->m_calls[display->m_calls.size() - 2], c.loaded);
-        EXPECT_EQ(display->m_transform.tx, 100);
+        EXPECT_EQ(player.CallsOn(display->Atom()).back().name, "TransformRaw");
+        EXPECT_EQ(videoFrameAndBounds(display),
+                  (std::vector<double>{c.frame, double(0xff00ff00u), 0, 0, 320, 240, 1}));
+        EXPECT_EQ(player.DisplayOf(display).transform.tx, 100);
         displays.push_back(display);
     }
-    EXPECT_EQ(player.GetMemoryManager().m_externalShapes.size(), 3u);
+    EXPECT_EQ(player.m_memory.m_externalShapes.size(), 3u);
     EXPECT_EQ(instance->DisplayObjects(), displays);
 
     // The item's size changes: every display takes the new rectangle; no
@@ -104,15 +109,20 @@ TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
     item->height = 60;
     ++item->contentRevision;
     EXPECT_TRUE(instance->UpdateSelf(&player));
-    for (StageDisplayObject* display : displays)
-        EXPECT_EQ(display->content()->m_calls.back(), "SetBounds [0,1600,0,1200]");
+    for (StageDisplayObject* display : displays) {
+        const SRECT shown = player.ShapeOf(display).bounds;
+        EXPECT_EQ((std::vector<SCOORD>{shown.xmin, shown.xmax, shown.ymin, shown.ymax}),
+                  (std::vector<SCOORD>{0, 1600, 0, 1200}));
+    }
     instance->SetVideoStream(nullptr);
     instance->UpdateSelf(&player);
-    for (StageDisplayObject* display : displays)
-        EXPECT_EQ(display->content()->m_calls.back(), "SetBounds [empty]");
+    for (StageDisplayObject* display : displays) {
+        EXPECT_EQ(player.Numbers(player.LastCall(display->content(), "SetBoundsDirect")),
+                  (std::vector<double>{0, 0, 0, 0}));
+    }
     context.flags = 0;
     instance->LoadDisplayObject(displays[0], &context, 2);
-    EXPECT_EQ(displays[0]->m_calls[displays[0]->m_calls.size() - 2], "SetVideoFrameAndBounds -1 0xff00ff00 [0,0,0,0]");
+    EXPECT_EQ(videoFrameAndBounds(displays[0]), (std::vector<double>{-1, double(0xff00ff00u), 0, 0, 0, 0, 1}));
 }
 
 TEST_F(PicVideoStreamStageTest, TheFramePictureIsSharedWithThePlayerUntilTheContentOrTheInstanceGoes)

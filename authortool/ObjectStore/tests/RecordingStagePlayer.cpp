@@ -1,6 +1,8 @@
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -227,13 +229,288 @@ std::string Number(double value)
 RecordingStagePlayer::RecordingStagePlayer() = default;
 RecordingStagePlayer::~RecordingStagePlayer()
 {
+    // The display objects let go of their script values while the maps live.
+    m_memory.m_displays.clear();
     ReleaseBitmaps();
 }
 
 int64_t RecordingStagePlayer::Atom(std::string text)
 {
-    m_atoms.push_back(std::move(text));
-    return static_cast<int64_t>(m_atoms.size()) - 1;
+    auto found = m_atomOfText.find(text);
+    if (found != m_atomOfText.end())
+        return found->second;
+    if (m_atoms.empty())
+        m_atoms.emplace_back("none");   // 0 is no value
+    m_atoms.push_back(text);
+    const int64_t atom = static_cast<int64_t>(m_atoms.size()) - 1;
+    m_atomOfText[std::move(text)] = atom;
+    return atom;
+}
+
+std::string RecordingStagePlayer::Text(std::int64_t atom) const
+{
+    return atom > 0 && static_cast<size_t>(atom) < m_atoms.size() ? m_atoms[static_cast<size_t>(atom)] : "none";
+}
+
+std::int64_t RecordingStagePlayer::AtomToInt(std::int64_t atom)
+{
+    return static_cast<std::int64_t>(AtomToDouble(atom));
+}
+
+double RecordingStagePlayer::AtomToDouble(std::int64_t atom)
+{
+    const std::string text = Text(atom);
+    if (text == "true")
+        return 1;
+    if (text.rfind("number ", 0) == 0)
+        return std::strtod(text.c_str() + 7, nullptr);
+    return 0;
+}
+
+bool RecordingStagePlayer::AtomIsTrue(std::int64_t atom)
+{
+    return Text(atom) == "true";
+}
+
+std::int64_t RecordingStagePlayer::StringToAtom(const CString& text, bool intern)
+{
+    return StringToAtom(text.ToUtf8().c_str(), intern);
+}
+
+std::int64_t RecordingStagePlayer::InvokeMethod(std::int64_t object, const char* name, long count,
+                                                std::int64_t* arguments)
+{
+    ScriptCall call{name ? name : "", {}};
+    for (long i = 1; arguments && i <= count; ++i)
+        call.arguments.push_back(arguments[i]);
+    m_scriptCalls[object].push_back(call);
+    if (call.name == "ShowHighlightSelection" && !call.arguments.empty())
+        m_properties[{object, "ShowingHighlightSelection"}] = call.arguments[0];
+    auto answer = m_answers.find(call.name);
+    return answer != m_answers.end() ? answer->second : 0;
+}
+
+std::int64_t RecordingStagePlayer::GetProperty(std::int64_t object, const char* name)
+{
+    return Property(object, name ? name : "");
+}
+
+std::int32_t RecordingStagePlayer::SetProperty(std::int64_t object, const char* name, std::int64_t value)
+{
+    const std::string key = name ? name : "";
+    m_properties[{object, key}] = value;
+    m_scriptCalls[object].push_back(ScriptCall{"set " + key, {value}});
+    return 0;
+}
+
+std::int64_t RecordingStagePlayer::InvokeSharedMember(int, const char* member, std::int64_t receiver, long count,
+                                                      std::int64_t* arguments)
+{
+    const std::string name = member ? member : "";
+    if (name.rfind("get ", 0) == 0) {
+        const std::string key = name.substr(4);
+        auto it = m_properties.find({receiver, key});
+        if (it != m_properties.end())
+            return it->second;
+        return key == "visible" ? TrueAtom() : 0;
+    }
+    if (name.rfind("set ", 0) == 0)
+        return SetProperty(receiver, name.substr(4).c_str(), arguments && count > 0 ? arguments[1] : 0);
+    return InvokeMethod(receiver, name.c_str(), count, arguments);
+}
+
+std::int64_t RecordingStagePlayer::Property(std::int64_t object, const std::string& name) const
+{
+    auto it = m_properties.find({object, name});
+    return it != m_properties.end() ? it->second : 0;
+}
+
+const RecordingStagePlayer::ScriptCall* RecordingStagePlayer::LastCall(std::int64_t receiver, const std::string& name)
+{
+    const auto& calls = m_scriptCalls[receiver];
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->name == name)
+            return &*it;
+    return nullptr;
+}
+
+int RecordingStagePlayer::CallCount(std::int64_t receiver, const std::string& name)
+{
+    const auto& calls = m_scriptCalls[receiver];
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const ScriptCall& c) { return c.name == name; }));
+}
+
+std::vector<double> RecordingStagePlayer::Numbers(const ScriptCall* call) const
+{
+    std::vector<double> out;
+    if (!call)
+        return out;
+    for (std::int64_t a : call->arguments)
+        out.push_back(const_cast<RecordingStagePlayer*>(this)->AtomToDouble(a));
+    return out;
+}
+
+namespace {
+
+SCOORD Twips(double pixels)
+{
+    return static_cast<SCOORD>(std::lround(pixels * 20));
+}
+
+} // namespace
+
+RecordingStagePlayer::ShapeState RecordingStagePlayer::ShapeOf(StageDisplayObject* display)
+{
+    ShapeState state;
+    if (!display)
+        return state;
+    const std::int64_t shape = display->content();
+    for (const ScriptCall& call : CallsOn(shape)) {
+        const std::vector<double> n = Numbers(&call);
+        if (call.name == "SetFlagsAndBounds" && n.size() == 9) {
+            state.flagsSet = true;
+            state.first = static_cast<long>(n[0]);
+            state.second = static_cast<long>(n[1]);
+            if (n[6] != 0) {
+                state.bounds.xmin = Twips(n[2]) + 1;
+                state.bounds.ymin = Twips(n[3]) + 1;
+                state.bounds.xmax = state.bounds.xmin + Twips(n[4]) - 2;
+                state.bounds.ymax = state.bounds.ymin + Twips(n[5]) - 2;
+            } else {
+                RectSetEmpty(&state.bounds);
+            }
+            state.highlight = n[7] != 0;
+            state.value = static_cast<long>(n[8]);
+        } else if (call.name == "SetBoundsDirect" && n.size() == 4) {
+            state.bounds.xmin = Twips(n[0]);
+            state.bounds.ymin = Twips(n[1]);
+            state.bounds.xmax = state.bounds.xmin + Twips(n[2]);
+            state.bounds.ymax = state.bounds.ymin + Twips(n[3]);
+        } else if (call.name == "SetSizing" && n.size() == 1) {
+            state.sizingMode = static_cast<int>(n[0]);
+        }
+    }
+    state.showingHighlight = AtomIsTrue(Property(shape, "ShowingHighlightSelection"));
+    return state;
+}
+
+RecordingStagePlayer::DisplayState RecordingStagePlayer::DisplayOf(StageDisplayObject* display)
+{
+    DisplayState state;
+    if (!display)
+        return state;
+    const std::int64_t atom = display->Atom();
+    for (const ScriptCall& call : CallsOn(atom)) {
+        const std::vector<double> n = Numbers(&call);
+        if (call.name == "TransformRaw" && n.size() == 6) {
+            state.transform = MATRIX{static_cast<SFIXED>(std::lround(n[0] * 65536)),
+                                     static_cast<SFIXED>(std::lround(n[1] * 65536)),
+                                     static_cast<SFIXED>(std::lround(n[2] * 65536)),
+                                     static_cast<SFIXED>(std::lround(n[3] * 65536)), Twips(n[4]), Twips(n[5])};
+            state.transformCleared = false;
+        } else if (call.name == "ClearTransform") {
+            state.transform = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
+            state.transformCleared = true;
+        } else if (call.name == "InDragCopy" && n.size() == 1) {
+            state.inDragCopy = n[0] != 0;
+        } else if (call.name == "drawFilledCircle" && n.size() == 2) {
+            state.circles.push_back(SPOINT{Twips(n[0]), Twips(n[1])});
+        } else if (call.name == "DrawCenterOfRotation" && n.size() == 2) {
+            state.centersOfRotation.push_back(SPOINT{static_cast<SCOORD>(n[0]), static_cast<SCOORD>(n[1])});
+        }
+    }
+    state.selectionSprite = AtomIsTrue(Property(atom, "SelectionSpriteVisible"));
+    auto visible = m_properties.find({atom, "visible"});
+    state.visible = visible == m_properties.end() || AtomIsTrue(visible->second);
+    return state;
+}
+
+void RecordingStagePlayer::Apply3DTransform(std::int64_t object, const double elements[16])
+{
+    ScriptCall call{"Apply3DTransform", {}};
+    for (int i = 0; i < 16; ++i)
+        call.arguments.push_back(DoubleToAtom(elements[i]));
+    m_scriptCalls[object].push_back(call);
+}
+
+void RecordingStagePlayer::ApplyColorTransform(std::int64_t object, const ColorTransform&)
+{
+    m_log.push_back("ApplyColorTransform " + std::to_string(object));
+}
+
+// ---------------------------------------------------------------------------
+// The recording's memory manager.
+
+StageDisplayObject* RecordingStageMemory::Make(const char* kind, CPicObj* object, bool selectable, std::int64_t content)
+{
+    const std::int64_t atom = m_player->Atom("display " + std::to_string(m_displays.size()));
+    m_displays.push_back(std::make_unique<StageDisplayObject>(m_player, atom, this));
+    m_made.push_back(Made{kind, object, selectable});
+    if (content)
+        m_player->m_properties[{atom, "content"}] = content;
+    else
+        m_player->m_properties[{atom, "content"}] = m_player->Atom("content " + std::to_string(m_displays.size() - 1));
+    GetStagePlayerIDForPicObj(object);
+    return m_displays.back().get();
+}
+
+StageDisplayObject* RecordingStageMemory::CreateStageDisplayShape(CPicObj* object, bool selectable)
+{
+    return Make("shape", object, selectable, 0);
+}
+
+StageDisplayObject* RecordingStageMemory::CreateStageDisplayLeaf(CPicObj* object, std::int64_t content, bool selectable)
+{
+    return Make("leaf", object, selectable, content);
+}
+
+StageDisplayObject* RecordingStageMemory::CreateStageDisplayLayer(CPicObj* object)
+{
+    return Make("layer", object, false, 0);
+}
+
+StageDisplayObject* RecordingStageMemory::CreateStageDisplayObject(CPicObj* object)
+{
+    return Make("object", object, false, 0);
+}
+
+std::int64_t RecordingStageMemory::CreateExternalShape(CPicObj*)
+{
+    const std::int64_t atom = m_player->Atom("external shape " + std::to_string(m_externalShapes.size() +
+                                                                               m_freedShapes.size()));
+    m_externalShapes.push_back(atom);
+    return atom;
+}
+
+void RecordingStageMemory::FreeExternalShape(std::int64_t shape)
+{
+    std::erase(m_externalShapes, shape);
+    m_freedShapes.push_back(shape);
+}
+
+std::int64_t RecordingStageMemory::GetStagePlayerIDForPicObj(CPicObj* object)
+{
+    if (!object)
+        return 0;
+    auto it = m_ids.find(object);
+    if (it != m_ids.end())
+        return it->second;
+    return m_ids[object] = m_nextId++;
+}
+
+CPicObj* RecordingStageMemory::GetPicObjForStagePlayerID(std::int64_t id)
+{
+    for (const auto& [object, known] : m_ids)
+        if (known == id)
+            return object;
+    return nullptr;
+}
+
+void RecordingStageMemory::RemoveStagePlayerIDMappingForPicObj(CPicObj* object)
+{
+    if (object && object->GetStagePlayerId() > 0)
+        m_forgotten.push_back(object);
+    m_ids.erase(object);
 }
 
 std::int64_t RecordingStagePlayer::CreateASObject(const char* className, long count, std::int64_t* arguments)

@@ -10,15 +10,57 @@
 #include <string>
 #include <vector>
 
+#include <set>
+
 #include "ObjectStore/SketchDocPlayers.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 
 class FilterScriptPlayer;
+class RecordingStagePlayer;
+
+// The recording's memory manager: display objects (proxies on the
+// recording player) and external shapes, with what was made and freed.
+class RecordingStageMemory : public StageMemoryManager, public StageDisplayPool
+{
+public:
+    explicit RecordingStageMemory(RecordingStagePlayer* player) : m_player(player) {}
+    StageDisplayObject* CreateStageDisplayShape(CPicObj* object, bool selectable) override;
+    StageDisplayObject* CreateStageDisplayLeaf(CPicObj* object, std::int64_t content, bool selectable) override;
+    StageDisplayObject* CreateStageDisplayLayer(CPicObj* object) override;
+    StageDisplayObject* CreateStageDisplayObject(CPicObj* object) override;
+    std::int64_t CreateExternalShape(CPicObj* object) override;
+    void FreeExternalShape(std::int64_t shape) override;
+    std::int64_t GetStagePlayerIDForPicObj(CPicObj* object) override;
+    CPicObj* GetPicObjForStagePlayerID(std::int64_t id) override;
+    // Forgets the object's identifier when it has a positive one.
+    void RemoveStagePlayerIDMappingForPicObj(CPicObj* object) override;
+    void ReturnToPool(StageDisplayObject* display) override { m_returned.push_back(display); }
+
+    struct Made
+    {
+        std::string kind;   // "shape", "leaf", "layer", "object"
+        CPicObj* object;
+        bool selectable;
+    };
+    std::vector<std::unique_ptr<StageDisplayObject>> m_displays;
+    std::vector<Made> m_made;   // one per display, in order
+    std::vector<std::int64_t> m_externalShapes;   // live
+    std::vector<std::int64_t> m_freedShapes;
+    std::vector<CPicObj*> m_forgotten;
+    std::vector<StageDisplayObject*> m_returned;
+
+private:
+    StageDisplayObject* Make(const char* kind, CPicObj* object, bool selectable, std::int64_t content);
+    RecordingStagePlayer* m_player;
+    std::map<CPicObj*, std::int64_t> m_ids;
+    std::int64_t m_nextId = 1;
+};
 
 class RecordingStagePlayer : public IStagePlayer
 {
 public:
-    StageMemoryManager& GetMemoryManager() override { return m_memoryManager; }
+    StageMemoryManager& GetMemoryManager() override { return m_memory; }
     // Marks a symbol page for redrawing in the live stage.
     void CacheDirtySymbol(CDocumentPage* page) override;
     // Forgets the rich text font mappings (a font symbol was renamed).
@@ -77,8 +119,89 @@ public:
     std::vector<FlattenedBounds> m_flattenedBounds;
     std::vector<ExternalShape> m_externalShapes;
 
-private:
-    StageMemoryManager m_memoryManager;
+    RecordingStageMemory m_memory{this};
+
+    // ----- Calls into the stage movie. Each call of a method or a member
+    // of the shared objects is kept under its receiver with its arguments;
+    // properties set are kept and read back (a display object's "visible"
+    // reads true until set). Scripted answers by method name.
+    std::int64_t InvokeMethod(std::int64_t object, const char* name, long count, std::int64_t* arguments) override;
+    std::int64_t GetProperty(std::int64_t object, const char* name) override;
+    std::int32_t SetProperty(std::int64_t object, const char* name, std::int64_t value) override;
+    std::int64_t InvokeSharedMember(int shared, const char* member, std::int64_t receiver, long count,
+                                    std::int64_t* arguments) override;
+    std::int64_t AtomToInt(std::int64_t atom) override;
+    double AtomToDouble(std::int64_t atom) override;
+    std::int64_t BoolToAtom(bool value) override { return value ? TrueAtom() : FalseAtom(); }
+    bool AtomIsTrue(std::int64_t atom) override;
+    std::int64_t NullObjectAtom() override { return Atom("null"); }
+    std::int64_t StringToAtom(const CString& text, bool intern) override;
+    std::int64_t RectToAtom(double x, double y, double width, double height) override
+    {
+        return Atom("rectangle " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+                    std::to_string(height));
+    }
+    std::int64_t PicObjToAtom(CPicObj* object) override { return IntToAtom(m_memory.GetStagePlayerIDForPicObj(object)); }
+    CPicObj* AtomToPicObj(std::int64_t atom) override { return m_memory.GetPicObjForStagePlayerID(AtomToInt(atom)); }
+    void LockAtom(std::int64_t atom, bool lock) override { m_locks[atom] += lock ? 1 : -1; }
+    void Apply3DTransform(std::int64_t object, const double elements[16]) override;
+    void ApplyColorTransform(std::int64_t object, const ColorTransform& transform) override;
+    bool ViewHidesEdges(CStagePlayerView* view) override { return m_edgeHidingViews.count(view) != 0; }
+    bool ViewShowsCurveHandles(CStagePlayerView* view) override { return m_curveHandleViews.count(view) != 0; }
+
+    struct ScriptCall
+    {
+        std::string name;
+        std::vector<std::int64_t> arguments;
+    };
+    // The calls made on a receiver, in order; the last one of a name (null
+    // when none); the number of calls of a name.
+    const std::vector<ScriptCall>& CallsOn(std::int64_t receiver) { return m_scriptCalls[receiver]; }
+    const ScriptCall* LastCall(std::int64_t receiver, const std::string& name);
+    int CallCount(std::int64_t receiver, const std::string& name);
+    // The text of a value ("number 2", "true", "null", "string x" ...).
+    std::string Text(std::int64_t atom) const;
+    // The numbers of a call's arguments (booleans 1 and 0).
+    std::vector<double> Numbers(const ScriptCall* call) const;
+    // A property's value as set (0: never set).
+    std::int64_t Property(std::int64_t object, const std::string& name) const;
+    // What a display object's shape was last told: the flag words, the
+    // bounds in twips (the later of "SetFlagsAndBounds", read back without
+    // its one-twip margin, and "SetBoundsDirect"), the highlight, the value
+    // and the sizing mode; whether the highlight is shown.
+    struct ShapeState
+    {
+        bool flagsSet = false;
+        long first = 0;
+        long second = 0;
+        SRECT bounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+        bool highlight = false;
+        long value = 0;
+        int sizingMode = 0;
+        bool showingHighlight = false;
+    };
+    ShapeState ShapeOf(StageDisplayObject* display);
+    // What a display object was last told: its 2D transform (identity after
+    // "ClearTransform"), whether the selection sprite shows, the drag-copy
+    // state, the circles and centres of rotation drawn (twips), and whether
+    // it is visible.
+    struct DisplayState
+    {
+        MATRIX transform{fixed1, 0, 0, fixed1, 0, 0};
+        bool transformCleared = false;
+        bool selectionSprite = false;
+        bool inDragCopy = false;
+        std::vector<SPOINT> circles;
+        std::vector<SPOINT> centersOfRotation;
+        bool visible = true;
+    };
+    DisplayState DisplayOf(StageDisplayObject* display);
+    std::map<std::int64_t, std::vector<ScriptCall>> m_scriptCalls;
+    std::map<std::pair<std::int64_t, std::string>, std::int64_t> m_properties;
+    std::map<std::string, std::int64_t> m_answers;
+    std::map<std::int64_t, int> m_locks;
+    std::set<CStagePlayerView*> m_edgeHidingViews;
+    std::set<CStagePlayerView*> m_curveHandleViews;
 
 public:
     // ----- What the shape objects tell the live stage and read of it. Every
@@ -242,8 +365,8 @@ public:
     // in m_asObjects with its class and arguments (the values after the
     // leading empty slot).
     std::int64_t CreateASObject(const char* className, long count, std::int64_t* arguments) override;
-    int64_t DoubleToAtom(double value);
-    int64_t IntToAtom(long value);
+    int64_t DoubleToAtom(double value) override;
+    int64_t IntToAtom(long value) override;
     int64_t ColorToAtom(SRGB* color);
     int64_t TransparencyToAtom(SRGB* color);
     int64_t StringToAtom(const char* text, bool intern);
@@ -294,8 +417,11 @@ public:
     RecordingStagePlayer();
     ~RecordingStagePlayer() override;
 
-private:
+    // The value of a text, the same for the same text.
     int64_t Atom(std::string text);
+
+private:
+    std::map<std::string, int64_t> m_atomOfText;
     std::unique_ptr<FilterScriptPlayer> m_filterScripts;
 
 public:

@@ -302,6 +302,20 @@ std::int32_t Ignore(Player&, Object&, const Args&, QXAtom&)
     return 0;
 }
 
+// The position among the parent's children; -1 without a parent.
+std::int32_t IndexInParent(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    std::int64_t index = -1;
+    if (self.node && self.node->parent && self.node->parent->node) {
+        const auto& children = self.node->parent->node->children;
+        auto it = std::find(children.begin(), children.end(), &self);
+        if (it != children.end())
+            index = it - children.begin();
+    }
+    r = p.heap().Integer(index);
+    return 0;
+}
+
 // ---- external shapes
 
 std::int32_t ExternalShapeConstruct(Player& p, Object& self, const Args& a, QXAtom&)
@@ -815,6 +829,9 @@ void AddProxyMembers(Class& c)
     c.methods["SetBoundsDirect"] = SetBoundsDirect;
     c.methods["SetSizing"] = Ignore;
     c.methods["DrawFrame"] = Ignore;
+    c.methods["IndexInParent"] = IndexInParent;
+    // A text being edited keeps its place while the editor shows it.
+    c.setters["suppressTransformsForTextEdit"] = Ignore;
     c.getters["content"] = GetContent;
     c.setters["content"] = SetContent;
 }

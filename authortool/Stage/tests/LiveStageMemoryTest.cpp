@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ObjectStore/PicShape.h"
 #include "Stage/StageView.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
@@ -53,18 +54,18 @@ protected:
 TEST_F(LiveStageMemoryManager, DisplayObjectsComeFromTheirOwnPools)
 {
     Thing a, b;
-    StageDisplayProxy* plain = memory->CreateStageDisplayShape(&a, false);
+    StageDisplayObject* plain = memory->CreateStageDisplayShape(&a, false);
     ASSERT_TRUE(plain);
     EXPECT_EQ(ClassOf(plain->Atom()), "ZuzorArod.display.StageDisplayShape");
     EXPECT_EQ(Locks(plain->Atom()), 1);
     EXPECT_EQ(a.id, 1);
     memory->Release(plain);
     // Only a plain shape is pooled: a selectable one is made new.
-    StageDisplayProxy* selectable = memory->CreateStageDisplayShape(&b, true);
+    StageDisplayObject* selectable = memory->CreateStageDisplayShape(&b, true);
     EXPECT_EQ(ClassOf(selectable->Atom()), "ZuzorArod.display.StageDisplayShapeSelectable");
     EXPECT_EQ(memory->PoolSize(kPoolShapes), 1u);
     // A plain one comes from the pool, renamed for its object.
-    StageDisplayProxy* again = memory->CreateStageDisplayShape(&b, false);
+    StageDisplayObject* again = memory->CreateStageDisplayShape(&b, false);
     EXPECT_EQ(again, plain);
     EXPECT_EQ(Core().NodeOf(again->Atom())->id, b.id);
     EXPECT_EQ(memory->PoolSize(kPoolShapes), 0u);
@@ -94,7 +95,7 @@ TEST_F(LiveStageMemoryManager, ReleasedExternalShapesComeBackLastInFirstOut)
 TEST_F(LiveStageMemoryManager, AShutDownForgetsIdentifiersAndUnlocksThePools)
 {
     Thing a, b;
-    StageDisplayProxy* layer = memory->CreateStageDisplayLayer(&a);
+    StageDisplayObject* layer = memory->CreateStageDisplayLayer(&a);
     const QXAtom atom = layer->Atom();
     memory->CreateStageDisplayObject(&b);
     memory->Release(layer);
@@ -104,6 +105,50 @@ TEST_F(LiveStageMemoryManager, AShutDownForgetsIdentifiersAndUnlocksThePools)
     EXPECT_EQ(b.id, -1);
     EXPECT_EQ(Locks(atom), 0);
     EXPECT_EQ(memory->GetStagePlayerIDForPicObj(&b), 1) << "from 1 again";
+}
+
+TEST_F(LiveStageMemoryManager, TheProxiesDriveTheStageMoviesDisplayList)
+{
+    // The player's own memory manager: display objects of document objects.
+    CPicShape shape(false);
+    StageMemoryManager& documents = player->GetMemoryManager();
+    StageDisplayObject* d = documents.CreateStageDisplayShape(&shape, false);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(ClassOf(d->Atom()), "ZuzorArod.display.StageDisplayShape");
+    EXPECT_EQ(documents.GetPicObjForStagePlayerID(shape.GetStagePlayerId()), &shape);
+    EXPECT_EQ(player->AtomToPicObj(player->PicObjToAtom(&shape)), &shape);
+    stagecore::DisplayNode* node = Core().NodeOf(d->Atom());
+    ASSERT_TRUE(node);
+
+    EXPECT_TRUE(d->visible());
+    d->visible(false);
+    EXPECT_FALSE(d->visible());
+    EXPECT_FALSE(node->visible);
+    d->Transform(MATRIX{fixed1 * 2, 0, 0, fixed1, 200, 40});
+    EXPECT_DOUBLE_EQ(node->a, 2);
+    EXPECT_DOUBLE_EQ(node->tx, 10) << "pixels";
+    d->ApplyBlendMode(3);
+    EXPECT_EQ(node->blend, 2);
+    d->ShowSelectionSprite(false);
+    EXPECT_FALSE(node->selectionSprite);
+
+    // Children through the shared sprite's members.
+    EXPECT_EQ(d->numChildren(), 0);
+    const QXAtom child = d->createAndAddChild("kesto.display.Sprite");
+    ASSERT_NE(child, 0);
+    EXPECT_EQ(d->numChildren(), 1);
+    EXPECT_EQ(d->getChildAt(0), child);
+    EXPECT_EQ(DisplayObject(player.get(), child).parent(), d->Atom());
+    d->removeChild(child);
+    EXPECT_EQ(d->numChildren(), 0);
+
+    // Destroyed: back to its pool and reused for the next shape.
+    const std::size_t pooled = memory->PoolSize(kPoolShapes);
+    d->Destroy();
+    CPicShape other(false);
+    EXPECT_EQ(documents.CreateStageDisplayShape(&other, false), d);
+    EXPECT_EQ(Core().NodeOf(d->Atom())->id, other.GetStagePlayerId());
+    EXPECT_EQ(memory->PoolSize(kPoolShapes), pooled) << "another manager's pools are its own";
 }
 
 } // namespace

@@ -79,8 +79,10 @@ TEST_F(LiveStageRecorded, LoadingRunsTheSequenceOnceAndConnects)
     EXPECT_NE(player.MovieURL().ToUtf8().find("/Configuration/StagePlayer.swf"), std::string::npos);
     EXPECT_EQ(Log().Lines("BindToMethod root ").size(), 25u);
     EXPECT_EQ(player.BoundRootMethodCount(), 25u);
+    // The memory manager connects before the callbacks.
     EXPECT_EQ(Log().Lines("AddNamespaceExtension"),
-              std::vector<std::string>{"AddNamespaceExtension ZuzorArod.StagePlayerCallback"});
+              (std::vector<std::string>{"AddNamespaceExtension ZuzorArod.MemoryManager",
+                                        "AddNamespaceExtension ZuzorArod.StagePlayerCallback"}));
     EXPECT_EQ(Log().Lines("InvokeMethod root SetStagePlayerCallback"),
               std::vector<std::string>{"InvokeMethod root SetStagePlayerCallback host ZuzorArod.StagePlayerCallback"});
     EXPECT_EQ(Log().Lines("InvokeMethod root SetUndoPreference"),

@@ -7,12 +7,17 @@
 #include <gtest/gtest.h>
 
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "Stage/core/StageCore.h"
 #include "Stage/LiveStage.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/testsupport/RecordingPlayer.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "TestMovie/PlayerManager.h"
+#include "Utility/ConfigurationFolders.h"
 
 namespace {
 
@@ -114,7 +119,7 @@ TEST_F(ViewStageTest, EnteringAnObjectDimsThePageAndLeavingItUndimsAndRedrawsOnc
     stage->Draw(&first);
     stage->Draw(&second);
     ASSERT_EQ(drawn.size(), 2u);
-    EXPECT_NE(drawn[0].second.flags & 0x40u, 0u) << "the first draw after leaving";
+    EXPECT_EQ(drawn[0].second.flags & 0x40u, 0u) << "the shape had no display object to put back";
     EXPECT_EQ(drawn[1].second.flags & 0x40u, 0u);
 
     // Three levels with the dimming applied again: all but the top.
@@ -153,6 +158,193 @@ TEST_F(ViewStageTest, TheDrawingPassReachesTheCurrentLevelWithTheViewsFlags)
 
     player->RemoveView(&view);
     EXPECT_EQ(player->ViewStageOf(&view), nullptr);
+}
+
+// The same levels on the stage core, with the entered objects' display
+// objects: hidden while their symbol is edited above them, moved onto a
+// text's level and back.
+class ViewStageOnTheCore : public ::testing::Test {
+protected:
+    // An instance whose display object the test gives.
+    struct Shown : CPicSymbol {
+        Shown() : CPicSymbol(false) {}
+        ~Shown() override { m_activeDisplay = nullptr; }
+        void Show(StageDisplayObject* display) { m_activeDisplay = display; }
+    };
+    struct ShownShape : CPicShape {
+        ShownShape() : CPicShape(false) {}
+        ~ShownShape() override { m_activeDisplay = nullptr; }
+        void Show(StageDisplayObject* display) { m_activeDisplay = display; }
+    };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+        player = std::make_unique<CStagePlayer>(&view, &doc, &manager);
+        player->LoadStageMovie(&doc);
+        ASSERT_TRUE(player->IsMovieLoaded());
+        player->SetActiveView(&view);
+        stage = player->ViewStageOf(&view);
+        ASSERT_NE(stage, nullptr);
+        stage->drawTimeline = [](CPicObj*, DrawContext&) {};
+        page.SetStagePlayerId(7);
+        stage->SetPage(&page);
+        ASSERT_EQ(stage->Levels().size(), 1u);
+    }
+    stagecore::Player& Core() { return *stagecore::Player::Of(player->GetPlayer()); }
+    stagecore::DisplayNode* Node(std::int64_t atom) { return Core().NodeOf(atom); }
+    // A display object placed on the page's level.
+    StageDisplayObject* Place(CPicObj* object)
+    {
+        StageDisplayObject* d = player->GetMemoryManager().CreateStageDisplayObject(object);
+        player->AddChildToParentAt(d->Atom(), stage->Levels()[0].sprite, 0);
+        return d;
+    }
+
+    PlayerManager manager;
+    livestagetest::TestView view;
+    livestagetest::TestDocument doc;
+    std::unique_ptr<CStagePlayer> player;
+    ViewStage* stage = nullptr;
+    CPicPage page;
+};
+
+TEST_F(ViewStageOnTheCore, ASymbolEnteredAndLeftIsShownAgainUnflaggedAndTheLevelBelowUndimmed)
+{
+    CDocumentPage symbolPage;
+    symbolPage.SetContent(new CPicPage);
+    Shown instance;
+    instance.SetLibraryPageLink(&symbolPage);
+    MATRIX placed{fixed1, 0, 0, fixed1, 400, 0};
+    instance.SetMatrix(&placed);
+    StageDisplayObject* display = Place(&instance);
+    instance.Show(display);
+    std::vector<std::string> steps;
+    stage->clearSymbolStage = [&](CPicObj* o, StageDisplayObject* d) {
+        EXPECT_EQ(o, &instance);
+        EXPECT_EQ(d, display);
+        steps.push_back("clear");
+    };
+    stage->redrawSymbolGuts = [&](CPicObj*, StageDisplayObject*) { steps.push_back("redraw"); };
+    const std::int64_t pageSprite = stage->Levels()[0].sprite;
+
+    stage->PushInPlaceEditing(&instance);
+    ASSERT_EQ(stage->Levels().size(), 2u);
+    EXPECT_EQ(stage->Levels()[1].timeline, symbolPage.GetContent());
+    EXPECT_EQ(stage->Levels()[1].parent, pageSprite);
+    EXPECT_EQ(stage->Levels()[1].matrix.tx, 400);
+    EXPECT_FALSE(display->visible());
+    EXPECT_TRUE(display->Flags() & StageDisplayObject::kHiddenForInPlaceEdit);
+    EXPECT_TRUE(Node(pageSprite)->hasColorTransform) << "dimmed";
+    EXPECT_EQ(steps, std::vector<std::string>{"clear"});
+
+    stage->PopInPlaceEditing(&instance);
+    ASSERT_EQ(stage->Levels().size(), 1u);
+    EXPECT_TRUE(display->visible());
+    EXPECT_TRUE(Node(display->Atom())->visible);
+    EXPECT_FALSE(display->Flags() & StageDisplayObject::kHiddenForInPlaceEdit);
+    EXPECT_FALSE(Node(pageSprite)->hasColorTransform) << "undimmed";
+    EXPECT_EQ(steps, (std::vector<std::string>{"clear", "redraw"}));
+}
+
+TEST_F(ViewStageOnTheCore, AnObjectEditingItselfAndATextMoveOntoTheirLevelAndBack)
+{
+    ShownShape shape;
+    ShownShape other;
+    StageDisplayObject* first = Place(&other);
+    StageDisplayObject* display = Place(&shape);   // index 0, before the other
+    shape.Show(display);
+    const std::int64_t pageSprite = stage->Levels()[0].sprite;
+    EXPECT_EQ(display->IndexInParent(), 0);
+    EXPECT_EQ(first->IndexInParent(), 1);
+
+    // A text level: the display object moves onto the level's sprite,
+    // no dimming; leaving puts it back at its index.
+    stage->PushInPlaceTextEditing(&shape);
+    ASSERT_EQ(stage->Levels().size(), 2u);
+    EXPECT_TRUE(stage->Levels()[1].text);
+    EXPECT_EQ(display->parent(), stage->Levels()[1].sprite);
+    EXPECT_FALSE(Node(pageSprite)->hasColorTransform);
+    // With a text level on top of three, only the bottom is dimmed again.
+    int updated = 0;
+    stage->updateTextDisplay = [&](CPicObj*, StageDisplayObject*) { ++updated; };
+    stage->PopInPlaceTextEditing(&shape);
+    ASSERT_EQ(stage->Levels().size(), 1u);
+    EXPECT_EQ(display->parent(), pageSprite);
+    EXPECT_EQ(display->IndexInParent(), 0);
+    EXPECT_EQ(updated, 1);
+
+    // Entered itself: its display object is put back where it was, and the
+    // first drawing after leaving says so.
+    stage->PushInPlaceEditing(&shape);
+    ASSERT_EQ(stage->Levels().size(), 2u);
+    EXPECT_EQ(stage->Levels()[1].parent, pageSprite);
+    EXPECT_EQ(stage->Levels()[1].index, 0);
+    player->AddChildToParentAt(display->Atom(), stage->Levels()[1].sprite, 0);   // drawn on the level
+    display->SetFlags(0x1234);
+    stage->PopInPlaceEditing(&shape);
+    EXPECT_EQ(display->parent(), pageSprite);
+    EXPECT_EQ(display->IndexInParent(), 0);
+    EXPECT_EQ(display->Flags(), 0u) << "the flags it had when entered";
+    std::vector<std::uint32_t> flags;
+    stage->drawTimeline = [&](CPicObj*, DrawContext& context) { flags.push_back(context.flags); };
+    DrawContext once, twice;
+    stage->Draw(&once);
+    stage->Draw(&twice);
+    ASSERT_EQ(flags.size(), 2u);
+    EXPECT_NE(flags[0] & 0x40u, 0u);
+    EXPECT_EQ(flags[1] & 0x40u, 0u);
+
+    ShownShape inner;
+    StageDisplayObject* innerDisplay = Place(&inner);
+    inner.Show(innerDisplay);
+    stage->PushInPlaceEditing(&other);   // no display object of its own given
+    stage->PushInPlaceTextEditing(&inner);
+    ASSERT_EQ(stage->Levels().size(), 3u);
+    const std::int64_t middle = stage->Levels()[1].sprite;
+    player->ClearColorTransform(pageSprite);
+    stage->UpdateInPlaceColorTransforms();
+    EXPECT_TRUE(Node(pageSprite)->hasColorTransform);
+    EXPECT_FALSE(Node(middle)->hasColorTransform);
+    stage->PushInPlaceTextEditing(&inner);
+    EXPECT_EQ(stage->Levels().size(), 3u) << "the text is edited already";
+    stage->SetPage(nullptr);
+    EXPECT_TRUE(stage->Levels().empty());
+    EXPECT_EQ(innerDisplay->parent(), pageSprite) << "left on the way out";
+}
+
+TEST_F(ViewStageOnTheCore, ShapesInATransformDragFollowItAndShowTheirMatricesAtTheNextRefresh)
+{
+    ShownShape floater;
+    floater.SetFloater(true);
+    StageDisplayObject* display = Place(&floater);
+    floater.Show(display);
+    ShownShape plain;
+    FMATRIX skewed{1, 0.5, 0, 1, 10, 0, 0, 0};
+    player->SetDistortMatrixAndBounds(&skewed, nullptr, nullptr);
+
+    // A distort drag starts undistorted; a floating shape adds itself.
+    player->SetInTransformDrag(2, {&floater, &plain});
+    EXPECT_EQ(player->GetDragState(), 2);
+    EXPECT_EQ(player->TransformDragObjects(), std::list<CPicShape*>{&floater});
+    EXPECT_EQ(player->DistortMatrix().b, 0);
+    const SRECT corners{0, 400, 0, 200};
+    player->SetDistortMatrixAndBounds(&skewed, &corners, nullptr);
+    EXPECT_EQ(player->DistortMatrix().b, 0.5);
+
+    // The drag ends; the next refresh lets the shapes show their matrices.
+    player->SetInTransformDrag(0, {&floater});
+    EXPECT_EQ(player->TransformDragObjects().size(), 1u);
+    player->RefreshChangedObjects(false, &view, true);
+    EXPECT_TRUE(player->TransformDragObjects().empty());
+
+    // A shape that goes during a drag leaves the list.
+    player->SetInTransformDrag(4, {&floater});
+    ASSERT_EQ(player->TransformDragObjects().size(), 1u);
+    player->DeleteObject(&floater);
+    EXPECT_TRUE(player->TransformDragObjects().empty());
+    player->SetInTransformDrag(0, {});
 }
 
 } // namespace
