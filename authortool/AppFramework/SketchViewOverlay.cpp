@@ -112,6 +112,14 @@ void CSketchView::DrawOverLay(CDraw* draw)
         if (m_snapAlign.hasHorizontal)
             DrawGuideLine(draw, SPOINT{m_snapAlign.hx1, m_snapAlign.hy}, SPOINT{m_snapAlign.hx2, m_snapAlign.hy});
     }
+    if (m_vanishGuide && doc) {
+        // Across the stage and as far again on each side.
+        const SRECT& paper = doc->PaperBounds();
+        const int64_t w = int64_t{paper.xmax} - paper.xmin, h = int64_t{paper.ymax} - paper.ymin;
+        const SPOINT& v = m_vanishGuidePoint;
+        DrawGuideLine(draw, SPOINT{ClampTwips(paper.xmin - w), v.y}, SPOINT{ClampTwips(paper.xmax + w), v.y});
+        DrawGuideLine(draw, SPOINT{v.x, ClampTwips(paper.ymin - h)}, SPOINT{v.x, ClampTwips(paper.ymax + h)});
+    }
     if (m_curveHandles)
         DrawBezierHandles(draw);
     if (m_symbolMode && !IsThumbnailView()) {

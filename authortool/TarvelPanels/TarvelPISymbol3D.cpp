@@ -199,6 +199,7 @@ void PI3DModel::CancelInteraction()
                 for (POSITION pos = m_interaction->GetHeadPosition(); pos;)
                     player->CacheChangedObjects(static_cast<CPicObj*>(m_interaction->GetNext(pos)));
         }
+        view->SetVanishingPointGuide(false, view->GetVanishingPointGuide());
         view->InvalidateDocRect(nullptr, false, false);
     }
     EndInteraction();
@@ -259,8 +260,11 @@ bool PI3DModel::Apply3DTransform(double x, double y, double z, double angle, dou
     if (isMove)
         m.move(static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(dz));
     const SPOINT vanish{static_cast<SCOORD>(std::trunc(vanishX) * f), static_cast<SCOORD>(std::trunc(vanishY) * f)};
-    if (isVanish)
+    if (isVanish) {
+        // The guide shows the point while it is scrubbed.
+        view->SetVanishingPointGuide(!commit, vanish);
         view->InvalidateDocRect(nullptr, false, false);
+    }
     if (isMove && m.isIdentity()) {
         EndInteraction();
         return false;
@@ -297,7 +301,12 @@ bool PI3DModel::Apply3DTransform(double x, double y, double z, double angle, dou
         return true;
     }
 
-    // The final step.
+    // The final step; a view left as the document has it records none.
+    if (doc && ((isAngle && doc->GetViewAngle3D() == angle) ||
+                (isVanish && doc->GetVanishingPoint().x == vanish.x && doc->GetVanishingPoint().y == vanish.y))) {
+        EndInteraction();
+        return false;
+    }
     TransactionDescriptor descriptor(isAngle    ? kEdit3DViewAngle
                                      : isVanish ? kEdit3DVanishPoint
                                                 : kEdit3DTranslation);

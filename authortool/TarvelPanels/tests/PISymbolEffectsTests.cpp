@@ -668,15 +668,14 @@ struct Fx3DFixture : FxFixture {
     }
     void Scrub(int field, const std::vector<double>& values)
     {
+        // The field reports the scrub's begin and end itself.
         const auto f = static_cast<PISymbol3DPositionController::Field>(field);
-        controller->EditChanged(f, {section->fields[field].get(), 0});
         Field(field).StartScrubbing();
         for (double v : values) {
             Field(field).SetNumber(v);
             controller->EditChanged(f, {section->fields[field].get(), 1});
         }
         Field(field).FinishScrubbing();
-        controller->EditChanged(f, {section->fields[field].get(), 2});
     }
 
     MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
@@ -691,7 +690,6 @@ TEST_F(Fx3DFixture, ScrubbingXPreviewsAndEndsInOneTranslationStep)
     EXPECT_EQ(Field(PISymbol3DPositionController::kY).GetNumber(), 50);
     const size_t before = Steps().size();
     const auto x = PISymbol3DPositionController::kX;
-    controller->EditChanged(x, {section->fields[x].get(), 0});
     Field(x).StartScrubbing();
     Field(x).SetNumber(105);
     controller->EditChanged(x, {section->fields[x].get(), 1});
@@ -701,7 +699,6 @@ TEST_F(Fx3DFixture, ScrubbingXPreviewsAndEndsInOneTranslationStep)
     controller->EditChanged(x, {section->fields[x].get(), 1});
     EXPECT_EQ(Position().x, 2200) << "each preview starts from the original";
     Field(x).FinishScrubbing();
-    controller->EditChanged(x, {section->fields[x].get(), 2});
     EXPECT_EQ(Position().x, 2200);
     const std::vector<FxStep> steps = Steps();
     ASSERT_EQ(steps.size(), before + 1);
@@ -744,13 +741,31 @@ TEST_F(Fx3DFixture, TheVanishingPointIsTruncatedToUnitsAndResetPutsItMidStage)
     clip->GetMatrix3D(&m);
     EXPECT_TRUE(m.isIdentity()) << "no object moves";
 
+    // Scrubbed, the point shows as the view's guide until the end.
+    Scrub(PISymbol3DPositionController::kVanishY, {150});
+    EXPECT_FALSE(view.HasVanishingPointGuide());
+    EXPECT_EQ(d.doc.GetVanishingPoint().y, 3000);
+    {
+        const auto vy = PISymbol3DPositionController::kVanishY;
+        Field(vy).StartScrubbing();
+        Field(vy).SetNumber(120);
+        controller->EditChanged(vy, {section->fields[vy].get(), 1});
+        EXPECT_TRUE(view.HasVanishingPointGuide());
+        EXPECT_EQ(view.GetVanishingPointGuide().y, 2400);
+        EXPECT_EQ(d.doc.GetVanishingPoint().y, 3000) << "a preview leaves the document";
+        Field(vy).FinishScrubbing();
+        EXPECT_FALSE(view.HasVanishingPointGuide());
+        EXPECT_EQ(d.doc.GetVanishingPoint().y, 2400);
+    }
+    const size_t scrubbed = Steps().size();
     d.doc.SetVanishingPoint(SPOINT{0, 0});
     controller->ResetControlChanged();
     EXPECT_EQ(d.doc.GetVanishingPoint().x, 5500);
     EXPECT_EQ(d.doc.GetVanishingPoint().y, 4000);
     EXPECT_EQ(Field(PISymbol3DPositionController::kVanishX).GetNumber(), 275);
     EXPECT_EQ(Field(PISymbol3DPositionController::kVanishY).GetNumber(), 200);
-    EXPECT_EQ(Steps().size(), before + 2);
+    EXPECT_EQ(Steps().size(), scrubbed + 1);
+    EXPECT_EQ(scrubbed, before + 3);
     EXPECT_EQ(Steps().front().editType, PI3DModel::kEdit3DVanishPoint);
 }
 
@@ -774,6 +789,10 @@ TEST_F(Fx3DFixture, TheAngleChangesOnlyTheDocumentAndIsHeldTo1To179)
     Matrix3D m;
     clip->GetMatrix3D(&m);
     EXPECT_TRUE(m.isIdentity());
+    // The angle shown again: no step.
+    controller->EditChanged(PISymbol3DPositionController::kAngle,
+                            {section->fields[PISymbol3DPositionController::kAngle].get(), 2});
+    EXPECT_EQ(Steps().size(), before + 1);
     d.doc.Undo();
     EXPECT_EQ(d.doc.GetViewAngle3D(), was);
 }
