@@ -32,12 +32,6 @@ using namespace nubraui;
 
 namespace {
 
-CSketchView* ThreeDActiveView()
-{
-    kestopro::App* app = kestopro::App::GetApp();
-    return app ? app->GetActiveSketchView() : nullptr;
-}
-
 double ThreeDFactorOf(CSketchDoc* doc)
 {
     const int f = UnitFactor(doc ? doc->GetRulerUnits() : 2);
@@ -399,7 +393,7 @@ void PISymbol3DPositionSection::InitControls(nubraui::ui::UI_NodeBuilder& builde
 
 bool PISymbol3DPositionSection::SectionSupportsSelectionType(int type)
 {
-    CSketchView* view = ThreeDActiveView();
+    CSketchView* view = EffectsActiveView();
     if (view)
         if (CFrameSelectionList* frames = view->GetFrameSelectionList())
             if (frames->SelectionContainsObjectsInClassicTweens())
@@ -516,7 +510,7 @@ void PISymbol3DPositionController::PutSettingsToUI()
 {
     CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr;
     const bool use3D = ThreeDInstance::ShouldUseMatrix3D(view ? view->GetDocument() : nullptr);
-    CSketchView* active = ThreeDActiveView();
+    CSketchView* active = EffectsActiveView();
     if (!active)
         active = view;
     const bool has3D = use3D && active && active->GetSelected3DObj();

@@ -69,6 +69,24 @@ SRGB ColorMakeSRGB(uint32_t all)
 
 } // namespace
 
+namespace {
+EffectsActiveViewFunction& EffectsViewFunction()
+{
+    static EffectsActiveViewFunction f;
+    return f;
+}
+} // namespace
+
+void SetEffectsActiveViewFunction(EffectsActiveViewFunction f) { EffectsViewFunction() = std::move(f); }
+
+CSketchView* EffectsActiveView()
+{
+    if (EffectsViewFunction())
+        return EffectsViewFunction()();
+    kestopro::App* app = kestopro::App::GetApp();
+    return app ? app->GetActiveSketchView() : nullptr;
+}
+
 void SetArgumentsByPropID(TransactionDescriptor* descriptor, int propID, int value)
 {
     if (!descriptor)
@@ -840,8 +858,7 @@ bool PIColorStyleSection::SectionSupportsSelectionType(int type)
     case kSelectionTypeMixedSymbols:
         return true;
     case kSelectionTypeMixed: {
-        kestopro::App* app = kestopro::App::GetApp();
-        CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
+        CSketchView* view = EffectsActiveView();
         if (!view)
             return true;
         for (CPicObj* object : view->GetSelectedStageObjects())

@@ -346,8 +346,7 @@ bool PISymbolCompositionSection::SectionSupportsSelectionType(int type)
         return true;
     case kSelectionTypeMixed:
     case kSelectionTypeMixedSymbols: {
-        kestopro::App* app = kestopro::App::GetApp();
-        CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
+        CSketchView* view = EffectsActiveView();
         if (!view)
             return false;
         for (CPicObj* object : view->GetSelectedStageObjects()) {

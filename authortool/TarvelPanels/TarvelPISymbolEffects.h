@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ class UI_NumberEdit_Kesto;
 class UI_Popup_Kesto;
 class UI_TextButton_Kesto;
 struct UI_InteractiveControlChangedMessage;
+
+// The stage view the three sections' selection tests look at: the
+// application's active view, or the one a test gives (null: none).
+using EffectsActiveViewFunction = std::function<CSketchView*()>;
+void SetEffectsActiveViewFunction(EffectsActiveViewFunction f);
+CSketchView* EffectsActiveView();
 
 // ---------------------------------------------------------------------------
 // Colour effect: model

@@ -637,6 +637,85 @@ TEST_F(FxDisplaySectionFixture, AMatteColourIsStoredOpaqueAndRemembered)
 }
 
 // ---------------------------------------------------------------------------
+// Which selections show the sections
+
+struct FxSelectionFixture : FxFixture {
+    FxSelectionFixture()
+    {
+        SetEffectsActiveViewFunction([this] { return &view; });
+    }
+    ~FxSelectionFixture() override { SetEffectsActiveViewFunction({}); }
+    // A box object (no effect part) on the scene's keyframe.
+    CPicObj* PlaceBox()
+    {
+        auto* box = new symboltest::Box("plain", SRECT{0, 100, 0, 100});
+        d.key->AddChild(box, CPicObj::kLast);
+        return box;
+    }
+    void SelectObjects(const std::vector<CPicObj*>& objects)
+    {
+        for (CPicObj* o = d.key->GetFirstChild(); o; o = o->GetNext())
+            o->SetSelected(false);
+        manager.GetSelection().objects = objects;
+        for (CPicObj* o : objects)
+            o->SetSelected(true);
+    }
+    PIColorStyleSection colourSection;
+    PISymbolCompositionSection displaySection;
+    PISymbol3DPositionSection threeDSection;
+};
+
+TEST_F(FxSelectionFixture, MixedSelectionsShowASectionOnlyWhenEveryObjectTakesIt)
+{
+    CPicSymbol* clip = Place(2);
+    CPicSymbol* graphic = Place(0);
+    CPicObj* box = PlaceBox();
+    // Kinds accepted outright and refused.
+    EXPECT_TRUE(colourSection.SectionSupportsSelectionType(kSelectionTypeGraphic));
+    EXPECT_FALSE(displaySection.SectionSupportsSelectionType(kSelectionTypeGraphic));
+    EXPECT_FALSE(threeDSection.SectionSupportsSelectionType(kSelectionTypeButton));
+    EXPECT_FALSE(colourSection.SectionSupportsSelectionType(27));
+    EXPECT_FALSE(displaySection.SectionSupportsSelectionType(27));
+    // A clip and a graphic: both take display settings.
+    SelectObjects({clip, graphic});
+    EXPECT_TRUE(displaySection.SectionSupportsSelectionType(kSelectionTypeMixedSymbols));
+    EXPECT_TRUE(colourSection.SectionSupportsSelectionType(kSelectionTypeMixed));
+    EXPECT_TRUE(threeDSection.SectionSupportsSelectionType(kSelectionTypeMixed));
+    // With an object that has no effect part none is offered.
+    SelectObjects({clip, box});
+    EXPECT_FALSE(displaySection.SectionSupportsSelectionType(kSelectionTypeMixed));
+    EXPECT_FALSE(colourSection.SectionSupportsSelectionType(kSelectionTypeMixed));
+    EXPECT_FALSE(threeDSection.SectionSupportsSelectionType(kSelectionTypeMixed));
+}
+
+TEST_F(FxSelectionFixture, AClassicTweenHidesThe3DSectionAndDisablesExport)
+{
+    CPicSymbol* clip = Place(2);
+    SelectObjects({clip});
+    EXPECT_TRUE(threeDSection.SectionSupportsSelectionType(kSelectionTypeMovieClip));
+    d.key->SetKeyMode(CPicFrame::kClassicTween);
+    view.frames.AddItem(CFrameSelection(static_cast<CPicLayer*>(d.key->GetParent()), 0, 1));
+    EXPECT_FALSE(threeDSection.SectionSupportsSelectionType(kSelectionTypeMovieClip));
+    EXPECT_FALSE(clip->SupportsExportAsBitmap());
+    // The display section's export item is disabled for it.
+    auto section = PISection::Make<PISymbolCompositionSection>();
+    section->bitmapModePopup = std::make_shared<UI_Popup_Kesto>();
+    for (const char16_t* item : {u"None", u"Cache", u"Export"})
+        section->bitmapModePopup->AddItem(item);
+    section->bitmapSizePopup = std::make_shared<UI_Popup_Kesto>();
+    section->CreateController();
+    section->ConnectControls();
+    auto* controller = static_cast<PISymbolCompositionController*>(section->GetController());
+    controller->SetModel(&display);
+    Select({clip});
+    controller->UpdateInspector();
+    EXPECT_TRUE(section->bitmapModePopup->IsItemDisabled(2));
+    EXPECT_FALSE(section->bitmapModePopup->IsItemDisabled(1));
+    display.OnBitmapModeChanged(2);
+    EXPECT_FALSE(clip->GetExportAsBitmap()) << "export is refused in a tween";
+}
+
+// ---------------------------------------------------------------------------
 // 3D
 
 struct Fx3DFixture : FxFixture {
