@@ -23,6 +23,7 @@
 #include "ObjectStore/ColorEffect.h"
 #include "TarvelPanels/TarvelPI.h"
 
+class CDocumentPage;
 class CObList;
 class CPicObj;
 class CSketchView;
@@ -166,7 +167,7 @@ public:
 
 private:
     // The page the live change's transaction is open on.
-    class CDocumentPage* m_livePage = nullptr;
+    CDocumentPage* m_livePage = nullptr;
     bool m_cursorSuppressed = false;
 };
 

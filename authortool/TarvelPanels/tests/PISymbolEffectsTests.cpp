@@ -805,6 +805,40 @@ TEST_F(Fx3DFixture, AnUnchangedOrRefusedPositionRecordsNothing)
     EXPECT_EQ(Steps().size(), before + 1);
 }
 
+TEST_F(Fx3DFixture, APanelClosedMidScrubTakesThePreviewBack)
+{
+    const size_t before = Steps().size();
+    const auto x = PISymbol3DPositionController::kX;
+    Field(x).StartScrubbing();
+    Field(x).SetNumber(130);
+    controller->EditChanged(x, {section->fields[x].get(), 1});
+    EXPECT_EQ(Position().x, 2600);
+    EXPECT_TRUE(threeD.HasInteraction());
+    controller->SetActivated(false);
+    EXPECT_EQ(Position().x, 2000);
+    EXPECT_FALSE(threeD.HasInteraction());
+    EXPECT_EQ(Steps().size(), before);
+    EXPECT_EQ(d.scene.GetTransactionDepth(), 0);
+}
+
+TEST_F(Fx3DFixture, AVanishingPointBeyond24BitsOfTwipsIsRefused)
+{
+    const SPOINT was = d.doc.GetVanishingPoint();
+    const size_t before = Steps().size();
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(threeD.Apply3DTransform(100, 50, 0, 55, inf, 100, true, false, true));
+    EXPECT_FALSE(threeD.Apply3DTransform(100, 50, 0, 55, 100, nan, true, false, true));
+    EXPECT_FALSE(threeD.Apply3DTransform(nan, 50, 0, 55, 100, 100, true, false, false));
+    for (double bad : {500000.0, -500000.0}) {
+        Field(PISymbol3DPositionController::kVanishX).SetNumber(bad);
+        controller->EditChanged(PISymbol3DPositionController::kVanishX,
+                                {section->fields[PISymbol3DPositionController::kVanishX].get(), 2});
+        EXPECT_EQ(d.doc.GetVanishingPoint().x, was.x) << bad;
+    }
+    EXPECT_EQ(Steps().size(), before);
+    EXPECT_EQ(Field(PISymbol3DPositionController::kVanishX).GetNumber(), was.x / 20.0) << "the stored point shows again";
+}
+
 TEST_F(Fx3DFixture, TheVanishingPointIsTruncatedToUnitsAndResetPutsItMidStage)
 {
     const size_t before = Steps().size();
