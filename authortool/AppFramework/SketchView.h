@@ -1442,6 +1442,8 @@ public:
     }
     bool HasVanishingPointGuide() const { return m_vanishGuide; }
     const SPOINT& GetVanishingPointGuide() const { return m_vanishGuidePoint; }
+    // Draws the guide while it is on (the overlay passes of the views).
+    void DrawVanishingPointGuide(CDraw* draw);
 
     // (SketchViewExternal.cpp.) Writes the selection (its selected drawing
     // parts lifted first) as a document of its own at `path`, with the

@@ -221,6 +221,30 @@ TEST(PISymbolEffectsUi, TintMultiplyAndZAreOneStepEachAndSurviveBothFormats)
         EXPECT_EQ(redone.blend, 3);
         EXPECT_EQ(redone.z, 2000);
 
+        // Scrubbing the vanishing point's y shows the guide through it on the
+        // stage until the scrub ends.
+        {
+            tarvel::UI_HotTextNumber_Kesto& vy = *threeD->fields[tarvel::PISymbol3DPositionController::kVanishY];
+            vy.StartScrubbing();
+            vy.SetNumber(150);
+            static_cast<tarvel::PISymbol3DPositionController*>(threeD->GetController())
+                ->EditChanged(tarvel::PISymbol3DPositionController::kVanishY, {&vy, 1});
+            settle();
+            EXPECT_TRUE(sketch->HasVanishingPointGuide());
+            EXPECT_EQ(sketch->GetVanishingPointGuide().y, 3000);
+            h.Window()->repaint();
+            settle();
+            h.Window()->grab().toImage().save(
+                QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "effects_vanish_guide.png").string()));
+            vy.FinishScrubbing();
+            settle();
+            EXPECT_FALSE(sketch->HasVanishingPointGuide());
+            EXPECT_EQ(doc->GetVanishingPoint().y, 3000);
+            menuItem(QStringLiteral("Edit"), QStringLiteral("Undo"))->trigger();
+            settle();
+            EXPECT_EQ(doc->GetVanishingPoint().y, 4000);
+        }
+
         // Saved as a folder, then as a binary document; both reopened.
         ASSERT_TRUE(document->Save());
         const fs::path binary = scratch / "Effects.ksa";
