@@ -554,15 +554,17 @@ void PISymbol3DPositionController::EditChanged(Field field, const UI_Interactive
         m_bitmapObjects.clear();
         if (!applied) {
             // Refused or unchanged: the fields show what the document holds.
-            double x = 0, y = 0, z = 0, w = -1, h = -1, angle = 0, vx = 0, vy = 0;
+            double x = FieldValue(kX), y = FieldValue(kY), z = FieldValue(kZ), w = -1, h = -1;
+            double angle = FieldValue(kAngle), vx = FieldValue(kVanishX), vy = FieldValue(kVanishY);
             bool valid = false;
-            if (m_model->ModelUpdated3D(x, y, z, w, h, angle, vx, vy, valid) || valid)
+            m_model->ForgetLastObject();
+            if (m_model->ModelUpdated3D(x, y, z, w, h, angle, vx, vy, valid) && valid)
                 Set3DPosition(x, y, z, w, h, angle, vx, vy, true);
-            else if (view && view->GetDocument()) {
+            if (CSketchDoc* doc = view ? view->GetDocument() : nullptr) {
                 const double f = m_model->UnitFactorOf();
-                const SPOINT v = view->GetDocument()->GetVanishingPoint();
+                const SPOINT v = doc->GetVanishingPoint();
                 if (m_fields[kAngle])
-                    m_fields[kAngle]->SetNumber(view->GetDocument()->GetViewAngle3D());
+                    m_fields[kAngle]->SetNumber(doc->GetViewAngle3D());
                 if (m_fields[kVanishX])
                     m_fields[kVanishX]->SetNumber(v.x / f);
                 if (m_fields[kVanishY])

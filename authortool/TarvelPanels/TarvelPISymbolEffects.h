@@ -428,6 +428,8 @@ public:
     // Puts the previewed objects back and forgets the interaction.
     void CancelInteraction();
     bool Has3DObject() const { return m_has3DObject; }
+    // The next ModelUpdated3D reads the object again in full.
+    void ForgetLastObject() { m_lastObject = nullptr; }
     // The ruler unit's twips of the view's document (20 without one).
     double UnitFactorOf() const;
 

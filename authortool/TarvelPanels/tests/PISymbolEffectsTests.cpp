@@ -799,6 +799,12 @@ TEST_F(Fx3DFixture, AnUnchangedOrRefusedPositionRecordsNothing)
         EXPECT_EQ(Steps().size(), before);
         EXPECT_FALSE(threeD.HasInteraction());
     }
+    // A refused value shows the stored one again.
+    Field(PISymbol3DPositionController::kZ).SetNumber(std::numeric_limits<double>::quiet_NaN());
+    controller->EditChanged(PISymbol3DPositionController::kZ,
+                            {section->fields[PISymbol3DPositionController::kZ].get(), 2});
+    EXPECT_EQ(Field(PISymbol3DPositionController::kZ).GetNumber(), 0);
+    EXPECT_EQ(Field(PISymbol3DPositionController::kAngle).GetNumber(), d.doc.GetViewAngle3D());
     // Z 100 is stored.
     Scrub(PISymbol3DPositionController::kZ, {100});
     EXPECT_EQ(Position().z, 2000);
