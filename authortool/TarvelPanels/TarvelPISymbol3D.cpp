@@ -273,13 +273,38 @@ bool PI3DModel::Apply3DTransform(double x, double y, double z, double angle, dou
         }
         if (!isMove)
             m.init(1.0f);
+        // A tween's target shows its frame's placement moved by M: its own 2D
+        // matrix undone, then the tween's at the current frame, then M.
+        float cx = static_cast<float>(centre.x), cy = static_cast<float>(centre.y), cz = static_cast<float>(centre.z);
+        if (object && object->BelongsToNewAnimationSpan())
+            animated.apply(cx, cy, cz, &cx, &cy, &cz);
+        m.apply(cx, cy, cz, &cx, &cy, &cz);
+        const SPOINT3D movedCentre{static_cast<SCOORD>(std::lround(cx)), static_cast<SCOORD>(std::lround(cy)),
+                                   static_cast<SCOORD>(std::lround(cz))};
+        std::vector<bool> tweened;
         for (POSITION pos = m_interaction->GetHeadPosition(); pos;) {
             auto* each = static_cast<CPicObj*>(m_interaction->GetNext(pos));
             ThreeDInstance* threeD = each->GetThreeDInstance();
+            Matrix3D frameMatrix;
+            const bool inTween = threeD && each->BelongsToNewAnimationSpan() &&
+                                 each->GetAnimationXForm3DMatrix(&frameMatrix, 0, true, true);
+            tweened.push_back(inTween);
             if (!threeD)
                 continue;
-            if (isMove || each->HasMatrix3D())
+            if (inTween) {
+                MATRIX own2D{fixed1, 0, 0, fixed1, 0, 0};
+                each->GetMatrix(&own2D);
+                Matrix3D product(own2D);
+                if (!product.invert())
+                    product.init(1.0f);
+                Matrix3D::mulInPlace(product, product, frameMatrix);
+                Matrix3D::mulInPlace(product, product, m);
+                each->SetMatrix3D(product, false);
+                threeD->SetCenter3D(movedCentre, false);
+                threeD->Set3DState(4);
+            } else if (isMove || each->HasMatrix3D()) {
                 threeD->Concat3DMatrix(m, true);
+            }
             if (player) {
                 player->CacheChangedObjects(each);
                 if (each->HasMatrix3D()) {
@@ -292,6 +317,18 @@ bool PI3DModel::Apply3DTransform(double x, double y, double z, double angle, dou
         if (player)
             player->QXP_DoPlay();
         view->InvalidateDocRect(nullptr, false, false);
+        // The tween's targets go back to what the tween gives them at once.
+        size_t i = 0;
+        for (POSITION pos = m_interaction->GetHeadPosition(); pos && i < m_savedMatrices.size(); ++i) {
+            auto* each = static_cast<CPicObj*>(m_interaction->GetNext(pos));
+            if (i >= tweened.size() || !tweened[i])
+                continue;
+            each->SetMatrix3D(m_savedMatrices[i], false);
+            if (ThreeDInstance* threeD = each->GetThreeDInstance()) {
+                threeD->SetCenter3D(m_savedCentres[i], false);
+                threeD->Set3DState(0);
+            }
+        }
         return true;
     }
 

@@ -8,11 +8,16 @@
 #include <cmath>
 #include <limits>
 
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPlayers.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
 #include "History/EditType.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/TarvelPISymbolEffects.h"
@@ -486,6 +491,66 @@ TEST_F(FxColorSectionFixture, DeactivatingMidGestureAbortsTheLiveStep)
     EXPECT_EQ(d.scene.GetTransactionDepth(), 0);
 }
 
+TEST_F(FxFixture, AnInstanceInAMotionTweenShowsAndTakesTheTweensColourAtTheCurrentFrame)
+{
+    CPicSymbol* clip = Place();
+    d.key->SetDuration(11);
+    int last = 0;
+    CFrameSelection selection;
+    ASSERT_TRUE(d.key->CreateNewMotionObject(nullptr, last, selection));
+    ASSERT_TRUE(clip->BelongsToNewAnimationSpan());
+
+    // Alpha 0 chosen at the span's last frame goes into the tween there.
+    d.content->SetCurrentFrame(10);
+    Select({clip});
+    const size_t before = Steps().size();
+    colour.alphaPercent = 0;
+    colour.OnColorEffectChanged(PIColorStyleModel::kAlpha);
+    ASSERT_EQ(Steps().size(), before + 1);
+    EXPECT_EQ(Steps().front().editType, PIColorStyleModel::kEditAlpha);
+    EXPECT_EQ(d.scene.GetTransactionDepth(), 0);
+    ASSERT_TRUE(d.key->HasColorChanges());
+    EXPECT_EQ(clip->GetColorEffect().aa, 256) << "the span's first frame keeps full alpha";
+
+    // The section reads the tween's effect at whichever frame is current.
+    struct Case {
+        int frame;
+        int alpha;
+    } cases[] = {{10, 0}, {5, 50}, {0, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        d.content->SetCurrentFrame(c.frame);
+        colour.UpdateModel();
+        EXPECT_EQ(colour.colorMode, PIColorStyleModel::kAlpha);
+        EXPECT_NEAR(colour.alphaPercent, c.alpha, 1);
+        EXPECT_NEAR(colour.desiredAlphaPercent, c.alpha, 1);
+    }
+
+    // A slider drag at a between frame is one step into the tween; undone,
+    // the fade is as before.
+    d.content->SetCurrentFrame(5);
+    colour.UpdateModel();
+    const size_t beforeDrag = Steps().size();
+    for (int16_t value : {80, 90}) {
+        colour.alphaPercent = value;
+        colour.DoLiveDrag(0);
+    }
+    colour.EndLiveDrag();
+    EXPECT_EQ(Steps().size(), beforeDrag + 1);
+    EXPECT_EQ(d.scene.GetTransactionDepth(), 0);
+    colour.UpdateModel();
+    EXPECT_NEAR(colour.alphaPercent, 90, 1);
+    d.content->SetCurrentFrame(10);
+    colour.UpdateModel();
+    EXPECT_NEAR(colour.alphaPercent, 0, 1) << "the later keyframe stays";
+    d.doc.Undo();
+    d.content->SetCurrentFrame(5);
+    colour.UpdateModel();
+    EXPECT_NEAR(colour.alphaPercent, 50, 1);
+    d.doc.Undo();
+    EXPECT_FALSE(d.key->HasColorChanges());
+}
+
 // ---------------------------------------------------------------------------
 // Display
 
@@ -926,6 +991,78 @@ TEST_F(Fx3DFixture, WithoutA3DObjectThePositionIsDisabledAndTheViewStaysEditable
     for (int f : {3, 4, 5})
         EXPECT_TRUE(Field(f).IsEnabled()) << f;
     EXPECT_FALSE(section->widthField->IsEnabled());
+}
+
+// A live stage that notes the 3D state of each object whose matrix it is
+// shown during a preview.
+class Fx3DStatePlayer : public RecordingStagePlayer {
+public:
+    void UpdateTransform3D(CPicObj* object, const Matrix3D& matrix) override
+    {
+        RecordingStagePlayer::UpdateTransform3D(object, matrix);
+        if (ThreeDInstance* threeD = object->GetThreeDInstance())
+            states.push_back(threeD->Get3DState());
+    }
+    std::vector<int> states;
+};
+
+TEST_F(Fx3DFixture, ATweenedInstancePreviewsItsFramesPlacementAndItsStepGoesIntoTheTween)
+{
+    VersionsOf(d.doc).SetASVersionCache(3);
+    Fx3DStatePlayer player;
+    PlayersOf(d.doc).SetStagePlayer(&player);
+    view.SetStagePlayer(&player);
+    d.key->SetDuration(10);
+    int last = 0;
+    CFrameSelection selection;
+    ASSERT_TRUE(d.key->CreateNewMotionObject(nullptr, last, selection));
+    d.key->ConvertMotionObject2Dto3D(false);
+    KestoMotion::CKestoAnimationCore* motion = d.key->GetAnimationCore();
+    ASSERT_NE(motion, nullptr);
+    motion->SetPosition(d.key->MotionTimeOfFrame(9), 0, 0, 90);
+    d.key->RecalculateMotionObjectFrames(true);
+    d.content->SetCurrentFrame(9);
+    Select({clip});
+    controller->UpdateInspector();
+    const auto z = PISymbol3DPositionController::kZ;
+    EXPECT_NEAR(Field(z).GetNumber(), 90, 0.5) << "the tween's depth at the frame";
+    EXPECT_NEAR(Field(PISymbol3DPositionController::kX).GetNumber(), 100, 0.5);
+
+    Matrix3D own;
+    clip->GetMatrix3D(&own);
+    const size_t before = Steps().size();
+    Field(z).StartScrubbing();
+    Field(z).SetNumber(100);
+    controller->EditChanged(z, {section->fields[z].get(), 1});
+    // Shown at the frame's depth moved by 10 pixels, while marked as previewed.
+    ASSERT_EQ(player.m_transforms3D.count(clip), 1u);
+    EXPECT_NEAR(player.m_transforms3D[clip].m[14], 100, 0.5);
+    EXPECT_NEAR(player.m_transforms3D[clip].m[12], 100, 0.5);
+    ASSERT_FALSE(player.states.empty());
+    EXPECT_EQ(player.states.back(), 4);
+    // Then the tween's target has its own matrix back at once.
+    EXPECT_EQ(clip->Get3DState(), 0);
+    Matrix3D after;
+    clip->GetMatrix3D(&after);
+    EXPECT_TRUE(after.nearEqual(own));
+    EXPECT_EQ(Steps().size(), before);
+
+    Field(z).FinishScrubbing();
+    ASSERT_EQ(Steps().size(), before + 1);
+    EXPECT_EQ(Steps().front().editType, PI3DModel::kEdit3DTranslation);
+    EXPECT_EQ(d.scene.GetTransactionDepth(), 0);
+    double px = 0, py = 0, pz = 0;
+    motion = d.key->GetAnimationCore();
+    motion->Get3DPosition(d.key->MotionTimeOfFrame(9), px, py, pz);
+    EXPECT_NEAR(pz, 100, 0.5) << "the move went into the tween at the frame";
+    motion->Get3DPosition(d.key->MotionTimeOfFrame(0), px, py, pz);
+    EXPECT_NEAR(pz, 0, 0.5) << "the span still starts where it did";
+    d.doc.Undo();
+    motion = d.key->GetAnimationCore();
+    motion->Get3DPosition(d.key->MotionTimeOfFrame(9), px, py, pz);
+    EXPECT_NEAR(pz, 90, 0.5);
+    PlayersOf(d.doc).SetStagePlayer(nullptr);
+    view.SetStagePlayer(nullptr);
 }
 
 } // namespace
