@@ -475,6 +475,7 @@ void PISymbol3DPositionController::ConnectControls()
     for (int i = 0; i < kFieldCount; ++i)
         if (m_fields[i]) {
             m_fields[i]->SetNumericInput(i == kAngle ? 1 : 2);
+            m_fields[i]->SetCancelsOnFocusLoss(true);
             const Field field = static_cast<Field>(i);
             m_fields[i]->NotifyWhenChangedInteractively(
                 [this, field](const UI_InteractiveControlChangedMessage& m) { EditChanged(field, m); });
@@ -582,6 +583,14 @@ void PISymbol3DPositionController::EditChanged(Field field, const UI_Interactive
     case UI_HotTextNumber_Kesto::kPhaseContinue:
         if (m_fields[field]->IsBeingScrubbed())
             Apply(field, false);
+        return;
+    case UI_HotTextNumber_Kesto::kPhaseCancel:
+        // The scrub given up (the focus left): the preview goes back.
+        m_model->CancelInteraction();
+        GraphicEffectInstance::ResetSymbolBitmapObject(m_bitmapObjects, true, true);
+        m_bitmapObjects.clear();
+        m_model->ForgetLastObject();
+        UpdateInspector();
         return;
     default: {
         const bool applied = m_model->Apply3DTransform(FieldValue(kX), FieldValue(kY), FieldValue(kZ),

@@ -930,6 +930,7 @@ void PIColorStyleController::ConnectControls()
     for (int cell = 0; cell < 8; ++cell)
         if (m_advanced[cell]) {
             m_advanced[cell]->SetNumericInput(0);
+            m_advanced[cell]->SetCancelsOnFocusLoss(true);
             m_advanced[cell]->NotifyWhenChangedInteractively(
                 [this, cell](const UI_InteractiveControlChangedMessage& m) {
                     AdvancedControlChanged(cell, m.GetChangeMessage());
@@ -1123,6 +1124,17 @@ void PIColorStyleController::AdvancedControlChanged(int cell, int phase)
         m_model->DoLiveDrag(0);
         return;
     }
+    case UI_HotTextNumber_Kesto::kPhaseCancel:
+        // The scrub given up (the focus left): the live step goes back.
+        m_model->CancelLiveDrag();
+        m_model->pendingEditType = PIColorStyleModel::kEditUndefined;
+        m_model->pendingPropID = -1;
+        m_model->pendingAdvancedPropID = -1;
+        GraphicEffectInstance::ResetSymbolBitmapObject(bitmapObjects, true, true);
+        bitmapObjects.clear();
+        m_model->UpdateModel();
+        PutSettingsToUI();
+        return;
     default:
         if (!(v == interactionStartValue))
             ColorSetAdvanced(*m_model, cell, ColorTruncated(v, ColorAdvancedValue(*m_model, cell)));

@@ -473,6 +473,38 @@ TEST_F(FxColorSectionFixture, AnAdvancedScrubIsOneStepNamingItsProperty)
     EXPECT_EQ(value, 64);
 }
 
+TEST_F(FxColorSectionFixture, TheFocusLeavingAnAdvancedScrubGivesItsLiveStepUp)
+{
+    CPicSymbol* clip = Place();
+    Show({clip});
+    section->modePopup->UI_UserChose(PIColorStyleModel::kAdvanced);
+    const size_t before = Steps().size();
+    UI_HotTextNumber_Kesto& field = *section->advanced[3];  // red addition
+    UI_HotTextNumber_Kesto other;
+    other.SetWantsKeyboardFocus(true);
+    field.UI_GainKeyboardFocus(2);
+    field.StartScrubbing();
+    field.SetNumber(64);
+    controller->AdvancedControlChanged(3, UI_HotTextNumber_Kesto::kPhaseContinue);
+    EXPECT_EQ(Effect(clip).rb, 64);
+    EXPECT_TRUE(colour.IsLiveDragActive());
+    other.UI_GainKeyboardFocus(2);
+    EXPECT_FALSE(field.IsBeingScrubbed());
+    EXPECT_FALSE(colour.IsLiveDragActive());
+    EXPECT_EQ(Effect(clip).rb, 0);
+    EXPECT_EQ(field.GetNumber(), 0) << "the field shows the value before the scrub";
+    EXPECT_EQ(Steps().size(), before);
+    EXPECT_EQ(d.scene.GetTransactionDepth(), 0);
+    // A scrub after it is one step again.
+    field.UI_GainKeyboardFocus(2);
+    field.StartScrubbing();
+    field.SetNumber(20);
+    controller->AdvancedControlChanged(3, UI_HotTextNumber_Kesto::kPhaseContinue);
+    field.FinishScrubbing();
+    EXPECT_EQ(Effect(clip).rb, 20);
+    EXPECT_EQ(Steps().size(), before + 1);
+}
+
 TEST_F(FxColorSectionFixture, DeactivatingMidGestureAbortsTheLiveStep)
 {
     CPicSymbol* clip = Place();
@@ -888,6 +920,36 @@ TEST_F(Fx3DFixture, APanelClosedMidScrubTakesThePreviewBack)
     controller->SetActivated(false);
     EXPECT_EQ(Position().x, 2000);
     EXPECT_FALSE(threeD.HasInteraction());
+    EXPECT_EQ(Steps().size(), before);
+    EXPECT_EQ(d.scene.GetTransactionDepth(), 0);
+}
+
+TEST_F(Fx3DFixture, TheFocusLeavingAScrubTakesThePreviewBackAndRecordsNothing)
+{
+    using nubraui::ui::MouseEvent;
+    const auto x = PISymbol3DPositionController::kX;
+    UI_HotTextNumber_Kesto& field = Field(x);
+    field.SetFrame({0, 0, 60, 16});
+    UI_HotTextNumber_Kesto other;
+    other.SetWantsKeyboardFocus(true);
+    const size_t before = Steps().size();
+    // A mouse scrub: press, then moves far enough to scrub.
+    field.UI_DoMouseEvent(nullptr, MouseEvent(MouseEvent::kPress, 1, 1, {10, 8}, 0));
+    ASSERT_TRUE(field.UI_HasKeyboardFocus());
+    field.UI_DoMouseEvent(nullptr, MouseEvent(MouseEvent::kMove, 1, 1, {30, 8}, 0));
+    field.UI_DoMouseEvent(nullptr, MouseEvent(MouseEvent::kMove, 1, 1, {40, 8}, 0));
+    ASSERT_TRUE(field.IsBeingScrubbed());
+    EXPECT_NE(Position().x, 2000) << "previewed";
+    EXPECT_TRUE(threeD.HasInteraction());
+    other.UI_GainKeyboardFocus(2);
+    EXPECT_FALSE(field.IsBeingScrubbed());
+    EXPECT_EQ(Position().x, 2000);
+    EXPECT_FALSE(threeD.HasInteraction());
+    EXPECT_EQ(field.GetNumber(), 100);
+    // The mouse still held and released afterwards changes nothing.
+    field.UI_DoMouseEvent(nullptr, MouseEvent(MouseEvent::kMove, 1, 1, {60, 8}, 0));
+    field.UI_DoMouseEvent(nullptr, MouseEvent(MouseEvent::kRelease, 1, 1, {60, 8}, 0));
+    EXPECT_EQ(Position().x, 2000);
     EXPECT_EQ(Steps().size(), before);
     EXPECT_EQ(d.scene.GetTransactionDepth(), 0);
 }
