@@ -1433,6 +1433,17 @@ public:
     // Appends the 3D-capable objects of the editable frames (selected ones
     // only with `selectedOnly`; with 3D inside only with `with3DInside`).
     void GetMovieClipList(CObList* list, bool selectedOnly, bool with3DInside);
+    // The vanishing-point guide: while on, a horizontal and a vertical line
+    // through the point (stage twips) across the document area.
+    void SetVanishingPointGuide(bool on, const SPOINT& point)
+    {
+        m_vanishGuide = on;
+        m_vanishGuidePoint = point;
+    }
+    bool HasVanishingPointGuide() const { return m_vanishGuide; }
+    const SPOINT& GetVanishingPointGuide() const { return m_vanishGuidePoint; }
+    // Draws the guide while it is on (the overlay passes of the views).
+    void DrawVanishingPointGuide(CDraw* draw);
 
     // (SketchViewExternal.cpp.) Writes the selection (its selected drawing
     // parts lifted first) as a document of its own at `path`, with the
@@ -1865,6 +1876,8 @@ protected:
     SRECT m_handleRect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     SRECT m_fillHandleBox{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     bool m_snapAlignVisible = false;
+    bool m_vanishGuide = false;
+    SPOINT m_vanishGuidePoint{0, 0};
     std::unique_ptr<CPersistentDisplay> m_persistentDisplay;
     bool m_playing = false;
     bool m_playbackLock = false;

@@ -85,6 +85,20 @@ void CSketchView::DrawGuides(CDraw* draw)
         page->DrawGuides(draw, &line);
 }
 
+void CSketchView::DrawVanishingPointGuide(CDraw* draw)
+{
+    CSketchDoc* doc = GetDocument();
+    if (!m_vanishGuide || !doc || !draw)
+        return;
+    // Across the stage and as far again on each side.
+    const SRECT& paper = doc->PaperBounds();
+    const int64_t w = int64_t{paper.xmax} - paper.xmin, h = int64_t{paper.ymax} - paper.ymin;
+    const SPOINT& v = m_vanishGuidePoint;
+    SHAPE_LINE line = StageHairline(SHAPE_LINE::lineSolid, 0xFF000000u);
+    DrawSegment(draw, SPOINT{ClampTwips(paper.xmin - w), v.y}, SPOINT{ClampTwips(paper.xmax + w), v.y}, &line);
+    DrawSegment(draw, SPOINT{v.x, ClampTwips(paper.ymin - h)}, SPOINT{v.x, ClampTwips(paper.ymax + h)}, &line);
+}
+
 void CSketchView::DrawOverLay(CDraw* draw)
 {
     CSketchDoc* doc = GetDocument();
@@ -112,6 +126,7 @@ void CSketchView::DrawOverLay(CDraw* draw)
         if (m_snapAlign.hasHorizontal)
             DrawGuideLine(draw, SPOINT{m_snapAlign.hx1, m_snapAlign.hy}, SPOINT{m_snapAlign.hx2, m_snapAlign.hy});
     }
+    DrawVanishingPointGuide(draw);
     if (m_curveHandles)
         DrawBezierHandles(draw);
     if (m_symbolMode && !IsThumbnailView()) {

@@ -691,7 +691,7 @@ bool GraphicEffectInstance::ResetSymbolBitmapObject(std::vector<CPicObj*>& objec
         GraphicEffectInstance* effect = object ? object->GetGraphicEffect() : nullptr;
         if (!effect || !object->IsPicSymbol())
             continue;
-        effect->SetBitmapObjectEnabled(enable);
+        object->GetCPicSymbolPtr()->OverrideSymbolBitmap(enable);
         effect->SetBitmapObjectDirty(true);
     }
     return false;

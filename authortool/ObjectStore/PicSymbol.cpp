@@ -49,6 +49,17 @@ CPicSymbol::~CPicSymbol()
     m_acceptor = nullptr;
 }
 
+bool CPicSymbol::OverrideSymbolBitmap(bool useBitmap)
+{
+    if (IsBitmapObjectEnabled() != useBitmap) {
+        SetBitmapObjectEnabled(useBitmap);
+        SetBitmapObjectDirty(true);
+        // The live stage shows the instance again, drawn the new way.
+        Invalidate(kInvalidateSelf);
+    }
+    return useBitmap;
+}
+
 bool CPicSymbol::AddEffect(CPicEffect* effect)
 {
     if (!effect)

@@ -98,6 +98,13 @@ public:
     // area). Not saved.
     int GetButtonState() const { return m_buttonState; }
     void SetButtonState(int state) { m_buttonState = state; }
+    // value * from / to rounded half away from zero, in 64 bits: percent
+    // to multiplier with (percent, 256, 100), back with (multiplier, 100, 256).
+    static int CalcXFormVal(int value, int from, int to) { return CalculateXFormValHelper(value, from, to); }
+    // Whether the instance may be drawn from its cached bitmap (off while
+    // a panel drags a value of it); marks the bitmap for rebuilding and the
+    // instance changed on the live stage. Answers the argument.
+    bool OverrideSymbolBitmap(bool useBitmap);
     void GetPIInstanceName(CString& name) override { name = m_instanceName; }
     void SetPIInstanceName(const CString& name) override { SetInstanceName(name); }
     // The instance's accessibility record, made on first use (the document

@@ -179,6 +179,11 @@ public:
     bool Get3DTweenable() const { return m_3DTweenable; }
     void Set3DTweenable(bool on) { m_3DTweenable = on; }
 
+    // 4 while a motion tween's target carries a previewed matrix of its own
+    // in place of its tween's (the Properties panel's 3D scrub), else 0.
+    int Get3DState() const { return m_3DState; }
+    void Set3DState(int state) { m_3DState = state; }
+
 protected:
     friend class ThreeDInstanceUndoItem;
 
@@ -192,4 +197,5 @@ protected:
     bool m_3DTweenable = true;
     bool m_handleEnabled = true;
     int m_activeHandle = 0;
+    int m_3DState = 0;
 };

@@ -16,6 +16,7 @@
 #include "TarvelPanels/FilterSection.h"
 #include "TarvelPanels/PIMotionTweenSections.h"
 #include "TarvelPanels/PIPositionSection.h"
+#include "TarvelPanels/TarvelPISymbolEffects.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "TarvelPanels/TarvelPIHeaders.h"
 #include "TarvelPanels/TarvelPISWF.h"
@@ -443,6 +444,13 @@ void PropertyInspector::RegisterModels()
     // The filter section's model.
     if (!filed[PIFilterMainModel::kModelID])
         m_models[PIFilterMainModel::kModelID] = std::make_unique<PIFilterMainModel>();
+    // The colour effect, display and 3D sections' models.
+    if (!filed[PIColorStyleModel::kModelID])
+        m_models[PIColorStyleModel::kModelID] = std::make_unique<PIColorStyleModel>();
+    if (!filed[PICompositionModel::kModelID])
+        m_models[PICompositionModel::kModelID] = std::make_unique<PICompositionModel>();
+    if (!filed[PI3DModel::kModelID])
+        m_models[PI3DModel::kModelID] = std::make_unique<PI3DModel>();
 }
 
 void PropertyInspector::RegisterSections()
@@ -496,6 +504,12 @@ void PropertyInspector::RegisterSections()
         m_sections[PISWFHeaderSection::kSectionType] = PISection::Make<PISWFHeaderSection>();
     if (!filed[PIVideoEmbedHeaderSection::kSectionType])
         m_sections[PIVideoEmbedHeaderSection::kSectionType] = PISection::Make<PIVideoEmbedHeaderSection>();
+    if (!filed[PISymbol3DPositionSection::kSectionType])
+        m_sections[PISymbol3DPositionSection::kSectionType] = PISection::Make<PISymbol3DPositionSection>();
+    if (!filed[PIColorStyleSection::kSectionType])
+        m_sections[PIColorStyleSection::kSectionType] = PISection::Make<PIColorStyleSection>();
+    if (!filed[PISymbolCompositionSection::kSectionType])
+        m_sections[PISymbolCompositionSection::kSectionType] = PISection::Make<PISymbolCompositionSection>();
     if (!filed[FilterSection::kSectionType])
         m_sections[FilterSection::kSectionType] = PISection::Make<FilterSection>();
     // The motion tween sections: header, ease, rotation, path and options.

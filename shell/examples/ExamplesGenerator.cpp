@@ -371,6 +371,36 @@ void BuildFilters(CSketchDoc& doc)
     TargetPlayer10(doc);
 }
 
+// A box movie clip as the Properties panel's colour effect, display and 3D
+// sections leave it: tinted 50 % red, blended by multiplying, 100 pixels
+// back in z. Version 10.
+void BuildEffects(CSketchDoc& doc)
+{
+    CDocumentPage* box = AddSymbol(doc, u"Box", CDocumentPage::kMovieClip);
+    const SHAPE_FILL blue = Solid(0xFF2255CC);
+    AddRect(Drawing(box->GetContent()->GetLayerFromIndex(0), 0), Px(-50, -25, 50, 25), &blue);
+
+    CDocumentPage* scene = doc.GetFirstPage();
+    CPicLayer* layer = FirstLayer(scene, u"Box", {1});
+    auto* instance = new CPicSymbol(false);
+    layer->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+    instance->Attach(box);
+    instance->SetBehavior(2);
+    MATRIX at;
+    MatrixIdentity(&at);
+    at.tx = 275 * kTwip;
+    at.ty = 200 * kTwip;
+    instance->SetMatrix(&at);
+    SRGB red;
+    red.all = 0xFFFF0000;
+    instance->SetColorEffectTint(50, red, 0);
+    instance->SetBlendMode(3);
+    Matrix3D back;
+    back.move(0, 0, 100 * kTwip);
+    instance->Concat3DMatrix(back, true);
+    TargetPlayer10(doc);
+}
+
 // A ball, a graphic symbol, moving across the stage in a classic tween.
 void BuildTween(CSketchDoc& doc)
 {
@@ -930,6 +960,7 @@ const std::vector<Example>& Examples()
         {"Mask", BuildMask},
         {"Tween", BuildTween},
         {"Filters", BuildFilters},
+        {"Effects", BuildEffects},
         {"Bitmap", BuildBitmap},
         {"Media", BuildMedia},
         {"Text", BuildText},

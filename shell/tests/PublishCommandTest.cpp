@@ -466,6 +466,79 @@ TEST(Examples, TheFilterExamplesPlacementCarriesBothFilters)
     EXPECT_NE(read.find("blurfilter BlurX=10 BlurY=10 Passes=1"), std::string::npos) << read;
 }
 
+// The Effects example's clip is placed multiplied and tinted 50 % red: our
+// reader finds blend mode 3 and a colour transform of multipliers 128 with
+// a red addition of 128 in the placement, and Debian's python3-yaswfp reads
+// the same.
+TEST(Examples, TheEffectsExamplesPlacementCarriesBlendAndTint)
+{
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "Effects" / "Effects.xks";
+    const fs::path out = scratch.path / "Effects.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << text;
+    const std::string movie = ReadFile(out);
+
+    CSwfReader reader;
+    std::unique_ptr<CSwf> swf = reader.Read(reinterpret_cast<const unsigned char*>(movie.data()), movie.size(), true);
+    ASSERT_TRUE(swf);
+    const CSwfTagPlaceObject3* place = nullptr;
+    for (const auto& tag : swf->m_tags)
+        if (tag->m_code == 70)
+            place = dynamic_cast<const CSwfTagPlaceObject3*>(tag.get());
+    ASSERT_TRUE(place);
+    ASSERT_EQ(place->m_placeFlags & 0x0C, 0x0C) << "a matrix and a colour transform";
+    ASSERT_TRUE(place->m_placeFlags2 & 0x02) << "the placement has a blend mode";
+    // After the character id: the matrix, the colour transform with alpha,
+    // then the blend mode byte (filters and bitmap caching come before it
+    // only when flagged, and are not).
+    ASSERT_FALSE(place->m_placeFlags2 & 0x01);
+    size_t bit = 0;
+    const auto bits = [&](int n, bool sign) {
+        int64_t v = 0;
+        for (int i = 0; i < n; ++i, ++bit) {
+            EXPECT_LT(bit / 8, place->m_dataLen);
+            v = (v << 1) | ((place->m_data[bit / 8] >> (7 - bit % 8)) & 1);
+        }
+        if (sign && n > 0 && (v >> (n - 1)))
+            v -= int64_t(1) << n;
+        return static_cast<int>(v);
+    };
+    const auto align = [&] { bit = (bit + 7) / 8 * 8; };
+    for (int part = 0; part < 2; ++part)
+        if (bits(1, false)) {
+            const int n = bits(5, false);
+            bits(n, true);
+            bits(n, true);
+        }
+    const int translate = bits(5, false);
+    bits(translate, true);
+    bits(translate, true);
+    align();
+    const bool adds = bits(1, false), mults = bits(1, false);
+    const int n = bits(4, false);
+    int terms[8] = {256, 256, 256, 256, 0, 0, 0, 0};
+    for (int i = 0; i < 4 && mults; ++i)
+        terms[i] = bits(n, true);
+    for (int i = 4; i < 8 && adds; ++i)
+        terms[i] = bits(n, true);
+    align();
+    EXPECT_EQ(std::vector<int>(terms, terms + 8), (std::vector<int>{128, 128, 128, 256, 128, 0, 0, 0}));
+    ASSERT_LT(bit / 8, place->m_dataLen);
+    EXPECT_EQ(place->m_data[bit / 8], 3) << "multiply";
+
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-yaswfp is not installed (scripts/install-deps installs it)";
+    const fs::path lines = scratch.path / "Effects.txt";
+    std::string command = "/usr/bin/python3 ";
+    command.append(KESTO_YASWFP_PLACEMENTS_SCRIPT).append(" '").append(out.string()).append("' > '").append(lines.string()).append("'");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string read = ReadFile(lines);
+    EXPECT_NE(read.find("PlaceObject3 depth=1 blend=3 RedMultTerm=128 GreenMultTerm=128 BlueMultTerm=128"),
+              std::string::npos) << read;
+    EXPECT_NE(read.find("RedAddTerm=128 GreenAddTerm=0 BlueAddTerm=0"), std::string::npos) << read;
+}
+
 TEST(Examples, EveryExamplePublishesAndReadsBack)
 {
     struct Expect {
@@ -487,6 +560,9 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
         // A clip placed with a drop shadow and a blur (PlaceObject3 with its
         // filter list).
         {"Filters", "CWS", 10, 1, {70, 39}, "<tagPlaceObject3 id=\"2\" depth=\"1\" flags=\"0x0106\">"},
+        // A clip placed multiplied and tinted (PlaceObject3 with a colour
+        // transform and a blend mode).
+        {"Effects", "CWS", 10, 1, {70, 39}, "<tagPlaceObject3 id=\"2\" depth=\"1\" flags=\"0x020e\">"},
         // A lossless bitmap, shown by the shapes its two instances become.
         {"Bitmap", "FWS", 10, 1, {20, 26}, "<fillBitmap id=\"0x0001\">"},
         // Clips, a button with its sound, event and stream sound, video

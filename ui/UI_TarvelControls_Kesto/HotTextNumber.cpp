@@ -43,6 +43,8 @@ void UI_HotTextNumber_Kesto::StartScrubbing()
         return;
     CancelTyping();
     m_scrubFinished = false;
+    m_scrubStart = GetNumber();
+    m_scrubStartUnknown = IsValueUnknown();
     Send(kPhaseBegin);
     m_beingScrubbed = true;
     BeginScrub();
@@ -57,6 +59,21 @@ void UI_HotTextNumber_Kesto::FinishScrubbing()
     // being scrubbed, so its owner sees a scrub that ends.
     EndScrub();
     m_beingScrubbed = false;
+}
+
+void UI_HotTextNumber_Kesto::CancelScrubbing()
+{
+    if (!m_beingScrubbed)
+        return;
+    m_beingScrubbed = false;
+    m_scrubFinished = false;
+    // The mouse still held starts no new scrub.
+    m_pressed = false;
+    AbandonScrub();
+    SetNumber(m_scrubStart);
+    if (m_scrubStartUnknown)
+        SetValueUnknown();
+    Send(kPhaseCancel);
 }
 
 bool UI_HotTextNumber_Kesto::UpdateValueFromEdit(double typed)
@@ -223,9 +240,11 @@ bool UI_HotTextNumber_Kesto::UI_WantsKeyBeforeShortcuts(const ui::KeyboardEvent&
 void UI_HotTextNumber_Kesto::UI_FocusChanged(bool focused)
 {
     UI_HotTextNumber::UI_FocusChanged(focused);
-    // Typing ends with the focus, as with Return.
+    // Typing ends with the focus, as with Return; a scrub is given up.
     if (!UI_HasKeyboardFocus() && m_inPlace)
         CommitTyping();
+    else if (!UI_HasKeyboardFocus() && m_cancelsOnFocusLoss)
+        CancelScrubbing();
 }
 
 } // namespace tarvel

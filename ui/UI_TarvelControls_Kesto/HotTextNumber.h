@@ -15,7 +15,7 @@ class UI_HotTextNumber_Kesto;
 
 // One step of an interactive change of a number field: phase 0 when the
 // change begins (the field still holds the value before it), 1 while it
-// goes on, 2 when it ends.
+// goes on, 2 when it ends, 3 when it is given up (see SetCancelsOnFocusLoss).
 struct UI_InteractiveControlChangedMessage {
     UI_HotTextNumber_Kesto* control = nullptr;
     int phase = 0;
@@ -24,7 +24,7 @@ struct UI_InteractiveControlChangedMessage {
 
 class UI_HotTextNumber_Kesto : public nubraui::controls::UI_HotTextNumber, public CPlayerVersionUIEnable {
 public:
-    enum Phase : int { kPhaseBegin = 0, kPhaseContinue = 1, kPhaseEnd = 2 };
+    enum Phase : int { kPhaseBegin = 0, kPhaseContinue = 1, kPhaseEnd = 2, kPhaseCancel = 3 };
 
     UI_HotTextNumber_Kesto();
 
@@ -38,6 +38,13 @@ public:
     void StartScrubbing();
     void FinishScrubbing();
     bool IsBeingScrubbed() const { return m_beingScrubbed; }
+    // For an owner that takes phase 3: the focus leaving mid-scrub gives
+    // the scrub up (CancelScrubbing) instead of leaving it open. Off, the
+    // scrub goes on to the mouse's release.
+    void SetCancelsOnFocusLoss(bool on) { m_cancelsOnFocusLoss = on; }
+    // The value goes back to (the state) it had when the scrub began, and
+    // phase 3 is reported in place of the end.
+    void CancelScrubbing();
     // The last change ended with a scrub (cleared when another begins).
     bool ScrubFinished() const { return m_scrubFinished; }
 
@@ -73,6 +80,9 @@ private:
     std::u16string m_buffer;
     bool m_beingScrubbed = false;
     bool m_scrubFinished = false;
+    bool m_cancelsOnFocusLoss = false;
+    double m_scrubStart = 0;
+    bool m_scrubStartUnknown = false;
     bool m_inPlace = false;
     bool m_replace = false;
     // A press that has not moved far enough to scrub yet.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AppFramework/LibraryDocument.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"

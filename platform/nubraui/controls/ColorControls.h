@@ -75,6 +75,8 @@ public:
     void BeginScrub();
     void ScrubBy(float pixels, uint8_t modifiers = 0);
     void EndScrub();
+    // Stops a scrub without reporting its end (the owner gives it up).
+    void AbandonScrub() { m_scrubbing = false; }
     bool IsScrubbing() const { return m_scrubbing; }
 
     // In-place edit: the user's text is read as a number (hexadecimal with

@@ -122,6 +122,13 @@ bool UI_Slider::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& key)
     return true;
 }
 
+void UI_Slider::UI_FocusChanged(bool focused)
+{
+    UI_InteractiveControlView::UI_FocusChanged(focused);
+    if (!UI_HasKeyboardFocus())
+        CancelDrag();
+}
+
 void UI_Slider::UI_Draw(drawbot::Drawbot& drawbot)
 {
     const RectF frame = GetFrame();

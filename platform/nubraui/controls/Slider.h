@@ -1,8 +1,8 @@
 // A horizontal slider: a track with a thumb at the value between a minimum
 // and a maximum. A drag reports its course in four phases: 0 when the thumb
 // is pressed, 1 for each move that changes the value, 2 at the release,
-// 3 when Escape gives the drag up (the value then goes back to where the
-// drag began). Values set by code notify nobody; the mixed state shows
+// 3 when Escape or the keyboard focus leaving gives the drag up (the value
+// then goes back to where the drag began). Values set by code notify nobody; the mixed state shows
 // the thumb hollow until a value is set.
 #pragma once
 
@@ -52,6 +52,9 @@ public:
     bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
     // Escape gives a drag up.
     bool UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key) override;
+    // The focus leaving (another window or control taking it) gives a drag
+    // up, as Escape does: a drag never stays open without its end.
+    void UI_FocusChanged(bool focused) override;
     void UI_Draw(drawbot::Drawbot& drawbot) override;
 
 private:

@@ -1,4 +1,5 @@
-// The slider: a drag reports start, change and end, Escape gives it up and
+// The slider: a drag reports start, change and end, Escape or the focus
+// leaving gives it up and
 // puts the value back, values stay within the range, and a disabled slider
 // ignores the mouse.
 #include <gtest/gtest.h>
@@ -54,6 +55,27 @@ TEST(UISlider, ADragReportsItsPhasesAndEscapePutsTheValueBack)
     EXPECT_FALSE(s.slider.UI_DoKeyboardEvent(nullptr, escape)) << "no drag to give up";
     s.Mouse(MouseEvent::kRelease, 50);
     EXPECT_EQ(s.phases.back(), 3) << "the release after a cancel sends nothing";
+}
+
+TEST(UISlider, TheFocusLeavingMidDragGivesItUpLikeEscape)
+{
+    SliderScene s;
+    UI_Slider other;
+    other.SetFrame({0, 20, 108, 16});
+    s.slider.SetSliderValue(10);
+    s.Mouse(MouseEvent::kPress, 54);
+    ASSERT_TRUE(s.slider.UI_HasKeyboardFocus());
+    s.Mouse(MouseEvent::kMove, 79);
+    other.UI_GainKeyboardFocus(2);
+    EXPECT_FALSE(s.slider.IsDragging());
+    EXPECT_EQ(s.slider.GetSliderValue(), 10);
+    EXPECT_EQ(s.phases, (std::vector<int>{0, 1, 1, 3}));
+    // The release that follows reports nothing; focus lost outside a drag
+    // neither.
+    s.Mouse(MouseEvent::kRelease, 79);
+    s.slider.UI_GainKeyboardFocus(2);
+    s.slider.UI_LoseKeyboardFocus();
+    EXPECT_EQ(s.phases.size(), 4u);
 }
 
 TEST(UISlider, ValuesStayInTheRangeAndADisabledSliderIgnoresTheMouse)
