@@ -119,7 +119,7 @@ public:
     virtual bool RelayoutWhenViewChange() { return true; }
     void HandleSingleClick(tarvel::controls::ItemTreeNode* item) override { UpdateSelection(item); }
     void HandleDoubleClick(tarvel::controls::ItemTreeNode* item, unsigned) override { UpdateSelection(item); }
-    virtual void UpdateSelection(tarvel::controls::ItemTreeNode* item);
+    void UpdateSelection(tarvel::controls::ItemTreeNode* item) override;
     virtual void ActivateSelection(tarvel::controls::ItemTreeNode* item, bool force);
     virtual void InitializeTree();
 

@@ -6,27 +6,19 @@
 
 namespace tarvel::controls {
 
-void ItemTreeNode::AddChild(ItemTreeNode* child)
-{
-    if (!child)
-        return;
-    child->m_parent = this;
-    m_children.push_back(child);
-}
-
-void ItemTree::InitTree(ItemTreeController* controller, bool, bool, bool, bool, bool, int)
+void ListItemTree::InitTree(ItemTreeController* controller, bool, bool, bool, bool, bool, int)
 {
     m_controller = controller;
 }
 
-void ItemTree::SetGridLines(bool horizontal, bool vertical)
+void ListItemTree::SetGridLines(bool horizontal, bool vertical)
 {
     m_gridHorizontal = horizontal;
     m_gridVertical = vertical;
     UI_Invalidate();
 }
 
-void ItemTree::Empty()
+void ListItemTree::Empty()
 {
     m_checkBoxes.clear();
     m_top.clear();
@@ -36,7 +28,7 @@ void ItemTree::Empty()
     UI_Invalidate();
 }
 
-void ItemTree::AddRows(ItemTreeNode* item, int depth)
+void ListItemTree::AddRows(ItemTreeNode* item, int depth)
 {
     m_rows.emplace_back(item, depth);
     if (!IsItemOpen(item))
@@ -45,7 +37,7 @@ void ItemTree::AddRows(ItemTreeNode* item, int depth)
         AddRows(child, depth + 1);
 }
 
-void ItemTree::RebuildRows()
+void ListItemTree::RebuildRows()
 {
     m_rows.clear();
     for (ItemTreeNode* top : m_top)
@@ -58,7 +50,7 @@ void ItemTree::RebuildRows()
     UI_Invalidate();
 }
 
-void ItemTree::SetRowVisibilityChangedCallback(RowVisibilityCallback callback)
+void ListItemTree::SetRowVisibilityChangedCallback(RowVisibilityCallback callback)
 {
     m_rowVisible = std::move(callback);
     if (m_rowVisible) {
@@ -68,7 +60,7 @@ void ItemTree::SetRowVisibilityChangedCallback(RowVisibilityCallback callback)
     }
 }
 
-bool ItemTree::IsRowVisible(const ItemTreeNode* item) const
+bool ListItemTree::IsRowVisible(const ItemTreeNode* item) const
 {
     for (const auto& [row, depth] : m_rows)
         if (row == item)
@@ -76,7 +68,7 @@ bool ItemTree::IsRowVisible(const ItemTreeNode* item) const
     return false;
 }
 
-void ItemTree::DrawCellString(nubraui::drawbot::Drawbot& drawbot, ItemTreeNode* item, const std::u16string& text,
+void ListItemTree::DrawCellString(nubraui::drawbot::Drawbot& drawbot, ItemTreeNode* item, const std::u16string& text,
                               const nubraui::drawbot::RectT<float>& rect) const
 {
     const nubraui::drawbot::ColorRGBA ink =
@@ -84,13 +76,13 @@ void ItemTree::DrawCellString(nubraui::drawbot::Drawbot& drawbot, ItemTreeNode* 
     drawbot.DrawText(text.c_str(), rect.left + 5, rect.bottom - 6, kCellFontSize, ink);
 }
 
-void ItemTree::DrawDisabledCellString(nubraui::drawbot::Drawbot& drawbot, ItemTreeNode*, const std::u16string& text,
+void ListItemTree::DrawDisabledCellString(nubraui::drawbot::Drawbot& drawbot, ItemTreeNode*, const std::u16string& text,
                                       const nubraui::drawbot::RectT<float>& rect) const
 {
     drawbot.DrawText(text.c_str(), rect.left + 5, rect.bottom - 6, kCellFontSize, {0.55f, 0.55f, 0.55f, 1});
 }
 
-void ItemTree::SetCellCheckBox(ItemTreeNode* item, std::shared_ptr<nubraui::controls::UI_Checkbox> box)
+void ListItemTree::SetCellCheckBox(ItemTreeNode* item, std::shared_ptr<nubraui::controls::UI_Checkbox> box)
 {
     if (!item)
         return;
@@ -101,13 +93,13 @@ void ItemTree::SetCellCheckBox(ItemTreeNode* item, std::shared_ptr<nubraui::cont
     UI_Invalidate();
 }
 
-std::shared_ptr<nubraui::controls::UI_Checkbox> ItemTree::GetCellCheckBox(const ItemTreeNode* item) const
+std::shared_ptr<nubraui::controls::UI_Checkbox> ListItemTree::GetCellCheckBox(const ItemTreeNode* item) const
 {
     auto it = m_checkBoxes.find(item);
     return it == m_checkBoxes.end() ? nullptr : it->second;
 }
 
-ItemTreeNode* ItemTree::GetItemNodeFromCheckBox(const nubraui::controls::UI_Checkbox* box) const
+ItemTreeNode* ListItemTree::GetItemNodeFromCheckBox(const nubraui::controls::UI_Checkbox* box) const
 {
     if (!box)
         return nullptr;
@@ -117,7 +109,7 @@ ItemTreeNode* ItemTree::GetItemNodeFromCheckBox(const nubraui::controls::UI_Chec
     return nullptr;
 }
 
-nubraui::drawbot::RectT<float> ItemTree::GetCellRect(const ItemTreeNode* item) const
+nubraui::drawbot::RectT<float> ListItemTree::GetCellRect(const ItemTreeNode* item) const
 {
     float y = 0;
     for (const auto& [row, depth] : m_rows) {
@@ -130,7 +122,7 @@ nubraui::drawbot::RectT<float> ItemTree::GetCellRect(const ItemTreeNode* item) c
     return {0, 0, 0, 0};
 }
 
-std::vector<ItemTreeNode*> ItemTree::GetOpenedRows() const
+std::vector<ItemTreeNode*> ListItemTree::GetOpenedRows() const
 {
     std::vector<ItemTreeNode*> rows;
     for (const auto& [row, depth] : m_rows)
@@ -138,7 +130,7 @@ std::vector<ItemTreeNode*> ItemTree::GetOpenedRows() const
     return rows;
 }
 
-ItemTreeNode* ItemTree::GetNextOpenedRow(const ItemTreeNode* item) const
+ItemTreeNode* ListItemTree::GetNextOpenedRow(const ItemTreeNode* item) const
 {
     for (size_t i = 0; i + 1 < m_rows.size(); ++i)
         if (m_rows[i].first == item)
@@ -146,7 +138,7 @@ ItemTreeNode* ItemTree::GetNextOpenedRow(const ItemTreeNode* item) const
     return nullptr;
 }
 
-ItemTreeNode* ItemTree::GetPreviousOpenedRow(const ItemTreeNode* item) const
+ItemTreeNode* ListItemTree::GetPreviousOpenedRow(const ItemTreeNode* item) const
 {
     for (size_t i = 1; i < m_rows.size(); ++i)
         if (m_rows[i].first == item)
@@ -154,7 +146,7 @@ ItemTreeNode* ItemTree::GetPreviousOpenedRow(const ItemTreeNode* item) const
     return nullptr;
 }
 
-void ItemTree::SelectRow(ItemTreeNode* item, bool notify)
+void ListItemTree::SelectRow(ItemTreeNode* item, bool notify)
 {
     SelectAndRevealRow(item);
     ItemTreeContainer* container = m_controller ? m_controller->GetContainer() : nullptr;
@@ -162,18 +154,18 @@ void ItemTree::SelectRow(ItemTreeNode* item, bool notify)
         container->HandleSingleClick(item);
 }
 
-bool ItemTree::UI_DoKeyboardEvent(nubraui::ui::UI_Node*, const nubraui::ui::KeyboardEvent& key)
+bool ListItemTree::UI_DoKeyboardEvent(nubraui::ui::UI_Node*, const nubraui::ui::KeyboardEvent& key)
 {
     ItemTreeContainer* container = m_controller ? m_controller->GetContainer() : nullptr;
     return container && IsEnabled() && container->HandleKeyboardEvent(key);
 }
 
-bool ItemTree::IsItemOpen(const ItemTreeNode* item) const
+bool ListItemTree::IsItemOpen(const ItemTreeNode* item) const
 {
     return std::find(m_closed.begin(), m_closed.end(), item) == m_closed.end();
 }
 
-void ItemTree::SetItemOpen(ItemTreeNode* item, bool open)
+void ListItemTree::SetItemOpen(ItemTreeNode* item, bool open)
 {
     if (!item || open == IsItemOpen(item))
         return;
@@ -184,7 +176,7 @@ void ItemTree::SetItemOpen(ItemTreeNode* item, bool open)
     RebuildRows();
 }
 
-void ItemTree::AddOneItem(ItemTreeNode* item, ItemTreeNode* parent)
+void ListItemTree::AddOneItem(ItemTreeNode* item, ItemTreeNode* parent)
 {
     if (!item)
         return;
@@ -196,19 +188,19 @@ void ItemTree::AddOneItem(ItemTreeNode* item, ItemTreeNode* parent)
     RebuildRows();
 }
 
-void ItemTree::SetColumnWidth(unsigned column, float width)
+void ListItemTree::SetColumnWidth(unsigned column, float width)
 {
     if (column == 0)
         m_columnWidth = width;
     UI_Invalidate();
 }
 
-float ItemTree::GetColumnWidth(unsigned column) const
+float ListItemTree::GetColumnWidth(unsigned column) const
 {
     return column == 0 ? m_columnWidth : 0;
 }
 
-void ItemTree::SelectAndRevealRow(ItemTreeNode* item)
+void ListItemTree::SelectAndRevealRow(ItemTreeNode* item)
 {
     m_selected = item;
     bool opened = false;
@@ -222,13 +214,13 @@ void ItemTree::SelectAndRevealRow(ItemTreeNode* item)
     UI_Invalidate();
 }
 
-std::pair<float, float> ItemTree::MeasureCellString(nubraui::drawbot::Drawbot*, const std::u16string& text)
+std::pair<float, float> ListItemTree::MeasureCellString(nubraui::drawbot::Drawbot*, const std::u16string& text)
 {
     const nubraui::controls::SizeF size = nubraui::controls::MeasureText(text, kCellFontSize);
     return {std::max(0.0f, size.width), size.height};
 }
 
-void ItemTree::UI_UserClickedRow(size_t row, int clickCount)
+void ListItemTree::UI_UserClickedRow(size_t row, int clickCount)
 {
     if (row >= m_rows.size() || !IsEnabled())
         return;
@@ -244,7 +236,7 @@ void ItemTree::UI_UserClickedRow(size_t row, int clickCount)
         container->HandleSingleClick(item);
 }
 
-bool ItemTree::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event)
+bool ListItemTree::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event)
 {
     if (event.GetAction() != nubraui::ui::MouseEvent::kPress || event.GetButton() != 1)
         return false;
@@ -268,7 +260,7 @@ bool ItemTree::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEv
     return true;
 }
 
-void ItemTree::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+void ListItemTree::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 {
     const auto frame = GetFrame();
     drawbot.FillRect({0, 0, frame.width, frame.height}, {1, 1, 1, 1});
@@ -306,7 +298,7 @@ void ItemTree::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     drawbot.StrokeLine(frame.width - 0.5f, 0, frame.width - 0.5f, frame.height, {0.6f, 0.6f, 0.6f, 1}, 1);
 }
 
-nubraui::controls::SizeF ItemTree::GetPreferredSize() const
+nubraui::controls::SizeF ListItemTree::GetPreferredSize() const
 {
     const auto frame = GetFrame();
     return {std::max(frame.width, m_columnWidth), std::max(frame.height, kRowHeight * static_cast<float>(m_rows.size()))};

@@ -1,7 +1,8 @@
-// The least list and tree control of dialogs, until the item tree of the
-// dialog framework lands: nodes with labels and children, a tree view that
-// lists them (children indented below their parent), a selection, a
-// controller and the container that hears single and double clicks.
+// The least list and tree control of dialogs, which the dialogs written
+// before the item tree (Dialogs/ItemTree.h) still show: the items of
+// Dialogs/ItemTreeNode.h listed (children indented below their parent), a
+// selection, and the container hearing single and double clicks and keys.
+// A file uses either this header or the item tree's, never both.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Dialogs/ItemTreeNode.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/drawbot/Drawbot.h"
 
@@ -20,48 +22,13 @@ class Drawbot;
 
 namespace tarvel::controls {
 
-// A node of the tree. Its children are not owned: whoever builds the nodes
-// deletes them.
-class ItemTreeNode {
-public:
-    virtual ~ItemTreeNode() = default;
-    virtual std::u16string GetLabel(unsigned column) const { return {}; }
-    bool HasChildren() const { return !m_children.empty(); }
-    const std::vector<ItemTreeNode*>& GetChildren() const { return m_children; }
-    void AddChild(ItemTreeNode* child);
-    ItemTreeNode* GetParent() const { return m_parent; }
-    void ClearChildren() { m_children.clear(); }
-
-private:
-    std::vector<ItemTreeNode*> m_children;
-    ItemTreeNode* m_parent = nullptr;
-};
-
-class ItemTreeContainer {
-public:
-    virtual ~ItemTreeContainer() = default;
-    virtual void HandleSingleClick(ItemTreeNode*) {}
-    virtual void HandleDoubleClick(ItemTreeNode*, unsigned column) {}
-    // A key the tree received while it had the focus; true when it was used.
-    virtual bool HandleKeyboardEvent(const nubraui::ui::KeyboardEvent&) { return false; }
-};
-
-class ItemTreeController {
-public:
-    explicit ItemTreeController(ItemTreeContainer* container) : m_container(container) {}
-    ItemTreeContainer* GetContainer() const { return m_container; }
-
-private:
-    ItemTreeContainer* m_container;
-};
-
-class ItemTree : public nubraui::controls::UI_View {
+class ListItemTree : public nubraui::controls::UI_View {
 public:
     static constexpr float kRowHeight = 20;
     static constexpr float kCellFontSize = 11;
     static constexpr float kIndent = 14;
 
-    ItemTree() { m_wantsFocus = true; }
+    ListItemTree() { m_wantsFocus = true; }
     void InitTree(ItemTreeController* controller, bool, bool, bool, bool, bool, int);
     void SetGridLines(bool horizontal, bool vertical);
     bool HasGridLines() const { return m_gridHorizontal || m_gridVertical; }
@@ -147,6 +114,7 @@ private:
     bool m_gridHorizontal = true;
     bool m_gridVertical = true;
 };
-using ItemTreeP = std::shared_ptr<ItemTree>;
+using ItemTree = ListItemTree;
+using ItemTreeP = std::shared_ptr<ListItemTree>;
 
 } // namespace tarvel::controls

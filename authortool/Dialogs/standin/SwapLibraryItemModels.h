@@ -137,6 +137,7 @@ public:
 
 private:
     void InitializeTree(model::SwapCandidate* select);
+    using controls::ItemTreeContainer::UpdateSelection;
     void UpdateSelection(model::SwapCandidate* row);
     void OnDupeButton();
     void OnBrowseButton();

@@ -1,0 +1,200 @@
+// The dialogs' item tree on its own: rows for items and their subtrees,
+// selection reports through the controller, double clicks, in-place edits,
+// the header row and the case-insensitive sort.
+#include "Dialogs/ItemTree.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
+
+namespace {
+
+using tarvel::controls::ItemTree;
+using tarvel::controls::ItemTreeController;
+using tarvel::controls::ItemTreeNode;
+namespace ui = nubraui::ui;
+
+struct Item : ItemTreeNode {
+    explicit Item(std::u16string label, std::u16string second = {}) : label(std::move(label)), second(std::move(second)) {}
+    std::u16string GetLabel(unsigned column) const override { return column == 1 ? second : label; }
+    std::u16string label;
+    std::u16string second;
+};
+
+// Records what the container hears.
+struct Recorder : tarvel::controls::ItemTreeContainer {
+    void HandleSingleClick(ItemTreeNode* node) override { events.push_back("click " + Name(node)); }
+    void HandleDoubleClick(ItemTreeNode* node, unsigned column) override
+    {
+        events.push_back("double " + Name(node) + " " + std::to_string(column));
+    }
+    void HandleEditItem(ItemTreeNode* node, const CString& text, unsigned column) override
+    {
+        events.push_back("edit " + Name(node) + " " + text.ToUtf8() + " " + std::to_string(column));
+    }
+    void UpdateSelection(std::vector<ItemTreeNode*>& selected) override
+    {
+        std::string line = "selection";
+        for (ItemTreeNode* node : selected)
+            line += " " + Name(node);
+        events.push_back(line);
+    }
+    static std::string Name(ItemTreeNode* node)
+    {
+        return node ? CString(node->GetLabel(0).c_str()).ToUtf8() : std::string("null");
+    }
+    std::vector<std::string> events;
+};
+
+class ItemTreeFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree = std::make_shared<ItemTree>();
+        tree->InitTree(&controller, true, false, false, false, false, 0);
+        tree->SetNumberOfColumns(2);
+        for (auto& item : items)
+            tree->AddOneItem(&item, nullptr);
+    }
+    ui::MouseEvent DoubleClickAt(ItemTreeNode* item, unsigned column)
+    {
+        const auto rect = tree->GetRow(item)->GetCellRect(column);
+        return ui::MouseEvent(ui::MouseEvent::kPress, 1, 2, {rect.x + 4, rect.y + 4}, 0);
+    }
+    Recorder container;
+    ItemTreeController controller{&container};
+    std::vector<Item> items{Item(u"alpha", u"one"), Item(u"Beta", u"two"), Item(u"gamma", u"three")};
+    std::shared_ptr<ItemTree> tree;
+};
+
+TEST_F(ItemTreeFixture, SelectionsReachTheContainerOnlyAsSingleClicksAndNeverWhileEmptying)
+{
+    EXPECT_EQ(tree->GetSingleSelectedItem(), nullptr);
+    std::vector<ItemTreeNode*> selected{&items[0]};
+    tree->GetSelectedItems(selected);
+    EXPECT_TRUE(selected.empty());
+
+    tree->SelectAndRevealRow(&items[1]);
+    EXPECT_EQ(tree->GetSingleSelectedItem(), &items[1]);
+    tree->SelectRow(tree->GetRow(&items[2]), true, false);
+    EXPECT_EQ(tree->GetSelCount(), 2u);
+    EXPECT_EQ(tree->GetSingleSelectedItem(), nullptr) << "two rows selected";
+    tree->GetSelectedItems(selected);
+    EXPECT_EQ(selected, (std::vector<ItemTreeNode*>{&items[1], &items[2]}));
+    EXPECT_EQ(container.events, (std::vector<std::string>{"click Beta"})) << "several selected: nothing reported";
+
+    container.events.clear();
+    tree->EmptyTree();
+    EXPECT_TRUE(container.events.empty());
+    EXPECT_EQ(tree->GetSelCount(), 0u);
+    EXPECT_EQ(tree->GetSingleSelectedItem(), nullptr);
+    EXPECT_EQ(tree->GetRow(&items[0]), nullptr);
+    EXPECT_EQ(tree->GetItemTreeNode(nullptr), nullptr);
+
+    // With multiple selection every change reports all selected items.
+    controller.SetSupportMultipleSelections(true);
+    for (auto& item : items)
+        tree->AddOneItem(&item, nullptr);
+    tree->SelectRow(tree->GetRow(&items[0]), true, true);
+    tree->SelectRow(tree->GetRow(&items[2]), true, false);
+    EXPECT_EQ(container.events.back(), "selection alpha gamma");
+}
+
+TEST_F(ItemTreeFixture, ADoubleClickEditsInPlaceOrGoesToTheContainer)
+{
+    tree->SelectAndRevealRow(&items[1]);
+    container.events.clear();
+    tree->SetSupportInlineEdit(true);
+    tree->UI_DoMouseEvent(tree.get(), DoubleClickAt(&items[1], 1));
+    ASSERT_NE(tree->GetCellEditor(), nullptr) << "the editor opens";
+    EXPECT_EQ(tree->GetEditRow(), tree->GetRow(&items[1]));
+    EXPECT_EQ(tree->GetEditColumn(), 1u);
+    EXPECT_TRUE(container.events.empty()) << "no HandleDoubleClick with inline edit";
+    tree->EndEditCellOfRow();
+
+    tree->SetSupportInlineEdit(false);
+    tree->UI_DoMouseEvent(tree.get(), DoubleClickAt(&items[1], 1));
+    EXPECT_EQ(container.events, (std::vector<std::string>{"double Beta 1"}));
+
+    controller.SetSupportMultipleSelections(true);
+    tree->UI_DoMouseEvent(tree.get(), DoubleClickAt(&items[1], 0));
+    EXPECT_EQ(container.events.back(), "selection Beta");
+}
+
+TEST_F(ItemTreeFixture, ACommittedEditReachesTheContainerOnceAndClosesTheEditor)
+{
+    tree->EditItem(tree->GetRow(&items[0]), 0, true);
+    auto* editor = dynamic_cast<nubraui::controls::UI_TreeCellTextEdit*>(tree->GetCellEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetText(), u"alpha");
+    editor->UI_UserEditedText(u"renamed");
+    editor->FinishInteractiveChange();
+    EXPECT_EQ(container.events, (std::vector<std::string>{"edit alpha renamed 0"}));
+    EXPECT_FALSE(editor->IsVisible()) << "accepted although the container changed nothing";
+    EXPECT_EQ(items[0].label, u"alpha") << "the tree leaves the item alone";
+
+    tree->EditItem(nullptr, 0, true);
+    EXPECT_EQ(tree->GetEditRow(), nullptr);
+}
+
+TEST(ItemTree, SubtreesFollowTheirRootAndAnUnknownParentMeansTopLevel)
+{
+    Item root(u"root"), child(u"child"), grandchild(u"grandchild"), orphan(u"orphan"), stranger(u"stranger");
+    root.AddChild(&child);
+    child.AddChild(&grandchild);
+    ItemTree tree;
+    tree.InitTree(nullptr, true, false, false, false, false, 0);
+    tree.AddOneItem(&root, nullptr);
+    tree.AddOneItem(&orphan, &stranger);
+    tree.AddOneItem(nullptr, nullptr);
+    ASSERT_EQ(tree.GetTopLevelRows().size(), 2u);
+    EXPECT_EQ(tree.GetItemTreeNode(tree.GetTopLevelRow(1)), &orphan);
+    EXPECT_EQ(tree.GetTopLevelRow(2), nullptr);
+    std::vector<std::u16string> shown;
+    for (auto* row : tree.GetOpenedRows())
+        shown.push_back(tree.GetCellString(row, 0));
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"root", u"child", u"grandchild", u"orphan"}));
+    EXPECT_EQ(tree.GetRow(&grandchild)->GetParentRow(), tree.GetRow(&child));
+    EXPECT_TRUE(tree.SetCellString(tree.GetRow(&root), 0, u"x")) << "no controller: accepted and dropped";
+}
+
+TEST(ItemTree, SortingIgnoresLetterCase)
+{
+    Item b(u"banana"), a(u"Apple"), c(u"cherry"), upperB(u"BANANA2");
+    ItemTree tree;
+    tree.InitTree(nullptr, true, false, false, false, false, 0);
+    for (Item* item : {&c, &upperB, &b, &a})
+        tree.AddOneItem(item, nullptr);
+    tree.SortTree();
+    std::vector<std::u16string> order;
+    for (unsigned i = 0; tree.GetTopLevelRow(i); ++i)
+        order.push_back(tree.GetCellString(tree.GetTopLevelRow(i), 0));
+    EXPECT_EQ(order, (std::vector<std::u16string>{u"Apple", u"banana", u"BANANA2", u"cherry"}));
+}
+
+TEST(ItemTree, AHeaderRowPutsTheRowsBelowItsTitlesAndIsNoRow)
+{
+    Item a(u"a");
+    Recorder container;
+    ItemTreeController controller(&container);
+    ItemTree tree;
+    tree.InitTree(&controller, true, false, false, false, false, 0);
+    tree.SetNumberOfColumns(2);
+    auto* header = tree.CreateHeaderRow();
+    header->SetColumnTitle(header->GetColumnAt(0), u"Path/URL");
+    header->SetColumnTitle(header->GetColumnAt(1), u"Policy File");
+    tree.AddOneItem(&a, nullptr);
+    EXPECT_EQ(tree.GetRow(&a)->GetCellRect(0).y, ItemTree::kHeaderHeight);
+    EXPECT_EQ(tree.GetRow(&a)->GetCellRect(1).y, ItemTree::kHeaderHeight);
+    tree.UI_DoMouseEvent(&tree, ui::MouseEvent(ui::MouseEvent::kPress, 1, 1, {10, 5}, 0));
+    EXPECT_EQ(tree.GetSelCount(), 0u);
+    tree.UI_DoMouseEvent(&tree, ui::MouseEvent(ui::MouseEvent::kPress, 1, 1, {10, ItemTree::kHeaderHeight + 5}, 0));
+    EXPECT_EQ(tree.GetSingleSelectedItem(), &a);
+    EXPECT_EQ(container.events, (std::vector<std::string>{"click a"}));
+}
+
+} // namespace
