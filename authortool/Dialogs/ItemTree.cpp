@@ -243,6 +243,9 @@ bool ItemTree::OnSortIsRowLess(Row* a, Row* b)
 
 void ItemTree::SortTree()
 {
+    // A header row without a sort column keeps the host's order.
+    if (const auto* header = GetHeaderRow(); header && header->GetSortColumn() == 0)
+        return;
     SortRows([this](Row* a, Row* b) { return OnSortIsRowLess(a, b); });
     LayoutRows();
 }

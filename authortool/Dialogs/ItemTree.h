@@ -79,7 +79,8 @@ public:
     void EditItem(Row* row, unsigned column, bool scrollIntoView);
     // The controller's icon of the row's cell, or null.
     nubraui::drawbot::BufferImageP GetPngForTreeItem(Row* row, unsigned column) const;
-    // Orders every level by column 0, letter case ignored.
+    // Orders every level by column 0, letter case ignored; a tree whose
+    // header row names no sort column keeps the order the rows came in.
     void SortTree();
 
     // ----- The multi-column tree's hooks.
