@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +20,8 @@
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LinkageProps.h"
+#include "ObjectStore/PersistentData.h"
+#include "minizip/ZipArchive.h"
 #include "Publish/PubSwfProperties.h"
 #include "TarvelDialogs/AS3SettingsTreeControllers.h"
 
@@ -391,6 +396,75 @@ TEST(AS3LibraryPath, EntriesMoveAndGoWithAllTheirRows)
     model.DeleteEntry(0);
     std::vector<LibPathItem*> out;
     EXPECT_FALSE(model.DumpItemAndChildren(nullptr, out));
+}
+
+namespace fs = std::filesystem;
+
+fs::path Scratch()
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    return fs::path(root ? root : ::testing::TempDir().c_str()) / "as3settings";
+}
+
+// A native extension package with a descriptor of the id and platforms.
+CString MakePackage(const fs::path& path, const std::string& id)
+{
+    const fs::path content = path.string() + ".content";
+    fs::create_directories(content / "META-INF" / "XVE");
+    std::ofstream(content / "library.swf", std::ios::binary) << "FWS";
+    std::ofstream(content / "META-INF" / "XVE" / "extension.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?><extension><id>" << id
+        << "</id><platforms><platform name=\"iPhone-ARM\"/><platform name=\"Android-ARM\"/></platforms></extension>";
+    std::vector<revozodod::filesupport::File> files;
+    files.emplace_back(CString::FromUtf8((content / "library.swf").string()).Str());
+    files.emplace_back(CString::FromUtf8((content / "META-INF" / "XVE" / "extension.xml").string()).Str());
+    const revozodod::filesupport::Dir base(CString::FromUtf8(content.string()).Str());
+    EXPECT_TRUE(CZipArchive::Zip(files, revozodod::filesupport::File(CString::FromUtf8(path.string()).Str()), &base));
+    return CString::FromUtf8(path.string());
+}
+
+bool HasItem(const CSketchDoc& doc, const char16_t* name)
+{
+    return doc.GetPersistentData() && doc.GetPersistentData()->GetDataItem(CString(name));
+}
+
+TEST(AS3LibraryPath, NativeExtensionsShowTheirIdAndReachTheDocumentOnlyOnOK)
+{
+    fs::create_directories(Scratch());
+    const CString vibrate = MakePackage(Scratch() / "Vibrate.xve", "com.example.vibrate");
+    const CString camera = MakePackage(Scratch() / "Camera.xve", "com.example.camera");
+    Settings s;
+    {
+        PackagesSettingsAS3IlskModel model(&s.properties, &s.doc);
+        model.AddEntry(vibrate);
+        EXPECT_EQ(Rows(model), (std::vector<std::string>{"Vibrate.xve - " + U8(vibrate.Left(vibrate.ReverseFind(u'/'))),
+                                                         "  Extension ID: com.example.vibrate",
+                                                         "  Supported Target: iPhone-ARM;Android-ARM"}));
+        EXPECT_EQ(model.m_libPathList[1]->mType, tarvel::model::kAS3ItemExtensionID);
+        EXPECT_EQ(model.m_libPathList[2]->mType, tarvel::model::kAS3ItemSupportedTarget);
+        EXPECT_FALSE(HasItem(s.doc, u"xve.id.Vibrate.xve")) << "listing records nothing";
+    }
+    EXPECT_FALSE(HasItem(s.doc, u"xve.id.Vibrate.xve")) << "Cancel records nothing";
+
+    PackagesSettingsAS3IlskModel model(&s.properties, &s.doc);
+    model.AddEntry(vibrate);
+    model.AddEntry(camera);
+    EXPECT_TRUE(model.ValidateAndApply());
+    EXPECT_TRUE(HasItem(s.doc, u"xve.id.Vibrate.xve"));
+    EXPECT_TRUE(HasItem(s.doc, u"xve.id.Camera.xve"));
+
+    // Taking a package off the list or renaming it away reaches the
+    // document with the next OK only.
+    PackagesSettingsAS3IlskModel again(&s.properties, &s.doc);
+    again.AddLibPathEntries();
+    again.DeleteEntry(0);
+    again.UpdateSelLibPathItem(again.m_libPathList[0]);
+    EXPECT_TRUE(again.SetEntry(0, CString(u"/libs/plain.swc")));
+    EXPECT_TRUE(HasItem(s.doc, u"xve.id.Vibrate.xve"));
+    EXPECT_TRUE(HasItem(s.doc, u"xve.id.Camera.xve"));
+    EXPECT_TRUE(again.ValidateAndApply());
+    EXPECT_FALSE(HasItem(s.doc, u"xve.id.Vibrate.xve"));
+    EXPECT_FALSE(HasItem(s.doc, u"xve.id.Camera.xve"));
 }
 
 TEST(AS3LibraryPath, RowIconsFollowTheRowKind)
