@@ -197,4 +197,53 @@ TEST(ItemTree, AHeaderRowPutsTheRowsBelowItsTitlesAndIsNoRow)
     EXPECT_EQ(container.events, (std::vector<std::string>{"click a"}));
 }
 
+// A 16 by 16 picture.
+struct Picture : nubraui::drawbot::BufferImage {
+    int32_t Width() const override { return 16; }
+    int32_t Height() const override { return 16; }
+    int32_t RowBytes() const override { return 64; }
+    const uint8_t* Data() const override { return nullptr; }
+};
+
+TEST(ItemTree, KeysGoToTheContainerFirstAndIconsMakeRoomForTheText)
+{
+    struct KeyTaker : Recorder {
+        bool HandleKeyboardEvent(const ui::KeyboardEvent& key) override
+        {
+            events.push_back("key " + std::to_string(key.GetKeyCode()));
+            return key.GetKeyCode() == 65;
+        }
+    } container;
+    struct IconController : ItemTreeController {
+        using ItemTreeController::ItemTreeController;
+        nubraui::drawbot::BufferImageP GetPngForTreeItem(ItemTreeNode* item, unsigned) override
+        {
+            return item == withIcon ? std::make_shared<Picture>() : nullptr;
+        }
+        ItemTreeNode* withIcon = nullptr;
+    } controller(&container);
+    Item plain(u"plain"), pictured(u"pictured");
+    controller.withIcon = &pictured;
+    ItemTree tree;
+    tree.InitTree(&controller, true, false, false, false, false, 0);
+    tree.SetNumberOfColumns(2);
+    tree.AddOneItem(&plain, nullptr);
+    tree.AddOneItem(&pictured, nullptr);
+
+    EXPECT_TRUE(tree.UI_DoKeyboardEvent(&tree, ui::KeyboardEvent(ui::KeyboardEvent::kPress, u'a', 65, true)));
+    EXPECT_EQ(container.events, (std::vector<std::string>{"key 65"}));
+
+    for (unsigned column : {0u, 1u}) {
+        const auto cell = tree.GetRow(&plain)->GetCellRect(column);
+        const auto text = tree.GetCellTextRect(tree.GetRow(&plain), column);
+        EXPECT_EQ(text.x, cell.x + 3);
+        const auto iconCell = tree.GetRow(&pictured)->GetCellRect(column);
+        const auto iconText = tree.GetCellTextRect(tree.GetRow(&pictured), column);
+        EXPECT_EQ(iconText.x, iconCell.x + 16 + 3 + 3) << "the column-0 icon makes room in every column";
+        EXPECT_EQ(iconText.width, iconCell.width - 22);
+    }
+    EXPECT_NE(tree.GetPngForTreeItem(tree.GetRow(&pictured), 1), nullptr);
+    EXPECT_EQ(tree.GetPngForTreeItem(nullptr, 0), nullptr);
+}
+
 } // namespace

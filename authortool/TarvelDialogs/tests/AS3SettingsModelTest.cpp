@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "AS3SettingsTestSupport.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,23 +37,6 @@ using tarvel::model::SourcePathItem;
 
 std::string U8(const CString& text) { return text.ToUtf8(); }
 
-// The message boxes shown while it lives.
-class RecordingAlerts : public kestoprocore::alerts::AlertHandler {
-public:
-    RecordingAlerts() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
-    ~RecordingAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
-    std::vector<std::string> texts;
-
-protected:
-    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
-    {
-        texts.push_back(CString(text.c_str()).ToUtf8());
-        return 1;
-    }
-
-private:
-    kestoprocore::alerts::AlertHandler* m_previous;
-};
 std::string U8(const std::u16string& text) { return CString(text.c_str()).ToUtf8(); }
 
 // A document with one profile and its movie settings.
@@ -240,35 +225,12 @@ TEST(AS3LibraryPath, LabelsNameTheFileAndItsFolder)
     }
 }
 
-// The application's definition of one library, there while it lives.
-struct KnownLibrary {
-    GlobalRSLPathInfo* definition = new GlobalRSLPathInfo(CString(u"/known/textLayout.swc"));
-    KnownLibrary()
-    {
-        definition->resolvedSwcPath = definition->swcPath;
-        definition->featureName = u"tlf";
-        definition->AddURLs(u"http://cdn.example.com/tl.swz", u"http://cdn.example.com/crossdomain.xml");
-        definition->AddURLs(u"tl.swz", u"");
-        GlobalRSLPathInfoList::GetSingleton()->Accept(definition);
-    }
-    ~KnownLibrary()
-    {
-        GlobalRSLPathInfoList* list = GlobalRSLPathInfoList::GetSingleton();
-        GlobalRSLPathInfo** link = &list->head;
-        while (*link && *link != definition)
-            link = &(*link)->next;
-        if (*link) {
-            *link = definition->next;
-            if (definition->next)
-                definition->next->prev = definition->prev;
-            delete definition;
-        }
-    }
-};
 
 TEST(AS3LibraryPath, EveryKindOfEntryShowsItsRows)
 {
-    KnownLibrary known;
+    as3settingstest::KnownLibrary known(
+        u"/known/textLayout.swc",
+        {{u"http://cdn.example.com/tl.swz", u"http://cdn.example.com/crossdomain.xml"}, {u"tl.swz", u""}}, u"tlf");
     Settings s;
     PackagesSettingsAS3IlskModel model(&s.properties, &s.doc);
     model.AddEntry(CString(u"/libs/merged.swc"));
@@ -321,7 +283,9 @@ TEST(AS3LibraryPath, EveryKindOfEntryShowsItsRows)
 
 TEST(AS3LibraryPath, RenamingFollowsTheApplicationsDefinitions)
 {
-    KnownLibrary known;
+    as3settingstest::KnownLibrary known(
+        u"/known/textLayout.swc",
+        {{u"http://cdn.example.com/tl.swz", u"http://cdn.example.com/crossdomain.xml"}, {u"tl.swz", u""}}, u"tlf");
     Settings s;
     PackagesSettingsAS3IlskModel model(&s.properties, &s.doc);
     model.m_defaultLibraryLinkage = 0;  // the default link type is then a runtime shared library
@@ -501,7 +465,7 @@ TEST(AS3DocumentClass, NamesAreCheckedAgainstTheLibraryAndTheIdentifierRule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(CString(c.name)));
-        RecordingAlerts alerts;
+        as3settingstest::RecordingAlerts alerts;
         PackagesSettingsAS3IlskModel model(&s.properties, &s.doc);
         model.m_documentClass = c.name;
         EXPECT_EQ(model.ValidateClassIdentifier(), c.valid);
@@ -539,7 +503,7 @@ TEST(AS3DocumentClass, TheApplyWritesEverySettingOnlyOnOK)
         model.AddSourcePathEntries();
         model.AddLibPathEntries();
         model.m_documentClass = u"Changed";
-        RecordingAlerts alerts;
+        as3settingstest::RecordingAlerts alerts;
         EXPECT_TRUE(model.ValidateClassIdentifier());
         CString location;
         bool inSWC = false;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "AS3SettingsTestSupport.h"
+
 #include <string>
 
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
@@ -22,23 +24,6 @@ using tarvel::controls::ItemTree;
 using tarvel::dialogs::DoLibraryPathItemIlskDialog;
 using tarvel::model::LibraryPathItemIlskDialogModel;
 
-// The message boxes shown while it lives.
-class RecordingAlerts : public kestoprocore::alerts::AlertHandler {
-public:
-    RecordingAlerts() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
-    ~RecordingAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
-    std::vector<std::string> texts;
-
-protected:
-    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
-    {
-        texts.push_back(CString(text.c_str()).ToUtf8());
-        return 1;
-    }
-
-private:
-    kestoprocore::alerts::AlertHandler* m_previous;
-};
 
 template <class T>
 T* Control(UI_Dialog& window, const char* name)
@@ -57,30 +42,6 @@ std::vector<std::string> Cells(ItemTree& tree)
     return cells;
 }
 
-// The application's definition of one library while it lives.
-struct KnownLibrary {
-    GlobalRSLPathInfo* definition = new GlobalRSLPathInfo(CString(u"/known/lib.swc"));
-    KnownLibrary()
-    {
-        definition->resolvedSwcPath = definition->swcPath;
-        definition->AddURLs(u"one.swz", u"p1.xml");
-        definition->AddURLs(u"two.swz", u"");
-        GlobalRSLPathInfoList::GetSingleton()->Accept(definition);
-    }
-    ~KnownLibrary()
-    {
-        GlobalRSLPathInfoList* list = GlobalRSLPathInfoList::GetSingleton();
-        GlobalRSLPathInfo** link = &list->head;
-        while (*link && *link != definition)
-            link = &(*link)->next;
-        if (*link) {
-            *link = definition->next;
-            if (definition->next)
-                definition->next->prev = definition->prev;
-            delete definition;
-        }
-    }
-};
 
 TEST(LibraryPathItemDialog, AFoldersPopupHasNoRuntimeSharedLibrary)
 {
@@ -111,7 +72,7 @@ TEST(LibraryPathItemDialog, AFoldersPopupHasNoRuntimeSharedLibrary)
 TEST(LibraryPathItemDialog, ResetFollowsTheDefinitionAndTheOrderButtonsFollowTheSelection)
 {
     dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
-    KnownLibrary known;
+    as3settingstest::KnownLibrary known(u"/known/lib.swc", {{u"one.swz", u"p1.xml"}, {u"two.swz", u""}});
     LibraryPathInfo entry(CString(u"/known/lib.swc"));
     entry.linkType = 2;
     entry.AddURLs(u"one.swz", u"p1.xml");
@@ -163,7 +124,7 @@ TEST(LibraryPathItemDialog, PlusOpensTheNewRowAndOKTrimsDropsAndChecks)
     entry.AddURLs(u"  kept.swz ", u" kept.xml ");
     entry.AddURLs(u"   ", u"dropped.xml");
     int pass = 0;
-    RecordingAlerts alerts;
+    as3settingstest::RecordingAlerts alerts;
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
         auto* tree = Control<ItemTree>(window, "UI_ITEM_TREE");
         auto* plus = Control<UI_PictureButton>(window, "UI_PLUS");
@@ -215,7 +176,7 @@ TEST(LibraryPathItemDialog, PlusOpensTheNewRowAndOKTrimsDropsAndChecks)
 
 TEST(LibraryPathItemDialog, TheModelKeepsURLsForEveryLinkTypeAndTheDefaultSetsTheLinkType)
 {
-    KnownLibrary known;
+    as3settingstest::KnownLibrary known(u"/known/lib.swc", {{u"one.swz", u"p1.xml"}, {u"two.swz", u""}});
     LibraryPathInfo entry(CString(u"/known/lib.swc"));
     entry.linkType = 0;
     entry.AddURLs(u" a ", u"");
