@@ -30,6 +30,14 @@ void RSLPathInfo::AddURLs(const char16_t* url, const char16_t* policyFileURL)
     policyFileURLs.emplace_back(policyFileURL ? policyFileURL : u"");
 }
 
+void RSLPathInfo::RemoveURLs(unsigned index)
+{
+    if (index >= rslURLs.size())
+        return;
+    rslURLs.erase(rslURLs.begin() + index);
+    policyFileURLs.erase(policyFileURLs.begin() + index);
+}
+
 bool RSLPathInfo::AllURLsEqual(const RSLPathInfo* other) const
 {
     return other && rslURLs == other->rslURLs && policyFileURLs == other->policyFileURLs;

@@ -18,6 +18,9 @@ public:
 
     // Appends one pair (a null policy file URL counts as empty).
     void AddURLs(const char16_t* url, const char16_t* policyFileURL);
+    // Takes out the pair at `index`, the others keeping their order; an
+    // index past the pairs changes nothing.
+    void RemoveURLs(unsigned index);
     // Both hold the same pairs in the same order (letter case counts).
     bool AllURLsEqual(const RSLPathInfo* other) const;
     // The other's pairs in place of this one's.

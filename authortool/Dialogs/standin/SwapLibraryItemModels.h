@@ -9,7 +9,7 @@
 
 #include "Dialogs/TarvelIlskDialog.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
-#include "Dialogs/standin/ItemTree.h"
+#include "Dialogs/ItemTree.h"
 #include "mivrel/String.h"
 
 class CDocumentPage;
@@ -137,6 +137,7 @@ public:
 
 private:
     void InitializeTree(model::SwapCandidate* select);
+    using controls::ItemTreeContainer::UpdateSelection;
     void UpdateSelection(model::SwapCandidate* row);
     void OnDupeButton();
     void OnBrowseButton();

@@ -173,6 +173,13 @@ const std::vector<Contract>& Contracts()
         {"VideoProperties",
          {{"UI_NAME", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        // The library path item dialog of the ActionScript 3 settings.
+        {"LibraryPathItem",
+         {{"UI_DEFAULT_LINKAGE", "view"}, {"UI_LINK_TYPE_LABEL", "static_text"}, {"UI_LINK_TYPE", "view"},
+          {"UI_RESET_DEFAULTS", "button"}, {"UI_PLUS", "view"}, {"UI_MINUS", "view"}, {"UI_MOVEUP", "view"},
+          {"UI_MOVEDOWN", "view"}, {"UI_ITEM_TREE_LABEL", "static_text"}, {"UI_ITEM_TREE", "view"},
+          {"UI_RSL_DEPLOYMENT_TEXT", "static_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         // The timeline's dialogs.
         {"LayerProperties",
          {{"UI_LAYER_NAME", "edit_text"}, {"UI_LAYER_VISIBLE", "view"}, {"UI_LAYER_LOCKED", "view"},

@@ -135,3 +135,69 @@ TEST(LibraryPathLists, URLComparisonCountsOrderAndPolicyFilesAndCopiesAreDeep)
     EXPECT_EQ(LibraryPathInfo::GetDefaultLinkTypeForPublishProfileValue(0), 2);
     EXPECT_EQ(LibraryPathInfo::GetDefaultLinkTypeForPublishProfileValue(3), 2);
 }
+
+TEST(RSLPairs, ANewEntryFormatsNothingAndOnlyPairsWithAURLMakeLines)
+{
+    RSLPathInfo rsl(u"/libs/a.swc");
+    CString out(u"kept");
+    EXPECT_EQ(rsl.GetURLsCount(), 0);
+    RSLPathInfo::FormatRSLsXML(&rsl, out);
+    EXPECT_EQ(out, CString(u"kept"));
+
+    rsl.AddURLs(u"", u"");
+    rsl.AddURLs(u"", u"orphan-policy.xml");
+    EXPECT_EQ(rsl.GetURLsCount(), 2);
+    RSLPathInfo::FormatRSLsXML(&rsl, out);
+    EXPECT_EQ(out, CString(u"kept")) << "an empty URL writes no line, not even its policy file";
+
+    RSLPathInfo two(u"/libs/b.swc");
+    two.AddURLs(u"rslurl1", u"policyfileurl1");
+    two.AddURLs(u"rslurl2", u"");
+    CString xml;
+    RSLPathInfo::FormatRSLsXML(&two, xml);
+    EXPECT_EQ(xml, CString(u"        <rsl-url>rslurl1</rsl-url>\n"
+                           u"        <policy-file-url>policyfileurl1</policy-file-url>\n"
+                           u"        <rsl-url>rslurl2</rsl-url>\n"));
+}
+
+TEST(RSLPairs, EqualityIsBothWaysAndIgnoresThePath)
+{
+    RSLPathInfo a(u"/a.swc"), b(u"/other/b.swc");
+    a.AddURLs(u"rslurl1", u"policyfileurl1");
+    b.AddURLs(u"rslurl1", u"policyfileurl1");
+    EXPECT_TRUE(a.AllURLsEqual(&b));
+    EXPECT_TRUE(b.AllURLsEqual(&a));
+    RSLPathInfo emptyOne, emptyTwo(u"/x.swc");
+    EXPECT_TRUE(emptyOne.AllURLsEqual(&emptyTwo));
+
+    RSLPathInfo policy(u"/a.swc");
+    policy.AddURLs(u"rslurl1", u"policyfileurl2");
+    RSLPathInfo second(u"/a.swc");
+    second.AddURLs(u"rslurl1", u"policyfileurl1");
+    second.AddURLs(u"rslurl1", u"policyfileurl1");
+    for (const RSLPathInfo* other : {&policy, &second}) {
+        EXPECT_FALSE(a.AllURLsEqual(other));
+        EXPECT_FALSE(other->AllURLsEqual(&a));
+    }
+}
+
+TEST(RSLPairs, RemovingAPairKeepsTheOthersInOrderAndAnIndexPastTheEndDoesNothing)
+{
+    RSLPathInfo one(u"/a.swc");
+    one.AddURLs(u"u", u"p");
+    one.RemoveURLs(1);
+    EXPECT_EQ(one.GetURLsCount(), 1);
+    one.RemoveURLs(0);
+    EXPECT_EQ(one.GetURLsCount(), 0);
+    EXPECT_TRUE(one.policyFileURLs.empty());
+
+    RSLPathInfo three(u"/a.swc");
+    three.AddURLs(u"u0", u"p0");
+    three.AddURLs(u"u1", u"p1");
+    three.AddURLs(u"u2", u"");
+    three.RemoveURLs(1);
+    ASSERT_EQ(three.GetURLsCount(), 2);
+    EXPECT_EQ(three.rslURLs[1], CString(u"u2"));
+    EXPECT_EQ(three.policyFileURLs[0], CString(u"p0"));
+    EXPECT_EQ(three.policyFileURLs[1], CString());
+}
