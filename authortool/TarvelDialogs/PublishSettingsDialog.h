@@ -42,6 +42,7 @@ public:
     void HandleCancelButton() override;
     void ChangeInitialFocus() override;
     void InitializeSubViews() override;
+    void InitializeTree() override;
     bool RelayoutWhenViewChange() override { return false; }
     void UpdateSelection(tarvel::controls::ItemTreeNode* item) override;
     bool HandleKeyboardEvent(const nubraui::ui::KeyboardEvent& key) override;

@@ -96,6 +96,14 @@ TEST(PublishSettingsDialog, TheFormatTreeShowsBothHeadersWithCheckBoxesAndItsKey
         EXPECT_EQ(labels, (std::vector<std::string>{"PUBLISH", "Kesto (.swf) [x]", "SWC [x]", "OTHER FORMATS",
                                                     "HTML Wrapper [x]", "GIF Image [x]", "JPEG Image [x]",
                                                     "PNG Image [x]"}));
+        // The longest label fits beside its box: the list is as wide as the
+        // widest label, the room of the box and forty more.
+        float widest = 0;
+        for (ItemTreeNode* row : tree->GetOpenedItems()) {
+            if (tree->GetCellCheckBox(row))
+                widest = std::max(widest, tree->MeasureCellString(nullptr, row->GetLabel(0)));
+        }
+        EXPECT_GE(tree->GetColumnWidth(0), widest + ItemTree::kCheckBoxSize + 4 + 40);
         EXPECT_TRUE(Checked(*tree, "Kesto (.swf)"));
         EXPECT_TRUE(Checked(*tree, "HTML Wrapper"));
         EXPECT_FALSE(Checked(*tree, "GIF Image"));
