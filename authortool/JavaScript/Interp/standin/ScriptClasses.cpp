@@ -14,6 +14,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSObjDocument.h"
+#include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
@@ -31,19 +32,6 @@ constexpr ClassRow kClasses[] = {
     {"ActionsPanel", nullptr},
     {"ComponentPanel", nullptr},
     {"XMLUI", nullptr},
-    {"Timeline", nullptr},
-    {"Layer", nullptr},
-    {"Frame", nullptr},
-    {"Element", nullptr},
-    {"Shape", "Element"},
-    {"Text", "Element"},
-    {"ASElement", "Element"},
-    {"Instance", "Element"},
-    {"Bitmap", "Instance"},
-    {"Video", "Instance"},
-    {"CompiledClipInstance", "Instance"},
-    {"SymbolInstance", "Instance"},
-    {"ComponentInstance", "SymbolInstance"},
     {"Library", nullptr},
     {"LibraryItem", nullptr},
     {"BitmapItem", "LibraryItem"},
@@ -74,7 +62,7 @@ constexpr ClassRow kClasses[] = {
     {"ElementFindAndSelect", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 46);
+static_assert(kClassCount == 33);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 
@@ -322,6 +310,10 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
         // The Document class registers right after the application's.
         if (kesto && !JSObjDocument::InitClass(cx, window, nullptr))
             return false;
+        // The timeline and element classes come before the library's.
+        if (i + 1 < kClassCount && std::strcmp(kClasses[i + 1].name, "Library") == 0 &&
+            !jstimelineclasses::InitClasses(cx, window))
+            return false;
         for (const auto& [className, methods] : AddedMethods())
             if (className == kClasses[i].name && !JS_DefineFunctions(cx, proto, methods))
                 return false;
@@ -353,7 +345,7 @@ JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject 
 {
     const int index = IndexOf(className);
     if (index < 0)
-        return nullptr;
+        return jstimelineclasses::CreateInstance(cx, className, window, model);
     JS::RootedObject proto(cx);
     if (!PrototypeOf(cx, window, className, &proto))
         return nullptr;
@@ -384,7 +376,8 @@ bool IsParameterClass(const JSClass* cls)
 
 bool IsHostClass(const JSClass* cls)
 {
-    return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class();
+    return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class() ||
+           jstimelineclasses::IsClass(cls);
 }
 
 JSObject* LibraryObject(JSContext* cx, JS::HandleObject window)

@@ -4,7 +4,8 @@
 // an instance, but has no members. "Kesto" (the application object) has its
 // name, version, trace and the document of the active view; "Library" has
 // its items. A class's own implementation replaces its row of the table
-// ("Document" is JSObjDocument, registered second).
+// ("Document" is JSObjDocument, registered second; the timeline and element
+// classes are JSObjTimeline.h's, registered before "Library").
 #pragma once
 
 #include <jsapi.h>
@@ -18,7 +19,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 46 stand-in classes in their order of registration (the Document
+// The 33 stand-in classes in their order of registration (the Document
 // class comes after the first).
 const ClassRow* Classes(int* count);
 
