@@ -602,6 +602,23 @@ const JSPropertyExtraSpec s_kindProps[] = {
 const JSPropertyExtraSpec s_noProps[] = {{nullptr, 0, 0, ""}};
 const JSFunctionExtraSpec s_noMethods[] = {{nullptr, nullptr, 0, "", ""}};
 
+// `new Shape()` and the like: an object with no element behind it.
+template <int Index>
+bool KindConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &s_kinds[Index].cls, args));
+    if (!obj)
+        return false;
+    args.rval().setObject(*obj);
+    return true;
+}
+
+constexpr JSNative s_kindConstructors[] = {
+    KindConstructor<0>, KindConstructor<1>, KindConstructor<2>, KindConstructor<3>, KindConstructor<4>,
+    KindConstructor<5>, KindConstructor<6>, KindConstructor<7>, KindConstructor<8>,
+};
+
 bool AliveElement(JSObject* obj)
 {
     return jstimelineclasses::IsAlive(obj);
@@ -702,7 +719,7 @@ bool InitElementClasses(JSContext* cx, JS::HandleObject window)
         if (!JS_GetProperty(cx, ctorObj, "prototype", &parentProto) || !parentProto.isObject())
             return false;
         JS::RootedObject parent(cx, &parentProto.toObject());
-        if (!jsbinding::InitScriptClass(cx, window, parent, KindSpec(i), nullptr))
+        if (!jsbinding::InitScriptClass(cx, window, parent, KindSpec(i), s_kindConstructors[i]))
             return false;
     }
     return true;

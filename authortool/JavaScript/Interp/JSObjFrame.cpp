@@ -25,7 +25,14 @@ namespace JSObjFrame {
 
 namespace {
 
-const JSClass s_class = {"Frame", JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE, nullptr};
+// A name a script adds to an object of the model is refused: the script
+// stops. (The prototype, which has no window, takes the class's members.)
+bool RefuseAddedProperty(JSContext*, JS::HandleObject obj, JS::HandleId, JS::HandleValue)
+{
+    return JS::GetReservedSlot(obj, jsslots::kWindowSlot).isUndefined();
+}
+const JSClassOps s_classOps = {.addProperty = RefuseAddedProperty};
+const JSClass s_class = {"Frame", JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE, &s_classOps};
 
 enum PropertyId {
     kName = 0, kLabelType = 1, kActionScript = 2, kElements = 3, kStartFrame = 4, kDuration = 5, kTweenType = 6,

@@ -38,7 +38,14 @@ using JSUtility::ReadArgs;
 
 namespace {
 
-const JSClass s_class = {"Timeline", JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE, nullptr};
+// A name a script adds to an object of the model is refused: the script
+// stops. (The prototype, which has no window, takes the class's members.)
+bool RefuseAddedProperty(JSContext*, JS::HandleObject obj, JS::HandleId, JS::HandleValue)
+{
+    return JS::GetReservedSlot(obj, jsslots::kWindowSlot).isUndefined();
+}
+const JSClassOps s_classOps = {.addProperty = RefuseAddedProperty};
+const JSClass s_class = {"Timeline", JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE, &s_classOps};
 
 enum PropertyId { kName = 0, kLayers, kFrameCount, kCurrentFrame, kLayerCount, kCurrentLayer, kBindings, kLibraryItem };
 
@@ -424,7 +431,7 @@ bool SetSelectedFrames(ScriptCall& call)
     if (replace) {
         if (timeline.ViewShowsPage())
             c.view->ClearTimelineSelection();
-        else if (CFrameSelectionList* list = timeline.SelectionList())
+        if (CFrameSelectionList* list = timeline.SelectionList())
             list->ResetList();
     }
     bool isArray = false;
@@ -952,8 +959,7 @@ bool LayerClipboard(ScriptCall& call)
         });
         if (timeline.ViewShowsPage())
             c.view->ClearTimelineSelection();
-        else
-            list->ResetList();
+        list->ResetList();
         BroadcastLayersChanged(c.view);
         return true;
     case LayerClip::Copy:

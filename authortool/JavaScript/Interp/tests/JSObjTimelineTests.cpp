@@ -3,6 +3,7 @@
 // selection and frame commands, the layer operations, and the undo of what
 // a script changed.
 #include <cmath>
+#include <ostream>
 #include <memory>
 #include <string>
 
@@ -12,13 +13,21 @@
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "JavaScript/Utility/JSUtilities.h"
+#include "XKS/XKSClipboardUtilities.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MatrixUndoItem.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+
+// Texts print as texts in failure messages.
+static void PrintTo(const CString& text, std::ostream* out)
+{
+    *out << '"' << text.ToUtf8() << '"';
+}
 
 namespace jstest {
 namespace {
@@ -38,6 +47,7 @@ protected:
         ASSERT_TRUE(doc->OnNewDocument());
         doc->FreeTransactions(0);
         view.SetPage(doc->GetFirstPage());
+        XKSClipboardUtilities::InstallClipboardDocumentServices();
         JSUtility::SetViewSources({[this] { return &view; },
                                    [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; }});
     }
@@ -71,6 +81,15 @@ protected:
         return Run(u"var tl = document.getTimeline(); try { String(eval(" + quoted + u")); } catch (e) { 'error: ' + e.message; }");
     }
     CPicPage* Content() { return doc->GetFirstPage()->GetContent(); }
+    // The run stops without a message that a script could catch.
+    bool Stops(const std::u16string& script)
+    {
+        int outcome = -1;
+        const CString result = Run(u"var tl = document.getTimeline(); var reached = 0; try { " + script +
+                                       u"; } catch (e) { reached = 2; } reached = 1;",
+                                   &outcome);
+        return outcome == scriptoutcome::kFailed && Run(u"reached") == CString(u"0");
+    }
 
     std::unique_ptr<CSketchDoc> doc;
     StageView view;
@@ -82,6 +101,295 @@ TEST_F(TimelineTest, TheClassesAreRegisteredWithTheirTables)
                   u" Object.getPrototypeOf(SymbolInstance.prototype) === Instance.prototype,"
                   u" Object.getPrototypeOf(Shape.prototype) === Element.prototype].join()"),
               CString(u"true,true,true,true,true"));
+}
+
+
+// A rectangle drawn on the frame, made an instance of its own symbol.
+// (The drawing is selected alone, so that earlier instances stay as they are.)
+constexpr char16_t kInstance[] = u"document.selectNone(); document.addNewRectangle({left:0,top:0,right:100,bottom:50}, 0, false, true);"
+                                 u"document.getTimeline().layers[0].frames[0].elements[0].selected = true;"
+                                 u"document.convertToSymbol('graphic', 'S' + Math.random(), 'top left');";
+
+TEST_F(TimelineTest, AnElementMovesByTheTruncatedDifference)
+{
+    Run(kInstance);
+    const CString element = Run(u"var e = document.getTimeline().layers[0].frames[0].elements[0]; e.elementType");
+    ASSERT_EQ(element, CString(u"instance"));
+    const struct {
+        const char16_t* script;
+        const char16_t* result;
+    } cases[] = {
+        {u"e.matrix = {a:1,b:0,c:0,d:1,tx:0,ty:0}; e.x = 10.04; [e.x, e.matrix.tx].join()", u"10,10"},
+        {u"e.matrix = {a:1,b:0,c:0,d:1,tx:15,ty:0}; e.x = 10.04; [e.x, e.matrix.tx].join()", u"10.05,10.05"},
+        {u"e.matrix = {a:1,b:0,c:0,d:1,tx:0,ty:0}; e.scaleX = 0; Math.round(e.matrix.a * 65536)", u"6"},
+        {u"e.matrix = {a:1,b:0,c:0.5,d:1,tx:0,ty:0}; isNaN(e.rotation)", u"true"},
+        {u"e.matrix = {a:1,b:0,c:0,d:1,tx:0,ty:0}; e.rotation = 90; [Math.round(e.rotation), Math.round(e.skewX), Math.round(e.skewY)].join()", u"90,90,90"},
+        {u"e.matrix = {a:1,b:0,c:0,d:1,tx:0,ty:0}; [e.left, e.top, e.width, e.height].join()", u"0,0,100,50"},
+        {u"e.matrix = {a:2,b:0,c:0,d:1,tx:5,ty:0}; [e.scaleX, e.width, e.left].join()", u"2,200,5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.script), CString(c.result)) << CString(c.script).ToUtf8();
+}
+
+TEST_F(TimelineTest, WidthScalesAboutTheTransformationPointAndBadNumbersChangeNothing)
+{
+    Run(kInstance);
+    Run(u"var e = document.getTimeline().layers[0].frames[0].elements[0];");
+    EXPECT_EQ(Run(u"var cx = e.transformX; e.width = 300; [e.width, e.left + e.width / 2 - cx].join()"), CString(u"300,0"));
+    const CString before = Run(u"JSON.stringify(e.matrix)");
+    for (const char16_t* bad : {u"e.width = 'wide'", u"e.x = Infinity", u"e.x = NaN", u"e.scaleX = 1e30", u"e.y = 2e8"}) {
+        EXPECT_EQ(Try(std::u16string(u"var e = tl.layers[0].frames[0].elements[0]; ") + bad).Left(7), CString(u"error: "))
+            << CString(bad).ToUtf8();
+        EXPECT_EQ(Run(u"JSON.stringify(e.matrix)"), before) << CString(bad).ToUtf8();
+    }
+    EXPECT_EQ(Try(u"var e = tl.layers[0].frames[0].elements[0]; e.height = null"),
+              CString(u"error: Invalid value for property height."));
+}
+
+TEST_F(TimelineTest, TheFramesOwnDrawingIsAShapeWhoseXIsItsCentre)
+{
+    Run(u"document.addNewRectangle({left:20,top:0,right:120,bottom:50}, 0);");
+    EXPECT_EQ(Run(u"var f = document.getTimeline().layers[0].frames[0]; var s = f.elements[0];"
+                  u"[f.elements.length, s instanceof Shape, s.elementType, s === f.elements[0], s !== f, s.x, s.y, s.depth,"
+                  u" f.isEmpty].join()"),
+              CString(u"1,true,shape,true,true,70,25,0,false"));
+    EXPECT_EQ(Run(u"s.x = 80; s.x"), CString(u"80"));
+}
+
+TEST_F(TimelineTest, TheFrontmostElementHasDepthZeroAndEachKnowsItsLayer)
+{
+    Run(kInstance);
+    Run(kInstance);
+    EXPECT_EQ(Run(u"var els = document.getTimeline().layers[0].frames[0].elements;"
+                  u"[els.length, els[0].depth, els[1].depth, els[1].layer === document.getTimeline().layers[0]].join()"),
+              CString(u"2,1,0,true"));
+}
+
+TEST_F(TimelineTest, OneUndoTakesBackAMatrixAndAMove)
+{
+    Run(kInstance);
+    doc->FreeTransactions(0);
+    Host().DocumentActivated(doc.get());
+    CString result;
+    ASSERT_EQ(Host().RunCommand(u"var e = document.getTimeline().layers[0].frames[0].elements[0];"
+                                u"e.matrix = {a:2,b:0,c:0,d:2,tx:30,ty:40}; e.x = 50; e.matrix.tx",
+                                u"/tmp/matrix.jsks", &result, true),
+              scriptoutcome::kSuccess);
+    EXPECT_EQ(result, CString(u"50"));
+    doc->Undo();
+    EXPECT_EQ(Run(u"var m = document.getTimeline().layers[0].frames[0].elements[0].matrix; [m.a, m.tx, m.ty].join()"),
+              CString(u"1,0,0"));
+}
+
+TEST_F(TimelineTest, TheMatrixUndoItemGivesTheOldMatrixBackAndRecordsTheRedo)
+{
+    Run(kInstance);
+    CPicObj* element = Content()->GetLayerFromIndex(0)->FindFrame(0)->GetFirstChild();
+    ASSERT_TRUE(element);
+    MATRIX set{};
+    MatrixIdentity(&set);
+    set.tx = 400;
+    MATRIX old{};
+    element->GetMatrix(&old);
+    SetPicObjMatrix(element, set);
+    MATRIX now{};
+    element->GetMatrix(&now);
+    EXPECT_EQ(now.tx, 400);
+    CMatrixUndoItem item(set, old, element);
+    item.Apply();
+    element->GetMatrix(&now);
+    EXPECT_TRUE(MatrixEqual(&now, &old));
+}
+
+TEST_F(TimelineTest, FrameLabelsTweensAndSounds)
+{
+    const struct {
+        const char16_t* script;
+        const char16_t* result;
+    } cases[] = {
+        {u"var f = tl.layers[0].frames[0]; f.name = '//x'; [f.name, f.labelType].join()", u"x,comment"},
+        {u"var f = tl.layers[0].frames[0]; f.name = '////x'; [f.name, f.labelType].join()", u"//x,name"},
+        {u"var f = tl.layers[0].frames[0]; f.name = 'a/b'; [f.name, f.labelType].join()", u"a/b,name"},
+        {u"var f = tl.layers[0].frames[0]; f.labelType = 'anchor'; f.labelType", u"anchor"},
+        {u"var f = tl.layers[0].frames[0]; f.labelType = 'none'; [f.name, f.labelType].join()", u",none"},
+        {u"tl.layers[0].frames[0].labelType = 'Comment'", u"error: Invalid value Comment, expected: none, name, comment, anchor"},
+        {u"var f = tl.layers[0].frames[0]; f.tweenType = 'motion'; f.tweenEasing = 50; [f.tweenType, f.tweenEasing].join()", u"motion,50"},
+        {u"var f = tl.layers[0].frames[0]; f.tweenType = 'motion object'; f.tweenType", u"motion"},
+        {u"var f = tl.layers[0].frames[0]; f.motionTweenRotate = 'clockwise'; [f.motionTweenRotate, f.motionTweenRotateTimes].join()", u"clockwise,1"},
+        {u"var f = tl.layers[0].frames[0]; f.motionTweenRotate = 'none'; [f.motionTweenRotate, f.motionTweenRotateTimes].join()", u"none,0"},
+        {u"var f = tl.layers[0].frames[0]; f.actionScript = 'stop();'; f.actionScript", u"stop();"},
+        {u"var f = tl.layers[0].frames[0]; [f.startFrame, f.duration, f.soundName, f.soundLibraryItem, f.soundLoop, f.soundSync].join()", u"0,1,,,1,event"},
+        {u"tl.layers[0].frames[0].tweenInstanceName = 'a'", u"error: Can only set tweenInstanceName on a motion tween frame"},
+    };
+    for (const auto& c : cases) {
+        const CString got = Try(c.script);
+        if (CString(c.result) == CString(u"error: "))
+            EXPECT_EQ(got.Left(7), CString(u"error: ")) << CString(c.script).ToUtf8() << " " << got.ToUtf8();
+        else
+            EXPECT_EQ(got, CString(c.result)) << CString(c.script).ToUtf8();
+    }
+    EXPECT_TRUE(Stops(u"tl.layers[0].frames[0].made = 1")) << "a Frame takes no name of the script's";
+    CPicFrame* frame = Content()->GetLayerFromIndex(0)->FindFrame(0);
+    EXPECT_EQ(Try(u"var f = tl.layers[0].frames[0]; f.tweenType = 'motion'; f.tweenEasing = 50; 1"), CString(u"1"));
+    EXPECT_EQ(frame->GetAcceleration(), -50);
+}
+
+TEST_F(TimelineTest, AFrameWithASoundLoopsOrRepeats)
+{
+    CMediaSound sound;
+    CPicFrame* frame = Content()->GetLayerFromIndex(0)->FindFrame(0);
+    frame->SetSound(&sound);
+    EXPECT_EQ(Try(u"var f = tl.layers[0].frames[0]; f.soundLoopMode = 'loop'; var a = f.soundLoop; f.soundLoop = 32766;"
+                  u"[a, f.soundLoopMode, f.soundLoop].join()"),
+              CString(u"32767,repeat,32766"));
+    frame->SetSound(nullptr);
+}
+
+TEST_F(TimelineTest, ADeadOrMadeObjectReportsTheInvalidObject)
+{
+    const CString invalid(u"error: Invalid JavaScript object. The original object may have been deleted or the document may "
+                          u"have been closed.");
+    EXPECT_EQ(Try(u"new Timeline().frameCount"), invalid);
+    EXPECT_EQ(Try(u"new Shape().x"), invalid);
+    EXPECT_EQ(Try(u"Timeline.prototype.insertFrames.call(tl.layers[0])"), invalid);
+    EXPECT_EQ(Try(u"Object.getOwnPropertyDescriptor(Element.prototype, 'x').get.call(tl)"), invalid);
+    EXPECT_EQ(Try(u"tl.frameCount = 9; tl.frameCount"), CString(u"1")) << "read-only";
+}
+
+TEST_F(TimelineTest, TheCurrentFrameStaysWithinTheTimeline)
+{
+    EXPECT_EQ(Try(u"tl.insertFrames(19); [tl.frameCount, (tl.currentFrame = 1000, tl.currentFrame),"
+                  u" (tl.currentFrame = -5, tl.currentFrame)].join()"),
+              CString(u"20,19,0"));
+    EXPECT_EQ(Try(u"tl.currentLayer = 7; tl.currentLayer"), CString(u"0"));
+    EXPECT_EQ(Try(u"[tl.libraryItem === null, tl.name, tl.layerCount, typeof tl.bindings].join()"), CString(u"true,Scene 1,1,undefined"));
+    EXPECT_TRUE(Stops(u"tl.made = 1")) << "a Timeline takes no name of the script's";
+}
+
+TEST_F(TimelineTest, FramePropertiesOverRanges)
+{
+    EXPECT_EQ(Try(u"tl.insertFrames(9); tl.layers[0].frames[0].name = 'a'; tl.getFrameProperty('name', 0, 10)"), CString(u"a"));
+    EXPECT_EQ(Try(u"tl.insertKeyframe(5); tl.layers[0].frames[5].name = 'b';"
+                  u"[tl.getFrameProperty('name', 0, 10), tl.getFrameProperty('name', 5), tl.currentFrame].join()"),
+              CString(u",b,5"));
+    int outcome = -1;
+    const CString goesOn = Run(u"var tl = document.getTimeline(); var r = tl.getFrameProperty('name', -1); String(r)", &outcome);
+    EXPECT_EQ(outcome, scriptoutcome::kSuccess);
+    EXPECT_EQ(goesOn, CString(u"undefined"));
+    std::u16string shown = m_output.text_;
+    for (const Box& box : m_alerts.boxes)
+        shown += box.text;
+    EXPECT_NE(shown.find(u"getFrameProperty: Argument number 2 is invalid."), std::u16string::npos) << CString(shown).ToUtf8();
+    EXPECT_EQ(Try(u"tl.setFrameProperty('x', 1, 0, 2)"), CString(u"error: could not find property x.."));
+    EXPECT_EQ(Try(u"tl.setFrameProperty('duration', 5); tl.layers[0].frames[0].duration"), CString(u"5"));
+    EXPECT_EQ(Try(u"tl.setFrameProperty('name', 'c', 0, 10); [tl.layers[0].frames[0].name, tl.layers[0].frames[5].name].join()"),
+              CString(u"c,c"));
+}
+
+TEST_F(TimelineTest, SelectedFramesAsTriples)
+{
+    EXPECT_EQ(Try(u"tl.insertFrames(9); tl.addNewLayer('B'); tl.setSelectedFrames([0, 5, 10, 1, 0, 3]);"
+                  u"[tl.currentLayer, tl.getSelectedFrames().join(' ')].join()"),
+              CString(u"1,0 5 10 1 0 3"));
+    EXPECT_EQ(Try(u"tl.setSelectedFrames(10, 4); [tl.getSelectedFrames().join(' '), tl.currentFrame].join()"),
+              CString(u"1 4 10,4"));
+    EXPECT_EQ(Try(u"tl.setSelectedFrames(3, 3); tl.getSelectedFrames().join(' ')"), CString(u"1 3 4"));
+    EXPECT_TRUE(Stops(u"tl.setSelectedFrames([0, 5])"));
+    EXPECT_EQ(Try(u"tl.getSelectedFrames().length"), CString(u"0")) << "the selection stays cleared";
+    EXPECT_EQ(Try(u"tl.setSelectedFrames([0, 5, 5]); [tl.getSelectedFrames().length, tl.currentLayer].join()"), CString(u"0,0"));
+}
+
+TEST_F(TimelineTest, FrameCommands)
+{
+    const struct {
+        const char16_t* script;
+        const char16_t* result;
+    } cases[] = {
+        {u"tl.insertFrames(5); tl.frameCount", u"6"},
+        {u"tl.addNewLayer('B'); tl.insertFrames(4); [tl.layers[0].frameCount, tl.layers[1].frameCount].join()", u"5,5"},
+        {u"tl.insertFrames(2, false, 10); [tl.layers[0].frameCount, tl.frameCount].join()", u"12,12"},
+        {u"tl.insertFrames(0); tl.insertFrames(-2); tl.frameCount", u"1"},
+        {u"tl.insertFrames(16000)", u"error: insertFrames: Argument number 1 is invalid."},
+        {u"tl.insertFrames(9); tl.insertKeyframe(4); [tl.layers[0].frames[4].startFrame, tl.currentFrame].join()", u"4,4"},
+        {u"tl.insertFrames(29); tl.selectAllFrames(); [tl.currentFrame, tl.getSelectedFrames().join(' ')].join()", u"29,0 0 30"},
+        {u"tl.removeFrames(-1)", u"error: removeFrames: Argument number 1 is invalid."},
+        {u"tl.clearFrames(1.5)", u"error: clearFrames: Argument number 1 is invalid."},
+    };
+    for (const auto& c : cases) {
+        Run(u"var tl = document.getTimeline(); tl.setSelectedFrames([]); while (tl.layerCount > 1) tl.deleteLayer(1);"
+            u"tl.currentFrame = 0; tl.removeFrames(1, tl.frameCount); tl.setSelectedFrames([]);");
+        EXPECT_EQ(Try(c.script), CString(c.result)) << CString(c.script).ToUtf8();
+    }
+}
+
+TEST_F(TimelineTest, AKeyframeCommandWithTooManyArgumentsStops)
+{
+    EXPECT_TRUE(Stops(u"tl.insertFrames(9); tl.insertKeyframe(4, 6)"));
+    EXPECT_EQ(Try(u"tl.layers[0].frames[4] === tl.layers[0].frames[0]"), CString(u"true")) << "nothing inserted";
+}
+
+TEST_F(TimelineTest, ReverseFramesReversesTheKeyframesOfTheRange)
+{
+    EXPECT_EQ(Try(u"tl.insertFrames(9); tl.convertToKeyframes(0, 10); for (var i = 0; i < 10; ++i) tl.layers[0].frames[i].name = 'f' + i;"
+                  u"tl.reverseFrames(10, 0); [tl.layers[0].frames[0].name, tl.layers[0].frames[9].name].join()"),
+              CString(u"f9,f0"));
+}
+
+TEST_F(TimelineTest, LayerProperties)
+{
+    const struct {
+        const char16_t* script;
+        const char16_t* result;
+    } cases[] = {
+        {u"var l = tl.layers[0]; [150, 250, 1000, 0, 300, -50].map(function (h) { l.height = h; return l.height; }).join()",
+         u"100,200,300,100,300,100"},
+        {u"tl.layers[0].layerType = 'Guide'", u"error: Invalid value Guide, expected: normal, guide, guided, mask, masked, folder"},
+        {u"var l = tl.layers[0]; l.layerType = 'guided'; l.layerType", u"normal"},
+        {u"var l = tl.layers[0]; l.name = 'a\\nb\\rc'; l.name", u"ab c"},
+        {u"var l = tl.layers[0]; l.color = '#336699'; l.color", u"#336699"},
+        {u"var l = tl.layers[0]; l.color = '#336699'; try { l.color = 'blue'; } catch (e) {} l.color", u"#336699"},
+        {u"var l = tl.layers[0]; l.visible = false; l.locked = true; l.outline = true; [l.visible, l.locked, l.outline].join()", u"false,true,true"},
+        {u"var l = tl.layers[0]; [l.parentLayer, l.animationType, l.frameCount].join()", u",none,1"},
+        {u"tl.setLayerProperty('locked', true, 0)", u"error: Invalid value 0, expected: selected, all, others setLayerProperty: Argument number 3 is invalid."},
+        {u"tl.pasteLayers()", u"error: pasteLayers: There are no layers available to paste"},
+        {u"var n = tl.layers[0].name; [tl.findLayerIndex(n), tl.findLayerIndex(n.toUpperCase()), tl.findLayerIndex(n + ' ')].join()", u"0,,"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Try(c.script), CString(c.result)) << CString(c.script).ToUtf8();
+}
+
+TEST_F(TimelineTest, ALayersFramesHoldEachKeyframeOncePerFrame)
+{
+    EXPECT_EQ(Try(u"tl.insertFrames(7); tl.insertKeyframe(5); var fr = tl.layers[0].frames;"
+                  u"[fr.length, fr[0] === fr[4], fr[4] === fr[5], fr[5] === fr[7], fr[0].duration, fr[5].duration].join()"),
+              CString(u"8,true,false,true,5,3"));
+}
+
+TEST_F(TimelineTest, LayerOperations)
+{
+    EXPECT_EQ(Try(u"var i = tl.addNewLayer('Top'); [i, tl.layerCount, tl.layers[i].name, tl.currentLayer].join()"), CString(u"0,2,Top,0"));
+    EXPECT_EQ(Try(u"tl.addNewLayer('F', 'folder'); tl.layers[tl.currentLayer].layerType"), CString(u"folder"));
+    EXPECT_EQ(Try(u"var n = tl.layerCount; try { tl.addNewLayer('X', ''); } catch (e) {} tl.layerCount == n"), CString(u"true"));
+    EXPECT_EQ(Try(u"tl.deleteLayer(99); tl.layerCount"), CString(u"3"));
+    EXPECT_EQ(Try(u"tl.setSelectedLayers(2); tl.getSelectedLayers().join()"), CString(u"2"));
+    EXPECT_EQ(Try(u"tl.setLayerProperty('visible', false, 'all'); tl.layers.map(function (l) { return l.visible; }).join()"),
+              CString(u"false,false,false"));
+    EXPECT_EQ(Try(u"tl.layers[2].name = 'Art'; tl.copyLayers(2); var i = tl.pasteLayers(); [tl.layerCount, tl.layers[i].name].join()"), CString(u"4,Art"));
+    EXPECT_EQ(Try(u"var i = tl.duplicateLayers(0); [tl.layerCount, tl.layers[i].name != tl.layers[i + 1].name].join()"),
+              CString(u"5,true"));
+    EXPECT_EQ(Try(u"tl.copyLayers(-1)"), CString(u"error: copyLayers: Argument number 1 is invalid."));
+    EXPECT_EQ(Try(u"tl.copyLayers(1, -1)"), CString(u"error: copyLayers: Argument number 2 is invalid."));
+    EXPECT_EQ(Try(u"tl.reorderLayer(9, 0)"), CString(u"error: reorderLayer: Argument number 1 is invalid."));
+    EXPECT_EQ(Try(u"tl.showLayerMasking()"), CString(u"error: The function showLayerMasking() is currently unavailable."));
+    EXPECT_EQ(Try(u"tl.showLayerMasking(-1)"), CString(u"error: showLayerMasking: Argument number 1 is invalid."));
+    EXPECT_EQ(Try(u"tl.copyMotion()"), CString(u"error: The function copyMotion() is currently unavailable."));
+}
+
+TEST_F(TimelineTest, TheDocumentListsItsScenes)
+{
+    EXPECT_EQ(Run(u"var t = document.timelines; [t.length, t[0] === document.getTimeline(), t['Scene 1'] === t[0],"
+                  u" document.currentTimeline].join()"),
+              CString(u"1,true,true,0"));
 }
 
 }  // namespace
