@@ -15,6 +15,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
@@ -298,13 +299,29 @@ int32_t RoundProduct(int64_t product)
     return static_cast<int32_t>((product + 0x8000) >> 16);
 }
 
+// A keyframe's own drawing moves its edges (a frame keeps no placement of
+// its own, and its objects stay where they are); any other element is
+// transformed as a whole.
+void TransformElement(CPicObj* obj, MATRIX* t)
+{
+    if (!IsFramesOwnShape(obj)) {
+        obj->Transform(t, false, false, false);
+        return;
+    }
+    auto* drawing = static_cast<CPicShape*>(obj);
+    drawing->SaveUndo();
+    ShapeTransform(&drawing->shape, t, true);
+    drawing->ShapeChanged();
+    drawing->Invalidate(1);
+}
+
 void Translate(CPicObj* obj, SCOORD dx, SCOORD dy)
 {
     MATRIX t;
     MatrixIdentity(&t);
     t.tx = dx;
     t.ty = dy;
-    obj->Transform(&t, false, false, false);
+    TransformElement(obj, &t);
 }
 
 // The point scaling turns about, in the parent's coordinates.
@@ -352,7 +369,7 @@ bool SetPlacement(ScriptCall& call, CPicObj* obj, int tinyid, JS::HandleValue va
         MatrixTranslate(&t, -pivot.x, -pivot.y);
         MatrixScale(&t, tinyid == kWidth ? f : 65536, tinyid == kWidth ? 65536 : f);
         MatrixTranslate(&t, pivot.x, pivot.y);
-        obj->Transform(&t, false, false, false);
+        TransformElement(obj, &t);
         return true;
     }
     case kX:
@@ -422,7 +439,7 @@ bool SetPlacement(ScriptCall& call, CPicObj* obj, int tinyid, JS::HandleValue va
         MatrixInvert(&m, &inverse);
         MATRIX t;
         MatrixConcat(&inverse, &n, &t);
-        obj->Transform(&t, false, false, false);
+        TransformElement(obj, &t);
         SPOINT c2{0, 0};
         obj->GetCenter(&c2);
         Translate(obj, c1.x - c2.x, c1.y - c2.y);

@@ -154,6 +154,14 @@ TEST_F(TimelineTest, TheFramesOwnDrawingIsAShapeWhoseXIsItsCentre)
                   u" f.isEmpty].join()"),
               CString(u"1,true,shape,true,true,70,25,0,false"));
     EXPECT_EQ(Run(u"s.x = 80; s.x"), CString(u"80"));
+    // The edges moved; the frame keeps no placement of its own.
+    CPicFrame* frame = Content()->GetLayerFromIndex(0)->FindFrame(0);
+    MATRIX m{};
+    frame->GetMatrix(&m);
+    EXPECT_TRUE(MatrixIsIdentity(&m));
+    SRECT bounds;
+    frame->GetFrame(&bounds, 0);
+    EXPECT_EQ(bounds.xmin, 30 * 20 - 10) << "the stroke's half width outside";
 }
 
 TEST_F(TimelineTest, TheFrontmostElementHasDepthZeroAndEachKnowsItsLayer)
