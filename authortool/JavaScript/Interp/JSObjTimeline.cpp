@@ -129,6 +129,25 @@ void BroadcastLayersChanged(CSketchView* view)
     kestopro::messaging::GetUpdateLayersMessageBroadcaster().BroadcastMessage(kestopro::messaging::UpdateLayersMessage{view});
 }
 
+// The page's layers from the top row down (layer index order), each once.
+std::vector<CPicLayer*> LayersOf(CPicPage* content)
+{
+    std::vector<CPicLayer*> layers;
+    for (CPicObj* row = content ? content->GetLastChild() : nullptr; row; row = row->GetPrev())
+        if (row->IsPicLayer())
+            layers.push_back(static_cast<CPicLayer*>(row));
+    return layers;
+}
+
+// The layer in the row below, or null.
+CPicLayer* LayerBelow(CPicLayer* layer)
+{
+    for (CPicObj* row = layer ? layer->GetPrev() : nullptr; row; row = row->GetPrev())
+        if (row->IsPicLayer())
+            return static_cast<CPicLayer*>(row);
+    return nullptr;
+}
+
 // ----- The call's context: document, view, page.
 
 struct Context {
@@ -151,7 +170,7 @@ Context ContextOf(ScriptCall& call)
 bool LayersArray(ScriptCall& call, CPicPage* content, CSketchDoc* doc, JS::MutableHandleValue value)
 {
     JS::RootedValueVector values(call.cx);
-    for (int i = 0; CPicLayer* layer = content->GetLayerFromIndex(i); ++i) {
+    for (CPicLayer* layer : LayersOf(content)) {
         JSObject* obj = JSInterp::PicObjToJSObject(layer, doc);
         if (!obj || !values.append(JS::ObjectValue(*obj)))
             return false;
@@ -270,8 +289,7 @@ std::vector<CPicFrame*> ChosenKeyframes(const StTimeline& timeline, CPicPage* co
                         break;
                     frames.push_back(frame);
                 }
-                const int index = JSUtility::GetLayerIndex(content, layer);
-                layer = index >= 0 ? content->GetLayerFromIndex(index + 1) : nullptr;
+                layer = LayerBelow(layer);
             }
         }
         return frames;
@@ -563,10 +581,12 @@ bool SelectAllFrames(ScriptCall& call)
         return false;
     StTimeline timeline(c.page, c.view);
     const int count = content->GetNumFrames(true);
-    for (int i = 0; CPicLayer* layer = content->GetLayerFromIndex(i); ++i) {
+    bool first = true;
+    for (CPicLayer* layer : LayersOf(content)) {
         CFrameSelection entry(layer, 0, count);
         entry.activeFrame = count;
-        timeline.SetSelection(entry, i > 0);
+        timeline.SetSelection(entry, !first);
+        first = false;
     }
     return true;
 }
@@ -589,7 +609,7 @@ std::vector<CPicLayer*> ChosenLayers(const StTimeline& timeline, CPicPage* conte
                 if (entry.wholeLayer)
                     add(entry.layer);
     } else {
-        for (int i = 0; CPicLayer* layer = content->GetLayerFromIndex(i); ++i) {
+        for (CPicLayer* layer : LayersOf(content)) {
             bool excluded = false;
             if (choice == 2 && list)
                 for (const CFrameSelection& entry : list->GetItems())
@@ -855,9 +875,10 @@ bool FindLayerIndex(ScriptCall& call)
     if (!content)
         return false;
     std::vector<int> found;
-    for (int i = 0; CPicLayer* layer = content->GetLayerFromIndex(i); ++i)
-        if (layer->GetName() == name)
-            found.push_back(i);
+    const std::vector<CPicLayer*> layers = LayersOf(content);
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i]->GetName() == name)
+            found.push_back(static_cast<int>(i));
     if (found.empty())
         return true;
     JSObject* array = ArrayOfInts(call.cx, found);

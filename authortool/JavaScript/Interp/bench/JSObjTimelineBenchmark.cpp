@@ -2,6 +2,7 @@
 // reading and writing `x` of every element of a frame, `frames` of a long
 // layer and `layers` of a tall timeline, all from one script.
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +76,8 @@ void BM_ElementXRead(benchmark::State& state)
     Fixture f;
     AddInstances(f, static_cast<int>(state.range(0)));
     f.Run(u"var els = document.getTimeline().layers[0].frames[0].elements;");
+    if (f.Run(u"els.length").ToUtf8() != std::to_string(state.range(0)))
+        state.SkipWithError("the frame has not the elements asked for");
     for (auto _ : state)
         benchmark::DoNotOptimize(f.Run(u"var t = 0; for (var i = 0; i < els.length; i++) t += els[i].x; t"));
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -105,6 +108,8 @@ void BM_LayerFrames(benchmark::State& state)
     for (int at = 5; at < count; at += 5)
         layer->SeparateFrame(at, true, false);
     f.Run(u"var layer = document.getTimeline().layers[0];");
+    if (f.Run(u"layer.frames.length").ToUtf8() != std::to_string(count))
+        state.SkipWithError("the layer has not the frames asked for");
     for (auto _ : state)
         benchmark::DoNotOptimize(f.Run(u"layer.frames.length"));
     state.SetComplexityN(state.range(0));

@@ -400,5 +400,28 @@ TEST_F(TimelineTest, TheDocumentListsItsScenes)
               CString(u"1,true,true,0"));
 }
 
+// A layer with drawings made a folder drops them in one step; one Undo
+// brings the layer and its drawing back.
+TEST_F(TimelineTest, ALayerMadeAFolderComesBackWithItsDrawingOnUndo)
+{
+    Run(u"document.addNewRectangle({left:0,top:0,right:100,bottom:50}, 0);");
+    doc->FreeTransactions(0);
+    Host().DocumentActivated(doc.get());
+    CString result;
+    ASSERT_EQ(Host().RunCommand(u"var l = document.getTimeline().layers[0]; l.layerType = 'folder';"
+                                u"[l.layerType, l.frames.length, l.frameCount].join()",
+                                u"/tmp/folder.jsks", &result, true),
+              scriptoutcome::kSuccess);
+    EXPECT_EQ(result, CString(u"folder,0,0"));
+    doc->Undo();
+    CPicLayer* layer = Content()->GetLayerFromIndex(0);
+    ASSERT_TRUE(layer);
+    EXPECT_FALSE(layer->IsFolder());
+    CPicFrame* frame = layer->FindFrame(0);
+    ASSERT_TRUE(frame);
+    EXPECT_GT(frame->shape.nEdges, 0) << "the drawing is back";
+    EXPECT_EQ(Try(u"tl.layers[0].color = 'blue'"), CString(u"error: Invalid value for property color."));
+}
+
 }  // namespace
 }  // namespace jstest
