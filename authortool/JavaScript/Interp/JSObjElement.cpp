@@ -21,6 +21,7 @@
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/MatrixUndoItem.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -111,15 +112,52 @@ double FixedAsFloat(SFIXED value)
     return static_cast<double>(static_cast<float>(value) * (1.0f / 65536.0f));
 }
 
-// The matrix of the element at the stage frame: through its motion tween
-// span when it belongs to one.
-MATRIX PlacedMatrix(CPicObj* obj, int frame, bool animated)
+// The in-between placement of a classic tween's key object at a frame of
+// its span after the first (its own matrix left out); false when the
+// element is no such object or the frame is outside the span.
+bool ClassicBetween(CPicObj* obj, int frame, MATRIX& between)
+{
+    CPicObj* parent = obj->GetParent();
+    CPicFrame* key = parent && parent->IsPicFrame() ? static_cast<CPicFrame*>(parent) : nullptr;
+    if (!key || key->GetSpanType() != CPicFrame::kClassicTween || key->GetKeyObject() != obj)
+        return false;
+    const int local = frame - key->FrameNum();
+    if (local <= 0 || local >= key->GetDuration())
+        return false;
+    CBetweenInfo* record = nullptr;
+    if (!key->InBetween(local, record) || !record)
+        return false;
+    between = record->m_matrix;
+    return true;
+}
+
+// How the element is placed at the stage frame beyond its own matrix.
+struct Tweened {
+    bool inSpan = false;     // a motion tween span's target
+    bool inClassic = false;  // a classic tween's key object at an in-between
+    MATRIX between;          // the classic tween's in-between placement
+};
+
+Tweened TweenAt(CPicObj* obj, int frame)
+{
+    Tweened t;
+    MatrixIdentity(&t.between);
+    t.inSpan = obj->BelongsToNewAnimationSpan();
+    t.inClassic = !t.inSpan && ClassicBetween(obj, frame, t.between);
+    return t;
+}
+
+// The matrix of the element at the stage frame: through its tween when it
+// belongs to one.
+MATRIX PlacedMatrix(CPicObj* obj, int frame, const Tweened& tween)
 {
     MATRIX m;
     MatrixIdentity(&m);
     obj->GetMatrix(&m);
-    if (animated)
+    if (tween.inSpan)
         obj->GetAnimationXFormMatrix(&m, static_cast<unsigned>(frame), false, true);
+    else if (tween.inClassic)
+        MatrixConcat(&m, &tween.between, &m);
     return m;
 }
 
@@ -127,12 +165,14 @@ bool GetPlacement(ScriptCall& call, CPicObj* obj, CSketchDoc* doc, int tinyid, J
 {
     const int frame = StageFrame(JSUtility::GetSketchView(doc));
     SRECT bounds = ParentBounds(obj);
-    const bool animated = obj->BelongsToNewAnimationSpan();
-    if (animated) {
+    const Tweened animated = TweenAt(obj, frame);
+    if (animated.inSpan) {
         MATRIX between;
         MatrixIdentity(&between);
         if (obj->GetAnimationXFormMatrix(&between, static_cast<unsigned>(frame), false, false))
             MatrixTransformRect(&between, &bounds, &bounds);
+    } else if (animated.inClassic) {
+        MatrixTransformRect(&animated.between, &bounds, &bounds);
     }
     const bool empty = RectIsEmpty(&bounds);
     switch (tinyid) {
@@ -155,6 +195,10 @@ bool GetPlacement(ScriptCall& call, CPicObj* obj, CSketchDoc* doc, int tinyid, J
     case kTransformY: {
         SPOINT c{0, 0};
         obj->GetCenter(&c);
+        if (animated.inClassic) {
+            const SPOINT own = c;
+            MatrixTransformPoint(&animated.between, &own, &c);
+        }
         value.setDouble(Pixels(tinyid == kTransformX ? c.x : c.y));
         return true;
     }

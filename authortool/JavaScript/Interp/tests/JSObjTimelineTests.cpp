@@ -423,5 +423,21 @@ TEST_F(TimelineTest, ALayerMadeAFolderComesBackWithItsDrawingOnUndo)
     EXPECT_EQ(Try(u"tl.layers[0].color = 'blue'"), CString(u"error: Invalid value for property color."));
 }
 
+// An element of a classic tween reads its placement at the stage's frame;
+// writing works on its own matrix.
+TEST_F(TimelineTest, AClassicTweensElementReadsWhereTheTweenPlacesIt)
+{
+    Run(kInstance);
+    EXPECT_EQ(Try(u"tl.insertFrames(10); tl.insertKeyframe(10); var end = tl.layers[0].frames[10].elements[0];"
+                  u"end.x = 100; tl.createMotionTween(0); var e = tl.layers[0].frames[0].elements[0];"
+                  u"[tl.layers[0].frames[0].tweenType, tl.layers[0].frames[10].startFrame, tl.frameCount, end.matrix.tx].join()"),
+              CString(u"motion,10,11,100"));
+    view.SetActiveFrame(5);
+    ASSERT_EQ(view.ActiveFrame(), 5);
+    EXPECT_EQ(Try(u"var e = tl.layers[0].frames[0].elements[0]; [e.x, e.left, e.matrix.tx].join()"), CString(u"50,50,0"));
+    view.SetActiveFrame(0);
+    EXPECT_EQ(Try(u"var e = tl.layers[0].frames[0].elements[0]; e.x"), CString(u"0"));
+}
+
 }  // namespace
 }  // namespace jstest
