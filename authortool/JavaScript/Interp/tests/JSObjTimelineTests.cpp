@@ -22,6 +22,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 
 // Texts print as texts in failure messages.
 static void PrintTo(const CString& text, std::ostream* out)
@@ -437,6 +438,26 @@ TEST_F(TimelineTest, AClassicTweensElementReadsWhereTheTweenPlacesIt)
     EXPECT_EQ(Try(u"var e = tl.layers[0].frames[0].elements[0]; [e.x, e.left, e.matrix.tx].join()"), CString(u"50,50,0"));
     view.SetActiveFrame(0);
     EXPECT_EQ(Try(u"var e = tl.layers[0].frames[0].elements[0]; e.x"), CString(u"0"));
+}
+
+// A text field's x and y are its left and top bounds, not its registration
+// point; writing x moves the left bound there.
+TEST_F(TimelineTest, ATextsXIsItsLeftBound)
+{
+    auto* text = new CPicText(false);
+    Content()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(text, CPicObj::kLast);
+    text->frameRect = SRECT{0, 4000, 0, 1000};
+    text->visibleBounds = SRECT{-40, 4040, -40, 1040};
+    text->SetText(CString(u"Hello"));
+    MATRIX m;
+    MatrixIdentity(&m);
+    m.tx = 2000;
+    m.ty = 600;
+    text->SetMatrix(&m);
+    EXPECT_EQ(Try(u"var t = tl.layers[0].frames[0].elements[0];"
+                  u"[t.elementType, t.x == t.left, t.y == t.top, t.x != t.matrix.tx].join()"),
+              CString(u"text,true,true,true"));
+    EXPECT_EQ(Try(u"var t = tl.layers[0].frames[0].elements[0]; t.x = 10; t.left"), CString(u"10"));
 }
 
 }  // namespace
