@@ -42,21 +42,6 @@ enum PropertyId {
     kTransformX, kTransformY, kScaleX, kScaleY, kSkewX, kSkewY, kRotation, kTransformationPoint, kObjectSpaceBounds,
 };
 
-bool ReportBadValue(JSContext* cx, const char16_t* name)
-{
-    JSUtility::ReportText(cx, JSUtility::FormatText("$$$/IDS_JS_BAD_PROPERTY_VALUE=Invalid value for property @0.",
-                                                    CString(name)));
-    return false;
-}
-
-bool Unavailable(ScriptCall& call)
-{
-    JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_FUNCTION_UNAVAILABLE=The function @0() is currently "
-                                                         "unavailable.",
-                                                         CString(call.name)));
-    return false;
-}
-
 // A frame's own drawing stands for the frame as a Shape.
 bool IsFramesOwnShape(CPicObj* obj)
 {
@@ -390,10 +375,10 @@ SPOINT Pivot(CPicObj* obj, const SRECT& bounds, bool inSpan)
 bool SetPlacement(ScriptCall& call, CPicObj* obj, int tinyid, JS::HandleValue value)
 {
     if (!value.isNumber())
-        return ReportBadValue(call.cx, call.name);
+        return jstimelineclasses::ReportBadValue(call.cx, call.name);
     const double number = value.toNumber();
     if (!std::isfinite(number))
-        return ReportBadValue(call.cx, call.name);
+        return jstimelineclasses::ReportBadValue(call.cx, call.name);
     const bool inSpan = obj->BelongsToNewAnimationSpan();
     const SRECT bounds = ParentBounds(obj);
     switch (tinyid) {
@@ -402,10 +387,10 @@ bool SetPlacement(ScriptCall& call, CPicObj* obj, int tinyid, JS::HandleValue va
         const double extent =
             RectIsEmpty(&bounds) ? 0 : (tinyid == kWidth ? double(bounds.xmax) - bounds.xmin : double(bounds.ymax) - bounds.ymin);
         if (extent <= 0)
-            return ReportBadValue(call.cx, call.name);
+            return jstimelineclasses::ReportBadValue(call.cx, call.name);
         const double factor = std::trunc(number * 20.0 / extent * 65536.0);
         if (!(factor > -2147483647.0 && factor < 2147483647.0))
-            return ReportBadValue(call.cx, call.name);
+            return jstimelineclasses::ReportBadValue(call.cx, call.name);
         const SFIXED f = static_cast<SFIXED>(factor);
         const SPOINT pivot = Pivot(obj, bounds, inSpan);
         MATRIX t;
@@ -438,7 +423,7 @@ bool SetPlacement(ScriptCall& call, CPicObj* obj, int tinyid, JS::HandleValue va
         }
         SCOORD delta = 0;
         if (!TwipsOf(v - from, delta))
-            return ReportBadValue(call.cx, call.name);
+            return jstimelineclasses::ReportBadValue(call.cx, call.name);
         if (tinyid == kX || tinyid == kTransformX)
             Translate(obj, delta, 0);
         else
@@ -448,7 +433,7 @@ bool SetPlacement(ScriptCall& call, CPicObj* obj, int tinyid, JS::HandleValue va
     default: {
         SFIXED f = 0;
         if (!FixedOf(number, f))
-            return ReportBadValue(call.cx, call.name);
+            return jstimelineclasses::ReportBadValue(call.cx, call.name);
         SPOINT c1{0, 0};
         obj->GetCenter(&c1);
         MATRIX m;
@@ -511,7 +496,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         if (obj->CanHaveInstanceName()) {
             CString name;
             if (!JSUtility::JSValToCString(call.cx, value, name))
-                return ReportBadValue(call.cx, call.name);
+                return jstimelineclasses::ReportBadValue(call.cx, call.name);
             obj->SetPIInstanceName(name);
         }
         break;
@@ -529,7 +514,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
             return false;
         SPOINT point{0, 0};
         if (!JSUtility::JSObjToSPOINT(call.cx, pointObj, point))
-            return ReportBadValue(call.cx, call.name);
+            return jstimelineclasses::ReportBadValue(call.cx, call.name);
         obj->SetXformCenter(&point);
         break;
     }
@@ -539,7 +524,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         JS::RootedObject matrixObj(call.cx, &value.toObject());
         MATRIX m;
         if (!JSUtility::JSObjToMATRIX(call.cx, matrixObj, m))
-            return ReportBadValue(call.cx, call.name);
+            return jstimelineclasses::ReportBadValue(call.cx, call.name);
         SetPicObjMatrix(obj, m);
         if (obj->IsPicShape())
             static_cast<CPicShape*>(obj)->ShapeChanged();
@@ -570,12 +555,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
 
 bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &s_class, args));
-    if (!obj)
-        return false;
-    args.rval().setObject(*obj);
-    return true;
+    return jstimelineclasses::ConstructWithoutModel(cx, argc, vp, &s_class);
 }
 
 // ----- The element kinds.
@@ -667,12 +647,7 @@ const JSFunctionExtraSpec s_noMethods[] = {{nullptr, nullptr, 0, "", ""}};
 template <int Index>
 bool KindConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &s_kinds[Index].cls, args));
-    if (!obj)
-        return false;
-    args.rval().setObject(*obj);
-    return true;
+    return jstimelineclasses::ConstructWithoutModel(cx, argc, vp, &s_kinds[Index].cls);
 }
 
 constexpr JSNative s_kindConstructors[] = {
@@ -736,21 +711,21 @@ const JSPropertyExtraSpec s_props_extra[propsNum] = {
 // The persistent data, transformation point and filter methods come with
 // their own work; until then they report that they are unavailable.
 const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
-    {"setPersistentData", Unavailable, 3, "void", "name:String type:String value:Object"},
-    {"getPersistentData", Unavailable, 1, "int", "name:String"},
-    {"hasPersistentData", Unavailable, 1, "Boolean", "name:String"},
-    {"removePersistentData", Unavailable, 1, "Boolean", "name:String"},
-    {"getPersistentDataNames", Unavailable, 0, "Array", ""},
-    {"getPersistentDataType", Unavailable, 1, "String", "name:String"},
-    {"setPublishPersistentData", Unavailable, 3, "void", "name:String format:String value:Boolean"},
-    {"getPublishPersistentData", Unavailable, 2, "Boolean", "name:String format:String"},
-    {"getTransformationPoint", Unavailable, 0, "Object", ""},
-    {"setTransformationPoint", Unavailable, 3, "void", "Object"},
-    {"addFilter", Unavailable, 1, "Boolean", "newEffectName:String"},
-    {"removeAllFilters", Unavailable, 0, "Boolean", ""},
-    {"removeFilter", Unavailable, 1, "Boolean", "effectIdx:int"},
-    {"getFilters", Unavailable, 0, "Array", ""},
-    {"setFilters", Unavailable, 1, "Boolean", "filter:Object"},
+    {"setPersistentData", jstimelineclasses::ReportUnavailable, 3, "void", "name:String type:String value:Object"},
+    {"getPersistentData", jstimelineclasses::ReportUnavailable, 1, "int", "name:String"},
+    {"hasPersistentData", jstimelineclasses::ReportUnavailable, 1, "Boolean", "name:String"},
+    {"removePersistentData", jstimelineclasses::ReportUnavailable, 1, "Boolean", "name:String"},
+    {"getPersistentDataNames", jstimelineclasses::ReportUnavailable, 0, "Array", ""},
+    {"getPersistentDataType", jstimelineclasses::ReportUnavailable, 1, "String", "name:String"},
+    {"setPublishPersistentData", jstimelineclasses::ReportUnavailable, 3, "void", "name:String format:String value:Boolean"},
+    {"getPublishPersistentData", jstimelineclasses::ReportUnavailable, 2, "Boolean", "name:String format:String"},
+    {"getTransformationPoint", jstimelineclasses::ReportUnavailable, 0, "Object", ""},
+    {"setTransformationPoint", jstimelineclasses::ReportUnavailable, 3, "void", "Object"},
+    {"addFilter", jstimelineclasses::ReportUnavailable, 1, "Boolean", "newEffectName:String"},
+    {"removeAllFilters", jstimelineclasses::ReportUnavailable, 0, "Boolean", ""},
+    {"removeFilter", jstimelineclasses::ReportUnavailable, 1, "Boolean", "effectIdx:int"},
+    {"getFilters", jstimelineclasses::ReportUnavailable, 0, "Array", ""},
+    {"setFilters", jstimelineclasses::ReportUnavailable, 1, "Boolean", "filter:Object"},
     {nullptr, nullptr, 0, "", ""},
 };
 

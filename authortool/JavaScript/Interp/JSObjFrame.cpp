@@ -44,21 +44,6 @@ enum PropertyId {
 
 constexpr int kLoopForever = 32767;
 
-bool Unavailable(ScriptCall& call)
-{
-    JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_FUNCTION_UNAVAILABLE=The function @0() is currently "
-                                                         "unavailable.",
-                                                         CString(call.name)));
-    return false;
-}
-
-bool ReportBadValue(JSContext* cx, const char16_t* name)
-{
-    JSUtility::ReportText(cx, JSUtility::FormatText("$$$/IDS_JS_BAD_PROPERTY_VALUE=Invalid value for property @0.",
-                                                    CString(name)));
-    return false;
-}
-
 CPicFrame* FrameOf(ScriptCall& call, CSketchDoc*& doc)
 {
     CPicObj* obj = JSInterp::JSObjectToPicObj(call.obj);
@@ -279,7 +264,7 @@ bool Apply(ScriptCall& call, CPicFrame* frame, CSketchDoc* doc, int tinyid, JS::
     case kTweenEasing: {
         int amount = 0;
         if (!ToInteger(call.cx, value, amount))
-            return ReportBadValue(call.cx, call.name);
+            return jstimelineclasses::ReportBadValue(call.cx, call.name);
         if (motion)
             frame->SetSimpleEaseForMotion(amount);
         else
@@ -326,7 +311,7 @@ bool Apply(ScriptCall& call, CPicFrame* frame, CSketchDoc* doc, int tinyid, JS::
     case kMotionTweenRotateTimes: {
         int times = 0;
         if (!ToInteger(call.cx, value, times))
-            return ReportBadValue(call.cx, call.name);
+            return jstimelineclasses::ReportBadValue(call.cx, call.name);
         if (motion) {
             bool clockwise = true;
             unsigned turns = 0, degrees = 0;
@@ -379,7 +364,7 @@ bool Apply(ScriptCall& call, CPicFrame* frame, CSketchDoc* doc, int tinyid, JS::
         CLibraryItem* item = value.isObject() ? JSInterp::JSObjectToLibItem(&value.toObject()) : nullptr;
         auto* sound = dynamic_cast<CMediaSound*>(item);
         if (!sound)
-            return ReportBadValue(call.cx, call.name);
+            return jstimelineclasses::ReportBadValue(call.cx, call.name);
         frame->SetSound(sound);
         return true;
     }
@@ -407,7 +392,7 @@ bool Apply(ScriptCall& call, CPicFrame* frame, CSketchDoc* doc, int tinyid, JS::
     case kSoundLoop: {
         int loops = 0;
         if (!ToInteger(call.cx, value, loops))
-            return ReportBadValue(call.cx, call.name);
+            return jstimelineclasses::ReportBadValue(call.cx, call.name);
         frame->SetSoundLoops(loops);
         return true;
     }
@@ -442,12 +427,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
 
 bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &s_class, args));
-    if (!obj)
-        return false;
-    args.rval().setObject(*obj);
-    return true;
+    return jstimelineclasses::ConstructWithoutModel(cx, argc, vp, &s_class);
 }
 
 }  // namespace
@@ -455,23 +435,23 @@ bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)
 // The custom ease, sound envelope, item and motion object methods come with
 // their own work; until then they report that they are unavailable.
 const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
-    {"getCustomEase", Unavailable, 1, "Array", "property:String"},
-    {"setCustomEase", Unavailable, 2, "void", "property:String objValue:Object"},
-    {"getSoundEnvelope", Unavailable, 1, "Object", ""},
-    {"setSoundEnvelope", Unavailable, 2, "void", "objValue:Object"},
-    {"getSoundEnvelopeLimits", Unavailable, 1, "Object", ""},
-    {"setSoundEnvelopeLimits", Unavailable, 2, "void", "objValue:Object"},
-    {"addItem", Unavailable, 1, "void", "itemToAdd:Object"},
-    {"convertToFrameByFrameAnimation", Unavailable, 0, "Boolean", ""},
-    {"isMotionObject", Unavailable, 0, "Boolean", ""},
-    {"getMotionObjectXML", Unavailable, 0, "String", ""},
-    {"setMotionObjectXML", Unavailable, 2, "void", "theXmlParam:String applyTweenToCurrentPosition:Boolean:false"},
-    {"is3DMotionObject", Unavailable, 0, "Boolean", ""},
-    {"convertMotionObjectTo3D", Unavailable, 0, "void", ""},
-    {"convertMotionObjectTo2D", Unavailable, 0, "void", ""},
-    {"hasMotionPath", Unavailable, 0, "Boolean", ""},
-    {"selectMotionPath", Unavailable, 1, "void", "selectVal:Boolean:false"},
-    {"setMotionObjectDuration", Unavailable, 2, "void", "duration:int:0 stretchExistingKeyframes:Boolean:false"},
+    {"getCustomEase", jstimelineclasses::ReportUnavailable, 1, "Array", "property:String"},
+    {"setCustomEase", jstimelineclasses::ReportUnavailable, 2, "void", "property:String objValue:Object"},
+    {"getSoundEnvelope", jstimelineclasses::ReportUnavailable, 1, "Object", ""},
+    {"setSoundEnvelope", jstimelineclasses::ReportUnavailable, 2, "void", "objValue:Object"},
+    {"getSoundEnvelopeLimits", jstimelineclasses::ReportUnavailable, 1, "Object", ""},
+    {"setSoundEnvelopeLimits", jstimelineclasses::ReportUnavailable, 2, "void", "objValue:Object"},
+    {"addItem", jstimelineclasses::ReportUnavailable, 1, "void", "itemToAdd:Object"},
+    {"convertToFrameByFrameAnimation", jstimelineclasses::ReportUnavailable, 0, "Boolean", ""},
+    {"isMotionObject", jstimelineclasses::ReportUnavailable, 0, "Boolean", ""},
+    {"getMotionObjectXML", jstimelineclasses::ReportUnavailable, 0, "String", ""},
+    {"setMotionObjectXML", jstimelineclasses::ReportUnavailable, 2, "void", "theXmlParam:String applyTweenToCurrentPosition:Boolean:false"},
+    {"is3DMotionObject", jstimelineclasses::ReportUnavailable, 0, "Boolean", ""},
+    {"convertMotionObjectTo3D", jstimelineclasses::ReportUnavailable, 0, "void", ""},
+    {"convertMotionObjectTo2D", jstimelineclasses::ReportUnavailable, 0, "void", ""},
+    {"hasMotionPath", jstimelineclasses::ReportUnavailable, 0, "Boolean", ""},
+    {"selectMotionPath", jstimelineclasses::ReportUnavailable, 1, "void", "selectVal:Boolean:false"},
+    {"setMotionObjectDuration", jstimelineclasses::ReportUnavailable, 2, "void", "duration:int:0 stretchExistingKeyframes:Boolean:false"},
     {nullptr, nullptr, 0, "", ""},
 };
 

@@ -35,13 +35,6 @@ CPicLayer* LayerOf(ScriptCall& call)
     return static_cast<CPicLayer*>(obj);
 }
 
-bool ReportBadValue(JSContext* cx, const char16_t* name)
-{
-    JSUtility::ReportText(cx, JSUtility::FormatText("$$$/IDS_JS_BAD_PROPERTY_VALUE=Invalid value for property @0.",
-                                                    CString(name)));
-    return false;
-}
-
 // Every position of the layer's frames, each keyframe's object once for
 // every frame its span covers.
 bool FramesArray(ScriptCall& call, CPicLayer* layer, JS::MutableHandleValue value)
@@ -162,7 +155,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         // A value that is no colour keeps the colour the layer has.
         SRGB colour;
         if (!JSUtility::JSValToSRGB(call.cx, value, colour))
-            return ReportBadValue(call.cx, call.name);
+            return jstimelineclasses::ReportBadValue(call.cx, call.name);
         layer->SetLayerColor(colour.all);
         break;
     }
@@ -171,7 +164,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         if (!JSUtility::IsScriptInteger(value, percent)) {
             double number = 0;
             if (!value.isNumber() || !std::isfinite(number = value.toNumber()))
-                return ReportBadValue(call.cx, call.name);
+                return jstimelineclasses::ReportBadValue(call.cx, call.name);
             percent = number < 0 ? 0 : number > 1000 ? 1000 : static_cast<int>(number);
         }
         const int multiplier = percent < 100 ? 1 : percent > 300 ? 3 : percent / 100;
@@ -189,7 +182,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         if (!value.isNull()) {
             CPicObj* obj = value.isObject() ? JSInterp::JSObjectToPicObj(&value.toObject()) : nullptr;
             if (!obj || !obj->IsPicLayer())
-                return ReportBadValue(call.cx, call.name);
+                return jstimelineclasses::ReportBadValue(call.cx, call.name);
             parent = static_cast<CPicLayer*>(obj);
         }
         if (parent != layer && layer->CanHaveParent(parent))
@@ -205,12 +198,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
 
 bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &s_class, args));
-    if (!obj)
-        return false;
-    args.rval().setObject(*obj);
-    return true;
+    return jstimelineclasses::ConstructWithoutModel(cx, argc, vp, &s_class);
 }
 
 }  // namespace

@@ -85,14 +85,6 @@ CDocumentPage* PageOf(JSObject* obj)
     return JSInterp::JSObjectToDocumentPage(obj);
 }
 
-bool Unavailable(ScriptCall& call)
-{
-    JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_FUNCTION_UNAVAILABLE=The function @0() is currently "
-                                                         "unavailable.",
-                                                         CString(call.name)));
-    return false;
-}
-
 bool ReportArgument(JSContext* cx, const char16_t* method, int number)
 {
     JSUtility::ReportInvalidArgument(cx, method, number);
@@ -931,7 +923,7 @@ bool ShowLayerMasking(ScriptCall& call)
     if (layer)
         InStep(c.page, kShowLayerMasking, [&] { shown = content->ShowLayerMasking(layer); });
     if (!shown)
-        return Unavailable(call);
+        return jstimelineclasses::ReportUnavailable(call);
     return true;
 }
 
@@ -1039,12 +1031,7 @@ bool LayerClipboard(ScriptCall& call)
 
 bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &s_class, args));
-    if (!obj)
-        return false;
-    args.rval().setObject(*obj);
-    return true;
+    return jstimelineclasses::ConstructWithoutModel(cx, argc, vp, &s_class);
 }
 
 }  // namespace
@@ -1234,21 +1221,21 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"findLayerIndex", FindLayerIndex, 1, "Array", "name:String"},
     {"reorderLayer", ReorderLayer, 3, "void", "srcLayerIndex:int dstLayerIndex:int moveBeforeLayer:Boolean:true"},
     {"showLayerMasking", ShowLayerMasking, 1, "void", "layerIndex:int:-1"},
-    {"copyMotion", Unavailable, 2, "Boolean", "startFrame:int:0 endFrame:int:0"},
-    {"pasteMotion", Unavailable, 1, "Boolean", "startFrame:int:0"},
-    {"pasteMotionSpecial", Unavailable, 1, "Boolean", "startFrame:int:0"},
-    {"copyMotionAsAS3", Unavailable, 2, "Boolean", "startFrame:int:0 endFrame:int:0"},
-    {"getGuidelines", Unavailable, 0, "String", ""},
-    {"setGuidelines", Unavailable, 1, "Boolean", "xml:String"},
-    {"createMotionObject", Unavailable, 2, "void", "startFrame:int:0 endFrame:int:0"},
-    {"removeMotionObject", Unavailable, 2, "void", "startFrame:int:0 endFrame:int:0"},
-    {"startPlayback", Unavailable, 0, "void", ""},
-    {"stopPlayback", Unavailable, 0, "void", ""},
+    {"copyMotion", jstimelineclasses::ReportUnavailable, 2, "Boolean", "startFrame:int:0 endFrame:int:0"},
+    {"pasteMotion", jstimelineclasses::ReportUnavailable, 1, "Boolean", "startFrame:int:0"},
+    {"pasteMotionSpecial", jstimelineclasses::ReportUnavailable, 1, "Boolean", "startFrame:int:0"},
+    {"copyMotionAsAS3", jstimelineclasses::ReportUnavailable, 2, "Boolean", "startFrame:int:0 endFrame:int:0"},
+    {"getGuidelines", jstimelineclasses::ReportUnavailable, 0, "String", ""},
+    {"setGuidelines", jstimelineclasses::ReportUnavailable, 1, "Boolean", "xml:String"},
+    {"createMotionObject", jstimelineclasses::ReportUnavailable, 2, "void", "startFrame:int:0 endFrame:int:0"},
+    {"removeMotionObject", jstimelineclasses::ReportUnavailable, 2, "void", "startFrame:int:0 endFrame:int:0"},
+    {"startPlayback", jstimelineclasses::ReportUnavailable, 0, "void", ""},
+    {"stopPlayback", jstimelineclasses::ReportUnavailable, 0, "void", ""},
     {"cutLayers", LayerClipboard<LayerClip::Cut>, 2, "void", "startLayerNum:int:0 endLayerNum:int:0"},
     {"copyLayers", LayerClipboard<LayerClip::Copy>, 2, "void", "startLayerNum:int:0 endLayerNum:int:0"},
     {"pasteLayers", LayerClipboard<LayerClip::Paste>, 1, "void", "startLayerNum:int:0"},
     {"duplicateLayers", LayerClipboard<LayerClip::Duplicate>, 2, "int", "startLayerNum:int:0 endLayerNum:int:0"},
-    {"getBounds", Unavailable, 0, "void", "frameNumber:int:0 includeHiddenLayers:Boolean:true"},
+    {"getBounds", jstimelineclasses::ReportUnavailable, 0, "void", "frameNumber:int:0 includeHiddenLayers:Boolean:true"},
     {nullptr, nullptr, 0, "", ""},
 };
 

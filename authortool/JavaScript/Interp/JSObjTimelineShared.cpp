@@ -66,6 +66,31 @@ bool IsClass(const JSClass* cls)
            cls == JSObjElement::Spec().cls || JSObjElement::KindClass(cls->name) == cls;
 }
 
+bool ReportUnavailable(ScriptCall& call)
+{
+    JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_FUNCTION_UNAVAILABLE=The function @0() is currently "
+                                                         "unavailable.",
+                                                         CString(call.name)));
+    return false;
+}
+
+bool ReportBadValue(JSContext* cx, const char16_t* property)
+{
+    JSUtility::ReportText(cx, JSUtility::FormatText("$$$/IDS_JS_BAD_PROPERTY_VALUE=Invalid value for property @0.",
+                                                    CString(property)));
+    return false;
+}
+
+bool ConstructWithoutModel(JSContext* cx, unsigned argc, JS::Value* vp, const JSClass* cls)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, cls, args));
+    if (!obj)
+        return false;
+    args.rval().setObject(*obj);
+    return true;
+}
+
 void* ModelOf(JSObject* obj)
 {
     if (!obj || !IsClass(JS::GetClass(obj)))
