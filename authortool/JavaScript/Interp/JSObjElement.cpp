@@ -205,24 +205,19 @@ bool GetPlacement(ScriptCall& call, CPicObj* obj, CSketchDoc* doc, int tinyid, J
     }
 }
 
-// The stacking position among the objects of the frames the view shows,
-// the frontmost 0.
+// The stacking position among the objects of the frames the view shows
+// (its frame iteration from the first layer on; inside a group edited in
+// place, that group), the frontmost 0. An element on none of them reads the
+// object count of the last frame walked.
 bool GetDepth(CPicObj* obj, CSketchView* view, JS::MutableHandleValue value)
 {
-    CDocumentPage* page = view ? view->GetPage() : nullptr;
-    CPicPage* content = page ? page->GetContent() : nullptr;
-    if (!content)
+    if (!view)
         return false;
-    const int frame = view->ActiveFrame();
+    CViewParentIter frames(view, CViewParentIter::kReverse);
     int count = 0;
-    for (CPicObj* child = content->GetLastChild(); child; child = child->GetPrev()) {
-        if (!child->IsPicLayer())
-            continue;
-        CPicFrame* key = static_cast<CPicLayer*>(child)->FindFrame(frame);
-        if (!key)
-            continue;
+    while (CPicShape* frame = frames.NextFrame()) {
         count = 0;
-        for (CPicObj* o = key->GetLastChild(); o; o = o->GetPrev(), ++count) {
+        for (CPicObj* o = frame->GetLastChild(); o; o = o->GetPrev(), ++count) {
             if (o == obj) {
                 value.setInt32(count);
                 return true;

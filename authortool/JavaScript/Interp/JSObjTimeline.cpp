@@ -461,7 +461,7 @@ bool SetSelectedFrames(ScriptCall& call)
         }
         CPicLayer* layer = content->GetLayerFromIndex(triple[0]);
         lastLayer = layer;
-        if (!layer || triple[1] >= triple[2] || triple[1] < 0)
+        if (!layer || triple[1] >= triple[2] || triple[1] < 0 || triple[2] > kLastFrame)
             continue;
         CFrameSelection entry(layer, triple[1], triple[2] - triple[1]);
         entry.activeFrame = triple[1];
@@ -1090,9 +1090,11 @@ bool StTimeline::SetupFrameSelectionFromArgs(const char16_t* method, JSContext* 
         return false;
     if (argc == 0)
         return true;
-    if (start < 0)
+    // No frame lies past the model's last one: a range beyond it would have
+    // the model walk a billion frames.
+    if (start < 0 || start > kLastFrame)
         return ReportArgument(cx, method, offset + 1);
-    if (argc >= 2 && end < 0)
+    if (argc >= 2 && (end < 0 || end > kLastFrame))
         return ReportArgument(cx, method, offset + 2);
     CPicPage* content = Content();
     if (!content)
@@ -1156,7 +1158,7 @@ bool StTimeline::SetupLayerSelectionFromArgs(const char16_t* method, JSContext* 
         }
         return true;
     }
-    const int low = std::min(start, end), high = std::max(start, end);
+    const int low = std::min(start, end), high = std::min(std::max(start, end), content->GetNumLayers() - 1);
     bool first = true;
     for (int i = low; i <= high; ++i) {
         CPicLayer* layer = i >= 0 ? content->GetLayerFromIndex(i) : nullptr;

@@ -18,6 +18,7 @@
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MatrixUndoItem.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -49,6 +50,8 @@ protected:
         doc->FreeTransactions(0);
         view.SetPage(doc->GetFirstPage());
         XKSClipboardUtilities::InstallClipboardDocumentServices();
+        // The layer clipboard is the program's: each test starts with it empty.
+        CPicPage::LayerClipboardData().Clear();
         JSUtility::SetViewSources({[this] { return &view; },
                                    [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; }});
     }
@@ -323,6 +326,10 @@ TEST_F(TimelineTest, FrameCommands)
         {u"tl.insertFrames(29); tl.selectAllFrames(); [tl.currentFrame, tl.getSelectedFrames().join(' ')].join()", u"29,0 0 30"},
         {u"tl.removeFrames(-1)", u"error: removeFrames: Argument number 1 is invalid."},
         {u"tl.clearFrames(1.5)", u"error: clearFrames: Argument number 1 is invalid."},
+        {u"tl.removeFrames(1, 1000000000)", u"error: removeFrames: Argument number 2 is invalid."},
+        {u"tl.setSelectedFrames(16001, 2)", u"error: setSelectedFrames: Argument number 1 is invalid."},
+        {u"tl.setSelectedFrames([0, 0, 1000000000]); tl.getSelectedFrames().length", u"0"},
+        {u"tl.copyLayers(0, 1000000000); tl.getSelectedLayers().join()", u"0"},
     };
     for (const auto& c : cases) {
         Run(u"var tl = document.getTimeline(); tl.setSelectedFrames([]); while (tl.layerCount > 1) tl.deleteLayer(1);"
