@@ -520,7 +520,12 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         MATRIX m;
         if (!JSUtility::JSObjToMATRIX(call.cx, matrixObj, m))
             return jstimelineclasses::ReportBadValue(call.cx, call.name);
-        SetPicObjMatrix(obj, m);
+        // A keyframe's own drawing keeps no placement (none is saved): the
+        // matrix is applied to its edges.
+        if (IsFramesOwnShape(obj))
+            TransformElement(obj, &m);
+        else
+            SetPicObjMatrix(obj, m);
         if (obj->IsPicShape())
             static_cast<CPicShape*>(obj)->ShapeChanged();
         obj->Invalidate(1);

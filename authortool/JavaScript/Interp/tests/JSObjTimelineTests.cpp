@@ -166,6 +166,8 @@ TEST_F(TimelineTest, TheFramesOwnDrawingIsAShapeWhoseXIsItsCentre)
     SRECT bounds;
     frame->GetFrame(&bounds, 0);
     EXPECT_EQ(bounds.xmin, 30 * 20 - 10) << "the stroke's half width outside";
+    // Its matrix is applied to the edges too.
+    EXPECT_EQ(Run(u"s.matrix = {a:1,b:0,c:0,d:1,tx:-30,ty:0}; [s.x, s.matrix.tx].join()"), CString(u"50,0"));
 }
 
 TEST_F(TimelineTest, TheFrontmostElementHasDepthZeroAndEachKnowsItsLayer)
