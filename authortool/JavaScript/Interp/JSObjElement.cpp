@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include <js/Conversions.h>
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
 

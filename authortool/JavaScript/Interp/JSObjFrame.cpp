@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <js/Array.h>
+#include <js/Conversions.h>
 #include <js/Object.h>
 
 #include "AppFramework/SketchDoc.h"
