@@ -224,6 +224,13 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         JSUtility::ReportInvalidObject(call.cx);
         return false;
     }
+    // A document opened as an external library reads, but takes no change.
+    if (c.doc && c.doc->IsOpenedAsLibrary()) {
+        JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_READ_ONLY_PROPERTY=The property @0 is currently "
+                                                             "read-only.",
+                                                             CString(call.name)));
+        return false;
+    }
     PageUse use(c.page);
     CPicPage* content = use.Content();
     if (!content) {

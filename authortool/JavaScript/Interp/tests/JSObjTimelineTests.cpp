@@ -278,6 +278,10 @@ TEST_F(TimelineTest, TheCurrentFrameStaysWithinTheTimeline)
     EXPECT_EQ(Try(u"tl.currentLayer = 7; tl.currentLayer"), CString(u"0"));
     EXPECT_EQ(Try(u"[tl.libraryItem === null, tl.name, tl.layerCount, typeof tl.bindings].join()"), CString(u"true,Scene 1,1,undefined"));
     EXPECT_TRUE(Stops(u"tl.made = 1")) << "a Timeline takes no name of the script's";
+    doc->SetReadOnly(true);
+    EXPECT_EQ(Try(u"tl.currentFrame = 3"), CString(u"error: The property currentFrame is currently read-only."));
+    EXPECT_EQ(Try(u"tl.currentFrame"), CString(u"0")) << "it still reads";
+    doc->SetReadOnly(false);
 }
 
 TEST_F(TimelineTest, FramePropertiesOverRanges)
