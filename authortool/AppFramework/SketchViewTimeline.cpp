@@ -21,6 +21,18 @@ orrin::messaging::Broadcaster<const UpdateTracksMessage&>& GetUpdateTracksMessag
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&>& GetSyncTimelineSelectionBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&> broadcaster;
+    return broadcaster;
+}
+
+orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&>& GetInvalidateLayerSelectionBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&> broadcaster;
+    return broadcaster;
+}
+
 orrin::messaging::Broadcaster<const NewActivePageMessage&>& GetNewActivePageBroadcaster()
 {
     static orrin::messaging::Broadcaster<const NewActivePageMessage&> broadcaster;
@@ -66,6 +78,11 @@ orrin::messaging::Broadcaster<const SketchViewMouseMoveMessage&>& GetSketchViewM
 } // namespace kestopro::messaging
 
 namespace kmsg = kestopro::messaging;
+
+void CSketchView::SyncDocToTimeline()
+{
+    kmsg::GetSyncTimelineSelectionBroadcaster().BroadcastMessage(kmsg::SyncTimelineSelectionMessage{this, true});
+}
 
 namespace {
 

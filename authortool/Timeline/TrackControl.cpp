@@ -21,22 +21,6 @@
 #include "shell/App.h"
 #include "shell/Documents.h"
 
-namespace kestopro::messaging {
-
-orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&>& GetSyncTimelineSelectionBroadcaster()
-{
-    static orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&> broadcaster;
-    return broadcaster;
-}
-
-orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&>& GetInvalidateLayerSelectionBroadcaster()
-{
-    static orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&> broadcaster;
-    return broadcaster;
-}
-
-} // namespace kestopro::messaging
-
 namespace tarvel {
 
 namespace {

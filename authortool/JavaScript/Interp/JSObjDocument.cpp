@@ -511,6 +511,19 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         return false;
     }
     switch (tinyid) {
+    case kCurrentTimeline: {
+        // The stage view goes to the scene of that index, as its own undoable
+        // scene change; an index naming no scene (or no integer) leaves it.
+        CSketchView* view = ViewOf(call);
+        if (!view)
+            return false;
+        int index = -1;
+        if (!JSUtility::IsScriptInteger(value, index))
+            return true;
+        if (CDocumentPage* scene = doc->GetPageFromIndex(index))
+            view->ChangePage(scene, 0);
+        return true;
+    }
     case kWidth:
     case kHeight: {
         int size = 0;

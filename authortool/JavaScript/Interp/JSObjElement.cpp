@@ -181,7 +181,9 @@ bool GetPlacement(ScriptCall& call, CPicObj* obj, CSketchDoc* doc, int tinyid, J
     case kTransformY: {
         SPOINT c{0, 0};
         obj->GetCenter(&c);
-        if (animated.inClassic) {
+        if (animated.inSpan) {
+            obj->GetAnimationCenterPoint(c, static_cast<unsigned>(frame), false);
+        } else if (animated.inClassic) {
             const SPOINT own = c;
             MatrixTransformPoint(&animated.between, &own, &c);
         }
@@ -436,8 +438,10 @@ bool SetPlacement(ScriptCall& call, CPicObj* obj, int tinyid, JS::HandleValue va
         MatrixIdentity(&m);
         Decomposed d;
         if (obj->GetMatrix(&m)) {
-            if (inSpan)
+            if (inSpan) {
                 obj->GetAnimationXFormMatrix(&m, 0, true, true);
+                obj->GetAnimationCenterPoint(c1, 0, true);
+            }
             d = Decompose(m);
         } else {
             MatrixIdentity(&m);
@@ -466,7 +470,10 @@ bool SetPlacement(ScriptCall& call, CPicObj* obj, int tinyid, JS::HandleValue va
         MatrixConcat(&inverse, &n, &t);
         TransformElement(obj, &t);
         SPOINT c2{0, 0};
-        obj->GetCenter(&c2);
+        if (inSpan)
+            obj->GetAnimationCenterPoint(c2, 0, true);
+        else
+            obj->GetCenter(&c2);
         Translate(obj, c1.x - c2.x, c1.y - c2.y);
         return true;
     }

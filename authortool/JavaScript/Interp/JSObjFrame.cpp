@@ -10,9 +10,11 @@
 #include <js/Object.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSPropertyNames.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -75,10 +77,21 @@ bool HasEdges(CPicFrame* frame)
     return frame->shape.nEdges > 0;
 }
 
+// Selected parts of drawings become drawing objects of their own before a
+// frame's contents are listed.
+void ExtractStageSelection(CSketchDoc* doc)
+{
+    if (!JSObjDocument::m_doShapeMerge)
+        return;
+    if (CSketchView* view = JSUtility::GetSketchView(doc))
+        view->ExtractSelection(true, nullptr, false);
+}
+
 // The frame's own drawing first (when it has edges), then every object on
 // the frame but fonts.
 bool Elements(ScriptCall& call, CPicFrame* frame, CSketchDoc* doc, JS::MutableHandleValue value)
 {
+    ExtractStageSelection(doc);
     JS::RootedValueVector values(call.cx);
     if (HasEdges(frame)) {
         JSObject* own = JSInterp::PicShapeObjToJSObject(frame, doc);
@@ -99,8 +112,9 @@ bool Elements(ScriptCall& call, CPicFrame* frame, CSketchDoc* doc, JS::MutableHa
     return true;
 }
 
-bool IsEmpty(CPicFrame* frame)
+bool IsEmpty(CPicFrame* frame, CSketchDoc* doc)
 {
+    ExtractStageSelection(doc);
     if (HasEdges(frame))
         return false;
     for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
@@ -204,7 +218,7 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
         return JSUtility::GetStringFromStringArray(call.cx, frame_soundLoopModeStringArray,
                                                    frame->GetSoundLoops() == kLoopForever ? 1 : 0, value);
     case kSoundLoop: value.setInt32(frame->GetSoundLoops()); return true;
-    case kIsEmpty: value.setBoolean(IsEmpty(frame)); return true;
+    case kIsEmpty: value.setBoolean(IsEmpty(frame, doc)); return true;
     default: return true;
     }
 }

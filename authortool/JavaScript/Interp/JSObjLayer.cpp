@@ -9,6 +9,7 @@
 #include <js/Object.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchViewMessages.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -194,6 +195,8 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     }
     if (CSketchDoc* doc = layer->OwnerDoc())
         doc->SetModifiedFlag(true, true);
+    kestopro::messaging::GetInvalidateLayerSelectionBroadcaster().BroadcastMessage(
+        kestopro::messaging::InvalidateLayerSelectionMessage{layer});
     return true;
 }
 

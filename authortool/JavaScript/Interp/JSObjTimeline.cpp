@@ -121,6 +121,21 @@ void BroadcastLayersChanged(CSketchView* view)
     kestopro::messaging::GetUpdateLayersMessageBroadcaster().BroadcastMessage(kestopro::messaging::UpdateLayersMessage{view});
 }
 
+// The timeline panel draws the layer's row again (a null layer names none).
+void InvalidateLayerRow(CPicLayer* layer)
+{
+    kestopro::messaging::GetInvalidateLayerSelectionBroadcaster().BroadcastMessage(
+        kestopro::messaging::InvalidateLayerSelectionMessage{layer});
+}
+
+// When the view shows the timeline, its stage selects the objects of the
+// selected frames.
+void SyncStageToTimeline(const StTimeline& timeline, CSketchView* view)
+{
+    if (timeline.ViewShowsPage())
+        view->SyncDocToTimeline();
+}
+
 // The page's layers from the top row down (layer index order), each once.
 std::vector<CPicLayer*> LayersOf(CPicPage* content)
 {
@@ -259,8 +274,12 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     case kCurrentLayer: {
         int index = -1;
         if (JSUtility::IsScriptInteger(value, index))
-            if (CPicLayer* layer = content->GetLayerFromIndex(index))
+            if (CPicLayer* layer = content->GetLayerFromIndex(index)) {
+                CPicLayer* previous = content->GetCurrentLayer();
                 layer->SetCurrent();
+                InvalidateLayerRow(previous);
+                InvalidateLayerRow(layer);
+            }
         return true;
     }
     default: return false;
@@ -440,6 +459,7 @@ bool SetSelectedFrames(ScriptCall& call)
             return false;
         if (!timeline.SetupFrameSelectionFromArgs(call.name, call.cx, 2, call.args.array(), !replace, 0))
             return false;
+        SyncStageToTimeline(timeline, c.view);
         return true;
     }
     JS::RootedObject array(call.cx);
@@ -477,6 +497,7 @@ bool SetSelectedFrames(ScriptCall& call)
     }
     if (lastLayer)
         lastLayer->SetCurrent();
+    SyncStageToTimeline(timeline, c.view);
     return true;
 }
 
@@ -499,6 +520,8 @@ bool FrameCommand(ScriptCall& call)
     StTimeline timeline(c.page, c.view);
     if (!timeline.SetupFrameSelectionFromArgs(call.name, call.cx, call.args.length(), call.args.array(), false, 0))
         return false;
+    if (Op == FrameOp::Remove)
+        SyncStageToTimeline(timeline, c.view);
     CFrameSelectionList* list = timeline.SelectionList();
     if (!list)
         return false;
@@ -566,6 +589,7 @@ bool InsertFrames(ScriptCall& call)
     bool changed = false;
     const int result = content->InsertFrames(list, timeline.CurrentFrame(), false, &changed);
     timeline.SetCurrentFrame(result);
+    SyncStageToTimeline(timeline, c.view);
     return true;
 }
 
@@ -748,8 +772,11 @@ bool SetSelectedLayers(ScriptCall& call)
     if (!layer)
         return false;
     StTimeline timeline(c.page, c.view);
+    CPicLayer* previous = content->GetCurrentLayer();
     layer->SetCurrent();
     timeline.SetSelection(CFrameSelection(layer), !replace);
+    InvalidateLayerRow(previous);
+    InvalidateLayerRow(layer);
     return true;
 }
 
@@ -908,6 +935,8 @@ bool ReorderLayer(ScriptCall& call)
         return ReportArgument(call.cx, call.name, 2);
     if (source != target)
         InStep(c.page, EDIT_TYPE(1), [&] { content->MoveLayer(source, target, !before, false, target->GetParentLayer()); });
+    for (int i = std::min(src, dst); i <= std::max(src, dst); ++i)
+        InvalidateLayerRow(content->GetLayerFromIndex(i));
     return true;
 }
 
@@ -1006,6 +1035,8 @@ bool LayerClipboard(ScriptCall& call)
         });
         if (!ok || pasted.empty())
             return false;
+        if (c.view)
+            c.view->UpdateSelectionForPastedLayers(pasted);
         call.args.rval().setInt32(JSUtility::GetLayerIndex(content, pasted.front() ? pasted.front()->GetCPicLayerPtr() : nullptr));
         return true;
     }
@@ -1029,6 +1060,8 @@ bool LayerClipboard(ScriptCall& call)
         InStep(c.page, EDIT_TYPE(1), [&] { ok = content->PasteLayers(pasted, anchor, false, document, &length, &parents); });
         if (!ok || pasted.empty())
             return false;
+        if (c.view)
+            c.view->UpdateSelectionForPastedLayers(pasted);
         call.args.rval().setInt32(JSUtility::GetLayerIndex(content, pasted.front() ? pasted.front()->GetCPicLayerPtr() : nullptr));
         return true;
     }

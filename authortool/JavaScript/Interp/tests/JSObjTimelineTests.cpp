@@ -6,10 +6,13 @@
 #include <ostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/SketchViewMessages.h"
 #include "History/Undo.h"
+#include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -37,6 +40,34 @@ namespace {
 class StageView : public CSketchView {
 public:
     SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
+    void UpdateSelectionForPastedLayers(const TVectorOfPicObj& layers) override { pastedLayers.push_back(layers.size()); }
+    std::vector<size_t> pastedLayers;  // the size of each list the view was asked to select
+};
+
+// What a script tells the timeline panel: rows to draw again (by layer index,
+// -1 for none) and requests that the stage follow the timeline.
+class PanelRecorder : public orrin::messaging::Listener<const kestopro::messaging::InvalidateLayerSelectionMessage&>,
+                      public orrin::messaging::Listener<const kestopro::messaging::SyncTimelineSelectionMessage&> {
+public:
+    explicit PanelRecorder(CPicPage* page) : m_page(page)
+    {
+        kestopro::messaging::GetInvalidateLayerSelectionBroadcaster().AddListener(*this);
+        kestopro::messaging::GetSyncTimelineSelectionBroadcaster().AddListener(*this);
+    }
+    void ListenToMessage(const kestopro::messaging::InvalidateLayerSelectionMessage& message) override
+    {
+        rows.push_back(message.layer ? JSUtility::GetLayerIndex(m_page, message.layer) : -1);
+    }
+    void ListenToMessage(const kestopro::messaging::SyncTimelineSelectionMessage& message) override
+    {
+        if (message.toTimeline)
+            stageSyncs.push_back(message.view);
+    }
+    std::vector<int> rows;
+    std::vector<CSketchView*> stageSyncs;
+
+private:
+    CPicPage* m_page;
 };
 
 class TimelineTest : public HostTest {
@@ -168,6 +199,27 @@ TEST_F(TimelineTest, TheFramesOwnDrawingIsAShapeWhoseXIsItsCentre)
     EXPECT_EQ(bounds.xmin, 30 * 20 - 10) << "the stroke's half width outside";
     // Its matrix is applied to the edges too.
     EXPECT_EQ(Run(u"s.matrix = {a:1,b:0,c:0,d:1,tx:-30,ty:0}; [s.x, s.matrix.tx].join()"), CString(u"50,0"));
+}
+
+// Selected parts of the frame's drawing are lifted into a drawing object of
+// their own before the frame lists its elements; with the switch off they
+// stay in the drawing.
+TEST_F(TimelineTest, ListingAFramesElementsLiftsTheSelectedDrawingFirst)
+{
+    Run(u"document.addNewRectangle({left:20,top:0,right:120,bottom:50}, 0); document.selectNone();");
+    CPicFrame* frame = Content()->GetLayerFromIndex(0)->FindFrame(0);
+    JSObjDocument::m_doShapeMerge = false;
+    EXPECT_EQ(Run(u"var f = document.getTimeline().layers[0].frames[0]; f.elements[0].selected = true;"
+                  u" [f.elements.length, f.isEmpty].join()"),
+              CString(u"1,false"));
+    EXPECT_GT(frame->shape.nEdges, 0);
+    EXPECT_EQ(frame->GetFirstChild(), nullptr);
+    JSObjDocument::m_doShapeMerge = true;
+    EXPECT_EQ(Run(u"[f.elements.length, f.elements[0].elementType, f.elements[0].x, f.isEmpty].join()"),
+              CString(u"1,shape,70,false"));
+    EXPECT_EQ(frame->shape.nEdges, 0);
+    ASSERT_NE(frame->GetFirstChild(), nullptr);
+    EXPECT_TRUE(frame->GetFirstChild()->IsPicShape());
 }
 
 TEST_F(TimelineTest, TheFrontmostElementHasDepthZeroAndEachKnowsItsLayer)
@@ -412,6 +464,61 @@ TEST_F(TimelineTest, TheDocumentListsItsScenes)
     EXPECT_EQ(Run(u"var t = document.timelines; [t.length, t[0] === document.getTimeline(), t['Scene 1'] === t[0],"
                   u" document.currentTimeline].join()"),
               CString(u"1,true,true,0"));
+}
+
+// Layer writes, the current layer and the layer order redraw the rows they
+// touch; frame selections and frame insertion and removal bring the stage in
+// line; pasted and duplicated layers are handed to the view to select.
+TEST_F(TimelineTest, TheTimelinePanelHearsOfRowsSelectionsAndPastedLayers)
+{
+    Run(u"var tl = document.getTimeline(); tl.addNewLayer('B'); tl.addNewLayer('A');");
+    PanelRecorder panel(Content());
+    const struct {
+        const char16_t* script;
+        std::vector<int> rows;
+        size_t syncs;
+    } cases[] = {
+        {u"tl.layers[1].name = 'Art'; tl.layers[2].locked = true", {1, 2}, 0},
+        {u"tl.layers[1].color = 'nonsense'", {}, 0},
+        {u"tl.currentLayer = 2; tl.currentLayer = 7", {0, 2}, 0},
+        {u"tl.setSelectedLayers(1)", {2, 1}, 0},
+        {u"tl.reorderLayer(2, 0)", {0, 1, 2}, 0},
+        {u"tl.setSelectedFrames(0, 1); tl.setSelectedFrames([0, 0, 1]); tl.setSelectedFrames([0, 5])", {}, 2},
+        {u"tl.insertFrames(3); tl.removeFrames(1, 2); tl.reverseFrames()", {}, 2},
+    };
+    for (const auto& c : cases) {
+        panel.rows.clear();
+        panel.stageSyncs.clear();
+        Run(u"try { " + std::u16string(c.script) + u"; } catch (e) {}");
+        EXPECT_EQ(panel.rows, c.rows) << CString(c.script).ToUtf8();
+        EXPECT_EQ(panel.stageSyncs, std::vector<CSketchView*>(c.syncs, &view)) << CString(c.script).ToUtf8();
+    }
+    EXPECT_EQ(Try(u"tl.copyLayers(0); tl.pasteLayers(); tl.duplicateLayers(); tl.layerCount"), CString(u"5"));
+    EXPECT_EQ(view.pastedLayers, (std::vector<size_t>{1, 1}));
+    // A timeline the view does not show leaves the stage alone.
+    auto* second = new CDocumentPage(doc.get());
+    second->Create(doc.get(), false);
+    doc->AddPage(second, doc->GetFirstPage());
+    panel.stageSyncs.clear();
+    Run(u"document.timelines[1].insertFrames(2); document.timelines[1].setSelectedFrames(0, 1)");
+    EXPECT_TRUE(panel.stageSyncs.empty());
+}
+
+// Writing the current timeline switches the view to that scene; an index
+// naming no scene leaves it where it is.
+TEST_F(TimelineTest, WritingTheCurrentTimelineSwitchesTheScene)
+{
+    auto* second = new CDocumentPage(doc.get());
+    second->Create(doc.get(), false);
+    doc->AddPage(second, doc->GetFirstPage());
+    EXPECT_EQ(Run(u"document.currentTimeline = 1; document.currentTimeline"), CString(u"1"));
+    EXPECT_EQ(view.GetRootPage(), second);
+    EXPECT_EQ(Run(u"document.currentTimeline = 2; document.currentTimeline = -1; document.currentTimeline = 'x';"
+                  u" document.currentTimeline"),
+              CString(u"1"));
+    EXPECT_EQ(view.GetRootPage(), second);
+    EXPECT_EQ(Run(u"document.currentTimeline = 0; document.currentTimeline"), CString(u"0"));
+    EXPECT_EQ(view.GetRootPage(), doc->GetFirstPage());
 }
 
 // A layer with drawings made a folder drops them in one step; one Undo
