@@ -89,8 +89,8 @@ struct InvalidateLayerSelectionMessage
 };
 
 orrin::messaging::Broadcaster<const UpdateTracksMessage&>& GetUpdateTracksMessageBroadcaster();
-orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&>& GetSyncTimelineSelectionBroadcaster();
-orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&>& GetInvalidateLayerSelectionBroadcaster();
+orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&>& GetSyncTimelineSelectionMessageBroadcaster();
+orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&>& GetInvalidateLayerSelectionMessageBroadcaster();
 orrin::messaging::Broadcaster<const UpdateLayersMessage&>& GetUpdateLayersMessageBroadcaster();
 orrin::messaging::Broadcaster<const UpdateFPSMessage&>& GetUpdateFPSMessageBroadcaster();
 orrin::messaging::Broadcaster<const ActiveFrameChangedMessage&>& GetActiveFrameChangedMessageBroadcaster();

@@ -21,13 +21,13 @@ orrin::messaging::Broadcaster<const UpdateTracksMessage&>& GetUpdateTracksMessag
     return broadcaster;
 }
 
-orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&>& GetSyncTimelineSelectionBroadcaster()
+orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&>& GetSyncTimelineSelectionMessageBroadcaster()
 {
     static orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&> broadcaster;
     return broadcaster;
 }
 
-orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&>& GetInvalidateLayerSelectionBroadcaster()
+orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&>& GetInvalidateLayerSelectionMessageBroadcaster()
 {
     static orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&> broadcaster;
     return broadcaster;
@@ -81,7 +81,7 @@ namespace kmsg = kestopro::messaging;
 
 void CSketchView::SyncDocToTimeline()
 {
-    kmsg::GetSyncTimelineSelectionBroadcaster().BroadcastMessage(kmsg::SyncTimelineSelectionMessage{this, true});
+    kmsg::GetSyncTimelineSelectionMessageBroadcaster().BroadcastMessage(kmsg::SyncTimelineSelectionMessage{this, true});
 }
 
 namespace {

@@ -67,8 +67,8 @@ TarvelTrackControl::TarvelTrackControl()
     if (mFocusListener)
         mFocusBroadcaster->AddListener(*mFocusListener);
     GetUnlinkSketchViewBroadcaster().AddListener(*this);
-    kestopro::messaging::GetInvalidateLayerSelectionBroadcaster().AddListener(*this);
-    kestopro::messaging::GetSyncTimelineSelectionBroadcaster().AddListener(*this);
+    kestopro::messaging::GetInvalidateLayerSelectionMessageBroadcaster().AddListener(*this);
+    kestopro::messaging::GetSyncTimelineSelectionMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetNewActivePageBroadcaster().AddListener(*this);
     GetSetTimelineHasFocusBroadcaster().AddListener(*this);
     ksadocmodel::messaging::GetCompleteTransactionMessageBroadcaster().AddListener(*this);
@@ -88,8 +88,8 @@ TarvelTrackControl::~TarvelTrackControl()
     if (mFocusListener)
         mFocusBroadcaster->RemoveListener(*mFocusListener);
     GetUnlinkSketchViewBroadcaster().RemoveListener(*this);
-    kestopro::messaging::GetInvalidateLayerSelectionBroadcaster().RemoveListener(*this);
-    kestopro::messaging::GetSyncTimelineSelectionBroadcaster().RemoveListener(*this);
+    kestopro::messaging::GetInvalidateLayerSelectionMessageBroadcaster().RemoveListener(*this);
+    kestopro::messaging::GetSyncTimelineSelectionMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetNewActivePageBroadcaster().RemoveListener(*this);
     GetSetTimelineHasFocusBroadcaster().RemoveListener(*this);
     ksadocmodel::messaging::GetCompleteTransactionMessageBroadcaster().RemoveListener(*this);
@@ -1073,7 +1073,7 @@ void TarvelTrackControl::SetEditMultipleFromStage(bool on)
 
 void TarvelTrackControl::SelectFramesOfStageSelection(CSketchView* view)
 {
-    kestopro::messaging::GetSyncTimelineSelectionBroadcaster().BroadcastMessage(
+    kestopro::messaging::GetSyncTimelineSelectionMessageBroadcaster().BroadcastMessage(
         kestopro::messaging::SyncTimelineSelectionMessage{view, false});
 }
 

@@ -195,7 +195,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     }
     if (CSketchDoc* doc = layer->OwnerDoc())
         doc->SetModifiedFlag(true, true);
-    kestopro::messaging::GetInvalidateLayerSelectionBroadcaster().BroadcastMessage(
+    kestopro::messaging::GetInvalidateLayerSelectionMessageBroadcaster().BroadcastMessage(
         kestopro::messaging::InvalidateLayerSelectionMessage{layer});
     return true;
 }

@@ -124,7 +124,7 @@ void BroadcastLayersChanged(CSketchView* view)
 // The timeline panel draws the layer's row again (a null layer names none).
 void InvalidateLayerRow(CPicLayer* layer)
 {
-    kestopro::messaging::GetInvalidateLayerSelectionBroadcaster().BroadcastMessage(
+    kestopro::messaging::GetInvalidateLayerSelectionMessageBroadcaster().BroadcastMessage(
         kestopro::messaging::InvalidateLayerSelectionMessage{layer});
 }
 

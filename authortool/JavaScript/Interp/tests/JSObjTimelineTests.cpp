@@ -51,8 +51,8 @@ class PanelRecorder : public orrin::messaging::Listener<const kestopro::messagin
 public:
     explicit PanelRecorder(CPicPage* page) : m_page(page)
     {
-        kestopro::messaging::GetInvalidateLayerSelectionBroadcaster().AddListener(*this);
-        kestopro::messaging::GetSyncTimelineSelectionBroadcaster().AddListener(*this);
+        kestopro::messaging::GetInvalidateLayerSelectionMessageBroadcaster().AddListener(*this);
+        kestopro::messaging::GetSyncTimelineSelectionMessageBroadcaster().AddListener(*this);
     }
     void ListenToMessage(const kestopro::messaging::InvalidateLayerSelectionMessage& message) override
     {
