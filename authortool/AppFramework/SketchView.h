@@ -2231,6 +2231,12 @@ public:
     virtual bool TimelineEditsMultipleFrames() { return false; }
     virtual void SetTimelineEditsMultipleFrames(bool) {}
     virtual void SyncTimelineSelectionWithStage() {}
+    // The view's timeline selects on the stage the objects of its selected
+    // frames and deselects the others.
+    void SyncDocToTimeline();
+    // The view's timeline selects the layers just pasted on its page;
+    // nothing without a timeline.
+    virtual void UpdateSelectionForPastedLayers(const TVectorOfPicObj& layers) {}
 
     // ----- Find: Edit > Find Next on the stage runs the Find and Replace
     // panel's search again; nothing while no panel has set one up.

@@ -73,7 +73,24 @@ struct SketchViewMouseMoveMessage
     float y = 0;
 };
 
+// The stage asks the timeline of a view to take the stage selection
+// (toTimeline false) or to give its frames' objects to the stage (true).
+struct SyncTimelineSelectionMessage
+{
+    CSketchView* view = nullptr;
+    bool toTimeline = false;
+};
+
+// A layer's row needs drawing again (its selection or state changed); the
+// layer may be null.
+struct InvalidateLayerSelectionMessage
+{
+    CPicLayer* layer = nullptr;
+};
+
 orrin::messaging::Broadcaster<const UpdateTracksMessage&>& GetUpdateTracksMessageBroadcaster();
+orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&>& GetSyncTimelineSelectionMessageBroadcaster();
+orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&>& GetInvalidateLayerSelectionMessageBroadcaster();
 orrin::messaging::Broadcaster<const UpdateLayersMessage&>& GetUpdateLayersMessageBroadcaster();
 orrin::messaging::Broadcaster<const UpdateFPSMessage&>& GetUpdateFPSMessageBroadcaster();
 orrin::messaging::Broadcaster<const ActiveFrameChangedMessage&>& GetActiveFrameChangedMessageBroadcaster();

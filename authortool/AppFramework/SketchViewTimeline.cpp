@@ -21,6 +21,18 @@ orrin::messaging::Broadcaster<const UpdateTracksMessage&>& GetUpdateTracksMessag
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&>& GetSyncTimelineSelectionMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&> broadcaster;
+    return broadcaster;
+}
+
+orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&>& GetInvalidateLayerSelectionMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&> broadcaster;
+    return broadcaster;
+}
+
 orrin::messaging::Broadcaster<const NewActivePageMessage&>& GetNewActivePageBroadcaster()
 {
     static orrin::messaging::Broadcaster<const NewActivePageMessage&> broadcaster;
@@ -66,6 +78,11 @@ orrin::messaging::Broadcaster<const SketchViewMouseMoveMessage&>& GetSketchViewM
 } // namespace kestopro::messaging
 
 namespace kmsg = kestopro::messaging;
+
+void CSketchView::SyncDocToTimeline()
+{
+    kmsg::GetSyncTimelineSelectionMessageBroadcaster().BroadcastMessage(kmsg::SyncTimelineSelectionMessage{this, true});
+}
 
 namespace {
 

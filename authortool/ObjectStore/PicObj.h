@@ -594,6 +594,10 @@ public:
     // The in-between record's matrix alone (the identity at the span's first
     // frame or without a record).
     bool GetAnimationBetweenFrameMatrix(MATRIX* out, unsigned frame, bool atPlayhead);
+    // The transformation point (GetCenter) at the frame: moved by the
+    // in-between matrix when there is one, unmoved outside the span. False
+    // only for an object that is not tweenable.
+    bool GetAnimationCenterPoint(SPOINT& point, unsigned frame, bool atPlayhead);
     // A 3D motion target: the record's 3D matrix (its own at the first
     // frame), after the 2D placement with `withOwn2D`; any other object: the
     // 2D placement as a 3D matrix (true, the identity, when there is none).

@@ -548,6 +548,19 @@ bool CPicObj::GetAnimationBetweenFrameMatrix(MATRIX* out, unsigned frame, bool a
     return true;
 }
 
+bool CPicObj::GetAnimationCenterPoint(SPOINT& point, unsigned frame, bool atPlayhead)
+{
+    if (!IsTweenable())
+        return false;
+    GetCenter(&point);
+    MATRIX between;
+    if (GetAnimationBetweenFrameMatrix(&between, frame, atPlayhead)) {
+        const SPOINT own = point;
+        MatrixTransformPoint(&between, &own, &point);
+    }
+    return true;
+}
+
 bool CPicObj::GetAnimationXForm3DMatrix(Matrix3D* out, unsigned frame, bool atPlayhead, bool withOwn2D)
 {
     if (!out)

@@ -21,22 +21,6 @@
 #include "shell/App.h"
 #include "shell/Documents.h"
 
-namespace kestopro::messaging {
-
-orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&>& GetSyncTimelineSelectionBroadcaster()
-{
-    static orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&> broadcaster;
-    return broadcaster;
-}
-
-orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&>& GetInvalidateLayerSelectionBroadcaster()
-{
-    static orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&> broadcaster;
-    return broadcaster;
-}
-
-} // namespace kestopro::messaging
-
 namespace tarvel {
 
 namespace {
@@ -83,8 +67,8 @@ TarvelTrackControl::TarvelTrackControl()
     if (mFocusListener)
         mFocusBroadcaster->AddListener(*mFocusListener);
     GetUnlinkSketchViewBroadcaster().AddListener(*this);
-    kestopro::messaging::GetInvalidateLayerSelectionBroadcaster().AddListener(*this);
-    kestopro::messaging::GetSyncTimelineSelectionBroadcaster().AddListener(*this);
+    kestopro::messaging::GetInvalidateLayerSelectionMessageBroadcaster().AddListener(*this);
+    kestopro::messaging::GetSyncTimelineSelectionMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetNewActivePageBroadcaster().AddListener(*this);
     GetSetTimelineHasFocusBroadcaster().AddListener(*this);
     ksadocmodel::messaging::GetCompleteTransactionMessageBroadcaster().AddListener(*this);
@@ -104,8 +88,8 @@ TarvelTrackControl::~TarvelTrackControl()
     if (mFocusListener)
         mFocusBroadcaster->RemoveListener(*mFocusListener);
     GetUnlinkSketchViewBroadcaster().RemoveListener(*this);
-    kestopro::messaging::GetInvalidateLayerSelectionBroadcaster().RemoveListener(*this);
-    kestopro::messaging::GetSyncTimelineSelectionBroadcaster().RemoveListener(*this);
+    kestopro::messaging::GetInvalidateLayerSelectionMessageBroadcaster().RemoveListener(*this);
+    kestopro::messaging::GetSyncTimelineSelectionMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetNewActivePageBroadcaster().RemoveListener(*this);
     GetSetTimelineHasFocusBroadcaster().RemoveListener(*this);
     ksadocmodel::messaging::GetCompleteTransactionMessageBroadcaster().RemoveListener(*this);
@@ -1089,7 +1073,7 @@ void TarvelTrackControl::SetEditMultipleFromStage(bool on)
 
 void TarvelTrackControl::SelectFramesOfStageSelection(CSketchView* view)
 {
-    kestopro::messaging::GetSyncTimelineSelectionBroadcaster().BroadcastMessage(
+    kestopro::messaging::GetSyncTimelineSelectionMessageBroadcaster().BroadcastMessage(
         kestopro::messaging::SyncTimelineSelectionMessage{view, false});
 }
 

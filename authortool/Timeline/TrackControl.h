@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchViewMessages.h"
 #include "ObjectStore/FrameSelection.h"
 #include "Timeline/TimelineChildren.h"
 #include "nubraui/drawbot/ColorRGBA.h"
@@ -51,19 +52,6 @@ namespace kestopro {
 class DocumentViewActivationChangedMessage;
 namespace messaging {
 struct NewActivePageMessage;
-
-// The stage asks the timeline of a view to take the stage selection
-// (toTimeline false) or to give its frames' objects to the stage (true).
-struct SyncTimelineSelectionMessage {
-    CSketchView* view = nullptr;
-    bool toTimeline = false;
-};
-orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&>& GetSyncTimelineSelectionBroadcaster();
-// A layer's row needs drawing again (its selection or state changed).
-struct InvalidateLayerSelectionMessage {
-    CPicLayer* layer = nullptr;
-};
-orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&>& GetInvalidateLayerSelectionBroadcaster();
 } // namespace messaging
 } // namespace kestopro
 namespace ksadocmodel::messaging {

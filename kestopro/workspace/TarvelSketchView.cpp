@@ -15,10 +15,12 @@
 #include "DrawingTools/ToolManager.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
 #include "Stage/DragGuideGesture.h"
 #include "Stage/RulerAddGuideCapture.h"
+#include "Timeline/TimelineModel.h"
 #include "Timeline/TrackControl.h"
 #include "kestopro/workspace/ContextMenu.h"
 #include "kestopro/workspace/SketchViewHost.h"
@@ -767,6 +769,12 @@ void TarvelSketchView::SyncTimelineSelectionWithStage()
 {
     if (tarvel::TarvelTrackControl* track = GenerallyDontUseThisTrackControl())
         track->SelectFramesOfStageSelection(this);
+}
+
+void TarvelSketchView::UpdateSelectionForPastedLayers(const TVectorOfPicObj& layers)
+{
+    TVectorOfPicObj pasted(layers);
+    TimelineModel(GetPage(), PageObj()).UpdateSelectionForPastedLayers(pasted);
 }
 
 bool TarvelSketchView::HandleEditUndo()

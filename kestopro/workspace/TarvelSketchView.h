@@ -112,6 +112,7 @@ public:
     bool TimelineEditsMultipleFrames() override;
     void SetTimelineEditsMultipleFrames(bool on) override;
     void SyncTimelineSelectionWithStage() override;
+    void UpdateSelectionForPastedLayers(const TVectorOfPicObj& layers) override;
 
     // ----- Playback and frames.
     void SetActiveFrame(int frame) override { SetActiveFrame(frame, false, true); }

@@ -1,6 +1,12 @@
 #include "shell/App.h"
 
 #include "JavaScript/Interp/JSInterp.h"
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "Utility/URI.h"
 
 #include "ShellTestSupport.h"
 #include "orrin/Commands.h"
@@ -18,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/wait.h>
 #include <iostream>
 #include <sstream>
 
@@ -542,6 +549,62 @@ TEST_F(AppTest, AWrongCallOfADocumentMethodNamesItsLineAndFailsTheRun)
         << errors.str();
     EXPECT_EQ(app->GetExitStatus(), 1);
 }
+
+#ifdef KESTO_PROGRAM
+// The timeline road at launch, in the program itself: a layer renamed,
+// frames inserted, a frame labelled and the art moved on a copy of the
+// Welcome example, saved as a copy; the copy reads back with all of it and
+// the original is unchanged.
+TEST(ProgramTimelineRoad, ALaunchScriptEditsTheTimelineAndTheSavedCopyKeepsIt)
+{
+    const auto folder = kestotest::ScratchFolder("timelineroad");
+    std::filesystem::copy(std::filesystem::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(folder / "home");
+    CURI copy;
+    copy.LocalPathToURI(CString((folder / "Ed.xks").u16string()));
+    std::ofstream(folder / "road.jsks")
+        << "var d = ks.getDocumentDOM(); var tl = d.getTimeline(); ks.trace(tl.layers[0].frames[0].elements[0].x);"
+           " tl.layers[0].name = \"Art\"; tl.insertFrames(4); tl.layers[0].frames[0].name = \"start\";"
+           " tl.layers[0].frames[0].elements[0].x = 10; d.saveAsCopy(\"" + copy.ToString().ToUtf8() + "\");\n";
+    const std::string command = "cd '" + folder.string() + "' && env QT_QPA_PLATFORM=offscreen HOME='" +
+                                (folder / "home").string() + "' XDG_CONFIG_HOME='" + (folder / "home").string() + "' '" +
+                                KESTO_PROGRAM + "' -AlwaysRunJSKS --quit-after-load Welcome/Welcome.xks road.jsks >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    std::ifstream err(folder / "err.txt");
+    const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+    EXPECT_NE(errors.find("275\n"), std::string::npos) << errors;
+
+    auto topLayer = [](CSketchDoc& doc) -> CPicLayer* {
+        CDocumentPage* scene = doc.GetFirstPage();
+        CPicPage* content = scene ? scene->GetContent() : nullptr;
+        return content ? content->GetLayerFromIndex(0) : nullptr;
+    };
+    CSketchDoc edited(0);
+    ASSERT_TRUE(edited.OnOpenDocument(U16(folder / "Ed" / "Ed.xks").c_str()));
+    CPicLayer* layer = topLayer(edited);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->GetName(), CString(u"Art"));
+    EXPECT_EQ(layer->GetNumFrames(), 5);
+    EXPECT_EQ(layer->FindFrame(0)->GetLabel(), CString(u"start"));
+    SRECT moved;
+    layer->FindFrame(0)->GetFrame(&moved, 0);
+
+    CSketchDoc original(0);
+    ASSERT_TRUE(original.OnOpenDocument(U16(folder / "Welcome" / "Welcome.xks").c_str()));
+    CPicLayer* kept = topLayer(original);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetName(), CString(u"Line"));
+    EXPECT_EQ(kept->GetNumFrames(), 1);
+    SRECT at;
+    kept->FindFrame(0)->GetFrame(&at, 0);
+    // The art's centre went from 275 to 10 pixels.
+    EXPECT_EQ((at.xmin + at.xmax) / 2 - (moved.xmin + moved.xmax) / 2, 265 * 20);
+    EXPECT_EQ(at.ymin, moved.ymin);
+}
+#endif
 
 // Scripts' listeners hear of drawings made, opened and closed.
 TEST_F(AppTest, DocumentEventsReachScriptListeners)

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <js/Array.h>
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
 
@@ -20,6 +21,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSMenuCaller.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
 #include "JavaScript/Utility/JSArgs.h"
@@ -129,6 +131,19 @@ bool SelectNone(ScriptCall& call)
     if (!view)
         return false;
     view->SelectAll(false, false, true, nullptr, false);
+    return true;
+}
+
+// The Timeline of the page the stage view edits.
+bool GetTimeline(ScriptCall& call)
+{
+    CSketchDoc* doc = DocumentOf(call);
+    CSketchView* view = doc ? ViewOf(call) : nullptr;
+    CDocumentPage* page = view ? view->GetPage() : nullptr;
+    JSObject* timeline = page ? JSInterp::DocumentPageToJSObject(page, doc) : nullptr;
+    if (!timeline)
+        return false;
+    call.args.rval().setObject(*timeline);
     return true;
 }
 
@@ -444,6 +459,34 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
         value.setObject(*library);
         return true;
     }
+    case kTimelines: {
+        // One Timeline a scene, each also under the scene's name.
+        JS::RootedValueVector timelines(call.cx);
+        for (int i = 0; CDocumentPage* scene = doc->GetPageFromIndex(i); ++i) {
+            JSObject* timeline = JSInterp::DocumentPageToJSObject(scene, doc);
+            if (!timeline || !timelines.append(JS::ObjectValue(*timeline)))
+                return false;
+        }
+        JS::RootedObject array(call.cx, JS::NewArrayObject(call.cx, timelines));
+        if (!array)
+            return false;
+        for (int i = 0; CDocumentPage* scene = doc->GetPageFromIndex(i); ++i) {
+            JS::RootedValue timeline(call.cx, timelines[i]);
+            const std::u16string name = scene->GetName().Str();
+            if (!name.empty() && !JS_DefineUCProperty(call.cx, array, name.data(), name.size(), timeline, JSPROP_ENUMERATE))
+                return false;
+        }
+        value.setObject(*array);
+        return true;
+    }
+    case kCurrentTimeline: {
+        int index = -1;
+        for (int i = 0; CDocumentPage* scene = doc->GetPageFromIndex(i); ++i)
+            if (scene == doc->GetCurrentPage())
+                index = i;
+        value.setInt32(index);
+        return true;
+    }
     case kWidth:
         value.setInt32((doc->PaperBounds().xmax - doc->PaperBounds().xmin) / 20);
         return true;
@@ -468,6 +511,19 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         return false;
     }
     switch (tinyid) {
+    case kCurrentTimeline: {
+        // The stage view goes to the scene of that index, as its own undoable
+        // scene change; an index naming no scene (or no integer) leaves it.
+        CSketchView* view = ViewOf(call);
+        if (!view)
+            return false;
+        int index = -1;
+        if (!JSUtility::IsScriptInteger(value, index))
+            return true;
+        if (CDocumentPage* scene = doc->GetPageFromIndex(index))
+            view->ChangePage(scene, 0);
+        return true;
+    }
     case kWidth:
     case kHeight: {
         int size = 0;
@@ -651,7 +707,7 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"smoothSelection", Unavailable, 0, "void", ""},
     {"straightenSelection", Unavailable, 0, "void", ""},
     {"hitTest", Unavailable, 1, "Shape", "ptObj:Object"},
-    {"getTimeline", Unavailable, 0, "Timeline", ""},
+    {"getTimeline", GetTimeline, 0, "Timeline", ""},
     {"xmlPanel", Unavailable, 1, "Object", "fileName:String"},
     {"setDebugForSwf", Unavailable, 2, "Boolean", "setDebug:Boolean:true dirtyTheDoc:Boolean:true"},
     {"getDebugForSwf", Unavailable, 0, "Boolean", ""},

@@ -29,6 +29,11 @@ JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject par
 // A new Document object for the window, or null.
 JSObject* CreateInstance(JSContext* cx, JS::HandleObject window);
 
+// While on (it is from the start), reads that list a frame's elements first
+// lift the selected parts of drawings on the stage into drawing objects of
+// their own.
+inline bool m_doShapeMerge = true;
+
 // Whether new artwork can go into the view's destination; otherwise false
 // with the reason (empty without a view).
 bool ValidDestParent(CSketchView* view, CString& message);

@@ -252,9 +252,15 @@ JSObject* JSInterp::PicObjToJSObject(CPicObj* obj, CSketchDoc* doc)
 
 JSObject* JSInterp::PicShapeObjToJSObject(CPicShape* shape, CSketchDoc* doc)
 {
-    if (!shape || !shape->IsPicShape() || shape->IsPicFrame())
+    if (!shape || !shape->IsPicShape())
         return nullptr;
-    return PicObjToJSObject(shape, doc);
+    if (!shape->IsPicFrame())
+        return PicObjToJSObject(shape, doc);
+    // A keyframe's own drawing is a Shape of the frame, linked through the
+    // element slot (the frame slot holds its Frame object).
+    return FindOrMake<JSPicObjData>(
+        doc, "Shape", shape, [shape] { return shape->GetJSPicObjData(); },
+        [shape](JSLinkRecord* link) { shape->SetJSPicObjData(link); });
 }
 
 JSObject* JSInterp::DocumentPageToJSObject(CDocumentPage* page, CSketchDoc* doc)

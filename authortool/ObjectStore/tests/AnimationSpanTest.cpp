@@ -115,3 +115,24 @@ TEST_F(AnimationSpanTest, BoundsAndMatrixComeFromTheRecordOfTheFrame)
 }
 
 } // namespace
+
+TEST_F(AnimationSpanTest, TheCentreMovesWithTheRecordAndStaysOutsideTheSpan)
+{
+    SPOINT own{0, 0};
+    object->GetCenter(&own);
+    const struct {
+        unsigned frame;
+        SCOORD dx, dy;
+    } cases[] = {{5, 300, -100}, {2, 0, 0}, {8, 0, 0}, {1, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        SPOINT point{-1, -1};
+        EXPECT_TRUE(object->GetAnimationCenterPoint(point, c.frame, false));
+        EXPECT_EQ(point.x, own.x + c.dx);
+        EXPECT_EQ(point.y, own.y + c.dy);
+    }
+    object->tweenable = false;
+    SPOINT point{-1, -1};
+    EXPECT_FALSE(object->GetAnimationCenterPoint(point, 5, false));
+    EXPECT_EQ(point.x, -1);
+}

@@ -22,6 +22,8 @@
 #include "Library/panel/LibraryPanel.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/DocumentPage.h"
 #include "Utility/URI.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "Utility/ConfigurationFolders.h"
@@ -251,6 +253,80 @@ TEST_F(CommandsMenuWindowTest, TheScriptRoadMakesASymbolAndOneUndoTakesItOffTheS
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts[0].find(u"A file already exists with the same name"), std::u16string::npos);
     EXPECT_EQ(fs::last_write_time(folder / "out" / "Box" / "Box.xks"), written);
+}
+
+// The timeline road through Commands > Run Command...: a layer renamed, four
+// frames inserted, a frame labelled and the art moved; the Timeline panel
+// shows the new name, the copy publishes five frames with the label, and one
+// Undo takes everything back.
+TEST_F(CommandsMenuWindowTest, TheTimelineRoadRenamesLabelsAndMovesAndOneUndoTakesItBack)
+{
+    const fs::path folder = kestotest::ScratchFolder("commands-menu-timeline");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    fs::create_directories(folder / "out");
+    CURI copy;
+    copy.LocalPathToURI(CString((folder / "out" / "Ed.xks").u16string()));
+    const fs::path road = folder / "timeline.jsks";
+    WriteText(road, "var d = ks.getDocumentDOM(); var tl = d.getTimeline(); tl.layers[0].name = \"Art\"; tl.insertFrames(4);"
+                    " tl.layers[0].frames[0].name = \"start\"; tl.layers[0].frames[0].elements[0].x = 10;"
+                    " d.saveAsCopy(\"" + copy.ToString().ToUtf8() + "\"); ks.trace(tl.frameCount);\n");
+    ASSERT_TRUE(h.Open(folder / "Welcome" / "Welcome.xks"));
+    CSketchView* view = h.ActiveStage() ? h.ActiveStage()->GetSketchView() : nullptr;
+    ASSERT_TRUE(view);
+    CPicPage* content = view->GetPage() ? view->GetPage()->GetContent() : nullptr;
+    ASSERT_TRUE(content);
+    CPicLayer* top = content->GetLayerFromIndex(0);
+    ASSERT_TRUE(top);
+    const CString name = top->GetName();
+    SRECT before;
+    top->FindFrame(0)->GetFrame(&before, 0);
+
+    ASSERT_TRUE(h.Choose({"Window", "Output"}));
+    ConsolePanel* output = ConsolePanel::GetInstance();
+    ASSERT_TRUE(output);
+    output->ClearOutput();
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {road}));
+    h.Settle();
+    EXPECT_EQ(output->GetOutput(), u"5\n");
+    EXPECT_EQ(top->GetName(), CString(u"Art"));
+    EXPECT_EQ(content->GetNumFrames(true), 5);
+    EXPECT_EQ(top->FindFrame(0)->GetLabel(), CString(u"start"));
+    SRECT moved;
+    top->FindFrame(0)->GetFrame(&moved, 0);
+    EXPECT_NE(moved.xmin, before.xmin);
+    if (tarvel::TarvelTimelinePanel* timeline = h.Timeline())
+        if (QWidget* shown = ViewOf(timeline))
+            shown->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "commands-timeline-road.png").string()));
+
+    // The copy publishes five frames and the label.
+    const std::string copyPath = (folder / "out" / "Ed" / "Ed.xks").string();
+    ASSERT_TRUE(fs::exists(copyPath));
+    const std::string movie = (folder / "Ed.swf").string();
+    const char* const publish[] = {"kestopro", "--publish", copyPath.c_str(), movie.c_str()};
+    std::ostringstream publishErrors;
+    EXPECT_EQ(kestopro::RunPublishCommandLine(4, publish, publishErrors), 0) << publishErrors.str();
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+        const fs::path tags = folder / "tags.txt";
+        const std::string command = "/usr/bin/python3 -c 'import sys; from yaswfp import swfparser; "
+                                    "s = swfparser.parsefile(sys.argv[1]); print(s.header.FrameCount, "
+                                    "\" \".join(t.Name for t in s.tags if t.name == \"FrameLabel\"))' '" +
+                                    movie + "' > '" + tags.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::ifstream in(tags);
+        std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(read, "5 start\n");
+    }
+
+    // One step for the whole run.
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Run Command");
+    ASSERT_TRUE(h.Choose({"Edit", "Undo Run Command"}));
+    h.Settle();
+    EXPECT_EQ(top->GetName(), name);
+    EXPECT_EQ(content->GetNumFrames(true), 1);
+    EXPECT_TRUE(top->FindFrame(0)->GetLabel().IsEmpty());
+    SRECT back;
+    top->FindFrame(0)->GetFrame(&back, 0);
+    EXPECT_EQ(back.xmin, before.xmin);
 }
 
 // A menu-command method on the Document of a document that is not in

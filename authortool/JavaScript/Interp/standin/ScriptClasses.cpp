@@ -15,6 +15,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjKesto.h"
+#include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
@@ -30,19 +31,6 @@ constexpr ClassRow kClasses[] = {
     {"ActionsPanel", nullptr},
     {"ComponentPanel", nullptr},
     {"XMLUI", nullptr},
-    {"Timeline", nullptr},
-    {"Layer", nullptr},
-    {"Frame", nullptr},
-    {"Element", nullptr},
-    {"Shape", "Element"},
-    {"Text", "Element"},
-    {"ASElement", "Element"},
-    {"Instance", "Element"},
-    {"Bitmap", "Instance"},
-    {"Video", "Instance"},
-    {"CompiledClipInstance", "Instance"},
-    {"SymbolInstance", "Instance"},
-    {"ComponentInstance", "SymbolInstance"},
     {"Library", nullptr},
     {"LibraryItem", nullptr},
     {"BitmapItem", "LibraryItem"},
@@ -73,7 +61,7 @@ constexpr ClassRow kClasses[] = {
     {"ElementFindAndSelect", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 45);
+static_assert(kClassCount == 32);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 
@@ -208,6 +196,10 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
                                                 library ? kLibraryProperties : nullptr, nullptr, nullptr, nullptr));
         if (!proto)
             return false;
+        // The timeline and element classes come before the library's.
+        if (i + 1 < kClassCount && std::strcmp(kClasses[i + 1].name, "Library") == 0 &&
+            !jstimelineclasses::InitClasses(cx, window))
+            return false;
         for (const auto& [className, methods] : AddedMethods())
             if (className == kClasses[i].name && !JS_DefineFunctions(cx, proto, methods))
                 return false;
@@ -242,7 +234,7 @@ JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject 
 {
     const int index = IndexOf(className);
     if (index < 0)
-        return nullptr;
+        return jstimelineclasses::CreateInstance(cx, className, window, model);
     JS::RootedObject proto(cx);
     if (!PrototypeOf(cx, window, className, &proto))
         return nullptr;
@@ -274,7 +266,7 @@ bool IsParameterClass(const JSClass* cls)
 bool IsHostClass(const JSClass* cls)
 {
     return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class() ||
-           cls == JSObjKesto::Class();
+           cls == JSObjKesto::Class() || jstimelineclasses::IsClass(cls);
 }
 
 JSObject* LibraryObject(JSContext* cx, JS::HandleObject window)

@@ -3,7 +3,9 @@
 // with its parent class, carries the host's two reserved slots and can make
 // an instance, but has no members; "Library" has its items. A class's own
 // implementation replaces its row of the table ("Kesto" is JSObjKesto,
-// registered first, and "Document" is JSObjDocument, registered second).
+// registered first, "Document" is JSObjDocument, registered second, and the
+// timeline and element classes are JSObjTimeline.h's, registered before
+// "Library").
 #pragma once
 
 #include <jsapi.h>
@@ -17,7 +19,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 45 stand-in classes in their order of registration (after the
+// The 32 stand-in classes in their order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 

@@ -209,7 +209,14 @@ TEST_F(ObjectLinkTest, EveryKindHasItsClassAndOneObjectThatConvertsBack)
     // A frame keeps its object in a link of its own.
     EXPECT_TRUE(frame->GetJSPicObjDataForFrame());
     EXPECT_EQ(frame->GetJSPicObjData(), nullptr);
-    EXPECT_EQ(JSInterp::PicShapeObjToJSObject(frame, doc.get()), nullptr) << "a frame is no shape";
+    // Its own drawing is a Shape of the frame, linked through the element
+    // slot: another object than the Frame.
+    JSObject* drawing = JSInterp::PicShapeObjToJSObject(frame, doc.get());
+    ASSERT_TRUE(drawing);
+    EXPECT_STREQ(ClassName(drawing), "Shape");
+    EXPECT_NE(drawing, JSInterp::PicObjToJSObject(frame, doc.get()));
+    EXPECT_EQ(JSInterp::PicShapeObjToJSObject(frame, doc.get()), drawing);
+    EXPECT_EQ(JSInterp::JSObjectToPicObj(drawing), frame);
     // Without the document no object can be made.
     auto* unseen = OnFrame(new CPicShape);
     EXPECT_EQ(JSInterp::PicObjToJSObject(unseen, nullptr), nullptr);

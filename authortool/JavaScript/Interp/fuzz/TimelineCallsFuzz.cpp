@@ -1,0 +1,140 @@
+// Calls and values from bytes on a small document shown in a view: each
+// three bytes choose one call of the timeline, layer, frame or element
+// classes and two values from a table of awkward ones (negative, huge,
+// fractional, non-finite, texts, objects, arrays). Every call runs in its
+// own try block, so one refused call does not hide the next.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Utility/JSUtilities.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/TraceHost.h"
+#include "XKS/XKSClipboardUtilities.h"
+#include "testing/FuzzTarget.h"
+
+namespace {
+
+class SilentTrace : public kestoprocore::trace::TraceHandler {
+public:
+    void HandleAppendString(const std::u16string&) override {}
+};
+
+class SilentAlerts : public kestoprocore::alerts::AlertHandler {
+protected:
+    int ShowAlert(const std::u16string&, const std::u16string&, unsigned) override { return 0; }
+};
+
+class FuzzView : public CSketchView {
+public:
+    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
+};
+
+struct Host {
+    Host()
+    {
+        kestoprocore::trace::InstallMasterTraceHandler(&silent);
+        kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
+        JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
+        JSInterp::CreateInstance();
+        JSInterp::SetWatchdogPeriod(20);
+        JSInterp::GetInstance()->SetQuietMode(true);
+        JSInterp::GetInstance()->SetQuietHardLimit(500);
+        ObjectStoreClassInit();
+        XKSClipboardUtilities::InstallClipboardDocumentServices();
+        std::atexit([] {
+            JSUtility::SetViewSources({});
+            JSInterp::DestroyInstance();
+            JsksDoc::SetJsksDocFactory(nullptr);
+        });
+    }
+    SilentTrace silent;
+    SilentAlerts alerts;
+};
+
+const char* const kValues[] = {
+    "0", "1", "2", "5", "-1", "-5", "16000", "1e9", "-1e9", "1.5", "NaN", "Infinity", "-Infinity", "1073741824",
+    "''", "'//x'", "'////x'", "'Comment'", "'guide'", "'guided'", "'mask'", "'masked'", "'folder'", "'normal'",
+    "'motion'", "'shape'", "'none'", "'clockwise'", "'loop'", "'#336699'", "'all'", "'others'", "'selected'", "null",
+    "undefined", "true", "false", "{}", "[]", "[0,0,3]", "[0,5,10,1,0,3]", "[0,5]", "{x:1,y:2}",
+    "{a:1,b:0,c:0,d:1,tx:5,ty:5}", "{a:0,b:0,c:0,d:0,tx:0,ty:0}", "{a:1e9,b:0,c:0,d:1,tx:1e12,ty:0}", "tl", "L()", "F()",
+};
+constexpr int kValueCount = sizeof kValues / sizeof kValues[0];
+
+const char* const kCalls[] = {
+    "tl.insertFrames(A)", "tl.insertFrames(A, B, A)", "tl.insertKeyframe(A)", "tl.insertBlankKeyframe(A)",
+    "tl.clearFrames(A, B)", "tl.removeFrames(A, B)", "tl.clearKeyframes(A)", "tl.reverseFrames(A, B)",
+    "tl.convertToKeyframes(A, B)", "tl.convertToBlankKeyframes(A, B)", "tl.copyFrames(A, B)", "tl.cutFrames(A, B)",
+    "tl.pasteFrames(A)", "tl.createMotionTween(A, B)", "tl.selectAllFrames()", "tl.setSelectedFrames(A, B)",
+    "tl.setSelectedFrames(A)", "tl.getSelectedFrames()", "tl.getFrameProperty(B, A)", "tl.setFrameProperty(B, A, A, B)",
+    "tl.currentFrame = A", "tl.currentLayer = A", "tl.name = B", "tl.addNewLayer(B, B, A)", "tl.deleteLayer(A)",
+    "tl.setSelectedLayers(A, B)", "tl.getSelectedLayers()", "tl.getLayerProperty(B)", "tl.setLayerProperty(B, A, B)",
+    "tl.expandFolder(A, B, A)", "tl.findLayerIndex(B)", "tl.reorderLayer(A, B, A)", "tl.showLayerMasking(A)",
+    "tl.addMotionGuide()", "tl.copyLayers(A, B)", "tl.cutLayers(A, B)", "tl.pasteLayers(A)", "tl.duplicateLayers(A, B)",
+    "L().name = B", "L().layerType = B", "L().visible = A", "L().locked = A", "L().color = B", "L().height = A",
+    "L().outline = A", "L().parentLayer = B", "L().frames.length", "F().name = B", "F().labelType = B",
+    "F().tweenType = B", "F().tweenEasing = A", "F().motionTweenRotate = B", "F().motionTweenRotateTimes = A",
+    "F().soundLoop = A", "F().soundLoopMode = B", "F().actionScript = B", "F().elements.length", "F().isEmpty",
+    "E().x = A", "E().y = A", "E().width = A", "E().height = A", "E().scaleX = A", "E().scaleY = A", "E().skewX = A",
+    "E().skewY = A", "E().rotation = A", "E().matrix = B", "E().transformationPoint = B", "E().transformX = A",
+    "E().selected = A", "E().locked = A", "E().name = B", "E().depth", "E().left + E().top",
+    "document.addNewRectangle({left:0,top:0,right:50,bottom:40}, 0)", "document.selectAll()",
+};
+constexpr int kCallCount = sizeof kCalls / sizeof kCalls[0];
+
+// The placeholders A and B stand alone after "(" or a blank, before ")",
+// "," or the end.
+std::string Substitute(const std::string& call, const char* a, const char* b)
+{
+    std::string out;
+    for (std::size_t i = 0; i < call.size(); ++i) {
+        const char c = call[i];
+        const bool before = i > 0 && (call[i - 1] == '(' || call[i - 1] == ' ');
+        const bool after = i + 1 == call.size() || call[i + 1] == ')' || call[i + 1] == ',';
+        if ((c == 'A' || c == 'B') && before && after)
+            out += c == 'A' ? a : b;
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+KESTO_FUZZ_TARGET(fuzz_timeline_calls)(const uint8_t* data, size_t size)
+{
+    static Host host;
+    auto doc = std::make_unique<CSketchDoc>(0);
+    if (!doc->OnNewDocument())
+        return 0;
+    doc->FreeTransactions(0);
+    FuzzView view;
+    view.SetPage(doc->GetFirstPage());
+    CSketchView* shown = &view;
+    JSUtility::SetViewSources({[shown] { return shown; }, [shown](CSketchDoc*) { return shown; }});
+    std::string script =
+        "var tl = document.getTimeline();"
+        "function L() { return tl.layers[Math.max(0, tl.currentLayer)]; }"
+        "function F() { var f = L().frames; return f[Math.min(f.length - 1, tl.currentFrame)] || f[0]; }"
+        "function E() { var e = F().elements; return e.length ? e[e.length - 1] : new Shape(); }"
+        "document.addNewRectangle({left:0,top:0,right:100,bottom:50}, 0);\n";
+    for (size_t i = 0; i + 2 < size && i < 3 * 64; i += 3) {
+        const std::string call = Substitute(kCalls[data[i] % kCallCount], kValues[data[i + 1] % kValueCount],
+                                            kValues[data[i + 2] % kValueCount]);
+        script += "try { " + call + "; } catch (e) {}\n";
+    }
+    CString result;
+    JSInterp::ExecuteScript(JSInterp::GetInstance()->GetDocumentScope(doc.get()), CString::FromUtf8(script).Str(),
+                            CString(u"fuzz.jsks"), 1, CString(), &result);
+    JSInterp::GetInstance()->ReleaseDocumentScope(doc.get());
+    JSUtility::SetViewSources({});
+    view.SetPage(nullptr);
+    doc.reset();
+    return 0;
+}
