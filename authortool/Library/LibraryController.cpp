@@ -201,7 +201,24 @@ int CLibraryController::GetItemType(const CString& path, CString& name) const
         name = u"font";
         return 6;
     }
-    // Symbol and media kinds answer through their own classes.
+    // Symbols and media name their kind themselves, in the plain words.
+    CString kind;
+    item->GetKindForLibrary(kind, true);
+    static const struct {
+        const char16_t* kind;
+        const char16_t* name;
+        int code;
+    } kKinds[] = {
+        {u"Component", u"component", 4},    {u"Plyx Component", u"movie clip", 1}, {u"Sprite", u"movie clip", 1},
+        {u"Movie Clip", u"movie clip", 1},  {u"Button", u"button", 2},           {u"Graphic", u"graphic", 3},
+        {u"Bitmap", u"bitmap", 7},          {u"Sound", u"sound", 8},             {u"Embedded Video", u"video", 9},
+    };
+    if (item->IsLibraryDocumentPage() || item->IsLibraryMediaElem())
+        for (const auto& k : kKinds)
+            if (kind == CString(k.kind)) {
+                name = k.name;
+                return k.code;
+            }
     return 0;
 }
 

@@ -1,14 +1,14 @@
 // Stand-in for the script classes of the automation interface that are not
 // built yet: each class is registered on every window under its name and
 // with its parent class, carries the host's two reserved slots and can make
-// an instance, but has no members; "Library" has its items. A class's own
-// implementation replaces its row of the table ("Kesto" is JSObjKesto,
-// registered first, and "Document" is JSObjDocument, registered second).
+// an instance, but has no members. A class's own implementation replaces
+// its row of the table ("Kesto" is JSObjKesto, registered first,
+// "Document" is JSObjDocument, registered second, then the library's
+// JSObjLibrary, JSObjLibItem and JSObjLibItemFolder).
 #pragma once
 
 #include <jsapi.h>
 
-class CLibraryItem;
 
 namespace scriptclasses {
 
@@ -17,7 +17,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 45 stand-in classes in their order of registration (after the
+// The 42 stand-in classes in their order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 
@@ -30,11 +30,6 @@ bool InitClasses(JSContext* cx, JS::HandleObject window);
 // unknown or the engine fails); `model` goes into its private slot.
 JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject window, void* model = nullptr);
 
-// The Library object for the window (its items, listed by "items", are those
-// of the window's document), and the object of one library item (of the
-// class of its kind).
-JSObject* LibraryObject(JSContext* cx, JS::HandleObject window);
-JSObject* LibraryItemObject(JSContext* cx, JS::HandleObject window, CLibraryItem* item);
 
 // Methods that a class's own library adds to its row; they are defined on
 // the class's prototype of every window made afterwards. The table must
