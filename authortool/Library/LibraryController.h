@@ -126,6 +126,11 @@ public:
     // "Create New Folder" step, MakeFolderXKS (while a document is read)
     // records nothing. Null without a document.
     CLibraryFolder* MakeFolder(const CString& name);
+    // The folders of the path, each made where missing (one "Create New
+    // Folder" step each when `undoable`); an empty path names a new top
+    // "untitled folder N". Slashes at the ends and doubled ones are
+    // dropped. False when a name was refused (the user was told).
+    bool MakeFolders(const CString& path, bool undoable);
     CLibraryFolder* MakeFolderXKS(const CString& name);
     // "untitled folder N" with the first N above every such name in use
     // under the parent among the items.

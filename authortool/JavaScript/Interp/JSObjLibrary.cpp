@@ -13,6 +13,7 @@
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
+#include "Library/LibraryTransaction.h"
 
 namespace JSObjLibrary {
 
@@ -24,6 +25,9 @@ using JSUtility::ReadArgs;
 const JSClass s_class = {"Library", JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE, nullptr};
 
 enum PropertyId { kItems = 0, kUnusedItems = 1 };
+
+// Edit type of each item that moveToFolder re-parents.
+constexpr int kEditMoveLibraryItem = 241;
 
 CSketchDoc* DocumentOf(ScriptCall& call)
 {
@@ -337,6 +341,99 @@ bool SetItemProperty(ScriptCall& call)
     return true;
 }
 
+bool NewFolder(ScriptCall& call)
+{
+    CSketchDoc* doc = nullptr;
+    CLibraryController* controller = ControllerOf(call, &doc);
+    if (!controller)
+        return false;
+    CString path;
+    if (!ReadArgs(call.cx, call.args, call.name, u"%*S", opt(path)))
+        return false;
+    if (RefusedAsExternal(call, doc))
+        return false;
+    call.args.rval().setBoolean(controller->MakeFolders(path, true));
+    return true;
+}
+
+// The item at the path and, for a folder, everything inside it.
+TVectorOfLibraryItems ItemAndContents(CLibraryController& controller, const CString& path)
+{
+    TVectorOfLibraryItems items;
+    CLibraryItem* item = path.IsEmpty() ? nullptr : controller.GetItems().GetItemWithPath(path);
+    if (!item)
+        return items;
+    items.push_back(item);
+    controller.BuildInclusiveList(items);
+    return items;
+}
+
+bool MoveToFolder(ScriptCall& call)
+{
+    CSketchDoc* doc = nullptr;
+    CLibraryController* controller = ControllerOf(call, &doc);
+    if (!controller)
+        return false;
+    CString folderPath, itemPath;
+    bool replace = false;
+    if (!ReadArgs(call.cx, call.args, call.name, u"%S%*S%*B", folderPath, opt(itemPath), opt(replace)))
+        return false;
+    if (RefusedAsExternal(call, doc))
+        return false;
+    TVectorOfLibraryItems items;
+    if (itemPath.IsEmpty())
+        controller->ExtractSelection(items, true);
+    else
+        items = ItemAndContents(*controller, itemPath);
+    // The destination: the top level, or a folder. A path naming nothing,
+    // or an item that is no folder, is refused: nothing may get a parent
+    // that cannot hold it.
+    CLibraryItem* destination = nullptr;
+    if (!folderPath.IsEmpty()) {
+        destination = controller->GetItems().GetItemWithPath(folderPath);
+        if (!destination || !destination->IsLibraryFolder()) {
+            JSUtility::ReportInvalidArgument(call.cx, call.name, 1);
+            return false;
+        }
+        for (CLibraryItem* item : items)
+            if (item == destination) {
+                CString path;
+                destination->GetLibraryPath(path);
+                JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_INVALID_SELECTION=items to move includes "
+                                                                     "destination folder '@0' itself.",
+                                                                     path));
+                return false;
+            }
+    }
+    if (items.empty()) {
+        call.args.rval().setBoolean(false);
+        return true;
+    }
+    const TLibraryItemID target = destination ? destination->GetID() : kNoParentID;
+    // Only the items whose folder does not move with them change parent.
+    TVectorOfLibraryItems tops;
+    for (CLibraryItem* item : items) {
+        bool inside = false;
+        for (CLibraryItem* other : items)
+            inside = inside || (other != item && other->GetID() == item->GetParentID());
+        if (!inside && item->GetParentID() != kTrashFolderID && item->GetParentID() != target)
+            tops.push_back(item);
+    }
+    for (CLibraryItem* item : tops) {
+        {
+            CLibraryTransaction step(controller->GetDocModel(), kEditMoveLibraryItem);
+            item->SetParentID(target);
+        }
+        // A name the folder holds already takes " copy" (and a number).
+        controller->GetItems().ResolveNameConflict(item);
+        controller->ItemChanged(item, false, true);
+    }
+    if (!tops.empty())
+        doc->SetModifiedFlag(true, true);
+    call.args.rval().setBoolean(true);
+    return true;
+}
+
 bool Constructor(JSContext* cx, unsigned, JS::Value*)
 {
     JS_ReportErrorUTF8(cx, "%s", "This object cannot be made with new.");
@@ -367,9 +464,9 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"editItem", Unavailable, 1, "Boolean", "newName:String:"},
     {"getItemProperty", GetItemProperty, 1, "Object", "propStr:String"},
     {"setItemProperty", SetItemProperty, 2, "void", "propStr:String prop:Object"},
-    {"newFolder", Unavailable, 1, "Boolean", "folderName:String:"},
+    {"newFolder", NewFolder, 1, "Boolean", "folderName:String:"},
     {"expandFolder", Unavailable, 3, "Boolean", "expand:Boolean recurse:Boolean:false folderName:String:"},
-    {"moveToFolder", Unavailable, 3, "Boolean", "folderPath:String itemToMove:String replace:Boolean:false"},
+    {"moveToFolder", MoveToFolder, 3, "Boolean", "folderPath:String itemToMove:String replace:Boolean:false"},
     {"getItemType", GetItemType, 1, "String", "nameStr:String:"},
     {"itemExists", ItemExists, 1, "Boolean", "nameStr:String"},
     {"findItemIndex", FindItemIndex, 1, "Array", "itemName:String"},

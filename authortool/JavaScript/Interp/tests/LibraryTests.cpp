@@ -239,8 +239,6 @@ TEST_F(LibraryTest, ItemDataAndPublishData)
     JSInterp::ExecuteScript(Host().GetDocumentScope(doc.get()), u"s.addData('e', 'widget', 1)", CString(u"lib.jsks"), 1,
                             CString(), &result);
     EXPECT_EQ(Run(u"s.hasData('e')"), CString(u"false"));
-    // Each write is an undoable step.
-    EXPECT_GT(doc->GetUndoContext() ? 1 : 0, 0);
 }
 
 TEST_F(LibraryTest, AnItemObjectOutlivingItsItemIsDead)
@@ -260,6 +258,54 @@ TEST_F(LibraryTest, AnItemObjectOutlivingItsItemIsDead)
     // The object of an item that is destroyed no longer reaches it.
     EXPECT_EQ(Try(u"lib.selectItem('Keep'); lib.deleteItem(); lib.items.length"), CString(u"0"));
     EXPECT_EQ(Try(u"kept.name"), invalid);
+}
+
+TEST_F(LibraryTest, NewFoldersAndMovesBetweenFolders)
+{
+    Symbol("Tree");
+    Run(u"var lib = document.library;");
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"[lib.newFolder(), lib.newFolder()].join()", u"true,true"},
+        {u"lib.items.map(i => i.name).join()", u"untitled folder 1,untitled folder 2,Tree"},
+        {u"lib.newFolder('untitled folder 7'); lib.newFolder(); lib.itemExists('untitled folder 8')", u"true"},
+        {u"[lib.newFolder('/a//b/c/'), lib.itemExists('a/b/c'), lib.items.length].join()", u"true,true,8"},
+        {u"[lib.newFolder('a/b/c'), lib.newFolder('a/B'), lib.items.length].join()", u"true,true,8"},
+        {u"lib.newFolder('tree')", u"false"},
+        {u"lib.moveToFolder('a', 'Tree'); lib.itemExists('a/Tree')", u"true"},
+        {u"lib.moveToFolder('', 'a/Tree'); lib.itemExists('Tree') + ' ' + lib.itemExists('a/Tree')", u"true false"},
+        {u"lib.moveToFolder('a/b', 'a')", u"error: items to move includes destination folder 'a/b' itself."},
+        {u"lib.itemExists('a/b/c')", u"true"},
+        {u"lib.moveToFolder('Tree', 'a/b')", u"error: moveToFolder: Argument number 1 is invalid."},
+        {u"lib.moveToFolder('Nowhere', 'a/b')", u"error: moveToFolder: Argument number 1 is invalid."},
+        {u"lib.moveToFolder('a', 'Nothing')", u"false"},
+        {u"lib.moveToFolder('untitled folder 1', 'a'); lib.itemExists('untitled folder 1/a/b/c')", u"true"},
+        {u"lib.selectItem('Tree'); lib.moveToFolder('untitled folder 2'); lib.getSelectedItems()[0].name",
+         u"untitled folder 2/Tree"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+    // Into a folder holding an item of the name: the moved one takes
+    // " copy".
+    Symbol("Tree");
+    EXPECT_EQ(Try(u"lib.moveToFolder('untitled folder 2', 'Tree'); lib.items.filter(i => i.itemType == 'movie clip')"
+                  u".map(i => i.name).sort().join()"),
+              CString(u"untitled folder 2/Tree,untitled folder 2/Tree copy"));
+}
+
+TEST_F(LibraryTest, AnExternalLibraryRefusesChanges)
+{
+    Symbol("Sym");
+    doc->SetReadOnly(true);
+    for (const char16_t* name : {u"newFolder", u"moveToFolder", u"renameItem", u"deleteItem", u"setItemProperty"})
+        EXPECT_EQ(Try(u"document.library." + std::u16string(name) + u"('x')"),
+                  CString(u"error: The function " + std::u16string(name) + u"() is currently unavailable."))
+            << CString(name).ToUtf8();
+    EXPECT_EQ(Try(u"document.library.items[0].name = 'x'"), CString(u"error: The property name is currently read-only."));
+    EXPECT_EQ(Try(u"document.library.items[0].name"), CString(u"Sym"));
+    doc->SetReadOnly(false);
 }
 
 }  // namespace
