@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <js/Array.h>
 #include <js/Conversions.h>
@@ -22,6 +24,7 @@
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "Library/LinkageProps.h"
+#include "Utility/StringUtilities.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PersistentData.h"
 #include "mivrel/Exceptions.h"
@@ -262,6 +265,234 @@ bool SetName(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, JS::HandleVa
     return true;
 }
 
+// ----- Linkage (writing).
+
+const char kNoIdentifier[] = "$$$/IDS_LINKAGE_NO_ID=You must specify a unique identifier to export or import this symbol.";
+const char kNoExportURL[] = "$$$/IDS_LINKAGE_NO_URL=You must specify the URL to export for run-time sharing.^n^nThe URL "
+                            "should be the http:// path to this movie's SWF file.";
+const char kNoImportURL[] = "$$$/IDS_LINKAGE_NO_URL2=You must specify the URL to import for run-time sharing.^n^nThe URL "
+                            "should be the http:// path to the SWF file that contains the symbol to import.";
+constexpr int kEditLinkage = 215;  // "Linkage Properties"
+
+// The document's script language version: its profile's, else by the
+// version of the file it was opened from.
+int ActionScriptVersion(CSketchDoc* doc)
+{
+    signed char found = 0;
+    const int version = doc->GetPublishProfileInt(u"Vector", u"ActionScriptVersion", 0, &found);
+    if (found)
+        return version;
+    const int opened = doc->GetKsaVersionOpened();
+    return opened < 7 ? 1 : opened <= 8 ? 2 : 3;
+}
+
+bool IsIdentifierStart(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$';
+}
+
+bool IsValidIdentifier(const CString& text)
+{
+    const std::u16string& s = text.Str();
+    if (s.empty() || !IsIdentifierStart(s[0]))
+        return false;
+    for (char16_t c : s)
+        if (!IsIdentifierStart(c) && !(c >= u'0' && c <= u'9') && c != u'.')
+            return false;
+    return true;
+}
+
+// The identifier an item gets when it is exported without one.
+CString DefaultIdentifier(CSketchDoc* doc, CLibraryItem* item, const std::vector<CLibraryItem*>& items)
+{
+    CString name;
+    item->GetNameForLibrary(name);
+    if (ActionScriptVersion(doc) < 3)
+        return name;
+    CString id = SketchUtilities::ConvertToClassName(name);
+    if (id.IsEmpty())
+        id = name;
+    if (IsValidIdentifier(id))
+        return id;
+    // "Class" and the first number no item's class name holds.
+    for (int n = 1;; ++n) {
+        const CString candidate = JSUtility::FormatText("$$$/IDS_UNTITLED_CLASS=Class@0", CString::FromUtf8(std::to_string(n)));
+        bool taken = false;
+        for (CLibraryItem* other : items)
+            if (CLinkageProps* link = other->GetLinkageProps())
+                taken = taken || TVectorOfLibraryItems::NamesMatch(link->GetClassname(), candidate);
+        if (!taken)
+            return candidate;
+    }
+}
+
+bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, JS::HandleValue value)
+{
+    if (!item->HasLinkage())
+        return false;
+    CLinkageProps* link = item->GetLinkageProps();
+    if (!link)
+        return false;
+    if (!link->GetDocument())
+        link->SetDocument(item->GetDocModel());
+    // The snapshot, then what the assignment changes.
+    const bool allowAS = item->AllowASExport();
+    const unsigned flags = link->GetExportType();
+    const bool exported = link->IsExported();
+    const bool imported = !exported && link->IsImported();
+    bool exportAS = (flags & CLinkageProps::kExportForAS) != 0;
+    bool exportRS = (flags & CLinkageProps::kExportShared) != 0;
+    bool firstFrame = (flags & CLinkageProps::kExportInFirstFrame) != 0;
+    CString identifier = link->GetIdentifier();
+    CString className = link->GetClassname();
+    CString baseClass = link->GetBaseClassname();
+    CString url = imported ? link->StoredURL() : link->GetURL();
+    bool kindChanged = false, flagsChanged = false, checkIdentifier = false, importWanted = false;
+    bool classChanged = false, baseChanged = false, urlChanged = false;
+    const bool exportedAny = exported && (flags & (CLinkageProps::kExportForAS | CLinkageProps::kExportShared)) != 0;
+    const auto readText = [&](CString& out) {
+        if (value.isSymbol() || !JSUtility::JSValToCString(call.cx, value, out)) {
+            JS_ClearPendingException(call.cx);
+            return ReportBadValue(call);
+        }
+        return true;
+    };
+    const bool b = JS::ToBoolean(value);
+    switch (id) {
+    case kExportForAS:
+    case kExportForRS:
+        if (imported)
+            return ReportReadOnly(call);
+        if (id == kExportForAS && !allowAS)
+            break;
+        if ((id == kExportForAS ? exportAS : exportRS) != b) {
+            (id == kExportForAS ? exportAS : exportRS) = b;
+            kindChanged = flagsChanged = checkIdentifier = true;
+        }
+        break;
+    case kImportForRS:
+        if (exported)
+            return ReportReadOnly(call);
+        if (imported ? !b : b) {
+            importWanted = b;
+            kindChanged = checkIdentifier = true;
+        }
+        break;
+    case kExportInFirstFrame:
+        if (!exported)
+            return ReportReadOnly(call);
+        if (exportedAny && firstFrame != b) {
+            firstFrame = b;
+            flagsChanged = true;
+        }
+        break;
+    case kIdentifier:
+    case kClassName:
+    case kBaseClass:
+    case kURL: {
+        if (!exported && !imported)
+            return ReportReadOnly(call);
+        const bool applies = imported || (id == kURL ? (flags & CLinkageProps::kExportShared) != 0 : exportedAny);
+        if (!applies)
+            break;
+        CString text;
+        if (!readText(text))
+            return false;
+        CString& field = id == kIdentifier ? identifier : id == kClassName ? className : id == kBaseClass ? baseClass : url;
+        if (text != field) {
+            field = text;
+            (id == kIdentifier ? checkIdentifier : id == kClassName ? classChanged : id == kBaseClass ? baseChanged : urlChanged) = true;
+        }
+        break;
+    }
+    default:
+        return true;
+    }
+    // All consequences in one step; a refusal rolls the step back, so the
+    // item keeps the linkage it had.
+    const char* refusal = nullptr;
+    bool failed = false;
+    {
+        TransactionBlock block(doc->GetUndoContext());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(kEditLinkage)));
+        try {
+            item->SaveUndo();
+            int kind = link->GetLinkageType();
+            if (kindChanged) {
+                kind = importWanted ? CLinkageProps::kImported
+                       : (exportAS || exportRS) ? CLinkageProps::kExported
+                                                : CLinkageProps::kNoLinkage;
+                if (kind == CLinkageProps::kNoLinkage)
+                    if (CDocumentPage* page = SymbolPage(item)) {
+                        page->SetIsPlyxComponent(false);
+                        page->SetIsSpriteSubclass(false);
+                    }
+                link->SetLinkageType(kind);
+            }
+            unsigned flags2 = link->GetExportType();
+            if (flagsChanged) {
+                flags2 = (exportAS ? CLinkageProps::kExportForAS : 0) | (exportRS ? CLinkageProps::kExportShared : 0) |
+                         (firstFrame ? CLinkageProps::kExportInFirstFrame : 0);
+                link->SetExportType(static_cast<unsigned char>(flags2));
+            }
+            if (checkIdentifier) {
+                std::vector<CLibraryItem*> items;
+                doc->BuildLibraryItemList(items, 1 | 2 | 4 | 8);
+                if (kindChanged) {
+                    if (!(exportAS || exportRS || importWanted))
+                        identifier.Empty();
+                    else if (identifier.IsEmpty())
+                        identifier = DefaultIdentifier(doc, item, items);
+                }
+                if (kind == CLinkageProps::kNoLinkage) {
+                    link->SetIdentifier(identifier);
+                } else if (kind == CLinkageProps::kExported) {
+                    TVectorOfLibraryItems list;
+                    for (CLibraryItem* other : items)
+                        list.push_back(other);
+                    if (identifier.IsEmpty() || !TVectorOfLibraryItems::LinkageIDIsOK(identifier, list, false, item, true))
+                        refusal = kNoIdentifier;
+                    else
+                        link->SetIdentifier(identifier);
+                } else if (identifier.IsEmpty()) {
+                    refusal = kNoIdentifier;
+                } else {
+                    link->SetIdentifier(identifier);
+                }
+            }
+            if (!refusal) {
+                if (classChanged)
+                    link->SetClassname(className);
+                if (baseChanged)
+                    link->SetBaseClassname(baseClass);
+                if (urlChanged) {
+                    if ((flags2 & CLinkageProps::kExportShared) && url.IsEmpty())
+                        refusal = kNoExportURL;
+                    else if (kind == CLinkageProps::kImported && url.IsEmpty())
+                        refusal = kNoImportURL;
+                    else
+                        link->SetURL(url, true);
+                }
+            }
+            if (refusal)
+                block.AbortTransaction(nullptr);
+        } catch (CException* e) {
+            block.AbortTransaction(e);
+            failed = true;
+        }
+        block.EndTransaction();
+    }
+    if (refusal) {
+        JSUtility::ReportText(call.cx, JSUtility::FormatText(refusal));
+        return false;
+    }
+    if (failed)
+        return false;
+    if (kindChanged || flagsChanged || checkIdentifier || classChanged || baseChanged || urlChanged)
+        doc->SetModifiedFlag(true, true);
+    return true;
+}
+
 bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
 {
     CSketchDoc* doc = DocumentOf(call);
@@ -276,7 +507,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     if (tinyid == kName)
         return SetName(call, doc, item, value);
     if (tinyid >= kExportForAS && tinyid <= kURL)
-        return ReportReadOnly(call);  // linkage changes are not built yet
+        return SetLinkage(call, doc, item, tinyid, value);
     return true;
 }
 

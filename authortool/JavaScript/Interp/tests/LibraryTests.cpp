@@ -200,6 +200,51 @@ TEST_F(LibraryTest, LinkageOfAnItemWithoutLinkage)
                   u" s.linkageIdentifier, s.linkageClassName, s.linkageBaseClass, s.linkageURL].map(String).join()"),
               CString(u"false,false,false,undefined,undefined,undefined,undefined,undefined"));
     EXPECT_EQ(Try(u"s.linkageIdentifier = 'x'"), CString(u"error: The property linkageIdentifier is currently read-only."));
+    EXPECT_EQ(Try(u"s.linkageExportInFirstFrame = true"),
+              CString(u"error: The property linkageExportInFirstFrame is currently read-only."));
+}
+
+TEST_F(LibraryTest, ExportingGivesDefaultIdentifiersAndRefusalsKeepTheLinkage)
+{
+    doc->EnsurePublishProfile();
+    ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
+    for (const char* name : {"my ship.png", "3d.png", "   ", "Other"})
+        Symbol(name);
+    Run(u"var lib = document.library; function item(p) { return lib.items[lib.findItemIndex(p)[0]]; }");
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"var s = item('my ship.png'); s.linkageExportForAS = true; [s.linkageIdentifier, s.linkageClassName,"
+         u" s.linkageExportForRS, s.linkageExportInFirstFrame].join()",
+         u"myship,myship,false,false"},
+        {u"var t = item('3d.png'); t.linkageExportForAS = true; t.linkageClassName", u"_3d"},
+        {u"var u = item('   '); u.linkageExportForAS = true; u.linkageClassName", u"Class1"},
+        {u"t.linkageExportInFirstFrame = true; t.linkageExportInFirstFrame", u"true"},
+        // Runtime sharing needs a URL, which reaches every shared item.
+        {u"s.linkageExportForRS = true; s.linkageURL = 'http://a/first.swf'; s.linkageURL = ''",
+         u"error: You must specify the URL to export for run-time sharing.\n\nThe URL should be the http:// path to "
+         u"this movie's SWF file."},
+        {u"s.linkageURL", u"http://a/first.swf"},
+        {u"s.linkageURL = 'http://a/lib.swf'; t.linkageExportForRS = true; t.linkageURL", u"http://a/lib.swf"},
+        // A clash with another item's class name is refused and changes
+        // nothing.
+        {u"var o = item('Other'); o.linkageExportForAS = true; o.linkageIdentifier = 'MYSHIP'",
+         u"error: You must specify a unique identifier to export or import this symbol."},
+        {u"o.linkageIdentifier", u"Other"},
+        {u"var before = [o.linkageExportForAS, o.linkageIdentifier].join(); try { o.linkageClassName = 'x';"
+         u" o.linkageIdentifier = ''; } catch (e) {} before + ' ' + [o.linkageExportForAS, o.linkageIdentifier].join()",
+         u"true,Other true,Other"},
+        // Turning export off clears the identifier.
+        {u"s.linkageExportForAS = false; s.linkageExportForRS = false; [s.linkageExportForAS, s.linkageIdentifier].join()",
+         u"false,"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+    // A script language before 3 keeps the name.
+    ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 2));
+    ASSERT_EQ(doc->GetPublishProfileInt(u"Vector", u"ActionScriptVersion", -1), 2);
+    EXPECT_EQ(Try(u"s.linkageExportForAS = true; s.linkageIdentifier"), CString(u"my ship.png"));
 }
 
 TEST_F(LibraryTest, ItemDataAndPublishData)
