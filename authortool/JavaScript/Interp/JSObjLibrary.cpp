@@ -7,6 +7,14 @@
 #include <js/PropertyAndElement.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "Library/LibraryFolder.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "mivrel/Exceptions.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSArgs.h"
@@ -434,6 +442,92 @@ bool MoveToFolder(ScriptCall& call)
     return true;
 }
 
+// Edit type of a symbol made by addNewItem ("Create New Symbol").
+constexpr int kEditCreateSymbol = 232;
+
+// The new item alone selected.
+void SelectOnly(CLibraryController& controller, CLibraryItem* item)
+{
+    controller.SelectAll(false);
+    CString path;
+    item->GetLibraryPath(path);
+    controller.Select(path, true);
+}
+
+bool AddNewItem(ScriptCall& call)
+{
+    CSketchDoc* doc = nullptr;
+    CLibraryController* controller = ControllerOf(call, &doc);
+    if (!controller)
+        return false;
+    CString typeName, path;
+    if (!ReadArgs(call.cx, call.args, call.name, u"%S%*S", typeName, opt(path)))
+        return false;
+    if (RefusedAsExternal(call, doc))
+        return false;
+    std::u16string type = typeName.Str();
+    for (char16_t& c : type)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    call.args.rval().setBoolean(false);
+    if (type == u"folder") {
+        call.args.rval().setBoolean(controller->MakeFolders(path, true));
+        return true;
+    }
+    if (type == u"font") {
+        if (CLibraryItem* font = controller->MakeFont(path, true)) {
+            SelectOnly(*controller, font);
+            call.args.rval().setBoolean(true);
+        }
+        return true;
+    }
+    if (type == u"video") {
+        call.args.rval().setBoolean(controller->MakeVideo(path, true, true) != nullptr);
+        return true;
+    }
+    if (type == u"bitmap" || type == u"screen")
+        return Unavailable(call);
+    const int symbolType = type == u"movie clip" || type == u"movieclip" ? CDocumentPage::kMovieClip
+                           : type == u"graphic"                          ? CDocumentPage::kGraphic
+                           : type == u"button"                           ? CDocumentPage::kButton
+                                                                         : -1;
+    if (symbolType < 0)
+        return true;
+    CSketchView* view = JSUtility::GetSketchView(doc);
+    if (!view)
+        return true;
+    // The folder part of the path, made where missing; then the name.
+    CString cleaned = path;
+    CLibraryController::StripExtraSlashes(cleaned);
+    TLibraryItemID folder = kNoParentID;
+    CString name = cleaned;
+    const int slash = cleaned.ReverseFind(u'/');
+    if (slash >= 0) {
+        CLibraryFolder* made = controller->BuildFolders(cleaned.Left(slash), false);
+        if (!made)
+            return true;
+        folder = made->GetID();
+        name = cleaned.Mid(slash + 1);
+    }
+    CDocumentPage* page = nullptr;
+    {
+        TransactionBlock block(doc->GetUndoContext());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(kEditCreateSymbol)));
+        try {
+            page = view->CreateNewSymbolNoDialog(symbolType, name, 4, folder);
+        } catch (CException* e) {
+            block.AbortTransaction(e);
+            page = nullptr;
+        }
+        block.EndTransaction();
+    }
+    if (!page)
+        return true;
+    SelectOnly(*controller, page);
+    call.args.rval().setBoolean(true);
+    return true;
+}
+
 bool Constructor(JSContext* cx, unsigned, JS::Value*)
 {
     JS_ReportErrorUTF8(cx, "%s", "This object cannot be made with new.");
@@ -449,7 +543,7 @@ const JSPropertyExtraSpec s_props_extra[propsNum] = {
 };
 
 const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
-    {"addNewItem", Unavailable, 2, "Boolean", "typeStr:String nameStr:String:"},
+    {"addNewItem", AddNewItem, 2, "Boolean", "typeStr:String nameStr:String:"},
     {"importEmbeddedSWF", Unavailable, 3, "void", "linkageName:String data:String libName:String:"},
     {"importSWC", Unavailable, 3, "Boolean", "itemName:String categoryName:String swcPath:String"},
     {"addItemToDocument", Unavailable, 2, "Boolean", "jsPoint:Object nameStr:String:"},

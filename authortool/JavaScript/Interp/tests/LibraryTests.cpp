@@ -353,5 +353,30 @@ TEST_F(LibraryTest, AnExternalLibraryRefusesChanges)
     doc->SetReadOnly(false);
 }
 
+TEST_F(LibraryTest, AddNewItemMakesSymbolsFoldersAndFonts)
+{
+    Run(u"var lib = document.library;");
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"lib.addNewItem('Movie Clip')", u"true"},
+        {u"lib.getSelectedItems().map(i => i.name + ':' + i.itemType).join()", u"Symbol 1:movie clip"},
+        {u"lib.addNewItem('MOVIECLIP', 'a/b/c'); [lib.itemExists('a/b'), lib.getItemType('a/b/c')].join()",
+         u"true,movie clip"},
+        {u"lib.getSelectedItems().map(i => i.name).join()", u"a/b/c"},
+        {u"lib.addNewItem('graphic', 'g'); lib.addNewItem('button'); [lib.getItemType('g'), lib.getItemType('Symbol 2')].join()",
+         u"graphic,button"},
+        {u"lib.addNewItem('graphic', 'G')", u"false"},
+        {u"lib.addNewItem('folder', 'x/y')", u"true"},
+        {u"lib.getItemType('x/y')", u"folder"},
+        {u"lib.addNewItem('sprite', 'z')", u"false"},
+        {u"lib.itemExists('z')", u"false"},
+        {u"lib.addNewItem('bitmap')", u"error: The function addNewItem() is currently unavailable."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+}
+
 }  // namespace
 }  // namespace jstest
