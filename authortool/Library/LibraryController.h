@@ -78,6 +78,9 @@ public:
     void Add(CLibraryItem* item);
     void Remove(CLibraryItem* item);
     void InvalidateItemList(bool resyncNow);
+    // The library panel shows the library again (at once, or once an edit
+    // in place is over).
+    void SyncLibraryWindow() { InvalidateItemList(true); }
 
     const TVectorOfLibraryItems& GetItems() const { return m_items; }
 

@@ -133,6 +133,7 @@ bool SelectAll(ScriptCall& call)
     if (!controller)
         return false;
     controller->SelectAll(select);
+    controller->SyncLibraryWindow();
     return true;
 }
 
@@ -142,6 +143,7 @@ bool SelectNone(ScriptCall& call)
     if (!controller)
         return false;
     controller->SelectAll(false);
+    controller->SyncLibraryWindow();
     return true;
 }
 
@@ -160,7 +162,10 @@ bool SelectItem(ScriptCall& call)
     }
     if (replace)
         controller->SelectAll(false);
-    call.args.rval().setBoolean(controller->Select(path, select));
+    const bool found = controller->Select(path, select);
+    if (found)
+        controller->SyncLibraryWindow();
+    call.args.rval().setBoolean(found);
     return true;
 }
 
@@ -314,6 +319,8 @@ bool DeleteItem(ScriptCall& call)
     if (RefusedAsExternal(call, doc))
         return false;
     const bool deleted = path.IsEmpty() ? controller->DeleteSelectedItems(false, true) : controller->DeleteItem(path);
+    if (deleted)
+        controller->SyncLibraryWindow();
     call.args.rval().setBoolean(deleted);
     return true;
 }
@@ -360,7 +367,9 @@ bool NewFolder(ScriptCall& call)
         return false;
     if (RefusedAsExternal(call, doc))
         return false;
-    call.args.rval().setBoolean(controller->MakeFolders(path, true));
+    const bool made = controller->MakeFolders(path, true);
+    controller->SyncLibraryWindow();
+    call.args.rval().setBoolean(made);
     return true;
 }
 
@@ -438,6 +447,7 @@ bool MoveToFolder(ScriptCall& call)
     }
     if (!tops.empty())
         doc->SetModifiedFlag(true, true);
+    controller->SyncLibraryWindow();
     call.args.rval().setBoolean(true);
     return true;
 }
@@ -452,6 +462,7 @@ void SelectOnly(CLibraryController& controller, CLibraryItem* item)
     CString path;
     item->GetLibraryPath(path);
     controller.Select(path, true);
+    controller.SyncLibraryWindow();
 }
 
 bool AddNewItem(ScriptCall& call)
