@@ -109,6 +109,7 @@ void CLibraryController::Add(CLibraryItem* item)
         return;
     if (!m_items.Contains(item))
         m_items.push_back(item);
+    ++m_generation;
     CString name;
     item->GetNameForLibrary(name);
     FileInCache(item, name);
@@ -126,12 +127,14 @@ void CLibraryController::Remove(CLibraryItem* item)
     auto it = std::find(m_items.begin(), m_items.end(), item);
     if (it != m_items.end())
         m_items.erase(it);
+    ++m_generation;
     if (m_broadcast)
         m_itemListBroadcaster.BroadcastMessage(InvalidateItemListMessage{false});
 }
 
 void CLibraryController::InvalidateItemList(bool resyncNow)
 {
+    ++m_generation;
     if (m_broadcast)
         m_itemListBroadcaster.BroadcastMessage(InvalidateItemListMessage{resyncNow});
 }

@@ -81,6 +81,9 @@ public:
     // The library panel shows the library again (at once, or once an edit
     // in place is over).
     void SyncLibraryWindow() { InvalidateItemList(true); }
+    // Moves on whenever items join or leave the library or its list is
+    // invalidated: lists built from the library stay good while it holds.
+    unsigned GetGeneration() const { return m_generation; }
 
     const TVectorOfLibraryItems& GetItems() const { return m_items; }
 
@@ -223,6 +226,7 @@ private:
     LibraryItemLookupCache m_cache;
     int m_libraryId = 0;
     CDocumentModel* m_model = nullptr;
+    unsigned m_generation = 0;
     CSketchDoc* m_doc = nullptr;  // m_model's application document
     void* m_scriptRoot = nullptr;
 };

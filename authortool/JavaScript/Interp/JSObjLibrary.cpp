@@ -30,7 +30,13 @@ namespace {
 using JSUtility::opt;
 using JSUtility::ReadArgs;
 
-const JSClass s_class = {"Library", JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE, nullptr};
+const JSClass s_class = {"Library", JSCLASS_HAS_RESERVED_SLOTS(4) | JSCLASS_FOREGROUND_FINALIZE, nullptr};
+
+// The item objects of `items` as last built, and the library generation
+// they were built at: a read while the library is unchanged hands out a
+// copy of them without walking the library again.
+constexpr uint32_t kItemsSlot = 2;
+constexpr uint32_t kItemsGenerationSlot = 3;
 
 enum PropertyId { kItems = 0, kUnusedItems = 1 };
 
@@ -103,8 +109,24 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     if (!doc)
         return false;
     switch (tinyid) {
-    case kItems:
-        return ItemsToArray(call, doc, AllItems(doc), value);
+    case kItems: {
+        const JS::Value& kept = JS::GetReservedSlot(call.obj, kItemsSlot);
+        const JS::Value& keptAt = JS::GetReservedSlot(call.obj, kItemsGenerationSlot);
+        const double generation = controller ? controller->GetGeneration() : -1.0;
+        JS::RootedValue list(call.cx);
+        if (kept.isObject() && keptAt.isNumber() && keptAt.toNumber() == generation) {
+            list = kept;
+        } else {
+            if (!ItemsToArray(call, doc, AllItems(doc), &list))
+                return false;
+            JS::SetReservedSlot(call.obj, kItemsSlot, list);
+            JS::SetReservedSlot(call.obj, kItemsGenerationSlot, JS::NumberValue(generation));
+        }
+        // Each read is an array of its own: what a script does to it
+        // touches no other read.
+        JS::RootedObject listObj(call.cx, &list.toObject());
+        return JS_CallFunctionName(call.cx, listObj, "slice", JS::HandleValueArray::empty(), value);
+    }
     case kUnusedItems: {
         if (!controller)
             return false;

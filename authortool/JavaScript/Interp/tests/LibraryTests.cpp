@@ -111,6 +111,12 @@ TEST_F(LibraryTest, TheClassesTheirTablesAndOneObjectAnItem)
                   u" i[0] === lib.items[0], i[1].name, i[0].itemType, i[1].itemType].join()"),
               CString(u"true,2,true,true,true,Folder/Sym,folder,movie clip"));
     EXPECT_EQ(Try(u"new Library()"), CString(u"error: This object cannot be made with new."));
+    // Each read is an array of its own; a change of the library shows at
+    // the next read.
+    EXPECT_EQ(Run(u"var lib = document.library; lib.items.pop(); lib.items.reverse(); lib.items.map(i => i.name).join()"),
+              CString(u"Folder,Folder/Sym"));
+    EXPECT_EQ(Run(u"lib.newFolder('Second'); lib.items.length + ' ' + lib.deleteItem('Second') + ' ' + lib.items.length"),
+              CString(u"3 true 2"));
     // A script's own property stays on the item's one object.
     EXPECT_EQ(Run(u"document.library.items[1].mark = 7; document.library.items[1].mark"), CString(u"7"));
 }
