@@ -109,6 +109,7 @@ void CLibraryController::Add(CLibraryItem* item)
         return;
     if (!m_items.Contains(item))
         m_items.push_back(item);
+    ++m_generation;
     CString name;
     item->GetNameForLibrary(name);
     FileInCache(item, name);
@@ -126,12 +127,14 @@ void CLibraryController::Remove(CLibraryItem* item)
     auto it = std::find(m_items.begin(), m_items.end(), item);
     if (it != m_items.end())
         m_items.erase(it);
+    ++m_generation;
     if (m_broadcast)
         m_itemListBroadcaster.BroadcastMessage(InvalidateItemListMessage{false});
 }
 
 void CLibraryController::InvalidateItemList(bool resyncNow)
 {
+    ++m_generation;
     if (m_broadcast)
         m_itemListBroadcaster.BroadcastMessage(InvalidateItemListMessage{resyncNow});
 }
@@ -201,7 +204,24 @@ int CLibraryController::GetItemType(const CString& path, CString& name) const
         name = u"font";
         return 6;
     }
-    // Symbol and media kinds answer through their own classes.
+    // Symbols and media name their kind themselves, in the plain words.
+    CString kind;
+    item->GetKindForLibrary(kind, true);
+    static const struct {
+        const char16_t* kind;
+        const char16_t* name;
+        int code;
+    } kKinds[] = {
+        {u"Component", u"component", 4},    {u"Plyx Component", u"movie clip", 1}, {u"Sprite", u"movie clip", 1},
+        {u"Movie Clip", u"movie clip", 1},  {u"Button", u"button", 2},           {u"Graphic", u"graphic", 3},
+        {u"Bitmap", u"bitmap", 7},          {u"Sound", u"sound", 8},             {u"Embedded Video", u"video", 9},
+    };
+    if (item->IsLibraryDocumentPage() || item->IsLibraryMediaElem())
+        for (const auto& k : kKinds)
+            if (kind == CString(k.kind)) {
+                name = k.name;
+                return k.code;
+            }
     return 0;
 }
 

@@ -78,6 +78,12 @@ public:
     void Add(CLibraryItem* item);
     void Remove(CLibraryItem* item);
     void InvalidateItemList(bool resyncNow);
+    // The library panel shows the library again (at once, or once an edit
+    // in place is over).
+    void SyncLibraryWindow() { InvalidateItemList(true); }
+    // Moves on whenever items join or leave the library or its list is
+    // invalidated: lists built from the library stay good while it holds.
+    unsigned GetGeneration() const { return m_generation; }
 
     const TVectorOfLibraryItems& GetItems() const { return m_items; }
 
@@ -126,6 +132,11 @@ public:
     // "Create New Folder" step, MakeFolderXKS (while a document is read)
     // records nothing. Null without a document.
     CLibraryFolder* MakeFolder(const CString& name);
+    // The folders of the path, each made where missing (one "Create New
+    // Folder" step each when `undoable`); an empty path names a new top
+    // "untitled folder N". Slashes at the ends and doubled ones are
+    // dropped. False when a name was refused (the user was told).
+    bool MakeFolders(const CString& path, bool undoable);
     CLibraryFolder* MakeFolderXKS(const CString& name);
     // "untitled folder N" with the first N above every such name in use
     // under the parent among the items.
@@ -215,6 +226,7 @@ private:
     LibraryItemLookupCache m_cache;
     int m_libraryId = 0;
     CDocumentModel* m_model = nullptr;
+    unsigned m_generation = 0;
     CSketchDoc* m_doc = nullptr;  // m_model's application document
     void* m_scriptRoot = nullptr;
 };

@@ -134,6 +134,14 @@ CLibraryFolder* CLibraryController::BuildFolders(const CString& path, bool xks)
     return makeFolder(rest);
 }
 
+bool CLibraryController::MakeFolders(const CString& path, bool undoable)
+{
+    CString name = path;
+    if (name.IsEmpty())
+        GenerateUniqueFolderName(name, kNoParentID, m_items);
+    return BuildFolders(name, !undoable) != nullptr;
+}
+
 CFontElem* CLibraryController::MakeFont(CString& path, bool undoable)
 {
     if (!m_doc)

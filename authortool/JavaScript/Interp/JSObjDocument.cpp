@@ -23,6 +23,7 @@
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSMenuCaller.h"
+#include "JavaScript/Interp/JSObjLibrary.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -178,8 +179,7 @@ bool ConvertToSymbol(ScriptCall& call)
     CDocumentPage* page = view->DoConvertToSymbol(type, name, regPoint, kNoParentID, false, nullptr);
     if (!page)
         return true;
-    JS::RootedObject window(call.cx, JSUtility::WindowOfObject(call.obj));
-    if (JSObject* item = window ? scriptclasses::LibraryItemObject(call.cx, window, page) : nullptr)
+    if (JSObject* item = JSInterp::LibItemToJSObject(page, DocumentOf(call)))
         call.args.rval().setObject(*item);
     return true;
 }
@@ -452,7 +452,7 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
             return true;
         }
         JS::RootedObject window(call.cx, JSUtility::WindowOfObject(call.obj));
-        JSObject* library = window ? scriptclasses::LibraryObject(call.cx, window) : nullptr;
+        JSObject* library = window ? JSObjLibrary::CreateInstance(call.cx, window) : nullptr;
         if (!library)
             return false;
         JS::SetReservedSlot(call.obj, kLibrarySlot, JS::ObjectValue(*library));

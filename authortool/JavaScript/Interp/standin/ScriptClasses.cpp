@@ -14,6 +14,9 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSObjDocument.h"
+#include "JavaScript/Interp/JSObjLibItem.h"
+#include "JavaScript/Interp/JSObjLibItemFolder.h"
+#include "JavaScript/Interp/JSObjLibrary.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -31,13 +34,10 @@ constexpr ClassRow kClasses[] = {
     {"ActionsPanel", nullptr},
     {"ComponentPanel", nullptr},
     {"XMLUI", nullptr},
-    {"Library", nullptr},
-    {"LibraryItem", nullptr},
     {"BitmapItem", "LibraryItem"},
     {"SymbolItem", "LibraryItem"},
     {"SoundItem", "LibraryItem"},
     {"VideoItem", "LibraryItem"},
-    {"FolderItem", "LibraryItem"},
     {"FontItem", "LibraryItem"},
     {"Tools", nullptr},
     {"ToolObj", nullptr},
@@ -61,7 +61,7 @@ constexpr ClassRow kClasses[] = {
     {"ElementFindAndSelect", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 32);
+static_assert(kClassCount == 29);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 
@@ -71,25 +71,14 @@ bool s_classesMade = false;
 
 // "Parameter" objects let go of what they share with their parameter.
 const JSClassOps kParameterOps = {.finalize = jsinterp::FinalizeParameter};
-// The objects of peers own them.
-const JSClassOps kPeerOps = {.finalize = JSInterp::FinalizeOwnedPeer};
-
-const JSClassOps* OpsOf(const char* name)
-{
-    if (std::strcmp(name, "Parameter") == 0)
-        return &kParameterOps;
-    for (const char* peer : {"Point", "Path", "Edge", "HalfEdge", "Vertex", "Contour", "TextRun", "TextAttrs"})
-        if (std::strcmp(name, peer) == 0)
-            return &kPeerOps;
-    return nullptr;
-}
 
 void MakeClassRecords()
 {
     if (s_classesMade)
         return;
     for (int i = 0; i < kClassCount; ++i)
-        s_classes[i] = JSClass{kClasses[i].name, kClassFlags, OpsOf(kClasses[i].name)};
+        s_classes[i] = JSClass{kClasses[i].name, kClassFlags,
+                               std::strcmp(kClasses[i].name, "Parameter") == 0 ? &kParameterOps : nullptr};
     s_classesMade = true;
 }
 
@@ -107,47 +96,6 @@ int IndexOf(const char* name)
             return i;
     return -1;
 }
-
-// "items" of the Library object: every library item of its document
-// (folders, symbols, media, fonts), in the library's order.
-bool LibraryItems(JSContext* cx, unsigned argc, JS::Value* vp)
-{
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JS::RootedObject library(cx);
-    if (!args.computeThis(cx, &library))
-        return false;
-    // The document is found again on every read, through the object's
-    // window: a Library object kept after its document closed holds no
-    // pointer to it.
-    const JSClass* cls = JS::GetClass(library);
-    const bool isLibrary = IsHostClass(cls) && std::strcmp(cls->name, "Library") == 0;
-    CSketchDoc* doc = isLibrary ? JSUtility::JSObjectToSketchDoc(cx, library) : nullptr;
-    if (!doc) {
-        JSUtility::ReportInvalidObject(cx);
-        return false;
-    }
-    JS::RootedObject window(cx, jsinterp::WindowOf(library));
-    if (!window)
-        return false;
-    std::vector<CLibraryItem*> items;
-    doc->BuildLibraryItemList(items, 1 | 2 | 4 | 8);
-    JS::RootedValueVector values(cx);
-    for (CLibraryItem* item : items) {
-        JSObject* obj = LibraryItemObject(cx, window, item);
-        if (!obj || !values.append(JS::ObjectValue(*obj)))
-            return false;
-    }
-    JSObject* array = JS::NewArrayObject(cx, values);
-    if (!array)
-        return false;
-    args.rval().setObject(*array);
-    return true;
-}
-
-const JSPropertySpec kLibraryProperties[] = {
-    JS_PSG("items", LibraryItems, JSPROP_ENUMERATE),
-    JS_PS_END,
-};
 
 bool NoConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
@@ -184,6 +132,15 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
     JS::RootedObject kestoProto(cx, JSObjKesto::InitClass(cx, window, nullptr));
     if (!kestoProto || !JSObjDocument::InitClass(cx, window, nullptr))
         return false;
+    // The timeline and element classes, then the library's: the item class's
+    // prototype is the parent of the typed item classes.
+    if (!jstimelineclasses::InitClasses(cx, window))
+        return false;
+    JS::RootedObject itemProto(cx);
+    if (!JSObjLibrary::InitClass(cx, window, nullptr) ||
+        !(itemProto = JSObjLibItem::InitClass(cx, window, nullptr)) ||
+        !JSObjLibItemFolder::InitClass(cx, window, itemProto))
+        return false;
     for (const auto& [className, methods] : AddedMethods())
         if (className == "Kesto" && !JS_DefineFunctions(cx, kestoProto, methods))
             return false;
@@ -191,14 +148,9 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
         JS::RootedObject parentProto(cx);
         if (kClasses[i].parent && !PrototypeOf(cx, window, kClasses[i].parent, &parentProto))
             return false;
-        const bool library = std::strcmp(kClasses[i].name, "Library") == 0;
-        JS::RootedObject proto(cx, JS_InitClass(cx, window, parentProto, &s_classes[i], NoConstructor, 0,
-                                                library ? kLibraryProperties : nullptr, nullptr, nullptr, nullptr));
+        JS::RootedObject proto(
+            cx, JS_InitClass(cx, window, parentProto, &s_classes[i], NoConstructor, 0, nullptr, nullptr, nullptr, nullptr));
         if (!proto)
-            return false;
-        // The timeline and element classes come before the library's.
-        if (i + 1 < kClassCount && std::strcmp(kClasses[i + 1].name, "Library") == 0 &&
-            !jstimelineclasses::InitClasses(cx, window))
             return false;
         for (const auto& [className, methods] : AddedMethods())
             if (className == kClasses[i].name && !JS_DefineFunctions(cx, proto, methods))
@@ -232,9 +184,15 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
 
 JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject window, void* model)
 {
+    if (std::strcmp(className, "LibraryItem") == 0)
+        return JSObjLibItem::CreateInstance(cx, window, static_cast<CLibraryItem*>(model));
+    if (std::strcmp(className, "FolderItem") == 0)
+        return JSObjLibItemFolder::CreateInstance(cx, window, static_cast<CLibraryItem*>(model));
+    if (std::strcmp(className, "Library") == 0)
+        return JSObjLibrary::CreateInstance(cx, window);
     const int index = IndexOf(className);
     if (index < 0)
-        return jstimelineclasses::CreateInstance(cx, className, window, model);
+        return nullptr;
     JS::RootedObject proto(cx);
     if (!PrototypeOf(cx, window, className, &proto))
         return nullptr;
@@ -266,24 +224,8 @@ bool IsParameterClass(const JSClass* cls)
 bool IsHostClass(const JSClass* cls)
 {
     return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class() ||
-           cls == JSObjKesto::Class() || jstimelineclasses::IsClass(cls);
-}
-
-JSObject* LibraryObject(JSContext* cx, JS::HandleObject window)
-{
-    return CreateInstance(cx, "Library", window);
-}
-
-JSObject* LibraryItemObject(JSContext* cx, JS::HandleObject window, CLibraryItem* item)
-{
-    if (!item)
-        return nullptr;
-    const char* className = "LibraryItem";
-    if (item->IsLibraryFolder())
-        className = "FolderItem";
-    else if (dynamic_cast<CDocumentPage*>(item))
-        className = "SymbolItem";
-    return CreateInstance(cx, className, window, item);
+           cls == JSObjKesto::Class() || cls == JSObjLibrary::Class() || cls == JSObjLibItem::Class() ||
+           cls == JSObjLibItemFolder::Class() || jstimelineclasses::IsClass(cls);
 }
 
 }  // namespace scriptclasses

@@ -1,16 +1,15 @@
 // Stand-in for the script classes of the automation interface that are not
 // built yet: each class is registered on every window under its name and
 // with its parent class, carries the host's two reserved slots and can make
-// an instance, but has no members; "Library" has its items. A class's own
-// implementation replaces its row of the table ("Kesto" is JSObjKesto,
-// registered first, "Document" is JSObjDocument, registered second, and the
-// timeline and element classes are JSObjTimeline.h's, registered before
-// "Library").
+// an instance, but has no members. A class's own implementation replaces
+// its row of the table ("Kesto" is JSObjKesto, registered first,
+// "Document" is JSObjDocument, registered second, then the timeline and
+// element classes of JSObjTimeline.h and the library's JSObjLibrary,
+// JSObjLibItem and JSObjLibItemFolder).
 #pragma once
 
 #include <jsapi.h>
 
-class CLibraryItem;
 
 namespace scriptclasses {
 
@@ -19,7 +18,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 32 stand-in classes in their order of registration (after the
+// The 29 stand-in classes in their order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 
@@ -32,11 +31,6 @@ bool InitClasses(JSContext* cx, JS::HandleObject window);
 // unknown or the engine fails); `model` goes into its private slot.
 JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject window, void* model = nullptr);
 
-// The Library object for the window (its items, listed by "items", are those
-// of the window's document), and the object of one library item (of the
-// class of its kind).
-JSObject* LibraryObject(JSContext* cx, JS::HandleObject window);
-JSObject* LibraryItemObject(JSContext* cx, JS::HandleObject window, CLibraryItem* item);
 
 // Methods that a class's own library adds to its row; they are defined on
 // the class's prototype of every window made afterwards. The table must

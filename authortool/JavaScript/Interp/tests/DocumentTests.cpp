@@ -202,9 +202,13 @@ TEST_F(DocumentTest, EachScopeHasItsOwnDocumentObject)
     views[1].SetPage(nullptr);
     docs[1].reset();
     commands.target = nullptr;
-    JSInterp::ExecuteScript(Host().GetFirstScope(), u"try { kept.items.length } catch (e) { e.message }",
-                            CString(u"keep.jsks"), 1, CString(), &count);
-    EXPECT_EQ(count.Find(u"Invalid JavaScript object."), 0) << count.ToUtf8();
+    // Without its document the Library object ends the run without a
+    // message: nothing a script could catch.
+    count = CString(u"untouched");
+    const int outcome = JSInterp::ExecuteScript(Host().GetFirstScope(), u"try { kept.items.length } catch (e) { e.message }",
+                                                CString(u"keep.jsks"), 1, CString(), &count);
+    EXPECT_EQ(outcome, scriptoutcome::kFailed);
+    EXPECT_EQ(count.Find(u"items"), -1) << count.ToUtf8();
     EXPECT_EQ(Run(0, u"document.width"), CString(u"100")) << "the other Document goes on";
 }
 

@@ -1,0 +1,64 @@
+#include "JavaScript/Interp/JSObjLibItemFolder.h"
+
+#include <js/Object.h>
+#include <js/PropertyAndElement.h>
+
+#include "JavaScript/Utility/JSClassBinding.h"
+#include "JavaScript/Utility/JSUtilities.h"
+
+namespace JSObjLibItemFolder {
+
+namespace {
+
+const JSClass s_class = {"FolderItem", JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE, nullptr};
+
+const JSPropertyExtraSpec s_props_extra[propsNum] = {
+    {nullptr, 0, 0, ""},
+};
+const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
+    {nullptr, nullptr, 0, "", ""},
+};
+
+const ScriptClassSpec& Spec()
+{
+    static const ScriptClassSpec spec{&s_class, s_props_extra, s_methods_extra};
+    return spec;
+}
+
+bool Constructor(JSContext* cx, unsigned, JS::Value*)
+{
+    JS_ReportErrorUTF8(cx, "%s", "This object cannot be made with new.");
+    return false;
+}
+
+}  // namespace
+
+const JSClass* Class()
+{
+    return &s_class;
+}
+
+JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject parentProto)
+{
+    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), Constructor);
+}
+
+JSObject* CreateInstance(JSContext* cx, JS::HandleObject window, CLibraryItem* folder)
+{
+    JS::RootedValue ctor(cx);
+    if (!JS_GetProperty(cx, window, "FolderItem", &ctor) || !ctor.isObject())
+        return nullptr;
+    JS::RootedObject ctorObj(cx, &ctor.toObject());
+    JS::RootedValue protoValue(cx);
+    if (!JS_GetProperty(cx, ctorObj, "prototype", &protoValue) || !protoValue.isObject())
+        return nullptr;
+    JS::RootedObject proto(cx, &protoValue.toObject());
+    JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, &s_class, proto));
+    if (!obj)
+        return nullptr;
+    JS::SetReservedSlot(obj, jsslots::kPrivateSlot, folder ? JS::PrivateValue(folder) : JS::UndefinedValue());
+    JS::SetReservedSlot(obj, jsslots::kWindowSlot, JS::ObjectValue(*window));
+    return obj;
+}
+
+}  // namespace JSObjLibItemFolder

@@ -1,0 +1,388 @@
+// The library's script classes: "Library" with its lists, paths, selection
+// and lookup, and "LibraryItem" (with "FolderItem") with its name, type,
+// linkage reading and item data, on a document whose library holds
+// folders and symbols.
+#include <memory>
+#include <ostream>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+#include "JavaScript/Utility/JSUtilities.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "ObjectStore/ObjectStoreInit.h"
+
+// Texts print as UTF-8 in failure messages.
+inline void PrintTo(const CString& text, std::ostream* os)
+{
+    *os << '"' << text.ToUtf8() << '"';
+}
+
+namespace jstest {
+namespace {
+
+class LibraryView : public CSketchView {
+public:
+    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
+};
+
+// A document with a view; `Symbol(name, folder)` makes a movie clip symbol
+// of a rectangle, `Folder(name, parent)` a folder.
+class LibraryTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        ObjectStoreClassInit();
+        doc = std::make_unique<CSketchDoc>(0);
+        ASSERT_TRUE(doc->OnNewDocument());
+        doc->FreeTransactions(0);
+        view.SetPage(doc->GetFirstPage());
+        JSUtility::SetViewSources({[this] { return &view; },
+                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; }});
+    }
+    void TearDown() override
+    {
+        JSUtility::SetViewSources({});
+        Host().ReleaseDocumentScope(doc.get());
+        view.SetPage(nullptr);
+        doc.reset();
+        HostTest::TearDown();
+    }
+    CString Run(const std::u16string& script)
+    {
+        CString result;
+        JSInterp::ExecuteScript(Host().GetDocumentScope(doc.get()), script, CString(u"lib.jsks"), 1, CString(), &result);
+        return result;
+    }
+    // The value's text, or "error: " and the message of what it threw.
+    CString Try(const std::u16string& script)
+    {
+        std::u16string quoted = u"'";
+        for (char16_t c : script) {
+            if (c == u'\'' || c == u'\\')
+                quoted += u'\\';
+            quoted += c;
+        }
+        return Run(u"try { String(eval(" + quoted + u"')); } catch (e) { 'error: ' + e.message; }");
+    }
+    CLibraryController& Controller() { return *doc->GetLibraryController(); }
+    CLibraryFolder* Folder(const char* name, CLibraryItem* parent = nullptr)
+    {
+        CLibraryFolder* folder = Controller().MakeFolder(CString(name));
+        if (folder && parent)
+            folder->SetParentIDDirect(parent->GetID());
+        return folder;
+    }
+    CLibraryItem* Symbol(const char* name, CLibraryItem* folder = nullptr)
+    {
+        const CString made =
+            Run(u"document.addNewRectangle({left:0,top:0,right:10,bottom:10}, 0); document.selectAll();"
+                u"document.convertToSymbol('movie clip', '" + CString(name).Str() + u"', 'top left').name");
+        EXPECT_EQ(made, CString(name));
+        CLibraryItem* item = Controller().GetLibraryItemFromPath(CString(name));
+        if (item && folder)
+            item->SetParentIDDirect(folder->GetID());
+        Run(u"document.selectAll(); document.deleteSelection();");
+        return item;
+    }
+
+    std::unique_ptr<CSketchDoc> doc;
+    LibraryView view;
+};
+
+TEST_F(LibraryTest, TheClassesTheirTablesAndOneObjectAnItem)
+{
+    CLibraryFolder* folder = Folder("Folder");
+    Symbol("Sym", folder);
+    EXPECT_EQ(Run(u"var p = Object.getOwnPropertyNames(LibraryItem.prototype);"
+                  u"var l = Object.getOwnPropertyNames(Library.prototype);"
+                  u"[p.filter(n => Object.getOwnPropertyDescriptor(LibraryItem.prototype, n).get).length,"
+                  u" p.filter(n => n != 'constructor' && typeof Object.getOwnPropertyDescriptor(LibraryItem.prototype, n).value == 'function').length,"
+                  u" l.filter(n => Object.getOwnPropertyDescriptor(Library.prototype, n).get).length,"
+                  u" l.filter(n => n != 'constructor' && typeof Object.getOwnPropertyDescriptor(Library.prototype, n).value == 'function').length,"
+                  u" Object.getOwnPropertyNames(FolderItem.prototype).length,"
+                  u" Object.getPrototypeOf(FolderItem.prototype) === LibraryItem.prototype,"
+                  u" Object.getPrototypeOf(SymbolItem.prototype) === LibraryItem.prototype].join()"),
+              CString(u"10,8,2,21,1,true,true"));
+    EXPECT_EQ(Run(u"var lib = document.library; var i = lib.items;"
+                  u"[lib === document.library, i.length, i[0] instanceof FolderItem, i[1] instanceof SymbolItem,"
+                  u" i[0] === lib.items[0], i[1].name, i[0].itemType, i[1].itemType].join()"),
+              CString(u"true,2,true,true,true,Folder/Sym,folder,movie clip"));
+    EXPECT_EQ(Try(u"new Library()"), CString(u"error: This object cannot be made with new."));
+    // Each read is an array of its own; a change of the library shows at
+    // the next read.
+    EXPECT_EQ(Run(u"var lib = document.library; lib.items.pop(); lib.items.reverse(); lib.items.map(i => i.name).join()"),
+              CString(u"Folder,Folder/Sym"));
+    EXPECT_EQ(Run(u"lib.newFolder('Second'); lib.items.length + ' ' + lib.deleteItem('Second') + ' ' + lib.items.length"),
+              CString(u"3 true 2"));
+    // A script's own property stays on the item's one object.
+    EXPECT_EQ(Run(u"document.library.items[1].mark = 7; document.library.items[1].mark"), CString(u"7"));
+}
+
+TEST_F(LibraryTest, PathsSelectionAndLookup)
+{
+    CLibraryFolder* folder = Folder("Folder");
+    CLibraryFolder* sub = Folder("Sub", folder);
+    Symbol("Sym", folder);
+    Symbol("Two", folder);
+    Symbol("Top");
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"lib.itemExists('Folder/Sym')", u"true"},
+        {u"lib.itemExists('folder/Sym')", u"false"},
+        {u"lib.itemExists('Folder/Sym/')", u"false"},
+        {u"lib.itemExists('/Folder/Sym')", u"false"},
+        {u"lib.itemExists('Folder//Sym')", u"false"},
+        {u"lib.findItemIndex('Folder/Two').join()", u"3"},
+        {u"lib.items[lib.findItemIndex('Top')[0]].name", u"Top"},
+        {u"lib.findItemIndex('None').length", u"0"},
+        {u"lib.getItemType('Folder/Sub')", u"folder"},
+        {u"lib.getItemType('Nothing')", u"undefined"},
+        {u"lib.selectItem('Nothing')", u"false"},
+        {u"lib.selectNone(); lib.getSelectedItems().length", u"0"},
+        {u"lib.selectItem('Folder') && lib.getSelectedItems().map(i => i.name).join()",
+         u"Folder/Sub,Folder,Folder/Sym,Folder/Two"},
+        {u"lib.getItemType()", u"folder"},
+        {u"lib.selectItem('Top', false); lib.getSelectedItems().length", u"5"},
+        {u"lib.getItemType()", u"error: 'getItemType' requires a selection."},
+        {u"lib.selectItem('Folder', true, false); lib.getSelectedItems().map(i => i.name).join()", u""},
+        {u"lib.selectItem('Top', false); lib.selectItem('Folder', false); lib.selectItem('Folder', false, false);"
+         u" lib.getSelectedItems().map(i => i.name).join()",
+         u"Top"},
+        {u"lib.getItemProperty('name')", u"Top"},
+        {u"lib.selectAll(); lib.getSelectedItems().length", u"5"},
+        {u"lib.selectAll(false); lib.getSelectedItems().length + ' ' + lib.getItemProperty('name')", u"0 undefined"},
+        // Each symbol has its instance on the stage or in the next symbol;
+        // folders never count as unused.
+        {u"lib.unusedItems.map(i => i.itemType).join()", u""},
+    };
+    Run(u"var lib = document.library;");
+    for (const auto& c : cases)
+        EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+    (void)sub;
+}
+
+TEST_F(LibraryTest, NamesAreFullPathsAndRenamesAreChecked)
+{
+    CLibraryFolder* a = Folder("a");
+    CLibraryFolder* b = Folder("b", a);
+    Symbol("c", b);
+    Symbol("Tree", a);
+    Symbol("Other", a);
+    Run(u"var lib = document.library; var c = lib.items[lib.findItemIndex('a/b/c')[0]];"
+        u"var tree = lib.items[lib.findItemIndex('a/Tree')[0]];");
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"c.name", u"a/b/c"},
+        {u"tree.name = 'Other'", u"error: Invalid value for property name."},
+        {u"tree.name", u"a/Tree"},
+        {u"tree.name = 'tree'; tree.name", u"a/tree"},
+        {u"tree.name = 'x/y\\\\z'; tree.name", u"a/x-y-z"},
+        {u"tree.name = ''", u"error: Invalid value for property name."},
+        {u"tree.itemType = 'bitmap'; tree.itemType", u"movie clip"},
+        {u"lib.selectItem('a/b/c'); lib.renameItem('p/q')", u"true"},
+        {u"c.name", u"a/b/p-q"},
+        {u"lib.renameItem('p-q')", u"false"},
+        {u"lib.selectItem('a/Other', false); lib.renameItem('z')", u"false"},
+        {u"lib.selectItem('a/Other'); lib.renameItem('x-y-z')", u"false"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+    // The taken names were shown to the user.
+    EXPECT_GE(m_alerts.boxes.size(), 2u);
+}
+
+TEST_F(LibraryTest, LinkageOfAnItemWithoutLinkage)
+{
+    Symbol("Sym");
+    Run(u"var s = document.library.items[0];");
+    EXPECT_EQ(Run(u"[s.linkageExportForAS, s.linkageExportForRS, s.linkageImportForRS, s.linkageExportInFirstFrame,"
+                  u" s.linkageIdentifier, s.linkageClassName, s.linkageBaseClass, s.linkageURL].map(String).join()"),
+              CString(u"false,false,false,undefined,undefined,undefined,undefined,undefined"));
+    EXPECT_EQ(Try(u"s.linkageIdentifier = 'x'"), CString(u"error: The property linkageIdentifier is currently read-only."));
+    EXPECT_EQ(Try(u"s.linkageExportInFirstFrame = true"),
+              CString(u"error: The property linkageExportInFirstFrame is currently read-only."));
+}
+
+TEST_F(LibraryTest, ExportingGivesDefaultIdentifiersAndRefusalsKeepTheLinkage)
+{
+    doc->EnsurePublishProfile();
+    ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
+    for (const char* name : {"my ship.png", "3d.png", "   ", "Other"})
+        Symbol(name);
+    Run(u"var lib = document.library; function item(p) { return lib.items[lib.findItemIndex(p)[0]]; }");
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"var s = item('my ship.png'); s.linkageExportForAS = true; [s.linkageIdentifier, s.linkageClassName,"
+         u" s.linkageExportForRS, s.linkageExportInFirstFrame].join()",
+         u"myship,myship,false,false"},
+        {u"var t = item('3d.png'); t.linkageExportForAS = true; t.linkageClassName", u"_3d"},
+        {u"var u = item('   '); u.linkageExportForAS = true; u.linkageClassName", u"Class1"},
+        {u"t.linkageExportInFirstFrame = true; t.linkageExportInFirstFrame", u"true"},
+        // Runtime sharing needs a URL, which reaches every shared item.
+        {u"s.linkageExportForRS = true; s.linkageURL = 'http://a/first.swf'; s.linkageURL = ''",
+         u"error: You must specify the URL to export for run-time sharing.\n\nThe URL should be the http:// path to "
+         u"this movie's SWF file."},
+        {u"s.linkageURL", u"http://a/first.swf"},
+        {u"s.linkageURL = 'http://a/lib.swf'; t.linkageExportForRS = true; t.linkageURL", u"http://a/lib.swf"},
+        // A clash with another item's class name is refused and changes
+        // nothing.
+        {u"var o = item('Other'); o.linkageExportForAS = true; o.linkageIdentifier = 'MYSHIP'",
+         u"error: You must specify a unique identifier to export or import this symbol."},
+        {u"o.linkageIdentifier", u"Other"},
+        {u"var before = [o.linkageExportForAS, o.linkageIdentifier].join(); try { o.linkageClassName = 'x';"
+         u" o.linkageIdentifier = ''; } catch (e) {} before + ' ' + [o.linkageExportForAS, o.linkageIdentifier].join()",
+         u"true,Other true,Other"},
+        // Turning export off clears the identifier.
+        {u"s.linkageExportForAS = false; s.linkageExportForRS = false; [s.linkageExportForAS, s.linkageIdentifier].join()",
+         u"false,"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+    // A script language before 3 keeps the name.
+    ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 2));
+    ASSERT_EQ(doc->GetPublishProfileInt(u"Vector", u"ActionScriptVersion", -1), 2);
+    EXPECT_EQ(Try(u"s.linkageExportForAS = true; s.linkageIdentifier"), CString(u"my ship.png"));
+}
+
+TEST_F(LibraryTest, ItemDataAndPublishData)
+{
+    Symbol("Sym");
+    Run(u"var s = document.library.items[0];");
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"s.getDataType('n')", u"undefined"},
+        {u"s.getData('n') + ' ' + s.hasData('n') + ' ' + s.getDataNames().length", u"0 false 0"},
+        {u"s.addData('n', 'INTEGER', 5); s.getDataType('n') + ' ' + s.getData('n')", u"integer 5"},
+        {u"s.getDataType('missing')", u""},
+        {u"s.addData('a', 'integerarray', [1.5, -1.5, 'x', 2]); s.getData('a').join()", u"2,-1,0,2"},
+        {u"s.addData('a', 'doublearray', 7)", u"error: addData: Argument number 3 is invalid."},
+        {u"s.getDataType('a')", u"integerarray"},
+        {u"s.addData('d', 'doublearray', [0.5, 2]); s.getData('d').join()", u"0.5,2"},
+        {u"s.addData('b', 'bytearray', 'hi'); s.getData('b') + ' ' + s.getDataType('b')", u"hi bytearray"},
+        {u"s.addData('n', 'string', 'text'); s.getData('n') + ' ' + s.getDataType('n')", u"text string"},
+        {u"s.removeData('n'); s.removeData('never'); s.hasData('n')", u"false"},
+        {u"s.setPublishData('p', 'swf', true); [s.getPublishData('p', 'swf'), s.getPublishData('p', 'html'),"
+         u" s.getDataNames().indexOf('PUB_PRST_DATAswfp') >= 0].join()",
+         u"true,false,true"},
+        {u"s.setPublishData('p', 'swf', false); s.getPublishData('p', 'swf')", u"false"},
+        {u"s.getDataNames().sort().join()", u"a,b,d"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+    // An empty array and an unknown type name fail without a message and
+    // store nothing.
+    int outcome = -1;
+    CString result;
+    outcome = JSInterp::ExecuteScript(Host().GetDocumentScope(doc.get()), u"s.addData('e', 'integerarray', [])",
+                                      CString(u"lib.jsks"), 1, CString(), &result);
+    EXPECT_EQ(outcome, scriptoutcome::kFailed);
+    JSInterp::ExecuteScript(Host().GetDocumentScope(doc.get()), u"s.addData('e', 'widget', 1)", CString(u"lib.jsks"), 1,
+                            CString(), &result);
+    EXPECT_EQ(Run(u"s.hasData('e')"), CString(u"false"));
+}
+
+TEST_F(LibraryTest, AnItemObjectOutlivingItsItemIsDead)
+{
+    Symbol("Sym");
+    Symbol("Keep");
+    Run(u"var lib = document.library; var gone = lib.items[lib.findItemIndex('Sym')[0]];"
+        u"var kept = lib.items[lib.findItemIndex('Keep')[0]];");
+    EXPECT_EQ(Run(u"lib.deleteItem('Sym')"), CString(u"true"));
+    const CString invalid(u"error: Invalid JavaScript object. The original object may have been deleted or the "
+                          u"document may have been closed.");
+    EXPECT_EQ(Run(u"lib.items.map(i => i.name).join()"), CString(u"Keep"));
+    for (const char16_t* use : {u"gone.name", u"gone.itemType", u"gone.linkageURL", u"gone.name = 'x'"})
+        EXPECT_EQ(Try(use), invalid) << CString(use).ToUtf8();
+    EXPECT_EQ(Try(u"kept.name"), CString(u"Keep"));
+    EXPECT_EQ(Try(u"lib.deleteItem('Nothing')"), CString(u"false"));
+    // The object of an item that is destroyed no longer reaches it.
+    EXPECT_EQ(Try(u"lib.selectItem('Keep'); lib.deleteItem(); lib.items.length"), CString(u"0"));
+    EXPECT_EQ(Try(u"kept.name"), invalid);
+}
+
+TEST_F(LibraryTest, NewFoldersAndMovesBetweenFolders)
+{
+    Symbol("Tree");
+    Run(u"var lib = document.library;");
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"[lib.newFolder(), lib.newFolder()].join()", u"true,true"},
+        {u"lib.items.map(i => i.name).join()", u"untitled folder 1,untitled folder 2,Tree"},
+        {u"lib.newFolder('untitled folder 7'); lib.newFolder(); lib.itemExists('untitled folder 8')", u"true"},
+        {u"[lib.newFolder('/a//b/c/'), lib.itemExists('a/b/c'), lib.items.length].join()", u"true,true,8"},
+        {u"[lib.newFolder('a/b/c'), lib.newFolder('a/B'), lib.items.length].join()", u"true,true,8"},
+        {u"lib.newFolder('tree')", u"false"},
+        {u"lib.moveToFolder('a', 'Tree'); lib.itemExists('a/Tree')", u"true"},
+        {u"lib.moveToFolder('', 'a/Tree'); lib.itemExists('Tree') + ' ' + lib.itemExists('a/Tree')", u"true false"},
+        {u"lib.moveToFolder('a/b', 'a')", u"error: items to move includes destination folder 'a/b' itself."},
+        {u"lib.itemExists('a/b/c')", u"true"},
+        {u"lib.moveToFolder('Tree', 'a/b')", u"error: moveToFolder: Argument number 1 is invalid."},
+        {u"lib.moveToFolder('Nowhere', 'a/b')", u"error: moveToFolder: Argument number 1 is invalid."},
+        {u"lib.moveToFolder('a', 'Nothing')", u"false"},
+        {u"lib.moveToFolder('untitled folder 1', 'a'); lib.itemExists('untitled folder 1/a/b/c')", u"true"},
+        {u"lib.selectItem('Tree'); lib.moveToFolder('untitled folder 2'); lib.getSelectedItems()[0].name",
+         u"untitled folder 2/Tree"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+    // Into a folder holding an item of the name: the moved one takes
+    // " copy".
+    Symbol("Tree");
+    EXPECT_EQ(Try(u"lib.moveToFolder('untitled folder 2', 'Tree'); lib.items.filter(i => i.itemType == 'movie clip')"
+                  u".map(i => i.name).sort().join()"),
+              CString(u"untitled folder 2/Tree,untitled folder 2/Tree copy"));
+}
+
+TEST_F(LibraryTest, AnExternalLibraryRefusesChanges)
+{
+    Symbol("Sym");
+    doc->SetReadOnly(true);
+    for (const char16_t* name : {u"newFolder", u"moveToFolder", u"renameItem", u"deleteItem", u"setItemProperty"})
+        EXPECT_EQ(Try(u"document.library." + std::u16string(name) + u"('x')"),
+                  CString(u"error: The function " + std::u16string(name) + u"() is currently unavailable."))
+            << CString(name).ToUtf8();
+    EXPECT_EQ(Try(u"document.library.items[0].name = 'x'"), CString(u"error: The property name is currently read-only."));
+    EXPECT_EQ(Try(u"document.library.items[0].name"), CString(u"Sym"));
+    doc->SetReadOnly(false);
+}
+
+TEST_F(LibraryTest, AddNewItemMakesSymbolsFoldersAndFonts)
+{
+    Run(u"var lib = document.library;");
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"lib.addNewItem('Movie Clip')", u"true"},
+        {u"lib.getSelectedItems().map(i => i.name + ':' + i.itemType).join()", u"Symbol 1:movie clip"},
+        {u"lib.addNewItem('MOVIECLIP', 'a/b/c'); [lib.itemExists('a/b'), lib.getItemType('a/b/c')].join()",
+         u"true,movie clip"},
+        {u"lib.getSelectedItems().map(i => i.name).join()", u"a/b/c"},
+        {u"lib.addNewItem('graphic', 'g'); lib.addNewItem('button'); [lib.getItemType('g'), lib.getItemType('Symbol 2')].join()",
+         u"graphic,button"},
+        {u"lib.addNewItem('graphic', 'G')", u"false"},
+        {u"lib.addNewItem('folder', 'x/y')", u"true"},
+        {u"lib.getItemType('x/y')", u"folder"},
+        {u"lib.addNewItem('sprite', 'z')", u"false"},
+        {u"lib.itemExists('z')", u"false"},
+        {u"lib.addNewItem('bitmap')", u"error: The function addNewItem() is currently unavailable."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+}
+
+}  // namespace
+}  // namespace jstest
