@@ -71,14 +71,25 @@ bool s_classesMade = false;
 
 // "Parameter" objects let go of what they share with their parameter.
 const JSClassOps kParameterOps = {.finalize = jsinterp::FinalizeParameter};
+// The objects of peers own them.
+const JSClassOps kPeerOps = {.finalize = JSInterp::FinalizeOwnedPeer};
+
+const JSClassOps* OpsOf(const char* name)
+{
+    if (std::strcmp(name, "Parameter") == 0)
+        return &kParameterOps;
+    for (const char* peer : {"Point", "Path", "Edge", "HalfEdge", "Vertex", "Contour", "TextRun", "TextAttrs"})
+        if (std::strcmp(name, peer) == 0)
+            return &kPeerOps;
+    return nullptr;
+}
 
 void MakeClassRecords()
 {
     if (s_classesMade)
         return;
     for (int i = 0; i < kClassCount; ++i)
-        s_classes[i] = JSClass{kClasses[i].name, kClassFlags,
-                               std::strcmp(kClasses[i].name, "Parameter") == 0 ? &kParameterOps : nullptr};
+        s_classes[i] = JSClass{kClasses[i].name, kClassFlags, OpsOf(kClasses[i].name)};
     s_classesMade = true;
 }
 
@@ -192,7 +203,7 @@ JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject 
         return JSObjLibrary::CreateInstance(cx, window);
     const int index = IndexOf(className);
     if (index < 0)
-        return nullptr;
+        return jstimelineclasses::CreateInstance(cx, className, window, model);
     JS::RootedObject proto(cx);
     if (!PrototypeOf(cx, window, className, &proto))
         return nullptr;

@@ -17,6 +17,12 @@
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 
+// Texts print as UTF-8 in failure messages.
+inline void PrintTo(const CString& text, std::ostream* out)
+{
+    *out << '"' << text.ToUtf8() << '"';
+}
+
 namespace jstest {
 
 struct Box {

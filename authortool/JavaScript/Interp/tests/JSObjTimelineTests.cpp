@@ -28,12 +28,6 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
 
-// Texts print as texts in failure messages.
-static void PrintTo(const CString& text, std::ostream* out)
-{
-    *out << '"' << text.ToUtf8() << '"';
-}
-
 namespace jstest {
 namespace {
 

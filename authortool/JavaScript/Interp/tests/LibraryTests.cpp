@@ -13,12 +13,6 @@
 #include "Library/LibraryFolder.h"
 #include "ObjectStore/ObjectStoreInit.h"
 
-// Texts print as UTF-8 in failure messages.
-inline void PrintTo(const CString& text, std::ostream* os)
-{
-    *os << '"' << text.ToUtf8() << '"';
-}
-
 namespace jstest {
 namespace {
 
