@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "AppFramework/SketchDoc.h"
+#include "ColorManagement/standin/ColorManager.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSObjKesto.h"
@@ -32,6 +33,10 @@ protected:
     {
         HostTest::SetUp();
         ObjectStoreClassInit();
+        // The application's colours go back as they were after each test:
+        // later tests draw with them.
+        fillWasNone = theColorManager().GetFillColor(fill);
+        strokeWasNone = theColorManager().GetStrokeColor(stroke);
         std::unique_ptr<ksadocmodel::DeferCloseFactory> factory = std::make_unique<JSDeferCloseFactory>();
         ksadocmodel::SetDeferCloseFactory(factory);
         JSDeferClose::Actions actions;
@@ -75,6 +80,8 @@ protected:
     }
     void TearDown() override
     {
+        theColorManager().SetFillColor(fillWasNone, fill);
+        theColorManager().SetStrokeColor(strokeWasNone, stroke);
         JSObjKesto::SetAppServices({});
         JSDeferClose::SetActions({});
         std::unique_ptr<ksadocmodel::DeferCloseFactory> none;
@@ -85,6 +92,10 @@ protected:
         docs.clear();
         HostTest::TearDown();
     }
+    TarvelColorDef fill{nubraui::drawbot::ColorRGBA{}, true};
+    TarvelColorDef stroke{nubraui::drawbot::ColorRGBA{}, true};
+    bool fillWasNone = false;
+    bool strokeWasNone = false;
     CSketchDoc* AddDocument(const std::u16string& title)
     {
         auto doc = std::make_unique<CSketchDoc>(0);
