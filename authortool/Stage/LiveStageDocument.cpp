@@ -4,6 +4,8 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "Stage/ViewStage.h"
 
 SRECT SketchDocLiveStage::PaperBounds()
 {
@@ -79,6 +81,19 @@ void SketchDocLiveStage::RedrawSymbolInstances(CDocumentPage* symbol)
     for (CPicSymbol* instance = symbol ? symbol->GetFirstInstance() : nullptr; instance;
          instance = instance->m_nextInstance)
         instance->Invalidate(CPicObj::kInvalidateSelf);
+}
+
+bool SketchDocLiveStage::StageHitTest(CPicObj* object, const SPOINT& point)
+{
+    StageDisplayObject* display = object ? object->ActiveObjectForView(nullptr) : nullptr;
+    if (!display)
+        return false;
+    SPOINT at = point;
+    if (CStagePlayerView* view = display->View())
+        if (auto* player = dynamic_cast<CStagePlayer*>(display->Player()))
+            if (const ViewStage* stage = player->ViewStageOf(view))
+                stage->AdjustPointForInPlaceEditMatrix(at);
+    return display->HitTest(at);
 }
 
 void SketchDocLiveStage::ForgetIdentifier(CPicObj* object)

@@ -35,9 +35,9 @@ public:
     void RedrawLayer(CPicObj* layer) override;
     void RedrawSymbolInstances(CDocumentPage* symbol) override;
     void ForgetIdentifier(CPicObj* object) override;
-    // The display objects answer no hit tests yet: the objects' own tests
-    // hold.
-    bool StageHitTest(CPicObj*, const SPOINT&) override { return false; }
+    // The object's active display object tests the point (moved into the
+    // in-place editing level's space of its view first); false without one.
+    bool StageHitTest(CPicObj* object, const SPOINT& point) override;
 
 private:
     CSketchDoc& m_doc;

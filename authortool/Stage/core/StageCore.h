@@ -310,6 +310,11 @@ public:
     MATRIX StageMatrix(const Object& object) const;
     // The device rectangle a subtree covers under `m` (its space to device).
     SRECT DeviceBounds(Object& object, const MATRIX& m);
+    // Whether the point (pixels, in the root's space) lies on the subtree:
+    // on a visible shape's fill or stroke when `shapeFlag` is set, else
+    // within the subtree's bounds. A hidden object or ancestor, or the mask
+    // of the object or of an ancestor that misses the point, gives false.
+    bool HitTestPoint(Object& object, double x, double y, bool shapeFlag);
     // The selected display objects, in the order they were selected.
     void SetSelected(Object& object, bool selected);
     // The device rectangle of a selected object's highlight (empty when

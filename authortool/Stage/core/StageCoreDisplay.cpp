@@ -1036,4 +1036,196 @@ QXVector3D Player::Unproject(const QXPoint& p, double z) const
     return QXVector3D{vanishX + (x - vanishX) / s, vanishY + (y - vanishY) / s, z};
 }
 
+namespace {
+
+// A node's matrix in pixels: x' = a x + c y + tx, y' = b x + d y + ty.
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
+Affine Own(const DisplayNode& n)
+{
+    return Affine{n.a, n.b, n.c, n.d, n.tx, n.ty};
+}
+
+// `inner` followed by `outer`.
+Affine Then(const Affine& inner, const Affine& outer)
+{
+    return Affine{inner.a * outer.a + inner.b * outer.c,     inner.a * outer.b + inner.b * outer.d,
+                  inner.c * outer.a + inner.d * outer.c,     inner.c * outer.b + inner.d * outer.d,
+                  inner.tx * outer.a + inner.ty * outer.c + outer.tx, inner.tx * outer.b + inner.ty * outer.d + outer.ty};
+}
+
+// The node's space to the root's.
+Affine ToRoot(const Object& object)
+{
+    Affine m;
+    for (const Object* o = &object; o && o->node; o = o->node->parent)
+        m = Then(m, Own(*o->node));
+    return m;
+}
+
+// The point of the root's space in the space `m` maps from; false when `m`
+// flattens the plane.
+bool Local(const Affine& m, double x, double y, double& lx, double& ly)
+{
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0 || !std::isfinite(det))
+        return false;
+    const double dx = x - m.tx, dy = y - m.ty;
+    lx = (m.d * dx - m.c * dy) / det;
+    ly = (m.a * dy - m.b * dx) / det;
+    return true;
+}
+
+double SegmentDistance(double px, double py, double x0, double y0, double x1, double y1)
+{
+    const double vx = x1 - x0, vy = y1 - y0;
+    const double len = vx * vx + vy * vy;
+    double t = len > 0 ? ((px - x0) * vx + (py - y0) * vy) / len : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (x0 + t * vx), py - (y0 + t * vy));
+}
+
+// Whether a point (twips, the shape's space) lies on a fill or a stroke of
+// the shape. A fill holds the points an odd number of its edges cross to
+// the right of; the edges themselves belong to it. A stroke holds the
+// points within half its width (a hairline within half a pixel).
+bool ShapeHolds(const ExternalShape& shape, double px, double py)
+{
+    if (shape.bounds.xmin > shape.bounds.xmax)
+        return false;
+    const double reach = [&] {
+        double widest = 0;
+        for (const SHAPE_LINE& l : shape.lines)
+            widest = std::max(widest, static_cast<double>(l.thickness));
+        return std::max(widest / 2, 10.0);
+    }();
+    if (px < shape.bounds.xmin - reach || px > shape.bounds.xmax + reach || py < shape.bounds.ymin - reach ||
+        py > shape.bounds.ymax + reach)
+        return false;
+    const std::size_t fills = shape.fills.size();
+    std::vector<unsigned char> odd(fills + 1, 0);
+    auto fillIndex = [&](std::int32_t i) { return i >= 1 && static_cast<std::size_t>(i) <= fills ? i : 0; };
+    bool onEdge = false;
+    auto segment = [&](const ShapeEdge& e, double x0, double y0, double x1, double y1) {
+        const std::int32_t f0 = fillIndex(e.fill0), f1 = fillIndex(e.fill1);
+        const double distance = SegmentDistance(px, py, x0, y0, x1, y1);
+        if (e.line >= 1 && static_cast<std::size_t>(e.line) <= shape.lines.size()) {
+            const double width = shape.lines[static_cast<std::size_t>(e.line - 1)].thickness;
+            if (distance <= std::max(width / 2, 10.0))
+                onEdge = true;
+        }
+        if (f0 == f1)
+            return;
+        if (distance <= 0.5)
+            onEdge = true;
+        if ((y0 > py) != (y1 > py) && x0 + (py - y0) * (x1 - x0) / (y1 - y0) > px) {
+            if (f0)
+                odd[static_cast<std::size_t>(f0)] ^= 1;
+            if (f1)
+                odd[static_cast<std::size_t>(f1)] ^= 1;
+        }
+    };
+    for (const ShapeEdge& e : shape.edges) {
+        if (e.straight) {
+            segment(e, e.start.x, e.start.y, e.end.x, e.end.y);
+            continue;
+        }
+        // A curve as sixteen chords.
+        double x0 = e.start.x, y0 = e.start.y;
+        for (int i = 1; i <= 16; ++i) {
+            const double t = i / 16.0, u = 1 - t;
+            const double x1 = u * u * e.start.x + 2 * u * t * e.control.x + t * t * e.end.x;
+            const double y1 = u * u * e.start.y + 2 * u * t * e.control.y + t * t * e.end.y;
+            segment(e, x0, y0, x1, y1);
+            x0 = x1;
+            y0 = y1;
+        }
+    }
+    return onEdge || std::find(odd.begin(), odd.end(), 1) != odd.end();
+}
+
+// Whether the point (pixels, the root's space) lies on a shape of the
+// subtree whose space `m` maps to the root's. A mask is tested as shown
+// even though it is not painted.
+bool HitSubtree(Player& p, Object& object, const Affine& m, double x, double y, bool asMask)
+{
+    DisplayNode* n = object.node.get();
+    if (!n || (!asMask && (!n->visible || n->maskOf)))
+        return false;
+    if (n->shape) {
+        p.BuildShape(&object, static_cast<std::uint32_t>(n->flag1));
+        double lx = 0, ly = 0;
+        if (Local(m, x, y, lx, ly) && ShapeHolds(*n->shape, lx * 20, ly * 20))
+            return true;
+    }
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) {
+        Object* child = *it;
+        if (!child->node || child->node->maskOf)
+            continue;
+        if (!child->node->visible)
+            continue;
+        if (Object* mask = child->node->mask; mask && mask->node) {
+            const Affine mm = mask->node->parent ? ToRoot(*mask) : Then(Own(*mask->node), m);
+            if (!HitSubtree(p, *mask, mm, x, y, true))
+                continue;
+        }
+        if (HitSubtree(p, *child, Then(Own(*child->node), m), x, y, false))
+            return true;
+    }
+    return false;
+}
+
+// Asks the host for the shapes of a subtree that have not been built.
+void BuildShapes(Player& p, Object& object)
+{
+    if (!object.node)
+        return;
+    if (object.node->shape)
+        p.BuildShape(&object, static_cast<std::uint32_t>(object.node->flag1));
+    for (Object* child : object.node->children)
+        BuildShapes(p, *child);
+}
+
+} // namespace
+
+bool Player::HitTestPoint(Object& object, double x, double y, bool shapeFlag)
+{
+    if (!object.node)
+        return false;
+    // Hidden on the way up, or clipped away by a mask there.
+    for (Object* o = &object; o && o->node; o = o->node->parent) {
+        if (!o->node->visible)
+            return false;
+        Object* mask = o->node->mask;
+        if (mask && mask->node && mask != &object) {
+            // A mask lies in its own parent's space when it has one, else in
+            // the masked node's parent's.
+            Affine mm = mask->node->parent ? ToRoot(*mask)
+                                           : Then(Own(*mask->node), o->node->parent ? ToRoot(*o->node->parent) : Affine{});
+            if (!HitSubtree(*this, *mask, mm, x, y, true))
+                return false;
+        }
+    }
+    if (!shapeFlag) {
+        BuildShapes(*this, object);
+        const SRECT local = LocalBounds(object);
+        if (RectIsEmpty(&local))
+            return false;
+        const Affine m = ToRoot(object);
+        const double px = x * 20, py = y * 20;
+        const double cx[4] = {double(local.xmin), double(local.xmax), double(local.xmax), double(local.xmin)};
+        const double cy[4] = {double(local.ymin), double(local.ymin), double(local.ymax), double(local.ymax)};
+        double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+        for (int i = 0; i < 4; ++i) {
+            const double gx = m.a * cx[i] + m.c * cy[i] + m.tx * 20, gy = m.b * cx[i] + m.d * cy[i] + m.ty * 20;
+            x0 = std::min(x0, gx), x1 = std::max(x1, gx), y0 = std::min(y0, gy), y1 = std::max(y1, gy);
+        }
+        return px >= x0 && px <= x1 && py >= y0 && py <= y1;
+    }
+    return HitSubtree(*this, object, ToRoot(object), x, y, false);
+}
+
+
 } // namespace stagecore

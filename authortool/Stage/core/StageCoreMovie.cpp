@@ -797,8 +797,18 @@ std::int32_t UnlockObject(Player& p, Object&, const Args& a, QXAtom&)
     return 0;
 }
 
+// hitTestPoint(x, y, shapeFlag): the point in pixels of the root's space.
+std::int32_t HitTestPointSelf(Player& p, Object& self, const Args& a, QXAtom& r)
+{
+    const double x = Num(p, a, 1), y = Num(p, a, 2);
+    const bool shapeFlag = p.heap().ToBool(a[3]);
+    r = p.heap().Bool(std::isfinite(x) && std::isfinite(y) && p.HitTestPoint(self, x, y, shapeFlag));
+    return 0;
+}
+
 void AddDisplayMembers(Class& c)
 {
+    c.methods["hitTestPoint"] = HitTestPointSelf;
     c.display = true;
     c.getters["parent"] = GetParent;
     c.getters["visible"] = GetVisible;

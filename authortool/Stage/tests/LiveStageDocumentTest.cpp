@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/tests/MergeTestSupport.h"
+#include "ObjectStore/DrawContext.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/tests/TestDocument.h"
@@ -113,6 +117,50 @@ TEST_F(LiveStageDocument, TheObjectTreesDisplayCallsReachTheStageMovie)
     EXPECT_FALSE(player->GetKeepAllRenderedCPicASObj());
     EXPECT_FALSE(player->SetKeepAllRenderedCPicASObj(true));
     EXPECT_TRUE(player->SetKeepAllRenderedCPicASObj(false)) << "the setter answers the previous value";
+}
+
+// The document's side of a hit test goes through the object's active display
+// object to the stage movie, which asks for the shape's edges to test the
+// point; an object without a display object is never hit. (The document's
+// shapes give the stage no edges yet, so the square drawn there is missed.)
+TEST_F(LiveStageDocument, StageHitTestsGoThroughTheObjectsDisplayObject)
+{
+    SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
+    IStagePlayer* player = manager.GetPlayer(true);
+    ASSERT_TRUE(player);
+    auto* square = new CPicShape(false);
+    layer->AddChild(square);
+    mergetest::AddSolidFills(&square->shape, 1, 0xFF0000FFu);
+    for (const CURVE& c : {mergetest::LineTw(1000, 1000, 3000, 1000), mergetest::LineTw(3000, 1000, 3000, 3000),
+                           mergetest::LineTw(3000, 3000, 1000, 3000), mergetest::LineTw(1000, 3000, 1000, 1000)}) {
+        ASSERT_EQ(mergetest::MergeCurve(&square->shape, c, 0, 0, 1), 0);
+    }
+    SRECT changed;
+    ShapeCalcUpdate(&square->shape, &changed);
+    SketchDocLiveStage& tree = manager.Document();
+    EXPECT_FALSE(tree.StageHitTest(square, SPOINT{2000, 2000})) << "no display object yet";
+    EXPECT_FALSE(tree.StageHitTest(nullptr, SPOINT{2000, 2000}));
+
+    auto* live = dynamic_cast<CStagePlayer*>(player);
+    ASSERT_TRUE(live);
+    std::vector<std::int64_t> asked;
+    live->buildEdgesHook = [&](std::int64_t id, unsigned, void*) { asked.push_back(id); };
+    std::int64_t none[1] = {0};
+    DrawContext ctx;
+    ctx.player = player;
+    ctx.parentKey = player->CreateASObject("kesto.display.Sprite", 0, none);
+    square->stageDraw(&ctx);
+    StageDisplayObject* display = square->ActiveObjectForView(nullptr);
+    ASSERT_TRUE(display);
+    std::int64_t id[2] = {0, player->IntToAtom(square->GetStagePlayerId())};
+    const std::int64_t external = player->CreateASObject("authoring.authExternalShape", 1, id);
+    ASSERT_NE(external, 0);
+    ASSERT_EQ(player->SetProperty(display->Atom(), "content", external), 0);
+    EXPECT_FALSE(tree.StageHitTest(square, SPOINT{2000, 2000}));
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{square->GetStagePlayerId()})) << "the edges asked for once";
+    EXPECT_FALSE(tree.StageHitTest(square, SPOINT{2000, 2000}));
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(tree.StageHitTest(layer, SPOINT{2000, 2000})) << "an object without a display object";
 }
 
 TEST_F(LiveStageDocument, AnotherManagerReplacesTheFirstAndNoneCollectsNothing)

@@ -571,4 +571,75 @@ TEST_F(StageCorePixels, MovingOneChildRepaintsItsOldAndNewBoundsOnly)
     EXPECT_EQ(m_pixels.Pixel(60, 20), 0xFFFF0000u);
 }
 
+// hitTestPoint answers for the shapes as painted (edges included) or, without
+// the shape flag, for the bounds; hidden objects and masks up the tree, or
+// around a child, leave points out.
+TEST_F(StageCorePixels, HitTestPointFollowsShapesBoundsMasksAndVisibility)
+{
+    using stagecore::Heap;
+    auto hits = [&](QXAtom object, double x, double y, bool shapeFlag) {
+        QXAtom r = 0;
+        EXPECT_EQ(Call(object, "hitTestPoint", {Num(x), Num(y), shapeFlag ? Heap::kTrue : Heap::kFalse}, &r), 0);
+        return r == Heap::kTrue;
+    };
+    // A square of 20 × 20 pixels moved to (20, 10); an L of two bands.
+    const QXAtom square = Shape(1, {{200, 200, 600, 600, 0xFFFF0000u}});
+    ASSERT_EQ(Call(Root(), "ApplyTransform", {square, Num(1), Num(0), Num(0), Num(1), Num(10), Num(0)}), 0);
+    const QXAtom ell = Shape(2, {{1200, 0, 1600, 200, 0xFF0000FFu}, {1200, 200, 1300, 400, 0xFF0000FFu}});
+    // A clip in a clip: the outer mask (50..60)², the inner (50..70) × (50..55).
+    const QXAtom outerMask = Shape(3, {{1000, 1000, 1200, 1200, 0xFF000000u}});
+    const QXAtom innerMask = Shape(4, {{1000, 1000, 1400, 1100, 0xFF000000u}});
+    const QXAtom outer = New("ZuzorArod.display.StageDisplayObject", {Int(30)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {outer, m_view, Int(-1)}), 0);
+    const QXAtom inner = New("ZuzorArod.display.StageDisplayObject", {Int(31)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {inner, outer, Int(-1)}), 0);
+    const QXAtom big = Shape(5, {{800, 800, 1600, 1600, 0xFF40C040u}}, inner);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, outer, "mask", outerMask), 0);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, inner, "mask", innerMask), 0);
+
+    struct Case {
+        const char* what;
+        QXAtom object;
+        double x, y;
+        bool shapeFlag, hit;
+    };
+    const Case cases[] = {
+        {"square inside", square, 30, 20, true, true},
+        {"square top-left corner", square, 20, 10, true, true},
+        {"square bottom-right corner", square, 40, 30, true, true},
+        {"square on its left edge", square, 20, 25, true, true},
+        {"left of the square", square, 19.9, 20, true, false},
+        {"right of the square", square, 40.1, 20, true, false},
+        {"above the square", square, 30, 9.9, true, false},
+        {"where the square was before it moved", square, 15, 20, true, false},
+        {"bounds: left edge", square, 20, 20, false, true},
+        {"bounds: just outside", square, 40.1, 30, false, false},
+        {"the L's top band", ell, 75, 5, true, true},
+        {"the L's left band", ell, 62, 18, true, true},
+        {"the L's empty corner: no shape", ell, 75, 15, true, false},
+        {"the L's empty corner: within the bounds", ell, 75, 15, false, true},
+        {"within both clips", big, 52, 52, true, true},
+        {"within the outer clip only", big, 58, 58, true, false},
+        {"within the inner clip only", big, 65, 52, true, false},
+        {"outside the clips, on the shape", big, 45, 45, true, false},
+        {"the outer sprite through both clips", outer, 52, 52, true, true},
+        {"the outer sprite, inner clip missed", outer, 58, 58, true, false},
+        {"the inner sprite, outer clip missed", inner, 65, 52, true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hits(c.object, c.x, c.y, c.shapeFlag), c.hit) << c.what;
+    }
+
+    // Hidden: the object itself, its parent, or the only child under the point.
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, square, "visible", Heap::kFalse), 0);
+    EXPECT_FALSE(hits(square, 30, 20, true));
+    EXPECT_FALSE(hits(square, 30, 20, false));
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, square, "visible", Heap::kTrue), 0);
+    EXPECT_TRUE(hits(square, 30, 20, true));
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, inner, "visible", Heap::kFalse), 0);
+    EXPECT_FALSE(hits(big, 52, 52, true)) << "a hidden parent";
+    EXPECT_FALSE(hits(outer, 52, 52, true)) << "a hidden child";
+    EXPECT_FALSE(hits(outer, 52, 52, false)) << "a hidden child adds no bounds";
+}
+
 } // namespace
