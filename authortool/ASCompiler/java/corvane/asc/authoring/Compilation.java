@@ -223,9 +223,12 @@ final class Compilation {
                 }
                 return;
             }
+            // The project goes before its texts: a text removed while a unit
+            // still reads it makes the workspace invalidate that unit and
+            // every unit depending on it, for a project about to go anyway.
+            project.delete();
             for (StringFileSpecification specification : specifications)
                 workspace.fileRemoved(specification);
-            project.delete();
         }
     }
 
