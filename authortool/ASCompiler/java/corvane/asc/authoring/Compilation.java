@@ -226,9 +226,12 @@ final class Compilation {
             // The project goes before its texts: a text removed while a unit
             // still reads it makes the workspace invalidate that unit and
             // every unit depending on it, for a project about to go anyway.
-            project.delete();
-            for (StringFileSpecification specification : specifications)
-                workspace.fileRemoved(specification);
+            try {
+                project.delete();
+            } finally {
+                for (StringFileSpecification specification : specifications)
+                    workspace.fileRemoved(specification);
+            }
         }
     }
 
