@@ -223,9 +223,15 @@ final class Compilation {
                 }
                 return;
             }
-            for (StringFileSpecification specification : specifications)
-                workspace.fileRemoved(specification);
-            project.delete();
+            // The project goes before its texts: a text removed while a unit
+            // still reads it makes the workspace invalidate that unit and
+            // every unit depending on it, for a project about to go anyway.
+            try {
+                project.delete();
+            } finally {
+                for (StringFileSpecification specification : specifications)
+                    workspace.fileRemoved(specification);
+            }
         }
     }
 
@@ -335,10 +341,15 @@ final class Compilation {
     }
 
     // The kept project when this round's would be the same, else a new one
-    // (kept for the next compile when it can serve one).
+    // (kept for the next compile when it can serve one). A project of a
+    // round alone drops the kept one first: the workspace finds a library's
+    // units by the library's file, so while the kept project holds the same
+    // libraries, taking the round's project down again costs time in the
+    // square of their number of units.
     private Project projectFor(Round round, Map<String, String> defines, List<File> sourcePath, List<File> libraries,
                                boolean classFiles) {
         if (!sourcePath.isEmpty() || classFiles) {
+            dropKeptProject();
             Project project = new Project(workspace);
             configure(project, defines);
             return project;

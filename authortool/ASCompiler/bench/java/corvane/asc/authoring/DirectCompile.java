@@ -69,8 +69,17 @@ public final class DirectCompile {
         return ClassSource.merge(unit, filePath, text, layout, false, implicitImports).source.text();
     }
 
-    /** Compiles a class file's source at its path in a project of its own; the length of its bytecode. */
+    /**
+     * Compiles a class file's source at its path in a project of its own; the
+     * length of its bytecode. The kept project goes first, as the program's
+     * does: the workspace keeps the units of a library by its file, and a
+     * second project holding them would make taking this one down dearer.
+     */
     public static int compileAt(String playerLibrary, String path, String source) throws InterruptedException {
+        if (keptProject != null) {
+            keptProject.delete();
+            keptProject = null;
+        }
         RoyaleProject project = project(playerLibrary);
         try {
             return compileAtPath(project, FilenameNormalization.normalize(new File(path)).getPath(), source);
