@@ -1228,6 +1228,44 @@ public:
     bool OnFileImport();
     bool OnFileImportToLibrary();
     bool OnFileImportVideo();
+
+    // ----- Import to Stage and Import to Library (SketchViewImport.cpp).
+    // Shows the import dialog (every readable format, or with `imagesOnly`
+    // the image formats alone) and imports the chosen files, to the library
+    // or to the stage. True when every chosen file was imported.
+    bool FileImportProc(bool toLibrary, bool imagesOnly);
+    // Imports the files the dialog chose (the pending list), to the library
+    // or to the stage by the pending flag: one still image that starts a
+    // numbered series may bring the series; the import and the settling of
+    // library name clashes are one undo step. True when every file was
+    // imported.
+    bool DoFileImport();
+    // The files one after the other as one undo step ("Import" or "Import
+    // to Library"); a cancel takes the step back after the command.
+    void DoNonSequentialMultipleFileImport(const std::vector<CString>& files, bool& toLibrary);
+    // The same inside the caller's step: true when the user cancelled.
+    // Failures are counted and shown once at the end.
+    bool DoNonSequentialMultipleFileImportWithoutUndo(const std::vector<CString>& files, bool& toLibrary);
+    // One file into the library folder `folderID` (kNoParentID: the top
+    // level), as one "Import to Library" step; the holder page is kept as a
+    // symbol only when the file made more than one frame or more than
+    // library instances. True when the file was imported without error.
+    bool DoFileImportToLibrary(const CString& path, const TLibraryItemID& folderID);
+    // Takes back a cancelled import, leaving one empty "Modify Document" step.
+    void OnUndoUserCancel();
+    // Ends the pending import: no list, to the stage.
+    void FileImportDone();
+    // The colour panel's bitmap fill imports through FileImportProc with
+    // this set: the stage selection is neither cleared nor centred.
+    void SetBitmapFillImport(bool on) { m_bitmapFillImport = on; }
+    const std::vector<CString>* GetPendingImport() const { return m_pendingImport; }
+
+private:
+    // After a cancelled import: OnUndoUserCancel once the command has
+    // returned, when the import left a step (else only the empty step).
+    void UndoCancelledImportLater(size_t undoDepthBefore);
+
+public:
     // Whether to import the numbered series that starts at `path`: asked
     // only when the next file of the series exists and both files read as
     // still images. Yes sets `asSequence`, Cancel sets `cancel`.
@@ -1242,11 +1280,30 @@ public:
     bool OnFileExport() { return false; }
     bool OnFileBuildmovie() { return false; }
     // Opens the Publish Settings dialog the application installed (true
-    // when it was closed with OK).
+    // when it was closed with OK); a change of "Invisible Layer" redraws the
+    // live stage's symbols.
     bool OnFilePublishSettings();
     using PublishSettingsRunner = std::function<bool(CSketchView*)>;
     static void SetPublishSettingsRunner(PublishSettingsRunner runner);
-    bool OnFileVayloSettings() { return false; }
+    static bool HasPublishSettingsRunner();
+
+    // ----- Publishing (SketchViewPublish.cpp).
+    // Publishes the document through the publish driver, then hands a
+    // runtime-application target's movie to its packaging.
+    bool DoExportImageInternal(const CString& fileName, bool* cancelled, unsigned formatSelector,
+                               signed char ignored);
+    bool PublishMovie(bool* cancelled, signed char flag, signed char ignored);
+    // Publishes the document and opens its HTML page in the web browser
+    // (the page's file address, percent-encoded).
+    bool TestMovieInBrowser();
+    // The Vaylo settings of a runtime-application target; another target
+    // gets the message that it is none.
+    bool OnFileVayloSettings();
+    // The menu item's text: the target's player version text, else "Vaylo".
+    bool CanLaunchVayloSettings(CString& name);
+    // Runs the publish object's packaging of the published movie.
+    void PublishVayloMovie(const CString& documentPath, const CString& swfPath, const CString& publishObjectId,
+                           const CString& publishObjectVersion);
     // The free transform tool's sub-modes (1 rotate and skew, 2 scale, 8
     // distort, 9 envelope) toggle; OnFreeXform chooses the tool (mode 7).
     void OnRotate();
@@ -1905,6 +1962,15 @@ protected:
     bool m_replayingHistory = false;
     SPOINT m_dragGrabOffset{0, 0};
     SPOINT m_dragSize{0, 0};
+    // The import dialog's chosen files while their import runs (owned by
+    // FileImportProc), and where they go.
+    const std::vector<CString>* m_pendingImport = nullptr;
+    bool m_pendingImportToLibrary = false;
+    bool m_bitmapFillImport = false;
+    // Files imported by the last DoNonSequentialMultipleFileImportWithoutUndo.
+    int m_importedCount = 0;
+    // Calls posted for later check that the view still lives.
+    std::shared_ptr<int> m_lifeToken = std::make_shared<int>(0);
     int m_lastAutoSymbolNumber = 0;
     // The Font menu is to be filled again for this view.
     bool m_fontMenuStale = true;
@@ -2286,10 +2352,10 @@ private:
 // Dropped files: document files (by the end of their path, blanks removed,
 // without regard to case: ".ksa", ".xks", ".xml", ".asc", "jsks", ".as")
 // are opened, other files imported into the view (only where it has a
-// destination and its active frame is no motion tween span). The shell
-// installs the handlers; true when anything was opened or imported.
+// destination and its active frame is no motion tween span) one by one
+// through DoFileImport. The shell installs the opening; true when anything
+// was opened or imported.
 struct DropFileHandlers {
-    std::function<bool(CSketchView* view, const std::u16string& path)> import;
     std::function<bool(const std::vector<std::u16string>& paths)> open;
 };
 DropFileHandlers SetDropFileHandlers(DropFileHandlers handlers);

@@ -133,13 +133,7 @@ std::u16string DamagedPublishMessage(const DamagedPage& damaged)
         values);
 }
 
-namespace {
-
-// Whether an output may be written: never over the document, into a
-// missing folder, or outside the default folder without the user's yes
-// since the document was opened. The question goes through the alerts:
-// a run with nobody to answer it (an answer other than Yes) refuses.
-bool OutputAllowed(CSketchDoc& document, const CString& output, std::u16string& refusal)
+bool PublishOutputAllowed(CSketchDoc& document, const CString& output, std::u16string& refusal)
 {
     const std::string path = output.ToUtf8();
     if (OutputOverwritesDocument(document.GetPathName().ToUtf8(), path)) {
@@ -170,8 +164,6 @@ bool OutputAllowed(CSketchDoc& document, const CString& output, std::u16string& 
     return false;
 }
 
-} // namespace
-
 bool PublishDocument(CSketchDoc& document, PublishOutcome& outcome)
 {
     outcome = PublishOutcome();
@@ -196,7 +188,8 @@ bool PublishDocument(CSketchDoc& document, PublishOutcome& outcome)
         names.GetHtmlProperties();
         pagePath = names.m_htmlPath;
     }
-    if (!OutputAllowed(document, movie, outcome.refusal) || (page && !OutputAllowed(document, pagePath, outcome.refusal)))
+    if (!PublishOutputAllowed(document, movie, outcome.refusal) ||
+        (page && !PublishOutputAllowed(document, pagePath, outcome.refusal)))
         return false;
     if (!PublishWithCurrentProfile(document, movie.ToUtf8(), &outcome.cancelled, &outcome.damagedPage))
         return false;
