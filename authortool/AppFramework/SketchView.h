@@ -1277,8 +1277,18 @@ public:
     // `resolveConflicts`, library name clashes are settled afterwards. True
     // when every file was imported; a cancel takes the import back.
     bool DoFileImport(const CString& path, bool sequence, bool resolveConflicts);
-    bool OnFileExport() { return false; }
-    bool OnFileBuildmovie() { return false; }
+    // ----- Export Image and Export Movie (SketchViewExport.cpp).
+    // The frame the view shows as a SWF movie or a JPEG, GIF or PNG image:
+    // the name's extension chooses (".jpeg" too), else the dialog's row,
+    // whose extension is added (asking before replacing a file of that
+    // name). An empty stage makes a 72 by 72 pixel image.
+    bool OnFileExport();
+    // Export Movie; a running debug session ends first and runs it again.
+    bool OnFileBuildmovie();
+    // The document as a SWF movie, a JPEG, GIF or PNG series or an animated
+    // GIF: an empty `path` asks in the save dialog; a given one without a
+    // known extension gets ".swf". True when the exporter wrote it.
+    bool DoBuildmovieInternal(CString path, bool skipOptions);
     // Opens the Publish Settings dialog the application installed (true
     // when it was closed with OK); a change of "Invisible Layer" redraws the
     // live stage's symbols.

@@ -18,11 +18,11 @@ using kestoprocore::KSPreferences;
 
 bool CSketchView::CanFileOperation(FileOperation operation)
 {
-    // Export Image and Export Movie come later.
     if (!GetDocument())
         return false;
     CString vaylo;
     return operation == FileOperation::kPublish || operation == FileOperation::kImport ||
+           operation == FileOperation::kExportImage || operation == FileOperation::kExportMovie ||
            operation == FileOperation::kImportToLibrary ||
            (operation == FileOperation::kVayloSettings && CanLaunchVayloSettings(vaylo)) ||
            (operation == FileOperation::kImportVideo && CVideoImport::HasWizard()) ||

@@ -697,7 +697,12 @@ CMediaBits* CSketchView::ImportImageFile(const CString& path, const CString& ite
     std::vector<CMediaElem*> before;
     for (CMediaElem* media = MediaDocument::GetFirstMedia(doc); media; media = media->nextMedia)
         before.push_back(media);
-    if (!DoFileImportToLibrary(path, kNoParentID))
+    // The stage's selection (the instances a swap works on) stays as it is.
+    const bool keepSelection = m_bitmapFillImport;
+    m_bitmapFillImport = true;
+    const bool imported = DoFileImportToLibrary(path, kNoParentID);
+    m_bitmapFillImport = keepSelection;
+    if (!imported)
         return nullptr;
     CMediaBits* item = nullptr;
     for (CMediaElem* media = MediaDocument::GetFirstMedia(doc); media && !item; media = media->nextMedia)
