@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
 #include "Utility/tests/ScriptCommandRunners.h"
 #include "AppFramework/tests/SketchViewFixture.h"
@@ -18,6 +19,7 @@
 #include "TestMovie/PlayerManager.h"
 #include "JavaScript/Interp/JsksDoc.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/URI.h"
 #include "Utility/standin/Harrowby.h"
 #include "orrin/AppBase.h"
@@ -413,4 +415,88 @@ TEST(SketchViewTestTargets, TheLauncherCallsRunInTheViewsOwnScope)
         EXPECT_TRUE(t.view.GetScriptScope());
     }
     JsksDoc::SetJsksDocFactory(nullptr);
+}
+
+namespace {
+
+// What a box said; every box is answered OK.
+class TargetAlerts : public kestoprocore::alerts::AlertHandler {
+public:
+    TargetAlerts() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~TargetAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::string> texts;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(CString(text).ToUtf8());
+        return alertstyle::kAnswerOk;
+    }
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous;
+};
+
+} // namespace
+
+TEST(SketchViewTestTargets, AVayloTargetPackagesThePublishedMovieAndOthersAreNoVayloTarget)
+{
+    {
+        Targets t(u"VayloPublishTarget", u"KSVayloDesktopExt", u"3.7", "vaylo-publish");
+        CString name;
+        EXPECT_TRUE(t.view.CanLaunchVayloSettings(name));
+        EXPECT_EQ(name.ToUtf8(), "Vaylo VayloPublishTarget");
+        EXPECT_TRUE(t.view.CanFileOperation(CSketchView::FileOperation::kVayloSettings));
+        t.view.PublishVayloMovie(CString::FromUtf8((t.folder / "movie.ksa").string()),
+                                 CString::FromUtf8((t.folder / "movie.swf").string()), CString(u"KSVayloDesktopExt"),
+                                 CString(u"3.7"));
+        ASSERT_EQ(t.scripts.size(), 1u);
+        EXPECT_EQ(t.scripts[0].text, "KSVayloDesktopExt.Publish(\"" + t.URI("movie.ksa") + "\", \"" +
+                                         t.URI("movie.swf") + "\", \"3.7\");");
+        EXPECT_EQ(t.scripts[0].name, "Vaylo_Publish.jsks");
+        EXPECT_EQ(t.URI("movie.ksa").rfind("file:///", 0), 0u);
+
+        // A publish of the document hands its movie to the packaging.
+        t.scripts.clear();
+        EXPECT_TRUE(t.view.PublishMovie(nullptr, 0, 0));
+        EXPECT_TRUE(fs::exists(t.folder / "movie.swf"));
+        ASSERT_EQ(t.scripts.size(), 1u);
+        EXPECT_EQ(t.scripts[0].text.rfind("KSVayloDesktopExt.Publish(", 0), 0u) << t.scripts[0].text;
+
+        // A publish object id that is no script name runs nothing.
+        t.scripts.clear();
+        TargetAlerts alerts;
+        t.view.PublishVayloMovie(CString(u"/a.ksa"), CString(u"/a.swf"), CString(u"x); evil("), CString(u"1"));
+        EXPECT_TRUE(t.scripts.empty());
+    }
+    {
+        // A custom player without a publish object.
+        Targets t(u"PlayerWithoutObject", u"", u"", "vaylo-none");
+        CString name;
+        EXPECT_FALSE(t.view.CanLaunchVayloSettings(name));
+        EXPECT_EQ(name.ToUtf8(), "Vaylo");
+        EXPECT_FALSE(t.view.CanFileOperation(CSketchView::FileOperation::kVayloSettings));
+        TargetAlerts alerts;
+        EXPECT_FALSE(t.view.OnFileVayloSettings());
+        EXPECT_EQ(alerts.texts, std::vector<std::string>{"Current publish target is not set to Corvane Vaylo."});
+    }
+}
+
+TEST(SketchViewTestTargets, TestMovieInTheBrowserOpensThePagesFileAddress)
+{
+    Targets t(nullptr, u"KSVayloDesktopExt", u"3.7", "browser a,b#c");
+    std::vector<std::string> opened;
+    publishdriver::Services services;
+    services.openBrowser = [&](const CString& url) { opened.push_back(url.ToUtf8()); };
+    const publishdriver::Services previous = publishdriver::SetServices(services);
+    TargetAlerts alerts;
+    t.view.TestMovieInBrowser();
+    publishdriver::SetServices(previous);
+    ASSERT_EQ(opened.size(), 1u) << "opened whatever the publish did";
+    std::string folder = t.folder.string();
+    std::string encoded;
+    for (char c : folder)
+        encoded += c == ' ' ? std::string("%20") : c == ',' ? std::string("%2C") : c == '#' ? std::string("%23")
+                                                                                            : std::string(1, c);
+    EXPECT_EQ(opened[0], "file://" + encoded + "/movie.html");
 }
