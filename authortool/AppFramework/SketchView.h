@@ -1215,12 +1215,12 @@ public:
 
     // ----- File, snapping and transform-mode commands
     // (SketchViewFileCommands.cpp).
-    // The file operations of the File menu. Publishing writes the movie
-    // beside the document with its current profile; Publish Settings opens
-    // the dialog installed; Import to Stage and Import to Library run the
-    // open dialog and import the chosen files; Import Video runs the video
-    // import wizard installed; the others are not there yet and answer false
-    // (their enablers ask CanFileOperation).
+    // The file operations of the File menu, as their enablers ask: with a
+    // document, Publish, the imports and the exports; Import Video and
+    // Publish Settings when their dialogs are installed; Vaylo Settings for
+    // a runtime-application target. Save as Template is not there yet.
+    // Publishing runs the publish driver with the current profile
+    // (SketchViewPublish.cpp).
     enum class FileOperation { kImport, kImportToLibrary, kImportVideo, kExportImage, kExportMovie,
                                kPublish, kPublishSettings, kVayloSettings, kSaveAsTemplate };
     bool CanFileOperation(FileOperation operation);
