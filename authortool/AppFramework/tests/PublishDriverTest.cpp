@@ -14,6 +14,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "ImportExport/tests/ImportTestSupport.h"
+#include "Publish/HtmlTemplates.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Utility/MasterHandlers.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
@@ -139,10 +140,16 @@ TEST(PublishDriver, TheProfileAndTheSelectorChooseTheOutputs)
          {"movie.swf", "movie.gif", "movie.png", "movie.jpg"}},
         {"only the GIF: a temporary movie", {F::kGif}, 0, "", true, {"movie.gif"}},
         {"nothing that needs a movie", {F::kJpeg}, 0, "", false, {"movie.jpg"}},
+        {"only the page", {F::kHtml}, 0, "", false, {"movie.html"}},
         {"the PNG selector with a name", {F::kSwf, F::kGif}, publishdriver::kSelectorPng, "x.png", true, {"x.png"}},
         {"the SWF selector ignores the name", {F::kGif, F::kPng}, publishdriver::kSelectorSwf, "other.swf", true,
          {"movie.swf"}},
     };
+    // The page's template, in the user's folder.
+    const fs::path templates(CHtmlTemplateList::GetHtmlFolder().ToUtf8());
+    fs::create_directories(templates);
+    std::ofstream(templates / "t.html") << "$TTT\n$DF\n<p>page</p>\n";
+    ASSERT_TRUE(CHtmlTemplateList::ReloadInstance());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Movie m(std::string("publish-") + std::to_string(&c - cases), c.outputs);
