@@ -26,6 +26,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/MasterHandlers.h"
@@ -523,6 +524,39 @@ TEST(FileImport, APastedImageKeepsTheDefaultName)
     ASSERT_TRUE(s.view.PastePNG(importtest::PngBytes(png)));
     ASSERT_EQ(s.Bitmaps().size(), 1u);
     EXPECT_EQ(s.Bitmaps()[0]->GetLabel().Left(7), CString(u"Bitmap "));
+}
+
+} // namespace
+
+namespace {
+
+// A file no built-in reader takes, read by a plug-in that places one
+// instance of a symbol the library already holds: the holder page holds a
+// library instance only, which the batch keeps as a symbol named after the
+// file because a plug-in handled it.
+TEST(FileImport, APlugInsFileIsKeptAsASymbolWhenItLeftSomething)
+{
+    ImportScene s;
+    CString name(u"Star");
+    CDocumentPage* star = s.view.CreateNewSymbolNoDialog(0, name, 0, kNoParentID);
+    ASSERT_NE(star, nullptr);
+    const CString file = importtest::WriteScratchFile("drawing.abc", {'a', 'b', 'c'});
+    UImportFile::SetExternalImporterDouble([&](const CString&, int, CPicShape* target, bool&, bool& accepted) {
+        if (!target)
+            return true;
+        CPicSymbol* instance = star->MakeInstance();
+        target->AddChild(instance, CPicObj::kLast);
+        accepted = true;
+        return true;
+    });
+    EXPECT_TRUE(s.Import({file}, true));
+    UImportFile::SetExternalImporterDouble(nullptr);
+    std::vector<std::string> names;
+    for (CDocumentPage* page : s.Symbols())
+        names.push_back(page->GetName().ToUtf8());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Star", "drawing.abc"}));
+    EXPECT_EQ(s.frame->GetFirstChild(), nullptr) << "nothing on the stage";
 }
 
 } // namespace
