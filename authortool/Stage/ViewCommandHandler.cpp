@@ -1184,9 +1184,20 @@ KESTO_VIEW_CONTROL_HANDLER(OnVCRFastForward, OnVCRFastForward)
 KESTO_VIEW_CONTROL_HANDLER(OnVCRStepForward, OnVCRStepForward)
 KESTO_VIEW_CONTROL_HANDLER(OnVCRStepBack, OnVCRStepBack)
 KESTO_VIEW_CONTROL_HANDLER(OnPlayLoop, OnPlayLoop)
-KESTO_VIEW_CONTROL_HANDLER(OnPlayPlayallpages, OnPlayPlayallpages)
-KESTO_VIEW_CONTROL_HANDLER(OnControlEnableSimpleButtons, OnViewButtonsActive)
-KESTO_VIEW_CONTROL_HANDLER(OnControlMuteSounds, OnPlayMuteSounds)
+
+// Play All Scenes, Simple Buttons and Mute Sounds are answered also without
+// a stage view: they then do nothing and show disabled.
+#define KESTO_VIEW_OPTION_HANDLER(name, operation)                                                              \
+    bool ViewCommandHandler::name(int32_t)                                                                      \
+    {                                                                                                           \
+        if (m_view)                                                                                             \
+            m_view->operation();                                                                                \
+        return true;                                                                                            \
+    }
+KESTO_VIEW_OPTION_HANDLER(OnPlayPlayallpages, OnPlayPlayallpages)
+KESTO_VIEW_OPTION_HANDLER(OnControlEnableSimpleButtons, OnViewButtonsActive)
+KESTO_VIEW_OPTION_HANDLER(OnControlMuteSounds, OnPlayMuteSounds)
+#undef KESTO_VIEW_OPTION_HANDLER
 
 bool ViewCommandHandler::OnUpdateVCRPlay(EnablementParms& parms)
 {
@@ -1246,8 +1257,11 @@ bool ViewCommandHandler::OnUpdatePlayLoop(EnablementParms& parms)
 
 bool ViewCommandHandler::OnUpdatePlayallpages(EnablementParms& parms)
 {
-    if (!m_view)
-        return false;
+    if (!m_view) {
+        parms.enabled = false;
+        parms.checked = false;
+        return true;
+    }
     m_view->RefreshPlayOptions();
     parms.enabled = true;
     parms.checked = m_view->PlayPlayallpagesChecked();
@@ -1256,8 +1270,11 @@ bool ViewCommandHandler::OnUpdatePlayallpages(EnablementParms& parms)
 
 bool ViewCommandHandler::OnUpdateControlEnableSimpleButtons(EnablementParms& parms)
 {
-    if (!m_view)
-        return false;
+    if (!m_view) {
+        parms.enabled = false;
+        parms.checked = false;
+        return true;
+    }
     parms.enabled = true;
     parms.checked = m_view->ButtonsActive();
     return true;
@@ -1265,8 +1282,11 @@ bool ViewCommandHandler::OnUpdateControlEnableSimpleButtons(EnablementParms& par
 
 bool ViewCommandHandler::OnUpdateControlMuteSounds(EnablementParms& parms)
 {
-    if (!m_view)
-        return false;
+    if (!m_view) {
+        parms.enabled = false;
+        parms.checked = false;
+        return true;
+    }
     m_view->RefreshPlayOptions();
     parms.enabled = true;
     parms.checked = m_view->SoundsMuted();

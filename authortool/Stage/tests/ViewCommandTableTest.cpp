@@ -320,6 +320,15 @@ TEST_F(ViewCommandTableTest, WithoutAStageViewThePassedOnCommandsGiveNoAnswer)
     }
     EXPECT_FALSE(Ask(u"Modify.Group").enabled);
     EXPECT_EQ(view.GetScale(), 3277);
+    // The scene, button and sound options answer: disabled and unchecked.
+    for (const char16_t* name : {u"Control.PlayAllScenes", u"Control.EnableSimpleButtons", u"Control.MuteSounds"}) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
+        EXPECT_TRUE(handler->DoHandleCommand(CommandId(name)));
+        const Answer a = Ask(name);
+        EXPECT_TRUE(a.answered);
+        EXPECT_FALSE(a.enabled);
+        EXPECT_FALSE(a.checked);
+    }
     // The panel focus rows are always enabled.
     for (const char16_t* name : {u"Goto.NextPanelFocus", u"Goto.PrevPanelFocus", u"Goto.ReturnFocusToStage"}) {
         const Answer a = Ask(name, false, false);
