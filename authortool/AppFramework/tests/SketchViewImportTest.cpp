@@ -13,6 +13,8 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/ImportConflict.h"
+#include "DrawingTools/Tool.h"
 #include "ImportExport/standin/ExternalImportManager.h"
 #include "ImportExport/tests/ImportTestSupport.h"
 #include "History/TransactionDescriptor.h"
@@ -560,3 +562,32 @@ TEST(FileImport, APlugInsFileIsKeptAsASymbolWhenItLeftSomething)
 }
 
 } // namespace
+
+// Without a view the clash is settled in the active stage view's
+// document; with no active stage view nothing is asked or undone.
+TEST(FileImport, AClashWithoutAViewIsSettledInTheActiveStageViewOnly)
+{
+    ImportScene s;
+    ImportFiles files;
+    ASSERT_TRUE(s.Import({files.alpha, files.photo}, true));
+    ASSERT_EQ(s.Bitmaps().size(), 2u);
+    CMediaBits* renamed = s.Bitmaps()[0]->GetLabel() == CString(u"photo.jpg") ? s.Bitmaps()[0] : s.Bitmaps()[1];
+    renamed->SetLibraryItemName(CString(u"alpha.png"));
+    const std::vector<CLibraryItem*> added{renamed};
+    const std::vector<CLibraryItem*> all{s.Bitmaps()[0], s.Bitmaps()[1]};
+    ConflictAnswer dialogs;
+    dialogs.answer = 2;
+    int undone = 0;
+    SetActiveSketchView(nullptr);
+    EXPECT_TRUE(ResolveImportConflict(added, all, nullptr, [&] { ++undone; }));
+    EXPECT_TRUE(dialogs.choices.empty());
+    EXPECT_EQ(undone, 0);
+    EXPECT_EQ(s.Bitmaps().size(), 2u);
+
+    SetActiveSketchView(&s.view);
+    EXPECT_FALSE(ResolveImportConflict(added, all, nullptr, [&] { ++undone; }));
+    SetActiveSketchView(nullptr);
+    EXPECT_EQ(dialogs.choices, std::vector<int>{2});
+    EXPECT_EQ(undone, 1);
+    EXPECT_EQ(s.Bitmaps().size(), 1u) << "the cancelled item goes";
+}
