@@ -32,9 +32,11 @@ public:
     int DoOptimizeOrSampleMotionAlert(bool& optimize, bool& sample) override;
     int DoPostAlternatePlayerDisableWarning(int, signed char, int, signed char, const char* featureKey,
                                             const char* messageKey, signed char, int, CSketchDoc*) override;
-    // The PNG sequence options: accepted with the stored settings (there is
-    // no options dialog of its own yet).
+    // The image export options: accepted with the stored settings (there
+    // are no options dialogs of their own yet).
     bool DoExportPNGDialog(CSketchDoc*, PNGExport*) override { return true; }
+    bool DoExportJPEGDialog(CSketchDoc*, JPEGExport*) override { return true; }
+    bool DoExportGIFDialog(CSketchDoc*, GIFExport*) override { return true; }
     int DoMessageBoxWithCheckbox(const CString& title, const CString& text, bool& checked) override;
 };
 

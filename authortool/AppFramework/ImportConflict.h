@@ -10,8 +10,11 @@
 #include <functional>
 #include <vector>
 
+class CDocumentPage;
 class CLibraryItem;
 class CSketchDoc;
+class CSketchView;
+class TLibraryItemID;
 
 namespace importconflict {
 
@@ -34,3 +37,15 @@ Outcome ResolveImportConflict(CSketchDoc* doc, const std::vector<CLibraryItem*>&
                               const std::function<void()>& undoImport);
 
 } // namespace importconflict
+
+// Settles the name clashes of the items an import added (`newItems`) among
+// every library item after it (`allItems`), asking with two choices; the
+// view's document, or without a view the active stage view's. On Cancel
+// `undoImport` takes the import back and the new items still listed go.
+// False when the user cancelled.
+bool ResolveImportConflict(const std::vector<CLibraryItem*>& newItems, const std::vector<CLibraryItem*>& allItems,
+                           CSketchView* view, const std::function<void()>& undoImport = {});
+
+// Moves the top-level library items that the page's tree uses into the
+// folder `folderID`; the library selection is left as it was.
+void SetParentOfImportedLibraryItems(CDocumentPage* page, const TLibraryItemID& folderID);

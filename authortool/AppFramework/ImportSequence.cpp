@@ -2,6 +2,7 @@
 
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ImportExport/ImportFile.h"
+#include "ImportExport/standin/ExternalImportManager.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -150,8 +152,13 @@ bool CSketchView::DoFileImport(const CString& path, bool sequence, bool resolveC
     int memoryFailures = 0;
     bool cancelled = false;
     bool plugInHandled = false;
+    bool conflictCancelled = false;
+    bool aborted = false;
     const int start = content->GetCurrentFrame();
     int last = start;
+    // Only a step of our own can be taken back whole; inside a caller's
+    // step a cancel keeps what was imported.
+    const bool ownStep = TransactionBlock::GetCurrentTransBlock() == nullptr;
     {
         TransactionBlock block(page);
         block.BeginTransaction(256, TransactionDescriptor(kEditImportStep));
@@ -237,36 +244,48 @@ bool CSketchView::DoFileImport(const CString& path, bool sequence, bool resolveC
                                 obj->Transform(&move, false, false, false);
             }
             SetActiveFrame(last);
+            // Name clashes are settled inside the step: an undo takes a
+            // replacement back with the import; a cancel takes it all back.
+            if (!cancelled && resolveConflicts && !before.empty()) {
+                const std::vector<CLibraryItem*> all = LibraryItemsOf(doc);
+                std::vector<CLibraryItem*> added;
+                for (CLibraryItem* item : all)
+                    if (std::find(before.begin(), before.end(), item) == before.end())
+                        added.push_back(item);
+                std::function<void()> undoImport;
+                if (ownStep)
+                    undoImport = [&] {
+                        block.AbortTransaction(nullptr);
+                        aborted = true;
+                    };
+                conflictCancelled = !ResolveImportConflict(added, all, this, undoImport);
+            }
         } catch (...) {
-            block.AbortTransaction(nullptr);
+            if (!aborted)
+                block.AbortTransaction(nullptr);
             throw;
         }
-        if (cancelled)
+        if (cancelled && ownStep)
             block.AbortTransaction(nullptr);
-        else
+        else if (!aborted)
             block.EndTransaction();
     }
-    if (cancelled) {
+    if (cancelled && ownStep) {
         // The document is as before; the cancelled import leaves one step.
         TransactionBlock block(page);
         block.BeginTransaction(256, TransactionDescriptor(kEditModifyDocument));
+        // An empty step is no step: the page's state marks it.
+        page->SaveUndo();
         block.EndTransaction();
-    } else if (resolveConflicts && !before.empty()) {
-        const std::vector<CLibraryItem*> all = LibraryItemsOf(doc);
-        std::vector<CLibraryItem*> added;
-        for (CLibraryItem* item : all)
-            if (std::find(before.begin(), before.end(), item) == before.end())
-                added.push_back(item);
-        importconflict::ResolveImportConflict(doc, added, all, 2, [] {});
     }
     if (memoryFailures > 0)
         SketchUtilities::DisplayMessageBox(
             "$$$/IDS_IMPORTFILE_NOMEM=One or more files could not be imported because there was not enough memory.",
             alertstyle::kIconWarning, false);
-    if (failures > 0)
+    if (failures > 0 && ZNXKestoApplication::GetInstance()->GetShowUI())
         SketchUtilities::DisplayMessageBox("$$$/IDS_IMPORTFILE_MISCERR=One or more files were not imported because "
                                            "there were problems reading them.",
                                            alertstyle::kIconWarning, false);
     InvalidateDocRect(nullptr, false, false);
-    return failures == 0 && memoryFailures == 0 && !cancelled;
+    return failures == 0 && memoryFailures == 0 && !cancelled && !conflictCancelled;
 }

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "AppFramework/LibraryDocument.h"
 #include "AppFramework/MediaDocument.h"
@@ -28,6 +31,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/StringUtilities.h"
+#include "mivrel/StringFold.h"
 #include "XKS/InMemoryPKGFileSystem.h"
 #include "XKS/MemContainer.h"
 #include "XKS/WadrelClient.h"
@@ -48,23 +52,28 @@ constexpr int kDeleteSceneEditType = 262;
 
 void CSketchDoc::UpdateMedia()
 {
-    // Bubble passes: an item that sorts after its next one moves past it and
-    // goes on moving towards the end.
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (CMediaElem* item = m_media->firstMedia; item && item->nextMedia;) {
-            CMediaElem* next = item->nextMedia;
-            if (CompareIntlStrings(item->GetLabel().GetString(), next->GetLabel().GetString()) > 0) {
-                item->Orphan();
-                MediaDocument::AddMedia(this, item, next);
-                if (CLibraryController* controller = GetLibraryController())
-                    controller->Add(item);
-                RefreshLibraryWindoid();
-                swapped = true;
-            } else {
-                item = next;
-            }
+    // The items in the order of their names, letter case aside, items of
+    // equal names keeping theirs (a stable sort: each name is folded once,
+    // and a list already in order is left as it is).
+    std::vector<std::pair<std::u16string, CMediaElem*>> keyed;
+    for (CMediaElem* item = m_media->firstMedia; item; item = item->nextMedia)
+        keyed.emplace_back(mivrel::FoldedCase(item->GetLabel().View()), item);
+    auto byName = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(keyed.begin(), keyed.end(), byName)) {
+        std::stable_sort(keyed.begin(), keyed.end(), byName);
+        CLibraryController* controller = GetLibraryController();
+        m_media->firstMedia = keyed.front().second;
+        for (size_t i = 0; i < keyed.size(); ++i) {
+            CMediaElem* item = keyed[i].second;
+            CMediaElem* previous = i > 0 ? keyed[i - 1].second : nullptr;
+            CMediaElem* next = i + 1 < keyed.size() ? keyed[i + 1].second : nullptr;
+            const bool moved = item->prevMedia != previous || item->nextMedia != next;
+            item->prevMedia = previous;
+            item->nextMedia = next;
+            if (moved && controller)
+                controller->Add(item);
         }
+        RefreshLibraryWindoid();
     }
     ++m_media->mediaUpdates;
     if (m_libraryRefreshEnabled) {

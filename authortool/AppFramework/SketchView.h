@@ -1215,12 +1215,12 @@ public:
 
     // ----- File, snapping and transform-mode commands
     // (SketchViewFileCommands.cpp).
-    // The file operations of the File menu. Publishing writes the movie
-    // beside the document with its current profile; Publish Settings opens
-    // the dialog installed; Import to Stage and Import to Library run the
-    // open dialog and import the chosen files; Import Video runs the video
-    // import wizard installed; the others are not there yet and answer false
-    // (their enablers ask CanFileOperation).
+    // The file operations of the File menu, as their enablers ask: with a
+    // document, Publish, the imports and the exports; Import Video and
+    // Publish Settings when their dialogs are installed; Vaylo Settings for
+    // a runtime-application target. Save as Template is not there yet.
+    // Publishing runs the publish driver with the current profile
+    // (SketchViewPublish.cpp).
     enum class FileOperation { kImport, kImportToLibrary, kImportVideo, kExportImage, kExportMovie,
                                kPublish, kPublishSettings, kVayloSettings, kSaveAsTemplate };
     bool CanFileOperation(FileOperation operation);
@@ -1228,6 +1228,44 @@ public:
     bool OnFileImport();
     bool OnFileImportToLibrary();
     bool OnFileImportVideo();
+
+    // ----- Import to Stage and Import to Library (SketchViewImport.cpp).
+    // Shows the import dialog (every readable format, or with `imagesOnly`
+    // the image formats alone) and imports the chosen files, to the library
+    // or to the stage. True when every chosen file was imported.
+    bool FileImportProc(bool toLibrary, bool imagesOnly);
+    // Imports the files the dialog chose (the pending list), to the library
+    // or to the stage by the pending flag: one still image that starts a
+    // numbered series may bring the series; the import and the settling of
+    // library name clashes are one undo step. True when every file was
+    // imported.
+    bool DoFileImport();
+    // The files one after the other as one undo step ("Import" or "Import
+    // to Library"); a cancel takes the step back after the command.
+    void DoNonSequentialMultipleFileImport(const std::vector<CString>& files, bool& toLibrary);
+    // The same inside the caller's step: true when the user cancelled.
+    // Failures are counted and shown once at the end.
+    bool DoNonSequentialMultipleFileImportWithoutUndo(const std::vector<CString>& files, bool& toLibrary);
+    // One file into the library folder `folderID` (kNoParentID: the top
+    // level), as one "Import to Library" step; the holder page is kept as a
+    // symbol only when the file made more than one frame or more than
+    // library instances. True when the file was imported without error.
+    bool DoFileImportToLibrary(const CString& path, const TLibraryItemID& folderID);
+    // Takes back a cancelled import, leaving one empty "Modify Document" step.
+    void OnUndoUserCancel();
+    // Ends the pending import: no list, to the stage.
+    void FileImportDone();
+    // The colour panel's bitmap fill imports through FileImportProc with
+    // this set: the stage selection is neither cleared nor centred.
+    void SetBitmapFillImport(bool on) { m_bitmapFillImport = on; }
+    const std::vector<CString>* GetPendingImport() const { return m_pendingImport; }
+
+private:
+    // After a cancelled import: OnUndoUserCancel once the command has
+    // returned, when the import left a step (else only the empty step).
+    void UndoCancelledImportLater(size_t undoDepthBefore);
+
+public:
     // Whether to import the numbered series that starts at `path`: asked
     // only when the next file of the series exists and both files read as
     // still images. Yes sets `asSequence`, Cancel sets `cancel`.
@@ -1239,14 +1277,43 @@ public:
     // `resolveConflicts`, library name clashes are settled afterwards. True
     // when every file was imported; a cancel takes the import back.
     bool DoFileImport(const CString& path, bool sequence, bool resolveConflicts);
-    bool OnFileExport() { return false; }
-    bool OnFileBuildmovie() { return false; }
+    // ----- Export Image and Export Movie (SketchViewExport.cpp).
+    // The frame the view shows as a SWF movie or a JPEG, GIF or PNG image:
+    // the name's extension chooses (".jpeg" too), else the dialog's row,
+    // whose extension is added (asking before replacing a file of that
+    // name). An empty stage makes a 72 by 72 pixel image.
+    bool OnFileExport();
+    // Export Movie; a running debug session ends first and runs it again.
+    bool OnFileBuildmovie();
+    // The document as a SWF movie, a JPEG, GIF or PNG series or an animated
+    // GIF: an empty `path` asks in the save dialog; a given one without a
+    // known extension gets ".swf". True when the exporter wrote it.
+    bool DoBuildmovieInternal(CString path, bool skipOptions);
     // Opens the Publish Settings dialog the application installed (true
-    // when it was closed with OK).
+    // when it was closed with OK); a change of "Invisible Layer" redraws the
+    // live stage's symbols.
     bool OnFilePublishSettings();
     using PublishSettingsRunner = std::function<bool(CSketchView*)>;
     static void SetPublishSettingsRunner(PublishSettingsRunner runner);
-    bool OnFileVayloSettings() { return false; }
+    static bool HasPublishSettingsRunner();
+
+    // ----- Publishing (SketchViewPublish.cpp).
+    // Publishes the document through the publish driver, then hands a
+    // runtime-application target's movie to its packaging.
+    bool DoExportImageInternal(const CString& fileName, bool* cancelled, unsigned formatSelector,
+                               signed char ignored);
+    bool PublishMovie(bool* cancelled, signed char flag, signed char ignored);
+    // Publishes the document and opens its HTML page in the web browser
+    // (the page's file address, percent-encoded).
+    bool TestMovieInBrowser();
+    // The Vaylo settings of a runtime-application target; another target
+    // gets the message that it is none.
+    bool OnFileVayloSettings();
+    // The menu item's text: the target's player version text, else "Vaylo".
+    bool CanLaunchVayloSettings(CString& name);
+    // Runs the publish object's packaging of the published movie.
+    void PublishVayloMovie(const CString& documentPath, const CString& swfPath, const CString& publishObjectId,
+                           const CString& publishObjectVersion);
     // The free transform tool's sub-modes (1 rotate and skew, 2 scale, 8
     // distort, 9 envelope) toggle; OnFreeXform chooses the tool (mode 7).
     void OnRotate();
@@ -1918,6 +1985,15 @@ protected:
     bool m_replayingHistory = false;
     SPOINT m_dragGrabOffset{0, 0};
     SPOINT m_dragSize{0, 0};
+    // The import dialog's chosen files while their import runs (owned by
+    // FileImportProc), and where they go.
+    const std::vector<CString>* m_pendingImport = nullptr;
+    bool m_pendingImportToLibrary = false;
+    bool m_bitmapFillImport = false;
+    // Files imported by the last DoNonSequentialMultipleFileImportWithoutUndo.
+    int m_importedCount = 0;
+    // Calls posted for later check that the view still lives.
+    std::shared_ptr<int> m_lifeToken = std::make_shared<int>(0);
     int m_lastAutoSymbolNumber = 0;
     // The Font menu is to be filled again for this view.
     bool m_fontMenuStale = true;
@@ -2305,10 +2381,10 @@ private:
 // Dropped files: document files (by the end of their path, blanks removed,
 // without regard to case: ".ksa", ".xks", ".xml", ".asc", "jsks", ".as")
 // are opened, other files imported into the view (only where it has a
-// destination and its active frame is no motion tween span). The shell
-// installs the handlers; true when anything was opened or imported.
+// destination and its active frame is no motion tween span) one by one
+// through DoFileImport. The shell installs the opening; true when anything
+// was opened or imported.
 struct DropFileHandlers {
-    std::function<bool(CSketchView* view, const std::u16string& path)> import;
     std::function<bool(const std::vector<std::u16string>& paths)> open;
 };
 DropFileHandlers SetDropFileHandlers(DropFileHandlers handlers);

@@ -186,9 +186,9 @@ bool OpenOrImportDropFiles(const std::vector<std::u16string>& files, CSketchView
     }
     bool any = false;
     const DropFileHandlers& handlers = Handlers();
-    if (view && handlers.import)
+    if (view)
         for (const std::u16string& file : import)
-            any = handlers.import(view, file) || any;
+            any = view->DoFileImport(CString(file), false, false) || any;
     if (!open.empty() && handlers.open)
         any = handlers.open(open) || any;
     return any;
@@ -207,8 +207,10 @@ void CSketchView::HandleDropFiles(const std::vector<std::u16string>& files)
         doc->GetUndoDescriptors(undoBefore, redo, position);
     }
     OpenOrImportDropFiles(files, this);
-    if (!doc)
+    if (!doc) {
+        FileImportDone();
         return;
+    }
 
     std::vector<CLibraryItem*> all;
     doc->BuildLibraryItemList(all, 47);
@@ -216,8 +218,10 @@ void CSketchView::HandleDropFiles(const std::vector<std::u16string>& files)
     for (CLibraryItem* item : all)
         if (std::find(before.begin(), before.end(), item) == before.end())
             added.push_back(item);
-    if (added.empty())
+    if (added.empty()) {
+        FileImportDone();
         return;
+    }
     // Cancelling the question takes back the import's step, when it made one.
     importconflict::ResolveImportConflict(doc, added, all, 0, [&] {
         std::vector<TransactionDescriptor> undoAfter;
@@ -227,4 +231,5 @@ void CSketchView::HandleDropFiles(const std::vector<std::u16string>& files)
     });
     doc->RefreshLibraryWindoid();
     InvalidateDocRect(nullptr, false, false);
+    FileImportDone();
 }

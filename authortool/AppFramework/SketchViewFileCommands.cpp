@@ -5,50 +5,38 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "AppFramework/standin/FileImport.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
 #include "ImportExport/VideoImport.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
-#include "SWFExport/PublishBeside.h"
 #include "Utility/MasterHandlers.h"
-#include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/String.h"
 
 using kestoprocore::KSPreferences;
 
-namespace {
-
-CSketchView::PublishSettingsRunner& ThePublishSettingsRunner()
-{
-    static CSketchView::PublishSettingsRunner runner;
-    return runner;
-}
-
-} // namespace
-
 bool CSketchView::CanFileOperation(FileOperation operation)
 {
-    // Publishing, its settings and the two imports are built; the other
-    // dialogs come later.
     if (!GetDocument())
         return false;
+    CString vaylo;
     return operation == FileOperation::kPublish || operation == FileOperation::kImport ||
+           operation == FileOperation::kExportImage || operation == FileOperation::kExportMovie ||
            operation == FileOperation::kImportToLibrary ||
+           (operation == FileOperation::kVayloSettings && CanLaunchVayloSettings(vaylo)) ||
            (operation == FileOperation::kImportVideo && CVideoImport::HasWizard()) ||
-           (operation == FileOperation::kPublishSettings && ThePublishSettingsRunner());
+           (operation == FileOperation::kPublishSettings && HasPublishSettingsRunner());
 }
 
 bool CSketchView::OnFileImport()
 {
-    return fileimport::FileImportProc(this, false);
+    return FileImportProc(false, false);
 }
 
 bool CSketchView::OnFileImportToLibrary()
 {
-    return fileimport::FileImportProc(this, true);
+    return FileImportProc(true, false);
 }
 
 namespace {
@@ -79,54 +67,6 @@ bool CSketchView::OnFileImportVideo()
         return false;
     ImportVideoView view(this);
     return CVideoImport::WizardDialog(*GetDocument(), &view);
-}
-
-bool CSketchView::OnFilePublishSettings()
-{
-    return ThePublishSettingsRunner() && GetDocument() && ThePublishSettingsRunner()(this);
-}
-
-void CSketchView::SetPublishSettingsRunner(PublishSettingsRunner runner)
-{
-    ThePublishSettingsRunner() = std::move(runner);
-}
-
-bool CSketchView::OnFilePublishMovie()
-{
-    CSketchDoc* doc = GetDocument();
-    if (!doc)
-        return false;
-    auto& output = kestoprocore::trace::TraceHost::Get();
-    if (doc->GetPathName().IsEmpty()) {
-        output.AppendLine(u"Save the document before publishing it.", true);
-        return false;
-    }
-    try {
-        kestopro::PublishOutcome outcome;
-        const bool written = kestopro::PublishDocument(*doc, outcome);
-        if (written) {
-            std::u16string line = u"Published " + CString::FromUtf8(outcome.movie).Str();
-            if (!outcome.page.empty())
-                line += u" and " + CString::FromUtf8(outcome.page).Str();
-            output.AppendLine(line, true);
-            return true;
-        }
-        if (!outcome.damagedPage.name.empty()) {
-            // Said where the user looks: nothing was written.
-            const std::u16string message = kestopro::DamagedPublishMessage(outcome.damagedPage);
-            output.AppendLine(message, true);
-            SketchUtilities::DisplayMessageBox(message.c_str(), alertstyle::kIconWarning, false);
-        } else if (!outcome.refusal.empty()) {
-            output.AppendLine(outcome.refusal, true);
-        } else if (!outcome.cancelled) {
-            output.AppendLine(u"Publishing failed.", true);
-        }
-    } catch (const CException& e) {
-        output.AppendLine(std::u16string(u"Publishing failed: ") + e.GetErrorMessage().GetString(), true);
-    } catch (const std::exception& e) {
-        output.AppendLine(std::u16string(u"Publishing failed: ") + CString::FromUtf8(e.what()).GetString(), true);
-    }
-    return false;
 }
 
 // Each switch also becomes the preference later documents start from; grid

@@ -281,9 +281,10 @@ bool CSketchView::DoTestMovie(unsigned code, signed char abortIfErrors, signed c
     if (!Debugger().InterruptWithCommand(u"TestMovie.Test")) {
         m_testingScene = false;
         const CString id = doc ? players->CustomPlayerPublishObject2ID(doc) : CString();
-        if (doc && id.IsEmpty()) {
-            // Every code plays in the own window (the browser test too,
-            // until publishing opens the page itself).
+        if (doc && id.IsEmpty() && code == kTestInBrowser) {
+            // The published page opens in the web browser.
+            ran = TestMovieInBrowser();
+        } else if (doc && id.IsEmpty()) {
             ran = TheTestMovieRunner() && TheTestMovieRunner()(this, nullptr, abortIfErrors, clearOutput);
         } else if (doc && kestoprocore::scriptcommands::GetMasterScriptCommandHandler().CanRunScripts()) {
             Debugger().SetVayloTarget(this);

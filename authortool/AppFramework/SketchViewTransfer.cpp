@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "AppFramework/standin/FileImport.h"
 #include "ObjectStore/PicSoundCreator.h"
 #include "AppFramework/StageClipboard.h"
 #include "DrawingTools/SNAP.h"
@@ -691,7 +691,24 @@ std::vector<CMediaBits*> PlacedBitmapItems(CPicObj* frame, const CPicObj* lastBe
 
 CMediaBits* CSketchView::ImportImageFile(const CString& path, const CString& itemName)
 {
-    CMediaBits* item = fileimport::ImportBitmapToLibrary(this, path);
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return nullptr;
+    std::vector<CMediaElem*> before;
+    for (CMediaElem* media = MediaDocument::GetFirstMedia(doc); media; media = media->nextMedia)
+        before.push_back(media);
+    // The stage's selection (the instances a swap works on) stays as it is.
+    const bool keepSelection = m_bitmapFillImport;
+    m_bitmapFillImport = true;
+    const bool imported = DoFileImportToLibrary(path, kNoParentID);
+    m_bitmapFillImport = keepSelection;
+    if (!imported)
+        return nullptr;
+    CMediaBits* item = nullptr;
+    for (CMediaElem* media = MediaDocument::GetFirstMedia(doc); media && !item; media = media->nextMedia)
+        if (media->IsMediaBits() && !(media->GetParentID() == kTrashFolderID) &&
+            std::find(before.begin(), before.end(), media) == before.end())
+            item = static_cast<CMediaBits*>(media);
     if (item && !itemName.IsEmpty())
         item->SetLabel(itemName.GetString());
     return item;

@@ -135,13 +135,7 @@ std::u16string DamagedPublishMessage(const DamagedPage& damaged)
         values);
 }
 
-namespace {
-
-// Whether an output may be written: never over the document, into a
-// missing folder, or outside the default folder without the user's yes
-// since the document was opened. The question goes through the alerts:
-// a run with nobody to answer it (an answer other than Yes) refuses.
-bool OutputAllowed(CSketchDoc& document, const CString& output, std::u16string& refusal)
+bool PublishOutputAllowed(CSketchDoc& document, const CString& output, std::u16string& refusal)
 {
     const std::string path = output.ToUtf8();
     if (OutputOverwritesDocument(document.GetPathName().ToUtf8(), path)) {
@@ -171,6 +165,8 @@ bool OutputAllowed(CSketchDoc& document, const CString& output, std::u16string& 
     refusal = u"Not published outside the document's folder: " + output.Str();
     return false;
 }
+
+namespace {
 
 // What the compiled document class declared about the movie, as the page
 // takes it; none when it declared nothing.
@@ -220,7 +216,8 @@ bool PublishDocument(CSketchDoc& document, PublishOutcome& outcome)
         names.GetHtmlProperties();
         pagePath = names.m_htmlPath;
     }
-    if (!OutputAllowed(document, movie, outcome.refusal) || (page && !OutputAllowed(document, pagePath, outcome.refusal)))
+    if (!PublishOutputAllowed(document, movie, outcome.refusal) ||
+        (page && !PublishOutputAllowed(document, pagePath, outcome.refusal)))
         return false;
     // The document's compile driver lives through the export, so that the
     // page takes what the document class declared.

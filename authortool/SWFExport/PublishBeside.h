@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "mivrel/String.h"
+
 class CDocumentPage;
 class CSketchDoc;
 
@@ -44,6 +46,13 @@ bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPa
 // The message of a publish that a scene or symbol that could not be read
 // stopped: which one, and why.
 std::u16string DamagedPublishMessage(const DamagedPage& damaged);
+
+// Whether an output may be written: never over the document, into a
+// missing folder, or outside the document's publish folder without the
+// user's yes since the document was opened. The question goes through the
+// alerts: a run with nobody to answer it (an answer other than Yes)
+// refuses, saying why in `refusal`.
+bool PublishOutputAllowed(CSketchDoc& document, const CString& output, std::u16string& refusal);
 
 // What File > Publish did: the movie and the page written (empty when not),
 // and why it stopped.

@@ -608,13 +608,12 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateFontEmbedding)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoveAllBreakpoints)
 
-// The test and debug launches need a target stage view; without one they
-// give no answer ("Test Movie" is not handled either). The own window plays
-// through the runner the application installs; a Vaylo target's launchers
-// are scripts, so its rows need the script host. The browser row plays in
-// the own window too (publishing does not open the page yet) and is
-// remembered. A plain Test or Debug Movie runs the remembered target, whose
-// row is checked. The debugger holds no sessions yet: Debug Movie plays the
+// The test and debug launches need a target stage view; without one the
+// choices are disabled and unchecked ("Test Movie" and its shared enabler
+// give no answer). The own window plays through the runner the application
+// installs; a Vaylo target's launchers are scripts, so its rows need the
+// script host. The browser row is there for a document that publishes a
+// page. Each choice is checked by its own test of the remembered target. The debugger holds no sessions yet: Debug Movie plays the
 // movie as Test Movie does.
 namespace {
 
@@ -644,43 +643,45 @@ bool RowEnabled(CSketchView& view, TargetRow row)
     const bool vaylo = VayloTarget(view);
     switch (row) {
     case TargetRow::kOwnWindow:
-    case TargetRow::kBrowser:
         return !vaylo;
+    case TargetRow::kBrowser:
+        return !vaylo && view.IsPublishingForBrowser();
     case TargetRow::kVayloDesktop:
-        return vaylo;
     case TargetRow::kVayloMobile:
-        return view.IsPublishingForIPA() || view.IsPublishingForAndroid();
+        return vaylo;
     case TargetRow::kIOSSimulator:
         return view.IsPublishingForIPA() && view.VayloVersionRunsSimulator();
     }
     return false;
 }
 
-// The row the remembered value runs (as the plain command resolves it).
+// The row's own test of the remembered target, looked at only while the
+// row is enabled.
 bool RowChecked(CSketchView& view, TargetRow row, const char16_t* key)
 {
     const CString value = view.GetStringDataFromDocument(key);
-    if (!VayloTarget(view)) {
-        if (value == CString(u"Browser"))
-            return row == TargetRow::kBrowser;
-        return row == TargetRow::kOwnWindow;
+    switch (row) {
+    case TargetRow::kOwnWindow:
+        return value.IsEmpty() || value == CString(u"KestoPro");
+    case TargetRow::kBrowser:
+        return value == CString(u"Browser") && view.IsPublishingForBrowser();
+    case TargetRow::kVayloDesktop:
+        return value == CString(u"VDLDesktop") || (value.IsEmpty() && view.IsPublishingForVaylo());
+    case TargetRow::kVayloMobile:
+        return value == CString(u"VDLMobile") ||
+               (value.IsEmpty() && (view.IsPublishingForIPA() || view.IsPublishingForAndroid()));
+    case TargetRow::kIOSSimulator:
+        return value == CString(u"OniOSSimulator");
     }
-    const bool mobile = view.IsPublishingForIPA() || view.IsPublishingForAndroid();
-    if (value == CString(u"VDLMobile"))
-        return row == TargetRow::kVayloMobile;
-    if (value == CString(u"OniOSSimulator"))
-        return row == TargetRow::kIOSSimulator;
-    if (value == CString(u"OnDevice"))
-        return false;
-    return row == (value.IsEmpty() && mobile ? TargetRow::kVayloMobile : TargetRow::kVayloDesktop);
+    return false;
 }
 
+// Without a target stage view a choice is disabled and unchecked; an
+// unchecked row is never checked.
 bool UpdateRow(CSketchView* view, EnablementParms& parms, TargetRow row, const char16_t* key)
 {
-    if (!view)
-        return false;
-    parms.enabled = RowEnabled(*view, row);
-    parms.checked = view->GetDocument() && RowChecked(*view, row, key);
+    parms.enabled = view && RowEnabled(*view, row);
+    parms.checked = parms.enabled && RowChecked(*view, row, key);
     return true;
 }
 
@@ -1183,9 +1184,20 @@ KESTO_VIEW_CONTROL_HANDLER(OnVCRFastForward, OnVCRFastForward)
 KESTO_VIEW_CONTROL_HANDLER(OnVCRStepForward, OnVCRStepForward)
 KESTO_VIEW_CONTROL_HANDLER(OnVCRStepBack, OnVCRStepBack)
 KESTO_VIEW_CONTROL_HANDLER(OnPlayLoop, OnPlayLoop)
-KESTO_VIEW_CONTROL_HANDLER(OnPlayPlayallpages, OnPlayPlayallpages)
-KESTO_VIEW_CONTROL_HANDLER(OnControlEnableSimpleButtons, OnViewButtonsActive)
-KESTO_VIEW_CONTROL_HANDLER(OnControlMuteSounds, OnPlayMuteSounds)
+
+// Play All Scenes, Simple Buttons and Mute Sounds are answered also without
+// a stage view: they then do nothing and show disabled.
+#define KESTO_VIEW_OPTION_HANDLER(name, operation)                                                              \
+    bool ViewCommandHandler::name(int32_t)                                                                      \
+    {                                                                                                           \
+        if (m_view)                                                                                             \
+            m_view->operation();                                                                                \
+        return true;                                                                                            \
+    }
+KESTO_VIEW_OPTION_HANDLER(OnPlayPlayallpages, OnPlayPlayallpages)
+KESTO_VIEW_OPTION_HANDLER(OnControlEnableSimpleButtons, OnViewButtonsActive)
+KESTO_VIEW_OPTION_HANDLER(OnControlMuteSounds, OnPlayMuteSounds)
+#undef KESTO_VIEW_OPTION_HANDLER
 
 bool ViewCommandHandler::OnUpdateVCRPlay(EnablementParms& parms)
 {
@@ -1193,12 +1205,10 @@ bool ViewCommandHandler::OnUpdateVCRPlay(EnablementParms& parms)
         return false;
     parms.enabled = m_view->HasFrames();
     parms.checked = false;
-    // The Play row reads "Stop" while the view plays; the Stop row beside
-    // it always reads "Stop".
-    static const orrin::uisupport::NamedCommandID play(u"Control.Play");
-    const bool playRow = parms.commandID == play.Get();
+    // Play and Stop share this answer: both read "Stop" while the view
+    // plays, else "Play".
     CStringZ text;
-    text.LoadString(m_view->Playing() || !playRow ? "$$$/IDS_STOP_MAC_DESCR=Stop" : "$$$/IDS_PLAY_MAC_DESCR=Play");
+    text.LoadString(m_view->Playing() ? "$$$/IDS_STOP_MAC_DESCR=Stop" : "$$$/IDS_PLAY_MAC_DESCR=Play");
     parms.itemText = text.GetString();
     return true;
 }
@@ -1247,8 +1257,11 @@ bool ViewCommandHandler::OnUpdatePlayLoop(EnablementParms& parms)
 
 bool ViewCommandHandler::OnUpdatePlayallpages(EnablementParms& parms)
 {
-    if (!m_view)
-        return false;
+    if (!m_view) {
+        parms.enabled = false;
+        parms.checked = false;
+        return true;
+    }
     m_view->RefreshPlayOptions();
     parms.enabled = true;
     parms.checked = m_view->PlayPlayallpagesChecked();
@@ -1257,8 +1270,11 @@ bool ViewCommandHandler::OnUpdatePlayallpages(EnablementParms& parms)
 
 bool ViewCommandHandler::OnUpdateControlEnableSimpleButtons(EnablementParms& parms)
 {
-    if (!m_view)
-        return false;
+    if (!m_view) {
+        parms.enabled = false;
+        parms.checked = false;
+        return true;
+    }
     parms.enabled = true;
     parms.checked = m_view->ButtonsActive();
     return true;
@@ -1266,8 +1282,11 @@ bool ViewCommandHandler::OnUpdateControlEnableSimpleButtons(EnablementParms& par
 
 bool ViewCommandHandler::OnUpdateControlMuteSounds(EnablementParms& parms)
 {
-    if (!m_view)
-        return false;
+    if (!m_view) {
+        parms.enabled = false;
+        parms.checked = false;
+        return true;
+    }
     m_view->RefreshPlayOptions();
     parms.enabled = true;
     parms.checked = m_view->SoundsMuted();
@@ -2426,9 +2445,17 @@ bool ViewCommandHandler::OnVayloSettings(int32_t)
     return true;
 }
 
+// The item names the runtime the document targets: "<runtime> Settings...".
 bool ViewCommandHandler::OnUpdateVayloSettings(EnablementParms& parms)
 {
-    parms.enabled = m_view && m_view->CanFileOperation(CSketchView::FileOperation::kVayloSettings);
+    parms.enabled = false;
+    if (!m_view)
+        return true;
+    CString name;
+    parms.enabled = m_view->CanLaunchVayloSettings(name);
+    CStringZ label;
+    label.ReplaceInString("$$$/IDS_FILE_MENU_VAYLO_SETTINGS_LABEL=@0 Settings...", name);
+    parms.itemText = label.GetString();
     return true;
 }
 

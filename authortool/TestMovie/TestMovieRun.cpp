@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Debugger/standin/VrexDebugManager.h"
@@ -136,6 +137,27 @@ void InstallTestMovieCommands()
     CSketchView::SetMovieFolderCheck([](CSketchDoc* doc, CPubFormatsProperties* formats) {
         return tarvel::alerts::WarnToResetPublishTargets(doc, formats, true);
     });
+    publishdriver::Services publishing;
+    publishing.resetTargets = [](CSketchDoc* doc, CPubFormatsProperties* formats, bool movieOnly) {
+        return tarvel::alerts::WarnToResetPublishTargets(doc, formats, movieOnly);
+    };
+    publishing.closeSwfViewer = [](const CString& swfPath) {
+        kestopro::App* app = kestopro::App::GetApp();
+        revozodod::filesupport::File file(swfPath.GetString());
+        if (kestopro::BaseDocument* open = app ? app->GetBaseDocumentIfOpen(file) : nullptr;
+            open && open->IsSwfDocument())
+            app->CloseSpecificDocument(open, true);
+    };
+    publishing.openBrowser = [](const CString& url) {
+        CString address = url;
+        LaunchBrowser(address);
+    };
+    publishing.compilerErrorsExist = [] {
+        kestoauth::ErrorsPanelController* errors = kestoauth::ErrorsPanelController::Get();
+        return errors && errors->GetPanel() && errors->GetPanel()->ErrorsExist(true);
+    };
+    publishing.vayloSettingsDialog = [](CSketchDoc* doc) { return tarvel::sketch_controller::DoVayloSettingsDialog(doc); };
+    publishdriver::SetServices(std::move(publishing));
     InstallVayloSdkDocumentAccess();
 }
 

@@ -892,26 +892,12 @@ nubraui::clipboard::Content StageContentOf(const nubraui::ui::UI_SubView::DropDa
     return content;
 }
 
-// Dropped documents open in the application; dropped PNG, JPEG and GIF files become
-// bitmaps on the stage, FLV files embedded videos, sound files sound items of
-// the library.
+// Dropped documents open in the application; the stage view imports the
+// other dropped files itself.
 void InstallStageDropHandlers()
 {
     static const bool installed = [] {
         DropFileHandlers handlers;
-        handlers.import = [](CSketchView* view, const std::u16string& path) {
-            const size_t slash = path.find_last_of(u'/');
-            const std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-            constexpr int kEditImport = 273;
-            bool placed = false;
-            if (CDocumentPage* page = view->GetPage())
-                RunAsUndoStep(page, TransactionDescriptor(kEditImport), [&] {
-                    placed = view->PlaceImageFile(CString(path), CString(name)) ||
-                             view->PlaceVideoFile(CString(path), CString(name)) ||
-                             view->ImportSoundFile(CString(path), CString(name)) != nullptr;
-                });
-            return placed;
-        };
         handlers.open = [](const std::vector<std::u16string>& paths) {
             kestopro::App* app = kestopro::App::GetApp();
             bool opened = false;

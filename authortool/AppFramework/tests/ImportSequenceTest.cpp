@@ -219,3 +219,38 @@ TEST(ImportSequence, ASeriesFillsOneFrameAFileFromTheCurrentFrameInOneStep)
 }
 
 }  // namespace
+
+// A picture wider and taller than the visible area, centred there, would
+// reach left of and above the stage: it is moved to start at the stage's
+// top-left corner instead.
+TEST(ImportSequence, ContentLargerThanTheViewStopsAtTheStagesTopLeftCorner)
+{
+    importtest::PngSpec png;
+    png.width = 1600;
+    png.height = 1200;
+    png.colorType = 2;
+    png.samples.assign(size_t(png.width) * png.height * 3, 90);
+    const CString path = importtest::WriteScratchFile("import-large.png", importtest::PngBytes(png));
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    layer->SetCurrent();
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    view.Zoom(65536, nullptr);
+    SRECT visible;
+    view.ViewRect(&visible, true);
+    SRECT stage;
+    d.doc.GetPaperBounds(&stage);
+    // Centred, the picture (20 twips a pixel) would start left of and above
+    // the stage.
+    ASSERT_LT((visible.xmin + visible.xmax) / 2 - 16000, stage.xmin);
+    ASSERT_LT((visible.ymin + visible.ymax) / 2 - 12000, stage.ymin);
+    ASSERT_TRUE(view.DoFileImport(path, false, true));
+    CPicObj* placed = layer->FindFrame(0)->GetFirstChild();
+    ASSERT_TRUE(placed && placed->IsPicBitmap());
+    CPicBounds bounds;
+    placed->GetBounds(&bounds, false, true);
+    EXPECT_NEAR(bounds.m_rect.xmin, stage.xmin, 1);
+    EXPECT_NEAR(bounds.m_rect.ymin, stage.ymin, 1);
+    EXPECT_NEAR(bounds.m_rect.xmax - bounds.m_rect.xmin, 32000, 40);
+}

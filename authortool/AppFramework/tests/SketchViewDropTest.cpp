@@ -8,6 +8,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/StageClipboard.h"
 #include "History/TransactionDescriptor.h"
+#include "ImportExport/tests/ImportTestSupport.h"
 #include "History/UndoStep.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
@@ -100,42 +101,56 @@ TEST(SketchViewDrop, DroppedObjectsArriveCentredOnTheDropPointAsOneStep)
     EXPECT_EQ("Undo Add Library Item To Document", undo.ToUtf8());
 }
 
+// The files handed to the import reach the stage through DoFileImport: an
+// image lands on the frame, a file nothing reads says so once.
 TEST(SketchViewDrop, DroppedFilesAreOpenedOrImportedByTheirEnding)
 {
+    importtest::PngSpec png;
+    png.width = png.height = 8;
+    png.samples.assign(8 * 8 * 4, 255);
+    const std::u16string photo = importtest::WriteScratchFile("drop-photo.png", importtest::PngBytes(png)).Str();
+    const std::u16string notes = importtest::WriteScratchFile("drop-notes.txt", {'h', 'i'}).Str();
     struct Case {
         const char* name;
         bool tweenSpan;
         std::vector<std::u16string> files;
         std::vector<std::u16string> opened;
-        std::vector<std::u16string> imported;
+        int placed;
+        size_t messages;
     };
     const Case cases[] = {
-        {"a document in capitals and an image on a tween span", true, {u"/d/Movie.KSA", u"/d/photo.png"},
-         {u"/d/Movie.KSA"}, {}},
-        {"a script document", false, {u"/d/tool.jsks"}, {u"/d/tool.jsks"}, {}},
-        {"a text file and trailing blanks", false, {u"/d/notes.txt", u"/d/a.as  "}, {u"/d/a.as  "},
-         {u"/d/notes.txt"}},
+        {"a document in capitals and an image on a tween span", true, {u"/d/Movie.KSA", photo},
+         {u"/d/Movie.KSA"}, 0, 0},
+        {"a script document", false, {u"/d/tool.jsks"}, {u"/d/tool.jsks"}, 0, 0},
+        {"a text file and trailing blanks", false, {notes, u"/d/a.as  "}, {u"/d/a.as  "}, 0, 1},
+        {"an image", false, {photo}, {}, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DropScene s;
         if (c.tweenSpan)
             s.frame->SetKeyMode(CPicFrame::NormalizeKeyMode(CPicFrame::kMotionSpan | CPicFrame::kDefaultKeyMode));
-        std::vector<std::u16string> opened, imported;
+        std::vector<std::u16string> opened;
         DropFileHandlers handlers;
-        handlers.import = [&](CSketchView*, const std::u16string& path) {
-            imported.push_back(path);
-            return true;
-        };
         handlers.open = [&](const std::vector<std::u16string>& paths) {
             opened = paths;
             return true;
         };
         DropFileHandlers previous = SetDropFileHandlers(handlers);
+        importtest::AlertLog log;
         EXPECT_TRUE(OpenOrImportDropFiles(c.files, &s.view));
         SetDropFileHandlers(previous);
         EXPECT_EQ(c.opened, opened);
-        EXPECT_EQ(c.imported, imported);
+        int placed = 0;
+        for (CPicObj* obj = s.frame->GetFirstChild(); obj; obj = obj->GetNext())
+            placed += obj->IsPicBitmap() ? 1 : 0;
+        EXPECT_EQ(c.placed, placed);
+        EXPECT_EQ(c.messages, log.alerts.size());
+        if (c.placed > 0) {
+            CString undo;
+            ASSERT_TRUE(s.view.CanEditUndo(undo));
+            EXPECT_EQ("Undo Import", undo.ToUtf8());
+        }
     }
     EXPECT_FALSE(OpenOrImportDropFiles({}, nullptr));
 }
@@ -156,44 +171,40 @@ struct DropConflictAnswer : kestoprocore::ui::KestoDialogHandler {
 
 TEST(SketchViewDrop, ANameClashAmongDroppedItemsIsDeclinedOrResolved)
 {
+    importtest::PngSpec png;
+    png.width = png.height = 8;
+    png.samples.assign(8 * 8 * 4, 255);
+    const std::u16string ball = importtest::WriteScratchFile("Ball", importtest::PngBytes(png)).Str();
     for (int answer : {2, 1}) {
         SCOPED_TRACE(answer == 2 ? "declined" : "kept");
         DropScene s;
         CString taken(u"Ball");
-        ASSERT_NE(nullptr, s.view.CreateNewSymbolNoDialog(0, taken, 0, kNoParentID));
-        CDocumentPage* imported = nullptr;
-        CPicObj* placed = nullptr;
-        DropFileHandlers handlers;
-        handlers.import = [&](CSketchView* view, const std::u16string&) {
-            RunAsUndoStep(view->GetPage(), TransactionDescriptor(30), [&] {
-                imported = new CDocumentPage(&s.d.doc);
-                imported->Create(&s.d.doc, true);
-                imported->SetLabel(u"Ball");
-                s.d.doc.AddSymbol(imported, nullptr, false);
-                placed = new CPicShape(false);
-                s.frame->AddChild(placed, CPicObj::kLast);
-            });
-            return true;
-        };
-        DropFileHandlers previous = SetDropFileHandlers(handlers);
+        CDocumentPage* symbol = s.view.CreateNewSymbolNoDialog(0, taken, 0, kNoParentID);
+        ASSERT_NE(nullptr, symbol);
         DropConflictAnswer dialogs;
         dialogs.answer = answer;
         auto* saved = kestoprocore::ui::InstallMasterKestoDialogHandler(&dialogs);
-        s.view.HandleDropFiles({u"/d/ball.png"});
+        s.view.HandleDropFiles({ball});
         kestoprocore::ui::InstallMasterKestoDialogHandler(saved);
-        SetDropFileHandlers(previous);
         EXPECT_EQ(1, dialogs.asked);
-        ASSERT_NE(nullptr, imported);
+        EXPECT_EQ(nullptr, s.view.GetPendingImport());
         std::vector<CLibraryItem*> items;
         s.d.doc.BuildLibraryItemList(items, 47);
-        const bool listed = std::find(items.begin(), items.end(), imported) != items.end();
+        CLibraryItem* imported = nullptr;
+        for (CLibraryItem* item : items)
+            if (item != symbol)
+                imported = item;
         if (answer == 2) {
-            EXPECT_FALSE(listed) << "the new item goes";
+            EXPECT_EQ(nullptr, imported) << "the new item goes";
             EXPECT_EQ(nullptr, s.frame->GetFirstChild()) << "the import is undone";
+            EXPECT_EQ(taken, symbol->GetName());
         } else {
-            ASSERT_TRUE(listed);
-            EXPECT_NE("Ball", imported->GetName().ToUtf8()) << "a unique name";
-            EXPECT_EQ(placed, s.frame->GetFirstChild());
+            ASSERT_NE(nullptr, imported);
+            CString name;
+            imported->GetNameForLibrary(name);
+            EXPECT_NE("Ball", name.ToUtf8()) << "a unique name";
+            ASSERT_NE(nullptr, s.frame->GetFirstChild());
+            EXPECT_TRUE(s.frame->GetFirstChild()->IsPicBitmap());
         }
     }
 }

@@ -10,14 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
 #include "Utility/tests/ScriptCommandRunners.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "Publish/HtmlTemplates.h"
 #include "TestMovie/PlayerManager.h"
 #include "JavaScript/Interp/JsksDoc.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/URI.h"
 #include "Utility/standin/Harrowby.h"
 #include "orrin/AppBase.h"
@@ -413,4 +419,173 @@ TEST(SketchViewTestTargets, TheLauncherCallsRunInTheViewsOwnScope)
         EXPECT_TRUE(t.view.GetScriptScope());
     }
     JsksDoc::SetJsksDocFactory(nullptr);
+}
+
+namespace {
+
+// What a box said; every box is answered OK.
+class TargetAlerts : public kestoprocore::alerts::AlertHandler {
+public:
+    TargetAlerts() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~TargetAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::string> texts;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(CString(text).ToUtf8());
+        return alertstyle::kAnswerOk;
+    }
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous;
+};
+
+} // namespace
+
+TEST(SketchViewTestTargets, AVayloTargetPackagesThePublishedMovieAndOthersAreNoVayloTarget)
+{
+    {
+        Targets t(u"VayloPublishTarget", u"KSVayloDesktopExt", u"3.7", "vaylo-publish");
+        CString name;
+        EXPECT_TRUE(t.view.CanLaunchVayloSettings(name));
+        EXPECT_EQ(name.ToUtf8(), "Vaylo VayloPublishTarget");
+        EXPECT_TRUE(t.view.CanFileOperation(CSketchView::FileOperation::kVayloSettings));
+        t.view.PublishVayloMovie(CString::FromUtf8((t.folder / "movie.ksa").string()),
+                                 CString::FromUtf8((t.folder / "movie.swf").string()), CString(u"KSVayloDesktopExt"),
+                                 CString(u"3.7"));
+        ASSERT_EQ(t.scripts.size(), 1u);
+        EXPECT_EQ(t.scripts[0].text, "KSVayloDesktopExt.Publish(\"" + t.URI("movie.ksa") + "\", \"" +
+                                         t.URI("movie.swf") + "\", \"3.7\");");
+        EXPECT_EQ(t.scripts[0].name, "Vaylo_Publish.jsks");
+        EXPECT_EQ(t.URI("movie.ksa").rfind("file:///", 0), 0u);
+
+        // A publish of the document hands its movie to the packaging.
+        t.scripts.clear();
+        EXPECT_TRUE(t.view.PublishMovie(nullptr, 0, 0));
+        EXPECT_TRUE(fs::exists(t.folder / "movie.swf"));
+        ASSERT_EQ(t.scripts.size(), 1u);
+        EXPECT_EQ(t.scripts[0].text.rfind("KSVayloDesktopExt.Publish(", 0), 0u) << t.scripts[0].text;
+
+        // A publish object id that is no script name runs nothing.
+        t.scripts.clear();
+        TargetAlerts alerts;
+        t.view.PublishVayloMovie(CString(u"/a.ksa"), CString(u"/a.swf"), CString(u"x); evil("), CString(u"1"));
+        EXPECT_TRUE(t.scripts.empty());
+    }
+    {
+        // A custom player without a publish object.
+        Targets t(u"PlayerWithoutObject", u"", u"", "vaylo-none");
+        CString name;
+        EXPECT_FALSE(t.view.CanLaunchVayloSettings(name));
+        EXPECT_EQ(name.ToUtf8(), "Vaylo");
+        EXPECT_FALSE(t.view.CanFileOperation(CSketchView::FileOperation::kVayloSettings));
+        TargetAlerts alerts;
+        EXPECT_FALSE(t.view.OnFileVayloSettings());
+        EXPECT_EQ(alerts.texts, std::vector<std::string>{"Current publish target is not set to Corvane Vaylo."});
+    }
+}
+
+TEST(SketchViewTestTargets, TestMovieInTheBrowserOpensThePagesFileAddress)
+{
+    Targets t(nullptr, u"KSVayloDesktopExt", u"3.7", "browser a,b#c");
+    std::vector<std::string> opened;
+    publishdriver::Services services;
+    services.openBrowser = [&](const CString& url) { opened.push_back(url.ToUtf8()); };
+    const publishdriver::Services previous = publishdriver::SetServices(services);
+    TargetAlerts alerts;
+    t.view.TestMovieInBrowser();
+    publishdriver::SetServices(previous);
+    ASSERT_EQ(opened.size(), 1u) << "opened whatever the publish did";
+    std::string folder = t.folder.string();
+    std::string encoded;
+    for (char c : folder)
+        encoded += c == ' ' ? std::string("%20") : c == ',' ? std::string("%2C") : c == '#' ? std::string("%23")
+                                                                                            : std::string(1, c);
+    EXPECT_EQ(opened[0], "file://" + encoded + "/movie.html");
+}
+
+// While a debug session ends for the command, Publish, the runtime
+// settings and Export Movie do nothing else; otherwise they go on.
+TEST(SketchViewTestTargets, ADebugSessionEndingForTheCommandTakesOverPublishSettingsAndExportMovie)
+{
+    const fs::path templates(CHtmlTemplateList::GetHtmlFolder().ToUtf8());
+    fs::create_directories(templates);
+    std::ofstream(templates / "t.html") << "$TTT\n$DF\n<p>page</p>\n";
+    Targets t(u"VayloPublishTarget", u"KSVayloDesktopExt", u"3.7", "debug-takes-over");
+    int dialogs = 0;
+    publishdriver::Services services = publishdriver::GetServices();
+    services.vayloSettingsDialog = [&](CSketchDoc*) { return ++dialogs, true; };
+    const publishdriver::Services previous = publishdriver::SetServices(services);
+    CVrexDebugManager& debugger = *CVrexDebugManager::Instance();
+    debugger.SetSessionEndsCommands(true);
+    EXPECT_FALSE(t.view.OnFilePublishMovie());
+    EXPECT_FALSE(t.view.OnFileVayloSettings());
+    EXPECT_FALSE(t.view.OnFileBuildmovie());
+    debugger.SetSessionEndsCommands(false);
+    EXPECT_EQ(debugger.Calls(),
+              (std::vector<std::string>{"InterruptWithCommand(File.Publish)", "InterruptWithCommand(File.VayloSettings)",
+                                        "InterruptWithCommand(Export.ExportMovie)"}));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(t.scripts.empty());
+    EXPECT_FALSE(fs::exists(t.folder / "movie.swf"));
+    EXPECT_FALSE(fs::exists(t.folder / "movie.html"));
+    // With no session ending, the settings dialog opens.
+    EXPECT_TRUE(t.view.OnFileVayloSettings());
+    EXPECT_EQ(dialogs, 1);
+    publishdriver::SetServices(previous);
+}
+
+// Publish Settings that turn the export of invisible layers on or off
+// redraw the symbols' instances on a live stage; an unchanged setting or a
+// stage without its player redraws nothing.
+TEST(SketchViewTestTargets, PublishSettingsThatSwitchInvisibleLayersRedrawTheInstancesOnTheLiveStage)
+{
+    const fs::path templates(CHtmlTemplateList::GetHtmlFolder().ToUtf8());
+    fs::create_directories(templates);
+    std::ofstream(templates / "t.html") << "$TTT\n$DF\n<p>page</p>\n";
+    struct Case {
+        const char* name;
+        bool player;
+        int before, after;
+        bool redrawn;
+    } cases[] = {
+        {"switched off on a live stage", true, 1, 0, true},
+        {"switched on on a live stage", true, 0, 1, true},
+        {"unchanged", true, 1, 1, false},
+        {"switched without a player", false, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Targets t(nullptr, u"KSVayloDesktopExt", u"3.7", "invisible-layers");
+        auto* symbol = new CDocumentPage(&t.d.doc);
+        symbol->Create(&t.d.doc, true);
+        symbol->SetSymbolType(CDocumentPage::kGraphic);
+        symbol->SetLabel(u"Box");
+        t.d.doc.AddSymbol(symbol, t.d.doc.GetFirstSymbol(), false);
+        CPicLayer* layer = t.d.AddLayer({1});
+        auto* instance = new CPicSymbol(false);
+        layer->FindFrame(0)->AddChild(instance);
+        instance->Attach(symbol);
+        t.d.doc.WritePublishProfileInt(u"Vector", u"Invisible Layer", c.before);
+        RecordingStagePlayer player;
+        if (c.player) {
+            t.view.SetStagePlayer(&player);
+        }
+        CSketchView::SetPublishSettingsRunner([&](CSketchView* view) {
+            view->GetDocument()->WritePublishProfileInt(u"Vector", u"Invisible Layer", c.after);
+            return true;
+        });
+        instance->SetEffectBitmapDirty(false);
+        t.view.ValidateBufferRect();
+        const SRECT clean = t.view.GetInvalidRect();
+        EXPECT_TRUE(t.view.OnFilePublishSettings());
+        EXPECT_EQ(instance->IsEffectBitmapDirty(), c.redrawn);
+        const SRECT after = t.view.GetInvalidRect();
+        EXPECT_EQ(after.xmin != clean.xmin || after.xmax != clean.xmax || after.ymin != clean.ymin ||
+                      after.ymax != clean.ymax,
+                  c.redrawn);
+        CSketchView::SetPublishSettingsRunner(nullptr);
+        t.view.SetStagePlayer(nullptr);
+    }
 }

@@ -94,7 +94,7 @@ const char* ViewName(const CSketchView* view)
 bool CVrexDebugManager::InterruptWithCommand(const CString& command)
 {
     m_calls.push_back("InterruptWithCommand(" + command.ToUtf8() + ")");
-    return false;
+    return m_endsCommands;
 }
 
 bool CVrexDebugManager::UseVREX(CSketchView*)

@@ -55,6 +55,8 @@ public:
     // (false), and the rest is only noted in `Calls()` as the call and its
     // arguments ("SetVayloTarget(view)", "SetVayloTarget(null)", ...).
     bool InterruptWithCommand(const CString& command);
+    // Tests may have a session end for every command (the answer above).
+    void SetSessionEndsCommands(bool ends) { m_endsCommands = ends; }
     bool UseVREX(CSketchView* view);
     void SetVREXInUse(bool inUse, CSketchView* view);
     void SetVayloTarget(CSketchView* view);
@@ -77,5 +79,6 @@ private:
     orrin::messaging::Broadcaster<const kestoauth::DebugExecutionChangedMessage&> m_execution;
     std::map<std::u16string, std::set<int>> m_fileBreakpoints;
     bool m_inUse = false;
+    bool m_endsCommands = false;
     std::vector<std::string> m_calls;
 };

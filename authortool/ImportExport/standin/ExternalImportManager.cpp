@@ -6,6 +6,12 @@ CExternalImportManager* CExternalImportManager::GetInstance()
     return &manager;
 }
 
+void CExternalImportManager::GetDlgImportStrings(AddFormatInterface* formats)
+{
+    if (formats && m_dialogFormats)
+        m_dialogFormats(formats);
+}
+
 bool CExternalImportManager::Init()
 {
     ++initCount;

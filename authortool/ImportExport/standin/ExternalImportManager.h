@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class AddFormatInterface;
 class CDocumentPage;
 class CMediaBits;
 class CPicShape;
@@ -29,8 +30,17 @@ public:
     // The importer that reads files of the type code; none.
     CExternalImporter* GetImporter(uint32_t typeCode) const { return nullptr; }
 
+    // Hands the file types of the loaded plug-ins to `formats`; none here
+    // unless a test stands some in.
+    void GetDlgImportStrings(AddFormatInterface* formats);
+    using DialogFormatsDouble = std::function<void(AddFormatInterface*)>;
+    void SetDialogFormatsDouble(DialogFormatsDouble formats) { m_dialogFormats = std::move(formats); }
+
     // How often Init ran (the first import readies it).
     int initCount = 0;
+
+private:
+    DialogFormatsDouble m_dialogFormats;
 };
 
 // The importer plug-ins' context: what an import is for. Only stored and

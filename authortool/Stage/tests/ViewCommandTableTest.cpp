@@ -31,6 +31,9 @@
 #include "Stage/ViewCommandHandler.h"
 #include "Dialogs/standin/DocumentDialogs.h"
 #include "Stage/tests/ViewCommandTestSupport.h"
+#include "ObjectStore/PersistentData.h"
+#include "TestMovie/PlayerManager.h"
+#include "Utility/tests/ScriptCommandRunners.h"
 #include "Timeline/TimelineCommandAttachment.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"
@@ -317,6 +320,15 @@ TEST_F(ViewCommandTableTest, WithoutAStageViewThePassedOnCommandsGiveNoAnswer)
     }
     EXPECT_FALSE(Ask(u"Modify.Group").enabled);
     EXPECT_EQ(view.GetScale(), 3277);
+    // The scene, button and sound options answer: disabled and unchecked.
+    for (const char16_t* name : {u"Control.PlayAllScenes", u"Control.EnableSimpleButtons", u"Control.MuteSounds"}) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
+        EXPECT_TRUE(handler->DoHandleCommand(CommandId(name)));
+        const Answer a = Ask(name);
+        EXPECT_TRUE(a.answered);
+        EXPECT_FALSE(a.enabled);
+        EXPECT_FALSE(a.checked);
+    }
     // The panel focus rows are always enabled.
     for (const char16_t* name : {u"Goto.NextPanelFocus", u"Goto.PrevPanelFocus", u"Goto.ReturnFocusToStage"}) {
         const Answer a = Ask(name, false, false);
@@ -661,8 +673,8 @@ TEST_F(ViewCommandTableTest, GivingUpTheCommandsChangesNothingWhenAnotherHandler
 
 } // namespace
 
-// The Control rows on a stage of three frames: Play reads "Stop" while the
-// view plays, the option rows check what they switch and write it into
+// The Control rows on a stage of three frames: Play and Stop read "Stop"
+// while the view plays, the option rows check what they switch and write it into
 // the document.
 TEST_F(ViewCommandTableTest, ControlRowsPlayAndSwitchThePlaybackOptions)
 {
@@ -671,6 +683,7 @@ TEST_F(ViewCommandTableTest, ControlRowsPlayAndSwitchThePlaybackOptions)
     const Answer idle = Ask(u"Control.Play");
     EXPECT_TRUE(idle.enabled);
     EXPECT_EQ(idle.text, u"Play");
+    EXPECT_EQ(Ask(u"Control.Stop").text, u"Play") << "Stop shares Play's answer";
     EXPECT_TRUE(Ask(u"Control.StepForwardOneFrame").enabled);
     EXPECT_FALSE(Ask(u"Control.StepBackwardOneFrame").enabled);
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Control.Play")));
@@ -870,3 +883,131 @@ TEST_F(ViewCommandTableTest, SceneRowsAddAndWalkTheScenes)
 }
 
 } // namespace
+
+namespace {
+
+// A target player of the given id and runtime version, with a launcher
+// script object, for the document of a test.
+void UseTargetPlayer(CSketchDoc& doc, const char16_t* id, const char16_t* version)
+{
+    PlayerManager* players = PlayerManager::Instance();
+    players->GetPlayerLibraries();
+    if (!players->GetPlayerLibraryByID(CString(id))) {
+        auto library = std::make_unique<PlayerLibrary>(players);
+        library->m_id = id;
+        library->m_name = CString(u"Vaylo ") + id;
+        library->m_publishObject2ID = u"KSVayloDesktopExt";
+        library->m_publishObject2Version = version;
+        library->m_path = u"Launchers/missing-launcher";
+        players->AddPlayerLibrary(std::move(library));
+    }
+    ASSERT_TRUE(doc.SetPlayerVersionID(CString(id)));
+}
+
+} // namespace
+
+// The test and debug choices by the document's publish target and the
+// remembered target: which rows are enabled and which one is checked.
+TEST_F(ViewCommandTableTest, TestAndDebugChoicesFollowThePublishTargetAndTheRememberedTarget)
+{
+    CSketchView::SetTestMovieRunner([](CSketchView*, CDocumentPage*, signed char, signed char) { return true; });
+    const scripttest::TextRunner previous =
+        scripttest::SetTextRunner([](const CString&, const CString&, CString*, bool) { return true; });
+    // Rows in the order own player, browser, desktop launcher, mobile
+    // launcher, iOS simulator: 'c' enabled and checked, 'e' enabled only,
+    // '-' disabled and unchecked.
+    const char16_t* rows[] = {u"TestMovie.InKestoProfessional", u"TestMovie.InBrowser", u"TestMovie.InVayloDesktop",
+                              u"TestMovie.InVayloMobile", u"TestMovie.OniOSSimulator"};
+    struct Case {
+        const char16_t* player;   // none: the own player
+        const char16_t* version;
+        int html;
+        const char16_t* remembered;
+        const char* expected;
+    } cases[] = {
+        {nullptr, nullptr, 1, nullptr, "ce---"},
+        {nullptr, nullptr, 1, u"Browser", "ec---"},
+        {nullptr, nullptr, 1, u"KestoPro", "ce---"},
+        {nullptr, nullptr, 0, u"Browser", "e----"},
+        {nullptr, nullptr, 0, u"VDLDesktop", "e----"},
+        {u"CorvaneVaylo_3.7", u"3.7", 1, nullptr, "--ce-"},
+        {u"CorvaneVaylo_3.7", u"3.7", 1, u"VDLMobile", "--ec-"},
+        {u"android_3.7", u"3.7", 0, nullptr, "--ec-"},
+        {u"YKX_34", u"3.4", 0, nullptr, "--ece"},
+        {u"YKX_33", u"3.3", 0, u"OniOSSimulator", "--ee-"},
+        {u"YKX_100", u"10.0", 0, u"OniOSSimulator", "--eec"},
+    };
+    for (const Case& c : cases) {
+        StageDocument doc;
+        doc.doc.AddProfile(CString(u"Default"));
+        doc.doc.WritePublishProfileInt(u"PublishFormatProperties", u"html", c.html);
+        if (c.player) {
+            UseTargetPlayer(doc.doc, c.player, c.version);
+        }
+        if (c.remembered) {
+            doc.doc.AddPersistentDataItem(new CStringPersistentData(u"TestMovieChecked", c.remembered));
+        }
+        view.SetPage(&doc.scene);
+        handler->ActivateView(&drawing);
+        std::string seen;
+        for (const char16_t* row : rows) {
+            const Answer a = Ask(row, true, true);
+            EXPECT_TRUE(a.answered);
+            seen += a.checked ? (a.enabled ? 'c' : '!') : (a.enabled ? 'e' : '-');
+        }
+        EXPECT_EQ(seen, c.expected) << (c.player ? CString(c.player).ToUtf8() : "own") << " html " << c.html
+                                    << " remembered " << (c.remembered ? CString(c.remembered).ToUtf8() : "none");
+        handler->DeactivateView(handler->GetActiveView());
+        view.SetPage(&stage.scene);
+    }
+
+    // The debug choices read their own remembered target.
+    {
+        StageDocument doc;
+        doc.doc.AddProfile(CString(u"Default"));
+        UseTargetPlayer(doc.doc, u"YKX_34", u"3.4");
+        doc.doc.AddPersistentDataItem(new CStringPersistentData(u"DebugMovieChecked", u"VDLDesktop"));
+        view.SetPage(&doc.scene);
+        handler->ActivateView(&drawing);
+        EXPECT_TRUE(Ask(u"DebugMovie.InVayloDesktop").checked);
+        EXPECT_FALSE(Ask(u"DebugMovie.InVayloMobile").checked);
+        EXPECT_TRUE(Ask(u"DebugMovie.InVayloMobile").enabled);
+        EXPECT_FALSE(Ask(u"DebugMovie.InKestoProfessional").enabled);
+        EXPECT_TRUE(Ask(u"TestMovie.InVayloMobile").checked) << "Test Movie remembers nothing yet";
+        handler->DeactivateView(handler->GetActiveView());
+        view.SetPage(&stage.scene);
+    }
+
+    // Without a stage view every choice answers: disabled and unchecked.
+    for (const char16_t* row : rows) {
+        const Answer a = Ask(row, true, true);
+        EXPECT_TRUE(a.answered);
+        EXPECT_FALSE(a.enabled);
+        EXPECT_FALSE(a.checked);
+    }
+    scripttest::SetTextRunner(previous);
+    CSketchView::SetTestMovieRunner(nullptr);
+}
+
+// The runtime settings item names the runtime the document targets, and
+// reads "Vaylo Settings..." (disabled) for any other target.
+TEST_F(ViewCommandTableTest, TheRuntimeSettingsItemNamesTheTargetedRuntime)
+{
+    handler->ActivateView(&drawing);
+    Answer plain = Ask(u"File.VayloSettings");
+    EXPECT_TRUE(plain.answered);
+    EXPECT_FALSE(plain.enabled);
+    EXPECT_EQ(plain.text, u"Vaylo Settings...");
+
+    StageDocument doc;
+    doc.doc.AddProfile(CString(u"Default"));
+    UseTargetPlayer(doc.doc, u"CorvaneVaylo_3.7", u"3.7");
+    handler->DeactivateView(handler->GetActiveView());
+    view.SetPage(&doc.scene);
+    handler->ActivateView(&drawing);
+    const Answer vaylo = Ask(u"File.VayloSettings", false);
+    EXPECT_TRUE(vaylo.enabled);
+    EXPECT_EQ(vaylo.text, u"Vaylo CorvaneVaylo_3.7 Settings...");
+    handler->DeactivateView(handler->GetActiveView());
+    view.SetPage(&stage.scene);
+}

@@ -4,11 +4,14 @@
 // and the stored don't-show-again state afterwards.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "AppFramework/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Dialogs/tests/AlertTestSupport.h"
+#include "Publish/HtmlTemplates.h"
 #include "TarvelDialogs/PlayerWarning.h"
 #include "TarvelDialogs/tests/PublishTestSupport.h"
 #include "TestMovie/tests/TestPlayers.h"
@@ -144,6 +147,10 @@ TEST(PlayerWarningDialog, TheSettingsButtonOpensThePublishSettingsAndTheStoredCh
     ActiveStage s;
     tarvel::dialogs::InstallPlayerWarnings();
     CSketchView* active = &s.view;
+    // Publish Settings opens only with an HTML template in the user's folder.
+    const std::filesystem::path templates(CHtmlTemplateList::GetHtmlFolder().ToUtf8());
+    std::filesystem::create_directories(templates);
+    std::ofstream(templates / "t.html") << "$TTT\n$DF\nx\n";
     int opened = 0;
     CSketchView::SetPublishSettingsRunner([&](CSketchView* view) {
         EXPECT_EQ(view, active);

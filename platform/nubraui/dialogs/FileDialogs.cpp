@@ -53,17 +53,40 @@ FileDialogResult OS_FileSaveAsDialog(const FileDialogRequest& request)
     if (!request.filters.empty()) {
         const size_t divider = path.rfind(u'/');
         const std::u16string name = divider == std::u16string::npos ? path : path.substr(divider + 1);
+        // Letters A to Z in either case: "PIC.JPG" ends in ".jpg".
+        auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
         auto endsWith = [&](const std::u16string& suffix) {
-            return suffix.size() > 1 && name.size() > suffix.size() &&
-                   name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+            if (suffix.size() <= 1 || name.size() <= suffix.size())
+                return false;
+            for (size_t i = 0; i < suffix.size(); ++i)
+                if (lower(name[name.size() - suffix.size() + i]) != lower(suffix[i]))
+                    return false;
+            return true;
         };
-        // A typed extension of one of the offered types chooses that type.
+        // Any of a filter's extensions ("jpg;jpeg").
+        auto offers = [&](const std::u16string& extensions) {
+            size_t start = 0;
+            for (;;) {
+                const size_t end = extensions.find(u';', start);
+                const std::u16string one = extensions.substr(start, end == std::u16string::npos ? end : end - start);
+                if (one != u"*" && endsWith(u"." + one))
+                    return true;
+                if (end == std::u16string::npos)
+                    return false;
+                start = end + 1;
+            }
+        };
+        const size_t chosen = std::min(static_cast<size_t>(std::max(result.filterIndex, 0)), request.filters.size() - 1);
+        // A typed extension of one of the offered types chooses that type;
+        // the selected type keeps its place when it has that extension too
+        // (two types may share one).
+        if (offers(request.filters[chosen].extension))
+            return result;
         for (size_t i = 0; i < request.filters.size(); ++i)
-            if (endsWith(u"." + request.filters[i].extension)) {
+            if (offers(request.filters[i].extension)) {
                 result.filterIndex = static_cast<int>(i);
                 return result;
             }
-        const size_t chosen = std::min(static_cast<size_t>(std::max(result.filterIndex, 0)), request.filters.size() - 1);
         // A filter of every file ("*") or of several types adds nothing.
         const std::u16string& extension = request.filters[chosen].extension;
         if (!extension.empty() && extension.find_first_of(u"*;") == std::u16string::npos)

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <functional>
 #include <string>
 
@@ -52,6 +53,8 @@ TEST(FileDialogs, WithoutABackendEveryDialogIsCancelled)
     SetFileDialogBackend(previous);
 }
 
+using FileDialogFilterPair = std::pair<FileFilter, FileFilter>;
+
 TEST(FileDialogs, IndexesAreClampedAndSaveNamesGetTheFiltersExtensionUnlessTheyEndInAnOfferedOne)
 {
     FileDialogRequest seen;
@@ -86,6 +89,18 @@ TEST(FileDialogs, IndexesAreClampedAndSaveNamesGetTheFiltersExtensionUnlessTheyE
         EXPECT_EQ(result.paths, std::vector<std::u16string>{c.path});
         EXPECT_EQ(result.filterIndex, c.resultIndex);
     }
+    // Two types of one extension: the selected one stays selected; a typed
+    // extension counts in either case.
+    const FileDialogFilterPair gifs = {{u"GIF Sequence", u"gif"}, {u"Animated GIF", u"gif"}};
+    for (int selected : {0, 1}) {
+        answer = {true, {u"/f/anim.gif"}, selected};
+        EXPECT_EQ(OS_FileSaveAsDialog({u"Export", {gifs.first, gifs.second}, selected, u"anim", u""}).filterIndex,
+                  selected);
+    }
+    answer = {true, {u"/f/Doc.XKS"}, 0};
+    const FileDialogResult upper = OS_FileSaveAsDialog({u"Save As", {kKsa, kXks}, 0, u"Doc", u""});
+    EXPECT_EQ(upper.paths, std::vector<std::u16string>{u"/f/Doc.XKS"});
+    EXPECT_EQ(upper.filterIndex, 1);
     // A filter of every file, or of several types, adds no extension.
     for (const std::u16string& extension : {std::u16string(u"*"), std::u16string(u"jpg;jpeg")}) {
         answer = {true, {u"/f/Doc"}, 0};

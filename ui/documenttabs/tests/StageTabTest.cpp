@@ -10,6 +10,7 @@
 #include "Dialogs/tests/ItemTreeClicks.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaBits.h"
+#include "Publish/HtmlTemplates.h"
 #include "ObjectStore/PicBitmap.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include <QPushButton>
@@ -758,6 +759,10 @@ TEST_F(StageTabTest, ShowGridDrawsTheGridAndPublishWritesTheMovieBesideTheDocume
     EXPECT_TRUE(state(publish).first);
     const fs::path movie = folder / "Welcome.swf";
     EXPECT_FALSE(fs::exists(movie));
+    // Publishing needs an HTML template in the user's folder.
+    const fs::path templates(CHtmlTemplateList::GetHtmlFolder().ToUtf8());
+    fs::create_directories(templates);
+    std::ofstream(templates / "t.html") << "$TTT\n$DF\nx\n";
     ASSERT_TRUE(Run(u"File.Publish"));
     ASSERT_TRUE(fs::exists(movie));
     std::ifstream in(movie, std::ios::binary);

@@ -1,0 +1,235 @@
+// Export Image and Export Movie: the name's extension or the dialog's row
+// chooses the format, an added extension asks before replacing a file, an
+// empty stage is 72 by 72 pixels, the GIF rows tell a series from an
+// animation, a script's path gets ".swf" when it names no format.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ImportExport/tests/ImportTestSupport.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "Preferences/KSPreferences.h"
+#include "SketchViewFixture.h"
+#include "Utility/DialogHandler.h"
+#include "Utility/MasterHandlers.h"
+#include "nubraui/dialogs/FileDialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace sketchviewtest;
+
+// The exporters' options confirmed as they stand.
+struct OptionsConfirmed : kestoprocore::ui::KestoDialogHandler {
+    kestoprocore::ui::KestoDialogHandler* previous = kestoprocore::ui::InstallMasterKestoDialogHandler(this);
+    ~OptionsConfirmed() override { kestoprocore::ui::InstallMasterKestoDialogHandler(previous); }
+    bool DoExportGIFDialog(CSketchDoc*, GIFExport*) override { return true; }
+    bool DoExportJPEGDialog(CSketchDoc*, JPEGExport*) override { return true; }
+    bool DoExportPNGDialog(CSketchDoc*, PNGExport*) override { return true; }
+};
+
+// The save dialog answering one name typed with one row selected.
+struct SaveAnswer {
+    fs::path typed;
+    int row = 0;
+    int asked = 0;
+    nubraui::dialogs::FileDialogBackend previous;
+    SaveAnswer()
+    {
+        previous = nubraui::dialogs::SetFileDialogBackend(
+            [this](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+                ++asked;
+                nubraui::dialogs::FileDialogResult result;
+                result.chosen = true;
+                result.paths = {CString::FromUtf8(typed.string()).Str()};
+                result.filterIndex = row;
+                return result;
+            });
+    }
+    ~SaveAnswer() { nubraui::dialogs::SetFileDialogBackend(previous); }
+};
+
+// Answers every box with a given button and keeps what they said.
+class ExportAlerts : public kestoprocore::alerts::AlertHandler {
+public:
+    ExportAlerts() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~ExportAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    struct Alert {
+        std::string text;
+        unsigned flags;
+    };
+    int answer = alertstyle::kAnswerOk;
+    std::vector<Alert> alerts;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned flags) override
+    {
+        alerts.push_back({CString(text).ToUtf8(), flags});
+        return answer;
+    }
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous;
+};
+
+struct ExportScene {
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1, 1, 1});
+    TestSketchView view;
+    fs::path folder;
+    explicit ExportScene(const std::string& name, bool drawn = true) : folder(importtest::ScratchPath(name))
+    {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        view.Zoom(3277, nullptr);
+        if (drawn)
+            for (int f : {0, 1, 2})
+                AddDrawingBox(layer->FindFrame(f), SRECT{200 * f, 200 * f + 400, 0, 400});
+    }
+    std::set<std::string> Written() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+std::string Kind(const std::vector<uint8_t>& bytes)
+{
+    auto starts = [&](std::initializer_list<uint8_t> magic) {
+        return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+    };
+    if (starts({0x89, 'P', 'N', 'G'}))
+        return "png";
+    if (starts({0xFF, 0xD8}))
+        return "jpeg";
+    if (starts({'G', 'I', 'F', '8'}))
+        return "gif";
+    if (bytes.size() > 3 && bytes[1] == 'W' && bytes[2] == 'S')
+        return "swf";
+    return "?";
+}
+
+// The width and height of a PNG file's header.
+std::pair<uint32_t, uint32_t> PngSize(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < 24)
+        return {0, 0};
+    auto be = [&](size_t at) {
+        return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    };
+    return {be(16), be(20)};
+}
+
+TEST(SketchViewExport, TheNamesExtensionOrTheRowChoosesTheImageFormat)
+{
+    struct Case {
+        const char* name;
+        int row;
+        const char* typed;
+        const char* written;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"the JPEG row and a bare name", 1, "pic", "pic.jpg", "jpeg"},
+        {"the JPEG row and .jpeg", 1, "pic.jpeg", "pic.jpeg", "jpeg"},
+        {"a PNG name on the GIF row", 2, "pic.png", "pic.png", "png"},
+        {"the GIF row", 2, "pic", "pic.gif", "gif"},
+        {"the SWF row", 0, "pic", "pic.swf", "swf"},
+        {"a JPEG name in capitals", 3, "PIC.JPG", "PIC.JPG", "jpeg"},
+    };
+    OptionsConfirmed options;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportScene s(std::string("export-image-") + std::to_string(&c - cases));
+        SaveAnswer dialog;
+        dialog.typed = s.folder / c.typed;
+        dialog.row = c.row;
+        EXPECT_TRUE(s.view.OnFileExport());
+        EXPECT_EQ(s.Written(), std::set<std::string>{c.written});
+        EXPECT_EQ(Kind(importtest::ReadFile((s.folder / c.written).string())), c.kind);
+        EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"Import", u"Export Dir", u"").ToUtf8(),
+                  s.folder.string());
+    }
+}
+
+TEST(SketchViewExport, AnEmptyStageIs72By72AndAnAddedNameAsksBeforeReplacing)
+{
+    OptionsConfirmed options;
+    ExportScene s("export-empty", false);
+    SaveAnswer dialog;
+    dialog.typed = s.folder / "empty";
+    dialog.row = 3;
+    ASSERT_TRUE(s.view.OnFileExport());
+    const std::vector<uint8_t> png = importtest::ReadFile((s.folder / "empty.png").string());
+    EXPECT_EQ(PngSize(png), (std::pair<uint32_t, uint32_t>{72, 72}));
+
+    // A bare name on the JPEG row (the dialog adds nothing for a row of two
+    // extensions) naming a file that is there: the question comes; No and
+    // Cancel leave the file alone, Yes writes it anew.
+    dialog.row = 1;
+    for (int answer : {alertstyle::kAnswerNo, alertstyle::kAnswerCancel, alertstyle::kAnswerYes}) {
+        SCOPED_TRACE(answer);
+        std::ofstream(s.folder / "empty.jpg", std::ios::binary) << "mine";
+        ExportAlerts log;
+        log.answer = answer;
+        EXPECT_EQ(s.view.OnFileExport(), answer == alertstyle::kAnswerYes);
+        ASSERT_EQ(log.alerts.size(), 1u);
+        EXPECT_NE(log.alerts[0].text.find("already exists"), std::string::npos) << log.alerts[0].text;
+        EXPECT_EQ(log.alerts[0].flags, 35u);
+        const std::vector<uint8_t> now = importtest::ReadFile((s.folder / "empty.jpg").string());
+        EXPECT_EQ(Kind(now) == "jpeg", answer == alertstyle::kAnswerYes);
+    }
+
+    // A folder that cannot be written: the stop message, nothing written,
+    // nothing remembered.
+    kestoprocore::KSPreferences::WriteProfileInt(u"Import", u"Export Format", 1);
+    dialog.typed = "/proc/export/pic.png";
+    ExportAlerts log;
+    EXPECT_FALSE(s.view.OnFileExport());
+    ASSERT_EQ(log.alerts.size(), 1u);
+    EXPECT_NE(log.alerts[0].text.find("Unable to write to filename"), std::string::npos);
+    EXPECT_EQ(log.alerts[0].flags, 16u);
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Import", u"Export Format", -1), 1);
+}
+
+TEST(SketchViewExport, TheGifRowsTellASeriesFromAnAnimationAndScriptsGetSwf)
+{
+    OptionsConfirmed options;
+    {
+        ExportScene s("export-movie-series");
+        SaveAnswer dialog;
+        dialog.typed = s.folder / "anim.gif";
+        dialog.row = 2;
+        EXPECT_TRUE(s.view.OnFileBuildmovie());
+        EXPECT_EQ(s.Written(), (std::set<std::string>{"anim0001.gif", "anim0002.gif", "anim0003.gif"}));
+        EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Movie", u"Format", -1), 2);
+        dialog.row = 4;
+        fs::remove_all(s.folder);
+        fs::create_directories(s.folder);
+        EXPECT_TRUE(s.view.OnFileBuildmovie());
+        EXPECT_EQ(s.Written(), std::set<std::string>{"anim.gif"}) << "one animated GIF";
+        EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Movie", u"Format", -1), 4);
+    }
+    {
+        ExportScene s("export-movie-script");
+        const CString gif = CString::FromUtf8((s.folder / "anim.gif").string());
+        EXPECT_TRUE(s.view.DoBuildmovieInternal(gif, true));
+        EXPECT_EQ(s.Written(), std::set<std::string>{"anim.gif"}) << "a script's GIF is animated";
+        EXPECT_TRUE(s.view.DoBuildmovieInternal(CString::FromUtf8((s.folder / "movie").string()), true));
+        EXPECT_EQ(s.Written().count("movie.swf"), 1u);
+        EXPECT_EQ(Kind(importtest::ReadFile((s.folder / "movie.swf").string())), "swf");
+    }
+}
+
+} // namespace
