@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
@@ -312,7 +313,11 @@ bool PublishMovieFiles(CSketchView* view, CSketchDoc* document, const CString& f
     }
 
     bool result = false;
+    // The compile driver lives through the export, so that the page takes
+    // what the document class declared.
+    std::optional<DeclaredMovieMetadata> declared;
     if (exportMovie) {
+        kestopro::DeclaredMetadataHold hold(*document);
         try {
             VectorExport exporter;
             if (view && view->IsTestingScene())
@@ -346,6 +351,7 @@ bool PublishMovieFiles(CSketchView* view, CSketchDoc* document, const CString& f
                 return false;
             }
             result = true;
+            declared = hold.Declared();
             if (on[F::kSwf])
                 outcome.movie = swfPath;
         } catch (const CException&) {
@@ -371,6 +377,7 @@ bool PublishMovieFiles(CSketchView* view, CSketchDoc* document, const CString& f
     progress->SetRelativePos(0.5);
     if (on[F::kHtml]) {
         CPublishHtml publish(document, swfPath, formats.fileName[F::kHtml]);
+        publish.declaredMetadata = declared;
         publish.CheckMediaTagConflict();
         publish.Build();
         if (publish.m_pageWritten)

@@ -166,13 +166,21 @@ bool PublishOutputAllowed(CSketchDoc& document, const CString& output, std::u16s
     return false;
 }
 
-namespace {
-
-// What the compiled document class declared about the movie, as the page
-// takes it; none when it declared nothing.
-std::optional<DeclaredMovieMetadata> DeclaredMetadataOf(const AuthASC& compiler)
+DeclaredMetadataHold::DeclaredMetadataHold(CSketchDoc& document)
+    : m_compiler(AuthASC::GetInstance(&document, false, true, true))
 {
-    const AuthASC::SwfMetadata& record = compiler.swfMetadata;
+}
+
+DeclaredMetadataHold::~DeclaredMetadataHold()
+{
+    AuthASC::ReleaseInstance(m_compiler);
+}
+
+std::optional<DeclaredMovieMetadata> DeclaredMetadataHold::Declared() const
+{
+    if (!m_compiler)
+        return std::nullopt;
+    const AuthASC::SwfMetadata& record = m_compiler->swfMetadata;
     if (!(record.bits & (AuthASC::kMetadataSize | AuthASC::kMetadataPercent | AuthASC::kMetadataTitle |
                          AuthASC::kMetadataBackground)))
         return std::nullopt;
@@ -189,8 +197,6 @@ std::optional<DeclaredMovieMetadata> DeclaredMetadataOf(const AuthASC& compiler)
     declared.background = record.backgroundColor & 0xFFFFFFu;
     return declared;
 }
-
-} // namespace
 
 bool PublishDocument(CSketchDoc& document, PublishOutcome& outcome)
 {
@@ -221,10 +227,13 @@ bool PublishDocument(CSketchDoc& document, PublishOutcome& outcome)
         return false;
     // The document's compile driver lives through the export, so that the
     // page takes what the document class declared.
-    AuthASC* compiler = AuthASC::GetInstance(&document, false, true, true);
-    const bool published = PublishWithCurrentProfile(document, movie.ToUtf8(), &outcome.cancelled, &outcome.damagedPage);
-    const std::optional<DeclaredMovieMetadata> declared = compiler ? DeclaredMetadataOf(*compiler) : std::nullopt;
-    AuthASC::ReleaseInstance(compiler);
+    std::optional<DeclaredMovieMetadata> declared;
+    bool published = false;
+    {
+        DeclaredMetadataHold hold(document);
+        published = PublishWithCurrentProfile(document, movie.ToUtf8(), &outcome.cancelled, &outcome.damagedPage);
+        declared = hold.Declared();
+    }
     if (!published)
         return false;
     outcome.movie = movie.ToUtf8();

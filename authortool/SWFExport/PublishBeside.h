@@ -4,11 +4,14 @@
 // --publish and the File menu's Publish both go through here.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "mivrel/String.h"
+#include "Publish/PublishHtml.h"
 
 class CDocumentPage;
+class AuthASC;
 class CSketchDoc;
 
 namespace kestopro {
@@ -53,6 +56,23 @@ std::u16string DamagedPublishMessage(const DamagedPage& damaged);
 // alerts: a run with nobody to answer it (an answer other than Yes)
 // refuses, saying why in `refusal`.
 bool PublishOutputAllowed(CSketchDoc& document, const CString& output, std::u16string& refusal);
+
+// The document's compile driver, held while a movie is exported so that
+// the page written after it takes the size, title and background the
+// document class declared.
+class DeclaredMetadataHold {
+public:
+    explicit DeclaredMetadataHold(CSketchDoc& document);
+    ~DeclaredMetadataHold();
+    DeclaredMetadataHold(const DeclaredMetadataHold&) = delete;
+    DeclaredMetadataHold& operator=(const DeclaredMetadataHold&) = delete;
+    // What the last compile's document class declared; none when it
+    // declared nothing or there is no driver.
+    std::optional<DeclaredMovieMetadata> Declared() const;
+
+private:
+    AuthASC* m_compiler;
+};
 
 // What File > Publish did: the movie and the page written (empty when not),
 // and why it stopped.
