@@ -322,7 +322,9 @@ void CPicSwf::CalcUpdateSelf()
 
 bool CPicSwf::HitTest(CPicHitTest* probe)
 {
-    if (probe->stagePlayer)
+    // The live stage answers once it draws the pages; until then the
+    // clip's bounds do.
+    if (probe->stagePlayer && probe->stagePlayer->PagesOnStage())
         return probe->stagePlayer->HitTestObject(this, probe->point);
     CPicBounds bounds;
     GetBounds(&bounds, true, true);

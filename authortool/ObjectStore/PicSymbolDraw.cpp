@@ -577,7 +577,9 @@ void CPicSymbol::ClearHiddenLayerBitMap()
 
 bool CPicSymbol::HitTest(CPicHitTest* probe)
 {
-    if (HasMatrix3D() && probe->stagePlayer)
+    // The live stage answers for a 3D instance once it draws the pages;
+    // until then the instance's own drawing does.
+    if (HasMatrix3D() && probe->stagePlayer && probe->stagePlayer->PagesOnStage())
         return probe->stagePlayer->HitTestObject(this, probe->point);
     CPicHitTest local = *probe;
     local.InverseTransform(&m_matrix);

@@ -677,6 +677,15 @@ TEST(PicSymbolDraw, HitTestMapsThePointAndMarksTheTopLevelSymbol)
     probe.point = SPOINT{-5000, -5000};
     EXPECT_TRUE(s->HitTest(&probe));
     EXPECT_EQ(player.m_hitTested, (std::vector<CPicObj*>{s}));
+
+    // While the stage does not draw the pages it cannot tell either: the
+    // instance answers by its own drawing, so it can still be picked.
+    player.m_pagesOnStage = false;
+    player.m_hitTested.clear();
+    EXPECT_FALSE(s->HitTest(&probe));
+    probe.point = SPOINT{1150, 90};
+    EXPECT_TRUE(s->HitTest(&probe));
+    EXPECT_TRUE(player.m_hitTested.empty());
 }
 
 TEST(PicSymbolDraw, PathCompareRefusesDegenerateMatrices)
