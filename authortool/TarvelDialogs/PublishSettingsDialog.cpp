@@ -155,9 +155,10 @@ void PublishSettingsDialog::InitializeTree()
 {
     TarvelMultiViewDialog::InitializeTree();
     // Each format row carries a check box in front of its label: the page
-    // list is wider by the room the box takes, so the longest label shows whole.
+    // list is wider by the room the box takes and the text's own inset, so
+    // the longest label shows whole.
     if (m_tree)
-        m_tree->SetColumnWidth(0, m_tree->GetColumnWidth(0) + tarvel::controls::ItemTree::kCheckBoxSize + 4);
+        m_tree->SetColumnWidth(0, m_tree->GetColumnWidth(0) + kCheckBoxWidth + 4 + 8);
 }
 
 void PublishSettingsDialog::CustomizeTree()

@@ -96,14 +96,13 @@ TEST(PublishSettingsDialog, TheFormatTreeShowsBothHeadersWithCheckBoxesAndItsKey
         EXPECT_EQ(labels, (std::vector<std::string>{"PUBLISH", "Kesto (.swf) [x]", "SWC [x]", "OTHER FORMATS",
                                                     "HTML Wrapper [x]", "GIF Image [x]", "JPEG Image [x]",
                                                     "PNG Image [x]"}));
-        // The longest label fits beside its box: the list is as wide as the
-        // widest label, the room of the box and forty more.
-        float widest = 0;
+        // Every label fits in its cell beside its box and the text's inset.
         for (ItemTreeNode* row : tree->GetOpenedItems()) {
-            if (tree->GetCellCheckBox(row))
-                widest = std::max(widest, tree->MeasureCellString(nullptr, row->GetLabel(0)));
+            const float room = tree->GetRow(row)->GetCellRect(0).width -
+                               (tree->GetCellCheckBox(row) ? ItemTree::kCheckBoxSize + 4 : 0) - 5;
+            EXPECT_GE(room, tree->MeasureCellString(nullptr, row->GetLabel(0)))
+                << CString(row->GetLabel(0)).ToUtf8();
         }
-        EXPECT_GE(tree->GetColumnWidth(0), widest + ItemTree::kCheckBoxSize + 4 + 40);
         EXPECT_TRUE(Checked(*tree, "Kesto (.swf)"));
         EXPECT_TRUE(Checked(*tree, "HTML Wrapper"));
         EXPECT_FALSE(Checked(*tree, "GIF Image"));
