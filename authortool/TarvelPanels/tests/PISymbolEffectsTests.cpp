@@ -591,9 +591,11 @@ TEST(PIDisplayTables, BlendPositionsAndModesConvertBothWays)
     EXPECT_EQ(blendModeDeftoUI[3], 5);
     for (int divider : {1, 3, 6, 9, 12, 16})
         EXPECT_EQ(blendModeUItoDef[divider], 0) << divider;
-    for (int position = 0; position < 20; ++position)
-        if (blendModeUItoDef[position] != 0)
+    for (int position = 0; position < 20; ++position) {
+        if (blendModeUItoDef[position] != 0) {
             EXPECT_EQ(blendModeDeftoUI[blendModeUItoDef[position]], position) << position;
+        }
+    }
     EXPECT_EQ(blendModeDeftoUI[0], 0);
     EXPECT_EQ(blendModeDeftoUI[15], 0);
 }
