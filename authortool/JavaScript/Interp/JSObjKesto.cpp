@@ -1335,18 +1335,9 @@ JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject par
 
 JSObject* CreateInstance(JSContext* cx, JS::HandleObject window)
 {
-    JS::RootedValue ctor(cx);
-    if (!JS_GetProperty(cx, window, "Kesto", &ctor) || !ctor.isObject())
-        return nullptr;
-    JS::RootedObject ctorObj(cx, &ctor.toObject());
-    JS::RootedValue protoValue(cx);
-    if (!JS_GetProperty(cx, ctorObj, "prototype", &protoValue) || !protoValue.isObject())
-        return nullptr;
-    JS::RootedObject proto(cx, &protoValue.toObject());
-    JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, &s_class, proto));
+    JS::RootedObject obj(cx, jsbinding::NewInstance(cx, window, "Kesto", &s_class, nullptr));
     if (!obj)
         return nullptr;
-    JS::SetReservedSlot(obj, jsslots::kWindowSlot, JS::ObjectValue(*window));
     JS::RootedValue name(cx), version(cx);
     JSString* nameText = JSUtility::NewString(cx, Localized("$$$/private/IDR_APP_NAME=Corvane Kesto Professional"));
     JSString* versionText = JS_NewStringCopyZ(cx, "13.0");

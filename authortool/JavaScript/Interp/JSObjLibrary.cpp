@@ -618,19 +618,7 @@ JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject par
 
 JSObject* CreateInstance(JSContext* cx, JS::HandleObject window)
 {
-    JS::RootedValue ctor(cx);
-    if (!JS_GetProperty(cx, window, "Library", &ctor) || !ctor.isObject())
-        return nullptr;
-    JS::RootedObject ctorObj(cx, &ctor.toObject());
-    JS::RootedValue protoValue(cx);
-    if (!JS_GetProperty(cx, ctorObj, "prototype", &protoValue) || !protoValue.isObject())
-        return nullptr;
-    JS::RootedObject proto(cx, &protoValue.toObject());
-    JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, &s_class, proto));
-    if (!obj)
-        return nullptr;
-    JS::SetReservedSlot(obj, jsslots::kWindowSlot, JS::ObjectValue(*window));
-    return obj;
+    return jsbinding::NewInstance(cx, window, "Library", &s_class, nullptr);
 }
 
 }  // namespace JSObjLibrary

@@ -134,6 +134,24 @@ bool IsInstance(JSObject* obj, const ScriptClassSpec& spec)
     return cls == spec.cls || (spec.accepts && spec.accepts(cls));
 }
 
+JSObject* NewInstance(JSContext* cx, JS::HandleObject window, const char* className, const JSClass* cls, void* model)
+{
+    JS::RootedValue ctor(cx);
+    if (!JS_GetProperty(cx, window, className, &ctor) || !ctor.isObject())
+        return nullptr;
+    JS::RootedObject ctorObj(cx, &ctor.toObject());
+    JS::RootedValue protoValue(cx);
+    if (!JS_GetProperty(cx, ctorObj, "prototype", &protoValue) || !protoValue.isObject())
+        return nullptr;
+    JS::RootedObject proto(cx, &protoValue.toObject());
+    JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, cls, proto));
+    if (!obj)
+        return nullptr;
+    JS::SetReservedSlot(obj, jsslots::kPrivateSlot, model ? JS::PrivateValue(model) : JS::UndefinedValue());
+    JS::SetReservedSlot(obj, jsslots::kWindowSlot, JS::ObjectValue(*window));
+    return obj;
+}
+
 JSObject* InitScriptClass(JSContext* cx, JS::HandleObject global, JS::HandleObject parentProto,
                           const ScriptClassSpec& spec, JSNative constructor)
 {

@@ -58,6 +58,13 @@ const char16_t* RowName(const char* name);
 JSObject* InitScriptClass(JSContext* cx, JS::HandleObject global, JS::HandleObject parentProto,
                           const ScriptClassSpec& spec, JSNative constructor);
 
+// A new object of the class registered on the window under `className`,
+// made on that constructor's prototype, holding `model` (may be null) and
+// the window in its reserved slots. Null when the window has no such
+// constructor or the engine fails.
+JSObject* NewInstance(JSContext* cx, JS::HandleObject window, const char* className, const JSClass* cls,
+                      void* model = nullptr);
+
 // Whether `obj` is an object of the class (or of one it accepts).
 bool IsInstance(JSObject* obj, const ScriptClassSpec& spec);
 
