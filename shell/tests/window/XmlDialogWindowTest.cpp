@@ -17,7 +17,9 @@
 
 #include "TarvelPanels/ConsolePanel.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "TestMovie/PlayerInstance.h"
 #include "xmlToUI/ItemControls.h"
+#include "xmlToUI/SwfControl.h"
 #include "xmlToUI/XMLtoUI.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +159,64 @@ TEST(XmlDialogWindowTest, TheControlsShowTheirValuesAndTheChosenEntryComesBack)
     EXPECT_GT(swatchPixels, 40);
     EXPECT_TRUE(sliderShown);
     EXPECT_EQ(panel->GetOutput(), u"accept 1 #336699\n");
+}
+
+// A "kesto" element: its player view is a widget of the dialog at the
+// element's place and size, and the player's window is that widget (a
+// player that lays its own page over the view plays there).
+TEST(XmlDialogWindowTest, AMoviesViewIsAWidgetOfTheDialogAndThePlayersWindow)
+{
+    AppWindowHarness h{"kesto_shell_commands_tests"};
+    ConsolePanel* panel = nullptr;
+    const fs::path movie = kestotest::ScratchFolder("xml-dialog-movie") / "movie.swf";
+    // One frame of a 300 by 200 stage.
+    const unsigned char bytes[] = {'F',  'W',  'S',  10,   0x1d, 0,    0,    0,    0x70, 0x00,
+                                   0x0b, 0xb8, 0x00, 0x00, 0x7d, 0x00, 0x00, 0x18, 0x01, 0x00,
+                                   0x43, 0x02, 0x33, 0x66, 0x99, 0x40, 0x00, 0x00, 0x00};
+    std::ofstream(movie, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    const fs::path script = PrepareScript(h, "xml-dialog-movie",
+        "var r = ks.xmlPanelFromString('<dialog title=\"Movie\" buttons=\"accept,cancel\"><vbox>"
+           "<kesto id=\"m\" src=\"" + movie.string() + "\" width=\"300\" height=\"200\"/>"
+           "<textbox id=\"t\" value=\"Ball\"/></vbox></dialog>');\n"
+           "ks.trace(r.dismiss + ' ' + r.t);\n", panel);
+    ASSERT_TRUE(panel);
+
+    bool seen = false;
+    QSize size;
+    bool playerWindowIsTheWidget = false, accepted = false;
+    QTimer::singleShot(200, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        CRuntimeDialog* running = XMLtoUI::GetInstance()->GetCurrentDialog();
+        if (!shown || !running)
+            return;
+        seen = true;
+        CSwfControl* control = nullptr;
+        for (const auto& child : running->GetWindow()->GetContent()->GetChildren())
+            if (auto* found = dynamic_cast<CSwfControl*>(child.get()))
+                control = found;
+        PlayerInstance* instance = control && control->GetPlayerView() ? control->GetPlayerView()->GetPlayerInstance() : nullptr;
+        if (!instance) {
+            shown->reject();
+            return;
+        }
+        auto* widget = static_cast<QWidget*>(instance->GetWindowHandle());
+        playerWindowIsTheWidget = widget && shown->isAncestorOf(widget) && widget->isVisible();
+        if (widget)
+            size = widget->size();
+        // The movie accepts the dialog, as OK does.
+        accepted = instance->GetAcceptHandler() && instance->GetAcceptHandler()();
+        if (!accepted)
+            shown->reject();
+    });
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    h.Settle();
+    ASSERT_TRUE(seen) << "the dialog was not shown";
+    EXPECT_TRUE(playerWindowIsTheWidget);
+    EXPECT_EQ(size, QSize(300, 200));
+    EXPECT_TRUE(accepted);
+    // (This program's player may not load the movie: the dialog then warns
+    // of a control not made and runs all the same.)
+    EXPECT_NE(panel->GetOutput().find(u"accept Ball\n"), std::u16string::npos);
 }
 
 }  // namespace
