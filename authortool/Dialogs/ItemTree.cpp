@@ -191,6 +191,111 @@ void ItemTree::SelectAndRevealRow(ItemTreeNode* item)
     SelectRow(row, true, true);
 }
 
+std::vector<ItemTreeNode*> ItemTree::GetOpenedItems() const
+{
+    std::vector<ItemTreeNode*> items;
+    for (Row* row : GetOpenedRows())
+        if (ItemTreeNode* item = GetItemTreeNode(row))
+            items.push_back(item);
+    return items;
+}
+
+bool ItemTree::IsRowVisible(ItemTreeNode* item) const
+{
+    Row* row = GetRow(item);
+    if (!row)
+        return false;
+    const auto& opened = GetOpenedRows();
+    return std::find(opened.begin(), opened.end(), row) != opened.end();
+}
+
+ItemTreeNode* ItemTree::GetNextOpenedRow(ItemTreeNode* item) const
+{
+    Row* row = GetRow(item);
+    const auto& opened = GetOpenedRows();
+    auto it = row ? std::find(opened.begin(), opened.end(), row) : opened.end();
+    if (it == opened.end() || it + 1 == opened.end())
+        return nullptr;
+    return GetItemTreeNode(*(it + 1));
+}
+
+ItemTreeNode* ItemTree::GetPreviousOpenedRow(ItemTreeNode* item) const
+{
+    Row* row = GetRow(item);
+    const auto& opened = GetOpenedRows();
+    auto it = row ? std::find(opened.begin(), opened.end(), row) : opened.end();
+    if (it == opened.end() || it == opened.begin())
+        return nullptr;
+    return GetItemTreeNode(*(it - 1));
+}
+
+void ItemTree::SetCellCheckBox(ItemTreeNode* item, std::shared_ptr<nubraui::controls::UI_Checkbox> box)
+{
+    Row* row = GetRow(item);
+    if (!row)
+        return;
+    const nubraui::controls::UI_ViewP cell = row->GetCellView(0);
+    if (auto old = CheckBoxOfRow(row))
+        cell->RemoveChild(old.get());
+    if (box) {
+        const float height = row->GetCellRect(0).height > 0 ? row->GetCellRect(0).height : kRowHeight;
+        box->SetFrame({2, std::max(0.0f, (height - kCheckBoxSize) / 2), kCheckBoxSize, kCheckBoxSize});
+        box->SetVisible(true);
+        cell->AppendChild(std::move(box));
+    }
+    Redraw();
+}
+
+std::shared_ptr<nubraui::controls::UI_Checkbox> ItemTree::CheckBoxOfRow(const Row* row) const
+{
+    const nubraui::controls::UI_ViewP cell = row ? row->PeekCellView(0) : nullptr;
+    if (!cell)
+        return nullptr;
+    for (const nubraui::controls::UI_ViewP& child : cell->GetChildren())
+        if (auto box = std::dynamic_pointer_cast<nubraui::controls::UI_Checkbox>(child))
+            return box;
+    return nullptr;
+}
+
+std::shared_ptr<nubraui::controls::UI_Checkbox> ItemTree::GetCellCheckBox(ItemTreeNode* item) const
+{
+    return CheckBoxOfRow(GetRow(item));
+}
+
+ItemTreeNode* ItemTree::GetItemNodeFromCheckBox(const nubraui::controls::UI_Checkbox* box) const
+{
+    const nubraui::controls::UI_View* cell = box ? box->GetParentView() : nullptr;
+    if (!cell)
+        return nullptr;
+    for (const auto& [row, entry] : m_rowToItem)
+        if (row->PeekCellView(0).get() == cell)
+            return entry.second;
+    return nullptr;
+}
+
+RectF ItemTree::CheckBoxRect(const Row& row) const
+{
+    const RectF cell = row.GetCellRect(0);
+    return {cell.x + 2, cell.y + std::max(0.0f, (cell.height - kCheckBoxSize) / 2), kCheckBoxSize, kCheckBoxSize};
+}
+
+void ItemTree::DrawCheckBox(nubraui::drawbot::Drawbot& drawbot, const Row& row, const nubraui::controls::UI_Checkbox& box)
+{
+    const RectF r = CheckBoxRect(row);
+    const nubraui::drawbot::RectT<float> square{r.x, r.y, r.x + r.width, r.y + r.height};
+    const bool enabled = box.IsEnabled() && IsEnabled();
+    drawbot.FillRect(square, {1, 1, 1, 1});
+    drawbot.StrokeRect(square, enabled ? nubraui::drawbot::ColorRGBA{0.3f, 0.3f, 0.3f, 1}
+                                       : nubraui::drawbot::ColorRGBA{0.7f, 0.7f, 0.7f, 1},
+                       1);
+    if (box.GetValue() != 1)
+        return;
+    const nubraui::drawbot::ColorRGBA tick =
+        enabled ? nubraui::drawbot::ColorRGBA{0.1f, 0.1f, 0.1f, 1} : nubraui::drawbot::ColorRGBA{0.6f, 0.6f, 0.6f, 1};
+    drawbot.StrokeLine(r.x + 3, r.y + 7, r.x + 6, r.y + 11, tick, 2);
+    drawbot.StrokeLine(r.x + 6, r.y + 11, r.x + 11, r.y + 3, tick, 2);
+}
+
 void ItemTree::NotifyOfSelectionChanged()
 {
     if (!m_controller || m_clearing)
@@ -265,8 +370,22 @@ bool ItemTree::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::Mo
         // where no row is changes nothing.
         if (p.y < HeaderHeight())
             return true;
-        if (!m_supportNoneSelected && !RowAtHeight(p.y))
+        Row* pressed = RowAtHeight(p.y);
+        if (!m_supportNoneSelected && !pressed)
             return true;
+        // A press on a row's check box toggles the box and leaves the
+        // selection alone.
+        if (pressed && mouse.GetButton() == 1) {
+            if (auto box = CheckBoxOfRow(pressed)) {
+                const RectF r = CheckBoxRect(*pressed);
+                if (p.x >= r.x - 2 && p.x < r.x + r.width + 2 && p.y >= pressed->GetCellRect(0).y) {
+                    if (IsEnabled() && box->IsEnabled())
+                        box->Toggle();
+                    Redraw();
+                    return true;
+                }
+            }
+        }
         if (!m_supportMultipleSelections && mouse.GetModifiers() != 0) {
             const nubraui::ui::MouseEvent plain(mouse.GetAction(), mouse.GetButton(), mouse.GetClickCount(), p, 0,
                                                 mouse.GetPlatformEvent());
@@ -338,6 +457,10 @@ RectF ItemTree::GetCellTextRect(Row* row, uint32_t column)
         rect.x += shift;
         rect.width -= shift;
     }
+    if (column == 0 && CheckBoxOfRow(row)) {
+        rect.x += kCheckBoxSize + 4;
+        rect.width -= kCheckBoxSize + 4;
+    }
     rect.x += 3;
     rect.width -= 3;
     return rect;
@@ -407,6 +530,18 @@ void ItemTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, Row& row, uint32_t c
     if (!item || rect.width <= 0)
         return;
     RectF textRect = rect;
+    if (column == 0)
+        if (auto box = CheckBoxOfRow(&row)) {
+            DrawCheckBox(drawbot, row, *box);
+            if (!m_drawCell) {
+                textRect.x += kCheckBoxSize + 4;
+                textRect.width -= kCheckBoxSize + 4;
+            }
+        }
+    if (m_drawCell) {
+        m_drawCell(drawbot, item, column, rect);
+        return;
+    }
     if (auto icon = GetPngForTreeItem(&row, column)) {
         const float iconWidth = static_cast<float>(icon->Width());
         drawbot.DrawImageWithOpacity(*icon, rect.x + 3, rect.y + rect.height - static_cast<float>(icon->Height()),

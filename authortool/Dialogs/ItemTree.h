@@ -12,6 +12,7 @@
 // EmptyTree followed by new additions.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -49,6 +50,7 @@ public:
     void SetSupportMultipleSelections(bool support) { m_supportMultipleSelections = support; }
     bool GetSupportMultipleSelections() const { return m_supportMultipleSelections; }
     void SetDrawGridLines(bool horizontal, bool vertical);
+    bool HasGridLines() const { return m_gridHorizontal || m_gridVertical; }
     // Adds columns (150 wide) until there are `count`; never removes any.
     void SetNumberOfColumns(uint32_t count);
 
@@ -79,6 +81,33 @@ public:
     void EditItem(Row* row, unsigned column, bool scrollIntoView);
     // The controller's icon of the row's cell, or null.
     nubraui::drawbot::BufferImageP GetPngForTreeItem(Row* row, unsigned column) const;
+    // The items of the opened rows, in display order.
+    std::vector<ItemTreeNode*> GetOpenedItems() const;
+    // The item's row is among the opened rows (its ancestors all open).
+    bool IsRowVisible(ItemTreeNode* item) const;
+    // The items of the opened rows next to the item's, in display order;
+    // null past either end or for an item without an opened row.
+    ItemTreeNode* GetNextOpenedRow(ItemTreeNode* item) const;
+    ItemTreeNode* GetPreviousOpenedRow(ItemTreeNode* item) const;
+
+    // Cell drawing: the callback draws a cell of a row that has an item,
+    // in place of the item's icon and label; empty restores those.
+    using DrawCellCallback = std::function<void(nubraui::drawbot::Drawbot&, ItemTreeNode*, uint32_t column,
+                                                const nubraui::controls::RectF&)>;
+    void SetDrawCellOfRowCallback(DrawCellCallback callback) { m_drawCell = std::move(callback); }
+
+    // Cell check boxes: a box put into the view of a row's first cell, a
+    // kCheckBoxSize square at the cell's left edge, centred vertically. The
+    // tree draws it (ticked, empty, greyed while disabled) and a press on
+    // it toggles an enabled box, which notifies the box's change handler;
+    // the cell's text starts right of it. Null takes the row's box away.
+    static constexpr float kCheckBoxSize = 14;
+    void SetCellCheckBox(ItemTreeNode* item, std::shared_ptr<nubraui::controls::UI_Checkbox> box);
+    // The first check box among the views of the item's first cell, or null.
+    std::shared_ptr<nubraui::controls::UI_Checkbox> GetCellCheckBox(ItemTreeNode* item) const;
+    // The item of the row whose first cell holds the box, or null.
+    ItemTreeNode* GetItemNodeFromCheckBox(const nubraui::controls::UI_Checkbox* box) const;
+
     // Orders every level by column 0, letter case ignored; a tree whose
     // header row names no sort column keeps the order the rows came in.
     void SortTree();
@@ -111,6 +140,11 @@ private:
     // The opened row at a height of the content, or null.
     Row* RowAtHeight(float y) const;
     float HeaderHeight() const { return GetHeaderRow() ? kHeaderHeight : 0; }
+    std::shared_ptr<nubraui::controls::UI_Checkbox> CheckBoxOfRow(const Row* row) const;
+    void DrawCheckBox(nubraui::drawbot::Drawbot& drawbot, const Row& row, const nubraui::controls::UI_Checkbox& box);
+    // The box's square in content coordinates.
+    nubraui::controls::RectF CheckBoxRect(const Row& row) const;
+    DrawCellCallback m_drawCell;
 
     ItemTreeController* m_controller = nullptr;
     std::map<const Row*, std::pair<nubraui::controls::UI_MultiColumnTreeRowP, ItemTreeNode*>> m_rowToItem;

@@ -131,7 +131,7 @@ void TarvelMultiViewDialog::PopulatePageList()
     if (m_tree) {
         m_controller = std::make_unique<tarvel::controls::ItemTreeController>(this);
         m_tree->InitTree(m_controller.get(), true, false, false, false, false, 0);
-        m_tree->SetGridLines(false, false);
+        m_tree->SetDrawGridLines(false, false);
         InitializeTree();
     }
     InitializeSubViews();
@@ -143,15 +143,16 @@ void TarvelMultiViewDialog::InitializeTree()
 {
     if (!m_model || !m_tree)
         return;
-    m_tree->Empty();
+    m_tree->EmptyTree();
     for (ItemTreeNode* item : m_model->GetPageList())
         m_tree->AddOneItem(item, nullptr);
     float widest = 0;
     for (ItemTreeNode* item : m_model->GetPageList()) {
         for (ItemTreeNode* child : item->GetChildren())
-            widest = std::max(widest, ItemTree::MeasureCellString(nullptr, child->GetLabel(0)).first);
+            widest = std::max(widest, m_tree->MeasureCellString(nullptr, child->GetLabel(0)));
     }
-    m_tree->Sort();
+    // The pages keep the model's order (headers first, then their pages):
+    // an alphabetical order would put the headers' pages out of place.
     m_tree->SetColumnWidth(0, widest + 40);
 }
 
@@ -178,7 +179,20 @@ void TarvelMultiViewDialog::UpdateSelection(ItemTreeNode* item)
 void TarvelMultiViewDialog::ResetPreviousSelection()
 {
     if (m_tree && m_model)
-        m_tree->SelectAndRevealRow(m_model->GetSelectedItem());
+        SelectRowQuietly(m_model->GetSelectedItem());
+}
+
+void TarvelMultiViewDialog::SelectRowQuietly(ItemTreeNode* item)
+{
+    if (!m_tree)
+        return;
+    const bool before = m_selectingRow;
+    m_selectingRow = true;
+    if (item)
+        m_tree->SelectAndRevealRow(item);
+    else
+        m_tree->DeselectAllRows(true);
+    m_selectingRow = before;
 }
 
 void TarvelMultiViewDialog::ActivateSelection(ItemTreeNode* item, bool force)
@@ -206,7 +220,7 @@ void TarvelMultiViewDialog::ActivateSelection(ItemTreeNode* item, bool force)
         SetInitialFocusinSubView(layout);
     }
     if (force && m_tree)
-        m_tree->SelectAndRevealRow(item);
+        SelectRowQuietly(item);
 }
 
 void TarvelMultiViewDialog::SetInitialFocusinSubView(const CString& layout)

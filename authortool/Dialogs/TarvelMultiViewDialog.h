@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Dialogs/TarvelIlskDialog.h"
-#include "Dialogs/standin/ItemTree.h"
+#include "Dialogs/ItemTree.h"
 #include "mivrel/String.h"
 
 namespace tarvel::model {
@@ -117,8 +117,17 @@ public:
     // The subclass creates its page views and inserts them with InsertSubView.
     virtual void InitializeSubViews() = 0;
     virtual bool RelayoutWhenViewChange() { return true; }
-    void HandleSingleClick(tarvel::controls::ItemTreeNode* item) override { UpdateSelection(item); }
-    void HandleDoubleClick(tarvel::controls::ItemTreeNode* item, unsigned) override { UpdateSelection(item); }
+    // The user chose a row; rows the dialog selects itself are not choices.
+    void HandleSingleClick(tarvel::controls::ItemTreeNode* item) override
+    {
+        if (!m_selectingRow)
+            UpdateSelection(item);
+    }
+    void HandleDoubleClick(tarvel::controls::ItemTreeNode* item, unsigned) override
+    {
+        if (!m_selectingRow)
+            UpdateSelection(item);
+    }
     void UpdateSelection(tarvel::controls::ItemTreeNode* item) override;
     virtual void ActivateSelection(tarvel::controls::ItemTreeNode* item, bool force);
     virtual void InitializeTree();
@@ -128,6 +137,9 @@ public:
     void InitializeCustomCallback();
     void ResetPreviousSelection();
     void SetInitialFocusinSubView(const CString& layout);
+    // Selects and reveals the item's row without taking it as the user's
+    // choice.
+    void SelectRowQuietly(tarvel::controls::ItemTreeNode* item);
 
 protected:
     tarvel::controls::ItemTreeP m_tree;
@@ -135,6 +147,9 @@ protected:
     std::shared_ptr<nubraardwynilsk::UI_IlskMultiSubViewContainer> m_container;
     std::map<CString, SubViewPage*> m_pages;
     model::TarvelMultiViewModel* m_model;
+
+private:
+    bool m_selectingRow = false;
 };
 
 } // namespace tarvel::dialogs

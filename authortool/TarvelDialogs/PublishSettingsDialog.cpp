@@ -43,7 +43,7 @@ PublishSettingsDialog::~PublishSettingsDialog()
     if (m_tree) {
         m_tree->SetDrawCellOfRowCallback({});
         m_tree->SetRowVisibilityChangedCallback({});
-        m_tree->Empty();
+        m_tree->EmptyTree();
     }
 }
 
@@ -155,11 +155,17 @@ void PublishSettingsDialog::CustomizeTree()
 {
     if (!m_tree)
         return;
-    m_tree->SetDrawCellOfRowCallback([this](nubraui::drawbot::Drawbot& drawbot, ItemTreeNode* item, unsigned,
-                                            const nubraui::drawbot::RectT<float>& rect) {
-        OnDrawCellOfRow(drawbot, item, rect);
+    m_tree->SetDrawCellOfRowCallback([this](nubraui::drawbot::Drawbot& drawbot, ItemTreeNode* item, uint32_t column,
+                                            const nubraui::controls::RectF& rect) {
+        if (column == 0)
+            OnDrawCellOfRow(drawbot, item, rect);
     });
-    m_tree->SetRowVisibilityChangedCallback([this](ItemTreeNode* item) { OnRowVisibilityChanged(item); });
+    m_tree->SetRowVisibilityChangedCallback([this](nubraui::controls::UI_MultiColumnTreeRow* row, bool shown) {
+        if (shown && m_tree)
+            OnRowVisibilityChanged(m_tree->GetItemTreeNode(row));
+    });
+    // The rows already shown are reported now.
+    m_tree->LayoutRows();
 }
 
 void PublishSettingsDialog::InitializeSubViews()
@@ -214,7 +220,8 @@ void PublishSettingsDialog::RefreshCheckboxes()
     if (!m_tree)
         return;
     model::PublishPageFormatsModel* formats = m_settings ? m_settings->GetFormatsModel() : nullptr;
-    for (ItemTreeNode* row : m_tree->GetOpenedRows()) {
+    for (nubraui::controls::UI_MultiColumnTreeRow* opened : m_tree->GetOpenedRows()) {
+        ItemTreeNode* row = m_tree->GetItemTreeNode(opened);
         model::PublishPageInfo* info = InfoOf(row);
         if (!info || !info->IsOptional())
             continue;
@@ -285,19 +292,21 @@ void PublishSettingsDialog::UpdateControls(bool all)
 }
 
 void PublishSettingsDialog::OnDrawCellOfRow(nubraui::drawbot::Drawbot& drawbot, ItemTreeNode* item,
-                                            const nubraui::drawbot::RectT<float>& rect)
+                                            const nubraui::controls::RectF& rect)
 {
     model::PublishPageInfo* info = InfoOf(item);
     const std::u16string text = info ? info->m_label.Str() : std::u16string();
     const bool optional = info && info->IsOptional();
     const bool enabled = info && info->IsEnabled();
-    nubraui::drawbot::RectT<float> cell = rect;
-    if (optional)
-        cell.left += kCheckBoxWidth + 4;
+    nubraui::controls::RectF cell = rect;
+    if (optional) {
+        cell.x += kCheckBoxWidth + 4;
+        cell.width -= kCheckBoxWidth + 4;
+    }
     if (enabled)
-        m_tree->DrawCellString(drawbot, item, text, cell);
+        m_tree->DrawCellString(drawbot, cell, text);
     else
-        m_tree->DrawDisabledCellString(drawbot, item, text, cell);
+        m_tree->DrawDisabledCellString(drawbot, cell, text);
 }
 
 void PublishSettingsDialog::OnRowVisibilityChanged(ItemTreeNode* item)
@@ -310,7 +319,6 @@ void PublishSettingsDialog::OnRowVisibilityChanged(ItemTreeNode* item)
 void PublishSettingsDialog::AddBoolValueTypeControl(ItemTreeNode* item)
 {
     auto box = std::make_shared<UI_Checkbox>();
-    box->SetFrame({0, 0, kCheckBoxWidth, kCheckBoxWidth});
     UI_Checkbox* raw = box.get();
     box->NotifyWhenChanged([this, raw](UI_ControlChangedMessage*) {
         HandleTreeCheckboxChanged(raw, m_tree ? m_tree->GetItemNodeFromCheckBox(raw) : nullptr);
@@ -387,13 +395,13 @@ bool PublishSettingsDialog::HandleKeyboardEvent(const nubraui::ui::KeyboardEvent
         return false;
     if (key.GetModifiers() != 0)
         return false;
-    ItemTreeNode* selected = m_tree->GetSelectedItem();
+    ItemTreeNode* selected = m_tree->GetSingleSelectedItem();
     const int16_t code = key.GetKeyCode();
     if (code == nubraui::ui::kKeyUp || code == nubraui::ui::kKeyDown) {
         ItemTreeNode* next = GetNextRowEnabled(code, selected);
         if (!next)
             return false;
-        m_tree->SelectRow(next, true);
+        m_tree->SelectRow(m_tree->GetRow(next), true, true);
         return true;
     }
     if (code == nubraui::ui::kKeySpace) {

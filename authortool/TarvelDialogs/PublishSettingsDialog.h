@@ -78,7 +78,7 @@ private:
     void CustomizeTree();
     void RefreshShownPage();
     void OnDrawCellOfRow(nubraui::drawbot::Drawbot& drawbot, tarvel::controls::ItemTreeNode* item,
-                         const nubraui::drawbot::RectT<float>& rect);
+                         const nubraui::controls::RectF& rect);
     void OnRowVisibilityChanged(tarvel::controls::ItemTreeNode* item);
     void AddBoolValueTypeControl(tarvel::controls::ItemTreeNode* item);
     void FocusShownPage();

@@ -1,7 +1,7 @@
 #include "Dialogs/standin/CustomControlFactories.h"
 
 #include "Dialogs/TarvelWizardDialog.h"
-#include "Dialogs/standin/ItemTree.h"
+#include "Dialogs/ItemTree.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "Dialogs/standin/CustomControlFactories.h"
-#include "Dialogs/standin/ItemTree.h"
+#include "Dialogs/ItemTree.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "XML/FilterPresets.h"
@@ -116,7 +116,7 @@ public:
         if (m_list) {
             m_listController = std::make_unique<controls::ItemTreeController>(this);
             m_list->InitTree(m_listController.get(), true, false, false, false, false, 0);
-            m_list->SetGridLines(false, false);
+            m_list->SetDrawGridLines(false, false);
             m_list->UI_GainKeyboardFocus();
         }
         Fill(m_model->Rows().empty() ? nullptr : m_model->Rows().front().get());
@@ -147,7 +147,7 @@ private:
     void Fill(PresetEditModel::Row* select)
     {
         if (m_list) {
-            m_list->Empty();
+            m_list->EmptyTree();
             m_listRows.clear();
             float widest = 0;
             PresetListRow* selected = nullptr;
@@ -156,7 +156,7 @@ private:
                 m_list->AddOneItem(m_listRows.back().get(), nullptr);
                 if (row.get() == select)
                     selected = m_listRows.back().get();
-                widest = std::max(widest, controls::ItemTree::MeasureCellString(nullptr, row->name.Str()).first);
+                widest = std::max(widest, m_list->MeasureCellString(nullptr, row->name.Str()));
             }
             m_list->SetColumnWidth(0, std::max(widest + 40, 220.0f));
             if (selected)

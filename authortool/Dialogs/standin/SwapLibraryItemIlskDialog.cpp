@@ -344,7 +344,7 @@ void SwapLibraryItemIlskDialog::InitControls()
     if (m_tree) {
         m_treeController = std::make_unique<controls::ItemTreeController>(this);
         m_tree->InitTree(m_treeController.get(), true, false, false, false, false, 0);
-        m_tree->SetGridLines(false, false);
+        m_tree->SetDrawGridLines(false, false);
         m_tree->UI_GainKeyboardFocus();
     }
     InitializeTree(m_model->Chosen());
@@ -355,16 +355,17 @@ void SwapLibraryItemIlskDialog::InitializeTree(model::SwapCandidate* select)
 {
     if (!m_tree)
         return;
-    m_tree->Empty();
+    m_tree->EmptyTree();
     float widest = 0;
     for (model::SwapCandidate* row : m_model->TopRows())
         m_tree->AddOneItem(row, nullptr);
     for (const auto& row : m_model->m_candidates) {
         if (row->HasChildren())
-            m_tree->SetItemOpen(row.get(), false);
-        widest = std::max(widest, controls::ItemTree::MeasureCellString(nullptr, row->GetLabel(0)).first);
+            m_tree->CloseRow(m_tree->GetRow(row.get()));
+        widest = std::max(widest, m_tree->MeasureCellString(nullptr, row->GetLabel(0)));
     }
-    m_tree->Sort();
+    m_tree->LayoutRows();
+    m_tree->SortTree();
     m_tree->SetColumnWidth(0, widest + 40);
     if (select)
         m_tree->SelectAndRevealRow(select);
@@ -390,7 +391,13 @@ void SwapLibraryItemIlskDialog::HandleDoubleClick(controls::ItemTreeNode* node, 
     auto* row = static_cast<model::SwapCandidate*>(node);
     if (row && row->IsFolder()) {
         if (m_tree)
-            m_tree->ToggleItemExpand(row);
+            if (controls::ItemTree::Row* treeRow = m_tree->GetRow(row)) {
+                if (treeRow->IsOpen())
+                    m_tree->CloseRow(treeRow);
+                else
+                    m_tree->OpenRow(treeRow);
+                m_tree->LayoutRows();
+            }
         return;
     }
     UpdateSelection(row);

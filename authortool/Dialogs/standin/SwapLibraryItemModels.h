@@ -9,7 +9,7 @@
 
 #include "Dialogs/TarvelIlskDialog.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
-#include "Dialogs/standin/ItemTree.h"
+#include "Dialogs/ItemTree.h"
 #include "mivrel/String.h"
 
 class CDocumentPage;

@@ -247,3 +247,117 @@ TEST(ItemTree, KeysGoToTheContainerFirstAndIconsMakeRoomForTheText)
 }
 
 } // namespace
+
+namespace {
+
+// Records the cells the tree asks its host to draw.
+struct CellLog {
+    std::vector<std::string> cells;
+};
+
+struct NullDrawbot : nubraui::drawbot::Drawbot {
+    void DrawPixels(const uint8_t*, int32_t, int32_t, int32_t, const nubraui::drawbot::PixelRect&, int32_t,
+                    int32_t) override
+    {
+    }
+    void DrawImage(const nubraui::drawbot::BufferImage&, int32_t, int32_t) override {}
+    void DrawText(const char16_t*, float, float, float, const nubraui::drawbot::ColorRGBA&) override {}
+    float TextWidth(const char16_t* text, float size) override
+    {
+        return static_cast<float>(std::char_traits<char16_t>::length(text)) * size / 2;
+    }
+};
+
+} // namespace
+
+TEST_F(ItemTreeFixture, CellCheckBoxesToggleByPressLeadBackToTheirRowAndGoWithTheRows)
+{
+    auto box = std::make_shared<nubraui::controls::UI_Checkbox>();
+    int changes = 0;
+    box->NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage*) { ++changes; });
+    tree->SetCellCheckBox(&items[1], box);
+    EXPECT_EQ(tree->GetCellCheckBox(&items[1]), box);
+    EXPECT_EQ(tree->GetCellCheckBox(&items[0]), nullptr);
+    EXPECT_EQ(tree->GetItemNodeFromCheckBox(box.get()), &items[1]);
+    nubraui::controls::UI_Checkbox stray;
+    EXPECT_EQ(tree->GetItemNodeFromCheckBox(&stray), nullptr);
+    EXPECT_EQ(tree->GetItemNodeFromCheckBox(nullptr), nullptr);
+
+    // A press on the box toggles it and selects nothing; one on the label
+    // selects the row.
+    const auto cell = tree->GetRow(&items[1])->GetCellRect(0);
+    const float middle = cell.y + cell.height / 2;
+    tree->UI_DoMouseEvent(tree.get(), ui::MouseEvent(ui::MouseEvent::kPress, 1, 1, {cell.x + 6, middle}, 0));
+    EXPECT_EQ(box->GetValue(), 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(tree->GetSingleSelectedItem(), nullptr);
+    EXPECT_TRUE(container.events.empty());
+    // The label starts right of the box, also for the cell's editor.
+    EXPECT_GE(tree->GetCellTextRect(tree->GetRow(&items[1]), 0).x, cell.x + ItemTree::kCheckBoxSize);
+    tree->UI_DoMouseEvent(tree.get(), ui::MouseEvent(ui::MouseEvent::kPress, 1, 1, {cell.x + 40, middle}, 0));
+    EXPECT_EQ(tree->GetSingleSelectedItem(), &items[1]);
+    EXPECT_EQ(box->GetValue(), 1);
+
+    // A disabled box, or a disabled tree, keeps its state.
+    box->SetEnabled(false);
+    tree->UI_DoMouseEvent(tree.get(), ui::MouseEvent(ui::MouseEvent::kPress, 1, 1, {cell.x + 6, middle}, 0));
+    box->SetEnabled(true);
+    tree->SetEnabled(false);
+    tree->UI_DoMouseEvent(tree.get(), ui::MouseEvent(ui::MouseEvent::kPress, 1, 1, {cell.x + 6, middle}, 0));
+    tree->SetEnabled(true);
+    EXPECT_EQ(box->GetValue(), 1);
+    EXPECT_EQ(changes, 1);
+
+    // Replacing keeps one box per row; null takes it away; emptying the
+    // tree forgets every box.
+    auto other = std::make_shared<nubraui::controls::UI_Checkbox>();
+    tree->SetCellCheckBox(&items[1], other);
+    EXPECT_EQ(tree->GetCellCheckBox(&items[1]), other);
+    EXPECT_EQ(tree->GetItemNodeFromCheckBox(box.get()), nullptr);
+    tree->SetCellCheckBox(&items[1], nullptr);
+    EXPECT_EQ(tree->GetCellCheckBox(&items[1]), nullptr);
+    tree->SetCellCheckBox(&items[2], other);
+    tree->EmptyTree();
+    EXPECT_EQ(tree->GetCellCheckBox(&items[2]), nullptr);
+    EXPECT_EQ(tree->GetItemNodeFromCheckBox(other.get()), nullptr);
+    tree->SetCellCheckBox(&items[2], other); // no row: nothing happens
+    EXPECT_EQ(tree->GetCellCheckBox(&items[2]), nullptr);
+}
+
+TEST(ItemTree, OpenedRowsWalkInDisplayOrderAndTheHostMayDrawTheCells)
+{
+    Item top(u"top"), child(u"child"), last(u"last");
+    top.AddChild(&child);
+    ItemTree tree;
+    tree.InitTree(nullptr, true, false, false, false, false, 0);
+    tree.AddOneItem(&top, nullptr);
+    tree.AddOneItem(&last, nullptr);
+    EXPECT_EQ(tree.GetOpenedItems(), (std::vector<ItemTreeNode*>{&top, &child, &last}));
+    EXPECT_EQ(tree.GetNextOpenedRow(&top), &child);
+    EXPECT_EQ(tree.GetNextOpenedRow(&child), &last);
+    EXPECT_EQ(tree.GetNextOpenedRow(&last), nullptr);
+    EXPECT_EQ(tree.GetPreviousOpenedRow(&top), nullptr);
+    EXPECT_EQ(tree.GetPreviousOpenedRow(&last), &child);
+    Item stranger(u"stranger");
+    EXPECT_EQ(tree.GetNextOpenedRow(&stranger), nullptr);
+    EXPECT_EQ(tree.GetPreviousOpenedRow(nullptr), nullptr);
+    EXPECT_TRUE(tree.IsRowVisible(&child));
+    EXPECT_FALSE(tree.IsRowVisible(&stranger));
+
+    // A closed row's children leave the walk.
+    tree.CloseRow(tree.GetRow(&top));
+    tree.LayoutRows();
+    EXPECT_FALSE(tree.IsRowVisible(&child));
+    EXPECT_EQ(tree.GetNextOpenedRow(&top), &last);
+    EXPECT_EQ(tree.GetNextOpenedRow(&child), nullptr);
+
+    CellLog log;
+    tree.SetDrawCellOfRowCallback([&](nubraui::drawbot::Drawbot&, ItemTreeNode* item, uint32_t column,
+                                      const nubraui::controls::RectF&) {
+        log.cells.push_back(CString(item->GetLabel(0).c_str()).ToUtf8() + " " + std::to_string(column));
+    });
+    NullDrawbot drawbot;
+    tree.SetFrame({0, 0, 200, 100});
+    tree.UI_Draw(drawbot);
+    EXPECT_EQ(log.cells, (std::vector<std::string>{"top 0", "last 0"}));
+}

@@ -1,6 +1,7 @@
 #include "Dialogs/TarvelMultiViewDialog.h"
 
 #include "DialogTestSupport.h"
+#include "ItemTreeClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -126,12 +127,12 @@ TEST(MultiViewDialogTest, ThePageListIsAsWideAsTheWidestChildLabelAndFortyMore)
         PagesDialog dialog(&model);
         dialog.Launch(u"MultiView", u"", nullptr);
         ASSERT_TRUE(dialog.Tree());
-        const float widest = std::max(ItemTree::MeasureCellString(nullptr, u"Small").first,
-                                      ItemTree::MeasureCellString(nullptr, u"A larger page").first);
+        const float widest = std::max(dialog.Tree()->MeasureCellString(nullptr, u"Small"),
+                                      dialog.Tree()->MeasureCellString(nullptr, u"A larger page"));
         EXPECT_EQ(dialog.Tree()->GetColumnWidth(0), flat ? 40 : widest + 40);
         EXPECT_FALSE(dialog.Tree()->HasGridLines());
         // The page without a parent got no item; the one without a layout no sub-view.
-        EXPECT_EQ(dialog.Tree()->GetRows().size(), flat ? 2u : 3u);
+        EXPECT_EQ(dialog.Tree()->GetOpenedRows().size(), flat ? 2u : 3u);
         EXPECT_EQ(dialog.Container()->GetSubView(""), nullptr);
     }
 }
@@ -150,12 +151,12 @@ TEST(MultiViewDialogTest, TheInitialPageIsShownWithItsFocusAndAnUnknownOneShowsN
         if (id == 1) {
             EXPECT_EQ(model.GetSelectedItem(), ItemOf(model, u"Small"));
             EXPECT_EQ(dialog.Container()->GetActiveSubView(), "PageSmall");
-            EXPECT_EQ(dialog.Tree()->GetSelectedItem(), ItemOf(model, u"Small"));
+            EXPECT_EQ(dialog.Tree()->GetSingleSelectedItem(), ItemOf(model, u"Small"));
             EXPECT_TRUE(dialog.Container()->GetEngine().GetUINodePtr("SmallField")->UI_HasKeyboardFocus());
         } else {
             EXPECT_EQ(model.GetSelectedItem(), nullptr);
             EXPECT_EQ(dialog.Container()->GetActiveSubView(), "");
-            EXPECT_EQ(dialog.Tree()->GetSelectedItem(), nullptr);
+            EXPECT_EQ(dialog.Tree()->GetSingleSelectedItem(), nullptr);
         }
     }
 }
@@ -169,32 +170,25 @@ TEST(MultiViewDialogTest, ClicksSwitchPagesOnlyWhenTheModelAgrees)
     PagesDialog dialog(&model);
     ScriptedRun run([&](UI_Dialog&) {
         ItemTree* tree = dialog.Tree();
-        auto row = [&](const char16_t* label) {
-            for (size_t i = 0; i < tree->GetRows().size(); ++i) {
-                if (tree->GetRows()[i].first->GetLabel(0) == label)
-                    return i;
-            }
-            return size_t(99);
-        };
         const int smallSizes = dialog.small->initialSizes;
         // Refused: the page stays, the tree's selection goes back.
         model.allow = false;
-        tree->UI_UserClickedRow(row(u"A larger page"), 1);
+        EXPECT_TRUE(itemtreetest::ClickLabel(*tree, u"A larger page"));
         EXPECT_EQ(dialog.Container()->GetActiveSubView(), "PageSmall");
-        EXPECT_EQ(tree->GetSelectedItem(), ItemOf(model, u"Small"));
+        EXPECT_EQ(tree->GetSingleSelectedItem(), ItemOf(model, u"Small"));
         // The selected page again: nothing moves.
         model.allow = true;
         dialog.Tree()->UI_GainKeyboardFocus(2);
-        tree->UI_UserClickedRow(row(u"Small"), 1);
+        EXPECT_TRUE(itemtreetest::ClickLabel(*tree, u"Small"));
         EXPECT_TRUE(dialog.Tree()->UI_HasKeyboardFocus());
         EXPECT_EQ(dialog.small->initialSizes, smallSizes);
         // Agreed.
-        tree->UI_UserClickedRow(row(u"A larger page"), 2);
+        EXPECT_TRUE(itemtreetest::ClickLabel(*tree, u"A larger page", 2));
         EXPECT_EQ(dialog.Container()->GetActiveSubView(), "PageLarge");
         EXPECT_EQ(model.GetSelectedItem(), ItemOf(model, u"A larger page"));
         EXPECT_EQ(dialog.large->initialSizes, 2);
         // A header clears the selection and shows nothing new.
-        tree->UI_UserClickedRow(row(u"General"), 1);
+        EXPECT_TRUE(itemtreetest::ClickLabel(*tree, u"General"));
         EXPECT_EQ(model.GetSelectedItem(), nullptr);
         EXPECT_EQ(dialog.Container()->GetActiveSubView(), "PageLarge");
     });

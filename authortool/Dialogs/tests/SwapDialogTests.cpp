@@ -12,6 +12,7 @@
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
+#include "ItemTreeClicks.h"
 #include "Dialogs/standin/SwapLibraryItemModels.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
@@ -81,8 +82,9 @@ int SwapDialogRow(UI_Dialog& window, const std::u16string& name)
     tarvel::controls::ItemTree* tree = SwapDialogTree(window);
     if (!tree)
         return -1;
-    for (size_t i = 0; i < tree->GetRows().size(); ++i)
-        if (tree->GetRows()[i].first->GetLabel(0) == name)
+    const auto& rows = tree->GetOpenedRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (tarvel::controls::ItemTreeNode* item = tree->GetItemTreeNode(rows[i]); item && item->GetLabel(0) == name)
             return static_cast<int>(i);
     return -1;
 }
@@ -90,17 +92,14 @@ int SwapDialogRow(UI_Dialog& window, const std::u16string& name)
 // Clicks (or double-clicks) the row labelled `name`; false when not shown.
 bool SwapDialogClick(UI_Dialog& window, const std::u16string& name, int clicks = 1)
 {
-    const int row = SwapDialogRow(window, name);
-    if (row < 0)
-        return false;
-    SwapDialogTree(window)->UI_UserClickedRow(static_cast<size_t>(row), clicks);
-    return true;
+    tarvel::controls::ItemTree* tree = SwapDialogTree(window);
+    return tree && itemtreetest::ClickLabel(*tree, name, clicks);
 }
 
 std::u16string SwapDialogSelected(UI_Dialog& window)
 {
     tarvel::controls::ItemTree* tree = SwapDialogTree(window);
-    return tree && tree->GetSelectedItem() ? tree->GetSelectedItem()->GetLabel(0) : u"";
+    return tree && tree->GetSingleSelectedItem() ? tree->GetSingleSelectedItem()->GetLabel(0) : u"";
 }
 
 CLibraryItem* SwapDialogPreviewed(UI_Dialog& window)

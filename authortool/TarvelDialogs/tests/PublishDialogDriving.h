@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "Dialogs/standin/ItemTree.h"
+#include "Dialogs/ItemTree.h"
+#include "Dialogs/tests/ItemTreeClicks.h"
 #include "nubraui/controls/Dialog.h"
 
 namespace publishtest {
@@ -32,10 +33,11 @@ T* FindShown(nubraui::controls::UI_View& root, const std::string& id)
 // Clicks the format tree's row of that label: its page is shown.
 inline void Click(tarvel::controls::ItemTree& tree, const char* label)
 {
-    auto rows = tree.GetOpenedRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (CString(rows[i]->GetLabel(0)).ToUtf8() == label)
-            tree.UI_UserClickedRow(i, 1);
+    for (tarvel::controls::ItemTreeNode* row : tree.GetOpenedItems())
+        if (CString(row->GetLabel(0)).ToUtf8() == label) {
+            itemtreetest::ClickItem(tree, row);
+            return;
+        }
 }
 
 } // namespace publishtest

@@ -17,7 +17,7 @@
 #include "TarvelDialogs/PublishSettingsManager.h"
 #include "TarvelDialogs/tests/PublishDialogDriving.h"
 #include "TarvelDialogs/tests/PublishTestSupport.h"
-#include "Dialogs/standin/ItemTree.h"
+#include "Dialogs/ItemTree.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Dialog.h"
 

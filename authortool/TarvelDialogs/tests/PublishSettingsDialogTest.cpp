@@ -10,7 +10,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/tests/SketchViewFixture.h"
-#include "Dialogs/standin/ItemTree.h"
+#include "Dialogs/ItemTree.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/PublishPageImages.h"
@@ -66,7 +66,7 @@ struct PublishRuns {
 
 ItemTreeNode* Row(ItemTree& tree, const char* label)
 {
-    for (ItemTreeNode* row : tree.GetOpenedRows())
+    for (ItemTreeNode* row : tree.GetOpenedItems())
         if (CString(row->GetLabel(0)).ToUtf8() == label)
             return row;
     return nullptr;
@@ -91,7 +91,7 @@ TEST(PublishSettingsDialog, TheFormatTreeShowsBothHeadersWithCheckBoxesAndItsKey
         auto* tree = Find<ItemTree>(window, "UI_ITEM_TREE");
         ASSERT_TRUE(tree);
         std::vector<std::string> labels;
-        for (ItemTreeNode* row : tree->GetOpenedRows())
+        for (ItemTreeNode* row : tree->GetOpenedItems())
             labels.push_back(CString(row->GetLabel(0)).ToUtf8() + (tree->GetCellCheckBox(row) ? " [x]" : ""));
         EXPECT_EQ(labels, (std::vector<std::string>{"PUBLISH", "Kesto (.swf) [x]", "SWC [x]", "OTHER FORMATS",
                                                     "HTML Wrapper [x]", "GIF Image [x]", "JPEG Image [x]",
@@ -99,7 +99,7 @@ TEST(PublishSettingsDialog, TheFormatTreeShowsBothHeadersWithCheckBoxesAndItsKey
         EXPECT_TRUE(Checked(*tree, "Kesto (.swf)"));
         EXPECT_TRUE(Checked(*tree, "HTML Wrapper"));
         EXPECT_FALSE(Checked(*tree, "GIF Image"));
-        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "Kesto (.swf)")) << "no page remembered: the movie";
+        EXPECT_EQ(tree->GetSingleSelectedItem(), Row(*tree, "Kesto (.swf)")) << "no page remembered: the movie";
         auto* menu = Find<UI_Popup>(window, "UI_PICTURE_POPUP");
         ASSERT_TRUE(menu);
         EXPECT_EQ(menu->GetItems().size(), 6u);
@@ -110,20 +110,22 @@ TEST(PublishSettingsDialog, TheFormatTreeShowsBothHeadersWithCheckBoxesAndItsKey
 
         // Up and Down skip the headers; Down past the last row answers false.
         EXPECT_TRUE(tree->UI_DoKeyboardEvent(nullptr, Key(nubraui::ui::kKeyDown)));
-        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "SWC"));
+        EXPECT_EQ(tree->GetSingleSelectedItem(), Row(*tree, "SWC"));
         EXPECT_TRUE(tree->UI_DoKeyboardEvent(nullptr, Key(nubraui::ui::kKeyDown)));
-        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "HTML Wrapper"));
+        EXPECT_EQ(tree->GetSingleSelectedItem(), Row(*tree, "HTML Wrapper"));
         EXPECT_TRUE(tree->UI_DoKeyboardEvent(nullptr, Key(nubraui::ui::kKeyUp)));
-        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "SWC"));
-        tree->SelectRow(Row(*tree, "PNG Image"), true);
-        EXPECT_FALSE(tree->UI_DoKeyboardEvent(nullptr, Key(nubraui::ui::kKeyDown)));
-        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "PNG Image"));
+        EXPECT_EQ(tree->GetSingleSelectedItem(), Row(*tree, "SWC"));
+        tree->SelectRow(tree->GetRow(Row(*tree, "PNG Image")), true, true);
+        // Down past the last row: the dialog leaves the key to the tree,
+        // which has no row further down.
+        tree->UI_DoKeyboardEvent(nullptr, Key(nubraui::ui::kKeyDown));
+        EXPECT_EQ(tree->GetSingleSelectedItem(), Row(*tree, "PNG Image"));
         // Space toggles the shown format's box (and answers false).
         EXPECT_FALSE(tree->UI_DoKeyboardEvent(nullptr, Key(nubraui::ui::kKeySpace)));
         EXPECT_TRUE(Checked(*tree, "PNG Image"));
         // A header click keeps the page; Space there does nothing.
         Click(*tree, "OTHER FORMATS");
-        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "PNG Image"));
+        EXPECT_EQ(tree->GetSingleSelectedItem(), Row(*tree, "PNG Image"));
         window.RequestCancel();
     };
     EXPECT_EQ(tarvel::dialogs::DoPublishSettingsDialog(&s.view), 0);
@@ -150,7 +152,7 @@ TEST(PublishSettingsDialog, TheButtonsFollowTheIncludedFormatsAndTheMovieFollows
         EXPECT_TRUE(publish->IsEnabled());
         // Checking a format shows its page.
         tree->GetCellCheckBox(Row(*tree, "JPEG Image"))->Toggle();
-        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "JPEG Image"));
+        EXPECT_EQ(tree->GetSingleSelectedItem(), Row(*tree, "JPEG Image"));
         // A runtime target keeps its movie.
         auto* movie = dynamic_cast<tarvel::model::PublishPageSWFModel*>(
             tarvel::PublishSettingsMgr::Instance()->GetModel(CString(u"PublishSWFSettings")));

@@ -22,7 +22,8 @@
 #include "TarvelPanels/TarvelPIManager.h"
 #include "XML/FilterPresets.h"
 #include "XMLParser/LibXML2ParseHandler.h"
-#include "Dialogs/standin/ItemTree.h"
+#include "Dialogs/ItemTree.h"
+#include "Dialogs/tests/ItemTreeClicks.h"
 #include "Dialogs/standin/PresetDialogs.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
@@ -764,8 +765,8 @@ TEST_F(FsFixture, EditPresetsDeletesAndRenamesThroughItsList)
     };
     const auto labels = [&](UI_Dialog& window) {
         std::vector<std::u16string> shown;
-        for (const auto& row : list(window)->GetRows())
-            shown.push_back(row.first->GetLabel(0));
+        for (tarvel::controls::ItemTreeNode* row : list(window)->GetOpenedItems())
+            shown.push_back(row->GetLabel(0));
         return shown;
     };
     const auto click = [](UI_Dialog& window, const char* button) {
@@ -780,7 +781,7 @@ TEST_F(FsFixture, EditPresetsDeletesAndRenamesThroughItsList)
             ++runs;
             ASSERT_TRUE(list(window));
             first = labels(window);
-            list(window)->UI_UserClickedRow(1, 1);
+            itemtreetest::ClickItem(*list(window), list(window)->GetOpenedItems().at(1));
             click(window, "UI_DELETE");
             afterDelete = labels(window);
             // The row after the deleted one, "Wide", is chosen; the first

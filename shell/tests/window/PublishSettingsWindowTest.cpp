@@ -14,7 +14,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/standin/ItemTree.h"
+#include "Dialogs/ItemTree.h"
 #include "TarvelDialogs/PublishSettingsModel.h"
 #include "TarvelDialogs/tests/PublishDialogDriving.h"
 #include "nubraui/controls/Dialog.h"
@@ -39,7 +39,7 @@ std::string FileText(const fs::path& path)
 // The wrapper's row of the format tree, checked.
 void IncludeWrapper(tarvel::controls::ItemTree& tree)
 {
-    for (tarvel::controls::ItemTreeNode* row : tree.GetOpenedRows())
+    for (tarvel::controls::ItemTreeNode* row : tree.GetOpenedItems())
         if (CString(row->GetLabel(0)).ToUtf8() == "HTML Wrapper") {
             auto box = tree.GetCellCheckBox(row);
             ASSERT_TRUE(box);

@@ -6,7 +6,8 @@
 #include "ui/documenttabs/SketchViewPanel.h"
 #include "ui/documenttabs/tests/StageWindowFixture.h"
 #include "ui/documenttabs/StageEditBar.h"
-#include "Dialogs/standin/ItemTree.h"
+#include "Dialogs/ItemTree.h"
+#include "Dialogs/tests/ItemTreeClicks.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
@@ -2392,14 +2393,9 @@ TEST_F(StageTabTest, SwapSymbolInTheRealWindowShowsTheOtherSymbolUntilUndo)
         auto* tree = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::ui::UI_SubView::UI_GetKeyboardFocus());
         QWidget* widget = QApplication::focusWidget();
         ASSERT_TRUE(tree && widget);
-        shown = tree->GetSelectedItem() ? tree->GetSelectedItem()->GetLabel(0) : u"";
-        int row = -1;
-        for (size_t i = 0; i < tree->GetRows().size(); ++i)
-            if (tree->GetRows()[i].first->GetLabel(0) == u"Symbol 1")
-                row = static_cast<int>(i);
-        ASSERT_GE(row, 0);
-        const QPoint at(20, static_cast<int>(tarvel::controls::ItemTree::kRowHeight * (float(row) + 0.5f)));
-        QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+        shown = tree->GetSingleSelectedItem() ? tree->GetSingleSelectedItem()->GetLabel(0) : u"";
+        // The double click goes to the tree as the window passes it on.
+        ASSERT_TRUE(itemtreetest::ClickLabel(*tree, u"Symbol 1", 2));
     });
     ASSERT_TRUE(Run(u"Symbol.SwapSymbol"));
     Settle();
