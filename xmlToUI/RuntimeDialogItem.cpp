@@ -12,6 +12,7 @@
 #include "revozodod/UTF.h"
 #include "xmlToUI/ItemControls.h"
 #include "xmlToUI/SwfControl.h"
+#include "xmlToUI/TargetList.h"
 #include "xmlToUI/XMLtoUI.h"
 
 using namespace nubraui::controls;
@@ -392,8 +393,23 @@ bool CRuntimeDialogItem::CreateControl(CRuntimeDialog* dialog, std::shared_ptr<C
                 window->AddToContent(node);
         return movie->LoadFileFromDisk(path, m_rect);
     }
+    case TARGETLIST: {
+        // The control comes from the dialog framework's maker; without
+        // one, no control.
+        std::shared_ptr<TargetListView> list = TargetListView::Make(this);
+        if (!list)
+            return false;
+        window->AddToContent(list);
+        list->PlaceParts(RectOf(m_rect));
+        const std::vector<UI_ViewP> parts = list->GetParts();
+        for (const UI_ViewP& part : parts)
+            window->AddToContent(part);
+        if (!parts.empty())
+            RegisterFocus(*window, parts.front(), FocusRule::kFirst, focusTaken);
+        list->SetPathType(m_pathType);
+        return true;
+    }
     default:
-        // Target lists among them: no control yet.
         return false;
     }
 }

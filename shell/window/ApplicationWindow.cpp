@@ -7,6 +7,7 @@
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "Dialogs/TarvelProgressDialog.h"
+#include "Dialogs/TargetNavigationControl.h"
 #include "Dialogs/standin/MoveGuideIlskDialog.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
@@ -288,6 +289,8 @@ void ApplicationWindow::Open()
     testmovie::InstallTestMovieCommands();
     // Movies inside XML-described dialogs play on the same players.
     swfviewer::InstallDialogMovies();
+    // Their target lists show the document's targets in the dialogs' item tree.
+    tarvel::controls::CTargetNavigationControl::Install();
     // The start page over the document tabs while no document is open.
     m_startPage = std::make_unique<swfviewer::StartPageFront>(m_tabs->GetTabs());
     // Every line written for the Output panel goes there (it opens when
