@@ -29,7 +29,8 @@ CTargetNavigationControl::CTargetNavigationControl(CRuntimeDialogItem* item) : m
     CRuntimeDialog* dialog = item ? item->GetDialog() : nullptr;
     m_model = std::make_unique<TellTargetIlskDialogModel>(m_path, dialog ? dialog->GetDocument() : nullptr);
 
-    m_pathField = std::make_shared<UI_TextEdit>(2);
+    // A single-line field (the toolkit's flag 2 would hide the text).
+    m_pathField = std::make_shared<UI_TextEdit>(0u);
     m_pathField->SetNodeID("UI_TextEdit");
     m_pathField->SetVisible(true);
     m_pathField->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {

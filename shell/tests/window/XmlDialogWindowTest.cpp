@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <fstream>
@@ -217,6 +218,51 @@ TEST(XmlDialogWindowTest, AMoviesViewIsAWidgetOfTheDialogAndThePlayersWindow)
     // (This program's player may not load the movie: the dialog then warns
     // of a control not made and runs all the same.)
     EXPECT_NE(panel->GetOutput().find(u"accept Ball\n"), std::u16string::npos);
+}
+
+// A "targetlist" element: the path field shows the root's path in the
+// clear, the relative button is on; Absolute then OK gives the absolute
+// path back.
+TEST(XmlDialogWindowTest, ATargetListShowsTheRootsPathAndAbsoluteComesBack)
+{
+    AppWindowHarness h{"kesto_shell_commands_tests"};
+    ConsolePanel* panel = nullptr;
+    const fs::path script = PrepareScript(h, "xml-dialog-targets",
+        "var r = ks.xmlPanelFromString('<dialog title=\"Target\" buttons=\"accept,cancel\"><vbox>"
+           "<targetlist id=\"t\" pathtype=\"relative\"/></vbox></dialog>');\n"
+           "ks.trace(r.dismiss + ' ' + r.t);\n", panel);
+    ASSERT_TRUE(panel);
+
+    bool seen = false;
+    QStringList edits, radios;
+    QTimer::singleShot(200, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        seen = true;
+        for (QLineEdit* edit : shown->findChildren<QLineEdit*>())
+            if (edit->echoMode() == QLineEdit::Normal)
+                edits << edit->text();
+        for (QRadioButton* radio : shown->findChildren<QRadioButton*>())
+            radios << radio->text() + (radio->isChecked() ? QStringLiteral("*") : QString());
+        shown->grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "xml-dialog-targets.png").string()));
+        for (QRadioButton* radio : shown->findChildren<QRadioButton*>())
+            if (radio->text() == QStringLiteral("Absolute"))
+                radio->click();
+        for (QPushButton* button : shown->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == QStringLiteral("OK")) {
+                button->click();
+                break;
+            }
+    });
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    h.Settle();
+    ASSERT_TRUE(seen) << "the dialog was not shown";
+    EXPECT_TRUE(edits.contains(QStringLiteral("this"))) << edits.join(",").toStdString();
+    EXPECT_TRUE(radios.contains(QStringLiteral("Relative*"))) << radios.join(",").toStdString();
+    EXPECT_TRUE(radios.contains(QStringLiteral("Absolute"))) << radios.join(",").toStdString();
+    EXPECT_EQ(panel->GetOutput(), u"accept Object(root)\n");
 }
 
 }  // namespace
