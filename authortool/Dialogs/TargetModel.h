@@ -3,11 +3,13 @@
 // that show them, the path text in relative or absolute form, and the
 // tree's icons.
 //
-// The records come from the document's timeline once the document can
-// list its targetable instances; until then a model holds the root record
-// only, with or without a document, and callers (and tests) may add
-// records under it. A record without an instance name shows and paths as
-// "##"; building a path names no instance.
+// The records come from the document: every scene's movie clips, buttons,
+// text fields, videos, screens and compiled clips, and inside each movie
+// clip the targets of its symbol's timeline. An unnamed instance shows as
+// "  (" + its symbol's library name + ")" and stands in paths as "##" and a
+// number of its own; building a path names no instance. Without a document
+// the model holds the root record only; callers (and tests) may add
+// records under it (an added record without a name shows as "##").
 #pragma once
 
 #include <memory>
@@ -18,6 +20,7 @@
 #include "mivrel/String.h"
 
 class CSketchDoc;
+class CPicObj;
 
 namespace tarvel::model {
 
@@ -26,13 +29,25 @@ public:
     // Kinds of instance a record stands for (the icon follows the kind).
     enum Kind { kRoot, kMovieClip, kButton, kScreen, kText, kVideo, kComponent, kCompiledClip };
 
-    CTargetRec(CString name, Kind kind) : m_name(std::move(name)), m_kind(kind) {}
+    CTargetRec(CString name, Kind kind, CPicObj* object = nullptr)
+        : m_name(std::move(name)), m_kind(kind), m_object(object)
+    {
+    }
     // The instance name; "##" for an instance without one.
     const CString& GetName() const { return m_name; }
-    bool IsNamed() const { return !m_name.IsEmpty() && m_name.Str() != kUnnamed; }
+    bool IsNamed() const;
     Kind GetKind() const { return m_kind; }
+    // The stage object the record stands for (not owned); null for the root
+    // and for records added without one.
+    CPicObj* GetObject() const { return m_object; }
+    // The record's part of a path: the instance name, or for an unnamed
+    // object "##" and a number unique to the object.
+    std::u16string GetPathComponent() const;
     // The record adds the child and owns it; returns it.
-    CTargetRec* AddChild(const CString& name, Kind kind);
+    CTargetRec* AddChild(const CString& name, Kind kind, CPicObj* object = nullptr);
+    // Sorts the children by name ignoring case (screens among themselves in
+    // the order they were found), then each child's children.
+    void Sort();
     size_t GetChildCount() const { return m_children.size(); }
     const std::vector<std::unique_ptr<CTargetRec>>& GetChildren() const { return m_children; }
 
@@ -41,6 +56,8 @@ public:
 private:
     CString m_name;
     Kind m_kind;
+    CPicObj* m_object;
+    int m_order = 0;
     std::vector<std::unique_ptr<CTargetRec>> m_children;
 };
 
@@ -86,12 +103,16 @@ public:
     // through an instance without a name shows the warning and answers
     // false (the path text is left as it was).
     bool UpdateTargetPath(bool warn);
-    // The path of the object whose script is edited (the base of relative
-    // paths), joined with ".": the root's, empty, until a document names one.
+    // The object whose script is written (the base of relative paths); none
+    // by default: a frame script of the scene.
+    void SetCallingObject(CPicObj* object) { m_callingObject = object; }
+    // The calling object's path in the tree, its components joined with "."
+    // and a trailing "."; empty without a calling object in the tree.
     CString GetPathForCallingObj();
 
-    // The path text of an item in a mode.
-    static CString PathFor(const TargetItem* item, int mode);
+    // The path text of an item in a mode, relative to the calling path last
+    // computed.
+    CString PathFor(const TargetItem* item, int mode) const;
 
 private:
     CString& m_path;
@@ -100,6 +121,7 @@ private:
     std::vector<TargetItem*> m_items;
     std::vector<std::u16string> m_objectKinds;
     CString m_callingPath;
+    CPicObj* m_callingObject = nullptr;
 };
 
 } // namespace tarvel::model
