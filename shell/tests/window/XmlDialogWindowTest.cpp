@@ -16,6 +16,7 @@
 
 #include <fstream>
 
+#include "Dialogs/TargetNavigationControl.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "TestMovie/PlayerInstance.h"
@@ -263,6 +264,64 @@ TEST(XmlDialogWindowTest, ATargetListShowsTheRootsPathAndAbsoluteComesBack)
     EXPECT_TRUE(radios.contains(QStringLiteral("Relative*"))) << radios.join(",").toStdString();
     EXPECT_TRUE(radios.contains(QStringLiteral("Absolute"))) << radios.join(",").toStdString();
     EXPECT_EQ(panel->GetOutput(), u"accept Object(root)\n");
+}
+
+// Over a document with instances the tree lists its clips and buttons;
+// choosing one gives its relative path, Absolute then OK the absolute one.
+TEST(XmlDialogWindowTest, ATargetListListsTheDocumentsInstancesAndGivesAChosenOnesPath)
+{
+    AppWindowHarness h{"kesto_shell_commands_tests"};
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Media" / "Media.xks"));
+    ConsolePanel* panel = nullptr;
+    const fs::path script = PrepareScript(h, "xml-dialog-target-rows",
+        "var r = ks.xmlPanelFromString('<dialog title=\"Target\" buttons=\"accept,cancel\"><vbox>"
+           "<targetlist id=\"t\" pathtype=\"relative\"/></vbox></dialog>');\n"
+           "ks.trace(r.dismiss + ' ' + r.t);\n", panel);
+    ASSERT_TRUE(panel);
+
+    bool seen = false;
+    QStringList rows, edits;
+    QTimer::singleShot(200, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        CRuntimeDialog* running = XMLtoUI::GetInstance()->GetCurrentDialog();
+        if (!shown || !running)
+            return;
+        seen = true;
+        DLGITEMCLASS itemClass;
+        auto* list = dynamic_cast<tarvel::controls::CTargetNavigationControl*>(
+            running->GetDlgItem(CString(u"t"), itemClass));
+        if (list) {
+            tarvel::model::TargetItem* car = nullptr;
+            for (tarvel::model::TargetItem* item : list->GetModel()->GetItems()) {
+                rows << QString::fromStdU16String(item->GetLabel(0));
+                if (item->GetLabel(0) == u"car")
+                    car = item;
+            }
+            if (car)
+                list->GetTree()->SelectRow(list->GetTree()->GetRow(car), true, true);
+        }
+        for (QLineEdit* edit : shown->findChildren<QLineEdit*>())
+            if (edit->echoMode() == QLineEdit::Normal)
+                edits << edit->text();
+        shown->grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "xml-dialog-target-rows.png").string()));
+        for (QRadioButton* radio : shown->findChildren<QRadioButton*>())
+            if (radio->text() == QStringLiteral("Absolute"))
+                radio->click();
+        for (QPushButton* button : shown->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == QStringLiteral("OK")) {
+                button->click();
+                break;
+            }
+    });
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    h.Settle();
+    ASSERT_TRUE(seen) << "the dialog was not shown";
+    EXPECT_TRUE(rows.contains(QStringLiteral("root"))) << rows.join(",").toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("car"))) << rows.join(",").toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("sign"))) << rows.join(",").toStdString();
+    EXPECT_TRUE(edits.contains(QStringLiteral("this.car"))) << edits.join(",").toStdString();
+    EXPECT_EQ(panel->GetOutput(), u"accept Object(root).car\n");
 }
 
 }  // namespace
