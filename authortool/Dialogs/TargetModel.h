@@ -141,7 +141,8 @@ public:
     const std::vector<std::u16string>& GetIconNames() const { return m_iconNames; }
     // The icon name of a record's kind.
     static std::u16string IconNameFor(model::CTargetRec::Kind kind);
-    // Null for a row without a target item or an icon that is not there.
+    // The small icon of the row's kind (decoded once); null for a row
+    // without a target item or an icon that cannot be read.
     nubraui::drawbot::BufferImageP GetPngForTreeItem(controls::ItemTreeNode* item, unsigned column) override;
 
 private:

@@ -266,8 +266,9 @@ TEST(XmlDialogWindowTest, ATargetListShowsTheRootsPathAndAbsoluteComesBack)
     EXPECT_EQ(panel->GetOutput(), u"accept Object(root)\n");
 }
 
-// Over a document with instances the tree lists its clips and buttons;
-// choosing one gives its relative path, Absolute then OK the absolute one.
+// Over a document with instances the tree lists its clips and buttons, with
+// an icon for each kind; choosing one gives its relative path, Absolute then
+// OK the absolute one.
 TEST(XmlDialogWindowTest, ATargetListListsTheDocumentsInstancesAndGivesAChosenOnesPath)
 {
     AppWindowHarness h{"kesto_shell_commands_tests"};
@@ -280,7 +281,7 @@ TEST(XmlDialogWindowTest, ATargetListListsTheDocumentsInstancesAndGivesAChosenOn
     ASSERT_TRUE(panel);
 
     bool seen = false;
-    QStringList rows, edits;
+    QStringList rows, edits, iconless;
     QTimer::singleShot(200, [&] {
         auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         CRuntimeDialog* running = XMLtoUI::GetInstance()->GetCurrentDialog();
@@ -299,6 +300,17 @@ TEST(XmlDialogWindowTest, ATargetListListsTheDocumentsInstancesAndGivesAChosenOn
             }
             if (car)
                 list->GetTree()->SelectRow(list->GetTree()->GetRow(car), true, true);
+        }
+        // Every kind of row has its icon among the application's images.
+        tarvel::dialogs::TargetTreeController controller(nullptr, nullptr);
+        using tarvel::model::CTargetRec;
+        for (CTargetRec::Kind kind : {CTargetRec::kRoot, CTargetRec::kMovieClip, CTargetRec::kButton,
+                                      CTargetRec::kScreen, CTargetRec::kText, CTargetRec::kVideo,
+                                      CTargetRec::kComponent, CTargetRec::kCompiledClip}) {
+            CTargetRec record(CString(u"x"), kind);
+            tarvel::model::TargetItem item(nullptr, &record);
+            if (!controller.GetPngForTreeItem(&item, 0))
+                iconless << QString::number(kind);
         }
         for (QLineEdit* edit : shown->findChildren<QLineEdit*>())
             if (edit->echoMode() == QLineEdit::Normal)
@@ -321,6 +333,7 @@ TEST(XmlDialogWindowTest, ATargetListListsTheDocumentsInstancesAndGivesAChosenOn
     EXPECT_TRUE(rows.contains(QStringLiteral("car"))) << rows.join(",").toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("sign"))) << rows.join(",").toStdString();
     EXPECT_TRUE(edits.contains(QStringLiteral("this.car"))) << edits.join(",").toStdString();
+    EXPECT_TRUE(iconless.isEmpty()) << "kinds without an icon: " << iconless.join(",").toStdString();
     EXPECT_EQ(panel->GetOutput(), u"accept Object(root).car\n");
 }
 
