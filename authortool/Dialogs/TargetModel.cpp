@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <map>
 #include <set>
 
 #include "AppFramework/SketchDoc.h"
@@ -14,7 +13,6 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SWFExport/InstanceName.h"
-#include "shell/Icons.h"
 
 namespace tarvel::model {
 
@@ -309,25 +307,7 @@ nubraui::drawbot::BufferImageP TargetTreeController::GetPngForTreeItem(controls:
     auto* row = dynamic_cast<model::TargetItem*>(item);
     if (!row || !row->GetRecord())
         return nullptr;
-    const std::u16string name = IconNameFor(row->GetRecord()->GetKind());
-    static std::map<std::u16string, nubraui::drawbot::BufferImageP> decoded;
-    if (auto found = decoded.find(name); found != decoded.end())
-        return found->second;
-    nubraui::drawbot::BufferImageP image;
-    try {
-        kestopro::IconOptions options(kestopro::kIconSm, kestopro::kIconNormal);
-        auto icon = kestopro::IconProvider::Get().GetIcon(CString(name).ToUtf8(), options);
-        nubraui::drawbot::DrawSupplier* supplier = nubraui::drawbot::GetDrawSupplier();
-        if (icon && supplier && !icon->bytes.empty())
-            image = supplier->DecodeImage(icon->bytes.data(), icon->bytes.size());
-    } catch (...) {
-        // No icon: the row is shown without one.
-        image = nullptr;
-    }
-    // Only what could be read is kept, so an icon found later still shows.
-    if (image)
-        decoded[name] = image;
-    return image;
+    return controls::GetTreeIcon(CString(IconNameFor(row->GetRecord()->GetKind())).ToUtf8());
 }
 
 } // namespace tarvel::dialogs
