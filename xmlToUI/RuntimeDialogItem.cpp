@@ -11,6 +11,8 @@
 #include "nubraui/ui/NodeBuilder.h"
 #include "revozodod/UTF.h"
 #include "xmlToUI/ItemControls.h"
+#include "xmlToUI/SwfControl.h"
+#include "xmlToUI/TargetList.h"
 #include "xmlToUI/XMLtoUI.h"
 
 using namespace nubraui::controls;
@@ -377,8 +379,37 @@ bool CRuntimeDialogItem::CreateControl(CRuntimeDialog* dialog, std::shared_ptr<C
         }
         return true;
     }
+    case KESTOMOVIE: {
+        auto movie = std::make_shared<CSwfControl>();
+        const CString path = ResolveMoviePath(m_text, dialog->GetSourcePath());
+        // Only a movie of the application's own configuration folders may
+        // run automation script: a downloaded description's movie may not.
+        const DialogPlayerView* view = movie->GetPlayerView();
+        movie->SetAllowHVExecute(view && view->IsConfigurationMovie(path));
+        window->AddToContent(movie);
+        RegisterFocus(*window, movie, FocusRule::kAlways, focusTaken);
+        if (view)
+            if (UI_ViewP node = movie->GetPlayerView()->GetNode())
+                window->AddToContent(node);
+        return movie->LoadFileFromDisk(path, m_rect);
+    }
+    case TARGETLIST: {
+        // The control comes from the dialog framework's maker; without
+        // one, no control.
+        std::shared_ptr<TargetListView> list = TargetListView::Make(this);
+        if (!list)
+            return false;
+        window->AddToContent(list);
+        list->PlaceParts(RectOf(m_rect));
+        const std::vector<UI_ViewP> parts = list->GetParts();
+        for (const UI_ViewP& part : parts)
+            window->AddToContent(part);
+        if (!parts.empty())
+            RegisterFocus(*window, parts.front(), FocusRule::kFirst, focusTaken);
+        list->SetPathType(m_pathType);
+        return true;
+    }
     default:
-        // Target lists and embedded movies among them: no control yet.
         return false;
     }
 }

@@ -3,8 +3,36 @@
 #include <algorithm>
 
 #include "nubraui/ui/Theme.h"
+#include "shell/Icons.h"
 
 namespace tarvel::controls {
+
+nubraui::drawbot::BufferImageP GetTreeIcon(const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    static std::map<std::string, nubraui::drawbot::BufferImageP> decoded;
+    auto found = decoded.find(name);
+    if (found != decoded.end())
+        return found->second;
+    nubraui::drawbot::BufferImageP image;
+    try {
+        kestopro::IconOptions options(kestopro::kIconSm, kestopro::kIconNormal);
+        options.SetState(kestopro::kIconNormal);
+        auto icon = kestopro::IconProvider::Get().GetIcon(name, options);
+        nubraui::drawbot::DrawSupplier* supplier = nubraui::drawbot::GetDrawSupplier();
+        if (icon && supplier && !icon->bytes.empty())
+            image = supplier->DecodeImage(icon->bytes.data(), icon->bytes.size());
+    } catch (...) {
+        // No icon: the row is shown without one.
+        image = nullptr;
+    }
+    // Only what could be read is kept, so an icon found later still shows.
+    if (image)
+        decoded[name] = image;
+    return image;
+}
+
 
 using nubraui::controls::PointF;
 using nubraui::controls::RectF;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Dialogs/ItemTreeNode.h"
@@ -24,6 +25,10 @@ namespace tarvel::controls {
 
 // The drag data type under which the tree's rows are dragged.
 inline constexpr char16_t kDragSceneDataType[] = u"KSA/DragSceneType";
+
+// The icon of that name in the small size, decoded once; null when there is
+// none or no image supplier reads it (the rows' icons of the trees).
+nubraui::drawbot::BufferImageP GetTreeIcon(const std::string& name);
 
 class ItemTree : public nubraui::controls::UI_MultiColumnTree_Kesto {
 public:

@@ -14,10 +14,6 @@ class ItemTree;
 
 namespace tarvel::dialogs {
 
-// The icon of that name in the small size, decoded once; null when there is
-// none or no image supplier reads it.
-nubraui::drawbot::BufferImageP GetTreeIcon(const std::string& name);
-
 class SourcePathTreeController : public controls::ItemTreeController {
 public:
     using ItemTreeController::ItemTreeController;

@@ -7,6 +7,7 @@
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "Dialogs/TarvelProgressDialog.h"
+#include "Dialogs/TargetNavigationControl.h"
 #include "Dialogs/standin/MoveGuideIlskDialog.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
@@ -42,6 +43,7 @@
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/WindowPanelCommands.h"
 #include "ui/pellow/front/PanelHostFront.h"
+#include "ui/swfviewer/DialogMovie.h"
 #include "ui/swfviewer/front/StartPageFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
 #include "Stage/LiveStageConsole.h"
@@ -285,6 +287,10 @@ void ApplicationWindow::Open()
     m_movies = std::make_unique<swfviewer::TestMovieWindows>(m_front.GetMainWindow());
     // Control > Test Movie exports the drawing and plays it in one of them.
     testmovie::InstallTestMovieCommands();
+    // Movies inside XML-described dialogs play on the same players.
+    swfviewer::InstallDialogMovies();
+    // Their target lists show the document's targets in the dialogs' item tree.
+    tarvel::controls::CTargetNavigationControl::Install();
     // The start page over the document tabs while no document is open.
     m_startPage = std::make_unique<swfviewer::StartPageFront>(m_tabs->GetTabs());
     // Every line written for the Output panel goes there (it opens when

@@ -104,6 +104,9 @@ public:
         m_timers.Clear();
     }
     UI_View* Node() const { return m_node; }
+    // The widget that shows the node (a player laying its own window over
+    // a drawn node needs it).
+    void* PeerPlatformWindow() const override { return m_widget; }
     // A control laid over a host sub-view sits at its frame in the
     // coordinates of its outermost view.
     void SetPlacedByRoot(bool byRoot) { m_placedByRoot = byRoot; }

@@ -11,13 +11,17 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <fstream>
 
+#include "Dialogs/TargetNavigationControl.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "TestMovie/PlayerInstance.h"
 #include "xmlToUI/ItemControls.h"
+#include "xmlToUI/SwfControl.h"
 #include "xmlToUI/XMLtoUI.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +161,180 @@ TEST(XmlDialogWindowTest, TheControlsShowTheirValuesAndTheChosenEntryComesBack)
     EXPECT_GT(swatchPixels, 40);
     EXPECT_TRUE(sliderShown);
     EXPECT_EQ(panel->GetOutput(), u"accept 1 #336699\n");
+}
+
+// A "kesto" element: its player view is a widget of the dialog at the
+// element's place and size, and the player's window is that widget (a
+// player that lays its own page over the view plays there).
+TEST(XmlDialogWindowTest, AMoviesViewIsAWidgetOfTheDialogAndThePlayersWindow)
+{
+    AppWindowHarness h{"kesto_shell_commands_tests"};
+    ConsolePanel* panel = nullptr;
+    const fs::path movie = kestotest::ScratchFolder("xml-dialog-movie") / "movie.swf";
+    // One frame of a 300 by 200 stage.
+    const unsigned char bytes[] = {'F',  'W',  'S',  10,   0x1d, 0,    0,    0,    0x70, 0x00,
+                                   0x0b, 0xb8, 0x00, 0x00, 0x7d, 0x00, 0x00, 0x18, 0x01, 0x00,
+                                   0x43, 0x02, 0x33, 0x66, 0x99, 0x40, 0x00, 0x00, 0x00};
+    std::ofstream(movie, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    const fs::path script = PrepareScript(h, "xml-dialog-movie",
+        "var r = ks.xmlPanelFromString('<dialog title=\"Movie\" buttons=\"accept,cancel\"><vbox>"
+           "<kesto id=\"m\" src=\"" + movie.string() + "\" width=\"300\" height=\"200\"/>"
+           "<textbox id=\"t\" value=\"Ball\"/></vbox></dialog>');\n"
+           "ks.trace(r.dismiss + ' ' + r.t);\n", panel);
+    ASSERT_TRUE(panel);
+
+    bool seen = false;
+    QSize size;
+    bool playerWindowIsTheWidget = false, accepted = false;
+    QTimer::singleShot(200, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        CRuntimeDialog* running = XMLtoUI::GetInstance()->GetCurrentDialog();
+        if (!shown || !running)
+            return;
+        seen = true;
+        CSwfControl* control = nullptr;
+        for (const auto& child : running->GetWindow()->GetContent()->GetChildren())
+            if (auto* found = dynamic_cast<CSwfControl*>(child.get()))
+                control = found;
+        PlayerInstance* instance = control && control->GetPlayerView() ? control->GetPlayerView()->GetPlayerInstance() : nullptr;
+        if (!instance) {
+            shown->reject();
+            return;
+        }
+        auto* widget = static_cast<QWidget*>(instance->GetWindowHandle());
+        playerWindowIsTheWidget = widget && shown->isAncestorOf(widget) && widget->isVisible();
+        if (widget)
+            size = widget->size();
+        // The movie accepts the dialog, as OK does.
+        accepted = instance->GetAcceptHandler() && instance->GetAcceptHandler()();
+        if (!accepted)
+            shown->reject();
+    });
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    h.Settle();
+    ASSERT_TRUE(seen) << "the dialog was not shown";
+    EXPECT_TRUE(playerWindowIsTheWidget);
+    EXPECT_EQ(size, QSize(300, 200));
+    EXPECT_TRUE(accepted);
+    // (This program's player may not load the movie: the dialog then warns
+    // of a control not made and runs all the same.)
+    EXPECT_NE(panel->GetOutput().find(u"accept Ball\n"), std::u16string::npos);
+}
+
+// A "targetlist" element: the path field shows the root's path in the
+// clear, the relative button is on; Absolute then OK gives the absolute
+// path back.
+TEST(XmlDialogWindowTest, ATargetListShowsTheRootsPathAndAbsoluteComesBack)
+{
+    AppWindowHarness h{"kesto_shell_commands_tests"};
+    ConsolePanel* panel = nullptr;
+    const fs::path script = PrepareScript(h, "xml-dialog-targets",
+        "var r = ks.xmlPanelFromString('<dialog title=\"Target\" buttons=\"accept,cancel\"><vbox>"
+           "<targetlist id=\"t\" pathtype=\"relative\"/></vbox></dialog>');\n"
+           "ks.trace(r.dismiss + ' ' + r.t);\n", panel);
+    ASSERT_TRUE(panel);
+
+    bool seen = false;
+    QStringList edits, radios;
+    QTimer::singleShot(200, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        seen = true;
+        for (QLineEdit* edit : shown->findChildren<QLineEdit*>())
+            if (edit->echoMode() == QLineEdit::Normal)
+                edits << edit->text();
+        for (QRadioButton* radio : shown->findChildren<QRadioButton*>())
+            radios << radio->text() + (radio->isChecked() ? QStringLiteral("*") : QString());
+        shown->grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "xml-dialog-targets.png").string()));
+        for (QRadioButton* radio : shown->findChildren<QRadioButton*>())
+            if (radio->text() == QStringLiteral("Absolute"))
+                radio->click();
+        for (QPushButton* button : shown->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == QStringLiteral("OK")) {
+                button->click();
+                break;
+            }
+    });
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    h.Settle();
+    ASSERT_TRUE(seen) << "the dialog was not shown";
+    EXPECT_TRUE(edits.contains(QStringLiteral("this"))) << edits.join(",").toStdString();
+    EXPECT_TRUE(radios.contains(QStringLiteral("Relative*"))) << radios.join(",").toStdString();
+    EXPECT_TRUE(radios.contains(QStringLiteral("Absolute"))) << radios.join(",").toStdString();
+    EXPECT_EQ(panel->GetOutput(), u"accept Object(root)\n");
+}
+
+// Over a document with instances the tree lists its clips and buttons, with
+// an icon for each kind; choosing one gives its relative path, Absolute then
+// OK the absolute one.
+TEST(XmlDialogWindowTest, ATargetListListsTheDocumentsInstancesAndGivesAChosenOnesPath)
+{
+    AppWindowHarness h{"kesto_shell_commands_tests"};
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Media" / "Media.xks"));
+    ConsolePanel* panel = nullptr;
+    const fs::path script = PrepareScript(h, "xml-dialog-target-rows",
+        "var r = ks.xmlPanelFromString('<dialog title=\"Target\" buttons=\"accept,cancel\"><vbox>"
+           "<targetlist id=\"t\" pathtype=\"relative\"/></vbox></dialog>');\n"
+           "ks.trace(r.dismiss + ' ' + r.t);\n", panel);
+    ASSERT_TRUE(panel);
+
+    bool seen = false;
+    QStringList rows, edits, iconless;
+    QTimer::singleShot(200, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        CRuntimeDialog* running = XMLtoUI::GetInstance()->GetCurrentDialog();
+        if (!shown || !running)
+            return;
+        seen = true;
+        DLGITEMCLASS itemClass;
+        auto* list = dynamic_cast<tarvel::controls::CTargetNavigationControl*>(
+            running->GetDlgItem(CString(u"t"), itemClass));
+        if (list) {
+            tarvel::model::TargetItem* car = nullptr;
+            for (tarvel::model::TargetItem* item : list->GetModel()->GetItems()) {
+                rows << QString::fromStdU16String(item->GetLabel(0));
+                if (item->GetLabel(0) == u"car")
+                    car = item;
+            }
+            if (car)
+                list->GetTree()->SelectRow(list->GetTree()->GetRow(car), true, true);
+        }
+        // Every kind of row has its icon among the application's images.
+        tarvel::dialogs::TargetTreeController controller(nullptr, nullptr);
+        using tarvel::model::CTargetRec;
+        for (CTargetRec::Kind kind : {CTargetRec::kRoot, CTargetRec::kMovieClip, CTargetRec::kButton,
+                                      CTargetRec::kScreen, CTargetRec::kText, CTargetRec::kVideo,
+                                      CTargetRec::kComponent, CTargetRec::kCompiledClip}) {
+            CTargetRec record(CString(u"x"), kind);
+            tarvel::model::TargetItem item(nullptr, &record);
+            if (!controller.GetPngForTreeItem(&item, 0))
+                iconless << QString::number(kind);
+        }
+        for (QLineEdit* edit : shown->findChildren<QLineEdit*>())
+            if (edit->echoMode() == QLineEdit::Normal)
+                edits << edit->text();
+        shown->grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "xml-dialog-target-rows.png").string()));
+        for (QRadioButton* radio : shown->findChildren<QRadioButton*>())
+            if (radio->text() == QStringLiteral("Absolute"))
+                radio->click();
+        for (QPushButton* button : shown->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == QStringLiteral("OK")) {
+                button->click();
+                break;
+            }
+    });
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    h.Settle();
+    ASSERT_TRUE(seen) << "the dialog was not shown";
+    EXPECT_TRUE(rows.contains(QStringLiteral("root"))) << rows.join(",").toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("car"))) << rows.join(",").toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("sign"))) << rows.join(",").toStdString();
+    EXPECT_TRUE(edits.contains(QStringLiteral("this.car"))) << edits.join(",").toStdString();
+    EXPECT_TRUE(iconless.isEmpty()) << "kinds without an icon: " << iconless.join(",").toStdString();
+    EXPECT_EQ(panel->GetOutput(), u"accept Object(root).car\n");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "ui/swfviewer/PlayerBitmap.h"
 #include "ui/swfviewer/PlayerKeys.h"
 #include "ui/swfviewer/PlayerView.h"
+#include "ui/swfviewer/DialogMovie.h"
 
 namespace kestopro::swfviewer {
 namespace {
@@ -35,6 +36,10 @@ struct PlayerCalls {
     std::vector<std::uint8_t> streamed;
     int opened = 0, closed = 0, destroyed = 0;
     int refuseBitmap = 0;
+    // The movie's size the player tells once a movie is loaded (0: none).
+    std::int32_t movieWidth = 0, movieHeight = 0;
+    std::vector<std::int32_t> playerTypes;
+    std::vector<std::int32_t> waterMarkOff;
 };
 PlayerCalls* s_calls = nullptr;
 bool s_refuseEntry = false;
@@ -75,6 +80,21 @@ extern "C" std::int32_t KestoProgramPlayer_Initialize(const QXAFunctionTable*, Q
         s_calls->loads.push_back(url);
         s_calls->plays.push_back(play != 0);
         return 0;
+    }));
+    t[kQXP_GetMovieBounds] = QXSlotOf(static_cast<qxp::GetMovieBounds>([](QXP*, std::int32_t* w, std::int32_t* h) {
+        if (s_calls->loads.empty() || s_calls->movieWidth == 0)
+            return false;
+        *w = s_calls->movieWidth;
+        *h = s_calls->movieHeight;
+        return true;
+    }));
+    t[kQXP_SetPlayerType] = QXSlotOf(static_cast<qxp::IntSetter>([](QXP*, std::int32_t type) {
+        s_calls->playerTypes.push_back(type);
+        return true;
+    }));
+    t[kQXP_SetDoNotDisplayWaterMark] = QXSlotOf(static_cast<qxp::IntSetter>([](QXP*, std::int32_t off) {
+        s_calls->waterMarkOff.push_back(off);
+        return false;
     }));
     t[kQXP_OpenStream] = QXSlotOf(static_cast<qxp::OpenStream>([](QXP*, QXStream*) -> std::int32_t {
         return ++s_calls->opened, 0;
@@ -425,6 +445,63 @@ TEST_F(PlayerInstanceTest, ASecondaryPressSendsOnlyItsEventAndAPrimaryOneTracksI
     EXPECT_TRUE(manager->DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 1, {40, 30}, 0)));
     EXPECT_EQ(PlayerTestEvents(calls), (std::vector<std::string>{"0:10/20", "2:99/1", "1:40/30"}));
     EXPECT_EQ(manager->GetInputCapture(), nullptr);
+}
+
+// A movie inside an XML-described dialog: the control sets its player up,
+// loads the movie into the view shown in the dialog and sizes that view.
+TEST_F(PlayerInstanceTest, ADialogMovieSetsItsPlayerUpAndItsViewTakesTheLargerSize)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    ASSERT_NE(root, nullptr);
+    const std::filesystem::path movie = std::filesystem::path(root) / "dialog.swf";
+    std::ofstream(movie, std::ios::binary) << "FWS";
+    auto previous = CSwfControl::SetPlayerViewMaker(&MakeDialogPlayerView);
+    {
+        auto control = std::make_shared<CSwfControl>();
+        DialogPlayerView* view = control->GetPlayerView();
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(view->GetPlayerInstance());
+        ASSERT_FALSE(calls.playerTypes.empty());
+        EXPECT_EQ(calls.playerTypes.back(), CSwfControl::kDialogPlayerType);
+        ASSERT_FALSE(calls.waterMarkOff.empty());
+        EXPECT_EQ(calls.waterMarkOff.back(), 1);
+        EXPECT_TRUE(view->GetPlayerInstance()->GetAcceptHandler()) << "wired to the dialog entry";
+        EXPECT_FALSE(view->IsConfigurationMovie(CString::FromUtf8(movie.string())));
+
+        calls.movieWidth = 300;
+        calls.movieHeight = 20;
+        const double rect[4] = {10, 20, 100, 50};
+        EXPECT_TRUE(control->LoadFileFromDisk(CString::FromUtf8(movie.string()), rect));
+        ASSERT_EQ(calls.loads.size(), 1u);
+        EXPECT_TRUE(calls.plays.back());
+        nubraui::controls::UI_ViewP node = view->GetNode();
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->GetNodeID(), PlayerView::kNodeID);
+        const nubraui::ui::RectF frame = node->GetFrame();
+        EXPECT_EQ(frame.x, 10);
+        EXPECT_EQ(frame.y, 20);
+        EXPECT_EQ(frame.width, 300) << "the wider movie";
+        EXPECT_EQ(frame.height, 50) << "the element's height";
+        EXPECT_TRUE(node->IsVisible());
+        // The player's bitmap follows the view's size.
+        ASSERT_FALSE(calls.bitmaps.empty());
+        EXPECT_EQ(calls.bitmaps.back().width, 300);
+        EXPECT_EQ(calls.bitmaps.back().height, 50);
+
+        // A missing file: nothing loaded, an empty view of the element's size.
+        const double small[4] = {0, 0, 80, 40};
+        EXPECT_FALSE(control->LoadFileFromDisk(CString::FromUtf8((movie.parent_path() / "missing.swf").string()), small));
+        EXPECT_EQ(calls.loads.size(), 1u);
+        EXPECT_EQ(node->GetFrame().width, 300) << "the player still tells the loaded movie's size";
+
+        // The node may outlive the control in the dialog's content: it
+        // passes nothing on once the player view is gone.
+        control.reset();
+        EXPECT_EQ(calls.destroyed, 1);
+        EXPECT_FALSE(node->UI_DoMouseEvent(node.get(), MouseEvent(MouseEvent::kPress, 1, 1, {5, 5}, 0)));
+        node->SetFrame({0, 0, 10, 10});
+    }
+    CSwfControl::SetPlayerViewMaker(previous);
 }
 
 } // namespace
