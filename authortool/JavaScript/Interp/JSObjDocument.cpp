@@ -571,12 +571,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
 
 bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, &s_class, args));
-    if (!obj)
-        return false;
-    args.rval().setObject(*obj);
-    return true;
+    return jsbinding::ConstructWithoutModel(cx, argc, vp, &s_class);
 }
 
 }  // namespace

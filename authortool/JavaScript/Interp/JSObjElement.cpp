@@ -563,7 +563,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
 
 bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
-    return jstimelineclasses::ConstructWithoutModel(cx, argc, vp, &s_class);
+    return jsbinding::ConstructWithoutModel(cx, argc, vp, &s_class);
 }
 
 // ----- The element kinds.
@@ -655,7 +655,7 @@ const JSFunctionExtraSpec s_noMethods[] = {{nullptr, nullptr, 0, "", ""}};
 template <int Index>
 bool KindConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
-    return jstimelineclasses::ConstructWithoutModel(cx, argc, vp, &s_kinds[Index].cls);
+    return jsbinding::ConstructWithoutModel(cx, argc, vp, &s_kinds[Index].cls);
 }
 
 constexpr JSNative s_kindConstructors[] = {

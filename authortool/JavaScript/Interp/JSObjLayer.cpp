@@ -202,7 +202,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
 
 bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
-    return jstimelineclasses::ConstructWithoutModel(cx, argc, vp, &s_class);
+    return jsbinding::ConstructWithoutModel(cx, argc, vp, &s_class);
 }
 
 }  // namespace

@@ -1071,7 +1071,7 @@ bool LayerClipboard(ScriptCall& call)
 
 bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
-    return jstimelineclasses::ConstructWithoutModel(cx, argc, vp, &s_class);
+    return jsbinding::ConstructWithoutModel(cx, argc, vp, &s_class);
 }
 
 }  // namespace

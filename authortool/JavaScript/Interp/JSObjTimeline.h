@@ -35,16 +35,11 @@ JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject 
 // Whether the engine class is one of these.
 bool IsClass(const JSClass* cls);
 
-// A new object of the class `cls`, named `className` on the window, with
-// the prototype of that constructor.
-JSObject* NewObject(JSContext* cx, JS::HandleObject window, const char* className, const JSClass* cls, void* model);
 // The messages the classes share: "The function name() is currently
 // unavailable." (a row whose work is not built) and "Invalid value for
 // property name."; both answer false.
 bool ReportUnavailable(ScriptCall& call);
 bool ReportBadValue(JSContext* cx, const char16_t* property);
-// `new` of a class: an object of `cls` with no model object behind it.
-bool ConstructWithoutModel(JSContext* cx, unsigned argc, JS::Value* vp, const JSClass* cls);
 
 // The model object in an object's private slot (null when dead).
 void* ModelOf(JSObject* obj);

@@ -32,17 +32,12 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
            JSObjFrame::InitClass(cx, window, nullptr) && JSObjElement::InitElementClasses(cx, window);
 }
 
-JSObject* NewObject(JSContext* cx, JS::HandleObject window, const char* className, const JSClass* cls, void* model)
-{
-    return jsbinding::NewInstance(cx, window, className, cls, model);
-}
-
 JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject window, void* model)
 {
     const JSClass* cls = className ? ClassOfName(className) : nullptr;
     if (!cls || std::strcmp(className, "Element") == 0 || std::strcmp(className, "Instance") == 0)
         return nullptr;
-    return NewObject(cx, window, className, cls, model);
+    return jsbinding::NewInstance(cx, window, className, cls, model);
 }
 
 bool IsClass(const JSClass* cls)
@@ -66,16 +61,6 @@ bool ReportBadValue(JSContext* cx, const char16_t* property)
     JSUtility::ReportText(cx, JSUtility::FormatText("$$$/IDS_JS_BAD_PROPERTY_VALUE=Invalid value for property @0.",
                                                     CString(property)));
     return false;
-}
-
-bool ConstructWithoutModel(JSContext* cx, unsigned argc, JS::Value* vp, const JSClass* cls)
-{
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, cls, args));
-    if (!obj)
-        return false;
-    args.rval().setObject(*obj);
-    return true;
 }
 
 void* ModelOf(JSObject* obj)

@@ -134,6 +134,16 @@ bool IsInstance(JSObject* obj, const ScriptClassSpec& spec)
     return cls == spec.cls || (spec.accepts && spec.accepts(cls));
 }
 
+bool ConstructWithoutModel(JSContext* cx, unsigned argc, JS::Value* vp, const JSClass* cls)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS::RootedObject obj(cx, JS_NewObjectForConstructor(cx, cls, args));
+    if (!obj)
+        return false;
+    args.rval().setObject(*obj);
+    return true;
+}
+
 JSObject* NewInstance(JSContext* cx, JS::HandleObject window, const char* className, const JSClass* cls, void* model)
 {
     JS::RootedValue ctor(cx);

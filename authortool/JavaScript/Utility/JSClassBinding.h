@@ -65,6 +65,10 @@ JSObject* InitScriptClass(JSContext* cx, JS::HandleObject global, JS::HandleObje
 JSObject* NewInstance(JSContext* cx, JS::HandleObject window, const char* className, const JSClass* cls,
                       void* model = nullptr);
 
+// A constructor's work for a class whose objects hold no model: a new
+// object of `cls` on the prototype `new` was called with.
+bool ConstructWithoutModel(JSContext* cx, unsigned argc, JS::Value* vp, const JSClass* cls);
+
 // Whether `obj` is an object of the class (or of one it accepts).
 bool IsInstance(JSObject* obj, const ScriptClassSpec& spec);
 
