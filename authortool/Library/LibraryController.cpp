@@ -16,6 +16,7 @@
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicSymbol.h"
+#include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -167,6 +168,46 @@ void CLibraryController::RenameInCache(CLibraryItem* item, const unsigned short*
             name += static_cast<char16_t>(*p);
     }
     RenameInCache(item, name);
+}
+
+void CLibraryController::SetLibraryItemExpand(CLibraryItem* item, bool expanded)
+{
+    constexpr int kEditExpandFolder = 197;
+    if (!m_model || !item)
+        return;
+    TransactionBlock block(m_model->GetUndoContext());
+    TransactionDescriptor descriptor(kEditExpandFolder);
+    descriptor.SetArguments(1, expanded);
+    block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
+    try {
+        item->SaveUndo();
+        item->SetExpanded(expanded ? 1 : 0);
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        return;
+    }
+    block.EndTransaction();
+}
+
+namespace {
+CLibraryController::ItemEditor& TheItemEditor()
+{
+    static CLibraryController::ItemEditor editor;
+    return editor;
+}
+}  // namespace
+
+CLibraryController::ItemEditor CLibraryController::SetItemEditor(ItemEditor editor)
+{
+    ItemEditor previous = std::move(TheItemEditor());
+    TheItemEditor() = std::move(editor);
+    return previous;
+}
+
+void CLibraryController::EditItem(CLibraryItem* item)
+{
+    if (item && TheItemEditor())
+        TheItemEditor()(item);
 }
 
 CLibraryItem* CLibraryController::GetLibraryItemFromPath(const CString& path) const

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "orrin/Messaging.h"
 
 class CFontElem;
+class CMediaBits;
 class CLibraryFolder;
 class CMediaVideoStream;
 class CSwfPage;
@@ -100,6 +102,15 @@ public:
     CLibraryItem* GetLibraryItemFromPath(const CString& path) const;
     // Item kind code and script name ("folder", "undefined", ...).
     int GetItemType(const CString& path, CString& name) const;
+    // Opens or closes a folder in the library's tree as one step ("Expand
+    // Library Folder(s)", the new state its argument).
+    void SetLibraryItemExpand(CLibraryItem* item, bool expanded);
+    // Opens an item for editing: a symbol or scene on the stage, a media
+    // item or font in its properties dialog, a folder not at all. The
+    // Library panel installs the editor; without one nothing opens.
+    using ItemEditor = std::function<void(CLibraryItem*)>;
+    static ItemEditor SetItemEditor(ItemEditor editor);
+    static void EditItem(CLibraryItem* item);
 
     TVectorOfLibraryItems* GetFolders() const;
     void BuildFolderList(TVectorOfLibraryItems& out) const;
@@ -194,6 +205,14 @@ public:
     // checked), as one step when `undoable`; without `create` only the name
     // is checked and null is the answer.
     CMediaVideoStream* MakeVideo(CString& path, bool create, bool undoable);
+    // A new default bitmap of the path ("Bitmap N" for an empty name, N one
+    // more than the largest number after "Bitmap " in its folder; the name
+    // is always checked), as one step when `undoable`; false when refused.
+    bool MakeBitmap(CString& path, bool undoable);
+    // A new bitmap item of the document, named and in the folder: 32 by 32
+    // pixels of 32 bits, clear but for the border and both diagonals, which
+    // are opaque blue (0xFF0000FF).
+    CMediaBits* CreateDefaultBitmapItem(const CString& name, const TLibraryItemID& parent);
     // A new compiled clip item of the path (no default name, no name check,
     // no step), in the document's media list; null without a document or
     // when its folder cannot be made.

@@ -2,12 +2,14 @@
 // path, default names, the name checks and the undoable steps.
 #include "Library/LibraryController.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryTransaction.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/FontElem.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/SwfPage.h"
 #include "Utility/CStringZ.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int kEditCreateFont = 245;
 constexpr int kEditCreateVideo = 247;
+constexpr int kEditCreateBitmap = 244;
 
 // The folders, symbols, media and fonts outside the trash.
 TVectorOfLibraryItems NameCheckList(CDocumentModel* doc)
@@ -53,6 +56,34 @@ bool ResolvePath(CLibraryController& controller, CString& path, TLibraryItemID& 
     parent = controller.GetTargetFolderID(path);
     name = path.Mid(slash + 1);
     return parent != kNullItemID;
+}
+
+// "Bitmap N" with N one more than the largest number that follows "Bitmap "
+// at the start of a name under `parent`, at least 1.
+CString NextBitmapName(const TLibraryItemID& parent, const TVectorOfLibraryItems& items)
+{
+    CStringZ pattern;
+    pattern.ReplaceInString("$$$/IDS_FMTSTR_BITMAP_S55=Bitmap @0", CString());
+    const std::u16string prefix = CString(pattern).Str();  // the text before the number
+    long long largest = 0;
+    for (CLibraryItem* item : items) {
+        if (!(item->GetParentID() == parent))
+            continue;
+        CString name;
+        item->GetNameForLibrary(name);
+        const std::u16string text = name.Str();
+        if (text.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        long long number = 0;
+        size_t at = prefix.size();
+        for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9' && number < 1000000000; ++at)
+            number = number * 10 + (text[at] - u'0');
+        if (at > prefix.size())
+            largest = std::max(largest, number);
+    }
+    CStringZ text;
+    text.ReplaceInString("$$$/IDS_FMTSTR_BITMAP_S55=Bitmap @0", static_cast<int>(largest + 1));
+    return CString(text);
 }
 
 } // namespace
@@ -207,4 +238,52 @@ CSwfPage* CLibraryController::MakeCompiledClip(CString& path)
     item->SetLabel(name.GetString());
     item->SetParentID(parent);
     return item;
+}
+
+bool CLibraryController::MakeBitmap(CString& path, bool undoable)
+{
+    if (!m_doc)
+        return false;
+    CString copy = path;
+    TLibraryItemID parent;
+    CString name;
+    if (!ResolvePath(*this, copy, parent, name))
+        return false;
+    TVectorOfLibraryItems checks = NameCheckList(m_model);
+    if (name.IsEmpty())
+        name = NextBitmapName(parent, checks);
+    if (!TVectorOfLibraryItems::NewNameIsOK(name, parent, checks, true, nullptr))
+        return false;
+    std::unique_ptr<CLibraryTransaction> step;
+    if (undoable)
+        step = std::make_unique<CLibraryTransaction>(m_model, kEditCreateBitmap);
+    return CreateDefaultBitmapItem(name, parent) != nullptr;
+}
+
+CMediaBits* CLibraryController::CreateDefaultBitmapItem(const CString& name, const TLibraryItemID& parent)
+{
+    if (!m_doc)
+        return nullptr;
+    constexpr int32_t kSide = 32;
+    constexpr uint32_t kLine = 0xFF0000FFu;
+    SBitmap pixels;
+    if (!pixels.Create(SBitmapCore::format32, kSide, kSide, nullptr))
+        return nullptr;
+    for (int32_t y = 0; y < kSide; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels.bits + static_cast<size_t>(y) * pixels.rowBytes);
+        for (int32_t x = 0; x < kSide; ++x) {
+            const bool line = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1 || x == y || x == kSide - 1 - y;
+            row[x] = line ? kLine : 0;
+        }
+    }
+    pixels.transparent = true;
+    auto* bits = new CMediaBits;
+    bits->SetLibraryItemName(name);
+    bits->CreateBits(m_model, &pixels, true);
+    bits->SetParentID(parent);
+    if (!m_items.Contains(bits))
+        Add(bits);
+    InvalidateItemList(false);
+    m_model->SetModifiedFlag(true);
+    return bits;
 }

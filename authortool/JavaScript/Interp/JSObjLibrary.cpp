@@ -17,6 +17,7 @@
 #include "mivrel/Exceptions.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSSharedArrayView.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryController.h"
@@ -122,10 +123,15 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
             JS::SetReservedSlot(call.obj, kItemsSlot, list);
             JS::SetReservedSlot(call.obj, kItemsGenerationSlot, JS::NumberValue(generation));
         }
-        // Each read is an array of its own: what a script does to it
-        // touches no other read.
+        // Each read is an array of its own: it reads the kept list until
+        // the script changes it, so what a script does to one read
+        // touches no other.
         JS::RootedObject listObj(call.cx, &list.toObject());
-        return JS_CallFunctionName(call.cx, listObj, "slice", JS::HandleValueArray::empty(), value);
+        JSObject* view = JSSharedArrayView::Make(call.cx, listObj);
+        if (!view)
+            return false;
+        value.setObject(*view);
+        return true;
     }
     case kUnusedItems: {
         if (!controller)
@@ -474,6 +480,64 @@ bool MoveToFolder(ScriptCall& call)
     return true;
 }
 
+bool ExpandFolder(ScriptCall& call)
+{
+    CSketchDoc* doc = nullptr;
+    CLibraryController* controller = ControllerOf(call, &doc);
+    if (!controller)
+        return false;
+    bool expand = false, recurse = false;
+    CString path;
+    if (!ReadArgs(call.cx, call.args, call.name, u"%B%*B%*S", expand, opt(recurse), opt(path)))
+        return false;
+    TVectorOfLibraryItems items;
+    if (path.IsEmpty()) {
+        controller->ExtractSelection(items, recurse);
+    } else {
+        CLibraryItem* item = controller->GetItems().GetItemWithPath(path);
+        if (!item) {
+            JSUtility::ReportInvalidArgument(call.cx, call.name, 3);
+            return false;
+        }
+        items.push_back(item);
+        if (item->IsLibraryFolder() && recurse)
+            controller->BuildInclusiveList(items);
+    }
+    bool folders = false;
+    for (CLibraryItem* item : items) {
+        if (!item->IsLibraryFolder())
+            continue;
+        folders = true;
+        if ((item->IsExpanded() != 0) != expand)
+            controller->SetLibraryItemExpand(item, expand);
+    }
+    if (folders)
+        controller->SyncLibraryWindow();
+    call.args.rval().setBoolean(folders);
+    return true;
+}
+
+bool EditItem(ScriptCall& call)
+{
+    CSketchDoc* doc = nullptr;
+    CLibraryController* controller = ControllerOf(call, &doc);
+    if (!controller)
+        return false;
+    CString path;
+    if (!ReadArgs(call.cx, call.args, call.name, u"%*S", opt(path)))
+        return false;
+    if (RefusedAsExternal(call, doc))
+        return false;
+    CLibraryItem* item = controller->GetLibraryItemFromPath(path);
+    // Without a single selected item the first scene is edited.
+    if (!item && path.IsEmpty())
+        item = doc->GetPageFromIndex(0);
+    call.args.rval().setBoolean(item != nullptr);
+    if (item)
+        CLibraryController::EditItem(item);
+    return true;
+}
+
 // Edit type of a symbol made by addNewItem ("Create New Symbol").
 constexpr int kEditCreateSymbol = 232;
 
@@ -518,11 +582,17 @@ bool AddNewItem(ScriptCall& call)
         call.args.rval().setBoolean(controller->MakeVideo(path, true, true) != nullptr);
         return true;
     }
-    if (type == u"bitmap" || type == u"screen")
-        return Unavailable(call);
+    if (type == u"bitmap") {
+        // A bitmap leaves the selection as it is.
+        const bool made = controller->MakeBitmap(path, true);
+        controller->SyncLibraryWindow();
+        call.args.rval().setBoolean(made);
+        return true;
+    }
     const int symbolType = type == u"movie clip" || type == u"movieclip" ? CDocumentPage::kMovieClip
                            : type == u"graphic"                          ? CDocumentPage::kGraphic
                            : type == u"button"                           ? CDocumentPage::kButton
+                           : type == u"screen"                           ? CDocumentPage::kScreen
                                                                          : -1;
     if (symbolType < 0)
         return true;
@@ -556,7 +626,11 @@ bool AddNewItem(ScriptCall& call)
     }
     if (!page)
         return true;
-    SelectOnly(*controller, page);
+    // A screen leaves the selection as it is.
+    if (symbolType == CDocumentPage::kScreen)
+        controller->SyncLibraryWindow();
+    else
+        SelectOnly(*controller, page);
     call.args.rval().setBoolean(true);
     return true;
 }
@@ -588,11 +662,11 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"selectItem", SelectItem, 3, "Boolean", "nameStr:String bReplace:Boolean:true bSelect:Boolean:true"},
     {"getSelectedItems", GetSelectedItems, 0, "Array", ""},
     {"renameItem", RenameItem, 1, "Boolean", "newName:String"},
-    {"editItem", Unavailable, 1, "Boolean", "newName:String:"},
+    {"editItem", EditItem, 1, "Boolean", "newName:String:"},
     {"getItemProperty", GetItemProperty, 1, "Object", "propStr:String"},
     {"setItemProperty", SetItemProperty, 2, "void", "propStr:String prop:Object"},
     {"newFolder", NewFolder, 1, "Boolean", "folderName:String:"},
-    {"expandFolder", Unavailable, 3, "Boolean", "expand:Boolean recurse:Boolean:false folderName:String:"},
+    {"expandFolder", ExpandFolder, 3, "Boolean", "expand:Boolean recurse:Boolean:false folderName:String:"},
     {"moveToFolder", MoveToFolder, 3, "Boolean", "folderPath:String itemToMove:String replace:Boolean:false"},
     {"getItemType", GetItemType, 1, "String", "nameStr:String:"},
     {"itemExists", ItemExists, 1, "Boolean", "nameStr:String"},

@@ -11,7 +11,9 @@
 #include "Library/panel/LibraryItemPreview.h"
 #include "Library/LibraryItemRef.h"
 #include "Library/panel/LibraryItemTree.h"
+#include "Library/LibraryController.h"
 #include "Library/panel/LibraryPanelController.h"
+#include "ObjectStore/DocumentPage.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "Library/panel/LibrarySelector.h"
@@ -1704,6 +1706,27 @@ void RegisterLibraryPanel()
     for (pellowhost::ITabType id = LibraryPanel::kID; id <= LibraryPanel::kLastID; ++id)
         pellowhost::PanelFactory::RegisterPanelClass(id, &LibraryPanel::Make);
     RegisterExternalLibraryPanels();
+    // Scripts edit items as a double click in the panel does: symbols on
+    // the stage, the first scene when no single item was named, media and
+    // fonts in their properties dialog.
+    CLibraryController::SetItemEditor([](CLibraryItem* item) {
+        CSketchDoc* doc = item->GetDocument();
+        if (!doc)
+            return;
+        CScriptSelector::ShowDoc(doc);
+        auto* page = item->IsLibraryDocumentPage() ? dynamic_cast<CDocumentPage*>(item) : nullptr;
+        if (page && !page->IsSymbol()) {
+            if (CSketchView* view = LibraryPanelController::StageViewFor(doc))
+                view->ChangePage(page, 0);
+            return;
+        }
+        if (page) {
+            LibraryPanelModel::EditLibraryItem(page);
+            return;
+        }
+        if (!item->IsLibraryFolder())
+            OpenItemPropertiesDialog(doc, item);
+    });
     // The swap dialogs preview their items as this panel does, still.
     dialogs::SetItemPreviewDrawer(
         [](CLibraryItem* item, nubraui::drawbot::Drawbot& drawbot, const nubraui::drawbot::RectT<float>& rect) {

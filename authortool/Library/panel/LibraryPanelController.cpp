@@ -927,18 +927,7 @@ void LibraryPanelController::EditProperties()
     if (!EditPropertiesEnabled())
         return;
     DialogFlagScope flag;
-    CLibraryItem* item = GetSingleSelectedItem();
-    CString fontName;
-    if (CFontElem* font = AsFont(item)) {
-        font->GetNameForLibrary(fontName);
-        fontName += u"*";
-    }
-    const int answer = AsFont(item)    ? dialogs::DoFontEmbeddingIlskDialog(StageViewFor(Document()), fontName,
-                                                                            item->GetParentID())
-                       : AsBits(item)  ? dialogs::DoBitmapPropertiesDialog(Document(), AsBits(item))
-                       : AsSound(item) ? dialogs::DoSoundPropertiesDialog(Document(), AsSound(item))
-                       : AsVideo(item) ? dialogs::DoVideoPropertiesIlskDialog(Document(), AsVideo(item), AsVideo(item))
-                                       : dialogs::DoSymbolPropertiesDialog(Document(), AsPage(item));
+    const int answer = OpenItemPropertiesDialog(Document(), GetSingleSelectedItem());
     if (answer == 1)
         m_panel->Sync();
     if (LibraryItemPreview* preview = m_panel->GetPreview())
@@ -1227,6 +1216,28 @@ void LibraryPanelController::AddNewVideoCanvas()
     doc->ClearLibraryFilter(false);
     m_panel->Sync();
     SelectAndRevealItem(video, true);
+}
+
+int OpenItemPropertiesDialog(CSketchDoc* doc, CLibraryItem* item)
+{
+    if (!doc || !item)
+        return 0;
+    CString fontName;
+    if (CFontElem* font = AsFont(item)) {
+        font->GetNameForLibrary(fontName);
+        fontName += u"*";
+    }
+    if (AsFont(item))
+        return dialogs::DoFontEmbeddingIlskDialog(LibraryPanelController::StageViewFor(doc), fontName, item->GetParentID());
+    if (AsBits(item))
+        return dialogs::DoBitmapPropertiesDialog(doc, AsBits(item));
+    if (AsSound(item))
+        return dialogs::DoSoundPropertiesDialog(doc, AsSound(item));
+    if (AsVideo(item))
+        return dialogs::DoVideoPropertiesIlskDialog(doc, AsVideo(item), AsVideo(item));
+    if (AsPage(item))
+        return dialogs::DoSymbolPropertiesDialog(doc, AsPage(item));
+    return 0;
 }
 
 } // namespace tarvel

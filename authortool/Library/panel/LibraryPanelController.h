@@ -266,4 +266,9 @@ private:
     bool m_followsActivations = false;
 };
 
+// Opens the properties dialog of a library item of the document (font,
+// bitmap, sound, video or symbol); the dialog's answer (1 for OK), 0 for
+// an item without one.
+int OpenItemPropertiesDialog(CSketchDoc* doc, CLibraryItem* item);
+
 } // namespace tarvel

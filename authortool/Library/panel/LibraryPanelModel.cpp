@@ -37,7 +37,6 @@ namespace tarvel {
 
 namespace {
 
-constexpr int kEditExpandFolder = 197;
 constexpr int kEditSymbolBehavior = 206;
 
 CSketchView* StageViewOf(CSketchDoc* doc)
@@ -72,20 +71,8 @@ bool LibraryPanelModel::EditLibraryItem(CLibraryItem* item)
 
 void LibraryPanelModel::SetLibraryItemExpand(CSketchDoc* doc, CLibraryItem* item, bool expanded)
 {
-    if (!doc || !item)
-        return;
-    TransactionBlock block(HistoryOf(*doc).GetUndoContext());
-    TransactionDescriptor descriptor(kEditExpandFolder);
-    descriptor.SetArguments(1, expanded);
-    block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
-    try {
-        item->SaveUndo();
-        item->SetExpanded(expanded ? 1 : 0);
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-        return;
-    }
-    block.EndTransaction();
+    if (CLibraryController* controller = doc ? LibraryOf(*doc).GetLibraryController() : nullptr)
+        controller->SetLibraryItemExpand(item, expanded);
 }
 
 CLibraryFolder* LibraryPanelModel::MakeNewFolder(CSketchDoc* doc, const TLibraryItemID& parent)

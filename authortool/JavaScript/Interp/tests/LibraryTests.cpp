@@ -11,6 +11,8 @@
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
 
 namespace jstest {
@@ -113,6 +115,40 @@ TEST_F(LibraryTest, TheClassesTheirTablesAndOneObjectAnItem)
               CString(u"3 true 2"));
     // A script's own property stays on the item's one object.
     EXPECT_EQ(Run(u"document.library.items[1].mark = 7; document.library.items[1].mark"), CString(u"7"));
+}
+
+// Every read of `items` behaves as an array of its own, whatever a script
+// does to another read.
+TEST_F(LibraryTest, EachReadOfItemsIsAnArrayOfItsOwn)
+{
+    Folder("A");
+    Folder("B");
+    Folder("C");
+    Run(u"var lib = document.library; var first = lib.items;");
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"[Array.isArray(first), first instanceof Array, Object.prototype.toString.call(first)].join()",
+         u"true,true,[object Array]"},
+        {u"[first.length, first[0].name, first[2].name, first[3]].join()", u"3,A,C,"},
+        {u"JSON.stringify(first.map(i => i.name)) + [...first].length + [].concat(first).length", u"[\"A\",\"B\",\"C\"]33"},
+        {u"var n = []; for (var i of first) n.push(i.name); for (var k in first) n.push(k); n.join()", u"A,B,C,0,1,2"},
+        {u"first.reverse(); [first[0].name, lib.items[0].name].join()", u"C,A"},
+        {u"var second = lib.items; second.pop(); second.push(7); second[0] = 'x'; second.length = 4;"
+         u"[second.join(':').split(':').length, second[0], lib.items.length, first[0].name].join()",
+         u"4,x,3,C"},
+        {u"var third = lib.items; third.sort((a, b) => a.name < b.name ? 1 : -1); third.map(i => i.name).join() + ' '"
+         u"+ lib.items.map(i => i.name).join()",
+         u"C,B,A A,B,C"},
+        {u"var frozen = Object.freeze(lib.items); [Object.isFrozen(frozen), Object.isFrozen(lib.items)].join()",
+         u"true,false"},
+        {u"delete lib.items[0]; lib.items[0].name", u"A"},
+        {u"lib.items[lib.findItemIndex('B')[0]] === lib.items[1]", u"true"},
+        {u"lib.newFolder('D'); [lib.items.length, first.length].join()", u"4,3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
 }
 
 TEST_F(LibraryTest, PathsSelectionAndLookup)
@@ -372,10 +408,133 @@ TEST_F(LibraryTest, AddNewItemMakesSymbolsFoldersAndFonts)
         {u"lib.getItemType('x/y')", u"folder"},
         {u"lib.addNewItem('sprite', 'z')", u"false"},
         {u"lib.itemExists('z')", u"false"},
-        {u"lib.addNewItem('bitmap')", u"error: The function addNewItem() is currently unavailable."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+}
+
+// Bitmaps number on from the largest "Bitmap N" of their folder and leave
+// the selection alone, as screens do.
+TEST_F(LibraryTest, AddNewItemMakesBitmapsAndScreens)
+{
+    Run(u"var lib = document.library; lib.addNewItem('graphic', 'Kept'); lib.addNewItem('folder', 'f');");
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"lib.addNewItem('bitmap')", u"true"},
+        {u"lib.addNewItem('bitmap', 'Bitmap 3'); lib.addNewItem('BITMAP', '')", u"true"},
+        {u"lib.items.filter(i => i.itemType == 'bitmap').map(i => i.name).join()", u"Bitmap 1,Bitmap 3,Bitmap 4"},
+        {u"lib.addNewItem('bitmap', 'f/Bitmap 9x'); lib.addNewItem('bitmap')", u"true"},
+        {u"[lib.itemExists('f/Bitmap 9x'), lib.itemExists('Bitmap 5'), lib.itemExists('Bitmap 10')].join()",
+         u"true,true,false"},
+        {u"lib.addNewItem('bitmap', 'Bitmap 9x'); lib.addNewItem('bitmap'); lib.itemExists('Bitmap 10')", u"true"},
+        {u"lib.addNewItem('bitmap', 'bitmap 4')", u"false"},
+        {u"lib.getSelectedItems().map(i => i.name).join()", u"Kept"},
+        {u"[lib.addNewItem('screen', 'Slide'), lib.itemExists('Slide'), lib.items.some(i => i.name == 'Slide')].join()",
+         u"true,true,false"},
+        {u"lib.getSelectedItems().map(i => i.name).join()", u"Kept"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+    // A name taken in the folder is said so.
+    ASSERT_FALSE(m_alerts.boxes.empty());
+    EXPECT_NE(m_alerts.boxes.back().text.find(u"bitmap 4"), std::u16string::npos);
+
+    auto* bits = dynamic_cast<CMediaBits*>(Controller().GetLibraryItemFromPath(CString(u"Bitmap 4")));
+    ASSERT_NE(bits, nullptr);
+    const SBitmap& pixels = bits->bitmap;
+    ASSERT_EQ(pixels.format, SBitmapCore::format32);
+    ASSERT_EQ(pixels.width, 32);
+    ASSERT_EQ(pixels.height, 32);
+    int lines = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool line = x == 0 || y == 0 || x == 31 || y == 31 || x == y || x + y == 31;
+            const uint32_t pixel = pixels.GetRGBPixel(x, y);
+            EXPECT_EQ(pixel, line ? 0xFF0000FFu : 0u) << x << "," << y;
+            lines += line ? 1 : 0;
+        }
+    EXPECT_EQ(lines, 4 * 31 + 2 * 32 - 4);
+    auto* screen = dynamic_cast<CDocumentPage*>(Controller().GetLibraryItemFromPath(CString(u"Slide")));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetSymbolType(), CDocumentPage::kScreen);
+    // Each bitmap is one step that undoes it.
+    Run(u"document.library.addNewItem('bitmap', 'Undone')");
+    ASSERT_TRUE(Controller().ItemExists(CString(u"Undone")));
+    doc->Undo();
+    EXPECT_FALSE(Controller().ItemExists(CString(u"Undone")));
+}
+
+TEST_F(LibraryTest, ExpandFolderOpensAndClosesFolders)
+{
+    CLibraryFolder* a = Folder("a");
+    CLibraryFolder* b = Folder("b", a);
+    CLibraryFolder* c = Folder("c", b);
+    Symbol("Sym", a);
+    Run(u"var lib = document.library; lib.selectNone();");
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"lib.expandFolder(true)", u"false"},
+        {u"lib.expandFolder(true, false, 'a/Sym')", u"false"},
+        {u"lib.expandFolder(true, false, 'nothing')", u"error: expandFolder: Argument number 3 is invalid."},
+        {u"lib.expandFolder(true, true, 'a')", u"true"},
+        {u"lib.expandFolder(true, true, 'a')", u"true"},
+        {u"lib.selectItem('a/b'); lib.expandFolder(false)", u"true"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+    EXPECT_TRUE(a->IsExpanded());
+    EXPECT_FALSE(b->IsExpanded());
+    EXPECT_TRUE(c->IsExpanded());
+    EXPECT_EQ(Try(u"lib.expandFolder(false, true, 'a')"), CString(u"true"));
+    EXPECT_FALSE(a->IsExpanded() || b->IsExpanded() || c->IsExpanded());
+    // Opening is undoable.
+    Run(u"lib.expandFolder(true, false, 'a')");
+    ASSERT_TRUE(a->IsExpanded());
+    doc->Undo();
+    EXPECT_FALSE(a->IsExpanded());
+}
+
+TEST_F(LibraryTest, EditItemHandsTheItemToTheEditor)
+{
+    std::vector<CLibraryItem*> edited;
+    CLibraryController::ItemEditor previous =
+        CLibraryController::SetItemEditor([&](CLibraryItem* item) { edited.push_back(item); });
+    CLibraryItem* sym = Symbol("Sym");
+    CLibraryItem* other = Symbol("Other");
+    Run(u"var lib = document.library; lib.selectNone();");
+    EXPECT_EQ(Try(u"lib.editItem()"), CString(u"true"));
+    EXPECT_EQ(Try(u"lib.editItem('Sym')"), CString(u"true"));
+    EXPECT_EQ(Try(u"lib.selectItem('Other'); lib.editItem()"), CString(u"true"));
+    EXPECT_EQ(Try(u"lib.selectItem('Sym', false); lib.editItem()"), CString(u"true"));
+    EXPECT_EQ(Try(u"lib.editItem('Nothing')"), CString(u"false"));
+    CLibraryController::SetItemEditor(std::move(previous));
+    // Nothing or two selected: the first scene.
+    ASSERT_EQ(edited.size(), 4u);
+    EXPECT_EQ(edited[0], doc->GetPageFromIndex(0));
+    EXPECT_EQ(edited[1], sym);
+    EXPECT_EQ(edited[2], other);
+    EXPECT_EQ(edited[3], doc->GetPageFromIndex(0));
+}
+
+// Deleting more than 30 selected items asks first; No keeps them all.
+TEST_F(LibraryTest, DeletingManySelectedItemsAsks)
+{
+    Run(u"var lib = document.library; for (var i = 0; i < 31; ++i) lib.addNewItem('folder', 'F' + i);");
+    m_alerts.answers = {alertstyle::kAnswerNo};
+    const size_t before = m_alerts.boxes.size();
+    EXPECT_EQ(Try(u"lib.selectAll(); lib.deleteItem()"), CString(u"false"));
+    ASSERT_EQ(m_alerts.boxes.size(), before + 1);
+    EXPECT_NE(m_alerts.boxes.back().text.find(u"delete 31 items"), std::u16string::npos);
+    EXPECT_EQ(Try(u"lib.items.length"), CString(u"31"));
+    // Thirty go without a question.
+    EXPECT_EQ(Try(u"lib.selectItem('F0', true); lib.deleteItem(); lib.selectAll(); lib.deleteItem('F1');"
+                  u"lib.selectAll(); [lib.getSelectedItems().length, lib.deleteItem(), lib.items.length].join()"),
+              CString(u"29,true,0"));
+    EXPECT_EQ(m_alerts.boxes.size(), before + 1);
 }
 
 }  // namespace
