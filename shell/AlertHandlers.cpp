@@ -93,4 +93,35 @@ InteractiveHandlers::~InteractiveHandlers()
     }
 }
 
+namespace {
+KsKestoDialogHandler::ExportOptionsDialogs& TheExportOptionsDialogs()
+{
+    static KsKestoDialogHandler::ExportOptionsDialogs dialogs;
+    return dialogs;
+}
+} // namespace
+
+void KsKestoDialogHandler::SetExportOptionsDialogs(ExportOptionsDialogs dialogs)
+{
+    TheExportOptionsDialogs() = std::move(dialogs);
+}
+
+bool KsKestoDialogHandler::DoExportPNGDialog(CSketchDoc* doc, PNGExport* exporter)
+{
+    const auto& dialog = TheExportOptionsDialogs().png;
+    return dialog ? dialog(doc, exporter) : true;
+}
+
+bool KsKestoDialogHandler::DoExportJPEGDialog(CSketchDoc* doc, JPEGExport* exporter)
+{
+    const auto& dialog = TheExportOptionsDialogs().jpeg;
+    return dialog ? dialog(doc, exporter) : true;
+}
+
+bool KsKestoDialogHandler::DoExportGIFDialog(CSketchDoc* doc, GIFExport* exporter)
+{
+    const auto& dialog = TheExportOptionsDialogs().gif;
+    return dialog ? dialog(doc, exporter) : true;
+}
+
 } // namespace kestopro

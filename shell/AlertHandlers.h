@@ -6,6 +6,8 @@
 // Headless runs (kestopro --publish, --quit-after-load) keep their own.
 #pragma once
 
+#include <functional>
+
 #include "Utility/DialogHandler.h"
 #include "Utility/MasterHandlers.h"
 
@@ -32,11 +34,18 @@ public:
     int DoOptimizeOrSampleMotionAlert(bool& optimize, bool& sample) override;
     int DoPostAlternatePlayerDisableWarning(int, signed char, int, signed char, const char* featureKey,
                                             const char* messageKey, signed char, int, CSketchDoc*) override;
-    // The image export options: accepted with the stored settings (there
-    // are no options dialogs of their own yet).
-    bool DoExportPNGDialog(CSketchDoc*, PNGExport*) override { return true; }
-    bool DoExportJPEGDialog(CSketchDoc*, JPEGExport*) override { return true; }
-    bool DoExportGIFDialog(CSketchDoc*, GIFExport*) override { return true; }
+    // The image export options: their dialogs, which the window installs
+    // (they stand above the shell); without them an export goes on with
+    // the stored settings.
+    bool DoExportPNGDialog(CSketchDoc* doc, PNGExport* exporter) override;
+    bool DoExportJPEGDialog(CSketchDoc* doc, JPEGExport* exporter) override;
+    bool DoExportGIFDialog(CSketchDoc* doc, GIFExport* exporter) override;
+    struct ExportOptionsDialogs {
+        std::function<bool(CSketchDoc*, GIFExport*)> gif;
+        std::function<bool(CSketchDoc*, JPEGExport*)> jpeg;
+        std::function<bool(CSketchDoc*, PNGExport*)> png;
+    };
+    static void SetExportOptionsDialogs(ExportOptionsDialogs dialogs);
     int DoMessageBoxWithCheckbox(const CString& title, const CString& text, bool& checked) override;
 };
 

@@ -15,6 +15,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "Library/panel/LibraryPanel.h"
 #include "Stage/ViewCommandHandler.h"
+#include "TarvelDialogs/ExportImageOptionsDialogs.h"
 #include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "TarvelPanels/ConsolePanel.h"
@@ -160,6 +161,10 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
 {
     if (options.interactive) {
         m_handlers = std::make_unique<InteractiveHandlers>(app);
+        KsKestoDialogHandler::SetExportOptionsDialogs(
+            {[](CSketchDoc* doc, GIFExport* gif) { return tarvel::dialogs::DoExportGifIlskDialog(doc, gif) == 1; },
+             [](CSketchDoc* doc, JPEGExport* jpeg) { return tarvel::dialogs::DoExportJpegIlskDialog(doc, jpeg) == 1; },
+             {}});
         // Long operations get their progress windows.
         app.GetInitApplicationHooks().Register("ProgressFactory", [] {
             kestoprocore::ui::SetProgressIndicatorFactory(

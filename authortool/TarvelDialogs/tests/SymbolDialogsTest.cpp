@@ -12,6 +12,7 @@
 #include "AppFramework/SymbolDialogs.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "Dialogs/tests/AlertTestSupport.h"
+#include "Dialogs/tests/LayoutRuns.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -38,26 +39,7 @@ struct DialogApp {
     DialogApp() { app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR)); }
 };
 
-// While it lives every modal run of a layout dialog goes through
-// `driver`; message boxes go on to the driver installed before (a box
-// recorder).
-struct ScriptedRuns {
-    int runs = 0;
-    UI_Dialog::ScriptedDriver previous;
-    explicit ScriptedRuns(std::function<void(UI_Dialog&)> driver)
-    {
-        previous = UI_Dialog::SetScriptedModalDriver([this, driver](UI_Dialog& dialog) {
-            if (dynamic_cast<tarvel::alerts::UI_MessageBox*>(&dialog)) {
-                if (previous)
-                    previous(dialog);
-                return;
-            }
-            ++runs;
-            driver(dialog);
-        });
-    }
-    ~ScriptedRuns() { UI_Dialog::SetScriptedModalDriver(previous); }
-};
+using ScriptedRuns = dialogtest::LayoutRuns;
 
 // A stage with a red box selected and the symbols "Symbol 1" and
 // "symbol 2" in the library root.
