@@ -323,6 +323,12 @@ bool CSketchView::DoBuildmovieInternal(CString path, bool skipOptions)
         if (kind == kMoviePngSeries && doc) {
             CDocumentPage* page = doc->GetCurrentPage() ? doc->GetCurrentPage() : doc->GetFirstPage();
             exporter->exportBounds = ExtentsOf(page ? page->GetContent() : nullptr);
+            auto& png = static_cast<PNGExport&>(*exporter);
+            png.sequence = true;
+            png.frameCount = 0;
+            for (int i = 0; CDocumentPage* scene = doc->GetPageFromIndex(i); ++i)
+                if (CPicPage* content = scene->GetContent())
+                    png.frameCount += content->GetNumFrames(true);
         }
         exporter->LoadProfile();
         StartImageSize(*exporter);

@@ -65,6 +65,9 @@ public:
     int height = 0;
     // 0: the document's background at every frame; else the profile's.
     int backgroundType = 0;
-    // The frames of a symbol sequence that have content (the caller's count).
+    // The frames of a sequence that have content (the caller's count).
     int frameCount = 0;
+    // Set up for a sequence of frames (its options show the frame count
+    // instead of the area choice).
+    bool sequence = false;
 };

@@ -441,6 +441,7 @@ bool CSymbolExport::ExportPNGSequence(CPicObj* instance, int firstFrame, int end
   exporter.firstFrame = first;
   exporter.endFrame = end;
   exporter.frameCount = end - first;
+  exporter.sequence = true;
   // Hidden layers do not count towards the size, nor inside nested
   // symbols.
   const int invisible = document->GetPublishProfileInt(u"Vector", u"Invisible Layer", 1);

@@ -1,5 +1,6 @@
 #include "TarvelDialogs/BitmapSizeIlskDialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,22 @@ void BitmapSizeIlskDialogModel::VerifyAspect(VALID_TYPE edited)
         break;
     }
     m_inVerify = false;
+}
+
+void BitmapSizeIlskDialogModel::ClampForDisplay(VALID_TYPE edited)
+{
+    auto clampSide = [](int32_t& side) {
+        if (side <= 3)
+            side = 4;
+        else if (side > 8000)
+            side = 8000;
+    };
+    if (edited != VALID_WIDTH)
+        clampSide(m_width);
+    if (edited != VALID_HEIGHT)
+        clampSide(m_height);
+    if (edited != VALID_RESOLUTION)
+        m_resolution = std::clamp(m_resolution, kMinResolution, kMaxResolution);
 }
 
 void BitmapSizeIlskDialogModel::ExecuteMatchScreen()
@@ -290,30 +307,13 @@ void BitmapSizeIlskDialog::UpdateControls()
 void BitmapSizeIlskDialog::UpdateNumberControls(VALID_TYPE edited)
 {
     m_model->VerifyAspect(edited);
-    auto clampSide = [](int32_t& side) {
-        if (side <= 3)
-            side = 4;
-        else if (side > 8000)
-            side = 8000;
-    };
-    if (edited != BitmapSizeIlskDialogModel::VALID_WIDTH) {
-        clampSide(m_model->m_width);
-        if (m_widthEdit)
-            m_widthEdit->SetNumber(m_model->m_width);
-    }
-    if (edited != BitmapSizeIlskDialogModel::VALID_HEIGHT) {
-        clampSide(m_model->m_height);
-        if (m_heightEdit)
-            m_heightEdit->SetNumber(m_model->m_height);
-    }
-    if (edited != BitmapSizeIlskDialogModel::VALID_RESOLUTION) {
-        if (m_model->m_resolution < 1)
-            m_model->m_resolution = 1;
-        else if (m_model->m_resolution > 1200)
-            m_model->m_resolution = 1200;
-        if (m_resolutionEdit)
-            m_resolutionEdit->SetNumber(m_model->m_resolution);
-    }
+    m_model->ClampForDisplay(edited);
+    if (edited != BitmapSizeIlskDialogModel::VALID_WIDTH && m_widthEdit)
+        m_widthEdit->SetNumber(m_model->m_width);
+    if (edited != BitmapSizeIlskDialogModel::VALID_HEIGHT && m_heightEdit)
+        m_heightEdit->SetNumber(m_model->m_height);
+    if (edited != BitmapSizeIlskDialogModel::VALID_RESOLUTION && m_resolutionEdit)
+        m_resolutionEdit->SetNumber(m_model->m_resolution);
 }
 
 void BitmapSizeIlskDialog::OnWidthChanged()

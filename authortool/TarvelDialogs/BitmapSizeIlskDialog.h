@@ -35,6 +35,9 @@ public:
     virtual void VerifyAspect(VALID_TYPE edited);
     // 72 dots per inch for a document measured in pixels, else 96.
     virtual void ExecuteMatchScreen();
+    // Before they are shown: every value but the one edited is clamped,
+    // width and height to 4..8000, the resolution to 1..1200.
+    void ClampForDisplay(VALID_TYPE edited);
 
     // The 16.16 ratio `numerator` / `denominator` of two lengths, rounded;
     // the largest value (with the sign) when it does not fit.

@@ -16,6 +16,7 @@
 #include "Library/panel/LibraryPanel.h"
 #include "Stage/ViewCommandHandler.h"
 #include "TarvelDialogs/ExportImageOptionsDialogs.h"
+#include "TarvelDialogs/ExportPngIlskDialog.h"
 #include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "TarvelPanels/ConsolePanel.h"
@@ -164,7 +165,7 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
         KsKestoDialogHandler::SetExportOptionsDialogs(
             {[](CSketchDoc* doc, GIFExport* gif) { return tarvel::dialogs::DoExportGifIlskDialog(doc, gif) == 1; },
              [](CSketchDoc* doc, JPEGExport* jpeg) { return tarvel::dialogs::DoExportJpegIlskDialog(doc, jpeg) == 1; },
-             {}});
+             [](CSketchDoc* doc, PNGExport* png) { return tarvel::dialogs::DoExportPngIlskDialog(doc, png) == 1; }});
         // Long operations get their progress windows.
         app.GetInitApplicationHooks().Register("ProgressFactory", [] {
             kestoprocore::ui::SetProgressIndicatorFactory(

@@ -12,7 +12,10 @@
 #include "Dialogs/tests/LayoutRuns.h"
 #include "ImportExport/GIFExport.h"
 #include "ImportExport/JPEGExport.h"
+#include "ImportExport/PNGExport.h"
 #include "TarvelDialogs/ExportImageOptionsDialogs.h"
+#include "TarvelDialogs/ExportPngIlskDialog.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "nubraui/controls/Controls.h"
 
 namespace {
@@ -254,6 +257,108 @@ TEST(ExportJpegDialog, QualityAndProgressiveAndTheirChecks)
     EXPECT_EQ(tarvel::dialogs::DoExportJpegIlskDialog(nullptr, &jpeg), 2);
     EXPECT_EQ(tarvel::dialogs::DoExportJpegIlskDialog(&d.doc, nullptr), 2);
     EXPECT_EQ(run.runs, 1);
+}
+
+// A single image: the area choice, the colour types with their background
+// controls, and what OK writes.
+TEST(ExportPngDialog, ColourTypesDriveTheBackgroundControlsAndOKWritesThem)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    ExportDocument d;
+    PNGExport png;
+    d.SetUp(png, false);
+    png.size = 1;
+    png.colorType = 4;  // no PNG type of ours: opens as 24-bit with alpha
+    png.backgroundType = 1;
+    png.background.all = 0x80102030u;
+    dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+        auto* width = Control<UI_HotTextNumber>(window, "ID_ExportPng_Width");
+        auto* colour = Control<UI_Popup>(window, "ID_ExportPng_ColorType");
+        auto* background = Control<UI_Popup>(window, "ID_ExportPng_BackgroundType");
+        auto* swatch = Control<tarvel::KestoColorSwatchButton>(window, "ID_ExportPng_Swatch");
+        ASSERT_TRUE(width && colour && background && swatch);
+        EXPECT_TRUE(HasFocus(FindViewByID(window, "UI_OK")));
+        EXPECT_EQ(width->GetNumber(), 550);
+        EXPECT_EQ(width->GetDisplayText(), u"550.00   pixels");
+        EXPECT_EQ(colour->GetValue(), 2);
+        EXPECT_FALSE(swatch->IsVisible()) << "no background with an alpha channel";
+        EXPECT_FALSE(background->IsVisible());
+        EXPECT_EQ(FindViewByID(window, "ID_ExportPng_FrameNum"), nullptr);
+        // 24-bit: the background shows, opaque.
+        colour->UI_UserChose(1);
+        EXPECT_TRUE(swatch->IsVisible());
+        EXPECT_TRUE(swatch->IsEnabled());
+        EXPECT_EQ(swatch->GetColor().alpha, 1.0f);
+        EXPECT_EQ(swatch->GetSwatchOptions(), 9u);
+        // The document's colour: shown, not to be changed.
+        background->UI_UserChose(0);
+        EXPECT_FALSE(swatch->IsEnabled());
+        EXPECT_EQ(swatch->GetColor().red, 1.0f);
+        background->UI_UserChose(1);
+        colour->UI_UserChose(0);
+        EXPECT_EQ(swatch->GetSwatchOptions(), 10u);
+        // A colour picked with alpha 0 stays transparent in 8-bit.
+        swatch->SetColor(nubraui::drawbot::ColorRGBA{1, 0, 0, 0});
+        swatch->SendChangedMessage();
+        // The size follows a typed width (kind 1 only).
+        width->UI_UserChangedValue(110, kChangeEditing);
+        EXPECT_EQ(Control<UI_HotTextNumber>(window, "ID_ExportPng_Height")->GetNumber(), 80);
+        Control<UI_Checkbox>(window, "ID_ExportPng_Smooth")->Toggle();
+        window.RequestDefault();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoExportPngIlskDialog(&d.doc, &png), 1);
+    EXPECT_EQ(run.runs, 1);
+    EXPECT_EQ(png.colorType, 3);
+    EXPECT_EQ(png.depthFormat, PNGExport::kDepth8);
+    EXPECT_EQ(png.width, 110);
+    EXPECT_EQ(png.height, 80);
+    EXPECT_EQ(png.backgroundType, 1);
+    EXPECT_EQ(png.background.all, 0x00FF0000u);
+    EXPECT_FALSE(png.smooth);
+}
+
+// A sequence: the frame count instead of the area choice; no colour stores
+// transparent black; Return does not close while a number is typed.
+TEST(ExportPngDialog, ASequenceShowsItsFramesAndNoColourIsTransparentBlack)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    ExportDocument d;
+    PNGExport png;
+    d.SetUp(png, true);
+    png.sequence = true;
+    png.frameCount = 24;
+    png.colorType = 3;
+    png.backgroundType = 1;
+    png.background.all = 0xFF00FF00u;
+    alerttest::BoxDriver boxes(alerttest::Press(1));
+    dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+        auto* frames = Control<UI_StaticText>(window, "ID_ExportPng_FrameNum");
+        auto* swatch = Control<tarvel::KestoColorSwatchButton>(window, "ID_ExportPng_Swatch");
+        auto* ok = Control<UI_TextButton>(window, "UI_OK");
+        auto* resolution = Control<UI_HotTextNumber>(window, "ID_ExportPng_Res");
+        ASSERT_TRUE(frames && swatch && ok && resolution);
+        EXPECT_EQ(frames->GetText(), u"24");
+        EXPECT_FALSE(frames->IsEnabled());
+        EXPECT_EQ(FindViewByID(window, "ID_POP_SIZEOPTION"), nullptr);
+        swatch->mNoneSelected = true;
+        swatch->SendChangedMessage();
+        EXPECT_TRUE(swatch->mNoColor);
+        resolution->UI_UserChangedValue(144, kChangeValue);
+        EXPECT_FALSE(ok->IsDefaultButton());
+        resolution->UI_UserChangedValue(144, kChangeCommitted);
+        EXPECT_TRUE(ok->IsDefaultButton());
+        resolution->UI_UserChangedValue(5000, kChangeEditing);
+        window.RequestDefault();
+        resolution->UI_UserChangedValue(144, kChangeEditing);
+        window.RequestDefault();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoExportPngIlskDialog(&d.doc, &png), 1);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, u"Please enter a number between 1 and 1200.");
+    EXPECT_EQ(png.background.all, 0u);
+    EXPECT_EQ(png.width, 200) << "the stored size option still chooses the area";
+    EXPECT_EQ(png.resolution, 144 << 16);
+    EXPECT_EQ(tarvel::dialogs::DoExportPngIlskDialog(nullptr, &png), 2);
 }
 
 } // namespace
