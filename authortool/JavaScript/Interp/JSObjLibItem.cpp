@@ -10,6 +10,7 @@
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
 
+#include "ASCompiler/AuthASC.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
@@ -286,22 +287,6 @@ int ActionScriptVersion(CSketchDoc* doc)
     return opened < 7 ? 1 : opened <= 8 ? 2 : 3;
 }
 
-bool IsIdentifierStart(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$';
-}
-
-bool IsValidIdentifier(const CString& text)
-{
-    const std::u16string& s = text.Str();
-    if (s.empty() || !IsIdentifierStart(s[0]))
-        return false;
-    for (char16_t c : s)
-        if (!IsIdentifierStart(c) && !(c >= u'0' && c <= u'9') && c != u'.')
-            return false;
-    return true;
-}
-
 // The identifier an item gets when it is exported without one.
 CString DefaultIdentifier(CSketchDoc* doc, CLibraryItem* item, const std::vector<CLibraryItem*>& items)
 {
@@ -312,7 +297,7 @@ CString DefaultIdentifier(CSketchDoc* doc, CLibraryItem* item, const std::vector
     CString id = SketchUtilities::ConvertToClassName(name);
     if (id.IsEmpty())
         id = name;
-    if (IsValidIdentifier(id))
+    if (AuthASC::IsValidIdentifier(id))
         return id;
     // "Class" and the first number no item's class name holds.
     for (int n = 1;; ++n) {
@@ -324,6 +309,40 @@ CString DefaultIdentifier(CSketchDoc* doc, CLibraryItem* item, const std::vector
         if (!taken)
             return candidate;
     }
+}
+
+// A symbol whose class names changed is marked as a component of the
+// component SDK, or as a subclass of the display Sprite, by where the
+// compile driver finds its class (or, for a class not found, its base
+// class); without a driver the marks stay.
+void MarkSymbolClass(CSketchDoc* doc, CDocumentPage* page, CLinkageProps* link)
+{
+    constexpr int kComponentClass = 2;
+    constexpr int kSpriteClass = 4;
+    AuthASC* driver = AuthASC::GetInstance(doc, false, false, true);
+    if (!driver)
+        return;
+    struct Release {
+        AuthASC* driver;
+        ~Release() { AuthASC::ReleaseInstance(driver); }
+    } release{driver};
+    bool component = page->IsPlyxComponent();
+    bool sprite = page->IsSpriteSubclass();
+    const bool imported = link->GetLinkageType() == CLinkageProps::kImported;
+    const auto markFrom = [&](int code) {
+        component = code == kComponentClass;
+        sprite = code == kSpriteClass;
+    };
+    CString location;
+    bool inLibrary = false;
+    const CString className = link->GetClassname();
+    if (driver->ClassDefinitionExists(className, false, imported, true))
+        markFrom(driver->GetClassDefinitionLocation(className, location, inLibrary, false, imported, nullptr));
+    else if (!imported)
+        markFrom(driver->GetClassDefinitionLocation(link->GetBaseClassname(), location, inLibrary, false, false,
+                                                    nullptr));
+    page->SetIsPlyxComponent(component);
+    page->SetIsSpriteSubclass(sprite);
 }
 
 bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, JS::HandleValue value)
@@ -465,6 +484,9 @@ bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, J
                     link->SetClassname(className);
                 if (baseChanged)
                     link->SetBaseClassname(baseClass);
+                if (classChanged || baseChanged)
+                    if (CDocumentPage* page = SymbolPage(item))
+                        MarkSymbolClass(doc, page, link);
                 if (urlChanged) {
                     if ((flags2 & CLinkageProps::kExportShared) && url.IsEmpty())
                         refusal = kNoExportURL;

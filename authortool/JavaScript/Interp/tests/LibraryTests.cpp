@@ -283,6 +283,28 @@ TEST_F(LibraryTest, ExportingGivesDefaultIdentifiersAndRefusalsKeepTheLinkage)
     EXPECT_EQ(Try(u"s.linkageExportForAS = true; s.linkageIdentifier"), CString(u"my ship.png"));
 }
 
+// A class name the player defines as its Sprite marks the symbol; one of
+// another display class takes the mark off, as does dropping the linkage.
+TEST_F(LibraryTest, ClassNamesMarkSpriteSubclasses)
+{
+    doc->EnsurePublishProfile();
+    ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
+    auto* page = dynamic_cast<CDocumentPage*>(Symbol("Ship"));
+    ASSERT_NE(page, nullptr);
+    Run(u"var s = document.library.items[0]; s.linkageExportForAS = true;");
+    EXPECT_FALSE(page->IsSpriteSubclass());
+    EXPECT_EQ(Try(u"s.linkageClassName = 'kesto.display.Sprite'; s.linkageClassName"), CString(u"kesto.display.Sprite"));
+    EXPECT_TRUE(page->IsSpriteSubclass());
+    EXPECT_FALSE(page->IsPlyxComponent());
+    EXPECT_EQ(Try(u"s.linkageClassName = 'kesto.display.MovieClip'; s.linkageClassName"),
+              CString(u"kesto.display.MovieClip"));
+    EXPECT_FALSE(page->IsSpriteSubclass());
+    Run(u"s.linkageClassName = 'kesto.display.Sprite';");
+    ASSERT_TRUE(page->IsSpriteSubclass());
+    Run(u"s.linkageExportForAS = false;");
+    EXPECT_FALSE(page->IsSpriteSubclass());
+}
+
 TEST_F(LibraryTest, ItemDataAndPublishData)
 {
     Symbol("Sym");
