@@ -75,9 +75,10 @@ MATRIX About(const SPOINT& o, const MATRIX& x)
     return m;
 }
 
-SPOINT OriginOf(CSketchView* view, const CString& corner, bool cornerGiven)
+// An absent corner, or a text that names none, is the transform origin.
+SPOINT OriginOf(CSketchView* view, const CString& corner)
 {
-    const int handle = cornerGiven ? HandleOfCorner(corner) : -1;
+    const int handle = HandleOfCorner(corner);
     return handle < 0 ? view->GetTransformOrigin(false, nullptr) : view->GetTransformOrigin(false, &handle);
 }
 
@@ -136,10 +137,8 @@ bool RotateSelection(ScriptCall& call)
 {
     double angle = 0;
     CString corner;
-    bool given = false;
     if (!ReadArgs(call.cx, call.args, call.name, u"%g%*S", angle, opt(corner)))
         return false;
-    given = call.args.length() >= 2 && !call.args[1].isUndefined();
     CSketchView* view = ViewOf(call);
     if (!view)
         return false;
@@ -149,7 +148,7 @@ bool RotateSelection(ScriptCall& call)
     MATRIX x;
     MatrixIdentity(&x);
     MatrixRotate(&x, fixed);
-    TransformAbout(view, OriginOf(view, corner, given), x);
+    TransformAbout(view, OriginOf(view, corner), x);
     view->ClearSelProxy();
     return true;
 }
@@ -160,7 +159,6 @@ bool ScaleSelection(ScriptCall& call)
     CString corner;
     if (!ReadArgs(call.cx, call.args, call.name, u"%g%g%*S", sx, sy, opt(corner)))
         return false;
-    const bool given = call.args.length() >= 3 && !call.args[2].isUndefined();
     CSketchView* view = ViewOf(call);
     if (!view)
         return false;
@@ -172,7 +170,7 @@ bool ScaleSelection(ScriptCall& call)
     MATRIX x;
     MatrixIdentity(&x);
     MatrixScale(&x, fx, fy);
-    TransformAbout(view, OriginOf(view, corner, given), x);
+    TransformAbout(view, OriginOf(view, corner), x);
     view->ClearSelProxy();
     return true;
 }
@@ -183,7 +181,6 @@ bool SkewSelection(ScriptCall& call)
     CString corner;
     if (!ReadArgs(call.cx, call.args, call.name, u"%g%g%*S", ax, ay, opt(corner)))
         return false;
-    const bool given = call.args.length() >= 3 && !call.args[2].isUndefined();
     CSketchView* view = ViewOf(call);
     if (!view)
         return false;
@@ -196,7 +193,7 @@ bool SkewSelection(ScriptCall& call)
     MatrixIdentity(&x);
     x.c = kx;
     x.b = ky;
-    TransformAbout(view, OriginOf(view, corner, given), x);
+    TransformAbout(view, OriginOf(view, corner), x);
     if (CPicObj* single = view->GetTheSingleSelectedObject(false)) {
         SPOINT own, centre;
         single->GetXformCenter(&own);
