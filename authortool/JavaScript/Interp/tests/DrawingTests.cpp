@@ -19,6 +19,7 @@
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Preferences/KSPreferences.h"
 
 namespace jstest {
@@ -457,6 +458,35 @@ TEST_F(DrawingTest, TextsSmoothingAndPrimitiveSettings)
     EXPECT_EQ(rect->bottomRightRadius, 200);
     EXPECT_EQ(Try(u"document.resetRectangleObject()"), CString(u"undefined"));
     EXPECT_EQ(rect->topLeftRadius, 0);
+}
+
+TEST_F(DrawingTest, ThreeDMovesAndTurnsOfAClip)
+{
+    NewDocument();
+    Run(u"document.addNewRectangle({left:0,top:0,right:100,bottom:50}, 0); document.selectAll();"
+        u" document.convertToSymbol('movie clip', 'Box', 'center'); document.selectAll();");
+    CPicObj* clip = view.GetSelected3DObj();
+    ASSERT_TRUE(clip);
+    ASSERT_TRUE(clip->GetThreeDInstance());
+    doc->FreeTransactions(0);
+    EXPECT_EQ(Try(u"document.translate3DSelection({x:10, y:0, z:50}, true)"), CString(u"undefined"));
+    EXPECT_EQ(NewestStep(), 360);
+    Matrix3D placed;
+    clip->GetMatrix3D(&placed);
+    EXPECT_NEAR(placed.m[14], 1000.0f, 1.0f);
+    EXPECT_EQ(Try(u"document.rotate3DSelection({x:0, y:30, z:0}, true)"), CString(u"undefined"));
+    EXPECT_EQ(NewestStep(), 361);
+    double ax = 0, ay = 0, az = 0;
+    clip->GetThreeDInstance()->Get3DRotationAngle(ax, ay, az);
+    EXPECT_DOUBLE_EQ(ay, 30.0);
+    EXPECT_EQ(Try(u"document.translate3DCenter({x:5, y:5, z:0})"), CString(u"undefined"));
+    EXPECT_EQ(NewestStep(), 359);
+    EXPECT_EQ(Steps(), 3);
+    // One Undo takes the turn's step away whole.
+    doc->GetFirstPage()->Undo();
+    doc->GetFirstPage()->Undo();
+    clip->GetThreeDInstance()->Get3DRotationAngle(ax, ay, az);
+    EXPECT_DOUBLE_EQ(ay, 0.0);
 }
 
 }  // namespace
