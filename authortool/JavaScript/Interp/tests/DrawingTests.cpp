@@ -160,6 +160,7 @@ TEST_F(DrawingTest, TransformsOfARectangle)
         EXPECT_EQ(Try(c.script), CString(u"undefined")) << CString(c.script).ToUtf8();
         EXPECT_EQ(Bounds(), CString(c.bounds)) << CString(c.script).ToUtf8();
         EXPECT_EQ(Steps(), 1) << CString(c.script).ToUtf8();
+        EXPECT_EQ(NewestStep(), 15) << "Reshape";
     }
 }
 
@@ -334,6 +335,13 @@ TEST_F(DrawingTest, StrokeAndFillOfTheSelection)
     // The zero width took the strokes away.
     EXPECT_EQ(Try(u"document.getCustomStroke().style"), CString(u"noStroke"));
     EXPECT_EQ(Try(u"document.getCustomFill('selection').style"), CString(u"noFill"));
+    // A null stroke colour takes the strokes away too.
+    NewDocument();
+    Run(u"document.addNewRectangle({left:0,top:0,right:100,bottom:50}, 0); document.selectAll();");
+    ASSERT_TRUE(colours.GetSelectedStroke(&view, &line));
+    EXPECT_EQ(Try(u"document.setStrokeColor(null)"), CString(u"undefined"));
+    EXPECT_FALSE(colours.GetSelectedStroke(&view, &line));
+    EXPECT_TRUE(colours.GetSelectedFill(&view, &fill));
 }
 
 TEST_F(DrawingTest, TheToolsStrokeAndFill)
