@@ -414,12 +414,13 @@ bool AddNewText(ScriptCall& call)
     if (editable && anchor == far)
         text->SetWidth(2000);
     text->SetSelection(0, 0);
-    bool result = true;
     if (!withText) {
         view->ActivateText(text);
     } else {
         if (!JSUtility::JSObjectToSketchDoc(call.cx, call.obj))
             return false;
+        // The whole text becomes the characters (the one-argument form of
+        // the Text element's setTextString), and editing ends.
         text->SetText(characters);
         view->ActivateText(nullptr);
     }
@@ -431,7 +432,7 @@ bool AddNewText(ScriptCall& call)
             text->SetHeight(rect.ymax - rect.ymin);
     }
     if (withText)
-        call.args.rval().setBoolean(result);
+        call.args.rval().setBoolean(true);
     return true;
 }
 

@@ -27,6 +27,7 @@ using JSUtility::opt;
 using JSUtility::ReadArgs;
 
 constexpr int kEditStroke = 159;
+constexpr int kEditSwapStrokeAndFill = 173;
 // The colour manager's no-colour word: red, green and blue 1, alpha 0.
 constexpr uint32_t kNoColour = 0x010101;
 
@@ -337,7 +338,7 @@ bool SwapStrokeAndFill(ScriptCall& call)
     if (!page)
         return true;
     TransactionBlock block(page);
-    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(173)));
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(kEditSwapStrokeAndFill)));
     try {
         theColorManager().SwapStrokeAndFill();
     } catch (CException* e) {
