@@ -205,3 +205,39 @@ bool ColorManager::IsHairline() const
     return m_strokeLine.style == SHAPE_LINE::lineSolid && m_strokeLine.thickness == 1;
 }
 
+
+void ColorManager::InitStrokeStyle(int style, SHAPE_LINE& out)
+{
+    InitLine(&out);
+    if (style == -1) {
+        out.style = SHAPE_LINE::lineSolid;
+        out.thickness = 1;
+        return;
+    }
+    out.style = static_cast<uint8_t>(style);
+    switch (style) {
+    case SHAPE_LINE::lineDashed:
+        out.param1 = 120;
+        out.param2 = 120;
+        break;
+    case SHAPE_LINE::lineDotted:
+        out.param1 = 60;
+        break;
+    case SHAPE_LINE::lineRagged:
+        out.lineFlags |= SHAPE_LINE::breakAtCorners;
+        out.param1 = 1;
+        out.param2 = 1;
+        out.param3 = 1;
+        break;
+    case SHAPE_LINE::lineStipple:
+        out.param1 = 1;
+        out.param2 = 2;
+        out.param3 = 2;
+        break;
+    case SHAPE_LINE::lineHatched:
+        out.param2 = 3;
+        break;
+    default:
+        break;
+    }
+}

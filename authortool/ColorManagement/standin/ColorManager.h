@@ -143,6 +143,24 @@ public:
     // The current stroke is the solid hairline (1 twip).
     bool IsHairline() const;
 
+    // The stroke of a style with its preset pattern: InitLine, then the
+    // style number and its parameters (dashed 120/120 twips, dotted 60,
+    // ragged, stipple and hatched their own); -1 is the solid hairline
+    // (style 0, 1 twip). Another number is kept as it stands.
+    static void InitStrokeStyle(int style, SHAPE_LINE& out);
+
+    // Once set, the next document view activation leaves the current
+    // colours as they are instead of taking the document's (a script that
+    // set the tools' stroke before any view was active). Taking the flag
+    // clears it.
+    void SetSkipNextColorReload() { m_skipNextReload = true; }
+    bool TakeSkipNextColorReload()
+    {
+        const bool skip = m_skipNextReload;
+        m_skipNextReload = false;
+        return skip;
+    }
+
     // ----- The paint of a stage view's selection: its drawing parts, and
     // every selected shape object, primitive and group whole. Defined with
     // the stage view (AppFramework), which this library sits below.
@@ -230,6 +248,7 @@ private:
     bool m_swapping = false;
     bool m_applyToSelection = true;
     bool m_focalMarker = false;
+    bool m_skipNextReload = false;
     orrin::messaging::Broadcaster<const FillChangedMessage&> m_fillBroadcaster;
     orrin::messaging::Broadcaster<const StrokeColorChangedMessage&> m_strokeBroadcaster;
     orrin::messaging::Broadcaster<const StrokeSizeChangedMessage&> m_strokeSizeBroadcaster;

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -294,4 +295,48 @@ TEST(ColorManagerStandIn, TheDefaultRecordAndAPatternToOrFromTheHairline)
         EXPECT_EQ(hearer.heard, c.heard);
         EXPECT_EQ(m.IsHairline(), c.after == 1 && c.kind == SHAPE_LINE::lineSolid);
     }
+}
+
+TEST(ColorManagerStrokePresets, EachStyleTakesItsPatternAndTheHairlineItsTwip)
+{
+    struct Case {
+        int style;
+        uint8_t kind;
+        int16_t thickness, p1, p2, p3;
+        uint8_t flags;
+    } const cases[] = {
+        {0, SHAPE_LINE::lineSolid, 40, 0, 0, 0, 0},
+        {1, SHAPE_LINE::lineDashed, 40, 120, 120, 0, 0},
+        {2, SHAPE_LINE::lineDotted, 40, 60, 0, 0, 0},
+        {3, SHAPE_LINE::lineRagged, 40, 1, 1, 1, SHAPE_LINE::breakAtCorners},
+        {4, SHAPE_LINE::lineStipple, 40, 1, 2, 2, 0},
+        {5, SHAPE_LINE::lineHatched, 40, 0, 3, 0, 0},
+        {-1, SHAPE_LINE::lineSolid, 1, 0, 0, 0, 0},
+        {9, 9, 40, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        SHAPE_LINE line;
+        std::memset(&line, 0xA5, sizeof line);
+        ColorManager::InitStrokeStyle(c.style, line);
+        EXPECT_EQ(line.style, c.kind);
+        EXPECT_EQ(line.thickness, c.thickness);
+        EXPECT_EQ(line.param1, c.p1);
+        EXPECT_EQ(line.param2, c.p2);
+        EXPECT_EQ(line.param3, c.p3);
+        EXPECT_EQ(line.lineFlags, c.flags);
+        EXPECT_EQ(line.capType, 1);
+        EXPECT_EQ(line.joinType, 1);
+        EXPECT_EQ(line.miterLimit, 0x300);
+        EXPECT_EQ(line.fill.color.all, 0xFF000000u);
+    }
+}
+
+TEST(ColorManagerStrokePresets, TheSkippedReloadIsTakenOnce)
+{
+    ColorManager m;
+    EXPECT_FALSE(m.TakeSkipNextColorReload());
+    m.SetSkipNextColorReload();
+    EXPECT_TRUE(m.TakeSkipNextColorReload());
+    EXPECT_FALSE(m.TakeSkipNextColorReload());
 }

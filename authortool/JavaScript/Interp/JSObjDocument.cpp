@@ -1,4 +1,5 @@
 #include "JavaScript/Interp/JSObjDocument.h"
+#include "JavaScript/Interp/JSObjDocumentDrawing.h"
 
 #include <cmath>
 #include <filesystem>
@@ -182,129 +183,6 @@ bool ConvertToSymbol(ScriptCall& call)
     if (JSObject* item = JSInterp::LibItemToJSObject(page, DocumentOf(call)))
         call.args.rval().setObject(*item);
     return true;
-}
-
-// ----- Shapes.
-
-bool ValidDestParentImpl(CSketchView* view, CString& message)
-{
-    message.Empty();
-    if (!view)
-        return false;
-    CPicLayer* layer = view->ActiveLayer();
-    if (!layer) {
-        message = JSUtility::FormatText("$$$/IDS_VIEW_NOACTIVELAYER=Please select a layer before using this tool.");
-        return false;
-    }
-    CPicFrame* frame = layer->FindFrame(view->ActiveFrame());
-    const int tween = frame ? (frame->GetKeyMode() & 0xFF) : 0;
-    if (!frame || tween == 1 || tween == 2) {
-        message = JSUtility::FormatText("$$$/IDS_VIEW_NOFRAME=There is no current frame to draw into.  Also check that "
-                                        "the current frame is not an interpolated frame.");
-        return false;
-    }
-    if (layer->IsLayerLocked() || layer->IsHidden()) {
-        const CString question = JSUtility::FormatText("$$$/IDS_VIEW_NODEST_WARN=The current layer ^Q@0^Q is either "
-                                                       "locked or hidden.  Would you like to unlock and show this layer?",
-                                                       layer->GetName());
-        if (SketchUtilities::DisplayMessageBox(question.GetString(), alertstyle::kYesNo, false) != alertstyle::kAnswerYes) {
-            message = JSUtility::FormatText("$$$/IDS_VIEW_CANT_DRAW_IN_LAYER=The selected layer type does not support "
-                                            "drawing.");
-            return false;
-        }
-        CDocumentPage* page = view->GetPage();
-        TransactionBlock block(page);
-        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(1)));
-        layer->SetHidden(false, true);
-        layer->SetLocked(false, true);
-        block.EndTransaction();
-        return true;
-    }
-    if (view->DestBelongsToMotionTweenSpan(false)) {
-        message = JSUtility::FormatText("$$$/IDS_VIEW_CANT_DRAW_IN_MOTION_LAYER=The current selection in layer '@0' is a "
-                                        "tween span, which does not support drawing.",
-                                        layer->GetName());
-        return false;
-    }
-    return true;
-}
-
-bool AddNewRectangle(ScriptCall& call)
-{
-    JS::RootedObject rectObj(call.cx);
-    int radius = 0;
-    bool suppressFill = false;
-    bool suppressStroke = false;
-    if (!ReadArgs(call.cx, call.args, call.name, u"%TR%d%*B%*B", rectObj, radius, opt(suppressFill), opt(suppressStroke)))
-        return false;
-    if (suppressFill && suppressStroke)
-        return true;
-    radius = std::clamp(radius, 0, 999);
-    CSketchView* view = ViewOf(call);
-    if (!view)
-        return false;
-    SRECT rect{};
-    if (!JSUtility::JSObjToSRECT(call.cx, rectObj, rect)) {
-        JSUtility::ReportInvalidArgument(call.cx, call.name, 1);
-        return false;
-    }
-    CString message;
-    if (!ValidDestParentImpl(view, message)) {
-        JSUtility::ReportText(call.cx, message);
-        return false;
-    }
-    const SCOORD twipsRadius = std::min({radius * 20, (rect.xmax - rect.xmin) / 2, (rect.ymax - rect.ymin) / 2});
-    CDocumentPage* page = view->GetPage();
-    if (!page)
-        return false;
-    TarvelColorDef strokeColour(nubraui::drawbot::ColorRGBA{}, true);
-    TarvelColorDef fillColour(nubraui::drawbot::ColorRGBA{}, true);
-    ColorManager& colours = theColorManager();
-    const bool noStroke = colours.GetStrokeColor(strokeColour) || suppressStroke;
-    const bool noFill = colours.GetFillColor(fillColour) || suppressFill;
-    SHAPE_LINE stroke = colours.GetStrokeStyle();
-    SHAPE_FILL fill = *fillColour.GetShapeFill();
-    bool drawn = false;
-    TransactionBlock block(page);
-    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
-    try {
-        PATH path;
-        PathMakeRoundRect(&path, &rect, twipsRadius);
-        MATRIX inPlace = view->GetInPlaceMatrix();
-        if (!MatrixIsIdentity(&inPlace)) {
-            MATRIX inverse;
-            MatrixInvert(&inPlace, &inverse);
-            PathTransform(&path, &inverse);
-        }
-        CPicObj* parent = view->DestParent(false, false);
-        SHAPE* target = view->DestShape(false, false);
-        if (parent && target) {
-            const int objectMode = kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Object Drawing Model", 0);
-            CPicShape* drawing = nullptr;
-            if (objectMode != 0) {
-                drawing = new CPicShape(true);
-                drawing->SetObjectBits(CPicShape::kDrawingObject);
-                target = &drawing->shape;
-            }
-            SRECT bounds = rect;
-            CDocumentPage::CreatePath(target, bounds, path, noStroke ? nullptr : &stroke, noFill ? nullptr : &fill);
-            view->SelectAll(false, false, true, nullptr, false);
-            if (drawing) {
-                parent->AddChild(drawing, CPicObj::kLast, nullptr);
-                drawing->Select(true, false);
-            }
-            drawn = true;
-        }
-        PathFree(&path);
-        block.EndTransaction();
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-        return true;
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-        return true;
-    }
-    return drawn;
 }
 
 // ----- Saving.
@@ -632,7 +510,7 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"duplicateSelection", Unavailable, 0, "void", ""},
     {"moveSelectedBezierPointsBy", Unavailable, 1, "void", "delta:Object"},
     {"moveSelectionBy", Unavailable, 1, "void", "jsPoint:Object"},
-    {"setFillColor", Unavailable, 1, "void", "rgbColor:String"},
+    {"setFillColor", drawing::SetFillColor, 1, "void", "rgbColor:String"},
     {"getElementProperty", Unavailable, 1, "Object", "property:String"},
     {"setElementProperty", Unavailable, 2, "void", "property:String value:Object"},
     {"addItem", Unavailable, 2, "Boolean", "jsPoint:Object itemToAdd:Object"},
@@ -669,38 +547,38 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"setTextRectangle", Unavailable, 1, "Boolean", "jsRect:Object"},
     {"getElementTextAttr", Unavailable, 3, "Object", "property:String startIndex:int endIndex:int"},
     {"setElementTextAttr", Unavailable, 4, "Boolean", "propertyName:String novalue:Object:null startIndex:int:0 endIndex:int:0"},
-    {"setStrokeColor", Unavailable, 1, "void", "rgbColor:String"},
-    {"setStrokeSize", Unavailable, 1, "void", "size:Number"},
-    {"setStrokeStyle", Unavailable, 1, "void", "strokeType:String"},
-    {"setStroke", Unavailable, 3, "void", "rgbColor:String size:Number strokeType:String"},
-    {"getCustomStroke", Unavailable, 1, "Object", "fromDocStr:String"},
-    {"setCustomStroke", Unavailable, 1, "void", "jsLineStyleObj:Object"},
-    {"getCustomFill", Unavailable, 1, "Object", "fromDocStr:String"},
-    {"setCustomFill", Unavailable, 1, "void", "jsFillObj:Object"},
-    {"swapStrokeAndFill", Unavailable, 0, "void", ""},
-    {"rotateSelection", Unavailable, 3, "void", "angle:Number optArg:String: noValue:Object:null"},
-    {"scaleSelection", Unavailable, 3, "void", "xScale:Number yScale:Number optArg:String:"},
-    {"setQuadrangle", Unavailable, 8, "void", "xtl:Number ytl:Number xtr:Number ytr:Number xbr:Number ybr:Number xbl:Number ybl:Number"},
-    {"setSelectionBounds", Unavailable, 1, "void", "jsRect:Object bContactSelective:Boolean:false"},
-    {"skewSelection", Unavailable, 3, "void", "xAngle:Number yAngle:Number optArg:String:"},
-    {"transformSelection", Unavailable, 4, "void", "a:Number b:Number c:Number d:Number"},
-    {"getTransformationPoint", Unavailable, 3, "Object", ""},
-    {"setTransformationPoint", Unavailable, 3, "void", "jsPoint:Object"},
-    {"resetTransformation", Unavailable, 0, "void", ""},
-    {"translate3DCenter", Unavailable, 1, "void", "jsPoint:Object"},
-    {"translate3DSelection", Unavailable, 2, "void", "jsPoint:Object jsGrobal:Boolean"},
-    {"rotate3DSelection", Unavailable, 2, "void", "jsPoint:Object jsGrobal:Boolean"},
-    {"setStageViewAngle", Unavailable, 1, "void", "jsAngle:Number"},
-    {"setStageVanishPoint", Unavailable, 1, "void", "delta:Object"},
-    {"addNewLine", Unavailable, 1, "void", "startPoint:Object endPoint:Object"},
-    {"addNewOval", Unavailable, 3, "void", "boundingRectangle:Object suppressFill:Boolean:false suppressStroke:Boolean:false"},
-    {"addNewRectangle", AddNewRectangle, 2, "void", "boundingRectangle:Object rectRadius:int suppressFill:Boolean:false suppressStroke:Boolean:false"},
-    {"addNewText", Unavailable, 1, "void", "jsRect:Object optArg:String:"},
+    {"setStrokeColor", drawing::SetStrokeColor, 1, "void", "rgbColor:String"},
+    {"setStrokeSize", drawing::SetStrokeSize, 1, "void", "size:Number"},
+    {"setStrokeStyle", drawing::SetStrokeStyle, 1, "void", "strokeType:String"},
+    {"setStroke", drawing::SetStroke, 3, "void", "rgbColor:String size:Number strokeType:String"},
+    {"getCustomStroke", drawing::GetCustomStroke, 1, "Object", "fromDocStr:String"},
+    {"setCustomStroke", drawing::SetCustomStroke, 1, "void", "jsLineStyleObj:Object"},
+    {"getCustomFill", drawing::GetCustomFill, 1, "Object", "fromDocStr:String"},
+    {"setCustomFill", drawing::SetCustomFill, 1, "void", "jsFillObj:Object"},
+    {"swapStrokeAndFill", drawing::SwapStrokeAndFill, 0, "void", ""},
+    {"rotateSelection", drawing::RotateSelection, 3, "void", "angle:Number optArg:String: noValue:Object:null"},
+    {"scaleSelection", drawing::ScaleSelection, 3, "void", "xScale:Number yScale:Number optArg:String:"},
+    {"setQuadrangle", drawing::SetQuadrangle, 8, "void", "xtl:Number ytl:Number xtr:Number ytr:Number xbr:Number ybr:Number xbl:Number ybl:Number"},
+    {"setSelectionBounds", drawing::SetSelectionBounds, 1, "void", "jsRect:Object bContactSelective:Boolean:false"},
+    {"skewSelection", drawing::SkewSelection, 3, "void", "xAngle:Number yAngle:Number optArg:String:"},
+    {"transformSelection", drawing::TransformSelection, 4, "void", "a:Number b:Number c:Number d:Number"},
+    {"getTransformationPoint", drawing::GetTransformationPoint, 3, "Object", ""},
+    {"setTransformationPoint", drawing::SetTransformationPoint, 3, "void", "jsPoint:Object"},
+    {"resetTransformation", drawing::ResetTransformation, 0, "void", ""},
+    {"translate3DCenter", drawing::Translate3DCenter, 1, "void", "jsPoint:Object"},
+    {"translate3DSelection", drawing::Translate3DSelection, 2, "void", "jsPoint:Object jsGrobal:Boolean"},
+    {"rotate3DSelection", drawing::Rotate3DSelection, 2, "void", "jsPoint:Object jsGrobal:Boolean"},
+    {"setStageViewAngle", drawing::SetStageViewAngle, 1, "void", "jsAngle:Number"},
+    {"setStageVanishPoint", drawing::SetStageVanishPoint, 1, "void", "delta:Object"},
+    {"addNewLine", drawing::AddNewLine, 1, "void", "startPoint:Object endPoint:Object"},
+    {"addNewOval", drawing::AddNewOval, 3, "void", "boundingRectangle:Object suppressFill:Boolean:false suppressStroke:Boolean:false"},
+    {"addNewRectangle", drawing::AddNewRectangle, 2, "void", "boundingRectangle:Object rectRadius:int suppressFill:Boolean:false suppressStroke:Boolean:false"},
+    {"addNewText", drawing::AddNewText, 1, "void", "jsRect:Object optArg:String:"},
     {"deleteSelection", RunMenuCommand<kEditClear>, 0, "void", ""},
-    {"smoothSelectionFromMenu", Unavailable, 3, "void", "smoothVal:int maxAngle:int minAngle:int"},
-    {"straightenSelectionFromMenu", Unavailable, 1, "void", "strengthVal:int"},
-    {"smoothSelection", Unavailable, 0, "void", ""},
-    {"straightenSelection", Unavailable, 0, "void", ""},
+    {"smoothSelectionFromMenu", drawing::SmoothSelectionFromMenu, 3, "void", "smoothVal:int maxAngle:int minAngle:int"},
+    {"straightenSelectionFromMenu", drawing::StraightenSelectionFromMenu, 1, "void", "strengthVal:int"},
+    {"smoothSelection", drawing::SmoothSelection, 0, "void", ""},
+    {"straightenSelection", drawing::StraightenSelection, 0, "void", ""},
     {"hitTest", Unavailable, 1, "Shape", "ptObj:Object"},
     {"getTimeline", GetTimeline, 0, "Timeline", ""},
     {"xmlPanel", Unavailable, 1, "Object", "fileName:String"},
@@ -784,15 +662,15 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"copyFilter", Unavailable, 1, "Boolean", "effectIdx:int"},
     {"copyAllFilters", Unavailable, 0, "Boolean", ""},
     {"pasteFilters", Unavailable, 0, "Boolean", ""},
-    {"setStrokeCapType", Unavailable, 1, "void", "capStr:String"},
-    {"setStrokeJoinType", Unavailable, 1, "void", "joinStr:String"},
-    {"setStrokeMiterLimit", Unavailable, 1, "void", "miter:Number"},
-    {"setStrokeScaleType", Unavailable, 1, "void", "scaleStr:String"},
-    {"setStrokePixelHint", Unavailable, 1, "void", "pixelHint:Boolean"},
-    {"resetOvalObject", Unavailable, 0, "void", ""},
-    {"resetRectangleObject", Unavailable, 0, "void", ""},
-    {"setOvalObjectProperty", Unavailable, 2, "void", "nameStr:String propB:Boolean"},
-    {"setRectangleObjectProperty", Unavailable, 2, "void", "nameStr:String propB:Boolean"},
+    {"setStrokeCapType", drawing::SetStrokeCapType, 1, "void", "capStr:String"},
+    {"setStrokeJoinType", drawing::SetStrokeJoinType, 1, "void", "joinStr:String"},
+    {"setStrokeMiterLimit", drawing::SetStrokeMiterLimit, 1, "void", "miter:Number"},
+    {"setStrokeScaleType", drawing::SetStrokeScaleType, 1, "void", "scaleStr:String"},
+    {"setStrokePixelHint", drawing::SetStrokePixelHint, 1, "void", "pixelHint:Boolean"},
+    {"resetOvalObject", drawing::ResetOvalObject, 0, "void", ""},
+    {"resetRectangleObject", drawing::ResetRectangleObject, 0, "void", ""},
+    {"setOvalObjectProperty", drawing::SetOvalObjectProperty, 2, "void", "nameStr:String propB:Boolean"},
+    {"setRectangleObjectProperty", drawing::SetRectangleObjectProperty, 2, "void", "nameStr:String propB:Boolean"},
     {"getMetadata", Unavailable, 0, "String", ""},
     {"setMetadata", Unavailable, 1, "Boolean", "xml:String"},
     {"getMobileSettings", Unavailable, 0, "String", ""},
@@ -803,8 +681,8 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"setSwatchTavrinTheme", Unavailable, 1, "void", "xml:String"},
     {"exportPublishProfileString", Unavailable, 1, "String", "profileName:String:"},
     {"importPublishProfileString", Unavailable, 1, "int", "xml:String"},
-    {"addNewPrimitiveOval", Unavailable, 3, "void", "boundingRectangle:Object suppressFill:Boolean:false suppressStroke:Boolean:false"},
-    {"addNewPrimitiveRectangle", Unavailable, 2, "void", "boundingRectangle:Object rectRadius:int suppressFill:Boolean:false suppressStroke:Boolean:false"},
+    {"addNewPrimitiveOval", drawing::AddNewPrimitiveOval, 3, "void", "boundingRectangle:Object suppressFill:Boolean:false suppressStroke:Boolean:false"},
+    {"addNewPrimitiveRectangle", drawing::AddNewPrimitiveRectangle, 2, "void", "boundingRectangle:Object rectRadius:int suppressFill:Boolean:false suppressStroke:Boolean:false"},
     {"setEncoderPresetList", Unavailable, 1, "void", "presetsList:String bpresetsList:Boolean:false"},
     {"getSizeReportXML", Unavailable, 0, "String", ""},
     {"convertSelectionToBitmap", Unavailable, 0, "void", ""},
@@ -834,11 +712,6 @@ JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject par
 JSObject* CreateInstance(JSContext* cx, JS::HandleObject window)
 {
     return jsbinding::NewInstance(cx, window, "Document", &s_class, nullptr);
-}
-
-bool ValidDestParent(CSketchView* view, CString& message)
-{
-    return ValidDestParentImpl(view, message);
 }
 
 }  // namespace JSObjDocument
