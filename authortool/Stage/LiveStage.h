@@ -25,6 +25,8 @@
 #include "playerengine/QXScripting.h"
 
 class CBitBuffer;
+struct SHAPE_FILL;
+struct SHAPE_LINE;
 class CDocumentPage;
 class CObList;
 class FilterScriptPlayer;
@@ -258,7 +260,11 @@ public:
     // ---- external shapes: the builders' calls inside QXA_BuildEdges
     std::int32_t QXP_BeginShape(void* shape, std::int32_t fills, std::int32_t lines);
     std::int32_t QXP_AddSolidFill(void* shape, const QXColorRecord& colour);
+    std::int32_t QXP_AddGradientFill(void* shape, const QXGradientRecord& gradient);
+    std::int32_t QXP_AddBitmapFill(void* shape, const QXBitmapFillRecord& bitmap);
     std::int32_t QXP_AddSolidLine(void* shape, const QXLineRecord& line, const QXColorRecord& colour);
+    std::int32_t QXP_AddGradientLine(void* shape, const QXLineRecord& line, const QXGradientRecord& gradient);
+    std::int32_t QXP_AddBitmapLine(void* shape, const QXLineRecord& line, const QXBitmapFillRecord& bitmap);
     std::int32_t QXP_AddEdge(void* shape, bool newPath, const QXEdgePoint& start, const QXEdgePoint* control,
                              const QXEdgePoint& end, bool straight, std::int32_t fill0, std::int32_t fill1,
                              std::int32_t line);
@@ -456,7 +462,9 @@ public:
     bool floaterHighlight = true;
     bool strokeAllowance = false;
 
-    // Building the player's objects of document objects (StageContent.cpp).
+    // Building the player's objects of document objects
+    // (LiveStageBuilders.cpp): inside QXA_BuildEdges each builds the
+    // external shape asked for; outside one they do nothing.
     void BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid) override;
     void BuildOutlineShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits,
                            const SRECT& grid) override;
@@ -469,6 +477,11 @@ public:
     void BuildBitmap(CPicBitmap* object, DrawContext* context) override;
     void BuildOutlineBitmap(CPicBitmap* object, int mode, DrawContext* context) override;
     void BuildVideo(CPicObj* object, SharedQXBitmap* picture) override;
+    // One style of the section being built (the style's matrix followed by m).
+    void BuildFill(const SHAPE_FILL& fill, const MATRIX* m, void* handle, bool opaque);
+    void BuildStroke(const SHAPE_LINE& line, const MATRIX* m, void* handle, bool opaque);
+    // The external shape QXA_BuildEdges builds (null outside one).
+    void* BuildingShape() const { return mBuildingShape; }
     void ForceRenderCPicASObj(CPicASObj* object) override;
     bool SetKeepAllRenderedCPicASObj(bool on) override;
     bool GetKeepAllRenderedCPicASObj() const override { return mKeepAllRendered; }
@@ -601,6 +614,11 @@ private:
     std::vector<CPicObj*> mDragObjects;
     std::list<CPicShape*> mTransformDragObjects;
     FMATRIX mDistortMatrix{};
+    void* mBuildingShape = nullptr;
+    // The point moved by the in-between matrix of the object's tween (the
+    // point itself for an object of no tween).
+    SPOINT TweenMapped(CPicObj* object, const SPOINT& point);
+    struct EdgeRun;
 };
 
 // The scripting table whose every entry answers 3 (no player).

@@ -1,8 +1,8 @@
-// What the live stage player is asked to build and draw of the document's
-// content: shapes, bitmaps and video for the stage movie, script-backed
-// previews and rich text, and drawings into bitmaps for export. The player
-// notes each request in contentRequests; the builders that hand the content
-// to the stage movie come with the content they build.
+// What the live stage player is asked to draw of the document's content:
+// script-backed previews and rich text, and drawings into bitmaps for
+// export. The player notes each request in contentRequests; the drawing
+// comes with the content it draws. (The shape, bitmap and video builders
+// are in LiveStageBuilders.cpp.)
 #include <cstdio>
 #include <string>
 
@@ -43,51 +43,6 @@ void CStagePlayer::ResetVeldsparFontMappings()
 void CStagePlayer::InitializeVeldspar(bool load)
 {
     contentRequests.push_back(load ? "InitializeVeldspar load" : "InitializeVeldspar");
-}
-
-void CStagePlayer::BuildShape(CPicShape* object, SHAPE*, const MATRIX&, uint32_t, const SRECT&)
-{
-    contentRequests.push_back(ContentRequest("BuildShape", object));
-}
-
-void CStagePlayer::BuildOutlineShape(CPicShape* object, SHAPE*, const MATRIX&, uint32_t, const SRECT&)
-{
-    contentRequests.push_back(ContentRequest("BuildOutlineShape", object));
-}
-
-void CStagePlayer::BuildShapeFill(CPicShape* object, SHAPE*, const MATRIX&, uint32_t, const SRECT&)
-{
-    contentRequests.push_back(ContentRequest("BuildShapeFill", object));
-}
-
-void CStagePlayer::BuildOutlineShapeFill(CPicShape* object, SHAPE*, const MATRIX&, uint32_t, const SRECT&)
-{
-    contentRequests.push_back(ContentRequest("BuildOutlineShapeFill", object));
-}
-
-void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE*, const MATRIX&, uint32_t, const SRECT&)
-{
-    contentRequests.push_back(ContentRequest("BuildShapeStroke", object));
-}
-
-void CStagePlayer::BuildMaskShape(CPicShape* object, SHAPE*, const MATRIX&, uint32_t, const SRECT&)
-{
-    contentRequests.push_back(ContentRequest("BuildMaskShape", object));
-}
-
-void CStagePlayer::BuildBitmap(CPicBitmap* object, DrawContext*)
-{
-    contentRequests.push_back(ContentRequest("BuildBitmap", object));
-}
-
-void CStagePlayer::BuildOutlineBitmap(CPicBitmap* object, int, DrawContext*)
-{
-    contentRequests.push_back(ContentRequest("BuildOutlineBitmap", object));
-}
-
-void CStagePlayer::BuildVideo(CPicObj* object, SharedQXBitmap*)
-{
-    contentRequests.push_back(ContentRequest("BuildVideo", object));
 }
 
 void CStagePlayer::ForceRenderCPicASObj(CPicASObj* object)
