@@ -1040,8 +1040,14 @@ std::int32_t CStagePlayer::CallNative(QXAtom method, std::int32_t argc, QXAtom* 
     case 0:   // DrawStage
         if (argc < 1 || mDrawToken == 0 || AtomToInt(arg(1)) != mDrawToken || !mDrawContext)
             return 1;
-        if (!mDrawContext->view)
-            return 0;   // no view stage for exports yet
+        if (!mDrawContext->view) {
+            // An export's pass draws its own view stage at the export's frame.
+            if (mOffscreenStage) {
+                mDrawContext->frame = mExportFrame;
+                mOffscreenStage->Draw(mDrawContext);
+            }
+            return 0;
+        }
         if (mDrawContext->view == mActiveView)
             mDrawContext->flags |= kDrawActiveView;
         else

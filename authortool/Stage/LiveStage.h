@@ -489,6 +489,14 @@ public:
     void DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background) override;
     void DrawPage(CPicPage* page, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background, int frame,
                   bool dither) override;
+    // Exports: each opens a view stage of its own under an extra view root
+    // of the stage movie (null between exports); they nest. The painting
+    // paints the export's bitmap through the matrix over the background.
+    void BeginExport();
+    void EndExport();
+    ViewStage* ExportStage() const { return mOffscreenStage.get(); }
+    std::size_t ExportDepth() const { return mExportStack.size(); }
+    void DrawExportBits(MATRIX* matrix);
     // What each builder was asked, in order (the bodies of the builders
     // come with the content they build).
     std::vector<std::string> contentRequests;
@@ -615,6 +623,24 @@ private:
     std::list<CPicShape*> mTransformDragObjects;
     FMATRIX mDistortMatrix{};
     void* mBuildingShape = nullptr;
+    // Exports (LiveStageExport.cpp): the export's view stage, background,
+    // dither flag, the bitmap painted, quality and frame; the outer
+    // exports' states.
+    struct ExportState {
+        std::unique_ptr<ViewStage> stage;
+        SRGB background;
+        bool dither;
+        CBitBuffer* work;
+        bool highQuality;
+        int frame;
+    };
+    std::unique_ptr<ViewStage> mOffscreenStage;
+    SRGB mExportBackground{};
+    bool mExportDither = false;
+    CBitBuffer* mExportWork = nullptr;
+    bool mHighQuality = true;
+    int mExportFrame = 0;
+    std::vector<ExportState> mExportStack;
     // The point moved by the in-between matrix of the object's tween (the
     // point itself for an object of no tween).
     SPOINT TweenMapped(CPicObj* object, const SPOINT& point);

@@ -267,6 +267,17 @@ void ViewStage::SetActiveObjects()
         setActiveObjects(current.timeline, context);
 }
 
+void ViewStage::DrawObject(CPicObj* object, DrawContext& context)
+{
+    if (!object)
+        return;
+    context.player = mPlayer;
+    context.view = mView;
+    context.parentKey = mStack.empty() ? mRoot : mStack.back().sprite;
+    context.childIndex = 0;
+    DrawTimeline(object, context);
+}
+
 void ViewStage::Draw(DrawContext* context)
 {
     if (!context || mStack.empty())

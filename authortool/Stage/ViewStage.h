@@ -62,6 +62,9 @@ public:
     // Draws the current level with the context (its frames, flags and view
     // taken from the view).
     void Draw(DrawContext* context);
+    // Draws one object on the current level (the root without one) with
+    // the context: an export of the object alone.
+    void DrawObject(CPicObj* object, DrawContext& context);
     // Draws every level again with its saved context.
     void RedrawStage(bool activeView);
     // Dims every level below the current one again.

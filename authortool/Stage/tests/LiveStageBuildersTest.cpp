@@ -15,6 +15,7 @@
 #include "ObjectStore/tests/TestDocument.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/ViewStage.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"
@@ -261,6 +262,55 @@ TEST_F(LiveStageBuilders, RadialGradientsAreSentAsFocalOnlyWithAFocalPoint)
         EXPECT_EQ(built.fills[0].gradCount, 2);
         EXPECT_EQ(built.fills[0].colorArray[1].all, 0xFFFFFFFFu);
     }
+}
+
+// An object drawn alone into a bitmap goes through an export of its own:
+// painted over the background through the matrix, and afterwards the
+// object has no display objects left of it and the export is closed.
+TEST_F(LiveStageBuilders, AnObjectDrawnIntoABitmapIsPaintedThroughAnExportOfItsOwn)
+{
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    CBitBuffer bitmap;
+    ASSERT_TRUE(bitmap.CreateBits(200, 200));
+    MATRIX toPixels{fixed1, 0, 0, fixed1, 0, 0};   // twenty twips a pixel
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    player->DrawObject(square, &toPixels, &bitmap, white);
+    EXPECT_EQ(bitmap.Pixel(100, 100), 0xFFFF0000u);
+    EXPECT_EQ(bitmap.Pixel(20, 20), 0xFFFFFFFFu) << "the background around it";
+    EXPECT_EQ(bitmap.Pixel(170, 100), 0xFFFFFFFFu);
+    EXPECT_TRUE(square->displayObjects.empty());
+    EXPECT_EQ(square->ActiveObjectForView(nullptr), nullptr);
+    EXPECT_EQ(player->ExportDepth(), 0u);
+    EXPECT_EQ(bitmap.LockCount(), 0);
+
+    // Moved by the matrix; a shape already on a view keeps its display object.
+    StageDisplayObject* shown = Draw(square);
+    ASSERT_TRUE(shown);
+    MATRIX moved{fixed1, 0, 0, fixed1, -800, 0};
+    player->DrawObject(square, &moved, &bitmap, white);
+    EXPECT_EQ(bitmap.Pixel(15, 100), 0xFFFF0000u);
+    EXPECT_EQ(bitmap.Pixel(130, 100), 0xFFFFFFFFu);
+    EXPECT_EQ(square->displayObjects, std::vector<StageDisplayObject*>{shown});
+    EXPECT_EQ(square->ActiveObjectForView(nullptr), shown);
+}
+
+// Exports nest: the inner one's end gives the outer one its view stage back.
+TEST_F(LiveStageBuilders, NestedExportsRestoreTheOuterOne)
+{
+    EXPECT_EQ(player->ExportStage(), nullptr);
+    player->BeginExport();
+    ViewStage* outer = player->ExportStage();
+    ASSERT_TRUE(outer);
+    EXPECT_NE(outer->Atom(), 0) << "an extra view root of the stage movie";
+    player->BeginExport();
+    EXPECT_NE(player->ExportStage(), outer);
+    EXPECT_EQ(player->ExportDepth(), 2u);
+    player->EndExport();
+    EXPECT_EQ(player->ExportStage(), outer);
+    player->EndExport();
+    EXPECT_EQ(player->ExportStage(), nullptr);
+    EXPECT_EQ(player->ExportDepth(), 0u);
 }
 
 } // namespace

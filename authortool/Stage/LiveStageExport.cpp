@@ -1,0 +1,179 @@
+// Drawing through the live stage for everything but the editing views: a
+// page's frame or one object rendered into a bitmap. For the length of an
+// export the player shows a view stage of its own, without a view, under an
+// extra view root; exports nest.
+#include <algorithm>
+
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "Stage/LiveStage.h"
+#include "Stage/ViewStage.h"
+#include "playerengine/BitBuffer.h"
+
+void CStagePlayer::BeginExport()
+{
+    mExportStack.push_back(
+        ExportState{std::move(mOffscreenStage), mExportBackground, mExportDither, mExportWork, mHighQuality, mExportFrame});
+    QXAtom a[1] = {mStagePlayerObject};
+    const QXAtom root = InvokeBoundMethod(BoundRootMethod("AddView"), 0, a);
+    mOffscreenStage = std::make_unique<ViewStage>(this, nullptr);
+    mOffscreenStage->SetAtom(root);
+    mExportWork = nullptr;
+}
+
+void CStagePlayer::EndExport()
+{
+    if (!mOffscreenStage)
+        return;
+    mOffscreenStage->SetPage(nullptr);
+    QXAtom a[2] = {mStagePlayerObject, mOffscreenStage->Atom()};
+    InvokeBoundMethod(BoundRootMethod("RemoveView"), 1, a);
+    mOffscreenStage.reset();
+    if (mExportStack.empty())
+        return;
+    ExportState& saved = mExportStack.back();
+    mOffscreenStage = std::move(saved.stage);
+    mExportBackground = saved.background;
+    mExportDither = saved.dither;
+    mExportWork = saved.work;
+    mHighQuality = saved.highQuality;
+    mExportFrame = saved.frame;
+    mExportStack.pop_back();
+}
+
+void CStagePlayer::DrawExportBits(MATRIX* matrix)
+{
+    if (!mExportWork || !mOffscreenStage || !matrix)
+        return;
+    CStagePlayerView* view = mDrawingView == reinterpret_cast<CStagePlayerView*>(&mDrawingView) ? nullptr : mDrawingView;
+    CBitBuffer* buffer = mBitBuffer;
+    // The export's root is the drawing view while the work bitmap is painted.
+    SetViewAndBitmap(nullptr, mExportWork);
+    QXAtom a[2] = {mStagePlayerObject, mOffscreenStage->Atom()};
+    InvokeBoundMethod(BoundRootMethod("DrawingView"), 1, a);
+    SetScrollMatrix(nullptr, matrix, mHighQuality ? 4 : 1);
+    Step(4);
+    // What the stage painted lies over the background.
+    if (mExportWork->LockBits()) {
+        const std::uint32_t bg = mExportBackground.all;
+        for (std::int32_t y = 0; y < mExportWork->height(); ++y) {
+            std::uint32_t* row = mExportWork->Row(y);
+            for (std::int32_t x = 0; x < mExportWork->width(); ++x) {
+                const std::uint32_t p = row[x];
+                const std::uint32_t keep = 255 - (p >> 24);
+                std::uint32_t out = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const std::uint32_t c = ((p >> shift) & 0xFF) + (((bg >> shift) & 0xFF) * keep + 127) / 255;
+                    out |= std::min<std::uint32_t>(c, 255) << shift;
+                }
+                row[x] = out;
+            }
+        }
+        mExportWork->UnlockBits();
+    }
+    // The drawing view and its bitmap come back; the camera is set again by
+    // the view's next drawing.
+    mDrawingView = reinterpret_cast<CStagePlayerView*>(&mExportStack);   // told again below
+    SetViewAndBitmap(view, buffer);
+    DrawingView(view);
+    mScrollSet = false;
+}
+
+namespace {
+
+// The display objects of a shape and its child shapes, as they were.
+struct ShapeDisplays {
+    CPicShape* shape;
+    std::vector<StageDisplayObject*> displays;
+    bool hadActive;
+};
+
+void NoteDisplays(CPicShape* shape, std::vector<ShapeDisplays>& out)
+{
+    out.push_back(ShapeDisplays{shape, shape->displayObjects, shape->ActiveObjectForView(nullptr) != nullptr});
+    for (CPicObj* child = shape->GetFirstChild(); child; child = child->GetNext())
+        if (auto* s = dynamic_cast<CPicShape*>(child))
+            NoteDisplays(s, out);
+}
+
+// Takes the display objects drawn since `before` off the stage and gives
+// each shape back what it had.
+void RestoreDisplays(IStagePlayer* player, const std::vector<ShapeDisplays>& before)
+{
+    for (const ShapeDisplays& was : before) {
+        for (StageDisplayObject* d : was.shape->displayObjects) {
+            if (std::find(was.displays.begin(), was.displays.end(), d) != was.displays.end())
+                continue;
+            player->RemoveFromParent(d->Atom());
+            d->Destroy();
+        }
+        if (!was.hadActive)
+            was.shape->ReleaseStagePlayerDisplayObjs(player);
+        was.shape->displayObjects = was.displays;
+    }
+}
+
+// The caller's bitmap when the stage can paint it (32 bits); other
+// bitmaps get the background only.
+bool Paintable(CBitBuffer* bitmap)
+{
+    return bitmap && bitmap->BitsValid() && bitmap->depth() == 32;
+}
+
+void PaintBackground(CBitBuffer* bitmap, SRGB background)
+{
+    if (!bitmap || !bitmap->LockBits())
+        return;
+    for (std::int32_t y = 0; y < bitmap->height(); ++y)
+        std::fill(bitmap->Row(y), bitmap->Row(y) + bitmap->width(), background.all);
+    bitmap->UnlockBits();
+}
+
+} // namespace
+
+void CStagePlayer::DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background)
+{
+    if (!Paintable(bitmap) || !object || !matrix || !IsMovieLoaded()) {
+        PaintBackground(bitmap, background);
+        return;
+    }
+    BeginExport();
+    mExportBackground = background;
+    mExportDither = true;
+    mExportWork = bitmap;
+    std::vector<ShapeDisplays> before;
+    if (auto* shape = dynamic_cast<CPicShape*>(object))
+        NoteDisplays(shape, before);
+    DrawContext context;
+    context.player = this;
+    context.flags = kDrawPass;
+    context.frame = 0;
+    QXAtom self[1] = {mStagePlayerObject};
+    InvokeMethod(mStagePlayerObject, "BeginCachingTextRequests", 0, self);
+    mOffscreenStage->DrawObject(object, context);
+    InvokeMethod(mStagePlayerObject, "EndCachingTextRequests", 0, self);
+    Step(4);
+    DrawExportBits(matrix);
+    RestoreDisplays(this, before);
+    EndExport();
+}
+
+void CStagePlayer::DrawPage(CPicPage* page, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background, int frame,
+                            bool dither)
+{
+    if (!Paintable(bitmap) || !page || !matrix || !IsMovieLoaded()) {
+        PaintBackground(bitmap, background);
+        return;
+    }
+    BeginExport();
+    mExportBackground = background;
+    mExportFrame = frame;
+    mExportDither = dither;
+    mExportWork = bitmap;
+    mOffscreenStage->SetPage(page);
+    DrawStage(nullptr, 0, -1);
+    Step(4);
+    DrawExportBits(matrix);
+    EndExport();
+}
