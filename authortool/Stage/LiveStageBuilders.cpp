@@ -22,6 +22,7 @@
 #include "ObjectStore/standin/SharedQXBitmap.h"
 #include "Stage/LiveStage.h"
 #include "Stage/StageView.h"
+#include "Renderer/DrawShapeLines.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ void CStagePlayer::BuildStroke(const SHAPE_LINE& line, const MATRIX* m, void* ha
     }
 }
 
-void CStagePlayer::BuildShape(CPicShape*, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)
+void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)
 {
     if (!mBuildingShape || !shape)
         return;
@@ -245,11 +246,48 @@ void CStagePlayer::BuildShape(CPicShape*, SHAPE* shape, const MATRIX& m, uint32_
         BuildFill(shape->fills[i], &m, handle, false);
     for (std::int32_t i = 0; i < lines; ++i)
         BuildStroke(shape->lines[i], &m, handle, false);
+    // Special strokes (dashed, dotted, ragged, stippled, hatched) are drawn
+    // as the filled areas they cover: their edges go to a side shape whose
+    // strokes are expanded once into the object's expanded-stroke shape.
+    SHAPE* expanded = object && shape != &object->strokeOutlineShape ? &object->strokeOutlineShape : nullptr;
+    auto special = [&](const SHAPE_EDGE* e) {
+        if (!expanded)
+            return 0;
+        const std::int32_t line = StyleIndex(e->line, lines);
+        return line && shape->lines[line - 1].style != SHAPE_LINE::lineSolid ? line : 0;
+    };
+    SHAPE side;
+    ShapeInit(&side, nullptr);
+    if (expanded && expanded->nEdges == 0) {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            SHAPE_EDGE* copy = nullptr;
+            if (const std::int32_t line = special(e); line && ShapeEdgeCreate(&e->curve, &copy) == 0) {
+                copy->line = ShapeFindLine(&side, &shape->lines[line - 1]);
+                ShapeMergeEdge(&side, copy, 0, 3);
+            }
+        }
+    }
     EdgeRun run{*this, handle, m, bits};
     run.Walk(shape, true, [&](SHAPE_EDGE_HALF* h) {
-        return EdgeStyles{true, StyleIndex(h->fill, fills), StyleIndex(HalfPartner(h)->fill, fills),
-                          StyleIndex(HalfEdge(h)->line, lines)};
+        SHAPE_EDGE* e = HalfEdge(h);
+        const std::int32_t line = special(e) ? 0 : StyleIndex(e->line, lines);
+        return EdgeStyles{true, StyleIndex(h->fill, fills), StyleIndex(HalfPartner(h)->fill, fills), line};
     });
+    if (expanded && side.nEdges > 0) {
+        CDrawShapeLines strokes(expanded);
+        strokes.DrawShape(&side, false);
+        ShapeSimplify(expanded);
+    }
+    ShapeFree(&side);
+    if (expanded && expanded->nEdges > 0) {
+        BuildShape(object, expanded, m, bits & ~kDistortBit, SRECT{});
+        if (shape->flags & SHAPE::shapeChangeNotified) {
+            ShapeFree(expanded);
+            ShapeInit(expanded, nullptr);
+        }
+    }
 }
 
 void CStagePlayer::BuildOutlineShape(CPicShape*, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)

@@ -313,4 +313,29 @@ TEST_F(LiveStageBuilders, NestedExportsRestoreTheOuterOne)
     EXPECT_EQ(player->ExportDepth(), 0u);
 }
 
+// A special stroke is built as the areas it covers: its edges carry no
+// line, and the expanded strokes (kept in the shape for the next build)
+// follow as a section of fills.
+TEST_F(LiveStageBuilders, ASpecialStrokeIsBuiltAsTheAreasItCovers)
+{
+    CPicShape* square = Square(0xFFFF0000u, 60);
+    square->shape.lines[0].style = SHAPE_LINE::lineDashed;
+    square->shape.lines[0].param1 = 120;   // dash
+    square->shape.lines[0].param2 = 120;   // gap
+    ASSERT_EQ(square->strokeOutlineShape.nEdges, 0);
+    const stagecore::ExternalShape& built = Built(Draw(square));
+    ASSERT_GT(built.edges.size(), 8u) << "the square, then the dashes";
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(built.edges[i].line, 0) << "the dashed edges carry no line";
+    }
+    for (std::size_t i = 4; i < built.edges.size(); ++i) {
+        const stagecore::ShapeEdge& e = built.edges[i];
+        EXPECT_TRUE(e.line > 0 || std::max(e.fill0, e.fill1) > 1) << "a dash is drawn";
+        if (e.line > 0) {
+            EXPECT_EQ(built.lines[static_cast<std::size_t>(e.line - 1)].thickness, 60);
+        }
+    }
+    EXPECT_GT(square->strokeOutlineShape.nEdges, 0) << "kept for the next build";
+}
+
 } // namespace
