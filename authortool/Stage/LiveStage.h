@@ -383,6 +383,8 @@ public:
     void EnableDrawStage(CStagePlayerView* view);
     // The context of the drawing in progress (null between passes).
     const DrawContext* CurrentDrawContext() const { return mDrawContext; }
+    // Answers the stage's requests for geometry in place of the objects
+    // (the builders may be called from it).
     std::function<void(std::int64_t id, std::uint32_t flags, void* shape)> buildEdgesHook;
 
     // ---- host callbacks

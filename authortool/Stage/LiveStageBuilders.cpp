@@ -413,13 +413,14 @@ void CStagePlayer::BuildMaskShape(CPicShape*, SHAPE* shape, const MATRIX& m, uin
 
 namespace {
 
-// The four sides of a rectangle (twips), clockwise from the top left.
+// The four sides of a rectangle (twips), clockwise from the top left: a
+// fill given lies inside, on their right.
 void AddBox(CStagePlayer& player, void* handle, const SRECT& r, std::int32_t fill, std::int32_t line)
 {
     const QXEdgePoint p[5] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}, {r.xmin, r.ymin}};
     for (int i = 0; i < 4; ++i) {
         const QXEdgePoint c = Midpoint(p[i], p[i + 1]);
-        player.QXP_AddEdge(handle, i == 0, p[i], &c, p[i + 1], true, fill, 0, line);
+        player.QXP_AddEdge(handle, i == 0, p[i], &c, p[i + 1], true, 0, fill, line);
     }
 }
 
@@ -452,13 +453,7 @@ void CStagePlayer::BuildBitmap(CPicBitmap* object, DrawContext*)
     record.bitmap = media->GetSharedBitmap();
     QXP_BeginShape(handle, 1, 0);
     QXP_AddBitmapFill(handle, record);
-    // The fill lies inside: on the right of the clockwise sides.
-    const QXEdgePoint p[5] = {{bounds.xmin, bounds.ymin}, {bounds.xmax, bounds.ymin}, {bounds.xmax, bounds.ymax},
-                              {bounds.xmin, bounds.ymax}, {bounds.xmin, bounds.ymin}};
-    for (int i = 0; i < 4; ++i) {
-        const QXEdgePoint c = Midpoint(p[i], p[i + 1]);
-        QXP_AddEdge(handle, i == 0, p[i], &c, p[i + 1], true, 0, 1, 0);
-    }
+    AddBox(*this, handle, bounds, 1, 0);
 }
 
 void CStagePlayer::BuildOutlineBitmap(CPicBitmap* object, int mode, DrawContext*)
@@ -487,11 +482,7 @@ void CStagePlayer::BuildVideo(CPicObj* object, SharedQXBitmap* picture)
         record.bitmap = picture;
         QXP_BeginShape(handle, 1, 0);
         QXP_AddBitmapFill(handle, record);
-        const QXEdgePoint p[5] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}, {r.xmin, r.ymin}};
-        for (int i = 0; i < 4; ++i) {
-            const QXEdgePoint c = Midpoint(p[i], p[i + 1]);
-            QXP_AddEdge(handle, i == 0, p[i], &c, p[i + 1], true, 0, 1, 0);
-        }
+        AddBox(*this, handle, r, 1, 0);
         return;
     }
     // No picture: a crossed box over the instance's bounds.
@@ -518,16 +509,14 @@ void CStagePlayer::BuildVideo(CPicObj* object, SharedQXBitmap* picture)
 void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
 {
     const auto number = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(id));
-    if (buildEdgesHook) {
-        buildEdgesHook(number, flags, shape);
-        return;
-    }
-    CPicObj* object = mDisplayObjects ? mDisplayObjects->GetPicObjForStagePlayerID(number) : nullptr;
-    if (!object || !shape)
-        return;
     void* outer = mBuildingShape;
     mBuildingShape = shape;
-    if (auto* s = dynamic_cast<CPicShape*>(object))
+    CPicObj* object = mDisplayObjects ? mDisplayObjects->GetPicObjForStagePlayerID(number) : nullptr;
+    if (buildEdgesHook)
+        buildEdgesHook(number, flags, shape);
+    else if (!object || !shape)
+        ;
+    else if (auto* s = dynamic_cast<CPicShape*>(object))
         s->BuildEdges(this, flags, shape, nullptr);
     else if (auto* b = dynamic_cast<CPicBitmap*>(object))
         b->BuildEdges(this, static_cast<int>(flags), nullptr);

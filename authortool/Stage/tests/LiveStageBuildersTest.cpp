@@ -338,4 +338,32 @@ TEST_F(LiveStageBuilders, ASpecialStrokeIsBuiltAsTheAreasItCovers)
     EXPECT_GT(square->strokeOutlineShape.nEdges, 0) << "kept for the next build";
 }
 
+// A video without a picture shows a crossed box over the instance's
+// bounds: three sides, then the two diagonals joined by the left side.
+TEST_F(LiveStageBuilders, AVideoWithoutAPictureShowsACrossedBox)
+{
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildVideo(square, nullptr); };
+    const stagecore::ExternalShape& box = BuiltWith(display, square, 0);
+    player->buildEdgesHook = nullptr;
+    ASSERT_EQ(box.lines.size(), 1u);
+    EXPECT_TRUE(box.fills.empty());
+    EXPECT_EQ(box.lines[0].fill.color.all, 0xFF000000u) << "black";
+    ASSERT_EQ(box.edges.size(), 6u);
+    const SPOINT corner[6][2] = {{{1000, 1000}, {3000, 1000}}, {{3000, 1000}, {3000, 3000}}, {{3000, 3000}, {1000, 3000}},
+                                 {{3000, 3000}, {1000, 1000}}, {{1000, 1000}, {1000, 3000}}, {{1000, 3000}, {3000, 1000}}};
+    for (int i = 0; i < 6; ++i) {
+        const stagecore::ShapeEdge& e = box.edges[static_cast<std::size_t>(i)];
+        EXPECT_EQ(e.newPath, i == 0 || i == 3) << i;
+        EXPECT_EQ(e.start.x, corner[i][0].x) << i;
+        EXPECT_EQ(e.start.y, corner[i][0].y) << i;
+        EXPECT_EQ(e.end.x, corner[i][1].x) << i;
+        EXPECT_EQ(e.end.y, corner[i][1].y) << i;
+        EXPECT_EQ(e.line, 1);
+    }
+    EXPECT_EQ(box.edges[3].control.x, 2000) << "a diagonal's midpoint";
+}
+
 } // namespace
