@@ -21,6 +21,7 @@
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/standin/SharedQXBitmap.h"
 #include "Stage/LiveStage.h"
+#include "Stage/LiveStageMemory.h"
 #include "Stage/StageView.h"
 #include "Renderer/DrawShapeLines.h"
 
@@ -511,16 +512,15 @@ void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
     const auto number = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(id));
     void* outer = mBuildingShape;
     mBuildingShape = shape;
-    CPicObj* object = mDisplayObjects ? mDisplayObjects->GetPicObjForStagePlayerID(number) : nullptr;
-    if (buildEdgesHook)
+    CPicObj* object = shape && mDisplayObjects ? mDisplayObjects->GetPicObjForStagePlayerID(number) : nullptr;
+    if (buildEdgesHook) {
         buildEdgesHook(number, flags, shape);
-    else if (!object || !shape)
-        ;
-    else if (auto* s = dynamic_cast<CPicShape*>(object))
+    } else if (auto* s = dynamic_cast<CPicShape*>(object)) {
         s->BuildEdges(this, flags, shape, nullptr);
-    else if (auto* b = dynamic_cast<CPicBitmap*>(object))
+    } else if (auto* b = dynamic_cast<CPicBitmap*>(object)) {
         b->BuildEdges(this, static_cast<int>(flags), nullptr);
-    else if (auto* v = dynamic_cast<CPicVideoStream*>(object))
+    } else if (auto* v = dynamic_cast<CPicVideoStream*>(object)) {
         v->BuildEdges(this, static_cast<int>(flags));
+    }
     mBuildingShape = outer;
 }
