@@ -499,6 +499,11 @@ public:
     ViewStage* ExportStage() const { return mOffscreenStage.get(); }
     std::size_t ExportDepth() const { return mExportStack.size(); }
     void DrawExportBits(MATRIX* matrix);
+    // Play steps until one neither repaints nor asks for data, or until the
+    // time-out (the preference "Run Until Clean Timeout", read once; 1000 ms
+    // when 0 or less).
+    void RunUntilClean();
+    int RunUntilCleanTimeout() const { return mRunUntilCleanTimeout; }
     // What each builder was asked, in order (the bodies of the builders
     // come with the content they build).
     std::vector<std::string> contentRequests;
@@ -642,6 +647,7 @@ private:
     CBitBuffer* mExportWork = nullptr;
     bool mHighQuality = true;
     int mExportFrame = 0;
+    int mRunUntilCleanTimeout = 0;
     std::vector<ExportState> mExportStack;
     // The point moved by the in-between matrix of the object's tween (the
     // point itself for an object of no tween).

@@ -386,13 +386,41 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
         }
         BuildStroke(line, &m, handle, (bits & kHighlightBit) != 0);
     }
+    // The edges of special strokes are drawn as the areas they cover (not
+    // kept: the look of a selection passes).
+    auto taken = [&](const SHAPE_EDGE* e) {
+        const std::int32_t line = StyleIndex(e->line, lines);
+        return line != 0 && ((e->line & mask) != 0) == highlight ? line : 0;
+    };
+    SHAPE side;
+    ShapeInit(&side, nullptr);
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const std::int32_t line = taken(e);
+        SHAPE_EDGE* copy = nullptr;
+        if (line && shape->lines[line - 1].style != SHAPE_LINE::lineSolid && ShapeEdgeCreate(&e->curve, &copy) == 0) {
+            copy->line = ShapeFindLine(&side, &shape->lines[line - 1]);
+            ShapeMergeEdge(&side, copy, 0, 3);
+        }
+    }
     EdgeRun run{*this, handle, m, bits};
     run.Walk(shape, true, [&](SHAPE_EDGE_HALF* h) {
-        const std::uint16_t raw = HalfEdge(h)->line;
-        const std::int32_t line = StyleIndex(raw, lines);
-        const bool selected = (raw & mask) != 0;
-        return EdgeStyles{line != 0 && selected == highlight, 0, 0, line};
+        const std::int32_t line = taken(HalfEdge(h));
+        return EdgeStyles{line != 0 && shape->lines[line - 1].style == SHAPE_LINE::lineSolid, 0, 0, line};
     });
+    if (side.nEdges > 0) {
+        SHAPE expanded;
+        ShapeInit(&expanded, nullptr);
+        {
+            CDrawShapeLines strokes(&expanded);
+            strokes.DrawShape(&side, false);
+        }
+        ShapeSimplify(&expanded);
+        BuildShape(nullptr, &expanded, m, bits & ~kDistortBit, SRECT{});
+        ShapeFree(&expanded);
+    }
+    ShapeFree(&side);
 }
 
 void CStagePlayer::BuildMaskShape(CPicShape*, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)

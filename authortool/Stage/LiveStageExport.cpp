@@ -3,10 +3,12 @@
 // export the player shows a view stage of its own, without a view, under an
 // extra view root; exports nest.
 #include <algorithm>
+#include <chrono>
 
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/StageDisplayObject.h"
+#include "Preferences/KSPreferences.h"
 #include "Stage/LiveStage.h"
 #include "Stage/ViewStage.h"
 #include "playerengine/BitBuffer.h"
@@ -42,6 +44,24 @@ void CStagePlayer::EndExport()
     mExportStack.pop_back();
 }
 
+void CStagePlayer::RunUntilClean()
+{
+    if (mRunUntilCleanTimeout == 0) {
+        const int ms = kestoprocore::KSPreferences::GetProfileInt(u"ZuzorArod", u"Run Until Clean Timeout", 0);
+        mRunUntilCleanTimeout = ms > 0 ? ms : 1000;
+    }
+    // A play step that repaints or asks for data reports it (mInvalidated).
+    const auto start = std::chrono::steady_clock::now();
+    mInvalidated = true;
+    while (mInvalidated) {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() >= mRunUntilCleanTimeout)
+            break;
+        mInvalidated = false;
+        Step(4);
+    }
+}
+
 void CStagePlayer::DrawExportBits(MATRIX* matrix)
 {
     if (!mExportWork || !mOffscreenStage || !matrix)
@@ -53,7 +73,7 @@ void CStagePlayer::DrawExportBits(MATRIX* matrix)
     QXAtom a[2] = {mStagePlayerObject, mOffscreenStage->Atom()};
     InvokeBoundMethod(BoundRootMethod("DrawingView"), 1, a);
     SetScrollMatrix(nullptr, matrix, mHighQuality ? 4 : 1);
-    Step(4);
+    RunUntilClean();
     // What the stage painted lies over the background.
     if (mExportWork->LockBits()) {
         const std::uint32_t bg = mExportBackground.all;

@@ -336,6 +336,19 @@ TEST_F(LiveStageBuilders, ASpecialStrokeIsBuiltAsTheAreasItCovers)
         }
     }
     EXPECT_GT(square->strokeOutlineShape.nEdges, 0) << "kept for the next build";
+
+    // The strokes alone: the dashes in place of the dashed edges.
+    livestagetest::TestView view;
+    player->SetActiveView(&view);
+    const stagecore::ExternalShape& strokes = BuiltWith(Draw(square), square, 0x10000000u);
+    player->SetActiveView(nullptr);
+    ASSERT_GT(strokes.edges.size(), 4u);
+    for (const stagecore::ShapeEdge& e : strokes.edges) {
+        EXPECT_TRUE(e.line > 0 || std::max(e.fill0, e.fill1) > 0) << "only dashes";
+        if (e.line > 0) {
+            EXPECT_EQ(strokes.lines[static_cast<std::size_t>(e.line - 1)].thickness, 60);
+        }
+    }
 }
 
 // A video without a picture shows a crossed box over the instance's
@@ -364,6 +377,30 @@ TEST_F(LiveStageBuilders, AVideoWithoutAPictureShowsACrossedBox)
         EXPECT_EQ(e.line, 1);
     }
     EXPECT_EQ(box.edges[3].control.x, 2000) << "a diagonal's midpoint";
+}
+
+// Running until clean stops at the first quiet play step, or at the
+// time-out read once from the preferences (1000 ms for 0).
+TEST_F(LiveStageBuilders, RunningUntilCleanTakesItsTimeOutFromThePreferences)
+{
+    struct Case {
+        int preference;
+        int timeout;
+    };
+    for (const Case& c : {Case{250, 250}, Case{0, 1000}, Case{-5, 1000}}) {
+        kestoprocore::KSPreferences::WriteProfileInt(u"ZuzorArod", u"Run Until Clean Timeout", c.preference);
+        SketchDocStagePlayerManager& fresh = GiveLiveStage(doc);
+        fresh.GetPlayer(true);
+        CStagePlayer* live = fresh.Player();
+        ASSERT_TRUE(live);
+        EXPECT_EQ(live->RunUntilCleanTimeout(), 0) << "not read before the first use";
+        live->RunUntilClean();
+        EXPECT_EQ(live->RunUntilCleanTimeout(), c.timeout) << c.preference;
+        kestoprocore::KSPreferences::WriteProfileInt(u"ZuzorArod", u"Run Until Clean Timeout", 7);
+        live->RunUntilClean();
+        EXPECT_EQ(live->RunUntilCleanTimeout(), c.timeout) << "read once";
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(u"ZuzorArod", u"Run Until Clean Timeout", 0);
 }
 
 } // namespace
