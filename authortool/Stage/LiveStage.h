@@ -638,6 +638,7 @@ private:
         SRGB background;
         bool dither;
         CBitBuffer* work;
+        CBitBuffer* target;
         bool highQuality;
         int frame;
     };
@@ -645,6 +646,8 @@ private:
     SRGB mExportBackground{};
     bool mExportDither = false;
     CBitBuffer* mExportWork = nullptr;
+    CBitBuffer* mExportTarget = nullptr;   // the caller's bitmap when not painted itself
+    bool BindExportBitmap(CBitBuffer* bitmap);
     bool mHighQuality = true;
     int mExportFrame = 0;
     int mRunUntilCleanTimeout = 0;

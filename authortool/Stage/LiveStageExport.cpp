@@ -11,17 +11,19 @@
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStage.h"
 #include "Stage/ViewStage.h"
+#include "SpriteSheets/src/BitBufferColorConversion.h"
 #include "playerengine/BitBuffer.h"
 
 void CStagePlayer::BeginExport()
 {
-    mExportStack.push_back(
-        ExportState{std::move(mOffscreenStage), mExportBackground, mExportDither, mExportWork, mHighQuality, mExportFrame});
+    mExportStack.push_back(ExportState{std::move(mOffscreenStage), mExportBackground, mExportDither, mExportWork,
+                                       mExportTarget, mHighQuality, mExportFrame});
     QXAtom a[1] = {mStagePlayerObject};
     const QXAtom root = InvokeBoundMethod(BoundRootMethod("AddView"), 0, a);
     mOffscreenStage = std::make_unique<ViewStage>(this, nullptr);
     mOffscreenStage->SetAtom(root);
     mExportWork = nullptr;
+    mExportTarget = nullptr;
 }
 
 void CStagePlayer::EndExport()
@@ -32,6 +34,10 @@ void CStagePlayer::EndExport()
     QXAtom a[2] = {mStagePlayerObject, mOffscreenStage->Atom()};
     InvokeBoundMethod(BoundRootMethod("RemoveView"), 1, a);
     mOffscreenStage.reset();
+    if (mExportTarget)
+        delete mExportWork;
+    mExportWork = nullptr;
+    mExportTarget = nullptr;
     if (mExportStack.empty())
         return;
     ExportState& saved = mExportStack.back();
@@ -39,6 +45,7 @@ void CStagePlayer::EndExport()
     mExportBackground = saved.background;
     mExportDither = saved.dither;
     mExportWork = saved.work;
+    mExportTarget = saved.target;
     mHighQuality = saved.highQuality;
     mExportFrame = saved.frame;
     mExportStack.pop_back();
@@ -94,6 +101,8 @@ void CStagePlayer::DrawExportBits(MATRIX* matrix)
     }
     // The drawing view and its bitmap come back; the camera is set again by
     // the view's next drawing.
+    if (mExportTarget)
+        BitBufferColorConversion::ConvertBitBuffer(*mExportWork, *mExportTarget, mExportDither ? 1 : 0);
     mDrawingView = reinterpret_cast<CStagePlayerView*>(&mExportStack);   // told again below
     SetViewAndBitmap(view, buffer);
     DrawingView(view);
@@ -134,16 +143,25 @@ void RestoreDisplays(IStagePlayer* player, const std::vector<ShapeDisplays>& bef
     }
 }
 
-// The caller's bitmap when the stage can paint it (32 bits); other
-// bitmaps get the background only.
 bool Paintable(CBitBuffer* bitmap)
 {
-    return bitmap && bitmap->BitsValid() && bitmap->depth() == 32;
+    return bitmap && bitmap->BitsValid() && (bitmap->depth() == 32 || bitmap->depth() == 8);
 }
 
 void PaintBackground(CBitBuffer* bitmap, SRGB background)
 {
-    if (!bitmap || !bitmap->LockBits())
+    if (!bitmap || !bitmap->BitsValid())
+        return;
+    if (bitmap->depth() != 32) {
+        // Through a 32-bit copy, mapped to the bitmap's colours.
+        CBitBuffer work;
+        if (work.CreateBits(bitmap->width(), bitmap->height())) {
+            PaintBackground(&work, background);
+            BitBufferColorConversion::ConvertBitBuffer(work, *bitmap, 0);
+        }
+        return;
+    }
+    if (!bitmap->LockBits())
         return;
     for (std::int32_t y = 0; y < bitmap->height(); ++y)
         std::fill(bitmap->Row(y), bitmap->Row(y) + bitmap->width(), background.all);
@@ -151,6 +169,24 @@ void PaintBackground(CBitBuffer* bitmap, SRGB background)
 }
 
 } // namespace
+
+bool CStagePlayer::BindExportBitmap(CBitBuffer* bitmap)
+{
+    // A 32-bit bitmap is painted itself; another is painted through a
+    // 32-bit copy of its size, converted into it at the end.
+    mExportTarget = nullptr;
+    mExportWork = bitmap;
+    if (bitmap->depth() == 32)
+        return true;
+    mExportTarget = bitmap;
+    mExportWork = new CBitBuffer;
+    if (mExportWork->CreateBits(bitmap->width(), bitmap->height()))
+        return true;
+    delete mExportWork;
+    mExportWork = nullptr;
+    mExportTarget = nullptr;
+    return false;
+}
 
 void CStagePlayer::DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background)
 {
@@ -161,7 +197,11 @@ void CStagePlayer::DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitma
     BeginExport();
     mExportBackground = background;
     mExportDither = true;
-    mExportWork = bitmap;
+    if (!BindExportBitmap(bitmap)) {
+        EndExport();
+        PaintBackground(bitmap, background);
+        return;
+    }
     std::vector<ShapeDisplays> before;
     if (auto* shape = dynamic_cast<CPicShape*>(object))
         NoteDisplays(shape, before);
@@ -190,7 +230,11 @@ void CStagePlayer::DrawPage(CPicPage* page, MATRIX* matrix, CBitBuffer* bitmap, 
     mExportBackground = background;
     mExportFrame = frame;
     mExportDither = dither;
-    mExportWork = bitmap;
+    if (!BindExportBitmap(bitmap)) {
+        EndExport();
+        PaintBackground(bitmap, background);
+        return;
+    }
     mOffscreenStage->SetPage(page);
     DrawStage(nullptr, 0, -1);
     Step(4);

@@ -295,6 +295,29 @@ TEST_F(LiveStageBuilders, AnObjectDrawnIntoABitmapIsPaintedThroughAnExportOfItsO
     EXPECT_EQ(square->ActiveObjectForView(nullptr), shown);
 }
 
+// An 8-bit bitmap is painted through a 32-bit copy and mapped to its own
+// colours.
+TEST_F(LiveStageBuilders, AnEightBitBitmapTakesThePaintingInItsOwnColours)
+{
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    SColorTable table{};
+    table.n = 3;
+    table.colors[0].all = 0xFF000000u;
+    table.colors[1].all = 0xFFFFFFFFu;
+    table.colors[2].all = 0xFFF00000u;
+    CBitBuffer bitmap;
+    ASSERT_TRUE(bitmap.CreateBits(200, 200, 8, &table));
+    MATRIX toPixels{fixed1, 0, 0, fixed1, 0, 0};
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    player->DrawObject(square, &toPixels, &bitmap, white);
+    ASSERT_EQ(bitmap.depth(), 8);
+    EXPECT_EQ(bitmap.Row8(100)[100], 2) << "red: the nearest entry";
+    EXPECT_EQ(bitmap.Row8(20)[20], 1) << "the white background";
+    EXPECT_EQ(bitmap.LockCount(), 0);
+    EXPECT_EQ(player->ExportDepth(), 0u);
+}
+
 // Exports nest: the inner one's end gives the outer one its view stage back.
 TEST_F(LiveStageBuilders, NestedExportsRestoreTheOuterOne)
 {
