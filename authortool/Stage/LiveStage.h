@@ -499,6 +499,14 @@ public:
     ViewStage* ExportStage() const { return mOffscreenStage.get(); }
     std::size_t ExportDepth() const { return mExportStack.size(); }
     void DrawExportBits(MATRIX* matrix);
+    // A movie's frames, one after another, through the matrix (the caller
+    // shows the page before each); the export stays open until EndExport.
+    void BeginMovieExport(MATRIX* matrix, CBitBuffer* bitmap, SRGB& background);
+    void DrawFrame(int frame);
+    // Frames of objects laid out in one bitmap, each at its matrix.
+    void BeginSpriteSheetExport(CBitBuffer* bitmap, SRGB& background, bool highQuality);
+    void AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, const MATRIX& matrix);
+    void FinishSpriteSheetExport();
     // Play steps until one neither repaints nor asks for data, or until the
     // time-out (the preference "Run Until Clean Timeout", read once; 1000 ms
     // when 0 or less).
@@ -641,7 +649,17 @@ private:
         CBitBuffer* target;
         bool highQuality;
         int frame;
+        std::size_t shapesMark;
     };
+    // The display objects of a shape an export draws (and of each child
+    // shape) as they were, given back when the export ends.
+    struct ShapeDisplays {
+        CPicShape* shape;
+        std::vector<StageDisplayObject*> displays;
+        bool hadActive;
+    };
+    std::vector<ShapeDisplays> mExportedShapes;
+    void NoteExportedShape(CPicObj* object);
     std::unique_ptr<ViewStage> mOffscreenStage;
     SRGB mExportBackground{};
     bool mExportDither = false;
@@ -651,6 +669,7 @@ private:
     bool mHighQuality = true;
     int mExportFrame = 0;
     int mRunUntilCleanTimeout = 0;
+    MATRIX mMovieMatrix{fixed1, 0, 0, fixed1, 0, 0};
     std::vector<ExportState> mExportStack;
     // The point moved by the in-between matrix of the object's tween (the
     // point itself for an object of no tween).

@@ -17,7 +17,7 @@
 void CStagePlayer::BeginExport()
 {
     mExportStack.push_back(ExportState{std::move(mOffscreenStage), mExportBackground, mExportDither, mExportWork,
-                                       mExportTarget, mHighQuality, mExportFrame});
+                                       mExportTarget, mHighQuality, mExportFrame, mExportedShapes.size()});
     QXAtom a[1] = {mStagePlayerObject};
     const QXAtom root = InvokeBoundMethod(BoundRootMethod("AddView"), 0, a);
     mOffscreenStage = std::make_unique<ViewStage>(this, nullptr);
@@ -31,6 +31,21 @@ void CStagePlayer::EndExport()
     if (!mOffscreenStage)
         return;
     mOffscreenStage->SetPage(nullptr);
+    // The objects drawn leave the stage as they were before the export.
+    const std::size_t mark = mExportStack.empty() ? 0 : mExportStack.back().shapesMark;
+    while (mExportedShapes.size() > mark) {
+        const ShapeDisplays& was = mExportedShapes.back();
+        for (StageDisplayObject* d : was.shape->displayObjects) {
+            if (std::find(was.displays.begin(), was.displays.end(), d) != was.displays.end())
+                continue;
+            RemoveFromParent(d->Atom());
+            d->Destroy();
+        }
+        if (!was.hadActive)
+            was.shape->ReleaseStagePlayerDisplayObjs(this);
+        was.shape->displayObjects = was.displays;
+        mExportedShapes.pop_back();
+    }
     QXAtom a[2] = {mStagePlayerObject, mOffscreenStage->Atom()};
     InvokeBoundMethod(BoundRootMethod("RemoveView"), 1, a);
     mOffscreenStage.reset();
@@ -111,38 +126,6 @@ void CStagePlayer::DrawExportBits(MATRIX* matrix)
 
 namespace {
 
-// The display objects of a shape and its child shapes, as they were.
-struct ShapeDisplays {
-    CPicShape* shape;
-    std::vector<StageDisplayObject*> displays;
-    bool hadActive;
-};
-
-void NoteDisplays(CPicShape* shape, std::vector<ShapeDisplays>& out)
-{
-    out.push_back(ShapeDisplays{shape, shape->displayObjects, shape->ActiveObjectForView(nullptr) != nullptr});
-    for (CPicObj* child = shape->GetFirstChild(); child; child = child->GetNext())
-        if (auto* s = dynamic_cast<CPicShape*>(child))
-            NoteDisplays(s, out);
-}
-
-// Takes the display objects drawn since `before` off the stage and gives
-// each shape back what it had.
-void RestoreDisplays(IStagePlayer* player, const std::vector<ShapeDisplays>& before)
-{
-    for (const ShapeDisplays& was : before) {
-        for (StageDisplayObject* d : was.shape->displayObjects) {
-            if (std::find(was.displays.begin(), was.displays.end(), d) != was.displays.end())
-                continue;
-            player->RemoveFromParent(d->Atom());
-            d->Destroy();
-        }
-        if (!was.hadActive)
-            was.shape->ReleaseStagePlayerDisplayObjs(player);
-        was.shape->displayObjects = was.displays;
-    }
-}
-
 bool Paintable(CBitBuffer* bitmap)
 {
     return bitmap && bitmap->BitsValid() && (bitmap->depth() == 32 || bitmap->depth() == 8);
@@ -188,6 +171,20 @@ bool CStagePlayer::BindExportBitmap(CBitBuffer* bitmap)
     return false;
 }
 
+void CStagePlayer::NoteExportedShape(CPicObj* object)
+{
+    auto* shape = dynamic_cast<CPicShape*>(object);
+    if (!shape)
+        return;
+    const std::size_t mark = mExportStack.empty() ? 0 : mExportStack.back().shapesMark;
+    for (std::size_t i = mark; i < mExportedShapes.size(); ++i)
+        if (mExportedShapes[i].shape == shape)
+            return;
+    mExportedShapes.push_back(ShapeDisplays{shape, shape->displayObjects, shape->ActiveObjectForView(nullptr) != nullptr});
+    for (CPicObj* child = shape->GetFirstChild(); child; child = child->GetNext())
+        NoteExportedShape(child);
+}
+
 void CStagePlayer::DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background)
 {
     if (!Paintable(bitmap) || !object || !matrix || !IsMovieLoaded()) {
@@ -202,9 +199,7 @@ void CStagePlayer::DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitma
         PaintBackground(bitmap, background);
         return;
     }
-    std::vector<ShapeDisplays> before;
-    if (auto* shape = dynamic_cast<CPicShape*>(object))
-        NoteDisplays(shape, before);
+    NoteExportedShape(object);
     DrawContext context;
     context.player = this;
     context.flags = kDrawPass;
@@ -215,7 +210,6 @@ void CStagePlayer::DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitma
     InvokeMethod(mStagePlayerObject, "EndCachingTextRequests", 0, self);
     Step(4);
     DrawExportBits(matrix);
-    RestoreDisplays(this, before);
     EndExport();
 }
 
@@ -236,8 +230,68 @@ void CStagePlayer::DrawPage(CPicPage* page, MATRIX* matrix, CBitBuffer* bitmap, 
         return;
     }
     mOffscreenStage->SetPage(page);
+    NoteExportedShape(page);
     DrawStage(nullptr, 0, -1);
     Step(4);
     DrawExportBits(matrix);
+    EndExport();
+}
+
+void CStagePlayer::BeginMovieExport(MATRIX* matrix, CBitBuffer* bitmap, SRGB& background)
+{
+    BeginExport();
+    mExportDither = true;
+    mExportBackground = background;
+    if (matrix)
+        mMovieMatrix = *matrix;
+    if (Paintable(bitmap))
+        BindExportBitmap(bitmap);
+}
+
+void CStagePlayer::DrawFrame(int frame)
+{
+    if (!mOffscreenStage)
+        return;
+    mExportFrame = frame;
+    mInvalidated = true;
+    if (const ViewStage::Level* shown = mOffscreenStage->Current())
+        NoteExportedShape(shown->timeline);
+    DrawStage(nullptr, 0, -1);
+    DrawExportBits(&mMovieMatrix);
+}
+
+void CStagePlayer::BeginSpriteSheetExport(CBitBuffer* bitmap, SRGB& background, bool highQuality)
+{
+    BeginExport();
+    if (!bitmap)
+        return;
+    mExportBackground = background;
+    mExportDither = true;
+    mHighQuality = highQuality;
+    if (Paintable(bitmap))
+        BindExportBitmap(bitmap);
+    MatrixIdentity(&mMovieMatrix);
+}
+
+void CStagePlayer::AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, const MATRIX& matrix)
+{
+    if (!mOffscreenStage || !object)
+        return;
+    DrawContext context;
+    context.player = this;
+    context.flags = kDrawPass | 0x2;
+    context.frame = static_cast<std::int32_t>(frame);
+    QXAtom self[1] = {mStagePlayerObject};
+    InvokeMethod(mStagePlayerObject, "BeginCachingTextRequests", 0, self);
+    NoteExportedShape(object);
+    mOffscreenStage->AddSpriteSheetFrame(object, matrix, context);
+    InvokeMethod(mStagePlayerObject, "EndCachingTextRequests", 0, self);
+}
+
+void CStagePlayer::FinishSpriteSheetExport()
+{
+    if (!mOffscreenStage)
+        return;
+    DrawExportBits(&mMovieMatrix);
     EndExport();
 }

@@ -318,6 +318,55 @@ TEST_F(LiveStageBuilders, AnEightBitBitmapTakesThePaintingInItsOwnColours)
     EXPECT_EQ(player->ExportDepth(), 0u);
 }
 
+// A sprite sheet lays frames out in one bitmap, each at its matrix; the
+// objects are left as they were.
+TEST_F(LiveStageBuilders, ASpriteSheetPaintsEachFrameAtItsPlace)
+{
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    CBitBuffer sheet;
+    ASSERT_TRUE(sheet.CreateBits(400, 200));
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    player->BeginSpriteSheetExport(&sheet, white, true);
+    ASSERT_TRUE(player->ExportStage());
+    player->AddFrameToSpriteSheet(square, 0, MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+    player->AddFrameToSpriteSheet(square, 0, MATRIX{fixed1, 0, 0, fixed1, 4000, 0});
+    EXPECT_EQ(player->ExportStage()->SpriteSheetFrames().size(), 2u);
+    player->FinishSpriteSheetExport();
+    EXPECT_EQ(sheet.Pixel(100, 100), 0xFFFF0000u) << "the first frame";
+    EXPECT_EQ(sheet.Pixel(300, 100), 0xFFFF0000u) << "the second, 200 pixels on";
+    EXPECT_EQ(sheet.Pixel(200, 100), 0xFFFFFFFFu);
+    EXPECT_TRUE(square->displayObjects.empty());
+    EXPECT_EQ(square->ActiveObjectForView(nullptr), nullptr);
+    EXPECT_EQ(player->ExportDepth(), 0u);
+
+    player->BeginSpriteSheetExport(nullptr, white, false);
+    EXPECT_EQ(player->ExportDepth(), 1u) << "opened without a bitmap";
+    player->FinishSpriteSheetExport();
+    EXPECT_EQ(player->ExportDepth(), 0u);
+}
+
+// A movie's frames are painted one by one through the movie's matrix, from
+// what the export's view stage shows.
+TEST_F(LiveStageBuilders, AMovieExportPaintsEachFrameThroughItsMatrix)
+{
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    CBitBuffer frame;
+    ASSERT_TRUE(frame.CreateBits(200, 200));
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    MATRIX half{fixed1 / 2, 0, 0, fixed1 / 2, 0, 0};
+    player->BeginMovieExport(&half, &frame, white);
+    ASSERT_TRUE(player->ExportStage());
+    player->ExportStage()->SetPage(square);
+    player->DrawFrame(0);
+    EXPECT_EQ(frame.Pixel(50, 50), 0xFFFF0000u) << "half size: from 25 to 75 pixels";
+    EXPECT_EQ(frame.Pixel(100, 100), 0xFFFFFFFFu);
+    player->EndExport();
+    EXPECT_TRUE(square->displayObjects.empty());
+    EXPECT_EQ(player->ExportDepth(), 0u);
+}
+
 // Exports nest: the inner one's end gives the outer one its view stage back.
 TEST_F(LiveStageBuilders, NestedExportsRestoreTheOuterOne)
 {
