@@ -1,7 +1,8 @@
 // Drawing through the live stage for everything but the editing views: a
-// page's frame or one object rendered into a bitmap. For the length of an
-// export the player shows a view stage of its own, without a view, under an
-// extra view root; exports nest.
+// page's frame, one object, a movie's frames or a sprite sheet rendered into
+// a bitmap. For the length of an export the player shows a view stage of
+// its own, without a view, under an extra view root; exports nest. A bitmap
+// of fewer than 32 bits is painted through a 32-bit copy and converted.
 #include <algorithm>
 #include <chrono>
 
