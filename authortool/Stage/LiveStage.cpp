@@ -486,6 +486,30 @@ std::int32_t CStagePlayer::QXP_AddSolidFill(void* shape, const QXColorRecord& co
     return f ? f(m_player, shape, &colour) : kQXNoSlot;
 }
 
+std::int32_t CStagePlayer::QXP_AddGradientFill(void* shape, const QXGradientRecord& gradient)
+{
+    auto f = Slot<qxp::AddGradientFill>(kQXP_AddGradientFill);
+    return f ? f(m_player, shape, &gradient) : kQXNoSlot;
+}
+
+std::int32_t CStagePlayer::QXP_AddBitmapFill(void* shape, const QXBitmapFillRecord& bitmap)
+{
+    auto f = Slot<qxp::AddBitmapFill>(kQXP_AddBitmapFill);
+    return f ? f(m_player, shape, &bitmap) : kQXNoSlot;
+}
+
+std::int32_t CStagePlayer::QXP_AddGradientLine(void* shape, const QXLineRecord& line, const QXGradientRecord& gradient)
+{
+    auto f = Slot<qxp::AddGradientLine>(kQXP_AddGradientLine);
+    return f ? f(m_player, shape, &line, &gradient) : kQXNoSlot;
+}
+
+std::int32_t CStagePlayer::QXP_AddBitmapLine(void* shape, const QXLineRecord& line, const QXBitmapFillRecord& bitmap)
+{
+    auto f = Slot<qxp::AddBitmapLine>(kQXP_AddBitmapLine);
+    return f ? f(m_player, shape, &line, &bitmap) : kQXNoSlot;
+}
+
 std::int32_t CStagePlayer::QXP_AddSolidLine(void* shape, const QXLineRecord& line, const QXColorRecord& colour)
 {
     auto f = Slot<qxp::AddSolidLine>(kQXP_AddSolidLine);
@@ -1016,8 +1040,14 @@ std::int32_t CStagePlayer::CallNative(QXAtom method, std::int32_t argc, QXAtom* 
     case 0:   // DrawStage
         if (argc < 1 || mDrawToken == 0 || AtomToInt(arg(1)) != mDrawToken || !mDrawContext)
             return 1;
-        if (!mDrawContext->view)
-            return 0;   // no view stage for exports yet
+        if (!mDrawContext->view) {
+            // An export's pass draws its own view stage at the export's frame.
+            if (mOffscreenStage) {
+                mDrawContext->frame = mExportFrame;
+                mOffscreenStage->Draw(mDrawContext);
+            }
+            return 0;
+        }
         if (mDrawContext->view == mActiveView)
             mDrawContext->flags |= kDrawActiveView;
         else
@@ -1209,12 +1239,6 @@ void CStagePlayer::QXA_UnlockBits()
         mBitBuffer->UnlockBits();
 }
 
-void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
-{
-    if (buildEdgesHook)
-        buildEdgesHook(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(id)), flags, shape);
-}
-
 std::int32_t CStagePlayer::QXA_PlayerIsAborting()
 {
     if (mAborted)
@@ -1341,15 +1365,38 @@ bool CStagePlayer::SetTopLevelHitTestSymbol(CPicObj* symbol, const SPOINT& point
     if (mTopLevelHitSymbol)
         return false;
     mTopLevelHitSymbol = symbol;
-    mTopLevelHitPoint = point;
+    mTopLevelHitPoint = TweenMapped(symbol, point);
     return true;
 }
 
 bool CStagePlayer::HitTestObject(CPicObj* object, const SPOINT& point)
 {
     CPicObj* tested = mTopLevelHitSymbol ? mTopLevelHitSymbol : object;
-    const SPOINT at = mTopLevelHitSymbol ? mTopLevelHitPoint : point;
-    return tested && mTree && mTree->StageHitTest(tested, at);
+    if (!tested || !mTree)
+        return false;
+    const SPOINT at = mTopLevelHitSymbol ? mTopLevelHitPoint : TweenMapped(object, point);
+    return mTree->StageHitTest(tested, at);
+}
+
+SPOINT CStagePlayer::TweenMapped(CPicObj* object, const SPOINT& point)
+{
+    // An object of a tween is shown moved by its in-between matrix: of its
+    // display object's own frame while the view edits several frames, else
+    // of the playhead's frame.
+    MATRIX between;
+    bool tweened = false;
+    if (mActiveView && mActiveView->EditMultiple() && mActiveView->FirstOnion() != mActiveView->LastOnion()) {
+        StageDisplayObject* display = object->ActiveObjectForView(mActiveView);
+        const long frame = display ? std::max(0L, display->FrameNumber()) : 0;
+        tweened = object->GetAnimationBetweenFrameMatrix(&between, static_cast<unsigned>(frame), false);
+    } else {
+        tweened = object->GetAnimationBetweenFrameMatrix(&between, 0, true);
+    }
+    if (!tweened)
+        return point;
+    SPOINT out;
+    MatrixTransformPoint(&between, &point, &out);
+    return out;
 }
 
 void CStagePlayer::SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects)

@@ -25,6 +25,8 @@
 #include "playerengine/QXScripting.h"
 
 class CBitBuffer;
+struct SHAPE_FILL;
+struct SHAPE_LINE;
 class CDocumentPage;
 class CObList;
 class FilterScriptPlayer;
@@ -258,7 +260,11 @@ public:
     // ---- external shapes: the builders' calls inside QXA_BuildEdges
     std::int32_t QXP_BeginShape(void* shape, std::int32_t fills, std::int32_t lines);
     std::int32_t QXP_AddSolidFill(void* shape, const QXColorRecord& colour);
+    std::int32_t QXP_AddGradientFill(void* shape, const QXGradientRecord& gradient);
+    std::int32_t QXP_AddBitmapFill(void* shape, const QXBitmapFillRecord& bitmap);
     std::int32_t QXP_AddSolidLine(void* shape, const QXLineRecord& line, const QXColorRecord& colour);
+    std::int32_t QXP_AddGradientLine(void* shape, const QXLineRecord& line, const QXGradientRecord& gradient);
+    std::int32_t QXP_AddBitmapLine(void* shape, const QXLineRecord& line, const QXBitmapFillRecord& bitmap);
     std::int32_t QXP_AddEdge(void* shape, bool newPath, const QXEdgePoint& start, const QXEdgePoint* control,
                              const QXEdgePoint& end, bool straight, std::int32_t fill0, std::int32_t fill1,
                              std::int32_t line);
@@ -377,6 +383,8 @@ public:
     void EnableDrawStage(CStagePlayerView* view);
     // The context of the drawing in progress (null between passes).
     const DrawContext* CurrentDrawContext() const { return mDrawContext; }
+    // Answers the stage's requests for geometry in place of the objects
+    // (the builders may be called from it).
     std::function<void(std::int64_t id, std::uint32_t flags, void* shape)> buildEdgesHook;
 
     // ---- host callbacks
@@ -456,7 +464,9 @@ public:
     bool floaterHighlight = true;
     bool strokeAllowance = false;
 
-    // Building the player's objects of document objects (StageContent.cpp).
+    // Building the player's objects of document objects
+    // (LiveStageBuilders.cpp): inside QXA_BuildEdges each builds the
+    // external shape asked for; outside one they do nothing.
     void BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid) override;
     void BuildOutlineShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits,
                            const SRECT& grid) override;
@@ -469,6 +479,11 @@ public:
     void BuildBitmap(CPicBitmap* object, DrawContext* context) override;
     void BuildOutlineBitmap(CPicBitmap* object, int mode, DrawContext* context) override;
     void BuildVideo(CPicObj* object, SharedQXBitmap* picture) override;
+    // One style of the section being built (the style's matrix followed by m).
+    void BuildFill(const SHAPE_FILL& fill, const MATRIX* m, void* handle, bool opaque);
+    void BuildStroke(const SHAPE_LINE& line, const MATRIX* m, void* handle, bool opaque);
+    // The external shape QXA_BuildEdges builds (null outside one).
+    void* BuildingShape() const { return mBuildingShape; }
     void ForceRenderCPicASObj(CPicASObj* object) override;
     bool SetKeepAllRenderedCPicASObj(bool on) override;
     bool GetKeepAllRenderedCPicASObj() const override { return mKeepAllRendered; }
@@ -476,6 +491,27 @@ public:
     void DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background) override;
     void DrawPage(CPicPage* page, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background, int frame,
                   bool dither) override;
+    // Exports: each opens a view stage of its own under an extra view root
+    // of the stage movie (null between exports); they nest. The painting
+    // paints the export's bitmap through the matrix over the background.
+    void BeginExport();
+    void EndExport();
+    ViewStage* ExportStage() const { return mOffscreenStage.get(); }
+    std::size_t ExportDepth() const { return mExportStack.size(); }
+    void DrawExportBits(MATRIX* matrix);
+    // A movie's frames, one after another, through the matrix (the caller
+    // shows the page before each); the export stays open until EndExport.
+    void BeginMovieExport(MATRIX* matrix, CBitBuffer* bitmap, SRGB& background);
+    void DrawFrame(int frame);
+    // Frames of objects laid out in one bitmap, each at its matrix.
+    void BeginSpriteSheetExport(CBitBuffer* bitmap, SRGB& background, bool highQuality);
+    void AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, const MATRIX& matrix);
+    void FinishSpriteSheetExport();
+    // Play steps until one neither repaints nor asks for data, or until the
+    // time-out (the preference "Run Until Clean Timeout", read once; 1000 ms
+    // when 0 or less).
+    void RunUntilClean();
+    int RunUntilCleanTimeout() const { return mRunUntilCleanTimeout; }
     // What each builder was asked, in order (the bodies of the builders
     // come with the content they build).
     std::vector<std::string> contentRequests;
@@ -601,6 +637,44 @@ private:
     std::vector<CPicObj*> mDragObjects;
     std::list<CPicShape*> mTransformDragObjects;
     FMATRIX mDistortMatrix{};
+    void* mBuildingShape = nullptr;
+    // Exports (LiveStageExport.cpp): the export's view stage, background,
+    // dither flag, the bitmap painted, quality and frame; the outer
+    // exports' states.
+    struct ExportState {
+        std::unique_ptr<ViewStage> stage;
+        SRGB background;
+        bool dither;
+        CBitBuffer* work;
+        CBitBuffer* target;
+        bool highQuality;
+        int frame;
+        std::size_t shapesMark;
+    };
+    // The display objects of a shape an export draws (and of each child
+    // shape) as they were, given back when the export ends.
+    struct ShapeDisplays {
+        CPicShape* shape;
+        std::vector<StageDisplayObject*> displays;
+        bool hadActive;
+    };
+    std::vector<ShapeDisplays> mExportedShapes;
+    void NoteExportedShape(CPicObj* object);
+    std::unique_ptr<ViewStage> mOffscreenStage;
+    SRGB mExportBackground{};
+    bool mExportDither = false;
+    CBitBuffer* mExportWork = nullptr;
+    CBitBuffer* mExportTarget = nullptr;   // the caller's bitmap when not painted itself
+    bool BindExportBitmap(CBitBuffer* bitmap);
+    bool mHighQuality = true;
+    int mExportFrame = 0;
+    int mRunUntilCleanTimeout = 0;
+    MATRIX mMovieMatrix{fixed1, 0, 0, fixed1, 0, 0};
+    std::vector<ExportState> mExportStack;
+    // The point moved by the in-between matrix of the object's tween (the
+    // point itself for an object of no tween).
+    SPOINT TweenMapped(CPicObj* object, const SPOINT& point);
+    struct EdgeRun;
 };
 
 // The scripting table whose every entry answers 3 (no player).

@@ -16,6 +16,7 @@ constexpr uint32_t kAfterLeave = 0x40;
 constexpr uint32_t kActiveButtons = 0x800;
 constexpr uint32_t kThumbnail = 0x10;
 constexpr uint32_t kOutlines = 0x4000;
+constexpr uint32_t kSpriteSheetSymbol = 0x10000;
 
 MATRIX Identity()
 {
@@ -265,6 +266,39 @@ void ViewStage::SetActiveObjects()
     }
     if (setActiveObjects)
         setActiveObjects(current.timeline, context);
+}
+
+void ViewStage::DrawObject(CPicObj* object, DrawContext& context)
+{
+    if (!object)
+        return;
+    context.player = mPlayer;
+    context.view = mView;
+    context.parentKey = mRoot;
+    context.childIndex = 0;
+    DrawTimeline(object, context);
+}
+
+void ViewStage::AddSpriteSheetFrame(CPicObj* object, const MATRIX& matrix, DrawContext& context)
+{
+    if (!object || !mRoot)
+        return;
+    QXAtom none[1] = {0};
+    const QXAtom sprite = mPlayer->CreateASObject("kesto.display.Sprite", 0, none);
+    if (!sprite)
+        return;
+    mPlayer->AddChildToParentAt(sprite, mRoot, 0);
+    mPlayer->ApplyTransform(sprite, matrix);
+    context.player = mPlayer;
+    context.view = mView;
+    context.parentKey = sprite;
+    context.childIndex = 0;
+    if (object->IsPicSymbol())
+        context.flags |= kSpriteSheetSymbol;
+    else
+        context.flags &= ~kSpriteSheetSymbol;
+    DrawTimeline(object, context);
+    mSpriteSheetFrames.emplace_back(object, sprite);
 }
 
 void ViewStage::Draw(DrawContext* context)

@@ -62,6 +62,13 @@ public:
     // Draws the current level with the context (its frames, flags and view
     // taken from the view).
     void Draw(DrawContext* context);
+    // Draws one object directly under the root with the context: an export
+    // of the object alone.
+    void DrawObject(CPicObj* object, DrawContext& context);
+    // A sprite-sheet frame: the object drawn in a sprite of its own placed
+    // at the matrix, under the root; the sprites are kept as the frames.
+    void AddSpriteSheetFrame(CPicObj* object, const MATRIX& matrix, DrawContext& context);
+    const std::vector<std::pair<CPicObj*, std::int64_t>>& SpriteSheetFrames() const { return mSpriteSheetFrames; }
     // Draws every level again with its saved context.
     void RedrawStage(bool activeView);
     // Dims every level below the current one again.
@@ -102,4 +109,5 @@ private:
     std::int64_t mRoot = 0;
     std::vector<Level> mStack;
     bool mRedrawAfterLeave = false;
+    std::vector<std::pair<CPicObj*, std::int64_t>> mSpriteSheetFrames;
 };

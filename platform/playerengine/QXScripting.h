@@ -135,6 +135,14 @@ struct QXGradientRecord {
 struct QXEdgePoint {
     std::int32_t x, y;
 };
+// A bitmap fill: its kind (bit 0 clipped, bit 1 not smoothed; 0x40 marks a
+// fill), the matrix from the bitmap's pixels to twips and the shared
+// bitmap (null when the host has none to give).
+struct QXBitmapFillRecord {
+    std::uint8_t type;
+    std::int64_t matrix[6];     // a, b, c, d (16.16), tx, ty (twips)
+    void* bitmap;
+};
 
 // The slots of the player table that the scripting side adds (QXAbi.h has
 // the others).
@@ -153,10 +161,10 @@ enum QXPScriptingSlot : std::size_t {
     kQXP_BeginShape = 143,          // (void* shape, int32 fills, int32 lines)
     kQXP_AddSolidFill = 144,        // (void* shape, const QXColorRecord*)
     kQXP_AddGradientFill = 145,     // (void* shape, const QXGradientRecord*)
-    kQXP_AddBitmapFill = 146,       // (void* shape, const void* record)
+    kQXP_AddBitmapFill = 146,       // (void* shape, const QXBitmapFillRecord*)
     kQXP_AddSolidLine = 147,        // (void* shape, const QXLineRecord*, const QXColorRecord*)
     kQXP_AddGradientLine = 148,     // (void* shape, const QXLineRecord*, const QXGradientRecord*)
-    kQXP_AddBitmapLine = 149,       // (void* shape, const QXLineRecord*, const void* record)
+    kQXP_AddBitmapLine = 149,       // (void* shape, const QXLineRecord*, const QXBitmapFillRecord*)
     kQXP_AddEdge = 150,             // see qxp::AddEdge
 };
 

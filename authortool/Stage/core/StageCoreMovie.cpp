@@ -188,10 +188,26 @@ std::int32_t LeafConstruct(Player& p, Object& self, const Args& a, QXAtom&)
     }
     return 0;
 }
+// A document shape's display object draws the object's geometry itself:
+// an external shape of its own, built with its first flag word; it is its
+// own content.
+std::int32_t ShapeConstruct(Player& p, Object& self, const Args& a, QXAtom& r)
+{
+    IdConstruct(p, self, a, r);
+    self.node->shape = std::make_unique<ExternalShape>();
+    return 0;
+}
+std::int32_t GetOwnContent(Player&, Object& self, const Args&, QXAtom& r)
+{
+    r = self.self;
+    return 0;
+}
 std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
 {
     p.Invalidate(&self);
     self.node->id = Int(p, a, 1);
+    if (self.node->shape)
+        self.node->shape->Clear();
     p.SetSelected(self, false);
     self.node->hasSelectBounds = false;
     self.node->selectionSprite = true;
@@ -243,8 +259,18 @@ std::int32_t ApplyBlendMode(Player& p, Object& self, const Args& a, QXAtom&)
     p.Invalidate(&self);
     return 0;
 }
+// The object's geometry may have changed with its flags: its own shape is
+// asked for again when next painted or tested.
+void ReloadShape(Player& p, Object& self)
+{
+    if (self.node && self.node->shape && self.node->shape->built) {
+        p.Invalidate(&self);
+        self.node->shape->Clear();
+    }
+}
 std::int32_t SetFlagsAndBoundsSelf(Player& p, Object& self, const Args& a, QXAtom&)
 {
+    ReloadShape(p, self);
     DisplayNode& n = *self.node;
     n.flag1 = Int(p, a, 1);
     n.flag2 = Int(p, a, 2);
@@ -430,11 +456,10 @@ std::int32_t RootSetFlagsAndBounds(Player& p, Object&, const Args& a, QXAtom&)
     if (!n)
         return 1;
     n->hasBounds = p.heap().ToBool(a[8]);
-    // New flags may ask for other geometry (selection, outlines).
-    if (n->shape && n->shape->built && static_cast<std::uint32_t>(n->flag1) != n->shape->flags) {
-        p.Invalidate(Obj(p, a, 1));
-        n->shape->Clear();
-    }
+    // New flags may ask for other geometry (selection, outlines), and a
+    // document shape tells its new geometry this way.
+    if (Object* o = Obj(p, a, 1))
+        ReloadShape(p, *o);
     return 0;
 }
 
@@ -872,7 +897,10 @@ void AddStageMovieClasses(ClassTable& t)
     Class& displayShape = t.Add("ZuzorArod.display.DisplayShape", &sprite);
     AddProxyMembers(displayShape);
 
-    Class& stageObject = t.Add("ZuzorArod.display.StageDisplayObject", &sprite);
+    // The display objects of document objects are display shapes: the host
+    // calls the shape members bound once on a prototype with their content
+    // as receiver.
+    Class& stageObject = t.Add("ZuzorArod.display.StageDisplayObject", &displayShape);
     AddProxyMembers(stageObject);
     // The memory manager's classes, in the order of its release callbacks.
     struct Pooled {
@@ -897,6 +925,11 @@ void AddStageMovieClasses(ClassTable& t)
         c.releaseIndex = pooled.index;
         if (pooled.leaf)
             c.construct = LeafConstruct;
+        else if (pooled.index == 4 || pooled.index == 5) {
+            c.construct = ShapeConstruct;
+            c.getters["content"] = GetOwnContent;
+            c.setters["content"] = Ignore;
+        }
     }
 
     Class& external = t.Add("authoring.authExternalShape", &displayObject);

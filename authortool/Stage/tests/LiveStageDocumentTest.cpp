@@ -121,8 +121,8 @@ TEST_F(LiveStageDocument, TheObjectTreesDisplayCallsReachTheStageMovie)
 
 // The document's side of a hit test goes through the object's active display
 // object to the stage movie, which asks for the shape's edges to test the
-// point; an object without a display object is never hit. (The document's
-// shapes give the stage no edges yet, so the square drawn there is missed.)
+// point, once; an object without a display object is never hit. (Here a
+// hook answers the stage in place of the builders, with no edges.)
 TEST_F(LiveStageDocument, StageHitTestsGoThroughTheObjectsDisplayObject)
 {
     SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
@@ -152,11 +152,7 @@ TEST_F(LiveStageDocument, StageHitTestsGoThroughTheObjectsDisplayObject)
     square->stageDraw(&ctx);
     StageDisplayObject* display = square->ActiveObjectForView(nullptr);
     ASSERT_TRUE(display);
-    std::int64_t id[2] = {0, player->IntToAtom(square->GetStagePlayerId())};
-    const std::int64_t external = player->CreateASObject("authoring.authExternalShape", 1, id);
-    ASSERT_NE(external, 0);
-    ASSERT_EQ(player->SetProperty(display->Atom(), "content", external), 0);
-    EXPECT_FALSE(tree.StageHitTest(square, SPOINT{2000, 2000}));
+    EXPECT_FALSE(tree.StageHitTest(square, SPOINT{2000, 2000})) << "the hook gave no edges";
     EXPECT_EQ(asked, (std::vector<std::int64_t>{square->GetStagePlayerId()})) << "the edges asked for once";
     EXPECT_FALSE(tree.StageHitTest(square, SPOINT{2000, 2000}));
     EXPECT_EQ(asked.size(), 1u);

@@ -9,6 +9,10 @@
 
 #include <map>
 
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/StageView.h"
 #include "Stage/tests/LiveStageTestSupport.h"
@@ -237,10 +241,10 @@ TEST_F(LiveStageManager, TheFirstTopLevelSymbolSetIsHitTestedUntilCleared)
     CStagePlayerManager manager(&doc, &tree);
     CStagePlayer* player = manager.GetPlayer(true);
     ASSERT_TRUE(player);
-    long objects[3] = {};
-    CPicObj* outer = reinterpret_cast<CPicObj*>(&objects[0]);
-    CPicObj* inner = reinterpret_cast<CPicObj*>(&objects[1]);
-    CPicObj* shape = reinterpret_cast<CPicObj*>(&objects[2]);
+    CPicShape outerSymbol(false), innerSymbol(false), plainShape(false);
+    CPicObj* outer = &outerSymbol;
+    CPicObj* inner = &innerSymbol;
+    CPicObj* shape = &plainShape;
     tree.hitObject = shape;
     EXPECT_TRUE(player->HitTestObject(shape, SPOINT{5, 6})) << "no symbol set: the object at its point";
 
@@ -259,6 +263,53 @@ TEST_F(LiveStageManager, TheFirstTopLevelSymbolSetIsHitTestedUntilCleared)
     EXPECT_FALSE(player->HitTestObject(shape, SPOINT{5, 6}));
     EXPECT_EQ(tree.hitTests.back().first, shape);
     EXPECT_TRUE(player->SetTopLevelHitTestSymbol(inner, SPOINT{1, 2})) << "cleared: another may be set";
+}
+
+} // namespace
+
+namespace {
+
+// An instance of a motion tween is shown moved by its in-between matrix:
+// the point tested on the stage is moved the same way, for the top-level
+// symbol and for an object tested alone.
+TEST_F(LiveStageManager, HitPointsOfATweenedInstanceFollowItsInBetweenMatrix)
+{
+    symboltest::SymbolDocument d;
+    CDocumentPage* symbol = d.AddSymbol(1, {1});
+    CPicSymbol* instance = d.Place(symbol);
+    d.key->SetDuration(10);
+    int last = 0;
+    CFrameSelection selection;
+    ASSERT_TRUE(d.key->CreateNewMotionObject(nullptr, last, selection));
+    d.content->SetCurrentFrame(5);
+    d.Begin();
+    MATRIX move{fixed1, 0, 0, fixed1, 1000, 400};
+    instance->Transform(&move);
+    d.End();
+    d.key->CalcMotionObjectBetween(0, -1);
+    MATRIX between;
+    ASSERT_TRUE(instance->GetAnimationBetweenFrameMatrix(&between, 0, true));
+    ASSERT_TRUE(between.tx != 0 || between.ty != 0) << "the playhead's frame is moved";
+
+    CStagePlayerManager manager(&doc, &tree);
+    CStagePlayer* player = manager.GetPlayer(true);
+    ASSERT_TRUE(player);
+    const SPOINT at{300, 200};
+    SPOINT moved;
+    MatrixTransformPoint(&between, &at, &moved);
+    player->HitTestObject(instance, at);
+    ASSERT_FALSE(tree.hitTests.empty());
+    EXPECT_EQ(tree.hitTests.back().second.x, moved.x);
+    EXPECT_EQ(tree.hitTests.back().second.y, moved.y);
+    ASSERT_TRUE(player->SetTopLevelHitTestSymbol(instance, at));
+    CPicShape other(false);
+    player->HitTestObject(&other, SPOINT{1, 2});
+    EXPECT_EQ(tree.hitTests.back().first, instance);
+    EXPECT_EQ(tree.hitTests.back().second.x, moved.x);
+    EXPECT_EQ(tree.hitTests.back().second.y, moved.y);
+    player->SetTopLevelHitTestSymbol(nullptr, at);
+    player->HitTestObject(&other, at);
+    EXPECT_EQ(tree.hitTests.back().second.x, at.x) << "an object of no tween keeps its point";
 }
 
 } // namespace
