@@ -82,6 +82,21 @@ struct AppServices {
     std::function<void()> flushMemory;
     // Writes the auto-recovery copies of the modified documents now.
     std::function<void()> writeRecoveryCopies;
+    // Dispatches the named menu command as its menu item does.
+    std::function<void(const CString& commandName)> runNamedCommand;
+    // Creates a new document of the New Document dialog's kind at once (0
+    // ActionScript 3, 1 and 2 the two desktop and phone packages, 3 iPhone,
+    // 4 ActionScript file, 5 script file, 6 and 7 the create-class dialog
+    // for a class and an interface).
+    std::function<void(int kind)> createNewDocumentOfKind;
+    // Shows (true) or hides the Actions panel, creating it when needed.
+    std::function<void(bool show)> showActionsPanel;
+    // Shows the New Document dialog.
+    std::function<void()> showNewDocumentDialog;
+    // The create-class dialog for a class or an interface, with the given
+    // names ("" for none) for the document (may be null).
+    std::function<void(CSketchDoc*, bool isInterface, const CString& className, const CString& baseName)>
+        createClassDialog;
 };
 void SetAppServices(AppServices services);
 const AppServices& GetAppServices();
