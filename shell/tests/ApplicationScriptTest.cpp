@@ -123,7 +123,7 @@ TEST(ApplicationScript, ForceCrashEndsTheProgramAfterTheRecoveryCopies)
 }
 
 // Files, packages and publishing from a launch script: a copy of Welcome
-// publishes beside itself, a library item of another file reaches the
+// publishes beside its folder, a library item of another file reaches the
 // clipboard, a folder goes through a package and back, a package holding
 // "../evil" writes nothing, and a missing document ends the run with its
 // message and exit code 1.
@@ -169,12 +169,9 @@ TEST(ApplicationScript, AFilesScriptPublishesCopiesAndPacks)
     EXPECT_FALSE(fs::exists(folder / "evil"));
     EXPECT_FALSE(fs::exists(folder / "nope.swf"));
     EXPECT_EQ(ReadWhole(folder / "out" / "sub" / "b.txt"), "beta");
-    // The movie beside the document reads in an independent parser.
-    fs::path movie;
-    for (const auto& entry : fs::directory_iterator(folder / "Welcome"))
-        if (entry.path().extension() == ".swf")
-            movie = entry.path();
-    ASSERT_FALSE(movie.empty()) << errors;
+    // The movie beside the document folder reads in an independent parser.
+    const fs::path movie = folder / "Welcome.swf";
+    ASSERT_TRUE(fs::exists(movie)) << errors;
     if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
         const std::string check = "/usr/bin/python3 -c \"import yaswfp.swfparser as p, sys; s = p.parsefile(sys.argv[1]); "
                                   "sys.exit(0 if s.header.Version > 0 and len(s.tags) > 0 else 1)\" '" +

@@ -172,8 +172,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     }
     // What the scripts' application object asks of the window: the Actions
     // panel, the create-class dialog and the New Document kinds. Added to
-    // the shell's services once they are installed.
-    app.GetInitApplicationHooks().Register("ScriptWindowServices", [&app] {
+    // the shell's services, after them in the same start-up step.
+    app.GetInitApplicationHooks().Register("ScriptHost", [&app] {
         JSObjKesto::AppServices services = JSObjKesto::GetAppServices();
         services.showActionsPanel = [&app](bool show) {
             // Window > Actions shows a hidden panel (making it when there is

@@ -25,11 +25,14 @@
 #include "JavaScript/Utility/JSClassBinding.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Preferences/KSPreferences.h"
+#include "Publish/HtmlTemplates.h"
 #include "PublishProfiles/PublishProfileXML.h"
 #include "Utility/FileOperations.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PlayerDisableWarning.h"
+#include "Utility/TraceHost.h"
 #include "Utility/URI.h"
+#include "XKS/XKSClipboardUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
 namespace JSObjKesto {
@@ -236,9 +239,17 @@ bool publishDocument(ScriptCall& call)
                                                       1, firstPublication ? 1 : 0);
                 }
             } else {
+                // The HTML page's templates, read as File > Publish reads them.
+                CHtmlTemplateList::ReloadInstance();
                 bool cancelled = false;
                 published = PublishMovieFiles(nullptr, doc, CString(), &cancelled, publishdriver::kSelectorAll, 1,
                                               firstPublication ? 1 : 0);
+                // Why nothing was written goes where the user looks.
+                const publishdriver::Outcome& outcome = publishdriver::LastOutcome();
+                if (!outcome.damagedMessage.empty())
+                    kestoprocore::trace::TraceHost::Get().AppendLine(outcome.damagedMessage, true);
+                else if (!outcome.refusal.empty())
+                    kestoprocore::trace::TraceHost::Get().AppendLine(outcome.refusal, true);
             }
             firstPublication = false;
             // A publication that wrote no movie is reported as failed.
@@ -473,7 +484,9 @@ bool copyLibraryItem(ScriptCall& call)
         return false;
     }
     // A fresh copy from the file, never saved: a window showing the file
-    // keeps its unsaved changes to itself.
+    // keeps its unsaved changes to itself. The clipboard's document format
+    // is there before any drawing was opened.
+    XKSClipboardUtilities::InstallClipboardDocumentServices();
     CSketchDocViewWrapper wrapper(path, 1, true);
     bool copied = false;
     if (CSketchDoc* doc = wrapper.GetDocument()) {
