@@ -164,6 +164,7 @@ TEST_F(KestoDocumentFilesTest, CompilerPathsAndDocumentVersions)
     Define(u"doc", URIOf(plain));
     Define(u"capital", URIOf(m_folder / "capital.KSA"));
     Define(u"junk", URIOf(m_folder / "junk.ksa"));
+    Define(u"compound", URIOf(KESTO_COMPOUND_KSA));
     double declared = 0;
     ASSERT_TRUE(GetFileXksVersion(CString::FromUtf8(package.string()), declared, nullptr));
     kestoprocore::KSPreferences::WriteProfileString(u"ActionsInspector", u"AS3 Package Paths", CString(u" /global/src "));
@@ -171,6 +172,7 @@ TEST_F(KestoDocumentFilesTest, CompilerPathsAndDocumentVersions)
     ExpectCases({
         {u"ks.getDocumentVersion(pkg)", u"2.2"},
         {u"ks.getDocumentVersion(junk)", u"0"},
+        {u"ks.getDocumentVersion(compound)", u"0"},
         {u"ks.getCompilerPath(doc, 'Source', false, false)", u""},
         {u"ks.getCompilerPath(doc, 'library', false, false)", u""},
         {u"ks.getCompilerPath(capital, 'source', false, false)",
