@@ -9,9 +9,8 @@
 #include "ColorManagement/standin/ColorManager.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjKestoNatives.h"
-#include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+#include "JavaScript/Interp/tests/KestoScriptCases.h"
 #include "Preferences/KSPreferences.h"
-#include "Utility/URI.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/ui/Theme.h"
@@ -21,16 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FileCase {
-    const char16_t* script;
-    const char16_t* expected;
-};
-
-class KestoFilesTest : public HostTest {
+class KestoFilesTest : public ScriptCaseTest {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
+        ScriptCaseTest::SetUp();
         JSObjKesto::AppServices services;
         services.openDocument = [this](const CString& path) {
             opened.push_back(path);
@@ -49,44 +43,8 @@ protected:
         nubraui::dialogs::SetFileDialogBackend({});
         nubraui::dialogs::SetFolderChooserBackend({});
         JSObjKesto::SetAppServices({});
-        HostTest::TearDown();
+        ScriptCaseTest::TearDown();
     }
-    // The value as text, or "error: " and the message of what it threw.
-    CString Try(const std::u16string& script)
-    {
-        return Eval(u"try { String(eval(" + Quoted(script) + u")); } catch (e) { 'error: ' + e.message; }");
-    }
-    static std::u16string Quoted(const std::u16string& text)
-    {
-        std::u16string out = u"'";
-        for (char16_t c : text) {
-            if (c == u'\n') {
-                out += u"\\n";
-                continue;
-            }
-            if (c == u'\'' || c == u'\\')
-                out += u'\\';
-            out += c;
-        }
-        return out + u"'";
-    }
-    void ExpectCases(std::initializer_list<FileCase> cases)
-    {
-        for (const FileCase& c : cases)
-            EXPECT_EQ(Try(c.script).ToUtf8(), CString(c.expected).ToUtf8()) << CString(c.script).ToUtf8();
-    }
-    static std::u16string URIOf(const fs::path& path)
-    {
-        CURI uri;
-        uri.LocalPathToURI(CString::FromUtf8(path.string()));
-        return uri.ToString().Str();
-    }
-    // Defines a script variable holding the text.
-    void Define(const std::u16string& name, const std::u16string& value)
-    {
-        Eval(u"var " + name + u" = " + Quoted(value) + u";");
-    }
-
     std::vector<CString> opened;
     std::vector<CString> commands;
     std::vector<int> kinds;
@@ -159,8 +117,8 @@ TEST_F(KestoFilesTest, FilesAndScriptsOpenByKind)
         {u"ks.fileExists(dir) + ',' + ks.fileExists(script) + ',' + ks.fileExists(missing)", u"true,true,false"},
         {u"ks.fileExists('http://example.com/')", u"false"},
         {u"ks.openScript(script)", u"undefined"},
-        {u"ks.openScript(doc)", (u"error: Invalid Script File " + URIOf(doc.ToUtf8()) + u".").c_str()},
-        {u"ks.openScript(missing)", (u"error: Cannot find file " + URIOf(m_folder / "none.jsks") + u".").c_str()},
+        {u"ks.openScript(doc)", (u"error: Invalid Script File " + URIOf(doc.ToUtf8()) + u".").Str()},
+        {u"ks.openScript(missing)", (u"error: Cannot find file " + URIOf(m_folder / "none.jsks") + u".").Str()},
         {u"ks.openASDefinition('class', 'A', 'B'); ks.openASDefinition('interface');"
          u" ks.openASDefinition('Class', 'C')",
          u"undefined"},
@@ -201,7 +159,7 @@ TEST_F(KestoFilesTest, FileAndFolderDialogs)
                     CString::FromUtf8((m_folder / "picked" / "two.txt").string()).Str()};
     // A bar in a format text empties it: the filter is every file's.
     const CString chosen = Try(u"ks.browseForFileURL('open', '', 'A|B', '*.a')");
-    EXPECT_EQ(chosen.Str(), URIOf(m_folder / "picked" / "two.txt"));
+    EXPECT_EQ(chosen, URIOf(m_folder / "picked" / "two.txt"));
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].first, FileDialogKind::kOpen);
     EXPECT_EQ(CString(requests[1].second.filters[0].description).ToUtf8(), "All Files (*.*)");
@@ -223,7 +181,7 @@ TEST_F(KestoFilesTest, FileAndFolderDialogs)
     EXPECT_EQ(Try(u"ks.browseForFolderURL()").ToUtf8(), "null");
     folder.chosen = true;
     folder.path = CString::FromUtf8((m_folder / "picked").string()).Str();
-    EXPECT_EQ(Try(u"ks.browseForFolderURL('Where?', '/tmp')").Str(), URIOf(m_folder / "picked"));
+    EXPECT_EQ(Try(u"ks.browseForFolderURL('Where?', '/tmp')"), URIOf(m_folder / "picked"));
     ASSERT_EQ(folders.size(), 2u);
     EXPECT_EQ(CString(folders[0].title).ToUtf8(), "Select Folder");
     EXPECT_EQ(CString(folders[1].title).ToUtf8(), "Where?");
@@ -315,10 +273,10 @@ TEST_F(KestoFilesTest, PackagesRoundTripAndRefuseWhatLeavesTheTarget)
         {u"ks.extractFileFromUCFPackage(pkg, 'sub/b.txt', single)", u"true"},
         {u"ks.extractFileFromUCFPackage(pkg, 'none.txt', single)", u"false"},
         {u"ks.createUCFPackage(pkg + '2', empty)", u"false"},
-        {u"ks.createUCFPackage(pkg, missingDir)", (u"error: Invalid URI: " + URIOf(m_folder / "nowhere") + u".").c_str()},
+        {u"ks.createUCFPackage(pkg, missingDir)", (u"error: Invalid URI: " + URIOf(m_folder / "nowhere") + u".").Str()},
         // Both bad: the second is named.
         {u"ks.extractUCFPackage('http://x/y.pkg', missingDir)",
-         (u"error: Invalid URI: " + URIOf(m_folder / "nowhere") + u".").c_str()},
+         (u"error: Invalid URI: " + URIOf(m_folder / "nowhere") + u".").Str()},
         {u"ks.getUCFPackageListing('http://x/y.pkg')", u"error: Invalid URI: http://x/y.pkg."},
         {u"typeof ks.getUCFPackageListing(notzip)", u"undefined"},
         {u"ks.extractUCFPackage(evil, evilTarget)", u"false"},

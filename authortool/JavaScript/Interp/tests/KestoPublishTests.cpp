@@ -9,7 +9,7 @@
 #include "Debugger/standin/VrexDebugManager.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjKestoNatives.h"
-#include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+#include "JavaScript/Interp/tests/KestoScriptCases.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "Preferences/KSPreferences.h"
@@ -24,16 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct DocCase {
-    std::u16string script;
-    std::u16string expected;
-};
-
-class KestoDocumentFilesTest : public HostTest {
+class KestoDocumentFilesTest : public ScriptCaseTest {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
+        ScriptCaseTest::SetUp();
         ObjectStoreClassInit();
         JSObjKesto::AppServices services;
         services.openDrawings = [this] {
@@ -48,7 +43,7 @@ protected:
     {
         JSObjKesto::SetAppServices({});
         open.clear();
-        HostTest::TearDown();
+        ScriptCaseTest::TearDown();
     }
     // A saved drawing with one profile, "Default".
     fs::path SaveDocument(const std::string& name, int saveAs = 0)
@@ -71,35 +66,6 @@ protected:
         open.push_back(std::move(doc));
         return open.back().get();
     }
-    CString Try(const std::u16string& script)
-    {
-        return Eval(u"try { String(eval(" + Quoted(script) + u")); } catch (e) { 'error: ' + e.message; }");
-    }
-    static std::u16string Quoted(const std::u16string& text)
-    {
-        std::u16string out = u"'";
-        for (char16_t c : text) {
-            if (c == u'\'' || c == u'\\')
-                out += u'\\';
-            out += c;
-        }
-        return out + u"'";
-    }
-    void ExpectCases(const std::vector<DocCase>& cases)
-    {
-        for (const DocCase& c : cases)
-            EXPECT_EQ(Try(c.script).ToUtf8(), CString(c.expected).ToUtf8()) << CString(c.script).ToUtf8();
-    }
-    static std::u16string URIOf(const fs::path& path)
-    {
-        CURI uri;
-        uri.LocalPathToURI(CString::FromUtf8(path.string()));
-        return uri.ToString().Str();
-    }
-    void Define(const std::u16string& name, const std::u16string& value)
-    {
-        Eval(u"var " + name + u" = " + Quoted(value) + u";");
-    }
     std::vector<std::unique_ptr<CSketchDoc>> open;
 };
 
@@ -115,8 +81,9 @@ TEST_F(KestoDocumentFilesTest, PublishingChecksItsListsAndPublishesWithTheChosen
         {u"ks.publishDocument('', '', [movie, other])", u"error: Number of files and publish profiles must match."},
         {u"ks.publishDocument('file:///nope.ksa')", u"error: Cannot find file file:///nope.ksa."},
         {u"ks.publishDocument(notes)",
-         u"error: The ks.publishDocument() API can only publish Kesto documents: " + URIOf(m_folder / "notes.txt") +
-             u"."},
+         (u"error: The ks.publishDocument() API can only publish Kesto documents: " + URIOf(m_folder / "notes.txt") +
+          u".")
+             .Str()},
         {u"ks.publishDocument(movie, 'No such profile')", u"false"},
         {u"ks.publishDocument(movie, '', [movie], ['file:///nope.xml'])", u"error: Invalid URI: file:///nope.xml."},
         {u"ks.publishDocument(movie, '', null)", u"error: publishDocument: Argument number 3 is invalid."},
@@ -210,7 +177,7 @@ TEST_F(KestoDocumentFilesTest, BreakpointsAndDebugSessions)
     fs::create_directories(m_folder / "src");
     std::ofstream(m_folder / "src" / "Main.as") << "package {}";
     Define(u"main", URIOf(m_folder / "src" / "Main.as"));
-    Define(u"other", u"file://" + CString::FromUtf8((m_folder / "src" / ".." / "src" / "Main.as").string()).Str());
+    Define(u"other", u"file://" + CString::FromUtf8((m_folder / "src" / ".." / "src" / "Main.as").string()));
     ExpectCases({
         {u"ks.toggleBreakpoint(main, 3, true); ks.toggleBreakpoint(other, 3, true); ks.toggleBreakpoint(other, 7, true);"
          u" ks.toggleBreakpoint(main, 9, false)",
