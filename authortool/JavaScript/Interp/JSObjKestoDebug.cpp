@@ -40,12 +40,9 @@ bool toggleBreakpoint(ScriptCall& call)
     bool enable = false;
     if (!ReadArgs(cx, call.args, call.name, u"%S%d%B", text, line, enable))
         return false;
-    bool valid = false;
-    const CString path = LocalPathOfURI(text, valid);
-    if (!valid)
-        return ReportInvalidURIText(cx, text);
-    if (path.IsEmpty() || !SketchUtilities::FileExists(path))
-        return ReportCantFindFileText(cx, path);
+    CString path;
+    if (!ExistingLocalPath(cx, text, path))
+        return false;
     // One set for the file, however its path was spelt.
     const revozodod::filesupport::File file(SketchUtilities::ResolveRelativeComponentsOfPath(path).Str());
     CVrexDebugManager* debugger = CVrexDebugManager::Instance();

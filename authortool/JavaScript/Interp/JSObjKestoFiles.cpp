@@ -171,6 +171,17 @@ bool ReportCantFindFileText(JSContext* cx, const CString& text)
     return false;
 }
 
+bool ExistingLocalPath(JSContext* cx, const CString& text, CString& path)
+{
+    bool valid = false;
+    path = LocalPathOfURI(text, valid);
+    if (!valid)
+        return ReportInvalidURIText(cx, text);
+    if (path.IsEmpty() || !SketchUtilities::FileExists(path))
+        return ReportCantFindFileText(cx, path);
+    return true;
+}
+
 CString RunScriptURIText(const CString& text)
 {
     std::u16string s = text.Str();

@@ -21,6 +21,10 @@ CString LocalPathOfURI(const CString& text, bool& valid);
 bool ReportInvalidURIText(JSContext* cx, const CString& text);
 // Reports "Cannot find file text." and answers false.
 bool ReportCantFindFileText(JSContext* cx, const CString& text);
+// The local path of a file URI that names a file or folder; otherwise
+// reports "Invalid URI" (the text) or "Cannot find file" (the path) and
+// answers false.
+bool ExistingLocalPath(JSContext* cx, const CString& text, CString& path);
 
 // ----- Files, dialogs and scripts.
 bool runScript(ScriptCall& call);

@@ -57,6 +57,13 @@ bool ReportNotADocument(JSContext* cx, const CString& text)
                                             text));
 }
 
+bool ReportBadDocumentFormat(JSContext* cx, const CString& path)
+{
+    return ReportMessage(cx, JSUtility::FormatText("$$$/IDS_JS_CANT_OPEN_KSA_BADEXT=Invalid Kesto Document Format @0. "
+                                                   "The file must be a KSA or an XKS (uncompressed KSA) file.",
+                                                   path));
+}
+
 bool FileOrFolderExists(const CString& path)
 {
     return !path.IsEmpty() && SketchUtilities::FileExists(path);
@@ -193,23 +200,16 @@ bool publishDocument(ScriptCall& call)
         CString name = profileName.IsEmpty() ? current : profileName;
         const CString& profileEntry = profiles[i];
         if (!profileEntry.IsEmpty()) {
-            bool profileValid = false;
+            // Any scheme's local path: a profile file is only read.
             const CURI profileURI(profileEntry);
-            profileValid = profileURI.IsValidURI();
-            const CString profilePath = profileValid ? profileURI.ToLocalPath() : CString();
-            if (!profileValid || !FileOrFolderExists(profilePath)) {
-                if (!hidden) {
-                    doc->SetCurrentProfile(current);
-                }
+            const CString profilePath = profileURI.IsValidURI() ? profileURI.ToLocalPath() : CString();
+            if (!FileOrFolderExists(profilePath))
                 return ReportInvalidURIText(cx, profileEntry);
-            }
             const CString imported = ImportProfile(doc, profilePath);
             if (!imported.IsEmpty())
                 name = imported;
         }
         if (!HasProfile(doc, name)) {
-            if (!hidden)
-                doc->SetCurrentProfile(current);
             call.args.rval().setBoolean(false);
             return true;
         }
@@ -272,12 +272,9 @@ bool exportPublishProfileString(ScriptCall& call)
     CString text, profileName;
     if (!ReadArgs(cx, call.args, call.name, u"%S%*S", text, opt(profileName)))
         return false;
-    bool valid = false;
-    const CString path = LocalPathOfURI(text, valid);
-    if (!valid)
-        return ReportInvalidURIText(cx, text);
-    if (!FileOrFolderExists(path))
-        return ReportCantFindFileText(cx, path);
+    CString path;
+    if (!ExistingLocalPath(cx, text, path))
+        return false;
     if (!IsKsaFile(path) && !IsXksFile(path))
         return ReportNotADocument(cx, path);
     CSketchDocViewWrapper wrapper(path, 1, true);
@@ -355,12 +352,9 @@ bool getCompilerPath(ScriptCall& call)
     if (!ReadArgs(cx, call.args, call.name, u"%S%S%B%B%*B", text, kind, absolute, includeGlobal,
                   opt(includePlayerglobal)))
         return false;
-    bool valid = false;
-    const CString path = LocalPathOfURI(text, valid);
-    if (!valid)
-        return ReportInvalidURIText(cx, text);
-    if (!FileOrFolderExists(path))
-        return ReportCantFindFileText(cx, path);
+    CString path;
+    if (!ExistingLocalPath(cx, text, path))
+        return false;
     const CString refused = JSUtility::FormatText("$$$/IDS_JS_INVALID_FILE_FOR_COMPILERPATH=The ks.getCompilerPath() "
                                                   "API only works with Kesto documents: @0.",
                                                   path);
@@ -444,16 +438,11 @@ bool getDocumentVersion(ScriptCall& call)
     CString text;
     if (!ReadArgs(cx, call.args, call.name, u"%S", text))
         return false;
-    bool valid = false;
-    const CString path = LocalPathOfURI(text, valid);
-    if (!valid)
-        return ReportInvalidURIText(cx, text);
-    if (!FileOrFolderExists(path))
-        return ReportCantFindFileText(cx, path);
+    CString path;
+    if (!ExistingLocalPath(cx, text, path))
+        return false;
     if (!SketchUtilities::IsKsaFile(path) && !IsXksFile(path))
-        return ReportMessage(cx, JSUtility::FormatText("$$$/IDS_JS_CANT_OPEN_KSA_BADEXT=Invalid Kesto Document Format @0. "
-                                                "The file must be a KSA or an XKS (uncompressed KSA) file.",
-                                                path));
+        return ReportBadDocumentFormat(cx, path);
     double version = 0;
     if (!GetFileXksVersion(path, version, nullptr))
         version = 0;
@@ -469,16 +458,11 @@ bool copyLibraryItem(ScriptCall& call)
     CString text, itemPath;
     if (!ReadArgs(cx, call.args, call.name, u"%S%S", text, itemPath))
         return false;
-    bool valid = false;
-    const CString path = LocalPathOfURI(text, valid);
-    if (!valid)
-        return ReportInvalidURIText(cx, text);
-    if (!FileOrFolderExists(path))
-        return ReportCantFindFileText(cx, path);
+    CString path;
+    if (!ExistingLocalPath(cx, text, path))
+        return false;
     if (!IsKsaFile(path) && !IsXksFile(path))
-        return ReportMessage(cx, JSUtility::FormatText("$$$/IDS_JS_CANT_OPEN_KSA_BADEXT=Invalid Kesto Document Format @0. "
-                                                "The file must be a KSA or an XKS (uncompressed KSA) file.",
-                                                path));
+        return ReportBadDocumentFormat(cx, path);
     if (itemPath.IsEmpty()) {
         JSUtility::ReportInvalidArgument(cx, call.name, 2);
         return false;
