@@ -48,6 +48,7 @@
 #include "ui/pellow/WindowPanelCommands.h"
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/DialogMovie.h"
+#include "ui/tabs/standin/ScriptPlayerCall.h"
 #include "ui/swfviewer/front/StartPageFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
 #include "Stage/LiveStageConsole.h"
@@ -196,6 +197,21 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
             else if (kind == 6 || kind == 7)
                 tarvel::dialogs::DoCreateClassIlskDialog(app.GetActiveSketchDoc(), kind == 7, false, CString(),
                                                          CString(), nullptr, false);
+        };
+        // The start page's movie takes the request as its player's call.
+        services.startPageCall = [](const CString& request, const std::vector<JSObjKesto::MovieCallValue>& args,
+                                    std::optional<CString>& result) {
+            using kestopro::scriptcall::ScriptValue;
+            using Kind = JSObjKesto::MovieCallValue::Kind;
+            static_assert(static_cast<int>(Kind::Number) == static_cast<int>(ScriptValue::Kind::Number) &&
+                          static_cast<int>(Kind::Undefined) == static_cast<int>(ScriptValue::Kind::Undefined));
+            std::vector<ScriptValue> values;
+            for (const JSObjKesto::MovieCallValue& arg : args)
+                values.push_back({static_cast<ScriptValue::Kind>(arg.kind), arg.text.Str()});
+            const kestopro::scriptcall::CallOutcome outcome = kestopro::scriptcall::StartPageCall(request.Str(), values);
+            if (outcome.result)
+                result = CString(*outcome.result);
+            return outcome.succeeded;
         };
         JSObjKesto::SetAppServices(std::move(services));
     });

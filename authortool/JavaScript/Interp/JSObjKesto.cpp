@@ -1223,7 +1223,7 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"saveDocument", saveDocument, 2, "Boolean", "docToSave:Document fileURI:String:"},
     {"saveDocumentAs", saveDocumentAs, 1, "Boolean", "docToSave:Document"},
     {"runScript", runScript, 3, "String", "fileName:String functionName:String args:String"},
-    {"startPageCall", Unavailable, 2, "String", "request:String args:String"},
+    {"startPageCall", startPageCall, 2, "String", "request:String args:String"},
     {"openFileDialog", openFileDialog, 0, "void", ""},
     {"showHelpTab", showHelpTab, 1, "void", "iTab:int"},
     {"updateHelpContents", updateHelpContents, 0, "void", ""},

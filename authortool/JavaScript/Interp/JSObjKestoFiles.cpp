@@ -430,4 +430,45 @@ bool clipCopyString(ScriptCall& call)
     return true;
 }
 
+bool startPageCall(ScriptCall& call)
+{
+    JSContext* cx = call.cx;
+    const AppServices& services = GetAppServices();
+    if (!services.startPageCall)
+        return false;
+    CString request;
+    JS::RootedValue first(cx, call.args.get(0));
+    if (!JSUtility::JSValToCString(cx, first, request))
+        return false;
+    std::vector<MovieCallValue> values;
+    for (unsigned i = 1; i < call.args.length(); ++i) {
+        JS::RootedValue value(cx, call.args[i]);
+        MovieCallValue out;
+        if (value.isNull()) {
+            out = {MovieCallValue::Kind::Null, CString(u"null")};
+        } else if (value.isUndefined()) {
+            out = {MovieCallValue::Kind::Undefined, CString(u"undefined")};
+        } else if (value.isBoolean()) {
+            out = {MovieCallValue::Kind::Boolean, CString(value.toBoolean() ? u"true" : u"false")};
+        } else {
+            out.kind = value.isNumber() ? MovieCallValue::Kind::Number : MovieCallValue::Kind::String;
+            if (!JSUtility::JSValToCString(cx, value, out.text))
+                return false;
+        }
+        values.push_back(std::move(out));
+    }
+    std::optional<CString> result;
+    // No start page, no player, a call the movie does not take: the script
+    // stops without a message.
+    if (!services.startPageCall(request, values, result))
+        return false;
+    if (result) {
+        JSString* str = JSUtility::NewString(cx, *result);
+        if (!str)
+            return false;
+        call.args.rval().setString(str);
+    }
+    return true;
+}
+
 }  // namespace JSObjKesto

@@ -40,6 +40,7 @@ bool showHelpTab(ScriptCall& call);
 bool updateHelpContents(ScriptCall& call);
 bool mapPlayerURL(ScriptCall& call);
 bool clipCopyString(ScriptCall& call);
+bool startPageCall(ScriptCall& call);
 
 // The text runScript takes as its file's URI: the first "//" at or after
 // the 21st character made a single slash.
