@@ -55,7 +55,7 @@ CString FileURI(const CString& path)
     return uri.ToString(true);
 }
 
-bool ReturnURIOrNull(JSContext* cx, JS::MutableHandleValue rval, const CString& uriText)
+bool ReturnText(JSContext* cx, JS::MutableHandleValue rval, const CString& uriText)
 {
     JSString* str = JSUtility::NewString(cx, uriText);
     if (!str)
@@ -335,7 +335,7 @@ bool browseForFileURL(ScriptCall& call)
         call.args.rval().setNull();
         return true;
     }
-    return ReturnURIOrNull(cx, call.args.rval(), FileURI(chosen));
+    return ReturnText(cx, call.args.rval(), FileURI(chosen));
 }
 
 bool browseForFolderURL(ScriptCall& call)
@@ -359,7 +359,7 @@ bool browseForFolderURL(ScriptCall& call)
         for (size_t at = uri.find(u"file:///./"); at != std::u16string::npos; at = uri.find(u"file:///./", at))
             uri.replace(at, 10, u"file:///");
     }
-    return ReturnURIOrNull(cx, call.args.rval(), CString(uri));
+    return ReturnText(cx, call.args.rval(), CString(uri));
 }
 
 bool openFileDialog(ScriptCall&)

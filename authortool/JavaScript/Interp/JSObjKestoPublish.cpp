@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <js/Array.h>
 
@@ -187,13 +188,15 @@ bool publishDocument(ScriptCall& call)
         if (!IsKsaFile(path) && !IsXksFile(path))
             return ReportNotADocument(cx, entry);
 
+        // An open drawing publishes with its unsaved changes; another file is
+        // read into a hidden document, closed unsaved at the entry's end.
         CSketchDoc* doc = OpenDrawingOf(path);
-        std::unique_ptr<CSketchDoc> hidden;
+        std::optional<CSketchDocViewWrapper> hidden;
         if (!doc) {
-            hidden = OpenInvisibleDoc(path);
-            if (!hidden)
+            hidden.emplace(path, 1, true);
+            doc = hidden->GetDocument();
+            if (!doc)
                 continue;
-            doc = hidden.get();
         }
         CString current;
         doc->GetCurrentProfileName(current);
