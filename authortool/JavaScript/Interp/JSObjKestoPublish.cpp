@@ -198,6 +198,11 @@ bool publishDocument(ScriptCall& call)
             if (!doc)
                 continue;
         }
+        if (doc->GetSketchDocType() == CSketchDoc::kSlides || doc->GetSketchDocType() == CSketchDoc::kForms) {
+            JSUtility::NotifyDeprecated(cx, CString(u"publishDocument() with a screens document"));
+            call.args.rval().setBoolean(false);
+            return true;
+        }
         CString current;
         doc->GetCurrentProfileName(current);
         CString name = profileName.IsEmpty() ? current : profileName;
