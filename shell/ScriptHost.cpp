@@ -218,6 +218,12 @@ void App::InstallApplicationScriptServices()
             if (document && document->DoIsDirty())
                 document->DoAutoRecover();
     };
+    services.runNamedCommand = [this](const CString& name) {
+        if (const std::int32_t id = CommandID(name.ToUtf8().c_str()))
+            orrin::uisupport::CommandRouter::Get().HandleCommand(id);
+    };
+    // The Actions panel, the create-class dialog and the New Document
+    // kinds come with the main window (ApplicationWindow).
     JSObjKesto::SetAppServices(std::move(services));
 }
 

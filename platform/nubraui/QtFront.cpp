@@ -3,6 +3,7 @@
 #include "nubraui/clipboard/QtClipboard.h"
 #include "nubraui/drawbot/QtDrawbot.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
+#include "nubraui/ui/Theme.h"
 
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
@@ -418,6 +419,10 @@ QtFront::QtFront() : m_impl(std::make_unique<Impl>())
     ui::SetContextMenuPresenter(&m_impl->contextMenus);
     drawbot::SetDrawSupplier(&m_impl->images);
     ui::SetBeepFunction([] { QApplication::beep(); });
+    // The interface fonts are the toolkit's family at their sizes.
+    const std::u16string family = QApplication::font().family().toStdU16String();
+    for (bool small : {true, false})
+        ui::SetInterfaceFont(small, family, ui::GetFontSize(small));
     // The application coming to the front (0) or going to the back (1).
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, &m_impl->context,

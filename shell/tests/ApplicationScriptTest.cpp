@@ -122,6 +122,65 @@ TEST(ApplicationScript, ForceCrashEndsTheProgramAfterTheRecoveryCopies)
     fs::remove_all(folder);
 }
 
+// Files, packages and publishing from a launch script: a copy of Welcome
+// publishes beside its folder, a library item of another file reaches the
+// clipboard, a folder goes through a package and back, a package holding
+// "../evil" writes nothing, and a missing document ends the run with its
+// message and exit code 1.
+TEST(ApplicationScript, AFilesScriptPublishesCopiesAndPacks)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kesto-appfiles-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "src" / "sub");
+    fs::create_directories(folder / "out");
+    fs::create_directories(folder / "evil-out");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    std::ofstream(folder / "src" / "a.txt") << "alpha";
+    std::ofstream(folder / "src" / "sub" / "b.txt") << "beta";
+    const std::string makeEvil = "/usr/bin/python3 -c \"import zipfile, sys; z = zipfile.ZipFile(sys.argv[1], 'w'); "
+                                 "z.writestr('mimetype', 'x'); z.writestr('../evil', 'bad'); z.close()\" '" +
+                                 (folder / "evil.zip").string() + "'";
+    ASSERT_EQ(std::system(makeEvil.c_str()), 0);
+    const auto uri = [&](const fs::path& path) { return "file://" + path.string(); };
+    std::ofstream(folder / "files.jsks")
+        << "var welcome = '" << uri(folder / "Welcome" / "Welcome.xks") << "';\n"
+           "ks.trace('published ' + ks.publishDocument(welcome));\n"
+           "ks.trace('version ' + ks.getDocumentVersion(welcome));\n"
+           "ks.trace('copied ' + ks.copyLibraryItem('" << uri(fs::path(KESTO_EXAMPLES_DIR) / "Media" / "Media.xks")
+        << "', 'Car'));\n"
+           "ks.trace('packed ' + ks.createUCFPackage('" << uri(folder / "files.pkg") << "', '" << uri(folder / "src")
+        << "'));\n"
+           "ks.trace('listing ' + ks.getUCFPackageListing('" << uri(folder / "files.pkg") << "').join());\n"
+           "ks.trace('extracted ' + ks.extractUCFPackage('" << uri(folder / "files.pkg") << "', '" << uri(folder / "out")
+        << "'));\n"
+           "ks.trace('evil ' + ks.extractUCFPackage('" << uri(folder / "evil.zip") << "', '" << uri(folder / "evil-out")
+        << "'));\n"
+           "ks.trace('theme ' + ks.getThemeColorParameters().length);\n"
+           "try { ks.endDebugSession(); } catch (x) { ks.trace('caught ' + x.message); }\n"
+           "ks.publishDocument('file:///nope.ksa');\n"
+           "ks.trace('not reached');\n";
+    auto [code, errors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load '" + (folder / "files.jsks").string() + "'");
+    EXPECT_EQ(code, 1) << errors;
+    for (const char* line : {"published true\n", "copied true\n", "packed true\n", "listing mimetype,a.txt,sub/b.txt\n",
+                             "extracted true\n", "evil false\n", "theme 39\n",
+                             "caught No debug session is in progress.\n", "Cannot find file file:///nope.ksa."})
+        EXPECT_NE(errors.find(line), std::string::npos) << line << " in:\n" << errors;
+    EXPECT_EQ(errors.find("not reached"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(folder / "evil"));
+    EXPECT_FALSE(fs::exists(folder / "nope.swf"));
+    EXPECT_EQ(ReadWhole(folder / "out" / "sub" / "b.txt"), "beta");
+    // The movie beside the document folder reads in an independent parser.
+    const fs::path movie = folder / "Welcome.swf";
+    ASSERT_TRUE(fs::exists(movie)) << errors;
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+        const std::string check = "/usr/bin/python3 -c \"import yaswfp.swfparser as p, sys; s = p.parsefile(sys.argv[1]); "
+                                  "sys.exit(0 if s.header.Version > 0 and len(s.tags) > 0 else 1)\" '" +
+                                  movie.string() + "'";
+        EXPECT_EQ(std::system(check.c_str()), 0);
+    }
+    fs::remove_all(folder);
+}
+
 #endif
 
 }  // namespace appscripttest

@@ -12,7 +12,9 @@
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Dialogs/standin/VideoImportWizard.h"
+#include "Dialogs/standin/DocumentDialogs.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjKesto.h"
 #include "Library/panel/LibraryPanel.h"
 #include "Stage/ViewCommandHandler.h"
 #include "TarvelDialogs/ExportImageOptionsDialogs.h"
@@ -42,10 +44,13 @@
 #include "shell/window/VideoDeploymentScript.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/documenttabs/DocumentTabs.h"
+#include "ui/pellow/PanelFactory.h"
+#include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/WindowPanelCommands.h"
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/DialogMovie.h"
+#include "ui/tabs/standin/ScriptPlayerCall.h"
 #include "ui/swfviewer/front/StartPageFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
 #include "Stage/LiveStageConsole.h"
@@ -172,6 +177,50 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
                 std::make_unique<tarvel::dialogs::TarvelProgressDialogFactory>());
         });
     }
+    // What the scripts' application object asks of the window: the Actions
+    // panel, the create-class dialog and the New Document kinds. Added to
+    // the shell's services, after them in the same start-up step.
+    app.GetInitApplicationHooks().Register("ScriptHost", [&app] {
+        JSObjKesto::AppServices services = JSObjKesto::GetAppServices();
+        services.showActionsPanel = [&app](bool show) {
+            // Window > Actions shows a hidden panel (making it when there is
+            // none) and hides a shown one.
+            if (pellowhost::PanelManager::Instance().IsPanelShown(pellowhost::kActionsPanel) != show)
+                if (const std::int32_t id = app.CommandID("Window.Actions"))
+                    orrin::uisupport::CommandRouter::Get().HandleCommand(id);
+        };
+        services.createClassDialog = [](CSketchDoc* drawing, bool isInterface, const CString& className,
+                                        const CString& baseName) {
+            tarvel::dialogs::DoCreateClassIlskDialog(drawing, isInterface, !className.IsEmpty(), className, baseName,
+                                                     nullptr, false);
+        };
+        // Of the New Document kinds, the drawing (0) and the create-class
+        // dialogs for a class and an interface (6, 7) exist here; the
+        // others create nothing.
+        services.createNewDocumentOfKind = [&app](int kind) {
+            if (kind == 0)
+                app.OpenDocument(nullptr);
+            else if (kind == 6 || kind == 7)
+                tarvel::dialogs::DoCreateClassIlskDialog(app.GetActiveSketchDoc(), kind == 7, false, CString(),
+                                                         CString(), nullptr, false);
+        };
+        // The start page's movie takes the request as its player's call.
+        services.startPageCall = [](const CString& request, const std::vector<JSObjKesto::MovieCallValue>& args,
+                                    std::optional<CString>& result) {
+            using kestopro::scriptcall::ScriptValue;
+            using Kind = JSObjKesto::MovieCallValue::Kind;
+            static_assert(static_cast<int>(Kind::Number) == static_cast<int>(ScriptValue::Kind::Number) &&
+                          static_cast<int>(Kind::Undefined) == static_cast<int>(ScriptValue::Kind::Undefined));
+            std::vector<ScriptValue> values;
+            for (const JSObjKesto::MovieCallValue& arg : args)
+                values.push_back({static_cast<ScriptValue::Kind>(arg.kind), arg.text.Str()});
+            const kestopro::scriptcall::CallOutcome outcome = kestopro::scriptcall::StartPageCall(request.Str(), values);
+            if (outcome.result)
+                result = CString(*outcome.result);
+            return outcome.succeeded;
+        };
+        JSObjKesto::SetAppServices(std::move(services));
+    });
     tarvel::sketch_controller::SetPlatformWindowSource(
         [&front]() -> tarvel::sketch_controller::PlatformWindow { return front.GetMainWindow(); });
     if (options.fileDialogs)

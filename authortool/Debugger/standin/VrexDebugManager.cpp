@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -139,4 +140,34 @@ void CVrexDebugManager::DebugVayloMovie(CSketchView* view, const CString& swfPat
     m_calls.push_back(Call({"DebugVayloMovie(", ViewName(view), ", ", swfPath.ToUtf8(), ", ",
                             launch.m_launcherPath.ToUtf8(), ", ", launch.m_launchSettings.ToUtf8(), ", ",
                             launch.m_launchMode.ToUtf8(), ")"}));
+}
+
+void CVrexDebugManager::DebugOnDevice(int port, const CString& address)
+{
+    m_session = true;
+    m_inUse = true;
+    m_listenAddress = address;
+    m_calls.push_back("DebugOnDevice(" + std::to_string(port) + ", " + address.ToUtf8() + ")");
+}
+
+void CVrexDebugManager::BeginRemoteDebugSession(const CString& address)
+{
+    m_remote = true;
+    m_inUse = true;
+    m_listenAddress = address;
+    RemoteDebugAS3Movie();
+}
+
+void CVrexDebugManager::InterruptRemoteDebugSession()
+{
+    m_remote = false;
+    m_inUse = m_session;
+    m_calls.push_back("InterruptRemoteDebugSession()");
+}
+
+void CVrexDebugManager::InterruptDebugSession(bool noInit)
+{
+    m_session = false;
+    m_inUse = m_remote;
+    m_calls.push_back(noInit ? "EndDebugSessionNoInit()" : "EndDebugSession(false)");
 }

@@ -69,6 +69,25 @@ public:
     void DebugVayloMovie(CSketchView* view, const CString& swfPath, const VayloLaunchInfo& launch);
     std::vector<std::string>& Calls() { return m_calls; }
 
+    // The session states scripts ask about. No debugger service runs here:
+    // a session begun is its state, the address it listens on and its note
+    // in `Calls()`.
+    bool IsDebugSessionInProgress() const { return m_session; }
+    bool IsRemoteDebugSessionInProgress() const { return m_remote; }
+    // Neither a session nor a remote session is in progress.
+    bool EnableBeginRemoteDebugSession() const { return !m_session && !m_remote; }
+    // A session with a player on a device through the port: the debugger in
+    // use, the session listening on `address`.
+    void DebugOnDevice(int port, const CString& address);
+    // The remote session waiting for a player: RemoteDebugAS3Movie with the
+    // remote state, listening on `address`.
+    void BeginRemoteDebugSession(const CString& address);
+    void InterruptRemoteDebugSession();
+    // Ends the session; `noInit` ends it without reinitialising the debugger.
+    void InterruptDebugSession(bool noInit);
+    // Where the last session begun listens ("" before one).
+    const CString& GetListenAddress() const { return m_listenAddress; }
+
 private:
     CVrexDebugManager() = default;
     // A breakpoint an editor toggled: on the frame script's container (with
@@ -80,5 +99,8 @@ private:
     std::map<std::u16string, std::set<int>> m_fileBreakpoints;
     bool m_inUse = false;
     bool m_endsCommands = false;
+    bool m_session = false;
+    bool m_remote = false;
+    CString m_listenAddress;
     std::vector<std::string> m_calls;
 };

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ JSObject* CreateInstance(JSContext* cx, JS::HandleObject window);
 
 // "13,0,0,808": the localised version prefix and the build number.
 CString getVersionString();
+
+// A script value handed to a movie's exposed function: its kind and its
+// text ("3", "true", "null").
+struct MovieCallValue {
+    enum class Kind { String, Number, Boolean, Null, Undefined };
+    Kind kind = Kind::String;
+    CString text;
+};
 
 // What the application object needs of the application shell. The shell
 // installs it at start-up; an unset entry answers "none" (no document, no
@@ -82,6 +91,27 @@ struct AppServices {
     std::function<void()> flushMemory;
     // Writes the auto-recovery copies of the modified documents now.
     std::function<void()> writeRecoveryCopies;
+    // Dispatches the named menu command as its menu item does.
+    std::function<void(const CString& commandName)> runNamedCommand;
+    // Creates a new document of the New Document dialog's kind at once (0
+    // ActionScript 3, 1 and 2 the two desktop and phone packages, 3 iPhone,
+    // 4 ActionScript file, 5 script file, 6 and 7 the create-class dialog
+    // for a class and an interface).
+    std::function<void(int kind)> createNewDocumentOfKind;
+    // Shows (true) or hides the Actions panel, creating it when needed.
+    std::function<void(bool show)> showActionsPanel;
+    // Calls the request on the start page's movie: false without a start
+    // page or its player, or when the movie does not take the call; the
+    // movie's answer, when it gave one, in `result`.
+    std::function<bool(const CString& request, const std::vector<MovieCallValue>& args,
+                       std::optional<CString>& result)>
+        startPageCall;
+    // Shows the New Document dialog.
+    std::function<void()> showNewDocumentDialog;
+    // The create-class dialog for a class or an interface, with the given
+    // names ("" for none) for the document (may be null).
+    std::function<void(CSketchDoc*, bool isInterface, const CString& className, const CString& baseName)>
+        createClassDialog;
 };
 void SetAppServices(AppServices services);
 const AppServices& GetAppServices();

@@ -18,6 +18,13 @@ std::map<int, InstalledColor>& InstalledColors()
     return colors;
 }
 
+struct InterfaceFont {
+    std::u16string name;
+    float size;
+};
+InterfaceFont g_smallFont{u"Sans", 10.0f};
+InterfaceFont g_largeFont{u"Sans", 12.0f};
+
 double g_brightness = 0.86;
 bool g_shading = true;
 
@@ -56,6 +63,21 @@ drawbot::ColorRGBA Interpolate(const std::vector<ThemeKeyframe>& keys, double br
 }
 
 } // namespace
+
+std::u16string GetFontName(bool small)
+{
+    return small ? g_smallFont.name : g_largeFont.name;
+}
+
+float GetFontSize(bool small)
+{
+    return small ? g_smallFont.size : g_largeFont.size;
+}
+
+void SetInterfaceFont(bool small, std::u16string name, float size)
+{
+    (small ? g_smallFont : g_largeFont) = {std::move(name), size};
+}
 
 void InstallThemeColor(int index, const drawbot::ColorRGBA& dark, const drawbot::ColorRGBA& light)
 {

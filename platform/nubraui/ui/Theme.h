@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "nubraui/drawbot/ColorRGBA.h"
@@ -58,6 +59,12 @@ void ClearKeyframeTheme();
 // default), flat when off.
 void SetThemeShadingEnabled(bool enabled);
 bool GetThemeShadingEnabled();
+
+// The interface fonts: the small one of panels and controls and the large
+// one of dialogs ("Sans" at 10 and 12 points until set).
+std::u16string GetFontName(bool small);
+float GetFontSize(bool small);
+void SetInterfaceFont(bool small, std::u16string name, float size);
 
 // The theme-changed function: called by AnnounceThemeChange, for instance
 // after the brightness changed (the application redraws and reloads icons).

@@ -10,7 +10,7 @@
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSObjKesto.h"
-#include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+#include "JavaScript/Interp/tests/KestoScriptCases.h"
 #include "JavaScript/Utility/JSDOMReflection.h"
 #include "JavaScript/Utility/JSNameLookups.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -22,16 +22,11 @@
 namespace jstest {
 namespace {
 
-struct Case {
-    const char16_t* script;
-    const char16_t* expected;
-};
-
-class KestoTest : public HostTest {
+class KestoTest : public ScriptCaseTest {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
+        ScriptCaseTest::SetUp();
         ObjectStoreClassInit();
         // The application's colours go back as they were after each test:
         // later tests draw with them.
@@ -90,7 +85,7 @@ protected:
         for (auto& doc : docs)
             Host().ReleaseDocumentScope(doc.get());
         docs.clear();
-        HostTest::TearDown();
+        ScriptCaseTest::TearDown();
     }
     TarvelColorDef fill{nubraui::drawbot::ColorRGBA{}, true};
     TarvelColorDef stroke{nubraui::drawbot::ColorRGBA{}, true};
@@ -105,33 +100,6 @@ protected:
         docs.push_back(std::move(doc));
         return docs.back().get();
     }
-    // The value as text, or "error: " and the message of what it threw.
-    CString Try(const std::u16string& script)
-    {
-        return Eval(u"try { String(eval(" + Quoted(script) + u")); } catch (e) { 'error: ' + e.message; }");
-    }
-    static std::u16string Quoted(const std::u16string& text)
-    {
-        std::u16string out = u"'";
-        for (char16_t c : text) {
-            if (c == u'\'' || c == u'\\')
-                out += u'\\';
-            out += c;
-        }
-        return out + u"'";
-    }
-    void ExpectCases(std::initializer_list<Case> cases)
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(Try(c.script).ToUtf8(), CString(c.expected).ToUtf8()) << CString(c.script).ToUtf8();
-    }
-    CString URIOf(const std::filesystem::path& path)
-    {
-        CURI uri;
-        uri.LocalPathToURI(CString::FromUtf8(path.string()));
-        return uri.ToString();
-    }
-
     struct Closed {
         CSketchDoc* doc;
         bool force;
@@ -175,7 +143,7 @@ TEST_F(KestoTest, GlobalsTablesAndVersions)
                     {u"[typeof ks.screenTypes, typeof ks.workspaceGradientColors, typeof ks.inStartPageMode,"
                      u" typeof ks.outputPanel, typeof ks.xmlui, ks.xmlui === ks.xmlui].join()",
                      u"undefined,undefined,undefined,undefined,object,false"},
-                    {u"ks.mapPlayerURL('a')", u"error: The function mapPlayerURL() is currently unavailable."},
+                    {u"ks.selectElement({}, true)", u"error: The function selectElement() is currently unavailable."},
                     {u"typeof ks.tools + typeof ks.drawingLayer + typeof ks.Math", u"objectobjectobject"},
                 });
     // Another scope has its own application object.

@@ -1,0 +1,213 @@
+// The application object's methods on document files (publishing, profiles,
+// compiler paths, versions, copying library items) and its debugging
+// methods, through scripts in the host, on documents saved by the test.
+#include <filesystem>
+#include <fstream>
+
+#include "AppFramework/FileKinds.h"
+#include "AppFramework/SketchDoc.h"
+#include "Debugger/standin/VrexDebugManager.h"
+#include "JavaScript/Interp/JSObjKesto.h"
+#include "JavaScript/Interp/JSObjKestoNatives.h"
+#include "JavaScript/Interp/tests/KestoScriptCases.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "Preferences/KSPreferences.h"
+#include "PublishProfiles/PublishProfileXML.h"
+#include "Utility/URI.h"
+#include "XKS/XKSClipboardUtilities.h"
+#include "nubraui/clipboard/Clipboard.h"
+#include "revozodod/FileSupport.h"
+
+namespace jstest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KestoDocumentFilesTest : public ScriptCaseTest {
+protected:
+    void SetUp() override
+    {
+        ScriptCaseTest::SetUp();
+        ObjectStoreClassInit();
+        JSObjKesto::AppServices services;
+        services.openDrawings = [this] {
+            std::vector<CSketchDoc*> out;
+            for (auto& doc : open)
+                out.push_back(doc.get());
+            return out;
+        };
+        JSObjKesto::SetAppServices(std::move(services));
+    }
+    void TearDown() override
+    {
+        JSObjKesto::SetAppServices({});
+        open.clear();
+        ScriptCaseTest::TearDown();
+    }
+    // A saved drawing with one profile, "Default".
+    fs::path SaveDocument(const std::string& name, int saveAs = 0)
+    {
+        const fs::path path = m_folder / name;
+        CSketchDoc doc(0);
+        EXPECT_TRUE(doc.OnNewDocument());
+        doc.FreeTransactions(0);
+        doc.AddProfile(CString(u"Default"));
+        if (saveAs)
+            doc.SetKsaVersionForSaveAs(saveAs);
+        EXPECT_TRUE(doc.OnSaveDocument(CString::FromUtf8(path.string()).GetString()));
+        return path;
+    }
+    CSketchDoc* OpenInWindow(const fs::path& path)
+    {
+        auto doc = std::make_unique<CSketchDoc>(0);
+        EXPECT_TRUE(doc->OnOpenDocument(CString::FromUtf8(path.string()).GetString()));
+        doc->SetPathName(CString::FromUtf8(path.string()), false);
+        open.push_back(std::move(doc));
+        return open.back().get();
+    }
+    std::vector<std::unique_ptr<CSketchDoc>> open;
+};
+
+TEST_F(KestoDocumentFilesTest, PublishingChecksItsListsAndPublishesWithTheChosenProfile)
+{
+    const fs::path movie = SaveDocument("movie.ksa");
+    const fs::path other = SaveDocument("other.ksa");
+    std::ofstream(m_folder / "notes.txt") << "x";
+    Define(u"movie", URIOf(movie));
+    Define(u"other", URIOf(other));
+    Define(u"notes", URIOf(m_folder / "notes.txt"));
+    ExpectCases({
+        {u"ks.publishDocument('', '', [movie, other])", u"error: Number of files and publish profiles must match."},
+        {u"ks.publishDocument('file:///nope.ksa')", u"error: Cannot find file file:///nope.ksa."},
+        {u"ks.publishDocument(notes)",
+         (u"error: The ks.publishDocument() API can only publish Kesto documents: " + URIOf(m_folder / "notes.txt") +
+          u".")
+             .Str()},
+        {u"ks.publishDocument(movie, 'No such profile')", u"false"},
+        {u"ks.publishDocument(movie, '', [movie], ['file:///nope.xml'])", u"error: Invalid URI: file:///nope.xml."},
+        {u"ks.publishDocument(movie, '', null)", u"error: publishDocument: Argument number 3 is invalid."},
+    });
+    EXPECT_FALSE(fs::exists(m_folder / "movie.swf")) << "nothing is written for an unknown profile";
+    EXPECT_EQ(Try(u"ks.publishDocument(movie)").ToUtf8(), "true");
+    EXPECT_TRUE(fs::exists(m_folder / "movie.swf"));
+    EXPECT_EQ(Try(u"ks.publishDocument('', '', [movie, other], ['', ''])").ToUtf8(), "true");
+    EXPECT_TRUE(fs::exists(m_folder / "other.swf"));
+}
+
+TEST_F(KestoDocumentFilesTest, AnOpenModifiedDocumentPublishesWithItsChangesAndKeepsItsProfile)
+{
+    const fs::path path = SaveDocument("open.ksa");
+    CSketchDoc* doc = OpenInWindow(path);
+    // Unsaved: a second profile writing its movie elsewhere, while the
+    // first stays current.
+    CString first;
+    doc->GetCurrentProfileName(first);
+    doc->DupeProfile(CString(u"Elsewhere"));
+    doc->WritePublishProfileString(u"PublishFormatProperties", u"kestoFileName", CString(u"elsewhere.swf"));
+    doc->WritePublishProfileInt(u"PublishFormatProperties", u"kestoDefaultName", 0);
+    doc->WritePublishProfileInt(u"PublishFormatProperties", u"defaultNames", 0);
+    doc->SetCurrentProfile(first);
+    Define(u"doc", URIOf(path));
+    EXPECT_EQ(Try(u"ks.publishDocument(doc, 'Elsewhere')").ToUtf8(), "true");
+    EXPECT_TRUE(fs::exists(m_folder / "elsewhere.swf"));
+    CString now;
+    doc->GetCurrentProfileName(now);
+    EXPECT_EQ(now, first);
+    // The profile's text is the stored one: the file knows no "Elsewhere".
+    const CString stored = Try(u"ks.exportPublishProfileString(doc, 'Elsewhere')");
+    EXPECT_GE(stored.Find(u"<kesto_profile"), 0) << stored.ToUtf8();
+    EXPECT_LT(stored.Find(u"elsewhere.swf"), 0);
+    EXPECT_EQ(Try(u"ks.exportPublishProfileString(doc)"), stored);
+}
+
+TEST_F(KestoDocumentFilesTest, CompilerPathsAndDocumentVersions)
+{
+    const fs::path package = SaveDocument("pkg.ksa", 120);
+    const fs::path plain = SaveDocument("paths.ksa");
+    std::ofstream(m_folder / "capital.KSA") << "x";
+    std::ofstream(m_folder / "junk.ksa") << "no document at all";
+    Define(u"pkg", URIOf(package));
+    Define(u"doc", URIOf(plain));
+    Define(u"capital", URIOf(m_folder / "capital.KSA"));
+    Define(u"junk", URIOf(m_folder / "junk.ksa"));
+    Define(u"compound", URIOf(KESTO_COMPOUND_KSA));
+    double declared = 0;
+    ASSERT_TRUE(GetFileXksVersion(CString::FromUtf8(package.string()), declared, nullptr));
+    kestoprocore::KSPreferences::WriteProfileString(u"ActionsInspector", u"AS3 Package Paths", CString(u" /global/src "));
+    kestoprocore::KSPreferences::WriteProfileString(u"ActionsInspector", u"AS3 Library Paths", CString());
+    ExpectCases({
+        {u"ks.getDocumentVersion(pkg)", u"2.2"},
+        {u"ks.getDocumentVersion(junk)", u"0"},
+        {u"ks.getDocumentVersion(compound)", u"0"},
+        {u"ks.getCompilerPath(doc, 'Source', false, false)", u""},
+        {u"ks.getCompilerPath(doc, 'library', false, false)", u""},
+        {u"ks.getCompilerPath(capital, 'source', false, false)",
+         u"error: The ks.getCompilerPath() API only works with Kesto documents: " +
+             CString::FromUtf8((m_folder / "capital.KSA").string()).Str() + u"."},
+        {u"ks.getCompilerPath(doc, 'source', false, true)", u".;/global/src"},
+        {u"ks.resetAS3PackagePaths(); ks.getCompilerPath(doc, 'source', false, true)", u"."},
+        {u"ks.getCompilerPath(doc, 'source', true, false)", CString::FromUtf8(m_folder.string()).Str()},
+    });
+}
+
+TEST_F(KestoDocumentFilesTest, CopyingALibraryItemOfAFileTakesTheStoredItem)
+{
+    // The application's clipboard format, as the program installs it.
+    XKSClipboardUtilities::InstallClipboardDocumentServices();
+    // The example's file as stored, in a copy of its own.
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Media", m_folder / "Media", fs::copy_options::recursive);
+    Define(u"media", URIOf(m_folder / "Media" / "Media.xks"));
+    nubraui::clipboard::PutText(u"before");
+    ExpectCases({
+        {u"ks.copyLibraryItem(media, '')", u"error: copyLibraryItem: Argument number 2 is invalid."},
+        {u"ks.copyLibraryItem('file:///nope.ksa', '')", u"error: Cannot find file /nope.ksa."},
+        {u"ks.copyLibraryItem(media, 'Nothing here')", u"false"},
+    });
+    std::u16string text;
+    EXPECT_TRUE(nubraui::clipboard::GetText(text));
+    EXPECT_EQ(CString(text).ToUtf8(), "before");
+    EXPECT_EQ(Try(u"ks.copyLibraryItem(media, 'Car')").ToUtf8(), "true");
+    EXPECT_TRUE(nubraui::clipboard::HasData("Kesto11Picture"));
+}
+
+TEST_F(KestoDocumentFilesTest, BreakpointsAndDebugSessions)
+{
+    CVrexDebugManager* debugger = CVrexDebugManager::Instance();
+    fs::create_directories(m_folder / "src");
+    std::ofstream(m_folder / "src" / "Main.as") << "package {}";
+    Define(u"main", URIOf(m_folder / "src" / "Main.as"));
+    Define(u"other", u"file://" + CString::FromUtf8((m_folder / "src" / ".." / "src" / "Main.as").string()));
+    ExpectCases({
+        {u"ks.toggleBreakpoint(main, 3, true); ks.toggleBreakpoint(other, 3, true); ks.toggleBreakpoint(other, 7, true);"
+         u" ks.toggleBreakpoint(main, 9, false)",
+         u"undefined"},
+        {u"ks.toggleBreakpoint('http://x/Main.as', 1, true)", u"error: Cannot find file ."},
+        {u"ks.endDebugSession()", u"error: No debug session is in progress."},
+        {u"ks.endRemoteDebugSession()", u"error: No remote debug session is in progress."},
+        {u"ks.beginPortDebugSession()", u"error: A port must be specified."},
+        {u"ks.beginPortDebugSession(0)", u"error: A port must be specified."},
+        {u"ks.beginPortDebugSession(65536)", u"error: A port must be specified."},
+        {u"ks.beginPortDebugSession(7935)", u"undefined"},
+        {u"ks.beginRemoteDebugSession()", u"error: A debug session is already in progress."},
+        {u"ks.endDebugSession(true)", u"undefined"},
+        {u"ks.beginRemoteDebugSession(false)", u"undefined"},
+        {u"ks.beginRemoteDebugSession(true)", u"error: A remote debug session is already in progress."},
+        {u"ks.endRemoteDebugSession()", u"undefined"},
+        {u"ks.showActionsPanel()", u"error: Wrong number of arguments passed to function \"showActionsPanel\"."},
+    });
+    std::set<int> lines;
+    debugger->GetBreakPointsForFile(revozodod::filesupport::File(CString::FromUtf8((m_folder / "src" / "Main.as").string()).Str()),
+                                    lines);
+    EXPECT_EQ(lines, (std::set<int>{3, 7}));
+    EXPECT_EQ(debugger->GetListenAddress().ToUtf8(), "127.0.0.1");
+    EXPECT_FALSE(debugger->IsDebugSessionInProgress());
+    EXPECT_FALSE(debugger->IsRemoteDebugSessionInProgress());
+    EXPECT_FALSE(debugger->IsInUse());
+    const std::vector<std::string>& calls = debugger->Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "DebugOnDevice(7935, 127.0.0.1)"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "EndDebugSessionNoInit()"), calls.end());
+}
+
+}  // namespace
+}  // namespace jstest
