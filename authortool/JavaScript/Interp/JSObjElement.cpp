@@ -19,6 +19,8 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjInstance.h"
+#include "JavaScript/Interp/JSObjSymbolInstance.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -668,6 +670,18 @@ bool AliveElement(JSObject* obj)
     return jstimelineclasses::IsAlive(obj);
 }
 
+// The rows and hooks of the kinds that have members of their own.
+const ScriptClassSpec* OwnMembers(const char* name)
+{
+    if (std::strcmp(name, "Instance") == 0)
+        return &JSObjInstance::Members();
+    if (std::strcmp(name, "Bitmap") == 0)
+        return &JSObjBitmap::Members();
+    if (std::strcmp(name, "SymbolInstance") == 0)
+        return &JSObjSymbol::Members();
+    return nullptr;
+}
+
 const ScriptClassSpec& KindSpec(int index)
 {
     using Accept = bool (*)(const JSClass*);
@@ -677,9 +691,14 @@ const ScriptClassSpec& KindSpec(int index)
     };
     static const ScriptClassSpec* specs = [] {
         static ScriptClassSpec made[kKindCount];
-        for (int i = 0; i < kKindCount; ++i)
+        for (int i = 0; i < kKindCount; ++i) {
             made[i] = ScriptClassSpec{&s_kinds[i].cls, s_kinds[i].elementType ? s_kindProps : s_noProps, s_noMethods,
                                       GetKindProperty, nullptr, AliveElement, accepts[i]};
+            // A kind with members of its own takes its rows and hooks.
+            if (const ScriptClassSpec* own = OwnMembers(s_kinds[i].name))
+                made[i] = ScriptClassSpec{&s_kinds[i].cls, own->props,       own->methods,      own->getProperty,
+                                          own->setProperty, AliveElement, accepts[i]};
+        }
         return made;
     }();
     return specs[index];
