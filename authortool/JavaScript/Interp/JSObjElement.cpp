@@ -21,6 +21,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjInstance.h"
 #include "JavaScript/Interp/JSObjSymbolInstance.h"
+#include "JavaScript/Interp/JSObjText.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -679,6 +680,8 @@ const ScriptClassSpec* OwnMembers(const char* name)
         return &JSObjBitmap::Members();
     if (std::strcmp(name, "SymbolInstance") == 0)
         return &JSObjSymbol::Members();
+    if (std::strcmp(name, "Text") == 0)
+        return &JSObjText::Members();
     return nullptr;
 }
 

@@ -18,7 +18,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 29 stand-in classes in their order of registration (after the
+// The 27 stand-in classes in their order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 
