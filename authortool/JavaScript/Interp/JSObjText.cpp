@@ -287,7 +287,9 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     case kFilters:
         // Without a filter list undefined; the filter objects come with the
         // element's filter methods.
-        return true;
+        if (!t->GetFilters())
+            return true;
+        return jstimelineclasses::ReportUnavailable(call);
     case kEmbedVariantGlyphs: value.setBoolean(t->embedVariantGlyphs != 0); return true;
     default: return true;
     }
