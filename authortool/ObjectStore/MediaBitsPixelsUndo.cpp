@@ -50,7 +50,7 @@ void CMediaBitsPixelsUndoItem::Apply()
         m_item->jpegDataLength = static_cast<int32_t>(m_jpeg.size());
     }
     m_item->jpegUsable = m_jpegUsable;
-    m_item->Update(CMediaElem::kUpdateContent);
+    MediaBitsPixelsChanged(m_item);
 }
 
 void SaveMediaBitsPixelsUndo(CMediaBits* item)
@@ -62,4 +62,14 @@ void SaveMediaBitsPixelsUndo(CMediaBits* item)
     // The transaction holds the item: it is not deleted while it can be
     // undone.
     open->m_holdsMedia = true;
+}
+
+void MediaBitsPixelsChanged(CMediaBits* item)
+{
+    if (!item)
+        return;
+    item->contentModified = true;
+    item->xksContentModified = true;
+    item->exportSourceOnSave = true;
+    item->Update(CMediaElem::kUpdateContent);
 }

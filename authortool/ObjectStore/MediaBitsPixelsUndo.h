@@ -39,3 +39,6 @@ private:
 // Records the item's pixels into the open undo transaction (nothing when
 // none is open or undo is off).
 void SaveMediaBitsPixelsUndo(CMediaBits* item);
+// After new pixels: the next save writes the item's content and its source
+// copy again, and every instance shows them.
+void MediaBitsPixelsChanged(CMediaBits* item);

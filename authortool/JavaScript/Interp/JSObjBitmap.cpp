@@ -295,7 +295,7 @@ bool setBits(ScriptCall& call)
     }
     // The item's bounds become the new size, 20 twips a pixel.
     item->SetBits(&made);
-    item->Update(CMediaElem::kUpdateContent);
+    MediaBitsPixelsChanged(item);
     bitmap->SetBits(item);
     doc->SetModifiedFlag(true, true);
     return true;
