@@ -422,18 +422,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         break;
     }
     case kFilters: {
-        // An empty array (or no array) removes every filter; filter objects
-        // come with the element's filter methods.
-        bool empty = !value.isObject();
-        if (value.isObject()) {
-            JS::RootedObject array(cx, &value.toObject());
-            uint32_t length = 0;
-            bool isArray = false;
-            empty = JS::IsArrayObject(cx, array, &isArray) && isArray && JS::GetArrayLength(cx, array, &length) &&
-                    length == 0;
-            JS_ClearPendingException(cx);
-        }
-        if (!empty)
+        if (!RemovesEveryFilter(cx, value))
             return jstimelineclasses::ReportUnavailable(call);
         s->ChangeGraphicEffectsList(nullptr, true, true, -1, -1);
         break;
@@ -594,4 +583,17 @@ bool setInstanceColorAmount(JSContext* cx, GraphicEffectInstance* effects, int i
     if (id < 8 || id > 11)
         return effects != nullptr;
     return JSObjSymbol::SetTerm(cx, effects, id, value, 255, false);
+}
+
+bool RemovesEveryFilter(JSContext* cx, JS::HandleValue value)
+{
+    if (!value.isObject())
+        return true;
+    JS::RootedObject array(cx, &value.toObject());
+    uint32_t length = 0;
+    bool isArray = false;
+    const bool empty =
+        JS::IsArrayObject(cx, array, &isArray) && isArray && JS::GetArrayLength(cx, array, &length) && length == 0;
+    JS_ClearPendingException(cx);
+    return empty;
 }

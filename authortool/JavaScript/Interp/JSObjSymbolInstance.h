@@ -34,6 +34,11 @@ CString NameOfBlendMode(int mode);
 bool setInstanceColorPercent(JSContext* cx, GraphicEffectInstance* effects, int id, JS::HandleValue value);
 bool setInstanceColorAmount(JSContext* cx, GraphicEffectInstance* effects, int id, JS::HandleValue value);
 
+// Whether a `filters` value removes every filter: no object, or an array
+// without elements. Filter objects themselves come with the element's
+// filter methods.
+bool RemovesEveryFilter(JSContext* cx, JS::HandleValue value);
+
 namespace jsinterp {
 // Moves the script object of `from` to `to`, which takes its place: the
 // object stands for `to` from then on. False when `from` has none.

@@ -20,6 +20,7 @@
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjSymbolInstance.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -152,6 +153,26 @@ bool ValueToInt(JSContext* cx, JS::HandleValue value, int& out)
 int Lookup(JSContext* cx, JS::HandleValue value, const char16_t* const* table)
 {
     return JSUtility::GetIndexFromStringArray(cx, value, table);
+}
+
+// One undoable edit of the field's page (joining a run's step): `change`
+// runs inside it and the document is marked modified; a model exception
+// rolls the edit back, and the write still succeeds.
+template <class Change>
+bool EditField(CPicText* t, CDocumentPage* page, Change change)
+{
+    TransactionBlock block(page);
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(1)));
+    try {
+        change();
+        if (CSketchDoc* owner = t->OwnerDoc())
+            owner->SetModifiedFlag(true, true);
+    } catch (CException* e) {
+        block.AbortTransaction(e);
+        return true;
+    }
+    block.EndTransaction();
+    return true;
 }
 
 }  // namespace
@@ -457,18 +478,7 @@ bool Apply(ScriptCall& call, CPicText* t, int tinyid, JS::HandleValue value)
         return true;
     }
     case kFilters: {
-        // No list, or an empty one, removes every filter; filter objects
-        // come with the element's filter methods.
-        bool empty = !value.isObject();
-        if (value.isObject()) {
-            JS::RootedObject array(cx, &value.toObject());
-            uint32_t length = 0;
-            bool isArray = false;
-            empty = JS::IsArrayObject(cx, array, &isArray) && isArray && JS::GetArrayLength(cx, array, &length) &&
-                    length == 0;
-            JS_ClearPendingException(cx);
-        }
-        if (!empty)
+        if (!RemovesEveryFilter(cx, value))
             return jstimelineclasses::ReportUnavailable(call);
         t->ChangeGraphicEffectsList(nullptr, true, true, -1, -1);
         return true;
@@ -911,23 +921,14 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     CDocumentPage* page = t->OwnerPage();
     if (!page)
         return false;
-    TransactionBlock block(page);
-    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(1)));
-    try {
+    return EditField(t, page, [&] {
         t->SaveUndo(false);
         peer->style.Apply(&copy, static_cast<long>(mask));
         const int saveStart = t->selStart, saveEnd = t->selEnd;
         t->SetSelection(run->start, std::min(run->end, Length(t)));
         t->ApplyStyle(&peer->style, static_cast<int>(mask), true);
         t->SetSelection(saveStart, saveEnd);
-        if (CSketchDoc* owner = t->OwnerDoc())
-            owner->SetModifiedFlag(true, true);
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-        return true;
-    }
-    block.EndTransaction();
-    return true;
+    });
 }
 
 bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)
@@ -1084,9 +1085,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     }
     if (tinyid != kCharacters && tinyid != kTextAttrs)
         return true;
-    TransactionBlock block(page);
-    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(1)));
-    try {
+    return EditField(t, page, [&] {
         const int saveStart = t->selStart, saveEnd = t->selEnd;
         if (tinyid == kCharacters) {
             t->SaveUndo(true);
@@ -1105,14 +1104,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
             t->ApplyStyle(&style, static_cast<int>(CPicText::kAllAttributes), true);
             t->SetSelection(saveStart, saveEnd);
         }
-        if (CSketchDoc* owner = t->OwnerDoc())
-            owner->SetModifiedFlag(true, true);
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-        return true;
-    }
-    block.EndTransaction();
-    return true;
+    });
 }
 
 bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)
