@@ -19,7 +19,9 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/SwfPage.h"
 
 namespace jstest {
 namespace {
@@ -94,6 +96,18 @@ TEST_F(InstanceTest, EveryInstanceKindIsAnInstanceAndABitmapTellsItsItem)
     Run(kSymbol);
     EXPECT_EQ(Try(u"return [el[0].elementType, el[0].instanceType, el[1].elementType, el[1].instanceType].join();"),
               CString(u"instance,bitmap,instance,symbol"));
+    // A video and a compiled clip are instances too.
+    auto* video = new CMediaVideoStream(CMediaVideoStream::kOtherCodec);
+    video->CreateVideoStream(doc.get());
+    auto* clip = new CSwfPage;
+    clip->Create(doc.get(), true);
+    clip->SetMovieRect(SRECT{0, 2000, 0, 1000});
+    for (CMediaElem* media : {static_cast<CMediaElem*>(video), static_cast<CMediaElem*>(clip)})
+        if (CPicObj* placed = media->MakePicObj())
+            Frame()->AddChild(placed, CPicObj::kLast);
+    EXPECT_EQ(Try(u"return [el.length, el[2] instanceof Video, el[2].elementType, el[3] instanceof CompiledClipInstance,"
+                  u" el[3].elementType].join();"),
+              CString(u"4,true,instance,true,instance"));
     EXPECT_EQ(Try(u"var b = el[0]; return [b.hPixels, b.vPixels, b.libraryItem.name == '" + item->GetLabel().Str() + u"',"
                   u" b instanceof Instance, b instanceof Element].join();"),
               CString(u"3,2,true,true,true"));
