@@ -15,6 +15,7 @@
 #include <js/PropertyAndElement.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "FontManagement/FontManagerBase.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -813,11 +814,20 @@ bool Convert(JSContext* cx, int tinyid, JS::HandleValue value, CTextStyle& copy,
     case kFace: {
         if (!ValueToChars(cx, value, text, 256))
             return false;
-        copy.SetBoldItalic(text, copy.GetPlatformBold(), copy.GetPlatformItalic(), true);
-        if (copy.StyleGetFontKey())
+        const bool bold = copy.GetPlatformBold(), italic = copy.GetPlatformItalic();
+        copy.SetBoldItalic(text, bold, italic, true);
+        if (copy.StyleGetFontKey()) {
             copy.UpdateFontInfo();
-        else
+        } else if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance()) {
+            // A font the menu does not list: its PostScript name, and the
+            // family and character set of the font found for it.
+            const CString psName = fonts->GetPSName(text, bold, italic, false);
+            copy.StyleSetFont(psName.IsEmpty() ? text : psName);
+            if (FRFontRef font = fonts->LookupFont(psName.IsEmpty() ? text : psName))
+                fonts->GetFontFamilyAndCharSet(font, copy.fontFamily, copy.charSet);
+        } else {
             copy.StyleSetFont(text);
+        }
         mask = CTextStyle::kFont;
         return true;
     }

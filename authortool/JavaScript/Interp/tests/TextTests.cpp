@@ -183,6 +183,7 @@ TEST_F(TextTest, StyleRunsAndTheirAttributes)
         {u"a.url = 'x'.repeat(200); return a.url.length;", u"127"},
         {u"a.alignment = 'middle';", u"error: Invalid value middle, expected: left, right, center, justify"},
         {u"a.characterPosition = 'superscript'; return a.characterPosition;", u"superscript"},
+        {u"a.face = 'NimbusSans-Regular'; a.face = 'x'.repeat(300); return a.face.length > 0;", u"true"},
     };
     for (const auto& c : attrs)
         EXPECT_EQ(Try(std::u16string(u"var a = t.textRuns[0].textAttrs; ") + c.script), CString(c.result))
