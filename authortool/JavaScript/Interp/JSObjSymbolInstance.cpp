@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <js/Array.h>
 #include <js/Conversions.h>
 #include <js/Object.h>
 

@@ -25,6 +25,7 @@
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
+#include "mivrel/Exceptions.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/ScriptLink.h"
