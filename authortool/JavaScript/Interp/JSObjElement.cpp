@@ -5,7 +5,8 @@
 // bounds, at the stage view's frame through a tween). Writes change the
 // model through its own operations, which record their undo in the step
 // that is open. The kinds beneath (Shape, Text, ASElement, Instance and the
-// instance kinds) add their `elementType`.
+// instance kinds) add their `elementType`; Instance, Bitmap, SymbolInstance
+// and Text bring their own rows and hooks (OwnMembers).
 #include <cmath>
 #include <cstring>
 #include <limits>

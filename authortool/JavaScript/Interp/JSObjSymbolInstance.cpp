@@ -129,6 +129,13 @@ bool SetTerm(JSContext* cx, GraphicEffectInstance* effects, int id, JS::HandleVa
     return true;
 }
 
+// Only buttons and movie clips cache their drawing as a bitmap (the model
+// lets every instance kind keep the flag).
+bool CanCache(CPicSymbol* s)
+{
+    return s->GetBehavior() != kGraphic;
+}
+
 // The accessibility settings by id − 20: a movie clip has all six, a button
 // all but force simple, a graphic none.
 bool HasAccessibility(CPicSymbol* s, int index)
@@ -439,7 +446,10 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     case kCacheAsBitmap:
         s->Invalidate(CPicObj::kInvalidateSelf);
         s->SaveUndo();
-        s->SetBitmapMode(JS::ToBoolean(value) ? 1 : 0);
+        if (!JS::ToBoolean(value))
+            s->SetBitmapMode(0);
+        else if (CanCache(s))
+            s->SetBitmapMode(1);
         break;
     case kVisible:
         s->Invalidate(CPicObj::kInvalidateSelf);
@@ -485,7 +495,8 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
             return true;
         s->Invalidate(CPicObj::kInvalidateSelf);
         s->SaveUndo();
-        s->SetBitmapMode(mode);
+        if (mode != 1 || CanCache(s))
+            s->SetBitmapMode(mode);
         break;
     }
     case kUseBackgroundColor:

@@ -4,8 +4,9 @@
 // an instance, but has no members. A class's own implementation replaces
 // its row of the table ("Kesto" is JSObjKesto, registered first,
 // "Document" is JSObjDocument, registered second, then the timeline and
-// element classes of JSObjTimeline.h and the library's JSObjLibrary,
-// JSObjLibItem and JSObjLibItemFolder).
+// element classes of JSObjTimeline.h, the text run and attribute classes
+// of JSObjText.h and the library's JSObjLibrary, JSObjLibItem and
+// JSObjLibItemFolder).
 #pragma once
 
 #include <jsapi.h>

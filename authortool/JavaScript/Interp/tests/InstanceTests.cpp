@@ -273,6 +273,10 @@ TEST_F(InstanceTest, ChangingTheKindPutsANewInstanceInPlace)
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(Try(u"var s = el[0]; s.symbolType = 'graphic'; return [s.symbolType, s.name, s.firstFrame, s.loop].join();"),
               CString(u"graphic,,0,loop"));
+    // A graphic caches no bitmap and has no accessibility.
+    EXPECT_EQ(Try(u"var s = el[0]; s.cacheAsBitmap = true; s.accName = 'x'; s.loop = 'play once';"
+                  u" return [s.bitmapRenderMode, s.accName, s.loop, s.buttonTracking].join();"),
+              CString(u"none,,play once,"));
     EXPECT_EQ(Try(u"el[0].filters = []; return el[0].filters;"), CString(u"undefined"));
     EXPECT_EQ(Try(u"el[0].symbolType = 'sprite';"), CString(u"error: Invalid value for property symbolType."));
     // A symbol swap: a bitmap item is refused.
