@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include <js/Array.h>
@@ -291,7 +290,7 @@ bool setBits(ScriptCall& call)
         item->FreeContents();
     } else {
         item = new CMediaBits;
-        item->CreateBits(nullptr, nullptr, true);
+        item->CreateBits(doc, nullptr, true);
     }
     // The item's bounds become the new size, 20 twips a pixel.
     item->SetBits(&made);

@@ -118,6 +118,11 @@ TEST_F(InstanceTest, EveryInstanceKindIsAnInstanceAndABitmapTellsItsItem)
     item->SetParentIDDirect(kTrashFolderID);
     EXPECT_EQ(Try(u"var b = el[0]; return [b.hPixels, b.vPixels, b.libraryItem, b.getBits().width].join();"),
               CString(u",,,3"));
+    // New pixels for an instance whose item is gone make an item of their own.
+    EXPECT_EQ(Try(u"var b = el[0]; b.setBits({width: 1, height: 1, depth: 32, bits: 'ab'});"
+                  u" return [b.hPixels, b.libraryItem.name != '" + item->GetLabel().Str() + u"'].join();"),
+              CString(u"1,true"));
+    EXPECT_EQ(item->bitmap.width, 3);
 }
 
 TEST_F(InstanceTest, PixelsGoOutAndComeBackUnchanged)
