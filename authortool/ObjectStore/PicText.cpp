@@ -227,8 +227,11 @@ void CPicText::DoApplyTextTypeStyle(const CTextStyle* style, int mask)
         else
             applied.antiAlias.mode = 0;
     }
+    // Static text shares only its rendering settings among all characters;
+    // the other attributes stay with the characters they were given to.
+    const long shared = long(mask) & long(CTextStyle::kAliasText | CTextStyle::kAntiAlias);
     RestyleEachCharacter(*this, [&](CTextStyle& copy) {
-        copy.Apply(&applied, long(mask));
+        copy.Apply(&applied, shared);
     });
     InvalidateCharacters();
 }

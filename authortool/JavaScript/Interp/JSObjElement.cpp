@@ -5,7 +5,8 @@
 // bounds, at the stage view's frame through a tween). Writes change the
 // model through its own operations, which record their undo in the step
 // that is open. The kinds beneath (Shape, Text, ASElement, Instance and the
-// instance kinds) add their `elementType`.
+// instance kinds) add their `elementType`; Instance, Bitmap, SymbolInstance
+// and Text bring their own rows and hooks (OwnMembers).
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,9 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjInstance.h"
+#include "JavaScript/Interp/JSObjSymbolInstance.h"
+#include "JavaScript/Interp/JSObjText.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -668,6 +672,20 @@ bool AliveElement(JSObject* obj)
     return jstimelineclasses::IsAlive(obj);
 }
 
+// The rows and hooks of the kinds that have members of their own.
+const ScriptClassSpec* OwnMembers(const char* name)
+{
+    if (std::strcmp(name, "Instance") == 0)
+        return &JSObjInstance::Members();
+    if (std::strcmp(name, "Bitmap") == 0)
+        return &JSObjBitmap::Members();
+    if (std::strcmp(name, "SymbolInstance") == 0)
+        return &JSObjSymbol::Members();
+    if (std::strcmp(name, "Text") == 0)
+        return &JSObjText::Members();
+    return nullptr;
+}
+
 const ScriptClassSpec& KindSpec(int index)
 {
     using Accept = bool (*)(const JSClass*);
@@ -677,9 +695,14 @@ const ScriptClassSpec& KindSpec(int index)
     };
     static const ScriptClassSpec* specs = [] {
         static ScriptClassSpec made[kKindCount];
-        for (int i = 0; i < kKindCount; ++i)
+        for (int i = 0; i < kKindCount; ++i) {
             made[i] = ScriptClassSpec{&s_kinds[i].cls, s_kinds[i].elementType ? s_kindProps : s_noProps, s_noMethods,
                                       GetKindProperty, nullptr, AliveElement, accepts[i]};
+            // A kind with members of its own takes its rows and hooks.
+            if (const ScriptClassSpec* own = OwnMembers(s_kinds[i].name))
+                made[i] = ScriptClassSpec{&s_kinds[i].cls, own->props,       own->methods,      own->getProperty,
+                                          own->setProperty, AliveElement, accepts[i]};
+        }
         return made;
     }();
     return specs[index];

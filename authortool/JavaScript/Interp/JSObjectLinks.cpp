@@ -19,6 +19,7 @@
 #include "DrawingTools/PluginTool.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjSymbolInstance.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
@@ -350,4 +351,20 @@ JSObject* JSInterp::ToolToJSObject(JSObjToolPeer* peer, JsksDoc* scope)
 JSObjToolPeer* JSInterp::JSObjectToTool(JSObject* obj)
 {
     return static_cast<JSObjToolPeer*>(JSObjectToPeer(obj, "ToolObj"));
+}
+
+bool jsinterp::ReassignPicObjLink(CPicObj* from, CPicObj* to)
+{
+    if (!from || !to || from == to)
+        return false;
+    JSObject* obj = LinkedObject(from->GetJSPicObjData());
+    if (!obj)
+        return false;
+    // The old link goes (clearing the object's model), the new one roots the
+    // same object for the new model object.
+    JS::RootedObject kept(jsinterp::Context(), obj);
+    from->SetJSPicObjData(nullptr);
+    to->SetJSPicObjData(new JSPicObjData(kept));
+    JS::SetReservedSlot(kept, jsinterp::kPrivateSlot, JS::PrivateValue(to));
+    return true;
 }

@@ -145,6 +145,24 @@ TEST_F(PicTextTest, BoldAtACaretInDynamicTextWithoutHtmlMakesEveryCharacterBold)
     }
 }
 
+// A whole style given to part of a static text carries its rendering
+// settings to every character, and nothing else.
+TEST_F(PicTextTest, AWholeStyleOnPartOfAStaticTextSpreadsOnlyItsRenderingSettings)
+{
+    CPicText t;
+    Fill(t, u"abcd");
+    CTextStyle large = t.StyleOf(0);
+    large.size = 600;
+    large.aliasText = 1;
+    large.antiAlias.mode = 0;
+    t.SetSelection(0, 2);
+    t.ApplyStyle(&large, int(CPicText::kAllAttributes), true);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(t.StyleOf(i).size == 600, i < 2) << i;
+        EXPECT_EQ(t.StyleOf(i).aliasText, 1) << i;
+    }
+}
+
 TEST_F(PicTextTest, InsertionFiltersAndLimits)
 {
     CPicText t;

@@ -18,6 +18,7 @@
 #include "JavaScript/Interp/JSObjLibItemFolder.h"
 #include "JavaScript/Interp/JSObjLibrary.h"
 #include "JavaScript/Interp/JSObjKesto.h"
+#include "JavaScript/Interp/JSObjText.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryItem.h"
@@ -49,8 +50,6 @@ constexpr ClassRow kClasses[] = {
     {"HalfEdge", nullptr},
     {"Vertex", nullptr},
     {"Contour", nullptr},
-    {"TextRun", nullptr},
-    {"TextAttrs", nullptr},
     {"Parameter", nullptr},
     {"SwfPanel", nullptr},
     {"CompilerErrors", nullptr},
@@ -61,7 +60,7 @@ constexpr ClassRow kClasses[] = {
     {"ElementFindAndSelect", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 29);
+static_assert(kClassCount == 27);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 
@@ -78,7 +77,7 @@ const JSClassOps* OpsOf(const char* name)
 {
     if (std::strcmp(name, "Parameter") == 0)
         return &kParameterOps;
-    for (const char* peer : {"Point", "Path", "Edge", "HalfEdge", "Vertex", "Contour", "TextRun", "TextAttrs"})
+    for (const char* peer : {"Point", "Path", "Edge", "HalfEdge", "Vertex", "Contour"})
         if (std::strcmp(name, peer) == 0)
             return &kPeerOps;
     return nullptr;
@@ -145,7 +144,7 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
         return false;
     // The timeline and element classes, then the library's: the item class's
     // prototype is the parent of the typed item classes.
-    if (!jstimelineclasses::InitClasses(cx, window))
+    if (!jstimelineclasses::InitClasses(cx, window) || !jstextclasses::InitClasses(cx, window))
         return false;
     JS::RootedObject itemProto(cx);
     if (!JSObjLibrary::InitClass(cx, window, nullptr) ||
@@ -201,6 +200,8 @@ JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject 
         return JSObjLibItemFolder::CreateInstance(cx, window, static_cast<CLibraryItem*>(model));
     if (std::strcmp(className, "Library") == 0)
         return JSObjLibrary::CreateInstance(cx, window);
+    if (std::strcmp(className, "TextRun") == 0 || std::strcmp(className, "TextAttrs") == 0)
+        return jstextclasses::CreateInstance(cx, className, window, model);
     const int index = IndexOf(className);
     if (index < 0)
         return jstimelineclasses::CreateInstance(cx, className, window, model);
@@ -236,7 +237,7 @@ bool IsHostClass(const JSClass* cls)
 {
     return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class() ||
            cls == JSObjKesto::Class() || cls == JSObjLibrary::Class() || cls == JSObjLibItem::Class() ||
-           cls == JSObjLibItemFolder::Class() || jstimelineclasses::IsClass(cls);
+           cls == JSObjLibItemFolder::Class() || jstimelineclasses::IsClass(cls) || jstextclasses::IsClass(cls);
 }
 
 }  // namespace scriptclasses

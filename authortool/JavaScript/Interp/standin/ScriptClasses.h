@@ -4,8 +4,9 @@
 // an instance, but has no members. A class's own implementation replaces
 // its row of the table ("Kesto" is JSObjKesto, registered first,
 // "Document" is JSObjDocument, registered second, then the timeline and
-// element classes of JSObjTimeline.h and the library's JSObjLibrary,
-// JSObjLibItem and JSObjLibItemFolder).
+// element classes of JSObjTimeline.h, the text run and attribute classes
+// of JSObjText.h and the library's JSObjLibrary, JSObjLibItem and
+// JSObjLibItemFolder).
 #pragma once
 
 #include <jsapi.h>
@@ -18,7 +19,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 29 stand-in classes in their order of registration (after the
+// The 27 stand-in classes in their order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 

@@ -1,0 +1,46 @@
+// The members of "SymbolInstance": a graphic, button or movie clip instance
+// with its kind, symbol, colour effect, filters, blend mode, bitmap caching
+// and background, visibility, graphic playback, button tracking and
+// accessibility. The colour term writers are shared with the compiled clip
+// class.
+#pragma once
+
+#include <jsapi.h>
+
+#include "JavaScript/Utility/JSClassBinding.h"
+
+class CPicObj;
+class GraphicEffectInstance;
+
+namespace JSObjSymbol {
+constexpr int propsNum = 35;
+extern const JSPropertyExtraSpec s_props_extra[propsNum];
+extern const char16_t* const symbol_typeStringArray[];
+extern const char16_t* const symbol_buttonTrackingStringArray[];
+extern const char16_t* const symbol_graphicLoopStringArray[];
+extern const char16_t* const symbol_colorModeStringArray[];
+extern const char16_t* const symbol_bitmapModeStringArray[];
+const ScriptClassSpec& Members();
+
+// The blend mode of a name (ignoring case; "normal" 1 .. "hardLight" 14),
+// -1 for none; and the name of a mode (empty for none).
+int BlendModeOfName(const CString& name);
+CString NameOfBlendMode(int mode);
+}  // namespace JSObjSymbol
+
+// One multiplier (id 4 alpha .. 7 blue) from a percent in -100..100, or one
+// offset (id 8 alpha .. 11 blue) in -255..255; false (nothing reported,
+// nothing changed) for no effects or a value outside.
+bool setInstanceColorPercent(JSContext* cx, GraphicEffectInstance* effects, int id, JS::HandleValue value);
+bool setInstanceColorAmount(JSContext* cx, GraphicEffectInstance* effects, int id, JS::HandleValue value);
+
+// Whether a `filters` value removes every filter: no object, or an array
+// without elements. Filter objects themselves come with the element's
+// filter methods.
+bool RemovesEveryFilter(JSContext* cx, JS::HandleValue value);
+
+namespace jsinterp {
+// Moves the script object of `from` to `to`, which takes its place: the
+// object stands for `to` from then on. False when `from` has none.
+bool ReassignPicObjLink(CPicObj* from, CPicObj* to);
+}  // namespace jsinterp
