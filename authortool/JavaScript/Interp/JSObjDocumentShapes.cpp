@@ -15,6 +15,7 @@
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjDocumentDrawing.h"
 #include "JavaScript/Utility/JSArgs.h"
@@ -414,15 +415,22 @@ bool AddNewText(ScriptCall& call)
     if (editable && anchor == far)
         text->SetWidth(2000);
     text->SetSelection(0, 0);
+    JS::RootedValue result(call.cx, JS::UndefinedValue());
     if (!withText) {
         view->ActivateText(text);
     } else {
-        if (!JSUtility::JSObjectToSketchDoc(call.cx, call.obj))
+        CSketchDoc* doc = JSUtility::JSObjectToSketchDoc(call.cx, call.obj);
+        if (!doc)
             return false;
-        // The whole text becomes the characters (the one-argument form of
-        // the Text element's setTextString), and editing ends.
-        text->SetText(characters);
+        // The Text element's setTextString with the characters alone; then
+        // editing ends.
+        JS::RootedObject element(call.cx, JSInterp::PicObjToJSObject(text, doc));
+        JS::RootedValueArray<1> argv(call.cx);
+        argv[0].set(call.args[1]);
+        const bool set = element && JS_CallFunctionName(call.cx, element, "setTextString", argv, &result);
         view->ActivateText(nullptr);
+        if (!set)
+            return false;
     }
     if (text->IsVertical()) {
         text->SetHeight(rect.ymax - rect.ymin);
@@ -431,8 +439,7 @@ bool AddNewText(ScriptCall& call)
         if (editable)
             text->SetHeight(rect.ymax - rect.ymin);
     }
-    if (withText)
-        call.args.rval().setBoolean(true);
+    call.args.rval().set(result);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "mivrel/Collections.h"
 
 namespace {
 

@@ -435,13 +435,15 @@ TEST_F(DrawingTest, NewArtwork)
 TEST_F(DrawingTest, TextsSmoothingAndPrimitiveSettings)
 {
     NewDocument();
-    EXPECT_EQ(Try(u"document.addNewText({left:0,top:0,right:200,bottom:50}, 'Hello')"), CString(u"true"));
+    // The Text element's setTextString sets the characters (one undoable
+    // text change); the method gives no value.
+    EXPECT_EQ(Try(u"document.addNewText({left:0,top:0,right:200,bottom:50}, 'Hello\\nthere')"), CString(u"undefined"));
     ASSERT_EQ(Objects().size(), 1u);
     auto* text = dynamic_cast<CPicText*>(Objects()[0]);
     ASSERT_TRUE(text);
     CString characters;
     EXPECT_TRUE(text->GetTextAfterParagraphPosition(0, 0, characters));
-    EXPECT_EQ(characters.Left(5), CString(u"Hello"));
+    EXPECT_EQ(characters.Left(11), CString(u"Hello\rthere"));
     EXPECT_EQ(view.ActiveText(), nullptr);
     EXPECT_EQ(Try(u"document.addNewText({left:0,top:100,right:200,bottom:150})"), CString(u"undefined"));
     ASSERT_EQ(Objects().size(), 2u);
