@@ -1,5 +1,6 @@
 #include "JavaScript/Utility/JSScriptUtilities.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <js/Array.h>
@@ -8,7 +9,9 @@
 #include <js/RegExp.h>
 #include <js/RegExpFlags.h>
 
+#include "ActionscriptEditor/ActionTextContainer.h"
 #include "JavaScript/Utility/JSUtilities.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "Panels/AccessibleInfo.h"
 #include "mivrel/Time.h"
 
@@ -123,7 +126,6 @@ bool JSObjectToStringArray(JSContext* cx, JS::HandleObject array, std::vector<CS
     const uint32_t length = std::min(PositiveLength(cx, array), kMaxArrayElements);
     if (length == 0)
         return false;
-    const size_t first = strings.size();
     for (uint32_t i = 0; i < length; ++i) {
         JS::RootedValue element(cx);
         CString entry;
@@ -134,7 +136,6 @@ bool JSObjectToStringArray(JSContext* cx, JS::HandleObject array, std::vector<CS
         }
         strings.push_back(entry);
     }
-    (void)first;
     return true;
 }
 
@@ -156,6 +157,25 @@ std::vector<SPOINT> JSObjectToPointArray(JSContext* cx, JS::HandleObject array)
             points[i] = p;
     }
     return points;
+}
+
+bool ActionScriptToJSVal(JSContext* cx, CActionTextContainer& container, JS::MutableHandleValue out)
+{
+    JSString* text = NewString(cx, container.GetActionText());
+    if (!text)
+        return false;
+    out.setString(text);
+    return true;
+}
+
+bool JSValToActionScript(JSContext* cx, JS::HandleValue value, CActionTextContainer& container)
+{
+    CString text;
+    if (!JSValToCString(cx, value, text))
+        return false;
+    container.SetActionText(text, false);
+    ksadocmodel::messaging::GetUpdateActionTextMessageBroadcaster().BroadcastMessage({&container, true});
+    return true;
 }
 
 bool AccessibilityIdOffered(int kind, int id)

@@ -12,6 +12,7 @@
 #include "playerengine/Geometry.h"
 
 class CAccessibleInfo;
+class CActionTextContainer;
 class CDocumentPage;
 class CTime;
 
@@ -41,6 +42,13 @@ bool JSObjectToStringArray(JSContext* cx, JS::HandleObject array, std::vector<CS
 // element that is no point stays at 0, 0. Empty when the length is no
 // integer above 0.
 std::vector<SPOINT> JSObjectToPointArray(JSContext* cx, JS::HandleObject array);
+
+// The container's script text as a new string (the live text of an open
+// editor taken in first).
+bool ActionScriptToJSVal(JSContext* cx, CActionTextContainer& container, JS::MutableHandleValue out);
+// Sets the container's text from the value's text and tells open editors;
+// false when the value has no text.
+bool JSValToActionScript(JSContext* cx, JS::HandleValue value, CActionTextContainer& container);
 
 // Accessibility properties by id: 0 "accName", 1 "description",
 // 2 "shortcut", 3 "tabIndex", 4 "silent", 5 "forceSimple", 6 "autoLabel".

@@ -12,7 +12,9 @@
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/Undo.h"
+#include "ActionscriptEditor/ActionTextContainer.h"
 #include "JavaScript/Interp/JSObjDocument.h"
+#include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "JavaScript/Utility/JSScriptUtilities.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -22,6 +24,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Time.h"
 
 namespace jstest {
@@ -490,6 +493,75 @@ TEST_F(DocumentScriptTest, RegularExpressionSearch)
             << CString(c.pattern).ToUtf8();
         EXPECT_EQ(length, c.length) << CString(c.pattern).ToUtf8();
     }
+}
+
+// search(text, pattern): the regular-expression search as a script sees it.
+bool SearchNative(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    CString text, pattern;
+    JS::RootedValue first(cx, args.get(0)), second(cx, args.get(1));
+    if (!JSUtility::JSValToCString(cx, first, text) || !JSUtility::JSValToCString(cx, second, pattern))
+        return false;
+    unsigned long length = 0;
+    args.rval().setInt32(JSUtility::DoRegExp(cx, text, pattern, 0, length));
+    return true;
+}
+
+// A pattern that backtracks for ever is stopped by the runaway check: the
+// search finds nothing and the script goes on as the user answered.
+TEST_F(DocumentScriptTest, ASearchThatBacktracksForEverIsStopped)
+{
+    JsksDoc* scope = Host().GetDocumentScope(Doc());
+    DefineAdvance(scope);
+    {
+        JSContext* cx = JSInterp::GetJSContext();
+        JS::RootedObject window(cx, scope->GetJavaScriptRoot());
+        JSAutoRealm realm(cx, window);
+        ASSERT_TRUE(JS_DefineFunction(cx, window, "search", SearchNative, 2, 0));
+    }
+    m_alerts.answer = alertstyle::kAnswerNo;
+    int outcome = -1;
+    const CString result = Run(u"var r = search('aabbbc', '/b+/'); advance(20000);"
+                               u" r + ',' + search('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!', '/(a+)+$/')",
+                               &outcome);
+    EXPECT_FALSE(m_alerts.boxes.empty()) << "the user was asked";
+    EXPECT_EQ(result, CString(u"2,-1")) << "the search found nothing and the caller goes on";
+}
+
+// Value equality by value and content, NaN equal to NaN; a container's
+// script text to and from a script value, with open editors told.
+TEST_F(DocumentScriptTest, ValueEqualityAndScriptText)
+{
+    JSContext* cx = JSInterp::GetJSContext();
+    JS::RootedObject window(cx, Host().GetDocumentScope(Doc())->GetJavaScriptRoot());
+    JSAutoRealm realm(cx, window);
+    auto equal = [&](JS::Value x, JS::Value y) {
+        JS::RootedValue a(cx, x), b(cx, y);
+        return JSUtility::JSValEqual(cx, a, b);
+    };
+    EXPECT_TRUE(equal(JS::NaNValue(), JS::NaNValue()));
+    EXPECT_TRUE(equal(JS::Int32Value(1), JS::DoubleValue(1.0)));
+    EXPECT_FALSE(equal(JS::Int32Value(1), JS::DoubleValue(1.5)));
+    EXPECT_TRUE(equal(JS::StringValue(JSUtility::NewString(cx, CString(u"ab"))),
+                      JS::StringValue(JSUtility::NewString(cx, CString(u"ab")))));
+    EXPECT_FALSE(equal(JS::NullValue(), JS::UndefinedValue()));
+
+    struct Heard : orrin::messaging::Listener<const ksadocmodel::messaging::UpdateActionTextMessage&> {
+        Heard() { ksadocmodel::messaging::GetUpdateActionTextMessageBroadcaster().AddListener(*this); }
+        void ListenToMessage(const ksadocmodel::messaging::UpdateActionTextMessage& m) override { fromScript.push_back(m.fromScript); }
+        std::vector<bool> fromScript;
+    } heard;
+    CActionTextContainer container;
+    JS::RootedValue text(cx, JS::StringValue(JSUtility::NewString(cx, CString(u"stop();"))));
+    ASSERT_TRUE(JSUtility::JSValToActionScript(cx, text, container));
+    EXPECT_EQ(container.GetActionText(), CString(u"stop();"));
+    EXPECT_EQ(heard.fromScript, std::vector<bool>{true});
+    JS::RootedValue back(cx);
+    ASSERT_TRUE(JSUtility::ActionScriptToJSVal(cx, container, &back));
+    CString read;
+    ASSERT_TRUE(JSUtility::JSValToCString(cx, back, read));
+    EXPECT_EQ(read, CString(u"stop();"));
 }
 
 TEST(ScriptUtilities, DecodedTextTimesAndArrays)
