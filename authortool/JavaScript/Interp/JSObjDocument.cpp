@@ -35,6 +35,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/SketchDocLibrary.h"
 #include "ObjectStore/SketchDocMessages.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"
@@ -455,11 +456,17 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     }
     case kTimelines: {
         // One Timeline a scene, each also under the scene's name.
+        // The scene list is walked once (the scenes in the trash skipped):
+        // an index look-up per scene would make the read quadratic.
         JS::RootedValueVector timelines(call.cx);
-        for (int i = 0; CDocumentPage* scene = doc->GetPageFromIndex(i); ++i) {
+        std::vector<std::u16string> names;
+        for (CDocumentPage* scene = doc->GetFirstPage(); scene; scene = scene->GetNextPage()) {
+            if (CSketchDocLibrary::IsInTrash(scene))
+                continue;
             JSObject* timeline = JSInterp::DocumentPageToJSObject(scene, doc);
             if (!timeline || !timelines.append(JS::ObjectValue(*timeline)))
                 return false;
+            names.push_back(scene->GetName().Str());
         }
         JS::RootedObject array(call.cx, JS::NewArrayObject(call.cx, timelines));
         if (!array)
@@ -467,9 +474,6 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
         // Named members: a name shared by several scenes holds an array of
         // their timelines, in scene order; empty names and names starting
         // with a digit get none. Scenes are grouped by name in one pass.
-        std::vector<std::u16string> names;
-        for (int i = 0; CDocumentPage* scene = doc->GetPageFromIndex(i); ++i)
-            names.push_back(scene->GetName().Str());
         std::map<std::u16string, std::vector<size_t>> byName;
         std::vector<const std::u16string*> order;
         for (size_t i = 0; i < names.size() && i < timelines.length(); ++i) {
@@ -501,10 +505,18 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
         return true;
     }
     case kCurrentTimeline: {
+        // The current page (the first scene when none is set) among the
+        // scenes outside the trash; -1 when it is none of them.
+        CDocumentPage* current = doc->GetCurrentPage() ? doc->GetCurrentPage() : doc->GetFirstPage();
         int index = -1;
-        for (int i = 0; CDocumentPage* scene = doc->GetPageFromIndex(i); ++i)
-            if (scene == doc->GetCurrentPage())
-                index = i;
+        int count = 0;
+        for (CDocumentPage* scene = doc->GetFirstPage(); scene && index < 0; scene = scene->GetNextPage()) {
+            if (CSketchDocLibrary::IsInTrash(scene))
+                continue;
+            if (scene == current)
+                index = count;
+            ++count;
+        }
         value.setInt32(index);
         return true;
     }
