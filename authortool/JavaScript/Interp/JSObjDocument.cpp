@@ -409,6 +409,10 @@ void ChangeStageSetting(CSketchDoc* doc, Change change)
     block.EndTransaction();
 }
 
+// The range of frame rates the Document Settings dialog accepts.
+constexpr double kMinFramesPerSecond = 0.01;
+constexpr double kMaxFramesPerSecond = 120;
+
 // The rate in frames a second, to two decimals.
 double FramesPerSecond(int32_t rate)
 {
@@ -595,10 +599,10 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
             return true;
         if (!value.isInt32())
             fps = static_cast<int>(fps * 100 + 0.5) / 100.0;
-        const float fixed = static_cast<float>(fps) * 65536.0f;
-        // A rate of zero or below is refused.
-        if (!(fixed >= 1.0f && fixed < 2147483648.0f))
+        // Only the rates Document Settings offers (0.01 to 120 a second).
+        if (!(fps >= kMinFramesPerSecond && fps <= kMaxFramesPerSecond))
             return true;
+        const float fixed = static_cast<float>(fps) * 65536.0f;
         ChangeStageSetting(doc, [&] { doc->SetFrameRate(static_cast<int32_t>(fixed)); });
         return true;
     }

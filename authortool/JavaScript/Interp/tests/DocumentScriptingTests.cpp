@@ -11,6 +11,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/ToolManager.h"
+#include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
 #include "ActionscriptEditor/ActionTextContainer.h"
 #include "JavaScript/Interp/JSObjDocument.h"
@@ -21,6 +22,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PersistentData.h"
+#include "TestMovie/PlayerManager.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -143,6 +145,8 @@ TEST_F(DocumentScriptTest, IdentityViewAndStageProperties)
         {u"d.width = 550; d.width = 550.5; d.width", u"550"},
         {u"d.frameRate = 29.976; d.frameRate", u"29.98"},
         {u"d.frameRate = 24; d.frameRate = '30'; d.frameRate", u"24"},
+        {u"d.frameRate = 120; d.frameRate = 120.5; d.frameRate = Infinity; d.frameRate = 0; d.frameRate", u"120"},
+        {u"d.frameRate = 0.01; d.frameRate", u"0.01"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Try(c.script), CString(c.result)) << CString(c.script).ToUtf8();
@@ -233,6 +237,14 @@ TEST_F(DocumentScriptTest, PublishSettingsReadAndWriteTheCurrentProfile)
     EXPECT_EQ(Doc()->GetPublishProfileInt(u"Vector", u"AS3Flags", 0) & 0x40, 0);
     Try(u"d.as3Dialect = 'AS3'");
     EXPECT_EQ(Doc()->GetPublishProfileInt(u"Vector", u"AS3Flags", 0) & 0x40, 0x40);
+    // A version outside the player target's range is not taken.
+    PlayerManager* players = PlayerManager::Instance();
+    PlayerLibrary* library = players ? players->GetPlayerLibraryByName(Doc()->GetPlayerVersionString(true)) : nullptr;
+    if (library && library->GetMinASVersion() > 2) {
+        const int before = Doc()->GetASVersion();
+        EXPECT_EQ(Try(u"d.asVersion = 2; d.asVersion"), CString(std::to_string(before).c_str()));
+    }
+    EXPECT_TRUE(StopsSilently(u"d.asVersion = 2.5"));
     EXPECT_EQ(Try(u"d.docClass = {toString: function () { throw 1; }}"),
               CString(u"error: Invalid value for property docClass."));
 }
@@ -245,8 +257,8 @@ TEST_F(DocumentScriptTest, ClassAndLibraryPaths)
     Doc()->SetPublishProfileLibraryPathInfo(nullptr);
     signed char found = 1;
     Doc()->GetPublishProfileString(u"Vector", u"AS3 External Library Paths", u"", &found);
-    if (!found)
-        EXPECT_EQ(Try(u"d.sourcePath"), CString(u"."));
+    ASSERT_FALSE(found) << "a new profile has no external library paths";
+    EXPECT_EQ(Try(u"d.sourcePath"), CString(u"."));
     EXPECT_EQ(Try(u"d.sourcePath = 'src;lib'; d.sourcePath"), CString(u"src;lib"));
     EXPECT_EQ(Try(u"d.libraryPath = 'a.swc; b'; d.externalLibraryPath = 'ext.swc;a.swc'; [d.libraryPath, d.externalLibraryPath].join('|')"),
               CString(u"a.swc;b|ext.swc"));
@@ -356,6 +368,21 @@ TEST_F(DocumentScriptTest, MovingAndTheSelectionRectangle)
     EXPECT_EQ(Try(u"d.selection[0].left"), CString(u"10"));
     EXPECT_EQ(Try(u"d.moveSelectedBezierPointsBy({x:1, y:1}); d.selection[0].left"), CString(u"10"));
     EXPECT_EQ(Try(u"d.duplicateSelection(); d.getTimeline().layers[0].frames[0].elements.length"), CString(u"2"));
+}
+
+// Reading the selection lifts the selected drawing parts; deselecting puts
+// them back into the frame's drawing, nothing left selected.
+TEST_F(DocumentScriptTest, LiftedPartsGoBackUnselected)
+{
+    Try(u"d.addNewRectangle({left:0,top:0,right:10,bottom:10}, 0); d.selectAll()");
+    EXPECT_EQ(Try(u"d.selection.length"), CString(u"1"));
+    EXPECT_EQ(Try(u"d.selectNone(); [d.selection.length, d.getSelectionRect()].join()"), CString(u"0,0"));
+    CPicFrame* frame = Doc()->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
+    EXPECT_FALSE(ShapeHasSelection(&frame->shape));
+    int children = 0;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        ++children;
+    EXPECT_EQ(children, 0) << "the lifted part merged back";
 }
 
 TEST_F(DocumentScriptTest, SelectingByRectangleGivesTheContactSettingBack)
