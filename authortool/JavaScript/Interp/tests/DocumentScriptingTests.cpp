@@ -404,6 +404,19 @@ TEST_F(DocumentScriptTest, SelectingByRectangleGivesTheContactSettingBack)
     tools->SetUseContactSensitiveSelection(true);
 }
 
+// Clicks of the selection tool: on the instance it is selected, off it
+// nothing is; a double click on it opens its symbol.
+TEST_F(DocumentScriptTest, ClicksSelectAsTheSelectionToolDoes)
+{
+    Run(kSymbolInstance);
+    EXPECT_EQ(Try(u"d.selectNone(); d.mouseClick({x:50, y:25}, false, false); d.selection.length"), CString(u"1"));
+    EXPECT_EQ(Try(u"d.mouseClick({x:400, y:300}, false, false); d.selection.length"), CString(u"0"));
+    EXPECT_EQ(Try(u"d.mouseClick('x', false, false)"), CString(u"error: mouseClick: Argument number 1 is invalid."));
+    EXPECT_EQ(Try(u"d.mouseDblClk({x:50, y:25}, false, false, false); d.getTimeline() !== d.timelines[0]"),
+              CString(u"true"));
+    EXPECT_EQ(Try(u"d.exitEditMode(); d.getTimeline() === d.timelines[0]"), CString(u"true"));
+}
+
 TEST_F(DocumentScriptTest, ElementPropertiesOfTheSelection)
 {
     EXPECT_EQ(Try(u"d.getElementProperty('name')"), CString(u"null"));
