@@ -27,6 +27,8 @@
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
@@ -231,10 +233,13 @@ bool AddItem(ScriptCall& call)
     if (!JSUtility::JSObjToSPOINT(call.cx, pointObj, point))
         return SelectionInvalidArgument(call, 1);
     call.args.rval().setBoolean(false);
-    // Symbols are placed as instances; other kinds of item have no
-    // instance of their own to place here.
+    // Symbols are placed as instances and bitmaps as bitmap objects; other
+    // kinds of item have no object of their own to place here.
     auto* symbol = dynamic_cast<CDocumentPage*>(item);
-    if (!symbol || !symbol->IsSymbol() || symbol->GetDocument() != doc)
+    auto* bits = dynamic_cast<CMediaBits*>(item);
+    if (symbol && !symbol->IsSymbol())
+        symbol = nullptr;
+    if ((!symbol && !bits) || item->GetDocument() != doc)
         return true;
     CString message;
     if (!ValidDestParent(view, message)) {
@@ -251,13 +256,21 @@ bool AddItem(ScriptCall& call)
         block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
         try {
             view->SelectAll(false, false, true, nullptr, false);
-            auto* instance = new CPicSymbol;
-            const SPOINT origin{0, 0};
-            instance->SetCenter(&origin);
-            instance->Attach(symbol);
-            instance->SetBehavior(symbol->GetSymbolType());
-            parent->AddChild(instance, CPicObj::kLast);
-            instance->Select(true, false);
+            CPicObj* object = nullptr;
+            if (symbol) {
+                auto* instance = new CPicSymbol;
+                const SPOINT origin{0, 0};
+                instance->SetCenter(&origin);
+                instance->Attach(symbol);
+                instance->SetBehavior(symbol->GetSymbolType());
+                object = instance;
+            } else {
+                auto* bitmap = new CPicBitmap;
+                bitmap->SetBits(bits);
+                object = bitmap;
+            }
+            parent->AddChild(object, CPicObj::kLast);
+            object->Select(true, false);
             placed = true;
         } catch (CException* e) {
             block.AbortTransaction(e);

@@ -13,6 +13,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
+#include "Library/LibraryController.h"
 #include "ActionscriptEditor/ActionTextContainer.h"
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
@@ -21,6 +22,7 @@
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PersistentData.h"
 #include "TestMovie/PlayerManager.h"
 #include "ObjectStore/PicFrame.h"
@@ -35,6 +37,7 @@ namespace {
 class ScriptStage : public CSketchView {
 public:
     SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
+    void SEV_GetClientRect(SRECT* out) override { *out = SRECT{0, 800, 0, 600}; }
 };
 
 // An instance of a new graphic symbol, 100 by 50 pixels at 0, 0, selected
@@ -451,6 +454,28 @@ TEST_F(DocumentScriptTest, AddingALibraryItemKeepsItOnTheStage)
     for (size_t at = 0; (at = m_output.text_.find(u"The 'allowScreens' JS API has been deprecated.", at)) != std::u16string::npos; ++at)
         ++notices;
     EXPECT_EQ(notices, 2u);
+}
+
+// A bitmap item is placed as a bitmap object; an item of another kind
+// (a folder) places nothing.
+TEST_F(DocumentScriptTest, AddingABitmapItemPlacesItsBitmap)
+{
+    auto* item = new CMediaBits;
+    SBitmap pixels;
+    pixels.Create(SBitmapCore::format32, 40, 20, nullptr);
+    item->SetLabel(u"leaf");
+    item->CreateBits(Doc(), &pixels, true);
+    ASSERT_TRUE(Doc()->GetLibraryController());
+    Doc()->GetLibraryController()->Add(item);
+    EXPECT_EQ(Try(u"var it = d.library.items.filter(i => i.name == 'leaf')[0];"
+                  u" d.zoomFactor = 1; [d.addItem({x:100, y:100}, it), d.selection.length].join()"),
+              CString(u"true,1"));
+    CPicObj* frame = Doc()->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
+    ASSERT_TRUE(frame->GetFirstChild());
+    EXPECT_TRUE(frame->GetFirstChild()->IsPicBitmap());
+    EXPECT_EQ(Try(u"var r = d.getSelectionRect(); [r.left, r.top, r.right, r.bottom].join()"), CString(u"80,90,120,110"));
+    EXPECT_EQ(Try(u"d.library.newFolder('F'); d.addItem({x:0, y:0}, d.library.items.filter(i => i.name == 'F')[0])"),
+              CString(u"false"));
 }
 
 TEST_F(DocumentScriptTest, HitTestAndEditModes)
