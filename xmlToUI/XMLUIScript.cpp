@@ -11,6 +11,7 @@
 
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -284,6 +285,11 @@ void RegisterScriptMethods()
 {
     scriptclasses::AddClassMethods("Kesto", kApplicationMethods);
     scriptclasses::AddClassMethods("XMLUI", kXmluiMethods);
+    JSObjDocument::InstallXmlPanelRunner([](const CString& path, std::map<CString, CString>& values, CSketchDoc* doc) {
+        CRuntimeDialog dialog(path, values, nullptr, doc, false);
+        JSInterp::RunawayClockPause waiting;
+        return dialog.RunModal();
+    });
 }
 
 }  // namespace xmltoui

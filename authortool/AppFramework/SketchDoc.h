@@ -658,6 +658,9 @@ public:
     bool GetSoundEnabled();
     void SetSoundEnabled(bool on);
     void SetLivePreviewEnabled(bool on);
+    // Whether zooms and scrolls of the stage move in steps (on by default).
+    bool GetAnimatedViewRect() const { return m_animatedViewRect; }
+    void SetAnimatedViewRect(bool on) { m_animatedViewRect = on; }
     int GetPIID() const { return 3; }
     // The usage events the document logs (category, text); none by default.
     using UsageLogProc = void (*)(const char* category, const CString& text);

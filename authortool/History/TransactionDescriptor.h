@@ -174,6 +174,12 @@ public:
     int GetArgumentList(int count, const DescriptorOut* outs, size_t supplied) const;
 
     void SetJavascript(const CString& script) { m_javascript = script; }
+    // A name of the step's own in place of its type's (a script's step).
+    void SetUndoString(const CString& name)
+    {
+        m_undoString = name;
+        m_nonLocUndoString = name;
+    }
     CString GetStringForSCOORD(int32_t twips) const;
 
     const CString& GetUndoString() const { return m_undoString; }

@@ -2,7 +2,9 @@
 
 #include "JavaScript/Interp/JSInterp.h"
 #include "AppFramework/SketchDoc.h"
+#include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -603,6 +605,46 @@ TEST(ProgramTimelineRoad, ALaunchScriptEditsTheTimelineAndTheSavedCopyKeepsIt)
     // The art's centre went from 275 to 10 pixels.
     EXPECT_EQ((at.xmin + at.xmax) / 2 - (moved.xmin + moved.xmax) / 2, 265 * 20);
     EXPECT_EQ(at.ymin, moved.ymin);
+}
+
+// The document road at launch: stage size, rate, colour and a data item
+// set on a copy of the Welcome example and saved as a copy; the copy
+// reopens with them and the data reads back as the script stored it.
+TEST(ProgramDocumentRoad, ALaunchScriptSetsTheDocumentAndItsDataAndTheCopyKeepsThem)
+{
+    const auto folder = kestotest::ScratchFolder("documentroad");
+    std::filesystem::copy(std::filesystem::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(folder / "home");
+    CURI copy;
+    copy.LocalPathToURI(CString((folder / "Doc.xks").u16string()));
+    std::ofstream(folder / "doc.jsks")
+        << "var d = ks.getDocumentDOM(); d.width = 640; d.frameRate = 30; d.backgroundColor = \"#336699\";"
+           " d.addDataToDocument(\"n\", \"integerArray\", [1, 2.5, -2.5, \"x\"]);"
+           " ks.trace(d.getDataFromDocument(\"n\").join()); d.saveAsCopy(\"" + copy.ToString().ToUtf8() + "\");\n";
+    const std::string command = "cd '" + folder.string() + "' && env QT_QPA_PLATFORM=offscreen HOME='" +
+                                (folder / "home").string() + "' XDG_CONFIG_HOME='" + (folder / "home").string() + "' '" +
+                                KESTO_PROGRAM + "' -AlwaysRunJSKS --quit-after-load Welcome/Welcome.xks doc.jsks >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    std::ifstream err(folder / "err.txt");
+    const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+    EXPECT_NE(errors.find("1,3,-2,0\n"), std::string::npos) << errors;
+
+    CSketchDoc saved(0);
+    ASSERT_TRUE(saved.OnOpenDocument(U16(folder / "Doc" / "Doc.xks").c_str()));
+    EXPECT_EQ(saved.PaperBounds().xmax - saved.PaperBounds().xmin, 640 * 20);
+    EXPECT_EQ(saved.GetFrameRate(), 30 << 16);
+    EXPECT_EQ(JSUtility::SRGBToCString(saved.GetBackgroundColor()), CString(u"#336699"));
+    ASSERT_TRUE(saved.GetPersistentData());
+    const auto* item = dynamic_cast<const CIntegerArrayPersistentData*>(saved.GetPersistentData()->GetDataItem(CString(u"n")));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->GetData(), (std::vector<int32_t>{1, 3, -2, 0}));
+    CSketchDoc original(0);
+    ASSERT_TRUE(original.OnOpenDocument(U16(folder / "Welcome" / "Welcome.xks").c_str()));
+    EXPECT_EQ(original.PaperBounds().xmax - original.PaperBounds().xmin, 550 * 20);
+    EXPECT_FALSE(original.GetPersistentData() && original.GetPersistentData()->GetDataItem(CString(u"n")));
 }
 #endif
 

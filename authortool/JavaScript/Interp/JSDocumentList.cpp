@@ -3,6 +3,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjDocument_p.h"
 
 std::list<CSketchDoc*> dl_docsToRelease;
 
@@ -23,6 +24,8 @@ CSketchDoc* dl_ArgumentToDocument(JSContext* cx, JS::HandleValue value, bool& ex
 
 void dl_ReleaseAllDocuments()
 {
+    // A run ends: its script transactions left open close first.
+    JSObjDocument::CloseScriptTransactions();
     while (!dl_docsToRelease.empty()) {
         CSketchDoc* doc = dl_docsToRelease.front();
         dl_docsToRelease.pop_front();

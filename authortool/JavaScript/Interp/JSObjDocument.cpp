@@ -1,8 +1,11 @@
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjDocumentDrawing.h"
+#include "JavaScript/Interp/JSObjDocument_p.h"
 
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <vector>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -33,6 +36,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/SketchDocLibrary.h"
 #include "ObjectStore/SketchDocMessages.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"
@@ -124,15 +128,6 @@ bool SelectAll(ScriptCall& call)
     if (!view)
         return false;
     view->SelectAll(true, false, true, nullptr, false);
-    return true;
-}
-
-bool SelectNone(ScriptCall& call)
-{
-    CSketchView* view = ViewOf(call);
-    if (!view)
-        return false;
-    view->SelectAll(false, false, true, nullptr, false);
     return true;
 }
 
@@ -292,6 +287,10 @@ void ChangeStageSetting(CSketchDoc* doc, Change change)
     block.EndTransaction();
 }
 
+// The range of frame rates the Document Settings dialog accepts.
+constexpr double kMinFramesPerSecond = 0.01;
+constexpr double kMaxFramesPerSecond = 120;
+
 // The rate in frames a second, to two decimals.
 double FramesPerSecond(int32_t rate)
 {
@@ -339,29 +338,67 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     }
     case kTimelines: {
         // One Timeline a scene, each also under the scene's name.
+        // The scene list is walked once (the scenes in the trash skipped):
+        // an index look-up per scene would make the read quadratic.
         JS::RootedValueVector timelines(call.cx);
-        for (int i = 0; CDocumentPage* scene = doc->GetPageFromIndex(i); ++i) {
+        std::vector<std::u16string> names;
+        for (CDocumentPage* scene = doc->GetFirstPage(); scene; scene = scene->GetNextPage()) {
+            if (CSketchDocLibrary::IsInTrash(scene))
+                continue;
             JSObject* timeline = JSInterp::DocumentPageToJSObject(scene, doc);
             if (!timeline || !timelines.append(JS::ObjectValue(*timeline)))
                 return false;
+            names.push_back(scene->GetName().Str());
         }
         JS::RootedObject array(call.cx, JS::NewArrayObject(call.cx, timelines));
         if (!array)
             return false;
-        for (int i = 0; CDocumentPage* scene = doc->GetPageFromIndex(i); ++i) {
-            JS::RootedValue timeline(call.cx, timelines[i]);
-            const std::u16string name = scene->GetName().Str();
-            if (!name.empty() && !JS_DefineUCProperty(call.cx, array, name.data(), name.size(), timeline, JSPROP_ENUMERATE))
+        // Named members: a name shared by several scenes holds an array of
+        // their timelines, in scene order; empty names and names starting
+        // with a digit get none. Scenes are grouped by name in one pass.
+        std::map<std::u16string, std::vector<size_t>> byName;
+        std::vector<const std::u16string*> order;
+        for (size_t i = 0; i < names.size() && i < timelines.length(); ++i) {
+            const std::u16string& name = names[i];
+            if (name.empty() || (name[0] >= u'0' && name[0] <= u'9'))
+                continue;
+            auto [entry, added] = byName.try_emplace(name);
+            if (added)
+                order.push_back(&entry->first);
+            entry->second.push_back(i);
+        }
+        for (const std::u16string* name : order) {
+            const std::vector<size_t>& indexes = byName[*name];
+            JS::RootedValue member(call.cx, timelines[indexes[0]]);
+            if (indexes.size() > 1) {
+                JS::RootedValueVector same(call.cx);
+                for (size_t i : indexes)
+                    if (!same.append(timelines[i]))
+                        return false;
+                JSObject* group = JS::NewArrayObject(call.cx, same);
+                if (!group)
+                    return false;
+                member.setObject(*group);
+            }
+            if (!JS_DefineUCProperty(call.cx, array, name->data(), name->size(), member, JSPROP_ENUMERATE))
                 return false;
         }
         value.setObject(*array);
         return true;
     }
     case kCurrentTimeline: {
+        // The current page (the first scene when none is set) among the
+        // scenes outside the trash; -1 when it is none of them.
+        CDocumentPage* current = doc->GetCurrentPage() ? doc->GetCurrentPage() : doc->GetFirstPage();
         int index = -1;
-        for (int i = 0; CDocumentPage* scene = doc->GetPageFromIndex(i); ++i)
-            if (scene == doc->GetCurrentPage())
-                index = i;
+        int count = 0;
+        for (CDocumentPage* scene = doc->GetFirstPage(); scene && index < 0; scene = scene->GetNextPage()) {
+            if (CSketchDocLibrary::IsInTrash(scene))
+                continue;
+            if (scene == current)
+                index = count;
+            ++count;
+        }
         value.setInt32(index);
         return true;
     }
@@ -376,8 +413,13 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     case kFrameRate:
         value.setDouble(FramesPerSecond(doc->GetFrameRate()));
         return true;
-    default:
-        return true;
+    default: {
+        bool handled = false;
+        const bool ok = GetViewProperty(call, doc, tinyid, value, handled);
+        if (handled)
+            return ok;
+        return GetPublishProperty(call, doc, tinyid, value, handled);
+    }
     }
 }
 
@@ -435,15 +477,20 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
             return true;
         if (!value.isInt32())
             fps = static_cast<int>(fps * 100 + 0.5) / 100.0;
-        const float fixed = static_cast<float>(fps) * 65536.0f;
-        // A rate of zero or below is refused.
-        if (!(fixed >= 1.0f && fixed < 2147483648.0f))
+        // Only the rates Document Settings offers (0.01 to 120 a second).
+        if (!(fps >= kMinFramesPerSecond && fps <= kMaxFramesPerSecond))
             return true;
+        const float fixed = static_cast<float>(fps) * 65536.0f;
         ChangeStageSetting(doc, [&] { doc->SetFrameRate(static_cast<int32_t>(fixed)); });
         return true;
     }
-    default:
-        return true;
+    default: {
+        bool handled = false;
+        const bool ok = SetViewProperty(call, doc, tinyid, value, handled);
+        if (handled)
+            return ok;
+        return SetPublishProperty(call, doc, tinyid, value, handled);
+    }
     }
 }
 
@@ -507,20 +554,20 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"canBreakApart", AskMenuCommand<kModifyBreakApart>, 0, "Boolean", ""},
     {"convertToSymbol", ConvertToSymbol, 3, "Object", "theTypeStr:String theName:String theRegPointStr:String"},
     {"convertLinesToFills", RunMenuCommand<kShapeConvertLinesToFills>, 0, "void", ""},
-    {"duplicateSelection", Unavailable, 0, "void", ""},
-    {"moveSelectedBezierPointsBy", Unavailable, 1, "void", "delta:Object"},
-    {"moveSelectionBy", Unavailable, 1, "void", "jsPoint:Object"},
+    {"duplicateSelection", DuplicateSelection, 0, "void", ""},
+    {"moveSelectedBezierPointsBy", MoveSelectedBezierPointsBy, 1, "void", "delta:Object"},
+    {"moveSelectionBy", MoveSelectionBy, 1, "void", "jsPoint:Object"},
     {"setFillColor", drawing::SetFillColor, 1, "void", "rgbColor:String"},
-    {"getElementProperty", Unavailable, 1, "Object", "property:String"},
-    {"setElementProperty", Unavailable, 2, "void", "property:String value:Object"},
-    {"addItem", Unavailable, 2, "Boolean", "jsPoint:Object itemToAdd:Object"},
+    {"getElementProperty", GetElementProperty, 1, "Object", "property:String"},
+    {"setElementProperty", SetElementProperty, 2, "void", "property:String value:Object"},
+    {"addItem", AddItem, 2, "Boolean", "jsPoint:Object itemToAdd:Object"},
     {"allowScreens", AllowScreens, 0, "Boolean", ""},
     {"selectAll", SelectAll, 0, "void", ""},
     {"selectNone", SelectNone, 0, "void", ""},
-    {"getSelectionRect", Unavailable, 0, "Object", ""},
-    {"setSelectionRect", Unavailable, 2, "void", "jsRect:Object bReplaceCurrentSelection:Boolean:true bContactSelective:Boolean:false"},
-    {"mouseClick", Unavailable, 3, "void", "jsPoint:Object  toggleSel:Boolean  shiftSel:Boolean"},
-    {"mouseDblClk", Unavailable, 4, "void", "jsPoint:Object altDown:Boolean  shiftDown:Boolean shiftSel:Boolean"},
+    {"getSelectionRect", GetSelectionRect, 0, "Object", ""},
+    {"setSelectionRect", SetSelectionRect, 2, "void", "jsRect:Object bReplaceCurrentSelection:Boolean:true bContactSelective:Boolean:false"},
+    {"mouseClick", MouseClick, 3, "void", "jsPoint:Object  toggleSel:Boolean  shiftSel:Boolean"},
+    {"mouseDblClk", MouseDblClk, 4, "void", "jsPoint:Object altDown:Boolean  shiftDown:Boolean shiftSel:Boolean"},
     {"align", Unavailable, 2, "void", "alignMode:String alignToPage:Boolean:false"},
     {"distribute", Unavailable, 2, "void", "distributeMode:String alignToPage:Boolean:false"},
     {"match", Unavailable, 3, "void", "bWidth:Boolean bHeight:Boolean alignToPage:Boolean:false"},
@@ -579,9 +626,9 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"straightenSelectionFromMenu", drawing::StraightenSelectionFromMenu, 1, "void", "strengthVal:int"},
     {"smoothSelection", drawing::SmoothSelection, 0, "void", ""},
     {"straightenSelection", drawing::StraightenSelection, 0, "void", ""},
-    {"hitTest", Unavailable, 1, "Shape", "ptObj:Object"},
+    {"hitTest", HitTest, 1, "Shape", "ptObj:Object"},
     {"getTimeline", GetTimeline, 0, "Timeline", ""},
-    {"xmlPanel", Unavailable, 1, "Object", "fileName:String"},
+    {"xmlPanel", XmlPanel, 1, "Object", "fileName:String"},
     {"setDebugForSwf", Unavailable, 2, "Boolean", "setDebug:Boolean:true dirtyTheDoc:Boolean:true"},
     {"getDebugForSwf", Unavailable, 0, "Boolean", ""},
     {"exportSWFPrivate", Unavailable, 2, "int", "fileURI:String: currentSettings:Boolean:false"},
@@ -589,11 +636,11 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"updateConnectedDevices", Unavailable, 2, "void", "deviceNames:String devicetype:String"},
     {"getSelectedDevice", Unavailable, 1, "String", "devicetype:String"},
     {"canEditSymbol", AskMenuCommand<kEditEditSymbols>, 0, "Boolean", ""},
-    {"enterEditMode", Unavailable, 0, "void", "options:String:"},
-    {"exitEditMode", Unavailable, 0, "void", ""},
+    {"enterEditMode", EnterEditMode, 0, "void", "options:String:"},
+    {"exitEditMode", ExitEditMode, 0, "void", ""},
     {"clipCut", RunMenuCommand<kEditCut>, 0, "void", ""},
     {"clipCopy", RunMenuCommand<kEditCopy>, 0, "void", ""},
-    {"clipPaste", Unavailable, 1, "void", "bInPlace:Boolean:false"},
+    {"clipPaste", ClipPaste, 1, "void", "bInPlace:Boolean:false"},
     {"addNewScene", Unavailable, 1, "Boolean", "sceneName:String"},
     {"deleteScene", Unavailable, 0, "Boolean", ""},
     {"duplicateScene", Unavailable, 0, "Boolean", ""},
@@ -619,16 +666,16 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"editWithBexley", Unavailable, 1, "Boolean", "bHiddenMode:Boolean:false"},
     {"importFile", Unavailable, 4, "Boolean", "fileURI:String: importToLibrary:Boolean:false showUI:Boolean:true showImporterUI:Boolean:false"},
     {"debugVayloMovie", Unavailable, 9, "int", "launcherPath:String runtimePath:String applicationXMLPath:String forDebugging:String: profileName:String: pubidName:String: securityPath:String:"},
-    {"beginTransaction", Unavailable, 3, "void", "undoString:String transID:int:-1"},
-    {"endTransaction", Unavailable, 0, "void", ""},
-    {"addDataToSelection", Unavailable, 3, "void", "name:String type:String value:Object"},
-    {"removeDataFromSelection", Unavailable, 1, "void", "name:String"},
-    {"addDataToDocument", Unavailable, 3, "void", "name:String type:String value:Object"},
-    {"removeDataFromDocument", Unavailable, 1, "void", "name:String"},
-    {"documentHasData", Unavailable, 1, "Boolean", "name:String"},
-    {"getDataFromDocument", Unavailable, 1, "int", "name:String"},
-    {"getDocumentDataNames", Unavailable, 0, "Array", ""},
-    {"getDocumentDataType", Unavailable, 1, "String", "name:String"},
+    {"beginTransaction", BeginTransaction, 3, "void", "undoString:String transID:int:-1"},
+    {"endTransaction", EndTransaction, 0, "void", ""},
+    {"addDataToSelection", AddDataToSelection, 3, "void", "name:String type:String value:Object"},
+    {"removeDataFromSelection", RemoveDataFromSelection, 1, "void", "name:String"},
+    {"addDataToDocument", AddDataToDocument, 3, "void", "name:String type:String value:Object"},
+    {"removeDataFromDocument", RemoveDataFromDocument, 1, "void", "name:String"},
+    {"documentHasData", DocumentHasData, 1, "Boolean", "name:String"},
+    {"getDataFromDocument", GetDataFromDocument, 1, "int", "name:String"},
+    {"getDocumentDataNames", GetDocumentDataNames, 0, "Array", ""},
+    {"getDocumentDataType", GetDocumentDataType, 1, "String", "name:String"},
     {"setPublishDocumentData", Unavailable, 2, "void", "name:String value:Boolean"},
     {"getPublishDocumentData", Unavailable, 1, "Boolean", "name:String"},
     {"assVersion", Unavailable, 1, "String", "kind:String"},

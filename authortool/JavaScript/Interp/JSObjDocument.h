@@ -7,11 +7,15 @@
 // fails.
 #pragma once
 
+#include <functional>
+#include <map>
+
 #include <jsapi.h>
 
 #include "JavaScript/Utility/JSClassBinding.h"
 #include "mivrel/String.h"
 
+class CSketchDoc;
 class CSketchView;
 
 namespace JSObjDocument {
@@ -33,6 +37,16 @@ JSObject* CreateInstance(JSContext* cx, JS::HandleObject window);
 // lift the selected parts of drawings on the stage into drawing objects of
 // their own.
 inline bool m_doShapeMerge = true;
+
+// What shows a document's XML panel: runs the dialog described by the file
+// at `path` and fills `values` (control name to value); the dialog's result:
+// kXmlPanelAccepted when closed with its accept button, kXmlPanelNoControls
+// when not one control could be made. The XML dialog library installs it;
+// without one, xmlPanel shows nothing and answers nothing.
+constexpr int kXmlPanelAccepted = 1;
+constexpr int kXmlPanelNoControls = 3;
+using XmlPanelRunner = std::function<int(const CString& path, std::map<CString, CString>& values, CSketchDoc* doc)>;
+void InstallXmlPanelRunner(XmlPanelRunner runner);
 
 // Whether new artwork can go into the view's destination; otherwise false
 // with the reason (empty without a view).

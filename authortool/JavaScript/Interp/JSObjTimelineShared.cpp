@@ -1,6 +1,7 @@
 // What the timeline, layer, frame and element classes share: their
 // registration in order, making their objects, the liveness check, and the
 // value-table, equality and layer-index helpers.
+#include <cmath>
 #include <cstring>
 
 #include <js/Object.h>
@@ -112,8 +113,9 @@ bool GetStringFromStringArray(JSContext* cx, const char16_t* const* table, int i
 
 bool JSValEqual(JSContext* cx, JS::HandleValue a, JS::HandleValue b)
 {
+    // By value (1 and 1.0 are one value to this engine); NaN equals NaN.
     if (a.isNumber() && b.isNumber())
-        return a.toNumber() == b.toNumber();
+        return a.toNumber() == b.toNumber() || (std::isnan(a.toNumber()) && std::isnan(b.toNumber()));
     if (a.isString() && b.isString()) {
         int32_t order = 1;
         return JS_CompareStrings(cx, a.toString(), b.toString(), &order) && order == 0;

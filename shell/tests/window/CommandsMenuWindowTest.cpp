@@ -18,12 +18,15 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryItem.h"
 #include "Library/panel/LibraryPanel.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PersistentData.h"
+#include "TarvelPanels/TarvelPIPanel.h"
 #include "Utility/URI.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "Utility/ConfigurationFolders.h"
@@ -327,6 +330,56 @@ TEST_F(CommandsMenuWindowTest, TheTimelineRoadRenamesLabelsAndMovesAndOneUndoTak
     SRECT back;
     top->FindFrame(0)->GetFrame(&back, 0);
     EXPECT_EQ(back.xmin, before.xmin);
+}
+
+// The document road: stage size, rate, colour and a data item from one
+// command; the Properties panel shows the new size and rate (grab), and one
+// Undo restores all of it.
+TEST_F(CommandsMenuWindowTest, TheDocumentRoadSetsTheStageAndItsDataAndOneUndoRestoresAll)
+{
+    const fs::path folder = kestotest::ScratchFolder("commands-menu-document");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    const fs::path road = folder / "document.jsks";
+    WriteText(road, "var d = ks.getDocumentDOM(); d.width = 640; d.frameRate = 30; d.backgroundColor = \"#336699\";"
+                    " d.addDataToDocument(\"n\", \"integerArray\", [1, 2.5, -2.5, \"x\"]);"
+                    " ks.trace(d.getDataFromDocument(\"n\").join());\n");
+    ASSERT_TRUE(h.Open(folder / "Welcome" / "Welcome.xks"));
+    CSketchView* view = h.ActiveStage() ? h.ActiveStage()->GetSketchView() : nullptr;
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    ASSERT_TRUE(doc);
+    const SRECT paper = doc->PaperBounds();
+    const int32_t rate = doc->GetFrameRate();
+    const SRGB colour = doc->GetBackgroundColor();
+    view->SelectAll(false, false, true, nullptr, false);
+    ASSERT_TRUE(h.Choose({"Window", "Output"}));
+    ConsolePanel* output = ConsolePanel::GetInstance();
+    ASSERT_TRUE(output);
+    output->ClearOutput();
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {road}));
+    h.Settle();
+    EXPECT_EQ(output->GetOutput(), u"1,3,-2,0\n");
+    EXPECT_EQ(doc->PaperBounds().xmax - doc->PaperBounds().xmin, 640 * 20);
+    EXPECT_EQ(doc->GetFrameRate(), 30 << 16);
+    EXPECT_EQ(JSUtility::SRGBToCString(doc->GetBackgroundColor()), CString(u"#336699"));
+    ASSERT_TRUE(doc->GetPersistentData() && doc->GetPersistentData()->GetDataItem(CString(u"n")));
+    auto* properties =
+        dynamic_cast<tarvel::PIPanel*>(pellowhost::PanelManager::Instance().GetPanel(tarvel::PIPanel::kID).get());
+    ASSERT_TRUE(properties);
+    if (!properties->IsPanelVisible()) {
+        ASSERT_TRUE(h.Choose({"Window", "Properties"}));
+    }
+    h.Settle();
+    if (QWidget* shown = ViewOf(properties))
+        shown->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "commands-document-road.png").string()));
+
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Run Command");
+    ASSERT_TRUE(h.Choose({"Edit", "Undo Run Command"}));
+    h.Settle();
+    EXPECT_EQ(doc->PaperBounds().xmax - doc->PaperBounds().xmin, paper.xmax - paper.xmin);
+    EXPECT_EQ(doc->GetFrameRate(), rate);
+    EXPECT_EQ(JSUtility::SRGBToCString(doc->GetBackgroundColor()), JSUtility::SRGBToCString(colour));
+    EXPECT_FALSE(doc->GetPersistentData() && doc->GetPersistentData()->GetDataItem(CString(u"n")));
 }
 
 // A menu-command method on the Document of a document that is not in

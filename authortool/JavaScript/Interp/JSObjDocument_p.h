@@ -1,0 +1,78 @@
+// The Document class's natives and property cases kept in files of their
+// own, one file a group: transactions and persistent data
+// (JSObjDocumentData.cpp), selection and element editing
+// (JSObjDocumentSelection.cpp), hit test, XML panels, edit modes and the
+// clipboard (JSObjDocumentEditing.cpp), the view, identity and
+// accessibility properties (JSObjDocumentProperties.cpp) and the publish
+// settings (JSObjDocumentPublish.cpp). JSObjDocument.cpp's tables name
+// them.
+#pragma once
+
+#include <vector>
+
+#include <jsapi.h>
+
+#include "JavaScript/Utility/JSClassBinding.h"
+#include "mivrel/String.h"
+
+class CPicObj;
+class CSketchDoc;
+class CSketchView;
+
+namespace JSObjDocument {
+
+// ----- Transactions and persistent data.
+bool BeginTransaction(ScriptCall& call);
+bool EndTransaction(ScriptCall& call);
+bool AddDataToSelection(ScriptCall& call);
+bool RemoveDataFromSelection(ScriptCall& call);
+bool AddDataToDocument(ScriptCall& call);
+bool RemoveDataFromDocument(ScriptCall& call);
+bool DocumentHasData(ScriptCall& call);
+bool GetDataFromDocument(ScriptCall& call);
+bool GetDocumentDataNames(ScriptCall& call);
+bool GetDocumentDataType(ScriptCall& call);
+
+// ----- Selection and element editing.
+bool DuplicateSelection(ScriptCall& call);
+bool MoveSelectedBezierPointsBy(ScriptCall& call);
+bool MoveSelectionBy(ScriptCall& call);
+bool GetElementProperty(ScriptCall& call);
+bool SetElementProperty(ScriptCall& call);
+bool AddItem(ScriptCall& call);
+bool SelectNone(ScriptCall& call);
+bool GetSelectionRect(ScriptCall& call);
+bool SetSelectionRect(ScriptCall& call);
+bool MouseClick(ScriptCall& call);
+bool MouseDblClk(ScriptCall& call);
+
+// ----- Hit test, XML panels, edit modes and the clipboard.
+bool HitTest(ScriptCall& call);
+bool XmlPanel(ScriptCall& call);
+bool EnterEditMode(ScriptCall& call);
+bool ExitEditMode(ScriptCall& call);
+bool ClipPaste(ScriptCall& call);
+
+// ----- Property cases. Each answers whether it handled the tiny id
+// (`handled`) and, when it did, the hook's result.
+bool GetViewProperty(ScriptCall& call, CSketchDoc* doc, int tinyid, JS::MutableHandleValue value, bool& handled);
+bool SetViewProperty(ScriptCall& call, CSketchDoc* doc, int tinyid, JS::HandleValue value, bool& handled);
+bool GetPublishProperty(ScriptCall& call, CSketchDoc* doc, int tinyid, JS::MutableHandleValue value, bool& handled);
+bool SetPublishProperty(ScriptCall& call, CSketchDoc* doc, int tinyid, JS::HandleValue value, bool& handled);
+
+// The selected elements of the Document's stage view (selected drawing
+// parts first lifted into drawing objects while m_doShapeMerge is on):
+// each frame's own drawing when parts of it are selected, then the frame's
+// selected objects. True when it found any.
+bool GetSelectedPicObjs(JSContext* cx, JSObject* document, std::vector<CPicObj*>& out);
+
+// Reads the XML panel's file argument: the local path of an existing file
+// named by a file URI, else the report and false.
+bool xmlPanel_Impl(JSContext* cx, const JS::CallArgs& args, const char16_t* methodName, CString& path);
+
+// Script transactions still open when the outermost run ends are closed,
+// innermost first, so that a script that forgot its endTransaction leaves
+// no step open behind it.
+void CloseScriptTransactions();
+
+}  // namespace JSObjDocument
