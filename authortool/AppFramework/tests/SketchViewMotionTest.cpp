@@ -29,7 +29,7 @@
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Utility/tests/PlayerWarningRecorder.h"
 #include "Utility/tests/ScriptCommandRunners.h"
-#include "ObjectStore/standin/MotionScriptExport.h"
+#include "SWFExport/ScriptExporter.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "SketchViewFixture.h"
 
@@ -906,56 +906,43 @@ TEST(SketchViewMotion, MotionFilesBehindALinkOutOfTheConfigurationAreRefused)
 }
 
 // On a motion tween, Copy Motion as ActionScript puts the motion's code on
-// the clipboard as text (nothing without a code generator) and answers
-// false, leaving the scripts alone; the target is given a name first.
+// the clipboard as text, with its comments, and answers false, leaving the
+// scripts alone; the target is given a name first.
 TEST(SketchViewMotion, CopyMotionAsActionScriptPutsTheTweensCodeOnTheClipboard)
 {
-    // Writes the target's name and the span's length as the code.
-    class NamingMotionExporter : public MotionExporter
-    {
-    public:
-        void GetMotionScript(CPicFrame* span, CString& script) override
-        {
-            CString name;
-            span->GetMotionTargetInstanceName(name, true);
-            script = CString::FromUtf8("motion of " + name.ToUtf8() + " over " +
-                                       std::to_string(span->GetDuration()));
-        }
-    };
-    for (bool generator : {false, true}) {
-        SCOPED_TRACE(generator ? "with a code generator" : "without one");
-        PresetScene s;
-        s.instance->SetBehavior(2);   // a movie clip, which keeps the name it is given
-        s.view.CreateNewMotionTween(true, false);
-        s.view.selection.ResetList();
-        s.view.selection.AddItem(CFrameSelection(s.layer, 0, s.d.key->GetDuration()));
-        bool ran = false;
-        scripttest::SetCommandRunner([&](const CString&, CString* result, bool) {
-            ran = true;
-            *result = u"done";
-            return true;
-        });
-        nubraui::clipboard::PutText(u"held");
-        if (generator)
-            MotionExporterFactory::s_singleton.make = [] { return std::make_unique<NamingMotionExporter>(); };
-        EXPECT_FALSE(s.view.CopyAsActionScript());
-        MotionExporterFactory::s_singleton.make = nullptr;
-        scripttest::SetCommandRunner(nullptr);
-        EXPECT_FALSE(ran);
-        std::u16string text;
-        ASSERT_TRUE(nubraui::clipboard::GetText(text));
-        CPicObj* target = s.d.key->GetKeyObject();
-        ASSERT_NE(target, nullptr);
-        const CString name = target->GetCPicSymbolPtr() ? target->GetCPicSymbolPtr()->GetInstanceName() : CString();
-        if (generator) {
-            EXPECT_EQ(name.ToUtf8(), "Symbol1_1") << "the target was given a name";
-            EXPECT_EQ(CString(text.c_str()).ToUtf8(),
-                      "motion of " + name.ToUtf8() + " over " + std::to_string(s.d.key->GetDuration()));
-        } else {
-            EXPECT_EQ(text, u"held");
-            EXPECT_TRUE(name.IsEmpty());
-        }
-    }
+    InstallScriptExporterFactories();
+    PresetScene s;
+    s.instance->SetBehavior(2);   // a movie clip, which keeps the name it is given
+    s.view.CreateNewMotionTween(true, false);
+    s.view.selection.ResetList();
+    s.view.selection.AddItem(CFrameSelection(s.layer, 0, s.d.key->GetDuration()));
+    bool ran = false;
+    scripttest::SetCommandRunner([&](const CString&, CString* result, bool) {
+        ran = true;
+        *result = u"done";
+        return true;
+    });
+    nubraui::clipboard::PutText(u"held");
+    EXPECT_FALSE(s.view.CopyAsActionScript());
+    scripttest::SetCommandRunner(nullptr);
+    EXPECT_FALSE(ran);
+    std::u16string text;
+    ASSERT_TRUE(nubraui::clipboard::GetText(text));
+    CPicObj* target = s.d.key->GetKeyObject();
+    ASSERT_NE(target, nullptr);
+    const CString name = target->GetCPicSymbolPtr() ? target->GetCPicSymbolPtr()->GetInstanceName() : CString();
+    EXPECT_EQ(name.ToUtf8(), "Symbol1_1") << "the target was given a name";
+    const std::string script = CString(text.c_str()).ToUtf8();
+    EXPECT_EQ(script.rfind("import ks.motion.AnimatorFactory;\nimport ks.motion.MotionBase;\n", 0), 0u) << script;
+    EXPECT_NE(script.find("var __motion_Symbol1_1:MotionBase;\nif(__motion_Symbol1_1 == null) {\n"), std::string::npos);
+    EXPECT_NE(script.find("    // __motion_Symbol1_1.overrideTargetTransform();\n"), std::string::npos);
+    EXPECT_NE(script.find("    __motion_Symbol1_1.duration = " + std::to_string(s.d.key->GetDuration()) + ";"),
+              std::string::npos);
+    EXPECT_NE(script.find("__motion_Symbol1_1.addPropertyArray(\"x\", ["), std::string::npos);
+    EXPECT_NE(script.find("    var __animFactory_Symbol1_1:AnimatorFactory = new AnimatorFactory(__motion_Symbol1_1);\n"),
+              std::string::npos);
+    EXPECT_NE(script.find("    // __animFactory_Symbol1_1.addTarget(<instance name goes here>, 0);\n}\n"),
+              std::string::npos);
 }
 
 // A new frame rate reaches the motions of the shown scene and of the loaded

@@ -425,3 +425,71 @@ void CPropertyInstance::Serialize(CArchive& ar)
         AfxThrowArchiveException(3, nullptr);
     ar >> m_uniqueId >> m_recordText;
 }
+
+// ---------------------------------------------------------------------------
+// Parameter assignments of an exported instance
+
+namespace {
+
+CString EscapedParameterValue(const CString& text)
+{
+    CString out;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text[i];
+        switch (c) {
+        case u'\\': out += u"\\\\"; break;
+        case u'"': out += u"\\\""; break;
+        case u'\n': out += u"\\n"; break;
+        case u'\r': out += u"\\r"; break;
+        case u'\u2028': out += u"\\u2028"; break;
+        case u'\u2029': out += u"\\u2029"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+// Letters, digits, "_" and "$", not starting with a digit: a parameter
+// name of any other form writes nothing.
+bool PlainParameterName(const CString& name)
+{
+    if (name.IsEmpty() || (name[0] >= u'0' && name[0] <= u'9'))
+        return false;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const char16_t c = name[i];
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CString GetComponentActionString(const CUserProps& props, int, const CString* instanceName,
+                                 const CUserProps* defaults, bool* allDefault)
+{
+    if (defaults && allDefault)
+        *allDefault = true;
+    const CString prefix = instanceName ? *instanceName + CString(u".") : CString();
+    const CString target = instanceName ? *instanceName : CString(u"this");
+    CString script = CString(u"try { ") + target + CString(u"[\"componentInspectorSetting\"] = true; } catch (e:Error) { }\n");
+    for (int i = 0; i < props.GetCount(); ++i) {
+        const NameValueInfo& p = props[i];
+        const CString value = p.m_value.GetValue();
+        if (PlainParameterName(p.GetVariableOrName()))
+            script += prefix + p.GetVariableOrName() + CString(u" = \"") + EscapedParameterValue(value) + CString(u"\";\n");
+        if (defaults && allDefault) {
+            bool same = false;
+            for (int j = 0; j < defaults->GetCount(); ++j) {
+                if ((*defaults)[j].m_name == p.m_name) {
+                    same = (*defaults)[j].m_value.GetValue() == value;
+                    break;
+                }
+            }
+            if (!same)
+                *allDefault = false;
+        }
+    }
+    script += CString(u"try { ") + target + CString(u"[\"componentInspectorSetting\"] = false; } catch (e:Error) { }\n");
+    return script;
+}
