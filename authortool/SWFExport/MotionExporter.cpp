@@ -551,7 +551,7 @@ void MotionExporter::ExportAllScripts(CMovieContext* context) {
   }
   AddPerspectiveProjection(script);
   if (!script.IsEmpty())
-    map->AddConstructorScript(script, false);
+    map->AddConstructorScript(PlayerNamesInText(script), false);
 }
 
 void MotionExporter::GetMotionScriptForAll(CString& script, const CString& instanceName, int kinds,

@@ -8,6 +8,7 @@
 #include "SWFExport/FrameScriptMap.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MObject.h"
+#include "ASCompiler/PlayerClasses.h"
 #include "Utility/StringUtilities.h"
 #include "revozodod/NumberText.h"
 
@@ -82,6 +83,50 @@ CString EscapeScriptString(const CString& text) {
     }
   }
   return out;
+}
+
+CString PlayerNamesInText(const CString& text) {
+  static const char16_t* const kPackages[] = {u"accessibility", u"display", u"errors", u"events",  u"external",
+                                              u"filters",       u"geom",    u"media",  u"net",     u"printing",
+                                              u"profiler",      u"sampler", u"system", u"text",    u"ui",
+                                              u"utils",         u"xml"};
+  const std::u16string root = playerclasses::RuntimeRoot().Str();
+  const std::u16string& in = text.Str();
+  if (root == u"kesto" || in.find(u"kesto.") == std::u16string::npos)
+    return text;
+  auto identifier = [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$';
+  };
+  std::u16string out;
+  size_t i = 0;
+  while (i < in.size()) {
+    const size_t at = in.find(u"kesto.", i);
+    if (at == std::u16string::npos) {
+      out.append(in, i, std::u16string::npos);
+      break;
+    }
+    out.append(in, i, at - i);
+    bool matched = false;
+    if (at == 0 || !identifier(in[at - 1])) {
+      for (const char16_t* package : kPackages) {
+        const std::u16string p(package);
+        const size_t end = at + 6 + p.size();
+        if (in.compare(at + 6, p.size(), p) == 0 && (end >= in.size() || !identifier(in[end]))) {
+          out += root;
+          out += u'.';
+          out += p;
+          i = end;
+          matched = true;
+          break;
+        }
+      }
+    }
+    if (!matched) {
+      out += u"kesto.";
+      i = at + 6;
+    }
+  }
+  return CString(out.c_str());
 }
 
 CString ScriptReal(double value) {
@@ -295,7 +340,7 @@ void ScriptExporter::ApplyScriptToObjectForFrames(CMovieContext* context, const 
         if (!p->prev && !p->next) {
           constructor += N + stateText + CString(u");\n");
         } else {
-          constructor += CString(u"import kesto.display.DisplayObjectContainer;\n") + N +
+          constructor += PlayerNamesInText(CString(u"import kesto.display.DisplayObjectContainer;\n")) + N +
                          CString(u"(DisplayObjectContainer") + stateText + CString(u").getChildAt(") +
                          ScriptInt(GetDisplayObjectZIndex(p)) + CString(u"));\n");
         }
@@ -335,7 +380,7 @@ void ScriptExporter::ApplyScriptToObjectForFrames(CMovieContext* context, const 
       map->AddScript(f, L, call, P, isSymbol, false, nullptr, nullptr);
   }
   if (guarded && !m_dictionaryDeclared) {
-    map->m_initScript += FillTemplate(kDictDeclFormat, {D});
+    map->m_initScript += PlayerNamesInText(FillTemplate(kDictDeclFormat, {D}));
     m_dictionaryDeclared = true;
   }
 }
@@ -349,9 +394,10 @@ void ScriptExporter::ExportFrameConstructedEventListenerIfNecessary(const char16
       map->m_isMainTimeline && (map->m_sceneFirstFrame > 0 || (map->m_page && map->m_page->GetNextPage()));
   map->m_initScript += FillTemplate(kLastFrameDeclFormat, {D});
   const CString H = FillTemplate(kHandlerNameFormat, {D});
-  const CString body = FillTemplate(scenes ? kFnBodyScenesFormat : kFnBodyNoScenesFormat, {D, D, m_frameConstructedCalls});
+  const CString body = PlayerNamesInText(CString(scenes ? kFnBodyScenesFormat : kFnBodyNoScenesFormat));
+  const CString filled = FillTemplate(body.GetString(), {D, D, m_frameConstructedCalls});
   const CString paramName(u"e");
   const CString paramType(u"Object");
-  map->AddAutoGenFunction(H, body, 1, CString(), CString(), !map->m_isMainTimeline, &paramName, &paramType);
-  map->AddConstructorScript(FillTemplate(kFrameConstructedFormat, {H}), false);
+  map->AddAutoGenFunction(H, filled, 1, CString(), CString(), !map->m_isMainTimeline, &paramName, &paramType);
+  map->AddConstructorScript(PlayerNamesInText(FillTemplate(kFrameConstructedFormat, {H})), false);
 }

@@ -126,6 +126,10 @@ CString ScriptInt(int value);
 // substitution; placeholders without an argument become empty).
 CString FillTemplate(const char16_t* format, std::initializer_list<CString> args);
 
+// The text with the player's packages in our spelling ("kesto.geom.Point")
+// under the runtime's package root, as the compiler knows them.
+CString PlayerNamesInText(const CString& text);
+
 // Makes the document objects' hooks name the exporter factories of this
 // library (done at start-up too; safe to repeat).
 void InstallScriptExporterFactories();

@@ -84,12 +84,25 @@ bool IsDecimalInteger(const CString& text) {
 
 }  // namespace
 
+namespace {
+
+// The class the ActionScript 3 accessibility scripts make, imported before
+// them.
+CString WithAccessibilityImport(const CString& script, int version) {
+  if (script.IsEmpty() || version < 3)
+    return script;
+  return PlayerNamesInText(CString(u"import kesto.accessibility.AccessibilityProperties;\n")) + script;
+}
+
+}  // namespace
+
 CString GetAccessibilityScript(CMovieContext* context, MObject* placement, CString&) {
   CPicObj* object = DocumentObjectOf(placement);
   CAccessibleInfo* info = object ? object->GetCAccessibleInfo() : nullptr;
   if (!info)
     return CString();
-  return info->GetAccessibilityScript(context ? context->actionScriptVersion : 3);
+  const int version = context ? context->actionScriptVersion : 3;
+  return WithAccessibilityImport(info->GetAccessibilityScript(version), version);
 }
 
 CString GetTabOrderScript(CMovieContext*, MObject* placement, CString& instanceName) {
@@ -120,9 +133,10 @@ void AccessibilityExporter::ExportAllScripts(CMovieContext* context) {
   if (!info.HasAccessibilityInfo(false))
     return;
   CString text;
-  info.GetScriptText(nullptr, text, context ? context->actionScriptVersion : 3);
+  const int version = context ? context->actionScriptVersion : 3;
+  info.GetScriptText(nullptr, text, version);
   if (!text.IsEmpty())
-    m_frameScriptMap->AddConstructorScript(text, false);
+    m_frameScriptMap->AddConstructorScript(WithAccessibilityImport(text, version), false);
 }
 
 void TabOrderExporter::ExportAllScripts(CMovieContext* context) {

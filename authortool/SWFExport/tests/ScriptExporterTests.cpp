@@ -18,6 +18,9 @@ namespace movietest {
 namespace {
 
 std::string Utf8S(const CString& text) { return text.ToUtf8(); }
+// A text of ours as the compiler reads it: the player's packages under the
+// runtime's root.
+std::string Runtime(const std::string& text) { return PlayerNamesInText(CString::FromUtf8(text)).ToUtf8(); }
 
 // Hand-made placements: frames of one page, chains linked both ways.
 struct Placements {
@@ -154,8 +157,8 @@ TEST(ScriptExporterForms, GoldenTexts) {
     ASSERT_FALSE(t.Names().empty());
     EXPECT_EQ(t.Names()[0], c.name);
     EXPECT_EQ(t.Body(c.name), c.body);
-    EXPECT_EQ(Utf8S(t.map.m_constructorScript), c.constructor);
-    EXPECT_EQ(Utf8S(t.map.m_initScript), c.init);
+    EXPECT_EQ(Utf8S(t.map.m_constructorScript), Runtime(c.constructor));
+    EXPECT_EQ(Utf8S(t.map.m_initScript), Runtime(c.init));
     EXPECT_EQ(t.CallsAt(c.first), c.calls);
     if (c.first != c.last) {
       EXPECT_EQ(t.CallsAt(c.last), c.calls) << "every frame of a player 9 range calls";
@@ -170,9 +173,9 @@ TEST(ScriptExporterForms, TheHandlerOfAMovieWithScenes) {
   t.map.m_sceneFirstFrame = 5;
   t.exporter.ExportAllScripts(&t.context);
   EXPECT_EQ(t.Body("__setT_handler"),
-            "import kesto.events.Event;\nvar curFrame:int = currentFrame;\nfor (var i:int = 0; i < scenes.length - 1; "
+            Runtime("import kesto.events.Event;\nvar curFrame:int = currentFrame;\nfor (var i:int = 0; i < scenes.length - 1; "
             "i++) {\nif (currentScene.name == scenes[i].name) break;\ncurFrame += scenes[i].numFrames;\n}\nif "
-            "(__lastFrameT == curFrame) return\n__lastFrameT = curFrame;\n__setT_b_Scene1__1(curFrame);\n");
+            "(__lastFrameT == curFrame) return\n__lastFrameT = curFrame;\n__setT_b_Scene1__1(curFrame);\n"));
 }
 
 // Runs of equal texts share a function; collisions number on; an unnamed
@@ -222,8 +225,8 @@ TEST(ScriptExporterForms, ButtonStates) {
   t.Add(chain, u"x = 1;\n");
   t.exporter.ExportAllScripts(&t.context);
   EXPECT_EQ(Utf8S(t.map.m_constructorScript),
-            "__setT_b_Scene1__1(overState);\nimport kesto.display.DisplayObjectContainer;\n"
-            "__setT_b_Scene1__1(DisplayObjectContainer(downState).getChildAt(2));\n");
+            Runtime("__setT_b_Scene1__1(overState);\nimport kesto.display.DisplayObjectContainer;\n"
+                    "__setT_b_Scene1__1(DisplayObjectContainer(downState).getChildAt(2));\n"));
   EXPECT_EQ(t.Body("__setT_b_Scene1__1"), "b.x = 1;\n");
   ASSERT_EQ(t.map.m_timelineInfo->m_functions[0]->parameters.size(), 1u);
   EXPECT_TRUE(t.map.m_initScript.IsEmpty());
@@ -268,8 +271,9 @@ TEST(AccessibilityExporter, TheMoviesSettingsAndUnnamedInstances) {
   exporter->AddObject(unnamed[0]);
   exporter->ExportAllScripts(&t.context);
   EXPECT_EQ(Utf8S(t.map.m_constructorScript),
-            "this.root.accessibilityProperties = new AccessibilityProperties ();\n"
-            "this.root.accessibilityProperties.name = \"My \\\"movie\\\"\\n\";\n");
+            Runtime("import kesto.accessibility.AccessibilityProperties;\n"
+                    "this.root.accessibilityProperties = new AccessibilityProperties ();\n"
+                    "this.root.accessibilityProperties.name = \"My \\\"movie\\\"\\n\";\n"));
   EXPECT_TRUE(t.Names().empty());
   EXPECT_EQ(unnamed[0]->givenName, nullptr);
 }
