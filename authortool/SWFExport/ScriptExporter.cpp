@@ -5,6 +5,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
+#include "Panels/AccessibleInfo.h"
 #include "SWFExport/FrameScriptMap.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MObject.h"
@@ -68,22 +69,7 @@ CString ExporterGivenName(MObject* placement) {
 
 }  // namespace
 
-CString EscapeScriptString(const CString& text) {
-  CString out;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const char16_t c = text[i];
-    switch (c) {
-      case u'\\': out += u"\\\\"; break;
-      case u'"': out += u"\\\""; break;
-      case u'\n': out += u"\\n"; break;
-      case u'\r': out += u"\\r"; break;
-      case u'\u2028': out += u"\\u2028"; break;
-      case u'\u2029': out += u"\\u2029"; break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
+CString EscapeScriptString(const CString& text) { return CAccessibleInfo::EscapeForScript(text); }
 
 CString PlayerNamesInText(const CString& text) {
   static const char16_t* const kPackages[] = {u"accessibility", u"display", u"errors", u"events",  u"external",

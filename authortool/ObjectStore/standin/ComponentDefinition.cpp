@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ObjectStore/KsaVersion.h"
+#include "Panels/AccessibleInfo.h"
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
@@ -431,24 +432,6 @@ void CPropertyInstance::Serialize(CArchive& ar)
 
 namespace {
 
-CString EscapedParameterValue(const CString& text)
-{
-    CString out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const char16_t c = text[i];
-        switch (c) {
-        case u'\\': out += u"\\\\"; break;
-        case u'"': out += u"\\\""; break;
-        case u'\n': out += u"\\n"; break;
-        case u'\r': out += u"\\r"; break;
-        case u'\u2028': out += u"\\u2028"; break;
-        case u'\u2029': out += u"\\u2029"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
-
 // Letters, digits, "_" and "$", not starting with a digit: a parameter
 // name of any other form writes nothing.
 bool PlainParameterName(const CString& name)
@@ -477,7 +460,7 @@ CString GetComponentActionString(const CUserProps& props, int, const CString* in
         const NameValueInfo& p = props[i];
         const CString value = p.m_value.GetValue();
         if (PlainParameterName(p.GetVariableOrName()))
-            script += prefix + p.GetVariableOrName() + CString(u" = \"") + EscapedParameterValue(value) + CString(u"\";\n");
+            script += prefix + p.GetVariableOrName() + CString(u" = \"") + CAccessibleInfo::EscapeForScript(value) + CString(u"\";\n");
         if (defaults && allDefault) {
             bool same = false;
             for (int j = 0; j < defaults->GetCount(); ++j) {
