@@ -29,6 +29,8 @@
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Utility/tests/PlayerWarningRecorder.h"
 #include "Utility/tests/ScriptCommandRunners.h"
+#include "SWFExport/FrameScriptMap.h"
+#include "SWFExport/MotionExporter.h"
 #include "SWFExport/ScriptExporter.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "SketchViewFixture.h"
@@ -903,6 +905,56 @@ TEST(SketchViewMotion, MotionFilesBehindALinkOutOfTheConfigurationAreRefused)
     std::filesystem::remove(outside / "MotionClipboard.xml");
     EXPECT_FALSE(s.view.CopyMotion());
     EXPECT_FALSE(std::filesystem::exists(outside / "MotionClipboard.xml"));
+}
+
+// A motion tween's record for the exporter: a 2D span turns about one
+// rotation, "rotationConcat"; made 3D it has "z" and the three rotations
+// and no 2D matrix; the target's settings of player 11 are left out for
+// player 10; the span's values are the motion's own.
+TEST(SketchViewMotion, AMotionTweensRecordForTheMotionExporter)
+{
+    PresetScene s;
+    s.instance->SetBehavior(2);
+    CPicFrame* span = s.TweenMovingRight();
+    ASSERT_TRUE(span->IsMotionObject(true));
+    auto names = [](const MotionData& data) {
+        std::string out;
+        for (const PropertyData& p : data.properties)
+            out += p.name.ToUtf8() + " ";
+        return out;
+    };
+    FrameScriptMap map;
+    MotionExporter exporter(&map);
+    for (int player : {10, 11, 0}) {
+        SCOPED_TRACE(player);
+        exporter.playerVersion = player;
+        std::unique_ptr<MotionData> data(exporter.GetMotionDataForMotionObject(span, 3));
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->kind, MotionData::kTween2D);
+        EXPECT_EQ(data->startFrame, 3);
+        EXPECT_EQ(data->frameCount, 10);
+        const std::string list = names(*data);
+        EXPECT_EQ(list.rfind("x y scaleX scaleY skewX skewY rotationConcat blendMode cacheAsBitmap ", 0), 0u) << list;
+        EXPECT_EQ(list.find(" z "), std::string::npos);
+        EXPECT_EQ(list.find("opaqueBackground") != std::string::npos, player != 10) << list;
+        EXPECT_EQ(list.find("visible") != std::string::npos, player != 10) << list;
+        CString x;
+        span->MotionGetPropertyValues(u"Motion_X", x);
+        EXPECT_EQ(data->properties[0].values.ToUtf8(), x.ToUtf8());
+        EXPECT_FALSE(data->properties[0].values.IsEmpty());
+        EXPECT_EQ(data->properties[0].filterIndex, -1);
+    }
+    EXPECT_EQ(exporter.GetMotionDataForMotionObject(nullptr, 0), nullptr);
+
+    span->ConvertMotionObject2Dto3D(false);
+    ASSERT_TRUE(span->Has3DMotionProperties());
+    std::unique_ptr<MotionData> data(exporter.GetMotionDataForMotionObject(span, -1));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->kind, MotionData::kTween3D);
+    const std::string list = names(*data);
+    EXPECT_EQ(list.rfind("x y scaleX scaleY skewX skewY z rotationX rotationY rotationZ ", 0), 0u) << list;
+    EXPECT_EQ(list.find("rotationConcat"), std::string::npos);
+    EXPECT_TRUE(MatrixIsIdentity(&data->initialMatrix));
 }
 
 // On a motion tween, Copy Motion as ActionScript puts the motion's code on
