@@ -945,6 +945,7 @@ void BuildHello(CSketchDoc& doc)
 CPicSymbol* TweenedClip(CPicLayer* layer, CDocumentPage* symbol, const char16_t* name, int x, int y, int dx, int dy,
                         bool threeD)
 {
+    layer->SetAnimationType(1);
     auto* instance = new CPicSymbol(false);
     CPicFrame* key = layer->FindFrame(0);
     key->AddChild(instance, CPicObj::kLast);

@@ -12,6 +12,7 @@
 #include "SWFExport/FrameScriptMap.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MObject.h"
+#include "SWFExport/MotionExporter.h"
 #include "SWFExport/ScriptExporters.h"
 
 namespace movietest {
@@ -317,6 +318,51 @@ TEST(PropertyExporter, DefaultsAndChanges) {
     EXPECT_NE(t.Body(t.Names()[0]).find("__id0_.label = \"Button\";"), std::string::npos);
     EXPECT_NE(t.Body(t.Names()[1]).find("__id0_.label = \"Go \\\"now\\\"\";"), std::string::npos);
     EXPECT_NE(t.Body(t.Names()[1]).find("curFrame >= 11 && curFrame <= 20"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace movietest
+
+namespace movietest {
+namespace {
+
+// The export pass on an instance with a 3D matrix over three frames: one
+// static 3D run in the constructor, played by the 3D factory; a name the
+// variables cannot carry is replaced by a temporary one.
+TEST(MotionExporterPass, AStatic3DRunAndANameThatIsNoIdentifier) {
+  for (const char16_t* given : {u"box", u"my box"}) {
+    SCOPED_TRACE(CString(given).ToUtf8());
+    Timeline t(3, 10);
+    CPicSymbol clip(false);
+    clip.SetBehavior(2);
+    Matrix3D back;
+    back.move(0, 0, 100 * 20.0f);
+    clip.Concat3DMatrix(back, true);
+    ASSERT_TRUE(clip.HasMatrix3D());
+    auto chain = t.placements.Chain(t.scene, 0, 2, given, &clip);
+    auto* exporter =
+        static_cast<MotionExporter*>(t.map.GetScriptExporterForFactory(&MotionExporterFactory::s_singleton));
+    ASSERT_NE(exporter, nullptr);
+    for (MObject* p : chain)
+      exporter->AddObject(p)->m_flags |= MotionExporter::kScriptExportDataFlagExport;
+    exporter->ExportAllScripts(&t.context);
+    const std::string script = Utf8S(t.map.m_constructorScript);
+    const std::string name = CString(given) == CString(u"box") ? "box" : "__id0_";
+    EXPECT_NE(script.find("var __animFactory_" + name + "af1:AnimatorFactory3D;"), std::string::npos) << script;
+    EXPECT_NE(script.find("var ____motion_" + name + "af1_mat3DVec__:Vector.<Number>;"), std::string::npos);
+    EXPECT_NE(script.find("__motion_" + name + "af1.addPropertyArray(\"matrix3D\", ____motion_" + name +
+                          "af1_matArray__);"),
+              std::string::npos)
+        << script;
+    EXPECT_NE(script.find("addTargetInfo(this, \"" + name + "\", 0, true, 0, true, null, -1);"), std::string::npos);
+    // The first frame stores its matrix, the unchanged two do not.
+    size_t pushes = 0;
+    for (size_t at = script.find("push(new Matrix3D("); at != std::string::npos;
+         at = script.find("push(new Matrix3D(", at + 1))
+      ++pushes;
+    EXPECT_EQ(pushes, 1u);
+    EXPECT_EQ(name != "box", t.map.m_requiredInstanceNames.count(u"__id0_") == 1);
   }
 }
 
