@@ -85,7 +85,10 @@ public:
     // True while a button's hit area is collected.
     virtual bool FlattenMovieClip() const { return false; }
     virtual bool DefineClipIsOpen() const { return false; }
-    virtual void AddScriptExporterForLastObject(ScriptExporterFactory* factory, ScriptExporter** exporter) {}
+    // The timeline's exporter of the factory's kind takes the placement just
+    // built; `flags` are set on its record.
+    virtual void AddScriptExporterForLastObject(ScriptExporterFactory* factory, ScriptExporter** exporter,
+                                                int flags = 0) {}
     virtual void AddScriptExporterForDocument(ScriptExporterFactory* factory) {}
     // Warnings about what the target player cannot show.
     virtual void ShowWarningsIfNeeded(CPicShape* shape) {}

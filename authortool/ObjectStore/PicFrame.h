@@ -577,6 +577,11 @@ public:
     // given to it), a graphic instance its library name. With `assign` the
     // counter moves on. False without a target.
     bool GetMotionTargetInstanceName(CString& name, bool assign);
+    // Writes the ActionScript 3 code that plays the span's motion on its
+    // target (the script export's motion exporter on a temporary script
+    // map); installed by the script export subsystem, null until then.
+    using MotionScriptWriter = bool (*)(CPicFrame* span, CString& script);
+    static inline MotionScriptWriter s_motionScriptWriter = nullptr;
     // Transforming the keyframe moves a motion tween span's target itself
     // (with the whole span), adding no keyframe.
     void Transform(MATRIX* m, bool a = false, bool b = false, bool c = false) override;

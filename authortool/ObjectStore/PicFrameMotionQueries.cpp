@@ -18,7 +18,6 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
-#include "ObjectStore/standin/MotionScriptExport.h"
 #include "revozodod/Locale.h"
 
 namespace AU = AnimationCore::Utilities;
@@ -403,10 +402,5 @@ bool CPicFrame::GetMotionObjectActionScript(CString& script, int)
     double x = 0, y = 0, z = 0;
     if (GetMotionTargetsTransformPtData(x, y, z))
         motion->SetOptimalXFormPointOffsets(x, y, z);
-    MotionScriptMap map;
-    MotionExporter* exporter = map.GetScriptExporterForFactory(&MotionExporterFactory::s_singleton);
-    if (!exporter)
-        return false;
-    exporter->GetMotionScript(this, script);
-    return true;
+    return s_motionScriptWriter && s_motionScriptWriter(this, script);
 }

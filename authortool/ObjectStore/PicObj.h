@@ -553,8 +553,11 @@ public:
     virtual bool GetRegistrationPt(SPOINT* point, bool flag);
     // Symbol instances: the frame of the symbol shown at a parent frame.
     virtual int CalcFrameNum(int parentFrame) { return parentFrame; }
-    // Registers the script exporters the object needs with the builder.
-    virtual void AddScriptExporters(IMovieBuilder* builder) {}
+    // Registers the script exporters the object needs with the builder: a
+    // tweenable target of a motion tween whose motion has 3D properties or
+    // whose tween has an instance name asks for the motion exporter
+    // (CPicSymbol::s_motionExporterFactory) and marks its record for export.
+    virtual void AddScriptExporters(IMovieBuilder* builder);
     // The object's accessibility record; null for objects without one.
     virtual CAccessibleInfo* GetCAccessibleInfo() { return nullptr; }
 

@@ -456,6 +456,9 @@ bool CPicSwf::ContainsSceneSensitiveActions()
 void CPicSwf::AddScriptExporters(IMovieBuilder* builder)
 {
     CAccessibleInfo::AddScriptExporters(builder);
+    if (CPicSymbol::s_propertyExporterFactory && m_propertyInstance.m_instanceProps.GetCount() > 0)
+        builder->AddScriptExporterForLastObject(CPicSymbol::s_propertyExporterFactory, nullptr);
+    CPicObj::AddScriptExporters(builder);
 }
 
 void CPicSwf::PublishAccessibilityInfo(IAccessibilityMovieOutput* output)

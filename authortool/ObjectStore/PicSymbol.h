@@ -293,6 +293,11 @@ public:
     // export subsystem (null until then).
     static inline ScriptExporterFactory* s_motionExporterFactory = nullptr;
     static ScriptExporterFactory* MotionScriptExporterFactory();
+    // The factory of the component parameter exporter, which component
+    // instances with parameters register with (null until installed).
+    static inline ScriptExporterFactory* s_propertyExporterFactory = nullptr;
+    // The flag a record marked for the motion export carries.
+    static constexpr int kMotionExportFlag = 0x10;
     // How often the perspective bounds were computed rather than taken from
     // the cache.
     int GetPerspectiveComputations() const { return m_perspectiveComputations; }

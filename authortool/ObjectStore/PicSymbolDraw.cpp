@@ -14,6 +14,7 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/StagePlayer.h"
 #include "playerengine/Bitmap.h"
 
@@ -280,15 +281,29 @@ void CPicSymbol::AddScriptExporters(IMovieBuilder* builder)
     // A clip's or button's accessibility settings come first.
     if (m_accessibility && GetBehavior() != 0)
         m_accessibility->AddScriptExporters(builder);
+    if (s_propertyExporterFactory && m_propertyInstance.m_instanceProps.GetCount() > 0)
+        builder->AddScriptExporterForLastObject(s_propertyExporterFactory, nullptr);
     if (HasMatrix3D()) {
         if (ScriptExporterFactory* factory = MotionScriptExporterFactory()) {
             ScriptExporter* exporter = nullptr;
-            builder->AddScriptExporterForLastObject(factory, &exporter);
+            builder->AddScriptExporterForLastObject(factory, &exporter, kMotionExportFlag);
             builder->AddScriptExporterForDocument(factory);
         }
         return;
     }
     CPicObj::AddScriptExporters(builder);
+}
+
+void CPicObj::AddScriptExporters(IMovieBuilder* builder)
+{
+    ScriptExporterFactory* factory = CPicSymbol::MotionScriptExporterFactory();
+    if (!factory || !builder || !IsTweenable())
+        return;
+    CPicFrame* span = GetFrameFromPicObj();
+    if (!span || !span->IsMotionObject(true))
+        return;
+    if (span->Has3DMotionProperties() || span->HasTweenInstanceName())
+        builder->AddScriptExporterForLastObject(factory, nullptr, CPicSymbol::kMotionExportFlag);
 }
 
 ScriptExporterFactory* CPicSymbol::MotionScriptExporterFactory()

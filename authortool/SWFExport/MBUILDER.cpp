@@ -212,7 +212,8 @@ void CMovieBuilder::PopGraphicSymbol() {
 
 bool CMovieBuilder::FlattenMovieClip() const { return context && context->hitStateMode; }
 
-void CMovieBuilder::AddScriptExporterForLastObject(ScriptExporterFactory* factory, ScriptExporter** exporter) {
+void CMovieBuilder::AddScriptExporterForLastObject(ScriptExporterFactory* factory, ScriptExporter** exporter,
+                                                   int flags) {
   if (!frameScriptMap)
     return;
   ScriptExporter* found = frameScriptMap->GetScriptExporterForFactory(factory);
@@ -222,7 +223,7 @@ void CMovieBuilder::AddScriptExporterForLastObject(ScriptExporterFactory* factor
     return;
   MObject* last = drawingHidden ? hiddenObject : currentFrame ? currentFrame->lastObject : nullptr;
   if (last)
-    found->AddObject(last);
+    found->AddObject(last)->m_flags |= flags;
 }
 
 void CMovieBuilder::AddScriptExporterForDocument(ScriptExporterFactory* factory) {

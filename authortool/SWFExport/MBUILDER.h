@@ -103,7 +103,8 @@ class CMovieBuilder : public IMovieBuilder {
   void PopGraphicSymbol() override;
   bool FlattenMovieClip() const override;
   bool DefineClipIsOpen() const override { return clipState == 1; }
-  void AddScriptExporterForLastObject(ScriptExporterFactory* factory, ScriptExporter** exporter) override;
+  void AddScriptExporterForLastObject(ScriptExporterFactory* factory, ScriptExporter** exporter,
+                                      int flags = 0) override;
   void AddScriptExporterForDocument(ScriptExporterFactory* factory) override;
   void ShowWarningsIfNeeded(CPicShape* shape) override;
   void ShowWarningsIfNeeded(CPicSprite* sprite) override;

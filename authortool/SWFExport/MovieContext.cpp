@@ -26,6 +26,7 @@
 #include "SWFExport/TimelineManager.h"
 #include "SWFExport/FrameScriptMap.h"
 #include "SWFExport/ScriptExporter.h"
+#include "SWFExport/ScriptExporters.h"
 #include "mivrel/Exceptions.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
@@ -206,6 +207,8 @@ void CMovieContext::BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug) {
 
   CalcMovie(false);
   AddLibraryItemsWithLinkage();
+  if (IsAS3())
+    AddDocumentScriptExporters(this);
   Optimize();
   const int errorsBefore = compiler ? compiler->errorCount : 0;
   if (IsAS3() && frameScriptMap && compiler && compiler->IsReady() && timelineManager) {

@@ -32,6 +32,7 @@
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicLayer.h"
@@ -938,6 +939,66 @@ void BuildHello(CSketchDoc& doc)
     BuildOneFrameAS3(doc, u"trace(\"hello\");", 0xFFFF0000, Px(175, 125, 375, 275));
 }
 
+// A symbol instance of a movie clip, named, at (x, y) pixels on the
+// layer's first keyframe, given a motion tween over the keyframe that moves
+// it by (dx, dy) pixels up to the tween's last frame.
+CPicSymbol* TweenedClip(CPicLayer* layer, CDocumentPage* symbol, const char16_t* name, int x, int y, int dx, int dy,
+                        bool threeD)
+{
+    layer->SetAnimationType(1);
+    auto* instance = new CPicSymbol(false);
+    CPicFrame* key = layer->FindFrame(0);
+    key->AddChild(instance, CPicObj::kLast);
+    instance->Attach(symbol);
+    instance->SetBehavior(2);
+    instance->SetInstanceName(name);
+    MATRIX at;
+    MatrixIdentity(&at);
+    at.tx = x * kTwip;
+    at.ty = y * kTwip;
+    instance->SetMatrix(&at);
+    int last = 0;
+    CFrameSelection selection;
+    if (!key->CreateNewMotionObject(nullptr, last, selection))
+        return instance;
+    if (threeD)
+        key->ConvertMotionObject2Dto3D(false);
+    MATRIX move;
+    MatrixIdentity(&move);
+    move.tx = dx * kTwip;
+    move.ty = dy * kTwip;
+    key->ApplyTransformToMotionObject(&move, false, false, true, key->FrameNum() + key->GetDuration() - 1, false,
+                                      true, false);
+    key->CalcMotionObjectBetween(0, -1);
+    return instance;
+}
+
+// Motion played by generated code: a box in a 3D motion tween (placed once;
+// the motion library moves it) and a ball in a 2D motion tween named
+// "spin", both over ten frames; frame 5 traces both x, frame 10 stops.
+void BuildMotion(CSketchDoc& doc)
+{
+    CDocumentPage* box = AddSymbol(doc, u"Box", CDocumentPage::kMovieClip);
+    const SHAPE_FILL blue = Solid(0xFF2255CC);
+    AddRect(Drawing(box->GetContent()->GetLayerFromIndex(0), 0), Px(-40, -40, 40, 40), &blue);
+    CDocumentPage* ball = AddSymbol(doc, u"Ball", CDocumentPage::kMovieClip);
+    const SHAPE_FILL orange = Solid(0xFFFF8800);
+    AddOval(Drawing(ball->GetContent()->GetLayerFromIndex(0), 0), Px(-20, -20, 20, 20), &orange);
+
+    CDocumentPage* scene = doc.GetFirstPage();
+    CPicLayer* boxLayer = FirstLayer(scene, u"Box", {10});
+    TweenedClip(boxLayer, box, u"box", 100, 150, 300, 0, true);
+    CPicLayer* ballLayer = AddLayer(scene, u"Ball", {10});
+    TweenedClip(ballLayer, ball, u"ball", 60, 300, 360, 0, false);
+    ballLayer->FindFrame(0)->SetTweenInstanceName(u"spin");
+    CPicLayer* actions = AddLayer(scene, u"Actions", {4, 5, 1});
+    actions->FindFrame(4)->Actions().SetActionText(u"trace(\"box x \" + box.x);\ntrace(\"ball x \" + ball.x);");
+    actions->FindFrame(9)->Actions().SetActionText(u"stop();");
+    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+}
+
 struct Example {
     const char* name;
     std::function<void(CSketchDoc&)> build;
@@ -967,6 +1028,7 @@ const std::vector<Example>& Examples()
         {"Import", BuildImport, MoveImportSources},
         {"Access", BuildAccess, WriteAccessClass},
         {"HelloAS3", BuildHelloAS3, WriteHelloAS3Class},
+        {"Motion", BuildMotion},
         {"Hello", BuildHello},
     };
     return examples;

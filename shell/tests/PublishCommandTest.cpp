@@ -523,6 +523,13 @@ TEST(Examples, TheEffectsExamplesPlacementCarriesBlendAndTint)
     for (int i = 4; i < 8 && adds; ++i)
         terms[i] = bits(n, true);
     align();
+    // The instance's name (its 3D placement is played by generated code,
+    // which names it) comes before the blend mode.
+    if (place->m_placeFlags & 0x20) {
+        while (bit / 8 < place->m_dataLen && place->m_data[bit / 8] != 0)
+            bit += 8;
+        bit += 8;
+    }
     EXPECT_EQ(std::vector<int>(terms, terms + 8), (std::vector<int>{128, 128, 128, 256, 128, 0, 0, 0}));
     ASSERT_LT(bit / 8, place->m_dataLen);
     EXPECT_EQ(place->m_data[bit / 8], 3) << "multiply";
@@ -562,7 +569,7 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
         {"Filters", "CWS", 10, 1, {70, 39}, "<tagPlaceObject3 id=\"2\" depth=\"1\" flags=\"0x0106\">"},
         // A clip placed multiplied and tinted (PlaceObject3 with a colour
         // transform and a blend mode).
-        {"Effects", "CWS", 10, 1, {70, 39}, "<tagPlaceObject3 id=\"2\" depth=\"1\" flags=\"0x020e\">"},
+        {"Effects", "CWS", 10, 1, {70, 39}, "<tagPlaceObject3 id=\"2\" depth=\"1\" flags=\"0x022e\">"},
         // A lossless bitmap, shown by the shapes its two instances become.
         {"Bitmap", "FWS", 10, 1, {20, 26}, "<fillBitmap id=\"0x0001\">"},
         // Clips, a button with its sound, event and stream sound, video
@@ -897,6 +904,44 @@ TEST(Examples, HelloAS3CompilesItsDocumentClassAndFrameScriptIntoTheFirstFrame)
     const size_t constructor = listing.find("function Main():");
     ASSERT_NE(constructor, std::string::npos) << listing;
     EXPECT_NE(listing.find("addFrameScript", constructor), std::string::npos) << listing;
+}
+
+// The Motion example: its 3D tween and its named tween are played by
+// generated code that the hosted compiler links against the motion library
+// of the default library folder; python3-yaswfp and our reader find the
+// library's classes beside the timeline's, all in the first frame.
+TEST(Examples, TheMotionExamplesCodeLinksTheMotionLibrary)
+{
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "Motion" / "Motion.xks";
+    const fs::path out = scratch.path / "Motion.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << text;
+    const std::vector<std::string> tags = TagLines(out);
+    for (const char* block : {"doabc 1 Motion_ksa.MainTimeline ", "doabc 1 ks.motion.AnimatorFactory3D ",
+                              "doabc 1 ks.motion.MotionBase ", "doabc 1 ks.motion.Animator "}) {
+        EXPECT_NE(std::find_if(tags.begin(), tags.end(), [&](const std::string& t) { return t.rfind(block, 0) == 0; }),
+                  tags.end())
+            << block;
+    }
+    const auto firstShow = std::find(tags.begin(), tags.end(), "show");
+    EXPECT_EQ(std::count_if(tags.begin(), firstShow, [](const std::string& t) { return t.rfind("doabc", 0) == 0; }),
+              std::count_if(tags.begin(), tags.end(), [](const std::string& t) { return t.rfind("doabc", 0) == 0; }));
+
+    const std::string movie = ReadFile(out);
+    CSwfReader reader;
+    std::unique_ptr<CSwf> swf = reader.Read(reinterpret_cast<const unsigned char*>(movie.data()), movie.size(), true);
+    ASSERT_TRUE(swf);
+    EXPECT_EQ(swf->m_frameCount, 10);
+    const std::string xml = out.string() + ".xml";
+    const char* argv[] = {"swfdump", out.c_str(), xml.c_str()};
+    ASSERT_EQ(swfdumplib::SwfDump(3, argv), 0);
+    const std::string dumped = ReadFile(xml);
+    for (const char* name : {"name=\"ks.motion.AnimatorFactory3D\"", "name=\"ks.motion.Motion\"",
+                             "name=\"Motion_ksa.MainTimeline\""})
+        EXPECT_NE(dumped.find(name), std::string::npos) << name;
+    for (const char* name : {"__motion_boxaf1", "__animFactory_boxaf1", "__motion_spin", "spin", "addTargetInfo"})
+        EXPECT_NE(movie.find(name), std::string::npos) << name;
 }
 
 // Frame scripts use the player's classes without importing them: the

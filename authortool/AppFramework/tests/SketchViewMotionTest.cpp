@@ -29,7 +29,9 @@
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Utility/tests/PlayerWarningRecorder.h"
 #include "Utility/tests/ScriptCommandRunners.h"
-#include "ObjectStore/standin/MotionScriptExport.h"
+#include "SWFExport/FrameScriptMap.h"
+#include "SWFExport/MotionExporter.h"
+#include "SWFExport/ScriptExporter.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "SketchViewFixture.h"
 
@@ -905,57 +907,94 @@ TEST(SketchViewMotion, MotionFilesBehindALinkOutOfTheConfigurationAreRefused)
     EXPECT_FALSE(std::filesystem::exists(outside / "MotionClipboard.xml"));
 }
 
+// A motion tween's record for the exporter: a 2D span turns about one
+// rotation, "rotationConcat"; made 3D it has "z" and the three rotations
+// and no 2D matrix; the target's settings of player 11 are left out for
+// player 10; the span's values are the motion's own.
+TEST(SketchViewMotion, AMotionTweensRecordForTheMotionExporter)
+{
+    PresetScene s;
+    s.instance->SetBehavior(2);
+    CPicFrame* span = s.TweenMovingRight();
+    ASSERT_TRUE(span->IsMotionObject(true));
+    auto names = [](const MotionData& data) {
+        std::string out;
+        for (const PropertyData& p : data.properties)
+            out += p.name.ToUtf8() + " ";
+        return out;
+    };
+    FrameScriptMap map;
+    MotionExporter exporter(&map);
+    for (int player : {10, 11, 0}) {
+        SCOPED_TRACE(player);
+        exporter.playerVersion = player;
+        std::unique_ptr<MotionData> data(exporter.GetMotionDataForMotionObject(span, 3));
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->kind, MotionData::kTween2D);
+        EXPECT_EQ(data->startFrame, 3);
+        EXPECT_EQ(data->frameCount, 10);
+        const std::string list = names(*data);
+        EXPECT_EQ(list.rfind("x y scaleX scaleY skewX skewY rotationConcat blendMode cacheAsBitmap ", 0), 0u) << list;
+        EXPECT_EQ(list.find(" z "), std::string::npos);
+        EXPECT_EQ(list.find("opaqueBackground") != std::string::npos, player != 10) << list;
+        EXPECT_EQ(list.find("visible") != std::string::npos, player != 10) << list;
+        CString x;
+        span->MotionGetPropertyValues(u"Motion_X", x);
+        EXPECT_EQ(data->properties[0].values.ToUtf8(), x.ToUtf8());
+        EXPECT_FALSE(data->properties[0].values.IsEmpty());
+        EXPECT_EQ(data->properties[0].filterIndex, -1);
+    }
+    EXPECT_EQ(exporter.GetMotionDataForMotionObject(nullptr, 0), nullptr);
+
+    span->ConvertMotionObject2Dto3D(false);
+    ASSERT_TRUE(span->Has3DMotionProperties());
+    std::unique_ptr<MotionData> data(exporter.GetMotionDataForMotionObject(span, -1));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->kind, MotionData::kTween3D);
+    const std::string list = names(*data);
+    EXPECT_EQ(list.rfind("x y scaleX scaleY skewX skewY z rotationX rotationY rotationZ ", 0), 0u) << list;
+    EXPECT_EQ(list.find("rotationConcat"), std::string::npos);
+    EXPECT_TRUE(MatrixIsIdentity(&data->initialMatrix));
+}
+
 // On a motion tween, Copy Motion as ActionScript puts the motion's code on
-// the clipboard as text (nothing without a code generator) and answers
-// false, leaving the scripts alone; the target is given a name first.
+// the clipboard as text, with its comments, and answers false, leaving the
+// scripts alone; the target is given a name first.
 TEST(SketchViewMotion, CopyMotionAsActionScriptPutsTheTweensCodeOnTheClipboard)
 {
-    // Writes the target's name and the span's length as the code.
-    class NamingMotionExporter : public MotionExporter
-    {
-    public:
-        void GetMotionScript(CPicFrame* span, CString& script) override
-        {
-            CString name;
-            span->GetMotionTargetInstanceName(name, true);
-            script = CString::FromUtf8("motion of " + name.ToUtf8() + " over " +
-                                       std::to_string(span->GetDuration()));
-        }
-    };
-    for (bool generator : {false, true}) {
-        SCOPED_TRACE(generator ? "with a code generator" : "without one");
-        PresetScene s;
-        s.instance->SetBehavior(2);   // a movie clip, which keeps the name it is given
-        s.view.CreateNewMotionTween(true, false);
-        s.view.selection.ResetList();
-        s.view.selection.AddItem(CFrameSelection(s.layer, 0, s.d.key->GetDuration()));
-        bool ran = false;
-        scripttest::SetCommandRunner([&](const CString&, CString* result, bool) {
-            ran = true;
-            *result = u"done";
-            return true;
-        });
-        nubraui::clipboard::PutText(u"held");
-        if (generator)
-            MotionExporterFactory::s_singleton.make = [] { return std::make_unique<NamingMotionExporter>(); };
-        EXPECT_FALSE(s.view.CopyAsActionScript());
-        MotionExporterFactory::s_singleton.make = nullptr;
-        scripttest::SetCommandRunner(nullptr);
-        EXPECT_FALSE(ran);
-        std::u16string text;
-        ASSERT_TRUE(nubraui::clipboard::GetText(text));
-        CPicObj* target = s.d.key->GetKeyObject();
-        ASSERT_NE(target, nullptr);
-        const CString name = target->GetCPicSymbolPtr() ? target->GetCPicSymbolPtr()->GetInstanceName() : CString();
-        if (generator) {
-            EXPECT_EQ(name.ToUtf8(), "Symbol1_1") << "the target was given a name";
-            EXPECT_EQ(CString(text.c_str()).ToUtf8(),
-                      "motion of " + name.ToUtf8() + " over " + std::to_string(s.d.key->GetDuration()));
-        } else {
-            EXPECT_EQ(text, u"held");
-            EXPECT_TRUE(name.IsEmpty());
-        }
-    }
+    InstallScriptExporterFactories();
+    PresetScene s;
+    s.instance->SetBehavior(2);   // a movie clip, which keeps the name it is given
+    s.view.CreateNewMotionTween(true, false);
+    s.view.selection.ResetList();
+    s.view.selection.AddItem(CFrameSelection(s.layer, 0, s.d.key->GetDuration()));
+    bool ran = false;
+    scripttest::SetCommandRunner([&](const CString&, CString* result, bool) {
+        ran = true;
+        *result = u"done";
+        return true;
+    });
+    nubraui::clipboard::PutText(u"held");
+    EXPECT_FALSE(s.view.CopyAsActionScript());
+    scripttest::SetCommandRunner(nullptr);
+    EXPECT_FALSE(ran);
+    std::u16string text;
+    ASSERT_TRUE(nubraui::clipboard::GetText(text));
+    CPicObj* target = s.d.key->GetKeyObject();
+    ASSERT_NE(target, nullptr);
+    const CString name = target->GetCPicSymbolPtr() ? target->GetCPicSymbolPtr()->GetInstanceName() : CString();
+    EXPECT_EQ(name.ToUtf8(), "Symbol1_1") << "the target was given a name";
+    const std::string script = CString(text.c_str()).ToUtf8();
+    EXPECT_EQ(script.rfind("import ks.motion.AnimatorFactory;\nimport ks.motion.MotionBase;\n", 0), 0u) << script;
+    EXPECT_NE(script.find("var __motion_Symbol1_1:MotionBase;\nif(__motion_Symbol1_1 == null) {\n"), std::string::npos);
+    EXPECT_NE(script.find("    // __motion_Symbol1_1.overrideTargetTransform();\n"), std::string::npos);
+    EXPECT_NE(script.find("    __motion_Symbol1_1.duration = " + std::to_string(s.d.key->GetDuration()) + ";"),
+              std::string::npos);
+    EXPECT_NE(script.find("__motion_Symbol1_1.addPropertyArray(\"x\", ["), std::string::npos);
+    EXPECT_NE(script.find("    var __animFactory_Symbol1_1:AnimatorFactory = new AnimatorFactory(__motion_Symbol1_1);\n"),
+              std::string::npos);
+    EXPECT_NE(script.find("    // __animFactory_Symbol1_1.addTarget(<instance name goes here>, 0);\n}\n"),
+              std::string::npos);
 }
 
 // A new frame rate reaches the motions of the shown scene and of the loaded

@@ -109,10 +109,11 @@ public:
     void SetFrameNum(int f) override { frame = f; }
     void PushGraphicSymbol(CPicSymbol* s) override { log.push_back("push"); (void)s; }
     void PopGraphicSymbol() override { log.push_back("pop"); }
-    void AddScriptExporterForLastObject(ScriptExporterFactory* factory, ScriptExporter**) override
+    void AddScriptExporterForLastObject(ScriptExporterFactory* factory, ScriptExporter**, int flags) override
     {
         log.push_back("exporter last");
         factories.push_back(factory);
+        flagsGiven.push_back(flags);
     }
     void AddScriptExporterForDocument(ScriptExporterFactory*) override { log.push_back("exporter document"); }
 
@@ -121,6 +122,7 @@ public:
     ColorTransform cx{0, 256, 0, 256, 0, 256, 0, 256, 0};
     std::vector<std::string> log;
     std::vector<ScriptExporterFactory*> factories;
+    std::vector<int> flagsGiven;
 };
 
 inline void Box::DrawMovie(IMovieBuilder* builder)

@@ -168,6 +168,44 @@ TEST(TestMovieWindow, TheDocumentClassOfHelloAS3TracesBeforeItsFirstFrame)
     EXPECT_EQ(traced, (std::vector<std::string>{"hello as3", "frame1"}));
 }
 
+// The Motion example in the Test Movie window: the box's 3D motion tween is
+// placed once and played by the generated code through the motion library,
+// so the x that frame 5 traces is the tween's own there, which the named 2D
+// tween's ball, moved by its placements, shows independently.
+TEST(TestMovieWindow, TheMotionLibraryPlaysTheTweensOfTheMotionExample)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-motion");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Motion", folder / "Motion", fs::copy_options::recursive);
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Motion" / "Motion.xks"));
+    ASSERT_TRUE(h.ActiveStage());
+    h.Key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(fs::exists(folder / "Motion.swf"));
+    auto traced = [&](const std::string& prefix) {
+        for (const std::string& line : output.lines)
+            if (line.rfind(prefix, 0) == 0)
+                return line.substr(prefix.size());
+        return std::string();
+    };
+    for (int i = 0; i < 30 && traced("ball x ").empty(); ++i)
+        h.SettleUntil([&] { return !traced("ball x ").empty(); });
+    std::string all;
+    for (const std::string& line : output.lines)
+        all += line + "\n";
+    const std::string box = traced("box x ");
+    const std::string ball = traced("ball x ");
+    ASSERT_FALSE(box.empty()) << all;
+    ASSERT_FALSE(ball.empty()) << all;
+    // Both tweens run over the same ten frames without ease: the ball, from
+    // 60 by 360 pixels in placements the movie builder wrote, tells how far
+    // the tweens are; the box goes from 100 by 300.
+    const double progress = (std::stod(ball) - 60) / 360;
+    EXPECT_GT(progress, 0.1) << all;
+    EXPECT_LT(progress, 0.9) << all;
+    EXPECT_NEAR(std::stod(box), 100 + 300 * progress, 0.05) << all;
+}
+
 namespace {
 
 std::string RslTestFileText(const fs::path& path)

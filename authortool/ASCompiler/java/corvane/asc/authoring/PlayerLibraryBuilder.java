@@ -27,6 +27,9 @@ import org.apache.royale.utils.FilenameNormalization;
  * the compiler's library target: the build makes the player class library
  * this way, and the tests' libraries, whose classes use the player's
  * (given as --external=LIBRARY.swc, left out of the library).
+ * Sources written with the player's packages in the program's spelling
+ * (kesto.display) are compiled as the runtime's names of the first
+ * external library (rewritten copies in a folder beside the output).
  * Usage: PlayerLibraryBuilder OUTPUT.swc [--external=LIBRARY.swc] SOURCE_FOLDER...
  * The library is written beside the output and moved into place when it is
  * whole; the exit status is 1 when the sources have errors.
@@ -52,8 +55,39 @@ public final class PlayerLibraryBuilder {
         return build(output, folders, swfVersion, Collections.emptyList());
     }
 
+    // Copies of the folders' sources with the player's packages under the
+    // runtime's root, in `copies`.
+    private static void rewrite(List<File> roots, List<File> sources, String runtimeRoot, File copies,
+                                List<File> newRoots, List<File> newSources) throws Exception {
+        for (int r = 0; r < roots.size(); ++r) {
+            File root = roots.get(r);
+            File copyRoot = new File(copies, Integer.toString(r));
+            newRoots.add(FilenameNormalization.normalize(copyRoot));
+            for (File source : sources) {
+                String relative = root.toPath().relativize(source.toPath()).toString();
+                if (relative.startsWith(".."))
+                    continue;
+                File copy = new File(copyRoot, relative);
+                Files.createDirectories(copy.getParentFile().toPath());
+                String text = new String(Files.readAllBytes(source.toPath()), java.nio.charset.StandardCharsets.UTF_8);
+                Files.write(copy.toPath(), PlayerNames.toRuntime(text, runtimeRoot)
+                                               .getBytes(java.nio.charset.StandardCharsets.UTF_8));
+                newSources.add(FilenameNormalization.normalize(copy));
+            }
+        }
+    }
+
+    private static void deleteTree(File file) {
+        File[] entries = file.listFiles();
+        if (entries != null)
+            for (File entry : entries)
+                deleteTree(entry);
+        file.delete();
+    }
+
     static List<String> build(File output, List<File> folders, int swfVersion, List<File> externals) throws Exception {
         Workspace workspace = new Workspace();
+        File copies = null;
         try {
             RoyaleProject project = new RoyaleProject(workspace);
             RoyaleProjectConfigurator.configure(project);
@@ -63,6 +97,16 @@ public final class PlayerLibraryBuilder {
                 File root = FilenameNormalization.normalize(folder);
                 roots.add(root);
                 collect(root, sources);
+            }
+            String runtimeRoot = externals.isEmpty() ? null : PlayerNames.runtimeRoot(workspace, externals.get(0).getPath());
+            if (runtimeRoot != null) {
+                copies = new File(output.getPath() + ".sources");
+                deleteTree(copies);
+                List<File> newRoots = new ArrayList<>();
+                List<File> newSources = new ArrayList<>();
+                rewrite(roots, sources, runtimeRoot, copies, newRoots, newSources);
+                roots = newRoots;
+                sources = newSources;
             }
             Map<String, String> defines = new HashMap<>();
             defines.put("COMPILE::SWF", "true");
@@ -93,6 +137,8 @@ public final class PlayerLibraryBuilder {
             return Collections.emptyList();
         } finally {
             workspace.close();
+            if (copies != null)
+                deleteTree(copies);
         }
     }
 

@@ -1,0 +1,8 @@
+package ks.motion {
+    // A two-dimensional motion.
+    public class Motion extends MotionBase {
+        public function Motion() {
+            super();
+        }
+    }
+}
