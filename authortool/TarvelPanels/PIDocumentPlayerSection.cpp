@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "Dialogs/standin/DocumentDialogs.h"
+#include "TarvelDialogs/CreateClassDialog.h"
 #include "TarvelDialogs/PlayerTargetSwitch.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
@@ -392,9 +392,10 @@ void PIDocumentPlayerController::OnEditDocClass()
         return;
     const CString current = PIDocumentModel::GetDocClassString(document);
     CString created;
-    dialogs::DoCreateClassIlskDialog(document, false, !current.IsEmpty(), current, GetSymbolTypeToString(kSymbolTypeMovieClip),
-                                     current.IsEmpty() ? &created : nullptr, false);
-    if (!document || !current.IsEmpty() || created.IsEmpty())
+    const CString base = GetSymbolTypeToString(kSymbolTypeMovieClip);
+    const int editor = dialogs::DoCreateClassIlskDialog(document, false, !current.IsEmpty(), current.GetString(),
+                                                        base.GetString(), current.IsEmpty() ? &created : nullptr, false);
+    if (!document || !current.IsEmpty() || created.IsEmpty() || editor == -1)
         return;
     // The new name is checked as a typed one would be.
     if (OnClassNameEditDone(created, m_class.get(), current))
