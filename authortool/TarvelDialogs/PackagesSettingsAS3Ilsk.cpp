@@ -1259,19 +1259,24 @@ bool RunActionScriptSettingsCommand(CSketchDoc* document)
 
 void InstallActionScriptSettingsDialogs(kestopro::App& app)
 {
-    const std::int32_t id = app.CommandID("File.ActionScriptSettings");
-    if (!id)
-        return;
-    app.GetCommandHandler().RegisterCommandFunctions(
-        id,
-        [](std::int32_t) {
-            RunActionScriptSettingsCommand(ActiveDrawing());
-            return true;
-        },
-        [](orrin::uisupport::EnablementParms& parms) {
-            parms.enabled = IsActionScript3(ActiveDrawing());
-            return true;
-        });
+    // Bound by id once the command registry is read (at once when it is).
+    auto bind = [&app] {
+        const std::int32_t id = app.CommandID("File.ActionScriptSettings");
+        if (!id || app.GetCommandHandler().HasCommandHandler(id))
+            return;
+        app.GetCommandHandler().RegisterCommandFunctions(
+            id,
+            [](std::int32_t) {
+                RunActionScriptSettingsCommand(ActiveDrawing());
+                return true;
+            },
+            [](orrin::uisupport::EnablementParms& parms) {
+                parms.enabled = IsActionScript3(ActiveDrawing());
+                return true;
+            });
+    };
+    bind();
+    app.GetInitializationHooks().Register("RegisterApplicationCommands", bind);
 }
 
 } // namespace tarvel::dialogs

@@ -13,6 +13,7 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "shell/App.h"
 #include "revozodod/FileSupport.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
@@ -511,6 +512,27 @@ int DoCodeEditorPrefsDialog()
     dialog.reset();
     model.reset();
     return response;
+}
+
+void InstallCodeEditorPrefsStandIn(kestopro::App& app)
+{
+    auto bind = [&app] {
+        const std::int32_t id = app.CommandID("Edit.Preferences");
+        if (!id || app.GetCommandHandler().HasCommandHandler(id))
+            return;
+        app.GetCommandHandler().RegisterCommandFunctions(
+            id,
+            [](std::int32_t) {
+                DoCodeEditorPrefsDialog();
+                return true;
+            },
+            [](orrin::uisupport::EnablementParms& parms) {
+                parms.enabled = true;
+                return true;
+            });
+    };
+    bind();
+    app.GetInitializationHooks().Register("RegisterApplicationCommands", bind);
 }
 
 } // namespace tarvel::dialogs

@@ -11,6 +11,10 @@
 #include "Dialogs/TarvelIlskDialog.h"
 #include "mivrel/String.h"
 
+namespace kestopro {
+class App;
+}
+
 namespace nubraui::controls {
 class UI_PictureButton;
 class UI_TextButton;
@@ -147,5 +151,7 @@ private:
 
 // 1 after OK.
 int DoCodeEditorPrefsDialog();
+// Edit > Preferences... opens it until the Preferences dialog is built.
+void InstallCodeEditorPrefsStandIn(kestopro::App& app);
 
 } // namespace tarvel::dialogs

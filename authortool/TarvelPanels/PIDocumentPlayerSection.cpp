@@ -81,22 +81,20 @@ std::u16string ASVersionItem(int version)
     return u"ActionScript " + revozodod::utility::UTF8to16(std::string(buffer).substr(0, 3));
 }
 
-// A command of the application's registry that its current handler chain
-// takes and enables.
+// A command of the application's registry as the menus dispatch it: the
+// current handler chain first, then the application's own commands (File >
+// ActionScript Settings is one) and the fallbacks.
 bool CommandEnabled(const char16_t* name)
 {
-    const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
-    auto* handler = orrin::uisupport::CommandHandlerBase::GetCurrentCommandHandler();
-    bool enabled = false, checked = false;
-    std::u16string text;
-    return id && handler && handler->CallEnablementChain(id, enabled, checked, text) && enabled;
+    orrin::uisupport::EnablementParms parms;
+    parms.commandID = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
+    return parms.commandID && orrin::uisupport::CommandRouter::Get().UpdateEnablement(parms) && parms.enabled;
 }
 
 void RunCommand(const char16_t* name)
 {
-    const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
-    if (auto* handler = orrin::uisupport::CommandHandlerBase::GetCurrentCommandHandler(); id && handler)
-        handler->CallCommandChain(id);
+    if (const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name))
+        orrin::uisupport::CommandRouter::Get().HandleCommand(id);
 }
 
 void NotifyClassPathChanged(CSketchDoc* document)

@@ -210,6 +210,7 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Settings; until the Preferences dialog is built, Edit > Preferences
     // shows the Code Editor preferences with the application-wide ones.
     tarvel::dialogs::InstallActionScriptSettingsDialogs(app);
+    tarvel::dialogs::InstallCodeEditorPrefsStandIn(app);
     tarvel::dialogs::SetPreferencesDialogRunner([](CSketchView*, int) { tarvel::dialogs::DoCodeEditorPrefsDialog(); });
     // File > Import > Import Video and video files given to the imports run
     // the video import wizard.

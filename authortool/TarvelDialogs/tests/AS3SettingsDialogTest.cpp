@@ -465,7 +465,9 @@ TEST_F(DialogFixture, TheTabConfirmedLastOpensAndACancelledChoiceIsForgotten)
         });
     };
     EXPECT_EQ(choose(2, true), 1);
+    doc.SetModifiedFlag(false, false);
     EXPECT_EQ(choose(1, false), 2);
+    EXPECT_FALSE(doc.IsModified()) << "Cancel leaves the document as it was";
     size_t shown = 99;
     Run([&](UI_Dialog& window) {
         shown = Control<UI_TabContainer>(window, "UI_TAB_GROUP")->GetCurrentTab();
@@ -478,8 +480,7 @@ TEST_F(DialogFixture, CheckFindsAClassInAFolderJustAddedAndRefusesAnEmptyOne)
 {
     const fs::path src = Scratch("check") / "src";
     fs::create_directories(src);
-    std::ofstream(src / "Main.as") << "package {\n  import flash.display.MovieClip;\n"
-                                      "  public class Main extends MovieClip { public function Main() {} }\n}\n";
+    std::ofstream(src / "Main.as") << "package {\n  public class Main { public function Main() {} }\n}\n";
     Run([&](UI_Dialog& window) {
         auto* field = Control<UI_TextEdit>(window, "ID_As3Settings_DocclassSettings");
         auto* check = Control<UI_PictureButton>(window, "ID_As3Settings_As3DefcheckBtn");

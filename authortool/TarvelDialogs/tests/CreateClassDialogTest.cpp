@@ -142,13 +142,13 @@ TEST_F(CreateClassFixture, TheExternalEditorSwapsTheRulesAndIsRemembered)
         window.RequestDefault();
     });
     CString name;
-    EXPECT_EQ(DoCreateClassIlskDialog(&doc, true, false, nullptr, u"flash.events.EventDispatcher", &name, true), 2);
+    EXPECT_EQ(DoCreateClassIlskDialog(&doc, true, false, nullptr, u"kesto.events.EventDispatcher", &name, true), 2);
     EXPECT_EQ(name.ToUtf8(), "IShape");
     EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"Application", u"ClassEditor", u"").ToUtf8(),
               "Kesto Builder");
     EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Application", u"DontAskForClassEditor", 0), 1);
     EXPECT_EQ(JSObjKesto::UsageEvents().back().name.ToUtf8(),
-              "New AS3 Interface flash.events.EventDispatcher Created in Kesto Builder");
+              "New AS3 Interface kesto.events.EventDispatcher Created in Kesto Builder");
     EXPECT_FALSE(sSDC.pending) << "the external editor takes the request";
 
     // Asked not to ask again, an edit request shows nothing; a stored choice
