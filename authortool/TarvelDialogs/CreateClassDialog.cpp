@@ -129,9 +129,8 @@ bool CreateActionScriptClassWith(ActionScriptEditorType editor, const CString& c
                 bool inLibrary = false;
                 compiler->GetClassDefinitionLocation(className, location, inLibrary, false, false, nullptr);
                 exists = true;
-                if (!inLibrary)
-                    location = compiler->GetFilePath(location);
-                else
+                // The class's ".as" file; a compiled definition has none.
+                if (inLibrary)
                     location = CString();
             }
             AuthASC::ReleaseInstance(compiler);

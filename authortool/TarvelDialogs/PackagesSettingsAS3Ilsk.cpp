@@ -15,6 +15,7 @@
 #include "TarvelDialogs/CreateClassDialog.h"
 #include "TarvelDialogs/LibraryPathItemIlskDialog.h"
 #include "Utility/CStringZ.h"
+#include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
 #include "minizip/ZipArchive.h"
 #include "nubraui/controls/ColorControls.h"
@@ -753,11 +754,11 @@ void LibPathPropPage::OnLibPathOpenFolderBtn()
     if (selected && selected->mLibPathInfo) {
         start = selected->mLibPathInfo->swcPath;
         if (!start.IsEmpty() && start.GetAt(0) != u'/') {
-            CString base;
-            if (CSketchDoc* document = m_model->GetDocument())
-                base = document->GetPathName();
-            SplitLongPath(base, &base, nullptr, nullptr);
-            start = base.IsEmpty() ? start : base + u"/" + start;
+            // Relative and macro paths start from the document's file.
+            kestopro::App* app = kestopro::App::GetApp();
+            CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
+            const CString base = view && view->GetDocument() ? view->GetDocument()->GetPathName() : CString();
+            start = SketchUtilities::ResolveConfigPath(start, base);
         }
         if (!selected->mLibPathInfo->isFolder)
             SplitLongPath(start, &start, nullptr, nullptr);

@@ -193,6 +193,15 @@ TEST_F(CreateClassFixture, AnExistingClassFileOpensInAScriptTabAndAMissingOneIsR
     sSDC = {true, CString(u"Main"), CString(), false, false, CString::FromUtf8(file.string())};
     EXPECT_EQ(DoScriptDocCreate(), opened) << "an open file comes to the front";
 
+    // An edit request for a class the document's source path defines
+    // opens its file, asking nothing.
+    dialogtest::ScriptedRun run([](UI_Dialog& window) { window.RequestCancel(); });
+    doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString::FromUtf8(folder.string()));
+    EXPECT_EQ(DoCreateClassIlskDialog(&doc, false, true, u"Main", nullptr, nullptr, false), 1);
+    EXPECT_EQ(run.Runs(), 0);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+    EXPECT_EQ(app.Get().GetActiveDocument(), opened) << "the class file, already open, comes to the front";
+
     const std::string missing = (folder / "Gone.as").string();
     sSDC = {true, CString(u"Gone"), CString(), false, false, CString::FromUtf8(missing)};
     EXPECT_EQ(DoScriptDocCreate(), nullptr);
