@@ -89,8 +89,9 @@ TEST_F(CreateClassFixture, OurEditorChecksTheNameWhileItIsTypedAndOKMakesTheRequ
             field->UI_UserEditedText(c.typed);
             EXPECT_EQ(ok->IsEnabled(), *c.message == 0);
             EXPECT_EQ(error->IsVisible(), *c.message != 0);
-            if (*c.message)
+            if (*c.message) {
                 EXPECT_EQ(U8(error->GetText()), c.message);
+            }
         }
         window.RequestDefault();
     });
