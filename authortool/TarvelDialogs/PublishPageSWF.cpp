@@ -1,5 +1,7 @@
 #include "TarvelDialogs/PublishPageSWF.h"
 
+#include "TarvelDialogs/PackagesSettingsAS3Ilsk.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -372,6 +374,7 @@ void PublishPageSWFModel::OnASVersionChanged()
         return;
     }
     m_scriptVersion = version;
+    m_scriptSettingsEnabled = version > 1;
     m_enableChanges |= kScriptSettings;
     EnableSWC(version >= 3 && m_playerVersion > 5, true);
     ApplyPasswordRule();
@@ -477,11 +480,19 @@ void PublishPageSWFModel::AfterSaveOrRevert()
         view->InvalidateDocRect(nullptr, false, false);
 }
 
+void PublishPageSWFModel::DoScriptSettings()
+{
+    // Script version 3 only: the settings of the working record.
+    if (m_scriptVersion != 3 || !GetProperties())
+        return;
+    dialogs::DoPackagesSettingsAS3Ilsk(GetProperties(), m_document);
+}
+
 void PublishPageSWFModel::Reset()
 {
     PublishPageModel::Reset();
     m_scriptChoiceEnabled = true;
-    m_scriptSettingsEnabled = false;
+    m_scriptSettingsEnabled = true;
     m_passwordEnabled = true;
     m_compressEnabled = true;
     m_playerSettingsAvailable = false;

@@ -67,8 +67,8 @@ public:
     // otherwise nothing is shown and the answer is whether the target is
     // known.
     bool DoPlayerSettings();
-    // The script settings dialog is not there yet (its button stays off).
-    void DoScriptSettings() {}
+    // Script version 3: the ActionScript 3.0 Settings of the working record.
+    void DoScriptSettings();
     void SetSWCModel(PublishPageSWCModel* model) { m_swcModel = model; }
     PublishPageSWCModel* GetSWCModel() const { return m_swcModel; }
 

@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "Dialogs/standin/DocumentDialogs.h"
+#include "TarvelDialogs/CreateClassDialog.h"
 #include "TarvelDialogs/PlayerTargetSwitch.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
@@ -81,22 +81,20 @@ std::u16string ASVersionItem(int version)
     return u"ActionScript " + revozodod::utility::UTF8to16(std::string(buffer).substr(0, 3));
 }
 
-// A command of the application's registry that its current handler chain
-// takes and enables.
+// A command of the application's registry as the menus dispatch it: the
+// current handler chain first, then the application's own commands (File >
+// ActionScript Settings is one) and the fallbacks.
 bool CommandEnabled(const char16_t* name)
 {
-    const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
-    auto* handler = orrin::uisupport::CommandHandlerBase::GetCurrentCommandHandler();
-    bool enabled = false, checked = false;
-    std::u16string text;
-    return id && handler && handler->CallEnablementChain(id, enabled, checked, text) && enabled;
+    orrin::uisupport::EnablementParms parms;
+    parms.commandID = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
+    return parms.commandID && orrin::uisupport::CommandRouter::Get().UpdateEnablement(parms) && parms.enabled;
 }
 
 void RunCommand(const char16_t* name)
 {
-    const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
-    if (auto* handler = orrin::uisupport::CommandHandlerBase::GetCurrentCommandHandler(); id && handler)
-        handler->CallCommandChain(id);
+    if (const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name))
+        orrin::uisupport::CommandRouter::Get().HandleCommand(id);
 }
 
 void NotifyClassPathChanged(CSketchDoc* document)
@@ -392,9 +390,10 @@ void PIDocumentPlayerController::OnEditDocClass()
         return;
     const CString current = PIDocumentModel::GetDocClassString(document);
     CString created;
-    dialogs::DoCreateClassIlskDialog(document, false, !current.IsEmpty(), current, GetSymbolTypeToString(kSymbolTypeMovieClip),
-                                     current.IsEmpty() ? &created : nullptr, false);
-    if (!document || !current.IsEmpty() || created.IsEmpty())
+    const CString base = GetSymbolTypeToString(kSymbolTypeMovieClip);
+    const int editor = dialogs::DoCreateClassIlskDialog(document, false, !current.IsEmpty(), current.GetString(),
+                                                        base.GetString(), current.IsEmpty() ? &created : nullptr, false);
+    if (!document || !current.IsEmpty() || created.IsEmpty() || editor == -1)
         return;
     // The new name is checked as a typed one would be.
     if (OnClassNameEditDone(created, m_class.get(), current))

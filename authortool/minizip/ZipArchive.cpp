@@ -386,6 +386,40 @@ bool CZipFile::UnzipToBytes(const CString& entryName, std::string& bytes)
     return true;
 }
 
+bool CZipFile::UnzipPrefix(const CString& entryName, std::size_t limit, std::string& bytes)
+{
+    bytes.clear();
+    if (!m_handle)
+        return false;
+    const std::string wanted = entryName.ToUtf8();
+    unz_file_info64 info{};
+    bool found = false;
+    for (int step = unzGoToFirstFile(m_handle); step == UNZ_OK; step = unzGoToNextFile(m_handle)) {
+        std::string name;
+        if (!CurrentEntry(m_handle, info, name))
+            return false;
+        found = name == wanted;
+        if (found)
+            break;
+    }
+    if (!found || unzOpenCurrentFile(m_handle) != UNZ_OK)
+        return false;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(limit, info.uncompressed_size));
+    bytes.resize(want);
+    std::size_t done = 0;
+    while (done < want) {
+        const int read = unzReadCurrentFile(m_handle, bytes.data() + done, static_cast<unsigned>(want - done));
+        if (read <= 0)
+            break;
+        done += static_cast<std::size_t>(read);
+    }
+    // Closing early reports a CRC mismatch for an entry not read to its end:
+    // only the bytes read count here.
+    unzCloseCurrentFile(m_handle);
+    bytes.resize(done);
+    return done == want;
+}
+
 bool CZipFile::UnzipToBuffer(const CString& entryName, unsigned char*& data, unsigned int& size)
 {
     data = nullptr;

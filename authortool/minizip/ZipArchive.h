@@ -69,6 +69,10 @@ public:
     // than kMaxEntryInMemory, shorter than it declares, or damaged.
     bool UnzipToBuffer(const CString& entryName, unsigned char*& data, unsigned int& size);
     bool UnzipToBytes(const CString& entryName, std::string& bytes);
+    // At most `limit` bytes from the start of the entry, inflating no more
+    // than they need (an entry of any size); false with `bytes` empty when
+    // there is no such entry or it cannot be read.
+    bool UnzipPrefix(const CString& entryName, std::size_t limit, std::string& bytes);
     // The entry read as UTF-8 text.
     bool UnzipToString(const CString& entryName, CString& text);
     // The entry's bytes unchanged.

@@ -13,12 +13,15 @@
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Dialogs/standin/VideoImportWizard.h"
 #include "Dialogs/standin/DocumentDialogs.h"
+#include "ui/pellow/standin/PreferencesDialog.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "Library/panel/LibraryPanel.h"
 #include "Stage/ViewCommandHandler.h"
 #include "TarvelDialogs/ExportImageOptionsDialogs.h"
 #include "TarvelDialogs/ExportPngIlskDialog.h"
+#include "TarvelDialogs/PackagesSettingsAS3Ilsk.h"
+#include "TarvelDialogs/PackagesSettingsAS3PrefsIlsk.h"
 #include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "TarvelPanels/ConsolePanel.h"
@@ -258,6 +261,12 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // File > Publish Settings and the Properties panel's target button open
     // the Publish Settings dialog; its pages go at shut-down.
     tarvel::dialogs::InstallPublishSettingsDialog(app);
+    // File > ActionScript Settings... opens the document's ActionScript 3.0
+    // Settings; until the Preferences dialog is built, Edit > Preferences
+    // shows the Code Editor preferences with the application-wide ones.
+    tarvel::dialogs::InstallActionScriptSettingsDialogs(app);
+    tarvel::dialogs::InstallCodeEditorPrefsStandIn(app);
+    tarvel::dialogs::SetPreferencesDialogRunner([](CSketchView*, int) { tarvel::dialogs::DoCodeEditorPrefsDialog(); });
     // File > Import > Import Video and video files given to the imports run
     // the video import wizard.
     tarvel::dialogs::InstallVideoImportWizard();

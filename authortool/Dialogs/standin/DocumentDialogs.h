@@ -1,5 +1,5 @@
-// Stand-ins for the document's settings dialogs the Properties panel opens:
-// Document Settings and the create-or-edit class dialog.
+// A stand-in for the document's settings dialog the Properties panel opens:
+// Document Settings.
 // Each runs through a replaceable runner (tests answer for the user); the
 // dialog subsystems replace this header's content, callers keep including it.
 #pragma once
@@ -45,17 +45,9 @@ private:
 
 // 1 when closed with OK (the document then has the new settings).
 int DoDocumentSetupIlskDialog(CSketchView* view);
-// With a class (`editExisting`) edits it; without one offers to create a
-// class deriving from `baseClass` and gives its name back through `newName`.
-// 1 when closed with OK.
-int DoCreateClassIlskDialog(CSketchDoc* doc, bool unused, bool editExisting, const CString& className,
-                            const CString& baseClass, CString* newName, bool unused2);
 
 struct DocumentDialogRunners {
     std::function<int(CSketchView*)> documentSetup;
-    std::function<int(CSketchDoc*, bool editExisting, const CString& className, const CString& baseClass,
-                      CString* newName)>
-        createClass;
 };
 // The runners in use; an empty one runs the built-in form.
 DocumentDialogRunners& GetDocumentDialogRunners();

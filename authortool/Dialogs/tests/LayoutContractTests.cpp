@@ -36,6 +36,23 @@ Contract ProfileName(const char* layout)
             {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}};
 }
 
+// A class dialog: the name field and its message, the editor choice.
+Contract CreateClassLayout(const char* layout, bool name, bool editor)
+{
+    Contract contract{layout, {{"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+                      {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}};
+    if (name) {
+        contract.nodes.push_back({"UI_CLASSNAME_EDIT", "edit_text"});
+        contract.nodes.push_back({"UI_CLASSNAME_ERROR", "static_text"});
+    }
+    if (editor) {
+        contract.nodes.push_back({"UI_KESTOPRO_RADIO", "view"});
+        contract.nodes.push_back({"UI_KESTOBUILDER_RADIO", "view"});
+        contract.nodes.push_back({"UI_DONTSHOWAGAIN_CHECK", "view"});
+    }
+    return contract;
+}
+
 const char* KindOf(const UI_View& view)
 {
     if (dynamic_cast<const UI_TextButton*>(&view))
@@ -206,6 +223,35 @@ const std::vector<Contract>& Contracts()
           {"ID_ExportPng_BackgroundType", "view"}, {"ID_ExportPng_Swatch", "view"}, {"ID_ExportPng_Smooth", "view"},
           {"IDD_ExportPng", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}, {"ID_ExportPng_Total", "static_text"},
           {"ID_ExportPng_FrameNum", "static_text"}, {"ID_ExportPng_Frame", "static_text"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        // The ActionScript 3.0 settings of a document and of the application,
+        // the class dialogs and the Code Editor preferences stand-in.
+        {"AS3Settings",
+         {{"ID_As3Settings_DocclassSettings", "edit_text"}, {"ID_As3Settings_As3Expframe", "view"},
+          {"ID_As3Settings_As3Strict", "view"}, {"ID_As3Settings_As3Coach", "view"},
+          {"ID_As3Settings_As3AutodeclareCheck", "view"}, {"ID_As3Settings_As3Dialect", "view"},
+          {"ID_As3Settings_As3DefcheckBtn", "view"}, {"ID_As3Settings_As3DefeditBtn", "view"}, {"UI_TAB_GROUP", "view"},
+          {"UI_SP_PLUS", "view"}, {"UI_SP_MINUS", "view"}, {"UI_SP_LIBFODER", "view"}, {"UI_SP_UP", "view"},
+          {"UI_SP_DOWN", "view"}, {"UI_ITEM_TREE", "view"}, {"UI_LP_INFO", "view"}, {"UI_LP_ADD", "view"},
+          {"UI_LP_MINUS", "view"}, {"UI_LP_SWC", "view"}, {"UI_LP_XVE", "view"}, {"UI_LP_FOLDER", "view"},
+          {"UI_LP_UP", "view"}, {"UI_LP_DOWN", "view"}, {"UI_LP_BROWSER", "view"}, {"UI_LP_DEFAULT", "view"},
+          {"UI_LP_PREMETHOD", "view"}, {"UI_LP_PRESWF", "edit_text"}, {"UI_ITEM_TREE1", "view"},
+          {"UI_CC_PLUS", "view"}, {"UI_CC_MINUS", "view"}, {"UI_ITEM_TREE2", "view"}, {"UI_OK", "button"},
+          {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"AS3SettingsPrefs",
+         {{"UI_PLYXSDK", "edit_text"}, {"UI_BROWSER", "view"}, {"UI_ITEM_TREE", "view"}, {"UI_SRC_ADD", "view"},
+          {"UI_SRC_MINUS", "view"}, {"UI_SRC_FOLDER", "view"}, {"UI_SRC_UP", "view"}, {"UI_SRC_DOWN", "view"},
+          {"UI_ITEM_TREE1", "view"}, {"UI_LIB_ADD", "view"}, {"UI_LIB_MINUS", "view"}, {"UI_LIB_SWC", "view"},
+          {"UI_LIB_FOLDER", "view"}, {"UI_LIB_UP", "view"}, {"UI_LIB_DOWN", "view"}, {"UI_ITEM_TREE2", "view"},
+          {"UI_EXT_ADD", "view"}, {"UI_EXT_MINUS", "view"}, {"UI_EXT_SWC", "view"}, {"UI_EXT_FOLDER", "view"},
+          {"UI_EXT_UP", "view"}, {"UI_EXT_DOWN", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        CreateClassLayout("CreateClass", true, true), CreateClassLayout("CreateClassSimple", true, false),
+        CreateClassLayout("CreateInterface", true, true), CreateClassLayout("CreateInterfaceSimple", true, false),
+        CreateClassLayout("EditClass", false, true), CreateClassLayout("EditInterface", false, true),
+        {"PrefsCodeEditorStandIn",
+         {{"UI_AS3_SETTINGS", "button"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         // The timeline's dialogs.
         {"LayerProperties",

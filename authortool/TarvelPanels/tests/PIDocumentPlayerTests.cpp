@@ -8,6 +8,11 @@
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Dialogs/standin/DocumentDialogs.h"
+#include "TarvelDialogs/CreateClassDialog.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/Dialog.h"
+#include "shell/ResourceManager.h"
+#include "shell/TextDocument.h"
 #include "TarvelDialogs/PlayerTargetSwitch.h"
 #include "Publish/PubSwfProperties.h"
 #include "Utility/DialogHandler.h"
@@ -224,23 +229,38 @@ TEST_F(PlayerPiFixture, ADocumentWithoutAProfileGetsItsDefaultProfileForTheClass
     EXPECT_EQ(StoredClass().Str(), u"Main") << "stored, not dropped by a document without a profile";
 }
 
-TEST_F(PlayerPiFixture, TheEditButtonNamesANewClassOrOpensTheOneSet)
+TEST_F(PlayerPiFixture, TheEditButtonNamesANewClassInANewClassDocumentOrOpensTheOneSet)
 {
-    std::vector<std::pair<bool, std::u16string>> opened;
-    dialogs::GetDocumentDialogRunners().createClass = [&](CSketchDoc*, bool editExisting, const CString& name,
-                                                          const CString& base, CString* newName) {
-        opened.emplace_back(editExisting, name.Str());
-        EXPECT_EQ(base, playerclasses::Runtime(u"display.MovieClip"));
-        if (newName)
-            *newName = CString(u"Stage");
-        return 1;
-    };
+    // The real Create Class dialog: without the external editor a new class
+    // is asked for in "CreateClassSimple"; an existing one opens unasked.
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+    dialogs::GetBuilderInstalledTest() = [] { return false; };
+    int runs = 0;
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+        ++runs;
+        auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(
+            nubraui::controls::FindViewByID(window, "UI_CLASSNAME_EDIT"));
+        EXPECT_EQ(nubraui::controls::FindViewByID(window, "UI_KESTOBUILDER_RADIO"), nullptr) << "the simple layout";
+        ASSERT_NE(field, nullptr);
+        field->UI_UserEditedText(u"Stage");
+        window.RequestDefault();
+    });
     Refresh();
     section->editClassButton->UI_UserChangedValue(1);
+    EXPECT_EQ(runs, 1);
     EXPECT_EQ(StoredClass().Str(), u"Stage");
     EXPECT_EQ(section->classField->GetText(), u"Stage");
+    auto* created = dynamic_cast<kestopro::ASClassDocument*>(app.GetActiveDocument());
+    ASSERT_NE(created, nullptr) << "a new class document became current";
+    EXPECT_EQ(created->GetClassName(), u"Stage");
+    EXPECT_NE(created->GetBuffer().find("class Stage extends MovieClip"), std::string::npos) << created->GetBuffer();
+    EXPECT_FALSE(created->DoIsFileBacked());
+
     section->editClassButton->UI_UserChangedValue(1);
-    EXPECT_EQ(opened, (std::vector<std::pair<bool, std::u16string>>{{false, u""}, {true, u"Stage"}}));
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
+    dialogs::GetBuilderInstalledTest() = {};
+    EXPECT_EQ(runs, 1) << "editing the class set asks nothing";
     EXPECT_EQ(StoredClass().Str(), u"Stage") << "editing the class stores nothing";
 }
 

@@ -1,0 +1,42 @@
+// Feeds an arbitrary file to the settings dialogs' SWC check, as if the
+// user had chosen it in the SWC chooser: nothing may hang or crash, only
+// the first bytes of "library.swf" are read, and a refusal means an archive
+// whose movie really starts with 'Z'.
+#include "TarvelDialogs/PackagesSettingsAS3Ilsk.h"
+#include "minizip/ZipArchive.h"
+#include "testing/FuzzTarget.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+KESTO_FUZZ_TARGET(fuzz_as3_swc_check)(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    char name[] = "/tmp/kesto-swc-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        return 0;
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = write(fd, data + written, size - written);
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    close(fd);
+    const CString path = CString::FromUtf8(name);
+    const bool refused = tarvel::dialogs::IsLZMACompressedSWC(path);
+    CZipFile zip;
+    std::string head;
+    const bool read = zip.Open(path) && zip.UnzipPrefix(CString(u"library.swf"), 8, head);
+    unlink(name);
+    if (head.size() > 8)
+        std::abort();
+    if (refused && (!read || head.empty() || head[0] != 'Z'))
+        std::abort();
+    return 0;
+}
