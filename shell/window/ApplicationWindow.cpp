@@ -12,12 +12,12 @@
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Dialogs/standin/VideoImportWizard.h"
-#include "Dialogs/standin/DocumentDialogs.h"
 #include "ui/pellow/standin/PreferencesDialog.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "Library/panel/LibraryPanel.h"
 #include "Stage/ViewCommandHandler.h"
+#include "TarvelDialogs/CreateClassDialog.h"
 #include "TarvelDialogs/ExportImageOptionsDialogs.h"
 #include "TarvelDialogs/ExportPngIlskDialog.h"
 #include "TarvelDialogs/PackagesSettingsAS3Ilsk.h"
@@ -194,8 +194,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
         };
         services.createClassDialog = [](CSketchDoc* drawing, bool isInterface, const CString& className,
                                         const CString& baseName) {
-            tarvel::dialogs::DoCreateClassIlskDialog(drawing, isInterface, !className.IsEmpty(), className, baseName,
-                                                     nullptr, false);
+            tarvel::dialogs::DoCreateClassIlskDialog(drawing, isInterface, !className.IsEmpty(), className.GetString(),
+                                                     baseName.GetString(), nullptr, false);
         };
         // Of the New Document kinds, the drawing (0) and the create-class
         // dialogs for a class and an interface (6, 7) exist here; the
@@ -204,8 +204,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
             if (kind == 0)
                 app.OpenDocument(nullptr);
             else if (kind == 6 || kind == 7)
-                tarvel::dialogs::DoCreateClassIlskDialog(app.GetActiveSketchDoc(), kind == 7, false, CString(),
-                                                         CString(), nullptr, false);
+                tarvel::dialogs::DoCreateClassIlskDialog(app.GetActiveSketchDoc(), kind == 7, false, u"", u"",
+                                                         nullptr, false);
         };
         // The start page's movie takes the request as its player's call.
         services.startPageCall = [](const CString& request, const std::vector<JSObjKesto::MovieCallValue>& args,

@@ -89,13 +89,7 @@ protected:
     // The value as text, or "error: " and the message.
     CString Try(const std::u16string& script)
     {
-        std::u16string quoted = u"'";
-        for (char16_t c : script) {
-            if (c == u'\'' || c == u'\\')
-                quoted += u'\\';
-            quoted += c;
-        }
-        return Run(u"var d = document; try { String(eval(" + quoted + u"')); } catch (e) { 'error: ' + e.message; }");
+        return Run(u"var d = document; try { String(eval(" + Quoted(script) + u")); } catch (e) { 'error: ' + e.message; }");
     }
     // Whether the script stops the run without a message it could catch.
     bool StopsSilently(const std::u16string& script)

@@ -115,16 +115,6 @@ protected:
     {
         return Run(doc, u"try { String(eval(" + Quoted(script) + u")); } catch (e) { 'error: ' + e.message; }");
     }
-    static std::u16string Quoted(const std::u16string& text)
-    {
-        std::u16string out = u"'";
-        for (char16_t c : text) {
-            if (c == u'\'' || c == u'\\')
-                out += u'\\';
-            out += c;
-        }
-        return out + u"'";
-    }
     std::unique_ptr<CSketchDoc> docs[2];
     DocumentView views[2];
     TestCommands commands;

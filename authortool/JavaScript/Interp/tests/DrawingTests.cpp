@@ -86,13 +86,7 @@ protected:
     // The value, or "error: " and the message.
     CString Try(const std::u16string& script)
     {
-        std::u16string quoted = u"'";
-        for (char16_t c : script) {
-            if (c == u'\'' || c == u'\\')
-                quoted += u'\\';
-            quoted += c;
-        }
-        return Run(u"try { String(eval(" + quoted + u"')); } catch (e) { 'error: ' + e.message; }");
+        return Run(u"try { String(eval(" + Quoted(script) + u")); } catch (e) { 'error: ' + e.message; }");
     }
     // The selection's bounds in pixels, "l,t,r,b".
     CString Bounds()

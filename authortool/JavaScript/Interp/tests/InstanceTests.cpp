@@ -26,40 +26,11 @@
 namespace jstest {
 namespace {
 
-class InstanceStageView : public CSketchView {
-public:
-    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
-};
-
-class InstanceTest : public HostTest {
+class InstanceTest : public StageDocumentTest {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        ObjectStoreClassInit();
-        doc = std::make_unique<CSketchDoc>(0);
-        ASSERT_TRUE(doc->OnNewDocument());
-        doc->FreeTransactions(0);
-        view.SetPage(doc->GetFirstPage());
-        JSUtility::SetViewSources({[this] { return &view; },
-                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; }});
-    }
-    void TearDown() override
-    {
-        JSUtility::SetViewSources({});
-        Host().ReleaseDocumentScope(doc.get());
-        view.SetPage(nullptr);
-        doc.reset();
-        HostTest::TearDown();
-    }
     CString Run(const std::u16string& script, int* outcome = nullptr)
     {
-        CString result;
-        const int code = JSInterp::ExecuteScript(Host().GetDocumentScope(doc.get()), script, CString(u"instance.jsks"), 1,
-                                                 CString(), &result);
-        if (outcome)
-            *outcome = code;
-        return result;
+        return RunScript(script, u"instance.jsks", outcome);
     }
     // The value, or "error: " and the message.
     CString Try(const std::u16string& script)
@@ -82,8 +53,6 @@ protected:
         return item;
     }
 
-    std::unique_ptr<CSketchDoc> doc;
-    InstanceStageView view;
 };
 
 constexpr char16_t kSymbol[] = u"document.selectNone(); document.addNewRectangle({left:0,top:0,right:100,bottom:50}, 0, false, true);"

@@ -1,5 +1,7 @@
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 
+#include "JavaScript/Utility/JSUtilities.h"
+
 #include "ObjectStore/ObjectStoreInit.h"
 
 #include <fstream>
@@ -128,6 +130,42 @@ void DocumentHostTest::TearDown()
     Host().ReleaseDocumentScope(doc.get());
     doc.reset();
     HostTest::TearDown();
+}
+
+void StageDocumentTest::SetUp()
+{
+    DocumentHostTest::SetUp();
+    view.SetPage(doc->GetFirstPage());
+    JSUtility::SetViewSources({[this] { return &view; },
+                               [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; }});
+}
+
+void StageDocumentTest::TearDown()
+{
+    JSUtility::SetViewSources({});
+    view.SetPage(nullptr);
+    DocumentHostTest::TearDown();
+}
+
+CString StageDocumentTest::RunScript(const std::u16string& script, const char16_t* file, int* outcome)
+{
+    CString result;
+    const int code =
+        JSInterp::ExecuteScript(Host().GetDocumentScope(doc.get()), script, CString(file), 1, CString(), &result);
+    if (outcome)
+        *outcome = code;
+    return result;
+}
+
+std::u16string Quoted(const std::u16string& script)
+{
+    std::u16string quoted = u"'";
+    for (char16_t c : script) {
+        if (c == u'\'' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    return quoted + u"'";
 }
 
 void RealmTest::SetUp()

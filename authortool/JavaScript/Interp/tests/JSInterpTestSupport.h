@@ -3,6 +3,8 @@
 // recorded, and a clock the scripts advance.
 #pragma once
 
+#include "AppFramework/SketchView.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -87,6 +89,27 @@ protected:
     void SetUp() override;
     void TearDown() override;
     std::unique_ptr<CSketchDoc> doc;
+};
+
+// The text as a single-quoted script string.
+std::u16string Quoted(const std::u16string& script);
+
+// A stage view of 800 by 600 pixels.
+class TestStageView : public CSketchView {
+public:
+    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
+};
+
+// A document host test whose document shows in a stage view, the view
+// the scripts find for it; scripts run in the document's scope.
+class StageDocumentTest : public DocumentHostTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Runs the text in the document's scope as the file `file`; the result
+    // text, the run's outcome in `outcome`.
+    CString RunScript(const std::u16string& script, const char16_t* file, int* outcome = nullptr);
+    TestStageView view;
 };
 
 // A host test entered into the first scope's realm, with the value of a

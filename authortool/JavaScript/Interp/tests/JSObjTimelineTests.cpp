@@ -100,14 +100,8 @@ protected:
     // The value, or "error: " and the message.
     CString Try(const std::u16string& script)
     {
-        std::u16string quoted = u"'";
-        for (char16_t c : script) {
-            if (c == u'\'' || c == u'\\')
-                quoted += u'\\';
-            quoted += c;
-        }
-        quoted += u"'";
-        return Run(u"var tl = document.getTimeline(); try { String(eval(" + quoted + u")); } catch (e) { 'error: ' + e.message; }");
+        return Run(u"var tl = document.getTimeline(); try { String(eval(" + Quoted(script) +
+                   u")); } catch (e) { 'error: ' + e.message; }");
     }
     CPicPage* Content() { return doc->GetFirstPage()->GetContent(); }
     // The run stops without a message that a script could catch.

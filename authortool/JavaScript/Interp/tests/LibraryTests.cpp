@@ -18,50 +18,15 @@
 namespace jstest {
 namespace {
 
-class LibraryView : public CSketchView {
-public:
-    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
-};
-
 // A document with a view; `Symbol(name, folder)` makes a movie clip symbol
 // of a rectangle, `Folder(name, parent)` a folder.
-class LibraryTest : public HostTest {
+class LibraryTest : public StageDocumentTest {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        ObjectStoreClassInit();
-        doc = std::make_unique<CSketchDoc>(0);
-        ASSERT_TRUE(doc->OnNewDocument());
-        doc->FreeTransactions(0);
-        view.SetPage(doc->GetFirstPage());
-        JSUtility::SetViewSources({[this] { return &view; },
-                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; }});
-    }
-    void TearDown() override
-    {
-        JSUtility::SetViewSources({});
-        Host().ReleaseDocumentScope(doc.get());
-        view.SetPage(nullptr);
-        doc.reset();
-        HostTest::TearDown();
-    }
-    CString Run(const std::u16string& script)
-    {
-        CString result;
-        JSInterp::ExecuteScript(Host().GetDocumentScope(doc.get()), script, CString(u"lib.jsks"), 1, CString(), &result);
-        return result;
-    }
+    CString Run(const std::u16string& script) { return RunScript(script, u"lib.jsks"); }
     // The value's text, or "error: " and the message of what it threw.
     CString Try(const std::u16string& script)
     {
-        std::u16string quoted = u"'";
-        for (char16_t c : script) {
-            if (c == u'\'' || c == u'\\')
-                quoted += u'\\';
-            quoted += c;
-        }
-        return Run(u"try { String(eval(" + quoted + u"')); } catch (e) { 'error: ' + e.message; }");
+        return Run(u"try { String(eval(" + Quoted(script) + u")); } catch (e) { 'error: ' + e.message; }");
     }
     CLibraryController& Controller() { return *doc->GetLibraryController(); }
     CLibraryFolder* Folder(const char* name, CLibraryItem* parent = nullptr)
@@ -83,9 +48,6 @@ protected:
         Run(u"document.selectAll(); document.deleteSelection();");
         return item;
     }
-
-    std::unique_ptr<CSketchDoc> doc;
-    LibraryView view;
 };
 
 TEST_F(LibraryTest, TheClassesTheirTablesAndOneObjectAnItem)

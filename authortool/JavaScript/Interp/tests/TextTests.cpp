@@ -20,44 +20,19 @@
 namespace jstest {
 namespace {
 
-class TextStageView : public CSketchView {
-public:
-    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
-};
-
-class TextTest : public HostTest {
+class TextTest : public StageDocumentTest {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
-        ObjectStoreClassInit();
-        doc = std::make_unique<CSketchDoc>(0);
-        ASSERT_TRUE(doc->OnNewDocument());
-        doc->FreeTransactions(0);
-        view.SetPage(doc->GetFirstPage());
-        JSUtility::SetViewSources({[this] { return &view; },
-                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &view : nullptr; }});
+        StageDocumentTest::SetUp();
         text = new CPicText(false);
         doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(text, CPicObj::kLast);
         text->frameRect = SRECT{0, 4000, 0, 1000};
         text->SetText(CString(u"abc"));
     }
-    void TearDown() override
-    {
-        JSUtility::SetViewSources({});
-        Host().ReleaseDocumentScope(doc.get());
-        view.SetPage(nullptr);
-        doc.reset();
-        HostTest::TearDown();
-    }
     CString Run(const std::u16string& script, int* outcome = nullptr)
     {
-        CString result;
-        const int code =
-            JSInterp::ExecuteScript(Host().GetDocumentScope(doc.get()), script, CString(u"text.jsks"), 1, CString(), &result);
-        if (outcome)
-            *outcome = code;
-        return result;
+        return RunScript(script, u"text.jsks", outcome);
     }
     // The value, or "error: " and the message; `t` is the field.
     CString Try(const std::u16string& script)
@@ -87,8 +62,6 @@ protected:
         text->SetSelection(0, 0);
     }
 
-    std::unique_ptr<CSketchDoc> doc;
-    TextStageView view;
     CPicText* text = nullptr;
 };
 
