@@ -1222,7 +1222,7 @@ TEST_F(LibraryPanelCommands, SymbolPropertiesRenameAndChangeTheBehaviour)
     };
     const Case cases[] = {
         {u"Ball", 0, true, "Ball", 0, 0},          // unchanged: nothing
-        {u"Ball 2", 2, true, "Ball 2", 2, 2},      // a rename and a behaviour step
+        {u"Ball 2", 2, true, "Ball 2", 2, 1},      // rename and behaviour: one step
         {u"Taken", 1, false, "Ball 2", 2, 0},      // refused: the dialog stays
         {u"Ball 2", 1, true, "Ball 2", 1, 1},
     };
