@@ -14,6 +14,7 @@
 #include "TarvelDialogs/SymbolNameIlskDialog.h"
 #include "TarvelDialogs/SymbolPropertiesApply.h"
 #include "Utility/CStringZ.h"
+#include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
@@ -107,7 +108,8 @@ bool SymbolPropertiesModel::PropertiesNameIsOK()
     pendingName.Replace(u"/", u"-");
     page->SanitizeItemName(pendingName);
     if (pendingName.IsEmpty()) {
-        alerts::ShowCaution(Text("$$$/IDS_TEMPLATE_BLANK=The field cannot be left blank."), 0);
+        SketchUtilities::DisplayMessageBox("$$$/IDS_TEMPLATE_BLANK=The field cannot be left blank.", alertstyle::kOk,
+                                           false);
         return false;
     }
     CString current;
@@ -128,12 +130,12 @@ bool SymbolPropertiesModel::PropertiesNameIsOK()
     return true;
 }
 
+// The library's rename messages, through the application's alert handler.
 void SymbolPropertiesModel::ShowNameMessage(const char* key) const
 {
-    CString message = Text(key);
-    message.Replace(u"^Q", u"\"");
-    message.Replace(u"@0", pendingName);
-    alerts::ShowCaution(message, 0);
+    CStringZ text;
+    text.ReplaceInString(key, pendingName);
+    SketchUtilities::DisplayMessageBox(text.GetString(), alertstyle::kOk, false);
 }
 
 void SymbolPropertiesModel::UpdateSymbolType(int index)

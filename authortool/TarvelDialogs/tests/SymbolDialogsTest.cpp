@@ -24,6 +24,7 @@
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/SymbolNameIlskDialog.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
+#include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
@@ -398,6 +399,24 @@ struct GuideMessages : orrin::messaging::Listener<const ksadocmodel::messaging::
     void ListenToMessage(const ksadocmodel::messaging::GuideMovedMessage&) override { ++heard; }
 };
 
+// The texts of the application alert handler's boxes while it lives.
+class NameMessages : public kestoprocore::alerts::AlertHandler {
+public:
+    NameMessages() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~NameMessages() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::string> shown;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        shown.push_back(CString(text).ToUtf8());
+        return 1;
+    }
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous = nullptr;
+};
+
 TransactionDescriptor LastStep(SymbolStage& s)
 {
     TransactionDescriptor last;
@@ -469,14 +488,14 @@ TEST(SymbolPropertiesApply, GuidesAreOnlyForMovieClipsAndAnUnchangedSymbolMakesN
         EXPECT_EQ(UndoText(s.view), undo);
     }
     {
-        alerttest::BoxDriver boxes(alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonOK));
+        NameMessages boxes;
         const std::string undo = UndoText(s.view);
         SymbolPropertiesModel model(&s.d.doc, other);
         model.pendingName = u"SYMBOL 1";
         model.scale9 = false;
         EXPECT_FALSE(model.ValidateAndApply());
-        ASSERT_EQ(boxes.seen.size(), 1u);
-        EXPECT_EQ(CString(boxes.seen[0].text).ToUtf8(),
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0],
                   "The name \"SYMBOL 1\" is already taken. Please use a different name.");
         EXPECT_EQ(other->GetName().ToUtf8(), "symbol 2");
         EXPECT_TRUE(other->GetScale9());
