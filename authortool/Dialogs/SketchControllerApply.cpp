@@ -1,9 +1,21 @@
 #include "Dialogs/SketchControllerApply.h"
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocLibrary.h"
+#include "AppFramework/SketchDocModel.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/standin/MoveToFolderIlskDialog.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "Library/LibraryItem.h"
+#include "Library/LibraryTransaction.h"
+#include "Library/LibraryUndo.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/standin/ModifyDialogs.h"
 #include "Geometry/Shape.h"
@@ -11,6 +23,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeStroke.h"
 #include "History/UndoStep.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
 #include "playerengine/Geometry.h"
 
@@ -20,6 +33,7 @@ namespace {
 
 constexpr int kEditUndefined = 1;
 constexpr int kEditTransform = 189;
+constexpr int kEditMoveLibraryItem = 241;
 
 // A selected shape the fill commands work on: a raw shape lifted from the
 // drawing, a drawing object, a rectangle or oval object, or a group of
@@ -142,6 +156,154 @@ bool ApplyScalePercentChanges(CSketchView* view, model::ScalePercentDialogModel*
     TransactionDescriptor descriptor(kEditTransform);
     descriptor.SetArguments(4, m.a / 65536.0, m.b / 65536.0, m.c / 65536.0, m.d / 65536.0);
     return TryAsUndoStep(page, descriptor, [&] { view->TransformSelection(&m, true, false, false, false, true); });
+}
+
+namespace {
+
+bool InTrash(const CLibraryItem* item, const TVectorOfLibraryItems& all)
+{
+    for (size_t guard = 0; item && guard <= all.size(); ++guard) {
+        if (item->GetParentID() == kTrashFolderID)
+            return true;
+        if (item->GetParentID() == kNoParentID)
+            return false;
+        item = all.GetItemWithID(item->GetParentID());
+    }
+    return false;
+}
+
+} // namespace
+
+MoveResult MoveItemsToFolderUI(CLibraryController* controller, CSketchDoc* doc, TVectorOfLibraryItems& items,
+                               const TLibraryItemID& folderId, bool askOnConflict, bool replaceWhenNotAsking)
+{
+    if (!controller || !doc)
+        return MoveResult::kFailed;
+    TVectorOfLibraryItems snapshot = controller->GetItems();
+    // The uses of moved symbols and media are looked up again.
+    for (CLibraryItem* item : items)
+        if (item && !item->CanBeParent() && !InTrash(item, snapshot))
+            doc->DirtySymbolReferencesFromSymDependCache(item);
+
+    // Items whose folder moves with them stay in it.
+    auto movesWithItsFolder = [&](const CLibraryItem* item) { return items.ContainsItemWithID(item->GetParentID()); };
+    bool replace = false;
+    for (CLibraryItem* item : items) {
+        if (!item || movesWithItsFolder(item))
+            continue;
+        CString name;
+        item->GetNameForLibrary(name);
+        if (TVectorOfLibraryItems::NameIsUniqueAmongSiblings(name, folderId, snapshot, false, item))
+            continue;
+        if (askOnConflict) {
+            bool keep = true;
+            bool intoFolder = false;
+            if (alerts::DoResolveLibraryConflictAlert(keep, replace, intoFolder, false, 0, 2) != 1)
+                return MoveResult::kCancelled;
+        } else {
+            replace = replaceWhenNotAsking;
+        }
+        break;
+    }
+
+    CString folderName;
+    if (CLibraryItem* folder = snapshot.GetItemWithID(folderId))
+        folder->GetNameForLibrary(folderName);
+    bool replaceFailed = false;
+    bool allDone = true;
+    for (CLibraryItem* item : items) {
+        if (!item || InTrash(item, snapshot) || movesWithItsFolder(item) || item->GetParentID() == folderId)
+            continue;
+        TransactionDescriptor descriptor(kEditMoveLibraryItem);
+        descriptor.SetArguments(1, folderName);
+        allDone &= TryAsUndoStep(
+            HistoryOf(*doc).GetUndoContext(), descriptor,
+            [&] {
+                CLibraryItem* existing = snapshot.GetConflictingItem(item, folderId);
+                item->SaveUndo();
+                item->SaveUndo(CLibraryUndoItem::kChanged);
+                if (replace && existing && existing != item) {
+                    // A folder is never replaced: deleting it would take its
+                    // contents along.
+                    if (!existing->CanBeParent() && !item->CanBeParent()) {
+                        existing->ReplaceInstances(item);
+                        if (controller->DeleteItem(existing)) {
+                            auto at = std::find(snapshot.begin(), snapshot.end(), existing);
+                            if (at != snapshot.end())
+                                snapshot.erase(at);
+                        } else {
+                            replaceFailed = true;
+                        }
+                    } else {
+                        replaceFailed = true;
+                    }
+                }
+                const bool folder = item->CanBeParent();
+                CString oldPath;
+                if (folder && item->GetLibraryPath(oldPath) && !oldPath.IsEmpty())
+                    doc->DeleteXKSFolderOnNextSave(true, oldPath.GetString());
+                item->SetParentID(folderId);
+                CString newPath;
+                if (folder && item->GetLibraryPath(newPath) && !newPath.IsEmpty())
+                    doc->DeleteXKSFolderOnNextSave(false, newPath.GetString());
+            },
+            CDocumentPage::kTransEdit);
+    }
+    for (CLibraryItem* item : items)
+        if (item)
+            snapshot.ResolveNameConflict(item);
+    if (replace && replaceFailed)
+        alerts::ShowCaution("$$$/IDS_REPLACE_LIBRARY_ITEM_FAILED=One or more items were not replaced in the destination.",
+                            0);
+    return allDone ? MoveResult::kMoved : MoveResult::kFailed;
+}
+
+MoveResult ApplyMoveToFolderChanges(CSketchDoc* doc, model::MoveToFolderModel* model)
+{
+    using Model = model::MoveToFolderModel;
+    CLibraryController* controller = doc ? LibraryOf(*doc).GetLibraryController() : nullptr;
+    if (!controller || !model)
+        return MoveResult::kFailed;
+    CLibraryItem* folder = nullptr;
+    TLibraryItemID destination = kNoParentID;
+    if (model->m_destination == Model::kExistingFolder) {
+        folder = model->m_chosen && model->m_chosen->CanBeParent() ? model->m_chosen : nullptr;
+        destination = folder ? folder->GetID() : kNullItemID;
+    } else if (model->m_destination == Model::kNewFolder) {
+        destination = kNullItemID;
+        if (!model->m_items.empty()) {
+            CLibraryTransaction step(ModelOf(doc), CLibraryController::kEditCreateFolder);
+            folder = LibraryOf(*doc).MakeLibraryFolder(model->m_newName);
+            if (folder) {
+                folder->SetParentID(model->m_parentID);
+                destination = folder->GetID();
+            }
+            DocumentOf(*doc).SetModifiedFlag(true);
+        }
+    }
+    model->m_resultFolder = folder;
+    if (model->m_items.empty() || destination == kNullItemID)
+        return MoveResult::kMoved;
+    MoveResult result = MoveResult::kMoved;
+    if (model->m_items.size() < 2) {
+        result = MoveItemsToFolderUI(controller, doc, model->m_items, destination, true, false);
+    } else {
+        // One step for all; a move that fails takes the others back with it.
+        const bool held = TryAsUndoStep(
+            HistoryOf(*doc).GetUndoContext(), TransactionDescriptor(kEditMoveLibraryItem),
+            [&] {
+                result = MoveItemsToFolderUI(controller, doc, model->m_items, destination, true, false);
+                if (result == MoveResult::kFailed)
+                    throw std::runtime_error("a library item could not be moved");
+            },
+            CDocumentPage::kTransEdit);
+        if (!held)
+            result = MoveResult::kFailed;
+    }
+    DocumentOf(*doc).SetModifiedFlag(true);
+    controller->InvalidateItemList(false);
+    doc->RefreshLibraryWindoid();
+    return result;
 }
 
 } // namespace tarvel::sketch_controller

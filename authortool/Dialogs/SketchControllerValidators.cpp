@@ -9,7 +9,9 @@
 #include "AppFramework/SketchView.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/standin/ModifyDialogs.h"
+#include "Dialogs/standin/MoveToFolderIlskDialog.h"
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
+#include "Library/LibraryItem.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
@@ -100,6 +102,41 @@ bool ValidateScalePercentChanges(model::ScalePercentDialogModel* model)
     // The factors are 16.16 numbers: |percent / 100| and |angle| below 32768.
     return ValidateMinMaxDouble(model->m_percent, -model::kMaxScalePercent, model::kMaxScalePercent) &&
            ValidateMinMaxDouble(model->m_angle, -model::kMaxRotation, model::kMaxRotation);
+}
+
+bool ValidateMoveToFolderChanges(model::MoveToFolderModel* model)
+{
+    using Model = model::MoveToFolderModel;
+    if (!model)
+        return false;
+    if (model->m_destination == Model::kNewFolder) {
+        CString name = model->m_newName;
+        if (TVectorOfLibraryItems::NewNameIsOK(name, model->m_parentID, model->m_snapshot, false, nullptr))
+            return true;
+        CStringZ message;
+        message.ReplaceInString("$$$/IDS_LIB_NAMETAKEN=The name ^Q@0^Q is already taken. Please use a different name.",
+                                name);
+        Show(message, alertstyle::kOk);
+        return false;
+    }
+    if (model->m_destination != Model::kExistingFolder || model->m_items.empty() || !model->m_chosen)
+        return true;
+    // The destination, or a folder it lies in, is one of the items: a folder
+    // never goes into itself or its own contents.
+    const CLibraryItem* at = model->m_chosen;
+    for (size_t guard = 0; at && guard <= model->m_snapshot.size(); ++guard) {
+        if (model->m_items.ContainsItemWithID(at->GetID())) {
+            CStringZ message;
+            message.LoadString("$$$/IDS_MOVETOFOLDER_WARNING=Cannot move item(s). The destination folder is the same "
+                               "as the source folder.");
+            Show(message, alertstyle::kOk);
+            return false;
+        }
+        if (at->GetParentID() == kNoParentID)
+            break;
+        at = model->m_snapshot.GetItemWithID(at->GetParentID());
+    }
+    return true;
 }
 
 int ValidateSoftenEdgesChanges(model::SoftenEdgesModel* model)

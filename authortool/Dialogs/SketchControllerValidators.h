@@ -11,6 +11,7 @@ class CSketchView;
 
 namespace tarvel::model {
 class ExpandFillModel;
+class MoveToFolderModel;
 class ScalePercentDialogModel;
 class SoftenEdgesModel;
 } // namespace tarvel::model
@@ -32,6 +33,11 @@ bool ValidatePresetName(const CString& name);
 bool ValidateExpandFillChanges(CSketchView* view, model::ExpandFillModel* model);
 // Scale and rotation that a 16.16 matrix can hold.
 bool ValidateScalePercentChanges(model::ScalePercentDialogModel* model);
+
+// Move to Folder: a new folder's name must be free where it goes; an
+// existing folder must not be one of the items moved nor lie inside one of
+// them ("The destination folder is the same as the source folder.").
+bool ValidateMoveToFolderChanges(model::MoveToFolderModel* model);
 
 // The answers of ValidateSoftenEdgesChanges.
 enum SoftenEdgesCheck : int { kSoftenValid = 0, kSoftenBadDistance = 1, kSoftenBadSteps = 2, kSoftenNoModel = 3 };
