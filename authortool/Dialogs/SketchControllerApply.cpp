@@ -10,6 +10,8 @@
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchDocModel.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/SketchViewShapeTargets.h"
+#include "Dialogs/SketchControllerValidators.h"
 #include "Dialogs/standin/MoveToFolderIlskDialog.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
@@ -34,44 +36,6 @@ namespace {
 constexpr int kEditUndefined = 1;
 constexpr int kEditTransform = 189;
 constexpr int kEditMoveLibraryItem = 241;
-
-// A selected shape the fill commands work on: a raw shape lifted from the
-// drawing, a drawing object, a rectangle or oval object, or a group of
-// drawing objects (plain groups are not shapes).
-CPicShape* FillTarget(CPicObj* child)
-{
-    if (!child || !child->IsSelected())
-        return nullptr;
-    auto* shape = dynamic_cast<CPicShape*>(child);
-    if (!shape)
-        return nullptr;
-    if (shape->IsFloater() || shape->GetObjectBits() != 0 || shape->GetMultiPicObj())
-        return shape;
-    return nullptr;
-}
-
-// A rectangle or oval object is replaced by an equal drawing object.
-CPicShape* AsDrawing(CPicShape* shape)
-{
-    if (!(shape->GetObjectBits() & (CPicShape::kOvalObject | CPicShape::kRectangleObject)))
-        return shape;
-    CPicShape* drawing = shape->ConvertToDrawingObject();
-    shape->Orphan();
-    shape->Clear();
-    return drawing;
-}
-
-// The drawings an object's edit reaches: its own and, for a group of
-// drawing objects, its members'.
-std::vector<CPicShape*> DrawingsOf(CPicShape* object)
-{
-    std::vector<CPicShape*> drawings{object};
-    if (object->GetMultiPicObj())
-        for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
-            if (auto* member = dynamic_cast<CPicShape*>(child))
-                drawings.push_back(AsDrawing(member));
-    return drawings;
-}
 
 // Offsets the fills of one shape in place; the shape is left as it was when
 // the offset copy cannot be built.
@@ -107,12 +71,8 @@ bool ApplyExpandFillChanges(CSketchView* view, model::ExpandFillModel* model)
         view->ExtractSelection(false, nullptr, false);
         CViewParentIter iter(view, CViewParentIter::kReverse);
         while (CPicShape* frame = iter.NextFrame()) {
-            std::vector<CPicShape*> targets;
-            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
-                if (CPicShape* shape = FillTarget(child))
-                    targets.push_back(shape);
-            for (CPicShape* target : targets) {
-                for (CPicShape* drawing : DrawingsOf(AsDrawing(target))) {
+            for (CPicShape* target : shapetargets::HandledShapeObjects(frame)) {
+                for (CPicShape* drawing : shapetargets::DrawingsOf(target)) {
                     if (drawing->shape.nEdges == 0)
                         continue;
                     drawing->SaveUndo();
@@ -158,22 +118,6 @@ bool ApplyScalePercentChanges(CSketchView* view, model::ScalePercentDialogModel*
     return TryAsUndoStep(page, descriptor, [&] { view->TransformSelection(&m, true, false, false, false, true); });
 }
 
-namespace {
-
-bool InTrash(const CLibraryItem* item, const TVectorOfLibraryItems& all)
-{
-    for (size_t guard = 0; item && guard <= all.size(); ++guard) {
-        if (item->GetParentID() == kTrashFolderID)
-            return true;
-        if (item->GetParentID() == kNoParentID)
-            return false;
-        item = all.GetItemWithID(item->GetParentID());
-    }
-    return false;
-}
-
-} // namespace
-
 MoveResult MoveItemsToFolderUI(CLibraryController* controller, CSketchDoc* doc, TVectorOfLibraryItems& items,
                                const TLibraryItemID& folderId, bool askOnConflict, bool replaceWhenNotAsking)
 {
@@ -182,7 +126,7 @@ MoveResult MoveItemsToFolderUI(CLibraryController* controller, CSketchDoc* doc, 
     TVectorOfLibraryItems snapshot = controller->GetItems();
     // The uses of moved symbols and media are looked up again.
     for (CLibraryItem* item : items)
-        if (item && !item->CanBeParent() && !InTrash(item, snapshot))
+        if (item && !item->CanBeParent() && !LiesInTrash(item, snapshot))
             doc->DirtySymbolReferencesFromSymDependCache(item);
 
     // Items whose folder moves with them stay in it.
@@ -212,7 +156,7 @@ MoveResult MoveItemsToFolderUI(CLibraryController* controller, CSketchDoc* doc, 
     bool replaceFailed = false;
     bool allDone = true;
     for (CLibraryItem* item : items) {
-        if (!item || InTrash(item, snapshot) || movesWithItsFolder(item) || item->GetParentID() == folderId)
+        if (!item || LiesInTrash(item, snapshot) || movesWithItsFolder(item) || item->GetParentID() == folderId)
             continue;
         TransactionDescriptor descriptor(kEditMoveLibraryItem);
         descriptor.SetArguments(1, folderName);

@@ -6,8 +6,10 @@
 
 #include "mivrel/String.h"
 
+class CLibraryItem;
 class CSketchDoc;
 class CSketchView;
+class TVectorOfLibraryItems;
 
 namespace tarvel::model {
 class ExpandFillModel;
@@ -49,6 +51,10 @@ int ValidateSoftenEdgesChanges(model::SoftenEdgesModel* model);
 // configuration folder (an existing one only when the user agrees to
 // replace it); otherwise a stop message and false.
 bool VerifyCommandName(const CString& name, CString& path);
+
+// Whether the item lies in the library's trash, directly or through its
+// folders (`all` the library's items).
+bool LiesInTrash(const CLibraryItem* item, const TVectorOfLibraryItems& all);
 
 // A distance in twips in the ruler units of the view's document (nothing
 // without a view), or in the given units.

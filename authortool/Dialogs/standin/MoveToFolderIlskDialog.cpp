@@ -15,23 +15,6 @@
 
 namespace tarvel::model {
 
-namespace {
-
-// Whether an item lies in the trash, through its folders.
-bool Trashed(const CLibraryItem* item, const TVectorOfLibraryItems& all)
-{
-    for (size_t guard = 0; item && guard <= all.size(); ++guard) {
-        if (item->GetParentID() == kTrashFolderID)
-            return true;
-        if (item->GetParentID() == kNoParentID)
-            return false;
-        item = all.GetItemWithID(item->GetParentID());
-    }
-    return false;
-}
-
-} // namespace
-
 MoveToFolderModel::MoveToFolderModel(CSketchDoc* document, const TVectorOfLibraryItems& items,
                                      const TLibraryItemID& proposed)
     : DialogModel(document), m_items(items)
@@ -40,10 +23,11 @@ MoveToFolderModel::MoveToFolderModel(CSketchDoc* document, const TVectorOfLibrar
     if (controller)
         m_snapshot = controller->GetItems();
     CLibraryItem* folder = m_snapshot.GetItemWithID(proposed);
-    m_chosen = folder && folder->CanBeParent() && !Trashed(folder, m_snapshot) ? folder : nullptr;
+    const bool usable = folder && folder->CanBeParent() && !sketch_controller::LiesInTrash(folder, m_snapshot);
+    m_chosen = usable ? folder : nullptr;
     bool anyFolder = false;
     for (CLibraryItem* item : m_snapshot)
-        anyFolder |= item->CanBeParent() && !Trashed(item, m_snapshot);
+        anyFolder |= item->CanBeParent() && !sketch_controller::LiesInTrash(item, m_snapshot);
     m_destination = anyFolder ? kExistingFolder : kNewFolder;
     // A free name for a new folder at the top level.
     for (int n = 1; n < 10000; ++n) {
@@ -115,23 +99,9 @@ void MoveToFolderIlskDialog::InitControls()
         // tree's order by name.
         const TVectorOfLibraryItems& all = m_model->m_snapshot;
         std::vector<CLibraryItem*> pending;
-        for (CLibraryItem* item : all) {
-            if (!item->CanBeParent())
-                continue;
-            bool trashed = false;
-            const CLibraryItem* at = item;
-            for (size_t guard = 0; at && guard <= all.size(); ++guard) {
-                if (at->GetParentID() == kTrashFolderID) {
-                    trashed = true;
-                    break;
-                }
-                if (at->GetParentID() == kNoParentID)
-                    break;
-                at = all.GetItemWithID(at->GetParentID());
-            }
-            if (!trashed)
+        for (CLibraryItem* item : all)
+            if (item->CanBeParent() && !sketch_controller::LiesInTrash(item, all))
                 pending.push_back(item);
-        }
         // Parents before their children: a folder is added once its parent
         // has a row (or it is at the top level); folders whose parent never
         // gets one are left out.
