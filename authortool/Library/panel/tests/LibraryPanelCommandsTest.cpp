@@ -1495,6 +1495,12 @@ TEST_F(LibraryPanelCommands, ABitmapIsPreviewedAndItsPropertiesAreOneStep)
             EXPECT_EQ(CommandsItemName(bits), CString(c.newName).ToUtf8());
         }
     }
+    // Linkage leaves a bitmap's date alone (it tells when the pixels
+    // changed).
+    bits->SetModDateForLibrary(CTime(2025, 1, 2, 3, 4, 5));
+    ASSERT_TRUE(tarvel::LibraryItemModel::SetLinkageForLibraryItem(bits, CString("PhotoClass")));
+    EXPECT_TRUE(bits->GetModDateForLibrary() == CTime(2025, 1, 2, 3, 4, 5));
+    doc->Undo();
     // Undo takes the settings back.
     doc->Undo();
     EXPECT_EQ(CommandsItemName(bits), "Bitmap 1");
@@ -1511,7 +1517,10 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
     second->Create(tween, true);
     second->SetLabel(u"Second");
     tween->AddSymbol(second, nullptr, true);
+    // A symbol's date follows its linkage.
+    second->SetModDateForLibrary(CTime(2025, 1, 2, 3, 4, 5));
     ASSERT_TRUE(tarvel::LibraryItemModel::SetLinkageForLibraryItem(second, CString("Taken")));
+    EXPECT_FALSE(second->GetModDateForLibrary() == CTime(2025, 1, 2, 3, 4, 5));
     CLibraryFolder* folder = Folder(tween, "F");
     panel->Sync();
 
