@@ -1,5 +1,6 @@
 // Soften Fill Edges and Convert Lines to Fills on the stage's selection.
 #include "AppFramework/SketchView.h"
+#include "AppFramework/SketchViewShapeTargets.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@ namespace {
 // The edit types of the two steps.
 constexpr int kEditSoftenFillEdges = 1;
 constexpr int kEditLinesToFills = 28;
+
+} // namespace
+
+namespace shapetargets {
+
+namespace {
 
 // A selected shape object the shape commands work on: a floater, a
 // drawing, rectangle or oval object, or a group of drawing objects.
@@ -47,8 +54,8 @@ CPicShape* AsPlainDrawing(CPicShape* shape)
     return drawing;
 }
 
-// The handled shape objects among the frame's children, rectangle and oval
-// objects replaced first.
+} // namespace
+
 std::vector<CPicShape*> HandledShapeObjects(CPicShape* frame)
 {
     std::vector<CPicShape*> found;
@@ -60,8 +67,6 @@ std::vector<CPicShape*> HandledShapeObjects(CPicShape* frame)
     return found;
 }
 
-// The drawings an object's edit reaches: its own and, for a group of
-// drawing objects, its members'.
 std::vector<CPicShape*> DrawingsOf(CPicShape* object)
 {
     std::vector<CPicShape*> drawings{object};
@@ -72,7 +77,10 @@ std::vector<CPicShape*> DrawingsOf(CPicShape* object)
     return drawings;
 }
 
-} // namespace
+} // namespace shapetargets
+
+using shapetargets::DrawingsOf;
+using shapetargets::HandledShapeObjects;
 
 int CSketchView::SoftenFillEdges(bool expand, int steps, int distance)
 {

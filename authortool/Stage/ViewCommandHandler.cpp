@@ -9,6 +9,7 @@
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/CurveFormIlskDialogs.h"
 #include "Dialogs/standin/OptimizeCurvesIlskDialog.h"
+#include "Dialogs/standin/ModifyDialogs.h"
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
 #include "Dialogs/standin/TraceBitmapIlskDialog.h"
 #include "FontManagement/FontManager.h"
@@ -596,14 +597,10 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
     }
 
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
-KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
-KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
 KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
 KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
 KESTO_VIEW_LATER_HANDLER(OnRemoveAllBreakpoints)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
 KESTO_VIEW_LATER_ENABLER(OnUpdateFontEmbedding)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoveAllBreakpoints)
@@ -1927,6 +1924,21 @@ bool ViewCommandHandler::OnUpdateShapeSoftenFillEdges(EnablementParms& parms)
     return true;
 }
 
+// Expand Fill: the dialog applies its change itself, as one step.
+bool ViewCommandHandler::OnShapeExpandFills(int32_t)
+{
+    if (m_view && m_view->CanModifyShapeSelection(false, false) && m_view->GetDocument())
+        tarvel::dialogs::DoExpandFillIlskDialog(m_view);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeExpandFills(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanModifyShapeSelection(false, false);
+    return true;
+}
+
 // ----- Modify > Bitmap: Trace Bitmap, for one selected bitmap object only.
 
 namespace {
@@ -2168,6 +2180,23 @@ bool ViewCommandHandler::OnUpdateTransformScale(EnablementParms& parms)
     bool checked = false;
     parms.enabled = m_view && m_view->CanApplyTransformToSelection(&checked, 2);
     parms.checked = checked;
+    return true;
+}
+
+// Scale and Rotate: the dialog applies its change itself, as one step.
+bool ViewCommandHandler::OnTransformScaleAndRotate(int32_t)
+{
+    bool checked = false;
+    if (m_view && m_view->CanApplyTransformToSelection(&checked, 2) && m_view->GetDocument())
+        tarvel::dialogs::DoScalePercentIlskDialog(m_view);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformScaleAndRotate(EnablementParms& parms)
+{
+    bool checked = false;
+    parms.enabled = m_view && m_view->CanApplyTransformToSelection(&checked, 2);
+    parms.checked = false;
     return true;
 }
 

@@ -202,16 +202,6 @@ void ApplyProfileImport(model::PublishSettingsModel* model, const CString& path)
     }
 }
 
-bool ValidateMaxChars(const CString& text, int maximum)
-{
-    if (text.GetLength() <= maximum)
-        return true;
-    CStringZ message;
-    message.ReplaceInString("$$$/IDS_MAX_CHAR_LIMIT=Please enter no more than @0 characters.", maximum);
-    alerts::ShowCaution(message, 0);
-    return false;
-}
-
 bool ValidateDuplicateProfileChanges(model::DuplicateProfileDialogModel* model)
 {
     if (!model)

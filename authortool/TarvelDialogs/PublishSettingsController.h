@@ -6,6 +6,7 @@
 // state.
 #pragma once
 
+#include "Dialogs/SketchControllerValidators.h"
 #include "mivrel/String.h"
 
 class CSketchDoc;
@@ -53,9 +54,6 @@ CString VayloSettingsScript(const CString& object, const CString& documentURI, c
                             const CString& version);
 // Needs the script host, which is not there yet: answers false.
 bool DoVayloSettingsDialog(CSketchDoc* document);
-
-// Shows the character limit message and answers false for a longer text.
-bool ValidateMaxChars(const CString& text, int maximum);
 
 } // namespace tarvel::sketch_controller
 

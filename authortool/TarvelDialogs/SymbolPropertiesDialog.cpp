@@ -12,7 +12,9 @@
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/SymbolNameIlskDialog.h"
+#include "TarvelDialogs/SymbolPropertiesApply.h"
 #include "Utility/CStringZ.h"
+#include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
@@ -57,6 +59,7 @@ SymbolPropertiesModel::SymbolPropertiesModel(CSketchDoc* document, CDocumentPage
         typeIndex = TypeIndexOfKind(edited->GetSymbolType());
         registrationPoint = edited->GetCenter();
         folderID = edited->GetParentID();
+        scale9 = edited->GetScale9();
     }
     initialName = pendingName;
 }
@@ -89,6 +92,52 @@ int SymbolPropertiesModel::GetSymbolType() const
     }
 }
 
+bool SymbolPropertiesModel::SomethingChanged() const
+{
+    if (!page)
+        return false;
+    CString current;
+    page->GetNameForLibrary(current);
+    return !(pendingName == current) || GetSymbolType() != page->GetSymbolType() || scale9 != page->GetScale9();
+}
+
+// The edited name: "/" becomes "-"; it must be free in the symbol's folder
+// (a change of letter case alone is allowed) and usable.
+bool SymbolPropertiesModel::PropertiesNameIsOK()
+{
+    pendingName.Replace(u"/", u"-");
+    page->SanitizeItemName(pendingName);
+    if (pendingName.IsEmpty()) {
+        SketchUtilities::DisplayMessageBox("$$$/IDS_TEMPLATE_BLANK=The field cannot be left blank.", alertstyle::kOk,
+                                           false);
+        return false;
+    }
+    CString current;
+    page->GetNameForLibrary(current);
+    if (pendingName == current)
+        return true;
+    const bool caseOnly = pendingName.CompareNoCase(current.GetString()) == 0;
+    CString name = pendingName;
+    if (!caseOnly &&
+        !TVectorOfLibraryItems::NewNameIsOK(name, page->GetParentID(), m_document->LibraryItemList(31), false, nullptr)) {
+        ShowNameMessage("$$$/IDS_LIB_NAMETAKEN=The name ^Q@0^Q is already taken. Please use a different name.");
+        return false;
+    }
+    if (!LibraryItemModel::IsUsableItemName(pendingName)) {
+        ShowNameMessage("$$$/IDS_LIB_NAMEUNUSABLE=The name ^Q@0^Q cannot be used. Please use a different name.");
+        return false;
+    }
+    return true;
+}
+
+// The library's rename messages, through the application's alert handler.
+void SymbolPropertiesModel::ShowNameMessage(const char* key) const
+{
+    CStringZ text;
+    text.ReplaceInString(key, pendingName);
+    SketchUtilities::DisplayMessageBox(text.GetString(), alertstyle::kOk, false);
+}
+
 void SymbolPropertiesModel::UpdateSymbolType(int index)
 {
     typeIndex = index;
@@ -99,14 +148,12 @@ bool SymbolPropertiesModel::ValidateAndApply()
     if (mode == kProperties) {
         if (!page || !m_document)
             return false;
-        CString current;
-        page->GetNameForLibrary(current);
-        if (!(pendingName == current) &&
-            LibraryItemModel::SetLibraryItemName(m_document, page, pendingName) != LibraryItemModel::kRenamed)
+        if (!PropertiesNameIsOK())
             return false;
-        const int kind = GetSymbolType();
-        if (kind != page->GetSymbolType() && kind >= CDocumentPage::kGraphic && kind <= CDocumentPage::kMovieClip)
-            LibraryPanelModel::ChangeItemsToSymbolType(m_document, TVectorOfLibraryItems(page), kind);
+        if (!sketch_controller::ApplySymbolPropertiesChanges(this)) {
+            alerts::ShowCaution("$$$/Dialogs/ApplyFailed=The change could not be made. The document is as it was.", 0);
+            return false;
+        }
         return true;
     }
     if (!m_document || !m_view)
@@ -161,6 +208,11 @@ void SymbolPropertiesIlskDialog::InitControls()
     m_gridLabel = GetNode<UI_StaticText>("UI_GRID_LABEL");
     m_grid = GetNode<UI_RegistrationControl_Kesto>("UI_GRID_CONTROL");
     m_types = GetNode<UI_Popup>("UI_SYMBOL_TYPES");
+    m_scale9 = GetNode<UI_Checkbox>("UI_ENABLE_SLICE");
+    if (m_scale9) {
+        m_scale9->SetVisible(m_model->mode == model::SymbolPropertiesModel::kProperties);
+        m_scale9->SetValue(m_model->scale9 ? 1 : 0);
+    }
     if (m_gridLabel)
         m_gridLabel->SetVisible(m_model->showRegistration);
     if (m_grid) {
@@ -184,6 +236,9 @@ void SymbolPropertiesIlskDialog::ConnectControls()
         m_types->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
             m_model->UpdateSymbolType(static_cast<int>(m_types->GetValue() + 0.5));
         });
+    if (m_scale9)
+        m_scale9->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { m_model->scale9 = m_scale9->GetValue() != 0; });
     if (m_grid)
         m_grid->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
             // The point is taken when the interaction ends.

@@ -3,7 +3,8 @@
 // Symbol Properties. The model proposes a free name, takes the last type
 // and registration point used from the preferences, refuses a name that
 // another item of the target folder has, and on OK creates the symbol (the
-// stage then moves the selection into it) or applies the edited settings.
+// stage then moves the selection into it) or applies the edited settings
+// (name, type, 9-slice scaling) as one "Symbol Properties" step.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 class CDocumentPage;
 
 namespace nubraui::controls {
+class UI_Checkbox;
 class UI_Popup;
 class UI_StaticText;
 class UI_TextEdit;
@@ -41,6 +43,9 @@ public:
     // made and the type and registration point remembered. Properties:
     // the new name and type applied. A refusal shows why and answers false.
     bool ValidateAndApply() override;
+    // Properties: whether OK would change the symbol (its name, type or
+    // 9-slice scaling).
+    bool SomethingChanged() const;
     // The symbol created, or edited; null while none was made.
     CDocumentPage* GetPage() const { return page; }
     // The page kind of the type index: movie clip 2, button 1, the index 3
@@ -57,6 +62,13 @@ public:
     CString pendingName;
     CString initialName;
     bool showRegistration = false;
+    // Properties: 9-slice scaling wanted (guides are made for movie clips
+    // only); the box is shown in that mode.
+    bool scale9 = false;
+
+private:
+    bool PropertiesNameIsOK();
+    void ShowNameMessage(const char* key) const;
 };
 
 } // namespace tarvel::model
@@ -77,6 +89,7 @@ private:
     std::shared_ptr<nubraui::controls::UI_Popup> m_types;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_gridLabel;
     std::shared_ptr<UI_RegistrationControl_Kesto> m_grid;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_scale9;
 };
 
 // Create New Symbol (`convert` false) or Convert to Symbol for the view:

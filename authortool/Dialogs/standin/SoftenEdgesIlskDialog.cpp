@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Dialogs/SketchControllerValidators.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Preferences/KSPreferences.h"
 
@@ -29,14 +30,19 @@ SoftenEdgesModel::SoftenEdgesModel(CSketchDoc* document) : DialogModel(document)
 
 bool SoftenEdgesModel::ValidateAndApply()
 {
+    // A text that is no whole number counts as 0, which the checks refuse
+    // with their range messages.
     int pixels = 0;
     int steps = 0;
-    if (!utils::ParseWholeNumber(m_distanceText, 0, 10000, pixels) || !utils::ParseWholeNumber(m_stepsText, 1, 10000, steps))
+    m_steps = utils::ParseWholeNumber(m_stepsText, 0, 1000000, steps) ? steps : 0;
+    m_distance = utils::ParseWholeNumber(m_distanceText, 0, 1000000, pixels) ? pixels * kTwipsPerPixel : 0;
+    m_units = 5;
+    if (sketch_controller::ValidateSoftenEdgesChanges(this) != sketch_controller::kSoftenValid)
         return false;
     using kestoprocore::KSPreferences;
     KSPreferences::WriteProfileInt(kSection, u"Expand", m_expand ? 1 : 0);
-    KSPreferences::WriteProfileInt(kSection, u"Steps", steps);
-    KSPreferences::WriteProfileInt(kSection, u"Distance", pixels * kTwipsPerPixel);
+    KSPreferences::WriteProfileInt(kSection, u"Steps", m_steps);
+    KSPreferences::WriteProfileInt(kSection, u"Distance", m_distance);
     return true;
 }
 

@@ -11,13 +11,19 @@ namespace tarvel::model {
 class SoftenEdgesModel : public DialogModel {
 public:
     explicit SoftenEdgesModel(CSketchDoc* document = nullptr);
-    // Accepts whole numbers, a distance of 0 to 10000 pixels and 1 to
-    // 10000 steps (the form's texts), then writes the preferences.
+    // Reads the form's texts as whole numbers, accepts 1 to 50 steps and a
+    // distance of 1 to 144 pixels (20 to 2880 twips), each refusal with its
+    // range message, then writes the preferences.
     bool ValidateAndApply() override;
 
     CString m_distanceText;   // pixels
     CString m_stepsText;
     bool m_expand = false;
+    // The values the check reads: steps, the distance in twips and the unit
+    // of the range message (pixels).
+    int m_steps = 0;
+    int m_distance = 0;
+    int m_units = 5;
 };
 
 } // namespace tarvel::model

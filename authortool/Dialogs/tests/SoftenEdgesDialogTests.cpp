@@ -1,5 +1,5 @@
 // The Soften Fill Edges form: its texts start from the preferences, and OK
-// stores whole numbers only (the distance in twips).
+// stores whole numbers in range only (the distance in twips).
 #include <gtest/gtest.h>
 
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
@@ -38,8 +38,10 @@ TEST(SoftenEdgesModel, StartsFromThePreferencesAndStoresWholeNumbers)
         const char* steps;
         bool accepted;
     };
+    // 1 to 144 pixels (20 to 2880 twips) and 1 to 50 steps.
     const Case cases[] = {
-        {"6", "3", true}, {" 2 ", "10", true}, {"0", "1", true},
+        {"6", "3", true}, {" 2 ", "10", true}, {"1", "1", true}, {"144", "50", true},
+        {"0", "1", false}, {"145", "3", false}, {"4", "51", false},
         {"abc", "3", false}, {"4", "0", false}, {"-1", "3", false}, {"4.5", "3", false}, {"", "3", false},
         {"4", "99999999999", false},
     };

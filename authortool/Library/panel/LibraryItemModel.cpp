@@ -10,7 +10,9 @@
 #include "Library/LibraryItem.h"
 #include "Library/LibraryUndo.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/MediaSound.h"
 #include "Utility/CStringZ.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -226,7 +228,10 @@ bool LibraryItemModel::SetLinkageForLibraryItem(CLibraryItem* item, CString text
             linkage->SetClassname(text);
         else
             linkage->SetIdentifier(text);
-        item->SetModDateForLibrary(CTime::GetCurrentTime());
+        // A bitmap's or sound's date tells when its media changed, which
+        // linkage does not.
+        if (!dynamic_cast<CMediaBits*>(item) && !dynamic_cast<CMediaSound*>(item))
+            item->SetModDateForLibrary(CTime::GetCurrentTime());
     });
     if (!done)
         return false;

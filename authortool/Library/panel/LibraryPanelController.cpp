@@ -12,6 +12,7 @@
 #include "Library/panel/LibraryPanel.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibrarySelector.h"
+#include "Dialogs/standin/MoveToFolderIlskDialog.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
@@ -991,9 +992,12 @@ void LibraryPanelController::MoveSelectedItemsToFolder()
         return;
     TVectorOfLibraryItems items;
     GetSelectedItems(items);
-    if (CLibraryItem* shown = dialogs::DoMoveToFolderDialog(doc, TargetFolder(), &items)) {
+    bool moved = false;
+    CLibraryItem* shown = dialogs::DoMoveToFolderIlskDialog(doc, TargetFolder(), items, &moved);
+    if (moved) {
         m_panel->Sync();
-        SelectAndRevealItem(shown);
+        if (shown)
+            SelectAndRevealItem(shown);
     }
 }
 

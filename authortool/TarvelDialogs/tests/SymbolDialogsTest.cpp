@@ -9,6 +9,9 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "History/TransactionDescriptor.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "AppFramework/SymbolDialogs.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "Dialogs/tests/AlertTestSupport.h"
@@ -22,6 +25,7 @@
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/SymbolNameIlskDialog.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
+#include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
@@ -361,6 +365,158 @@ TEST(SymbolNamePrompt, DuplicateSymbolAsksTheCopysName)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetName().ToUtf8(), "Spoke");
     EXPECT_EQ(instance->GetLibraryPage(), copy);
+}
+
+} // namespace
+
+// ----- Symbol Properties applied: name, type and 9-slice scaling as one
+// "Symbol Properties" step.
+
+namespace {
+
+// Counts the guide messages while it lives.
+struct GuideMessages : orrin::messaging::Listener<const ksadocmodel::messaging::GuideMovedMessage&> {
+    int heard = 0;
+    GuideMessages() { ListenTo(ksadocmodel::messaging::GetGuideMovedMessageBroadcaster()); }
+    void ListenToMessage(const ksadocmodel::messaging::GuideMovedMessage&) override { ++heard; }
+};
+
+// The texts of the application alert handler's boxes while it lives.
+class NameMessages : public kestoprocore::alerts::AlertHandler {
+public:
+    NameMessages() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~NameMessages() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::string> shown;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        shown.push_back(CString(text).ToUtf8());
+        return 1;
+    }
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous = nullptr;
+};
+
+TransactionDescriptor LastStep(SymbolStage& s)
+{
+    TransactionDescriptor last;
+    HistoryOf(s.d.doc).GetNextUndoDescriptor(last);
+    return last;
+}
+
+TEST(SymbolPropertiesApply, RenamingAClipAndTicking9SliceIsOneStepWithTheDefaultGuides)
+{
+    SymbolStage s;
+    CDocumentPage* clip = s.Named("Symbol 1");
+    ASSERT_NE(clip, nullptr);
+    clip->SetSymbolType(CDocumentPage::kMovieClip);
+    ASSERT_FALSE(clip->GetScale9());
+    SymbolPropertiesModel model(&s.d.doc, clip);
+    EXPECT_FALSE(model.scale9);
+    model.pendingName = u"Panel";
+    model.scale9 = true;
+    GuideMessages guides;
+    ASSERT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(clip->GetName().ToUtf8(), "Panel");
+    EXPECT_TRUE(clip->GetScale9());
+    EXPECT_EQ(clip->GetContent()->GetScale9Guides().size(), 4u);
+    EXPECT_EQ(guides.heard, 1);
+    const TransactionDescriptor last = LastStep(s);
+    EXPECT_EQ(last.GetEditType(), 219);
+    EXPECT_EQ(last.GetUndoString().ToUtf8(), "Symbol Properties");
+    EXPECT_EQ(UndoText(s.view), "on Undo Symbol Properties");
+    s.view.HandleEditUndo();
+    EXPECT_EQ(clip->GetName().ToUtf8(), "Symbol 1");
+    EXPECT_FALSE(clip->GetScale9());
+    EXPECT_NE(UndoText(s.view), "on Undo Symbol Properties");
+}
+
+// Guides are a movie clip's: a button ticked for 9-slice gets none and loses
+// the scaling it had; a clip that has its guides, ticked again with nothing
+// else changed, makes no step and sends no message; a taken name keeps the
+// dialog open with nothing changed.
+TEST(SymbolPropertiesApply, GuidesAreOnlyForMovieClipsAndAnUnchangedSymbolMakesNoStep)
+{
+    SymbolStage s;
+    CDocumentPage* clip = s.Named("Symbol 1");
+    CDocumentPage* other = s.Named("symbol 2");
+    ASSERT_TRUE(clip && other);
+    {
+        clip->SetScale9(true);
+        clip->GetContent()->InitScale9Guides();
+        SymbolPropertiesModel model(&s.d.doc, clip);
+        EXPECT_TRUE(model.scale9);
+        model.typeIndex = SymbolPropertiesModel::kButtonIndex;
+        GuideMessages guides;
+        ASSERT_TRUE(model.ValidateAndApply());
+        EXPECT_EQ(clip->GetSymbolType(), CDocumentPage::kButton);
+        EXPECT_FALSE(clip->GetScale9());
+        EXPECT_TRUE(clip->GetContent()->GetScale9Guides().empty());
+        EXPECT_EQ(guides.heard, 1);
+        EXPECT_EQ(LastStep(s).GetEditType(), 219);
+    }
+    {
+        other->SetScale9(true);
+        other->GetContent()->InitScale9Guides();
+        const std::string undo = UndoText(s.view);
+        SymbolPropertiesModel model(&s.d.doc, other);
+        GuideMessages guides;
+        ASSERT_TRUE(model.ValidateAndApply());
+        EXPECT_TRUE(other->GetScale9());
+        EXPECT_EQ(other->GetContent()->GetScale9Guides().size(), 4u);
+        EXPECT_EQ(guides.heard, 0);
+        EXPECT_EQ(UndoText(s.view), undo);
+    }
+    {
+        NameMessages boxes;
+        const std::string undo = UndoText(s.view);
+        SymbolPropertiesModel model(&s.d.doc, other);
+        model.pendingName = u"SYMBOL 1";
+        model.scale9 = false;
+        EXPECT_FALSE(model.ValidateAndApply());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0],
+                  "The name \"SYMBOL 1\" is already taken. Please use a different name.");
+        EXPECT_EQ(other->GetName().ToUtf8(), "symbol 2");
+        EXPECT_TRUE(other->GetScale9());
+        EXPECT_EQ(UndoText(s.view), undo);
+    }
+}
+
+TEST(SymbolPropertiesApply, TheDialogShowsThe9SliceBoxForAnExistingSymbolOnly)
+{
+    SymbolStage s;
+    CDocumentPage* clip = s.Named("Symbol 1");
+    ASSERT_NE(clip, nullptr);
+    clip->SetSymbolType(CDocumentPage::kMovieClip);
+    bool shown = false;
+    {
+        ScriptedRuns runs([&](UI_Dialog& window) {
+            auto* box = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_ENABLE_SLICE"));
+            ASSERT_NE(box, nullptr);
+            shown = box->IsVisible();
+            box->Toggle();
+            window.RequestDefault();
+        });
+        EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, clip), 1);
+        EXPECT_EQ(runs.runs, 1);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(clip->GetScale9());
+    EXPECT_EQ(LastStep(s).GetEditType(), 219);
+    {
+        ScriptedRuns runs([&](UI_Dialog& window) {
+            auto* box = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_ENABLE_SLICE"));
+            ASSERT_NE(box, nullptr);
+            shown = box->IsVisible();
+            window.RequestCancel();
+        });
+        TLibraryItemID folder = kNoParentID;
+        EXPECT_EQ(tarvel::dialogs::ShowCreateSymbolDialog(&s.view, true, folder), nullptr);
+    }
+    EXPECT_FALSE(shown);
 }
 
 } // namespace

@@ -48,38 +48,6 @@ LibraryPromptAnswer SetLibraryPromptAnswer(LibraryPromptAnswer answer)
     return std::exchange(PromptAnswer(), std::move(answer));
 }
 
-CLibraryItem* DoMoveToFolderDialog(CSketchDoc* doc, const TLibraryItemID& proposed, TVectorOfLibraryItems* items)
-{
-    CLibraryController* controller = doc ? LibraryOf(*doc).GetLibraryController() : nullptr;
-    if (!controller || !items || items->empty())
-        return nullptr;
-    CString path;
-    if (CLibraryItem* folder = controller->FindByID(proposed))
-        folder->GetLibraryPath(path);
-    const CString answer = Prompt("$$$/LibraryPanel/MoveToFolderPrompt=Move to folder (its library path):", path);
-    if (answer.IsEmpty())
-        return nullptr;
-    CLibraryItem* folder = controller->GetItems().GetItemWithPath(answer);
-    if (folder && !folder->CanBeParent()) {
-        // The name is an item's that is no folder: the name-taken message.
-        CString name = answer;
-        TVectorOfLibraryItems::NameIsUniqueAmongSiblings(name, folder->GetParentID(), controller->GetItems(), true,
-                                                         nullptr);
-        return nullptr;
-    }
-    if (!folder) {
-        CString name = answer;
-        if (!TVectorOfLibraryItems::NewNameIsOK(name, kNoParentID, controller->GetItems(), true, nullptr))
-            return nullptr;
-        CLibraryTransaction step(ModelOf(doc), CLibraryController::kEditCreateFolder);
-        folder = LibraryOf(*doc).MakeLibraryFolder(name);
-        if (!folder)
-            return nullptr;
-        folder->SetParentID(kNoParentID);
-    }
-    return LibraryPanelModel::MoveItemsToFolder(doc, *items, folder->GetID()) ? folder : nullptr;
-}
-
 void DoSharedLibraryURLDialog(CSketchDoc* doc)
 {
     if (!doc)

@@ -1,8 +1,8 @@
 // Stand-ins for the library's dialogs that the panel's item operations run
 // (the duplicate symbol dialog, the update media dialog): until the dialogs
 // exist each answers as the user's cancel would. Tests put their own
-// answers in place. Moving to a folder and the runtime shared library
-// address ask through the generic prompt until their own dialogs exist.
+// answers in place. The runtime shared library address asks through the
+// generic prompt until its own dialog exists.
 #pragma once
 
 #include <functional>
@@ -21,10 +21,6 @@ CDocumentPage* DoDuplicateSymbolDialog(CSketchDoc* doc, CDocumentPage* page, con
 // 1 when the user updated, 2 cancelled.
 int DoUpdateMediaIlskDialog(CSketchDoc* doc, const TVectorOfLibraryItems& items, const CString& text);
 
-// Asks for a folder (its library path, or the name of a new folder at the
-// top level; empty: cancel) and moves the items there as one step; the
-// folder, or null when nothing moved.
-CLibraryItem* DoMoveToFolderDialog(CSketchDoc* doc, const TLibraryItemID& proposed, TVectorOfLibraryItems* items);
 // Asks for the document's runtime shared library address (empty: cancel).
 void DoSharedLibraryURLDialog(CSketchDoc* doc);
 // What the generic prompt answers (empty: the prompt itself runs).

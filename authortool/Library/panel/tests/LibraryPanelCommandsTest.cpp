@@ -25,7 +25,11 @@
 #include "ActionscriptEditor/ScriptSelector.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "Dialogs/ItemTree.h"
 #include "Dialogs/tests/AlertTestSupport.h"
+#include "Dialogs/tests/ItemTreeClicks.h"
+#include "nubraui/dialogs/MessageBox.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
@@ -1098,10 +1102,216 @@ TEST_F(LibraryPanelCommands, PlayReadsStopWhilePlayingEvenWithoutAStageView)
     loose->OnCloseDocument(true);
 }
 
-TEST_F(LibraryPanelCommands, MoveToAndTheSharedLibraryAddressAskThroughThePrompt)
+// Move to: the dialog lists the library's folders (never the trash); a new
+// folder, an existing one or Cancel; several items move as one step.
+TEST_F(LibraryPanelCommands, MoveToShowsTheFolderTreeAndMovesTheSelection)
 {
+    using nubraui::controls::UI_Dialog;
     CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
     CLibraryFolder* old = Folder(tween, "Old");
+    CLibraryFolder* trashed = Folder(tween, "Binned");
+    trashed->SetParentID(kTrashFolderID);
+    panel->Sync();
+    std::vector<std::u16string> listed;
+    std::vector<std::u16string> messages;
+    std::function<void(UI_Dialog&)> act;
+    auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        if (auto* box = dynamic_cast<tarvel::alerts::UI_MessageBox*>(&window)) {
+            messages.push_back(box->GetText());
+            box->EndModal();
+            return;
+        }
+        auto* folders = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_FOLDER_TREE"));
+        ASSERT_TRUE(folders);
+        listed.clear();
+        for (nubraui::controls::UI_MultiColumnTreeRow* row : folders->GetOpenedRows())
+            listed.push_back(folders->GetItemTreeNode(row)->GetLabel(0));
+        act(window);
+    });
+    auto radio = [](UI_Dialog& window, const char* name) {
+        if (auto* r = dynamic_cast<nubraui::controls::UI_RadioButton*>(nubraui::controls::FindViewByID(window, name)))
+            r->UI_UserChangedValue(1);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(UI_Dialog&)> act;
+        const char* folder;  // where Ball ends up ("" the top level)
+    };
+    const Case cases[] = {
+        {"a new folder",
+         [&](UI_Dialog& window) {
+             radio(window, "UI_NEW_FOLDER");
+             dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_FOLDER_NAME"))
+                 ->UI_UserEditedText(u"Box");
+             window.RequestDefault();
+         },
+         "Box"},
+        {"an existing folder",
+         [&](UI_Dialog& window) {
+             auto* folders = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_FOLDER_TREE"));
+             EXPECT_TRUE(itemtreetest::ClickLabel(*folders, u"Old"));
+             window.RequestDefault();
+         },
+         "Old"},
+        {"cancelled", [&](UI_Dialog& window) { window.RequestCancel(); }, "Old"},
+        {"the top level",
+         [&](UI_Dialog& window) {
+             radio(window, "UI_LIBRARY_ROOT");
+             window.RequestDefault();
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->Sync();
+        Select({ball});
+        act = c.act;
+        commands->HandleMenuCommands(Commands::kMoveToFolder);
+        EXPECT_FALSE(LibraryPanelController::m_dialogIsOpen);
+        CLibraryItem* parent = tween->GetLibraryController()->FindByID(ball->GetParentID());
+        EXPECT_EQ(parent ? CommandsItemName(parent) : std::string(), c.folder);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), u"Binned"), 0) << "the trash is never shown";
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), u"Old"), 1);
+        if (std::string(c.name) == "an existing folder") {
+            // One item: its own step, naming the folder (the newest move
+            // step; the panel's selection of the folder comes after it).
+            const CUndoTransaction* move = tween->GetCurrentUndo();
+            while (move && move->GetDescriptor().GetEditType() != 241)
+                move = move->m_older;
+            ASSERT_TRUE(move);
+            CString folderName;
+            move->GetDescriptor().GetArguments(1, &folderName);
+            EXPECT_EQ(folderName.ToUtf8(), "Old");
+        }
+    }
+    // Three items into a folder: one "Move Library Item" step without
+    // arguments, which Undo takes back whole.
+    CLibraryFolder* a = Folder(tween, "A");
+    CLibraryFolder* b = Folder(tween, "B");
+    panel->Sync();
+    Select({ball, a, b});
+    const int steps = CommandsStepCount(tween);
+    act = [&](UI_Dialog& window) {
+        auto* folders = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_FOLDER_TREE"));
+        EXPECT_TRUE(itemtreetest::ClickLabel(*folders, u"Old"));
+        window.RequestDefault();
+    };
+    commands->HandleMenuCommands(Commands::kMoveToFolder);
+    EXPECT_EQ(ball->GetParentID(), old->GetID());
+    EXPECT_EQ(a->GetParentID(), old->GetID());
+    EXPECT_EQ(b->GetParentID(), old->GetID());
+    // The move, then the panel's selection of the folder.
+    const CUndoTransaction* move = tween->GetCurrentUndo();
+    int newer = 0;
+    while (move && move->GetDescriptor().GetEditType() != 241) {
+        move = move->m_older;
+        ++newer;
+    }
+    ASSERT_TRUE(move);
+    EXPECT_EQ(CommandsStepCount(tween), steps + 1 + newer) << "one step for the three";
+    CString argument(u"none");
+    move->GetDescriptor().GetArguments(1, &argument);
+    EXPECT_EQ(argument.ToUtf8(), "none") << "no arguments to read";
+    // A folder moved into itself is refused with the same-folder message;
+    // the dialog stays open until Cancel.
+    panel->Sync();
+    Select({old});
+    messages.clear();
+    act = [&](UI_Dialog& window) {
+        auto* folders = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_FOLDER_TREE"));
+        EXPECT_TRUE(itemtreetest::ClickLabel(*folders, u"Old"));
+        window.RequestDefault();
+        EXPECT_FALSE(window.IsClosed()) << "still open";
+        window.RequestCancel();
+    };
+    commands->HandleMenuCommands(Commands::kMoveToFolder);
+    EXPECT_EQ(old->GetParentID(), kNoParentID);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(CString(messages[0]).ToUtf8(),
+              "Cannot move item(s). The destination folder is the same as the source folder.");
+    UI_Dialog::SetScriptedModalDriver(previous);
+}
+
+// A name taken in the destination: Cancel on the question moves nothing,
+// keep moves the item under a generated name, and replacing a folder
+// (which is never replaced) keeps both and says so once.
+TEST_F(LibraryPanelCommands, MoveToAsksOnANameClashAndKeepsBothWhenAReplaceFails)
+{
+    using nubraui::controls::UI_Dialog;
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    CLibraryFolder* old = Folder(tween, "Old");
+    CLibraryFolder* clash = Folder(tween, "Ball", old);
+    panel->Sync();
+    std::vector<std::u16string> cautions;
+    int answer = -1;  // the conflict question's radio: -1 cancels it
+    auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        if (auto* box = dynamic_cast<tarvel::alerts::UI_MessageBox*>(&window)) {
+            std::vector<nubraui::controls::UI_RadioButton*> radios;
+            std::function<void(nubraui::controls::UI_View&)> collect = [&](nubraui::controls::UI_View& view) {
+                if (auto* r = dynamic_cast<nubraui::controls::UI_RadioButton*>(&view))
+                    radios.push_back(r);
+                for (const auto& child : view.GetChildren())
+                    collect(*child);
+            };
+            collect(*box);
+            if (radios.empty()) {
+                cautions.push_back(box->GetText());
+                alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonOK)(*box);
+            } else if (answer < 0) {
+                alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonCancel)(*box);
+            } else {
+                alerttest::ChooseRadioAndPress(answer, tarvel::alerts::UI_MessageBox::kButtonOK)(*box);
+            }
+            return;
+        }
+        auto* folders = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_FOLDER_TREE"));
+        ASSERT_TRUE(folders);
+        EXPECT_TRUE(itemtreetest::ClickLabel(*folders, u"Old"));
+        window.RequestDefault();
+        if (!window.IsClosed())
+            window.RequestCancel();
+    });
+    struct Case {
+        const char* name;
+        int answer;
+        bool moved;
+    };
+    for (const Case c : {Case{"cancelled", -1, false}, Case{"replace a folder", 1, true}}) {
+        SCOPED_TRACE(c.name);
+        panel->Sync();
+        Select({ball});
+        answer = c.answer;
+        cautions.clear();
+        commands->HandleMenuCommands(Commands::kMoveToFolder);
+        EXPECT_EQ(ball->GetParentID() == old->GetID(), c.moved);
+        EXPECT_EQ(clash->GetParentID(), old->GetID()) << "the folder stays";
+        if (c.moved) {
+            EXPECT_NE(CommandsItemName(ball), "Ball") << "a generated name";
+            ASSERT_EQ(cautions.size(), 1u);
+            EXPECT_EQ(CString(cautions[0]).ToUtf8(), "One or more items were not replaced in the destination.");
+        } else {
+            EXPECT_EQ(CommandsItemName(ball), "Ball");
+            EXPECT_TRUE(cautions.empty());
+        }
+    }
+    // Keep: the next item of that name goes in beside them, renamed too.
+    CLibraryFolder* loose = Folder(tween, "Loose");
+    CLibraryFolder* inside = Folder(tween, "Loose", old);
+    panel->Sync();
+    Select({loose});
+    answer = 0;
+    cautions.clear();
+    commands->HandleMenuCommands(Commands::kMoveToFolder);
+    EXPECT_EQ(loose->GetParentID(), old->GetID());
+    EXPECT_EQ(inside->GetParentID(), old->GetID());
+    EXPECT_NE(CommandsItemName(loose), "Loose");
+    EXPECT_TRUE(cautions.empty());
+    UI_Dialog::SetScriptedModalDriver(previous);
+}
+
+TEST_F(LibraryPanelCommands, DuplicateAndTheSharedLibraryAddressAskThroughThePrompt)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
     panel->Sync();
     std::vector<std::string> asked;
     CString answer;
@@ -1109,37 +1319,6 @@ TEST_F(LibraryPanelCommands, MoveToAndTheSharedLibraryAddressAskThroughThePrompt
         asked.push_back(text.ToUtf8());
         return answer;
     });
-    struct Case {
-        const char* name;
-        const char16_t* answer;
-        const char* folder;  // where Ball ends up ("" the top level)
-        int steps;           // new steps (the folder's selection is one)
-    };
-    const Case cases[] = {
-        {"a new folder", u"Box", "Box", 3},
-        {"an existing folder by its path", u"Old", "Old", 2},
-        {"cancelled", u"", "Old", 0},
-        {"an item that is no folder", u"Old/Ball", "Old", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        panel->Sync();
-        Select({ball});
-        answer = CString(c.answer);
-        const int steps = CommandsStepCount(tween);
-        CommandsAlertRecorder boxes;
-        commands->HandleMenuCommands(Commands::kMoveToFolder);
-        EXPECT_FALSE(LibraryPanelController::m_dialogIsOpen);
-        CLibraryItem* parent = tween->GetLibraryController()->FindByID(ball->GetParentID());
-        EXPECT_EQ(parent ? CommandsItemName(parent) : std::string(), c.folder);
-        EXPECT_EQ(CommandsStepCount(tween), steps + c.steps);
-        if (c.steps) {
-            EXPECT_EQ(tree->GetSingleSelectedItem(), parent) << "the folder is selected and revealed";
-        }
-    }
-    EXPECT_EQ(asked.front(), "") << "a top-level item proposes the top level";
-    EXPECT_EQ(asked.back(), "Old") << "the folder holding the item is proposed";
-    (void)old;
     // Duplicate of a symbol: the proposed copy name, then the one given.
     Select({ball});
     const size_t count = tween->GetLibraryController()->GetItems().size();
@@ -1222,7 +1401,7 @@ TEST_F(LibraryPanelCommands, SymbolPropertiesRenameAndChangeTheBehaviour)
     };
     const Case cases[] = {
         {u"Ball", 0, true, "Ball", 0, 0},          // unchanged: nothing
-        {u"Ball 2", 2, true, "Ball 2", 2, 2},      // a rename and a behaviour step
+        {u"Ball 2", 2, true, "Ball 2", 2, 1},      // rename and behaviour: one step
         {u"Taken", 1, false, "Ball 2", 2, 0},      // refused: the dialog stays
         {u"Ball 2", 1, true, "Ball 2", 1, 1},
     };
@@ -1316,6 +1495,12 @@ TEST_F(LibraryPanelCommands, ABitmapIsPreviewedAndItsPropertiesAreOneStep)
             EXPECT_EQ(CommandsItemName(bits), CString(c.newName).ToUtf8());
         }
     }
+    // Linkage leaves a bitmap's date alone (it tells when the pixels
+    // changed).
+    bits->SetModDateForLibrary(CTime(2025, 1, 2, 3, 4, 5));
+    ASSERT_TRUE(tarvel::LibraryItemModel::SetLinkageForLibraryItem(bits, CString("PhotoClass")));
+    EXPECT_TRUE(bits->GetModDateForLibrary() == CTime(2025, 1, 2, 3, 4, 5));
+    doc->Undo();
     // Undo takes the settings back.
     doc->Undo();
     EXPECT_EQ(CommandsItemName(bits), "Bitmap 1");
@@ -1332,7 +1517,10 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
     second->Create(tween, true);
     second->SetLabel(u"Second");
     tween->AddSymbol(second, nullptr, true);
+    // A symbol's date follows its linkage.
+    second->SetModDateForLibrary(CTime(2025, 1, 2, 3, 4, 5));
     ASSERT_TRUE(tarvel::LibraryItemModel::SetLinkageForLibraryItem(second, CString("Taken")));
+    EXPECT_FALSE(second->GetModDateForLibrary() == CTime(2025, 1, 2, 3, 4, 5));
     CLibraryFolder* folder = Folder(tween, "F");
     panel->Sync();
 

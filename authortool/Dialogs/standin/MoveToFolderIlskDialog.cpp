@@ -1,0 +1,190 @@
+#include "Dialogs/standin/MoveToFolderIlskDialog.h"
+
+#include <algorithm>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocLibrary.h"
+#include "Dialogs/SketchControllerApply.h"
+#include "Dialogs/SketchControllerValidators.h"
+#include "Dialogs/standin/CustomControlFactories.h"
+#include "Library/LibraryController.h"
+#include "Utility/CStringZ.h"
+#include "nubraui/controls/Controls.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+
+namespace tarvel::model {
+
+MoveToFolderModel::MoveToFolderModel(CSketchDoc* document, const TVectorOfLibraryItems& items,
+                                     const TLibraryItemID& proposed)
+    : DialogModel(document), m_items(items)
+{
+    CLibraryController* controller = document ? LibraryOf(*document).GetLibraryController() : nullptr;
+    if (controller)
+        m_snapshot = controller->GetItems();
+    CLibraryItem* folder = m_snapshot.GetItemWithID(proposed);
+    const bool usable = folder && folder->CanBeParent() && !sketch_controller::LiesInTrash(folder, m_snapshot);
+    m_chosen = usable ? folder : nullptr;
+    bool anyFolder = false;
+    for (CLibraryItem* item : m_snapshot)
+        anyFolder |= item->CanBeParent() && !sketch_controller::LiesInTrash(item, m_snapshot);
+    m_destination = anyFolder ? kExistingFolder : kNewFolder;
+    // A free name for a new folder at the top level.
+    for (int n = 1; n < 10000; ++n) {
+        CStringZ name;
+        name.ReplaceInString("$$$/IDS_UNTITLED_FOLDER=untitled folder @0", n);
+        CString candidate = name;
+        if (TVectorOfLibraryItems::NewNameIsOK(candidate, kNoParentID, m_snapshot, false, nullptr)) {
+            m_newName = candidate;
+            break;
+        }
+    }
+}
+
+bool MoveToFolderModel::ValidateAndApply()
+{
+    if (!m_document || !sketch_controller::ValidateMoveToFolderChanges(this))
+        return false;
+    switch (sketch_controller::ApplyMoveToFolderChanges(m_document, this)) {
+    case sketch_controller::MoveResult::kMoved:
+        return true;
+    case sketch_controller::MoveResult::kCancelled:
+        return false;
+    case sketch_controller::MoveResult::kFailed:
+        break;
+    }
+    sketch_controller::ShowApplyFailed();
+    return false;
+}
+
+} // namespace tarvel::model
+
+namespace tarvel::dialogs {
+
+using namespace nubraui::controls;
+
+std::u16string MoveToFolderIlskDialog::FolderRow::GetLabel(unsigned) const
+{
+    CString name;
+    if (folder)
+        folder->GetNameForLibrary(name);
+    return name.Str();
+}
+
+MoveToFolderIlskDialog::MoveToFolderIlskDialog(model::MoveToFolderModel* model) : TarvelIlskDialog(model), m_model(model)
+{
+}
+
+MoveToFolderIlskDialog::~MoveToFolderIlskDialog() = default;
+
+void MoveToFolderIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    map["placeholder"] = custom_controls::TreeAdapterFactory;
+}
+
+void MoveToFolderIlskDialog::InitControls()
+{
+    m_tree = GetNode<controls::ItemTree>("UI_FOLDER_TREE");
+    m_existing = GetNode<UI_RadioButton>("UI_EXISTING_FOLDER");
+    m_new = GetNode<UI_RadioButton>("UI_NEW_FOLDER");
+    m_root = GetNode<UI_RadioButton>("UI_LIBRARY_ROOT");
+    m_name = GetNode<UI_TextEdit>("UI_FOLDER_NAME");
+    if (m_name)
+        utils::SetStringValue(*m_name, m_model->m_newName);
+    if (m_tree) {
+        m_controller = std::make_unique<controls::ItemTreeController>(this);
+        m_tree->InitTree(m_controller.get(), true, false, false, false, false, 0);
+        m_tree->SetDrawGridLines(false, false);
+        // The folders outside the trash, each under its own folder, the
+        // tree's order by name.
+        const TVectorOfLibraryItems& all = m_model->m_snapshot;
+        std::vector<CLibraryItem*> pending;
+        for (CLibraryItem* item : all)
+            if (item->CanBeParent() && !sketch_controller::LiesInTrash(item, all))
+                pending.push_back(item);
+        // Parents before their children: a folder is added once its parent
+        // has a row (or it is at the top level); folders whose parent never
+        // gets one are left out.
+        for (bool added = true; added && !pending.empty();) {
+            added = false;
+            for (auto it = pending.begin(); it != pending.end();) {
+                CLibraryItem* item = *it;
+                FolderRow* parent = nullptr;
+                if (!(item->GetParentID() == kNoParentID)) {
+                    for (const auto& row : m_rows)
+                        if (row->folder->GetID() == item->GetParentID())
+                            parent = row.get();
+                    if (!parent) {
+                        ++it;
+                        continue;
+                    }
+                }
+                m_rows.push_back(std::make_unique<FolderRow>(item));
+                m_tree->AddOneItem(m_rows.back().get(), parent);
+                it = pending.erase(it);
+                added = true;
+            }
+        }
+        m_tree->SortTree();
+        for (const auto& row : m_rows)
+            if (row->folder == m_model->m_chosen)
+                m_tree->SelectAndRevealRow(row.get());
+    }
+    Choose(m_model->m_destination);
+}
+
+void MoveToFolderIlskDialog::ConnectControls()
+{
+    using Model = model::MoveToFolderModel;
+    if (m_existing)
+        m_existing->NotifyWhenChanged([this](UI_ControlChangedMessage*) { Choose(Model::kExistingFolder); });
+    if (m_new)
+        m_new->NotifyWhenChanged([this](UI_ControlChangedMessage*) { Choose(Model::kNewFolder); });
+    if (m_root)
+        m_root->NotifyWhenChanged([this](UI_ControlChangedMessage*) { Choose(Model::kLibraryRoot); });
+    if (m_name)
+        m_name->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_name, m_model->m_newName); });
+}
+
+void MoveToFolderIlskDialog::HandleSingleClick(controls::ItemTreeNode* node)
+{
+    auto* row = static_cast<FolderRow*>(node);
+    m_model->m_chosen = row ? row->folder : nullptr;
+    Choose(model::MoveToFolderModel::kExistingFolder);
+}
+
+void MoveToFolderIlskDialog::Choose(int destination)
+{
+    using Model = model::MoveToFolderModel;
+    m_model->m_destination = destination;
+    if (m_existing)
+        m_existing->SetValue(destination == Model::kExistingFolder ? 1 : 0);
+    if (m_new)
+        m_new->SetValue(destination == Model::kNewFolder ? 1 : 0);
+    if (m_root)
+        m_root->SetValue(destination == Model::kLibraryRoot ? 1 : 0);
+    if (m_name)
+        m_name->SetEnabled(destination == Model::kNewFolder);
+}
+
+CLibraryItem* DoMoveToFolderIlskDialog(CSketchDoc* doc, const TLibraryItemID& proposed, const TVectorOfLibraryItems& items,
+                                       bool* moved)
+{
+    if (moved)
+        *moved = false;
+    if (!doc || items.empty())
+        return nullptr;
+    auto model = std::make_unique<model::MoveToFolderModel>(doc, items, proposed);
+    auto dialog = std::make_unique<MoveToFolderIlskDialog>(model.get());
+    dialog->Launch(u"MoveToFolder", u"", nullptr);
+    const bool ok = dialog->GetResponse() == 1;
+    CLibraryItem* folder = ok ? model->m_resultFolder : nullptr;
+    if (moved)
+        *moved = ok;
+    dialog.reset();
+    model.reset();
+    return folder;
+}
+
+} // namespace tarvel::dialogs

@@ -1,0 +1,231 @@
+// The dialogs' value checks: what passes, and the message and style of what
+// is refused; the soften check's order; command names and their path in
+// the Commands folder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Dialogs/SketchControllerValidators.h"
+#include "Dialogs/standin/SoftenEdgesIlskDialog.h"
+#include "Dialogs/tests/AlertTestSupport.h"
+#include "Utility/MasterHandlers.h"
+
+namespace {
+
+using namespace tarvel::sketch_controller;
+
+// The message boxes shown (the cautions, and the boxes of the master alert
+// handler, which the unit checks use), each answered with `answer` (1 OK,
+// 6 Yes, 7 No).
+class ShownMessages : public kestoprocore::alerts::AlertHandler {
+public:
+    explicit ShownMessages(int answer = 1)
+        : m_driver([answer](tarvel::alerts::UI_MessageBox& box) {
+              using Box = tarvel::alerts::UI_MessageBox;
+              alerttest::Press(answer == 6 ? Box::kButtonYes : answer == 7 ? Box::kButtonNo : Box::kButtonOK)(box);
+          }),
+          m_answer(answer)
+    {
+        m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this);
+    }
+    ~ShownMessages() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    struct Box {
+        std::string text;
+        int icon;
+    };
+    std::vector<Box> Boxes() const
+    {
+        std::vector<Box> all = m_handled;
+        for (const alerttest::Seen& seen : m_driver.seen)
+            all.push_back({CString(seen.text).ToUtf8(), seen.icon});
+        return all;
+    }
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned flags) override
+    {
+        m_handled.push_back({CString(text).ToUtf8(), (flags & 0xF0) == 0x10 ? 1 : 0});
+        return m_answer;
+    }
+
+private:
+    alerttest::BoxDriver m_driver;
+    std::vector<Box> m_handled;
+    int m_answer;
+    kestoprocore::alerts::AlertHandler* m_previous = nullptr;
+};
+
+CString Repeat(char c, int n)
+{
+    return CString(std::string(static_cast<size_t>(n), c).c_str());
+}
+
+TEST(DialogValidators, RangesNamesAndLimitsPassOrShowTheirMessage)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::function<bool()> check;
+        bool passes;
+        const char* message;  // null: none shown
+    };
+    const std::string badName = "The name must be less than 250 characters long and cannot contain any of the "
+                                "following characters: ./\\[]:;=,*?<>|";
+    const Case cases[] = {
+        {"64 of 64", [] { return ValidateMaxChars(Repeat('x', 64), 64); }, true, nullptr},
+        {"65 of 64", [] { return ValidateMaxChars(Repeat('x', 65), 64); }, false,
+         "Please enter no more than 64 characters."},
+        {"5 in 5..5", [] { return ValidateMinMaxInteger(5, 5, 5); }, true, nullptr},
+        {"4 in 5..10", [] { return ValidateMinMaxInteger(4, 5, 10); }, false, "Please enter a number between 5 and 10."},
+        {"11 in 5..10", [] { return ValidateMinMaxInteger(11, 5, 10); }, false,
+         "Please enter a number between 5 and 10."},
+        {"0.5 in 0..1", [] { return ValidateMinMaxDouble(0.5, 0, 1); }, true, nullptr},
+        {"1.5 in 0..1", [] { return ValidateMinMaxDouble(1.5, 0, 1); }, false,
+         "Please enter a number between 0.00 and 1.00."},
+        {"NaN in 0..1", [&] { return ValidateMinMaxDouble(nan, 0, 1); }, false,
+         "Please enter a number between 0.00 and 1.00."},
+        {"-inf in 0..1", [&] { return ValidateMinMaxDouble(-inf, 0, 1); }, false,
+         "Please enter a number between 0.00 and 1.00."},
+        {"preset of 64", [] { return ValidatePresetName(Repeat('p', 64)); }, true, nullptr},
+        {"preset of 65", [] { return ValidatePresetName(Repeat('p', 65)); }, false,
+         "Please enter no more than 64 characters."},
+        {"preset a/b", [] { return ValidatePresetName(u"a/b"); }, false,
+         "Invalid name for preset (either blank or illegal characters)"},
+        {"blank preset", [] { return ValidatePresetName(u""); }, false,
+         "Invalid name for preset (either blank or illegal characters)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShownMessages shown;
+        EXPECT_EQ(c.check(), c.passes);
+        if (!c.message) {
+            EXPECT_TRUE(shown.Boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(shown.Boxes().size(), 1u);
+        EXPECT_EQ(shown.Boxes()[0].text, c.message);
+    }
+}
+
+// Steps are checked first: a bad count answers 2 with its message alone;
+// then the distance (20 to 2880 twips) in the model's units.
+TEST(DialogValidators, SoftenEdgesChecksStepsBeforeTheDistance)
+{
+    struct Case {
+        int steps, distance;
+        int answer;
+        const char* message;
+    };
+    const Case cases[] = {
+        {51, 19, kSoftenBadSteps, "Please enter a number between 1 and 50."},
+        {0, 80, kSoftenBadSteps, "Please enter a number between 1 and 50."},
+        {50, 19, kSoftenBadDistance, "Please enter a number between 1 and 144 px."},
+        {50, 2881, kSoftenBadDistance, "Please enter a number between 1 and 144 px."},
+        {1, 20, kSoftenValid, nullptr},
+        {50, 2880, kSoftenValid, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.steps << " steps, " << c.distance << " twips");
+        ShownMessages shown;
+        tarvel::model::SoftenEdgesModel model;
+        model.m_steps = c.steps;
+        model.m_distance = c.distance;
+        model.m_units = 5;
+        EXPECT_EQ(ValidateSoftenEdgesChanges(&model), c.answer);
+        if (!c.message) {
+            EXPECT_TRUE(shown.Boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(shown.Boxes().size(), 1u);
+        EXPECT_EQ(shown.Boxes()[0].text, c.message);
+    }
+    ShownMessages shown;
+    EXPECT_EQ(ValidateSoftenEdgesChanges(nullptr), kSoftenNoModel);
+    EXPECT_TRUE(shown.Boxes().empty());
+}
+
+// A command's name is a file name inside the Commands folder; a bad one is
+// refused with a stop box listing the characters it may not hold; an
+// existing command is replaced only when the user says Yes.
+TEST(DialogValidators, CommandNamesStayInTheCommandsFolder)
+{
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("kesto-command-names-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    const char* before = std::getenv("KESTO_HOME_ROOT");
+    const std::string saved = before ? before : "";
+    ::setenv("KESTO_HOME_ROOT", root.c_str(), 1);
+
+    const std::string badName = "The name must be less than 250 characters long and cannot contain any of the "
+                                "following characters: ./\\[]:;=,*?<>|";
+    struct Refused {
+        CString name;
+        std::string message;
+    };
+    const Refused refused[] = {
+        {u"a/b", badName},
+        {Repeat('c', 250), badName},
+        {u"..", badName},
+        {u"tab\there", badName},
+        {u"", "The field cannot be left blank."},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name.ToUtf8());
+        ShownMessages shown;
+        CString path;
+        EXPECT_FALSE(VerifyCommandName(r.name, path));
+        ASSERT_EQ(shown.Boxes().size(), 1u);
+        EXPECT_EQ(shown.Boxes()[0].text, r.message);
+        EXPECT_EQ(shown.Boxes()[0].icon, 1) << "a stop box";
+    }
+
+    CString path;
+    {
+        ShownMessages shown;
+        ASSERT_TRUE(VerifyCommandName(Repeat('c', 249), path));
+        EXPECT_TRUE(shown.Boxes().empty());
+        ASSERT_TRUE(VerifyCommandName(u"Tidy up", path));
+        EXPECT_TRUE(shown.Boxes().empty());
+    }
+    const std::filesystem::path file(path.ToUtf8());
+    EXPECT_EQ(file.filename(), "Tidy up.jsks");
+    EXPECT_EQ(file.parent_path().filename(), "Commands");
+    EXPECT_EQ(file.string().rfind(root.string(), 0), 0u) << file;
+    std::ofstream(file) << "// saved\n";
+    for (int answer : {7, 6}) {
+        ShownMessages shown(answer);
+        CString again;
+        EXPECT_EQ(VerifyCommandName(u"Tidy up", again), answer == 6);
+        ASSERT_EQ(shown.Boxes().size(), 1u);
+        EXPECT_EQ(shown.Boxes()[0].text, "A command with this name already exists.\nDo you want to overwrite the "
+                                       "existing command?");
+    }
+
+    if (before)
+        ::setenv("KESTO_HOME_ROOT", saved.c_str(), 1);
+    else
+        ::unsetenv("KESTO_HOME_ROOT");
+    std::filesystem::remove_all(root);
+}
+
+TEST(DialogValidators, UnitStringsUseTheGivenUnits)
+{
+    CString out;
+    GetUnitString(5, 80, out);
+    EXPECT_EQ(out.ToUtf8(), "4 px");
+    GetUnitString(2, 30, out);
+    EXPECT_EQ(out.ToUtf8(), "1.5 pt");
+    CString untouched(u"same");
+    GetUnitString(static_cast<CSketchView*>(nullptr), 80, untouched);
+    EXPECT_EQ(untouched.ToUtf8(), "same");
+}
+
+} // namespace
