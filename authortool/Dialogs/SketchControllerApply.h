@@ -3,6 +3,8 @@
 // back; the function then answers false (the dialog stays open and says so).
 #pragma once
 
+#include "AppFramework/LibraryItemMoves.h"
+
 class CLibraryController;
 class CSketchDoc;
 class CSketchView;
@@ -31,9 +33,6 @@ bool ApplyExpandFillChanges(CSketchView* view, model::ExpandFillModel* model);
 // a 16.16 matrix cannot hold, or when the step failed.
 bool ApplyScalePercentChanges(CSketchView* view, model::ScalePercentDialogModel* model);
 
-// What a move came to: done (or nothing to move), the user cancelled the
-// name-conflict question, or a step failed and was rolled back.
-enum class MoveResult { kMoved, kCancelled, kFailed };
 
 // Move to Folder's result: the destination (a new folder made with the
 // model's name under its parent, the chosen folder, or the top level, kept
@@ -42,16 +41,6 @@ enum class MoveResult { kMoved, kCancelled, kFailed };
 // fails).
 MoveResult ApplyMoveToFolderChanges(CSketchDoc* doc, model::MoveToFolderModel* model);
 
-// Moves the items (those outside the trash whose folder is not moved with
-// them) into the folder, one "Move Library Item" step each naming the
-// folder. A name taken there asks keep or replace when `askOnConflict`
-// (Cancel moves nothing), else takes `replaceWhenNotAsking`. Replacing
-// hands the existing item's instances to the moved one and deletes it; a
-// folder is never replaced, and a failed replacement keeps both (the moved
-// one under a generated name) and ends with a caution. Names still taken
-// are made unique.
-MoveResult MoveItemsToFolderUI(CLibraryController* controller, CSketchDoc* doc, TVectorOfLibraryItems& items,
-                         const TLibraryItemID& folderId, bool askOnConflict, bool replaceWhenNotAsking);
 
 // Tells the user that an applied change was rolled back.
 void ShowApplyFailed();

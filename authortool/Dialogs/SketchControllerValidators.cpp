@@ -181,18 +181,6 @@ bool VerifyCommandName(const CString& name, CString& path)
     return false;
 }
 
-bool LiesInTrash(const CLibraryItem* item, const TVectorOfLibraryItems& all)
-{
-    // A folder chain is followed at most once round the library.
-    for (size_t guard = 0; item && guard <= all.size(); ++guard) {
-        if (item->GetParentID() == kTrashFolderID)
-            return true;
-        if (item->GetParentID() == kNoParentID)
-            return false;
-        item = all.GetItemWithID(item->GetParentID());
-    }
-    return false;
-}
 
 void GetUnitString(CSketchView* view, int twips, CString& out)
 {

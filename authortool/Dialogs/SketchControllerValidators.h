@@ -4,6 +4,8 @@
 // fails has told the user why; the dialog then stays open.
 #pragma once
 
+#include "AppFramework/LibraryItemMoves.h"
+
 #include "mivrel/String.h"
 
 class CLibraryItem;
@@ -51,10 +53,6 @@ int ValidateSoftenEdgesChanges(model::SoftenEdgesModel* model);
 // configuration folder (an existing one only when the user agrees to
 // replace it); otherwise a stop message and false.
 bool VerifyCommandName(const CString& name, CString& path);
-
-// Whether the item lies in the library's trash, directly or through its
-// folders (`all` the library's items).
-bool LiesInTrash(const CLibraryItem* item, const TVectorOfLibraryItems& all);
 
 // A distance in twips in the ruler units of the view's document (nothing
 // without a view), or in the given units.

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/Alerts.h"
+#include "Dialogs/SketchControllerValidators.h"
 #include "Dialogs/standin/CustomControlFactories.h"
-#include "Utility/CStringZ.h"
 #include "nubraui/controls/ColorControls.h"
 
 namespace tarvel::model {
@@ -153,51 +150,6 @@ bool BitmapSizeIlskDialogModel::ValidateAndApply()
 }
 
 } // namespace tarvel::model
-
-namespace tarvel::sketch_controller {
-
-namespace {
-
-bool ShowRange(const CString& low, const CString& high)
-{
-    CStringZ text;
-    text.ReplaceInString("$$$/AFX_IDP_PARSE_REAL_RANGE=Please enter a number between @0 and @1.", low, high);
-    alerts::ShowCaution(CString(text), 0);
-    return false;
-}
-
-// Two decimal places, trailing zeros dropped.
-CString DoubleText(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    std::string shown = text;
-    if (shown.find('.') != std::string::npos) {
-        while (shown.back() == '0')
-            shown.pop_back();
-        if (shown.back() == '.')
-            shown.pop_back();
-    }
-    return CString::FromUtf8(shown);
-}
-
-} // namespace
-
-bool ValidateMinMaxInteger(const int& value, int minimum, int maximum)
-{
-    if (value >= minimum && value <= maximum)
-        return true;
-    return ShowRange(CString::FromUtf8(std::to_string(minimum)), CString::FromUtf8(std::to_string(maximum)));
-}
-
-bool ValidateMinMaxDouble(const double& value, double minimum, double maximum)
-{
-    if (value >= minimum && value <= maximum)
-        return true;
-    return ShowRange(DoubleText(minimum), DoubleText(maximum));
-}
-
-} // namespace tarvel::sketch_controller
 
 namespace tarvel::dialogs {
 

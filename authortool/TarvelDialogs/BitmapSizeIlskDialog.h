@@ -64,15 +64,6 @@ public:
 
 } // namespace tarvel::model
 
-namespace tarvel::sketch_controller {
-
-// The range checks of dialogs: true within min..max, else the caution
-// "Please enter a number between min and max." and false.
-bool ValidateMinMaxInteger(const int& value, int minimum, int maximum);
-bool ValidateMinMaxDouble(const double& value, double minimum, double maximum);
-
-} // namespace tarvel::sketch_controller
-
 namespace tarvel::dialogs {
 
 // The layouts' number fields: "number_edit" a text field holding a number,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Dialogs/SketchControllerValidators.h"
 #include "ImportExport/GIFExport.h"
 #include "ImportExport/JPEGExport.h"
 

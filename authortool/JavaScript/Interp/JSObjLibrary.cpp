@@ -6,6 +6,7 @@
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
 
+#include "AppFramework/LibraryItemMoves.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
@@ -40,9 +41,6 @@ constexpr uint32_t kItemsSlot = 2;
 constexpr uint32_t kItemsGenerationSlot = 3;
 
 enum PropertyId { kItems = 0, kUnusedItems = 1 };
-
-// Edit type of each item that moveToFolder re-parents.
-constexpr int kEditMoveLibraryItem = 241;
 
 CSketchDoc* DocumentOf(ScriptCall& call)
 {
@@ -455,25 +453,11 @@ bool MoveToFolder(ScriptCall& call)
         return true;
     }
     const TLibraryItemID target = destination ? destination->GetID() : kNoParentID;
-    // Only the items whose folder does not move with them change parent.
-    TVectorOfLibraryItems tops;
-    for (CLibraryItem* item : items) {
-        bool inside = false;
-        for (CLibraryItem* other : items)
-            inside = inside || (other != item && other->GetID() == item->GetParentID());
-        if (!inside && item->GetParentID() != kTrashFolderID && item->GetParentID() != target)
-            tops.push_back(item);
-    }
-    for (CLibraryItem* item : tops) {
-        {
-            CLibraryTransaction step(controller->GetDocModel(), kEditMoveLibraryItem);
-            item->SetParentID(target);
-        }
-        // A name the folder holds already takes " copy" (and a number).
-        controller->GetItems().ResolveNameConflict(item);
-        controller->ItemChanged(item, false, true);
-    }
-    if (!tops.empty())
+    // Without a question: a name taken in the folder is replaced when
+    // `replace` asks for it (the old item's instances switch to the moved
+    // one), else the moved item takes a free name.
+    if (tarvel::sketch_controller::MoveItemsToFolderUI(controller, doc, items, target, false, replace) !=
+        tarvel::sketch_controller::MoveResult::kCancelled)
         doc->SetModifiedFlag(true, true);
     controller->SyncLibraryWindow();
     call.args.rval().setBoolean(true);

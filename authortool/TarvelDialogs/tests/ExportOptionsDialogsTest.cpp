@@ -98,7 +98,7 @@ TEST(BitmapSizeModel, RatiosAndChecks)
     }
     ASSERT_EQ(boxes.seen.size(), 4u);
     EXPECT_EQ(boxes.seen[0].text, u"Please enter a number between 4 and 8000.");
-    EXPECT_EQ(boxes.seen[2].text, u"Please enter a number between 1 and 1200.");
+    EXPECT_EQ(boxes.seen[2].text, u"Please enter a number between 1.00 and 1200.00.");
 
     // Match Screen: 72 for a document in pixels, 96 otherwise.
     model.ExecuteMatchScreen();
@@ -354,7 +354,7 @@ TEST(ExportPngDialog, ASequenceShowsItsFramesAndNoColourIsTransparentBlack)
     });
     EXPECT_EQ(tarvel::dialogs::DoExportPngIlskDialog(&d.doc, &png), 1);
     ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0].text, u"Please enter a number between 1 and 1200.");
+    EXPECT_EQ(boxes.seen[0].text, u"Please enter a number between 1.00 and 1200.00.");
     EXPECT_EQ(png.background.all, 0u);
     EXPECT_EQ(png.width, 200) << "the stored size option still chooses the area";
     EXPECT_EQ(png.resolution, 144 << 16);

@@ -13,6 +13,10 @@
 #include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ObjectStoreInit.h"
 
 namespace jstest {
@@ -358,6 +362,22 @@ TEST_F(LibraryTest, NewFoldersAndMovesBetweenFolders)
     EXPECT_EQ(Try(u"lib.moveToFolder('untitled folder 2', 'Tree'); lib.items.filter(i => i.itemType == 'movie clip')"
                   u".map(i => i.name).sort().join()"),
               CString(u"untitled folder 2/Tree,untitled folder 2/Tree copy"));
+    // With replace the old one goes and its instances use the moved one.
+    CLibraryItem* moved = Symbol("Bush");
+    Run(u"lib.newFolder('Garden'); lib.moveToFolder('Garden', 'Bush');");
+    CLibraryItem* old = Symbol("Bush");
+    ASSERT_TRUE(moved && old && moved != old);
+    Run(u"document.addItem({x:10, y:10}, lib.items[lib.findItemIndex('Bush')[0]]);");
+    auto* instance = dynamic_cast<CPicSymbol*>(
+        doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->GetFirstChild());
+    ASSERT_TRUE(instance);
+    ASSERT_EQ(static_cast<CLibraryItem*>(instance->GetLibraryPage()), old);
+    EXPECT_EQ(Try(u"lib.moveToFolder('', 'Garden/Bush', true); lib.items.filter(i => i.itemType == 'movie clip')"
+                  u".map(i => i.name).sort().join()"),
+              CString(u"Bush,untitled folder 2/Tree,untitled folder 2/Tree copy"));
+    EXPECT_EQ(Controller().GetLibraryItemFromPath(CString(u"Bush")), moved);
+    EXPECT_EQ(static_cast<CLibraryItem*>(instance->GetLibraryPage()), moved)
+        << "the instance of the replaced item uses the moved one";
 }
 
 TEST_F(LibraryTest, AnExternalLibraryRefusesChanges)
