@@ -1242,6 +1242,20 @@ TEST_F(LibraryPanelCommands, MoveToAsksOnANameClashAndKeepsBothWhenAReplaceFails
     CLibraryFolder* old = Folder(tween, "Old");
     CLibraryFolder* clash = Folder(tween, "Ball", old);
     panel->Sync();
+    // The question and the caution come through the application's master
+    // handlers, as when the program runs.
+    struct ApplicationHandlers {
+        kestopro::KsAlertHandler alerts;
+        kestopro::KsKestoDialogHandler questions;
+        kestoprocore::alerts::AlertHandler* previousAlerts = kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
+        kestoprocore::ui::KestoDialogHandler* previousQuestions =
+            kestoprocore::ui::InstallMasterKestoDialogHandler(&questions);
+        ~ApplicationHandlers()
+        {
+            kestoprocore::ui::InstallMasterKestoDialogHandler(previousQuestions);
+            kestoprocore::alerts::InstallMasterAlertHandler(previousAlerts);
+        }
+    } handlers;
     std::vector<std::u16string> cautions;
     int answer = -1;  // the conflict question's radio: -1 cancels it
     auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
