@@ -6,6 +6,8 @@
 // 3 and red at half; a refused colour mode fails the run and saves nothing.
 #include <gtest/gtest.h>
 
+#include "shell/tests/ProgramRun.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,28 +21,13 @@ namespace instancestextroad {
 namespace fs = std::filesystem;
 
 #ifdef KESTO_PROGRAM
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using programrun::ReadWhole;
 
-// Runs the program in `folder` with its own home; the exit code and what
-// went to standard error.
+// The program run in `folder` with its own home: the exit code and standard
+// error.
 std::pair<int, std::string> RunKestoPro(const fs::path& folder, const std::string& arguments)
 {
-    const fs::path home = folder / "home";
-    fs::create_directories(home);
-    const std::string command = "cd '" + folder.string() +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u KESTO_TEST_ROOT QT_QPA_PLATFORM=offscreen HOME='" +
-                                home.string() + "' XDG_CONFIG_HOME='" + (home / ".config").string() + "' XDG_DATA_HOME='" +
-                                (home / ".local" / "share").string() + "' XDG_CACHE_HOME='" + (home / ".cache").string() +
-                                "' '" + KESTO_PROGRAM + "' " + arguments + " >'" + (folder / "out.txt").string() + "' 2>'" +
-                                (folder / "err.txt").string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWhole(folder / "err.txt")};
+    return programrun::Run(folder, KESTO_PROGRAM, arguments);
 }
 
 TEST(InstancesTextRoad, TheExampleScriptChangesEachExampleAndTheCopiesReadBackAndPublish)

@@ -7,6 +7,8 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include "shell/tests/ProgramRun.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,25 +25,13 @@ namespace fs = std::filesystem;
 
 #ifdef KESTO_PROGRAM
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using programrun::ReadWhole;
 
-// The exit code and standard error of the program run in `folder`.
+// The program run in `folder` with its own home: the exit code and standard
+// error.
 std::pair<int, std::string> RunProgram(const fs::path& folder, const std::string& arguments)
 {
-    const fs::path home = folder / "home";
-    fs::create_directories(home);
-    const std::string command = "cd '" + folder.string() +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen HOME='" +
-                                home.string() + "' XDG_CONFIG_HOME='" + (home / ".config").string() + "' '" +
-                                KESTO_PROGRAM + "' " + arguments + " >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWhole(folder / "err.txt")};
+    return programrun::Run(folder, KESTO_PROGRAM, arguments);
 }
 
 TEST(TransformsFillRoad, TheExampleScriptsTurnStrokeFillAndDrawAndTheCopiesKeepIt)
