@@ -356,12 +356,14 @@ void ShapeEdgeChange(SHAPE* shape, SHAPE_EDGE* edge)
 
 void ShapeChange(SHAPE* shape)
 {
+    // Every change may change what is selected, also after the owner was
+    // told of the first one.
+    ShapeDropSelectionAnswer(shape);
     if (shape->flags & SHAPE::shapeChangeNotified)
         return;
     if (shape->changeProc)
         shape->changeProc(shape->changeContext);
     shape->flags |= SHAPE::shapeChangeNotified;
-    ShapeDropSelectionAnswer(shape);
 }
 
 void ShapeEdgeAddBounds(SHAPE* shape, const SHAPE_EDGE* edge, SRECT* r)

@@ -137,6 +137,25 @@ TEST(ShapeSelect, HasSelectionAnswersFromCacheUntilASetterClearsIt)
     EXPECT_EQ(1, e->line);
 }
 
+// Selected parts merged into a shape that was changed before (its owner
+// already told) make it answer that it has a selection: deselecting it
+// then clears them instead of leaving them marked.
+TEST(ShapeSelect, MergedSelectedPartsAreSeenAfterEarlierChanges)
+{
+    TestShape frame;
+    Square(frame.get(), 0, 0, 100, 100, 1);
+    ASSERT_NE(0, frame->flags & SHAPE::shapeChangeNotified);
+    EXPECT_EQ(0, ShapeHasSelection(frame.get()));
+    TestShape lifted;
+    Square(lifted.get(), 200, 0, 300, 100, 2);
+    ShapeSelectAll(lifted.get(), 1);
+    ASSERT_EQ(0, ShapeMerge(lifted.get(), frame.get(), 3));
+    EXPECT_EQ(1, ShapeHasSelection(frame.get()));
+    ShapeSelectAll(frame.get(), 0);
+    for (SHAPE_EDGE* e : Edges(frame.get()))
+        EXPECT_EQ(0, ShapeEdgeSelected(e));
+}
+
 TEST(ShapeSelect, SelectLineRules)
 {
     struct Case {
