@@ -377,7 +377,7 @@ void MotionExporter::ExportAllScripts(CMovieContext* context) {
     bool scriptBacked = false;
     bool named = false;
     MotionData* untweened = nullptr;
-    MATRIX last2D;
+    MATRIX last2D{};
     Matrix3D last3D;
     for (MObject* P = P0; P; P = P->nextInTime) {
       ScriptExportData* D = FindData(P);
