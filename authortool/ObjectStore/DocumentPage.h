@@ -363,6 +363,7 @@ public:
     int GetCurrentEditType() const { return m_currentEditType; }
     int GetTransactionCount() const { return m_transactionCount; }
     bool HasType261() const { return m_type261; }
+    void ClearType261() { m_type261 = false; }
     void SetSelectionChangedNotificationState() { m_selectionChangedPending = true; }
     void IncrementModTime();
     // Records the page's properties (symbol type, scale-9 grid,

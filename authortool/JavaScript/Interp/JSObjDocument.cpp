@@ -40,6 +40,7 @@
 #include "ObjectStore/SketchDocMessages.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"
+#include "Utility/StringUtilities.h"
 #include "Utility/URI.h"
 #include "mivrel/Exceptions.h"
 
@@ -307,7 +308,12 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     }
     switch (tinyid) {
     case kName: {
-        JSString* str = JSUtility::NewString(call.cx, doc->GetTitle());
+        // A title beyond ASCII in composed form, as the file system's
+        // names may come decomposed.
+        const CString title = doc->GetTitle();
+        JSString* str = JSUtility::NewString(call.cx, SketchUtilities::IsPlainASCII(title.GetString())
+                                                          ? title
+                                                          : SketchUtilities::ToComposedChars(title));
         if (!str)
             return false;
         value.setString(str);

@@ -318,6 +318,11 @@ bool AddItem(ScriptCall& call)
 bool SelectNone(ScriptCall& call)
 {
     CSketchDoc* doc = JSUtility::JSObjectToSketchDoc(call.cx, call.obj);
+    // The page of the newest step forgets that a kind-261 transaction began
+    // on it.
+    if (CUndoTransaction* newest = doc ? doc->GetCurrentUndo() : nullptr)
+        if (CDocumentPage* page = newest->GetPage())
+            page->ClearType261();
     CSketchView* view = doc ? SelectionViewOf(call) : nullptr;
     if (!view)
         return false;

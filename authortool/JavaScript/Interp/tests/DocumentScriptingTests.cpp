@@ -12,6 +12,7 @@
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeSelect.h"
+#include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "ActionscriptEditor/ActionTextContainer.h"
@@ -380,6 +381,33 @@ TEST_F(DocumentScriptTest, LiftedPartsGoBackUnselected)
     for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
         ++children;
     EXPECT_EQ(children, 0) << "the lifted part merged back";
+}
+
+// selectNone makes the page of the newest step forget that a kind-261
+// transaction began on it.
+// A title with decomposed characters reads composed.
+TEST_F(DocumentScriptTest, TheNameIsInComposedForm)
+{
+    Doc()->SetTitle(CString(u"Cafe\u0301.ksa"));
+    EXPECT_EQ(Try(u"d.name"), CString(u"Caf\u00e9.ksa"));
+    Doc()->SetTitle(CString(u"Plain.ksa"));
+    EXPECT_EQ(Try(u"d.name"), CString(u"Plain.ksa"));
+}
+
+TEST_F(DocumentScriptTest, SelectNoneClearsTheNewestStepsKind261Mark)
+{
+    CDocumentPage* page = Doc()->GetFirstPage();
+    CPicFrame* frame = page->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
+    {
+        TransactionBlock block(page);
+        block.BeginTransaction(CDocumentPage::kTransType261, TransactionDescriptor(EDIT_TYPE(1)));
+        frame->SaveUndo();
+        block.EndTransaction();
+    }
+    ASSERT_NE(Doc()->GetCurrentUndo(), nullptr);
+    ASSERT_TRUE(page->HasType261());
+    EXPECT_EQ(Try(u"d.selectNone()"), CString(u"undefined"));
+    EXPECT_FALSE(page->HasType261());
 }
 
 TEST_F(DocumentScriptTest, SelectingByRectangleGivesTheContactSettingBack)
