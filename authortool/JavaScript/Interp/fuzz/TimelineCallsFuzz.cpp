@@ -17,46 +17,13 @@
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "XKS/XKSClipboardUtilities.h"
+#include "JavaScript/Interp/fuzz/ScriptFuzzHost.h"
 #include "testing/FuzzTarget.h"
 
 namespace {
 
-class SilentTrace : public kestoprocore::trace::TraceHandler {
-public:
-    void HandleAppendString(const std::u16string&) override {}
-};
-
-class SilentAlerts : public kestoprocore::alerts::AlertHandler {
-protected:
-    int ShowAlert(const std::u16string&, const std::u16string&, unsigned) override { return 0; }
-};
-
-class FuzzView : public CSketchView {
-public:
-    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
-};
-
-struct Host {
-    Host()
-    {
-        kestoprocore::trace::InstallMasterTraceHandler(&silent);
-        kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
-        JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
-        JSInterp::CreateInstance();
-        JSInterp::SetWatchdogPeriod(20);
-        JSInterp::GetInstance()->SetQuietMode(true);
-        JSInterp::GetInstance()->SetQuietHardLimit(500);
-        ObjectStoreClassInit();
-        XKSClipboardUtilities::InstallClipboardDocumentServices();
-        std::atexit([] {
-            JSUtility::SetViewSources({});
-            JSInterp::DestroyInstance();
-            JsksDoc::SetJsksDocFactory(nullptr);
-        });
-    }
-    SilentTrace silent;
-    SilentAlerts alerts;
-};
+using scriptfuzz::FuzzView;
+using scriptfuzz::Host;
 
 const char* const kValues[] = {
     "0", "1", "2", "5", "-1", "-5", "16000", "1e9", "-1e9", "1.5", "NaN", "Infinity", "-Infinity", "1073741824",

@@ -1,0 +1,58 @@
+// The script host of the script call fuzz targets: silent Output and
+// alerts, a stage view of 800 by 600, the engine with a short runaway
+// check, the object tree and the clipboard's document services; torn down
+// at exit.
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "AppFramework/SketchView.h"
+#include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Utility/JSUtilities.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/TraceHost.h"
+#include "XKS/XKSClipboardUtilities.h"
+
+namespace scriptfuzz {
+
+class SilentTrace : public kestoprocore::trace::TraceHandler {
+public:
+    void HandleAppendString(const std::u16string&) override {}
+};
+
+class SilentAlerts : public kestoprocore::alerts::AlertHandler {
+protected:
+    int ShowAlert(const std::u16string&, const std::u16string&, unsigned) override { return 0; }
+};
+
+class FuzzView : public CSketchView {
+public:
+    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
+};
+
+struct Host {
+    Host()
+    {
+        kestoprocore::trace::InstallMasterTraceHandler(&silent);
+        kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
+        JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
+        JSInterp::CreateInstance();
+        JSInterp::SetWatchdogPeriod(20);
+        JSInterp::GetInstance()->SetQuietMode(true);
+        JSInterp::GetInstance()->SetQuietHardLimit(500);
+        ObjectStoreClassInit();
+        XKSClipboardUtilities::InstallClipboardDocumentServices();
+        std::atexit([] {
+            JSUtility::SetViewSources({});
+            JSInterp::DestroyInstance();
+            JsksDoc::SetJsksDocFactory(nullptr);
+        });
+    }
+    SilentTrace silent;
+    SilentAlerts alerts;
+};
+
+} // namespace scriptfuzz
