@@ -272,6 +272,12 @@ bool UI_TextEditor_Kesto::HandleModified(Notification* notification)
             return false;
         if ((flags & Notification::kChangeMarker) && m_type == kTextEditorTypeActionScript)
             return false;
+        // Markers the component sets itself (the fold margin's, as the text
+        // is styled on drawing) are no edit either: only the node's own
+        // marker changes name their markers.
+        if ((flags & Notification::kChangeMarker) && notification->changedMarkers == 0 &&
+            !(flags & (Notification::kInsertText | Notification::kDeleteText)))
+            return false;
     }
     if (!consumed)
         m_modified.BroadcastMessage(UI_TextModifiedMessage{this, notification});

@@ -214,6 +214,17 @@ TEST_F(TextEditorWidgetTest, WhichMarkerChangesCountAsEdits)
         editor.MarkerToggle(1, c.marker);
         EXPECT_EQ(messages.modified > 0, c.counts);
     }
+    // A marker change the component makes itself (fold levels of styled
+    // text) marks nothing edited.
+    UI_TextEditor_Kesto editor;
+    editor.SetEditorType(kestoauth::kTextEditorTypeFrameScript);
+    editor.InitializeText("a\nb");
+    Messages messages(editor);
+    UI_TextNotification fold;
+    fold.code = UI_TextNotification::kModified;
+    fold.modificationFlags = UI_TextNotification::kChangeMarker | 0x8;
+    editor.Notify(fold);
+    EXPECT_EQ(messages.modified, 0);
 }
 
 TEST_F(TextEditorWidgetTest, TheDebugLineIsSelectedAndMovesWithoutCountingAsAnEdit)
