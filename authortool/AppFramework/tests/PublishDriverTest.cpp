@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <stdlib.h>
+#include "testing/PrivateTemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -109,39 +108,6 @@ public:
     std::vector<std::string> seen;
 };
 
-// While it lives the temporary folder is one of the test's own, so that
-// tests publishing beside it leave nothing there.
-class PrivateTemporaryFolder {
-public:
-    PrivateTemporaryFolder()
-    {
-        const char* previous = std::getenv("TMPDIR");
-        m_hadPrevious = previous != nullptr;
-        if (previous)
-            m_previous = previous;
-        std::string pattern = (fs::temp_directory_path() / "kestopublishtest-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_folder = pattern;
-        setenv("TMPDIR", m_folder.c_str(), 1);
-    }
-    ~PrivateTemporaryFolder()
-    {
-        if (m_hadPrevious)
-            setenv("TMPDIR", m_previous.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-        std::error_code error;
-        fs::remove_all(m_folder, error);
-    }
-    PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
-    PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
-
-private:
-    std::string m_folder;
-    std::string m_previous;
-    bool m_hadPrevious = false;
-};
-
 // Whether a folder of temporary movies is left in the temporary folder.
 bool TemporaryMoviesLeft()
 {
@@ -163,7 +129,7 @@ bool StartsWith(const std::vector<uint8_t>& bytes, const std::string& magic)
 
 TEST(PublishDriver, TheProfileAndTheSelectorChooseTheOutputs)
 {
-    PrivateTemporaryFolder temporary;
+    kestotest::PrivateTemporaryFolder temporary;
     struct Case {
         const char* name;
         std::set<F::Output> outputs;
@@ -223,7 +189,7 @@ TEST(PublishDriver, TheProfileAndTheSelectorChooseTheOutputs)
 
 TEST(PublishDriver, ACancelBeforeTheImagesWritesNoImageAndSetsTheFlag)
 {
-    PrivateTemporaryFolder temporary;
+    kestotest::PrivateTemporaryFolder temporary;
     // (A movie export that is cancelled itself ends the run as a failure.)
     Movie m("publish-cancel", {F::kHtml, F::kJpeg});
     std::vector<double> fractions;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/PrivateTemporaryFolder.h"
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -228,6 +230,7 @@ TEST(SoundImport, AnUpdateKeepsTheNameAndTakesPathAndTime)
 
 TEST(SoundImport, AudioDocumentsGiveTheirMixdownAndLeaveNoTemporary)
 {
+    kestotest::PrivateTemporaryFolder temporary;
     ImportDocument document;
     const std::set<std::string> before = CsndTemporaries();
     const CString mixdown = importtest::WriteScratchFile("mix.wav", WavBytes(22050, 2, 16, 120, Ramp));
