@@ -1,7 +1,7 @@
-// The script host of the script call fuzz targets: silent Output and
+// The script host of the script call fuzz targets (silent Output and
 // alerts, a stage view of 800 by 600, the engine with a short runaway
 // check, the object tree and the clipboard's document services; torn down
-// at exit.
+// at exit) and the filling of their call texts' placeholders.
 #pragma once
 
 #include <cstdlib>
@@ -54,5 +54,22 @@ struct Host {
     SilentTrace silent;
     SilentAlerts alerts;
 };
+
+// The placeholders A and B stand alone after "(" or a blank, before ")",
+// "," or the end.
+inline std::string Substitute(const std::string& call, const char* a, const char* b)
+{
+    std::string out;
+    for (std::size_t i = 0; i < call.size(); ++i) {
+        const char c = call[i];
+        const bool before = i > 0 && (call[i - 1] == '(' || call[i - 1] == ' ');
+        const bool after = i + 1 == call.size() || call[i + 1] == ')' || call[i + 1] == ',';
+        if ((c == 'A' || c == 'B') && before && after)
+            out += c == 'A' ? a : b;
+        else
+            out += c;
+    }
+    return out;
+}
 
 } // namespace scriptfuzz

@@ -55,22 +55,7 @@ const char* const kCalls[] = {
 };
 constexpr int kCallCount = sizeof kCalls / sizeof kCalls[0];
 
-// The placeholders A and B stand alone after "(" or a blank, before ")",
-// "," or the end.
-std::string Substitute(const std::string& call, const char* a, const char* b)
-{
-    std::string out;
-    for (std::size_t i = 0; i < call.size(); ++i) {
-        const char c = call[i];
-        const bool before = i > 0 && (call[i - 1] == '(' || call[i - 1] == ' ');
-        const bool after = i + 1 == call.size() || call[i + 1] == ')' || call[i + 1] == ',';
-        if ((c == 'A' || c == 'B') && before && after)
-            out += c == 'A' ? a : b;
-        else
-            out += c;
-    }
-    return out;
-}
+using scriptfuzz::Substitute;
 
 }  // namespace
 
