@@ -13,6 +13,9 @@
 #include "Localization/Localizer.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/KestoHelp.h"
+#include "Preferences/PemblyLoader.h"
+#include "shell/UsageReports.h"
+#include "Dialogs/Alerts.h"
 #include "Preferences/PrefsUtils.h"
 #include "Publish/DetectionSettings.h"
 #include "ASCompiler/shared/ActionScriptCompiler.h"
@@ -199,6 +202,7 @@ void App::RegisterOwnHooks()
     });
     m_termHooks.Register("JavaVirtualMachine", [] { JavaVMSupport::Shutdown(); });
     InstallScriptHost();
+    RegisterUsageReports(*this);
 }
 
 // The recent files: keys "File1" (the most recent) to "File10" of the
@@ -818,6 +822,15 @@ void App::SetupCommandHandlers()
             return true;
         },
         withAny);
+    // The usage-report library's own dialog: whether it may keep a record.
+    registerNamed(
+        "Help.CorvaneProductImprovementProgram",
+        [](std::int32_t) {
+            corvane::pembly::CorvanePemblyDisplayOptInOutDialog(
+                reinterpret_cast<intptr_t>(tarvel::sketch_controller::GetPlatformWindow()));
+            return true;
+        },
+        always);
     registerNamed(
         "Help.About",
         [](std::int32_t) {

@@ -17,6 +17,7 @@
 #include "ImportExport/PNGExport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
+#include "Preferences/PemblyHelper.h"
 #include "Publish/BaseProperties.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Publish/PubHtmlProperties.h"
@@ -460,5 +461,8 @@ bool PublishMovieFiles(CSketchView* view, CSketchDoc* document, const CString& f
         temporary->Remove();
     progress->SetRelativePos(1.0);
     messages.completed = true;
+    PemblyHelper::LogPemblyPublish(u"Sketch Command", nullptr, u"PublishMovieFiles", on[F::kSwf],
+                                   document->GetPlayerVersionString(true), on[F::kHtml], on[F::kGif], on[F::kPng],
+                                   on[F::kJpeg]);
     return result;
 }

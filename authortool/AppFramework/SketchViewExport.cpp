@@ -17,6 +17,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
+#include "Preferences/PemblyHelper.h"
 #include "SWFExport/VectorExport.h"
 #include "Utility/CStringZ.h"
 #include "Utility/FileOperations.h"
@@ -38,20 +39,33 @@ enum MovieKind { kMovieSwf = 0, kMovieJpegSeries = 1, kMovieGifSeries = 2, kMovi
 const char16_t* const kImageExtensions[] = {u".swf", u".jpg", u".gif", u".png"};
 const char16_t* const kMovieExtensions[] = {u".swf", u".jpg", u".gif", u".png", u".gif"};
 
-// The extension of the path's file name with its dot, letters as lower case;
-// empty without one.
-std::u16string LowerExtensionOf(const CString& path)
+// The extension of the path's file name with its dot, as written; empty
+// without one.
+std::u16string ExtensionOf(const CString& path)
 {
     const std::u16string& text = path.Str();
     const size_t slash = text.rfind(u'/');
     const size_t dot = text.rfind(u'.');
     if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
         return std::u16string();
-    std::u16string extension = text.substr(dot);
+    return text.substr(dot);
+}
+
+// The same with its letters in lower case.
+std::u16string LowerExtensionOf(const CString& path)
+{
+    std::u16string extension = ExtensionOf(path);
     for (char16_t& c : extension)
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c - u'A' + u'a');
     return extension;
+}
+
+// "Export Image used for .png file" and the like.
+void LogExportUsage(const char16_t* lead, const CString& path)
+{
+    const std::u16string name = lead + ExtensionOf(path) + u" file";
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, name.c_str(), nullptr);
 }
 
 // The document's title without its extension, or "untitled".
@@ -189,6 +203,7 @@ bool CSketchView::OnFileExport()
     }
     KSPreferences::WriteProfileString(u"Import", u"Export Dir", parent);
     KSPreferences::WriteProfileInt(u"Import", u"Export Format", row);
+    LogExportUsage(u"Export Image used for ", path);
 
     // The name's extension chooses the format; ".jpeg" names a JPEG too.
     const std::u16string extension = LowerExtensionOf(path);
@@ -292,6 +307,7 @@ bool CSketchView::DoBuildmovieInternal(CString path, bool skipOptions)
         if (writeable)
             KSPreferences::WriteProfileString(u"Import", u"Export Dir", parent);
     }
+    LogExportUsage(u"Export Movie used for ", path);
 
     const std::u16string extension = LowerExtensionOf(path);
     int kind = kMovieSwf;

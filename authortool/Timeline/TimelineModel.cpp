@@ -1,5 +1,6 @@
 // The timeline model's layer and folder commands.
 #include "Timeline/TimelineModel.h"
+#include "Preferences/PemblyHelper.h"
 
 #include <algorithm>
 #include <memory>
@@ -17,9 +18,6 @@ using tarvel::FindTimelineTrackControl;
 using tarvel::TarvelTrackControl;
 
 namespace {
-
-
-constexpr const char* kCategory = "Sketch Command";
 
 bool CanBeMask(const CPicLayer* l)
 {
@@ -442,7 +440,7 @@ void TimelineModel::OnCutLayer(CFrameSelectionList* sel)
                 tc->F4_ClearSelection();
         });
     }
-    usageevents::Log(kCategory, "TimelineCopyPaste_CutLayer");
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"TimelineCopyPaste_CutLayer", nullptr);
 }
 
 void TimelineModel::OnCopyLayer(CFrameSelectionList* sel)
@@ -461,7 +459,7 @@ void TimelineModel::OnCopyLayer(CFrameSelectionList* sel)
         m_page->CopyLayers(sel->HasSelection() ? sel : &current, true, document, length, parents);
         m_docPage->SaveUndo();
     });
-    usageevents::Log(kCategory, "TimelineCopyPaste_CopyLayer");
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"TimelineCopyPaste_CopyLayer", nullptr);
 }
 
 void TimelineModel::OnPasteLayer()
@@ -477,7 +475,7 @@ void TimelineModel::OnPasteLayer()
             UpdateSelectionForPastedLayers(pasted);
     });
     tc->mClickedLayer = nullptr;
-    usageevents::Log(kCategory, "TimelineCopyPaste_PasteLayer");
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"TimelineCopyPaste_PasteLayer", nullptr);
 }
 
 void TimelineModel::OnDuplicateLayer(CFrameSelectionList* sel)
@@ -510,7 +508,7 @@ void TimelineModel::OnDuplicateLayer(CFrameSelectionList* sel)
             UpdateSelectionForPastedLayers(pasted);
     });
     tc->mClickedLayer = nullptr;
-    usageevents::Log(kCategory, "TimelineCopyPaste_DuplicateLayer");
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"TimelineCopyPaste_DuplicateLayer", nullptr);
 }
 
 void TimelineModel::UpdateSelectionForPastedLayers(TVectorOfPicObj& layers)

@@ -1,5 +1,6 @@
 // The timeline model's tween and motion commands.
 #include <cstdio>
+#include "Preferences/PemblyHelper.h"
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -109,7 +110,7 @@ void TimelineModel::CreateClassicMotionTween(int, CFrameSelectionList* sel)
         m_page->RemoveTween(sel);
     } else {
         m_page->CreateMotionTween(sel);
-        usageevents::Log("Sketch Command", "CreateClassicMotionTween");
+        PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"CreateClassicMotionTween", nullptr);
     }
 }
 

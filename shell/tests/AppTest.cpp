@@ -1,3 +1,8 @@
+#include "AppFramework/SketchDoc.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "Preferences/tests/UsageEventRecorder.h"
+#include "shell/KsDocument.h"
 #include "shell/App.h"
 
 #include "JavaScript/Interp/JSInterp.h"
@@ -857,3 +862,24 @@ TEST_F(AppTest, TerminationFreesTheScriptCompilersTables)
 }
 
 } // namespace
+
+// Once the application is running, the areas' usage events reach the
+// report library: here an edit that asks for one and a draw mode change.
+TEST_F(AppTest, TheAreasUsageEventsReachTheReportLibrary)
+{
+    kestotest::UsageEventRecorder usage;
+    auto* document = dynamic_cast<kestopro::KsDocument*>(app->OpenDocument(nullptr));
+    ASSERT_NE(document, nullptr);
+    CSketchDoc* doc = document->GetSketchDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->SetDrawMode(doc->GetDrawMode() == 4 ? 1 : 4);
+    {
+        TransactionBlock block(doc->GetUndoContext());
+        block.BeginTransaction(256, TransactionDescriptor(34));
+        block.EndTransaction();
+    }
+    const std::vector<std::string>& lines = usage.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Command||Break Apart"), lines.end());
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("Sketch Command||PreviewMode set to ", 0) == 0; }));
+}

@@ -2,6 +2,7 @@
 // the temporary movie of companions, the progress milestones, a cancel, a
 // declined reset of missing folders, a GIF folder gone after the check, the
 // browser's file address, and the Vaylo packaging call.
+#include "Preferences/tests/UsageEventRecorder.h"
 #include "AppFramework/PublishDriver.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +164,22 @@ TEST(PublishDriver, TheProfileAndTheSelectorChooseTheOutputs)
         kestoprocore::ui::SetProgressIndicatorFactory(std::make_unique<RecordingFactory>(&fractions, false, &options));
         CompileWatch watch;
         bool cancelled = false;
+        kestotest::UsageEventRecorder usage;
         EXPECT_EQ(c.result, PublishMovieFiles(nullptr, &m.doc, fileName, &cancelled, c.selector, 0, false));
+        // One usage event with the outputs as the selector left them.
+        const auto flag = [&](F::Output o) {
+            const bool on = c.selector == publishdriver::kSelectorPng ? o == F::kPng
+                            : c.selector == publishdriver::kSelectorSwf ? o == F::kSwf
+                                                                         : c.outputs.count(o) != 0;
+            return std::string(on ? "true" : "false");
+        };
+        ASSERT_EQ(usage.Lines().size(), 8u);
+        EXPECT_EQ(usage.Lines()[0], "Sketch Command||PublishMovieFiles");
+        EXPECT_EQ(usage.Lines()[2], "  Publish SWF=" + flag(F::kSwf));
+        EXPECT_EQ(usage.Lines()[3], "  Player Name=" + m.doc.GetPlayerVersionString(true).ToUtf8());
+        EXPECT_EQ(usage.Lines()[4], "  Publish HTML=" + flag(F::kHtml));
+        EXPECT_EQ(usage.Lines()[5] + usage.Lines()[6] + usage.Lines()[7],
+                  "  Publish GIF=" + flag(F::kGif) + "  Publish PNG=" + flag(F::kPng) + "  Publish JPEG=" + flag(F::kJpeg));
         kestoprocore::ui::SetProgressIndicatorFactory(nullptr);
         EXPECT_FALSE(cancelled);
         EXPECT_EQ(c.written, m.Written());

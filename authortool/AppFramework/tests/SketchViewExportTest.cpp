@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Preferences/tests/UsageEventRecorder.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ImportExport/tests/ImportTestSupport.h"
@@ -139,14 +140,17 @@ TEST(SketchViewExport, TheNamesExtensionOrTheRowChoosesTheImageFormat)
         const char* typed;
         const char* written;
         const char* kind;
+        const char* logged; // the extension the usage event names
     };
+    // The dialog adds a row's one extension to a bare name; a row of two
+    // adds nothing and the event names no extension.
     const Case cases[] = {
-        {"the JPEG row and a bare name", 1, "pic", "pic.jpg", "jpeg"},
-        {"the JPEG row and .jpeg", 1, "pic.jpeg", "pic.jpeg", "jpeg"},
-        {"a PNG name on the GIF row", 2, "pic.png", "pic.png", "png"},
-        {"the GIF row", 2, "pic", "pic.gif", "gif"},
-        {"the SWF row", 0, "pic", "pic.swf", "swf"},
-        {"a JPEG name in capitals", 3, "PIC.JPG", "PIC.JPG", "jpeg"},
+        {"the JPEG row and a bare name", 1, "pic", "pic.jpg", "jpeg", ""},
+        {"the JPEG row and .jpeg", 1, "pic.jpeg", "pic.jpeg", "jpeg", ".jpeg"},
+        {"a PNG name on the GIF row", 2, "pic.png", "pic.png", "png", ".png"},
+        {"the GIF row", 2, "pic", "pic.gif", "gif", ".gif"},
+        {"the SWF row", 0, "pic", "pic.swf", "swf", ".swf"},
+        {"a JPEG name in capitals", 3, "PIC.JPG", "PIC.JPG", "jpeg", ".JPG"},
     };
     OptionsConfirmed options;
     for (const Case& c : cases) {
@@ -155,8 +159,11 @@ TEST(SketchViewExport, TheNamesExtensionOrTheRowChoosesTheImageFormat)
         SaveAnswer dialog;
         dialog.typed = s.folder / c.typed;
         dialog.row = c.row;
+        kestotest::UsageEventRecorder usage;
         EXPECT_TRUE(s.view.OnFileExport());
         EXPECT_EQ(s.Written(), std::set<std::string>{c.written});
+        EXPECT_EQ(usage.Lines(),
+                  std::vector<std::string>{std::string("Sketch Command||Export Image used for ") + c.logged + " file"});
         EXPECT_EQ(Kind(importtest::ReadFile((s.folder / c.written).string())), c.kind);
         EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"Import", u"Export Dir", u"").ToUtf8(),
                   s.folder.string());
@@ -211,7 +218,9 @@ TEST(SketchViewExport, TheGifRowsTellASeriesFromAnAnimationAndScriptsGetSwf)
         SaveAnswer dialog;
         dialog.typed = s.folder / "anim.gif";
         dialog.row = 2;
+        kestotest::UsageEventRecorder usage;
         EXPECT_TRUE(s.view.OnFileBuildmovie());
+        EXPECT_EQ(usage.Names(), std::vector<std::string>{"Export Movie used for .gif file"});
         EXPECT_EQ(s.Written(), (std::set<std::string>{"anim0001.gif", "anim0002.gif", "anim0003.gif"}));
         EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Movie", u"Format", -1), 2);
         dialog.row = 4;

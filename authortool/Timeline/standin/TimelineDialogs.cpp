@@ -50,24 +50,3 @@ CString DoPresetNameIlskDialog(const CString& defaultName)
 
 } // namespace tarvel
 
-namespace usageevents {
-namespace {
-Sink& TheSink()
-{
-    static Sink sink;
-    return sink;
-}
-} // namespace
-
-void SetSink(Sink sink)
-{
-    TheSink() = std::move(sink);
-}
-
-void Log(const char* category, const char* name)
-{
-    if (TheSink())
-        TheSink()(category, name);
-}
-
-} // namespace usageevents

@@ -42,9 +42,3 @@ CString DoPresetNameIlskDialog(const CString& defaultName);
 
 } // namespace tarvel
 
-namespace usageevents {
-// Usage events of the timeline commands: a category and an event name.
-using Sink = std::function<void(const char* category, const char* name)>;
-void SetSink(Sink sink);
-void Log(const char* category, const char* name);
-} // namespace usageevents

@@ -155,7 +155,7 @@ TEST_F(LayerCommandsTest, DeletingOrCuttingAFolderWithContentsAsksFirst)
     ASSERT_EQ(alerts.texts.size(), 2u);
     EXPECT_NE(alerts.texts[0].find(u"delete this layer folder?"), std::u16string::npos);
     EXPECT_NE(alerts.texts[1].find(u"cut this layer folder?"), std::u16string::npos);
-    EXPECT_EQ(usage, std::vector<std::string>{"TimelineCopyPaste_CutLayer"});
+    EXPECT_EQ(usage.Names(), std::vector<std::string>{"TimelineCopyPaste_CutLayer"});
 
     alerts.answer = alertstyle::kAnswerYes;
     track.mSelection = list;

@@ -20,7 +20,6 @@ TimelineCommandTest::TimelineCommandTest()
     tarvel::sketch_controller::SetActiveSketchViewSource([this]() -> CSketchView* { return &view; });
     tarvel::SetTimelineTrackControl(&track);
     tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
-    usageevents::SetSink([this](const char*, const char* name) { usage.emplace_back(name); });
 }
 
 TimelineCommandTest::~TimelineCommandTest()
@@ -28,7 +27,6 @@ TimelineCommandTest::~TimelineCommandTest()
     tarvel::SetTimelineTrackControl(nullptr);
     tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
     tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
-    usageevents::SetSink(nullptr);
     TimelineModel::m_motionPropertiesClipboardData = MotionPropertiesClipboardData{};
 }
 

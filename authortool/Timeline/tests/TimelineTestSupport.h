@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "Preferences/tests/UsageEventRecorder.h"
 
 #include <functional>
 #include <string>
@@ -131,5 +132,5 @@ protected:
     alerttest::BoxDriver boxes;
     TimelineStageView view;
     RecordingTrackControl track{&view};
-    std::vector<std::string> usage;
+    kestotest::UsageEventRecorder usage;
 };

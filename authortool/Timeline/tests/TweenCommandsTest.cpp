@@ -199,7 +199,7 @@ TEST_F(TweenCommandsTest, ClassicTweenTogglesAndShapeTweenNeedsTweenableKeyframe
     // All classic tween: the command removes it.
     ExpectUndoRedo([&] { Model().CreateClassicMotionTween(0, &first); });
     EXPECT_EQ(layer->FindFrame(0)->GetSpanType(), CPicFrame::kStatic);
-    EXPECT_TRUE(usage.empty());
+    EXPECT_TRUE(usage.Names().empty());
     EXPECT_TRUE(Model().OnUpdateFrameCreateClassicTween(&first));
     // A movie clip turned in 3D selected on the stage: no classic tween,
     // once the view has a live stage.

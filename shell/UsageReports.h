@@ -1,0 +1,19 @@
+// The opt-in usage reports of the running application: the report library
+// started at initialisation, every area's usage events routed to it, and the
+// library ended at termination.
+#pragma once
+
+namespace kestopro {
+
+class App;
+
+// Registers the start ("UsageReports") and the end on the application's
+// hooks, and the Help menu's "Product Improvement Program..." command
+// once the commands are registered.
+void RegisterUsageReports(App& app);
+
+// Routes the usage events of the document model, the undo history, the
+// tools, imports and the font manager to the report library.
+void RouteUsageEvents();
+
+} // namespace kestopro
