@@ -1,4 +1,5 @@
 #include "JavaScript/Interp/JSObjKesto.h"
+#include "Preferences/PemblyHelper.h"
 
 #include <csignal>
 #include <cstdio>
@@ -53,12 +54,6 @@ AppServices& Services()
 {
     static AppServices services;
     return services;
-}
-
-std::vector<UsageEvent>& Events()
-{
-    static std::vector<UsageEvent> events;
-    return events;
 }
 
 // ----- Small helpers.
@@ -1364,16 +1359,10 @@ const AppServices& GetAppServices()
 
 void LogUsageEvent(const CString& category, const CString& subCategory, const CString& name)
 {
-    std::vector<UsageEvent>& events = Events();
-    if (events.size() >= 100)
-        events.erase(events.begin());
-    events.push_back({category, subCategory, name});
+    PemblyHelper::LogPemblyEvent(category.Str().c_str(), subCategory.IsEmpty() ? nullptr : subCategory.Str().c_str(),
+                                 name.Str().c_str(), nullptr);
 }
 
-const std::vector<UsageEvent>& UsageEvents()
-{
-    return Events();
-}
 
 bool IsValidPreferenceSection(const CString& section)
 {

@@ -116,15 +116,9 @@ struct AppServices {
 void SetAppServices(AppServices services);
 const AppServices& GetAppServices();
 
-// The usage events logged by the application object; they stay in the
-// process (nothing is sent anywhere). The last 100 are kept.
-struct UsageEvent {
-    CString category;
-    CString subCategory;
-    CString name;
-};
+// A usage event of the application object and the dialogs it opens, for
+// the opt-in usage reports (an empty sub-category is none).
 void LogUsageEvent(const CString& category, const CString& subCategory, const CString& name);
-const std::vector<UsageEvent>& UsageEvents();
 
 // Whether a script may name the preference section: a name of one file of
 // the preferences folder (not empty, no "/", "\", NUL or control

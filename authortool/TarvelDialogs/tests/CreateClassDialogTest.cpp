@@ -2,6 +2,7 @@
 // which layout shows, the name checks of either editor, the saved editor
 // choice, and the pending request that creates a class document from the
 // template or opens an existing class file.
+#include "Preferences/tests/UsageEventRecorder.h"
 #include "TarvelDialogs/CreateClassDialog.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ using tarvel::dialogs::sSDC;
 std::string U8(const std::u16string& text) { return CString(text.c_str()).ToUtf8(); }
 
 struct CreateClassFixture : ::testing::Test {
+    kestotest::UsageEventRecorder usage;
     dialogtest::TestApp app{KESTO_SOURCE_RESOURCES_DIR};
     CSketchDoc doc;
     as3settingstest::RecordingAlerts alerts;
@@ -102,8 +104,8 @@ TEST_F(CreateClassFixture, OurEditorChecksTheNameWhileItIsTypedAndOKMakesTheRequ
     EXPECT_TRUE(sSDC.pending) << "deferred";
     EXPECT_TRUE(sSDC.createNew);
     EXPECT_EQ(sSDC.className.ToUtf8(), "com.example.Shape");
-    ASSERT_FALSE(JSObjKesto::UsageEvents().empty());
-    EXPECT_EQ(JSObjKesto::UsageEvents().back().name.ToUtf8(), "New AS3 Class file Created in Kesto Pro");
+    ASSERT_FALSE(usage.Names().empty());
+    EXPECT_EQ(usage.Names().back(), "New AS3 Class file Created in Kesto Pro");
     // Without the external editor OK leaves the choice unset.
     EXPECT_TRUE(kestoprocore::KSPreferences::GetProfileString(u"Application", u"ClassEditor", u"x").IsEmpty());
     EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Application", u"DontAskForClassEditor", 9), 0);
@@ -148,7 +150,7 @@ TEST_F(CreateClassFixture, TheExternalEditorSwapsTheRulesAndIsRemembered)
     EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"Application", u"ClassEditor", u"").ToUtf8(),
               "Kesto Builder");
     EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Application", u"DontAskForClassEditor", 0), 1);
-    EXPECT_EQ(JSObjKesto::UsageEvents().back().name.ToUtf8(),
+    EXPECT_EQ(usage.Names().back(),
               "New AS3 Interface kesto.events.EventDispatcher Created in Kesto Builder");
     EXPECT_FALSE(sSDC.pending) << "the external editor takes the request";
 
@@ -166,12 +168,12 @@ TEST_F(CreateClassFixture, TheExternalEditorSwapsTheRulesAndIsRemembered)
 TEST_F(CreateClassFixture, CancelGivesMinusOneAndEditingAsksNothingWithoutTheExternalEditor)
 {
     dialogtest::ScriptedRun run([&](UI_Dialog& window) { window.RequestCancel(); });
-    const size_t events = JSObjKesto::UsageEvents().size();
+    const size_t events = usage.Names().size();
     CString name = u"old";
     EXPECT_EQ(DoCreateClassIlskDialog(&doc, false, false, u"Given", nullptr, &name, true), -1);
     EXPECT_EQ(name.ToUtf8(), "Given") << "the name comes back on Cancel too";
     EXPECT_FALSE(sSDC.pending);
-    EXPECT_EQ(JSObjKesto::UsageEvents().size(), events);
+    EXPECT_EQ(usage.Names().size(), events);
 
     EXPECT_EQ(DoCreateClassIlskDialog(&doc, false, true, u"Main", nullptr, nullptr, true), 1);
     EXPECT_EQ(run.Runs(), 1) << "an edit request shows no dialog";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Preferences/tests/UsageEventRecorder.h"
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "History/Undo.h"
@@ -280,6 +281,7 @@ TEST_F(KestoTest, FindingDocuments)
 
 TEST_F(KestoTest, OpeningCreatingAndSaving)
 {
+    kestotest::UsageEventRecorder usage;
     const CString text = WriteFile("notes.txt", "x");
     const CString xml = WriteFile("panel.XML", "<x/>");
     const CString ksa = WriteFile("d.ksa", "x");
@@ -344,8 +346,8 @@ TEST_F(KestoTest, OpeningCreatingAndSaving)
     // A ".ksa" file opens as the active document's Document object.
     EXPECT_EQ(Try(u"ks.openDocument('" + URIOf(ksa.ToUtf8()).Str() + u"') === ks.getDocumentDOM()"), CString(u"true"));
     EXPECT_EQ(opened.back(), ksa);
-    ASSERT_FALSE(JSObjKesto::UsageEvents().empty());
-    EXPECT_EQ(JSObjKesto::UsageEvents().back().name, CString(u"New AS3 Kesto Doc Created"));
+    ASSERT_FALSE(usage.Names().empty());
+    EXPECT_EQ(usage.Lines().back(), "Sketch Command||New AS3 Kesto Doc Created");
 }
 
 TEST_F(KestoTest, ClosingTheRunningDocumentWaitsForTheRun)
@@ -452,6 +454,7 @@ TEST_F(KestoTest, PreferencesAndListeners)
 
 TEST_F(KestoTest, Utilities)
 {
+    kestotest::UsageEventRecorder usage;
     ExpectCases({
                     {u"ks.createMD5Hash('abc')", u"4AfnhqD31XuQJAyn4zBU.1"},
                     {u"'[' + ks.createMD5Hash('') + ']'", u"[]"},
@@ -480,10 +483,8 @@ TEST_F(KestoTest, Utilities)
     ASSERT_FALSE(m_alerts.boxes.empty());
     EXPECT_NE(m_alerts.boxes.back().text.find(u"Wrong number of arguments passed to function \"trace\"."),
               std::u16string::npos);
-    const JSObjKesto::UsageEvent& event = JSObjKesto::UsageEvents().back();
-    EXPECT_EQ(event.category, CString(u"Sketch JSAPI Command"));
-    EXPECT_EQ(event.subCategory, CString(u"x"));
-    EXPECT_EQ(event.name, CString(u"y"));
+    ASSERT_FALSE(usage.Lines().empty());
+    EXPECT_EQ(usage.Lines().back(), "Sketch JSAPI Command|x|y");
     // showIdleMessage switches the long-running question off and on.
     Eval(u"ks.showIdleMessage(false)");
     EXPECT_TRUE(JSInterp::IsRunawayPromptSuppressed());
