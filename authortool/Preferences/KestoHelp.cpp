@@ -1,4 +1,5 @@
 #include "Preferences/KestoHelp.h"
+#include "Preferences/PemblyHelper.h"
 
 #include "Utility/ChildProcess.h"
 #include "Utility/CStringZ.h"
@@ -121,6 +122,7 @@ bool CKestoHelp::LaunchHelp(const CString& topic)
 {
     if (!bIsInitialized)
         return false;
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"LaunchHelp called", nullptr);
     int result = Client()->DisplayPage(topic.ToUtf8());
     if (result == 0)
         return true;

@@ -1,3 +1,4 @@
+#include "Preferences/tests/UsageEventRecorder.h"
 #include "Preferences/KestoHelp.h"
 
 #include "PrefsTestRoot.h"
@@ -98,11 +99,14 @@ TEST_F(KestoHelpTest, ResultsAndMessages)
         std::vector<std::string> calls;
         CKestoHelp::SetHelpClient(std::make_unique<FakeHelpClient>(0, c.result, &calls));
         m_alerts.texts.clear();
+        kestotest::UsageEventRecorder usage;
         EXPECT_FALSE(CKestoHelp::LaunchHelp(CString(u"topic")));  // not initialised: silent
         EXPECT_TRUE(m_alerts.texts.empty());
+        EXPECT_TRUE(usage.Lines().empty());
         CKestoHelp::Initialize();
         CKestoHelp::Initialize();
         EXPECT_EQ(CKestoHelp::LaunchHelp(CString(u"panel_timeline")), c.shown);
+        EXPECT_EQ(usage.Lines(), std::vector<std::string>{"Sketch Command||LaunchHelp called"});
         EXPECT_EQ(calls, (std::vector<std::string>{"init Kesto_13 en_US", "panel_timeline"}));
         if (c.shown) {
             EXPECT_TRUE(m_alerts.texts.empty());
