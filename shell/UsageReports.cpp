@@ -1,11 +1,9 @@
 #include "shell/UsageReports.h"
 
-#include "AppFramework/SketchDoc.h"
 #include "Dialogs/Alerts.h"
 #include "DrawingTools/ToolManager.h"
 #include "FontManagement/FontManagerBase.h"
 #include "History/Undo.h"
-#include "ImportExport/ImportFile.h"
 #include "Preferences/PemblyHelper.h"
 #include "Preferences/PemblyLoader.h"
 #include "revozodod/UTF.h"
@@ -33,9 +31,7 @@ void LogEvent(const char* category, const CString& name)
 void RouteUsageEvents()
 {
     TransactionBlock::SetUsageLogProc(&LogEvent);
-    CSketchDoc::s_usageLog = &LogEvent;
     CToolManager::SetUsageLogger(&LogEvent);
-    importfile::SetUsageLogger(&LogEvent);
     FontaroFontManagerBase::SetUsageLogger([](const char* category, const char* event, const char* key,
                                               int64_t value) {
         PemblyHelper::LogPemblyInteger(Text(category).c_str(), nullptr, Text(event).c_str(), Text(key).c_str(),

@@ -12,8 +12,8 @@ class App;
 // once the commands are registered.
 void RegisterUsageReports(App& app);
 
-// Routes the usage events of the document model, the undo history, the
-// tools, imports and the font manager to the report library.
+// Routes the usage events of the areas that report through a hook of their
+// own (the undo history, the tools, the font manager) to the report library.
 void RouteUsageEvents();
 
 } // namespace kestopro

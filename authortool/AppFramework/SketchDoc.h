@@ -662,9 +662,6 @@ public:
     bool GetAnimatedViewRect() const { return m_animatedViewRect; }
     void SetAnimatedViewRect(bool on) { m_animatedViewRect = on; }
     int GetPIID() const { return 3; }
-    // The usage events the document logs (category, text); none by default.
-    using UsageLogProc = void (*)(const char* category, const CString& text);
-    static inline UsageLogProc s_usageLog = nullptr;
 
     // SWF history: entries newest first, cut to "Settings" / "SWF History
     // Max Log Size" (20) at each addition; a pending entry waits for

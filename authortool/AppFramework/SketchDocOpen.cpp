@@ -4,6 +4,7 @@
 // identifiers) and brought up to the script and player settings the program
 // supports.
 #include "AppFramework/SketchDoc.h"
+#include "Preferences/PemblyHelper.h"
 
 #include "AppFramework/FileKinds.h"
 #include "AppFramework/PublishConfirmations.h"
@@ -184,6 +185,7 @@ bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
             m_openFailure = CString::FromUtf8(reason);
             throw 1;
         }
+        PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"Opening Kesto XKS document", nullptr);
 
         ReleaseRootStorage();
         KSA_IStorage* storage = nullptr;

@@ -2,6 +2,7 @@
 // copies, document-level undo, player and script versions, SWF history,
 // encoder presets and small document records.
 #include "AppFramework/SketchDoc.h"
+#include "Preferences/PemblyHelper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -415,8 +416,8 @@ void CSketchDoc::SetDrawMode(int mode)
     kestoprocore::KSPreferences::WriteProfileInt(u"Document", u"DrawMode", low);
     static const char* const kNames[] = {"outlines", "normal", "smooth", "smooth text", "full preview"};
     const char* name = low < 5 ? kNames[low] : "unknown";
-    if (s_usageLog)
-        s_usageLog("Sketch Command", CString::FromUtf8(std::string("PreviewMode set to ") + name));
+    const std::u16string event = u"PreviewMode set to " + CString::FromUtf8(name).Str();
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, event.c_str(), nullptr);
 }
 
 void CSketchDoc::SetMobileSettings(const CString& xml)

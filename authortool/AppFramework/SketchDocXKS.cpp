@@ -11,6 +11,7 @@
 //     two renames; the old folder is removed last.
 // Every exit removes the staging folder.
 #include "AppFramework/SketchDoc.h"
+#include "Preferences/PemblyHelper.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -259,6 +260,7 @@ bool CSketchDoc::WriteXKS(const char16_t* pathArg)
     if (!pathArg || !*pathArg)
         return false;
     const CString path(pathArg);
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"Saving Kesto XKS document", nullptr);
     m_xksDocumentType = 1;
     XKSSaveTransaction save(this);
     try {

@@ -1,4 +1,5 @@
 #include "ImportExport/ImportFile.h"
+#include "Preferences/PemblyHelper.h"
 
 #include <cstdio>
 #include <exception>
@@ -26,12 +27,6 @@
 namespace importfile {
 namespace {
 
-UsageLogger& Logger()
-{
-    static UsageLogger logger;
-    return logger;
-}
-
 ActiveDestination& Destination()
 {
     static ActiveDestination source;
@@ -39,11 +34,6 @@ ActiveDestination& Destination()
 }
 
 } // namespace
-
-void SetUsageLogger(UsageLogger logger)
-{
-    Logger() = std::move(logger);
-}
 
 void SetActiveDestinationSource(ActiveDestination source)
 {
@@ -58,8 +48,7 @@ constexpr unsigned kStopIcon = 16;
 
 void LogUsage(const CString& event)
 {
-    if (importfile::Logger())
-        importfile::Logger()("Sketch Command", event);
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, event.Str().c_str(), nullptr);
 }
 
 bool IsOneOf(int32_t type, std::initializer_list<int32_t> types)

@@ -84,11 +84,6 @@ bool Import_EnhancedWindowsMetaFile(const CString& path, int mode, CPicShape* ta
 
 namespace importfile {
 
-// The usage events of imports ("Importer used for ...", category "Sketch
-// Command"); none is logged without a logger.
-using UsageLogger = std::function<void(const char* category, const CString& event)>;
-void SetUsageLogger(UsageLogger logger);
-
 // Where UpdateBitmap imports a file that no image importer reads: the
 // active stage view's current page and destination frame. The application
 // installs it; without one (or when it answers false) there is no view.

@@ -1,4 +1,5 @@
 #include "TarvelPanels/PIDocumentSWFHistorySection.h"
+#include "Preferences/PemblyHelper.h"
 
 #include <cstdio>
 #include <vector>
@@ -52,8 +53,7 @@ bool LocalTime(int64_t time, std::tm& out)
 
 void LogUsage(const char* name)
 {
-    if (CSketchDoc::s_usageLog)
-        CSketchDoc::s_usageLog("Sketch Command", CString::FromUtf8(name));
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, CString::FromUtf8(name).Str().c_str(), nullptr);
 }
 
 } // namespace

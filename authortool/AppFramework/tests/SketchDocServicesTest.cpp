@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/EncoderPreset.h"
+#include "Preferences/tests/UsageEventRecorder.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocUndo.h"
 #include "AppFramework/SketchDocViewWrapper.h"
@@ -308,17 +309,12 @@ TEST_F(ServicesTest, PlaybackFlagsAndTheDrawMode)
     doc.SetLivePreviewEnabled(true);
     EXPECT_TRUE(doc.GetLivePreviewEnabled());
 
-    static std::vector<std::string> logged;
-    logged.clear();
-    CSketchDoc::s_usageLog = [](const char* category, const CString& text) {
-        logged.push_back(std::string(category) + ": " + std::string(text.ToUtf8()));
-    };
+    kestotest::UsageEventRecorder usage;
     const int mode = doc.GetDrawMode() == 4 ? 1 : 4;
     doc.SetDrawMode(mode);
     doc.SetDrawMode(mode + 0x100);  // the low byte counts
-    CSketchDoc::s_usageLog = nullptr;
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0], std::string("Sketch Command: PreviewMode set to ") + (mode == 4 ? "full preview" : "normal"));
+    ASSERT_EQ(usage.Lines().size(), 1u);
+    EXPECT_EQ(usage.Lines()[0], std::string("Sketch Command||PreviewMode set to ") + (mode == 4 ? "full preview" : "normal"));
     EXPECT_EQ(KSPreferences::GetProfileInt(u"Document", u"DrawMode", -1), mode);
 }
 

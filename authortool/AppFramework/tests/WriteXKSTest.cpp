@@ -1,6 +1,7 @@
 // Writing documents as folders and packages: what a save leaves on disk, the
 // document attributes it writes, and that a failed save at any stage leaves
 // the previous document as it was, with no temporary left behind.
+#include "Preferences/tests/UsageEventRecorder.h"
 #include "AppFramework/SketchDoc.h"
 
 #include <sys/stat.h>
@@ -226,6 +227,16 @@ TEST_F(WriteXKSTest, PackageStartsWithItsStoredTypeAndPassesUnzip)
     }
     ASSERT_TRUE(GetFileXksVersion(CString::FromUtf8(package), version, nullptr));
     EXPECT_DOUBLE_EQ(version, 2.3);
+}
+
+TEST_F(WriteXKSTest, SavingAndOpeningLogTheirUsageEvents)
+{
+    const std::string package = SaveRoot() + "/Logged.ksa";
+    kestotest::UsageEventRecorder usage;
+    ASSERT_TRUE(doc.WriteXKS(CString::FromUtf8(package)));
+    CSketchDoc opened(0);
+    ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(package).GetString()));
+    EXPECT_EQ(usage.Names(), (std::vector<std::string>{"Saving Kesto XKS document", "Opening Kesto XKS document"}));
 }
 
 TEST_F(WriteXKSTest, FolderSavedUnderANewNameKeepsItsFilesButNotItsOldName)

@@ -1,4 +1,5 @@
 #include "ImportExport/ImportFile.h"
+#include "Preferences/tests/UsageEventRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,18 +74,6 @@ struct PlugInDouble {
     int calls = 0;
 };
 
-// Records the usage events while it lives.
-struct UsageLog {
-    UsageLog()
-    {
-        importfile::SetUsageLogger([this](const char* category, const CString& event) {
-            events.push_back(std::string(category) + ": " + event.ToUtf8());
-        });
-    }
-    ~UsageLog() { importfile::SetUsageLogger(nullptr); }
-    std::vector<std::string> events;
-};
-
 TEST(ImportFile, ACheckOfTwoImagesAnswersForBothWithoutImporting)
 {
     ImportDocument d;
@@ -148,7 +137,7 @@ TEST(ImportFile, FilesTheImportersRejectGoOnToThePlugIns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ImportDocument d;
-        UsageLog usage;
+        kestotest::UsageEventRecorder usage;
         PlugInDouble plugIns(true);
         const CString path = WriteScratchFile(c.file, {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
         bool stop = false, accepted = false;
@@ -157,10 +146,10 @@ TEST(ImportFile, FilesTheImportersRejectGoOnToThePlugIns)
         EXPECT_EQ(plugIns.calls, c.callsByType);
         EXPECT_EQ(ImportFile(path, 2, d.scene, d.frame), c.imported);
         if (std::string(c.file) == "drawing.mrt") {
-            ASSERT_FALSE(usage.events.empty());
-            EXPECT_EQ(usage.events.back(), "Sketch Command: Import Mereth");
+            ASSERT_FALSE(usage.Lines().empty());
+            EXPECT_EQ(usage.Lines().back(), "Sketch Command||Import Mereth");
         }
-        EXPECT_EQ(usage.events.front(), "Sketch Command: Importer used for application/octet-stream");
+        EXPECT_EQ(usage.Lines().front(), "Sketch Command||Importer used for application/octet-stream");
     }
 }
 
