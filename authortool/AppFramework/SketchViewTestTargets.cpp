@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "Preferences/PemblyHelper.h"
 #include "AppFramework/SketchView.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ObjectStore/DocumentPage.h"
@@ -300,6 +301,7 @@ bool CSketchView::DoDebugMovie(unsigned code, signed char abortIfErrors, signed 
     CSketchDoc* doc = GetDocument();
     if (!doc)
         return false;
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"Debug Session Started", nullptr);
     PlayerManager* players = PlayerManager::Instance();
     players->SetTargetExternalPlayer(doc);
     bool ran = false;

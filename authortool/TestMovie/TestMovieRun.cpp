@@ -1,4 +1,5 @@
 #include "TestMovie/TestMovieRun.h"
+#include "Preferences/PemblyHelper.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -282,6 +283,8 @@ bool TestMovie(CSketchView* view, CDocumentPage* page, CSketchDoc* doc, signed c
         // rebuild yet).
         if (view && view->ActiveText())
             view->ActivateText(nullptr);
+        PemblyHelper::LogPemblyPublish(u"Sketch Command", nullptr, u"TestMovie", true, doc->GetPlayerVersionString(true),
+                                       false, false, false, false);
         bool cancelled = false;
         try {
             exported = exporter.ExportMovie(true, &cancelled);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Preferences/tests/UsageEventRecorder.h"
 #include "AppFramework/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
 #include "Utility/tests/ScriptCommandRunners.h"
@@ -182,8 +183,12 @@ TEST(SketchViewTestTargets, TheTargetCommandsRunThenRemember)
     };
     for (const Case& c : cases) {
         Targets t(u"YKX_3.7", u"KSVayloDesktopExt", u"3.7");
+        kestotest::UsageEventRecorder usage;
         (t.view.*c.command)();
         EXPECT_EQ(t.Remembered(c.key), c.value);
+        const bool debugging = std::u16string(c.key) == u"DebugMovieChecked";
+        EXPECT_EQ(usage.Names(), debugging ? std::vector<std::string>{"Debug Session Started"} : std::vector<std::string>{})
+            << c.value;
         ASSERT_EQ(t.scripts.size(), 1u) << c.value;
         EXPECT_EQ(t.scripts[0].text.rfind(std::string("KSVayloDesktopExt") + c.method, 0), 0u) << t.scripts[0].text;
         EXPECT_EQ(t.scripts[0].name, c.script);

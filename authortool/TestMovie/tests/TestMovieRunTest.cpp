@@ -1,6 +1,7 @@
 // Test Movie's export: where the movie goes for each kind of publish
 // settings, the compile messages around it, when it is not opened, and the
 // browser's URL of a movie.
+#include "Preferences/tests/UsageEventRecorder.h"
 #include "TestMovie/TestMovieRun.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,14 @@ TEST(TestMovieRun, ASwfOnlyDocumentTestsBesideItselfBetweenTheCompileMessages)
     Movie m("testmovie-swf");
     CompileWatch watch;
     m.doc.SetModifiedFlag(false);
+    kestotest::UsageEventRecorder usage;
     EXPECT_TRUE(TestMovie(nullptr, nullptr, &m.doc, false, false));
+    const std::vector<std::string> logged = {"Sketch Command||TestMovie", "group Sketch Command||TestMovie",
+                                             "  Publish SWF=true",
+                                             "  Player Name=" + m.doc.GetPlayerVersionString(true).ToUtf8(),
+                                             "  Publish HTML=false", "  Publish GIF=false", "  Publish PNG=false",
+                                             "  Publish JPEG=false"};
+    EXPECT_EQ(usage.Lines(), logged);
     EXPECT_FALSE(m.doc.IsModified()) << "testing changes nothing of the document";
     EXPECT_TRUE(fs::exists(m.folder / "movie.swf"));
     EXPECT_EQ(watch.seen, (std::vector<std::string>{"start", "stop"}));
