@@ -1,4 +1,5 @@
 #include "JavaScript/Interp/JSObjLibItem.h"
+#include "Preferences/PemblyHelper.h"
 
 #include <cstring>
 #include <memory>
@@ -342,6 +343,8 @@ void MarkSymbolClass(CSketchDoc* doc, CDocumentPage* page, CLinkageProps* link)
         markFrom(driver->GetClassDefinitionLocation(link->GetBaseClassname(), location, inLibrary, false, false,
                                                     nullptr));
     page->SetIsPlyxComponent(component);
+    if (component)
+        PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"Plyx: Convert Symbol to Plyx Component", nullptr);
     page->SetIsSpriteSubclass(sprite);
 }
 

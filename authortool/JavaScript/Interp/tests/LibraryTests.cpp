@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 
+#include "Preferences/tests/UsageEventRecorder.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
@@ -259,9 +260,13 @@ TEST_F(LibraryTest, ClassNamesMarkSpriteSubclasses)
     ASSERT_NE(page, nullptr);
     Run(u"var s = document.library.items[0]; s.linkageExportForAS = true;");
     EXPECT_FALSE(page->IsSpriteSubclass());
+    kestotest::UsageEventRecorder usage;
     EXPECT_EQ(Try(u"s.linkageClassName = 'kesto.display.Sprite'; s.linkageClassName"), CString(u"kesto.display.Sprite"));
     EXPECT_TRUE(page->IsSpriteSubclass());
     EXPECT_FALSE(page->IsPlyxComponent());
+    // Only a component mark is a usage event.
+    for (const std::string& name : usage.Names())
+        EXPECT_EQ(name.find("Plyx"), std::string::npos) << name;
     EXPECT_EQ(Try(u"s.linkageClassName = 'kesto.display.MovieClip'; s.linkageClassName"),
               CString(u"kesto.display.MovieClip"));
     EXPECT_FALSE(page->IsSpriteSubclass());
