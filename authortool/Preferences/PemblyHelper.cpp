@@ -4,14 +4,18 @@
 #include "Utility/CStringZ.h"
 #include "Utility/Language.h"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
-bool sInitialized = false;
-PemblyLogSession* sPemblyLogSession = nullptr;
+// The font manager logs from its enumeration thread.
+std::atomic<bool> sInitialized{false};
+std::atomic<PemblyLogSession*> sPemblyLogSession{nullptr};
+std::mutex sStartLock;
 
 const CString& UndefinedStr()
 {
@@ -89,6 +93,7 @@ void LogGroup(const char16_t* category, const char16_t* subCategory, const char1
 
 bool PemblyHelper::InitializePembly()
 {
+    std::lock_guard<std::mutex> guard(sStartLock);
     if (sInitialized)
         return sPemblyLogSession != nullptr;
     sInitialized = true;
@@ -115,6 +120,7 @@ bool PemblyHelper::InitializePembly()
 
 void PemblyHelper::TerminatePembly()
 {
+    std::lock_guard<std::mutex> guard(sStartLock);
     if (!sInitialized)
         return;
     corvane::pembly::CorvanePemblyTerminate();
