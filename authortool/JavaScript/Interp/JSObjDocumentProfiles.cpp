@@ -12,12 +12,12 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSObjDocument.h"
+#include "JavaScript/Interp/JSObjDocumentFile.h"
 #include "JavaScript/Interp/JSObjDocument_p.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PersistentData.h"
-#include "Publish/PubFormatsProperties.h"
 #include "PublishProfiles/PublishProfileXML.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
@@ -288,21 +288,12 @@ bool ExportPublishProfileString(ScriptCall& call)
     return true;
 }
 
-CString SWFPathFromProfile(CSketchDoc* doc)
-{
-    CPubFormatsProperties formats;
-    formats.Init(doc);
-    formats.Load();
-    formats.BuildCompleteFileNames();
-    return formats.fileName[CPubFormatsProperties::kSwf];
-}
-
 bool GetSWFPathFromProfile(ScriptCall& call)
 {
     CSketchDoc* doc = ProfileDocumentOf(call);
     if (!doc)
         return false;
-    const CString path = SWFPathFromProfile(doc);
+    const CString path = PublishedMoviePath(doc);
     if (path.IsEmpty())
         return true;
     CURI uri;

@@ -375,6 +375,15 @@ TEST_F(DocumentFileTest, MetadataMobileSettingsPlayerVersionAndThemes)
     EXPECT_NE(settings.Find(u"<mobileSettings>\n  <publishTarget>x</publishTarget>\n</mobileSettings>"), -1)
         << settings.ToUtf8();
 
+    // Outside texts are read with external entities off, and only up to 4 MiB.
+    EXPECT_EQ(Try(u"d.setMobileSettings('<!DOCTYPE m [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><m>&e;</m>');"
+                  u" d.getMobileSettings().indexOf('root:')"),
+              CString(u"-1"));
+    EXPECT_EQ(Try(u"d.setMobileSettings('<m>' + 'x'.repeat(2100000) + '</m>')"), CString(u"false"));
+    EXPECT_EQ(Try(u"d.importPublishProfileString('<kesto_profile version=\"1.0\" name=\"Big\">' + ' '.repeat(2100000)"
+                  u" + '</kesto_profile>')"),
+              CString(u"-1"));
+
     doc->SetModifiedFlag(false);
     doc->FreeTransactions(0);
     EXPECT_EQ(Try(u"[d.setPlayerVersion('no such player'), d.isModified()].join()"), CString(u"false,false"));
@@ -446,6 +455,14 @@ TEST_F(DocumentFileTest, ProfilesTravelAsFilesAndText)
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<kesto_profile", 0), 0u);
     EXPECT_EQ(bytes.find("current="), std::string::npos);
+
+    // A profile file that cannot be written stops the script and leaves
+    // what was there.
+    fs::create_directories(m_folder / "taken.xml" / "inside");
+    EXPECT_EQ(Try(u"d.exportPublishProfile(" + Arg("taken.xml") + u")").Find(u"error: Cannot write file "), 0);
+    EXPECT_TRUE(fs::is_directory(m_folder / "taken.xml" / "inside"));
+    for (const auto& entry : fs::directory_iterator(m_folder))
+        EXPECT_EQ(entry.path().filename().string().find("taken.xml."), std::string::npos) << "nothing left beside";
 
     // A same-named import replaces the profile: last and current.
     EXPECT_EQ(Try(u"d.currentPublishProfile = 'Default'; d.importPublishProfile(" + Arg("web.xml") +
