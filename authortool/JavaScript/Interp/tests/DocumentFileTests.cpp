@@ -320,6 +320,30 @@ TEST_F(DocumentFileTest, ImageExportsImportsAndVideo)
     EXPECT_FALSE(fs::exists(m_folder / "clip.mov"));
 }
 
+TEST_F(DocumentFileTest, AnInstanceBecomesImagesAndABitmapAndImagesComeBackIn)
+{
+    Run(u"document.addNewRectangle({left:0,top:0,right:100,bottom:50}, 0); document.selectAll();"
+        u" document.convertToSymbol('graphic', 'Box', 'top left'); document.selectAll();");
+    EXPECT_EQ(Try(u"typeof d.exportInstanceToPNGSequence(" + Arg("seq.txt") + u")"), CString(u"undefined"));
+    ASSERT_TRUE(fs::exists(m_folder / "seq.png")) << "a one-frame symbol gives one image";
+    EXPECT_EQ(std::system(("pngcheck -q '" + (m_folder / "seq.png").string() + "' >/dev/null").c_str()), 0);
+    EXPECT_EQ(Try(u"d.exportInstanceToPNGSequence(" + Arg("seq.png") + u", 1, 1, {})"),
+              CString(u"error: exportInstanceToPNGSequence: Argument number 4 is invalid."));
+
+    EXPECT_EQ(Try(u"typeof d.exportInstanceToLibrary(0, 'Box frame'); d.library.items.map(function (i) { return i.name; }).join()"),
+              CString(u"Box,Box frame")) << "frame 0 renders frame 1";
+    EXPECT_EQ(Try(u"d.selectAll(); [d.convertSelectionToBitmap(), d.selection.length,"
+                  u" d.selection[0].instanceType].join()"),
+              CString(u"true,1,bitmap"));
+
+    EXPECT_EQ(Try(u"d.importFile(" + Arg("seq.png") + u", true)"), CString(u"true"));
+    EXPECT_EQ(Try(u"d.library.itemExists('seq.png')"), CString(u"true"));
+    EXPECT_EQ(Try(u"var n = d.getTimeline().layers[0].frames[0].elements.length;"
+                  u" d.importFile(" + Arg("seq.png") + u", false, false) + ' ' +"
+                  u" (d.getTimeline().layers[0].frames[0].elements.length - n)"),
+              CString(u"true 1"));
+}
+
 TEST_F(DocumentFileTest, EncoderPresetsAndTheSizeReport)
 {
     int outcome = -1;
