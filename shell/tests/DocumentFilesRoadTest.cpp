@@ -67,6 +67,18 @@ TEST(DocumentFilesRoad, TheExampleScriptWritesAMovieAnImageAProfileAndTracesTheS
     const fs::path xml = folder / "report.xml";
     std::ofstream(xml) << errors.substr(start, end + 13 - start);
     EXPECT_EQ(std::system(("xmllint --noout '" + xml.string() + "'").c_str()), 0) << ReadWhole(xml);
+
+    // A movie with a frame script: the compiler wrote its classes.
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Hello", folder / "Hello", fs::copy_options::recursive);
+    std::ofstream(folder / "private.jsks")
+        << "var d = ks.getDocumentDOM(); var beside = 'file://' + d.path.replace(/\\/[^\\/]*\\/[^\\/]*$/, '');\n"
+           "ks.trace('private: ' + d.exportSWFPrivate(beside + '/Private.swf'));\n";
+    const std::string privateScript = (folder / "private.jsks").string();
+    std::tie(code, errors) =
+        programrun::Run(folder, KESTO_PROGRAM, "-AlwaysRunJSKS --quit-after-load Hello/Hello.xks '" + privateScript + "'");
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_NE(errors.find("private: 1"), std::string::npos) << errors;
+    EXPECT_TRUE(fs::exists(folder / "Private.swf"));
     fs::remove_all(folder);
 }
 

@@ -191,17 +191,21 @@ bool ExportSWFPrivate(ScriptCall& call)
 {
     CSketchDoc* doc = ExportDocumentOf(call);
     // One reference to the document's compiler driver while the movie is
-    // written.
-    AuthASC* driver = doc ? AuthASC::GetInstance(doc, false, true, false) : nullptr;
+    // written (made as the export makes it), to ask it whether the compiler
+    // wrote classes.
+    AuthASC* driver = doc ? AuthASC::GetInstance(doc, false, true, true) : nullptr;
+    if (driver)
+        driver->bytesWritten = false;
     bool ran = false, exported = false;
     const bool ok = ExportMovieCall(call, doc, ran, exported);
+    const bool compiled = driver && driver->bytesWritten;
     AuthASC::ReleaseInstance(driver);
     if (!ok)
         return false;
     if (ran) {
         int result = 0;
         if (!ExportCompilerErrorsListed())
-            result = !exported ? 3 : (doc->GetASVersion() >= 3 ? 1 : 2);
+            result = !exported ? 3 : (compiled ? 1 : 2);
         call.args.rval().setInt32(result);
     }
     return true;

@@ -287,8 +287,8 @@ TEST_F(DocumentFileTest, MovieExportsFollowTheirNameRules)
                   u")].join()"),
               CString(u"false,0"));
     compilerErrors = false;
-    EXPECT_EQ(Try(u"d.exportSWFPrivate(" + Arg("out/movie.swf") + u")"), CString(u"1"))
-        << "a script 3 movie, its timeline class compiled";
+    EXPECT_EQ(Try(u"d.exportSWFPrivate(" + Arg("out/movie.swf") + u")"), CString(u"2")) << "nothing to compile";
+    // (A movie whose classes are compiled answers 1: DocumentFilesRoad.)
 }
 
 TEST_F(DocumentFileTest, ImageExportsImportsAndVideo)
