@@ -100,7 +100,8 @@ CColorDef::CColorDef(const SHAPE_FILL& f) : fill(f)
 }
 
 CColorDef::CColorDef(const CColorDef& other)
-    : VisitableObject(), fill(other.fill), hue(other.hue), saturation(other.saturation), lightness(other.lightness)
+    : VisitableObject(), fill(other.fill), hue(other.hue), saturation(other.saturation), lightness(other.lightness),
+      startsSet(other.startsSet)
 {
     ColorDefIdentity(fill.matrix);
 }

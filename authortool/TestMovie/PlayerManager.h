@@ -184,6 +184,11 @@ public:
     QXAFunctionTable& GetHostFunctions() { return m_hostFunctions; }
 
     // A movie's script call-out is running, and the scope it runs in.
+    // Raised while a script's Test Movie runs for the device emulator
+    // target (the document's remembered target "QEM").
+    void SetDeviceEmulatorTest(bool on) { m_deviceEmulatorTest = on; }
+    bool IsDeviceEmulatorTest() const { return m_deviceEmulatorTest; }
+
     static bool IsHVEXecuting() { return s_inHVEXecute; }
     static JsksDoc* GetJsksContext() { return s_inHVEXecute ? s_jsksContext : nullptr; }
 
@@ -238,6 +243,7 @@ private:
     bool m_librariesLoaded = false;
 
     static bool s_inHVEXecute;
+    bool m_deviceEmulatorTest = false;
     static JsksDoc* s_jsksContext;
 };
 

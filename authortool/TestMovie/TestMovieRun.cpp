@@ -17,12 +17,14 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Debugger/standin/VrexDebugManager.h"
+#include "JavaScript/Interp/JSObjDocumentFile.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PersistentData.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Publish/VayloSdkManager.h"
 #include "SWFExport/PublishBeside.h"
 #include "SWFExport/VectorExport.h"
+#include "TarvelDialogs/PublishPageView.h"
 #include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "Utility/MasterHandlers.h"
@@ -159,6 +161,25 @@ void InstallTestMovieCommands()
     };
     publishing.vayloSettingsDialog = [](CSketchDoc* doc) { return tarvel::sketch_controller::DoVayloSettingsDialog(doc); };
     publishdriver::SetServices(std::move(publishing));
+
+    JSObjDocument::FileServices scripting;
+    scripting.setSourceAppOfActiveMovie = [](const CString& application) {
+        kestopro::App* app = kestopro::App::GetApp();
+        if (auto* movie = dynamic_cast<kestopro::SwfDocument*>(app ? app->GetActiveDocument() : nullptr))
+            movie->SetSourceLindqvarApp(application.Str());
+    };
+    scripting.browseForExportFile = [](CString& path, const char* title, const char* extension, const char* type) {
+        return tarvel::sketch_controller::DoFileBrowseDialog(path, title, extension, type, nullptr);
+    };
+    scripting.clearCompilerErrors = [] {
+        if (kestoauth::ErrorsPanelController* errors = kestoauth::ErrorsPanelController::Get())
+            errors->ClearErrors();
+    };
+    scripting.compilerErrorsExist = [] {
+        kestoauth::ErrorsPanelController* errors = kestoauth::ErrorsPanelController::Get();
+        return errors && errors->GetPanel() && errors->GetPanel()->ErrorsExist(true);
+    };
+    JSObjDocument::SetFileServices(std::move(scripting));
     InstallVayloSdkDocumentAccess();
 }
 

@@ -1,7 +1,9 @@
-// What a debug run in a launcher hands the debugger: the launcher's path,
-// its settings text and the launch mode ("localLaunch": only the first two
-// count), with the third and the eight further texts that a run started by
-// the script API fills in (all empty here).
+// What a run in a launcher hands the debugger: the launcher's path, its
+// settings text (a script's run: the runtime's path), the launch folder and
+// the launch mode ("localLaunch" for the mobile debug run, whose first two
+// only count), then the further values of a run a script starts: texts 5 to
+// 7 in m_further[0..2], the launch number, texts 9 to 12 in m_further[3..6]
+// (m_further[7] stays empty). The debugger gives them their meaning.
 #pragma once
 
 #include <array>
@@ -14,4 +16,5 @@ struct VayloLaunchInfo {
     CString m_third;
     CString m_launchMode;
     std::array<CString, 8> m_further;
+    int m_launchNumber = -1;
 };

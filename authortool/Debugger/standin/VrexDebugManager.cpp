@@ -111,6 +111,7 @@ void CVrexDebugManager::SetVREXInUse(bool inUse, CSketchView* view)
 
 void CVrexDebugManager::SetVayloTarget(CSketchView* view)
 {
+    m_vayloTarget = view;
     m_calls.push_back(Call({"SetVayloTarget(", ViewName(view), ")"}));
 }
 
@@ -140,6 +141,18 @@ void CVrexDebugManager::DebugVayloMovie(CSketchView* view, const CString& swfPat
     m_calls.push_back(Call({"DebugVayloMovie(", ViewName(view), ", ", swfPath.ToUtf8(), ", ",
                             launch.m_launcherPath.ToUtf8(), ", ", launch.m_launchSettings.ToUtf8(), ", ",
                             launch.m_launchMode.ToUtf8(), ")"}));
+}
+
+int CVrexDebugManager::RunVayloMovie(CSketchView* view, const CString& descriptorPath, const VayloLaunchInfo& launch)
+{
+    std::string texts;
+    for (const CString* text : {&launch.m_launcherPath, &launch.m_launchSettings, &launch.m_third, &launch.m_launchMode})
+        texts += ", " + text->ToUtf8();
+    for (const CString& text : launch.m_further)
+        texts += ", " + text.ToUtf8();
+    m_calls.push_back(Call({"RunVayloMovie(", ViewName(view), ", ", descriptorPath.ToUtf8(), texts, ", ",
+                            std::to_string(launch.m_launchNumber), ")"}));
+    return 0;
 }
 
 void CVrexDebugManager::DebugOnDevice(int port, const CString& address)

@@ -67,6 +67,14 @@ public:
     // A debug run in a launcher: marks the manager in use and notes the
     // movie and the launcher's path, settings and mode.
     void DebugVayloMovie(CSketchView* view, const CString& swfPath, const VayloLaunchInfo& launch);
+    // A launcher run without debugging: noted in `Calls()` as the call, the
+    // descriptor and the launch record's texts; 0 (the launch started).
+    int RunVayloMovie(CSketchView* view, const CString& descriptorPath, const VayloLaunchInfo& launch);
+    // The view set for runtime launches (SetVayloTarget), else null: the
+    // caller then takes the active stage view.
+    CSketchView* GetVayloTarget() const { return m_vayloTarget; }
+    // The frames' debug data a session received; no session runs, so none.
+    int GetDebugDataCount() const { return 0; }
     std::vector<std::string>& Calls() { return m_calls; }
 
     // The session states scripts ask about. No debugger service runs here:
@@ -97,6 +105,7 @@ private:
     orrin::messaging::Broadcaster<const kestoauth::BreakpointChangedMessage&> m_breakpoints;
     orrin::messaging::Broadcaster<const kestoauth::DebugExecutionChangedMessage&> m_execution;
     std::map<std::u16string, std::set<int>> m_fileBreakpoints;
+    CSketchView* m_vayloTarget = nullptr;
     bool m_inUse = false;
     bool m_endsCommands = false;
     bool m_session = false;

@@ -55,12 +55,14 @@ public:
     void SetIsImportToLibrary(bool toLibrary) { m_importToLibrary = toLibrary; }
     bool GetIsImportToLibrary() const { return m_importToLibrary; }
     // Whether imports may show their own messages and dialogs.
-    bool GetShowUI() const { return true; }
+    bool GetShowUI() const { return m_showUI; }
+    void SetShowUI(bool show) { m_showUI = show; }
 
 private:
     CMediaBits* m_mediaBits = nullptr;
     bool m_updatingMediaBits = false;
     bool m_importToLibrary = false;
+    bool m_showUI = true;
 };
 
 namespace UImportFile {

@@ -234,8 +234,16 @@ bool SaveAsCopy(ScriptCall& call)
                                                                 "the same name '@0'.^nPlease try saving with a different "
                                                                 "filename.",
                                                                 CString(path.u16string())));
-    if (selectionOnly)
-        return Unavailable(call);
+    // Looking at and writing the selection lifts selected drawing parts into
+    // objects of their own: no change the user made.
+    const bool wasModified = doc->IsModified();
+    if (selectionOnly) {
+        std::vector<CPicObj*> selected;
+        GetSelectedPicObjs(call.cx, call.obj, selected);
+        doc->SetModifiedFlag(wasModified, false);
+        if (selected.empty())
+            return ReportNoSelection(call);
+    }
     // The copy is written beside its place under a name of its own and moved
     // there when it is whole: no half-written copy is ever left in place.
     // (The scratch name keeps the extension: the writer chooses the form by it.)
@@ -245,16 +253,22 @@ bool SaveAsCopy(ScriptCall& call)
     std::filesystem::remove_all(scratch, error);
     bool ok = false;
     try {
+        const auto write = [&](const std::filesystem::path& file) {
+            return selectionOnly ? ViewOf(call)->WriteXKSForLaunchEdit(file.u16string().c_str())
+                                 : doc->WriteXKSForSaveAsCopy(file.u16string().c_str());
+        };
         if (folderForm) {
             std::filesystem::create_directory(scratch, error);
-            ok = !error && doc->WriteXKSForSaveAsCopy((scratch / path.filename()).u16string().c_str());
+            ok = !error && write(scratch / path.filename());
         } else {
-            ok = doc->WriteXKSForSaveAsCopy(scratch.u16string().c_str());
+            ok = write(scratch);
         }
         ok = ok && MoveIntoPlace(scratch, placed);
     } catch (...) {
         ok = false;
     }
+    if (selectionOnly)
+        doc->SetModifiedFlag(wasModified, false);
     if (!ok)
         std::filesystem::remove_all(scratch, error);
     call.args.rval().setBoolean(ok);
@@ -635,12 +649,12 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"hitTest", HitTest, 1, "Shape", "ptObj:Object"},
     {"getTimeline", GetTimeline, 0, "Timeline", ""},
     {"xmlPanel", XmlPanel, 1, "Object", "fileName:String"},
-    {"setDebugForSwf", Unavailable, 2, "Boolean", "setDebug:Boolean:true dirtyTheDoc:Boolean:true"},
-    {"getDebugForSwf", Unavailable, 0, "Boolean", ""},
-    {"exportSWFPrivate", Unavailable, 2, "int", "fileURI:String: currentSettings:Boolean:false"},
-    {"getTelemetryForSwf", Unavailable, 0, "Boolean", ""},
-    {"updateConnectedDevices", Unavailable, 2, "void", "deviceNames:String devicetype:String"},
-    {"getSelectedDevice", Unavailable, 1, "String", "devicetype:String"},
+    {"setDebugForSwf", SetDebugForSwf, 2, "Boolean", "setDebug:Boolean:true dirtyTheDoc:Boolean:true"},
+    {"getDebugForSwf", GetDebugForSwf, 0, "Boolean", ""},
+    {"exportSWFPrivate", ExportSWFPrivate, 2, "int", "fileURI:String: currentSettings:Boolean:false"},
+    {"getTelemetryForSwf", GetTelemetryForSwf, 0, "Boolean", ""},
+    {"updateConnectedDevices", UpdateConnectedDevices, 2, "void", "deviceNames:String devicetype:String"},
+    {"getSelectedDevice", GetSelectedDevice, 1, "String", "devicetype:String"},
     {"canEditSymbol", AskMenuCommand<kEditEditSymbols>, 0, "Boolean", ""},
     {"enterEditMode", EnterEditMode, 0, "void", "options:String:"},
     {"exitEditMode", ExitEditMode, 0, "void", ""},
@@ -653,25 +667,25 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"editScene", Unavailable, 1, "void", "sceneIndex:int"},
     {"renameScene", Unavailable, 1, "Boolean", "newName:String"},
     {"reorderScene", Unavailable, 2, "void", "sceneToMove:int sceneToPutItBefore:int"},
-    {"save", Unavailable, 1, "Boolean", "bOkToSaveAs:Boolean:true"},
-    {"saveAndCompact", Unavailable, 1, "Boolean", "bOkToSaveAs:Boolean:true"},
-    {"revert", Unavailable, 0, "void", ""},
+    {"save", Save, 1, "Boolean", "bOkToSaveAs:Boolean:true"},
+    {"saveAndCompact", SaveAndCompact, 1, "Boolean", "bOkToSaveAs:Boolean:true"},
+    {"revert", Revert, 0, "void", ""},
     {"canRevert", AskMenuCommand<kFileRevert>, 0, "Boolean", ""},
-    {"isModified", Unavailable, 0, "Boolean", ""},
-    {"close", Unavailable, 1, "void", "promptIfNeeded:Boolean"},
+    {"isModified", IsModified, 0, "Boolean", ""},
+    {"close", Close, 1, "void", "promptIfNeeded:Boolean"},
     {"publish", RunMenuCommand<kFilePublish>, 0, "void", ""},
     {"canPublish", AskMenuCommand<kFilePublish>, 0, "Boolean", ""},
-    {"testMovie", Unavailable, 0, "void", ""},
-    {"debugMovie", Unavailable, 0, "void", ""},
+    {"testMovie", TestMovie, 0, "void", ""},
+    {"debugMovie", DebugMovie, 0, "void", ""},
     {"canTestMovie", AskMenuCommand<kTestMovieTest>, 0, "Boolean", ""},
     {"testScene", RunMenuCommand<kControlTestScene>, 0, "void", ""},
     {"canTestScene", AskMenuCommand<kControlTestScene>, 0, "Boolean", ""},
-    {"importSWF", Unavailable, 1, "void", "fileName:String"},
-    {"exportSWF", Unavailable, 2, "Boolean", "fileURI:String: currentSettings:Boolean:false"},
-    {"exportPNG", Unavailable, 3, "Boolean", "fileURI:String: currentSettings:Boolean:false singleFrame:Boolean:false"},
-    {"editWithBexley", Unavailable, 1, "Boolean", "bHiddenMode:Boolean:false"},
-    {"importFile", Unavailable, 4, "Boolean", "fileURI:String: importToLibrary:Boolean:false showUI:Boolean:true showImporterUI:Boolean:false"},
-    {"debugVayloMovie", Unavailable, 9, "int", "launcherPath:String runtimePath:String applicationXMLPath:String forDebugging:String: profileName:String: pubidName:String: securityPath:String:"},
+    {"importSWF", ImportSWF, 1, "void", "fileName:String"},
+    {"exportSWF", ExportSWF, 2, "Boolean", "fileURI:String: currentSettings:Boolean:false"},
+    {"exportPNG", ExportPNG, 3, "Boolean", "fileURI:String: currentSettings:Boolean:false singleFrame:Boolean:false"},
+    {"editWithBexley", EditWithBexley, 1, "Boolean", "bHiddenMode:Boolean:false"},
+    {"importFile", ImportFile, 4, "Boolean", "fileURI:String: importToLibrary:Boolean:false showUI:Boolean:true showImporterUI:Boolean:false"},
+    {"debugVayloMovie", DebugVayloMovie, 9, "int", "launcherPath:String runtimePath:String applicationXMLPath:String forDebugging:String: profileName:String: pubidName:String: securityPath:String:"},
     {"beginTransaction", BeginTransaction, 3, "void", "undoString:String transID:int:-1"},
     {"endTransaction", EndTransaction, 0, "void", ""},
     {"addDataToSelection", AddDataToSelection, 3, "void", "name:String type:String value:Object"},
@@ -682,15 +696,15 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"getDataFromDocument", GetDataFromDocument, 1, "int", "name:String"},
     {"getDocumentDataNames", GetDocumentDataNames, 0, "Array", ""},
     {"getDocumentDataType", GetDocumentDataType, 1, "String", "name:String"},
-    {"setPublishDocumentData", Unavailable, 2, "void", "name:String value:Boolean"},
-    {"getPublishDocumentData", Unavailable, 1, "Boolean", "name:String"},
-    {"assVersion", Unavailable, 1, "String", "kind:String"},
-    {"addNewPublishProfile", Unavailable, 1, "int", "profileName:String:"},
-    {"deletePublishProfile", Unavailable, 0, "int", ""},
-    {"renamePublishProfile", Unavailable, 1, "Boolean", "profileName:String:"},
-    {"duplicatePublishProfile", Unavailable, 1, "int", "profileName:String:"},
-    {"importPublishProfile", Unavailable, 1, "int", "fileURI:String"},
-    {"exportPublishProfile", Unavailable, 1, "void", "fileURI:String"},
+    {"setPublishDocumentData", SetPublishDocumentData, 2, "void", "name:String value:Boolean"},
+    {"getPublishDocumentData", GetPublishDocumentData, 1, "Boolean", "name:String"},
+    {"assVersion", AssVersion, 1, "String", "kind:String"},
+    {"addNewPublishProfile", AddNewPublishProfile, 1, "int", "profileName:String:"},
+    {"deletePublishProfile", DeletePublishProfile, 0, "int", ""},
+    {"renamePublishProfile", RenamePublishProfile, 1, "Boolean", "profileName:String:"},
+    {"duplicatePublishProfile", DuplicatePublishProfile, 1, "int", "profileName:String:"},
+    {"importPublishProfile", ImportPublishProfile, 1, "int", "fileURI:String"},
+    {"exportPublishProfile", ExportPublishProfile, 1, "void", "fileURI:String"},
     {"deleteEnvelope", RunMenuCommand<kCombineObjectsDeleteEnvelope>, 0, "void", ""},
     {"union", RunMenuCommand<kCombineObjectsUnion>, 0, "void", ""},
     {"intersect", RunMenuCommand<kCombineObjectsIntersect>, 0, "void", ""},
@@ -724,24 +738,24 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"resetRectangleObject", drawing::ResetRectangleObject, 0, "void", ""},
     {"setOvalObjectProperty", drawing::SetOvalObjectProperty, 2, "void", "nameStr:String propB:Boolean"},
     {"setRectangleObjectProperty", drawing::SetRectangleObjectProperty, 2, "void", "nameStr:String propB:Boolean"},
-    {"getMetadata", Unavailable, 0, "String", ""},
-    {"setMetadata", Unavailable, 1, "Boolean", "xml:String"},
-    {"getMobileSettings", Unavailable, 0, "String", ""},
-    {"setMobileSettings", Unavailable, 1, "Boolean", "xml:String"},
-    {"getPlayerVersion", Unavailable, 0, "String", ""},
-    {"setPlayerVersion", Unavailable, 1, "Boolean", "playerID:String"},
-    {"getSWFPathFromProfile", Unavailable, 0, "String", ""},
-    {"setSwatchTavrinTheme", Unavailable, 1, "void", "xml:String"},
-    {"exportPublishProfileString", Unavailable, 1, "String", "profileName:String:"},
-    {"importPublishProfileString", Unavailable, 1, "int", "xml:String"},
+    {"getMetadata", GetMetadata, 0, "String", ""},
+    {"setMetadata", SetMetadata, 1, "Boolean", "xml:String"},
+    {"getMobileSettings", GetMobileSettings, 0, "String", ""},
+    {"setMobileSettings", SetMobileSettings, 1, "Boolean", "xml:String"},
+    {"getPlayerVersion", GetPlayerVersion, 0, "String", ""},
+    {"setPlayerVersion", SetPlayerVersion, 1, "Boolean", "playerID:String"},
+    {"getSWFPathFromProfile", GetSWFPathFromProfile, 0, "String", ""},
+    {"setSwatchTavrinTheme", SetSwatchTavrinTheme, 1, "void", "xml:String"},
+    {"exportPublishProfileString", ExportPublishProfileString, 1, "String", "profileName:String:"},
+    {"importPublishProfileString", ImportPublishProfileString, 1, "int", "xml:String"},
     {"addNewPrimitiveOval", drawing::AddNewPrimitiveOval, 3, "void", "boundingRectangle:Object suppressFill:Boolean:false suppressStroke:Boolean:false"},
     {"addNewPrimitiveRectangle", drawing::AddNewPrimitiveRectangle, 2, "void", "boundingRectangle:Object rectRadius:int suppressFill:Boolean:false suppressStroke:Boolean:false"},
-    {"setEncoderPresetList", Unavailable, 1, "void", "presetsList:String bpresetsList:Boolean:false"},
-    {"getSizeReportXML", Unavailable, 0, "String", ""},
-    {"convertSelectionToBitmap", Unavailable, 0, "void", ""},
-    {"exportInstanceToPNGSequence", Unavailable, 4, "void", "fileURI:String"},
-    {"exportInstanceToLibrary", Unavailable, 2, "void", "fileURI:String"},
-    {"exportVideo", Unavailable, 5, "void", "fileURI:String bConvertInSedrin:Boolean:true bTransparent:Boolean:false bStopAtFrame:Boolean:true stopTime:Number:0"},
+    {"setEncoderPresetList", SetEncoderPresetList, 1, "void", "presetsList:String bpresetsList:Boolean:false"},
+    {"getSizeReportXML", GetSizeReportXML, 0, "String", ""},
+    {"convertSelectionToBitmap", ConvertSelectionToBitmap, 0, "void", ""},
+    {"exportInstanceToPNGSequence", ExportInstanceToPNGSequence, 4, "void", "fileURI:String"},
+    {"exportInstanceToLibrary", ExportInstanceToLibrary, 2, "void", "fileURI:String"},
+    {"exportVideo", ExportVideo, 5, "void", "fileURI:String bConvertInSedrin:Boolean:true bTransparent:Boolean:false bStopAtFrame:Boolean:true stopTime:Number:0"},
     {"saveAsCopy", SaveAsCopy, 2, "Boolean", "fileURI:String"},
     {nullptr, nullptr, 0, "", ""},
 };

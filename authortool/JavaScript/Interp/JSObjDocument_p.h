@@ -53,6 +53,68 @@ bool EnterEditMode(ScriptCall& call);
 bool ExitEditMode(ScriptCall& call);
 bool ClipPaste(ScriptCall& call);
 
+// ----- Saving, closing, testing and debugging (JSObjDocumentFile.cpp).
+bool Save(ScriptCall& call);
+bool SaveAndCompact(ScriptCall& call);
+bool Revert(ScriptCall& call);
+bool IsModified(ScriptCall& call);
+bool Close(ScriptCall& call);
+bool TestMovie(ScriptCall& call);
+bool DebugMovie(ScriptCall& call);
+bool DebugVayloMovie(ScriptCall& call);
+bool SetDebugForSwf(ScriptCall& call);
+bool GetDebugForSwf(ScriptCall& call);
+bool GetTelemetryForSwf(ScriptCall& call);
+bool UpdateConnectedDevices(ScriptCall& call);
+bool GetSelectedDevice(ScriptCall& call);
+
+// ----- Export and import (JSObjDocumentExport.cpp).
+bool ExportSWF(ScriptCall& call);
+bool ExportSWFPrivate(ScriptCall& call);
+bool ImportSWF(ScriptCall& call);
+bool ExportPNG(ScriptCall& call);
+bool EditWithBexley(ScriptCall& call);
+bool ImportFile(ScriptCall& call);
+bool SetEncoderPresetList(ScriptCall& call);
+bool GetSizeReportXML(ScriptCall& call);
+bool ConvertSelectionToBitmap(ScriptCall& call);
+bool ExportInstanceToPNGSequence(ScriptCall& call);
+bool ExportInstanceToLibrary(ScriptCall& call);
+bool ExportVideo(ScriptCall& call);
+
+// ----- Metadata, mobile settings, player version, swatch themes
+// (JSObjDocumentSettings.cpp).
+bool GetMetadata(ScriptCall& call);
+bool SetMetadata(ScriptCall& call);
+bool GetMobileSettings(ScriptCall& call);
+bool SetMobileSettings(ScriptCall& call);
+bool GetPlayerVersion(ScriptCall& call);
+bool SetPlayerVersion(ScriptCall& call);
+bool SetSwatchTavrinTheme(ScriptCall& call);
+
+// ----- Publish profiles (JSObjDocumentProfiles.cpp).
+bool AddNewPublishProfile(ScriptCall& call);
+bool DeletePublishProfile(ScriptCall& call);
+bool RenamePublishProfile(ScriptCall& call);
+bool DuplicatePublishProfile(ScriptCall& call);
+bool ImportPublishProfile(ScriptCall& call);
+bool ExportPublishProfile(ScriptCall& call);
+bool ExportPublishProfileString(ScriptCall& call);
+bool ImportPublishProfileString(ScriptCall& call);
+bool GetSWFPathFromProfile(ScriptCall& call);
+bool SetPublishDocumentData(ScriptCall& call);
+bool GetPublishDocumentData(ScriptCall& call);
+bool AssVersion(ScriptCall& call);
+
+// Settings, theme and profile texts a script hands in are parsed only up to
+// 4 MiB (in UTF-16 units, 2 Mi).
+constexpr size_t kMaxSettingsXmlUnits = 2 * 1024 * 1024;
+// The colours of a theme text: one opaque solid colour for each non-empty
+// "hexColor" element in document order, the first element's marked as
+// starting the set; `hadColors` when there was any such element. False when
+// the text does not parse.
+bool ThemeColorSet(const CString& xml, class CColorList& set, bool& hadColors);
+
 // ----- Property cases. Each answers whether it handled the tiny id
 // (`handled`) and, when it did, the hook's result.
 bool GetViewProperty(ScriptCall& call, CSketchDoc* doc, int tinyid, JS::MutableHandleValue value, bool& handled);

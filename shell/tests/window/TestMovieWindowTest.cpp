@@ -319,3 +319,25 @@ TEST(TestMovieWindow, WithAbortIfErrorsAMovieWithCompilerErrorsIsExportedButNotP
     h.SettleUntil([&] { return h.app.GetBaseDocumentIfOpen(file) != nullptr; });
     EXPECT_TRUE(h.app.GetBaseDocumentIfOpen(file));
 }
+
+// A script run from Commands > Run Command... tests its document: the
+// movie opens in the Test Movie window as Control > Test Movie opens it.
+TEST(TestMovieWindow, ADocumentsTestMovieFromRunCommandOpensTheTestMovieWindow)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-script");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Hello", folder / "Hello", fs::copy_options::recursive);
+    const fs::path script = folder / "test.jsks";
+    std::ofstream(script) << "ks.getDocumentDOM().testMovie();\n";
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Hello" / "Hello.xks"));
+    ASSERT_TRUE(h.ActiveStage());
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    h.SettleUntil([] { return TestedPlayer() != nullptr; });
+    ASSERT_TRUE(TestedPlayer());
+    EXPECT_TRUE(fs::exists(folder / "Hello.swf"));
+    QImage grab = GrabShowingRed(h, 275, 200);
+    grab.save(QString::fromStdString((folder / "script-test-movie.png").string()));
+    ASSERT_FALSE(grab.isNull());
+    EXPECT_EQ(grab.pixel(275, 200) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(CountVisibleNamed("PlayerTabMovie"), 1);
+}
