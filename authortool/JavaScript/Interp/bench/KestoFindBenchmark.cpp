@@ -36,7 +36,7 @@ void BM_KestoFindObjectInDocByName(benchmark::State& state)
     CString result;
     const std::u16string setup =
         u"var d = document; d.addNewText({left:0, top:0, right:80, bottom:20}, 'deep');"
-        u"var t = d.selection[0]; t.textType = 'dynamic'; t.name = 'target';"
+        u"var t = d.getTimeline().layers[0].frames[0].elements[0]; t.textType = 'dynamic'; t.name = 'target';"
         u"d.selectAll(); d.convertToSymbol('movie clip', 'L3', 'top left');"
         u"d.selectAll(); d.convertToSymbol('movie clip', 'L2', 'top left');"
         u"d.selectAll(); var top = d.convertToSymbol('movie clip', 'L1', 'top left');"
@@ -44,9 +44,10 @@ void BM_KestoFindObjectInDocByName(benchmark::State& state)
         CString::FromUtf8(std::to_string(state.range(0))).Str() +
         u"; i++) d.addItem({x: i % 500, y: 100}, top);"
         u"d.selectNone(); String(ks.findObjectInDocByName('target', d).length)";
-    JSInterp::ExecuteScript(scope, setup, CString(u"b.jsks"), 1, CString(), &result);
+    const std::u16string guarded = u"try { " + setup + u" } catch (e) { 'error ' + e.message; }";
+    JSInterp::ExecuteScript(scope, guarded, CString(u"b.jsks"), 1, CString(), &result);
     if (result != CString::FromUtf8(std::to_string(state.range(0))))
-        state.SkipWithError("the document was not built");
+        state.SkipWithError(("the document was not built: " + result.ToUtf8()).c_str());
     for (auto _ : state)
         JSInterp::ExecuteScript(scope, u"ks.findObjectInDocByName('target', document).length", CString(u"b.jsks"), 1,
                                 CString(), &result);
