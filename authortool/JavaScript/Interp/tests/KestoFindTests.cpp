@@ -168,6 +168,11 @@ TEST_F(KestoFindTest, SelectingAFindingMovesToItsFrameAndLayer)
         u"tl.currentFrame = 0; tl.currentLayer = 0;");
     doc->FreeTransactions(0);
     EXPECT_EQ(Try(u"var f = ks.findObjectInDocByType('text', d); ks.selectElement(f[0], true)"), CString(u"true"));
+    // One step, "Change Selection".
+    ASSERT_NE(doc->GetCurrentUndo(), nullptr);
+    EXPECT_EQ(doc->GetCurrentUndo()->m_descriptor.GetEditType(), 12);
+    EXPECT_EQ(doc->GetCurrentUndo()->m_descriptor.GetUndoString(), CString(u"Change Selection"));
+    EXPECT_EQ(doc->GetCurrentUndo()->m_older, nullptr);
     EXPECT_EQ(Try(u"[tl.currentFrame, tl.currentLayer, d.selection.length, d.selection[0] === f[0].obj,"
                   u" d.getTimeline() === d.timelines[0]].join()"),
               CString(u"4,1,1,true,true"));
