@@ -14,6 +14,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Geometry/ShapeSelect.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -245,6 +246,13 @@ bool selectElement(ScriptCall& call)
             view->SetSelection(CFrameSelection(layer, frame->FrameNum(), 1));
         }
         element->Select(true, false);
+        // A keyframe found for its artwork: the artwork is what is selected.
+        if (element->IsPicFrame()) {
+            auto* artwork = static_cast<CPicFrame*>(element);
+            artwork->SaveUndo();
+            ShapeSelectAll(&artwork->shape, 1);
+            artwork->Invalidate(CPicObj::kInvalidateSelf);
+        }
         if (editSymbol && element->IsPicSymbol())
             view->EditSymbolInPlace(static_cast<CPicSymbol*>(element));
     } catch (CException* e) {

@@ -197,6 +197,10 @@ TEST_F(KestoFindTest, SelectingAnInstanceCanEditItInPlace)
     EXPECT_EQ(Try(u"ks.selectElement(f[0], false); [d.getTimeline() === d.timelines[0], d.selection.length,"
                   u" d.selection[0].name].join()"),
               CString(u"true,1,one"));
+    // A keyframe's artwork is selected as the keyframe's shape.
+    EXPECT_EQ(Try(u"var s = ks.findObjectInDocByType('shape', d); ks.selectElement(s[0], true);"
+                  u" [d.selection.length, d.selection[0].elementType, d.getTimeline() === d.timelines[0]].join()"),
+              CString(u"1,shape,true"));
     // editSymbol on a text changes nothing more than the selection.
     EXPECT_EQ(Try(u"var t = ks.findObjectInDocByType('text', d); ks.selectElement(t[3], true);"
                   u" [d.getTimeline() === d.timelines[0], d.selection[0].getTextString()].join()"),
