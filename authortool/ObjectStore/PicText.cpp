@@ -191,6 +191,9 @@ void RestyleEachCharacter(CPicText& text, Change change)
             continue;
         }
         CTextStyle copy = text.styles[size_t(g.styleIndex)];
+        // The style's cached document may be one the text was copied from
+        // (a symbol made from it, a paste) and be gone: the text's own.
+        copy.document = text.OwnerModel();
         change(copy);
         copy.SetChainFont(text.GetChainFontName(g.ch, &copy));
         const int index = text.FindStyle(&copy);

@@ -1,6 +1,17 @@
 #include "ObjectStore/SwcCache.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "ObjectStore/DocumentModel.h"
 
 #include "Utility/Hashing.h"
 #include "mivrel/Archive.h"
@@ -208,4 +219,84 @@ void CSwcCache::Serialize(CArchive& ar)
         AddSwcToCache(hash, swc.release());
     }
     ResolvePendingReferences();
+}
+
+namespace {
+
+// The hash as a file name part: letters, digits, "_" and "-" only.
+std::string SwcFileStem(const CString& hash)
+{
+    std::string stem;
+    for (char c : hash.ToUtf8())
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-')
+            stem += c;
+    return stem.empty() ? std::string("component") : stem;
+}
+
+bool SameBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)) ||
+        std::filesystem::file_size(path, error) != bytes.size())
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return held == bytes;
+}
+
+// Creates the file (never one that exists, never through a link) and writes
+// the bytes; a file left half written is removed.
+bool WriteNewFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    if (done == bytes.size() && closed)
+        return true;
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    return false;
+}
+
+}  // namespace
+
+int CSwcCache::WriteOutSwcFiles(CDocumentModel* document, const CString& folder)
+{
+    CSwcCache* cache = document ? document->GetSwcCacheIfAny() : nullptr;
+    if (!cache || folder.IsEmpty())
+        return 0;
+    const std::filesystem::path target(folder.ToUtf8());
+    std::error_code error;
+    std::filesystem::create_directories(target, error);
+    int written = 0;
+    for (CSwc* swc : cache->GetFiles()) {
+        if (!swc)
+            continue;
+        const std::string stem = SwcFileStem(swc->GetHash());
+        for (int n = 0; n < 1000; ++n) {
+            const std::filesystem::path path = target / (stem + (n ? "_" + std::to_string(n) : std::string()) + ".swc");
+            if (SameBytes(path, swc->GetBytes())) {
+                ++written;
+                break;
+            }
+            if (WriteNewFile(path, swc->GetBytes())) {
+                ++written;
+                break;
+            }
+            // Taken by another file (or not writable at all).
+            if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+                break;
+        }
+    }
+    return written;
 }

@@ -13,6 +13,7 @@
 #include "mivrel/String.h"
 
 class CArchive;
+class CDocumentModel;
 class CLibraryItem;
 
 class CSwc
@@ -95,6 +96,14 @@ public:
     void Serialize(CArchive& ar);
     // The record a document without a cache writes.
     static void WriteEmptyRecord(CArchive& ar);
+
+    // Writes every file of the document's cache into `folder` (made when
+    // missing) as "<hash>.swc", the hash kept to letters, digits, "_" and
+    // "-". A file already there is never replaced: one with the same bytes
+    // counts as written, another name gets "_1", "_2" ... Nothing for a
+    // document without a cache. How many of the cache's files the folder
+    // holds afterwards.
+    static int WriteOutSwcFiles(CDocumentModel* document, const CString& folder);
 
 private:
     std::vector<std::pair<CString, CLibraryItem*>> m_pending;

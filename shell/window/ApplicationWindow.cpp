@@ -13,6 +13,8 @@
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Dialogs/standin/VideoImportWizard.h"
 #include "ui/pellow/standin/PreferencesDialog.h"
+#include "ui/pellow/standin/SwfExtensionPanel.h"
+#include "Utility/ConfigurationFolders.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "Library/panel/LibraryPanel.h"
@@ -221,6 +223,19 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
             if (outcome.result)
                 result = CString(*outcome.result);
             return outcome.succeeded;
+        };
+        // Extension movie panels: the movies of the configuration folder's
+        // "WindowSWF".
+        services.swfPanels = [] {
+            std::vector<JSObjKesto::AppServices::SwfPanelInfo> out;
+            for (const pellowhost::swfextension::OpenSwfPanel& panel : pellowhost::swfextension::GetActiveSWFPanels())
+                out.push_back({CString(panel.name), CString(panel.moviePath), panel.panel});
+            return out;
+        };
+        services.toggleSwfPanel = [](const CString& name) {
+            const CString folder = SketchUtilities::GetConfigurationPath("$$$/private/IDS_WINDOWSWF_DIRECTORY=WindowSWF",
+                                                                         false, SketchUtilities::kUserConfig);
+            pellowhost::swfextension::ToggleSWFPanel(name.Str(), folder.Str());
         };
         JSObjKesto::SetAppServices(std::move(services));
     });

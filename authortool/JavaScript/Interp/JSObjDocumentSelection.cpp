@@ -28,6 +28,7 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -233,13 +234,18 @@ bool AddItem(ScriptCall& call)
     if (!JSUtility::JSObjToSPOINT(call.cx, pointObj, point))
         return SelectionInvalidArgument(call, 1);
     call.args.rval().setBoolean(false);
-    // Symbols are placed as instances and bitmaps as bitmap objects; other
-    // kinds of item have no object of their own to place here.
+    // Symbols are placed as instances; bitmaps, videos and compiled clips as
+    // their own objects; a sound goes onto the keyframe it lands on, which
+    // then plays it (nothing is selected). Folders and fonts have nothing to
+    // place.
     auto* symbol = dynamic_cast<CDocumentPage*>(item);
-    auto* bits = dynamic_cast<CMediaBits*>(item);
+    auto* media = dynamic_cast<CMediaElem*>(item);
     if (symbol && !symbol->IsSymbol())
         symbol = nullptr;
-    if ((!symbol && !bits) || item->GetDocument() != doc)
+    if (media && !media->IsMediaBits() && !media->IsMediaSound() && !media->IsMediaVideoStream() &&
+        !media->IsMediaSwfPage())
+        media = nullptr;
+    if ((!symbol && !media) || item->GetDocument() != doc)
         return true;
     CString message;
     if (!ValidDestParent(view, message)) {
@@ -256,22 +262,28 @@ bool AddItem(ScriptCall& call)
         block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
         try {
             view->SelectAll(false, false, true, nullptr, false);
-            CPicObj* object = nullptr;
             if (symbol) {
                 auto* instance = new CPicSymbol;
                 const SPOINT origin{0, 0};
                 instance->SetCenter(&origin);
                 instance->Attach(symbol);
                 instance->SetBehavior(symbol->GetSymbolType());
-                object = instance;
-            } else {
-                auto* bitmap = new CPicBitmap;
-                bitmap->SetBits(bits);
-                object = bitmap;
+                parent->AddChild(instance, CPicObj::kLast);
+                instance->Select(true, false);
+                placed = true;
+            } else if (media->IsMediaSound()) {
+                CPicFrame* frame = parent->IsPicFrame() ? static_cast<CPicFrame*>(parent) : parent->GetFrameFromPicObj();
+                if (frame) {
+                    frame->SaveUndo();
+                    frame->SetSound(static_cast<CMediaSound*>(media));
+                    placed = true;
+                }
+            } else if (CPicObj* object = media->MakePicObj()) {
+                // A compiled clip whose classes cannot be loaded makes none.
+                parent->AddChild(object, CPicObj::kLast);
+                object->Select(true, false);
+                placed = true;
             }
-            parent->AddChild(object, CPicObj::kLast);
-            object->Select(true, false);
-            placed = true;
         } catch (CException* e) {
             block.AbortTransaction(e);
         } catch (...) {
@@ -281,6 +293,11 @@ bool AddItem(ScriptCall& call)
     }
     if (!placed)
         return true;
+    // A sound has nothing on the stage to move.
+    if (media && media->IsMediaSound()) {
+        call.args.rval().setBoolean(true);
+        return true;
+    }
     // The point kept inside the visible area, then the selection's centre
     // moved onto it.
     SRECT visible{};

@@ -112,6 +112,18 @@ struct AppServices {
     // names ("" for none) for the document (may be null).
     std::function<void(CSketchDoc*, bool isInterface, const CString& className, const CString& baseName)>
         createClassDialog;
+    // The open extension movie panels in the panel host's order: each one's
+    // displayed name, the path of the movie it shows and the panel itself
+    // (opaque here; a SwfPanel object holds it).
+    struct SwfPanelInfo {
+        CString name;
+        CString moviePath;
+        void* panel = nullptr;
+    };
+    std::function<std::vector<SwfPanelInfo>()> swfPanels;
+    // Hides the extension panel of that name when it is shown, shows it when
+    // hidden, and makes and shows one (on a free panel id) when none has it.
+    std::function<void(const CString& name)> toggleSwfPanel;
 };
 void SetAppServices(AppServices services);
 const AppServices& GetAppServices();

@@ -2,9 +2,10 @@
 // group to a file: files, dialogs and running other scripts
 // (JSObjKestoFiles.cpp), package files (JSObjKestoPackages.cpp), theme
 // colours and the active colour (JSObjKestoTheme.cpp), publishing and
-// compiler paths (JSObjKestoPublish.cpp), debugging (JSObjKestoDebug.cpp)
-// and messages to other
-// applications (JSObjKestoPanels.cpp). Only the class's method table and
+// compiler paths (JSObjKestoPublish.cpp), debugging (JSObjKestoDebug.cpp),
+// component files and wrappers (JSObjKestoComponents.cpp), finding and
+// selecting elements (JSObjKestoFind.cpp) and extension panels and
+// messages to other applications (JSObjKestoPanels.cpp). Only the class's method table and
 // the tests name them.
 #pragma once
 
@@ -83,7 +84,21 @@ bool getThemeFontInfo(ScriptCall& call);
 // font name and for a name that is none.
 CString ThemeParameterValue(const CString& name);
 
-// ----- Messages to other applications.
+// ----- Component files and script interface wrappers.
+bool writeSwcFiles(ScriptCall& call);
+bool generateKSNOLVWrapper(ScriptCall& call);
+
+// ----- Finding and selecting elements.
+bool findObjectInDocByType(ScriptCall& call);
+bool findObjectInDocByName(ScriptCall& call);
+bool selectElement(ScriptCall& call);
+
+// ----- Extension movie panels and messages to other applications.
+bool getSwfPanel(ScriptCall& call);
+bool openSwfPanel(ScriptCall& call);
+// The name a panel's movie is found by: its file name without folder and
+// extension.
+CString SwfPanelMovieName(const CString& moviePath);
 bool queueHarrowbyScript(ScriptCall& call);
 
 // The script that sends `body` to the application `target`: four

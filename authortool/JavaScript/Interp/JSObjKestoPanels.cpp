@@ -1,9 +1,16 @@
-// The application object's message to another application: a short script
-// that sends a body to the named application through the inter-application
-// messaging, run at once or queued until the messaging is ready.
+// The application object's extension movie panels (found by displayed name
+// or by their movie's file name, shown and hidden) and its message to
+// another application: a short script that sends a body to the named
+// application through the inter-application messaging, run at once or
+// queued until the messaging is ready.
 #include "AppFramework/SketchView.h"
+#include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjKestoNatives.h"
+#include "JavaScript/Interp/standin/ScriptClasses.h"
 #include "JavaScript/Utility/JSArgs.h"
+#include "JavaScript/Utility/JSUtilities.h"
+#include "Utility/PathUtilities.h"
 #include "Utility/StringUtilities.h"
 
 namespace JSObjKesto {
@@ -18,6 +25,59 @@ CString HarrowbyMessageScript(const CString& target, const CString& body)
     script += CString(u"    message.body = ") + SketchUtilities::QuoteScriptLiteral(body) + u";\n";
     script += CString(u"    message.send();\n");
     return script;
+}
+
+namespace {
+
+// The reader's message, then argument 1 of the method.
+bool ReportPanelArguments(ScriptCall& call)
+{
+    jsinterp::TakePendingException(call.cx);
+    JSUtility::ReportInvalidArgument(call.cx, call.name, 1);
+    return false;
+}
+
+}  // namespace
+
+CString SwfPanelMovieName(const CString& moviePath)
+{
+    CString name = moviePath;
+    GetBaseFileName(name);
+    return RemoveFileExtension(name);
+}
+
+bool getSwfPanel(ScriptCall& call)
+{
+    CString name;
+    bool useDisplayName = true;
+    if (!JSUtility::ReadArgs(call.cx, call.args, call.name, u"%S%*B", name, JSUtility::opt(useDisplayName)))
+        return ReportPanelArguments(call);
+    call.args.rval().setNull();
+    const AppServices& services = GetAppServices();
+    if (!services.swfPanels)
+        return true;
+    for (const AppServices::SwfPanelInfo& panel : services.swfPanels()) {
+        if ((useDisplayName ? panel.name : SwfPanelMovieName(panel.moviePath)) != name)
+            continue;
+        JS::RootedObject window(call.cx, JSUtility::WindowOfObject(call.obj));
+        JSObject* obj = window ? scriptclasses::CreateInstance(call.cx, "SwfPanel", window, panel.panel) : nullptr;
+        if (!obj)
+            return false;
+        call.args.rval().setObject(*obj);
+        return true;
+    }
+    return true;
+}
+
+bool openSwfPanel(ScriptCall& call)
+{
+    CString name;
+    bool ignored = true;
+    if (!JSUtility::ReadArgs(call.cx, call.args, call.name, u"%S%*B", name, JSUtility::opt(ignored)))
+        return ReportPanelArguments(call);
+    if (const AppServices& services = GetAppServices(); services.toggleSwfPanel)
+        services.toggleSwfPanel(name);
+    return true;
 }
 
 bool queueHarrowbyScript(ScriptCall& call)

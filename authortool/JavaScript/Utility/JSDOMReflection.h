@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace ctemplate {
+class TemplateDictionary;
+}
+
 // One property row: a null name ends a table. Flags: 1 enumerable, 2
 // read-only.
 struct JSPropertyExtraSpec {
@@ -94,6 +98,15 @@ public:
     static std::string getParaDefaultValue(const std::string& type);
 
     const std::map<std::string, KestoDOMObject>& GetMap() const { return m_map; }
+
+    // Writes `outputFolder` + class name + ".as" for every recorded class,
+    // the template at `templatePath` expanded with the class's dictionary
+    // (JSDOMWrapper.cpp). An unreadable template writes nothing.
+    void generateWrapper(const std::string& outputFolder, const std::string& templatePath);
+    // Expands the template with the dictionary into `outputPath` (replaced);
+    // false when the template cannot be read.
+    static bool sendToTemplate(ctemplate::TemplateDictionary* dictionary, const std::string& templatePath,
+                               const std::string& outputPath);
     const KestoDOMObject* Find(const std::string& className) const;
 
 private:

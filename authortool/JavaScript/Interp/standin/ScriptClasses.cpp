@@ -14,6 +14,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSObjDocument.h"
+#include "JavaScript/Interp/JSObjElementFindAndSelect.h"
 #include "JavaScript/Interp/JSObjLibItem.h"
 #include "JavaScript/Interp/JSObjLibItemFolder.h"
 #include "JavaScript/Interp/JSObjLibrary.h"
@@ -57,10 +58,9 @@ constexpr ClassRow kClasses[] = {
     {"PresetItem", nullptr},
     {"SpriteSheetExporter", nullptr},
     {"SpriteSheetPackedFrame", nullptr},
-    {"ElementFindAndSelect", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 27);
+static_assert(kClassCount == 26);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 
@@ -149,7 +149,8 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
     JS::RootedObject itemProto(cx);
     if (!JSObjLibrary::InitClass(cx, window, nullptr) ||
         !(itemProto = JSObjLibItem::InitClass(cx, window, nullptr)) ||
-        !JSObjLibItemFolder::InitClass(cx, window, itemProto))
+        !JSObjLibItemFolder::InitClass(cx, window, itemProto) ||
+        !JSObjElementFindAndSelect::InitClass(cx, window, nullptr))
         return false;
     for (const auto& [className, methods] : AddedMethods())
         if (className == "Kesto" && !JS_DefineFunctions(cx, kestoProto, methods))
@@ -237,7 +238,8 @@ bool IsHostClass(const JSClass* cls)
 {
     return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class() ||
            cls == JSObjKesto::Class() || cls == JSObjLibrary::Class() || cls == JSObjLibItem::Class() ||
-           cls == JSObjLibItemFolder::Class() || jstimelineclasses::IsClass(cls) || jstextclasses::IsClass(cls);
+           cls == JSObjLibItemFolder::Class() || cls == JSObjElementFindAndSelect::Class() ||
+           jstimelineclasses::IsClass(cls) || jstextclasses::IsClass(cls);
 }
 
 }  // namespace scriptclasses

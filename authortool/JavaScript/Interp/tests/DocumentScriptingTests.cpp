@@ -24,6 +24,10 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/SwfPage.h"
 #include "ObjectStore/PersistentData.h"
 #include "TestMovie/PlayerManager.h"
 #include "ObjectStore/PicFrame.h"
@@ -295,6 +299,29 @@ TEST_F(DocumentScriptTest, AScriptTransactionIsOneStepOfItsName)
     EXPECT_EQ(outcome, scriptoutcome::kFailed);
 }
 
+// Transaction id 414 opens a step of edit type 389, which has no row of the
+// edit-type table (it answers as type 0 and is named "???"); the script's
+// name is not used. Nested inside it, a named pair joins it.
+TEST_F(DocumentScriptTest, TransactionId414OpensItsOwnKindOfStep)
+{
+    EXPECT_EQ(Try(u"d.beginTransaction('Named', 414); d.width = 300; d.beginTransaction('Inner'); d.height = 200;"
+                  u" d.endTransaction(); d.endTransaction(); [d.width, d.height].join()"),
+              CString(u"300,200"));
+    ASSERT_NE(Doc()->GetCurrentUndo(), nullptr);
+    EXPECT_EQ(Doc()->GetCurrentUndo()->m_descriptor.GetEditType(), 0);
+    EXPECT_EQ(Doc()->GetCurrentUndo()->m_older, nullptr);
+    EXPECT_EQ(Steps()[0], CString(u"???"));
+    Doc()->Undo();
+    EXPECT_EQ(Try(u"[d.width, d.height].join()"), CString(u"550,400"));
+    // Any other id is a plain script transaction with the script's name.
+    Doc()->FreeTransactions(0);
+    Try(u"d.beginTransaction('Other', 413); d.width = 310; d.endTransaction()");
+    ASSERT_NE(Doc()->GetCurrentUndo(), nullptr);
+    EXPECT_EQ(Doc()->GetCurrentUndo()->m_descriptor.GetEditType(), 277);
+    EXPECT_EQ(Steps()[0], CString(u"Other"));
+    EXPECT_EQ(Try(u"d.beginTransaction('x', 1.5)"), CString(u"error: beginTransaction: Argument number 2 is invalid."));
+}
+
 TEST_F(DocumentScriptTest, PersistentDataOfTheDocument)
 {
     const struct {
@@ -498,6 +525,52 @@ TEST_F(DocumentScriptTest, AddingABitmapItemPlacesItsBitmap)
     EXPECT_EQ(Try(u"var r = d.getSelectionRect(); [r.left, r.top, r.right, r.bottom].join()"), CString(u"80,90,120,110"));
     EXPECT_EQ(Try(u"d.library.newFolder('F'); d.addItem({x:0, y:0}, d.library.items.filter(i => i.name == 'F')[0])"),
               CString(u"false"));
+}
+
+// A video and a compiled clip are placed as their objects, selected alone;
+// a sound goes onto the current keyframe, which then plays it.
+TEST_F(DocumentScriptTest, AddingMediaItemsPlacesVideosClipsAndKeyframeSounds)
+{
+    CLibraryController* library = Doc()->GetLibraryController();
+    ASSERT_TRUE(library);
+    auto* video = new CMediaVideoStream(CMediaVideoStream::kSpark);
+    video->SetLabel(u"clouds");
+    video->Create(Doc(), false);
+    MediaDocument::AddMedia(Doc(), video, nullptr);
+    library->Add(video);
+    auto* sound = new CMediaSound;
+    sound->SetLabel(u"bell");
+    sound->Create(Doc(), false);
+    MediaDocument::AddMedia(Doc(), sound, nullptr);
+    library->Add(sound);
+    CString clipPath(u"Ball");
+    CSwfPage* clip = library->MakeCompiledClip(clipPath);
+    ASSERT_NE(clip, nullptr);
+    library->Add(clip);
+    Doc()->FreeTransactions(0);
+    auto item = [](const char16_t* name) {
+        return u"d.library.items.filter(i => i.name == '" + std::u16string(name) + u"')[0]";
+    };
+    EXPECT_EQ(Try(u"[d.addItem({x:100, y:100}, " + item(u"clouds") + u"), d.selection.length, d.selection[0].elementType,"
+                  u" d.selection[0] instanceof Video].join()"),
+              CString(u"true,1,instance,true"));
+    EXPECT_EQ(Try(u"[d.addItem({x:200, y:100}, " + item(u"Ball") + u"), d.selection.length,"
+                  u" d.selection[0] instanceof CompiledClipInstance].join()"),
+              CString(u"true,1,true"));
+    CPicFrame* frame = Doc()->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->HasSound());
+    EXPECT_EQ(Try(u"[d.addItem({x:0, y:0}, " + item(u"bell") + u"), d.selection.length,"
+                  u" d.getTimeline().layers[0].frames[0].soundName].join()"),
+              CString(u"true,0,bell"));
+    EXPECT_EQ(frame->GetSound(), sound);
+    int objects = 0;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        ++objects;
+    EXPECT_EQ(objects, 2);
+    // Each placing is its own step: Undo takes the sound off again.
+    Doc()->Undo();
+    EXPECT_FALSE(frame->HasSound());
 }
 
 TEST_F(DocumentScriptTest, HitTestAndEditModes)

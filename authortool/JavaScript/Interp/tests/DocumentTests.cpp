@@ -269,6 +269,36 @@ TEST_F(DocumentTest, MenuCommandsRunOnTheirOwnDocumentAndGiveTheViewBack)
     EXPECT_GE(commands.asked, asked);
 }
 
+// Editing a symbol in a new window is the menu command, run on the
+// script's document while another is in front; its view keeps the commands
+// afterwards (the new window shows that document).
+TEST_F(DocumentTest, EditingInANewWindowRunsTheCommandOnTheScriptsDocument)
+{
+    const int32_t newWindow = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Edit.EditSymbolsNewWindow");
+    ASSERT_NE(newWindow, 0);
+    std::vector<CSketchDoc*> edited;
+    commands.RegisterCommandFunctions(
+        newWindow,
+        [this, &edited](int32_t) {
+            edited.push_back(commands.target ? commands.target->GetDocument() : nullptr);
+            return true;
+        },
+        [](orrin::uisupport::EnablementParms& parms) {
+            parms.enabled = true;
+            return true;
+        });
+    EXPECT_EQ(Try(0, u"document.enterEditMode('newWindow')"), CString(u"error: 'enterEditMode' requires a selection."));
+    EXPECT_TRUE(edited.empty());
+    Run(0, u"document.addNewRectangle({left: 0, top: 0, right: 10, bottom: 10}, 0); document.selectAll();"
+           u"document.convertToSymbol('graphic', 'Win', 'center');");
+    EXPECT_EQ(Try(0, u"document.enterEditMode('newWindow')"), CString(u"undefined"));
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0], docs[0].get());
+    EXPECT_EQ(commands.target, &views[0]) << "the new window's document keeps the commands";
+    EXPECT_EQ(Try(0, u"document.enterEditMode('NewWindow')"), CString(u"error: enterEditMode: Argument number 1 is invalid."));
+    EXPECT_EQ(edited.size(), 1u);
+}
+
 // A command that throws: the exception stays out of the engine, the call
 // ends the run without a message, and the view in front is the target
 // again.

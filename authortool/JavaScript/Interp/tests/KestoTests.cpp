@@ -144,7 +144,7 @@ TEST_F(KestoTest, GlobalsTablesAndVersions)
                     {u"[typeof ks.screenTypes, typeof ks.workspaceGradientColors, typeof ks.inStartPageMode,"
                      u" typeof ks.outputPanel, typeof ks.xmlui, ks.xmlui === ks.xmlui].join()",
                      u"undefined,undefined,undefined,undefined,object,false"},
-                    {u"ks.selectElement({}, true)", u"error: The function selectElement() is currently unavailable."},
+                    {u"ks.selectElement({}, true)", u"error: selectElement: Argument number 1 is invalid."},
                     {u"typeof ks.tools + typeof ks.drawingLayer + typeof ks.Math", u"objectobjectobject"},
                 });
     // Another scope has its own application object.

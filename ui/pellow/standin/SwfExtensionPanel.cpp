@@ -1,0 +1,78 @@
+#include "ui/pellow/standin/SwfExtensionPanel.h"
+
+#include <filesystem>
+
+#include "revozodod/PropList.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/standin/EmptyPanel.h"
+
+namespace pellowhost::swfextension {
+
+namespace {
+
+bool IsSwfPanelID(ITabType id)
+{
+    return id >= kFirstSwfPanelID && id <= kLastSwfPanelID;
+}
+
+std::u16string MoviePathOf(PellowPanel& panel)
+{
+    revozodod::proplist::PropList state;
+    panel.DoSaveStateData(state);
+    std::string path;
+    if (!state.GetValue(EmptyPanel::kMoviePathKey, path))
+        return {};
+    return std::filesystem::path(path).u16string();
+}
+
+} // namespace
+
+std::vector<OpenSwfPanel> GetActiveSWFPanels()
+{
+    std::vector<OpenSwfPanel> out;
+    PanelManager* manager = PanelManager::PeekInstance();
+    if (!manager)
+        return out;
+    for (const PanelRef& panel : manager->GetPanels())
+        if (panel && IsSwfPanelID(panel->GetID()))
+            out.push_back({panel->GetName(), MoviePathOf(*panel), panel.get()});
+    return out;
+}
+
+PanelRef ToggleSWFPanel(const std::u16string& name, const std::u16string& movieFolder)
+{
+    PanelManager* manager = PanelManager::PeekInstance();
+    if (!manager || name.empty())
+        return nullptr;
+    for (const PanelRef& panel : manager->GetPanels()) {
+        if (!panel || !IsSwfPanelID(panel->GetID()) || panel->GetName() != name)
+            continue;
+        const bool shown = manager->IsPanelShown(panel);
+        manager->ShowPanel(panel, shown ? PanelManager::kHide : PanelManager::kShow, false);
+        return shown ? nullptr : panel;
+    }
+    // The movie is looked for by its plain file name only: a name holding a
+    // folder part names nothing.
+    if (name.find(u'/') != std::u16string::npos || name == u"." || name == u"..")
+        return nullptr;
+    const std::filesystem::path movie = std::filesystem::path(movieFolder) / std::filesystem::path(name + u".swf");
+    std::error_code error;
+    if (movieFolder.empty() || !std::filesystem::is_regular_file(movie, error))
+        return nullptr;
+    ITabType free = kFirstSwfPanelID;
+    while (free <= kLastSwfPanelID && manager->GetPanel(free))
+        ++free;
+    if (free > kLastSwfPanelID)
+        return nullptr;
+    PanelRef panel = manager->CreatePanel(free);
+    if (!panel)
+        return nullptr;
+    revozodod::proplist::PropList state;
+    state.SetValue(EmptyPanel::kMoviePathKey, movie.string());
+    panel->DoLoadStateData(state);
+    panel->SetName(name);
+    manager->ShowPanel(panel, PanelManager::kShow, false);
+    return panel;
+}
+
+} // namespace pellowhost::swfextension

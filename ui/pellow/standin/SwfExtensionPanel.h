@@ -1,0 +1,33 @@
+// Until the extension movie panel exists: what the application object's
+// scripts ask of extension panels (ids 64 to 103). Today each is the empty
+// stand-in keeping the path of its movie under EmptyPanel::kMoviePathKey and
+// named after the movie; it does not play the movie yet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/pellow/PellowPanel.h"
+
+namespace pellowhost::swfextension {
+
+constexpr ITabType kFirstSwfPanelID = 64;
+constexpr ITabType kLastSwfPanelID = 103;
+
+struct OpenSwfPanel {
+    std::u16string name;       // the displayed name
+    std::u16string moviePath;  // the movie the panel shows
+    PellowPanel* panel = nullptr;
+};
+
+// Every open panel of the extension panel kind, in the panel manager's
+// order.
+std::vector<OpenSwfPanel> GetActiveSWFPanels();
+
+// The panel of that displayed name is hidden when shown and shown when
+// hidden; when there is none, one is made on the first free id for the
+// movie `<name>.swf` of `movieFolder` and shown. Nothing is made when that
+// movie does not exist or every id is taken. The panel shown, or null.
+PanelRef ToggleSWFPanel(const std::u16string& name, const std::u16string& movieFolder);
+
+} // namespace pellowhost::swfextension
