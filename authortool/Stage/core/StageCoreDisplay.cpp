@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "Geometry/Path.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
 #include "playerengine/Bitmap.h"
@@ -210,6 +212,9 @@ SRECT Player::DeviceBounds(Object& object, const MATRIX& m)
     DisplayNode* n = object.node.get();
     if (!n || !n->visible || n->maskOf)
         return out;
+    double projection[9];
+    if (&object != m_projecting && Projection(object, projection))
+        return ProjectedBounds(object, projection);
     if (n->shape) {
         BuildShape(&object, static_cast<std::uint32_t>(n->flag1));
         if (!RectIsEmpty(&n->shape->bounds)) {
@@ -404,6 +409,61 @@ void Player::SetSelected(Object& object, bool selected)
         m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), &object), m_selection.end());
 }
 
+namespace {
+
+// Tab-order labels: the number's digits as seven bars each, a digit 4 by 7
+// pixels, two apart, inside a white box with a black border and two
+// pixels of room.
+constexpr int kDigitWidth = 4, kDigitHeight = 7, kDigitGap = 2, kLabelRoom = 3;
+constexpr std::int64_t kLabelMax = 99999;
+
+std::string LabelDigits(std::int64_t number)
+{
+    return std::to_string(std::min(number, kLabelMax));
+}
+
+// Which of the bars (top, upper right, lower right, bottom, lower left,
+// upper left, middle) each digit lights.
+constexpr std::uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+
+} // namespace
+
+void Player::SetTabLabel(Object& object, std::int64_t number, double x, double y)
+{
+    DisplayNode* n = object.node.get();
+    if (!n)
+        return;
+    Unite(m_dirty, TabLabelRect(object));
+    const bool shown = number > 0 && std::isfinite(x) && std::isfinite(y);
+    n->tabLabel = shown ? number : 0;
+    n->tabAt[0] = shown ? x : 0;
+    n->tabAt[1] = shown ? y : 0;
+    m_tabLabels.erase(std::remove(m_tabLabels.begin(), m_tabLabels.end(), &object), m_tabLabels.end());
+    if (shown)
+        m_tabLabels.push_back(&object);
+    ++m_generation;
+    Unite(m_dirty, TabLabelRect(object));
+}
+
+SRECT Player::TabLabelRect(const Object& object) const
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    const DisplayNode* n = object.node.get();
+    if (!n || n->tabLabel <= 0)
+        return out;
+    const SPOINT local{Clamp32(n->tabAt[0] * 20.0), Clamp32(n->tabAt[1] * 20.0)};
+    const MATRIX m = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    SPOINT at;
+    MatrixTransformPoint(&m, &local, &at);
+    const int scale = std::max(1, static_cast<int>(std::lround(contentsScale)));
+    const int digits = static_cast<int>(LabelDigits(n->tabLabel).size());
+    const int width = (2 * kLabelRoom + digits * kDigitWidth + (digits - 1) * kDigitGap) * scale;
+    const int height = (2 * kLabelRoom + kDigitHeight) * scale;
+    RectSet(at.x, at.y, at.x + width, at.y + height, &out);
+    return out;
+}
+
 void Player::InvalidateSnapPoint()
 {
     Unite(m_dirty, m_snapPainted);
@@ -430,9 +490,21 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
         if (!RectIsEmpty(&r))
             selections.emplace_back(o, r);
     }
+    std::vector<std::pair<Object*, SRECT>> labels;
+    for (Object* o : m_tabLabels) {
+        const Object* top = o;
+        bool shown = true;
+        for (; top->node && top->node->parent; top = top->node->parent)
+            shown = shown && top->node->visible && !top->node->maskOf;
+        if (!shown || top != drawing)
+            continue;
+        const SRECT r = TabLabelRect(*o);
+        if (RectTestIntersect(&r, &clip))
+            labels.emplace_back(o, r);
+    }
     SPOINT snap{0, 0};
     const SRECT snapRect = SnapPointRect(snap);
-    if (selections.empty() && RectIsEmpty(&snapRect))
+    if (selections.empty() && labels.empty() && RectIsEmpty(&snapRect))
         return;
     render.Paint();
     render.Clear();
@@ -451,6 +523,41 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
         draw.DrawHighlightRect(&inTwips, true, 0);
         SRECT covered;
         if (RectIntersect(&grown, &clip, &covered))
+            Unite(object->node->painted, covered);
+    }
+    // Tab-order labels, over the highlights.
+    auto bar = [&](SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1, std::uint32_t argb) {
+        SRECT r;
+        RectSet(x0 * 20, y0 * 20, x1 * 20, y1 * 20, &r);
+        PATH path;
+        PathMakeRect(&path, &r);
+        SHAPE_FILL fill{};
+        fill.style = SHAPE_FILL::fillSolid;
+        fill.color.all = argb;
+        draw.DrawPath(&path, nullptr, &fill);
+        PathFree(&path);
+    };
+    const SCOORD scale = std::max(1, static_cast<int>(std::lround(contentsScale)));
+    for (auto& [object, rect] : labels) {
+        bar(rect.xmin, rect.ymin, rect.xmax, rect.ymax, 0xFF000000u);
+        bar(rect.xmin + scale, rect.ymin + scale, rect.xmax - scale, rect.ymax - scale, 0xFFFFFFFFu);
+        const std::string digits = LabelDigits(object->node->tabLabel);
+        SCOORD x = rect.xmin + kLabelRoom * scale;
+        const SCOORD y = rect.ymin + kLabelRoom * scale;
+        const SCOORD w = kDigitWidth * scale, h = kDigitHeight * scale, t = scale, mid = y + (kDigitHeight / 2) * scale;
+        for (const char digit : digits) {
+            const std::uint8_t lit = kSegments[digit - '0'];
+            const SCOORD xs[7][4] = {{x, y, x + w, y + t},                 {x + w - t, y, x + w, mid + t},
+                                     {x + w - t, mid, x + w, y + h},       {x, y + h - t, x + w, y + h},
+                                     {x, mid, x + t, y + h},               {x, y, x + t, mid + t},
+                                     {x, mid, x + w, mid + t}};
+            for (int segment = 0; segment < 7; ++segment)
+                if (lit & (1u << segment))
+                    bar(xs[segment][0], xs[segment][1], xs[segment][2], xs[segment][3], 0xFF000000u);
+            x += w + kDigitGap * scale;
+        }
+        SRECT covered;
+        if (RectIntersect(&rect, &clip, &covered))
             Unite(object->node->painted, covered);
     }
     if (!RectIsEmpty(&snapRect) && RectTestIntersect(&snapRect, &clip)) {
@@ -558,7 +665,8 @@ bool Player::PlainReach(Object& o, SRECT& out)
     DisplayNode* n = o.node.get();
     if (!n || !n->visible)
         return true;
-    if (!n->filters.empty() || (n->selected && n->selectionSprite))
+    double projection[9];
+    if (!n->filters.empty() || (n->selected && n->selectionSprite) || Projection(o, projection))
         return false;
     if (n->shape) {
         BuildShape(&o, static_cast<std::uint32_t>(n->flag1));
@@ -694,6 +802,12 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
     ColorTransform cx = parentCx;
     if (n->hasColorTransform && !inMask)
         cx.Concat(n->cx);
+
+    double projection[9];
+    if (!inMask && &object != m_projecting && Projection(object, projection)) {
+        PaintProjected(render, object, projection, parentCx, bits, clip);
+        return;
+    }
 
     if (!inMask && &object != m_offscreen && (!n->filters.empty() || n->cacheAsBitmap)) {
         // Filters work on the pixels: what lies below is painted first, the
@@ -931,7 +1045,14 @@ void Player::DoPlay()
             top = top->node->parent;
         if (top != drawing)
             continue;
-        Unite(m_dirty, DeviceBounds(*o, StageMatrix(*o)));
+        // Inside a node placed in 3D, what changes is where that node lies.
+        Object* placed = o;
+        double projection[9];
+        for (Object* a = o; a && a->node; a = a->node->parent)
+            if (Projection(*a, projection))
+                placed = a;
+        Unite(m_dirty, DeviceBounds(*placed, StageMatrix(*placed)));
+        Unite(m_dirty, TabLabelRect(*o));
     }
     m_pendingShapes.clear();
     if (!m_bitmap.bits || RectIsEmpty(&m_dirty))
@@ -1015,6 +1136,222 @@ std::string Player::Dump() const
     for (const Object* view : views)
         DumpNode(*view, 1, out);
     return out;
+}
+
+namespace {
+
+// A linear form over (x, y, 1).
+struct Form {
+    double x = 0, y = 0, k = 0;
+    Form operator+(const Form& o) const { return {x + o.x, y + o.y, k + o.k}; }
+    Form operator*(double f) const { return {x * f, y * f, k * f}; }
+    double At(double px, double py) const { return x * px + y * py + k; }
+};
+
+bool Invert3(const double m[9], double out[9])
+{
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    if (!std::isfinite(det) || std::fabs(det) < 1e-18)
+        return false;
+    const double f = 1.0 / det;
+    out[0] = (m[4] * m[8] - m[5] * m[7]) * f;
+    out[1] = (m[2] * m[7] - m[1] * m[8]) * f;
+    out[2] = (m[1] * m[5] - m[2] * m[4]) * f;
+    out[3] = (m[5] * m[6] - m[3] * m[8]) * f;
+    out[4] = (m[0] * m[8] - m[2] * m[6]) * f;
+    out[5] = (m[2] * m[3] - m[0] * m[5]) * f;
+    out[6] = (m[3] * m[7] - m[4] * m[6]) * f;
+    out[7] = (m[1] * m[6] - m[0] * m[7]) * f;
+    out[8] = (m[0] * m[4] - m[1] * m[3]) * f;
+    return true;
+}
+
+// The four corners of a rectangle, clockwise from the top left.
+void Corners(const SRECT& r, double out[4][2])
+{
+    const double xs[4] = {double(r.xmin), double(r.xmax), double(r.xmax), double(r.xmin)};
+    const double ys[4] = {double(r.ymin), double(r.ymin), double(r.ymax), double(r.ymax)};
+    for (int i = 0; i < 4; ++i)
+        out[i][0] = xs[i], out[i][1] = ys[i];
+}
+
+// A pixel of the copy between its pixels (premultiplied), none outside.
+std::uint32_t Sample(const CBitBuffer& from, double u, double v)
+{
+    const double fu = std::floor(u), fv = std::floor(v);
+    const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
+    const double wx = u - fu, wy = v - fv;
+    double sum[4] = {0, 0, 0, 0};
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+            const int x = x0 + i, y = y0 + j;
+            if (x < 0 || y < 0 || x >= from.width() || y >= from.height())
+                continue;
+            const double w = (i ? wx : 1 - wx) * (j ? wy : 1 - wy);
+            const std::uint32_t p = from.Row(y)[x];
+            for (int c = 0; c < 4; ++c)
+                sum[c] += w * double((p >> (8 * c)) & 0xFF);
+        }
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c)
+        out |= std::min<std::uint32_t>(255, static_cast<std::uint32_t>(std::lround(sum[c]))) << (8 * c);
+    return out;
+}
+
+} // namespace
+
+bool Player::Projection(const Object& object, double h[9]) const
+{
+    const DisplayNode* n = object.node.get();
+    if (!n || !n->has3D)
+        return false;
+    const auto& m3 = n->m3d;
+    if (m3[2] == 0 && m3[6] == 0 && m3[14] == 0)
+        return false;
+    // The node's plane (twips) in its parent's space, pixels, with depth.
+    const Form X{m3[0] / 20.0, m3[4] / 20.0, m3[12]}, Y{m3[1] / 20.0, m3[5] / 20.0, m3[13]},
+        Z{m3[2] / 20.0, m3[6] / 20.0, m3[14]};
+    // Through the parents to the root's space.
+    MATRIX r;
+    MatrixIdentity(&r);
+    for (const Object* o = n->parent; o && o->node; o = o->node->parent) {
+        const MATRIX own = NodeMatrix(*o->node);
+        MatrixConcat(&r, &own, &r);
+    }
+    const double ra = r.a / 65536.0, rb = r.b / 65536.0, rc = r.c / 65536.0, rd = r.d / 65536.0;
+    const Form XR = X * ra + Y * rc + Form{0, 0, r.tx / 20.0};
+    const Form YR = X * rb + Y * rd + Form{0, 0, r.ty / 20.0};
+    // The perspective: a point at depth z moves toward the vanishing point
+    // by focal / (focal + z).
+    const double width = movieWidth / 20.0;
+    const double focal = width / 2.0 / std::tan(std::clamp(fieldOfView, 1.0, 179.0) * M_PI / 360.0);
+    const Form W = Z + Form{0, 0, focal};
+    const Form PX = W * vanishX + (XR + Form{0, 0, -vanishX}) * focal;
+    const Form PY = W * vanishY + (YR + Form{0, 0, -vanishY}) * focal;
+    // The root's pixels (twips × 20) to the device.
+    const MATRIX v = ViewMatrix();
+    const double va = v.a / 65536.0, vb = v.b / 65536.0, vc = v.c / 65536.0, vd = v.d / 65536.0;
+    const Form U = PX * (20 * va) + PY * (20 * vc) + W * double(v.tx);
+    const Form V = PX * (20 * vb) + PY * (20 * vd) + W * double(v.ty);
+    const double out[9] = {U.x, U.y, U.k, V.x, V.y, V.k, W.x, W.y, W.k};
+    for (int i = 0; i < 9; ++i) {
+        if (!std::isfinite(out[i]))
+            return false;
+        h[i] = out[i];
+    }
+    return true;
+}
+
+namespace {
+void BuildShapes(Player& p, Object& object);
+} // namespace
+
+SRECT Player::ProjectedBounds(Object& object, const double h[9])
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    BuildShapes(*this, object);
+    const SRECT local = LocalBounds(object);
+    if (RectIsEmpty(&local))
+        return out;
+    double corners[4][2];
+    Corners(local, corners);
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (const auto& c : corners) {
+        const double w = h[6] * c[0] + h[7] * c[1] + h[8];
+        if (!(w > 1e-6))
+            return out;   // behind the eye: not drawn
+        const double x = (h[0] * c[0] + h[1] * c[1] + h[2]) / w, y = (h[3] * c[0] + h[4] * c[1] + h[5]) / w;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    RectSet(Clamp32(std::floor(x0)) - 1, Clamp32(std::floor(y0)) - 1, Clamp32(std::ceil(x1)) + 1,
+            Clamp32(std::ceil(y1)) + 1, &out);
+    return out;
+}
+
+void Player::PaintProjected(CRender& render, Object& object, const double h[9], const ColorTransform& cx,
+                            CBitBuffer& bits, const SRECT& clip)
+{
+    render.Paint();
+    render.Clear();
+    const SRECT local = LocalBounds(object);
+    const SRECT area = ProjectedBounds(object, h);
+    SRECT within;
+    if (RectIsEmpty(&local) || RectIsEmpty(&area) || !RectIntersect(&area, &clip, &within))
+        return;
+    double inverse[9];
+    if (!Invert3(h, inverse))
+        return;
+    // The copy as fine as the device shows the finest of its sides, at most
+    // 2048 pixels a side.
+    double corners[4][2], device[4][2];
+    Corners(local, corners);
+    for (int i = 0; i < 4; ++i) {
+        const double w = h[6] * corners[i][0] + h[7] * corners[i][1] + h[8];
+        device[i][0] = (h[0] * corners[i][0] + h[1] * corners[i][1] + h[2]) / w;
+        device[i][1] = (h[3] * corners[i][0] + h[4] * corners[i][1] + h[5]) / w;
+    }
+    const double lw = std::max(1.0, double(local.xmax - local.xmin)), lh = std::max(1.0, double(local.ymax - local.ymin));
+    double scale = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const double length = std::hypot(device[j][0] - device[i][0], device[j][1] - device[i][1]);
+        scale = std::max(scale, length / (i % 2 ? lh : lw));
+    }
+    scale = std::min({std::max(scale, 1e-4), 2048.0 / lw, 2048.0 / lh});
+    const int bw = static_cast<int>(std::ceil(lw * scale)) + 2, bh = static_cast<int>(std::ceil(lh * scale)) + 2;
+    CBitBuffer copy;
+    if (!copy.CreateBits(bw, bh))
+        return;
+    const double ox = 1 - local.xmin * scale, oy = 1 - local.ymin * scale;
+    const MATRIX flat{Fixed(scale), 0, 0, Fixed(scale), Clamp32(ox), Clamp32(oy)};
+    {
+        SPOINT origin{0, 0};
+        CRender inner(&copy, nullptr, &origin, quality >= 1 ? 1 : 0, 1);
+        inner.keepExistingPixels = 1;
+        const SPOINT outer = m_bitsOrigin;
+        Object* const outerProjecting = m_projecting;
+        m_bitsOrigin = origin;
+        m_projecting = &object;
+        const SRECT whole{0, bw, 0, bh};
+        PaintNode(inner, object, flat, cx, copy, whole, false);
+        inner.Paint();
+        m_bitsOrigin = outer;
+        m_projecting = outerProjecting;
+    }
+    // Each device pixel's centre taken back onto the plane and its colour
+    // read from the copy, laid over what is below.
+    const double fx = flat.tx, fy = flat.ty;   // whole pixels, as painted
+    for (SCOORD y = within.ymin; y < within.ymax; ++y) {
+        const SCOORD by = y - m_bitsOrigin.y;
+        if (by < 0 || by >= bits.height())
+            continue;
+        std::uint32_t* row = bits.Row(by);
+        for (SCOORD x = within.xmin; x < within.xmax; ++x) {
+            const SCOORD bx = x - m_bitsOrigin.x;
+            if (bx < 0 || bx >= bits.width())
+                continue;
+            const double dx = x + 0.5, dy = y + 0.5;
+            const double w = inverse[6] * dx + inverse[7] * dy + inverse[8];
+            if (w == 0)
+                continue;
+            const double px = (inverse[0] * dx + inverse[1] * dy + inverse[2]) / w;
+            const double py = (inverse[3] * dx + inverse[4] * dy + inverse[5]) / w;
+            const std::uint32_t src = Sample(copy, px * scale + fx - 0.5, py * scale + fy - 0.5);
+            const std::uint32_t keep = 255 - (src >> 24);
+            if (keep == 255)
+                continue;
+            const std::uint32_t dst = row[bx];
+            std::uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const std::uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+                out |= std::min<std::uint32_t>(255, sc + (dc * keep + 127) / 255) << shift;
+            }
+            row[bx] = out;
+        }
+    }
+    Unite(object.node->painted, within);
 }
 
 QXPoint Player::Project(const QXVector3D& w) const

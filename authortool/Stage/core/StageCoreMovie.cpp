@@ -209,8 +209,16 @@ std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
     if (self.node->shape)
         self.node->shape->Clear();
     p.SetSelected(self, false);
+    p.SetTabLabel(self, 0, 0, 0);
     self.node->hasSelectBounds = false;
     self.node->selectionSprite = true;
+    return 0;
+}
+// tabOrder(number, x, y): the label's number (0: none) and its corner,
+// pixels in the parent's space.
+std::int32_t TabOrder(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.SetTabLabel(self, Int(p, a, 1), Num(p, a, 2), Num(p, a, 3));
     return 0;
 }
 std::int32_t Destroy(Player& p, Object& self, const Args&, QXAtom&)
@@ -586,7 +594,8 @@ std::int32_t RootApply3DTransform(Player& p, Object&, const Args& a, QXAtom&)
     for (int i = 0; i < 16; ++i)
         n.m3d[static_cast<std::size_t>(i)] = static_cast<float>(Num(p, a, 2 + i));
     n.has3D = true;
-    // Drawn flat through the matrix's plane at z = 0.
+    // The flat matrix: the plane seen straight on (hit tests, selection
+    // bounds); painting projects it (Player::Projection).
     n.a = n.m3d[0], n.b = n.m3d[1], n.c = n.m3d[4], n.d = n.m3d[5], n.tx = n.m3d[12], n.ty = n.m3d[13];
     p.Invalidate(o);
     return 0;
@@ -735,8 +744,10 @@ std::int32_t RootSetMemoryManager(Player& p, Object&, const Args& a, QXAtom&)
 std::int32_t RootSetStageFieldView(Player& p, Object&, const Args& a, QXAtom&)
 {
     const double angle = Num(p, a, 1);
-    if (angle > 0 && angle < 180)
+    if (angle > 0 && angle < 180 && angle != p.fieldOfView) {
         p.fieldOfView = angle;
+        p.InvalidateAll();   // what lies in 3D is seen anew
+    }
     return 0;
 }
 
@@ -746,6 +757,8 @@ std::int32_t RootSetStageVanishPoint(Player& p, Object&, const Args& a, QXAtom& 
     const bool changed = x != p.vanishX || y != p.vanishY;
     p.vanishX = x;
     p.vanishY = y;
+    if (changed)
+        p.InvalidateAll();
     r = p.heap().Bool(changed);
     return 0;
 }
@@ -865,6 +878,7 @@ void AddProxyMembers(Class& c)
     c.methods["SetSizing"] = Ignore;
     c.methods["DrawFrame"] = Ignore;
     c.methods["IndexInParent"] = IndexInParent;
+    c.methods["tabOrder"] = TabOrder;
     // A text being edited keeps its place while the editor shows it.
     c.setters["suppressTransformsForTextEdit"] = Ignore;
     c.getters["content"] = GetContent;

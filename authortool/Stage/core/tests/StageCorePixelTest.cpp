@@ -336,6 +336,94 @@ TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawi
     EXPECT_EQ(m_pixels.Pixel(38, 30), 0xFF808080u);   // the marker's ring gone
 }
 
+// A tab-order label: the number in a bordered box with its corner at the
+// point given (pixels in the parent's space), drawn over the objects; gone
+// again with 0, with its object hidden, or when the object is reused.
+TEST_F(StageCorePixels, ATabOrderLabelShowsItsNumberAtItsCornerUntilTakenAway)
+{
+    const RectShape grey{0, 0, 1200, 1200, 0xFF808080u};
+    const QXAtom clip = New("ZuzorArod.display.StageDisplayObject", {Int(40)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {clip, m_view, Int(-1)}), 0);
+    Shape(4, {grey}, clip);
+    ASSERT_EQ(Call(clip, "tabOrder", {Int(12), Num(10), Num(10)}), 0);
+    Play();
+    auto dark = [&](int x, int y) { return (m_pixels.Pixel(x, y) & 0xFFu) < 0x40u; };
+    auto white = [&](int x, int y) { return m_pixels.Pixel(x, y) == 0xFFFFFFFFu; };
+    // The box: 10..26 × 10..23, its border one pixel; "1" lights its right
+    // bars (x 16), "2" its top (y 13) and middle (y 16) bars from x 19.
+    struct Probe {
+        int x, y;
+        bool dark;
+    };
+    const Probe probes[] = {{10, 15, true}, {25, 22, true}, {11, 11, false}, {16, 14, true}, {16, 19, true},
+                            {13, 14, false}, {20, 13, true}, {20, 16, true}, {19, 14, false}, {24, 19, false}};
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(testing::Message() << probe.x << "," << probe.y);
+        if (probe.dark) {
+            EXPECT_TRUE(dark(probe.x, probe.y)) << std::hex << m_pixels.Pixel(probe.x, probe.y);
+        } else {
+            EXPECT_TRUE(white(probe.x, probe.y)) << std::hex << m_pixels.Pixel(probe.x, probe.y);
+        }
+    }
+    EXPECT_EQ(m_pixels.Pixel(30, 30), 0xFF808080u) << "the object around it";
+
+    // Hidden with its object, shown again, taken away with 0.
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, clip, "visible", stagecore::Heap::kFalse), 0);
+    Play();
+    EXPECT_TRUE(white(10, 15));
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, clip, "visible", stagecore::Heap::kTrue), 0);
+    Play();
+    EXPECT_TRUE(dark(10, 15));
+    ASSERT_EQ(Call(clip, "tabOrder", {Int(0), Num(10), Num(10)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(10, 15), 0xFF808080u);
+    EXPECT_EQ(m_pixels.Pixel(16, 14), 0xFF808080u);
+
+    // A reused display object shows no old label.
+    ASSERT_EQ(Call(clip, "tabOrder", {Int(3), Num(40), Num(40)}), 0);
+    Play();
+    EXPECT_TRUE(dark(40, 45));
+    ASSERT_EQ(Call(clip, "Reinitialize", {Int(41)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(40, 45), 0xFF808080u);
+}
+
+// A square turned 60 degrees about its left edge, seen in perspective from
+// its top left corner: the far edge moves in and shrinks toward the
+// vanishing point; straightened again, it paints flat where it was.
+TEST_F(StageCorePixels, ANodeTurnedInThreeDimensionsIsSeenInPerspective)
+{
+    const RectShape grey{0, 0, 800, 800, 0xFF808080u};
+    const QXAtom clip = New("ZuzorArod.display.StageDisplayObject", {Int(50)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {clip, m_view, Int(-1)}), 0);
+    Shape(5, {grey}, clip);
+    ASSERT_EQ(Call(Root(), "SetStageVanishPoint", {Num(20), Num(20)}), 0);
+    const double c = std::cos(M_PI / 3), s = std::sin(M_PI / 3);
+    std::vector<QXAtom> turn = {clip};
+    for (double v : {c, 0.0, s, 0.0, 0.0, 1.0, 0.0, 0.0, -s, 0.0, c, 0.0, 20.0, 20.0, 0.0, 1.0})
+        turn.push_back(Num(v));
+    ASSERT_EQ(Call(Root(), "Apply3DTransform", turn), 0);
+    Play();
+    // The far edge: depth 40 sin 60 = 34.6 px, seen at 528.2 / (528.2 +
+    // 34.6) = 0.938 of its distance: x 38.8, from y 20 to 57.5.
+    struct Case {
+        int x, y;
+        bool grey;
+    };
+    const Case cases[] = {{25, 40, true}, {37, 30, true}, {39, 30, false}, {21, 58, true},
+                          {36, 58, false}, {30, 21, true}, {30, 18, false}, {18, 40, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+        EXPECT_EQ(m_pixels.Pixel(k.x, k.y), k.grey ? 0xFF808080u : 0xFFFFFFFFu);
+    }
+    ASSERT_EQ(Call(Root(), "ClearTransform", {clip}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(10, 10), 0xFF808080u) << "the square now lies flat at the origin";
+    EXPECT_EQ(m_pixels.Pixel(39, 30), 0xFF808080u);
+    EXPECT_EQ(m_pixels.Pixel(41, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(m_pixels.Pixel(30, 50), 0xFFFFFFFFu) << "repainted where the turned square was";
+}
+
 TEST_F(StageCorePixels, AScaleNineGridKeepsItsOuterColumnsAndRowsUnscaled)
 {
     // A 40 × 40 pixel square with 10-pixel red and green stripes left and
