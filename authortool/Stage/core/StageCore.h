@@ -140,6 +140,16 @@ struct DisplayNode {
     // label's corner lies, pixels in the parent's space.
     std::int64_t tabLabel = 0;
     double tabAt[2] = {0, 0};
+    // Markers drawn over the object (centre of rotation, registration
+    // cross, dots): the drawing context's handle kind and where it lies,
+    // twips in the parent's space; one of each kind.
+    struct Marker {
+        int kind = 0;
+        double x = 0, y = 0;
+    };
+    std::vector<Marker> markers;
+    // Whether a shape's highlight selection is shown.
+    bool highlightShown = true;
     std::unique_ptr<ExternalShape> shape;   // authoring.authExternalShape
     Object* content = nullptr;               // a leaf's external shape
     std::string text;                        // LoadText's key
@@ -335,6 +345,13 @@ public:
     void SetTabLabel(Object& object, std::int64_t number, double x, double y);
     // The device rectangle of the object's label (empty when none).
     SRECT TabLabelRect(const Object& object) const;
+    // A marker of the handle kind placed (or moved) over the object at the
+    // point (twips in the parent's space), or taken away; ClearMarkers
+    // takes all of the object's.
+    void SetMarker(Object& object, int kind, bool shown, double x, double y);
+    void ClearMarkers(Object& object);
+    // The device rectangle a marker covers.
+    SRECT MarkerRect(const Object& object, const DisplayNode::Marker& marker) const;
     // The selection container's snap point moved, showed or hid.
     void InvalidateSnapPoint();
     // How many paintings of cached nodes reused their pixels.
@@ -391,6 +408,7 @@ private:
     Object* m_projecting = nullptr;
     std::vector<Object*> m_selection;
     std::vector<Object*> m_tabLabels;
+    std::vector<Object*> m_marked;
     std::uint64_t m_generation = 1;   // moves on at every change of the tree
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };

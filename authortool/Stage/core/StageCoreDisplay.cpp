@@ -464,6 +464,56 @@ SRECT Player::TabLabelRect(const Object& object) const
     return out;
 }
 
+SRECT Player::MarkerRect(const Object& object, const DisplayNode::Marker& marker) const
+{
+    const DisplayNode* n = object.node.get();
+    const SPOINT local{Clamp32(marker.x), Clamp32(marker.y)};
+    const MATRIX m = n && n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    SPOINT at;
+    MatrixTransformPoint(&m, &local, &at);
+    // The largest handle reaches seven pixels round its point.
+    const SCOORD reach = 8 * std::max(1, static_cast<int>(std::lround(contentsScale)));
+    SRECT out;
+    RectSet(at.x - reach, at.y - reach, at.x + reach + 1, at.y + reach + 1, &out);
+    return out;
+}
+
+void Player::SetMarker(Object& object, int kind, bool shown, double x, double y)
+{
+    DisplayNode* n = object.node.get();
+    if (!n)
+        return;
+    auto& markers = n->markers;
+    for (auto it = markers.begin(); it != markers.end();) {
+        if (it->kind == kind) {
+            Unite(m_dirty, MarkerRect(object, *it));
+            it = markers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (shown && std::isfinite(x) && std::isfinite(y)) {
+        markers.push_back(DisplayNode::Marker{kind, x, y});
+        Unite(m_dirty, MarkerRect(object, markers.back()));
+    }
+    m_marked.erase(std::remove(m_marked.begin(), m_marked.end(), &object), m_marked.end());
+    if (!markers.empty())
+        m_marked.push_back(&object);
+    ++m_generation;
+}
+
+void Player::ClearMarkers(Object& object)
+{
+    DisplayNode* n = object.node.get();
+    if (!n || n->markers.empty())
+        return;
+    for (const DisplayNode::Marker& marker : n->markers)
+        Unite(m_dirty, MarkerRect(object, marker));
+    n->markers.clear();
+    m_marked.erase(std::remove(m_marked.begin(), m_marked.end(), &object), m_marked.end());
+    ++m_generation;
+}
+
 void Player::InvalidateSnapPoint()
 {
     Unite(m_dirty, m_snapPainted);
@@ -502,9 +552,23 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
         if (RectTestIntersect(&r, &clip))
             labels.emplace_back(o, r);
     }
+    std::vector<std::pair<Object*, const DisplayNode::Marker*>> markers;
+    for (Object* o : m_marked) {
+        const Object* top = o;
+        bool shown = true;
+        for (; top->node && top->node->parent; top = top->node->parent)
+            shown = shown && top->node->visible && !top->node->maskOf;
+        if (!shown || top != drawing)
+            continue;
+        for (const DisplayNode::Marker& marker : o->node->markers) {
+            const SRECT r = MarkerRect(*o, marker);
+            if (RectTestIntersect(&r, &clip))
+                markers.emplace_back(o, &marker);
+        }
+    }
     SPOINT snap{0, 0};
     const SRECT snapRect = SnapPointRect(snap);
-    if (selections.empty() && labels.empty() && RectIsEmpty(&snapRect))
+    if (selections.empty() && labels.empty() && markers.empty() && RectIsEmpty(&snapRect))
         return;
     render.Paint();
     render.Clear();
@@ -523,6 +587,19 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
         draw.DrawHighlightRect(&inTwips, true, 0);
         SRECT covered;
         if (RectIntersect(&grown, &clip, &covered))
+            Unite(object->node->painted, covered);
+    }
+    // Markers as the drawing context draws its handles.
+    for (auto& [object, marker] : markers) {
+        const SPOINT local{Clamp32(marker->x), Clamp32(marker->y)};
+        const MATRIX m = object->node->parent ? StageMatrix(*object->node->parent) : ViewMatrix();
+        SPOINT device;
+        MatrixTransformPoint(&m, &local, &device);
+        SPOINT at{device.x * 20, device.y * 20};
+        draw.DrawHandle(&at, marker->kind, nullptr);
+        const SRECT r = MarkerRect(*object, *marker);
+        SRECT covered;
+        if (RectIntersect(&r, &clip, &covered))
             Unite(object->node->painted, covered);
     }
     // Tab-order labels, over the highlights.
@@ -1053,6 +1130,9 @@ void Player::DoPlay()
                 placed = a;
         Unite(m_dirty, DeviceBounds(*placed, StageMatrix(*placed)));
         Unite(m_dirty, TabLabelRect(*o));
+        if (o->node)
+            for (const DisplayNode::Marker& marker : o->node->markers)
+                Unite(m_dirty, MarkerRect(*o, marker));
     }
     m_pendingShapes.clear();
     if (!m_bitmap.bits || RectIsEmpty(&m_dirty))

@@ -210,8 +210,105 @@ std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
         self.node->shape->Clear();
     p.SetSelected(self, false);
     p.SetTabLabel(self, 0, 0, 0);
+    p.ClearMarkers(self);
+    self.node->highlightShown = true;
     self.node->hasSelectBounds = false;
     self.node->selectionSprite = true;
+    return 0;
+}
+// Markers over the object, at a point in twips of the parent's space, drawn
+// as the drawing context draws these handles: the centre of rotation, the
+// registration cross (shown or taken away), a dot and a square.
+std::int32_t DrawCenterOfRotation(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.SetMarker(self, 134, true, Num(p, a, 1), Num(p, a, 2));
+    return 0;
+}
+std::int32_t DrawRegistrationCross(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.SetMarker(self, 4, p.heap().ToBool(a[3]), Num(p, a, 1), Num(p, a, 2));
+    return 0;
+}
+std::int32_t DrawFilledCircle(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.SetMarker(self, 2, true, Num(p, a, 1), Num(p, a, 2));
+    return 0;
+}
+std::int32_t DrawFilledRectangle(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.SetMarker(self, 1, true, Num(p, a, 1), Num(p, a, 2));
+    return 0;
+}
+// The children of a display object live in it: it is its own content
+// sprite; taking them away keeps its content.
+std::int32_t GetContentSprite(Player&, Object& self, const Args&, QXAtom& r)
+{
+    r = self.self;
+    return 0;
+}
+std::int32_t RemoveChildrenFromContentSprite(Player& p, Object& self, const Args&, QXAtom&)
+{
+    const std::vector<Object*> children = self.node->children;
+    for (Object* child : children)
+        if (child != self.node->content)
+            p.RemoveFromParent(child);
+    return 0;
+}
+// Whether an object holding this one has filters.
+std::int32_t ContainingInstanceHasFilters(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    bool filtered = false;
+    for (Object* o = self.node->parent; o && o->node && !filtered; o = o->node->parent)
+        filtered = !o->node->filters.empty();
+    r = p.heap().Bool(filtered);
+    return 0;
+}
+// The content's bounds in the object's space (pixels) as left, top, right
+// and bottom; null without content.
+std::int32_t GetContentBounds(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = Heap::kNull;
+    Object* content = self.node->content;
+    if (!content || !content->node)
+        return 0;
+    if (content->node->shape)
+        p.BuildShape(content, static_cast<std::uint32_t>(content->node->flag1));
+    const SRECT inner = LocalBounds(*content);
+    if (RectIsEmpty(&inner))
+        return 0;
+    SRECT placed = inner;
+    if (content != &self) {
+        const MATRIX own = NodeMatrix(*content->node);
+        MatrixTransformRect(&own, &inner, &placed);
+    }
+    Object* bounds = p.heap().New(p.classes().Find("Object"));
+    bounds->props["left"] = p.heap().Number(placed.xmin / 20.0);
+    bounds->props["top"] = p.heap().Number(placed.ymin / 20.0);
+    bounds->props["right"] = p.heap().Number(placed.xmax / 20.0);
+    bounds->props["bottom"] = p.heap().Number(placed.ymax / 20.0);
+    r = bounds->self;
+    return 0;
+}
+// The shape members: whether it is a flattened shape (the core keeps none),
+// its first flag word, and whether its highlight selection is shown.
+std::int32_t GetFalse(Player&, Object&, const Args&, QXAtom& r)
+{
+    r = Heap::kFalse;
+    return 0;
+}
+std::int32_t GetData(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = p.heap().Integer(self.node ? self.node->flag1 : 0);
+    return 0;
+}
+std::int32_t GetShowingHighlight(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = p.heap().Bool(self.node && self.node->highlightShown);
+    return 0;
+}
+std::int32_t ShowHighlightSelection(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    self.node->highlightShown = p.heap().ToBool(a[1]);
     return 0;
 }
 // tabOrder(number, x, y): the label's number (0: none) and its corner,
@@ -301,6 +398,8 @@ std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
     DisplayNode& n = *self.node;
     p.Invalidate(&self);
     p.SetSelected(self, p.heap().ToBool(a[1]));
+    if (!n.selected)
+        p.ClearMarkers(self);   // the selection's decorations go with it
     n.hasSelectBounds = a.argc >= 6;
     if (n.hasSelectBounds)
         for (int i = 0; i < 4; ++i)
@@ -879,6 +978,18 @@ void AddProxyMembers(Class& c)
     c.methods["DrawFrame"] = Ignore;
     c.methods["IndexInParent"] = IndexInParent;
     c.methods["tabOrder"] = TabOrder;
+    c.methods["DrawCenterOfRotation"] = DrawCenterOfRotation;
+    c.methods["DrawRegistrationCross"] = DrawRegistrationCross;
+    c.methods["drawFilledCircle"] = DrawFilledCircle;
+    c.methods["drawFilledRectangle"] = DrawFilledRectangle;
+    c.getters["contentSprite"] = GetContentSprite;
+    c.methods["RemoveChildrenFromContentSprite"] = RemoveChildrenFromContentSprite;
+    c.methods["ContainingInstanceHasFilters"] = ContainingInstanceHasFilters;
+    c.methods["GetContentBounds"] = GetContentBounds;
+    c.getters["IsFlattenedShape"] = GetFalse;
+    c.getters["Data"] = GetData;
+    c.getters["ShowingHighlightSelection"] = GetShowingHighlight;
+    c.methods["ShowHighlightSelection"] = ShowHighlightSelection;
     // A text being edited keeps its place while the editor shows it.
     c.setters["suppressTransformsForTextEdit"] = Ignore;
     c.getters["content"] = GetContent;

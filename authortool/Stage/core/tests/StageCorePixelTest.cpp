@@ -388,6 +388,80 @@ TEST_F(StageCorePixels, ATabOrderLabelShowsItsNumberAtItsCornerUntilTakenAway)
     EXPECT_EQ(m_pixels.Pixel(40, 45), 0xFF808080u);
 }
 
+// Markers over a display object (twips of its parent's space) draw as the
+// drawing context draws those handles; the cross goes when turned off, the
+// centre with the selection. The other answers of a display object: its
+// content sprite, its content's bounds, filters on what holds it.
+TEST_F(StageCorePixels, MarkersDrawAsTheDrawingContextsHandlesAndGoWithTheSelection)
+{
+    const RectShape grey{0, 0, 1600, 1600, 0xFF808080u};
+    const QXAtom holder = New("ZuzorArod.display.StageDisplayObject", {Int(60)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {holder, m_view, Int(-1)}), 0);
+    const QXAtom object = New("ZuzorArod.display.StageDisplayObject", {Int(61)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {object, holder, Int(-1)}), 0);
+    const QXAtom content = Shape(7, {grey}, object);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, object, "content", content), 0);
+    ASSERT_EQ(Call(object, "DrawCenterOfRotation", {Num(400), Num(400)}), 0);
+    ASSERT_EQ(Call(object, "DrawRegistrationCross", {Num(1200), Num(1200), stagecore::Heap::kTrue}), 0);
+    Play();
+    CBitBuffer expected;
+    White(expected);
+    {
+        CRender r(&expected, nullptr, nullptr, 1, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        FillRect(r, grey);
+        r.Paint();
+    }
+    {
+        CDrawBits draw(&expected, true, true);
+        draw.renderer->keepExistingPixels = 1;
+        const MATRIX twips{3277, 0, 0, 3277, 0, 0};
+        draw.Concat(&twips);
+        SPOINT centre{20 * 20, 20 * 20}, cross{60 * 20, 60 * 20};
+        draw.DrawHandle(&centre, 134, nullptr);
+        draw.DrawHandle(&cross, 4, nullptr);
+        draw.DrawFlush();
+    }
+    EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+    // Whether anything but the grey shows within eight pixels of a point.
+    auto marked = [&](int cx, int cy) {
+        for (int y = cy - 8; y <= cy + 8; ++y)
+            for (int x = cx - 8; x <= cx + 8; ++x)
+                if (m_pixels.Pixel(x, y) != 0xFF808080u)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(marked(60, 60)) << "the cross shows";
+    EXPECT_TRUE(marked(20, 20)) << "the centre shows";
+
+    ASSERT_EQ(Call(object, "DrawRegistrationCross", {Num(1200), Num(1200), stagecore::Heap::kFalse}), 0);
+    Play();
+    EXPECT_FALSE(marked(60, 60)) << "and goes";
+    EXPECT_TRUE(marked(20, 20));
+    ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kFalse, Int(1)}), 0);
+    Play();
+    EXPECT_FALSE(marked(20, 20)) << "the centre went with the selection";
+
+    QXAtom answer = 0;
+    ASSERT_EQ(m_funcs.GetProperty(&m_handle, object, "contentSprite", &answer), 0);
+    EXPECT_EQ(answer, object);
+    ASSERT_EQ(Call(object, "GetContentBounds", {}, &answer), 0);
+    QXAtom right = 0;
+    ASSERT_EQ(m_funcs.GetProperty(&m_handle, answer, "right", &right), 0);
+    EXPECT_EQ(Core()->heap().ToNumber(right), 80.0);
+    ASSERT_EQ(Call(object, "ContainingInstanceHasFilters", {}, &answer), 0);
+    EXPECT_EQ(answer, stagecore::Heap::kFalse);
+    const QXAtom blur = New("kesto.filters.BlurFilter", {Num(4), Num(4), Int(1)});
+    ASSERT_EQ(Call(Root(), "ApplyFilters", {holder, New("Array", {blur})}), 0);
+    ASSERT_EQ(Call(object, "ContainingInstanceHasFilters", {}, &answer), 0);
+    EXPECT_EQ(answer, stagecore::Heap::kTrue);
+    ASSERT_EQ(Call(object, "RemoveChildrenFromContentSprite", {}), 0);
+    ASSERT_EQ(m_funcs.GetProperty(&m_handle, object, "numChildren", &answer), 0);
+    EXPECT_EQ(Core()->heap().ToInteger(answer), 1) << "its content stays";
+}
+
 // A square turned 60 degrees about its left edge, seen in perspective from
 // its top left corner: the far edge moves in and shrinks toward the
 // vanishing point; straightened again, it paints flat where it was.
