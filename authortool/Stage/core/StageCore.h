@@ -326,8 +326,9 @@ public:
     // (twips) onto the device (pixels) in perspective, toward the vanishing
     // point with the field of view, as the rows of a 3 × 3 matrix
     // (u, v, w: device x = u / w, y = v / w). False for a node in its
-    // parent's plane, which paints through its flat matrix.
-    bool Projection(const Object& object, double h[9]) const;
+    // parent's plane, which paints through its flat matrix. With
+    // `toDevice` false the map ends in the root's space (pixels).
+    bool Projection(const Object& object, double h[9], bool toDevice = true) const;
     // The device rectangle a subtree covers under `m` (its space to device).
     SRECT DeviceBounds(Object& object, const MATRIX& m);
     // Whether the point (pixels, in the root's space) lies on the subtree:

@@ -1256,32 +1256,36 @@ void Corners(const SRECT& r, double out[4][2])
         out[i][0] = xs[i], out[i][1] = ys[i];
 }
 
-// A pixel of the copy between its pixels (premultiplied), none outside.
+// A pixel of the copy between its pixels (premultiplied), none outside;
+// the weights in 1/256.
 std::uint32_t Sample(const CBitBuffer& from, double u, double v)
 {
     const double fu = std::floor(u), fv = std::floor(v);
     const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
-    const double wx = u - fu, wy = v - fv;
-    double sum[4] = {0, 0, 0, 0};
-    for (int j = 0; j < 2; ++j)
-        for (int i = 0; i < 2; ++i) {
-            const int x = x0 + i, y = y0 + j;
-            if (x < 0 || y < 0 || x >= from.width() || y >= from.height())
-                continue;
-            const double w = (i ? wx : 1 - wx) * (j ? wy : 1 - wy);
-            const std::uint32_t p = from.Row(y)[x];
-            for (int c = 0; c < 4; ++c)
-                sum[c] += w * double((p >> (8 * c)) & 0xFF);
-        }
+    if (x0 < -1 || y0 < -1 || x0 >= from.width() || y0 >= from.height())
+        return 0;
+    const std::uint32_t wx = static_cast<std::uint32_t>((u - fu) * 256), wy = static_cast<std::uint32_t>((v - fv) * 256);
+    const std::uint32_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+    std::uint64_t sum[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const int x = x0 + (k & 1), y = y0 + (k >> 1);
+        if (x < 0 || y < 0 || x >= from.width() || y >= from.height() || !weights[k])
+            continue;
+        const std::uint32_t p = from.Row(y)[x];
+        if (!p)
+            continue;
+        for (int c = 0; c < 4; ++c)
+            sum[c] += std::uint64_t((p >> (8 * c)) & 0xFF) * weights[k];
+    }
     std::uint32_t out = 0;
     for (int c = 0; c < 4; ++c)
-        out |= std::min<std::uint32_t>(255, static_cast<std::uint32_t>(std::lround(sum[c]))) << (8 * c);
+        out |= std::min<std::uint32_t>(255, static_cast<std::uint32_t>((sum[c] + 32768) >> 16)) << (8 * c);
     return out;
 }
 
 } // namespace
 
-bool Player::Projection(const Object& object, double h[9]) const
+bool Player::Projection(const Object& object, double h[9], bool toDevice) const
 {
     const DisplayNode* n = object.node.get();
     if (!n || !n->has3D)
@@ -1309,8 +1313,8 @@ bool Player::Projection(const Object& object, double h[9]) const
     const Form W = Z + Form{0, 0, focal};
     const Form PX = W * vanishX + (XR + Form{0, 0, -vanishX}) * focal;
     const Form PY = W * vanishY + (YR + Form{0, 0, -vanishY}) * focal;
-    // The root's pixels (twips × 20) to the device.
-    const MATRIX v = ViewMatrix();
+    // The root's pixels (twips × 20) to the device, or kept.
+    const MATRIX v = toDevice ? ViewMatrix() : MATRIX{Fixed(1 / 20.0), 0, 0, Fixed(1 / 20.0), 0, 0};
     const double va = v.a / 65536.0, vb = v.b / 65536.0, vc = v.c / 65536.0, vd = v.d / 65536.0;
     const Form U = PX * (20 * va) + PY * (20 * vc) + W * double(v.tx);
     const Form V = PX * (20 * vb) + PY * (20 * vd) + W * double(v.ty);
@@ -1408,16 +1412,16 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
         if (by < 0 || by >= bits.height())
             continue;
         std::uint32_t* row = bits.Row(by);
-        for (SCOORD x = within.xmin; x < within.xmax; ++x) {
+        // The three forms step along the row.
+        const double dy = y + 0.5, x0 = within.xmin + 0.5;
+        double nu = inverse[0] * x0 + inverse[1] * dy + inverse[2];
+        double nv = inverse[3] * x0 + inverse[4] * dy + inverse[5];
+        double nw = inverse[6] * x0 + inverse[7] * dy + inverse[8];
+        for (SCOORD x = within.xmin; x < within.xmax; ++x, nu += inverse[0], nv += inverse[3], nw += inverse[6]) {
             const SCOORD bx = x - m_bitsOrigin.x;
-            if (bx < 0 || bx >= bits.width())
+            if (bx < 0 || bx >= bits.width() || nw == 0)
                 continue;
-            const double dx = x + 0.5, dy = y + 0.5;
-            const double w = inverse[6] * dx + inverse[7] * dy + inverse[8];
-            if (w == 0)
-                continue;
-            const double px = (inverse[0] * dx + inverse[1] * dy + inverse[2]) / w;
-            const double py = (inverse[3] * dx + inverse[4] * dy + inverse[5]) / w;
+            const double px = nu / nw, py = nv / nw;
             const std::uint32_t src = Sample(copy, px * scale + fx - 0.5, py * scale + fy - 0.5);
             const std::uint32_t keep = 255 - (src >> 24);
             if (keep == 255)
@@ -1566,7 +1570,28 @@ bool ShapeHolds(const ExternalShape& shape, double px, double py)
 // Whether the point (pixels, the root's space) lies on a shape of the
 // subtree whose space `m` maps to the root's. A mask is tested as shown
 // even though it is not painted.
-bool HitSubtree(Player& p, Object& object, const Affine& m, double x, double y, bool asMask)
+// A point of the root's space (pixels) taken back onto a projected node's
+// plane (its pixels); false when it cannot be.
+bool OnProjectedPlane(const double h[9], double x, double y, double& lx, double& ly)
+{
+    double inverse[9];
+    if (!Invert3(h, inverse))
+        return false;
+    const double w = inverse[6] * x + inverse[7] * y + inverse[8];
+    if (w == 0 || !std::isfinite(w))
+        return false;
+    const double tx = (inverse[0] * x + inverse[1] * y + inverse[2]) / w;
+    const double ty = (inverse[3] * x + inverse[4] * y + inverse[5]) / w;
+    // Only what lies in front of the eye is seen.
+    if (!(h[6] * tx + h[7] * ty + h[8] > 1e-6))
+        return false;
+    lx = tx / 20.0, ly = ty / 20.0;
+    return std::isfinite(lx) && std::isfinite(ly);
+}
+
+// `projected`: the point is already on the plane of a node placed in 3D
+// above (nodes in 3D below it are taken as flat).
+bool HitSubtree(Player& p, Object& object, const Affine& m, double x, double y, bool asMask, bool projected = false)
 {
     DisplayNode* n = object.node.get();
     if (!n || (!asMask && (!n->visible || n->maskOf)))
@@ -1588,7 +1613,13 @@ bool HitSubtree(Player& p, Object& object, const Affine& m, double x, double y, 
             if (!HitSubtree(p, *mask, mm, x, y, true))
                 continue;
         }
-        if (HitSubtree(p, *child, Then(Own(*child->node), m), x, y, false))
+        double h[9], lx = 0, ly = 0;
+        if (!projected && p.Projection(*child, h, false)) {
+            if (OnProjectedPlane(h, x, y, lx, ly) && HitSubtree(p, *child, Affine{}, lx, ly, false, true))
+                return true;
+            continue;
+        }
+        if (HitSubtree(p, *child, Then(Own(*child->node), m), x, y, false, projected))
             return true;
     }
     return false;
@@ -1625,12 +1656,28 @@ bool Player::HitTestPoint(Object& object, double x, double y, bool shapeFlag)
                 return false;
         }
     }
+    // Below a node placed in 3D the point is taken onto its plane first.
+    Object* placed = nullptr;
+    double h[9];
+    for (Object* o = &object; o && o->node; o = o->node->parent)
+        if (Projection(*o, h, false))
+            placed = o;
+    Affine m = ToRoot(object);
+    if (placed) {
+        Projection(*placed, h, false);
+        double lx = 0, ly = 0;
+        if (!OnProjectedPlane(h, x, y, lx, ly))
+            return false;
+        x = lx, y = ly;
+        m = Affine{};
+        for (Object* o = &object; o != placed; o = o->node->parent)
+            m = Then(m, Own(*o->node));
+    }
     if (!shapeFlag) {
         BuildShapes(*this, object);
         const SRECT local = LocalBounds(object);
         if (RectIsEmpty(&local))
             return false;
-        const Affine m = ToRoot(object);
         const double px = x * 20, py = y * 20;
         const double cx[4] = {double(local.xmin), double(local.xmax), double(local.xmax), double(local.xmin)};
         const double cy[4] = {double(local.ymin), double(local.ymin), double(local.ymax), double(local.ymax)};
@@ -1641,7 +1688,7 @@ bool Player::HitTestPoint(Object& object, double x, double y, bool shapeFlag)
         }
         return px >= x0 && px <= x1 && py >= y0 && py <= y1;
     }
-    return HitSubtree(*this, object, ToRoot(object), x, y, false);
+    return HitSubtree(*this, object, m, x, y, false, placed != nullptr);
 }
 
 

@@ -464,7 +464,7 @@ TEST_F(StageCorePixels, MarkersDrawAsTheDrawingContextsHandlesAndGoWithTheSelect
 
 // A square turned 60 degrees about its left edge, seen in perspective from
 // its top left corner: the far edge moves in and shrinks toward the
-// vanishing point; straightened again, it paints flat where it was.
+// vanishing point; with its transform cleared it paints flat at the origin.
 TEST_F(StageCorePixels, ANodeTurnedInThreeDimensionsIsSeenInPerspective)
 {
     const RectShape grey{0, 0, 800, 800, 0xFF808080u};
@@ -490,6 +490,20 @@ TEST_F(StageCorePixels, ANodeTurnedInThreeDimensionsIsSeenInPerspective)
         SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
         EXPECT_EQ(m_pixels.Pixel(k.x, k.y), k.grey ? 0xFF808080u : 0xFFFFFFFFu);
     }
+    // Hit where it is seen, by shape and by bounds.
+    auto hits = [&](double x, double y, bool shapeFlag) {
+        QXAtom r = 0;
+        EXPECT_EQ(Call(clip, "hitTestPoint", {Num(x), Num(y), Core()->heap().Bool(shapeFlag)}, &r), 0);
+        return r == stagecore::Heap::kTrue;
+    };
+    for (const bool shapeFlag : {true, false}) {
+        SCOPED_TRACE(shapeFlag);
+        EXPECT_TRUE(hits(25, 40, shapeFlag));
+        EXPECT_TRUE(hits(37.5, 30, shapeFlag));
+        EXPECT_FALSE(hits(39.5, 30, shapeFlag)) << "flat, the square would reach x 40";
+        EXPECT_FALSE(hits(36.5, 58.5, shapeFlag));
+    }
+
     ASSERT_EQ(Call(Root(), "ClearTransform", {clip}), 0);
     Play();
     EXPECT_EQ(m_pixels.Pixel(10, 10), 0xFF808080u) << "the square now lies flat at the origin";
