@@ -70,16 +70,14 @@ void ClearShapeUnder(CPicShape* shape, const std::vector<std::int64_t>& parents,
             ClearShapeUnder(s, contents, player);
 }
 
-// Every compiled clip of the tree updates its tab-order label once.
+// Every compiled clip of the tree updates its tab-order label, once however
+// many levels show it (the clips done are in `seen`).
 void UpdateTabLabelsBelow(CPicObj* object, std::vector<CPicObj*>& seen)
 {
     for (CPicObj* child = object ? object->GetFirstChild() : nullptr; child; child = child->GetNext()) {
-        if (std::find(seen.begin(), seen.end(), child) != seen.end())
-            continue;
-        if (auto* clip = dynamic_cast<CPicSwf*>(child))
+        if (auto* clip = dynamic_cast<CPicSwf*>(child);
+            clip && std::find(seen.begin(), seen.end(), child) == seen.end())
             clip->stageUpdateTabOrderMode(seen);
-        else
-            seen.push_back(child);
         UpdateTabLabelsBelow(child, seen);
     }
 }

@@ -37,6 +37,20 @@ void Unite(SRECT& into, const SRECT& r)
         RectUnion(&into, &r, &into);
 }
 
+// One premultiplied pixel over another.
+uint32_t OverPixel(uint32_t src, uint32_t dst)
+{
+    const uint32_t inv = 255 - (src >> 24);
+    if (inv == 255)
+        return dst;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+        out |= std::min<uint32_t>(255, sc + (dc * inv + 127) / 255) << shift;
+    }
+    return out;
+}
+
 // Premultiplied source over destination, pixel by pixel, within `area`.
 void Over(const CBitBuffer& from, SPOINT at, CBitBuffer& to, const SRECT& area)
 {
@@ -50,18 +64,7 @@ void Over(const CBitBuffer& from, SPOINT at, CBitBuffer& to, const SRECT& area)
             const SCOORD sx = x - at.x;
             if (sx < 0 || sx >= from.width())
                 continue;
-            const uint32_t src = s[sx];
-            const uint32_t inv = 255 - (src >> 24);
-            if (inv == 255)
-                continue;
-            const uint32_t dst = d[x];
-            uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
-                const uint32_t v = std::min<uint32_t>(255, sc + (dc * inv + 127) / 255);
-                out |= v << shift;
-            }
-            d[x] = out;
+            d[x] = OverPixel(s[sx], d[x]);
         }
     }
 }
@@ -527,14 +530,16 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
     // Over the painted tree, as the drawing context draws them on a view:
     // a highlight rectangle around each selected object and the snap
     // point's marker, in device pixels whatever the zoom.
+    // Only what shows on the drawn tree.
+    auto shownOnDrawing = [&](const Object* o) {
+        bool shown = true;
+        for (; o->node && o->node->parent; o = o->node->parent)
+            shown = shown && o->node->visible && !o->node->maskOf;
+        return shown && o == drawing;
+    };
     std::vector<std::pair<Object*, SRECT>> selections;
     for (Object* o : m_selection) {
-        // Only what shows on the drawn tree.
-        const Object* top = o;
-        bool shown = true;
-        for (; top->node && top->node->parent; top = top->node->parent)
-            shown = shown && top->node->visible && !top->node->maskOf;
-        if (!shown || top != drawing)
+        if (!shownOnDrawing(o))
             continue;
         const SRECT r = SelectionRect(*o);
         if (!RectIsEmpty(&r))
@@ -542,11 +547,7 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
     }
     std::vector<std::pair<Object*, SRECT>> labels;
     for (Object* o : m_tabLabels) {
-        const Object* top = o;
-        bool shown = true;
-        for (; top->node && top->node->parent; top = top->node->parent)
-            shown = shown && top->node->visible && !top->node->maskOf;
-        if (!shown || top != drawing)
+        if (!shownOnDrawing(o))
             continue;
         const SRECT r = TabLabelRect(*o);
         if (RectTestIntersect(&r, &clip))
@@ -554,11 +555,7 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
     }
     std::vector<std::pair<Object*, const DisplayNode::Marker*>> markers;
     for (Object* o : m_marked) {
-        const Object* top = o;
-        bool shown = true;
-        for (; top->node && top->node->parent; top = top->node->parent)
-            shown = shown && top->node->visible && !top->node->maskOf;
-        if (!shown || top != drawing)
+        if (!shownOnDrawing(o))
             continue;
         for (const DisplayNode::Marker& marker : o->node->markers) {
             const SRECT r = MarkerRect(*o, marker);
@@ -1422,17 +1419,7 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
             if (bx < 0 || bx >= bits.width() || nw == 0)
                 continue;
             const double px = nu / nw, py = nv / nw;
-            const std::uint32_t src = Sample(copy, px * scale + fx - 0.5, py * scale + fy - 0.5);
-            const std::uint32_t keep = 255 - (src >> 24);
-            if (keep == 255)
-                continue;
-            const std::uint32_t dst = row[bx];
-            std::uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const std::uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
-                out |= std::min<std::uint32_t>(255, sc + (dc * keep + 127) / 255) << shift;
-            }
-            row[bx] = out;
+            row[bx] = OverPixel(Sample(copy, px * scale + fx - 0.5, py * scale + fy - 0.5), row[bx]);
         }
     }
     Unite(object.node->painted, within);

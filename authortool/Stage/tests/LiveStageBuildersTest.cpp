@@ -9,8 +9,11 @@
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSwf.h"
+#include "ObjectStore/SwfPage.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/tests/TestDocument.h"
 #include "Preferences/KSPreferences.h"
@@ -325,6 +328,42 @@ TEST_F(LiveStageBuilders, ASelectionIsPaintedTogetherAndLeavesItsObjectsAsTheyWe
     livestagetest::ListWalk none({});
     player->DrawSelection(&none, &toPixels, &bitmap, white);
     EXPECT_EQ(bitmap.Pixel(100, 100), 0xFFFFFFFFu);
+}
+
+// The document showing tab order reaches the stage movie: the compiled
+// clip on the view's page gets its label with its relative tab index, and
+// loses it when the labels are turned off.
+TEST_F(LiveStageBuilders, TheDocumentsTabOrderModeLabelsTheClipsOnTheViewsPage)
+{
+    auto* item = new CSwfPage;
+    item->Create(&doc, true);
+    item->SetLabel(u"Clip");
+    item->mediaNumber = 1;
+    item->SetMovieRect(SRECT{0, 2000, 0, 1000});
+    CPicSwf* clip = item->MakeInstance();
+    ASSERT_TRUE(clip);
+    layer->AddChild(clip);
+    clip->SetAccessibiltyInfoDirect(false, CString(), CString(), CString(), CString(u"4"), false, false);
+    BuildersPageView view(page);
+    player->AddView(&view);
+    ViewStage* stage = player->ViewStageOf(&view);
+    ASSERT_TRUE(stage);
+    stage->SetPage(page);
+    DrawContext context;
+    context.player = player;
+    context.parentKey = stage->Levels()[0].sprite;
+    StageDisplayObject* display = clip->CreateDisplayObject(&context);
+    ASSERT_TRUE(display);
+    stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
+
+    doc.SetTabOrderMode(2);
+    ASSERT_TRUE(core->NodeOf(display->Atom()));
+    EXPECT_EQ(core->NodeOf(display->Atom())->tabLabel, 4);
+    doc.SetTabOrderMode(1);
+    EXPECT_EQ(core->NodeOf(display->Atom())->tabLabel, 0);
+    player->RemoveView(&view);
+    delete clip;
+    ForgetMediaDocument(&doc);
 }
 
 // An 8-bit bitmap is painted through a 32-bit copy and mapped to its own
