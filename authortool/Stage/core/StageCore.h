@@ -148,6 +148,9 @@ struct DisplayNode {
         double x = 0, y = 0;
     };
     std::vector<Marker> markers;
+    // An instance of an empty symbol: a ring and cross at its registration
+    // point show where it is.
+    bool emptyGraphic = false;
     // Whether a shape's highlight selection is shown.
     bool highlightShown = true;
     std::unique_ptr<ExternalShape> shape;   // authoring.authExternalShape
@@ -348,9 +351,11 @@ public:
     SRECT TabLabelRect(const Object& object) const;
     // A marker of the handle kind placed (or moved) over the object at the
     // point (twips in the parent's space), or taken away; ClearMarkers
-    // takes all of the object's.
+    // takes the selection's (with `all`, the empty-symbol graphic too).
     void SetMarker(Object& object, int kind, bool shown, double x, double y);
-    void ClearMarkers(Object& object);
+    void ClearMarkers(Object& object, bool all = false);
+    // The empty-symbol graphic shown or taken away.
+    void SetEmptyGraphic(Object& object, bool shown);
     // The device rectangle a marker covers.
     SRECT MarkerRect(const Object& object, const DisplayNode::Marker& marker) const;
     // The selection container's snap point moved, showed or hid.

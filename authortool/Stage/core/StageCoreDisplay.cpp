@@ -471,7 +471,9 @@ SRECT Player::MarkerRect(const Object& object, const DisplayNode::Marker& marker
 {
     const DisplayNode* n = object.node.get();
     const SPOINT local{Clamp32(marker.x), Clamp32(marker.y)};
-    const MATRIX m = n && n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    // The empty-symbol graphic's marks lie in the object's own space.
+    const bool own = marker.kind < 0;
+    const MATRIX m = own ? StageMatrix(object) : n && n->parent ? StageMatrix(*n->parent) : ViewMatrix();
     SPOINT at;
     MatrixTransformPoint(&m, &local, &at);
     // The largest handle reaches seven pixels round its point.
@@ -505,15 +507,35 @@ void Player::SetMarker(Object& object, int kind, bool shown, double x, double y)
     ++m_generation;
 }
 
-void Player::ClearMarkers(Object& object)
+void Player::SetEmptyGraphic(Object& object, bool shown)
+{
+    DisplayNode* n = object.node.get();
+    if (!n || n->emptyGraphic == shown)
+        return;
+    n->emptyGraphic = shown;
+    // Drawn as two marks of the object's own origin (kinds below 0).
+    SetMarker(object, -134, shown, 0, 0);
+    SetMarker(object, -4, shown, 0, 0);
+}
+
+void Player::ClearMarkers(Object& object, bool all)
 {
     DisplayNode* n = object.node.get();
     if (!n || n->markers.empty())
         return;
-    for (const DisplayNode::Marker& marker : n->markers)
-        Unite(m_dirty, MarkerRect(object, marker));
-    n->markers.clear();
-    m_marked.erase(std::remove(m_marked.begin(), m_marked.end(), &object), m_marked.end());
+    auto& markers = n->markers;
+    for (auto it = markers.begin(); it != markers.end();) {
+        if (all || it->kind > 0) {
+            Unite(m_dirty, MarkerRect(object, *it));
+            it = markers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (all)
+        n->emptyGraphic = false;
+    if (markers.empty())
+        m_marked.erase(std::remove(m_marked.begin(), m_marked.end(), &object), m_marked.end());
     ++m_generation;
 }
 
@@ -589,11 +611,12 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
     // Markers as the drawing context draws its handles.
     for (auto& [object, marker] : markers) {
         const SPOINT local{Clamp32(marker->x), Clamp32(marker->y)};
-        const MATRIX m = object->node->parent ? StageMatrix(*object->node->parent) : ViewMatrix();
+        const bool own = marker->kind < 0;
+        const MATRIX m = own ? StageMatrix(*object) : object->node->parent ? StageMatrix(*object->node->parent) : ViewMatrix();
         SPOINT device;
         MatrixTransformPoint(&m, &local, &device);
         SPOINT at{device.x * 20, device.y * 20};
-        draw.DrawHandle(&at, marker->kind, nullptr);
+        draw.DrawHandle(&at, own ? -marker->kind : marker->kind, nullptr);
         const SRECT r = MarkerRect(*object, *marker);
         SRECT covered;
         if (RectIntersect(&r, &clip, &covered))

@@ -210,7 +210,7 @@ std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
         self.node->shape->Clear();
     p.SetSelected(self, false);
     p.SetTabLabel(self, 0, 0, 0);
-    p.ClearMarkers(self);
+    p.ClearMarkers(self, true);
     self.node->highlightShown = true;
     self.node->hasSelectBounds = false;
     self.node->selectionSprite = true;
@@ -232,6 +232,16 @@ std::int32_t DrawRegistrationCross(Player& p, Object& self, const Args& a, QXAto
 std::int32_t DrawFilledCircle(Player& p, Object& self, const Args& a, QXAtom&)
 {
     p.SetMarker(self, 2, true, Num(p, a, 1), Num(p, a, 2));
+    return 0;
+}
+std::int32_t DrawEmptySymbolGraphic(Player& p, Object& self, const Args&, QXAtom&)
+{
+    p.SetEmptyGraphic(self, true);
+    return 0;
+}
+std::int32_t ClearEmptySymbolGraphic(Player& p, Object& self, const Args&, QXAtom&)
+{
+    p.SetEmptyGraphic(self, false);
     return 0;
 }
 std::int32_t DrawFilledRectangle(Player& p, Object& self, const Args& a, QXAtom&)
@@ -982,6 +992,8 @@ void AddProxyMembers(Class& c)
     c.methods["DrawRegistrationCross"] = DrawRegistrationCross;
     c.methods["drawFilledCircle"] = DrawFilledCircle;
     c.methods["drawFilledRectangle"] = DrawFilledRectangle;
+    c.methods["DrawEmptySymbolGraphic"] = DrawEmptySymbolGraphic;
+    c.methods["ClearEmptySymbolGraphic"] = ClearEmptySymbolGraphic;
     c.getters["contentSprite"] = GetContentSprite;
     c.methods["RemoveChildrenFromContentSprite"] = RemoveChildrenFromContentSprite;
     c.methods["ContainingInstanceHasFilters"] = ContainingInstanceHasFilters;

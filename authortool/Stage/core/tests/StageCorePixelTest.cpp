@@ -444,6 +444,31 @@ TEST_F(StageCorePixels, MarkersDrawAsTheDrawingContextsHandlesAndGoWithTheSelect
     Play();
     EXPECT_FALSE(marked(20, 20)) << "the centre went with the selection";
 
+    // An instance of an empty symbol: a ring and cross at its registration
+    // point, moving with it, kept through a selection, gone when cleared.
+    const QXAtom empty = New("ZuzorArod.display.StageDisplayObject", {Int(62)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {empty, m_view, Int(-1)}), 0);
+    ASSERT_EQ(Call(empty, "TransformRaw", {Num(1), Num(0), Num(0), Num(1), Num(100), Num(95)}), 0);
+    ASSERT_EQ(Call(empty, "DrawEmptySymbolGraphic", {}), 0);
+    Play();
+    auto drawnAt = [&](int cx, int cy) {
+        for (int y = cy - 8; y <= cy + 8; ++y)
+            for (int x = cx - 8; x <= cx + 8; ++x)
+                if (m_pixels.Pixel(x, y) != 0xFFFFFFFFu)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnAt(100, 95));
+    ASSERT_EQ(Call(empty, "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    ASSERT_EQ(Call(empty, "Select", {stagecore::Heap::kFalse, Int(1)}), 0);
+    ASSERT_EQ(Call(empty, "TransformRaw", {Num(1), Num(0), Num(0), Num(1), Num(100), Num(115)}), 0);
+    Play();
+    EXPECT_FALSE(drawnAt(100, 95)) << "moved with its object";
+    EXPECT_TRUE(drawnAt(100, 115));
+    ASSERT_EQ(Call(empty, "ClearEmptySymbolGraphic", {}), 0);
+    Play();
+    EXPECT_FALSE(drawnAt(100, 115));
+
     QXAtom answer = 0;
     ASSERT_EQ(m_funcs.GetProperty(&m_handle, object, "contentSprite", &answer), 0);
     EXPECT_EQ(answer, object);
