@@ -354,8 +354,10 @@ public:
     // takes the selection's (with `all`, the empty-symbol graphic too).
     void SetMarker(Object& object, int kind, bool shown, double x, double y);
     void ClearMarkers(Object& object, bool all = false);
-    // The empty-symbol graphic shown or taken away.
+    // The empty-symbol graphic shown or taken away; the broken-symbol look
+    // of an instance whose symbol is missing (until the object is reused).
     void SetEmptyGraphic(Object& object, bool shown);
+    void SetBrokenGraphic(Object& object);
     // The device rectangle a marker covers.
     SRECT MarkerRect(const Object& object, const DisplayNode::Marker& marker) const;
     // The selection container's snap point moved, showed or hid.

@@ -518,6 +518,15 @@ void Player::SetEmptyGraphic(Object& object, bool shown)
     SetMarker(object, -4, shown, 0, 0);
 }
 
+void Player::SetBrokenGraphic(Object& object)
+{
+    // A large hollow square round a cross at the object's own origin (the
+    // 0x1000 bit, which the handles do not read, keeps the cross apart from
+    // the empty-symbol graphic's).
+    SetMarker(object, -(1 | 0x100 | 0x400), true, 0, 0);
+    SetMarker(object, -(4 | 0x1000), true, 0, 0);
+}
+
 void Player::ClearMarkers(Object& object, bool all)
 {
     DisplayNode* n = object.node.get();

@@ -244,6 +244,11 @@ std::int32_t ClearEmptySymbolGraphic(Player& p, Object& self, const Args&, QXAto
     p.SetEmptyGraphic(self, false);
     return 0;
 }
+std::int32_t IsBrokenSymbol(Player& p, Object& self, const Args&, QXAtom&)
+{
+    p.SetBrokenGraphic(self);
+    return 0;
+}
 std::int32_t DrawFilledRectangle(Player& p, Object& self, const Args& a, QXAtom&)
 {
     p.SetMarker(self, 1, true, Num(p, a, 1), Num(p, a, 2));
@@ -994,6 +999,7 @@ void AddProxyMembers(Class& c)
     c.methods["drawFilledRectangle"] = DrawFilledRectangle;
     c.methods["DrawEmptySymbolGraphic"] = DrawEmptySymbolGraphic;
     c.methods["ClearEmptySymbolGraphic"] = ClearEmptySymbolGraphic;
+    c.methods["IsBrokenSymbol"] = IsBrokenSymbol;
     c.getters["contentSprite"] = GetContentSprite;
     c.methods["RemoveChildrenFromContentSprite"] = RemoveChildrenFromContentSprite;
     c.methods["ContainingInstanceHasFilters"] = ContainingInstanceHasFilters;

@@ -468,6 +468,14 @@ TEST_F(StageCorePixels, MarkersDrawAsTheDrawingContextsHandlesAndGoWithTheSelect
     ASSERT_EQ(Call(empty, "ClearEmptySymbolGraphic", {}), 0);
     Play();
     EXPECT_FALSE(drawnAt(100, 115));
+    // A missing symbol's instance keeps its broken look until reused.
+    ASSERT_EQ(Call(empty, "IsBrokenSymbol", {}), 0);
+    ASSERT_EQ(Call(empty, "ClearEmptySymbolGraphic", {}), 0);
+    Play();
+    EXPECT_TRUE(drawnAt(100, 115));
+    ASSERT_EQ(Call(empty, "Reinitialize", {Int(63)}), 0);
+    Play();
+    EXPECT_FALSE(drawnAt(100, 115));
 
     QXAtom answer = 0;
     ASSERT_EQ(m_funcs.GetProperty(&m_handle, object, "contentSprite", &answer), 0);
