@@ -142,7 +142,7 @@ struct DisplayNode {
     double tabAt[2] = {0, 0};
     // Markers drawn over the object (centre of rotation, registration
     // cross, dots): the drawing context's handle kind and where it lies,
-    // twips in the parent's space; one of each kind.
+    // pixels in the parent's space; one of each kind.
     struct Marker {
         int kind = 0;
         double x = 0, y = 0;
@@ -350,7 +350,7 @@ public:
     // The device rectangle of the object's label (empty when none).
     SRECT TabLabelRect(const Object& object) const;
     // A marker of the handle kind placed (or moved) over the object at the
-    // point (twips in the parent's space), or taken away; ClearMarkers
+    // point (pixels in the parent's space), or taken away; ClearMarkers
     // takes the selection's (with `all`, the empty-symbol graphic too).
     void SetMarker(Object& object, int kind, bool shown, double x, double y);
     void ClearMarkers(Object& object, bool all = false);

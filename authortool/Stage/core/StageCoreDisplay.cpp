@@ -470,7 +470,7 @@ SRECT Player::TabLabelRect(const Object& object) const
 SRECT Player::MarkerRect(const Object& object, const DisplayNode::Marker& marker) const
 {
     const DisplayNode* n = object.node.get();
-    const SPOINT local{Clamp32(marker.x), Clamp32(marker.y)};
+    const SPOINT local{Clamp32(marker.x * 20.0), Clamp32(marker.y * 20.0)};
     // The empty-symbol graphic's marks lie in the object's own space.
     const bool own = marker.kind < 0;
     const MATRIX m = own ? StageMatrix(object) : n && n->parent ? StageMatrix(*n->parent) : ViewMatrix();
@@ -619,7 +619,7 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
     }
     // Markers as the drawing context draws its handles.
     for (auto& [object, marker] : markers) {
-        const SPOINT local{Clamp32(marker->x), Clamp32(marker->y)};
+        const SPOINT local{Clamp32(marker->x * 20.0), Clamp32(marker->y * 20.0)};
         const bool own = marker->kind < 0;
         const MATRIX m = own ? StageMatrix(*object) : object->node->parent ? StageMatrix(*object->node->parent) : ViewMatrix();
         SPOINT device;

@@ -216,7 +216,7 @@ std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
     self.node->selectionSprite = true;
     return 0;
 }
-// Markers over the object, at a point in twips of the parent's space, drawn
+// Markers over the object, at a point in pixels of the parent's space, drawn
 // as the drawing context draws these handles: the centre of rotation, the
 // registration cross (shown or taken away), a dot and a square.
 std::int32_t DrawCenterOfRotation(Player& p, Object& self, const Args& a, QXAtom&)

@@ -388,7 +388,7 @@ TEST_F(StageCorePixels, ATabOrderLabelShowsItsNumberAtItsCornerUntilTakenAway)
     EXPECT_EQ(m_pixels.Pixel(40, 45), 0xFF808080u);
 }
 
-// Markers over a display object (twips of its parent's space) draw as the
+// Markers over a display object (pixels of its parent's space) draw as the
 // drawing context draws those handles; the cross goes when turned off, the
 // centre with the selection. The other answers of a display object: its
 // content sprite, its content's bounds, filters on what holds it.
@@ -401,8 +401,8 @@ TEST_F(StageCorePixels, MarkersDrawAsTheDrawingContextsHandlesAndGoWithTheSelect
     ASSERT_EQ(Call(Root(), "AddChildToParent", {object, holder, Int(-1)}), 0);
     const QXAtom content = Shape(7, {grey}, object);
     ASSERT_EQ(m_funcs.SetProperty(&m_handle, object, "content", content), 0);
-    ASSERT_EQ(Call(object, "DrawCenterOfRotation", {Num(400), Num(400)}), 0);
-    ASSERT_EQ(Call(object, "DrawRegistrationCross", {Num(1200), Num(1200), stagecore::Heap::kTrue}), 0);
+    ASSERT_EQ(Call(object, "DrawCenterOfRotation", {Num(20), Num(20)}), 0);
+    ASSERT_EQ(Call(object, "DrawRegistrationCross", {Num(60), Num(60), stagecore::Heap::kTrue}), 0);
     Play();
     CBitBuffer expected;
     White(expected);
@@ -435,7 +435,7 @@ TEST_F(StageCorePixels, MarkersDrawAsTheDrawingContextsHandlesAndGoWithTheSelect
     EXPECT_TRUE(marked(60, 60)) << "the cross shows";
     EXPECT_TRUE(marked(20, 20)) << "the centre shows";
 
-    ASSERT_EQ(Call(object, "DrawRegistrationCross", {Num(1200), Num(1200), stagecore::Heap::kFalse}), 0);
+    ASSERT_EQ(Call(object, "DrawRegistrationCross", {Num(60), Num(60), stagecore::Heap::kFalse}), 0);
     Play();
     EXPECT_FALSE(marked(60, 60)) << "and goes";
     EXPECT_TRUE(marked(20, 20));
