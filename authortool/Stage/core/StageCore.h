@@ -148,6 +148,10 @@ struct DisplayNode {
         double x = 0, y = 0;
     };
     std::vector<Marker> markers;
+    // The 3D axes of a selected object placed in 3D: the origin and the
+    // ends of its x, y and z axes, pixels in the parent's space.
+    bool hasAxes = false;
+    double axes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     // An instance of an empty symbol: a ring and cross at its registration
     // point show where it is.
     bool emptyGraphic = false;
@@ -354,6 +358,10 @@ public:
     // takes the selection's (with `all`, the empty-symbol graphic too).
     void SetMarker(Object& object, int kind, bool shown, double x, double y);
     void ClearMarkers(Object& object, bool all = false);
+    // The 3D axes shown (null: taken away) and the device rectangle they
+    // cover.
+    void SetAxes(Object& object, const double* points);
+    SRECT AxesRect(const Object& object) const;
     // The empty-symbol graphic shown or taken away; the broken-symbol look
     // of an instance whose symbol is missing (until the object is reused).
     void SetEmptyGraphic(Object& object, bool shown);
@@ -417,6 +425,7 @@ private:
     std::vector<Object*> m_selection;
     std::vector<Object*> m_tabLabels;
     std::vector<Object*> m_marked;
+    std::vector<Object*> m_axes;
     std::uint64_t m_generation = 1;   // moves on at every change of the tree
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };

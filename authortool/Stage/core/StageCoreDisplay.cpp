@@ -507,6 +507,43 @@ void Player::SetMarker(Object& object, int kind, bool shown, double x, double y)
     ++m_generation;
 }
 
+SRECT Player::AxesRect(const Object& object) const
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    const DisplayNode* n = object.node.get();
+    if (!n || !n->hasAxes)
+        return out;
+    const MATRIX m = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    for (int i = 0; i < 4; ++i) {
+        const SPOINT local{Clamp32(n->axes[2 * i] * 20.0), Clamp32(n->axes[2 * i + 1] * 20.0)};
+        SPOINT at;
+        MatrixTransformPoint(&m, &local, &at);
+        SRECT dot;
+        RectSet(at.x - 2, at.y - 2, at.x + 3, at.y + 3, &dot);
+        Unite(out, dot);
+    }
+    return out;
+}
+
+void Player::SetAxes(Object& object, const double* points)
+{
+    DisplayNode* n = object.node.get();
+    if (!n)
+        return;
+    Unite(m_dirty, AxesRect(object));
+    n->hasAxes = false;
+    if (points && std::all_of(points, points + 8, [](double v) { return std::isfinite(v); })) {
+        std::copy(points, points + 8, n->axes);
+        n->hasAxes = true;
+    }
+    m_axes.erase(std::remove(m_axes.begin(), m_axes.end(), &object), m_axes.end());
+    if (n->hasAxes)
+        m_axes.push_back(&object);
+    ++m_generation;
+    Unite(m_dirty, AxesRect(object));
+}
+
 void Player::SetEmptyGraphic(Object& object, bool shown)
 {
     DisplayNode* n = object.node.get();
@@ -594,9 +631,15 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
                 markers.emplace_back(o, &marker);
         }
     }
+    std::vector<Object*> axes;
+    for (Object* o : m_axes) {
+        const SRECT r = AxesRect(*o);
+        if (shownOnDrawing(o) && RectTestIntersect(&r, &clip))
+            axes.push_back(o);
+    }
     SPOINT snap{0, 0};
     const SRECT snapRect = SnapPointRect(snap);
-    if (selections.empty() && labels.empty() && markers.empty() && RectIsEmpty(&snapRect))
+    if (selections.empty() && labels.empty() && markers.empty() && axes.empty() && RectIsEmpty(&snapRect))
         return;
     render.Paint();
     render.Clear();
@@ -615,6 +658,34 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
         draw.DrawHighlightRect(&inTwips, true, 0);
         SRECT covered;
         if (RectIntersect(&grown, &clip, &covered))
+            Unite(object->node->painted, covered);
+    }
+    // The 3D axes: x red, y green, z blue, a device pixel wide.
+    for (Object* object : axes) {
+        const DisplayNode& n = *object->node;
+        const MATRIX m = n.parent ? StageMatrix(*n.parent) : ViewMatrix();
+        SPOINT ends[4];
+        for (int i = 0; i < 4; ++i) {
+            const SPOINT local{Clamp32(n.axes[2 * i] * 20.0), Clamp32(n.axes[2 * i + 1] * 20.0)};
+            MatrixTransformPoint(&m, &local, &ends[i]);
+            ends[i].x *= 20, ends[i].y *= 20;
+        }
+        const std::uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+        for (int i = 1; i < 4; ++i) {
+            PATH path;
+            PathAddPoint(&path, &ends[0], 0, 0, 16);
+            PathAddPoint(&path, &ends[i], 0, 0, 16);
+            SHAPE_LINE line;
+            ShapeEmptyLine(&line);
+            line.thickness = 20;
+            line.fill.style = SHAPE_FILL::fillSolid;
+            line.fill.color.all = colours[i - 1];
+            draw.DrawPath(&path, &line, nullptr);
+            PathFree(&path);
+        }
+        const SRECT r = AxesRect(*object);
+        SRECT covered;
+        if (RectIntersect(&r, &clip, &covered))
             Unite(object->node->painted, covered);
     }
     // Markers as the drawing context draws its handles.
@@ -1159,6 +1230,7 @@ void Player::DoPlay()
                 placed = a;
         Unite(m_dirty, DeviceBounds(*placed, StageMatrix(*placed)));
         Unite(m_dirty, TabLabelRect(*o));
+        Unite(m_dirty, AxesRect(*o));
         if (o->node)
             for (const DisplayNode::Marker& marker : o->node->markers)
                 Unite(m_dirty, MarkerRect(*o, marker));

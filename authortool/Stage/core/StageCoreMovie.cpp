@@ -211,6 +211,7 @@ std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
     p.SetSelected(self, false);
     p.SetTabLabel(self, 0, 0, 0);
     p.ClearMarkers(self, true);
+    p.SetAxes(self, nullptr);
     self.node->highlightShown = true;
     self.node->hasSelectBounds = false;
     self.node->selectionSprite = true;
@@ -242,6 +243,18 @@ std::int32_t DrawEmptySymbolGraphic(Player& p, Object& self, const Args&, QXAtom
 std::int32_t ClearEmptySymbolGraphic(Player& p, Object& self, const Args&, QXAtom&)
 {
     p.SetEmptyGraphic(self, false);
+    return 0;
+}
+// draw3DAxis(x0, y0, ... x3, y3): the origin and the ends of the x, y and z
+// axes, pixels in the parent's space.
+std::int32_t Draw3DAxis(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (a.argc < 8)
+        return 1;
+    double points[8];
+    for (int i = 0; i < 8; ++i)
+        points[i] = Num(p, a, 1 + i);
+    p.SetAxes(self, points);
     return 0;
 }
 std::int32_t IsBrokenSymbol(Player& p, Object& self, const Args&, QXAtom&)
@@ -413,8 +426,10 @@ std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
     DisplayNode& n = *self.node;
     p.Invalidate(&self);
     p.SetSelected(self, p.heap().ToBool(a[1]));
-    if (!n.selected)
+    if (!n.selected) {
         p.ClearMarkers(self);   // the selection's decorations go with it
+        p.SetAxes(self, nullptr);
+    }
     n.hasSelectBounds = a.argc >= 6;
     if (n.hasSelectBounds)
         for (int i = 0; i < 4; ++i)
@@ -1000,6 +1015,7 @@ void AddProxyMembers(Class& c)
     c.methods["DrawEmptySymbolGraphic"] = DrawEmptySymbolGraphic;
     c.methods["ClearEmptySymbolGraphic"] = ClearEmptySymbolGraphic;
     c.methods["IsBrokenSymbol"] = IsBrokenSymbol;
+    c.methods["draw3DAxis"] = Draw3DAxis;
     c.getters["contentSprite"] = GetContentSprite;
     c.methods["RemoveChildrenFromContentSprite"] = RemoveChildrenFromContentSprite;
     c.methods["ContainingInstanceHasFilters"] = ContainingInstanceHasFilters;

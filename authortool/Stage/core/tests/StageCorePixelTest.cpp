@@ -444,6 +444,19 @@ TEST_F(StageCorePixels, MarkersDrawAsTheDrawingContextsHandlesAndGoWithTheSelect
     Play();
     EXPECT_FALSE(marked(20, 20)) << "the centre went with the selection";
 
+    // The 3D axes from the origin: x red, y green, z blue; gone with the
+    // selection too.
+    ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    ASSERT_EQ(Call(object, "draw3DAxis", {Num(40), Num(40), Num(70), Num(40), Num(40), Num(10), Num(20), Num(60)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(55, 40) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(m_pixels.Pixel(40, 25) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_NE(m_pixels.Pixel(30, 50), 0xFF808080u);
+    ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kFalse, Int(1)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(55, 40), 0xFF808080u);
+    EXPECT_EQ(m_pixels.Pixel(40, 25), 0xFF808080u);
+
     // An instance of an empty symbol: a ring and cross at its registration
     // point, moving with it, kept through a selection, gone when cleared.
     const QXAtom empty = New("ZuzorArod.display.StageDisplayObject", {Int(62)});
