@@ -152,6 +152,11 @@ struct DisplayNode {
     // ends of its x, y and z axes, pixels in the parent's space.
     bool hasAxes = false;
     double axes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    // The editing border of a text (x, y, width, height, pixels in the
+    // parent's space) and whether it shows.
+    bool hasTextOutline = false;
+    bool textOutlineShown = true;
+    double textOutline[4] = {0, 0, 0, 0};
     // An instance of an empty symbol: a ring and cross at its registration
     // point show where it is.
     bool emptyGraphic = false;
@@ -362,6 +367,11 @@ public:
     // cover.
     void SetAxes(Object& object, const double* points);
     SRECT AxesRect(const Object& object) const;
+    // A text's editing border set (null: none) or shown and hidden; the
+    // device rectangle it covers (empty when none shows).
+    void SetTextOutline(Object& object, const double* rect);
+    void ShowTextOutline(Object& object, bool shown);
+    SRECT TextOutlineRect(const Object& object) const;
     // The empty-symbol graphic shown or taken away; the broken-symbol look
     // of an instance whose symbol is missing (until the object is reused).
     void SetEmptyGraphic(Object& object, bool shown);
@@ -426,6 +436,7 @@ private:
     std::vector<Object*> m_tabLabels;
     std::vector<Object*> m_marked;
     std::vector<Object*> m_axes;
+    std::vector<Object*> m_textOutlines;
     std::uint64_t m_generation = 1;   // moves on at every change of the tree
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };

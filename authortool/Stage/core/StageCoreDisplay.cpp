@@ -544,6 +544,50 @@ void Player::SetAxes(Object& object, const double* points)
     Unite(m_dirty, AxesRect(object));
 }
 
+SRECT Player::TextOutlineRect(const Object& object) const
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    const DisplayNode* n = object.node.get();
+    if (!n || !n->hasTextOutline || !n->textOutlineShown)
+        return out;
+    const double* b = n->textOutline;
+    const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
+                      Clamp32((b[1] + b[3]) * 20.0)};
+    const MATRIX m = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    MatrixTransformRect(&m, &local, &out);
+    RectInset(-2, &out);
+    return out;
+}
+
+void Player::SetTextOutline(Object& object, const double* rect)
+{
+    DisplayNode* n = object.node.get();
+    if (!n)
+        return;
+    Unite(m_dirty, TextOutlineRect(object));
+    n->hasTextOutline = rect && std::all_of(rect, rect + 4, [](double v) { return std::isfinite(v); });
+    if (n->hasTextOutline)
+        std::copy(rect, rect + 4, n->textOutline);
+    n->textOutlineShown = true;
+    m_textOutlines.erase(std::remove(m_textOutlines.begin(), m_textOutlines.end(), &object), m_textOutlines.end());
+    if (n->hasTextOutline)
+        m_textOutlines.push_back(&object);
+    ++m_generation;
+    Unite(m_dirty, TextOutlineRect(object));
+}
+
+void Player::ShowTextOutline(Object& object, bool shown)
+{
+    DisplayNode* n = object.node.get();
+    if (!n || n->textOutlineShown == shown)
+        return;
+    Unite(m_dirty, TextOutlineRect(object));
+    n->textOutlineShown = shown;
+    ++m_generation;
+    Unite(m_dirty, TextOutlineRect(object));
+}
+
 void Player::SetEmptyGraphic(Object& object, bool shown)
 {
     DisplayNode* n = object.node.get();
@@ -637,9 +681,16 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
         if (shownOnDrawing(o) && RectTestIntersect(&r, &clip))
             axes.push_back(o);
     }
+    std::vector<Object*> outlines;
+    for (Object* o : m_textOutlines) {
+        const SRECT r = TextOutlineRect(*o);
+        if (shownOnDrawing(o) && RectTestIntersect(&r, &clip))
+            outlines.push_back(o);
+    }
     SPOINT snap{0, 0};
     const SRECT snapRect = SnapPointRect(snap);
-    if (selections.empty() && labels.empty() && markers.empty() && axes.empty() && RectIsEmpty(&snapRect))
+    if (selections.empty() && labels.empty() && markers.empty() && axes.empty() && outlines.empty() &&
+        RectIsEmpty(&snapRect))
         return;
     render.Paint();
     render.Clear();
@@ -658,6 +709,34 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
         draw.DrawHighlightRect(&inTwips, true, 0);
         SRECT covered;
         if (RectIntersect(&grown, &clip, &covered))
+            Unite(object->node->painted, covered);
+    }
+    // Texts' editing borders: a black line a device pixel wide.
+    for (Object* object : outlines) {
+        const DisplayNode& n = *object->node;
+        const double* b = n.textOutline;
+        const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
+                          Clamp32((b[1] + b[3]) * 20.0)};
+        const MATRIX m = n.parent ? StageMatrix(*n.parent) : ViewMatrix();
+        SPOINT corners[5] = {{local.xmin, local.ymin}, {local.xmax, local.ymin}, {local.xmax, local.ymax},
+                             {local.xmin, local.ymax}, {local.xmin, local.ymin}};
+        PATH path;
+        for (SPOINT& c : corners) {
+            SPOINT at;
+            MatrixTransformPoint(&m, &c, &at);
+            at.x *= 20, at.y *= 20;
+            PathAddPoint(&path, &at, 0, 0, 16);
+        }
+        SHAPE_LINE line;
+        ShapeEmptyLine(&line);
+        line.thickness = 20;
+        line.fill.style = SHAPE_FILL::fillSolid;
+        line.fill.color.all = 0xFF000000u;
+        draw.DrawPath(&path, &line, nullptr);
+        PathFree(&path);
+        const SRECT r = TextOutlineRect(*object);
+        SRECT covered;
+        if (RectIntersect(&r, &clip, &covered))
             Unite(object->node->painted, covered);
     }
     // The 3D axes: x red, y green, z blue, a device pixel wide.
@@ -1231,6 +1310,7 @@ void Player::DoPlay()
         Unite(m_dirty, DeviceBounds(*placed, StageMatrix(*placed)));
         Unite(m_dirty, TabLabelRect(*o));
         Unite(m_dirty, AxesRect(*o));
+        Unite(m_dirty, TextOutlineRect(*o));
         if (o->node)
             for (const DisplayNode::Marker& marker : o->node->markers)
                 Unite(m_dirty, MarkerRect(*o, marker));

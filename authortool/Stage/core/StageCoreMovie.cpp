@@ -212,6 +212,7 @@ std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
     p.SetTabLabel(self, 0, 0, 0);
     p.ClearMarkers(self, true);
     p.SetAxes(self, nullptr);
+    p.SetTextOutline(self, nullptr);
     self.node->highlightShown = true;
     self.node->hasSelectBounds = false;
     self.node->selectionSprite = true;
@@ -255,6 +256,43 @@ std::int32_t Draw3DAxis(Player& p, Object& self, const Args& a, QXAtom&)
     for (int i = 0; i < 8; ++i)
         points[i] = Num(p, a, 1 + i);
     p.SetAxes(self, points);
+    return 0;
+}
+// A text's editing border (x, y, width, height: pixels in the parent's
+// space); shown or hidden with "ShowContainedTextOutlines", and for every
+// text inside an object with "ShowTheContainedTextOutlines".
+std::int32_t DrawTextOutlineShape(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (a.argc < 4)
+        return 1;
+    const double rect[4] = {Num(p, a, 1), Num(p, a, 2), Num(p, a, 3), Num(p, a, 4)};
+    p.SetTextOutline(self, rect);
+    return 0;
+}
+std::int32_t SetShowTextOutlines(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.ShowTextOutline(self, p.heap().ToBool(a[1]));
+    return 0;
+}
+std::int32_t GetShowTextOutlines(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = p.heap().Bool(self.node->hasTextOutline && self.node->textOutlineShown);
+    return 0;
+}
+void ShowOutlinesBelow(Player& p, Object& object, bool shown)
+{
+    if (!object.node)
+        return;
+    p.ShowTextOutline(object, shown);
+    for (Object* child : object.node->children)
+        ShowOutlinesBelow(p, *child, shown);
+}
+std::int32_t ShowTheContainedTextOutlines(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* within = Obj(p, a, 1);
+    if (!within)
+        return 1;
+    ShowOutlinesBelow(p, *within, p.heap().ToBool(a[2]));
     return 0;
 }
 std::int32_t IsBrokenSymbol(Player& p, Object& self, const Args&, QXAtom&)
@@ -1016,6 +1054,10 @@ void AddProxyMembers(Class& c)
     c.methods["ClearEmptySymbolGraphic"] = ClearEmptySymbolGraphic;
     c.methods["IsBrokenSymbol"] = IsBrokenSymbol;
     c.methods["draw3DAxis"] = Draw3DAxis;
+    c.methods["DrawTextOutlineShape"] = DrawTextOutlineShape;
+    c.setters["ShowContainedTextOutlines"] = SetShowTextOutlines;
+    c.getters["ShowContainedTextOutlines"] = GetShowTextOutlines;
+    c.methods["ShowTheContainedTextOutlines"] = ShowTheContainedTextOutlines;
     c.getters["contentSprite"] = GetContentSprite;
     c.methods["RemoveChildrenFromContentSprite"] = RemoveChildrenFromContentSprite;
     c.methods["ContainingInstanceHasFilters"] = ContainingInstanceHasFilters;

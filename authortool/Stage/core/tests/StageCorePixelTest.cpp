@@ -481,6 +481,24 @@ TEST_F(StageCorePixels, MarkersDrawAsTheDrawingContextsHandlesAndGoWithTheSelect
     ASSERT_EQ(Call(empty, "ClearEmptySymbolGraphic", {}), 0);
     Play();
     EXPECT_FALSE(drawnAt(100, 115));
+    // A text's editing border: a black line round its bounds, hidden and
+    // shown again, also for every text inside an object.
+    const QXAtom box = New("ZuzorArod.display.StageDisplayObject", {Int(64)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {box, m_view, Int(-1)}), 0);
+    const QXAtom text = New("ZuzorArod.display.StageDisplayText", {Int(65)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {text, box, Int(-1)}), 0);
+    ASSERT_EQ(Call(text, "DrawTextOutlineShape", {Num(90), Num(10), Num(30), Num(20)}), 0);
+    Play();
+    EXPECT_LT(m_pixels.Pixel(90, 20) & 0xFFu, 0x40u) << std::hex << m_pixels.Pixel(90, 20);
+    EXPECT_LT(m_pixels.Pixel(105, 30) & 0xFFu, 0x40u);
+    EXPECT_EQ(m_pixels.Pixel(105, 20), 0xFFFFFFFFu) << "inside";
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, text, "ShowContainedTextOutlines", stagecore::Heap::kFalse), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(90, 20), 0xFFFFFFFFu);
+    ASSERT_EQ(Call(box, "ShowTheContainedTextOutlines", {box, stagecore::Heap::kTrue}), 0);
+    Play();
+    EXPECT_LT(m_pixels.Pixel(90, 20) & 0xFFu, 0x40u);
+
     // A missing symbol's instance keeps its broken look until reused.
     ASSERT_EQ(Call(empty, "IsBrokenSymbol", {}), 0);
     ASSERT_EQ(Call(empty, "ClearEmptySymbolGraphic", {}), 0);
