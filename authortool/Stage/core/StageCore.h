@@ -430,7 +430,8 @@ private:
     SPOINT m_bitsOrigin{0, 0};
     // The node being painted into its own offscreen copy.
     Object* m_offscreen = nullptr;
-    // The 3D node being painted flat into its copy.
+    // The 3D node being painted flat into its copy (nodes placed in 3D
+    // inside it paint flat on its plane).
     Object* m_projecting = nullptr;
     std::vector<Object*> m_selection;
     std::vector<Object*> m_tabLabels;

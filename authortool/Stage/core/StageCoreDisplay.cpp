@@ -216,7 +216,7 @@ SRECT Player::DeviceBounds(Object& object, const MATRIX& m)
     if (!n || !n->visible || n->maskOf)
         return out;
     double projection[9];
-    if (&object != m_projecting && Projection(object, projection))
+    if (!m_projecting && Projection(object, projection))
         return ProjectedBounds(object, projection);
     if (n->shape) {
         BuildShape(&object, static_cast<std::uint32_t>(n->flag1));
@@ -1060,7 +1060,7 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         cx.Concat(n->cx);
 
     double projection[9];
-    if (!inMask && &object != m_projecting && Projection(object, projection)) {
+    if (!inMask && !m_projecting && Projection(object, projection)) {
         PaintProjected(render, object, projection, parentCx, bits, clip);
         return;
     }

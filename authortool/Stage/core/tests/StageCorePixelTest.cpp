@@ -541,7 +541,17 @@ TEST_F(StageCorePixels, ANodeTurnedInThreeDimensionsIsSeenInPerspective)
     for (double v : {c, 0.0, s, 0.0, 0.0, 1.0, 0.0, 0.0, -s, 0.0, c, 0.0, 20.0, 20.0, 0.0, 1.0})
         turn.push_back(Num(v));
     ASSERT_EQ(Call(Root(), "Apply3DTransform", turn), 0);
+    // A node in 3D inside it lies flat on its plane: a red square 10..20 px
+    // of the turned square's space, pushed back 50 px in its own.
+    const QXAtom inner = New("ZuzorArod.display.StageDisplayObject", {Int(51)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {inner, clip, Int(-1)}), 0);
+    Shape(6, {RectShape{200, 200, 400, 400, 0xFFFF0000u}}, inner);
+    std::vector<QXAtom> back = {inner};
+    for (double v : {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 50.0, 1.0})
+        back.push_back(Num(v));
+    ASSERT_EQ(Call(Root(), "Apply3DTransform", back), 0);
     Play();
+    EXPECT_EQ(m_pixels.Pixel(27, 34), 0xFFFF0000u) << "(15, 15) of the plane: x 27.3, y 34.6";
     // The far edge: depth 40 sin 60 = 34.6 px, seen at 528.2 / (528.2 +
     // 34.6) = 0.938 of its distance: x 38.8, from y 20 to 57.5.
     struct Case {
@@ -570,7 +580,11 @@ TEST_F(StageCorePixels, ANodeTurnedInThreeDimensionsIsSeenInPerspective)
 
     ASSERT_EQ(Call(Root(), "ClearTransform", {clip}), 0);
     Play();
-    EXPECT_EQ(m_pixels.Pixel(10, 10), 0xFF808080u) << "the square now lies flat at the origin";
+    EXPECT_EQ(m_pixels.Pixel(5, 5), 0xFF808080u) << "the square now lies flat at the origin";
+    // The red square, now the outermost in 3D, is seen in perspective on its
+    // own: 50 px back, 0.914 of its distance from the vanishing point.
+    EXPECT_EQ(m_pixels.Pixel(15, 15), 0xFFFF0000u);
+    EXPECT_EQ(m_pixels.Pixel(21, 15), 0xFF808080u);
     EXPECT_EQ(m_pixels.Pixel(39, 30), 0xFF808080u);
     EXPECT_EQ(m_pixels.Pixel(41, 30), 0xFFFFFFFFu);
     EXPECT_EQ(m_pixels.Pixel(30, 50), 0xFFFFFFFFu) << "repainted where the turned square was";
