@@ -97,7 +97,7 @@ void CPicBitmap::DrawSelectionDecorators(CDraw*, const SRECT&)
     SPOINT center;
     GetCenter(&center);
     for (StageDisplayObject* display : displayObjects)
-        display->DrawCenterOfRotation(center.x, center.y);
+        display->DrawCenterOfRotation(center.x / 20.0, center.y / 20.0);   // pixels, as the stage takes lengths
 }
 
 bool CPicBitmap::UpdateSelf(IStagePlayer*)

@@ -986,12 +986,28 @@ void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force
         played = true;
     }
     if (changed) {
+        const bool layersChanged = !mChangedLayers.Empty();
+        const bool pending = mInstancesPending;
         for (CPicObj* layer : mChangedLayers.Take())
             if (mTree)
                 mTree->RedrawLayer(layer);
+        QXAtom self[1] = {mStagePlayerObject};
+        if (mRefreshAll) {
+            // Everything drawn again: each view's levels, then the symbols'
+            // instances.
+            InvokeMethod(mStagePlayerObject, "BeginCachingTextRequests", 0, self);
+            for (auto& [view, stage] : mViewStages)
+                if (stage)
+                    stage->RedrawStage(view == mActiveView);
+        }
+        const bool dirtySymbols = !mDirtySymbols.Empty();
         for (CDocumentPage* page : mDirtySymbols.Take())
             if (mTree)
                 mTree->RedrawSymbolInstances(page);
+        if (mRefreshAll || layersChanged || pending || dirtySymbols)
+            FinishAddInstances();
+        if (mRefreshAll)
+            InvokeMethod(mStagePlayerObject, "EndCachingTextRequests", 0, self);
         played = true;
     }
     mRefreshAll = false;
@@ -1042,10 +1058,12 @@ std::int32_t CStagePlayer::CallNative(QXAtom method, std::int32_t argc, QXAtom* 
             return 1;
         if (!mDrawContext->view) {
             // An export's pass draws its own view stage at the export's frame.
-            if (mOffscreenStage) {
-                mDrawContext->frame = mExportFrame;
-                mOffscreenStage->Draw(mDrawContext);
-            }
+            if (!mOffscreenStage)
+                return 0;
+            mDrawContext->frame = mExportFrame;
+            mDrawContext->flags &= ~(kDrawActiveView | kDrawViewDrawing);
+            mOffscreenStage->Draw(mDrawContext);
+            FinishAddInstances();
             return 0;
         }
         if (mDrawContext->view == mActiveView)
@@ -1057,6 +1075,7 @@ std::int32_t CStagePlayer::CallNative(QXAtom method, std::int32_t argc, QXAtom* 
             drawViewStage(*mDrawContext);
         else if (ViewStage* stage = ViewStageOf(mDrawContext->view))
             stage->Draw(mDrawContext);
+        FinishAddInstances();
         return 0;
     case 5:   // GetStageType: nothing is known without the object tree
     case 6:   // GetStageBounds
@@ -1307,6 +1326,11 @@ void CStagePlayer::DrawStage(CStagePlayerView* view, int, int frame)
     if (view && frame >= 0) {
         context.frame = frame;
         context.flags |= kDrawFrameGiven;
+    } else if (!view && mOffscreenStage) {
+        // An export draws at its own frame, never in outlines or several
+        // frames at once.
+        context.frame = mExportFrame;
+        context.flags = (context.flags & ~(0x4000u | 0x0200u)) | 0x20000u;
     }
     // Tokens count up from 1 and never name an address.
     if (++mNextDrawToken <= 0)
@@ -1315,6 +1339,23 @@ void CStagePlayer::DrawStage(CStagePlayerView* view, int, int frame)
     mDrawContext = &context;
     DrawStageWithToken(mNextDrawToken);
     mDrawContext = outer;
+}
+
+void CStagePlayer::FinishAddInstances()
+{
+    mInstancesPending = false;
+    if (!mPreviewManager)
+        return;
+    QXAtom a[1] = {mPreviewManager};
+    InvokeMethod(mPreviewManager, "finishAddInstances", 0, a);
+}
+
+void CStagePlayer::UpdateTabOrderMode()
+{
+    for (auto& [view, stage] : mViewStages)
+        if (stage)
+            stage->UpdateTabOrderMode();
+    Step(1);
 }
 
 void CStagePlayer::EnableDrawStage(CStagePlayerView* view)

@@ -31,6 +31,7 @@ class CDocumentPage;
 class CObList;
 class FilterScriptPlayer;
 class CPicObj;
+class CPicShapeIter;
 class CStagePlayerView;
 class DocumentStageMemory;
 class PlayerManager;
@@ -491,6 +492,9 @@ public:
     void DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background) override;
     void DrawPage(CPicPage* page, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background, int frame,
                   bool dither) override;
+    // The objects of a walk (a selection) side by side through the matrix, at
+    // the active view's frame (-1 without one).
+    void DrawSelection(CPicShapeIter* iterator, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background);
     // Exports: each opens a view stage of its own under an extra view root
     // of the stage movie (null between exports); they nest. The painting
     // paints the export's bitmap through the matrix over the background.
@@ -525,6 +529,16 @@ public:
     void SetBusy(bool busy) override { mBusy = busy; }
     // One drawing pass of the stage movie into the current bitmap.
     void DrawToBitmap() override;
+    // Every view's pages bring their tab-order labels up to date; then one
+    // play step.
+    void UpdateTabOrderMode();
+    // Preview instances are added in batches: each added marks the batch
+    // pending, and the refresh and drawing passes finish it once (the
+    // previews' manager object is told "finishAddInstances").
+    void SetInstancesPending() { mInstancesPending = true; }
+    bool InstancesPending() const { return mInstancesPending; }
+    void SetPreviewManager(QXAtom manager) { mPreviewManager = manager; }
+    void FinishAddInstances();
     // One drawing pass: "DrawStage" with a fresh token for a context with
     // flags 0x80 and the view (a frame of 0 or more: that frame, flag
     // 0x8000). The page argument is not used.
@@ -661,6 +675,8 @@ private:
     std::vector<ShapeDisplays> mExportedShapes;
     void NoteExportedShape(CPicObj* object);
     std::unique_ptr<ViewStage> mOffscreenStage;
+    bool mInstancesPending = false;
+    QXAtom mPreviewManager = 0;
     SRGB mExportBackground{};
     bool mExportDither = false;
     CBitBuffer* mExportWork = nullptr;

@@ -8,9 +8,11 @@
 
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicShapeIter.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStage.h"
+#include "Stage/StageView.h"
 #include "Stage/ViewStage.h"
 #include "SpriteSheets/src/BitBufferColorConversion.h"
 #include "playerengine/BitBuffer.h"
@@ -211,6 +213,38 @@ void CStagePlayer::DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitma
     InvokeMethod(mStagePlayerObject, "EndCachingTextRequests", 0, self);
     Step(4);
     DrawExportBits(matrix);
+    EndExport();
+}
+
+void CStagePlayer::DrawSelection(CPicShapeIter* iterator, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background)
+{
+    if (!Paintable(bitmap) || !iterator || !matrix || !IsMovieLoaded()) {
+        PaintBackground(bitmap, background);
+        return;
+    }
+    BeginExport();
+    mExportBackground = background;
+    mExportDither = true;
+    if (!BindExportBitmap(bitmap)) {
+        EndExport();
+        PaintBackground(bitmap, background);
+        return;
+    }
+    DrawContext context;
+    context.player = this;
+    context.flags = kDrawPass;
+    context.frame = -1;
+    if (mActiveView) {
+        context.frame = mActiveView->ActiveFrame();
+        context.flags &= ~(0x4000u | 0x0200u);
+    }
+    iterator->Reset();
+    for (CPicObj* object = iterator->Next(); object; object = iterator->Next())
+        NoteExportedShape(object);
+    mOffscreenStage->DrawIterator(iterator, context);
+    Step(4);
+    DrawExportBits(matrix);
+    mOffscreenStage->ClearIterator(iterator);
     EndExport();
 }
 

@@ -176,6 +176,13 @@ void CStagePlayerManager::AllowRefresh(bool allow, bool refreshNow, bool endText
         mPlayer->AllowRefresh(allow, refreshNow, endTextTransaction);
 }
 
+void CStagePlayerManager::UpdateTabOrderMode(int mode)
+{
+    mTabOrderMode = mode;
+    if (mPlayer)
+        mPlayer->UpdateTabOrderMode();
+}
+
 void CStagePlayerManager::ForceRefresh(bool quick)
 {
     if (mPlayer)

@@ -53,7 +53,8 @@ public:
     void AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction) override;
     void ForceRefresh(bool quick);
     // The tab order mode shown by the players.
-    void UpdateTabOrderMode(int mode) override { mTabOrderMode = mode; }
+    // The views' tab-order labels follow the document's mode.
+    void UpdateTabOrderMode(int mode) override;
     int TabOrderMode() const { return mTabOrderMode; }
     // Script-class objects rebuilt from their data: queued as changed.
     void RefreshCPicASObj(const std::vector<CPicObj*>& objects) override;

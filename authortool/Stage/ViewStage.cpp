@@ -1,8 +1,13 @@
 // A stage view's root sprite, its page and its in-place editing levels.
 #include "Stage/ViewStage.h"
 
+#include <algorithm>
+
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicShapeIter.h"
+#include "ObjectStore/PicSwf.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Stage/LiveStage.h"
@@ -32,6 +37,49 @@ CPicObj* InPlaceEditObject(CPicObj* instance)
     if (auto* symbol = dynamic_cast<CPicSymbol*>(instance))
         return symbol->GetInPlaceEditObject();
     return instance;
+}
+
+// A shape's display objects under one of the sprites leave the stage, and
+// so do its children's under theirs.
+void ClearShapeUnder(CPicShape* shape, const std::vector<std::int64_t>& parents, IStagePlayer* player)
+{
+    std::vector<std::int64_t> contents;
+    std::vector<StageDisplayObject*> kept;
+    bool activeGone = false;
+    for (StageDisplayObject* d : shape->displayObjects) {
+        const std::int64_t parent = d->parent();
+        if (std::find(parents.begin(), parents.end(), parent) == parents.end()) {
+            kept.push_back(d);
+            continue;
+        }
+        contents.push_back(d->Atom());
+        for (const std::int64_t inside : {d->contentSprite(), d->content()})
+            if (inside)
+                contents.push_back(inside);
+        activeGone = activeGone || shape->ActiveObjectForView(nullptr) == d;
+        player->RemoveFromParent(d->Atom());
+        d->Destroy();
+    }
+    if (contents.empty())
+        return;
+    if (activeGone)
+        shape->ReleaseStagePlayerDisplayObjs(player);
+    shape->displayObjects = kept;
+    for (CPicObj* child = shape->GetFirstChild(); child; child = child->GetNext())
+        if (auto* s = dynamic_cast<CPicShape*>(child))
+            ClearShapeUnder(s, contents, player);
+}
+
+// Every compiled clip of the tree updates its tab-order label, once however
+// many levels show it (the clips done are in `seen`).
+void UpdateTabLabelsBelow(CPicObj* object, std::vector<CPicObj*>& seen)
+{
+    for (CPicObj* child = object ? object->GetFirstChild() : nullptr; child; child = child->GetNext()) {
+        if (auto* clip = dynamic_cast<CPicSwf*>(child);
+            clip && std::find(seen.begin(), seen.end(), child) == seen.end())
+            clip->stageUpdateTabOrderMode(seen);
+        UpdateTabLabelsBelow(child, seen);
+    }
 }
 
 } // namespace
@@ -279,6 +327,50 @@ void ViewStage::DrawObject(CPicObj* object, DrawContext& context)
     DrawTimeline(object, context);
 }
 
+void ViewStage::ClearObject(CPicObj* object)
+{
+    if (!object || !mRoot)
+        return;
+    if (clearStage) {
+        clearStage(object, mRoot);
+        return;
+    }
+    if (auto* shape = dynamic_cast<CPicShape*>(object))
+        ClearShapeUnder(shape, {mRoot}, mPlayer);
+}
+
+void ViewStage::DrawIterator(CPicShapeIter* iterator, DrawContext& context)
+{
+    if (!iterator)
+        return;
+    context.player = mPlayer;
+    context.view = mView;
+    context.parentKey = mRoot;
+    context.childIndex = 0;
+    const std::int32_t frame = context.frame;
+    iterator->Reset();
+    for (CPicObj* object = iterator->Next(); object; object = iterator->Next()) {
+        // Each object shows the frame counted from its own keyframe.
+        DrawContext own = context;
+        if (CPicFrame* keyframe = object->GetFrameFromPicObj())
+            own.frame = frame - keyframe->FrameNum();
+        DrawTimeline(object, own);
+        ++context.childIndex;
+    }
+    context.frame = frame;
+    iterator->Reset();
+}
+
+void ViewStage::ClearIterator(CPicShapeIter* iterator)
+{
+    if (!iterator)
+        return;
+    iterator->Reset();
+    for (CPicObj* object = iterator->Next(); object; object = iterator->Next())
+        ClearObject(object);
+    iterator->Reset();
+}
+
 void ViewStage::AddSpriteSheetFrame(CPicObj* object, const MATRIX& matrix, DrawContext& context)
 {
     if (!object || !mRoot)
@@ -353,11 +445,14 @@ void ViewStage::RedrawStage(bool activeView)
             DrawContext context = level.context;
             context.flags &= ~kDrawFrameGiven;
             Draw(&context);
-        } else {
+        } else if (level.context.player) {
+            // (A level not drawn yet has no saved context to draw with.)
             DrawContext context = level.context;
             DrawTimeline(level.timeline, context);
         }
     }
+    // Preview instances the drawing added are finished as one batch.
+    mPlayer->FinishAddInstances();
 }
 
 void ViewStage::UpdateInPlaceColorTransforms()
@@ -367,6 +462,21 @@ void ViewStage::UpdateInPlaceColorTransforms()
         dimmed = mStack.size() >= 2 ? mStack.size() - 2 : 0;
     for (std::size_t i = 0; i < dimmed; ++i)
         Dim(mStack[i]);
+}
+
+void ViewStage::UpdateTabOrderMode()
+{
+    std::vector<CPicObj*> seen;
+    for (std::size_t i = 0; i < mStack.size(); ++i) {
+        CPicObj* timeline = mStack[i].timeline;
+        const bool page = isPage ? isPage(timeline) : i == 0;
+        if (!page || !timeline)
+            continue;
+        if (updateTabOrderMode)
+            updateTabOrderMode(timeline, seen);
+        else
+            UpdateTabLabelsBelow(timeline, seen);
+    }
 }
 
 void ViewStage::AdjustPointForInPlaceEditMatrix(SPOINT& point) const

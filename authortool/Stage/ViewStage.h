@@ -13,6 +13,7 @@
 #include "ObjectStore/StagePlayer.h"
 
 class CPicObj;
+class CPicShapeIter;
 class CStagePlayer;
 class StageDisplayObject;
 class CStagePlayerView;
@@ -65,6 +66,13 @@ public:
     // Draws one object directly under the root with the context: an export
     // of the object alone.
     void DrawObject(CPicObj* object, DrawContext& context);
+    // Takes an object drawn under the root off the stage again.
+    void ClearObject(CPicObj* object);
+    // The objects of a walk (a selection) drawn side by side under the root,
+    // each at the context's frame counted from its own keyframe; and taken
+    // off the stage again.
+    void DrawIterator(CPicShapeIter* iterator, DrawContext& context);
+    void ClearIterator(CPicShapeIter* iterator);
     // A sprite-sheet frame: the object drawn in a sprite of its own placed
     // at the matrix, under the root; the sprites are kept as the frames.
     void AddSpriteSheetFrame(CPicObj* object, const MATRIX& matrix, DrawContext& context);
@@ -73,6 +81,9 @@ public:
     void RedrawStage(bool activeView);
     // Dims every level below the current one again.
     void UpdateInPlaceColorTransforms();
+    // Every page level brings its tab-order labels up to date, each object
+    // once however many levels show it.
+    void UpdateTabOrderMode();
     void AdjustPointForInPlaceEditMatrix(SPOINT& point) const;
     MATRIX GetCurrentViewMatrix() const;
     // Prints the stage movie's tree from the object (0: the view's root).
@@ -95,6 +106,13 @@ public:
     std::function<void(CPicObj* instance, StageDisplayObject* display)> redrawSymbolGuts;
     std::function<void(CPicObj* timeline, DrawContext& context)> setActiveObjects;
     std::function<void(CPicObj* text, StageDisplayObject* display)> updateTextDisplay;
+    // How a page brings its tab-order labels up to date (the objects already
+    // done are in `seen`); by default the page's compiled clips, wherever
+    // they lie in its tree, update theirs.
+    std::function<void(CPicObj* page, std::vector<CPicObj*>& seen)> updateTabOrderMode;
+    // How an object drawn under a sprite leaves it; by default a shape's
+    // display objects in that sprite are destroyed.
+    std::function<void(CPicObj* object, std::int64_t parent)> clearStage;
 
 private:
     std::int64_t NewLevelSprite();

@@ -355,6 +355,8 @@ TEST_F(PicBitmapDrawTest, DisplayObjectsShowTheItemsBoundsThroughTheInstanceMatr
     instance->SetCenter(&center);
     instance->DrawSelectionDecorators(nullptr, SRECT{});
     ASSERT_EQ(player.DisplayOf(instance->displayObjects.front()).centersOfRotation.size(), 1u);
+    EXPECT_EQ(player.DisplayOf(instance->displayObjects.front()).centersOfRotation[0].x, 110);
+    EXPECT_EQ(player.DisplayOf(instance->displayObjects.front()).centersOfRotation[0].y, 20);
     t.doc.SetStagePlayer(nullptr);
 }
 

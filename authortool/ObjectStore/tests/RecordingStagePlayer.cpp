@@ -416,7 +416,7 @@ RecordingStagePlayer::DisplayState RecordingStagePlayer::DisplayOf(StageDisplayO
         } else if (call.name == "drawFilledCircle" && n.size() == 2) {
             state.circles.push_back(SPOINT{Twips(n[0]), Twips(n[1])});
         } else if (call.name == "DrawCenterOfRotation" && n.size() == 2) {
-            state.centersOfRotation.push_back(SPOINT{static_cast<SCOORD>(n[0]), static_cast<SCOORD>(n[1])});
+            state.centersOfRotation.push_back(SPOINT{Twips(n[0]), Twips(n[1])});
         }
     }
     state.selectionSprite = AtomIsTrue(Property(atom, "SelectionSpriteVisible"));

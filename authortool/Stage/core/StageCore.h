@@ -136,6 +136,32 @@ struct DisplayNode {
     bool selectionSprite = true;     // the highlight of a selected object shown
     bool hasSelectBounds = false;
     double selectBounds[4] = {0, 0, 0, 0};   // x, y, width, height in the parent's space
+    // The tab-order number shown beside the object (0: none) and where the
+    // label's corner lies, pixels in the parent's space.
+    std::int64_t tabLabel = 0;
+    double tabAt[2] = {0, 0};
+    // Markers drawn over the object (centre of rotation, registration
+    // cross, dots): the drawing context's handle kind and where it lies,
+    // pixels in the parent's space; one of each kind.
+    struct Marker {
+        int kind = 0;
+        double x = 0, y = 0;
+    };
+    std::vector<Marker> markers;
+    // The 3D axes of a selected object placed in 3D: the origin and the
+    // ends of its x, y and z axes, pixels in the parent's space.
+    bool hasAxes = false;
+    double axes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    // The editing border of a text (x, y, width, height, pixels in the
+    // parent's space) and whether it shows.
+    bool hasTextOutline = false;
+    bool textOutlineShown = true;
+    double textOutline[4] = {0, 0, 0, 0};
+    // An instance of an empty symbol: a ring and cross at its registration
+    // point show where it is.
+    bool emptyGraphic = false;
+    // Whether a shape's highlight selection is shown.
+    bool highlightShown = true;
     std::unique_ptr<ExternalShape> shape;   // authoring.authExternalShape
     Object* content = nullptr;               // a leaf's external shape
     std::string text;                        // LoadText's key
@@ -308,6 +334,13 @@ public:
     ExternalShape* ShapeBeingBuilt(void* handle) const;
     // The node's space to device pixels.
     MATRIX StageMatrix(const Object& object) const;
+    // A node placed in 3D out of its parent's plane: the map of its plane
+    // (twips) onto the device (pixels) in perspective, toward the vanishing
+    // point with the field of view, as the rows of a 3 × 3 matrix
+    // (u, v, w: device x = u / w, y = v / w). False for a node in its
+    // parent's plane, which paints through its flat matrix. With
+    // `toDevice` false the map ends in the root's space (pixels).
+    bool Projection(const Object& object, double h[9], bool toDevice = true) const;
     // The device rectangle a subtree covers under `m` (its space to device).
     SRECT DeviceBounds(Object& object, const MATRIX& m);
     // Whether the point (pixels, in the root's space) lies on the subtree:
@@ -320,6 +353,31 @@ public:
     // The device rectangle of a selected object's highlight (empty when
     // none is shown).
     SRECT SelectionRect(Object& object) const;
+    // The object's tab-order label: shown with a number above 0 at the
+    // point (pixels in the parent's space), taken away with 0.
+    void SetTabLabel(Object& object, std::int64_t number, double x, double y);
+    // The device rectangle of the object's label (empty when none).
+    SRECT TabLabelRect(const Object& object) const;
+    // A marker of the handle kind placed (or moved) over the object at the
+    // point (pixels in the parent's space), or taken away; ClearMarkers
+    // takes the selection's (with `all`, the empty-symbol graphic too).
+    void SetMarker(Object& object, int kind, bool shown, double x, double y);
+    void ClearMarkers(Object& object, bool all = false);
+    // The 3D axes shown (null: taken away) and the device rectangle they
+    // cover.
+    void SetAxes(Object& object, const double* points);
+    SRECT AxesRect(const Object& object) const;
+    // A text's editing border set (null: none) or shown and hidden; the
+    // device rectangle it covers (empty when none shows).
+    void SetTextOutline(Object& object, const double* rect);
+    void ShowTextOutline(Object& object, bool shown);
+    SRECT TextOutlineRect(const Object& object) const;
+    // The empty-symbol graphic shown or taken away; the broken-symbol look
+    // of an instance whose symbol is missing (until the object is reused).
+    void SetEmptyGraphic(Object& object, bool shown);
+    void SetBrokenGraphic(Object& object);
+    // The device rectangle a marker covers.
+    SRECT MarkerRect(const Object& object, const DisplayNode::Marker& marker) const;
     // The selection container's snap point moved, showed or hid.
     void InvalidateSnapPoint();
     // How many paintings of cached nodes reused their pixels.
@@ -331,6 +389,13 @@ private:
     void PaintNode(CRender& render, Object& object, const MATRIX& m, const ColorTransform& parentCx,
                    CBitBuffer& bits, const SRECT& clip, bool inMask);
     void PaintMask(CRender& render, Object& object, const MATRIX& m);
+    // A node placed in 3D: its subtree painted flat into a copy, laid onto
+    // the device through its projection.
+    void PaintProjected(CRender& render, Object& object, const double h[9], const ColorTransform& cx,
+                        CBitBuffer& bits, const SRECT& clip);
+    // The device rectangle a projected node covers (empty when it lies
+    // behind the eye).
+    SRECT ProjectedBounds(Object& object, const double h[9]);
     void PaintShape(CRender& render, ExternalShape& shape);
     void PaintDecorations(CRender& render, const SRECT& clip);
     // The children of `object` that may reach `clip` (device pixels) under
@@ -365,7 +430,14 @@ private:
     SPOINT m_bitsOrigin{0, 0};
     // The node being painted into its own offscreen copy.
     Object* m_offscreen = nullptr;
+    // The 3D node being painted flat into its copy (nodes placed in 3D
+    // inside it paint flat on its plane).
+    Object* m_projecting = nullptr;
     std::vector<Object*> m_selection;
+    std::vector<Object*> m_tabLabels;
+    std::vector<Object*> m_marked;
+    std::vector<Object*> m_axes;
+    std::vector<Object*> m_textOutlines;
     std::uint64_t m_generation = 1;   // moves on at every change of the tree
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "Geometry/Path.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
 #include "playerengine/Bitmap.h"
@@ -35,6 +37,20 @@ void Unite(SRECT& into, const SRECT& r)
         RectUnion(&into, &r, &into);
 }
 
+// One premultiplied pixel over another.
+uint32_t OverPixel(uint32_t src, uint32_t dst)
+{
+    const uint32_t inv = 255 - (src >> 24);
+    if (inv == 255)
+        return dst;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+        out |= std::min<uint32_t>(255, sc + (dc * inv + 127) / 255) << shift;
+    }
+    return out;
+}
+
 // Premultiplied source over destination, pixel by pixel, within `area`.
 void Over(const CBitBuffer& from, SPOINT at, CBitBuffer& to, const SRECT& area)
 {
@@ -48,18 +64,7 @@ void Over(const CBitBuffer& from, SPOINT at, CBitBuffer& to, const SRECT& area)
             const SCOORD sx = x - at.x;
             if (sx < 0 || sx >= from.width())
                 continue;
-            const uint32_t src = s[sx];
-            const uint32_t inv = 255 - (src >> 24);
-            if (inv == 255)
-                continue;
-            const uint32_t dst = d[x];
-            uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
-                const uint32_t v = std::min<uint32_t>(255, sc + (dc * inv + 127) / 255);
-                out |= v << shift;
-            }
-            d[x] = out;
+            d[x] = OverPixel(s[sx], d[x]);
         }
     }
 }
@@ -210,6 +215,9 @@ SRECT Player::DeviceBounds(Object& object, const MATRIX& m)
     DisplayNode* n = object.node.get();
     if (!n || !n->visible || n->maskOf)
         return out;
+    double projection[9];
+    if (!m_projecting && Projection(object, projection))
+        return ProjectedBounds(object, projection);
     if (n->shape) {
         BuildShape(&object, static_cast<std::uint32_t>(n->flag1));
         if (!RectIsEmpty(&n->shape->bounds)) {
@@ -404,6 +412,223 @@ void Player::SetSelected(Object& object, bool selected)
         m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), &object), m_selection.end());
 }
 
+namespace {
+
+// Tab-order labels: the number's digits as seven bars each, a digit 4 by 7
+// pixels, two apart, inside a white box with a black border and two
+// pixels of room.
+constexpr int kDigitWidth = 4, kDigitHeight = 7, kDigitGap = 2, kLabelRoom = 3;
+constexpr std::int64_t kLabelMax = 99999;
+
+std::string LabelDigits(std::int64_t number)
+{
+    return std::to_string(std::min(number, kLabelMax));
+}
+
+// Which of the bars (top, upper right, lower right, bottom, lower left,
+// upper left, middle) each digit lights.
+constexpr std::uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+
+} // namespace
+
+void Player::SetTabLabel(Object& object, std::int64_t number, double x, double y)
+{
+    DisplayNode* n = object.node.get();
+    if (!n)
+        return;
+    Unite(m_dirty, TabLabelRect(object));
+    const bool shown = number > 0 && std::isfinite(x) && std::isfinite(y);
+    n->tabLabel = shown ? number : 0;
+    n->tabAt[0] = shown ? x : 0;
+    n->tabAt[1] = shown ? y : 0;
+    m_tabLabels.erase(std::remove(m_tabLabels.begin(), m_tabLabels.end(), &object), m_tabLabels.end());
+    if (shown)
+        m_tabLabels.push_back(&object);
+    ++m_generation;
+    Unite(m_dirty, TabLabelRect(object));
+}
+
+SRECT Player::TabLabelRect(const Object& object) const
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    const DisplayNode* n = object.node.get();
+    if (!n || n->tabLabel <= 0)
+        return out;
+    const SPOINT local{Clamp32(n->tabAt[0] * 20.0), Clamp32(n->tabAt[1] * 20.0)};
+    const MATRIX m = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    SPOINT at;
+    MatrixTransformPoint(&m, &local, &at);
+    const int scale = std::max(1, static_cast<int>(std::lround(contentsScale)));
+    const int digits = static_cast<int>(LabelDigits(n->tabLabel).size());
+    const int width = (2 * kLabelRoom + digits * kDigitWidth + (digits - 1) * kDigitGap) * scale;
+    const int height = (2 * kLabelRoom + kDigitHeight) * scale;
+    RectSet(at.x, at.y, at.x + width, at.y + height, &out);
+    return out;
+}
+
+SRECT Player::MarkerRect(const Object& object, const DisplayNode::Marker& marker) const
+{
+    const DisplayNode* n = object.node.get();
+    const SPOINT local{Clamp32(marker.x * 20.0), Clamp32(marker.y * 20.0)};
+    // The empty-symbol graphic's marks lie in the object's own space.
+    const bool own = marker.kind < 0;
+    const MATRIX m = own ? StageMatrix(object) : n && n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    SPOINT at;
+    MatrixTransformPoint(&m, &local, &at);
+    // The largest handle reaches seven pixels round its point.
+    const SCOORD reach = 8 * std::max(1, static_cast<int>(std::lround(contentsScale)));
+    SRECT out;
+    RectSet(at.x - reach, at.y - reach, at.x + reach + 1, at.y + reach + 1, &out);
+    return out;
+}
+
+void Player::SetMarker(Object& object, int kind, bool shown, double x, double y)
+{
+    DisplayNode* n = object.node.get();
+    if (!n)
+        return;
+    auto& markers = n->markers;
+    for (auto it = markers.begin(); it != markers.end();) {
+        if (it->kind == kind) {
+            Unite(m_dirty, MarkerRect(object, *it));
+            it = markers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (shown && std::isfinite(x) && std::isfinite(y)) {
+        markers.push_back(DisplayNode::Marker{kind, x, y});
+        Unite(m_dirty, MarkerRect(object, markers.back()));
+    }
+    m_marked.erase(std::remove(m_marked.begin(), m_marked.end(), &object), m_marked.end());
+    if (!markers.empty())
+        m_marked.push_back(&object);
+    ++m_generation;
+}
+
+SRECT Player::AxesRect(const Object& object) const
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    const DisplayNode* n = object.node.get();
+    if (!n || !n->hasAxes)
+        return out;
+    const MATRIX m = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    for (int i = 0; i < 4; ++i) {
+        const SPOINT local{Clamp32(n->axes[2 * i] * 20.0), Clamp32(n->axes[2 * i + 1] * 20.0)};
+        SPOINT at;
+        MatrixTransformPoint(&m, &local, &at);
+        SRECT dot;
+        RectSet(at.x - 2, at.y - 2, at.x + 3, at.y + 3, &dot);
+        Unite(out, dot);
+    }
+    return out;
+}
+
+void Player::SetAxes(Object& object, const double* points)
+{
+    DisplayNode* n = object.node.get();
+    if (!n)
+        return;
+    Unite(m_dirty, AxesRect(object));
+    n->hasAxes = false;
+    if (points && std::all_of(points, points + 8, [](double v) { return std::isfinite(v); })) {
+        std::copy(points, points + 8, n->axes);
+        n->hasAxes = true;
+    }
+    m_axes.erase(std::remove(m_axes.begin(), m_axes.end(), &object), m_axes.end());
+    if (n->hasAxes)
+        m_axes.push_back(&object);
+    ++m_generation;
+    Unite(m_dirty, AxesRect(object));
+}
+
+SRECT Player::TextOutlineRect(const Object& object) const
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    const DisplayNode* n = object.node.get();
+    if (!n || !n->hasTextOutline || !n->textOutlineShown)
+        return out;
+    const double* b = n->textOutline;
+    const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
+                      Clamp32((b[1] + b[3]) * 20.0)};
+    const MATRIX m = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    MatrixTransformRect(&m, &local, &out);
+    RectInset(-2, &out);
+    return out;
+}
+
+void Player::SetTextOutline(Object& object, const double* rect)
+{
+    DisplayNode* n = object.node.get();
+    if (!n)
+        return;
+    Unite(m_dirty, TextOutlineRect(object));
+    n->hasTextOutline = rect && std::all_of(rect, rect + 4, [](double v) { return std::isfinite(v); });
+    if (n->hasTextOutline)
+        std::copy(rect, rect + 4, n->textOutline);
+    n->textOutlineShown = true;
+    m_textOutlines.erase(std::remove(m_textOutlines.begin(), m_textOutlines.end(), &object), m_textOutlines.end());
+    if (n->hasTextOutline)
+        m_textOutlines.push_back(&object);
+    ++m_generation;
+    Unite(m_dirty, TextOutlineRect(object));
+}
+
+void Player::ShowTextOutline(Object& object, bool shown)
+{
+    DisplayNode* n = object.node.get();
+    if (!n || n->textOutlineShown == shown)
+        return;
+    Unite(m_dirty, TextOutlineRect(object));
+    n->textOutlineShown = shown;
+    ++m_generation;
+    Unite(m_dirty, TextOutlineRect(object));
+}
+
+void Player::SetEmptyGraphic(Object& object, bool shown)
+{
+    DisplayNode* n = object.node.get();
+    if (!n || n->emptyGraphic == shown)
+        return;
+    n->emptyGraphic = shown;
+    // Drawn as two marks of the object's own origin (kinds below 0).
+    SetMarker(object, -134, shown, 0, 0);
+    SetMarker(object, -4, shown, 0, 0);
+}
+
+void Player::SetBrokenGraphic(Object& object)
+{
+    // A large hollow square round a cross at the object's own origin (the
+    // 0x1000 bit, which the handles do not read, keeps the cross apart from
+    // the empty-symbol graphic's).
+    SetMarker(object, -(1 | 0x100 | 0x400), true, 0, 0);
+    SetMarker(object, -(4 | 0x1000), true, 0, 0);
+}
+
+void Player::ClearMarkers(Object& object, bool all)
+{
+    DisplayNode* n = object.node.get();
+    if (!n || n->markers.empty())
+        return;
+    auto& markers = n->markers;
+    for (auto it = markers.begin(); it != markers.end();) {
+        if (all || it->kind > 0) {
+            Unite(m_dirty, MarkerRect(object, *it));
+            it = markers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (all)
+        n->emptyGraphic = false;
+    if (markers.empty())
+        m_marked.erase(std::remove(m_marked.begin(), m_marked.end(), &object), m_marked.end());
+    ++m_generation;
+}
+
 void Player::InvalidateSnapPoint()
 {
     Unite(m_dirty, m_snapPainted);
@@ -417,22 +642,55 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
     // Over the painted tree, as the drawing context draws them on a view:
     // a highlight rectangle around each selected object and the snap
     // point's marker, in device pixels whatever the zoom.
+    // Only what shows on the drawn tree.
+    auto shownOnDrawing = [&](const Object* o) {
+        bool shown = true;
+        for (; o->node && o->node->parent; o = o->node->parent)
+            shown = shown && o->node->visible && !o->node->maskOf;
+        return shown && o == drawing;
+    };
     std::vector<std::pair<Object*, SRECT>> selections;
     for (Object* o : m_selection) {
-        // Only what shows on the drawn tree.
-        const Object* top = o;
-        bool shown = true;
-        for (; top->node && top->node->parent; top = top->node->parent)
-            shown = shown && top->node->visible && !top->node->maskOf;
-        if (!shown || top != drawing)
+        if (!shownOnDrawing(o))
             continue;
         const SRECT r = SelectionRect(*o);
         if (!RectIsEmpty(&r))
             selections.emplace_back(o, r);
     }
+    std::vector<std::pair<Object*, SRECT>> labels;
+    for (Object* o : m_tabLabels) {
+        if (!shownOnDrawing(o))
+            continue;
+        const SRECT r = TabLabelRect(*o);
+        if (RectTestIntersect(&r, &clip))
+            labels.emplace_back(o, r);
+    }
+    std::vector<std::pair<Object*, const DisplayNode::Marker*>> markers;
+    for (Object* o : m_marked) {
+        if (!shownOnDrawing(o))
+            continue;
+        for (const DisplayNode::Marker& marker : o->node->markers) {
+            const SRECT r = MarkerRect(*o, marker);
+            if (RectTestIntersect(&r, &clip))
+                markers.emplace_back(o, &marker);
+        }
+    }
+    std::vector<Object*> axes;
+    for (Object* o : m_axes) {
+        const SRECT r = AxesRect(*o);
+        if (shownOnDrawing(o) && RectTestIntersect(&r, &clip))
+            axes.push_back(o);
+    }
+    std::vector<Object*> outlines;
+    for (Object* o : m_textOutlines) {
+        const SRECT r = TextOutlineRect(*o);
+        if (shownOnDrawing(o) && RectTestIntersect(&r, &clip))
+            outlines.push_back(o);
+    }
     SPOINT snap{0, 0};
     const SRECT snapRect = SnapPointRect(snap);
-    if (selections.empty() && RectIsEmpty(&snapRect))
+    if (selections.empty() && labels.empty() && markers.empty() && axes.empty() && outlines.empty() &&
+        RectIsEmpty(&snapRect))
         return;
     render.Paint();
     render.Clear();
@@ -451,6 +709,111 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
         draw.DrawHighlightRect(&inTwips, true, 0);
         SRECT covered;
         if (RectIntersect(&grown, &clip, &covered))
+            Unite(object->node->painted, covered);
+    }
+    // Texts' editing borders: a black line a device pixel wide.
+    for (Object* object : outlines) {
+        const DisplayNode& n = *object->node;
+        const double* b = n.textOutline;
+        const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
+                          Clamp32((b[1] + b[3]) * 20.0)};
+        const MATRIX m = n.parent ? StageMatrix(*n.parent) : ViewMatrix();
+        SPOINT corners[5] = {{local.xmin, local.ymin}, {local.xmax, local.ymin}, {local.xmax, local.ymax},
+                             {local.xmin, local.ymax}, {local.xmin, local.ymin}};
+        PATH path;
+        for (SPOINT& c : corners) {
+            SPOINT at;
+            MatrixTransformPoint(&m, &c, &at);
+            at.x *= 20, at.y *= 20;
+            PathAddPoint(&path, &at, 0, 0, 16);
+        }
+        SHAPE_LINE line;
+        ShapeEmptyLine(&line);
+        line.thickness = 20;
+        line.fill.style = SHAPE_FILL::fillSolid;
+        line.fill.color.all = 0xFF000000u;
+        draw.DrawPath(&path, &line, nullptr);
+        PathFree(&path);
+        const SRECT r = TextOutlineRect(*object);
+        SRECT covered;
+        if (RectIntersect(&r, &clip, &covered))
+            Unite(object->node->painted, covered);
+    }
+    // The 3D axes: x red, y green, z blue, a device pixel wide.
+    for (Object* object : axes) {
+        const DisplayNode& n = *object->node;
+        const MATRIX m = n.parent ? StageMatrix(*n.parent) : ViewMatrix();
+        SPOINT ends[4];
+        for (int i = 0; i < 4; ++i) {
+            const SPOINT local{Clamp32(n.axes[2 * i] * 20.0), Clamp32(n.axes[2 * i + 1] * 20.0)};
+            MatrixTransformPoint(&m, &local, &ends[i]);
+            ends[i].x *= 20, ends[i].y *= 20;
+        }
+        const std::uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+        for (int i = 1; i < 4; ++i) {
+            PATH path;
+            PathAddPoint(&path, &ends[0], 0, 0, 16);
+            PathAddPoint(&path, &ends[i], 0, 0, 16);
+            SHAPE_LINE line;
+            ShapeEmptyLine(&line);
+            line.thickness = 20;
+            line.fill.style = SHAPE_FILL::fillSolid;
+            line.fill.color.all = colours[i - 1];
+            draw.DrawPath(&path, &line, nullptr);
+            PathFree(&path);
+        }
+        const SRECT r = AxesRect(*object);
+        SRECT covered;
+        if (RectIntersect(&r, &clip, &covered))
+            Unite(object->node->painted, covered);
+    }
+    // Markers as the drawing context draws its handles.
+    for (auto& [object, marker] : markers) {
+        const SPOINT local{Clamp32(marker->x * 20.0), Clamp32(marker->y * 20.0)};
+        const bool own = marker->kind < 0;
+        const MATRIX m = own ? StageMatrix(*object) : object->node->parent ? StageMatrix(*object->node->parent) : ViewMatrix();
+        SPOINT device;
+        MatrixTransformPoint(&m, &local, &device);
+        SPOINT at{device.x * 20, device.y * 20};
+        draw.DrawHandle(&at, own ? -marker->kind : marker->kind, nullptr);
+        const SRECT r = MarkerRect(*object, *marker);
+        SRECT covered;
+        if (RectIntersect(&r, &clip, &covered))
+            Unite(object->node->painted, covered);
+    }
+    // Tab-order labels, over the highlights.
+    auto bar = [&](SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1, std::uint32_t argb) {
+        SRECT r;
+        RectSet(x0 * 20, y0 * 20, x1 * 20, y1 * 20, &r);
+        PATH path;
+        PathMakeRect(&path, &r);
+        SHAPE_FILL fill{};
+        fill.style = SHAPE_FILL::fillSolid;
+        fill.color.all = argb;
+        draw.DrawPath(&path, nullptr, &fill);
+        PathFree(&path);
+    };
+    const SCOORD scale = std::max(1, static_cast<int>(std::lround(contentsScale)));
+    for (auto& [object, rect] : labels) {
+        bar(rect.xmin, rect.ymin, rect.xmax, rect.ymax, 0xFF000000u);
+        bar(rect.xmin + scale, rect.ymin + scale, rect.xmax - scale, rect.ymax - scale, 0xFFFFFFFFu);
+        const std::string digits = LabelDigits(object->node->tabLabel);
+        SCOORD x = rect.xmin + kLabelRoom * scale;
+        const SCOORD y = rect.ymin + kLabelRoom * scale;
+        const SCOORD w = kDigitWidth * scale, h = kDigitHeight * scale, t = scale, mid = y + (kDigitHeight / 2) * scale;
+        for (const char digit : digits) {
+            const std::uint8_t lit = kSegments[digit - '0'];
+            const SCOORD xs[7][4] = {{x, y, x + w, y + t},                 {x + w - t, y, x + w, mid + t},
+                                     {x + w - t, mid, x + w, y + h},       {x, y + h - t, x + w, y + h},
+                                     {x, mid, x + t, y + h},               {x, y, x + t, mid + t},
+                                     {x, mid, x + w, mid + t}};
+            for (int segment = 0; segment < 7; ++segment)
+                if (lit & (1u << segment))
+                    bar(xs[segment][0], xs[segment][1], xs[segment][2], xs[segment][3], 0xFF000000u);
+            x += w + kDigitGap * scale;
+        }
+        SRECT covered;
+        if (RectIntersect(&rect, &clip, &covered))
             Unite(object->node->painted, covered);
     }
     if (!RectIsEmpty(&snapRect) && RectTestIntersect(&snapRect, &clip)) {
@@ -558,7 +921,8 @@ bool Player::PlainReach(Object& o, SRECT& out)
     DisplayNode* n = o.node.get();
     if (!n || !n->visible)
         return true;
-    if (!n->filters.empty() || (n->selected && n->selectionSprite))
+    double projection[9];
+    if (!n->filters.empty() || (n->selected && n->selectionSprite) || Projection(o, projection))
         return false;
     if (n->shape) {
         BuildShape(&o, static_cast<std::uint32_t>(n->flag1));
@@ -694,6 +1058,12 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
     ColorTransform cx = parentCx;
     if (n->hasColorTransform && !inMask)
         cx.Concat(n->cx);
+
+    double projection[9];
+    if (!inMask && !m_projecting && Projection(object, projection)) {
+        PaintProjected(render, object, projection, parentCx, bits, clip);
+        return;
+    }
 
     if (!inMask && &object != m_offscreen && (!n->filters.empty() || n->cacheAsBitmap)) {
         // Filters work on the pixels: what lies below is painted first, the
@@ -931,7 +1301,19 @@ void Player::DoPlay()
             top = top->node->parent;
         if (top != drawing)
             continue;
-        Unite(m_dirty, DeviceBounds(*o, StageMatrix(*o)));
+        // Inside a node placed in 3D, what changes is where that node lies.
+        Object* placed = o;
+        double projection[9];
+        for (Object* a = o; a && a->node; a = a->node->parent)
+            if (Projection(*a, projection))
+                placed = a;
+        Unite(m_dirty, DeviceBounds(*placed, StageMatrix(*placed)));
+        Unite(m_dirty, TabLabelRect(*o));
+        Unite(m_dirty, AxesRect(*o));
+        Unite(m_dirty, TextOutlineRect(*o));
+        if (o->node)
+            for (const DisplayNode::Marker& marker : o->node->markers)
+                Unite(m_dirty, MarkerRect(*o, marker));
     }
     m_pendingShapes.clear();
     if (!m_bitmap.bits || RectIsEmpty(&m_dirty))
@@ -1015,6 +1397,216 @@ std::string Player::Dump() const
     for (const Object* view : views)
         DumpNode(*view, 1, out);
     return out;
+}
+
+namespace {
+
+// A linear form over (x, y, 1).
+struct Form {
+    double x = 0, y = 0, k = 0;
+    Form operator+(const Form& o) const { return {x + o.x, y + o.y, k + o.k}; }
+    Form operator*(double f) const { return {x * f, y * f, k * f}; }
+    double At(double px, double py) const { return x * px + y * py + k; }
+};
+
+bool Invert3(const double m[9], double out[9])
+{
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    if (!std::isfinite(det) || std::fabs(det) < 1e-18)
+        return false;
+    const double f = 1.0 / det;
+    out[0] = (m[4] * m[8] - m[5] * m[7]) * f;
+    out[1] = (m[2] * m[7] - m[1] * m[8]) * f;
+    out[2] = (m[1] * m[5] - m[2] * m[4]) * f;
+    out[3] = (m[5] * m[6] - m[3] * m[8]) * f;
+    out[4] = (m[0] * m[8] - m[2] * m[6]) * f;
+    out[5] = (m[2] * m[3] - m[0] * m[5]) * f;
+    out[6] = (m[3] * m[7] - m[4] * m[6]) * f;
+    out[7] = (m[1] * m[6] - m[0] * m[7]) * f;
+    out[8] = (m[0] * m[4] - m[1] * m[3]) * f;
+    return true;
+}
+
+// The four corners of a rectangle, clockwise from the top left.
+void Corners(const SRECT& r, double out[4][2])
+{
+    const double xs[4] = {double(r.xmin), double(r.xmax), double(r.xmax), double(r.xmin)};
+    const double ys[4] = {double(r.ymin), double(r.ymin), double(r.ymax), double(r.ymax)};
+    for (int i = 0; i < 4; ++i)
+        out[i][0] = xs[i], out[i][1] = ys[i];
+}
+
+// A pixel of the copy between its pixels (premultiplied), none outside;
+// the weights in 1/256.
+std::uint32_t Sample(const CBitBuffer& from, double u, double v)
+{
+    const double fu = std::floor(u), fv = std::floor(v);
+    const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
+    if (x0 < -1 || y0 < -1 || x0 >= from.width() || y0 >= from.height())
+        return 0;
+    const std::uint32_t wx = static_cast<std::uint32_t>((u - fu) * 256), wy = static_cast<std::uint32_t>((v - fv) * 256);
+    const std::uint32_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+    std::uint64_t sum[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const int x = x0 + (k & 1), y = y0 + (k >> 1);
+        if (x < 0 || y < 0 || x >= from.width() || y >= from.height() || !weights[k])
+            continue;
+        const std::uint32_t p = from.Row(y)[x];
+        if (!p)
+            continue;
+        for (int c = 0; c < 4; ++c)
+            sum[c] += std::uint64_t((p >> (8 * c)) & 0xFF) * weights[k];
+    }
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c)
+        out |= std::min<std::uint32_t>(255, static_cast<std::uint32_t>((sum[c] + 32768) >> 16)) << (8 * c);
+    return out;
+}
+
+} // namespace
+
+bool Player::Projection(const Object& object, double h[9], bool toDevice) const
+{
+    const DisplayNode* n = object.node.get();
+    if (!n || !n->has3D)
+        return false;
+    const auto& m3 = n->m3d;
+    if (m3[2] == 0 && m3[6] == 0 && m3[14] == 0)
+        return false;
+    // The node's plane (twips) in its parent's space, pixels, with depth.
+    const Form X{m3[0] / 20.0, m3[4] / 20.0, m3[12]}, Y{m3[1] / 20.0, m3[5] / 20.0, m3[13]},
+        Z{m3[2] / 20.0, m3[6] / 20.0, m3[14]};
+    // Through the parents to the root's space.
+    MATRIX r;
+    MatrixIdentity(&r);
+    for (const Object* o = n->parent; o && o->node; o = o->node->parent) {
+        const MATRIX own = NodeMatrix(*o->node);
+        MatrixConcat(&r, &own, &r);
+    }
+    const double ra = r.a / 65536.0, rb = r.b / 65536.0, rc = r.c / 65536.0, rd = r.d / 65536.0;
+    const Form XR = X * ra + Y * rc + Form{0, 0, r.tx / 20.0};
+    const Form YR = X * rb + Y * rd + Form{0, 0, r.ty / 20.0};
+    // The perspective: a point at depth z moves toward the vanishing point
+    // by focal / (focal + z).
+    const double width = movieWidth / 20.0;
+    const double focal = width / 2.0 / std::tan(std::clamp(fieldOfView, 1.0, 179.0) * M_PI / 360.0);
+    const Form W = Z + Form{0, 0, focal};
+    const Form PX = W * vanishX + (XR + Form{0, 0, -vanishX}) * focal;
+    const Form PY = W * vanishY + (YR + Form{0, 0, -vanishY}) * focal;
+    // The root's pixels (twips × 20) to the device, or kept.
+    const MATRIX v = toDevice ? ViewMatrix() : MATRIX{Fixed(1 / 20.0), 0, 0, Fixed(1 / 20.0), 0, 0};
+    const double va = v.a / 65536.0, vb = v.b / 65536.0, vc = v.c / 65536.0, vd = v.d / 65536.0;
+    const Form U = PX * (20 * va) + PY * (20 * vc) + W * double(v.tx);
+    const Form V = PX * (20 * vb) + PY * (20 * vd) + W * double(v.ty);
+    const double out[9] = {U.x, U.y, U.k, V.x, V.y, V.k, W.x, W.y, W.k};
+    for (int i = 0; i < 9; ++i) {
+        if (!std::isfinite(out[i]))
+            return false;
+        h[i] = out[i];
+    }
+    return true;
+}
+
+namespace {
+void BuildShapes(Player& p, Object& object);
+} // namespace
+
+SRECT Player::ProjectedBounds(Object& object, const double h[9])
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    BuildShapes(*this, object);
+    const SRECT local = LocalBounds(object);
+    if (RectIsEmpty(&local))
+        return out;
+    double corners[4][2];
+    Corners(local, corners);
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (const auto& c : corners) {
+        const double w = h[6] * c[0] + h[7] * c[1] + h[8];
+        if (!(w > 1e-6))
+            return out;   // behind the eye: not drawn
+        const double x = (h[0] * c[0] + h[1] * c[1] + h[2]) / w, y = (h[3] * c[0] + h[4] * c[1] + h[5]) / w;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    RectSet(Clamp32(std::floor(x0)) - 1, Clamp32(std::floor(y0)) - 1, Clamp32(std::ceil(x1)) + 1,
+            Clamp32(std::ceil(y1)) + 1, &out);
+    return out;
+}
+
+void Player::PaintProjected(CRender& render, Object& object, const double h[9], const ColorTransform& cx,
+                            CBitBuffer& bits, const SRECT& clip)
+{
+    render.Paint();
+    render.Clear();
+    const SRECT local = LocalBounds(object);
+    const SRECT area = ProjectedBounds(object, h);
+    SRECT within;
+    if (RectIsEmpty(&local) || RectIsEmpty(&area) || !RectIntersect(&area, &clip, &within))
+        return;
+    double inverse[9];
+    if (!Invert3(h, inverse))
+        return;
+    // The copy as fine as the device shows the finest of its sides, at most
+    // 2048 pixels a side.
+    double corners[4][2], device[4][2];
+    Corners(local, corners);
+    for (int i = 0; i < 4; ++i) {
+        const double w = h[6] * corners[i][0] + h[7] * corners[i][1] + h[8];
+        device[i][0] = (h[0] * corners[i][0] + h[1] * corners[i][1] + h[2]) / w;
+        device[i][1] = (h[3] * corners[i][0] + h[4] * corners[i][1] + h[5]) / w;
+    }
+    const double lw = std::max(1.0, double(local.xmax - local.xmin)), lh = std::max(1.0, double(local.ymax - local.ymin));
+    double scale = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const double length = std::hypot(device[j][0] - device[i][0], device[j][1] - device[i][1]);
+        scale = std::max(scale, length / (i % 2 ? lh : lw));
+    }
+    scale = std::min({std::max(scale, 1e-4), 2048.0 / lw, 2048.0 / lh});
+    const int bw = static_cast<int>(std::ceil(lw * scale)) + 2, bh = static_cast<int>(std::ceil(lh * scale)) + 2;
+    CBitBuffer copy;
+    if (!copy.CreateBits(bw, bh))
+        return;
+    const double ox = 1 - local.xmin * scale, oy = 1 - local.ymin * scale;
+    const MATRIX flat{Fixed(scale), 0, 0, Fixed(scale), Clamp32(ox), Clamp32(oy)};
+    {
+        SPOINT origin{0, 0};
+        CRender inner(&copy, nullptr, &origin, quality >= 1 ? 1 : 0, 1);
+        inner.keepExistingPixels = 1;
+        const SPOINT outer = m_bitsOrigin;
+        Object* const outerProjecting = m_projecting;
+        m_bitsOrigin = origin;
+        m_projecting = &object;
+        const SRECT whole{0, bw, 0, bh};
+        PaintNode(inner, object, flat, cx, copy, whole, false);
+        inner.Paint();
+        m_bitsOrigin = outer;
+        m_projecting = outerProjecting;
+    }
+    // Each device pixel's centre taken back onto the plane and its colour
+    // read from the copy, laid over what is below.
+    const double fx = flat.tx, fy = flat.ty;   // whole pixels, as painted
+    for (SCOORD y = within.ymin; y < within.ymax; ++y) {
+        const SCOORD by = y - m_bitsOrigin.y;
+        if (by < 0 || by >= bits.height())
+            continue;
+        std::uint32_t* row = bits.Row(by);
+        // The three forms step along the row.
+        const double dy = y + 0.5, x0 = within.xmin + 0.5;
+        double nu = inverse[0] * x0 + inverse[1] * dy + inverse[2];
+        double nv = inverse[3] * x0 + inverse[4] * dy + inverse[5];
+        double nw = inverse[6] * x0 + inverse[7] * dy + inverse[8];
+        for (SCOORD x = within.xmin; x < within.xmax; ++x, nu += inverse[0], nv += inverse[3], nw += inverse[6]) {
+            const SCOORD bx = x - m_bitsOrigin.x;
+            if (bx < 0 || bx >= bits.width() || nw == 0)
+                continue;
+            const double px = nu / nw, py = nv / nw;
+            row[bx] = OverPixel(Sample(copy, px * scale + fx - 0.5, py * scale + fy - 0.5), row[bx]);
+        }
+    }
+    Unite(object.node->painted, within);
 }
 
 QXPoint Player::Project(const QXVector3D& w) const
@@ -1149,7 +1741,28 @@ bool ShapeHolds(const ExternalShape& shape, double px, double py)
 // Whether the point (pixels, the root's space) lies on a shape of the
 // subtree whose space `m` maps to the root's. A mask is tested as shown
 // even though it is not painted.
-bool HitSubtree(Player& p, Object& object, const Affine& m, double x, double y, bool asMask)
+// A point of the root's space (pixels) taken back onto a projected node's
+// plane (its pixels); false when it cannot be.
+bool OnProjectedPlane(const double h[9], double x, double y, double& lx, double& ly)
+{
+    double inverse[9];
+    if (!Invert3(h, inverse))
+        return false;
+    const double w = inverse[6] * x + inverse[7] * y + inverse[8];
+    if (w == 0 || !std::isfinite(w))
+        return false;
+    const double tx = (inverse[0] * x + inverse[1] * y + inverse[2]) / w;
+    const double ty = (inverse[3] * x + inverse[4] * y + inverse[5]) / w;
+    // Only what lies in front of the eye is seen.
+    if (!(h[6] * tx + h[7] * ty + h[8] > 1e-6))
+        return false;
+    lx = tx / 20.0, ly = ty / 20.0;
+    return std::isfinite(lx) && std::isfinite(ly);
+}
+
+// `projected`: the point is already on the plane of a node placed in 3D
+// above (nodes in 3D below it are taken as flat).
+bool HitSubtree(Player& p, Object& object, const Affine& m, double x, double y, bool asMask, bool projected = false)
 {
     DisplayNode* n = object.node.get();
     if (!n || (!asMask && (!n->visible || n->maskOf)))
@@ -1171,7 +1784,13 @@ bool HitSubtree(Player& p, Object& object, const Affine& m, double x, double y, 
             if (!HitSubtree(p, *mask, mm, x, y, true))
                 continue;
         }
-        if (HitSubtree(p, *child, Then(Own(*child->node), m), x, y, false))
+        double h[9], lx = 0, ly = 0;
+        if (!projected && p.Projection(*child, h, false)) {
+            if (OnProjectedPlane(h, x, y, lx, ly) && HitSubtree(p, *child, Affine{}, lx, ly, false, true))
+                return true;
+            continue;
+        }
+        if (HitSubtree(p, *child, Then(Own(*child->node), m), x, y, false, projected))
             return true;
     }
     return false;
@@ -1208,12 +1827,28 @@ bool Player::HitTestPoint(Object& object, double x, double y, bool shapeFlag)
                 return false;
         }
     }
+    // Below a node placed in 3D the point is taken onto its plane first.
+    Object* placed = nullptr;
+    double h[9];
+    for (Object* o = &object; o && o->node; o = o->node->parent)
+        if (Projection(*o, h, false))
+            placed = o;
+    Affine m = ToRoot(object);
+    if (placed) {
+        Projection(*placed, h, false);
+        double lx = 0, ly = 0;
+        if (!OnProjectedPlane(h, x, y, lx, ly))
+            return false;
+        x = lx, y = ly;
+        m = Affine{};
+        for (Object* o = &object; o != placed; o = o->node->parent)
+            m = Then(m, Own(*o->node));
+    }
     if (!shapeFlag) {
         BuildShapes(*this, object);
         const SRECT local = LocalBounds(object);
         if (RectIsEmpty(&local))
             return false;
-        const Affine m = ToRoot(object);
         const double px = x * 20, py = y * 20;
         const double cx[4] = {double(local.xmin), double(local.xmax), double(local.xmax), double(local.xmin)};
         const double cy[4] = {double(local.ymin), double(local.ymin), double(local.ymax), double(local.ymax)};
@@ -1224,7 +1859,7 @@ bool Player::HitTestPoint(Object& object, double x, double y, bool shapeFlag)
         }
         return px >= x0 && px <= x1 && py >= y0 && py <= y1;
     }
-    return HitSubtree(*this, object, ToRoot(object), x, y, false);
+    return HitSubtree(*this, object, m, x, y, false, placed != nullptr);
 }
 
 

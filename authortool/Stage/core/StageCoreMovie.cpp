@@ -209,8 +209,179 @@ std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
     if (self.node->shape)
         self.node->shape->Clear();
     p.SetSelected(self, false);
+    p.SetTabLabel(self, 0, 0, 0);
+    p.ClearMarkers(self, true);
+    p.SetAxes(self, nullptr);
+    p.SetTextOutline(self, nullptr);
+    self.node->highlightShown = true;
     self.node->hasSelectBounds = false;
     self.node->selectionSprite = true;
+    return 0;
+}
+// Markers over the object, at a point in pixels of the parent's space, drawn
+// as the drawing context draws these handles: the centre of rotation, the
+// registration cross (shown or taken away), a dot and a square.
+std::int32_t DrawCenterOfRotation(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.SetMarker(self, 134, true, Num(p, a, 1), Num(p, a, 2));
+    return 0;
+}
+std::int32_t DrawRegistrationCross(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.SetMarker(self, 4, p.heap().ToBool(a[3]), Num(p, a, 1), Num(p, a, 2));
+    return 0;
+}
+std::int32_t DrawFilledCircle(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.SetMarker(self, 2, true, Num(p, a, 1), Num(p, a, 2));
+    return 0;
+}
+std::int32_t DrawEmptySymbolGraphic(Player& p, Object& self, const Args&, QXAtom&)
+{
+    p.SetEmptyGraphic(self, true);
+    return 0;
+}
+std::int32_t ClearEmptySymbolGraphic(Player& p, Object& self, const Args&, QXAtom&)
+{
+    p.SetEmptyGraphic(self, false);
+    return 0;
+}
+// draw3DAxis(x0, y0, ... x3, y3): the origin and the ends of the x, y and z
+// axes, pixels in the parent's space.
+std::int32_t Draw3DAxis(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (a.argc < 8)
+        return 1;
+    double points[8];
+    for (int i = 0; i < 8; ++i)
+        points[i] = Num(p, a, 1 + i);
+    p.SetAxes(self, points);
+    return 0;
+}
+// A text's editing border (x, y, width, height: pixels in the parent's
+// space); shown or hidden with "ShowContainedTextOutlines", and for every
+// text inside an object with "ShowTheContainedTextOutlines".
+std::int32_t DrawTextOutlineShape(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (a.argc < 4)
+        return 1;
+    const double rect[4] = {Num(p, a, 1), Num(p, a, 2), Num(p, a, 3), Num(p, a, 4)};
+    p.SetTextOutline(self, rect);
+    return 0;
+}
+std::int32_t SetShowTextOutlines(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.ShowTextOutline(self, p.heap().ToBool(a[1]));
+    return 0;
+}
+std::int32_t GetShowTextOutlines(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = p.heap().Bool(self.node->hasTextOutline && self.node->textOutlineShown);
+    return 0;
+}
+void ShowOutlinesBelow(Player& p, Object& object, bool shown)
+{
+    if (!object.node)
+        return;
+    p.ShowTextOutline(object, shown);
+    for (Object* child : object.node->children)
+        ShowOutlinesBelow(p, *child, shown);
+}
+std::int32_t ShowTheContainedTextOutlines(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* within = Obj(p, a, 1);
+    if (!within)
+        return 1;
+    ShowOutlinesBelow(p, *within, p.heap().ToBool(a[2]));
+    return 0;
+}
+std::int32_t IsBrokenSymbol(Player& p, Object& self, const Args&, QXAtom&)
+{
+    p.SetBrokenGraphic(self);
+    return 0;
+}
+std::int32_t DrawFilledRectangle(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.SetMarker(self, 1, true, Num(p, a, 1), Num(p, a, 2));
+    return 0;
+}
+// The children of a display object live in it: it is its own content
+// sprite; taking them away keeps its content.
+std::int32_t GetContentSprite(Player&, Object& self, const Args&, QXAtom& r)
+{
+    r = self.self;
+    return 0;
+}
+std::int32_t RemoveChildrenFromContentSprite(Player& p, Object& self, const Args&, QXAtom&)
+{
+    const std::vector<Object*> children = self.node->children;
+    for (Object* child : children)
+        if (child != self.node->content)
+            p.RemoveFromParent(child);
+    return 0;
+}
+// Whether an object holding this one has filters.
+std::int32_t ContainingInstanceHasFilters(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    bool filtered = false;
+    for (Object* o = self.node->parent; o && o->node && !filtered; o = o->node->parent)
+        filtered = !o->node->filters.empty();
+    r = p.heap().Bool(filtered);
+    return 0;
+}
+// The content's bounds in the object's space (pixels) as left, top, right
+// and bottom; null without content.
+std::int32_t GetContentBounds(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = Heap::kNull;
+    Object* content = self.node->content;
+    if (!content || !content->node)
+        return 0;
+    if (content->node->shape)
+        p.BuildShape(content, static_cast<std::uint32_t>(content->node->flag1));
+    const SRECT inner = LocalBounds(*content);
+    if (RectIsEmpty(&inner))
+        return 0;
+    SRECT placed = inner;
+    if (content != &self) {
+        const MATRIX own = NodeMatrix(*content->node);
+        MatrixTransformRect(&own, &inner, &placed);
+    }
+    Object* bounds = p.heap().New(p.classes().Find("Object"));
+    bounds->props["left"] = p.heap().Number(placed.xmin / 20.0);
+    bounds->props["top"] = p.heap().Number(placed.ymin / 20.0);
+    bounds->props["right"] = p.heap().Number(placed.xmax / 20.0);
+    bounds->props["bottom"] = p.heap().Number(placed.ymax / 20.0);
+    r = bounds->self;
+    return 0;
+}
+// The shape members: whether it is a flattened shape (the core keeps none),
+// its first flag word, and whether its highlight selection is shown.
+std::int32_t GetFalse(Player&, Object&, const Args&, QXAtom& r)
+{
+    r = Heap::kFalse;
+    return 0;
+}
+std::int32_t GetData(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = p.heap().Integer(self.node ? self.node->flag1 : 0);
+    return 0;
+}
+std::int32_t GetShowingHighlight(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = p.heap().Bool(self.node && self.node->highlightShown);
+    return 0;
+}
+std::int32_t ShowHighlightSelection(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    self.node->highlightShown = p.heap().ToBool(a[1]);
+    return 0;
+}
+// tabOrder(number, x, y): the label's number (0: none) and its corner,
+// pixels in the parent's space.
+std::int32_t TabOrder(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.SetTabLabel(self, Int(p, a, 1), Num(p, a, 2), Num(p, a, 3));
     return 0;
 }
 std::int32_t Destroy(Player& p, Object& self, const Args&, QXAtom&)
@@ -293,6 +464,10 @@ std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
     DisplayNode& n = *self.node;
     p.Invalidate(&self);
     p.SetSelected(self, p.heap().ToBool(a[1]));
+    if (!n.selected) {
+        p.ClearMarkers(self);   // the selection's decorations go with it
+        p.SetAxes(self, nullptr);
+    }
     n.hasSelectBounds = a.argc >= 6;
     if (n.hasSelectBounds)
         for (int i = 0; i < 4; ++i)
@@ -586,7 +761,8 @@ std::int32_t RootApply3DTransform(Player& p, Object&, const Args& a, QXAtom&)
     for (int i = 0; i < 16; ++i)
         n.m3d[static_cast<std::size_t>(i)] = static_cast<float>(Num(p, a, 2 + i));
     n.has3D = true;
-    // Drawn flat through the matrix's plane at z = 0.
+    // The flat matrix: the plane seen straight on (hit tests, selection
+    // bounds); painting projects it (Player::Projection).
     n.a = n.m3d[0], n.b = n.m3d[1], n.c = n.m3d[4], n.d = n.m3d[5], n.tx = n.m3d[12], n.ty = n.m3d[13];
     p.Invalidate(o);
     return 0;
@@ -735,8 +911,10 @@ std::int32_t RootSetMemoryManager(Player& p, Object&, const Args& a, QXAtom&)
 std::int32_t RootSetStageFieldView(Player& p, Object&, const Args& a, QXAtom&)
 {
     const double angle = Num(p, a, 1);
-    if (angle > 0 && angle < 180)
+    if (angle > 0 && angle < 180 && angle != p.fieldOfView) {
         p.fieldOfView = angle;
+        p.InvalidateAll();   // what lies in 3D is seen anew
+    }
     return 0;
 }
 
@@ -746,6 +924,8 @@ std::int32_t RootSetStageVanishPoint(Player& p, Object&, const Args& a, QXAtom& 
     const bool changed = x != p.vanishX || y != p.vanishY;
     p.vanishX = x;
     p.vanishY = y;
+    if (changed)
+        p.InvalidateAll();
     r = p.heap().Bool(changed);
     return 0;
 }
@@ -865,6 +1045,27 @@ void AddProxyMembers(Class& c)
     c.methods["SetSizing"] = Ignore;
     c.methods["DrawFrame"] = Ignore;
     c.methods["IndexInParent"] = IndexInParent;
+    c.methods["tabOrder"] = TabOrder;
+    c.methods["DrawCenterOfRotation"] = DrawCenterOfRotation;
+    c.methods["DrawRegistrationCross"] = DrawRegistrationCross;
+    c.methods["drawFilledCircle"] = DrawFilledCircle;
+    c.methods["drawFilledRectangle"] = DrawFilledRectangle;
+    c.methods["DrawEmptySymbolGraphic"] = DrawEmptySymbolGraphic;
+    c.methods["ClearEmptySymbolGraphic"] = ClearEmptySymbolGraphic;
+    c.methods["IsBrokenSymbol"] = IsBrokenSymbol;
+    c.methods["draw3DAxis"] = Draw3DAxis;
+    c.methods["DrawTextOutlineShape"] = DrawTextOutlineShape;
+    c.setters["ShowContainedTextOutlines"] = SetShowTextOutlines;
+    c.getters["ShowContainedTextOutlines"] = GetShowTextOutlines;
+    c.methods["ShowTheContainedTextOutlines"] = ShowTheContainedTextOutlines;
+    c.getters["contentSprite"] = GetContentSprite;
+    c.methods["RemoveChildrenFromContentSprite"] = RemoveChildrenFromContentSprite;
+    c.methods["ContainingInstanceHasFilters"] = ContainingInstanceHasFilters;
+    c.methods["GetContentBounds"] = GetContentBounds;
+    c.getters["IsFlattenedShape"] = GetFalse;
+    c.getters["Data"] = GetData;
+    c.getters["ShowingHighlightSelection"] = GetShowingHighlight;
+    c.methods["ShowHighlightSelection"] = ShowHighlightSelection;
     // A text being edited keeps its place while the editor shows it.
     c.setters["suppressTransformsForTextEdit"] = Ignore;
     c.getters["content"] = GetContent;

@@ -9,8 +9,11 @@
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSwf.h"
+#include "ObjectStore/SwfPage.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/tests/TestDocument.h"
 #include "Preferences/KSPreferences.h"
@@ -53,9 +56,9 @@ protected:
     }
     void TearDown() override { delete page; }
 
-    // A square from (1000, 1000) to (3000, 3000) twips: fill 1 inside, and
-    // a line of the given width (none for 0) around it.
-    CPicShape* Square(std::uint32_t colour, std::int16_t lineWidth)
+    // A square from (1000, 1000) to (3000, 3000) twips (moved right by dx):
+    // fill 1 inside, and a line of the given width (none for 0) around it.
+    CPicShape* Square(std::uint32_t colour, std::int16_t lineWidth, SCOORD dx = 0)
     {
         auto* square = new CPicShape(false);
         layer->AddChild(square);
@@ -69,8 +72,8 @@ protected:
             line = ShapeFindLine(&square->shape, &l);
         }
         for (const CURVE& c :
-             {mergetest::LineTw(1000, 1000, 3000, 1000), mergetest::LineTw(3000, 1000, 3000, 3000),
-              mergetest::LineTw(3000, 3000, 1000, 3000), mergetest::LineTw(1000, 3000, 1000, 1000)}) {
+             {mergetest::LineTw(1000 + dx, 1000, 3000 + dx, 1000), mergetest::LineTw(3000 + dx, 1000, 3000 + dx, 3000),
+              mergetest::LineTw(3000 + dx, 3000, 1000 + dx, 3000), mergetest::LineTw(1000 + dx, 3000, 1000 + dx, 1000)}) {
             EXPECT_EQ(mergetest::MergeCurve(&square->shape, c, line, 0, 1), 0);
         }
         SRECT changed;
@@ -293,6 +296,74 @@ TEST_F(LiveStageBuilders, AnObjectDrawnIntoABitmapIsPaintedThroughAnExportOfItsO
     EXPECT_EQ(bitmap.Pixel(130, 100), 0xFFFFFFFFu);
     EXPECT_EQ(square->displayObjects, std::vector<StageDisplayObject*>{shown});
     EXPECT_EQ(square->ActiveObjectForView(nullptr), shown);
+}
+
+// A selection (two squares apart) is painted together through an export of
+// its own; afterwards the squares are as they were: one not on the stage,
+// one still showing its view's display object.
+TEST_F(LiveStageBuilders, ASelectionIsPaintedTogetherAndLeavesItsObjectsAsTheyWere)
+{
+    CPicShape* red = Square(0xFFFF0000u, 0);
+    CPicShape* green = Square(0xFF00FF00u, 0, 3000);
+    StageDisplayObject* shown = Draw(green);
+    ASSERT_TRUE(shown);
+    CBitBuffer bitmap;
+    ASSERT_TRUE(bitmap.CreateBits(300, 200));
+    MATRIX toPixels{fixed1, 0, 0, fixed1, 0, 0};
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    livestagetest::ListWalk walk({red, green});
+    player->DrawSelection(&walk, &toPixels, &bitmap, white);
+    EXPECT_EQ(bitmap.Pixel(100, 100), 0xFFFF0000u);
+    EXPECT_EQ(bitmap.Pixel(250, 100), 0xFF00FF00u);
+    EXPECT_EQ(bitmap.Pixel(20, 20), 0xFFFFFFFFu) << "the background around them";
+    EXPECT_EQ(bitmap.Pixel(175, 100), 0xFFFFFFFFu) << "and between them";
+    EXPECT_TRUE(red->displayObjects.empty());
+    EXPECT_EQ(red->ActiveObjectForView(nullptr), nullptr);
+    EXPECT_EQ(green->displayObjects, std::vector<StageDisplayObject*>{shown});
+    EXPECT_EQ(player->ExportDepth(), 0u);
+    EXPECT_EQ(bitmap.LockCount(), 0);
+
+    // Nothing to walk: the background only.
+    livestagetest::ListWalk none({});
+    player->DrawSelection(&none, &toPixels, &bitmap, white);
+    EXPECT_EQ(bitmap.Pixel(100, 100), 0xFFFFFFFFu);
+}
+
+// The document showing tab order reaches the stage movie: the compiled
+// clip on the view's page gets its label with its relative tab index, and
+// loses it when the labels are turned off.
+TEST_F(LiveStageBuilders, TheDocumentsTabOrderModeLabelsTheClipsOnTheViewsPage)
+{
+    auto* item = new CSwfPage;
+    item->Create(&doc, true);
+    item->SetLabel(u"Clip");
+    item->mediaNumber = 1;
+    item->SetMovieRect(SRECT{0, 2000, 0, 1000});
+    CPicSwf* clip = item->MakeInstance();
+    ASSERT_TRUE(clip);
+    layer->AddChild(clip);
+    clip->SetAccessibiltyInfoDirect(false, CString(), CString(), CString(), CString(u"4"), false, false);
+    BuildersPageView view(page);
+    player->AddView(&view);
+    ViewStage* stage = player->ViewStageOf(&view);
+    ASSERT_TRUE(stage);
+    stage->SetPage(page);
+    DrawContext context;
+    context.player = player;
+    context.parentKey = stage->Levels()[0].sprite;
+    StageDisplayObject* display = clip->CreateDisplayObject(&context);
+    ASSERT_TRUE(display);
+    stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
+
+    doc.SetTabOrderMode(2);
+    ASSERT_TRUE(core->NodeOf(display->Atom()));
+    EXPECT_EQ(core->NodeOf(display->Atom())->tabLabel, 4);
+    doc.SetTabOrderMode(1);
+    EXPECT_EQ(core->NodeOf(display->Atom())->tabLabel, 0);
+    player->RemoveView(&view);
+    delete clip;
+    ForgetMediaDocument(&doc);
 }
 
 // An 8-bit bitmap is painted through a 32-bit copy and mapped to its own

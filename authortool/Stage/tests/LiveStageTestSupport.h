@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ObjectStore/PicShapeIter.h"
 #include "Stage/LiveStage.h"
 #include "Stage/StageView.h"
 
@@ -13,7 +14,7 @@ class TestView : public CStagePlayerView {
 public:
     CPicPage* PageObj() override { return nullptr; }
     CSketchDoc* GetDocument() override { return nullptr; }
-    int ActiveFrame() override { return 0; }
+    int ActiveFrame() override { return frame; }
     SFIXED GetScale() override { return fixed1; }
     void DocToDevice(MATRIX* out, bool, bool) override { *out = MATRIX{3277, 0, 0, 3277, 0, 0}; }
     void SetStagePlayer(IStagePlayer*) override {}
@@ -37,6 +38,19 @@ public:
     int motionPathInvalidations = 0;
     bool floating = false;
     int mode = 0;
+    int frame = 0;
+};
+
+// A walk over the objects given, in order.
+class ListWalk : public CPicShapeIter {
+public:
+    explicit ListWalk(std::vector<CPicObj*> objects) : m_objects(std::move(objects)) {}
+    void Reset() override { m_at = 0; }
+    CPicObj* Next() override { return m_at < m_objects.size() ? m_objects[m_at++] : nullptr; }
+
+private:
+    std::vector<CPicObj*> m_objects;
+    std::size_t m_at = 0;
 };
 
 // A 550 × 400 pixel document of ActionScript 3 (by default) in full preview.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
@@ -158,6 +160,109 @@ TEST_F(ViewStageTest, TheDrawingPassReachesTheCurrentLevelWithTheViewsFlags)
 
     player->RemoveView(&view);
     EXPECT_EQ(player->ViewStageOf(&view), nullptr);
+}
+
+// A selection drawn for an export: its objects lie side by side under the
+// view's root, each at the frame counted from its own keyframe (an object
+// outside any keyframe keeps the context's frame).
+TEST_F(ViewStageTest, AWalksObjectsAreDrawnSideBySideUnderTheRootAtTheirOwnFrames)
+{
+    auto* layer = new CPicLayer;
+    page.AddChild(layer);
+    auto* first = new CPicFrame;
+    layer->AddChild(first);
+    first->SetDuration(3);
+    auto* second = new CPicFrame;
+    layer->AddChild(second);
+    ASSERT_EQ(second->FrameNum(), 3);
+    auto* loose = new CPicShape(false);
+    first->AddChild(loose);
+    auto* early = new CPicSymbol(false);
+    first->AddChild(early);
+    auto* late = new CPicSymbol(false);
+    second->AddChild(late);
+
+    livestagetest::ListWalk walk({loose, early, late});
+    DrawContext context;
+    context.frame = 4;
+    stage->DrawIterator(&walk, context);
+    ASSERT_EQ(drawn.size(), 3u);
+    const CPicObj* objects[] = {loose, early, late};
+    const std::int32_t frames[] = {4, 4, 1};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(drawn[i].first, objects[i]);
+        EXPECT_EQ(drawn[i].second.parentKey, stage->Atom()) << "directly under the root";
+        EXPECT_EQ(drawn[i].second.childIndex, static_cast<long>(i));
+        EXPECT_EQ(drawn[i].second.frame, frames[i]);
+    }
+    EXPECT_EQ(context.frame, 4) << "the caller's context keeps its frame";
+
+    // Clearing goes to each object with the root.
+    std::vector<std::pair<CPicObj*, std::int64_t>> cleared;
+    stage->clearStage = [&](CPicObj* object, std::int64_t parent) { cleared.emplace_back(object, parent); };
+    stage->ClearIterator(&walk);
+    ASSERT_EQ(cleared.size(), 3u);
+    EXPECT_EQ(cleared[2].first, late);
+    EXPECT_EQ(cleared[2].second, stage->Atom());
+    delete layer;
+}
+
+// Tab-order labels: each page level is asked once, with one list of the
+// objects done shared among them; levels of entered objects are not pages.
+TEST_F(ViewStageTest, TabOrderLabelsAreUpdatedOnEveryPageLevelWithOneSharedList)
+{
+    CPicPage symbolPage;
+    std::vector<std::pair<CPicObj*, std::size_t>> asked;
+    stage->isPage = [&](CPicObj* object) { return object == &page || object == &symbolPage; };
+    stage->updateTabOrderMode = [&](CPicObj* timeline, std::vector<CPicObj*>& seen) {
+        asked.emplace_back(timeline, seen.size());
+        seen.push_back(timeline);
+    };
+    stage->UpdateTabOrderMode();
+    EXPECT_TRUE(asked.empty()) << "no page shown";
+
+    stage->SetPage(&page);
+    CPicShape shape;
+    stage->PushInPlaceEditing(&shape);
+    ASSERT_EQ(stage->Levels().size(), 2u);
+    const std::size_t steps = Log().Lines("DoPlay").size();
+    player->UpdateTabOrderMode();
+    ASSERT_EQ(asked.size(), 1u) << "the entered shape's level is no page";
+    EXPECT_EQ(asked[0].first, &page);
+    EXPECT_EQ(Log().Lines("DoPlay").size(), steps + 1) << "one play step after";
+}
+
+// Preview instances are finished in one batch: by the refresh that follows
+// a change, and by each drawing pass; the previews' manager object is told
+// once each time.
+TEST_F(ViewStageTest, PreviewInstancesAddedAreFinishedByTheNextRefreshAndDrawingPass)
+{
+    stage->SetPage(&page);
+    const QXAtom previews = Log().Mint("obj previews");
+    const std::string told = "InvokeMethod " + Describe(previews) + " finishAddInstances";
+    player->SetPreviewManager(previews);
+    player->SetInstancesPending();
+    CPicLayer layer;
+    player->CacheChangedLayer(&layer);
+    player->RefreshChangedObjects(false, nullptr, false);
+    EXPECT_FALSE(player->InstancesPending());
+    EXPECT_EQ(Log().Lines(told).size(), 1u);
+    player->RefreshChangedObjects(false, nullptr, false);
+    EXPECT_EQ(Log().Lines(told).size(), 1u) << "nothing changed since";
+
+    Log().hooks["InvokeMethod"] = [&](QXP* handle, const std::string& line) {
+        const std::string head = "InvokeMethod root DrawStage int ";
+        if (line.rfind(head, 0) == 0)
+            Log().CallHost(handle, "ZuzorArod.StagePlayerCallback", player.get(), 0,
+                           {QXIntAtom(std::stoll(line.substr(head.size())))});
+    };
+    player->SetInstancesPending();
+    player->DrawStage(&view, 0, -1);
+    EXPECT_FALSE(player->InstancesPending());
+    EXPECT_EQ(Log().Lines(told).size(), 2u);
+    stage->RedrawStage(true);
+    EXPECT_EQ(Log().Lines(told).size(), 3u) << "a redraw of the levels is a batch too";
 }
 
 // The same levels on the stage core, with the entered objects' display

@@ -123,6 +123,30 @@ void BM_PaintDirty64(benchmark::State& state)
 }
 BENCHMARK(BM_PaintDirty64)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same shapes in a sprite turned 30 degrees out of the stage's plane:
+// painted flat into a copy, then laid on in perspective.
+void BM_PaintWholeIn3D(benchmark::State& state)
+{
+    Stage stage(static_cast<int>(state.range(0)));
+    QXAtom root = 0, ignored = 0;
+    stage.f.GetRootObject(&stage.handle, &root);
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    std::vector<QXAtom> turn = {root, stage.view};
+    for (double v : {c, 0.0, s, 0.0, 0.0, 1.0, 0.0, 0.0, -s, 0.0, c, 0.0, 0.0, 0.0, 0.0, 1.0}) {
+        QXAtom n = 0;
+        stage.f.DoubleToAtom(&stage.handle, v, &n);
+        turn.push_back(n);
+    }
+    stage.f.InvokeMethod(&stage.handle, root, "Apply3DTransform", 17, turn.data(), &ignored);
+    CBitBuffer bits;
+    bits.CreateBits(1920, 1080);
+    const SRECT whole{0, 1920, 0, 1080};
+    for (auto _ : state)
+        stage.Core().Paint(bits, whole);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PaintWholeIn3D)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // 1,000 shapes move; one play step repaints what they left and reached.
 void BM_RefreshThousandChanged(benchmark::State& state)
 {

@@ -336,6 +336,260 @@ TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawi
     EXPECT_EQ(m_pixels.Pixel(38, 30), 0xFF808080u);   // the marker's ring gone
 }
 
+// A tab-order label: the number in a bordered box with its corner at the
+// point given (pixels in the parent's space), drawn over the objects; gone
+// again with 0, with its object hidden, or when the object is reused.
+TEST_F(StageCorePixels, ATabOrderLabelShowsItsNumberAtItsCornerUntilTakenAway)
+{
+    const RectShape grey{0, 0, 1200, 1200, 0xFF808080u};
+    const QXAtom clip = New("ZuzorArod.display.StageDisplayObject", {Int(40)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {clip, m_view, Int(-1)}), 0);
+    Shape(4, {grey}, clip);
+    ASSERT_EQ(Call(clip, "tabOrder", {Int(12), Num(10), Num(10)}), 0);
+    Play();
+    auto dark = [&](int x, int y) { return (m_pixels.Pixel(x, y) & 0xFFu) < 0x40u; };
+    auto white = [&](int x, int y) { return m_pixels.Pixel(x, y) == 0xFFFFFFFFu; };
+    // The box: 10..26 × 10..23, its border one pixel; "1" lights its right
+    // bars (x 16), "2" its top (y 13) and middle (y 16) bars from x 19.
+    struct Probe {
+        int x, y;
+        bool dark;
+    };
+    const Probe probes[] = {{10, 15, true}, {25, 22, true}, {11, 11, false}, {16, 14, true}, {16, 19, true},
+                            {13, 14, false}, {20, 13, true}, {20, 16, true}, {19, 14, false}, {24, 19, false}};
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(testing::Message() << probe.x << "," << probe.y);
+        if (probe.dark) {
+            EXPECT_TRUE(dark(probe.x, probe.y)) << std::hex << m_pixels.Pixel(probe.x, probe.y);
+        } else {
+            EXPECT_TRUE(white(probe.x, probe.y)) << std::hex << m_pixels.Pixel(probe.x, probe.y);
+        }
+    }
+    EXPECT_EQ(m_pixels.Pixel(30, 30), 0xFF808080u) << "the object around it";
+
+    // Hidden with its object, shown again, taken away with 0.
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, clip, "visible", stagecore::Heap::kFalse), 0);
+    Play();
+    EXPECT_TRUE(white(10, 15));
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, clip, "visible", stagecore::Heap::kTrue), 0);
+    Play();
+    EXPECT_TRUE(dark(10, 15));
+    ASSERT_EQ(Call(clip, "tabOrder", {Int(0), Num(10), Num(10)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(10, 15), 0xFF808080u);
+    EXPECT_EQ(m_pixels.Pixel(16, 14), 0xFF808080u);
+
+    // A reused display object shows no old label.
+    ASSERT_EQ(Call(clip, "tabOrder", {Int(3), Num(40), Num(40)}), 0);
+    Play();
+    EXPECT_TRUE(dark(40, 45));
+    ASSERT_EQ(Call(clip, "Reinitialize", {Int(41)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(40, 45), 0xFF808080u);
+}
+
+// Markers over a display object (pixels of its parent's space) draw as the
+// drawing context draws those handles; the cross goes when turned off, the
+// centre with the selection. The other answers of a display object: its
+// content sprite, its content's bounds, filters on what holds it.
+TEST_F(StageCorePixels, MarkersDrawAsTheDrawingContextsHandlesAndGoWithTheSelection)
+{
+    const RectShape grey{0, 0, 1600, 1600, 0xFF808080u};
+    const QXAtom holder = New("ZuzorArod.display.StageDisplayObject", {Int(60)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {holder, m_view, Int(-1)}), 0);
+    const QXAtom object = New("ZuzorArod.display.StageDisplayObject", {Int(61)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {object, holder, Int(-1)}), 0);
+    const QXAtom content = Shape(7, {grey}, object);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, object, "content", content), 0);
+    ASSERT_EQ(Call(object, "DrawCenterOfRotation", {Num(20), Num(20)}), 0);
+    ASSERT_EQ(Call(object, "DrawRegistrationCross", {Num(60), Num(60), stagecore::Heap::kTrue}), 0);
+    Play();
+    CBitBuffer expected;
+    White(expected);
+    {
+        CRender r(&expected, nullptr, nullptr, 1, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        FillRect(r, grey);
+        r.Paint();
+    }
+    {
+        CDrawBits draw(&expected, true, true);
+        draw.renderer->keepExistingPixels = 1;
+        const MATRIX twips{3277, 0, 0, 3277, 0, 0};
+        draw.Concat(&twips);
+        SPOINT centre{20 * 20, 20 * 20}, cross{60 * 20, 60 * 20};
+        draw.DrawHandle(&centre, 134, nullptr);
+        draw.DrawHandle(&cross, 4, nullptr);
+        draw.DrawFlush();
+    }
+    EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+    // Whether anything but the grey shows within eight pixels of a point.
+    auto marked = [&](int cx, int cy) {
+        for (int y = cy - 8; y <= cy + 8; ++y)
+            for (int x = cx - 8; x <= cx + 8; ++x)
+                if (m_pixels.Pixel(x, y) != 0xFF808080u)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(marked(60, 60)) << "the cross shows";
+    EXPECT_TRUE(marked(20, 20)) << "the centre shows";
+
+    ASSERT_EQ(Call(object, "DrawRegistrationCross", {Num(60), Num(60), stagecore::Heap::kFalse}), 0);
+    Play();
+    EXPECT_FALSE(marked(60, 60)) << "and goes";
+    EXPECT_TRUE(marked(20, 20));
+    ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kFalse, Int(1)}), 0);
+    Play();
+    EXPECT_FALSE(marked(20, 20)) << "the centre went with the selection";
+
+    // The 3D axes from the origin: x red, y green, z blue; gone with the
+    // selection too.
+    ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    ASSERT_EQ(Call(object, "draw3DAxis", {Num(40), Num(40), Num(70), Num(40), Num(40), Num(10), Num(20), Num(60)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(55, 40) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(m_pixels.Pixel(40, 25) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_NE(m_pixels.Pixel(30, 50), 0xFF808080u);
+    ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kFalse, Int(1)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(55, 40), 0xFF808080u);
+    EXPECT_EQ(m_pixels.Pixel(40, 25), 0xFF808080u);
+
+    // An instance of an empty symbol: a ring and cross at its registration
+    // point, moving with it, kept through a selection, gone when cleared.
+    const QXAtom empty = New("ZuzorArod.display.StageDisplayObject", {Int(62)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {empty, m_view, Int(-1)}), 0);
+    ASSERT_EQ(Call(empty, "TransformRaw", {Num(1), Num(0), Num(0), Num(1), Num(100), Num(95)}), 0);
+    ASSERT_EQ(Call(empty, "DrawEmptySymbolGraphic", {}), 0);
+    Play();
+    auto drawnAt = [&](int cx, int cy) {
+        for (int y = cy - 8; y <= cy + 8; ++y)
+            for (int x = cx - 8; x <= cx + 8; ++x)
+                if (m_pixels.Pixel(x, y) != 0xFFFFFFFFu)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnAt(100, 95));
+    ASSERT_EQ(Call(empty, "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    ASSERT_EQ(Call(empty, "Select", {stagecore::Heap::kFalse, Int(1)}), 0);
+    ASSERT_EQ(Call(empty, "TransformRaw", {Num(1), Num(0), Num(0), Num(1), Num(100), Num(115)}), 0);
+    Play();
+    EXPECT_FALSE(drawnAt(100, 95)) << "moved with its object";
+    EXPECT_TRUE(drawnAt(100, 115));
+    ASSERT_EQ(Call(empty, "ClearEmptySymbolGraphic", {}), 0);
+    Play();
+    EXPECT_FALSE(drawnAt(100, 115));
+    // A text's editing border: a black line round its bounds, hidden and
+    // shown again, also for every text inside an object.
+    const QXAtom box = New("ZuzorArod.display.StageDisplayObject", {Int(64)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {box, m_view, Int(-1)}), 0);
+    const QXAtom text = New("ZuzorArod.display.StageDisplayText", {Int(65)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {text, box, Int(-1)}), 0);
+    ASSERT_EQ(Call(text, "DrawTextOutlineShape", {Num(90), Num(10), Num(30), Num(20)}), 0);
+    Play();
+    EXPECT_LT(m_pixels.Pixel(90, 20) & 0xFFu, 0x40u) << std::hex << m_pixels.Pixel(90, 20);
+    EXPECT_LT(m_pixels.Pixel(105, 30) & 0xFFu, 0x40u);
+    EXPECT_EQ(m_pixels.Pixel(105, 20), 0xFFFFFFFFu) << "inside";
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, text, "ShowContainedTextOutlines", stagecore::Heap::kFalse), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(90, 20), 0xFFFFFFFFu);
+    ASSERT_EQ(Call(box, "ShowTheContainedTextOutlines", {box, stagecore::Heap::kTrue}), 0);
+    Play();
+    EXPECT_LT(m_pixels.Pixel(90, 20) & 0xFFu, 0x40u);
+
+    // A missing symbol's instance keeps its broken look until reused.
+    ASSERT_EQ(Call(empty, "IsBrokenSymbol", {}), 0);
+    ASSERT_EQ(Call(empty, "ClearEmptySymbolGraphic", {}), 0);
+    Play();
+    EXPECT_TRUE(drawnAt(100, 115));
+    ASSERT_EQ(Call(empty, "Reinitialize", {Int(63)}), 0);
+    Play();
+    EXPECT_FALSE(drawnAt(100, 115));
+
+    QXAtom answer = 0;
+    ASSERT_EQ(m_funcs.GetProperty(&m_handle, object, "contentSprite", &answer), 0);
+    EXPECT_EQ(answer, object);
+    ASSERT_EQ(Call(object, "GetContentBounds", {}, &answer), 0);
+    QXAtom right = 0;
+    ASSERT_EQ(m_funcs.GetProperty(&m_handle, answer, "right", &right), 0);
+    EXPECT_EQ(Core()->heap().ToNumber(right), 80.0);
+    ASSERT_EQ(Call(object, "ContainingInstanceHasFilters", {}, &answer), 0);
+    EXPECT_EQ(answer, stagecore::Heap::kFalse);
+    const QXAtom blur = New("kesto.filters.BlurFilter", {Num(4), Num(4), Int(1)});
+    ASSERT_EQ(Call(Root(), "ApplyFilters", {holder, New("Array", {blur})}), 0);
+    ASSERT_EQ(Call(object, "ContainingInstanceHasFilters", {}, &answer), 0);
+    EXPECT_EQ(answer, stagecore::Heap::kTrue);
+    ASSERT_EQ(Call(object, "RemoveChildrenFromContentSprite", {}), 0);
+    ASSERT_EQ(m_funcs.GetProperty(&m_handle, object, "numChildren", &answer), 0);
+    EXPECT_EQ(Core()->heap().ToInteger(answer), 1) << "its content stays";
+}
+
+// A square turned 60 degrees about its left edge, seen in perspective from
+// its top left corner: the far edge moves in and shrinks toward the
+// vanishing point; with its transform cleared it paints flat at the origin.
+TEST_F(StageCorePixels, ANodeTurnedInThreeDimensionsIsSeenInPerspective)
+{
+    const RectShape grey{0, 0, 800, 800, 0xFF808080u};
+    const QXAtom clip = New("ZuzorArod.display.StageDisplayObject", {Int(50)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {clip, m_view, Int(-1)}), 0);
+    Shape(5, {grey}, clip);
+    ASSERT_EQ(Call(Root(), "SetStageVanishPoint", {Num(20), Num(20)}), 0);
+    const double c = std::cos(M_PI / 3), s = std::sin(M_PI / 3);
+    std::vector<QXAtom> turn = {clip};
+    for (double v : {c, 0.0, s, 0.0, 0.0, 1.0, 0.0, 0.0, -s, 0.0, c, 0.0, 20.0, 20.0, 0.0, 1.0})
+        turn.push_back(Num(v));
+    ASSERT_EQ(Call(Root(), "Apply3DTransform", turn), 0);
+    // A node in 3D inside it lies flat on its plane: a red square 10..20 px
+    // of the turned square's space, pushed back 50 px in its own.
+    const QXAtom inner = New("ZuzorArod.display.StageDisplayObject", {Int(51)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {inner, clip, Int(-1)}), 0);
+    Shape(6, {RectShape{200, 200, 400, 400, 0xFFFF0000u}}, inner);
+    std::vector<QXAtom> back = {inner};
+    for (double v : {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 50.0, 1.0})
+        back.push_back(Num(v));
+    ASSERT_EQ(Call(Root(), "Apply3DTransform", back), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(27, 34), 0xFFFF0000u) << "(15, 15) of the plane: x 27.3, y 34.6";
+    // The far edge: depth 40 sin 60 = 34.6 px, seen at 528.2 / (528.2 +
+    // 34.6) = 0.938 of its distance: x 38.8, from y 20 to 57.5.
+    struct Case {
+        int x, y;
+        bool grey;
+    };
+    const Case cases[] = {{25, 40, true}, {37, 30, true}, {39, 30, false}, {21, 58, true},
+                          {36, 58, false}, {30, 21, true}, {30, 18, false}, {18, 40, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+        EXPECT_EQ(m_pixels.Pixel(k.x, k.y), k.grey ? 0xFF808080u : 0xFFFFFFFFu);
+    }
+    // Hit where it is seen, by shape and by bounds.
+    auto hits = [&](double x, double y, bool shapeFlag) {
+        QXAtom r = 0;
+        EXPECT_EQ(Call(clip, "hitTestPoint", {Num(x), Num(y), Core()->heap().Bool(shapeFlag)}, &r), 0);
+        return r == stagecore::Heap::kTrue;
+    };
+    for (const bool shapeFlag : {true, false}) {
+        SCOPED_TRACE(shapeFlag);
+        EXPECT_TRUE(hits(25, 40, shapeFlag));
+        EXPECT_TRUE(hits(37.5, 30, shapeFlag));
+        EXPECT_FALSE(hits(39.5, 30, shapeFlag)) << "flat, the square would reach x 40";
+        EXPECT_FALSE(hits(36.5, 58.5, shapeFlag));
+    }
+
+    ASSERT_EQ(Call(Root(), "ClearTransform", {clip}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(5, 5), 0xFF808080u) << "the square now lies flat at the origin";
+    // The red square, now the outermost in 3D, is seen in perspective on its
+    // own: 50 px back, 0.914 of its distance from the vanishing point.
+    EXPECT_EQ(m_pixels.Pixel(15, 15), 0xFFFF0000u);
+    EXPECT_EQ(m_pixels.Pixel(21, 15), 0xFF808080u);
+    EXPECT_EQ(m_pixels.Pixel(39, 30), 0xFF808080u);
+    EXPECT_EQ(m_pixels.Pixel(41, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(m_pixels.Pixel(30, 50), 0xFFFFFFFFu) << "repainted where the turned square was";
+}
+
 TEST_F(StageCorePixels, AScaleNineGridKeepsItsOuterColumnsAndRowsUnscaled)
 {
     // A 40 × 40 pixel square with 10-pixel red and green stripes left and
