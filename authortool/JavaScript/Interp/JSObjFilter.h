@@ -10,6 +10,8 @@
 
 #include <jsapi.h>
 
+#include "JavaScript/Utility/JSClassBinding.h"
+
 class CGraphicEffect;
 class CObList;
 
@@ -38,3 +40,12 @@ bool JSObjToGraphicEffect(JSContext* cx, JS::HandleObject obj, CGraphicEffect*& 
 bool JSValToGraphicEffectList(JSContext* cx, JS::HandleValue value, CObList*& out);
 
 }  // namespace JSUtility
+
+// The Element's filter methods (JSObjElementFilters.cpp).
+namespace JSObjElement {
+bool AddFilter(ScriptCall& call);
+bool RemoveAllFilters(ScriptCall& call);
+bool RemoveFilter(ScriptCall& call);
+bool GetFilters(ScriptCall& call);
+bool SetFilters(ScriptCall& call);
+}  // namespace JSObjElement

@@ -189,6 +189,22 @@ TEST_F(DocumentEditsTest, FilterObjectsCarryTheirKindsGroupsAndRanges)
               CString(u"glowFilter"));
 }
 
+TEST_F(DocumentEditsTest, ElementFilterMethodsAnswerWhetherTheyActed)
+{
+    Run(kTwoClips);
+    EXPECT_EQ(Try(u"var e = el[0]; return [e.addFilter('blurFilter'), e.addFilter('multiply'), e.getFilters().length,"
+                  u" e.removeFilter(5), e.getFilters().length, e.removeFilter(0), e.removeAllFilters(),"
+                  u" e.getFilters().length, e.setFilters([{name: 'glowFilter'}]), e.getFilters()[0].name,"
+                  u" e.setFilters(7), String(e.filters)].join();"),
+              CString(u"true,false,1,true,1,true,false,0,true,glowFilter,true,undefined"));
+    EXPECT_EQ(Try(u"el[0].removeFilter(-1);"), CString(u"error: removeFilter: Argument number 1 is invalid."));
+    // Drawing takes no filters.
+    Run(u"document.selectNone(); document.addNewOval({left: 300, top: 300, right: 350, bottom: 350}, false, false);");
+    EXPECT_EQ(Try(u"var s = el.filter(function (e) { return e.elementType == 'shape'; })[0];"
+                  u" return [s.setFilters([{name: 'glowFilter'}]), s.addFilter('glowFilter'), s.getFilters().length].join();"),
+              CString(u"false,false,0"));
+}
+
 TEST_F(DocumentEditsTest, FilterListMethodsEditEachSelectedElementsOwnList)
 {
     Run(kTwoClips);
