@@ -216,8 +216,9 @@ bool SetTextRectangle(ScriptCall& call)
         MatrixTransformRect(&inverse, &inner, &local);
         const int w = std::abs(local.xmax - local.xmin);
         const int h = std::abs(local.ymax - local.ymin);
+        // The step's replay sets the width (the text tool's resize step).
         TransactionDescriptor descriptor(kEditResizeText);
-        descriptor.SetArguments(1, rect);
+        descriptor.SetArguments(1, w);
         TransactionBlock block(view->GetPage());
         block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
         try {
@@ -236,6 +237,9 @@ bool SetTextRectangle(ScriptCall& call)
             block.AbortTransaction(&e);
         }
         block.EndTransaction();
+        // The History panel replays the size the field reached.
+        if (auto* replay = const_cast<TransactionDescriptor*>(doc->GetNextRepeatDescriptorForType(kEditResizeText)))
+            replay->SetArguments(1, text->frameRect.xmax - text->frameRect.xmin);
     }
     return true;
 }

@@ -445,6 +445,10 @@ TEST_F(DocumentEditsTest, TextMethodsWorkOnTheEditedOrTheSelectedFields)
     EXPECT_EQ(Try(u"return d.setTextRectangle({left: 300, top: 300, right: 400, bottom: 900});"), CString(u"true"));
     EXPECT_EQ(ten->frameRect.xmax - ten->frameRect.xmin, 2000 - 40);
     EXPECT_EQ(Steps().front(), CString(u"Resize Text"));
+    const TransactionDescriptor* replay = doc->GetNextRepeatDescriptorForType(164);
+    ASSERT_NE(replay, nullptr);
+    EXPECT_EQ(replay->GetJavascript(), CString(u"ks.getDocumentDOM().setElementProperty('width', 98);"))
+        << "the width reached";
     EXPECT_EQ(Try(u"return d.setTextRectangle(5);"), CString(u"error: setTextRectangle: Argument number 1 is invalid."));
     EXPECT_EQ(Try(u"return d.setTextString('new');"), CString(u"true"));
     CString chars;
