@@ -16,6 +16,7 @@
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectObjects.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicEffect.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -498,6 +499,24 @@ TEST_F(DocumentEditsTest, TraceSettingsAndInstanceColourPercentagesAreClamped)
     EXPECT_EQ(Try(u"d.selectNone(); d.swapElement();"), CString(u"error: 'swapElement' requires a selection."));
     EXPECT_EQ(Try(u"d.optimizeCurves(50);"),
               CString(u"error: Wrong number of arguments passed to function \"optimizeCurves\"."));
+}
+
+TEST_F(DocumentEditsTest, ABitmapTracesAndDrawingOptimisesAsOneStepEach)
+{
+    SBitmap core;
+    core.Create(SBitmapCore::format32, 8, 8, nullptr);
+    for (int i = 0; i < 64; ++i)
+        reinterpret_cast<uint32_t*>(core.bits)[i] = i % 8 < 4 ? 0xFFFF0000u : 0xFF0000FFu;
+    auto* item = new CMediaBits;
+    item->CreateBits(doc.get(), &core, true);
+    CPicObj* bitmap = item->MakePicObj();
+    Frame()->AddChild(bitmap, CPicObj::kLast);
+    bitmap->Select(true, true);
+    EXPECT_EQ(Try(u"d.traceBitmap(1000, 0, 'smooth', 'few corners'); return d.getTimeline().layers[0].frames[0].elements[0].elementType;"), CString(u"shape"));
+    EXPECT_EQ(Steps().front(), CString(u"Trace Bitmap"));
+    EXPECT_EQ(Try(u"d.selectAll(); d.optimizeCurves(50, true); return el.length;"), CString(u"1"));
+    EXPECT_EQ(Steps().front(), CString(u"Optimize Curves"));
+    EXPECT_EQ(Try(u"d.selectNone(); d.optimizeCurves(50, false);"), CString(u"error: 'optimizeCurves' requires a selection."));
 }
 
 TEST_F(DocumentEditsTest, ASwapShowsTheOtherSymbolAndAKindChangeKeepsTheTimelineEffect)
