@@ -337,6 +337,16 @@ TEST_F(DocumentEditsTest, ScenesAreAddedCopiedRenamedMovedAndDeleted)
     EXPECT_EQ(Try(u"d.editScene(-1);"), CString(u"error: editScene: Argument number 1 is invalid."));
 }
 
+// A text field of a copied scene takes new characters (its styles once
+// kept the copy's reading document, gone after the copy).
+TEST_F(DocumentEditsTest, ATextOfACopiedSceneTakesNewCharacters)
+{
+    AddText(u"abc", SRECT{0, 2000, 0, 400});
+    EXPECT_EQ(Try(u"d.duplicateScene(); var t = d.getTimeline().layers[0].frames[0].elements[0];"
+                  u" t.setTextString('graphic'); return [d.getTimeline().name, t.getTextString()].join();"),
+              CString(u"Scene 1 copy,graphic"));
+}
+
 TEST_F(DocumentEditsTest, ReorderSceneChecksBothPositionsFirst)
 {
     Run(u"document.renameScene('A'); document.addNewScene('B'); document.addNewScene('C'); document.editScene(0);");
