@@ -73,7 +73,16 @@ bool SetString(JSContext* cx, const CString& text, JS::MutableHandleValue value)
 CPicText* TextOf(JSObject* obj)
 {
     CPicObj* model = obj ? JSInterp::JSObjectToPicObj(obj) : nullptr;
-    return model && model->IsPicText() ? static_cast<CPicText*>(model) : nullptr;
+    if (!model || !model->IsPicText())
+        return nullptr;
+    // The styles look their font items up in the field's own document (a
+    // field read through another document, as pasted or copied ones are,
+    // may still name that one until it is laid out again).
+    auto* text = static_cast<CPicText*>(model);
+    CDocumentModel* owner = text->OwnerModel();
+    for (CTextStyle& style : text->styles)
+        style.document = owner;
+    return text;
 }
 
 // The characters' record count: the characters and the closing record.

@@ -345,6 +345,17 @@ TEST_F(DocumentEditsTest, ATextOfACopiedSceneTakesNewCharacters)
     EXPECT_EQ(Try(u"d.duplicateScene(); var t = d.getTimeline().layers[0].frames[0].elements[0];"
                   u" t.setTextString('graphic'); return [d.getTimeline().name, t.getTextString()].join();"),
               CString(u"Scene 1 copy,graphic"));
+    EXPECT_EQ(Try(u"var t = d.getTimeline().layers[0].frames[0].elements[0]; t.textRuns[0].textAttrs.bold = true;"
+                  u" return t.getTextAttr('bold');"),
+              CString(u"true"));
+    // The copy's styles name this document, not the one it was read through.
+    CPicObj* copied = view.GetPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->GetFirstChild();
+    ASSERT_TRUE(copied && copied->IsPicText());
+    Try(u"d.editScene(0); d.duplicateScene();");
+    copied = view.GetPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->GetFirstChild();
+    ASSERT_TRUE(copied && copied->IsPicText());
+    for (const CTextStyle& style : static_cast<CPicText*>(copied)->styles)
+        EXPECT_EQ(style.document, doc.get());
 }
 
 TEST_F(DocumentEditsTest, ReorderSceneChecksBothPositionsFirst)
