@@ -181,3 +181,35 @@ TEST_F(AlignObjectsTest, TheToggleFlipsTheSettingAndTellsItsListeners)
 }
 
 }  // namespace
+
+#include "AppFramework/tests/MotionPathStage.h"
+
+namespace {
+
+// A selected motion path is one item: aligning it moves the tween.
+TEST(AlignObjectsMotion, ASelectedMotionPathMovesTheTween)
+{
+    MotionPathStage s;
+    ASSERT_TRUE(s.created);
+    CMotionPathShape* path = s.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    CPicLayer* other = s.d.AddLayer({20});
+    CPicShape* box = Box(other->FindFrame(0), SRECT{-3000, -2000, 0, 1000});
+    box->Select(true, true);
+    path->Select(true, true);
+    SRECT before;
+    RectSetEmpty(&before);
+    path->GetFrame(&before, 16000);
+    ASSERT_FALSE(RectIsEmpty(&before));
+    ASSERT_GT(before.xmin, -3000);
+    const signed char flag = 0;
+    TarvelOnAlign(&s.view, 1, &flag);
+    SRECT after;
+    RectSetEmpty(&after);
+    s.key->GetMotionPathShape()->GetFrame(&after, 16000);
+    EXPECT_EQ(after.xmin, -3000) << "the path moved to the left edge";
+    EXPECT_EQ(BoundsOf(box).xmin, -3000) << "the leftmost item stays";
+    EXPECT_EQ(UndoText(s.view), "on Undo Align");
+}
+
+}  // namespace
