@@ -4,6 +4,7 @@
 // setting is left alone).
 #include "AppFramework/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjDocumentDrawing.h"
 #include "JavaScript/Interp/JSObjDocumentEdits.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -37,13 +38,6 @@ unsigned CodeOf(const NamedCode (&table)[N], const CString& name)
     return 0;
 }
 
-bool AlignNoSelection(ScriptCall& call)
-{
-    JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_NO_SELECTION='@0' requires a selection.",
-                                                         CString(call.name)));
-    return false;
-}
-
 bool NothingSelected(CSketchView* view)
 {
     return view && view->CountSelectedObjects() == 0;
@@ -66,7 +60,7 @@ bool AlignByName(ScriptCall& call, const NamedCode (&table)[N])
         return false;
     CSketchView* view = JSUtility::GetSketchView(call.cx, call.obj);
     if (NothingSelected(view))
-        return AlignNoSelection(call);
+        return drawing::ReportNoSelection(call);
     const unsigned code = CodeOf(table, name);
     if (!code) {
         JSUtility::ReportInvalidArgument(call.cx, call.name, 1);
@@ -100,7 +94,7 @@ bool Match(ScriptCall& call)
         return false;
     CSketchView* view = JSUtility::GetSketchView(call.cx, call.obj);
     if (NothingSelected(view))
-        return AlignNoSelection(call);
+        return drawing::ReportNoSelection(call);
     if (!width && !height) {
         JSUtility::ReportInvalidArgument(call.cx, call.name, 2);
         return false;
@@ -135,7 +129,7 @@ bool Arrange(ScriptCall& call)
     if (!view)
         return false;
     if (view->CountSelectedObjects() == 0)
-        return AlignNoSelection(call);
+        return drawing::ReportNoSelection(call);
     if (mode == u"front")
         view->OnMovetofront();
     else if (mode == u"back")

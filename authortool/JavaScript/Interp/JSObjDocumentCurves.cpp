@@ -9,6 +9,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjDocumentDrawing.h"
 #include "JavaScript/Interp/JSObjDocumentEdits.h"
 #include "JavaScript/Interp/JSObjDocument_p.h"
 #include "JavaScript/Utility/JSArgs.h"
@@ -27,13 +28,6 @@ using JSUtility::ReadArgs;
 
 // HasSelection's kind bit for drawing parts and objects.
 constexpr int kAnySelection = 1;
-
-bool CurvesNoSelection(ScriptCall& call)
-{
-    JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_NO_SELECTION='@0' requires a selection.",
-                                                         CString(call.name)));
-    return false;
-}
 
 template <size_t N>
 int IndexOf(const char16_t* const (&names)[N], const CString& name, int otherwise)
@@ -107,7 +101,7 @@ bool OptimizeCurves(ScriptCall& call)
     if (!view)
         return false;
     if (!view->HasSelection(kAnySelection, false))
-        return CurvesNoSelection(call);
+        return drawing::ReportNoSelection(call);
     // One pass whatever `multiPass` says.
     view->OptimizeCurves(smoothing, nullptr, nullptr, false);
     return true;
@@ -125,7 +119,7 @@ bool TraceBitmap(ScriptCall& call)
         return false;
     CPicObj* bitmap = view->GetSingleSelectedObject(true);
     if (!bitmap || !bitmap->IsPicBitmap())
-        return CurvesNoSelection(call);
+        return drawing::ReportNoSelection(call);
     view->Tracebitmap(bitmap, s.threshold, s.curveFit, s.minimumArea, s.cornerThreshold, false, false);
     return true;
 }
@@ -137,7 +131,7 @@ bool SwapElement(ScriptCall& call)
     if (!view)
         return false;
     if (view->CountSelectedObjects() == 0)
-        return CurvesNoSelection(call);
+        return drawing::ReportNoSelection(call);
     CString path;
     if (!ReadArgs(call.cx, call.args, call.name, u"%S", path)) {
         JSUtility::ReportInvalidArgument(call.cx, call.name, 1);
@@ -152,7 +146,7 @@ bool SwapElement(ScriptCall& call)
     }
     std::vector<CPicObj*> selected;
     if (!GetSelectedPicObjs(call.cx, call.obj, selected))
-        return CurvesNoSelection(call);
+        return drawing::ReportNoSelection(call);
     JS::RootedValue itemValue(call.cx, JS::ObjectValue(*itemObject));
     for (CPicObj* object : selected) {
         JS::RootedObject element(call.cx, JSInterp::PicObjToJSObject(object, doc));

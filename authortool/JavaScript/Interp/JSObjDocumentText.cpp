@@ -11,6 +11,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjDocumentDrawing.h"
 #include "JavaScript/Interp/JSObjDocumentEdits.h"
 #include "JavaScript/Interp/JSObjDocument_p.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
@@ -70,13 +71,6 @@ bool Forward(ScriptCall& call, CSketchDoc* doc, CPicText* text, const char* name
     return JS_CallFunctionName(call.cx, element, name, values, result);
 }
 
-bool TextNoSelection(ScriptCall& call)
-{
-    JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_NO_SELECTION='@0' requires a selection.",
-                                                         CString(call.name)));
-    return false;
-}
-
 }  // namespace
 
 bool SetTextSelection(ScriptCall& call)
@@ -101,7 +95,7 @@ bool SetTextSelection(ScriptCall& call)
     }
     if (!target) {
         call.args.rval().setBoolean(false);
-        return TextNoSelection(call);
+        return drawing::ReportNoSelection(call);
     }
     target->SetSelection(start, end);
     call.args.rval().setBoolean(true);
