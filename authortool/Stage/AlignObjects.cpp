@@ -7,6 +7,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/BezierCurveEdit.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -198,6 +199,10 @@ void Apply(CSketchView* view, ALIGN_ITEM& item)
 
 void AlignItems(CSketchView* view, int horizontal, int vertical, int match, bool toStage)
 {
+    // Curves picked with the curve handles count as the shape's selection.
+    if (view->CurveHandlesShown())
+        if (SHAPE* dest = view->DestShape(false, false))
+            CBezierCurveEdit::SyncSelectionOfBezierCurves(view, dest, false);
     view->MergeSelection(true, false);
 
     // Loose drawing art: one drawing object per separate area.
