@@ -2,6 +2,7 @@
 // on the stage view, or else the selected fields. Three of them hand each
 // field to the Text element's method of the same kind and combine what
 // they answer.
+#include <algorithm>
 #include <vector>
 
 #include <js/CallAndConstruct.h>
@@ -19,6 +20,7 @@
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/TextStyle.h"
 #include "mivrel/Exceptions.h"
 
 namespace JSObjDocument::edits {
@@ -218,7 +220,11 @@ bool SetTextRectangle(ScriptCall& call)
         try {
             text->SetHorizFlex(false);
             if (text->IsVertical()) {
-                text->SetHeight(h);
+                // No shorter than one character of its largest run.
+                int tallest = h;
+                for (const CTextStyle& style : text->styles)
+                    tallest = std::max(tallest, int(style.ascent) + int(style.descent));
+                text->SetHeight(tallest);
             } else {
                 text->SetWidth(w);
                 if (text->IsEditable())

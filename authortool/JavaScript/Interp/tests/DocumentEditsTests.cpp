@@ -472,6 +472,14 @@ TEST_F(DocumentEditsTest, TextMethodsWorkOnTheEditedOrTheSelectedFields)
     EXPECT_EQ(replay->GetJavascript(), CString(u"ks.getDocumentDOM().setElementProperty('width', 98);"))
         << "the width reached";
     EXPECT_EQ(Try(u"return d.setTextRectangle(5);"), CString(u"error: setTextRectangle: Argument number 1 is invalid."));
+    // A column of vertical text takes the height.
+    CPicText* column = AddText(u"ab", SRECT{6000, 6400, 0, 4000});
+    EXPECT_EQ(Try(u"d.selectNone(); el[2].orientation = 'vertical right to left'; el[2].selected = true;"
+                  u" return d.setTextRectangle({left: 0, top: 0, right: 50, bottom: 100});"),
+              CString(u"true"));
+    EXPECT_EQ(column->frameRect.ymax - column->frameRect.ymin, 2000 - 40);
+    column->Select(false, true);
+    ten->Select(true, true);
     EXPECT_EQ(Try(u"return d.setTextString('new');"), CString(u"true"));
     CString chars;
     ten->GetText(chars, false, 0);
