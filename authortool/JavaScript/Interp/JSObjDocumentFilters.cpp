@@ -144,6 +144,16 @@ bool EditLists(ScriptCall& call, int editType, bool withIndex,
     return true;
 }
 
+// The view's selected stage objects in selection order, for the filter
+// clipboard.
+TVectorOfPicObj SelectedStageObjects(CSketchView* view)
+{
+    TVectorOfPicObj out;
+    for (CPicObj* object : view->GetSelectedStageObjects())
+        out.push_back(object);
+    return out;
+}
+
 int LastIndexOf(const CObList& list, int index)
 {
     const int count = static_cast<int>(list.GetCount());
@@ -424,9 +434,7 @@ bool CopyFilter(ScriptCall& call)
     CSketchView* view = FilterView(call);
     if (!view)
         return false;
-    TVectorOfPicObj selection;
-    for (CPicObj* object : view->GetSelectedStageObjects())
-        selection.push_back(object);
+    const TVectorOfPicObj selection = SelectedStageObjects(view);
     call.args.rval().setBoolean(CopyFiltersFromSelectedObs(selection, index));
     return true;
 }
@@ -436,9 +444,7 @@ bool CopyAllFilters(ScriptCall& call)
     CSketchView* view = FilterView(call);
     if (!view)
         return false;
-    TVectorOfPicObj selection;
-    for (CPicObj* object : view->GetSelectedStageObjects())
-        selection.push_back(object);
+    const TVectorOfPicObj selection = SelectedStageObjects(view);
     call.args.rval().setBoolean(CopyFiltersFromSelectedObs(selection, -1));
     return true;
 }
@@ -454,9 +460,7 @@ bool PasteFilters(ScriptCall& call)
                                                              CString(u"pasteFilters")));
         return false;
     }
-    TVectorOfPicObj selection;
-    for (CPicObj* object : view->GetSelectedStageObjects())
-        selection.push_back(object);
+    const TVectorOfPicObj selection = SelectedStageObjects(view);
     bool pasted = false;
     RunStep(view, TransactionDescriptor(kEditPasteFilters), [&] { pasted = DoPasteToObject(selection); });
     if (pasted)
