@@ -47,6 +47,12 @@ TEST(AlignFiltersRoad, TheExampleAlignsFiltersAndCopiesAScene)
         EXPECT_NE(checkErrors.find(std::string("checked Media") + suffix), std::string::npos) << checkErrors;
 
     const fs::path copies[] = {folder / "Media" / "Media-al" / "Media-al.xks", folder / "Media" / "Media-al.ksa"};
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("xmllint --noout '" + (copies[0].parent_path() / "DOMDocument.xml").string() + "'").c_str()), 0);
+    }
+    if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("unzip -tq '" + copies[1].string() + "' >/dev/null").c_str()), 0);
+    }
     const fs::path tools = fs::path(KESTO_EXAMPLES_DIR).parent_path();
     for (const fs::path& copy : copies) {
         const fs::path movie = folder / (copy.stem().string() + copy.extension().string().substr(1) + ".swf");
