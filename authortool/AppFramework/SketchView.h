@@ -52,6 +52,13 @@ class CSketchDoc;
 // Moves the scene to the document's trash as one step (nothing without a
 // document).
 void DeletePage(CDocumentPage* page, CSketchDoc* document);
+class CPicFrame;
+class CPicShape;
+namespace viewdistribute {
+// The keyframe's selected loose drawing art as drawing objects, one per
+// separate area, put behind its objects (SketchViewDistribute.cpp).
+std::vector<CPicShape*> SplitSelectedArt(CPicFrame* key);
+}
 class TVectorOfPicObj;
 class TLibraryItemID;
 class TVectorOfLibraryItems;
@@ -592,11 +599,6 @@ public:
     void OnSpecialLock();
     bool CanUnlockall();
     void OnObjectUnlockall();
-    // Aligns, distributes or sizes the selected objects by `code` (1 left,
-    // 2 vertical centre, 3 right, 4 top, 5 horizontal centre, 6 bottom,
-    // 7 distribute widths, 8 distribute heights, 10 same width, 11 same
-    // height), against the stage with `toStage`; false when nothing moved.
-    bool AlignSelection(int code, bool toStage);
     // Entering what is selected, leaving groups and the scene pages
     // (SketchViewScenes.cpp). Pages in the trash are skipped throughout;
     // a view that shows a symbol's own timeline walks the symbols in the

@@ -17,29 +17,6 @@ namespace {
 constexpr int kEditArrange = 25;
 constexpr int kEditLock = 40;
 constexpr int kEditUnlockAll = 41;
-constexpr int kEditDistribute = 18;
-constexpr int kEditMatchSize = 19;
-constexpr int kEditAlign = 168;
-
-// The step an align code makes, with its script arguments.
-TransactionDescriptor AlignDescriptor(int code, bool toStage)
-{
-    static const char16_t* const kAligned[] = {u"",    u"left",   u"vertical center", u"right",
-                                               u"top", u"horizontal center", u"bottom"};
-    if (code == 7 || code == 8) {
-        TransactionDescriptor d(kEditDistribute);
-        d.SetArguments(2, code == 7 ? u"horizontal center" : u"vertical center", toStage);
-        return d;
-    }
-    if (code == 10 || code == 11) {
-        TransactionDescriptor d(kEditMatchSize);
-        d.SetArguments(3, code == 10, code == 11, toStage);
-        return d;
-    }
-    TransactionDescriptor d(kEditAlign);
-    d.SetArguments(2, kAligned[code], toStage);
-    return d;
-}
 
 enum class ArrangeMove { kFront, kForward, kBackward, kBack };
 
@@ -140,21 +117,6 @@ void Arrange(CSketchView* view, CDocumentPage* page, ArrangeMove move)
     view->InvalidateDocRect(nullptr, false, false);
 }
 
-// One selected object and its bounds in its container's space.
-struct AlignItem
-{
-    CPicObj* object;
-    SRECT bounds;
-};
-
-SFIXED FixedRatio(int64_t num, int64_t den)
-{
-    if (den <= 0)
-        return 0x10000;
-    const int64_t q = num * 65536 / den;
-    return static_cast<SFIXED>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 bool CSketchView::CanArrangeSelection()
@@ -227,120 +189,4 @@ void CSketchView::OnObjectUnlockall()
     });
     ClearSelProxy();
     InvalidateDocRect(nullptr, false, false);
-}
-
-bool CSketchView::AlignSelection(int code, bool toStage)
-{
-    if (!m_page)
-        return false;
-    const bool known = (code >= 1 && code <= 8) || code == 10 || code == 11;
-    if (!known)
-        return false;
-    bool moved = false;
-    RunAsUndoStep(m_page, AlignDescriptor(code, toStage), [&] {
-        ExtractSelection(false, nullptr, false);
-        std::vector<AlignItem> items;
-        CViewParentIter iter(this, 0);
-        while (CPicShape* frame = iter.NextFrame())
-            for (CPicObj* object : SelectedChildren(frame)) {
-                const SRECT extents = ExtentsOf(object);
-                if (!RectIsEmpty(&extents))
-                    items.push_back({object, extents});
-            }
-        if (items.empty())
-            return;
-        SRECT target;
-        RectSetEmpty(&target);
-        if (toStage) {
-            if (CSketchDoc* doc = GetDocument())
-                doc->GetPaperBounds(&target);
-        } else {
-            for (const AlignItem& item : items)
-                RectUnion(&target, &item.bounds, &target);
-        }
-        if (RectIsEmpty(&target))
-            return;
-
-        const bool horizontal = code <= 3 || code == 7 || code == 10;
-        auto lo = [&](const SRECT& r) { return horizontal ? r.xmin : r.ymin; };
-        auto hi = [&](const SRECT& r) { return horizontal ? r.xmax : r.ymax; };
-        auto centre = [&](const SRECT& r) { return static_cast<SCOORD>((int64_t{lo(r)} + hi(r)) / 2); };
-
-        if (code == 7 || code == 8) {
-            // Centres evenly spaced from the first to the last.
-            if (items.size() < 2 && !toStage)
-                return;
-            std::stable_sort(items.begin(), items.end(),
-                             [&](const AlignItem& a, const AlignItem& b) { return centre(a.bounds) < centre(b.bounds); });
-            int64_t first = centre(items.front().bounds), last = centre(items.back().bounds);
-            if (toStage) {
-                first = lo(target) + (int64_t{hi(items.front().bounds)} - lo(items.front().bounds)) / 2;
-                last = hi(target) - (int64_t{hi(items.back().bounds)} - lo(items.back().bounds)) / 2;
-            }
-            const int64_t gaps = std::max<int64_t>(1, static_cast<int64_t>(items.size()) - 1);
-            for (size_t i = 0; i < items.size(); ++i) {
-                const int64_t want = items.size() == 1 ? (first + last) / 2
-                                                       : first + (last - first) * static_cast<int64_t>(i) / gaps;
-                const SCOORD d = static_cast<SCOORD>(want - centre(items[i].bounds));
-                if (d == 0)
-                    continue;
-                MATRIX m;
-                MatrixIdentity(&m);
-                (horizontal ? m.tx : m.ty) = d;
-                items[i].object->Transform(&m);
-                moved = true;
-            }
-            return;
-        }
-
-        if (code == 10 || code == 11) {
-            // The size of the largest (or of the stage), kept at the near edge.
-            int64_t size = 0;
-            if (toStage)
-                size = int64_t{hi(target)} - lo(target);
-            else
-                for (const AlignItem& item : items)
-                    size = std::max<int64_t>(size, int64_t{hi(item.bounds)} - lo(item.bounds));
-            for (const AlignItem& item : items) {
-                const int64_t own = int64_t{hi(item.bounds)} - lo(item.bounds);
-                if (own <= 0 || own == size)
-                    continue;
-                const SFIXED scale = FixedRatio(size, own);
-                MATRIX m;
-                MatrixIdentity(&m);
-                const SCOORD anchor = lo(item.bounds);
-                const SCOORD shift =
-                    static_cast<SCOORD>(anchor - (int64_t{anchor} * scale >> 16));
-                if (horizontal) {
-                    m.a = scale;
-                    m.tx = shift;
-                } else {
-                    m.d = scale;
-                    m.ty = shift;
-                }
-                item.object->Transform(&m);
-                moved = true;
-            }
-            return;
-        }
-
-        for (const AlignItem& item : items) {
-            SCOORD d = 0;
-            switch (code) {
-            case 1: case 4: d = lo(target) - lo(item.bounds); break;
-            case 3: case 6: d = hi(target) - hi(item.bounds); break;
-            default: d = centre(target) - centre(item.bounds); break;
-            }
-            if (d == 0)
-                continue;
-            MATRIX m;
-            MatrixIdentity(&m);
-            (horizontal ? m.tx : m.ty) = d;
-            item.object->Transform(&m);
-            moved = true;
-        }
-    });
-    ClearSelProxy();
-    InvalidateDocRect(nullptr, false, false);
-    return moved;
 }

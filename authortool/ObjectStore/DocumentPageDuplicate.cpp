@@ -9,6 +9,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicPageEdit_p.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ClipContext.h"
@@ -169,6 +170,18 @@ CDocumentPage* DuplicateSymbolPage(CDocumentPage* source, const CString& name)
     return result;
 }
 
+// The text styles of the objects below `parent` name `doc`: the objects
+// were read through a scratch document that is about to go.
+void BindTextStyles(CPicObj* parent, CDocumentModel* doc)
+{
+    for (CPicObj* child = parent->GetFirstChild(); child; child = child->GetNext()) {
+        if (child->IsPicText())
+            for (CTextStyle& style : static_cast<CPicText*>(child)->styles)
+                style.document = doc;
+        BindTextStyles(child, doc);
+    }
+}
+
 } // namespace
 
 CDocumentPage* DuplicateSymbol(CDocumentPage* source, const CString& name)
@@ -252,6 +265,7 @@ CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString
                 {
                     picpageedit::ScopedSet<CPicPage*> collecting(CPicPage::s_currentlySerializingPicPage, content);
                     MoveLayersInto(scratch.Get(), content);
+                    BindTextStyles(content, target);
                     content->InvalNumFrames();
                     content->ResolvePicObjXns(true);
                 }

@@ -193,6 +193,9 @@ public:
     // it from here on (an earlier one is deleted); false for null.
     bool AddEffect(CPicEffect* effect);
     CPicEffect* GetEffect() const { return m_timelineEffect.get(); }
+    // Hands the timeline effect over (null when there is none): an instance
+    // put in this one's place takes it.
+    CPicEffect* ReleaseEffect() { return m_timelineEffect.release(); }
     CPersistentData* GetPersistentData() const override { return m_persistentData.get(); }
     void SetPersistentData(CPersistentData* data) override;
     bool ObjSupportsPersistentData() const override { return true; }

@@ -219,7 +219,12 @@ CString CPicText::GetChainFontName(char16_t code, const CTextStyle* style)
 {
     if (code < 33 || !style)
         return CString();
-    const CString name = style->GetRealFontName(true, true, false);
+    // The field's own document finds its font items: a style read through
+    // another document (a copied scene is read through a passing one) may
+    // still name that one.
+    CTextStyle bound = *style;
+    bound.document = OwnerModel();
+    const CString name = bound.GetRealFontName(true, true, false);
     FontaroFontManagerBase* fonts = Fonts();
     uint32_t menuId = 0;
     if (code <= 255) {

@@ -29,6 +29,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
 #include "Preferences/KSPreferences.h"
+#include "Stage/AlignObjects.h"
 #include "Timeline/TimelineCommandAttachment.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
@@ -1838,13 +1839,6 @@ bool ViewCommandHandler::OnUpdateObjectUnlockall(EnablementParms& parms)
 
 namespace {
 
-// Whether the align commands work against the stage rather than the
-// selection's bounds.
-bool AlignToStagePreference()
-{
-    return kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"AlignToPage", 0) != 0;
-}
-
 } // namespace
 
 // The align rows are enabled whenever there is a stage view; with nothing
@@ -1853,7 +1847,7 @@ bool AlignToStagePreference()
     bool ViewCommandHandler::handler(int32_t)                                                                   \
     {                                                                                                           \
         if (m_view)                                                                                             \
-            m_view->AlignSelection(code, AlignToStagePreference());                                             \
+            TarvelOnAlign(m_view, code, nullptr);                                                               \
         return true;                                                                                            \
     }                                                                                                           \
     bool ViewCommandHandler::enabler(EnablementParms& parms)                                                    \
@@ -1877,7 +1871,7 @@ KESTO_VIEW_ALIGN_ROW(OnAlignMakeSameHeight, OnUpdateAlignMakeSameHeight, 11)
 bool ViewCommandHandler::OnAlignToStage(int32_t)
 {
     if (m_view)
-        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"AlignToPage", AlignToStagePreference() ? 0 : 1);
+        TarvelOnAlign(m_view, 20, nullptr);
     return true;
 }
 

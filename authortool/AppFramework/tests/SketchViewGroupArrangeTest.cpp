@@ -286,7 +286,7 @@ TEST(SketchViewGroupArrange, LockThenUnlockAllSelectsWhatWasLocked)
     EXPECT_TRUE(s.b->IsSelected());
 }
 
-TEST(SketchViewGroupArrange, ArrangeIsOffForShapePartsAndAlignMovesObjects)
+TEST(SketchViewGroupArrange, ArrangeIsOffForShapeParts)
 {
     GroupArrangeScene s;
     EXPECT_FALSE(s.view.CanArrangeSelection());
@@ -296,48 +296,6 @@ TEST(SketchViewGroupArrange, ArrangeIsOffForShapePartsAndAlignMovesObjects)
     EXPECT_FALSE(s.view.CanArrangeSelection());
     ShapeSelectAll(&s.frame->shape, 0);
     EXPECT_TRUE(s.view.CanArrangeSelection());
-
-    struct Case {
-        const char* name;
-        int code;
-        SRECT aAfter;
-        SRECT eAfter;
-    };
-    const Case cases[] = {
-        {"left", 1, {0, 1000, 0, 1000}, {0, 1000, 8000, 9000}},
-        {"right", 3, {8000, 9000, 0, 1000}, {8000, 9000, 8000, 9000}},
-        {"bottom", 6, {0, 1000, 8000, 9000}, {8000, 9000, 8000, 9000}},
-        {"horizontal centre", 5, {0, 1000, 4000, 5000}, {8000, 9000, 4000, 5000}},
-        {"same width", 10, {0, 1000, 0, 1000}, {8000, 9000, 8000, 9000}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GroupArrangeScene t;
-        t.Choose({t.a, t.e});
-        EXPECT_EQ(t.view.AlignSelection(c.code, false), c.code != 10);
-        SRECT ra, re;
-        t.a->GetExtents(&ra);
-        t.e->GetExtents(&re);
-        EXPECT_EQ(ra.xmin, c.aAfter.xmin);
-        EXPECT_EQ(ra.ymin, c.aAfter.ymin);
-        EXPECT_EQ(re.xmin, c.eAfter.xmin);
-        EXPECT_EQ(re.ymin, c.eAfter.ymin);
-        if (c.code != 10) {
-            EXPECT_EQ(GroupArrangeUndoText(t.view), "Undo Align");
-            t.view.HandleEditUndo();
-            t.e->GetExtents(&re);
-            EXPECT_EQ(re.xmin, 8000);
-            EXPECT_EQ(re.ymin, 8000);
-        }
-    }
-
-    // Three objects: the middle one's centre goes halfway.
-    GroupArrangeScene u;
-    u.Choose({u.a, u.c, u.e});
-    EXPECT_TRUE(u.view.AlignSelection(7, false));
-    SRECT rc;
-    u.c->GetExtents(&rc);
-    EXPECT_EQ((rc.xmin + rc.xmax) / 2, (500 + 8500) / 2);
 }
 
 // The welcome example with everything selected and grouped, saved and

@@ -20,6 +20,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjFilter.h"
 #include "JavaScript/Interp/JSObjInstance.h"
 #include "JavaScript/Interp/JSObjSymbolInstance.h"
 #include "JavaScript/Interp/JSObjText.h"
@@ -739,8 +740,9 @@ const JSPropertyExtraSpec s_props_extra[propsNum] = {
     {nullptr, 0, 0, ""},
 };
 
-// The persistent data, transformation point and filter methods come with
-// their own work; until then they report that they are unavailable.
+// The persistent data and transformation point methods come with their own
+// work; until then they report that they are unavailable. The filter
+// methods are in JSObjElementFilters.cpp.
 const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"setPersistentData", jstimelineclasses::ReportUnavailable, 3, "void", "name:String type:String value:Object"},
     {"getPersistentData", jstimelineclasses::ReportUnavailable, 1, "int", "name:String"},
@@ -752,11 +754,11 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"getPublishPersistentData", jstimelineclasses::ReportUnavailable, 2, "Boolean", "name:String format:String"},
     {"getTransformationPoint", jstimelineclasses::ReportUnavailable, 0, "Object", ""},
     {"setTransformationPoint", jstimelineclasses::ReportUnavailable, 3, "void", "Object"},
-    {"addFilter", jstimelineclasses::ReportUnavailable, 1, "Boolean", "newEffectName:String"},
-    {"removeAllFilters", jstimelineclasses::ReportUnavailable, 0, "Boolean", ""},
-    {"removeFilter", jstimelineclasses::ReportUnavailable, 1, "Boolean", "effectIdx:int"},
-    {"getFilters", jstimelineclasses::ReportUnavailable, 0, "Array", ""},
-    {"setFilters", jstimelineclasses::ReportUnavailable, 1, "Boolean", "filter:Object"},
+    {"addFilter", AddFilter, 1, "Boolean", "newEffectName:String"},
+    {"removeAllFilters", RemoveAllFilters, 0, "Boolean", ""},
+    {"removeFilter", RemoveFilter, 1, "Boolean", "effectIdx:int"},
+    {"getFilters", GetFilters, 0, "Array", ""},
+    {"setFilters", SetFilters, 1, "Boolean", "filter:Object"},
     {nullptr, nullptr, 0, "", ""},
 };
 

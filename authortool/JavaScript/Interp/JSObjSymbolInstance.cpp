@@ -14,12 +14,14 @@
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/GraphicEffectList.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjFilter.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicEffect.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Panels/AccessibleInfo.h"
@@ -246,6 +248,9 @@ bool ChangeKind(ScriptCall& call, CPicSymbol* s, int kind)
         delete made;
         return BadValue(call);
     }
+    // The timeline effect of an older document goes with the instance.
+    if (CPicEffect* effect = s->ReleaseEffect())
+        made->AddEffect(effect);
     // The new instance has no filters and the normal blend mode.
     if (made->GetFilters())
         made->ChangeGraphicEffectsList(nullptr, false, false, -1, -1);
@@ -310,12 +315,13 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     }
     case kColorMode:
         return JSUtility::GetStringFromStringArray(cx, symbol_colorModeStringArray, ColorModeIndex(effect.m_kind), value);
-    case kFilters:
-        // Without a filter list the property reads undefined; the filter
-        // objects themselves come with the element's filter methods.
-        if (!s->GetFilters())
-            return true;
-        return jstimelineclasses::ReportUnavailable(call);
+    case kFilters: {
+        // Without a filter list the property reads undefined.
+        JS::RootedObject array(cx);
+        if (JSUtility::GraphicEffectListToJSObj(cx, s->GetFilters(), &array) && array)
+            value.setObject(*array);
+        return true;
+    }
     case kBlendMode: return SetString(cx, NameOfBlendMode(s->GetBlendMode()), value);
     case kCacheAsBitmap: value.setBoolean(s->GetCacheAsBitmap()); return true;
     case kVisible: value.setBoolean(s->GetVisible()); return true;
@@ -430,9 +436,8 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         break;
     }
     case kFilters: {
-        if (!RemovesEveryFilter(cx, value))
-            return jstimelineclasses::ReportUnavailable(call);
-        s->ChangeGraphicEffectsList(nullptr, true, true, -1, -1);
+        OwnedGraphicEffectList list(FilterListOfValue(cx, value));
+        s->ChangeGraphicEffectsList(list.get(), true, true, -1, -1);
         break;
     }
     case kBlendMode: {
@@ -597,15 +602,12 @@ bool setInstanceColorAmount(JSContext* cx, GraphicEffectInstance* effects, int i
     return JSObjSymbol::SetTerm(cx, effects, id, value, 255, false);
 }
 
-bool RemovesEveryFilter(JSContext* cx, JS::HandleValue value)
+CObList* FilterListOfValue(JSContext* cx, JS::HandleValue value)
 {
-    if (!value.isObject())
-        return true;
-    JS::RootedObject array(cx, &value.toObject());
-    uint32_t length = 0;
-    bool isArray = false;
-    const bool empty =
-        JS::IsArrayObject(cx, array, &isArray) && isArray && JS::GetArrayLength(cx, array, &length) && length == 0;
-    JS_ClearPendingException(cx);
-    return empty;
+    CObList* list = nullptr;
+    if (value.isObject()) {
+        JS::RootedObject array(cx, &value.toObject());
+        JSUtility::JSObjToGraphicEffectList(cx, array, list);
+    }
+    return list;
 }

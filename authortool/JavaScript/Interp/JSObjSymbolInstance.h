@@ -5,6 +5,8 @@
 // class.
 #pragma once
 
+class CObList;
+
 #include <jsapi.h>
 
 #include "JavaScript/Utility/JSClassBinding.h"
@@ -34,10 +36,10 @@ CString NameOfBlendMode(int mode);
 bool setInstanceColorPercent(JSContext* cx, GraphicEffectInstance* effects, int id, JS::HandleValue value);
 bool setInstanceColorAmount(JSContext* cx, GraphicEffectInstance* effects, int id, JS::HandleValue value);
 
-// Whether a `filters` value removes every filter: no object, or an array
-// without elements. Filter objects themselves come with the element's
-// filter methods.
-bool RemovesEveryFilter(JSContext* cx, JS::HandleValue value);
+// The filter list a `filters` write gives (the caller owns it): an array of
+// filter objects gives its filters; an empty array and every value that is
+// no object give none, which removes every filter.
+CObList* FilterListOfValue(JSContext* cx, JS::HandleValue value);
 
 namespace jsinterp {
 // Moves the script object of `from` to `to`, which takes its place: the

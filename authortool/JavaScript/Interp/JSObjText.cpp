@@ -16,11 +16,13 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "FontManagement/FontManagerBase.h"
+#include "Geometry/GraphicEffectList.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjFilter.h"
 #include "JavaScript/Interp/JSObjSymbolInstance.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSArgs.h"
@@ -71,7 +73,16 @@ bool SetString(JSContext* cx, const CString& text, JS::MutableHandleValue value)
 CPicText* TextOf(JSObject* obj)
 {
     CPicObj* model = obj ? JSInterp::JSObjectToPicObj(obj) : nullptr;
-    return model && model->IsPicText() ? static_cast<CPicText*>(model) : nullptr;
+    if (!model || !model->IsPicText())
+        return nullptr;
+    // The styles look their font items up in the field's own document (a
+    // field read through another document, as pasted or copied ones are,
+    // may still name that one until it is laid out again).
+    auto* text = static_cast<CPicText*>(model);
+    CDocumentModel* owner = text->OwnerModel();
+    for (CTextStyle& style : text->styles)
+        style.document = owner;
+    return text;
 }
 
 // The characters' record count: the characters and the closing record.
@@ -307,12 +318,13 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     }
     case kAntiAliasThickness: value.setDouble(StyleAt(t, 0).antiAlias.thickness); return true;
     case kAntiAliasSharpness: value.setDouble(StyleAt(t, 0).antiAlias.sharpness); return true;
-    case kFilters:
-        // Without a filter list undefined; the filter objects come with the
-        // element's filter methods.
-        if (!t->GetFilters())
-            return true;
-        return jstimelineclasses::ReportUnavailable(call);
+    case kFilters: {
+        // Without a filter list undefined.
+        JS::RootedObject array(cx);
+        if (JSUtility::GraphicEffectListToJSObj(cx, t->GetFilters(), &array) && array)
+            value.setObject(*array);
+        return true;
+    }
     case kEmbedVariantGlyphs: value.setBoolean(t->embedVariantGlyphs != 0); return true;
     default: return true;
     }
@@ -480,9 +492,8 @@ bool Apply(ScriptCall& call, CPicText* t, int tinyid, JS::HandleValue value)
         return true;
     }
     case kFilters: {
-        if (!RemovesEveryFilter(cx, value))
-            return jstimelineclasses::ReportUnavailable(call);
-        t->ChangeGraphicEffectsList(nullptr, true, true, -1, -1);
+        OwnedGraphicEffectList list(FilterListOfValue(cx, value));
+        t->ChangeGraphicEffectsList(list.get(), true, true, -1, -1);
         return true;
     }
     case kEmbedVariantGlyphs: t->SetUniGlyphRanges(t->GetUniGlyphRanges(), JS::ToBoolean(value)); return true;

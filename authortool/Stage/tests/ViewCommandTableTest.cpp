@@ -23,6 +23,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "Preferences/KSPreferences.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -522,6 +523,35 @@ TEST_F(ViewCommandTableTest, GroupArrangeAndAlignRowsFollowTheSelection)
     EXPECT_NE(Ask(u"Align.AlignToStage").checked, before);
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Align.AlignToStage")));
     EXPECT_EQ(Ask(u"Align.AlignToStage").checked, before);
+}
+
+// Modify > Align > Left is the align command with the stored setting: the
+// same move, one "Align" step.
+TEST_F(ViewCommandTableTest, AlignLeftOfTheMenuIsTheAlignCommand)
+{
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"AlignToPage", 0);
+    CPicLayer* layer = stage.AddLayer({1});
+    layer->SetCurrent();
+    CPicShape* a = AddDrawingBox(layer->FindFrame(0), SRECT{2000, 3000, 0, 1000});
+    CPicShape* b = AddDrawingBox(layer->FindFrame(0), SRECT{5000, 6000, 2000, 3000});
+    a->Select(true, true);
+    b->Select(true, true);
+    handler->ActivateView(&drawing);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Align.Left")));
+    SRECT r;
+    b->GetExtents(&r);
+    EXPECT_EQ(r.xmin, 2000);
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    HistoryOf(stage.doc).GetUndoDescriptors(undo, redo, out);
+    ASSERT_FALSE(undo.empty());
+    EXPECT_EQ("Align", undo.back().GetUndoString().ToUtf8());
+    // With the setting on, against the stage.
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"AlignToPage", 1);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Align.Left")));
+    b->GetExtents(&r);
+    EXPECT_EQ(r.xmin, 0);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"AlignToPage", 0);
 }
 
 TEST_F(ViewCommandTableTest, ASelectedSymbolInstanceExportsItsFramesAsImages)

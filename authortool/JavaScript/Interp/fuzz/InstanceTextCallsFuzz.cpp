@@ -1,7 +1,8 @@
 // Instance and text calls from bytes on a small document shown in a view
 // (a movie clip instance, a text field and a bitmap instance): each three
 // bytes choose one call of the SymbolInstance, Bitmap, Text, TextRun or
-// TextAttrs classes and two values from a table of awkward ones (negative,
+// TextAttrs classes, the elements' filter objects or the Document's align,
+// text, curve, scene and filter methods, and two values from a table of awkward ones (negative,
 // huge, fractional, non-finite, texts, objects, pixel objects). Every call
 // runs in its own try block, so one refused call does not hide the next.
 #include <cstddef>
@@ -42,7 +43,11 @@ const char* const kValues[] = {
     "{width:2,height:2,depth:32,bits:'abcdefgh'}", "{width:-2,height:1,depth:24,bits:'abc'}",
     "{width:4,height:1,depth:8,bits:'ab',cTab:['#ff0000',1,null]}", "{width:65536,height:65536,depth:32,bits:'a'}",
     "{width:1,height:1,depth:16,bits:'a'}", "{width:3,height:3,depth:8,bits:'abcd'}", "S()", "T()", "B()", "R()",
-    "R().textAttrs",
+    "R().textAttrs", "[{name:'blurFilter',angle:400,blurX:1e40,strength:25501}]", "[{name:'BEVELFILTER',type:'full'},5]",
+    "[{name:'gradientGlowFilter',posArray:[0,255,1e9],colorArray:['#f00',5]}]",
+    "[{name:'gradientBevelFilter',posArray:new Array(40).fill(128),colorArray:new Array(20).fill('#123')}]",
+    "{length:1e9}", "{length:2,0:{name:'glowFilter'},1:null}", "S().filters", "'left'", "'top edge'", "'vertical'",
+    "'Scene 1'", "'blurX'", "'quality'", "'type'", "'color'",
 };
 constexpr int kValueCount = sizeof kValues / sizeof kValues[0];
 
@@ -61,6 +66,18 @@ const char* const kCalls[] = {
     "T().setTextAttr('size', A, A, -1)", "R().characters = B", "R().characters", "R().textAttrs = B",
     "R().textAttrs.size = A", "R().textAttrs.bold = A", "R().textAttrs.face = B", "R().textAttrs.alignment = B",
     "R().textAttrs.characterPosition = B", "R().textAttrs.url = B", "R().textAttrs.fillColor = B",
+    "S().filters = B, S().filters", "T().filters = B, T().filters", "S().setFilters(B)", "S().addFilter(B)",
+    "S().removeFilter(A)", "T().getFilters()", "S().selected = A", "T().selected = A", "document.setFilters(B)",
+    "document.addFilter(B)", "document.setFilterProperty(B, A, B)", "document.changeFilterOrder(A, A)",
+    "document.enableFilter(A)", "document.removeFilter(A)", "document.resetColorMatrix(A)", "document.getFilters()",
+    "document.setBlendMode(B)", "document.copyFilter(A)", "document.pasteFilters()", "document.align(B, A)",
+    "document.distribute(B, A)", "document.match(A, B)", "document.space(B, A)", "document.arrange(B)",
+    "document.addNewScene(B)", "document.duplicateScene()", "document.deleteScene()", "document.renameScene(B)",
+    "document.reorderScene(A, A)", "document.editScene(A)", "document.setTextSelection(A, A)",
+    "document.getTextString(A, A)", "document.setTextString(B, A, A)", "document.setTextRectangle(B)",
+    "document.getElementTextAttr(B, A, A)", "document.setElementTextAttr(B, B, A, A)", "document.setInstanceAlpha(A)",
+    "document.setInstanceTint(B, A)", "document.traceBitmap(A, A, B, B)", "document.swapElement(B)",
+    "document.optimizeCurves(A, A)",
 };
 constexpr int kCallCount = sizeof kCalls / sizeof kCalls[0];
 

@@ -210,7 +210,7 @@ TEST_F(DocumentTest, TheClassIsCheckedBeforeAnythingIsRead)
     EXPECT_EQ(Try(0, u"Object.getOwnPropertyDescriptor(Document.prototype, 'name').get.call(ks)"), invalid);
     EXPECT_EQ(Try(0, u"document.selectAll.call(5)"), invalid);
     EXPECT_EQ(Try(0, u"document.breakApart.call(null)"), invalid) << "the window is no Document";
-    EXPECT_EQ(Try(0, u"document.align('left')"), CString(u"error: The function align() is currently unavailable."));
+    EXPECT_EQ(Try(0, u"document.align('left')"), CString(u"error: 'align' requires a selection."));
 }
 
 TEST_F(DocumentTest, TheReflectionMapDescribesTheTables)
