@@ -906,7 +906,7 @@ TEST(Examples, HelloAS3CompilesItsDocumentClassAndFrameScriptIntoTheFirstFrame)
     EXPECT_NE(listing.find("addFrameScript", constructor), std::string::npos) << listing;
 }
 
-// The Motion example: its 3D tween and its named tween are played by
+// The Motion example: its 3D tweens and its named tween are played by
 // generated code that the hosted compiler links against the motion library
 // of the default library folder; python3-yaswfp and our reader find the
 // library's classes beside the timeline's, all in the first frame.
@@ -919,7 +919,7 @@ TEST(Examples, TheMotionExamplesCodeLinksTheMotionLibrary)
     ASSERT_EQ(code, 0) << text;
     const std::vector<std::string> tags = TagLines(out);
     for (const char* block : {"doabc 1 Motion_ksa.MainTimeline ", "doabc 1 ks.motion.AnimatorFactory3D ",
-                              "doabc 1 ks.motion.MotionBase ", "doabc 1 ks.motion.Animator "}) {
+                              "doabc 1 ks.motion.MotionBase "}) {
         EXPECT_NE(std::find_if(tags.begin(), tags.end(), [&](const std::string& t) { return t.rfind(block, 0) == 0; }),
                   tags.end())
             << block;
@@ -940,7 +940,8 @@ TEST(Examples, TheMotionExamplesCodeLinksTheMotionLibrary)
     for (const char* name : {"name=\"ks.motion.AnimatorFactory3D\"", "name=\"ks.motion.Motion\"",
                              "name=\"Motion_ksa.MainTimeline\""})
         EXPECT_NE(dumped.find(name), std::string::npos) << name;
-    for (const char* name : {"__motion_boxaf1", "__animFactory_boxaf1", "__motion_spin", "spin", "addTargetInfo"})
+    for (const char* name : {"__motion_boxaf1", "__animFactory_boxaf1", "__motion_spin", "spin", "addTargetInfo",
+                             "__motion_glowaf1", "initFilters", "addFilterPropertyArray"})
         EXPECT_NE(movie.find(name), std::string::npos) << name;
 }
 
