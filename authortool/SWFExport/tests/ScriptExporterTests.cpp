@@ -328,6 +328,14 @@ TEST(PropertyExporter, DefaultsAndChanges) {
 namespace movietest {
 namespace {
 
+// A clip with a 3D matrix (100 pixels back).
+void MakeDeep(CPicSymbol& clip) {
+  clip.SetBehavior(2);
+  Matrix3D back;
+  back.move(0, 0, 100 * 20.0f);
+  clip.Concat3DMatrix(back, true);
+}
+
 // The export pass on an instance with a 3D matrix over three frames: one
 // static 3D run in the constructor, played by the 3D factory; a name the
 // variables cannot carry is replaced by a temporary one.
@@ -336,10 +344,7 @@ TEST(MotionExporterPass, AStatic3DRunAndANameThatIsNoIdentifier) {
     SCOPED_TRACE(CString(given).ToUtf8());
     Timeline t(3, 10);
     CPicSymbol clip(false);
-    clip.SetBehavior(2);
-    Matrix3D back;
-    back.move(0, 0, 100 * 20.0f);
-    clip.Concat3DMatrix(back, true);
+    MakeDeep(clip);
     ASSERT_TRUE(clip.HasMatrix3D());
     auto chain = t.placements.Chain(t.scene, 0, 2, given, &clip);
     auto* exporter =
@@ -365,14 +370,6 @@ TEST(MotionExporterPass, AStatic3DRunAndANameThatIsNoIdentifier) {
     EXPECT_EQ(pushes, 1u);
     EXPECT_EQ(name != "box", t.map.m_requiredInstanceNames.count(u"__id0_") == 1);
   }
-}
-
-// A clip with a 3D matrix (100 pixels back).
-void MakeDeep(CPicSymbol& clip) {
-  clip.SetBehavior(2);
-  Matrix3D back;
-  back.move(0, 0, 100 * 20.0f);
-  clip.Concat3DMatrix(back, true);
 }
 
 MotionExporter* MotionOf(FrameScriptMap& map) {
