@@ -943,6 +943,26 @@ TEST(Examples, TheMotionExamplesCodeLinksTheMotionLibrary)
     for (const char* name : {"__motion_boxaf1", "__animFactory_boxaf1", "__motion_spin", "spin", "addTargetInfo",
                              "__motion_glowaf1", "initFilters", "addFilterPropertyArray"})
         EXPECT_NE(movie.find(name), std::string::npos) << name;
+
+    // The Effects example's code names only the 3D factory and the motion
+    // class: the library's player, which applies colours and filters,
+    // comes with the factory.
+    const fs::path effects = scratch.path / "Effects.swf";
+    const auto [effectsCode, effectsText] =
+        Publish({(fs::path(KESTO_EXAMPLES_DIR) / "Effects" / "Effects.xks").string(), effects.string()});
+    ASSERT_EQ(effectsCode, 0) << effectsText;
+    const std::vector<std::string> effectsTags = TagLines(effects);
+    EXPECT_NE(std::find_if(effectsTags.begin(), effectsTags.end(),
+                           [](const std::string& t) { return t.rfind("doabc 1 ks.motion.AnimatorFactory ", 0) == 0; }),
+              effectsTags.end());
+    const std::string effectsMovie = ReadFile(effects);
+    std::unique_ptr<CSwf> effectsSwf = reader.Read(reinterpret_cast<const unsigned char*>(effectsMovie.data()),
+                                                   effectsMovie.size(), true);
+    ASSERT_TRUE(effectsSwf);
+    // The movie's bytes inflated.
+    const std::string bytecode(effectsSwf->m_data.begin(), effectsSwf->m_data.end());
+    for (const char* name : {"Animator", "filtersAt", "colorAt"})
+        EXPECT_NE(bytecode.find(name), std::string::npos) << name;
 }
 
 // Frame scripts use the player's classes without importing them: the
