@@ -105,6 +105,31 @@ TEST(MotionStaticScript, MatrixPushesAndColours) {
   EXPECT_EQ(data.filters[0].endIndex, 0) << "a frame without filters closes the span";
 }
 
+// A frame of the run without a record of its own takes the fillers: the
+// alpha of 50 percent at the third frame follows "1" and the filler "1.0".
+TEST(MotionStaticScript, AlphaAfterFillers) {
+  FrameScriptMap map;
+  MotionExporter exporter(&map);
+  MotionData data;
+  data.kind = MotionData::kStatic2D;
+  data.startFrame = 0;
+  data.frameCount = 3;
+  data.GetStaticTransformData(0, true)->matrixKind = 1;
+  StaticTransformData* third = data.GetStaticTransformData(2, true);
+  ColorTransformExtended alpha;
+  alpha.m_kind = ColorTransformExtended::kAlpha;
+  alpha.m_percent = 50;
+  third->colorEffect = &alpha;
+  CString out;
+  exporter.GetStaticTransformScript(&data, u"__m", u"", u"__a", out);
+  std::map<std::string, std::string> values;
+  for (const PropertyData& p : data.properties)
+    values[Utf8M(p.name)] = Utf8M(p.values);
+  EXPECT_EQ(values["alphaMultiplier"], "1, 1.0, 0.5");
+  EXPECT_EQ(values["redOffset"], "0") << "the later frame's alpha effect writes no offsets";
+  EXPECT_EQ(values["blendMode"], "\"normal\", \"normal\"") << "no filler for the frame without a record";
+}
+
 TEST(MotionStaticScript, FilterValues) {
   CDropShadowEffect shadow;
   PropertyTypeToScriptMap map;
