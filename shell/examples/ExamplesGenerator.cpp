@@ -9,6 +9,8 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "AnimationCore/src/datatypes/ColorTypes.h"
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "ImportExport/GifWriter.h"
 #include "ImportExport/ImportFile.h"
 #include "ImportExport/JPEGExport.h"
@@ -974,8 +976,11 @@ CPicSymbol* TweenedClip(CPicLayer* layer, CDocumentPage* symbol, const char16_t*
 }
 
 // Motion played by generated code: a box in a 3D motion tween (placed once;
-// the motion library moves it) and a ball in a 2D motion tween named
-// "spin", both over ten frames; frame 5 traces both x, frame 10 stops.
+// the motion library moves it), a ball in a 2D motion tween named "spin"
+// and a second box, "glow", in a 3D tween that skews it by 30 degrees,
+// blurs it from 0 to 20 pixels, strengthens its red glow from 1 to 3 and
+// tints it fully red, all over ten frames; frame 5 traces what they show,
+// frame 10 stops.
 void BuildMotion(CSketchDoc& doc)
 {
     CDocumentPage* box = AddSymbol(doc, u"Box", CDocumentPage::kMovieClip);
@@ -991,8 +996,37 @@ void BuildMotion(CSketchDoc& doc)
     CPicLayer* ballLayer = AddLayer(scene, u"Ball", {10});
     TweenedClip(ballLayer, ball, u"ball", 60, 300, 360, 0, false);
     ballLayer->FindFrame(0)->SetTweenInstanceName(u"spin");
+    CPicLayer* glowLayer = AddLayer(scene, u"Glow", {10});
+    TweenedClip(glowLayer, box, u"glow", 300, 100, 0, 0, true);
+    CPicFrame* glowKey = glowLayer->FindFrame(0);
+    if (KestoMotion::CKestoAnimationCore* motion = glowKey->GetAnimationCore()) {
+        const auto first = glowKey->MotionTimeOfFrame(0);
+        const auto last = glowKey->MotionTimeOfFrame(9);
+        motion->SetSkewX(first, 0);
+        motion->SetSkewX(last, 30);
+        KestoMotion::BasicRGBAColor red;
+        red.SetColor(0xFF, 0x00, 0x00, 0xFF);
+        unsigned blur = 0, glow = 0;
+        if (motion->AddFilter(u"Blur_Filter", blur)) {
+            motion->SetBlurFilterValues(blur, first, 0, 0, 1);
+            motion->SetBlurFilterValues(blur, last, 20, 20, 1);
+        }
+        if (motion->AddFilter(u"Glow_Filter", glow)) {
+            motion->SetGlowFilterValues(glow, first, 8, 8, 100, red, false, false, 1);
+            motion->SetGlowFilterValues(glow, last, 8, 8, 300, red, false, false, 1);
+        }
+        if (motion->SetColorTransform(u"Tint_ColorXform")) {
+            motion->SetTintValues(first, 0, red);
+            motion->SetTintValues(last, 100, red);
+        }
+        glowKey->CalcMotionObjectBetween(0, -1);
+    }
     CPicLayer* actions = AddLayer(scene, u"Actions", {4, 5, 1});
-    actions->FindFrame(4)->Actions().SetActionText(u"trace(\"box x \" + box.x);\ntrace(\"ball x \" + ball.x);");
+    actions->FindFrame(4)->Actions().SetActionText(
+        u"trace(\"box x \" + box.x);\ntrace(\"ball x \" + ball.x);\n"
+        u"var glowSkew:Number = glow.transform.matrix3D ? glow.transform.matrix3D.rawData[4] : glow.transform.matrix.c;\n"
+        u"trace(\"glow \" + glowSkew + \" \" + glow.filters.length + \" \" + glow.filters[0].blurX + \" \" + "
+        u"glow.filters[1].strength + \" \" + glow.transform.colorTransform.redOffset);");
     actions->FindFrame(9)->Actions().SetActionText(u"stop();");
     doc.WritePublishProfileInt(u"Vector", u"Version", 10);
     doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);

@@ -906,7 +906,7 @@ TEST(Examples, HelloAS3CompilesItsDocumentClassAndFrameScriptIntoTheFirstFrame)
     EXPECT_NE(listing.find("addFrameScript", constructor), std::string::npos) << listing;
 }
 
-// The Motion example: its 3D tween and its named tween are played by
+// The Motion example: its 3D tweens and its named tween are played by
 // generated code that the hosted compiler links against the motion library
 // of the default library folder; python3-yaswfp and our reader find the
 // library's classes beside the timeline's, all in the first frame.
@@ -919,7 +919,7 @@ TEST(Examples, TheMotionExamplesCodeLinksTheMotionLibrary)
     ASSERT_EQ(code, 0) << text;
     const std::vector<std::string> tags = TagLines(out);
     for (const char* block : {"doabc 1 Motion_ksa.MainTimeline ", "doabc 1 ks.motion.AnimatorFactory3D ",
-                              "doabc 1 ks.motion.MotionBase ", "doabc 1 ks.motion.Animator "}) {
+                              "doabc 1 ks.motion.MotionBase "}) {
         EXPECT_NE(std::find_if(tags.begin(), tags.end(), [&](const std::string& t) { return t.rfind(block, 0) == 0; }),
                   tags.end())
             << block;
@@ -940,8 +940,29 @@ TEST(Examples, TheMotionExamplesCodeLinksTheMotionLibrary)
     for (const char* name : {"name=\"ks.motion.AnimatorFactory3D\"", "name=\"ks.motion.Motion\"",
                              "name=\"Motion_ksa.MainTimeline\""})
         EXPECT_NE(dumped.find(name), std::string::npos) << name;
-    for (const char* name : {"__motion_boxaf1", "__animFactory_boxaf1", "__motion_spin", "spin", "addTargetInfo"})
+    for (const char* name : {"__motion_boxaf1", "__animFactory_boxaf1", "__motion_spin", "spin", "addTargetInfo",
+                             "__motion_glowaf1", "initFilters", "addFilterPropertyArray"})
         EXPECT_NE(movie.find(name), std::string::npos) << name;
+
+    // The Effects example's code names only the 3D factory and the motion
+    // class: the library's player, which applies colours and filters,
+    // comes with the factory.
+    const fs::path effects = scratch.path / "Effects.swf";
+    const auto [effectsCode, effectsText] =
+        Publish({(fs::path(KESTO_EXAMPLES_DIR) / "Effects" / "Effects.xks").string(), effects.string()});
+    ASSERT_EQ(effectsCode, 0) << effectsText;
+    const std::vector<std::string> effectsTags = TagLines(effects);
+    EXPECT_NE(std::find_if(effectsTags.begin(), effectsTags.end(),
+                           [](const std::string& t) { return t.rfind("doabc 1 ks.motion.AnimatorFactory ", 0) == 0; }),
+              effectsTags.end());
+    const std::string effectsMovie = ReadFile(effects);
+    std::unique_ptr<CSwf> effectsSwf = reader.Read(reinterpret_cast<const unsigned char*>(effectsMovie.data()),
+                                                   effectsMovie.size(), true);
+    ASSERT_TRUE(effectsSwf);
+    // The movie's bytes inflated.
+    const std::string bytecode(effectsSwf->m_data.begin(), effectsSwf->m_data.end());
+    for (const char* name : {"Animator", "filtersAt", "colorAt"})
+        EXPECT_NE(bytecode.find(name), std::string::npos) << name;
 }
 
 // Frame scripts use the player's classes without importing them: the

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "ASCompiler/AuthASC.h"
 #include "MovieTestSupport.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Panels/AccessibleInfo.h"
@@ -327,6 +328,14 @@ TEST(PropertyExporter, DefaultsAndChanges) {
 namespace movietest {
 namespace {
 
+// A clip with a 3D matrix (100 pixels back).
+void MakeDeep(CPicSymbol& clip) {
+  clip.SetBehavior(2);
+  Matrix3D back;
+  back.move(0, 0, 100 * 20.0f);
+  clip.Concat3DMatrix(back, true);
+}
+
 // The export pass on an instance with a 3D matrix over three frames: one
 // static 3D run in the constructor, played by the 3D factory; a name the
 // variables cannot carry is replaced by a temporary one.
@@ -335,10 +344,7 @@ TEST(MotionExporterPass, AStatic3DRunAndANameThatIsNoIdentifier) {
     SCOPED_TRACE(CString(given).ToUtf8());
     Timeline t(3, 10);
     CPicSymbol clip(false);
-    clip.SetBehavior(2);
-    Matrix3D back;
-    back.move(0, 0, 100 * 20.0f);
-    clip.Concat3DMatrix(back, true);
+    MakeDeep(clip);
     ASSERT_TRUE(clip.HasMatrix3D());
     auto chain = t.placements.Chain(t.scene, 0, 2, given, &clip);
     auto* exporter =
@@ -364,6 +370,128 @@ TEST(MotionExporterPass, AStatic3DRunAndANameThatIsNoIdentifier) {
     EXPECT_EQ(pushes, 1u);
     EXPECT_EQ(name != "box", t.map.m_requiredInstanceNames.count(u"__id0_") == 1);
   }
+}
+
+MotionExporter* MotionOf(FrameScriptMap& map) {
+  return static_cast<MotionExporter*>(map.GetScriptExporterForFactory(&MotionExporterFactory::s_singleton));
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+// Names that clash in overlapping frames are replaced: two chains of 3D
+// objects named box show warning 53, two chains of script-backed objects
+// named t warning 54, each once, without the movie's introductory line.
+TEST(MotionExporterPass, ClashingNamesAreReplacedWithWarnings53And54) {
+  Timeline t(3, 10);
+  RecordingTrace trace;
+  CPicSymbol deep(false), flat(false);
+  MakeDeep(deep);
+  flat.SetBehavior(2);
+  MCharacter scripted{};
+  scripted.kind = MCharacter::kSharedScriptClip;
+  MotionExporter* exporter = MotionOf(t.map);
+  ASSERT_NE(exporter, nullptr);
+  std::vector<std::vector<MObject*>> chains = {
+      t.placements.Chain(t.scene, 0, 2, u"box", &deep), t.placements.Chain(t.scene, 0, 2, u"box", &deep),
+      t.placements.Chain(t.scene, 0, 2, u"t", &flat), t.placements.Chain(t.scene, 0, 2, u"t", &flat)};
+  for (size_t c = 0; c < chains.size(); ++c)
+    for (MObject* p : chains[c]) {
+      if (c >= 2)
+        p->character = &scripted;
+      exporter->AddObject(p)->m_flags |= MotionExporter::kScriptExportDataFlagExport;
+    }
+  exporter->ExportAllScripts(&t.context);
+  std::string all;
+  for (const std::string& line : trace.Lines())
+    all += line + "\n";
+  EXPECT_EQ(Occurrences(all, "3D instance names must be unique"), 1u) << all;
+  EXPECT_EQ(Occurrences(all, "instance names must be unique"), 2u) << all;
+  EXPECT_EQ(all.find("This movie uses features"), std::string::npos) << all;
+  EXPECT_FALSE(t.context.unsupportedFeature) << "the flag is restored";
+  const std::string script = Utf8S(t.map.m_constructorScript);
+  EXPECT_EQ(Occurrences(script, "addTargetInfo(this, \"box\""), 1u) << script;
+  EXPECT_EQ(Occurrences(script, "addTargetInfo(this, \"t\""), 1u) << script;
+  EXPECT_EQ(Occurrences(script, "addTargetInfo(this, \"__id"), 2u) << "the renamed ones";
+  EXPECT_NE(script.find("var __animFactory_taf1:AnimatorFactory;"), std::string::npos)
+      << "script-backed objects without 3D are two-dimensional";
+}
+
+// On a button timeline each state's placement is scripted on its own: the
+// state number and, for the down state with a sibling below, its depth.
+TEST(MotionExporterPass, EachButtonStatePlaysItsOwnRecord) {
+  Timeline t(4, 10);
+  t.map.m_isMainTimeline = false;
+  t.map.m_symbolType = kSymbolTypeButton;
+  CPicSymbol deep(false);
+  MakeDeep(deep);
+  auto chain = t.placements.Chain(t.scene, 0, 2, u"b", &deep);
+  auto below = t.placements.Chain(t.scene, 2, 2, nullptr);
+  below[0]->next = chain[2];
+  chain[2]->prev = below[0];
+  MotionExporter* exporter = MotionOf(t.map);
+  for (MObject* p : chain)
+    exporter->AddObject(p)->m_flags |= MotionExporter::kScriptExportDataFlagExport;
+  exporter->ExportAllScripts(&t.context);
+  const std::string script = Utf8S(t.map.m_constructorScript);
+  EXPECT_NE(script.find("__animFactory_baf1.addTargetInfo(this, \"b\", 0, true, 0, true, null, -1);"),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find("__animFactory_baf2.addTargetInfo(this, \"b\", 0, true, 1, true, null, -1);"),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find("__animFactory_baf3.addTargetInfo(this, \"b\", 0, true, 2, true, null, 1);"),
+            std::string::npos)
+      << script;
+  EXPECT_EQ(Occurrences(script, "push(new Matrix3D("), 3u) << "each state's record stores its matrix";
+  EXPECT_EQ(script.find("__setPerspectiveProjection_"), std::string::npos) << "not the main timeline";
+}
+
+// A clip with a 3D matrix on the main timeline, built into a movie: it
+// registers the motion exporter with the document, so the pass puts the
+// perspective set-up before the clip's motion script.
+TEST(MotionExporterPass, AThreeDInstanceOnTheMainTimelineBringsThePerspective) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CDocumentPage* symbol = d.AddSymbol(u"Box");
+  d.Put(d.AddLayer(symbol, {1}), 0, Still());
+  auto* clip = new CPicSymbol(false);
+  d.Put(d.AddLayer(scene, {3}), 0, clip);
+  clip->Attach(symbol);
+  MakeDeep(*clip);
+  clip->SetInstanceName(u"box");
+  MovieSettings settings;
+  settings.actionScript = 3;
+  bool ran = false;
+  // A driver made for compiling (objects register their exporters only
+  // then); no compile runs, the pass is run here.
+  auto withDriver = [&](CMovieContext& c) { c.compiler = AuthASC::GetInstance(&d.doc, false, true, true); };
+  BuildMovie(d, {scene}, settings, withDriver, [&](CMovieContext& c) {
+    ASSERT_NE(c.frameScriptMap, nullptr);
+    FrameScriptMap& map = *c.frameScriptMap;
+    ASSERT_TRUE(map.m_isMainTimeline);
+    ASSERT_EQ(map.m_exporterByFactory.count(&MotionExporterFactory::s_singleton), 1u) << "registered by the clip";
+    MotionExporter* exporter = MotionOf(map);
+    EXPECT_EQ(exporter->m_document, &d.doc);
+    exporter->ExportAllScripts(&c);
+    const std::string script = Utf8S(map.m_constructorScript);
+    EXPECT_EQ(script.rfind(Runtime("import kesto.events.Event;\nimport kesto.geom.Point;\n"
+                                   "function __setPerspectiveProjection_(evt:Event):void {\n"),
+                           0),
+              0u)
+        << script;
+    const size_t perspective = script.find("addEventListener(Event.ADDED_TO_STAGE, __setPerspectiveProjection_);");
+    const size_t motion = script.find("__animFactory_boxaf1.addTargetInfo(this, \"box\", 0, true, 0, true, null, -1);");
+    EXPECT_NE(perspective, std::string::npos);
+    EXPECT_NE(motion, std::string::npos) << script;
+    EXPECT_LT(perspective, motion);
+    ran = true;
+  });
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace

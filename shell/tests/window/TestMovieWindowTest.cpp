@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -168,10 +169,10 @@ TEST(TestMovieWindow, TheDocumentClassOfHelloAS3TracesBeforeItsFirstFrame)
     EXPECT_EQ(traced, (std::vector<std::string>{"hello as3", "frame1"}));
 }
 
-// The Motion example in the Test Movie window: the box's 3D motion tween is
-// placed once and played by the generated code through the motion library,
-// so the x that frame 5 traces is the tween's own there, which the named 2D
-// tween's ball, moved by its placements, shows independently.
+// The Motion example in the Test Movie window: the boxes' 3D motion tweens
+// are placed once and played by the generated code through the motion
+// library, so what frame 5 traces of them is the tweens' own there, which
+// the named 2D tween's ball, moved by its placements, shows independently.
 TEST(TestMovieWindow, TheMotionLibraryPlaysTheTweensOfTheMotionExample)
 {
     const fs::path folder = kestotest::ScratchFolder("test-movie-motion");
@@ -188,8 +189,8 @@ TEST(TestMovieWindow, TheMotionLibraryPlaysTheTweensOfTheMotionExample)
                 return line.substr(prefix.size());
         return std::string();
     };
-    for (int i = 0; i < 30 && traced("ball x ").empty(); ++i)
-        h.SettleUntil([&] { return !traced("ball x ").empty(); });
+    for (int i = 0; i < 30 && traced("glow ").empty(); ++i)
+        h.SettleUntil([&] { return !traced("glow ").empty(); });
     std::string all;
     for (const std::string& line : output.lines)
         all += line + "\n";
@@ -204,6 +205,20 @@ TEST(TestMovieWindow, TheMotionLibraryPlaysTheTweensOfTheMotionExample)
     EXPECT_GT(progress, 0.1) << all;
     EXPECT_LT(progress, 0.9) << all;
     EXPECT_NEAR(std::stod(box), 100 + 300 * progress, 0.05) << all;
+
+    // The glow box's tween skews, filters and tints it through the
+    // library: its matrix's skew term, its two filters (the blur's size,
+    // the glow's strength) and its colour's red offset are the tween's.
+    std::istringstream glow(traced("glow "));
+    double skew = 0, blur = 0, strength = 0, redOffset = 0;
+    int filters = 0;
+    ASSERT_TRUE(glow >> skew >> filters >> blur >> strength >> redOffset) << all;
+    const double radians = 30 * progress * 3.14159265358979 / 180;
+    EXPECT_NEAR(skew, -std::sin(radians), 0.01) << all;
+    EXPECT_EQ(filters, 2) << all;
+    EXPECT_NEAR(blur, 20 * progress, 0.05) << all;
+    EXPECT_NEAR(strength, 1 + 2 * progress, 0.02) << all;
+    EXPECT_NEAR(redOffset, 255 * progress, 1.5) << all;
 }
 
 namespace {
