@@ -193,9 +193,9 @@ public:
     // it from here on (an earlier one is deleted); false for null.
     bool AddEffect(CPicEffect* effect);
     CPicEffect* GetEffect() const { return m_timelineEffect.get(); }
-    // Hands the timeline effect over (null when there is none): an instance
-    // put in this one's place takes it.
-    CPicEffect* ReleaseEffect() { return m_timelineEffect.release(); }
+    // An instance put in this one's place shows the same timeline effect;
+    // both keep it, so undoing the replacement brings this one back whole.
+    void ShareEffectWith(CPicSymbol* other) const { other->m_timelineEffect = m_timelineEffect; }
     CPersistentData* GetPersistentData() const override { return m_persistentData.get(); }
     void SetPersistentData(CPersistentData* data) override;
     bool ObjSupportsPersistentData() const override { return true; }
@@ -355,7 +355,7 @@ protected:
     int m_perspectiveComputations = 0;
     int m_behavior = 0;
     CString m_instanceName;
-    std::unique_ptr<CPicEffect> m_timelineEffect;
+    std::shared_ptr<CPicEffect> m_timelineEffect;
     bool m_trackAsMenu = false;
 
 private:

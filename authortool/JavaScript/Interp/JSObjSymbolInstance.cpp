@@ -249,8 +249,7 @@ bool ChangeKind(ScriptCall& call, CPicSymbol* s, int kind)
         return BadValue(call);
     }
     // The timeline effect of an older document goes with the instance.
-    if (CPicEffect* effect = s->ReleaseEffect())
-        made->AddEffect(effect);
+    s->ShareEffectWith(made);
     // The new instance has no filters and the normal blend mode.
     if (made->GetFilters())
         made->ChangeGraphicEffectsList(nullptr, false, false, -1, -1);

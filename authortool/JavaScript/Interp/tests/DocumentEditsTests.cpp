@@ -561,6 +561,12 @@ TEST_F(DocumentEditsTest, ASwapShowsTheOtherSymbolAndAKindChangeKeepsTheTimeline
     auto* made = static_cast<CPicSymbol*>(Elements().at(1));
     EXPECT_NE(made, instance);
     EXPECT_NE(made->GetEffect(), nullptr);
+    // Undone, the old instance comes back with its effect.
+    doc->Undo();
+    auto* back = static_cast<CPicSymbol*>(Elements().at(1));
+    ASSERT_EQ(back, instance);
+    EXPECT_EQ(back->GetEffect(), made->GetEffect());
+    EXPECT_NE(back->GetEffect(), nullptr);
 }
 
 }  // namespace
