@@ -158,6 +158,8 @@ bool RenameCommandItem(model::EditCommandsModel* model)
                             kCautionIcon);
         return false;
     }
+    // The row shows the new name until the list is filled again.
+    model->m_selected->name = name.m_name;
     return true;
 }
 

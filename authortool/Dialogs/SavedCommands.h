@@ -65,7 +65,8 @@ CommandNamePrompt SetCommandNamePrompt(CommandNamePrompt prompt);
 // name "names.xml" of their folder gives it).
 void FillVectorOfCommandItems(model::EditCommandsModel* model);
 // Renames the chosen command's file to the name asked (replacing a file of
-// that name, which the user agreed to): true when it was renamed. A file
+// that name, which the user agreed to): true when it was renamed (the
+// chosen row then carries the new name). A file
 // system failure keeps both files, says so and answers false; so do a
 // cancel and an unchanged name (without a message).
 bool RenameCommandItem(model::EditCommandsModel* model);

@@ -30,21 +30,20 @@ void ManageSavedCommandsIlskDialog::InitControls()
         m_tree->InitTree(m_controller.get(), true, false, false, false, false, 0);
         m_tree->SetDrawGridLines(false, false);
     }
-    Refill(0);
+    Refill(CString());
 }
 
 void ManageSavedCommandsIlskDialog::ConnectControls()
 {
     if (m_rename)
         m_rename->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            const unsigned id = m_model->m_selected ? m_model->m_selected->id : 0;
             if (sketch_controller::RenameCommandItem(m_model))
-                Refill(id);
+                Refill(m_model->m_selected ? m_model->m_selected->name : CString());
         });
     if (m_delete)
         m_delete->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
             if (sketch_controller::DeleteCommandItem(m_model))
-                Refill(0);
+                Refill(CString());
         });
 }
 
@@ -54,7 +53,7 @@ void ManageSavedCommandsIlskDialog::HandleSingleClick(controls::ItemTreeNode* no
     UpdateButtons();
 }
 
-void ManageSavedCommandsIlskDialog::Refill(unsigned id)
+void ManageSavedCommandsIlskDialog::Refill(const CString& name)
 {
     if (m_tree)
         m_tree->EmptyTree();
@@ -63,10 +62,10 @@ void ManageSavedCommandsIlskDialog::Refill(unsigned id)
         for (const auto& command : m_model->m_commands)
             m_tree->AddOneItem(command.get(), nullptr);
         m_tree->LayoutRows();
-        // A renamed command keeps its id only while its title keeps its
-        // place in the menu; otherwise nothing is chosen.
+        // A renamed command stays chosen (ids follow the menu's order of
+        // titles, so the name finds it).
         for (const auto& command : m_model->m_commands)
-            if (id && command->id == id) {
+            if (!name.IsEmpty() && command->name == name) {
                 m_model->m_selected = command.get();
                 m_tree->SelectAndRevealRow(command.get());
             }

@@ -25,9 +25,9 @@ public:
     void HandleSingleClick(controls::ItemTreeNode* node) override;
 
 private:
-    // Lists the commands again; the row of `id` chosen when it is still
-    // there.
-    void Refill(unsigned id);
+    // Lists the commands again; the row named `name` chosen when there is
+    // one.
+    void Refill(const CString& name);
     void UpdateButtons();
 
     model::EditCommandsModel* m_model;
