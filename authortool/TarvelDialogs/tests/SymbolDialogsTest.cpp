@@ -771,7 +771,7 @@ TEST(LinkageApply, OneStepThatDatesSymbolsButNotMedia)
         if (c.change) {
             model.linkageType = tarvel::model::LinkagePropertiesModel::kExport;
             model.className = c.item == clip ? u"Ball" : u"Photo";
-            model.baseClassName = u"flash.display.MovieClip";
+            model.baseClassName = u"com.example.BaseClip";
             model.exportFlags = tarvel::model::LinkagePropertiesModel::GetSymbolExportFlags(true, false, true);
         }
         EXPECT_EQ(model.LinkageChanged(), c.change);
@@ -782,7 +782,7 @@ TEST(LinkageApply, OneStepThatDatesSymbolsButNotMedia)
             const CLinkageProps* linkage = c.item->GetLinkageProps();
             EXPECT_TRUE(linkage->IsExported());
             EXPECT_EQ(linkage->GetExportType(), 5);
-            EXPECT_EQ(linkage->GetBaseClassname().ToUtf8(), "flash.display.MovieClip");
+            EXPECT_EQ(linkage->GetBaseClassname().ToUtf8(), "com.example.BaseClip");
             s.view.HandleEditUndo();
             EXPECT_TRUE(c.item->GetLinkageProps()->IsNoLinkage()) << "Undo takes the linkage back";
             ASSERT_TRUE(tarvel::sketch_controller::ApplyLinkageChanges(&model));
