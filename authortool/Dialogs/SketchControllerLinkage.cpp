@@ -35,10 +35,14 @@ void TransferLinkageChanges(model::LinkagePropertiesModel* model, CDocumentPage*
     CLinkageProps* linkage = page ? page->GetLinkageProps() : nullptr;
     if (!model || !linkage)
         return;
+    const CString before = linkage->StoredClassname();
     WriteLinkage(*model, *linkage);
     page->SetIsPlyxComponent(model->isPlyxComponent);
     page->SetIsSpriteSubclass(model->isSpriteSubclass);
-    page->GetPropertySymbol().m_actionScriptClass = model->className;
+    // The script class follows a changed class name; a component's own
+    // class stays while the linkage's is left alone.
+    if (!(before == model->className))
+        page->GetPropertySymbol().m_actionScriptClass = model->className;
 }
 
 bool ApplyLinkageChanges(model::LinkagePropertiesModel* model)

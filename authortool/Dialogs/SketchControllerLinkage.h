@@ -12,8 +12,8 @@ namespace tarvel::sketch_controller {
 
 // The model's linkage onto the page (document, type, identifier, class and
 // base class names, export flags, URL), then the page's component and
-// sprite subclass marks and its script class. Records into the step that
-// is open, if any.
+// sprite subclass marks, and its script class when the class name changed.
+// Records into the step that is open, if any.
 void TransferLinkageChanges(model::LinkagePropertiesModel* model, CDocumentPage* page);
 
 // The linkage dialog's OK: one "Linkage Properties" step (type 215) on the

@@ -797,6 +797,10 @@ TEST(LinkageApply, OneStepThatDatesSymbolsButNotMedia)
     EXPECT_TRUE(clip->IsSpriteSubclass());
     EXPECT_EQ(clip->GetPropertySymbol().m_actionScriptClass.ToUtf8(), "Ball2");
     EXPECT_EQ(clip->GetLinkageProps()->GetClassname().ToUtf8(), "Ball2");
+    // A component's own class stays while the class name is left alone.
+    clip->GetPropertySymbol().m_actionScriptClass = u"ui.Knob";
+    tarvel::sketch_controller::TransferLinkageChanges(&symbol, clip);
+    EXPECT_EQ(clip->GetPropertySymbol().m_actionScriptClass.ToUtf8(), "ui.Knob");
     tarvel::model::LinkagePropertiesModel nothing(&s.d.doc, nullptr, nullptr);
     EXPECT_FALSE(tarvel::sketch_controller::ApplyLinkageChanges(&nothing));
 }
