@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -236,6 +237,8 @@ public:
     int RunScriptFile(const std::u16string& path);
     // The scripts of the Commands folder, by title, as the menu lists them.
     const std::vector<std::u16string>& GetSavedCommands() const { return m_savedCommands; }
+    // The menu's saved commands: command id to script file.
+    std::map<std::uint32_t, std::u16string> GetCurCommands() const;
     // Lists the Commands folder's scripts in the Commands menu again.
     void RefreshCommandsMenu();
     // Asks for a script to run (Commands > Run Command...): the open dialog

@@ -291,6 +291,19 @@ void App::RefreshCommandsMenu()
         menu->AppendItem(m_savedCommands[i], m_savedCommandsFirst + static_cast<std::int32_t>(i));
 }
 
+std::map<std::uint32_t, std::u16string> App::GetCurCommands() const
+{
+    std::map<std::uint32_t, std::u16string> commands;
+    const std::vector<std::filesystem::path> files = SavedCommandScripts();
+    // Only files the menu shows under the same title: a file added since the
+    // menu was listed has no id yet.
+    for (std::size_t i = 0; i < files.size() && i < m_savedCommands.size(); ++i)
+        if (revozodod::utility::UTF8to16(files[i].stem().string()) == m_savedCommands[i])
+            commands[static_cast<std::uint32_t>(m_savedCommandsFirst) + static_cast<std::uint32_t>(i)] =
+                revozodod::utility::UTF8to16(files[i].string());
+    return commands;
+}
+
 std::vector<std::u16string> App::ChooseScriptToRun()
 {
     nubraui::dialogs::FileDialogRequest request;

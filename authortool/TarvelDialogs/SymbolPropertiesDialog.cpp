@@ -6,9 +6,14 @@
 #include "AppFramework/SketchView.h"
 #include "AppFramework/SymbolDialogs.h"
 #include "Dialogs/Alerts.h"
+#include "Dialogs/SketchControllerApply.h"
+#include "Dialogs/standin/MoveToFolderIlskDialog.h"
+#include "Library/LibraryItemSourceInfo.h"
+#include "Library/LinkageProps.h"
 #include "Dialogs/standin/CustomControlFactories.h"
 #include "Library/panel/LibraryItemModel.h"
 #include "Library/panel/LibraryPanelModel.h"
+#include "Library/panel/standin/LibraryDialogs.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/SymbolNameIlskDialog.h"
@@ -37,7 +42,7 @@ CString Text(const char* key)
 } // namespace
 
 SymbolPropertiesModel::SymbolPropertiesModel(CSketchView* view, int mode, const TLibraryItemID& folder)
-    : DialogModel(view ? view->GetDocument() : nullptr, view), folderID(folder), mode(mode)
+    : LinkagePropertiesModel(view ? view->GetDocument() : nullptr, view, nullptr), folderID(folder), mode(mode)
 {
     if (view)
         pendingName = view->ProposeNewSymbolName(folderID);
@@ -51,18 +56,41 @@ SymbolPropertiesModel::SymbolPropertiesModel(CSketchView* view, int mode, const 
     initialName = pendingName;
 }
 
-SymbolPropertiesModel::SymbolPropertiesModel(CSketchDoc* document, CDocumentPage* edited)
-    : DialogModel(document), page(edited), mode(kProperties)
+SymbolPropertiesModel::SymbolPropertiesModel(CSketchDoc* document, CDocumentPage* edited, int mode,
+                                             const CString& name)
+    : LinkagePropertiesModel(document, nullptr, edited), mode(mode)
 {
+    if (mode == kDuplicate) {
+        // The copy's settings start as the original's; the copy is made on
+        // OK.
+        duplicateOf = edited;
+        m_item = nullptr;
+    } else {
+        page = edited;
+    }
     if (edited) {
         edited->GetNameForLibrary(pendingName);
+        if (mode == kDuplicate)
+            pendingName = name;
         typeIndex = TypeIndexOfKind(edited->GetSymbolType());
         registrationPoint = edited->GetCenter();
         folderID = edited->GetParentID();
         scale9 = edited->GetScale9();
+        if (const CLinkageProps* linkage = edited->GetLinkageProps())
+            if (const CLibraryItemSourceInfo* source = linkage->GetSourceInfo()) {
+                sourceFilePath = source->GetFilePath();
+                sourceLibraryPath = source->GetLibraryPath();
+                autoUpdate = source->GetAutoUpdate() != 0;
+                // A copy is no item of the source document.
+                sourceID = mode == kDuplicate ? kNullItemID : source->GetID();
+            }
     }
     initialName = pendingName;
+    initialSourceFilePath = sourceFilePath;
+    initialSourceLibraryPath = sourceLibraryPath;
 }
+
+SymbolPropertiesModel::~SymbolPropertiesModel() = default;
 
 int SymbolPropertiesModel::TypeIndexOfKind(int kind)
 {
@@ -98,7 +126,14 @@ bool SymbolPropertiesModel::SomethingChanged() const
         return false;
     CString current;
     page->GetNameForLibrary(current);
-    return !(pendingName == current) || GetSymbolType() != page->GetSymbolType() || scale9 != page->GetScale9();
+    if (!(pendingName == current) || GetSymbolType() != page->GetSymbolType() || scale9 != page->GetScale9() ||
+        LinkageChanged())
+        return true;
+    // The link to a source symbol is part of the linkage.
+    const CLinkageProps* linkage = page->GetLinkageProps();
+    const CLibraryItemSourceInfo* source = linkage ? linkage->GetSourceInfo() : nullptr;
+    return source && (!(sourceFilePath == source->GetFilePath()) || !(sourceLibraryPath == source->GetLibraryPath()) ||
+                      autoUpdate != (source->GetAutoUpdate() != 0));
 }
 
 // The edited name: "/" becomes "-"; it must be free in the symbol's folder
@@ -145,6 +180,28 @@ void SymbolPropertiesModel::UpdateSymbolType(int index)
 
 bool SymbolPropertiesModel::ValidateAndApply()
 {
+    if (mode == kDuplicate) {
+        if (!duplicateOf || !m_document)
+            return false;
+        pendingName.Replace(u"/", u"-");
+        duplicateOf->SanitizeItemName(pendingName);
+        if (pendingName.IsEmpty()) {
+            SketchUtilities::DisplayMessageBox("$$$/IDS_TEMPLATE_BLANK=The field cannot be left blank.",
+                                               alertstyle::kOk, false);
+            return false;
+        }
+        CString name = pendingName;
+        if (!TVectorOfLibraryItems::NewNameIsOK(name, folderID, m_document->LibraryItemList(31), false, nullptr)) {
+            ShowNameMessage("$$$/IDS_LIB_NAMETAKEN=The name ^Q@0^Q is already taken. Please use a different name.");
+            return false;
+        }
+        page = sketch_controller::ApplyDuplicateSymbolChanges(this);
+        if (!page) {
+            sketch_controller::ShowApplyFailed();
+            return false;
+        }
+        return true;
+    }
     if (mode == kProperties) {
         if (!page || !m_document)
             return false;
@@ -172,9 +229,11 @@ bool SymbolPropertiesModel::ValidateAndApply()
     }
     kestoprocore::KSPreferences::WriteProfileInt(kSettings, kDefaultRegistrationKey, registrationPoint);
     kestoprocore::KSPreferences::WriteProfileInt(kSettings, kDefaultTypeKey, typeIndex);
-    CString name = pendingName;
-    page = m_view->CreateNewSymbolNoDialog(GetSymbolType(), name, registrationPoint, folderID);
-    pendingName = name;
+    page = sketch_controller::ApplyCreateSymbolChanges(this);
+    if (!page) {
+        sketch_controller::ShowApplyFailed();
+        return false;
+    }
     return true;
 }
 
@@ -209,10 +268,8 @@ void SymbolPropertiesIlskDialog::InitControls()
     m_grid = GetNode<UI_RegistrationControl_Kesto>("UI_GRID_CONTROL");
     m_types = GetNode<UI_Popup>("UI_SYMBOL_TYPES");
     m_scale9 = GetNode<UI_Checkbox>("UI_ENABLE_SLICE");
-    if (m_scale9) {
-        m_scale9->SetVisible(m_model->mode == model::SymbolPropertiesModel::kProperties);
+    if (m_scale9)
         m_scale9->SetValue(m_model->scale9 ? 1 : 0);
-    }
     if (m_gridLabel)
         m_gridLabel->SetVisible(m_model->showRegistration);
     if (m_grid) {
@@ -291,8 +348,22 @@ int DoSymbolPropertiesDialog(CSketchDoc* document, CDocumentPage* page)
     return response == 1 ? 1 : 2;
 }
 
+CDocumentPage* DoDuplicateSymbolIlskDialog(CSketchDoc* document, CDocumentPage* page, const CString& proposedName)
+{
+    if (!document || !page)
+        return nullptr;
+    using Model = model::SymbolPropertiesModel;
+    auto model = std::make_unique<Model>(document, page, Model::kDuplicate, proposedName);
+    auto dialog = std::make_unique<SymbolPropertiesIlskDialog>(model.get());
+    dialog->Launch(u"SymbolProperties", u"", "$$$/IDS_DUPLICATESYMBOL=Duplicate Symbol");
+    CDocumentPage* made = dialog->GetResponse() == 1 ? model->GetPage() : nullptr;
+    dialog.reset();
+    return made;
+}
+
 void InstallSymbolDialogs()
 {
+    SetDuplicateSymbolDialog(DoDuplicateSymbolIlskDialog);
     SetCreateSymbolDialog(ShowCreateSymbolDialog);
     CSketchView::SetSymbolNamePrompt(DoSymbolNameIlskDialog);
 }

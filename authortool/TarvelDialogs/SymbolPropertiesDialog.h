@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "Dialogs/LinkagePropertiesModel.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "Library/LibraryItem.h"
 
@@ -27,24 +28,29 @@ class UI_RegistrationControl_Kesto;
 
 namespace tarvel::model {
 
-class SymbolPropertiesModel : public DialogModel {
+class MoveToFolderModel;
+
+class SymbolPropertiesModel : public LinkagePropertiesModel {
 public:
-    enum Mode { kCreate = 0, kConvert = 1, kProperties = 2 };
+    enum Mode { kCreate = 0, kConvert = 1, kProperties = 2, kDuplicate = 3 };
     // The type list's order: the dialog's item index.
     enum TypeIndex { kMovieClipIndex = 0, kButtonIndex = 1, kGraphicIndex = 2 };
 
     // Create New Symbol or Convert to Symbol in the view's document, into
     // `folder`.
     SymbolPropertiesModel(CSketchView* view, int mode, const TLibraryItemID& folder);
-    // Symbol Properties of `page`.
-    SymbolPropertiesModel(CSketchDoc* document, CDocumentPage* page);
+    // Symbol Properties of `page`, or (kDuplicate) the settings of a copy
+    // of it named `name`.
+    SymbolPropertiesModel(CSketchDoc* document, CDocumentPage* page, int mode = kProperties,
+                          const CString& name = CString());
+    ~SymbolPropertiesModel() override;
 
     // Create and Convert: a free name (empty refused), then the symbol
     // made and the type and registration point remembered. Properties:
     // the new name and type applied. A refusal shows why and answers false.
     bool ValidateAndApply() override;
-    // Properties: whether OK would change the symbol (its name, type or
-    // 9-slice scaling).
+    // Properties: whether OK would change the symbol (its name, type,
+    // linkage or 9-slice scaling).
     bool SomethingChanged() const;
     // The symbol created, or edited; null while none was made.
     CDocumentPage* GetPage() const { return page; }
@@ -54,7 +60,11 @@ public:
     static int TypeIndexOfKind(int kind);
     void UpdateSymbolType(int index);
 
+    // Properties: the symbol; Create, Convert and Duplicate: the symbol
+    // made.
     CDocumentPage* page = nullptr;
+    // Duplicate: the symbol copied.
+    CDocumentPage* duplicateOf = nullptr;
     TLibraryItemID folderID = kNoParentID;
     int mode = kCreate;
     int typeIndex = -1;
@@ -62,9 +72,26 @@ public:
     CString pendingName;
     CString initialName;
     bool showRegistration = false;
-    // Properties: 9-slice scaling wanted (guides are made for movie clips
-    // only); the box is shown in that mode.
+    // 9-slice scaling wanted (guides are made for movie clips only).
     bool scale9 = false;
+    // Open the symbol for editing after OK.
+    bool editAfter = false;
+
+    // The symbol this one is updated from in another document: that
+    // document's file, the symbol's library path there, whether it is
+    // updated before publishing, its item there; and the file and path
+    // the dialog started with.
+    CString sourceFilePath;
+    CString sourceLibraryPath;
+    bool autoUpdate = false;
+    TLibraryItemID sourceID = kNullItemID;
+    CString initialSourceFilePath;
+    CString initialSourceLibraryPath;
+
+    // A move into the folder chosen (Move to Folder's rules) instead of
+    // the folder the symbol was made for.
+    bool folderMove = false;
+    std::unique_ptr<MoveToFolderModel> folderChoice;
 
 private:
     bool PropertiesNameIsOK();
@@ -99,8 +126,12 @@ private:
 CDocumentPage* ShowCreateSymbolDialog(CSketchView* view, bool convert, TLibraryItemID& folder);
 // Symbol Properties: 1 when it closed with OK, 2 otherwise.
 int DoSymbolPropertiesDialog(CSketchDoc* document, CDocumentPage* page);
-// Makes these dialogs the ones the stage asks through: Create New Symbol,
-// Convert to Symbol and the name of a duplicate.
+// Duplicate Symbol (the Library's): the copy's name, type and 9-slice
+// scaling; the copy after OK, null otherwise.
+CDocumentPage* DoDuplicateSymbolIlskDialog(CSketchDoc* document, CDocumentPage* page, const CString& proposedName);
+// Makes these dialogs the ones the stage and the Library ask through:
+// Create New Symbol, Convert to Symbol, Duplicate Symbol and the name of a
+// duplicate.
 void InstallSymbolDialogs();
 
 } // namespace tarvel::dialogs

@@ -3,6 +3,7 @@
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
+#include "Dialogs/standin/ManageSavedCommandsIlskDialog.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
@@ -269,6 +270,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // New Symbol, Convert to Symbol and Duplicate Symbol ask through their
     // dialogs.
     tarvel::dialogs::InstallSymbolDialogs();
+    // Commands > Manage Saved Commands... lists, renames and deletes them.
+    tarvel::dialogs::InstallManageSavedCommandsDialog(app);
     // The Properties panel's symbol name opens the symbol's properties.
     tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
         tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);

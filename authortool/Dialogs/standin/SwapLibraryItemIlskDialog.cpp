@@ -1,4 +1,5 @@
 #include "Dialogs/standin/SwapLibraryItemModels.h"
+#include "Dialogs/SketchControllerSwap.h"
 
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchView.h"
@@ -161,7 +162,7 @@ bool SwapSymbolModel::ValidateAndApply()
     if (!m_view || !m_view->GetDocument() || !page || !symbol)
         return false;
     if (!chosen->pendingCopy)
-        return m_view->SwapSymbolInstances(m_instances, symbol);
+        return sketch_controller::SwapSymbolInstance(m_view, this);
     // A copy holds what its source holds, so it is refused where the
     // source would hold the timeline shown.
     if (symbol->GetContent() && symbol->GetContent()->CheckCycle(page))
@@ -171,20 +172,8 @@ bool SwapSymbolModel::ValidateAndApply()
         descriptor.SetArguments(1, chosen->name);
     bool swapped = false;
     RunAsUndoStep(page, descriptor, [&] {
-        CDocumentPage* copyChosen = nullptr;
-        for (const auto& candidate : m_candidates) {
-            auto* source = candidate->pendingCopy ? dynamic_cast<CDocumentPage*>(candidate->item) : nullptr;
-            CDocumentPage* copy = source ? DuplicateSymbol(source, candidate->name) : nullptr;
-            if (!copy)
-                continue;
-            copy->SetParentID(source->GetParentID());
-            const bool wasChosen = candidate.get() == chosen;
-            candidate->item = copy;
-            candidate->pendingCopy = false;
-            if (wasChosen)
-                copyChosen = copy;
-        }
-        swapped = copyChosen && m_view->SwapSymbolInstances(m_instances, copyChosen);
+        sketch_controller::DuplicateSymbols(this);
+        swapped = sketch_controller::SwapSymbolInstance(m_view, this);
     });
     return swapped;
 }
@@ -204,8 +193,7 @@ bool SwapBitmapModel::ValidateAndApply()
         nubraui::ui::UI_Beep();
         return false;
     }
-    if (auto* bits = dynamic_cast<CMediaBits*>(chosen->item))
-        m_view->SwapBitmapInstances(m_instances, bits);
+    sketch_controller::SwapBitmapInstance(m_view, this);
     return true;
 }
 
@@ -271,8 +259,7 @@ bool SwapVideoStreamModel::ValidateAndApply()
         nubraui::ui::UI_Beep();
         return false;
     }
-    if (auto* stream = dynamic_cast<CMediaVideoStream*>(chosen->item))
-        m_view->SwapVideoInstance(m_video, stream);
+    sketch_controller::SwapVideoStreamInstance(m_view, this);
     return true;
 }
 

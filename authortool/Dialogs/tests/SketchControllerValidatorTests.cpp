@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "Dialogs/SavedCommands.h"
 #include "Dialogs/SketchControllerValidators.h"
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
 #include "Dialogs/tests/AlertTestSupport.h"
@@ -214,6 +216,127 @@ TEST(DialogValidators, CommandNamesStayInTheCommandsFolder)
     else
         ::unsetenv("KESTO_HOME_ROOT");
     std::filesystem::remove_all(root);
+}
+
+// The saved commands of the Commands folder as the menu knows them: listed
+// by title (or the name "names.xml" gives), renamed in one step that
+// replaces an agreed file and keeps both on a failure, deleted after the
+// question.
+TEST(SavedCommands, ListRenameAndDeleteTheMenusFiles)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("kesto-saved-commands-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const char* before = std::getenv("KESTO_HOME_ROOT");
+    const std::string saved = before ? before : "";
+    ::setenv("KESTO_HOME_ROOT", root.c_str(), 1);
+    CString probe;
+    ASSERT_TRUE(VerifyCommandName(u"probe", probe));
+    const fs::path folder = fs::path(probe.ToUtf8()).parent_path();
+    fs::create_directories(folder);
+    auto write = [&](const char* name, const char* text) { std::ofstream(folder / name) << text; };
+    write("Say Hello.jsks", "// hello\n");
+    write("b.jsks", "// b\n");
+    write("names.xml", "<names><name source=\"b\" target=\"Bee\"/></names>");
+    // The menu: ids for the files it lists, refreshed on each fill.
+    int refreshed = 0;
+    auto menu = SetSavedCommandsMenu({[&] { ++refreshed; },
+                                      [&] {
+                                          std::map<unsigned, CString> commands;
+                                          unsigned id = 100;
+                                          for (const char* name : {"Say Hello", "b", "Greet"}) {
+                                              const fs::path file = folder / (std::string(name) + ".jsks");
+                                              if (fs::exists(file))
+                                                  commands[id] = CString::FromUtf8(file.string());
+                                              ++id;
+                                          }
+                                          return commands;
+                                      }});
+    std::vector<CString> answers;
+    auto prompt = SetCommandNamePrompt([&](const CString&) {
+        if (answers.empty())
+            return CString();
+        const CString answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    tarvel::model::EditCommandsModel model;
+    auto listed = [&] {
+        FillVectorOfCommandItems(&model);
+        std::string text;
+        for (const auto& command : model.m_commands)
+            text += command->name.ToUtf8() + "=" + std::to_string(command->id) + " ";
+        return text;
+    };
+    EXPECT_EQ(listed(), "Say Hello=100 Bee=101 ");
+    EXPECT_EQ(refreshed, 1);
+    model.m_selected = model.m_commands[0].get();
+    {
+        ShownMessages shown;
+        EXPECT_FALSE(RenameCommandItem(&model)) << "cancelled";
+        answers = {u"  Say Hello "};
+        EXPECT_FALSE(RenameCommandItem(&model)) << "the same name, trimmed";
+        EXPECT_TRUE(shown.Boxes().empty());
+        answers = {u"a/b"};
+        EXPECT_FALSE(RenameCommandItem(&model)) << "a refused name, then cancel";
+        EXPECT_EQ(shown.Boxes().size(), 1u);
+        answers = {u"a/b", u"Greet"};
+        EXPECT_TRUE(RenameCommandItem(&model)) << "asked again after the refusal";
+    }
+    EXPECT_FALSE(fs::exists(folder / "Say Hello.jsks"));
+    EXPECT_TRUE(fs::exists(folder / "Greet.jsks"));
+    EXPECT_EQ(listed(), "Bee=101 Greet=102 ");
+    {
+        // Onto an existing command, agreed: it is replaced.
+        ShownMessages yes(6);
+        model.m_selected = model.m_commands[1].get();
+        answers = {u"b"};
+        EXPECT_TRUE(RenameCommandItem(&model));
+        ASSERT_EQ(yes.Boxes().size(), 1u) << "the overwrite question";
+    }
+    EXPECT_EQ(listed(), "Bee=101 ");
+    {
+        std::ifstream in(folder / "b.jsks");
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "// hello");
+    }
+    model.m_selected = model.m_commands[0].get();
+    {
+        // A file gone behind the menu's back: both names kept, said so.
+        ShownMessages shown;
+        fs::rename(folder / "b.jsks", folder / "kept.txt");
+        answers = {u"Other"};
+        auto gone = SetSavedCommandsMenu({[] {}, [&] {
+                                              return std::map<unsigned, CString>{
+                                                  {101, CString::FromUtf8((folder / "b.jsks").string())}};
+                                          }});
+        EXPECT_FALSE(RenameCommandItem(&model));
+        ASSERT_EQ(shown.Boxes().size(), 1u);
+        EXPECT_EQ(shown.Boxes()[0].text.rfind("Error occurred renaming command file.", 0), 0u);
+        SetSavedCommandsMenu(gone);
+        fs::rename(folder / "kept.txt", folder / "b.jsks");
+    }
+    {
+        ShownMessages no(7);
+        EXPECT_FALSE(DeleteCommandItem(&model));
+        EXPECT_TRUE(fs::exists(folder / "b.jsks"));
+        ShownMessages yes(6);
+        EXPECT_TRUE(DeleteCommandItem(&model));
+        EXPECT_FALSE(fs::exists(folder / "b.jsks"));
+    }
+    EXPECT_EQ(listed(), "");
+    model.m_selected = nullptr;
+    EXPECT_FALSE(DeleteCommandItem(&model));
+    EXPECT_FALSE(RenameCommandItem(nullptr));
+
+    SetCommandNamePrompt(prompt);
+    SetSavedCommandsMenu(menu);
+    if (before)
+        ::setenv("KESTO_HOME_ROOT", saved.c_str(), 1);
+    else
+        ::unsetenv("KESTO_HOME_ROOT");
+    fs::remove_all(root);
 }
 
 TEST(DialogValidators, UnitStringsUseTheGivenUnits)

@@ -27,6 +27,8 @@
 #include "ImportExport/tests/PngFixtures.h"
 #include "revozodod/UTF.h"
 #include "Library/LibraryFolder.h"
+#include "Dialogs/SketchControllerSwap.h"
+#include "Dialogs/standin/SwapLibraryItemModels.h"
 #include "AppFramework/SketchDocModel.h"
 
 namespace {
@@ -106,6 +108,44 @@ CLibraryItem* SwapDialogPreviewed(UI_Dialog& window)
 {
     auto* preview = dynamic_cast<tarvel::dialogs::SwapItemPreview*>(FindViewByID(window, "UI_PREVIEW"));
     return preview ? preview->GetItem() : nullptr;
+}
+
+// The swap functions: a symbol may take the instance's place unless it is
+// the timeline being edited; a refused swap changes nothing; a copy still
+// to make is made in its source's folder and swapped in.
+TEST(SwapFunctions, TheEditedSymbolIsNeverSwappedIn)
+{
+    SwapDialogStage s;
+    ASSERT_NE(nullptr, s.instance);
+    tarvel::model::SwapSymbolModel model(&s.view, {s.instance});
+    model.Choose(nullptr);
+    EXPECT_FALSE(tarvel::sketch_controller::SubstitutionIsSafe(&s.view, &model)) << "nothing chosen";
+    model.Choose(model.RowNamed(u"Ball"));
+    EXPECT_TRUE(tarvel::sketch_controller::SubstitutionIsSafe(&s.view, &model)) << "what it shows";
+    model.Choose(model.RowNamed(u"Cube"));
+    EXPECT_TRUE(tarvel::sketch_controller::SubstitutionIsSafe(&s.view, &model));
+    EXPECT_FALSE(tarvel::sketch_controller::SubstitutionIsSafe(nullptr, &model));
+    // Editing Cube: Cube is refused and the instance keeps Ball.
+    s.view.SetPage(s.cube);
+    EXPECT_FALSE(tarvel::sketch_controller::SubstitutionIsSafe(&s.view, &model));
+    EXPECT_FALSE(tarvel::sketch_controller::SwapSymbolInstance(&s.view, &model));
+    EXPECT_EQ(s.instance->GetLibraryPage(), s.ball);
+    s.view.SetPage(&s.d.scene);
+    EXPECT_TRUE(tarvel::sketch_controller::SwapSymbolInstance(&s.view, &model));
+    EXPECT_EQ(s.instance->GetLibraryPage(), s.cube);
+    // A copy of Ball, made and swapped in.
+    model.Choose(model.RowNamed(u"Ball"));
+    model.m_candidates.push_back(std::make_unique<tarvel::model::SwapCandidate>(s.ball, CString(u"Ball copy"), true));
+    model.Choose(model.m_candidates.back().get());
+    tarvel::sketch_controller::DuplicateSymbols(&model);
+    ASSERT_FALSE(model.Chosen()->pendingCopy);
+    auto* copy = dynamic_cast<CDocumentPage*>(model.Chosen()->item);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, s.ball);
+    EXPECT_EQ(copy->GetParentID(), s.ball->GetParentID());
+    EXPECT_TRUE(s.Named(u"Ball copy"));
+    EXPECT_TRUE(tarvel::sketch_controller::SwapSymbolInstance(&s.view, &model));
+    EXPECT_EQ(s.instance->GetLibraryPage(), copy);
 }
 
 TEST(SwapSymbolDialog, ShowsTheInstancesSymbolAndSwapsOnlyOnOk)

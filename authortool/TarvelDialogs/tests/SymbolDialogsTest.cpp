@@ -4,9 +4,12 @@
 // the name prompt of a copy.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
@@ -16,7 +19,15 @@
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
+#include "AppFramework/MediaDocument.h"
+#include "Dialogs/LinkagePropertiesModel.h"
+#include "Dialogs/SketchControllerLinkage.h"
+#include "Dialogs/standin/MoveToFolderIlskDialog.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/MediaBits.h"
 #include "Library/LibraryItem.h"
+#include "Library/LibraryItemSourceInfo.h"
+#include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -24,6 +35,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/SymbolNameIlskDialog.h"
+#include "TarvelDialogs/SymbolPropertiesApply.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
@@ -485,7 +497,7 @@ TEST(SymbolPropertiesApply, GuidesAreOnlyForMovieClipsAndAnUnchangedSymbolMakesN
     }
 }
 
-TEST(SymbolPropertiesApply, TheDialogShowsThe9SliceBoxForAnExistingSymbolOnly)
+TEST(SymbolPropertiesApply, TheDialogShowsThe9SliceBoxInEveryMode)
 {
     SymbolStage s;
     CDocumentPage* clip = s.Named("Symbol 1");
@@ -506,17 +518,291 @@ TEST(SymbolPropertiesApply, TheDialogShowsThe9SliceBoxForAnExistingSymbolOnly)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(clip->GetScale9());
     EXPECT_EQ(LastStep(s).GetEditType(), 219);
+    // Convert to Symbol with the box ticked: a movie clip with its guides
+    // around what was converted.
+    shown = false;
+    CDocumentPage* made = nullptr;
     {
+        tarvel::dialogs::InstallSymbolDialogs();
         ScriptedRuns runs([&](UI_Dialog& window) {
             auto* box = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_ENABLE_SLICE"));
             ASSERT_NE(box, nullptr);
             shown = box->IsVisible();
-            window.RequestCancel();
+            box->Toggle();
+            window.RequestDefault();
         });
-        TLibraryItemID folder = kNoParentID;
-        EXPECT_EQ(tarvel::dialogs::ShowCreateSymbolDialog(&s.view, true, folder), nullptr);
+        s.view.OnConvertToSymbol();
+        EXPECT_EQ(runs.runs, 1);
+        made = s.Named("Symbol 3");
     }
-    EXPECT_FALSE(shown);
+    EXPECT_TRUE(shown);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetSymbolType(), CDocumentPage::kMovieClip);
+    EXPECT_TRUE(made->GetScale9());
+    EXPECT_EQ(made->GetContent()->GetScale9Guides().size(), 4u);
+}
+
+// Create New Symbol: one "Create New Symbol" step on the document's
+// history that Undo takes back whole; 9-slice only for a movie clip; the folder the
+// dialog was opened for. Convert: a "Modify Library" step on the view's
+// page, which the menu never offers alone: it is undone with the stage's
+// steps that follow.
+TEST(SymbolPropertiesApply, CreateAndConvertAreOneLibraryStepEach)
+{
+    SymbolStage s;
+    struct Case {
+        const char* name;
+        int mode;
+        int typeIndex;
+        bool scale9;
+        bool modifiedBefore;
+        const char* undo;
+        int kind;
+        bool guides;
+    };
+    const Case cases[] = {
+        {"a clip with guides in a clean document", SymbolPropertiesModel::kCreate, 0, true, false,
+         "on Undo Create New Symbol",
+         CDocumentPage::kMovieClip, true},
+        {"a button ticked for guides", SymbolPropertiesModel::kCreate, 1, true, true, "on Undo Create New Symbol",
+         CDocumentPage::kButton, false},
+        {"a converted graphic (the library's step goes with the stage's that follow)", SymbolPropertiesModel::kConvert,
+         2, false, false, "off Undo ",
+         CDocumentPage::kGraphic, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.d.doc.SetModifiedFlag(c.modifiedBefore, false);
+        const int symbols = s.SymbolCount();
+        SymbolPropertiesModel model(&s.view, c.mode, kNoParentID);
+        model.typeIndex = c.typeIndex;
+        model.scale9 = c.scale9;
+        model.registrationPoint = 4;
+        CDocumentPage* page = tarvel::sketch_controller::ApplyCreateSymbolChanges(&model);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(s.SymbolCount(), symbols + 1);
+        EXPECT_EQ(page->GetName().ToUtf8(), model.pendingName.ToUtf8());
+        EXPECT_EQ(page->GetSymbolType(), c.kind);
+        EXPECT_EQ(page->GetCenter(), 4);
+        EXPECT_EQ(page->GetScale9(), c.guides);
+        EXPECT_EQ(page->GetParentID(), kNoParentID);
+        EXPECT_TRUE(s.d.doc.IsModified()) << "a new symbol is an unsaved change";
+        EXPECT_EQ(UndoText(s.view), c.undo);
+        s.view.HandleEditUndo();
+        EXPECT_EQ(page->GetParentID(), kTrashFolderID) << "one Undo takes the symbol back";
+    }
+    // No view: nothing made.
+    SymbolPropertiesModel none(nullptr, SymbolPropertiesModel::kCreate, kNoParentID);
+    EXPECT_EQ(tarvel::sketch_controller::ApplyCreateSymbolChanges(&none), nullptr);
+    EXPECT_EQ(tarvel::sketch_controller::ApplyCreateSymbolChanges(nullptr), nullptr);
+}
+
+// Duplicate Symbol: the copy takes the dialog's name and type and the
+// original's linkage, in the original's folder; a taken name keeps the
+// dialog open with no copy.
+TEST(SymbolPropertiesApply, DuplicateTakesTheDialogsSettings)
+{
+    SymbolStage s;
+    CDocumentPage* clip = s.Named("Symbol 1");
+    ASSERT_NE(clip, nullptr);
+    clip->SetSymbolType(CDocumentPage::kMovieClip);
+    clip->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+    clip->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+    clip->GetLinkageProps()->SetClassname(u"Ball");
+    {
+        NameMessages boxes;
+        SymbolPropertiesModel taken(&s.d.doc, clip, SymbolPropertiesModel::kDuplicate, u"symbol 2");
+        EXPECT_FALSE(taken.ValidateAndApply());
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(s.SymbolCount(), 2);
+    }
+    SymbolPropertiesModel model(&s.d.doc, clip, SymbolPropertiesModel::kDuplicate, u"Symbol 1 copy");
+    EXPECT_EQ(model.mode, SymbolPropertiesModel::kDuplicate);
+    EXPECT_EQ(model.typeIndex, SymbolPropertiesModel::kMovieClipIndex);
+    model.typeIndex = SymbolPropertiesModel::kGraphicIndex;
+    ASSERT_TRUE(model.ValidateAndApply());
+    CDocumentPage* copy = model.GetPage();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, clip);
+    EXPECT_EQ(copy, s.Named("Symbol 1 copy"));
+    EXPECT_EQ(copy->GetSymbolType(), CDocumentPage::kGraphic);
+    EXPECT_EQ(clip->GetSymbolType(), CDocumentPage::kMovieClip) << "the original keeps its settings";
+    EXPECT_EQ(copy->GetLinkageProps()->GetClassname().ToUtf8(), "Ball");
+    EXPECT_EQ(copy->GetLinkageProps()->GetExportType(), 5);
+    EXPECT_EQ(copy->GetParentID(), clip->GetParentID());
+    EXPECT_EQ(s.SymbolCount(), 3);
+}
+
+// Properties of a symbol that is updated from another document: the
+// updater is asked only when the link is new or updated automatically, and
+// only with an existing document file other than the symbol's own.
+TEST(SymbolPropertiesApply, OnlyANewOrAutomaticSourceLinkUpdatesTheSymbol)
+{
+    SymbolStage s;
+    CDocumentPage* clip = s.Named("Symbol 1");
+    ASSERT_NE(clip, nullptr);
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "i155-source";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path source = folder / "parts.xks";
+    const std::filesystem::path text = folder / "parts.txt";
+    const std::filesystem::path own = folder / "own.xks";
+    for (const auto& file : {source, text, own})
+        std::ofstream(file) << "x";
+    std::filesystem::remove(folder / "link.xks");
+    std::filesystem::create_symlink(own, folder / "link.xks");
+    s.d.doc.SetPathName(CString::FromUtf8(own.string()).GetString(), false);
+    std::vector<std::string> asked;
+    auto previous = tarvel::sketch_controller::SetSymbolUpdater([&](const CString& path, CDocumentPage* page) {
+        asked.push_back(path.ToUtf8());
+        return page;
+    });
+    const std::string canonical = std::filesystem::canonical(source).string();
+    struct Case {
+        const char* name;
+        std::string file;
+        const char16_t* library;
+        bool startedSo;
+        bool autoUpdate;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"no source file", "", u"Ball", false, true, false},
+        {"no library path", source.string(), u"", false, true, false},
+        {"the document itself", own.string(), u"Ball", false, true, false},
+        {"a new link", source.string(), u"Ball", false, false, true},
+        {"unchanged, not automatic", source.string(), u"Ball", true, false, false},
+        {"unchanged, automatic", source.string(), u"Ball", true, true, true},
+        {"relative, with backslashes", "..\\i155-source\\parts.xks", u"Ball", false, false, true},
+        {"no document", text.string(), u"Ball", false, false, false},
+        {"missing", (folder / "gone.xks").string(), u"Ball", false, false, false},
+        {"a link to the document itself", (folder / "link.xks").string(), u"Ball", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        SymbolPropertiesModel model(&s.d.doc, clip);
+        model.sourceFilePath = CString::FromUtf8(c.file);
+        model.sourceLibraryPath = c.library;
+        model.autoUpdate = c.autoUpdate;
+        if (c.startedSo) {
+            model.initialSourceFilePath = model.sourceFilePath;
+            model.initialSourceLibraryPath = model.sourceLibraryPath;
+        }
+        EXPECT_EQ(tarvel::sketch_controller::UpdateSymbolFromExternalSymbol(&model, clip), clip);
+        if (c.asks) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0], canonical);
+        } else {
+            EXPECT_TRUE(asked.empty());
+        }
+    }
+    // Applying the properties writes the link and asks once.
+    asked.clear();
+    SymbolPropertiesModel model(&s.d.doc, clip);
+    model.sourceFilePath = CString::FromUtf8(source.string());
+    model.sourceLibraryPath = u"Parts/Ball";
+    model.autoUpdate = true;
+    ASSERT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(asked.size(), 1u);
+    const CLibraryItemSourceInfo* info = clip->GetLinkageProps()->GetSourceInfo();
+    EXPECT_EQ(info->GetFilePath().ToUtf8(), source.string());
+    EXPECT_EQ(info->GetLibraryPath().ToUtf8(), "Parts/Ball");
+    EXPECT_EQ(info->GetAutoUpdate(), 1);
+    tarvel::sketch_controller::SetSymbolUpdater(previous);
+    std::filesystem::remove_all(folder);
+}
+
+// The folder the symbol was made for, or with a folder move the folder
+// chosen in Move to Folder.
+TEST(SymbolPropertiesApply, CommitFolderMoveUsesTheChoiceWhenAsked)
+{
+    SymbolStage s;
+    CDocumentPage* clip = s.Named("Symbol 1");
+    ASSERT_NE(clip, nullptr);
+    SymbolPropertiesModel model(&s.d.doc, clip);
+    model.folderMove = true;
+    model.folderChoice = std::make_unique<tarvel::model::MoveToFolderModel>(&s.d.doc, TVectorOfLibraryItems(),
+                                                                            kNoParentID);
+    model.folderChoice->m_destination = tarvel::model::MoveToFolderModel::kNewFolder;
+    model.folderChoice->m_newName = u"Parts";
+    tarvel::sketch_controller::CommitFolderMove(&model, clip);
+    ASSERT_NE(model.folderChoice->m_resultFolder, nullptr);
+    EXPECT_EQ(clip->GetParentID(), model.folderChoice->m_resultFolder->GetID());
+    EXPECT_TRUE(model.folderChoice->m_items.empty()) << "the choice's own list is left as it was";
+    model.folderMove = false;
+    model.folderID = kNoParentID;
+    tarvel::sketch_controller::CommitFolderMove(&model, clip);
+    EXPECT_EQ(clip->GetParentID(), kNoParentID);
+}
+
+// The linkage dialog's OK: one "Linkage Properties" step with the whole
+// linkage; a bitmap's or sound's date is its media's and stays, a symbol's
+// moves when something changed; the symbol path alone sets the component
+// and sprite marks and the script class.
+TEST(LinkageApply, OneStepThatDatesSymbolsButNotMedia)
+{
+    SymbolStage s;
+    CDocumentPage* clip = s.Named("Symbol 1");
+    ASSERT_NE(clip, nullptr);
+    auto* bits = new CMediaBits;
+    bits->SetLabel(u"photo.png");
+    bits->Create(&s.d.doc, false);
+    MediaDocument::AddMedia(&s.d.doc, bits, nullptr);
+    if (CLibraryController* controller = s.d.doc.GetLibraryController())
+        controller->Add(bits);
+    const CTime old(1000000);
+    struct Case {
+        const char* name;
+        CLibraryItem* item;
+        bool change;
+        bool dated;
+    };
+    const Case cases[] = {
+        {"a changed symbol", clip, true, true},
+        {"an unchanged symbol", clip, false, false},
+        {"a changed bitmap", bits, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.item->SetModDateForLibrary(old);
+        tarvel::model::LinkagePropertiesModel model(&s.d.doc, nullptr, c.item);
+        EXPECT_EQ(model.itemKind, c.item == clip ? tarvel::model::LinkagePropertiesModel::kClipKind
+                                                 : tarvel::model::LinkagePropertiesModel::kBitmapKind);
+        if (c.change) {
+            model.linkageType = tarvel::model::LinkagePropertiesModel::kExport;
+            model.className = c.item == clip ? u"Ball" : u"Photo";
+            model.baseClassName = u"com.example.BaseClip";
+            model.exportFlags = tarvel::model::LinkagePropertiesModel::GetSymbolExportFlags(true, false, true);
+        }
+        EXPECT_EQ(model.LinkageChanged(), c.change);
+        ASSERT_TRUE(tarvel::sketch_controller::ApplyLinkageChanges(&model));
+        EXPECT_EQ(c.item->GetModDateForLibrary() != old, c.dated);
+        EXPECT_EQ(LastStep(s).GetUndoString().ToUtf8(), "Linkage Properties");
+        if (c.change) {
+            const CLinkageProps* linkage = c.item->GetLinkageProps();
+            EXPECT_TRUE(linkage->IsExported());
+            EXPECT_EQ(linkage->GetExportType(), 5);
+            EXPECT_EQ(linkage->GetBaseClassname().ToUtf8(), "com.example.BaseClip");
+            s.view.HandleEditUndo();
+            EXPECT_TRUE(c.item->GetLinkageProps()->IsNoLinkage()) << "Undo takes the linkage back";
+            ASSERT_TRUE(tarvel::sketch_controller::ApplyLinkageChanges(&model));
+        }
+    }
+    // The symbol dialogs carry the marks and the script class onto the page.
+    SymbolPropertiesModel symbol(&s.d.doc, clip);
+    EXPECT_EQ(symbol.className.ToUtf8(), "Ball");
+    symbol.SetIsSpriteSubclass(true);
+    symbol.className = u"Ball2";
+    tarvel::sketch_controller::TransferLinkageChanges(&symbol, clip);
+    EXPECT_TRUE(clip->IsSpriteSubclass());
+    EXPECT_EQ(clip->GetPropertySymbol().m_actionScriptClass.ToUtf8(), "Ball2");
+    EXPECT_EQ(clip->GetLinkageProps()->GetClassname().ToUtf8(), "Ball2");
+    // A component's own class stays while the class name is left alone.
+    clip->GetPropertySymbol().m_actionScriptClass = u"ui.Knob";
+    tarvel::sketch_controller::TransferLinkageChanges(&symbol, clip);
+    EXPECT_EQ(clip->GetPropertySymbol().m_actionScriptClass.ToUtf8(), "ui.Knob");
+    tarvel::model::LinkagePropertiesModel nothing(&s.d.doc, nullptr, nullptr);
+    EXPECT_FALSE(tarvel::sketch_controller::ApplyLinkageChanges(&nothing));
 }
 
 } // namespace

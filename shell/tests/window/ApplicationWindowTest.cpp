@@ -297,7 +297,7 @@ TEST(ApplicationWindow, NothingEnabledDoesNothing)
         ASSERT_TRUE(item) << empty;
         EXPECT_EQ(item->isEnabled(), item->isChecked()) << empty;
     }
-    // The Commands menu runs scripts; managing the saved ones has no dialog yet.
+    // The Commands menu runs scripts; with none saved there is nothing to manage.
     QMenu* commands = h.Menu("Commands");
     ASSERT_TRUE(commands);
     QAction* manage = h.MenuItem({"Commands", "Manage Saved Commands..."});

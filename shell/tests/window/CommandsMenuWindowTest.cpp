@@ -1,7 +1,7 @@
 // The Commands menu in the whole main window, offscreen: Run Command...
 // runs the script the file dialog answers, its trace line shows in Window >
 // Output; the scripts of the Commands folder are listed and run from the
-// menu; Manage Saved Commands... stays off; a script opened as a file, or
+// menu, and Manage Saved Commands... is on while there are some; a script opened as a file, or
 // dropped on the main window, shows in a tab and does not run.
 #include "shell/tests/window/AppWindowHarness.h"
 
@@ -108,6 +108,9 @@ TEST_F(CommandsMenuWindowTest, SavedCommandsAreListedAndRunFromTheMenu)
     QAction* saved = h.MenuItem({"Commands", "Say Hello"});
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->isEnabled());
+    QAction* manage = h.MenuItem({"Commands", "Manage Saved Commands..."});
+    ASSERT_TRUE(manage);
+    EXPECT_TRUE(manage->isEnabled());
     ASSERT_TRUE(h.Choose({"Window", "Output"}));
     ConsolePanel* panel = ConsolePanel::GetInstance();
     ASSERT_TRUE(panel);

@@ -23,6 +23,12 @@ DuplicateSymbolAnswer& DuplicateAnswer()
     return answer;
 }
 
+DuplicateSymbolAnswer& DuplicateDialog()
+{
+    static DuplicateSymbolAnswer dialog;
+    return dialog;
+}
+
 UpdateMediaAnswer& UpdateAnswer()
 {
     static UpdateMediaAnswer answer;
@@ -64,6 +70,8 @@ CDocumentPage* DoDuplicateSymbolDialog(CSketchDoc* doc, CDocumentPage* page, con
 {
     if (DuplicateAnswer())
         return DuplicateAnswer()(doc, page, proposedName);
+    if (DuplicateDialog())
+        return DuplicateDialog()(doc, page, proposedName);
     CLibraryController* controller = doc ? LibraryOf(*doc).GetLibraryController() : nullptr;
     if (!controller || !page)
         return nullptr;
@@ -89,6 +97,11 @@ int DoUpdateMediaIlskDialog(CSketchDoc* doc, const TVectorOfLibraryItems& items,
 DuplicateSymbolAnswer SetDuplicateSymbolAnswer(DuplicateSymbolAnswer answer)
 {
     return std::exchange(DuplicateAnswer(), std::move(answer));
+}
+
+DuplicateSymbolAnswer SetDuplicateSymbolDialog(DuplicateSymbolAnswer dialog)
+{
+    return std::exchange(DuplicateDialog(), std::move(dialog));
 }
 
 UpdateMediaAnswer SetUpdateMediaAnswer(UpdateMediaAnswer answer)

@@ -15,8 +15,9 @@ class CSketchDoc;
 
 namespace tarvel::dialogs {
 
-// The new symbol page, or null (cancelled): the name is asked through the
-// generic prompt (a taken name keeps the proposed one).
+// The new symbol page, or null (cancelled): a test's answer, else the
+// installed dialog (SetDuplicateSymbolDialog), else the name is asked
+// through the generic prompt (a taken name keeps the proposed one).
 CDocumentPage* DoDuplicateSymbolDialog(CSketchDoc* doc, CDocumentPage* page, const CString& proposedName);
 // 1 when the user updated, 2 cancelled.
 int DoUpdateMediaIlskDialog(CSketchDoc* doc, const TVectorOfLibraryItems& items, const CString& text);
@@ -32,5 +33,7 @@ using UpdateMediaAnswer = std::function<int(CSketchDoc*, const TVectorOfLibraryI
 // Empty: the cancel answer. Both answer the one they replace.
 DuplicateSymbolAnswer SetDuplicateSymbolAnswer(DuplicateSymbolAnswer answer);
 UpdateMediaAnswer SetUpdateMediaAnswer(UpdateMediaAnswer answer);
+// The application's Duplicate Symbol dialog; answers the one it replaces.
+DuplicateSymbolAnswer SetDuplicateSymbolDialog(DuplicateSymbolAnswer dialog);
 
 } // namespace tarvel::dialogs

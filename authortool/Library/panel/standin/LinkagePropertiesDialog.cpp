@@ -2,6 +2,7 @@
 
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchDocVersions.h"
+#include "Dialogs/SketchControllerLinkage.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
@@ -10,8 +11,8 @@
 
 namespace tarvel::model {
 
-LinkagePropertiesModel::LinkagePropertiesModel(CSketchDoc* document, CLibraryItem* item)
-    : DialogModel(document), m_item(item)
+LinkageDialogModel::LinkageDialogModel(CSketchDoc* document, CLibraryItem* item)
+    : LinkagePropertiesModel(document, nullptr, item)
 {
     const CLinkageProps* linkage = item ? item->GetLinkageProps() : nullptr;
     if (!linkage)
@@ -25,14 +26,14 @@ LinkagePropertiesModel::LinkagePropertiesModel(CSketchDoc* document, CLibraryIte
     m_openedExportInFirstFrame = m_exportInFirstFrame;
 }
 
-bool LinkagePropertiesModel::NamesClassName() const
+bool LinkageDialogModel::NamesClassName() const
 {
     // The same rule as the tree's linkage cell.
     CSketchDoc* linkageDoc = m_item->GetLinkageProps()->GetDocument();
     return linkageDoc && VersionsOf(*linkageDoc).GetASVersion() == 3;
 }
 
-bool LinkagePropertiesModel::ValidateAndApply()
+bool LinkageDialogModel::ValidateAndApply()
 {
     CLinkageProps* linkage = m_item ? m_item->GetLinkageProps() : nullptr;
     CLibraryController* library = m_document ? LibraryOf(*m_document).GetLibraryController() : nullptr;
@@ -43,16 +44,18 @@ bool LinkagePropertiesModel::ValidateAndApply()
     if (name == m_openedName && m_exportForScript == m_openedExportForScript &&
         m_exportInFirstFrame == m_openedExportInFirstFrame)
         return true;
+    const bool classes = NamesClassName();
     if (!m_exportForScript) {
         // Not linked: nothing to check; an unlinked item stays as it is.
         if (linkage->IsNoLinkage())
             return true;
-        return LibraryItemModel::SetLinkageForLibraryItem(m_item, CString());
+        linkageType = kNoLinkage;
+        exportFlags = 0;
+        (classes ? className : identifier).Empty();
+        return sketch_controller::ApplyLinkageChanges(this);
     }
     // Export for runtime sharing is not on this dialog: it is kept.
-    const unsigned char shared = linkage->IsExported() ? (linkage->GetExportType() & CLinkageProps::kExportShared) : 0;
-    const unsigned char flags = static_cast<unsigned char>(
-        CLinkageProps::kExportForAS | shared | (m_exportInFirstFrame ? CLinkageProps::kExportInFirstFrame : 0));
+    const bool shared = linkage->IsExported() && (linkage->GetExportType() & CLinkageProps::kExportShared);
     // An empty name, or one another item already carries, is refused; the
     // check says nothing about an empty one, the dialog does.
     if (name.IsEmpty()) {
@@ -60,9 +63,12 @@ bool LinkagePropertiesModel::ValidateAndApply()
             "$$$/IDS_LINKAGE_NO_ID=You must specify a unique identifier to export or import this symbol.", 0, false);
         return false;
     }
-    if (!TVectorOfLibraryItems::LinkageIDIsOK(name, library->GetItems(), true, m_item, NamesClassName()))
+    if (!TVectorOfLibraryItems::LinkageIDIsOK(name, library->GetItems(), true, m_item, classes))
         return false;
-    return LibraryItemModel::SetLinkageForLibraryItem(m_item, name, flags);
+    linkageType = kExport;
+    exportFlags = GetSymbolExportFlags(true, shared, m_exportInFirstFrame);
+    (classes ? className : identifier) = name;
+    return sketch_controller::ApplyLinkageChanges(this);
 }
 
 } // namespace tarvel::model
@@ -101,7 +107,7 @@ int DoLinkagePropertiesDialog(CSketchDoc* document, CLibraryItem* item)
 {
     if (!document || !item || !item->GetLinkageProps())
         return 2;
-    auto model = std::make_unique<model::LinkagePropertiesModel>(document, item);
+    auto model = std::make_unique<model::LinkageDialogModel>(document, item);
     auto dialog = std::make_unique<LinkagePropertiesIlskDialog>(model.get());
     dialog->Launch(u"LinkageProperties", u"", nullptr);
     const int response = dialog->GetResponse();

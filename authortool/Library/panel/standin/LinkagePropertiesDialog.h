@@ -3,18 +3,20 @@
 // script version 3 document), and whether it is exported in the first frame,
 // on the layout "LinkageProperties". OK checks the name against the other
 // items' linkage (a taken or empty name is reported and the dialog stays) and
-// makes the change one "Linkage Properties" step.
+// makes the change one "Linkage Properties" step (ApplyLinkageChanges).
 #pragma once
 
+#include "Dialogs/LinkagePropertiesModel.h"
 #include "Dialogs/TarvelIlskDialog.h"
 
 class CLibraryItem;
 
 namespace tarvel::model {
 
-class LinkagePropertiesModel : public DialogModel {
+// The few values this dialog shows, over the item's whole linkage.
+class LinkageDialogModel : public LinkagePropertiesModel {
 public:
-    LinkagePropertiesModel(CSketchDoc* document, CLibraryItem* item);
+    LinkageDialogModel(CSketchDoc* document, CLibraryItem* item);
     bool ValidateAndApply() override;
 
     CString m_name;
@@ -23,7 +25,6 @@ public:
 
 private:
     bool NamesClassName() const;
-    CLibraryItem* m_item;
     // What the dialog opened with: OK without a change leaves the linkage
     // alone (an imported item's too).
     CString m_openedName;
@@ -37,12 +38,12 @@ namespace tarvel::dialogs {
 
 class LinkagePropertiesIlskDialog : public TarvelIlskDialog {
 public:
-    explicit LinkagePropertiesIlskDialog(model::LinkagePropertiesModel* model) : TarvelIlskDialog(model), m_model(model) {}
+    explicit LinkagePropertiesIlskDialog(model::LinkageDialogModel* model) : TarvelIlskDialog(model), m_model(model) {}
     void InitControls() override;
     void ConnectControls() override;
 
 private:
-    model::LinkagePropertiesModel* m_model;
+    model::LinkageDialogModel* m_model;
     nubraui::controls::UI_TextEditP m_name;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_exportForScript;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_exportInFirstFrame;

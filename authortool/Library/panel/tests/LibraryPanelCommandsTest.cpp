@@ -1582,7 +1582,7 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tarvel::model::LinkagePropertiesModel model(tween, ball);
+        tarvel::model::LinkageDialogModel model(tween, ball);
         model.m_name = CString(c.typed);
         model.m_exportForScript = c.exportForScript;
         model.m_exportInFirstFrame = c.firstFrame;
@@ -1600,14 +1600,14 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
     // to an item exported for sharing keeps that flag.
     ASSERT_TRUE(tarvel::LibraryItemModel::SetLinkageForLibraryItem(second, CString("Import: Lib")));
     {
-        tarvel::model::LinkagePropertiesModel imported(tween, second);
+        tarvel::model::LinkageDialogModel imported(tween, second);
         const int steps = CommandsStepCount(tween);
         EXPECT_TRUE(imported.ValidateAndApply());
         EXPECT_EQ(CommandsStepCount(tween), steps);
         EXPECT_TRUE(second->GetLinkageProps()->IsImported());
         second->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
         second->GetLinkageProps()->SetExportType(CLinkageProps::kExportShared);
-        tarvel::model::LinkagePropertiesModel shared(tween, second);
+        tarvel::model::LinkageDialogModel shared(tween, second);
         EXPECT_FALSE(shared.m_exportForScript);
         shared.m_exportForScript = true;
         shared.m_name = CString("SharedClip");
@@ -1621,7 +1621,7 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
     // The dialog starts from the item's linkage; undo takes each step back.
     tween->Undo();
     {
-        tarvel::model::LinkagePropertiesModel shown(tween, ball);
+        tarvel::model::LinkageDialogModel shown(tween, ball);
         EXPECT_EQ(shown.m_name.ToUtf8(), "BallClip");
         EXPECT_TRUE(shown.m_exportForScript);
         EXPECT_FALSE(shown.m_exportInFirstFrame);
