@@ -26,3 +26,7 @@ namespace JSObjToolObj {
 // tool object (the setting's variable name), set to the setting's value.
 bool DefineSettingProperties(JSContext* cx, JS::HandleObject obj);
 } // namespace JSObjToolObj
+
+// A new Point peer holding (x, y) pixels, for JSInterp::PointToJSObject.
+class JSScriptPeer;
+JSScriptPeer* NewPointPeer(double x, double y);
