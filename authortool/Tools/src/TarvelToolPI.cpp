@@ -1,5 +1,7 @@
 #include "Tools/src/TarvelToolPI.h"
 
+#include "Tools/src/TarvelToolPIShape.h"
+
 #include <cmath>
 
 #include "DrawingTools/BrushTool.h"
@@ -20,7 +22,6 @@ namespace tarvel {
 namespace {
 
 constexpr int kMovieInspector = 3;
-constexpr int kShapeInspector = 5;
 constexpr int kTextTool = 33513;
 
 // A field's number truncated toward zero; false when it is not finite.
@@ -292,6 +293,9 @@ void FileToolSections(std::array<PISectionP, PropertyInspector::kSectionSlots>& 
     FileSection<ToolPISmoothingSection>(sections, filed);
     FileSection<ToolPIPluginSection>(sections, filed);
     FileSection<ToolPIMagicWandSection>(sections, filed);
+    FileSection<ToolPIShapeSection>(sections, filed);
+    FileSection<ToolPIRectSection>(sections, filed);
+    FileSection<ToolPIOvalSection>(sections, filed);
 }
 
 void FileToolModels(std::array<std::unique_ptr<PIModel>, PropertyInspector::kModelSlots>& models,
@@ -301,6 +305,7 @@ void FileToolModels(std::array<std::unique_ptr<PIModel>, PropertyInspector::kMod
     FileModel<ToolPISmoothingModel>(models, filed);
     FileModel<ToolPIPluginModel>(models, filed);
     FileModel<ToolPIMagicWandModel>(models, filed);
+    FileModel<ToolPIShapeModel>(models, filed);
 }
 
 } // namespace tarvel

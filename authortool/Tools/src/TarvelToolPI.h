@@ -11,9 +11,11 @@
 
 #include "TarvelPanels/TarvelPI.h"
 
+namespace tarvel {
 class UI_HotTextNumber_Kesto;
 class UI_Popup_Kesto;
 class UI_TextButton_Kesto;
+} // namespace tarvel
 namespace nubraui::controls {
 class UI_StaticText;
 class UI_PictureButton;
