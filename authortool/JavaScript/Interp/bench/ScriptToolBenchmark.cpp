@@ -19,6 +19,7 @@
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicShape.h"
 #include "Renderer/Draw.h"
 #include "Tools/src/ToolSettingsXML.h"
 #include "playerengine/BitBuffer.h"
@@ -92,25 +93,33 @@ void BM_MakeShapeRadial100Contours(benchmark::State& state)
           u"  p.newContour(); p.addPoint(x, y); p.addPoint(x + 30, y); p.addPoint(x + 30, y + 30);"
           u"  p.addPoint(x, y + 30); p.close(); }"
           u"ks.getDocumentDOM().setCustomFill({style: 'radialGradient', color: ['#ff0000', '#0000ff'], posArray: [0, 255]});");
+    int edges = 0;
     for (auto _ : state) {
         f.Run(u"p.makeShape(false, true)");
+        state.PauseTiming();
+        edges = static_cast<CPicShape*>(f.view.DestParent(false, false))->shape.nEdges;
+        state.ResumeTiming();
         state.PauseTiming();
         f.doc->GetFirstPage()->Undo();
         state.ResumeTiming();
     }
+    state.counters["edges"] = edges;
 }
 BENCHMARK(BM_MakeShapeRadial100Contours)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_DrawingLayerLineTo(benchmark::State& state)
 {
     ScriptFixture f;
+    size_t records = 0;
     for (auto _ : state) {
         f.Run(u"for (var i = 0; i < 10000; ++i) ks.drawingLayer.lineTo(i % 800, i % 600);");
         state.PauseTiming();
+        records = f.view.GetPersistentDisplay().Count();
         f.view.ClearPersistentData();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 10000);
+    state.counters["records"] = static_cast<double>(records);
 }
 BENCHMARK(BM_DrawingLayerLineTo)->Unit(benchmark::kMillisecond)->Iterations(10);
 
