@@ -103,6 +103,9 @@ void ToolPIHeaderController::UpdateInspector()
     SingleToolDescriptor* tool = descriptor ? descriptor->GetEntry(entry) : nullptr;
     if (!tool)
         return;
+    // The tool's picture in the proxy's place.
+    if (m_header->proxy)
+        m_header->proxy->SetImageBaseName(descriptor->GetPNGBaseResName(entry).ToUtf8());
     if (m_header->toolName) {
         // Script tools name themselves; built-in tools by their command.
         const CString text = tool->commandID > 0
