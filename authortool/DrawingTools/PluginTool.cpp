@@ -88,7 +88,6 @@ CPluginTool::~CPluginTool()
             manager->SetScriptTool(nullptr);
     }
     CloseJsksDoc();
-    m_inspector.SetPIID(-1);
     m_inspector = ScriptToolInspector();
     m_inspector.SetPIID(-1);
     if (m_listening)
@@ -137,7 +136,7 @@ void CPluginTool::Failed(EntryPoint entry, CSketchView* view, int outcome, bool 
                     entryPointNames[static_cast<size_t>(entry)]);
 }
 
-int CPluginTool::CallText(EntryPoint entry, CSketchView* view, CString* result)
+int CPluginTool::CallText(EntryPoint entry, CSketchView*, CString* result)
 {
     const CString& name = entryPointNames[static_cast<size_t>(entry)];
     if (name.IsEmpty())
@@ -155,7 +154,6 @@ int CPluginTool::CallText(EntryPoint entry, CSketchView* view, CString* result)
     }
     if (result)
         *result = outcome == scriptoutcome::kSuccess ? text : CString();
-    (void)view;
     return outcome;
 }
 

@@ -25,8 +25,9 @@ bool ParseNumber(const CString& text, double& out)
     return true;
 }
 
-// A whole number within the 32-bit range; false for any other text.
-bool ParseInteger(const CString& text, int& out)
+} // namespace
+
+bool ParseToolSettingInteger(const CString& text, int& out)
 {
     double value = 0;
     if (!ParseNumber(text, value) || value != std::trunc(value) ||
@@ -36,6 +37,10 @@ bool ParseInteger(const CString& text, int& out)
     out = static_cast<int>(value);
     return true;
 }
+
+namespace {
+
+bool ParseInteger(const CString& text, int& out) { return ParseToolSettingInteger(text, out); }
 
 template <class T>
 T Clamp(T value, T low, T high)

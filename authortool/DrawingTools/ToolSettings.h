@@ -168,6 +168,10 @@ private:
 // "Boolean", "Strings"; letter case counts); none for any other text.
 ToolSettingType ToolSettingTypeOf(const CString& text);
 
+// A whole number of the 32-bit range as the settings files write it
+// (blanks around it allowed); false for any other text.
+bool ParseToolSettingInteger(const CString& text, int& out);
+
 // The localised "true" text of the settings files and dialog.
 CString ToolSettingTrueText();
 // A list attribute's entries: split at "," and "|", runs of separators

@@ -25,15 +25,7 @@ constexpr size_t kMaxConfigBytes = 1 << 20;
 fs::path ToPath(const CString& text) { return fs::path(text.ToUtf8()); }
 CString FromPath(const fs::path& path) { return CString::FromUtf8(path.string()); }
 
-bool ParseInteger(const CString& text, int& out)
-{
-    double value = 0;
-    if (!revozodod::utility::StringToNumber(text.Str(), value, revozodod::utility::kAllowBlanks) ||
-        value != static_cast<double>(static_cast<long long>(value)) || value < -2147483648.0 || value > 2147483647.0)
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
+bool ParseInteger(const CString& text, int& out) { return ParseToolSettingInteger(text, out); }
 
 // The ".jsks" files directly in the folder (any letter case), regular files
 // only (no links), sorted by name so that the order does not depend on the
