@@ -11,6 +11,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "DrawingTools/ToolSettings.h"
 #include "Preferences/KSPreferences.h"
+#include "Tools/src/panel/ToolButtons.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -103,9 +104,23 @@ void ToolPIHeaderController::UpdateInspector()
     SingleToolDescriptor* tool = descriptor ? descriptor->GetEntry(entry) : nullptr;
     if (!tool)
         return;
-    // The tool's picture in the proxy's place.
-    if (m_header->proxy)
-        m_header->proxy->SetImageBaseName(descriptor->GetPNGBaseResName(entry).ToUtf8());
+    // The tool's picture in the proxy's place: a script tool's from its icon
+    // file, a built-in tool's by its base name.
+    if (m_header->proxy) {
+        std::shared_ptr<kestoauth::Tool> custom;
+        if (!tool->iconFile.IsEmpty())
+            custom = std::make_shared<kestoauth::Tool>(*descriptor, entry);
+        const std::string baseName = descriptor->GetPNGBaseResName(entry).ToUtf8();
+        m_header->proxy->SetImageBaseName(baseName);
+        m_header->proxy->SetImageSupplyFunction([custom, baseName](nubraui::controls::UI_PictureSupplyMessage* message) {
+            if (!message)
+                return;
+            if (custom)
+                message->SetImage(custom->GetCustomToolImage(message->GetStateFlags(), message->GetScaleFactor()));
+            else
+                SupplyIcon(message, baseName, kestopro::kIconSm);
+        });
+    }
     if (m_header->toolName) {
         // Script tools name themselves; built-in tools by their command.
         const CString text = tool->commandID > 0
