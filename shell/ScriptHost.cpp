@@ -7,6 +7,8 @@
 #include <iostream>
 
 #include "AppFramework/SketchDoc.h"
+#include "DrawingTools/ToolManager.h"
+#include "JavaScript/Interp/JSToolLoader.h"
 #include "FontManagement/EditorFonts.h"
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSInterp.h"
@@ -102,6 +104,11 @@ void App::InstallScriptHost()
         JSUtility::SetViewSources(std::move(sources));
         // What the application object of the scripts asks of the shell.
         InstallApplicationScriptServices();
+        // The script tools of the user's Tools folder join the tools panel
+        // (a tool manager made before this lays its tools out again).
+        InstallPluginToolLoader();
+        if (CToolManager::Get())
+            CToolManager::ReloadTools();
     });
     m_initAppHooks.Register("CommandsMenu", [this] { RefreshCommandsMenu(); });
     m_termHooks.Register("ScriptHost", [this] { RemoveScriptHost(); });

@@ -44,6 +44,8 @@ public:
     // A script-defined tool's Properties panel state (ToolManager.h); null
     // for every other tool.
     virtual ScriptToolInspector* GetScriptInspector() { return nullptr; }
+    // True while a script-defined tool's script call runs.
+    virtual bool IsRunningScript() const { return false; }
     virtual bool OnLButtonDown(CSketchView*, unsigned int, SPOINT) { return false; }
     virtual bool OnLButtonDblClk(CSketchView*, unsigned int, SPOINT) { return false; }
     virtual bool OnLButtonUp(CSketchView*, unsigned int, SPOINT) { return false; }

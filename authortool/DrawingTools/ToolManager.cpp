@@ -7,7 +7,7 @@
 #include "DrawingTools/BezierSelectTool.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PenTool.h"
-#include "DrawingTools/PluginTool.h"
+#include "DrawingTools/ToolPeer.h"
 #include "DrawingTools/ToolSettings.h"
 #include "DrawingTools/ToolMachine.h"
 #include "Preferences/KSPreferences.h"
@@ -272,6 +272,16 @@ void CToolManager::ReloadTools()
     s_theToolMgr->LayoutTools(true, false);
 }
 
+namespace {
+CToolManager::PluginToolLoader& PluginLoader()
+{
+    static CToolManager::PluginToolLoader loader;
+    return loader;
+}
+} // namespace
+
+void CToolManager::SetPluginToolLoader(PluginToolLoader loader) { PluginLoader() = std::move(loader); }
+
 void CToolManager::SetUsageLogger(UsageLogger logger) { Logger() = std::move(logger); }
 
 void CToolManager::LogUsage(const CString& text)
@@ -421,10 +431,11 @@ bool CToolManager::ActivateTool(const std::u16string& name)
     return false;
 }
 
-void CToolManager::ActivatePluginTool(signed char)
+void CToolManager::ActivatePluginTool(signed char activate)
 {
-    // Script-defined tools keep their own active state; until they exist,
-    // no selected tool is one.
+    // Script-defined tools keep their own active state.
+    if (IsPluginToolActive(true))
+        m_selectedTool->Activate(activate, true, true, m_selectedIndex);
 }
 
 bool CToolManager::IsPluginToolActive(bool selected) const
@@ -526,8 +537,8 @@ TOOL* CToolManager::GetScriptTool() const
 bool CToolManager::IsRunningJSCode() const
 {
     SingleToolDescriptor* e = FirstEntryOf(m_activeTool);
-    // Script-defined tools count their running calls; none run without them.
-    return e && e->commandID <= 0 && false;
+    // Script-defined tools count their running calls.
+    return e && e->commandID <= 0 && m_activeTool->IsRunningScript();
 }
 
 void CToolManager::ResetJS()
@@ -784,7 +795,7 @@ void CKestoToolManager::ForgetTool(TOOL* tool)
         m_tempTool = nullptr;
 }
 
-void CKestoToolManager::LayoutTools(signed char, signed char)
+void CKestoToolManager::LayoutTools(signed char loadScriptTools, signed char useDefaultConfig)
 {
     struct Row {
         int slot;
@@ -848,8 +859,10 @@ void CKestoToolManager::LayoutTools(signed char, signed char)
         m_slots[s]->tools[e]->iconID = 24067;
         m_slots[s]->tools[e]->altIconID = 24192;
     }
-    // Script-defined tools and the tool configuration file are loaded by the
-    // script interface (RearrangeTools).
+    // Script-defined tools of the user's Tools folder, then the user's
+    // arrangement of the panel.
+    if (loadScriptTools && PluginLoader())
+        PluginLoader()(this, useDefaultConfig != 0);
     if (!m_laidOut) {
         m_activeTool = m_selectedTool = m_gesture.get();
         m_tempTool = nullptr;

@@ -170,6 +170,10 @@ public:
     // or makes the manager, then lays the tools out.
     static void ReloadTools();
     static CToolManager* Get() { return s_theToolMgr; }
+    // What loads the script-defined tools when the tools are laid out with
+    // them (the script host installs it; none: no script tools).
+    using PluginToolLoader = std::function<void(CToolManager* manager, bool useDefaultArrangement)>;
+    static void SetPluginToolLoader(PluginToolLoader loader);
 
     // ----- Registration and lookup.
     bool AddToolDescriptor(int slot, int commandID, int toolIndex, int scriptToolMarker, TOOL* tool,
@@ -218,6 +222,7 @@ public:
     }
     void SetLButtonUp() { m_mouseDown = false; }
     bool IsLButtonDown() const { return m_mouseDown; }
+    SPOINT GetMouseDownPoint() const { return m_mouseDownPoint; }
     // The Properties panel section of the tool's options: a script tool's
     // own, 5 for any other tool and for none.
     int GetPIIndex(TOOL* tool) const;

@@ -1,4 +1,5 @@
 #include "ObjectStore/DocumentPage.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 
 #include <cstring>
 
@@ -865,6 +866,8 @@ void CDocumentPage::DocUndo()
     EndHistoryStep(m_model, step, m_redoTimes, m_undoTimes, m_modTime);
     BroadcastUsageChange();
     m_model->UpdateSymbols();
+    ksadocmodel::messaging::GetUndoRedoMessageBroadcaster().BroadcastMessage(
+        ksadocmodel::messaging::UndoRedoMessage{CString(u"undo")});
 }
 
 void CDocumentPage::DocRedo()
@@ -885,6 +888,8 @@ void CDocumentPage::DocRedo()
     EndHistoryStep(m_model, step, m_undoTimes, m_redoTimes, m_modTime);
     BroadcastUsageChange();
     m_model->UpdateSymbols();
+    ksadocmodel::messaging::GetUndoRedoMessageBroadcaster().BroadcastMessage(
+        ksadocmodel::messaging::UndoRedoMessage{CString(u"redo")});
 }
 
 void CDocumentPage::IncrementModTime()

@@ -9,6 +9,7 @@
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"
+#include "Tools/src/TarvelToolPI.h"
 #include "TarvelPanels/PIDocumentPlayerSection.h"
 #include "TarvelPanels/PIDocumentSWFHistorySection.h"
 #include "TarvelPanels/PIDocumentSections.h"
@@ -427,6 +428,8 @@ void PropertyInspector::RegisterModels()
     if (!filed[PIDocumentModel::kModelID])
         m_models[PIDocumentModel::kModelID] = std::make_unique<PIDocumentModel>();
     FileStageObjectModels(m_models, filed);
+    // The tools' models.
+    FileToolModels(m_models, filed);
     // The frame sections' model.
     if (!filed[PIFrameModel::kModelID])
         m_models[PIFrameModel::kModelID] = std::make_unique<PIFrameModel>();
@@ -482,6 +485,8 @@ void PropertyInspector::RegisterSections()
     if (!filed[PIDocumentSWFHistorySection::kSectionType])
         m_sections[PIDocumentSWFHistorySection::kSectionType] = PISection::Make<PIDocumentSWFHistorySection>();
     FileStageObjectSections(m_sections, filed);
+    // The tools' sections.
+    FileToolSections(m_sections, filed);
     // The frame sections: header, label, tween and sound.
     if (!filed[PIFrameHeaderSection::kSectionType])
         m_sections[PIFrameHeaderSection::kSectionType] = PISection::Make<PIFrameHeaderSection>();

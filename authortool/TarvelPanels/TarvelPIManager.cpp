@@ -10,7 +10,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "TarvelPanels/TarvelPIPanel.h"
-#include "Tools/standin/ToolPIManager.h"
+#include "Tools/src/TarvelToolPI.h"
 #include "shell/Documents.h"
 #include "shell/KsDocument.h"
 #include "ui/pellow/PellowPanel.h"

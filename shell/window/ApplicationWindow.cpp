@@ -1,4 +1,6 @@
 #include "shell/window/ApplicationWindow.h"
+#include "DrawingTools/ToolSettings.h"
+#include "xmlToUI/RuntimeDialog.h"
 
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
@@ -265,6 +267,12 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     JSUtility::InstallPromptRunner([](const CString& message, const CString& text) {
         return tarvel::dialogs::DoGenericPromptIlskDialog(message, text);
     });
+    // A script tool's options button shows its settings dialog, built from
+    // the tool's settings file.
+    InstallToolSettingsDialogRunner([](const CString& description, std::map<CString, CString>& values) {
+        CRuntimeDialog dialog(description, values, nullptr, nullptr, true);
+        return dialog.RunModal() == CRuntimeDialog::kAccepted ? 1 : 0;
+    });
     // The timeline's Layer Properties and motion preset name dialogs.
     tarvel::dialogs::InstallTimelineDialogs();
     // New Symbol, Convert to Symbol and Duplicate Symbol ask through their
@@ -433,6 +441,7 @@ void ApplicationWindow::Close()
     m_statusLine.reset();
     m_outputTrace.reset();
     JSUtility::InstallPromptRunner(nullptr);
+    InstallToolSettingsDialogRunner(nullptr);
     JSInterp::SetViewActivation({});
     if (m_open) {
         if (m_colorPicker)

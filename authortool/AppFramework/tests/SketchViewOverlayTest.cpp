@@ -252,26 +252,40 @@ TEST(SketchViewOverlay, PersistentDrawing)
 {
     TestSketchView view;
     EXPECT_FALSE(view.HasPersistentData());
-    SHAPE_LINE line;
-    ShapeEmptyLine(&line);
-    line.thickness = 20;
-    line.fill.color.all = 0xFF00FF00u;
+    CPersistentDisplay& display = view.GetPersistentDisplay();
+    // A colour, a move and two lines: one path in that colour; a control
+    // point between the lines keeps the path whole.
+    display.Color(255, 0, 0);
+    display.MoveTo(0, 0);
+    display.LineTo(100, 0);
+    display.ControlPoint(100, 0);
+    display.LineTo(100, 100);
+    display.Color(0, 0, 255);
+    SHAPE_LINE wide;
+    ShapeEmptyLine(&wide);
+    wide.thickness = 40;
+    wide.fill.color.all = 0xFF00FF00u;
+    display.Stroke(wide);
     SHAPE_FILL fill{};
     fill.color.all = 0xFF0000FFu;
-    view.GetPersistentDisplay().AddPath({{0, 0}, {100, 0}}, line);
-    view.GetPersistentDisplay().AddPath({{0, 0}, {100, 0}, {100, 100}}, line, &fill);
-    view.GetPersistentDisplay().AddPath({{5, 5}}, line);   // too short: nothing
+    display.Fill(fill, false);
+    display.MoveTo(0, 0);
+    display.LineTo(10, 10);
+    display.Fill(fill, true);
+    display.MoveTo(5, 5);
+    display.LineTo(6, 6);
     EXPECT_TRUE(view.HasPersistentData());
     RecordingDraw draw;
     view.DrawPersistentData(&draw);
-    ASSERT_EQ(draw.paths.size(), 2u);
-    EXPECT_EQ(draw.paths[0].points.size(), 2u);
+    ASSERT_EQ(draw.paths.size(), 3u);
+    EXPECT_EQ(draw.paths[0].points.size(), 3u);
+    EXPECT_EQ(draw.paths[0].line.fill.color.all, 0xFFFF0000u);
     EXPECT_FALSE(draw.paths[0].hasFill);
-    EXPECT_EQ(draw.paths[0].line.fill.color.all, 0xFF00FF00u);
-    // A filled path is closed.
-    EXPECT_EQ(draw.paths[1].points.size(), 4u);
+    // A stroke record keeps the current colour.
+    EXPECT_EQ(draw.paths[1].line.thickness, 40);
+    EXPECT_EQ(draw.paths[1].line.fill.color.all, 0xFF0000FFu);
     EXPECT_TRUE(draw.paths[1].hasFill);
-    EXPECT_EQ(draw.paths[1].fill.color.all, 0xFF0000FFu);
+    EXPECT_FALSE(draw.paths[2].hasFill);
     view.ClearPersistentData();
     EXPECT_FALSE(view.HasPersistentData());
     RecordingDraw none;

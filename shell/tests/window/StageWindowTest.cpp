@@ -327,11 +327,11 @@ TEST(StageWindow, PanelsFollowTheGestureTheNameAndTheSymbolEntered)
     const std::string document = std::to_string(tarvel::kSelectionTypeDocument);
     ASSERT_EQ(PanelShows(h, document), document);
 
-    // Loose drawing leaves nothing selected: the document, with the drawing
-    // tool still in hand (it has no sections of its own yet).
+    // Loose drawing leaves nothing selected: the options of the rectangle
+    // tool still in hand.
     h.Key(Qt::Key_R);
     h.DragStage(SPOINT{1000, 1000}, SPOINT{3000, 3000});
-    EXPECT_EQ(PanelShows(h, document), document);
+    EXPECT_EQ(PanelShows(h, "27"), "27");
     // A drawing object stays selected after it is drawn: the panel shows it.
     tools->SetUseObjectDrawingModel(1);
     h.Key(Qt::Key_O);

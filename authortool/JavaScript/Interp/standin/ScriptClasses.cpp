@@ -20,6 +20,7 @@
 #include "JavaScript/Interp/JSObjLibrary.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjText.h"
+#include "JavaScript/Interp/JSObjTools.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryItem.h"
@@ -41,12 +42,6 @@ constexpr ClassRow kClasses[] = {
     {"SoundItem", "LibraryItem"},
     {"VideoItem", "LibraryItem"},
     {"FontItem", "LibraryItem"},
-    {"Tools", nullptr},
-    {"ToolObj", nullptr},
-    {"drawingLayer", nullptr},
-    {"mathObject", nullptr},
-    {"Point", nullptr},
-    {"Path", nullptr},
     {"Edge", nullptr},
     {"HalfEdge", nullptr},
     {"Vertex", nullptr},
@@ -60,7 +55,7 @@ constexpr ClassRow kClasses[] = {
     {"SpriteSheetPackedFrame", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 26);
+static_assert(kClassCount == 20);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 
@@ -77,7 +72,7 @@ const JSClassOps* OpsOf(const char* name)
 {
     if (std::strcmp(name, "Parameter") == 0)
         return &kParameterOps;
-    for (const char* peer : {"Point", "Path", "Edge", "HalfEdge", "Vertex", "Contour"})
+    for (const char* peer : {"Edge", "HalfEdge", "Vertex", "Contour"})
         if (std::strcmp(name, peer) == 0)
             return &kPeerOps;
     return nullptr;
@@ -144,7 +139,8 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
         return false;
     // The timeline and element classes, then the library's: the item class's
     // prototype is the parent of the typed item classes.
-    if (!jstimelineclasses::InitClasses(cx, window) || !jstextclasses::InitClasses(cx, window))
+    if (!jstimelineclasses::InitClasses(cx, window) || !jstextclasses::InitClasses(cx, window) ||
+        !jstoolclasses::InitClasses(cx, window))
         return false;
     JS::RootedObject itemProto(cx);
     if (!JSObjLibrary::InitClass(cx, window, nullptr) ||
@@ -203,6 +199,8 @@ JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject 
         return JSObjLibrary::CreateInstance(cx, window);
     if (std::strcmp(className, "TextRun") == 0 || std::strcmp(className, "TextAttrs") == 0)
         return jstextclasses::CreateInstance(cx, className, window, model);
+    if (jstoolclasses::HandlesClass(className))
+        return jstoolclasses::CreateInstance(cx, className, window, model);
     const int index = IndexOf(className);
     if (index < 0)
         return jstimelineclasses::CreateInstance(cx, className, window, model);
@@ -239,7 +237,7 @@ bool IsHostClass(const JSClass* cls)
     return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class() ||
            cls == JSObjKesto::Class() || cls == JSObjLibrary::Class() || cls == JSObjLibItem::Class() ||
            cls == JSObjLibItemFolder::Class() || cls == JSObjElementFindAndSelect::Class() ||
-           jstimelineclasses::IsClass(cls) || jstextclasses::IsClass(cls);
+           jstimelineclasses::IsClass(cls) || jstextclasses::IsClass(cls) || jstoolclasses::IsClass(cls);
 }
 
 }  // namespace scriptclasses

@@ -19,7 +19,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 26 stand-in classes in their order of registration (after the
+// The 20 stand-in classes in their order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 
