@@ -11,6 +11,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/ActionContainer.h"
 #include "AppFramework/SketchDoc.h"
+#include "SWFExport/AuthAMF.h"
 #include "Library/LinkageProps.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MovieBuild_p.h"
@@ -267,9 +268,11 @@ void CMovieBuilder::WriteEntering(MObject* p, int frameIndex) {
                               nullptr);
     return;
   }
+  // Persistent data the document embeds travels in the placement.
+  const AuthAMF persistentData(context->document, source, version);
   recorder->PlaceObject2or3(depth, static_cast<uint16_t>(id), &p->matrix, &p->cxform, ratio, NameOrNull(name), 0,
                             clipActions, p->filters, p->blendMode, p->cacheAsBitmap, className, hasImage, p->visible,
-                            p->chainHidden, &p->cacheBackground, nullptr);
+                            p->chainHidden, &p->cacheBackground, &persistentData);
   if (clipActions) {
     WriteActions(kClipActions, actions, source, recorder);
     recorder->FinishTag();

@@ -149,6 +149,37 @@ class ScriptedDozade : public AuthASCDozade {
     Owner().record.calls.push_back(std::string("class xml ") + className);
     return Owner().scenario.classXML;
   }
+  int DoAddComponentForExport(const char* className, const char* symbolName, const char* catalogNamespace,
+                              const char* toolTip, const char* iconFile, const char* livePreviewFile,
+                              const char* customUiFile, int value) override {
+    if (!Alive())
+      return 1;
+    Owner().record.calls.push_back(std::string("component ") + className + "|" + symbolName + "|" + catalogNamespace +
+                                   "|" + toolTip + "|" + iconFile + "|" + livePreviewFile + "|" + customUiFile + "|" +
+                                   std::to_string(value));
+    return 0;
+  }
+  int DoExportSwc(const char* path) override {
+    if (!Alive())
+      return 1;
+    Owner().record.calls.push_back(std::string("export swc ") + path);
+    return Owner().scenario.exportSwcResult;
+  }
+  std::string DoLinkLivePreviewForClassFromSwc(const char* swcKey, const char* className,
+                                               std::vector<uint8_t>& bytes) override {
+    if (!Alive())
+      return std::string();
+    Owner().record.calls.push_back(std::string("link ") + swcKey + " " + className);
+    bytes = Owner().scenario.livePreviewMovie;
+    return Owner().scenario.livePreviewXml;
+  }
+  std::string DoLinkLivePreviewFromSwf(const uint8_t*, long swfLength, std::vector<uint8_t>& bytes) override {
+    if (!Alive())
+      return std::string();
+    Owner().record.calls.push_back("link swf " + std::to_string(swfLength));
+    bytes = Owner().scenario.livePreviewMovie;
+    return Owner().scenario.livePreviewXml;
+  }
   int DoCleanup() override {
     if (!Alive())
       return 0;
