@@ -156,6 +156,7 @@ struct ScoredMovie {
     d.Put(d.AddLayer(clip, {1}), 0, Still());
     auto* instance = new CPicSymbol(false);
     instance->Attach(clip);
+    instance->SetBehavior(2);  // a movie clip
     instance->SetPersistentData(Data({new CIntegerPersistentData(u"score", 5), Switch(u"score", 1)}));
     d.Put(d.AddLayer(scene, {1}), 0, instance);
   }
@@ -182,7 +183,7 @@ TEST(PersistentDataAMF, APlacementOfSwf19CarriesTheItemsAsTag94) {
         EXPECT_EQ(body.find("score"), std::string::npos) << "no data in an ordinary placement";
       }
     }
-    EXPECT_EQ(placements94, version >= 19 ? 1 : 0);
+    EXPECT_EQ(placements94, version >= 19 ? 1 : 0) << ::testing::PrintToString(Describe(movie));
     if (version < 19)
       continue;
     // An independent parser reads the movie and finds the object's data

@@ -240,7 +240,7 @@ TEST(SymbolExport, APackageDescribesTheLibrarysComponents) {
     EXPECT_EQ(components[0].rfind("ks.A|../A||", 0), 0u) << components[0] << ": the exported one has no namespace";
     EXPECT_EQ(components[1].rfind("ks.B|B|http://ns.kestopro.org/kesto/document|", 0), 0u) << components[1];
     EXPECT_EQ(components[2].rfind("ks.C|C|http://ns.kestopro.org/kesto/document|", 0), 0u) << components[2];
-    EXPECT_EQ(fs::path(exported).filename().string(), "A.swf") << "the component movie, under the symbol's name";
+    EXPECT_EQ(fs::path(exported).filename().string(), "_.._A.swf") << "the component movie, under the symbol's name";
     EXPECT_FALSE(fs::exists(exported)) << "deleted after the package is written";
     auto field = [](const std::string& entry, int index) {
       size_t at = 0;

@@ -821,6 +821,8 @@ TEST(VectorExport, ASwcExportHandsTheDocumentClassAndTheMovieToTheCompiler) {
     MinimalDocument m;
     TempFolder folder;
     asctest::ScriptedCompiler scripted;
+    // A frame script: the movie compiles.
+    m.scene->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->Actions().SetActionText(u"stop();");
     HeldCompiler compiler(&m.doc.doc);
     VectorExport e;
     Prepare(e, &m.doc.doc, folder.File("c.swf"));
@@ -895,6 +897,8 @@ TEST(VectorExport, SwcGoesToItsOwnPathAndACompileWithErrorsWritesNone) {
   for (const int errors : {0, 1}) {
     SCOPED_TRACE(errors);
     asctest::ScriptedCompiler scripted;
+    // A frame script: the movie compiles.
+    m.scene->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->Actions().SetActionText(u"stop();");
     HeldCompiler compiler(&m.doc.doc);
     compiler->errorCount = errors;
     VectorExport e;
