@@ -25,6 +25,7 @@
 #include "ASCompiler/tests/CompilerMessagesListener.h"
 #include "ASCompiler/tests/support/MovieDouble.h"
 #include "Java/JavaVMSupport.h"
+#include "selftest/abcdump/AbcDump.h"
 #include "testing/Sanitizers.h"
 #include "Utility/MasterHandlers.h"
 
@@ -765,6 +766,15 @@ TEST_F(HostedCompiler, AComponentSwcIsWrittenByTheLibraryTargetAndLinksItsLivePr
   const fs::path library = folder / "library.swf";
   WriteFile(library, Shell("unzip -p " + Quoted(swc) + " library.swf"));
   EXPECT_EQ(ReadFile(library), ReadFile(movie));
+  // The built-in dump reads the package's movie with the compiler's readers.
+  const fs::path dump = folder / "library.dump";
+  ASSERT_TRUE(selftest::DumpSwfThroughCompiler(library.string(), dump.string()));
+  const std::string listing = ReadFile(dump);
+  EXPECT_NE(listing.find("tag DoABC flags 1 name ui.Knob"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("tag SymbolClass"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("knob"), std::string::npos) << "the constructor's trace";
+  EXPECT_FALSE(selftest::DumpSwfThroughCompiler((folder / "none.swf").string(), (folder / "none.dump").string()));
+  EXPECT_FALSE(fs::exists(folder / "none.dump"));
   if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
     EXPECT_EQ(Shell("/usr/bin/python3 " KESTO_YASWFP_SCRIPT " " + Quoted(library)),
               library.string() + " 1 69 82 76 1\n");

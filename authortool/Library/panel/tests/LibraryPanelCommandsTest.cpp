@@ -1979,6 +1979,24 @@ TEST_F(LibraryPanelCommands, AnExportedComponentImportsAsACompiledClipAndPublish
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "every id once";
     EXPECT_NE(std::find(defined.begin(), defined.end(), knobId), defined.end()) << "the bound sprite is defined";
+
+    // Saved, the document keeps the package, and the program publishes it
+    // from the command line to the same tags.
+    const fs::path saved = scratch / "HelloAS3" / "HelloAS3.xks";
+    ASSERT_TRUE(hello->OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+    const fs::path again = scratch / "again.swf";
+    const std::string command = std::string("'") + KESTO_PROGRAM + "' --publish '" + saved.string() + "' '" +
+                                again.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string republished;
+    {
+        std::ifstream in(again, std::ios::binary);
+        republished.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bool bound = false;
+    for (const auto& [code, body] : ComponentMovieTags(republished))
+        bound = bound || (code == 76 && body.find(std::string("ui.Knob\0", 8)) != std::string::npos);
+    EXPECT_TRUE(bound) << "the published movie binds ui.Knob";
     fs::remove_all(scratch);
 }
 
