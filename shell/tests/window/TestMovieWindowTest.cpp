@@ -188,6 +188,16 @@ TEST(TestMovieWindow, ACompiledClipOfAnExportedComponentRunsItsConstructor)
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Media", folder / "Media", fs::copy_options::recursive);
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3", folder / "HelloAS3", fs::copy_options::recursive);
     fs::create_directories(folder / "Media" / "ui");
+    // The document's class path: its own folder.
+    {
+        const fs::path settings = folder / "Media" / "PublishSettings.xml";
+        std::ifstream in(settings, std::ios::binary);
+        std::string xml((std::istreambuf_iterator<char>(in)), {});
+        const std::string empty = "<AS3PackagePaths></AS3PackagePaths>";
+        ASSERT_NE(xml.find(empty), std::string::npos);
+        xml.replace(xml.find(empty), empty.size(), "<AS3PackagePaths>.</AS3PackagePaths>");
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << xml;
+    }
     std::ofstream(folder / "Media" / "ui" / "Knob.as")
         << "package ui {\n  import kesto.display.MovieClip;\n  public class Knob extends MovieClip {\n"
            "    public function Knob() { trace(\"a knob is made\"); }\n  }\n}\n";

@@ -1862,6 +1862,16 @@ TEST_F(LibraryPanelCommands, AnExportedComponentImportsAsACompiledClipAndPublish
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Media", scratch / "Media", fs::copy_options::recursive);
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3", scratch / "HelloAS3", fs::copy_options::recursive);
     fs::create_directories(scratch / "Media" / "ui");
+    // The document's class path: its own folder.
+    {
+        const fs::path settings = scratch / "Media" / "PublishSettings.xml";
+        std::ifstream in(settings, std::ios::binary);
+        std::string xml((std::istreambuf_iterator<char>(in)), {});
+        const std::string empty = "<AS3PackagePaths></AS3PackagePaths>";
+        ASSERT_NE(xml.find(empty), std::string::npos);
+        xml.replace(xml.find(empty), empty.size(), "<AS3PackagePaths>.</AS3PackagePaths>");
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << xml;
+    }
     std::ofstream(scratch / "Media" / "ui" / "Knob.as")
         << "package ui {\n  import kesto.display.MovieClip;\n  public class Knob extends MovieClip {\n"
            "    public function Knob() { trace(\"a knob is made\"); }\n  }\n}\n";
