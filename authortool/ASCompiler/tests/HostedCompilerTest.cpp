@@ -373,6 +373,26 @@ TEST_F(HostedCompiler, OperationsAnswerTheirFailureValueWhenJavaThrows) {
   EXPECT_EQ(dozade.ASC_Compile(needs), 1);
 }
 
+TEST_F(HostedCompiler, LinkedLivePreviewsCrossAsWholeArraysAndNeedTheirDescription) {
+  Start({KESTO_ECHO_JAR});
+  AuthASCJNIDozade dozade(&driver);
+  ASSERT_TRUE(dozade.Init());
+  for (const size_t n : {size_t{0}, size_t{1}, size_t{70000}}) {
+    SCOPED_TRACE(n);
+    const std::vector<uint8_t> movie(n, 0x5A);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(dozade.ASC_LinkLivePreviewFromSwf(movie.data(), static_cast<long>(n), bytes),
+              "<linked length='" + std::to_string(n) + "'/>");
+    EXPECT_EQ(bytes, movie) << "an array of exactly the input's length, and back";
+  }
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(dozade.ASC_LinkLivePreviewForClassFromSwc("k1", "ui.Knob", bytes), "<linked key='k1' class='ui.Knob'/>");
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(dozade.ASC_LinkLivePreviewForClassFromSwc("k1", "noxml", bytes), "");
+  EXPECT_TRUE(bytes.empty()) << "linked, but without a description no bytes stay";
+  EXPECT_EQ(dozade.CallDepth(), 0);
+}
+
 // ---- Real compiles ---------------------------------------------------------------------
 
 TEST_F(HostedCompiler, AFrameScriptCompilesIntoOneBlockOfItsClass) {
@@ -824,6 +844,53 @@ TEST_F(HostedCompiler, AComponentSwcIsWrittenByTheLibraryTargetAndLinksItsLivePr
                                                             static_cast<long>(whole.size()), bytes);
   EXPECT_NE(fromSwf.find("<classDef id=\"ui.Knob\"/>"), std::string::npos) << fromSwf;
   EXPECT_EQ(bytes.size(), whole.size());
+  fs::remove_all(folder);
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+TEST_F(HostedCompiler, AClassIsDescribedForItsComponentParameters) {
+  using namespace components;
+  Start();
+  AuthASCJNIDozade::Install();
+  const fs::path folder = fs::temp_directory_path() / ("kesto-classxml-" + std::to_string(::getpid()));
+  fs::create_directories(folder / "ui");
+  const fs::path file = folder / "ui" / "Dial.as";
+  WriteFile(file,
+            "package ui {\n  import kesto.display.MovieClip;\n  [InspectableList(\"speed\", \"mode\")]\n"
+            "  public class Dial extends MovieClip {\n"
+            "    [Inspectable(defaultValue=\"3\", type=\"Number\", category=\"Motion\")]\n"
+            "    public var speed:Number = 3;\n"
+            "    private var _mode:String = \"slow\";\n"
+            "    [Inspectable(enumeration=\"slow,fast\", defaultValue=\"slow\")]\n"
+            "    public function set mode(value:String):void { _mode = value; }\n"
+            "    public function get mode():String { return _mode; }\n"
+            "    public var plain:int;\n"
+            "  }\n}\n");
+  TimelineInfo none;
+  const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
+  ASSERT_NE(driver.CompileFrames(u"", CString::FromUtf8(file.string()), CString::FromUtf8(folder.string() + "/"),
+                                 u"ui.Dial", movieClip, movieClip, u"", &none, true, true, false, false, nullptr,
+                                 false, false, nullptr),
+            nullptr);
+  BytesInfoList blocks;
+  ASSERT_TRUE(driver.CompilePlugs(CString::FromUtf8(folder.string() + "/"), blocks, 10, nullptr, 0));
+  ASSERT_NE(driver.Dozade(), nullptr);
+  const std::string xml = driver.Dozade()->ASC_GenerateClassXML("ui.Dial");
+  EXPECT_EQ(xml.rfind("<class name=\"ui.Dial\">", 0), 0u) << xml;
+  EXPECT_NE(xml.find("<InspectableList"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<property id=\"speed\" type=\"Number\" defaultValue=\"3\">"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Inspectable defaultValue=\"3\" type=\"Number\" category=\"Motion\"/>"), std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<property id=\"mode\" type=\"String\">"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("enumeration=\"slow,fast\""), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("plain"), std::string::npos) << "a member without metadata is no parameter";
+  if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
+    WriteFile(folder / "dial.xml", xml);
+    int status = -1;
+    const std::string lint = Shell("xmllint --noout " + Quoted(folder / "dial.xml"), &status);
+    EXPECT_EQ(status, 0) << lint;
+  }
+  EXPECT_EQ(driver.Dozade()->ASC_GenerateClassXML("ui.Missing"), "");
   fs::remove_all(folder);
   SetAuthASCDozadeFactory(nullptr);
 }

@@ -24,8 +24,9 @@ public final class AuthBatchCompiler {
 
     private static Workspace workspace;
     private static Compilation running;
-    /** The main unit of the last compile, whose paths a class description uses. */
+    /** The main unit and the units of the last compile, whose classes and paths a class description uses. */
     private static MainCompilerPlug lastMain;
+    private static List<AuthCompilerPlug> lastUnits = Collections.emptyList();
     /** The instance names the timelines on a base class declare, by base class: name, type, name, type, ... */
     private static final Map<String, List<String>> baseClassInstances = new LinkedHashMap<>();
     /** Where our own failures are written: the standard error stream as the machine started. */
@@ -84,6 +85,7 @@ public final class AuthBatchCompiler {
             return false;
         Compilation compilation = new Compilation(workspace(), main, unitsOf(list), baseClassInstances);
         lastMain = main;
+        lastUnits = unitsOf(list);
         if (!parseOnly) {
             SwcLibrary.compiled(main);
             CompiledClips.compiled(main);
@@ -177,9 +179,10 @@ public final class AuthBatchCompiler {
             running.add(unit);
     }
 
-    /** Forgets what the compiles of the movie left: the base-class instances. */
+    /** Forgets what the compiles of the movie left: the base-class instances and the last units. */
     public static void cleanup() {
         baseClassInstances.clear();
+        lastUnits = Collections.emptyList();
     }
 
     /**
@@ -243,14 +246,15 @@ public final class AuthBatchCompiler {
     }
 
     /**
-     * The component-parameter description of a class on the last compile's
-     * class paths and libraries, or an empty text.
+     * The component-parameter description of a class of the last compile
+     * (one of its units, or on its class paths and libraries), or an empty
+     * text.
      */
     public static String classXml(String className) {
         if (lastMain == null || running != null)
             return "";
         try {
-            return new Compilation(workspace(), lastMain, Collections.emptyList(), baseClassInstances).classXml(className);
+            return new Compilation(workspace(), lastMain, lastUnits, baseClassInstances).classXml(className);
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
         } catch (Exception | StackOverflowError e) {
