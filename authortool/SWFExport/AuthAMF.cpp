@@ -64,7 +64,7 @@ bool NativeObjectOutput::WriteAmf(const char* utf8) {
   if (length == 0) {
     Byte(0x01);
   } else {
-    WriteU29(static_cast<uint32_t>(length << 1 | 1));
+    WriteU29(static_cast<uint32_t>((length << 1) | 1));
     Write(reinterpret_cast<const uint8_t*>(utf8), static_cast<unsigned>(length));
   }
   Counted();
@@ -81,7 +81,7 @@ bool NativeObjectOutput::WriteString(const char* utf8) {
     Byte(0x01);
     return true;
   }
-  WriteU29(static_cast<uint32_t>(length << 1 | 1));
+  WriteU29(static_cast<uint32_t>((length << 1) | 1));
   Write(reinterpret_cast<const uint8_t*>(utf8), static_cast<unsigned>(length));
   return true;
 }

@@ -262,14 +262,14 @@ void CMovieBuilder::WriteEntering(MObject* p, int frameIndex) {
                               nullptr, 0, 0, nullptr, 1, 0, className, hasImage, true, false, nullptr, nullptr);
     return;
   }
+  // Persistent data the document embeds travels in the placement.
+  const AuthAMF persistentData(context->document, source, version);
   if (isMask) {
     recorder->PlaceObject2or3(depth, static_cast<uint16_t>(id), &p->matrix, &p->cxform, ratio, NameOrNull(name),
                               clipDepth, 0, nullptr, 1, 0, className, hasImage, p->visible, p->chainHidden, nullptr,
-                              nullptr);
+                              &persistentData);
     return;
   }
-  // Persistent data the document embeds travels in the placement.
-  const AuthAMF persistentData(context->document, source, version);
   recorder->PlaceObject2or3(depth, static_cast<uint16_t>(id), &p->matrix, &p->cxform, ratio, NameOrNull(name), 0,
                             clipActions, p->filters, p->blendMode, p->cacheAsBitmap, className, hasImage, p->visible,
                             p->chainHidden, &p->cacheBackground, &persistentData);

@@ -721,7 +721,7 @@ std::string ComponentMovie(const std::string& className, const uint8_t* abc, int
   uint64_t bits = 13;
   int count = 5;
   for (const uint32_t value : {0u, 2000u, 0u, 1000u}) {
-    bits = bits << 13 | value;
+    bits = (bits << 13) | value;
     count += 13;
   }
   const int bytes = (count + 7) / 8;

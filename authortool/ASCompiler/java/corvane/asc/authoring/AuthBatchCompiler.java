@@ -114,6 +114,8 @@ public final class AuthBatchCompiler {
             failed(main, e);
         } finally {
             running = outer;
+            if (outer == null)
+                CompiledClips.forgetLibraryFiles();
         }
         return false;
     }
@@ -241,6 +243,8 @@ public final class AuthBatchCompiler {
         } catch (Exception | StackOverflowError e) {
             log.println("ActionScript 3 class information failed: " + e);
             e.printStackTrace(log);
+        } finally {
+            CompiledClips.forgetLibraryFiles();
         }
         return "";
     }
@@ -260,6 +264,8 @@ public final class AuthBatchCompiler {
         } catch (Exception | StackOverflowError e) {
             log.println("ActionScript 3 class description failed: " + e);
             e.printStackTrace(log);
+        } finally {
+            CompiledClips.forgetLibraryFiles();
         }
         return "";
     }

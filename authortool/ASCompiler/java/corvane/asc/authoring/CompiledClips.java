@@ -20,6 +20,8 @@ final class CompiledClips {
 
     /** The keys of the last compile. */
     private static List<String> keys = new ArrayList<>();
+    /** The library files written for the compile running now. */
+    private static final List<File> written = new ArrayList<>();
 
     static List<String> keys(String text) {
         List<String> list = new ArrayList<>();
@@ -66,6 +68,7 @@ final class CompiledClips {
                     Files.write(partial.toPath(), bytes);
                     Files.move(partial.toPath(), file.toPath(), StandardCopyOption.REPLACE_EXISTING,
                                StandardCopyOption.ATOMIC_MOVE);
+                    written.add(file);
                 }
                 files.add(file.getPath());
             } catch (IOException | RuntimeException | UnsatisfiedLinkError e) {
@@ -73,6 +76,15 @@ final class CompiledClips {
             }
         }
         return files;
+    }
+
+    /** Deletes the library files written for the compile that ended, and their folder when it is empty. */
+    static void forgetLibraryFiles() {
+        for (File file : written)
+            if (!file.delete() && file.exists())
+                AuthBatchCompiler.log.println("ActionScript 3 compiled clip library left at " + file);
+        written.clear();
+        folder().delete();  // only when empty
     }
 
     /**

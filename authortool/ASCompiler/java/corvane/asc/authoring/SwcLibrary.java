@@ -76,9 +76,10 @@ public final class SwcLibrary {
     }
 
     /**
-     * Writes the SWC of the components added since the compile from the
-     * movie at `moviePath`, beside the target first and moved into place when
-     * whole; the components are forgotten either way. A component whose
+     * Writes the SWC of the components added since the compile (none makes
+     * a library of the movie's classes alone) from the movie at
+     * `moviePath`, beside the target first and moved into place when whole;
+     * the components are forgotten either way. A component whose
      * class the movie does not define, a damaged movie or a compile that
      * made no SWC fails, leaving any file at the target as it was.
      */
@@ -87,8 +88,6 @@ public final class SwcLibrary {
         components.clear();
         if (swcFileName.isEmpty())
             throw new IOException("the last compile made no SWC");
-        if (added.isEmpty())
-            throw new IOException("no component to export");
         Path movieFile = Path.of(moviePath);
         if (Files.size(movieFile) > SwfTags.MAX_MOVIE_BYTES)
             throw new IOException("the component movie is too large");
