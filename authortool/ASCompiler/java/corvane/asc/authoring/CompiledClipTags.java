@@ -45,6 +45,9 @@ final class CompiledClipTags {
         switch (code) {
             case 6: case 21: case 35: case 90:  // bitmaps
             case 20: case 36:  // lossless bitmaps
+            case 10: case 48: case 75: case 91:  // fonts
+            case 14:  // sounds
+            case 87:  // binary data
                 return true;
             default:
                 return false;
@@ -58,7 +61,7 @@ final class CompiledClipTags {
     // What the library's header says, which the movie says for itself.
     private static boolean headerTag(int code) {
         switch (code) {
-            case 9: case 24: case 41: case 63: case 64: case 65: case 69: case 77: case 86: case 88:
+            case 9: case 24: case 41: case 63: case 64: case 65: case 69: case 77: case 86:
                 return true;
             default:
                 return false;
@@ -68,7 +71,13 @@ final class CompiledClipTags {
     // Tags of a timeline: kept in the class's sprite when the class is the
     // library's main timeline.
     private static boolean controlTag(int code) {
-        return code == 1 || code == 4 || code == 5 || code == 26 || code == 28 || code == 43 || code == 70;
+        return code == 1 || code == 4 || code == 5 || code == 15 || code == 26 || code == 28 || code == 43
+            || code == 70 || code == 89;
+    }
+
+    // Tags about a character defined before them: its id comes first.
+    private static boolean characterNote(int code) {
+        return code == 13 || code == 62 || code == 73 || code == 88;  // font information, zones and name
     }
 
     static Result export(SwfTags movie, String className, int nextId) throws IOException {
@@ -107,7 +116,16 @@ final class CompiledClipTags {
                 write(out, code, body);
                 continue;
             }
-            if (!plainDefinition(code) && !shape(code) && code != 39)
+            if (characterNote(code)) {
+                if (body.length < 2)
+                    throw new IOException("a cut tag");
+                byte[] copy = body.clone();
+                put16(copy, 0, mapped(ids, SwfTags.u16(copy, 0)));
+                write(out, code, copy);
+                continue;
+            }
+            final boolean text = code == 11 || code == 33 || code == 37;
+            if (!plainDefinition(code) && !shape(code) && !text && code != 39)
                 throw new IOException("a library tag of code " + code + " cannot be renumbered");
             if (body.length < 2)
                 throw new IOException("a cut definition");
@@ -120,6 +138,8 @@ final class CompiledClipTags {
             byte[] renumbered = body;
             if (shape(code))
                 renumbered = ShapeReferences.renumber(code, body, ids);
+            else if (text)
+                renumbered = TextReferences.renumber(code, body, ids);
             else if (code == 39)
                 renumbered = renumberSprite(body, ids);
             put16(renumbered, 0, ids.get(old));
@@ -171,7 +191,7 @@ final class CompiledClipTags {
         out.write(body, 0, body.length);
     }
 
-    private static int mapped(Map<Integer, Integer> ids, int old) throws IOException {
+    static int mapped(Map<Integer, Integer> ids, int old) throws IOException {
         Integer id = ids.get(old);
         if (id == null)
             throw new IOException("a reference to character " + old + " before its definition");
@@ -184,6 +204,7 @@ final class CompiledClipTags {
         switch (code) {
             case 4:  // PlaceObject: id, depth
             case 5:  // RemoveObject: id, depth
+            case 15:  // StartSound: the sound's id
                 if (copy.length < 2)
                     throw new IOException("a cut placement");
                 put16(copy, 0, mapped(ids, SwfTags.u16(copy, 0)));

@@ -59,6 +59,11 @@ public final class PackageRobustness {
         sprite.write(0);
         sprite.write(0);
         tag(tags, 39, sprite.toByteArray());
+        // A font (4), a text in it (5), a text field in it (6), the font's name.
+        tag(tags, 75, bytes(4, 0, 0, 0, 1, 'K', 0, 0));
+        tag(tags, 11, bytes(5, 0, 0x00, 0x00, 1, 1, 0x88, 4, 0, 0xF0, 0, 1, 0x00, 0x00));
+        tag(tags, 37, bytes(6, 0, 0x00, 0x01, 0x00, 4, 0, 0x40, 0x01, 'v', 0));
+        tag(tags, 88, bytes(4, 0, 'K', 0, 0));
         tag(tags, 26, bytes(0x02, 1, 0, 3, 0));
         tag(tags, 82, concat(bytes(1, 0, 0, 0), text("ui.Knob"), bytes(0x10, 0, 0x2E, 0)));
         tag(tags, 76, concat(bytes(2, 0, 3, 0), text("ui.Knob"), bytes(0, 0), text("ui.Root")));
@@ -109,10 +114,15 @@ public final class PackageRobustness {
 
         // The class's sprite: bitmap 2 -> 10, shape 1 -> 11, sprite 3 -> 12.
         CompiledClipTags.Result knob = CompiledClipTags.export(movie, "ui.Knob", 10);
-        check(knob.classId == 12 && knob.nextId == 13, "the ids " + knob.classId + " " + knob.nextId);
+        check(knob.classId == 12 && knob.nextId == 16, "the ids " + knob.classId + " " + knob.nextId);
         SwfTags out = SwfTags.read(SwfTags.movie(Arrays.copyOf(library, 13), streamOf(knob.tags)));
         int[] codes = out.tags.stream().mapToInt(t -> t.code).toArray();
-        check(Arrays.equals(codes, new int[] {20, 32, 39, 82, 0}), "the tags " + Arrays.toString(codes));
+        check(Arrays.equals(codes, new int[] {20, 32, 39, 75, 11, 37, 88, 82, 0}), "the tags " + Arrays.toString(codes));
+        check(SwfTags.u16(out.bytes, out.tags.get(3).bodyStart) == 13, "the font's id");
+        check(SwfTags.u16(out.bytes, out.tags.get(4).bodyStart) == 14, "the text's id");
+        check(SwfTags.u16(out.bytes, out.tags.get(4).bodyStart + 7) == 13, "the text's font");
+        check(SwfTags.u16(out.bytes, out.tags.get(5).bodyStart + 5) == 13, "the text field's font");
+        check(SwfTags.u16(out.bytes, out.tags.get(6).bodyStart) == 13, "the font name's font");
         check(SwfTags.u16(out.bytes, out.tags.get(0).bodyStart) == 10, "the bitmap's id");
         check(SwfTags.u16(out.bytes, out.tags.get(1).bodyStart) == 11, "the shape's id");
         check(SwfTags.u16(out.bytes, out.tags.get(1).bodyStart + 5) == 10, "the shape's fill");
@@ -124,7 +134,7 @@ public final class PackageRobustness {
 
         // The main timeline as the class: a sprite of its placement.
         CompiledClipTags.Result root = CompiledClipTags.export(movie, "ui.Root", 10);
-        check(root.classId == 13 && root.nextId == 14, "the root's ids");
+        check(root.classId == 16 && root.nextId == 17, "the root's ids");
         check(root.bindings.size() == 1 && (Integer) root.bindings.get(0)[0] == 12
                   && root.bindings.get(0)[1].equals("ui.Knob"), "the sprite's binding");
         try {
