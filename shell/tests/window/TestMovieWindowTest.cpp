@@ -24,6 +24,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
 #include "SWFExport/SymbolExport.h"
