@@ -271,8 +271,8 @@ class AuthASC {
   // Lets the compiler write the SWC at `swcFileName` of the components
   // added since the last compile, from the component movie written at
   // `moviePath`. False, the compiler not asked, after a compile with errors;
-  // false (nothing written, an existing file kept) when the compiler fails,
-  // which the Output panel is told.
+  // false (nothing written, an existing file kept) when no compile ran or
+  // the compiler fails, which the Output panel is told.
   bool ExportSwc(const CString& moviePath);
   // Links the live-preview movie of a component class of the document's SWC
   // with the key, or of a component movie given whole: the description the

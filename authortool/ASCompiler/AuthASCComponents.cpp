@@ -60,9 +60,10 @@ bool AuthASC::AddComponentForExport(const CString& className, const CString& sym
 }
 
 bool AuthASC::ExportSwc(const CString& moviePath) {
-  if (!initialized || errorCount > 0 || !dozade)
+  if (!initialized || errorCount > 0)
     return false;
-  if (dozade->ASC_ExportSwc(moviePath.ToUtf8().c_str()) == 0)
+  // Without a compiler link no compile made the package's classes.
+  if (dozade && dozade->ASC_ExportSwc(moviePath.ToUtf8().c_str()) == 0)
     return true;
   CStringZ text;
   text.ReplaceInString("$$$/IDS_EXPORT_SWC_ERROR=Error creating SWC file '@0'.", swcFileName);

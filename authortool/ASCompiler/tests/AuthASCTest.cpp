@@ -519,9 +519,11 @@ TEST(AuthASC, SwcKeysComponentsAndTheirExportReachTheCompiler) {
   driver.AddSwcToCompile(u"");
   EXPECT_EQ(driver.swcHashKeys, (std::set<std::string>{"k1"})) << "one entry per key";
   EXPECT_FALSE(driver.AddComponentForExport(u"a.B", u"B", u"", u"", u"", u"", u"", 0)) << "no compiler link yet";
-  EXPECT_FALSE(driver.ExportSwc(u"/m.swf"));
-
   driver.swcFileName = u"/out/m.swc";
+  EXPECT_FALSE(driver.ExportSwc(u"/m.swf"));
+  EXPECT_NE(trace.output.find(u"Error creating SWC file '/out/m.swc'."), std::u16string::npos) << "nothing compiled";
+  trace.output.clear();
+
   auto timeline = OneFrame("frame1");
   ClassUnit(driver, u"a.B", timeline.get());
   BytesInfoList blocks;
