@@ -260,29 +260,29 @@ class AuthASC {
   void ShowPreloaderWarningDialog(unsigned char);
   static void ShowOutOfMemoryWarningDialog();
 
-  // ---- Components and SWC files (stand-in for the component subsystem) ---
+  // ---- Components and SWC files (AuthASCComponents.cpp) -------------------
+  // The key of a SWC a compile links against (each key once).
   void AddSwcToCompile(const CString& hashKey);
+  // Adds a component to the SWC the compiler writes next; false without a
+  // compiler link or when the compiler refuses it.
   bool AddComponentForExport(const CString& className, const CString& symbolName, const CString& catalogNamespace,
                              const CString& toolTip, const CString& iconFile, const CString& livePreviewFile,
                              const CString& customUiFile, int value);
-  // Writes the SWC at `swcFileName` from the movie at `moviePath` and the
-  // components added since the last one; false (nothing written, an
-  // existing file kept) after a compile with errors or when the package
-  // cannot be written, which the Output panel is told.
+  // Lets the compiler write the SWC at `swcFileName` of the components
+  // added since the last compile, from the component movie written at
+  // `moviePath`. False, the compiler not asked, after a compile with errors;
+  // false (nothing written, an existing file kept) when no compile ran or
+  // the compiler fails, which the Output panel is told.
   bool ExportSwc(const CString& moviePath);
+  // Links the live-preview movie of a component class of the document's SWC
+  // with the key, or of a component movie given whole: the description the
+  // compiled clip reads, `bytes` the linked movie. Makes a compiler link
+  // when the driver has none; empty (and no bytes) on any failure.
   std::string LinkLivePreviewForClassFromSwc(const CString& hash, const CString& className,
                                              std::vector<uint8_t>& bytes);
-
-  struct Component {
-    CString className;
-    CString symbolName;
-    CString catalogNamespace;
-    CString toolTip;
-    CString iconFile;
-    CString livePreviewFile;
-    CString customUiFile;
-    int value = 0;
-  };
+  std::string LinkLivePreviewFromSwf(const uint8_t* swf, long length, std::vector<uint8_t>& bytes);
+  // The most SWC bytes handed to the compiler from the document's cache.
+  static constexpr size_t kMaxSwcBytesForCompiler = 128u << 20;
 
   // ---- State --------------------------------------------------------------
   CString swcFileName;
@@ -305,8 +305,6 @@ class AuthASC {
   std::vector<CString> preloadedLibraries;
   std::vector<CString> preloadedLibraryNames;
   CString rslFileList;
-  // Components waiting for ExportSwc.
-  std::vector<Component> components;
 
   static CString s_as3ConfigPath;
   static std::string s_as3ConfigPathUTF8;

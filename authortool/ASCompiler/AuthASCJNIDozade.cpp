@@ -950,6 +950,8 @@ std::string AuthASCJNIDozade::FinishLink(jbyteArray linked, std::vector<uint8_t>
     return std::string();
   const jsize length = m_env->GetArrayLength(linked);
   ExceptionRaised("linking a live preview", false);
+  if (length < 0 || static_cast<size_t>(length) > kMaxLivePreviewBytes)
+    throw Failure{1};
   jbyte* elements = m_env->GetByteArrayElements(linked, nullptr);
   if (ExceptionRaised("linking a live preview", false) || !elements)
     throw Failure{1};

@@ -27,6 +27,8 @@
 
 class AuthASCJNIDozade : public AuthASCDozade {
  public:
+  // The largest linked live-preview movie taken from the compiler.
+  static constexpr size_t kMaxLivePreviewBytes = 64u << 20;
   explicit AuthASCJNIDozade(AuthASC* driver);
   // Releases every global reference; the callbacks are unregistered when
   // the last started dozade goes.

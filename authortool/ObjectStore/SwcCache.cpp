@@ -157,6 +157,25 @@ CSwc* CSwcCache::GetSwcForPath(const CString& path, bool load)
     return AddSwcToCache(hash, swc);
 }
 
+std::unique_ptr<CSwc> CSwcCache::ReadSwcFileUncached(const CString& path)
+{
+    if (path.IsEmpty())
+        return nullptr;
+    CFile file;
+    if (!file.Open(path.GetString(), CFile::modeRead))
+        return nullptr;
+    const uint64_t length = file.GetLength();
+    if (length == 0 || length > kMaxSwcFileSize)
+        return nullptr;
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    if (file.Read(bytes.data(), bytes.size()) != bytes.size())
+        return nullptr;
+    auto swc = std::make_unique<CSwc>();
+    swc->SetHash(SketchUtilities::MD5HashData(bytes.data(), static_cast<unsigned long>(bytes.size())));
+    swc->SetBytes(std::move(bytes));
+    return swc;
+}
+
 void CSwcCache::AddReference(const CString& hash, CLibraryItem* item)
 {
     m_pending.emplace_back(hash, item);

@@ -76,6 +76,10 @@ public:
     // kMaxSwcFileSize).
     CSwc* GetSwcForPath(const CString& path, bool load);
     static constexpr uint64_t kMaxSwcFileSize = 256u << 20;
+    // The component file at `path` read into a new record with the hash of
+    // its bytes, not entered in the cache (the caller owns it); null when the
+    // file is empty, cannot be read or is larger than kMaxSwcFileSize.
+    static std::unique_ptr<CSwc> ReadSwcFileUncached(const CString& path);
     // An item read before its file: bound when the read ends.
     void AddReference(const CString& hash, CLibraryItem* item);
     void ResolvePendingReferences();

@@ -11,6 +11,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/ActionContainer.h"
 #include "AppFramework/SketchDoc.h"
+#include "SWFExport/AuthAMF.h"
 #include "Library/LinkageProps.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MovieBuild_p.h"
@@ -261,15 +262,17 @@ void CMovieBuilder::WriteEntering(MObject* p, int frameIndex) {
                               nullptr, 0, 0, nullptr, 1, 0, className, hasImage, true, false, nullptr, nullptr);
     return;
   }
+  // Persistent data the document embeds travels in the placement.
+  const AuthAMF persistentData(context->document, source, version);
   if (isMask) {
     recorder->PlaceObject2or3(depth, static_cast<uint16_t>(id), &p->matrix, &p->cxform, ratio, NameOrNull(name),
                               clipDepth, 0, nullptr, 1, 0, className, hasImage, p->visible, p->chainHidden, nullptr,
-                              nullptr);
+                              &persistentData);
     return;
   }
   recorder->PlaceObject2or3(depth, static_cast<uint16_t>(id), &p->matrix, &p->cxform, ratio, NameOrNull(name), 0,
                             clipActions, p->filters, p->blendMode, p->cacheAsBitmap, className, hasImage, p->visible,
-                            p->chainHidden, &p->cacheBackground, nullptr);
+                            p->chainHidden, &p->cacheBackground, &persistentData);
   if (clipActions) {
     WriteActions(kClipActions, actions, source, recorder);
     recorder->FinishTag();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 
 #include "AppFramework/SketchDoc.h"
 #include "ASCompiler/AuthASC.h"
@@ -9,6 +11,7 @@
 #include "ASCompiler/tests/CompilerMessagesListener.h"
 #include "ASCompiler/tests/support/MovieDouble.h"
 #include "ASCompiler/tests/support/ScriptedCompiler.h"
+#include "Utility/TraceHost.h"
 
 namespace {
 
@@ -484,3 +487,90 @@ TEST(AuthASC, AuthoringMessagesOfACompileCountAsItsOwn) {
 }
 
 }  // namespace
+
+namespace componentstest {
+
+// Collects the Output panel's text.
+class OutputText : public kestoprocore::trace::TraceHandler {
+ public:
+  OutputText() : previous(kestoprocore::trace::InstallMasterTraceHandler(this)) {}
+  ~OutputText() override { kestoprocore::trace::InstallMasterTraceHandler(previous); }
+  void HandleAppendString(const std::u16string& text) override { output += text; }
+  std::u16string output;
+
+ private:
+  kestoprocore::trace::TraceHandler* previous;
+};
+
+size_t Calls(const std::vector<std::string>& calls, const std::string& start) {
+  return static_cast<size_t>(std::count_if(calls.begin(), calls.end(),
+                                           [&](const std::string& c) { return c.rfind(start, 0) == 0; }));
+}
+
+}  // namespace componentstest
+
+TEST(AuthASC, SwcKeysComponentsAndTheirExportReachTheCompiler) {
+  using namespace componentstest;
+  ScriptedCompiler compiler;
+  OutputText trace;
+  AuthASC driver(nullptr, true, true);
+  driver.AddSwcToCompile(u"k1");
+  driver.AddSwcToCompile(u"k1");
+  driver.AddSwcToCompile(u"");
+  EXPECT_EQ(driver.swcHashKeys, (std::set<std::string>{"k1"})) << "one entry per key";
+  EXPECT_FALSE(driver.AddComponentForExport(u"a.B", u"B", u"", u"", u"", u"", u"", 0)) << "no compiler link yet";
+  driver.swcFileName = u"/out/m.swc";
+  EXPECT_FALSE(driver.ExportSwc(u"/m.swf"));
+  EXPECT_NE(trace.output.find(u"Error creating SWC file '/out/m.swc'."), std::u16string::npos) << "nothing compiled";
+  trace.output.clear();
+
+  auto timeline = OneFrame("frame1");
+  ClassUnit(driver, u"a.B", timeline.get());
+  BytesInfoList blocks;
+  ASSERT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+  EXPECT_TRUE(driver.AddComponentForExport(u"a.B", u"B", u"", u"", u"", u"", u"", 2));
+  EXPECT_EQ(Calls(compiler.record.calls, "component a.B|B||||||2"), 1u);
+  EXPECT_TRUE(driver.ExportSwc(u"/m.swf"));
+  EXPECT_EQ(Calls(compiler.record.calls, "export swc /m.swf"), 1u);
+
+  // After a compile with an error the compiler is not asked.
+  driver.errorCount = 1;
+  EXPECT_FALSE(driver.ExportSwc(u"/m.swf"));
+  EXPECT_EQ(Calls(compiler.record.calls, "export swc"), 1u);
+  EXPECT_TRUE(trace.output.empty()) << "the compile told its errors";
+  // A failed write is told.
+  driver.errorCount = 0;
+  compiler.scenario.exportSwcResult = 1;
+  EXPECT_FALSE(driver.ExportSwc(u"/m.swf"));
+  EXPECT_NE(trace.output.find(u"Error creating SWC file '/out/m.swc'."), std::u16string::npos);
+}
+
+TEST(AuthASC, ALivePreviewLinkMakesACompilerLinkThatTheNextCompileReplaces) {
+  CompileScenario scenario;
+  scenario.livePreviewXml = "<component/>";
+  scenario.livePreviewMovie = {'F', 'W', 'S', 10};
+  ScriptedCompiler compiler(scenario);
+  AuthASC driver(nullptr, true, true);
+  EXPECT_EQ(driver.Dozade(), nullptr);
+  const uint8_t swf[] = {'F', 'W', 'S', 10, 9, 0, 0, 0, 0};
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(driver.LinkLivePreviewFromSwf(swf, sizeof swf, bytes), "<component/>");
+  EXPECT_EQ(bytes, scenario.livePreviewMovie);
+  EXPECT_EQ(compiler.record.dozadesMade, 1);
+  EXPECT_NE(driver.Dozade(), nullptr);
+  EXPECT_EQ(compiler.record.calls.back(), "link swf 9") << "the whole input";
+  EXPECT_EQ(driver.LinkLivePreviewForClassFromSwc(u"key", u"a.B", bytes), "<component/>");
+  EXPECT_EQ(compiler.record.dozadesMade, 1) << "the link reuses it";
+  // A link without a description leaves no bytes.
+  compiler.scenario.livePreviewXml.clear();
+  EXPECT_EQ(driver.LinkLivePreviewForClassFromSwc(u"key", u"a.B", bytes), "");
+  EXPECT_TRUE(bytes.empty());
+  auto timeline = OneFrame("frame1");
+  ClassUnit(driver, u"a.B", timeline.get());
+  BytesInfoList blocks;
+  EXPECT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+  EXPECT_EQ(compiler.record.dozadesMade, 2) << "the compile makes its own";
+  // Without a compiler nothing links.
+  AuthASC uninitialised(nullptr, true, false);
+  EXPECT_EQ(uninitialised.LinkLivePreviewFromSwf(swf, sizeof swf, bytes), "");
+}

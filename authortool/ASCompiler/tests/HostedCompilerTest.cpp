@@ -11,6 +11,13 @@
 #include <fstream>
 #include <memory>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <iterator>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SwcCache.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCJNIDozade.h"
 #include "ASCompiler/AuthASCMovie.h"
@@ -18,6 +25,7 @@
 #include "ASCompiler/tests/CompilerMessagesListener.h"
 #include "ASCompiler/tests/support/MovieDouble.h"
 #include "Java/JavaVMSupport.h"
+#include "selftest/abcdump/AbcDump.h"
 #include "testing/Sanitizers.h"
 #include "Utility/MasterHandlers.h"
 
@@ -365,6 +373,26 @@ TEST_F(HostedCompiler, OperationsAnswerTheirFailureValueWhenJavaThrows) {
   EXPECT_EQ(dozade.ASC_Compile(needs), 1);
 }
 
+TEST_F(HostedCompiler, LinkedLivePreviewsCrossAsWholeArraysAndNeedTheirDescription) {
+  Start({KESTO_ECHO_JAR});
+  AuthASCJNIDozade dozade(&driver);
+  ASSERT_TRUE(dozade.Init());
+  for (const size_t n : {size_t{0}, size_t{1}, size_t{70000}}) {
+    SCOPED_TRACE(n);
+    const std::vector<uint8_t> movie(n, 0x5A);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(dozade.ASC_LinkLivePreviewFromSwf(movie.data(), static_cast<long>(n), bytes),
+              "<linked length='" + std::to_string(n) + "'/>");
+    EXPECT_EQ(bytes, movie) << "an array of exactly the input's length, and back";
+  }
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(dozade.ASC_LinkLivePreviewForClassFromSwc("k1", "ui.Knob", bytes), "<linked key='k1' class='ui.Knob'/>");
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(dozade.ASC_LinkLivePreviewForClassFromSwc("k1", "noxml", bytes), "");
+  EXPECT_TRUE(bytes.empty()) << "linked, but without a description no bytes stay";
+  EXPECT_EQ(dozade.CallDepth(), 0);
+}
+
 // ---- Real compiles ---------------------------------------------------------------------
 
 TEST_F(HostedCompiler, AFrameScriptCompilesIntoOneBlockOfItsClass) {
@@ -646,3 +674,223 @@ TEST_F(HostedCompiler, TheCompilersReadersDumpAMovie) {
 }
 
 }  // namespace
+
+// ---- Components, SWC files and live previews --------------------------------------------
+
+namespace components {
+
+std::string Shell(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe)
+    return out;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+    out.append(buffer, n);
+  const int code = pclose(pipe);
+  if (status)
+    *status = code;
+  return out;
+}
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+void Tag(std::string& out, int code, const std::string& body) {
+  const uint16_t head = static_cast<uint16_t>(code << 6 | 0x3F);
+  out += static_cast<char>(head & 0xFF);
+  out += static_cast<char>(head >> 8);
+  const auto length = static_cast<uint32_t>(body.size());
+  for (int i = 0; i < 4; ++i)
+    out += static_cast<char>((length >> (8 * i)) & 0xFF);
+  out += body;
+}
+
+// A component movie of 2000 x 1000 twips: the class's code as a DoABC, its
+// binding to the main timeline, one frame.
+std::string ComponentMovie(const std::string& className, const uint8_t* abc, int32_t length) {
+  std::string tags;
+  Tag(tags, 69, std::string("\x08\x00\x00\x00", 4));
+  std::string doAbc("\x01\x00\x00\x00", 4);
+  doAbc += className + '\0';
+  doAbc.append(reinterpret_cast<const char*>(abc), static_cast<size_t>(length));
+  Tag(tags, 82, doAbc);
+  Tag(tags, 76, std::string("\x01\x00\x00\x00", 4) + className + '\0');
+  tags += std::string("\x40\x00\x00\x00", 4);  // ShowFrame, End
+  // Rectangle of 13-bit fields: 0, 2000, 0, 1000.
+  std::string movie = std::string("FWS\x0A", 4) + std::string(4, '\0');
+  uint64_t bits = 13;
+  int count = 5;
+  for (const uint32_t value : {0u, 2000u, 0u, 1000u}) {
+    bits = (bits << 13) | value;
+    count += 13;
+  }
+  const int bytes = (count + 7) / 8;
+  bits <<= bytes * 8 - count;
+  for (int i = bytes - 1; i >= 0; --i)
+    movie += static_cast<char>((bits >> (8 * i)) & 0xFF);
+  movie += std::string("\x00\x18\x01\x00", 4) + tags;
+  const auto total = static_cast<uint32_t>(movie.size());
+  for (int i = 0; i < 4; ++i)
+    movie[4 + i] = static_cast<char>((total >> (8 * i)) & 0xFF);
+  return movie;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace components
+
+TEST_F(HostedCompiler, AComponentSwcIsWrittenByTheLibraryTargetAndLinksItsLivePreview) {
+  using namespace components;
+  Start();
+  AuthASCJNIDozade::Install();
+  const fs::path folder = fs::temp_directory_path() / ("kesto-swc-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path swc = folder / "knob.swc";
+  driver.swcFileName = CString::FromUtf8(swc.string());
+  Timeline(u"ui.Knob", "trace(\"knob\");");
+  BytesInfoList blocks;
+  ASSERT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+  ASSERT_EQ(blocks.size(), 1u);
+  const fs::path movie = folder / "Knob.swf";
+  WriteFile(movie, ComponentMovie("ui.Knob", blocks[0]->bytes.get(), blocks[0]->length));
+
+  // A component the movie does not define fails, writing nothing.
+  EXPECT_TRUE(driver.AddComponentForExport(u"ui.Other", u"Other", u"", u"", u"", u"", u"", 0));
+  EXPECT_FALSE(driver.ExportSwc(CString::FromUtf8(movie.string())));
+  EXPECT_FALSE(fs::exists(swc));
+
+  EXPECT_TRUE(driver.AddComponentForExport(u"ui.Knob", u"Knob", u"", u"turns <&>", u"", u"", u"", 0));
+  ASSERT_TRUE(driver.ExportSwc(CString::FromUtf8(movie.string())));
+  int status = -1;
+  const std::string test = Shell("unzip -t " + Quoted(swc), &status);
+  EXPECT_EQ(status, 0) << test;
+  EXPECT_EQ(Shell("zipinfo -1 " + Quoted(swc)), "catalog.xml\nlibrary.swf\n");
+  const std::string catalog = Shell("unzip -p " + Quoted(swc) + " catalog.xml");
+  if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
+    const std::string lint = Shell("unzip -p " + Quoted(swc) + " catalog.xml | xmllint --noout -", &status);
+    EXPECT_EQ(status, 0) << lint;
+  }
+  EXPECT_NE(catalog.find("<component className=\"ui:Knob\" name=\"Knob\" tooltip=\"turns &lt;&amp;&gt;\""),
+            std::string::npos)
+      << catalog;
+  EXPECT_EQ(catalog.find("ui.Other"), std::string::npos) << "the failed export's component is forgotten";
+  EXPECT_NE(catalog.find("<def id=\"ui:Knob\"/>"), std::string::npos) << catalog;
+  const fs::path library = folder / "library.swf";
+  WriteFile(library, Shell("unzip -p " + Quoted(swc) + " library.swf"));
+  EXPECT_EQ(ReadFile(library), ReadFile(movie));
+  // The built-in dump reads the package's movie with the compiler's readers.
+  const fs::path dump = folder / "library.dump";
+  ASSERT_TRUE(selftest::DumpSwfThroughCompiler(library.string(), dump.string()));
+  const std::string listing = ReadFile(dump);
+  EXPECT_NE(listing.find("tag DoABC flags 1 name ui.Knob"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("tag SymbolClass"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("knob"), std::string::npos) << "the constructor's trace";
+  EXPECT_FALSE(selftest::DumpSwfThroughCompiler((folder / "none.swf").string(), (folder / "none.dump").string()));
+  EXPECT_FALSE(fs::exists(folder / "none.dump"));
+  if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+    EXPECT_EQ(Shell("/usr/bin/python3 " KESTO_YASWFP_SCRIPT " " + Quoted(library)),
+              library.string() + " 1 69 82 76 1\n");
+  }
+
+  // After a compile with errors the compiler is not asked; a failed write
+  // keeps the file there.
+  const std::string written = ReadFile(swc);
+  driver.errorCount = 1;
+  EXPECT_FALSE(driver.ExportSwc(CString::FromUtf8(movie.string())));
+  driver.errorCount = 0;
+  EXPECT_TRUE(driver.AddComponentForExport(u"ui.Knob", u"Knob", u"", u"", u"", u"", u"", 0));
+  WriteFile(folder / "cut.swf", ReadFile(movie).substr(0, 40));
+  EXPECT_FALSE(driver.ExportSwc(CString::FromUtf8((folder / "cut.swf").string())));
+  EXPECT_EQ(ReadFile(swc), written);
+  EXPECT_FALSE(fs::exists(folder / "knob.swc.partial"));
+
+  // The document's cache answers the compiler: a damaged package is no
+  // package, and reading by path leaves the cache as it was.
+  CSketchDoc doc;
+  CSwcCache* cache = doc.GetSwcCache();
+  CSwc* cached = cache->GetSwcForPath(CString::FromUtf8(swc.string()), true);
+  ASSERT_NE(cached, nullptr);
+  WriteFile(folder / "damaged.swc", "PK\x03\x04 and nothing else");
+  CSwc* damaged = cache->GetSwcForPath(CString::FromUtf8((folder / "damaged.swc").string()), true);
+  ASSERT_NE(damaged, nullptr);
+  AuthASC linker(&doc, true, true);
+  EXPECT_EQ(linker.SwcCacheGetHashForPath(movie.string()), "") << "a movie is no package";
+  EXPECT_EQ(linker.SwcCacheGetHashForPath(swc.string()), cached->GetHash().ToUtf8());
+  EXPECT_EQ(cache->GetCount(), 2u);
+  EXPECT_EQ(linker.Dozade(), nullptr);
+  std::vector<uint8_t> bytes;
+  const std::string xml = linker.LinkLivePreviewForClassFromSwc(cached->GetHash(), u"ui.Knob", bytes);
+  ASSERT_NE(linker.Dozade(), nullptr) << "made for the link";
+  EXPECT_NE(xml.find("<movieBounds xmin=\"0\" xmax=\"2000\" ymin=\"0\" ymax=\"1000\"/>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<classDef id=\"ui.Knob\"/>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("modified=\""), std::string::npos) << xml;
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ReadFile(movie));
+  for (const CString& key : {damaged->GetHash(), CString(u"unknown")}) {
+    bytes.assign(3, 1);
+    EXPECT_EQ(linker.LinkLivePreviewForClassFromSwc(key, u"ui.Knob", bytes), "");
+    EXPECT_TRUE(bytes.empty());
+  }
+  EXPECT_EQ(linker.LinkLivePreviewForClassFromSwc(cached->GetHash(), u"ui.Missing", bytes), "");
+  const std::string whole = ReadFile(movie);
+  const std::string fromSwf = linker.LinkLivePreviewFromSwf(reinterpret_cast<const uint8_t*>(whole.data()),
+                                                            static_cast<long>(whole.size()), bytes);
+  EXPECT_NE(fromSwf.find("<classDef id=\"ui.Knob\"/>"), std::string::npos) << fromSwf;
+  EXPECT_EQ(bytes.size(), whole.size());
+  fs::remove_all(folder);
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+TEST_F(HostedCompiler, AClassIsDescribedForItsComponentParameters) {
+  using namespace components;
+  Start();
+  AuthASCJNIDozade::Install();
+  const fs::path folder = fs::temp_directory_path() / ("kesto-classxml-" + std::to_string(::getpid()));
+  fs::create_directories(folder / "ui");
+  const fs::path file = folder / "ui" / "Dial.as";
+  WriteFile(file,
+            "package ui {\n  import kesto.display.MovieClip;\n  [InspectableList(\"speed\", \"mode\")]\n"
+            "  public class Dial extends MovieClip {\n"
+            "    [Inspectable(defaultValue=\"3\", type=\"Number\", category=\"Motion\")]\n"
+            "    public var speed:Number = 3;\n"
+            "    private var _mode:String = \"slow\";\n"
+            "    [Inspectable(enumeration=\"slow,fast\", defaultValue=\"slow\")]\n"
+            "    public function set mode(value:String):void { _mode = value; }\n"
+            "    public function get mode():String { return _mode; }\n"
+            "    public var plain:int;\n"
+            "  }\n}\n");
+  TimelineInfo none;
+  const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
+  ASSERT_NE(driver.CompileFrames(u"", CString::FromUtf8(file.string()), CString::FromUtf8(folder.string() + "/"),
+                                 u"ui.Dial", movieClip, movieClip, u"", &none, true, true, false, false, nullptr,
+                                 false, false, nullptr),
+            nullptr);
+  BytesInfoList blocks;
+  ASSERT_TRUE(driver.CompilePlugs(CString::FromUtf8(folder.string() + "/"), blocks, 10, nullptr, 0));
+  ASSERT_NE(driver.Dozade(), nullptr);
+  const std::string xml = driver.Dozade()->ASC_GenerateClassXML("ui.Dial");
+  EXPECT_EQ(xml.rfind("<class name=\"ui.Dial\">", 0), 0u) << xml;
+  EXPECT_NE(xml.find("<InspectableList"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<property id=\"speed\" type=\"Number\" defaultValue=\"3\">"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Inspectable defaultValue=\"3\" type=\"Number\" category=\"Motion\"/>"), std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<property id=\"mode\" type=\"String\">"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("enumeration=\"slow,fast\""), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("plain"), std::string::npos) << "a member without metadata is no parameter";
+  if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
+    WriteFile(folder / "dial.xml", xml);
+    int status = -1;
+    const std::string lint = Shell("xmllint --noout " + Quoted(folder / "dial.xml"), &status);
+    EXPECT_EQ(status, 0) << lint;
+  }
+  EXPECT_EQ(driver.Dozade()->ASC_GenerateClassXML("ui.Missing"), "");
+  fs::remove_all(folder);
+  SetAuthASCDozadeFactory(nullptr);
+}

@@ -11,6 +11,7 @@
 #include "History/Undo.h"
 #include "Library/LibraryItem.h"
 #include "Library/LinkageProps.h"
+#include "ASCompiler/tests/support/ScriptedCompiler.h"
 #include "MovieTestSupport.h"
 #include "ObjectStore/SwfPage.h"
 #include "SWFExport/SymbolExport.h"
@@ -52,7 +53,19 @@ private:
 
 // A document publishing for the script version, with a scene and the
 // movie clip "Ball".
+// The compiler's library target writes the package, its linker links it.
+asctest::CompileScenario PackagingScenario()
+{
+    asctest::CompileScenario scenario;
+    scenario.writeSwc = true;
+    scenario.livePreviewXml =
+        "<component><library><movieBounds xmin=\"0\" xmax=\"20\" ymin=\"0\" ymax=\"20\"/></library></component>";
+    return scenario;
+}
+
 struct ConvertDocument {
+    asctest::ScriptedCompiler compiler{PackagingScenario()};
+
     explicit ConvertDocument(int actionScript)
     {
         d.doc.AddProfile(CString(u"Default"));

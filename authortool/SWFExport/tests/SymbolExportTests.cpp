@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Library/LinkageProps.h"
+#include "ASCompiler/tests/support/ScriptedCompiler.h"
 #include "MovieTestSupport.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/SizeReport.h"
@@ -206,6 +207,7 @@ TEST(SymbolExport, APackageDescribesTheLibrarysComponents) {
     symbols[1]->GetPropertySymbol().m_customIconID = 7;
 
     RecordingTrace trace;
+    asctest::ScriptedCompiler compiler;
     {
       VectorExport probe;
       probe.Setup(CString(), &d.doc, true);
@@ -223,38 +225,38 @@ TEST(SymbolExport, APackageDescribesTheLibrarysComponents) {
       continue;
     }
     EXPECT_TRUE(result);
-    ASSERT_TRUE(fs::exists(package));
-    const std::string quoted = "'" + package.string() + "'";
-    EXPECT_EQ(SymbolExportShell("unzip -t " + quoted).find("FAILED"), std::string::npos);
-    const std::string catalog = SymbolExportShell("unzip -p " + quoted + " catalog.xml");
-    EXPECT_EQ(SymbolExportShell("unzip -p " + quoted + " catalog.xml | xmllint --noout -").find("FAILED"),
-              std::string::npos)
-        << catalog;
-    const size_t a = catalog.find("className=\"ks.A\" name=\"../A\"");
-    const size_t b = catalog.find("className=\"ks.B\"");
-    const size_t c = catalog.find("className=\"ks.C\"");
-    ASSERT_NE(a, std::string::npos) << catalog;
-    ASSERT_NE(b, std::string::npos) << catalog;
-    ASSERT_NE(c, std::string::npos) << catalog;
-    EXPECT_LT(a, b);
-    EXPECT_LT(b, c);
-    EXPECT_EQ(catalog.find("ks.Hidden"), std::string::npos);
-    const std::string first = catalog.substr(a, catalog.find('\n', a) - a);
-    EXPECT_EQ(first.find("namespace="), std::string::npos) << "the exported one has no namespace";
-    EXPECT_NE(catalog.find("namespace=\"http://ns.kestopro.org/kesto/document\"", b), std::string::npos);
-    const size_t preview = first.find("preview=\"");
-    ASSERT_NE(preview, std::string::npos) << first;
-    const std::string previewPath = first.substr(preview + 9, first.find('"', preview + 9) - preview - 9);
+    // The compiler's library target writes the package (the hosted
+    // compiler's tests read what it writes); here it is told the components
+    // in library order, then the component movie.
+    std::vector<std::string> components;
+    std::string exported;
+    for (const std::string& call : compiler.record.calls) {
+      if (call.rfind("component ", 0) == 0)
+        components.push_back(call.substr(10));
+      else if (call.rfind("export swc ", 0) == 0)
+        exported = call.substr(11);
+    }
+    ASSERT_EQ(components.size(), 3u) << "the hidden one is no component";
+    EXPECT_EQ(components[0].rfind("ks.A|../A||", 0), 0u) << components[0] << ": the exported one has no namespace";
+    EXPECT_EQ(components[1].rfind("ks.B|B|http://ns.kestopro.org/kesto/document|", 0), 0u) << components[1];
+    EXPECT_EQ(components[2].rfind("ks.C|C|http://ns.kestopro.org/kesto/document|", 0), 0u) << components[2];
+    EXPECT_EQ(fs::path(exported).filename().string(), "_.._A.swf") << "the component movie, under the symbol's name";
+    EXPECT_FALSE(fs::exists(exported)) << "deleted after the package is written";
+    auto field = [](const std::string& entry, int index) {
+      size_t at = 0;
+      for (int i = 0; i < index; ++i)
+        at = entry.find('|', at) + 1;
+      return entry.substr(at, entry.find('|', at) - at);
+    };
+    const std::string previewPath = field(components[0], 5);
     EXPECT_EQ(fs::path(previewPath).filename().string(), "LivePreview__.._A.swf");
     EXPECT_FALSE(fs::exists(previewPath)) << "written for the package and deleted after";
-    EXPECT_NE(catalog.find("preview=\"" + ownPreview.string() + "\""), std::string::npos) << catalog;
-    const std::string third = catalog.substr(c, catalog.find('\n', c) - c);
-    EXPECT_EQ(third.find("preview="), std::string::npos) << "no preview of its own, none taken from others";
-    EXPECT_NE(third.find("icon=\"" + ownIcon.string() + "\""), std::string::npos) << third;
+    EXPECT_EQ(field(components[1], 5), ownPreview.string());
+    EXPECT_EQ(field(components[2], 5), "") << "no preview of its own, none taken from others";
+    EXPECT_EQ(field(components[2], 4), ownIcon.string());
     EXPECT_TRUE(fs::exists(ownIcon)) << "an icon of the component's own is never deleted";
-    const std::string second = catalog.substr(b, catalog.find('\n', b) - b);
-    EXPECT_NE(second.find("Icons/icon_7.png\""), std::string::npos) << second;
-    EXPECT_NE(first.find("Icons/icon_0.png\""), std::string::npos) << first;
+    EXPECT_NE(field(components[1], 4).find("Icons/icon_7.png"), std::string::npos) << components[1];
+    EXPECT_NE(field(components[0], 4).find("Icons/icon_0.png"), std::string::npos) << components[0];
     fs::remove_all(folder);
   }
 }

@@ -807,45 +807,37 @@ class UnreadableDocument : public CSketchDoc {
 
 }  // namespace
 
-TEST(VectorExport, SwcPackageHoldsTheCatalogAndTheMovie) {
+TEST(VectorExport, ASwcExportHandsTheDocumentClassAndTheMovieToTheCompiler) {
   // The document class registers its short name: the text after the last
-  // dot unless that dot comes first.
+  // dot unless that dot comes first. The compiler's library target writes
+  // the package (the hosted compiler's tests read what it writes).
   const std::pair<const char16_t*, const char*> classes[] = {
-      {u"com.example.Main", "className=\"com.example.Main\" name=\"Main\" tooltip=\"Main\""},
-      {u"Main", "className=\"Main\" name=\"Main\" tooltip=\"Main\""},
-      {u".Hidden", "className=\".Hidden\" name=\".Hidden\" tooltip=\".Hidden\""},
-      {u"a<b>&\"c\"", "className=\"a&lt;b&gt;&amp;&quot;c&quot;\""},
+      {u"com.example.Main", "com.example.Main|Main||Main||||0"},
+      {u"Main", "Main|Main||Main||||0"},
+      {u".Hidden", ".Hidden|.Hidden||.Hidden||||0"},
   };
   for (const auto& [documentClass, entry] : classes) {
     SCOPED_TRACE(entry);
     MinimalDocument m;
     TempFolder folder;
+    asctest::ScriptedCompiler scripted;
+    // A frame script: the movie compiles.
+    m.scene->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->Actions().SetActionText(u"stop();");
     HeldCompiler compiler(&m.doc.doc);
     VectorExport e;
     Prepare(e, &m.doc.doc, folder.File("c.swf"));
     e.documentClass = documentClass;
     e.SetupSWCExport(true, CString());
     ASSERT_TRUE(e.ExportMovie(false, nullptr));
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"c.swc", "c.swf"}));
     EXPECT_EQ(e.rslSuppressReasons & 4, 4u);
     EXPECT_TRUE(e.rslSuppressed);
     EXPECT_TRUE(compiler->packageManager.compilingSwc) << "the compiler is told";
-    EXPECT_TRUE(compiler->components.empty()) << "written with the package";
-
-    const CString swc = folder.File("c.swc");
-    EXPECT_TRUE(Shell("unzip -tq " + Quoted(swc) + " 2>&1").second) << Shell("unzip -t " + Quoted(swc)).first;
-    const auto [listing, listed] = Shell("zipinfo -1 " + Quoted(swc));
-    ASSERT_TRUE(listed);
-    EXPECT_EQ(listing, "catalog.xml\nlibrary.swf\n");
-    const std::string library = Shell("unzip -p " + Quoted(swc) + " library.swf").first;
-    const Bytes movie = ReadAll(folder.File("c.swf"));
-    EXPECT_EQ(library, std::string(movie.begin(), movie.end()));
-    const std::string catalog = Shell("unzip -p " + Quoted(swc) + " catalog.xml").first;
-    EXPECT_NE(catalog.find("<versions>\n    <swc version=\"1.0\"/>"), std::string::npos) << catalog;
-    EXPECT_NE(catalog.find("<component " + std::string(entry)), std::string::npos) << catalog;
-    if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
-      EXPECT_TRUE(Shell("unzip -p " + Quoted(swc) + " catalog.xml | xmllint --noout - 2>&1").second);
-    }
+    EXPECT_EQ(compiler->swcFileName, folder.File("c.swc"));
+    const std::vector<std::string>& calls = scripted.record.calls;
+    const auto component = std::find(calls.begin(), calls.end(), "component " + std::string(entry));
+    ASSERT_NE(component, calls.end()) << ::testing::PrintToString(calls);
+    ASSERT_NE(component + 1, calls.end());
+    EXPECT_EQ(*(component + 1), "export swc " + folder.File("c.swf").ToUtf8()) << "after the movie is written";
   }
 }
 
@@ -856,28 +848,23 @@ TEST(VectorExport, AComponentItemLinksItsPreviewFromThePackageOnFirstNeed) {
   kestopro::InitParserFactory();
   MinimalDocument m;
   TempFolder folder;
-  {
-    HeldCompiler compiler(&m.doc.doc);
-    VectorExport e;
-    Prepare(e, &m.doc.doc, folder.File("c.swf"));
-    e.documentClass = u"com.example.Main";
-    e.SetupSWCExport(true, CString());
-    ASSERT_TRUE(e.ExportMovie(false, nullptr));
-  }
-  const Bytes movie = ReadAll(folder.File("c.swf"));
-  ASSERT_FALSE(movie.empty());
-  {
-    std::ofstream out(folder.File("bad.swc").ToUtf8(), std::ios::binary);
-    out << "not a package";
-  }
+  WriteAll(folder.File("c.swc"), Hex("50 4B 03 04 00"));
   struct Case {
     const char* name;
     CString package;
+    const char* xml;  // the compiler's description; empty: the link fails
     bool loads;
   };
-  for (const Case& c : {Case{"package", folder.File("c.swc"), true}, Case{"not a package", folder.File("bad.swc"), false},
-                        Case{"missing", folder.File("none.swc"), false}}) {
+  const char* described = "<component className=\"com.example.Main\"><library><movieBounds xmin=\"0\" xmax=\"200\" "
+                          "ymin=\"0\" ymax=\"100\"/></library><classDef id=\"com.example.Main\"/></component>";
+  for (const Case& c : {Case{"package", folder.File("c.swc"), described, true},
+                        Case{"not linked", folder.File("c.swc"), "", false},
+                        Case{"missing", folder.File("none.swc"), described, false}}) {
     SCOPED_TRACE(c.name);
+    asctest::CompileScenario scenario;
+    scenario.livePreviewXml = c.xml;
+    scenario.livePreviewMovie = {'F', 'W', 'S', 10};
+    asctest::ScriptedCompiler scripted(scenario);
     auto* item = new CSwfPage;
     item->Create(&m.doc.doc, true);
     item->m_actionScriptClass = u"com.example.Main";
@@ -890,41 +877,41 @@ TEST(VectorExport, AComponentItemLinksItsPreviewFromThePackageOnFirstNeed) {
     RectSetEmpty(&bounds);
     item->GetBounds(&bounds);
     EXPECT_TRUE(item->IsSwcProcessed());
-    EXPECT_EQ(item->m_linkedLivePreviewMovie.m_bytes, std::vector<uint8_t>(movie.begin(), movie.end()));
-    EXPECT_NE(item->m_xmlProps.ToUtf8().find("className=\"com.example.Main\""), std::string::npos);
+    EXPECT_EQ(bounds.xmax, 200);
+    EXPECT_EQ(item->m_linkedLivePreviewMovie.m_bytes, scenario.livePreviewMovie);
+    EXPECT_EQ(item->m_xmlProps.ToUtf8(), c.xml);
     CSwc* swc = m.doc.doc.GetSwcCache()->GetSwcForHash(item->GetSwcKey());
     ASSERT_NE(swc, nullptr);
     EXPECT_TRUE(swc->GetUsedForExport());
     EXPECT_EQ(m.doc.doc.GetSwcCache()->GetSwcForPath(c.package, false), swc);
+    EXPECT_NE(std::find(scripted.record.calls.begin(), scripted.record.calls.end(),
+                        "link " + item->GetSwcKey().ToUtf8() + " com.example.Main"),
+              scripted.record.calls.end());
   }
 }
 
 TEST(VectorExport, SwcGoesToItsOwnPathAndACompileWithErrorsWritesNone) {
   MinimalDocument m;
   TempFolder folder;
-  {
+  RecordingTrace trace;
+  for (const int errors : {0, 1}) {
+    SCOPED_TRACE(errors);
+    asctest::ScriptedCompiler scripted;
+    // A frame script: the movie compiles.
+    m.scene->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->Actions().SetActionText(u"stop();");
     HeldCompiler compiler(&m.doc.doc);
+    compiler->errorCount = errors;
     VectorExport e;
     Prepare(e, &m.doc.doc, folder.File("c.swf"));
+    e.documentClass = u"Main";
     e.SetupSWCExport(true, folder.File("elsewhere.swc"));
-    ASSERT_TRUE(e.ExportMovie(false, nullptr));
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"c.swf", "elsewhere.swc"}));
-    EXPECT_NE(Shell("unzip -p " + Quoted(folder.File("elsewhere.swc")) + " catalog.xml").first.find("<components>"),
-              std::string::npos)
-        << "no document class: a package without components";
+    EXPECT_TRUE(e.ExportMovie(false, nullptr)) << "the movie itself is written";
+    EXPECT_EQ(compiler->swcFileName, folder.File("elsewhere.swc"));
+    const bool asked = std::any_of(scripted.record.calls.begin(), scripted.record.calls.end(),
+                                   [](const std::string& call) { return call.rfind("export swc ", 0) == 0; });
+    EXPECT_EQ(asked, errors == 0) << "after errors the compiler is not asked";
   }
-  const Bytes before = ReadAll(folder.File("elsewhere.swc"));
-  HeldCompiler compiler(&m.doc.doc);
-  compiler->errorCount = 1;
-  RecordingTrace trace;
-  VectorExport e;
-  Prepare(e, &m.doc.doc, folder.File("c.swf"));
-  e.documentClass = u"Main";
-  e.SetupSWCExport(true, folder.File("elsewhere.swc"));
-  EXPECT_TRUE(e.ExportMovie(false, nullptr)) << "the movie itself is written";
-  EXPECT_EQ(ReadAll(folder.File("elsewhere.swc")), before) << "the earlier package stays";
   EXPECT_EQ(trace.output.find(u"Error creating SWC file"), std::u16string::npos) << "the compile reported its errors";
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"c.swf", "elsewhere.swc"}));
 }
 
 TEST(VectorExport, PreloaderWrapperCarriesTheMovieAndTheLoadingAnimation) {

@@ -17,7 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "ImportExport/SwcImporter.h"
+#include "Library/LibraryController.h"
+#include "Library/LinkageProps.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSwf.h"
+#include "ObjectStore/SwfPage.h"
+#include "SWFExport/SymbolExport.h"
 #include "SWFExport/SwfReader.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
@@ -167,6 +178,76 @@ TEST(TestMovieWindow, TheDocumentClassOfHelloAS3TracesBeforeItsFirstFrame)
         if (line == "hello as3" || line == "frame1")
             traced.push_back(line);
     EXPECT_EQ(traced, (std::vector<std::string>{"hello as3", "frame1"}));
+}
+
+// A component in the Test Movie window: the Media example's car clip,
+// linked to ui.Knob (its class file beside the document), exported as a SWC
+// and imported into HelloAS3 as a compiled clip placed on its stage; the
+// movie runs the clip's constructor, whose trace reaches the Output panel.
+TEST(TestMovieWindow, ACompiledClipOfAnExportedComponentRunsItsConstructor)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-component");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Media", folder / "Media", fs::copy_options::recursive);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3", folder / "HelloAS3", fs::copy_options::recursive);
+    fs::create_directories(folder / "Media" / "ui");
+    // The document's class path: its own folder.
+    {
+        const fs::path settings = folder / "Media" / "PublishSettings.xml";
+        std::ifstream in(settings, std::ios::binary);
+        std::string xml((std::istreambuf_iterator<char>(in)), {});
+        const std::string empty = "<AS3PackagePaths></AS3PackagePaths>";
+        ASSERT_NE(xml.find(empty), std::string::npos);
+        xml.replace(xml.find(empty), empty.size(), "<AS3PackagePaths>.</AS3PackagePaths>");
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << xml;
+    }
+    std::ofstream(folder / "Media" / "ui" / "Knob.as")
+        << "package ui {\n  import kesto.display.MovieClip;\n  public class Knob extends MovieClip {\n"
+           "    public function Knob() { trace(\"a knob is made\"); }\n  }\n}\n";
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Media" / "Media.xks"));
+    ASSERT_TRUE(h.ActiveStage());
+    CSketchDoc* media = h.ActiveStage()->GetSketchView()->GetDocument();
+    CDocumentPage* car = nullptr;
+    for (CDocumentPage* page = media->GetFirstSymbol(); page; page = page->GetNextPage())
+        if (page->GetName() == CString(u"Car"))
+            car = page;
+    ASSERT_TRUE(car && car->GetLinkageProps());
+    car->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+    car->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+    car->GetLinkageProps()->SetClassname(u"ui.Knob");
+    const fs::path swc = folder / "knob.swc";
+    {
+        CSymbolExport e(car);
+        e.SetExportPath(CString::FromUtf8(swc.string()));
+        ASSERT_TRUE(e.ExportSWC(false));
+    }
+    ASSERT_TRUE(fs::exists(swc));
+
+    ASSERT_TRUE(h.Open(folder / "HelloAS3" / "HelloAS3.xks"));
+    CSketchDoc* hello = h.ActiveStage()->GetSketchView()->GetDocument();
+    ASSERT_NE(hello, media);
+    TVectorOfLibraryItems made;
+    {
+        CSwcImporter importer(hello);
+        ASSERT_EQ(importer.Import(CString::FromUtf8(swc.string()), made), 1);
+    }
+    auto* clip = dynamic_cast<CSwfPage*>(made.front());
+    ASSERT_TRUE(clip);
+    hello->GetLibraryController()->Add(clip);
+    CPicSwf* instance = clip->MakeInstance();
+    ASSERT_TRUE(instance);
+    hello->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+    h.Settle();
+    h.Key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(fs::exists(folder / "HelloAS3.swf"));
+    for (int i = 0; i < 30 && output.Count("frame1") == 0; ++i)
+        h.SettleUntil([&] { return output.Count("frame1") > 0; });
+    std::string all;
+    for (const std::string& line : output.lines)
+        all += line + "\n";
+    EXPECT_EQ(output.Count("a knob is made"), 1u) << all;
+    EXPECT_EQ(output.Count("frame1"), 1u) << all;
 }
 
 // The Motion example in the Test Movie window: the boxes' 3D motion tweens

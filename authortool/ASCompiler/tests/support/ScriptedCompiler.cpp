@@ -1,12 +1,56 @@
 #include "ASCompiler/tests/support/ScriptedCompiler.h"
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ASCompiler/AuthASC.h"
 
 namespace asctest {
 
 namespace {
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void Le(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A zip package of stored entries.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string out, directory;
+  for (const auto& [name, bytes] : entries) {
+    const auto offset = static_cast<uint32_t>(out.size());
+    const uint32_t crc = Crc32(bytes);
+    const auto size = static_cast<uint32_t>(bytes.size());
+    Le(out, 0x04034b50, 4), Le(out, 20, 2), Le(out, 0, 2), Le(out, 0, 2), Le(out, 0, 4), Le(out, crc, 4);
+    Le(out, size, 4), Le(out, size, 4), Le(out, static_cast<uint32_t>(name.size()), 2), Le(out, 0, 2);
+    out += name + bytes;
+    Le(directory, 0x02014b50, 4), Le(directory, 20, 2), Le(directory, 20, 2), Le(directory, 0, 2);
+    Le(directory, 0, 2), Le(directory, 0, 4), Le(directory, crc, 4), Le(directory, size, 4), Le(directory, size, 4);
+    Le(directory, static_cast<uint32_t>(name.size()), 2), Le(directory, 0, 2), Le(directory, 0, 2);
+    Le(directory, 0, 2), Le(directory, 0, 2), Le(directory, 0, 4), Le(directory, offset, 4);
+    directory += name;
+  }
+  const auto at = static_cast<uint32_t>(out.size());
+  out += directory;
+  Le(out, 0x06054b50, 4), Le(out, 0, 2), Le(out, 0, 2), Le(out, static_cast<uint32_t>(entries.size()), 2);
+  Le(out, static_cast<uint32_t>(entries.size()), 2), Le(out, static_cast<uint32_t>(directory.size()), 4);
+  Le(out, at, 4), Le(out, 0, 2);
+  return out;
+}
 
 CompileRecord::Unit Describe(const AuthCompilerPlug& unit) {
   CompileRecord::Unit described;
@@ -149,6 +193,50 @@ class ScriptedDozade : public AuthASCDozade {
     Owner().record.calls.push_back(std::string("class xml ") + className);
     return Owner().scenario.classXML;
   }
+  int DoAddComponentForExport(const char* className, const char* symbolName, const char* catalogNamespace,
+                              const char* toolTip, const char* iconFile, const char* livePreviewFile,
+                              const char* customUiFile, int value) override {
+    if (!Alive())
+      return 1;
+    components.emplace_back(className, symbolName);
+    Owner().record.calls.push_back(std::string("component ") + className + "|" + symbolName + "|" + catalogNamespace +
+                                   "|" + toolTip + "|" + iconFile + "|" + livePreviewFile + "|" + customUiFile + "|" +
+                                   std::to_string(value));
+    return 0;
+  }
+  int DoExportSwc(const char* path) override {
+    if (!Alive())
+      return 1;
+    Owner().record.calls.push_back(std::string("export swc ") + path);
+    if (Owner().scenario.exportSwcResult == 0 && Owner().scenario.writeSwc && Driver()) {
+      // A package of the components added, around the movie.
+      std::string catalog = "<?xml version=\"1.0\"?><swc><versions><swc version=\"1.2\"/></versions><components>";
+      for (const auto& [className, name] : components)
+        catalog += "<component className=\"" + className + "\" name=\"" + name + "\"/>";
+      catalog += "</components></swc>";
+      std::ifstream in(path, std::ios::binary);
+      const std::string movie((std::istreambuf_iterator<char>(in)), {});
+      std::ofstream(Driver()->swcFileName.ToUtf8(), std::ios::binary | std::ios::trunc)
+          << StoredZip({{"catalog.xml", catalog}, {"library.swf", movie}});
+    }
+    components.clear();
+    return Owner().scenario.exportSwcResult;
+  }
+  std::string DoLinkLivePreviewForClassFromSwc(const char* swcKey, const char* className,
+                                               std::vector<uint8_t>& bytes) override {
+    if (!Alive())
+      return std::string();
+    Owner().record.calls.push_back(std::string("link ") + swcKey + " " + className);
+    bytes = Owner().scenario.livePreviewMovie;
+    return Owner().scenario.livePreviewXml;
+  }
+  std::string DoLinkLivePreviewFromSwf(const uint8_t*, long swfLength, std::vector<uint8_t>& bytes) override {
+    if (!Alive())
+      return std::string();
+    Owner().record.calls.push_back("link swf " + std::to_string(swfLength));
+    bytes = Owner().scenario.livePreviewMovie;
+    return Owner().scenario.livePreviewXml;
+  }
   int DoCleanup() override {
     if (!Alive())
       return 0;
@@ -173,6 +261,7 @@ class ScriptedDozade : public AuthASCDozade {
   bool Alive() const { return m_link && m_link->owner; }
 
   std::shared_ptr<ScriptedCompiler::Link> m_link;
+  std::vector<std::pair<std::string, std::string>> components;
 };
 
 }  // namespace

@@ -80,6 +80,14 @@ struct CompileScenario {
   std::map<std::string, std::string> classInfo;
   std::vector<std::string> swcDefinitions;
   std::string classXML;
+  // What a SWC export answers (0 written), and a live-preview link: its
+  // description (empty: failed) and movie.
+  int exportSwcResult = 0;
+  // A SWC export writes a package of the components added and the movie
+  // (class names as given) at the driver's swcFileName.
+  bool writeSwc = false;
+  std::string livePreviewXml;
+  std::vector<uint8_t> livePreviewMovie;
   // Told by each compile: SWF metadata (width, height, rate, colour,
   // recursion, time; percent texts, title), the preloader names and the
   // missing-library groups (empty: not told).

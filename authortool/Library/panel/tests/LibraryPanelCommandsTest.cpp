@@ -72,6 +72,9 @@
 #include "ObjectStore/PicSwf.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
+#include "Library/LinkageProps.h"
+#include "SWFExport/VectorExport.h"
+#include "ImportExport/SwcImporter.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
 #include "nubraui/ui/NodeBuilder.h"
@@ -1813,6 +1816,197 @@ TEST_F(LibraryPanelCommands, TheContextMenusExportsWriteTheChosenFiles)
         const std::string command = "pngcheck -q '" + (scratch / ("play000" + std::to_string(n) + ".png")).string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
+    fs::remove_all(scratch);
+}
+
+// The top-level tags of an uncompressed movie: code and body.
+std::vector<std::pair<int, std::string>> ComponentMovieTags(const std::string& movie)
+{
+    std::vector<std::pair<int, std::string>> tags;
+    if (movie.size() < 9 || movie[0] != 'F')
+        return tags;
+    const int bits = static_cast<unsigned char>(movie[8]) >> 3;
+    size_t at = 8 + (5 + 4 * bits + 7) / 8 + 4;
+    while (at + 2 <= movie.size()) {
+        const unsigned head = static_cast<unsigned char>(movie[at]) | static_cast<unsigned char>(movie[at + 1]) << 8;
+        at += 2;
+        size_t length = head & 0x3F;
+        if (length == 0x3F) {
+            if (at + 4 > movie.size())
+                break;
+            length = 0;
+            for (int i = 3; i >= 0; --i)
+                length = length << 8 | static_cast<unsigned char>(movie[at + i]);
+            at += 4;
+        }
+        if (length > movie.size() - at)
+            break;
+        tags.emplace_back(static_cast<int>(head >> 6), movie.substr(at, length));
+        at += length;
+    }
+    return tags;
+}
+
+// A component from start to end: Export SWC File... on the Media example's
+// car clip linked to ui.Knob (its class file beside the document) writes a
+// package that unzip, xmllint and the movie reader read, whose catalog
+// lists the component and whose movie holds the class's code; imported into
+// another document it becomes a compiled clip of the movie's bounds with a
+// linked live preview, and that document's movie takes the clip's tags
+// after its own characters, its class bound to them.
+TEST_F(LibraryPanelCommands, AnExportedComponentImportsAsACompiledClipAndPublishes)
+{
+    const fs::path scratch = fs::temp_directory_path() / ("kesto_component_" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Media", scratch / "Media", fs::copy_options::recursive);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3", scratch / "HelloAS3", fs::copy_options::recursive);
+    fs::create_directories(scratch / "Media" / "ui");
+    // The document's class path: its own folder.
+    {
+        const fs::path settings = scratch / "Media" / "PublishSettings.xml";
+        std::ifstream in(settings, std::ios::binary);
+        std::string xml((std::istreambuf_iterator<char>(in)), {});
+        const std::string empty = "<AS3PackagePaths></AS3PackagePaths>";
+        ASSERT_NE(xml.find(empty), std::string::npos);
+        xml.replace(xml.find(empty), empty.size(), "<AS3PackagePaths>.</AS3PackagePaths>");
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << xml;
+    }
+    std::ofstream(scratch / "Media" / "ui" / "Knob.as")
+        << "package ui {\n  import kesto.display.MovieClip;\n  public class Knob extends MovieClip {\n"
+           "    public function Knob() { trace(\"a knob is made\"); }\n  }\n}\n";
+    h->Open(scratch / "Media" / "Media.xks");
+    CSketchDoc* media = h->app.GetActiveSketchView() ? h->app.GetActiveSketchView()->GetDocument() : nullptr;
+    ASSERT_TRUE(media);
+    panel->ShowDocument(media);
+    panel->Sync();
+    CLibraryItem* car = CommandsItemNamed(media, "Car");
+    ASSERT_TRUE(car && car->GetLinkageProps());
+    car->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+    car->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+    car->GetLinkageProps()->SetClassname(u"ui.Knob");
+
+    const fs::path swc = scratch / "knob.swc";
+    nubraui::dialogs::FileDialogBackend previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths.push_back(CString::FromUtf8(swc.string()).GetString());
+            return result;
+        });
+    Select({car});
+    menus.choose = static_cast<std::int32_t>(Commands::kExportSWC);
+    RightClick(RowY(car));
+    menus.choose = 0;
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    ASSERT_TRUE(fs::exists(swc));
+    const std::string quoted = "'" + swc.string() + "'";
+    EXPECT_EQ(std::system(("unzip -tq " + quoted + " > /dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("unzip -p " + quoted + " catalog.xml | xmllint --noout -").c_str()), 0);
+    EXPECT_EQ(std::system(("unzip -p " + quoted + " catalog.xml | grep -q 'className=\"ui:Knob\" name=\"Car\"'").c_str()),
+              0);
+    const fs::path library = scratch / "library.swf";
+    ASSERT_EQ(std::system(("unzip -p " + quoted + " library.swf > '" + library.string() + "'").c_str()), 0);
+    std::string movie;
+    {
+        std::ifstream in(library, std::ios::binary);
+        movie.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    CSwfReader reader;
+    std::unique_ptr<CSwf> component =
+        reader.Read(reinterpret_cast<const unsigned char*>(movie.data()), movie.size(), true);
+    ASSERT_TRUE(component);
+    bool knobCode = false;
+    for (const auto& [code, body] : ComponentMovieTags(movie))
+        if (code == 82 && body.size() > 12)
+            knobCode = knobCode || std::string(body.c_str() + 4) == "ui.Knob";
+    EXPECT_TRUE(knobCode) << "a DoABC of ui.Knob";
+
+    // Imported into another document.
+    h->Open(scratch / "HelloAS3" / "HelloAS3.xks");
+    CSketchDoc* hello = h->app.GetActiveSketchView() ? h->app.GetActiveSketchView()->GetDocument() : nullptr;
+    ASSERT_TRUE(hello && hello != media);
+    TVectorOfLibraryItems made;
+    {
+        CSwcImporter importer(hello);
+        ASSERT_EQ(importer.Import(CString::FromUtf8(swc.string()), made), 1);
+    }
+    auto* clip = dynamic_cast<CSwfPage*>(made.front());
+    ASSERT_TRUE(clip);
+    hello->GetLibraryController()->Add(clip);
+    CPicSwf* instance = clip->MakeInstance();
+    ASSERT_TRUE(instance) << "the package loads and its preview links";
+    SRECT bounds;
+    RectSetEmpty(&bounds);
+    clip->GetBounds(&bounds);
+    EXPECT_EQ(bounds.xmin, component->m_frameRect.xmin);
+    EXPECT_EQ(bounds.xmax, component->m_frameRect.xmax);
+    EXPECT_EQ(bounds.ymax, component->m_frameRect.ymax);
+    EXPECT_FALSE(clip->m_linkedLivePreviewMovie.m_bytes.empty());
+    hello->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+    panel->ShowDocument(hello);
+    panel->Sync();
+    h->Settle();
+    if (QWidget* window = QApplication::activeWindow())
+        window->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "component-imported.png").string()));
+
+    // Published: the clip's characters come after the movie's own, and
+    // its class is bound to its sprite.
+    const fs::path out = scratch / "hello.swf";
+    {
+        VectorExport e;
+        e.Setup(CString::FromUtf8(out.string()), hello, true);
+        e.LoadProfile();
+        e.compressMovie = false;
+        ASSERT_TRUE(e.ExportMovie(false, nullptr));
+    }
+    std::string published;
+    {
+        std::ifstream in(out, std::ios::binary);
+        published.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    int knobId = -1;
+    std::vector<int> defined;
+    for (const auto& [code, body] : ComponentMovieTags(published)) {
+        const auto* d = reinterpret_cast<const unsigned char*>(body.data());
+        if (code == 76 && body.size() > 4) {
+            const int count = d[0] | d[1] << 8;
+            size_t at = 2;
+            for (int i = 0; i < count && at + 2 < body.size(); ++i) {
+                const int id = d[at] | d[at + 1] << 8;
+                const std::string name(body.c_str() + at + 2);
+                if (name == "ui.Knob")
+                    knobId = id;
+                at += 3 + name.size();
+            }
+        } else if ((code == 2 || code == 22 || code == 32 || code == 83 || code == 39 || code == 20 || code == 36) &&
+                   body.size() >= 2) {
+            defined.push_back(d[0] | d[1] << 8);
+        }
+    }
+    ASSERT_GT(knobId, 0) << "SymbolClass binds ui.Knob";
+    std::vector<int> sorted = defined;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "every id once";
+    EXPECT_NE(std::find(defined.begin(), defined.end(), knobId), defined.end()) << "the bound sprite is defined";
+
+    // Saved, the document keeps the package, and the program publishes it
+    // from the command line to the same tags.
+    const fs::path saved = scratch / "HelloAS3" / "HelloAS3.xks";
+    ASSERT_TRUE(hello->OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+    const fs::path again = scratch / "again.swf";
+    const std::string command = std::string("'") + KESTO_PROGRAM + "' --publish '" + saved.string() + "' '" +
+                                again.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string republished;
+    {
+        std::ifstream in(again, std::ios::binary);
+        republished.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bool bound = false;
+    for (const auto& [code, body] : ComponentMovieTags(republished))
+        bound = bound || (code == 76 && body.find(std::string("ui.Knob\0", 8)) != std::string::npos);
+    EXPECT_TRUE(bound) << "the published movie binds ui.Knob";
     fs::remove_all(scratch);
 }
 

@@ -1,13 +1,16 @@
 package corvane.abc.authoring;
 
-/**
- * Describes classes as XML. Not available yet: every call throws, which the
- * program reports as an empty description.
- */
+import corvane.asc.authoring.AuthBatchCompiler;
+
+/** Describes classes as XML for their component parameters. */
 public final class ABCEvaluator {
     private ABCEvaluator() {}
 
+    /**
+     * The description of a class the last compile can reach (its members'
+     * Inspectable and Collection metadata); an empty text for none.
+     */
     public static String generateClassXML(String className) {
-        throw new UnsupportedOperationException("class descriptions are not made by this compiler");
+        return AuthBatchCompiler.classXml(className);
     }
 }

@@ -24,6 +24,9 @@ public final class AuthBatchCompiler {
 
     private static Workspace workspace;
     private static Compilation running;
+    /** The main unit and the units of the last compile, whose classes and paths a class description uses. */
+    private static MainCompilerPlug lastMain;
+    private static List<AuthCompilerPlug> lastUnits = Collections.emptyList();
     /** The instance names the timelines on a base class declare, by base class: name, type, name, type, ... */
     private static final Map<String, List<String>> baseClassInstances = new LinkedHashMap<>();
     /** Where our own failures are written: the standard error stream as the machine started. */
@@ -81,6 +84,12 @@ public final class AuthBatchCompiler {
         if (main == null)
             return false;
         Compilation compilation = new Compilation(workspace(), main, unitsOf(list), baseClassInstances);
+        lastMain = main;
+        lastUnits = unitsOf(list);
+        if (!parseOnly) {
+            SwcLibrary.compiled(main);
+            CompiledClips.compiled(main);
+        }
         Compilation outer = running;
         running = compilation;
         try {
@@ -105,6 +114,8 @@ public final class AuthBatchCompiler {
             failed(main, e);
         } finally {
             running = outer;
+            if (outer == null)
+                CompiledClips.forgetLibraryFiles();
         }
         return false;
     }
@@ -170,19 +181,23 @@ public final class AuthBatchCompiler {
             running.add(unit);
     }
 
-    /** Forgets what the compiles of the movie left: the base-class instances. */
+    /** Forgets what the compiles of the movie left: the base-class instances and the last units. */
     public static void cleanup() {
         baseClassInstances.clear();
+        lastUnits = Collections.emptyList();
     }
 
-    /** The next free character id after the tags of the current frame (none are written yet). */
+    /**
+     * The next free character id after the tags of the current frame: the
+     * compiled clips' tags go with their classes, so a frame has none.
+     */
     public static int exportTagsForFrame(int nextCharacterId, boolean firstFrameOnly) {
         return nextCharacterId;
     }
 
-    /** The next free character id after the tags of the class (none are written yet). */
+    /** Writes the tags of a compiled clip class; the next free character id after them. */
     public static int exportTagsForClass(int nextCharacterId, String className) {
-        return nextCharacterId;
+        return CompiledClips.exportTagsForClass(nextCharacterId, className);
     }
 
     /** The instances the timelines on a base class declare, which its class declares when the compiler makes it. */
@@ -197,14 +212,21 @@ public final class AuthBatchCompiler {
         baseClassInstances.put(className, pairs);
     }
 
+    /** A component the next exportSwc packages (the compile's classes define it). */
     public static void addComponentForExport(String className, String symbolName, String catalogNamespace,
                                              String toolTip, String iconFile, String livePreviewFile,
                                              String customUiFile, int value) {
-        throw new UnsupportedOperationException("components are not exported by this compiler");
+        SwcLibrary.add(new SwcLibrary.Component(className, symbolName, catalogNamespace, toolTip, iconFile,
+                                                livePreviewFile, customUiFile, value));
     }
 
-    public static void exportSwc(String swcPath) {
-        throw new UnsupportedOperationException("components are not exported by this compiler");
+    /**
+     * Writes the SWC the last compile produces (its main unit's swcFileName)
+     * of the components added since, from the component movie the program
+     * wrote at the path; throws, writing nothing, on any failure.
+     */
+    public static void exportSwc(String moviePath) throws java.io.IOException {
+        SwcLibrary.export(moviePath);
     }
 
     /**
@@ -221,6 +243,29 @@ public final class AuthBatchCompiler {
         } catch (Exception | StackOverflowError e) {
             log.println("ActionScript 3 class information failed: " + e);
             e.printStackTrace(log);
+        } finally {
+            CompiledClips.forgetLibraryFiles();
+        }
+        return "";
+    }
+
+    /**
+     * The component-parameter description of a class of the last compile
+     * (one of its units, or on its class paths and libraries), or an empty
+     * text.
+     */
+    public static String classXml(String className) {
+        if (lastMain == null || running != null)
+            return "";
+        try {
+            return new Compilation(workspace(), lastMain, lastUnits, baseClassInstances).classXml(className);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        } catch (Exception | StackOverflowError e) {
+            log.println("ActionScript 3 class description failed: " + e);
+            e.printStackTrace(log);
+        } finally {
+            CompiledClips.forgetLibraryFiles();
         }
         return "";
     }

@@ -257,6 +257,11 @@ final class Compilation {
             addLibrary(libraries, round.external, main.playerGlobalSwcPath, true);
         for (String entry : entries(main.libPathStr))
             addLibrary(libraries, round.external, entry, false);
+        // The packages of the compiled clips: their code reaches the movie
+        // with their tags.
+        for (String file : CompiledClips.libraryFiles(main.swcHashKeys))
+            if (!libraries.contains(new File(file)))
+                addLibrary(libraries, round.external, file, true);
         // The runtime shared libraries the program knows of that the
         // document's paths leave out: outside the movie, so that a class of
         // one compiles and the library can be reported missing.
@@ -335,6 +340,16 @@ final class Compilation {
                 explicit.add(unit);
             }
             round.roots.add(unit);
+        }
+        // A class that a library of the movie defines for a unit (the
+        // component movie's parent class) is compiled into the movie.
+        for (AuthCompilerPlug unit : allUnits()) {
+            String className = CompilerPlug.text(unit.classname);
+            if (!unit.isSwcPlug || className.isEmpty())
+                continue;
+            ICompilationUnit library = project.resolveQNameToCompilationUnit(className);
+            if (library != null && !round.roots.contains(library))
+                round.roots.add(library);
         }
         project.addCompilationUnitsAndUpdateDefinitions(explicit);
         return round;
@@ -645,6 +660,28 @@ final class Compilation {
             }
             return INFO_BEFORE_NAME + className + INFO_BEFORE_LOCATION + location + INFO_BEFORE_KIND + kind
                 + INFO_BEFORE_LIBRARY + library + "\"/>";
+        } finally {
+            round.close();
+        }
+    }
+
+    /**
+     * The class's component-parameter description (ClassXml), or an empty
+     * text when the class paths and libraries define no such class.
+     */
+    String classXml(String className) throws InterruptedException, IOException {
+        if (className == null || className.isEmpty())
+            return "";
+        Round round = prepare();
+        try {
+            IDefinition definition = round.project.resolveQNameToDefinition(className);
+            if (!(definition instanceof IClassDefinition))
+                return "";
+            final String player = playerLibrary();
+            return ClassXml.describe((IClassDefinition) definition, round.project, type -> {
+                ICompilationUnit unit = round.project.resolveQNameToCompilationUnit(type.getQualifiedName());
+                return player != null && unit != null && player.equals(normalized(unit.getAbsoluteFilename()));
+            });
         } finally {
             round.close();
         }
