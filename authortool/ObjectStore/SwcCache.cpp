@@ -137,24 +137,14 @@ CSwc* CSwcCache::GetSwcForPath(const CString& path, bool load)
     if (known != m_paths.end())
         if (CSwc* swc = GetSwcForHash(known->second))
             return swc;
-    if (!load || path.IsEmpty())
+    if (!load)
         return nullptr;
-    CFile file;
-    if (!file.Open(path.GetString(), CFile::modeRead))
+    std::unique_ptr<CSwc> swc = ReadSwcFileUncached(path);
+    if (!swc)
         return nullptr;
-    const uint64_t length = file.GetLength();
-    if (length == 0 || length > kMaxSwcFileSize)
-        return nullptr;
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (file.Read(bytes.data(), bytes.size()) != bytes.size())
-        return nullptr;
-    const CString hash =
-        SketchUtilities::MD5HashData(bytes.data(), static_cast<unsigned long>(bytes.size()));
-    auto* swc = new CSwc;
-    swc->SetHash(hash);
-    swc->SetBytes(std::move(bytes));
+    const CString hash = swc->GetHash();
     m_paths[path] = hash;
-    return AddSwcToCache(hash, swc);
+    return AddSwcToCache(hash, swc.release());
 }
 
 std::unique_ptr<CSwc> CSwcCache::ReadSwcFileUncached(const CString& path)

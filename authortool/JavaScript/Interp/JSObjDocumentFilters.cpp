@@ -369,15 +369,7 @@ bool GetFilters(ScriptCall& call)
         if (!first)
             first = effects->GetFilters();
     });
-    JS::RootedObject array(call.cx);
-    if (!first || !JSUtility::GraphicEffectListToJSObj(call.cx, first, &array) || !array) {
-        JS_ClearPendingException(call.cx);
-        array = JS::NewArrayObject(call.cx, 0);
-        if (!array)
-            return false;
-    }
-    call.args.rval().setObject(*array);
-    return true;
+    return JSUtility::GraphicEffectListToJSArray(call.cx, first, call.args.rval());
 }
 
 bool SetBlendMode(ScriptCall& call)

@@ -114,15 +114,7 @@ bool GetFilters(ScriptCall& call)
         else if (GraphicEffectInstance* effects = obj->GetGraphicEffect())
             list = effects->GetFilters();
     }
-    JS::RootedObject array(call.cx);
-    if (!list || !JSUtility::GraphicEffectListToJSObj(call.cx, list, &array) || !array) {
-        JS_ClearPendingException(call.cx);
-        array = JS::NewArrayObject(call.cx, 0);
-        if (!array)
-            return false;
-    }
-    call.args.rval().setObject(*array);
-    return true;
+    return JSUtility::GraphicEffectListToJSArray(call.cx, list, call.args.rval());
 }
 
 bool SetFilters(ScriptCall& call)

@@ -304,6 +304,19 @@ bool GraphicEffectToJSObj(JSContext* cx, CGraphicEffect* filter, JS::MutableHand
     return true;
 }
 
+bool GraphicEffectListToJSArray(JSContext* cx, const CObList* list, JS::MutableHandleValue out)
+{
+    JS::RootedObject array(cx);
+    if (!list || !GraphicEffectListToJSObj(cx, list, &array) || !array) {
+        JS_ClearPendingException(cx);
+        array = JS::NewArrayObject(cx, 0);
+        if (!array)
+            return false;
+    }
+    out.setObject(*array);
+    return true;
+}
+
 bool GraphicEffectListToJSObj(JSContext* cx, const CObList* list, JS::MutableHandleObject out)
 {
     if (!list)

@@ -21,6 +21,9 @@ namespace JSUtility {
 // otherwise `out` becomes an array of one object a filter (null where an
 // object could not be made), and the answer tells whether it was made.
 bool GraphicEffectListToJSObj(JSContext* cx, const CObList* list, JS::MutableHandleObject out);
+// The list as a new array of filter objects, an empty array for none or
+// for a list that could not be made; false only when no array could be made.
+bool GraphicEffectListToJSArray(JSContext* cx, const CObList* list, JS::MutableHandleValue out);
 // One filter as a new plain object; false for a null filter or an object
 // (or a gradient's array) that could not be made.
 bool GraphicEffectToJSObj(JSContext* cx, CGraphicEffect* filter, JS::MutableHandleObject out);
