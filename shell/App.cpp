@@ -1259,6 +1259,12 @@ bool App::CloseAllOpenDocuments(bool prompt)
     return allClosed;
 }
 
+void App::CloseDocumentsForEndOfSession()
+{
+    m_endingSession = true;
+    CloseAllOpenDocuments(false);
+}
+
 void App::SaveAllOpenDocuments()
 {
     std::vector<BaseDocument*> documents;

@@ -220,6 +220,11 @@ public:
     // prompt false first marks every document unmodified. Closes last to
     // first; the first refusal stops. True when all are closed.
     bool CloseAllOpenDocuments(bool prompt);
+    // The session ends without questions (the program was told to stop):
+    // every document closes unasked and keeps its auto-recovery copy, which
+    // the next start offers to reopen.
+    void CloseDocumentsForEndOfSession();
+    bool IsEndingSession() const { return m_endingSession; }
     void SaveAllOpenDocuments();
     // Asks for a file to save an untitled document as; none by default.
     using SaveFileChooser = std::function<std::optional<revozodod::filesupport::File>(BaseDocument&)>;
@@ -362,6 +367,7 @@ private:
     double m_launchTime = 0;
     bool m_initialized = false;
     bool m_terminated = false;
+    bool m_endingSession = false;
     bool m_firstIdle = true;
 
     int m_launchMode = kLaunchModeNormal;

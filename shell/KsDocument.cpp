@@ -332,8 +332,11 @@ void KsDocument::OnCloseDocument()
     if (!m_doc)
         return;
     m_doc->OnCloseDocument(true);
-    DeleteAutoRecoverFile();
-    if (App* app = App::GetApp())
+    App* app = App::GetApp();
+    // At the end of a session nobody was asked to save: the copy stays.
+    if (!app || !app->IsEndingSession())
+        DeleteAutoRecoverFile();
+    if (app)
         app->StopAutoRecover(this);
 }
 

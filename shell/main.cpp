@@ -23,9 +23,10 @@
 
 namespace {
 
-// SIGINT and SIGTERM ask the application to quit in order: the handler
-// only writes a byte to a pipe that the event loop watches.
+// SIGINT and SIGTERM end the session: the handler only writes a byte to a
+// pipe that the event loops watch.
 int s_signalPipe[2] = {-1, -1};
+bool s_endOfSession = false;
 
 void OnQuitSignal(int)
 {
@@ -33,18 +34,24 @@ void OnQuitSignal(int)
     [[maybe_unused]] const ssize_t written = write(s_signalPipe[1], &byte, 1);
 }
 
-std::unique_ptr<QSocketNotifier> WatchQuitSignals(kestopro::App& app)
+std::unique_ptr<QSocketNotifier> WatchQuitSignals(nubraui::QtFront& front)
 {
     if (pipe(s_signalPipe) != 0)
         return nullptr;
     for (int fd : s_signalPipe)
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     auto notifier = std::make_unique<QSocketNotifier>(s_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [&app] {
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [&front] {
         char bytes[16];
         while (read(s_signalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        nubraui::ApplicationCallHold::RunOrDefer([&app] { app.QuitApp(); });
+        // Nobody may be there to answer a question: the session ends now,
+        // from whatever window or message is up (every event loop, modal
+        // ones too, returns; none starts again). The documents close once
+        // the loops are left.
+        s_endOfSession = true;
+        QCoreApplication::exit(0);
+        front.ExitEventLoop();
     });
     struct sigaction action = {};
     action.sa_handler = OnQuitSignal;
@@ -100,7 +107,7 @@ int main(int argc, char** argv)
         std::cerr << "kestopro: start-up failed: " << e.what() << "\n";
         return 1;
     }
-    const std::unique_ptr<QSocketNotifier> quitSignals = WatchQuitSignals(app);
+    const std::unique_ptr<QSocketNotifier> quitSignals = WatchQuitSignals(front);
     appInitTime = static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 
@@ -108,6 +115,8 @@ int main(int argc, char** argv)
         app.ProcessCommandLineParamsAndRunEventLoop(arguments);
     else
         app.RunEventLoop();
+    if (s_endOfSession)
+        app.CloseDocumentsForEndOfSession();
     app.TerminateApplication();
     window.Close();
     return app.GetExitStatus();

@@ -30,7 +30,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <optional>
+#include <thread>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <iostream>
 #include <sstream>
@@ -650,6 +655,74 @@ TEST(ProgramDocumentRoad, ALaunchScriptSetsTheDocumentAndItsDataAndTheCopyKeepsT
     ASSERT_TRUE(original.OnOpenDocument(U16(folder / "Welcome" / "Welcome.xks").c_str()));
     EXPECT_EQ(original.PaperBounds().xmax - original.PaperBounds().xmin, 550 * 20);
     EXPECT_FALSE(original.GetPersistentData() && original.GetPersistentData()->GetDataItem(CString(u"n")));
+}
+
+// SIGTERM ends the program whatever it shows: the question about a copy
+// left by an earlier session is up (or about to be) and a document has
+// unsaved changes, and nobody answers. Nothing is asked; the listed copy
+// and the list stay for the next start.
+TEST(ProgramSignals, SigtermEndsTheSessionUnaskedAndKeepsTheRecoveryCopies)
+{
+    const auto folder = kestotest::ScratchFolder("sigterm");
+    std::filesystem::copy(std::filesystem::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome",
+                          std::filesystem::copy_options::recursive);
+    const auto home = folder / "home";
+    const auto configuration = home / "KestoPro" / "en_US" / "Configuration";
+    std::filesystem::create_directories(configuration);
+    std::filesystem::copy(folder / "Welcome", folder / "RECOVER_Welcome", std::filesystem::copy_options::recursive);
+    std::filesystem::rename(folder / "RECOVER_Welcome" / "Welcome.xks", folder / "RECOVER_Welcome" / "RECOVER_Welcome.xks");
+    const auto copy = folder / "RECOVER_Welcome" / "RECOVER_Welcome.xks";
+    std::ofstream(configuration / "AutoRecoverFilenames.txt") << copy.string() << "\n";
+    // The script leaves its changes unsaved and writes a copy when it is done.
+    CURI ready;
+    ready.LocalPathToURI(CString((folder / "Ready.xks").u16string()));
+    std::ofstream(folder / "edit.jsks") << "var d = ks.getDocumentDOM(); d.getTimeline().insertFrames(3); d.saveAsCopy(\""
+                                        << ready.ToString().ToUtf8() << "\");\n";
+
+    const std::string command = "cd '" + folder.string() + "' && exec env QT_QPA_PLATFORM=offscreen HOME='" +
+                                home.string() + "' XDG_CONFIG_HOME='" + home.string() + "' '" + KESTO_PROGRAM +
+                                "' -AlwaysRunJSKS Welcome/Welcome.xks edit.jsks >out.txt 2>err.txt";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto errors = [&] {
+        std::ifstream err(folder / "err.txt");
+        return std::string((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    };
+    // Ends the program if it is still there after `seconds`; its status, or
+    // nothing when it had to be killed.
+    auto waitFor = [&](int seconds) -> std::optional<int> {
+        for (int i = 0; i < seconds * 10; ++i) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return std::nullopt;
+    };
+    const auto written = folder / "Ready" / "Ready.xks";
+    for (int i = 0; i < 1200 && !std::filesystem::exists(written); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!std::filesystem::exists(written)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FAIL() << "the launch script did not run: " << errors();
+    }
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const std::optional<int> status = waitFor(60);
+    ASSERT_TRUE(status) << "still running after SIGTERM: " << errors();
+    ASSERT_TRUE(WIFEXITED(*status)) << errors();
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << errors();
+    EXPECT_TRUE(std::filesystem::is_regular_file(copy));
+    std::ifstream list(configuration / "AutoRecoverFilenames.txt");
+    std::string line;
+    EXPECT_TRUE(std::getline(list, line));
+    EXPECT_EQ(line, copy.string());
 }
 #endif
 

@@ -427,6 +427,34 @@ TEST_F(KsDocumentTest, RecoveryCopiesComeWithEditsAndGoWithSaveAndClose)
     EXPECT_FALSE(fs::exists(untitledCopy));
 }
 
+// The end of a session (the program told to stop) asks nothing: every
+// document closes, each keeping its recovery copy and its line in the list
+// for the next start.
+TEST_F(KsDocumentTest, TheEndOfASessionClosesUnaskedAndKeepsTheRecoveryCopies)
+{
+    const fs::path path = kestotest::MakeDrawingDocument(folder / "Doc" / "Doc.xks");
+    KsDocument* document = Open(path);
+    ASSERT_TRUE(document);
+    kestotest::AddOvalLayer(*document->GetSketchDoc(), 500);
+    ASSERT_TRUE(document->DoAutoRecover());
+    const fs::path copy = folder / "RECOVER_Doc" / "RECOVER_Doc.xks";
+    ASSERT_TRUE(fs::is_regular_file(copy));
+    KsDocument* untitled = NewDocument();
+    ASSERT_TRUE(untitled);
+    kestotest::AddOvalLayer(*untitled->GetSketchDoc(), 500);
+    ASSERT_TRUE(untitled->DoAutoRecover());
+    const fs::path untitledCopy = revozodod::utility::UTF16to8(untitled->GetAutoRecoverFileName());
+
+    alerts.texts.clear();
+    app->CloseDocumentsForEndOfSession();
+    EXPECT_TRUE(app->GetDocuments().empty());
+    EXPECT_TRUE(alerts.texts.empty()) << revozodod::utility::UTF16to8(alerts.texts[0]);
+    EXPECT_TRUE(fs::is_regular_file(copy));
+    EXPECT_TRUE(fs::is_regular_file(untitledCopy));
+    EXPECT_EQ(ListLines(), (std::vector<std::string>{copy.string(), untitledCopy.string()}));
+    EXPECT_TRUE(fs::exists(path));
+}
+
 TEST_F(KsDocumentTest, DeleteXKSFileDeletesOnlyListedCopiesNamedAfterTheirFolder)
 {
     const fs::path other = kestotest::MakeFile(folder / "Other" / "Doc.xks");

@@ -945,8 +945,8 @@ TEST(Examples, TheMotionExamplesCodeLinksTheMotionLibrary)
         EXPECT_NE(movie.find(name), std::string::npos) << name;
 
     // The Effects example's code names only the 3D factory and the motion
-    // class: the library's player, which applies colours and filters,
-    // comes with the factory.
+    // class: the factory's base and the library's player (which applies
+    // colours and filters), two and three steps away, are linked as well.
     const fs::path effects = scratch.path / "Effects.swf";
     const auto [effectsCode, effectsText] =
         Publish({(fs::path(KESTO_EXAMPLES_DIR) / "Effects" / "Effects.xks").string(), effects.string()});
@@ -954,6 +954,9 @@ TEST(Examples, TheMotionExamplesCodeLinksTheMotionLibrary)
     const std::vector<std::string> effectsTags = TagLines(effects);
     EXPECT_NE(std::find_if(effectsTags.begin(), effectsTags.end(),
                            [](const std::string& t) { return t.rfind("doabc 1 ks.motion.AnimatorFactory ", 0) == 0; }),
+              effectsTags.end());
+    EXPECT_NE(std::find_if(effectsTags.begin(), effectsTags.end(),
+                           [](const std::string& t) { return t.rfind("doabc 1 ks.motion.Animator ", 0) == 0; }),
               effectsTags.end());
     const std::string effectsMovie = ReadFile(effects);
     std::unique_ptr<CSwf> effectsSwf = reader.Read(reinterpret_cast<const unsigned char*>(effectsMovie.data()),

@@ -514,6 +514,43 @@ TEST_F(HostedCompiler, EachCompileSeesOnlyItsOwnSources) {
   SetAuthASCDozadeFactory(nullptr);
 }
 
+// A movie naming one class of a library or a class path links every class
+// that class needs, however far down: here a chain of four, each needing
+// the next (a base class, a member's type, a constant read in a method).
+TEST_F(HostedCompiler, EveryClassALinkedClassNeedsIsLinked) {
+  Start();
+  AuthASCJNIDozade::Install();
+  struct Case {
+    const char* where;
+    CString libPath, sourcePath;
+  } cases[] = {
+      {"a library", CString::FromUtf8(KESTO_CHAIN_FIXTURE_SWC), CString()},
+      {"a class path", CString(), CString::FromUtf8(KESTO_CHAIN_FIXTURE_SOURCES)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    heard.messages.clear();
+    driver.packageManager.loaded = true;
+    driver.packageManager.libPath = c.libPath;
+    driver.packageManager.sourcePath = c.sourcePath;
+    Timeline(u"Chain_ksa.MainTimeline", "import chainfixture.Top;\nvar top:Top = new Top();");
+    BytesInfoList blocks;
+    EXPECT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+    EXPECT_TRUE(heard.messages.empty()) << heard.messages[0].text.ToUtf8();
+    std::vector<std::string> names;
+    for (const auto& block : blocks)
+      names.push_back(block->className);
+    auto at = [&](const std::string& name) {
+      return std::find(names.begin(), names.end(), name) - names.begin();
+    };
+    for (const char* name : {"chainfixture.Top", "chainfixture.Middle", "chainfixture.Bottom", "chainfixture.Deepest",
+                             "Chain_ksa.MainTimeline"})
+      EXPECT_LT(at(name), static_cast<std::ptrdiff_t>(names.size())) << name << " is not linked";
+    EXPECT_LT(at("chainfixture.Middle"), at("chainfixture.Top")) << "a base class comes before its subclass";
+  }
+  SetAuthASCDozadeFactory(nullptr);
+}
+
 // ---- Class information ------------------------------------------------------
 
 // The value of a class description at `start` up to the next quotation mark

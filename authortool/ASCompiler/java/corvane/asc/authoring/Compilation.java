@@ -6,6 +6,7 @@ import java.lang.reflect.Field;
 import java.lang.reflect.Modifier;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.util.ArrayDeque;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collection;
@@ -443,10 +444,37 @@ final class Compilation {
             round.problems.addAll(Arrays.asList(unit.getSyntaxTreeRequest().get().getProblems()));
             if (parseOnly)
                 continue;
-            round.problems.addAll(Arrays.asList(unit.getFileScopeRequest().get().getProblems()));
-            round.problems.addAll(Arrays.asList(unit.getOutgoingDependenciesRequest().get().getProblems()));
-            round.problems.addAll(Arrays.asList(unit.getABCBytesRequest().get().getProblems()));
+            build(round, unit);
         }
+        if (parseOnly)
+            return;
+        // A unit's dependencies enter the project's graph only once they are
+        // asked for, and the movie takes the units the graph reaches from
+        // the roots: every unit reached is asked in turn, however far from
+        // the movie's own code. The units of a library outside the movie
+        // (the player library's thousands among them) are not linked, so
+        // what they need is not followed.
+        Set<ICompilationUnit> seen = new HashSet<>(round.roots);
+        ArrayDeque<ICompilationUnit> waiting = new ArrayDeque<>(round.roots);
+        while (!waiting.isEmpty()) {
+            for (ICompilationUnit dependency : round.project.getDirectDependencies(waiting.poll())) {
+                String file = dependency.getAbsoluteFilename();
+                if (!seen.add(dependency) || file != null && isExternal(round, file))
+                    continue;
+                if (dependency.getCompilationUnitType() == ICompilationUnit.UnitType.AS_UNIT)
+                    round.problems.addAll(Arrays.asList(dependency.getSyntaxTreeRequest().get().getProblems()));
+                build(round, dependency);
+                waiting.add(dependency);
+            }
+        }
+    }
+
+    // Builds the unit as far as its bytecode, its dependencies in the
+    // project's graph; the problems of each step go with the round's.
+    private static void build(Round round, ICompilationUnit unit) throws InterruptedException {
+        round.problems.addAll(Arrays.asList(unit.getFileScopeRequest().get().getProblems()));
+        round.problems.addAll(Arrays.asList(unit.getOutgoingDependenciesRequest().get().getProblems()));
+        round.problems.addAll(Arrays.asList(unit.getABCBytesRequest().get().getProblems()));
     }
 
     // Asks the program for the classes the compile could not find: each
