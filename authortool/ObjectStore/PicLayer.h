@@ -29,6 +29,11 @@ class CFrameSelection;
 class CPicFrame;
 class CPicPage;
 class IStagePlayerManager;
+class CStagePlayerView;
+struct ColorTransform;
+struct DrawContext;
+class IStagePlayer;
+class StageDisplayObject;
 
 class CPicLayer : public CPicObj
 {
@@ -251,6 +256,40 @@ public:
     // is on, or a display object draws outlines (flag 0x8 or 0x4000) or a
     // range of frames with onion skins as outlines.
     bool StageShowsLayerColor() const;
+    // The layer's answers to the live stage (PicLayerStage.cpp): its kind
+    // (1), outline view, colour without alpha, lock, and a mask layer caching
+    // as bitmap.
+    int stageType() const { return 1; }
+    bool stageOutlineMode() const { return m_outlineView != 0; }
+    uint32_t stageOutlineColor() const { return m_layerColor & 0xFFFFFF; }
+    bool stageLocked() const { return m_locked; }
+    bool stageCacheAsBitmap() const { return IsClipper(); }
+    // Whether the layer shows: for export, guides and masks never and hidden
+    // layers per the publish profile's "Invisible Layer" (default shown);
+    // otherwise an unhidden layer of a page, except a locked mask over
+    // locked layers only (it masks instead of being drawn).
+    bool stageIsVisible(bool forExport);
+    // The keyframe covering `frame`; null for folders and where none.
+    CPicFrame* stageFrameForFrameNumber(int frame);
+    // The mask layer that masks this layer on the stage: only when both are
+    // locked and the mask shown (unless `force`), and, for a frame of 0 or
+    // more, only when the mask's keyframe there has children or a drawing.
+    CPicLayer* stageMaskLayer(bool force, int frame);
+
+    // Drawing into the live stage: one layer display object per parent
+    // display object, holding a frame sprite per frame of the context's
+    // range (the current frame alone for a locked layer), onion-skin frames
+    // faded; a mask over the layer drawn into its mask sprite.
+    StageDisplayObject* stageDraw(DrawContext* ctx);
+    // Draws every display object again from what was recorded on it
+    // (`force`: as dirty).
+    void stageRedraw(bool force);
+    void DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current);
+    // The display object under the parent goes (false when there is none).
+    bool ClearStage(int64_t parentId, IStagePlayer* player);
+    void RemoveFromStage();
+    StageDisplayObject* StageDisplayFor(int64_t parentId) const;
+
     // Every motion tween span drops its motion path shape, which is drawn
     // in the layer colour.
     void ClearMotionPathShapes();
@@ -295,12 +334,32 @@ private:
     bool m_repairSpans = false;
     int32_t m_animationType = 0;
     std::map<int64_t, StageDrawRecord> m_stageDraws;
+    // The layer's display objects by the identifier of their parent, with
+    // the context each was last drawn with.
+    struct StageLayerDisplay
+    {
+        StageDisplayObject* display = nullptr;
+        IStagePlayer* player = nullptr;
+        CStagePlayerView* view = nullptr;
+        uint32_t flags = 0;
+        int32_t frame = 0;
+        int32_t firstFrame = 0;
+        int32_t lastFrame = 0;
+        int onionMode = 0;
+    };
+    std::map<int64_t, StageLayerDisplay> m_layerDisplays;
+    void stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display);
     // The parent named by the binary record, until the page has checked it.
     CPicLayer* m_readParent = nullptr;
 };
 
 // The undo record of a layer's attributes (not its frames, its current flag
 // or its pose list).
+// The fading of an onion-skin frame: its place p in the range of n frames
+// gives the level 64 + round(130 p / n); outlines fade their colour toward
+// white by that level, fills take half of it as their alpha multiplier.
+void GetOnionColorTransform(const DrawContext& ctx, bool outline, ColorTransform& t);
+
 class CPicLayerUndoItem : public CUndoItem
 {
 public:

@@ -65,8 +65,13 @@ struct DrawContext
     CPicObj* highlightParent = nullptr;
     // The stage view's selection, when the drawing lets objects be selected.
     const void* selectionContext = nullptr;
-    // The frame of the timeline being drawn.
+    // The frame of the timeline being drawn, and the range of frames a
+    // layer draws around the current one with its onion mode (0 none, 1
+    // onion skins, 2 onion skins as outlines).
     int32_t frame = 0;
+    int32_t firstFrame = 0;
+    int32_t lastFrame = 0;
+    int onionMode = 0;
 };
 
 class IStagePlayer
@@ -151,6 +156,13 @@ public:
     virtual void ApplyColorTransform(std::int64_t object, const ColorTransform& transform) = 0;
     virtual void ClearColorTransform(std::int64_t object) = 0;
     virtual void ApplyOutlineColor(std::int64_t object, unsigned long colour) = 0;
+    // A layer's frame sprites: the layer's content sprite holds `count` of
+    // them (made or removed at the end); a frame sprite shows `keyframe`'s
+    // objects (null: nothing; the objects of another keyframe go); all of a
+    // layer's frame sprites go.
+    virtual void ValidateFrameCountForLayer(std::int64_t contentSprite, long count) = 0;
+    virtual void ValidateFrameSprite(std::int64_t frameSprite, CPicObj* keyframe) = 0;
+    virtual void ClearLayerFrames(std::int64_t contentSprite) = 0;
     // The flag words and bounds of an external (symbol-stage) shape.
     virtual void SetFlagsAndBounds(std::int64_t object, long first, long second, const SRECT& bounds) = 0;
     // The number of children of a container display object.

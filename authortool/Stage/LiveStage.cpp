@@ -815,6 +815,24 @@ void CStagePlayer::ClearColorTransform(QXAtom object)
     InvokeBoundMethod(BoundRootMethod("ClearColorTransform"), 1, a);
 }
 
+void CStagePlayer::ValidateFrameCountForLayer(QXAtom contentSprite, long count)
+{
+    QXAtom a[3] = {mStagePlayerObject, contentSprite, IntToAtom(count)};
+    InvokeBoundMethod(BoundRootMethod("ValidateFrameCountForLayer"), 2, a);
+}
+
+void CStagePlayer::ValidateFrameSprite(QXAtom frameSprite, CPicObj* keyframe)
+{
+    QXAtom a[3] = {mStagePlayerObject, frameSprite, keyframe ? PicObjToAtom(keyframe) : IntToAtom(0)};
+    InvokeBoundMethod(BoundRootMethod("ValidateFrameSprite"), 2, a);
+}
+
+void CStagePlayer::ClearLayerFrames(QXAtom contentSprite)
+{
+    QXAtom a[2] = {mStagePlayerObject, contentSprite};
+    InvokeBoundMethod(BoundRootMethod("ClearLayerFrames"), 1, a);
+}
+
 void CStagePlayer::ApplyTransform(QXAtom object, const MATRIX& m)
 {
     QXAtom a[8] = {mStagePlayerObject,      object,

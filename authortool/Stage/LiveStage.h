@@ -455,6 +455,9 @@ public:
     bool QXP_DoPlay() override { return PlayerInstance::QXP_DoPlay(); }
     void AddChild(CPicObj* parent, CPicObj* child, CPicObj* after) override;
     void ApplyOutlineColor(QXAtom object, unsigned long colour) override;
+    void ValidateFrameCountForLayer(QXAtom contentSprite, long count) override;
+    void ValidateFrameSprite(QXAtom frameSprite, CPicObj* keyframe) override;
+    void ClearLayerFrames(QXAtom contentSprite) override;
     long ChildCount(QXAtom parent) override;
     bool ApplyFilters(QXAtom object, const GraphicEffectInstance* effects) override;
     bool ToolsAllowShapeHighlight() const override { return toolsAllowShapeHighlight; }

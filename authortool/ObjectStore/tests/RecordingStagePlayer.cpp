@@ -116,7 +116,34 @@ void RecordingStagePlayer::ClearTransform(std::int64_t handle)
 
 void RecordingStagePlayer::ClearColorTransform(std::int64_t handle)
 {
+    m_colorTransforms.erase(handle);
     m_log.push_back("ClearColorTransform " + std::to_string(handle));
+}
+
+void RecordingStagePlayer::ValidateFrameCountForLayer(std::int64_t contentSprite, long count)
+{
+    auto& frames = m_children[contentSprite];
+    while (static_cast<long>(frames.size()) > std::max(count, 0L)) {
+        m_frameSpriteKeys.erase(frames.back());
+        frames.pop_back();
+    }
+    while (static_cast<long>(frames.size()) < count)
+        frames.push_back(Atom("frame " + std::to_string(frames.size()) + " of " + std::to_string(contentSprite)));
+    m_log.push_back("ValidateFrameCountForLayer " + std::to_string(contentSprite) + " " + std::to_string(count));
+}
+
+void RecordingStagePlayer::ValidateFrameSprite(std::int64_t frameSprite, CPicObj* keyframe)
+{
+    m_frameSpriteKeys[frameSprite] = keyframe;
+    m_log.push_back("ValidateFrameSprite " + std::to_string(frameSprite) + (keyframe ? " key" : " 0"));
+}
+
+void RecordingStagePlayer::ClearLayerFrames(std::int64_t contentSprite)
+{
+    for (std::int64_t frame : m_children[contentSprite])
+        m_frameSpriteKeys.erase(frame);
+    m_children[contentSprite].clear();
+    m_log.push_back("ClearLayerFrames " + std::to_string(contentSprite));
 }
 
 void RecordingStagePlayer::ApplyOutlineColor(std::int64_t handle, unsigned long colour)
@@ -316,6 +343,14 @@ std::int64_t RecordingStagePlayer::InvokeSharedMember(int, const char* member, s
     }
     if (name.rfind("set ", 0) == 0)
         return SetProperty(receiver, name.substr(4).c_str(), arguments && count > 0 ? arguments[1] : 0);
+    if (name == "getChildAt" && arguments && count > 0) {
+        const auto& children = m_children[receiver];
+        const std::int64_t index = AtomToInt(arguments[1]);
+        if (index >= 0 && index < static_cast<std::int64_t>(children.size())) {
+            m_scriptCalls[receiver].push_back(ScriptCall{name, {arguments[1]}});
+            return children[static_cast<size_t>(index)];
+        }
+    }
     return InvokeMethod(receiver, name.c_str(), count, arguments);
 }
 
@@ -433,8 +468,9 @@ void RecordingStagePlayer::Apply3DTransform(std::int64_t object, const double el
     m_scriptCalls[object].push_back(call);
 }
 
-void RecordingStagePlayer::ApplyColorTransform(std::int64_t object, const ColorTransform&)
+void RecordingStagePlayer::ApplyColorTransform(std::int64_t object, const ColorTransform& transform)
 {
+    m_colorTransforms[object] = transform;
     m_log.push_back("ApplyColorTransform " + std::to_string(object));
 }
 
@@ -446,6 +482,11 @@ StageDisplayObject* RecordingStageMemory::Make(const char* kind, CPicObj* object
     const std::int64_t atom = m_player->Atom("display " + std::to_string(m_displays.size()));
     m_displays.push_back(std::make_unique<StageDisplayObject>(m_player, atom, this));
     m_made.push_back(Made{kind, object, selectable});
+    if (std::string(kind) == "layer") {
+        const std::string n = std::to_string(m_displays.size() - 1);
+        m_player->m_properties[{atom, "contentSprite"}] = m_player->Atom("layer content " + n);
+        m_player->m_properties[{atom, "MaskSprite"}] = m_player->Atom("mask sprite " + n);
+    }
     if (content)
         m_player->m_properties[{atom, "content"}] = content;
     else

@@ -217,6 +217,14 @@ public:
     void ClearTransform(std::int64_t handle) override;
     void ClearColorTransform(std::int64_t handle) override;
     void ApplyOutlineColor(std::int64_t handle, unsigned long colour) override;
+    // Frame sprites are kept as the content sprite's children ("frame N of
+    // <content>"); what each was last validated with (0: nothing).
+    void ValidateFrameCountForLayer(std::int64_t contentSprite, long count) override;
+    void ValidateFrameSprite(std::int64_t frameSprite, CPicObj* keyframe) override;
+    void ClearLayerFrames(std::int64_t contentSprite) override;
+    std::map<std::int64_t, CPicObj*> m_frameSpriteKeys;
+    // The colour transforms applied and not cleared, by receiver.
+    std::map<std::int64_t, ColorTransform> m_colorTransforms;
     // Builds the player's shapes for a document shape with a matrix and
     // request bits.
     void BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid) override;

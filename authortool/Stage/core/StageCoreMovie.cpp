@@ -721,6 +721,56 @@ std::int32_t RootApplyInPlaceColorTransform(Player& p, Object&, const Args& a, Q
     return SetColorTransform(p, a, dim);
 }
 
+// A layer's frame sprites: plain sprites in its content sprite, one per
+// frame of the range it draws; each remembers the keyframe it shows and
+// drops its objects when another keyframe (or none) takes it.
+constexpr std::int64_t kMaxFrameSprites = 1 << 16;
+
+std::int32_t RootValidateFrameCountForLayer(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* content = Obj(p, a, 1);
+    if (!content || !content->node)
+        return 1;
+    const std::int64_t count = std::clamp<std::int64_t>(Int(p, a, 2), 0, kMaxFrameSprites);
+    auto& frames = content->node->children;
+    while (static_cast<std::int64_t>(frames.size()) > count)
+        p.RemoveFromParent(frames.back());
+    while (static_cast<std::int64_t>(frames.size()) < count) {
+        Object* sprite = p.heap().ObjectOf(p.Create("kesto.display.Sprite", {}));
+        if (!sprite || !sprite->node)
+            return 1;
+        p.AddChild(content, sprite, static_cast<std::int64_t>(frames.size()));
+    }
+    return 0;
+}
+
+std::int32_t RootValidateFrameSprite(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* sprite = Obj(p, a, 1);
+    if (!sprite || !sprite->node)
+        return 1;
+    const QXAtom key = a[2];
+    auto shown = sprite->props.find("frameKey");
+    if (shown != sprite->props.end() && shown->second == key)
+        return 0;
+    const std::vector<Object*> children = sprite->node->children;
+    for (Object* child : children)
+        p.RemoveFromParent(child);
+    sprite->props["frameKey"] = key;
+    return 0;
+}
+
+std::int32_t RootClearLayerFrames(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* content = Obj(p, a, 1);
+    if (!content || !content->node)
+        return 1;
+    const std::vector<Object*> frames = content->node->children;
+    for (Object* frame : frames)
+        p.RemoveFromParent(frame);
+    return 0;
+}
+
 std::int32_t RootClearColorTransform(Player& p, Object&, const Args& a, QXAtom&)
 {
     DisplayNode* n = Node(p, a, 1);
@@ -1174,9 +1224,9 @@ void AddStageMovieClasses(ClassTable& t)
     m["BeginCachingTextRequests"] = Ignore;
     m["EndCachingTextRequests"] = Ignore;
     m["StageSize"] = RootStageSize;
-    m["ClearLayerFrames"] = Ignore;
-    m["ValidateFrameCountForLayer"] = Ignore;
-    m["ValidateFrameSprite"] = Ignore;
+    m["ClearLayerFrames"] = RootClearLayerFrames;
+    m["ValidateFrameCountForLayer"] = RootValidateFrameCountForLayer;
+    m["ValidateFrameSprite"] = RootValidateFrameSprite;
     m["SetStagePlayerCallback"] = RootSetStagePlayerCallback;
     m["SetMemoryManager"] = RootSetMemoryManager;
     m["SetStageFieldView"] = RootSetStageFieldView;

@@ -199,6 +199,44 @@ TEST_F(StageCoreMovie, RemovingAViewReleasesItsPooledObjectsToTheMemoryManager)
     EXPECT_EQ(Call(Root(), "RemoveView", {view}), kQXFailed);
 }
 
+TEST_F(StageCoreMovie, ALayerKeepsOneFrameSpritePerFrameAndEachDropsTheObjectsOfAnotherKeyframe)
+{
+    ASSERT_TRUE(Load());
+    QXAtom view = 0;
+    ASSERT_EQ(Call(Root(), "AddView", {}, &view), 0);
+    const QXAtom layer = New("ZuzorArod.display.StageDisplayLayer", {Int(1)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {layer, view, Int(0)}), 0);
+    const auto count = [&](const char* what) {
+        QXAtom dump = 0;
+        EXPECT_EQ(Call(Root(), "Dump", {}, &dump), 0);
+        const std::string text = Text(dump);
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const int sprites = count("kesto.display.Sprite");
+
+    ASSERT_EQ(Call(Root(), "ValidateFrameCountForLayer", {layer, Int(3)}), 0);
+    EXPECT_EQ(count("kesto.display.Sprite"), sprites + 3);
+    ASSERT_EQ(Call(Root(), "ValidateFrameCountForLayer", {layer, Int(1)}), 0);
+    EXPECT_EQ(count("kesto.display.Sprite"), sprites + 1) << "frames past the range go";
+
+    QXAtom frame = 0;
+    ASSERT_EQ(Call(layer, "getChildAt", {Int(0)}, &frame), 0);
+    ASSERT_EQ(Call(Root(), "ValidateFrameSprite", {frame, Int(5)}), 0);
+    const QXAtom leaf = New("ZuzorArod.display.StageDisplayLeaf", {Int(2), New("authoring.authExternalShape", {Int(3)})});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {leaf, frame, Int(0)}), 0);
+    ASSERT_EQ(Call(Root(), "ValidateFrameSprite", {frame, Int(5)}), 0);
+    EXPECT_EQ(count("StageDisplayLeaf id=2"), 1) << "the same keyframe keeps its objects";
+    ASSERT_EQ(Call(Root(), "ValidateFrameSprite", {frame, Int(0)}), 0);
+    EXPECT_EQ(count("StageDisplayLeaf id=2"), 0) << "no keyframe: the frame sprite is emptied";
+
+    ASSERT_EQ(Call(Root(), "ClearLayerFrames", {layer}), 0);
+    EXPECT_EQ(count("kesto.display.Sprite"), sprites);
+    EXPECT_EQ(Call(Root(), "ValidateFrameCountForLayer", {Int(4), Int(3)}), kQXFailed) << "not a display object";
+}
+
 TEST_F(StageCoreMovie, ThreeDPointsGoToTheScreenAndBack)
 {
     ASSERT_TRUE(Load());

@@ -1,0 +1,353 @@
+// The layer's answers to the live stage: whether it shows, which mask acts
+// on it, the keyframe of a frame, and the fading of onion-skin frames.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
+#include "playerengine/Geometry.h"
+
+bool CPicLayer::stageIsVisible(bool forExport)
+{
+    if (forExport && (IsGuide() || IsClipper()))
+        return false;
+    if (!m_hidden && Page()) {
+        if (!IsClipper() || !m_locked)
+            return true;
+        // A locked mask is drawn as a layer only while a layer under it is
+        // unlocked; over locked layers alone it masks them instead.
+        for (CPicObj* row = GetParent()->GetFirstChild(); row; row = row->GetNext()) {
+            const CPicLayer* layer = row->GetCPicLayerPtr();
+            if (layer && layer != this && layer->ClippedBy() == this && !layer->m_locked)
+                return true;
+        }
+        return false;
+    }
+    if (m_hidden && forExport) {
+        CDocumentModel* doc = OwnerModel();
+        return !doc || doc->GetPublishProfileInt(u"Vector", u"Invisible Layer", 1) != 0;
+    }
+    return false;
+}
+
+CPicFrame* CPicLayer::stageFrameForFrameNumber(int frame)
+{
+    if (IsFolder())
+        return nullptr;
+    return FindFrame(frame);
+}
+
+CPicLayer* CPicLayer::stageMaskLayer(bool force, int frame)
+{
+    CPicLayer* mask = ClippedBy();
+    if (!mask)
+        return nullptr;
+    if (!force && (!m_locked || !mask->m_locked || mask->m_hidden))
+        return nullptr;
+    if (frame >= 0) {
+        CPicFrame* key = mask->FindFrame(frame);
+        if (!key || (!key->GetFirstChild() && !key->HasShapeEdges()))
+            return nullptr;
+    }
+    return mask;
+}
+
+namespace {
+
+// p / n as a 16.16 ratio rounded to nearest, saturating where it does not
+// fit (and for an empty range).
+int32_t OnionRatio(int64_t p, int64_t n)
+{
+    const bool negative = (p < 0) != (n < 0);
+    if (n == 0)
+        return negative ? INT32_MIN : INT32_MAX;
+    const uint64_t q = ((static_cast<uint64_t>(std::llabs(p)) << 17) / static_cast<uint64_t>(std::llabs(n)) + 1) >> 1;
+    if (q > static_cast<uint64_t>(INT32_MAX))
+        return negative ? INT32_MIN : INT32_MAX;
+    return negative ? -static_cast<int32_t>(q) : static_cast<int32_t>(q);
+}
+
+} // namespace
+
+void GetOnionColorTransform(const DrawContext& ctx, bool outline, ColorTransform& t)
+{
+    const int64_t n = static_cast<int64_t>(ctx.lastFrame) - ctx.firstFrame + 1;
+    const int64_t p = static_cast<int64_t>(ctx.frame) - ctx.firstFrame + 1;
+    const int64_t r = OnionRatio(p, n);
+    const int64_t level = ((r * 130 + 0x8000) >> 16) + 64;
+    const auto term = [](int64_t v) {
+        return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
+    };
+    t.Clear();
+    if (outline) {
+        t.ra = t.ga = t.ba = term(level);
+        t.rb = t.gb = t.bb = term(255 - level);
+    } else {
+        t.aa = term(level / 2);
+    }
+    t.CalcFlags();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing into the live stage.
+
+namespace {
+
+// Drawing flags the layer reads or sets.
+constexpr uint32_t kCurrentFrameBits = 0x1 | 0x2000;
+constexpr uint32_t kNotEditing = 0x2;
+constexpr uint32_t kKeepOutlineOrForceDraw = 0x4;
+constexpr uint32_t kOutlines = 0x8;
+constexpr uint32_t kForExport = 0x12;
+constexpr uint32_t kLockedClear = 0x20;
+constexpr uint32_t kDirty = 0x40;
+constexpr uint32_t kKeyByFirstFrame = 0x200;
+constexpr uint32_t kLockedLayer = 0x1000;
+constexpr uint32_t kDrawsMask = 0x4008;
+
+void SetBits(uint32_t& flags, uint32_t bits, bool on)
+{
+    flags = on ? (flags | bits) : (flags & ~bits);
+}
+
+bool HasSomethingToMaskWith(CPicLayer* mask, int frame)
+{
+    if (frame < 0)
+        return true;
+    CPicFrame* key = mask->FindFrame(frame);
+    return key && (key->GetFirstChild() || key->HasShapeEdges());
+}
+
+} // namespace
+
+StageDisplayObject* CPicLayer::StageDisplayFor(int64_t parentId) const
+{
+    auto it = m_layerDisplays.find(parentId);
+    return it != m_layerDisplays.end() ? it->second.display : nullptr;
+}
+
+StageDisplayObject* CPicLayer::stageDraw(DrawContext* ctx)
+{
+    IStagePlayer* player = ctx ? ctx->player : nullptr;
+    if (!player)
+        return nullptr;
+    StageLayerDisplay& entry = m_layerDisplays[ctx->parentKey];
+    if (!entry.display)
+        entry.display = player->GetMemoryManager().CreateStageDisplayLayer(this);
+    if (!entry.display) {
+        m_layerDisplays.erase(ctx->parentKey);
+        return nullptr;
+    }
+    StageDisplayObject* display = entry.display;
+    entry.player = player;
+    entry.view = ctx->view;
+    entry.flags = ctx->flags;
+    entry.frame = ctx->frame;
+    entry.firstFrame = ctx->firstFrame;
+    entry.lastFrame = ctx->lastFrame;
+    entry.onionMode = ctx->onionMode;
+    display->FrameNumber(ctx->frame);
+    display->SymbolFrameNumber(ctx->firstFrame);
+    display->SetLastOnion(ctx->lastFrame);
+    display->SetView(ctx->view);
+    RecordStageDraw(ctx->parentKey, StageDrawRecord{ctx->flags, ctx->firstFrame, ctx->lastFrame, ctx->onionMode});
+    player->AddChildToParentAt(display->Atom(), ctx->parentKey, ctx->childIndex);
+    stageDrawImpl2(ctx, display);
+    ++ctx->childIndex;
+    return display;
+}
+
+void CPicLayer::stageRedraw(bool force)
+{
+    for (auto& [parentId, entry] : m_layerDisplays) {
+        DrawContext ctx;
+        ctx.player = entry.player;
+        ctx.view = entry.view;
+        ctx.parentKey = parentId;
+        ctx.flags = entry.flags & 0x00FFFFFFu;
+        SetBits(ctx.flags, kDirty, force);
+        ctx.frame = entry.frame;
+        ctx.firstFrame = entry.firstFrame;
+        ctx.lastFrame = entry.lastFrame;
+        ctx.onionMode = entry.onionMode;
+        stageDrawImpl2(&ctx, entry.display);
+    }
+}
+
+void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
+{
+    IStagePlayer* player = ctx->player;
+    if (!player || !display)
+        return;
+    const DrawContext saved = *ctx;
+
+    const bool visible = (IsClipper() && (ctx->flags & kNotEditing) && (ctx->flags & kDrawsMask))
+                             ? true
+                             : stageIsVisible((ctx->flags & kForExport) != 0);
+    display->visible(visible);
+    display->SetDrawContext(ctx, false);
+    if (!visible && !(ctx->flags & kKeepOutlineOrForceDraw)) {
+        *ctx = saved;
+        return;
+    }
+
+    const long count = m_locked ? 1 : std::max<long>(0, static_cast<long>(ctx->lastFrame) - ctx->firstFrame + 1);
+    if (m_locked)
+        ctx->firstFrame = ctx->lastFrame = ctx->frame;
+    const int64_t content = display->contentSprite();
+    player->ValidateFrameCountForLayer(content, count);
+    ctx->childIndex = 0;
+
+    if (!(ctx->flags & kNotEditing)) {
+        if (!(ctx->flags & kKeepOutlineOrForceDraw))
+            SetBits(ctx->flags, kOutlines, m_outlineView != 0);
+        ctx->outlineColor = stageOutlineColor();
+        SetBits(ctx->flags, kLockedLayer, m_locked);
+    }
+    if ((ctx->flags & kLockedClear) && m_locked)
+        ctx->flags &= ~kLockedClear;
+    if (!(ctx->flags & kDirty))
+        SetBits(ctx->flags, kDirty, display->OutlineModeChanged(ctx));
+
+    const int first = ctx->firstFrame;
+    const int last = ctx->lastFrame;
+    const long current = ctx->frame;
+    DisplayObject frames(player, content);
+    const DrawContext range = *ctx;
+    for (int i = first; i <= last;) {
+        CPicFrame* key = FindFrame(i);
+        const int64_t sprite = frames.getChildAt(i - first);
+        player->ValidateFrameSprite(sprite, key);
+        *ctx = range;
+        ctx->parentKey = sprite;
+        ctx->parentDisplay = nullptr;
+        ctx->childIndex = 0;
+        ctx->frame = i;
+        if (key)
+            DrawFrame(ctx, key, current);
+        if (key && key->GetSpanType() == CPicFrame::kStatic && key->GetDuration() > 1) {
+            // One drawing serves the whole span: its other frames stay empty.
+            const int spanEnd = key->FrameNum() + key->GetDuration() - 1;
+            for (int j = i + 1; j <= std::min(spanEnd, last); ++j)
+                player->ValidateFrameSprite(frames.getChildAt(j - first), nullptr);
+            i = std::max(spanEnd, i) + 1;
+        } else {
+            ++i;
+        }
+    }
+    *ctx = range;
+
+    CPicLayer* mask = ClippedBy();
+    const bool maskApplies = mask && (ctx->flags & kDrawsMask) != kDrawsMask &&
+                             ((ctx->flags & kForExport) == kForExport ||
+                                 (m_locked && mask->m_locked && !mask->m_hidden)) &&
+                             HasSomethingToMaskWith(mask, static_cast<int>(current));
+    if (maskApplies) {
+        CPicObj* previous = display->MaskObject();
+        display->Mask(true);
+        const int64_t maskSprite = display->MaskSprite();
+        if (previous && previous != mask)
+            if (CPicLayer* old = previous->GetCPicLayerPtr())
+                old->ClearStage(maskSprite, player);
+        ctx->parentKey = maskSprite;
+        ctx->parentDisplay = nullptr;
+        ctx->childIndex = 0;
+        ctx->flags = (ctx->flags & ~0x402Cu) | kKeepOutlineOrForceDraw;
+        mask->stageDraw(ctx);
+    } else if (CPicObj* held = display->Mask(false)) {
+        if (CPicLayer* old = held->GetCPicLayerPtr())
+            old->ClearStage(display->MaskSprite(), player);
+    }
+    *ctx = saved;
+}
+
+void CPicLayer::DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current)
+{
+    IStagePlayer* player = ctx->player;
+    const int64_t sprite = ctx->parentKey;
+    if (ctx->firstFrame == ctx->lastFrame && ctx->onionMode == 0) {
+        player->ClearColorTransform(sprite);
+        keyframe->stageDraw(ctx);
+        return;
+    }
+    const int start = keyframe->FrameNum();
+    const bool isCurrent = (ctx->flags & kKeyByFirstFrame) ? start == ctx->frame
+                                                           : (current == start && current == ctx->frame);
+    const bool staticOverCurrent = keyframe->GetSpanType() == CPicFrame::kStatic && current >= start &&
+                                   current < static_cast<long>(start) + keyframe->GetDuration();
+    if (staticOverCurrent || isCurrent) {
+        if (staticOverCurrent)
+            ctx->frame = static_cast<int32_t>(current);
+        player->ClearColorTransform(sprite);
+        keyframe->stageDraw(ctx);
+        return;
+    }
+
+    // An onion-skin frame.
+    const uint32_t flags = ctx->flags;
+    const uint32_t colour = ctx->outlineColor;
+    ctx->flags &= ~kLockedClear;
+    SetBits(ctx->flags, kCurrentFrameBits, ctx->frame == current);
+    ColorTransform t;
+    switch (ctx->onionMode) {
+    case 2:
+        GetOnionColorTransform(*ctx, true, t);
+        player->ApplyColorTransform(sprite, t);
+        ctx->flags |= kOutlines;
+        ctx->outlineColor = stageOutlineColor();
+        keyframe->stageDraw(ctx);
+        break;
+    case 1:
+        GetOnionColorTransform(*ctx, (ctx->flags & kDrawsMask) == kDrawsMask, t);
+        player->ApplyColorTransform(sprite, t);
+        keyframe->stageDraw(ctx);
+        break;
+    default: {
+        DisplayObject frameSprite(player, sprite);
+        if (player->ChildCount(sprite) == 1)
+            frameSprite.removeChild(frameSprite.getChildAt(0));
+        break;
+    }
+    }
+    ctx->flags = flags;
+    ctx->outlineColor = colour;
+}
+
+bool CPicLayer::ClearStage(int64_t parentId, IStagePlayer* player)
+{
+    auto it = m_layerDisplays.find(parentId);
+    if (it == m_layerDisplays.end())
+        return false;
+    StageDisplayObject* display = it->second.display;
+    if (!player)
+        player = it->second.player;
+    m_layerDisplays.erase(it);
+    m_stageDraws.erase(parentId);
+    if (m_activeDisplay == display)
+        m_activeDisplay = nullptr;
+    if (display && player) {
+        player->ClearLayerFrames(display->contentSprite());
+        if (CPicObj* held = display->MaskObject())
+            if (CPicLayer* mask = held->GetCPicLayerPtr(); mask && mask != this)
+                mask->ClearStage(display->MaskSprite(), player);
+        display->Destroy();
+    }
+    return true;
+}
+
+void CPicLayer::RemoveFromStage()
+{
+    for (auto& [parentId, entry] : m_layerDisplays) {
+        if (entry.display && entry.player) {
+            entry.player->ClearLayerFrames(entry.display->contentSprite());
+            entry.display->Destroy();
+        }
+    }
+    m_layerDisplays.clear();
+    m_stageDraws.clear();
+    m_activeDisplay = nullptr;
+}

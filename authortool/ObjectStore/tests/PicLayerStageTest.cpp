@@ -1,0 +1,331 @@
+// The layer's live-stage answers: visibility for editing and export, the
+// mask acting on a layer, keyframes by frame, onion-skin fading.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "TimelineFixture.h"
+#include "playerengine/Geometry.h"
+
+namespace layer_stage_tests {
+
+class LayerStageTest : public ::testing::Test
+{
+protected:
+    TimelineDocument t;
+};
+
+TEST(LayerStage, OnionFramesFadeFromTheFirstToTheLastOfTheRange)
+{
+    // A range of five frames, 10..14.
+    const struct
+    {
+        int frame;
+        int level;
+    } cases[] = {{10, 90}, {12, 142}, {14, 194}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        DrawContext ctx;
+        ctx.firstFrame = 10;
+        ctx.lastFrame = 14;
+        ctx.frame = c.frame;
+
+        ColorTransform fill;
+        GetOnionColorTransform(ctx, false, fill);
+        EXPECT_EQ(fill.aa, c.level / 2);
+        EXPECT_EQ(fill.ab, 0);
+        EXPECT_EQ(fill.ra, 256);
+        EXPECT_EQ(fill.rb, 0);
+        EXPECT_NE(fill.flags, 0);
+
+        ColorTransform outline;
+        GetOnionColorTransform(ctx, true, outline);
+        EXPECT_EQ(outline.aa, 256) << "outlines keep their alpha";
+        for (auto [mult, add] : {std::pair{outline.ra, outline.rb}, {outline.ga, outline.gb}, {outline.ba, outline.bb}}) {
+            EXPECT_EQ(mult, c.level);
+            EXPECT_EQ(add, 255 - c.level);
+        }
+    }
+    // A one-frame range is the current frame itself: the full level.
+    DrawContext one;
+    one.firstFrame = one.lastFrame = one.frame = 3;
+    ColorTransform t;
+    GetOnionColorTransform(one, false, t);
+    EXPECT_EQ(t.aa, 97);
+}
+
+TEST_F(LayerStageTest, VisibilityFollowsTheKindTheHiddenStateAndThePublishSetting)
+{
+    CPicLayer* normal = t.AddLayer({1}, u"normal");
+    CPicLayer* hidden = t.AddLayer({1}, u"hidden");
+    hidden->SetHidden(true, false);
+    CPicLayer* guide = t.AddLayer({1}, u"guide");
+    guide->SetGuide(true);
+    CPicLayer* mask = t.AddLayer({1}, u"mask");
+    mask->SetClipLayer(true);
+    normal->AttachMask(mask);
+
+    const struct
+    {
+        CPicLayer* layer;
+        bool editing;
+        bool exported;
+    } cases[] = {
+        {normal, true, true},
+        {hidden, false, true},  // "Invisible Layer" missing: exported
+        {guide, true, false},
+        {mask, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer->GetName().ToUtf8());
+        EXPECT_EQ(c.layer->stageIsVisible(false), c.editing);
+        EXPECT_EQ(c.layer->stageIsVisible(true), c.exported);
+    }
+
+    t.doc.SetInvisibleLayerSetting(0);
+    EXPECT_FALSE(hidden->stageIsVisible(true));
+    EXPECT_TRUE(normal->stageIsVisible(true));
+    t.doc.SetInvisibleLayerSetting(1);
+    EXPECT_TRUE(hidden->stageIsVisible(true));
+
+    // A layer outside a page shows nowhere while editing.
+    CPicLayer loose;
+    EXPECT_FALSE(loose.stageIsVisible(false));
+}
+
+TEST_F(LayerStageTest, ALockedMaskOverLockedLayersMasksThemInsteadOfBeingDrawn)
+{
+    CPicLayer* a = t.AddLayer({2}, u"a");
+    CPicLayer* b = t.AddLayer({2}, u"b");
+    CPicLayer* mask = t.AddLayer({1, 1}, u"mask");
+    CPicLayer* free = t.AddLayer({2}, u"free");
+    mask->SetClipLayer(true);
+    a->AttachMask(mask);
+    b->AttachMask(mask);
+    // Something to mask with in the mask's first keyframe only.
+    auto* drawing = new CPicShape(false);
+    mask->FindFrame(0)->AddChild(drawing);
+
+    // Nothing locked: the mask is drawn as a layer and masks nothing.
+    EXPECT_TRUE(mask->stageIsVisible(false));
+    EXPECT_EQ(a->stageMaskLayer(false, -1), nullptr);
+    EXPECT_EQ(a->stageMaskLayer(true, -1), mask) << "forced, the lock does not matter";
+
+    mask->SetLocked(true, false);
+    a->SetLocked(true, false);
+    EXPECT_TRUE(mask->stageIsVisible(false)) << "b is still unlocked";
+    EXPECT_EQ(a->stageMaskLayer(false, -1), mask);
+    EXPECT_EQ(b->stageMaskLayer(false, -1), nullptr) << "b is unlocked";
+
+    b->SetLocked(true, false);
+    EXPECT_FALSE(mask->stageIsVisible(false)) << "every masked layer locked";
+    EXPECT_FALSE(mask->stageIsVisible(true));
+    EXPECT_EQ(a->stageMaskLayer(false, 0), mask) << "the mask's keyframe at 0 has a child";
+    EXPECT_EQ(a->stageMaskLayer(false, 1), nullptr) << "the keyframe at 1 is empty";
+    EXPECT_EQ(a->stageMaskLayer(false, 5), nullptr) << "no keyframe at 5";
+    EXPECT_EQ(free->stageMaskLayer(true, -1), nullptr) << "not under a mask";
+
+    mask->SetHidden(true, false);
+    EXPECT_EQ(a->stageMaskLayer(false, -1), nullptr) << "a hidden mask does not act";
+    EXPECT_EQ(a->stageMaskLayer(true, 0), mask);
+}
+
+TEST_F(LayerStageTest, QueriesAnswerTheLayersKindColourLockAndKeyframes)
+{
+    CPicLayer* layer = t.AddLayer({2, 3}, u"layer");
+    t.Begin();
+    layer->SetLayerColor(0x804A90E2);
+    t.End();
+    EXPECT_EQ(layer->stageType(), 1);
+    EXPECT_EQ(layer->stageOutlineColor(), 0x4A90E2u);
+    EXPECT_FALSE(layer->stageOutlineMode());
+    EXPECT_FALSE(layer->stageLocked());
+    EXPECT_FALSE(layer->stageCacheAsBitmap());
+    layer->SetLocked(true, false);
+    EXPECT_TRUE(layer->stageLocked());
+
+    EXPECT_EQ(layer->stageFrameForFrameNumber(1), layer->FindFrame(0));
+    EXPECT_EQ(layer->stageFrameForFrameNumber(4), layer->FindFrame(2));
+    EXPECT_NE(layer->stageFrameForFrameNumber(4), layer->stageFrameForFrameNumber(1));
+    EXPECT_EQ(layer->stageFrameForFrameNumber(5), nullptr);
+
+    CPicLayer* mask = t.AddLayer({1}, u"mask");
+    mask->SetClipLayer(true);
+    EXPECT_TRUE(mask->stageCacheAsBitmap());
+    CPicLayer* folder = t.AddLayer({}, u"folder");
+    folder->SetFolder();
+    EXPECT_EQ(folder->stageFrameForFrameNumber(0), nullptr);
+}
+
+
+// A layer drawn into a recording stage under one parent.
+class LayerStageDrawTest : public LayerStageTest
+{
+protected:
+    RecordingStagePlayer player;
+    const int64_t parent = 7001;
+
+    DrawContext Context(int frame, int first, int last, int onion, uint32_t flags = 0)
+    {
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.parentKey = parent;
+        ctx.flags = flags;
+        ctx.frame = frame;
+        ctx.firstFrame = first;
+        ctx.lastFrame = last;
+        ctx.onionMode = onion;
+        return ctx;
+    }
+    int64_t FrameSprite(StageDisplayObject* layer, long index)
+    {
+        return DisplayObject(&player, layer->contentSprite()).getChildAt(index);
+    }
+    int Drawn(CPicObj* object) const
+    {
+        return static_cast<int>(std::count_if(player.m_memory.m_made.begin(), player.m_memory.m_made.end(),
+                                              [&](const auto& m) { return m.object == object; }));
+    }
+    int LogCount(const std::string& prefix) const
+    {
+        return static_cast<int>(std::count_if(player.m_log.begin(), player.m_log.end(),
+                                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+};
+
+TEST_F(LayerStageDrawTest, AStaticKeyframeOverTheRangeIsDrawnOnceAndALockedLayerHasOneFrameSprite)
+{
+    CPicLayer* layer = t.AddLayer({10}, u"layer");
+    CPicFrame* key = layer->FindFrame(0);
+    DrawContext ctx = Context(4, 2, 6, 1);
+    StageDisplayObject* d = layer->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(player.m_memory.m_made.front().kind, "layer");
+    EXPECT_EQ(player.m_memory.m_made.front().object, layer);
+    EXPECT_EQ(layer->StageDisplayFor(parent), d);
+    EXPECT_EQ(player.ChildCount(d->contentSprite()), 5) << "one frame sprite per frame of the range";
+    EXPECT_EQ(player.m_frameSpriteKeys[FrameSprite(d, 0)], key);
+    for (long i = 1; i < 5; ++i) {
+        EXPECT_EQ(player.m_frameSpriteKeys[FrameSprite(d, i)], nullptr) << i;
+    }
+    EXPECT_EQ(Drawn(key), 1) << "drawn once";
+    EXPECT_EQ(player.m_colorTransforms.count(FrameSprite(d, 0)), 0u) << "as the current frame, not faded";
+    EXPECT_EQ(ctx.childIndex, 1) << "the next layer goes above";
+    EXPECT_EQ(ctx.frame, 4) << "the context comes back as it went in";
+
+    layer->SetLocked(true, false);
+    ctx = Context(4, 2, 6, 1);
+    EXPECT_EQ(layer->stageDraw(&ctx), d) << "the same parent keeps its display object";
+    EXPECT_EQ(player.ChildCount(d->contentSprite()), 1) << "a locked layer draws only the current frame";
+
+    // Another parent gets a display object of its own.
+    ctx = Context(4, 4, 4, 0);
+    ctx.parentKey = parent + 1;
+    StageDisplayObject* other = layer->stageDraw(&ctx);
+    EXPECT_NE(other, d);
+    EXPECT_EQ(layer->StageDisplayFor(parent + 1), other);
+}
+
+TEST_F(LayerStageDrawTest, OnionFramesAreFadedAndTheCurrentFrameIsNot)
+{
+    CPicLayer* layer = t.AddLayer({1, 1, 1, 1, 1}, u"layer");
+    const struct
+    {
+        int onion;
+        bool outline;
+    } modes[] = {{1, false}, {2, true}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.onion);
+        DrawContext ctx = Context(2, 0, 4, m.onion);
+        ctx.parentKey = parent + m.onion;
+        StageDisplayObject* d = layer->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        const int levels[] = {90, 116, 0, 168, 194};
+        for (long i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(player.m_frameSpriteKeys[FrameSprite(d, i)], layer->FindFrame(static_cast<int>(i)));
+            auto found = player.m_colorTransforms.find(FrameSprite(d, i));
+            if (i == 2) {
+                EXPECT_EQ(found, player.m_colorTransforms.end()) << "the current frame keeps its colours";
+                continue;
+            }
+            ASSERT_NE(found, player.m_colorTransforms.end());
+            if (m.outline) {
+                EXPECT_EQ(found->second.ra, levels[i]);
+                EXPECT_EQ(found->second.aa, 256);
+            } else {
+                EXPECT_EQ(found->second.aa, levels[i] / 2);
+                EXPECT_EQ(found->second.ra, 256);
+            }
+        }
+    }
+}
+
+TEST_F(LayerStageDrawTest, AHiddenLayerIsHiddenOnStageUnlessForcedOrExported)
+{
+    CPicLayer* layer = t.AddLayer({1}, u"hidden");
+    layer->SetHidden(true, false);
+    DrawContext ctx = Context(0, 0, 0, 0);
+    StageDisplayObject* d = layer->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->visible());
+    EXPECT_EQ(LogCount("ValidateFrameCountForLayer"), 0) << "an invisible layer stops there";
+
+    const uint32_t drawn[] = {0x4, 0x12};  // forced; for export
+    for (uint32_t flags : drawn) {
+        SCOPED_TRACE(flags);
+        const int before = LogCount("ValidateFrameCountForLayer");
+        ctx = Context(0, 0, 0, 0, flags);
+        layer->stageDraw(&ctx);
+        EXPECT_EQ(LogCount("ValidateFrameCountForLayer"), before + 1);
+        EXPECT_EQ(d->visible(), flags == 0x12);
+    }
+    t.doc.SetInvisibleLayerSetting(0);
+    ctx = Context(0, 0, 0, 0, 0x12);
+    layer->stageDraw(&ctx);
+    EXPECT_FALSE(d->visible()) << "\"Invisible Layer\" 0 leaves it out of exports";
+}
+
+TEST_F(LayerStageDrawTest, ALockedMaskIsDrawnIntoTheMaskSpriteOfItsLockedLayerAndClearedWithIt)
+{
+    CPicLayer* a = t.AddLayer({1}, u"a");
+    CPicLayer* mask = t.AddLayer({1}, u"mask");
+    mask->SetClipLayer(true);
+    a->AttachMask(mask);
+    mask->FindFrame(0)->AddChild(new CPicShape(false));
+
+    // Unlocked: no masking, the mask sprite stays empty.
+    DrawContext ctx = Context(0, 0, 0, 0);
+    StageDisplayObject* d = a->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(mask->StageDisplayFor(d->MaskSprite()), nullptr);
+
+    a->SetLocked(true, false);
+    mask->SetLocked(true, false);
+    ctx = Context(0, 0, 0, 0);
+    a->stageDraw(&ctx);
+    const auto* on = player.LastCall(d->Atom(), "Mask");
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(player.Numbers(on), std::vector<double>{1});
+    StageDisplayObject* m = mask->StageDisplayFor(d->MaskSprite());
+    ASSERT_NE(m, nullptr) << "the mask drew itself into the mask sprite";
+    EXPECT_NE(m->Flags() & 0x4u, 0u) << "drawn even though the locked mask is not visible as a layer";
+    EXPECT_EQ(m->Flags() & 0x4028u, 0u);
+
+    EXPECT_TRUE(a->ClearStage(parent, &player));
+    EXPECT_EQ(a->StageDisplayFor(parent), nullptr);
+    EXPECT_FALSE(a->ClearStage(parent, &player)) << "nothing left under that parent";
+    EXPECT_EQ(LogCount("ClearLayerFrames"), 1);
+    EXPECT_NE(std::find(player.m_memory.m_returned.begin(), player.m_memory.m_returned.end(), d),
+              player.m_memory.m_returned.end());
+
+    mask->RemoveFromStage();
+    EXPECT_EQ(mask->StageDisplayFor(d->MaskSprite()), nullptr);
+}
+
+} // namespace layer_stage_tests
