@@ -227,9 +227,7 @@ UI_Checkbox_KestoAdapter::UI_Checkbox_KestoAdapter(const dictionary_t& parameter
     m_label = Localized(m_label);
     box->SetText(m_label);
     box->SetFrame({0, 0, m_preferredWidth, m_preferredHeight});
-    if (!m_toolTip.empty())
-        box->SetToolTip(Localized(m_toolTip), kToolTipWidth);
-    Finish(box, false, true);
+    Finish(box, true, true);
     m_checkbox = box;
     SetRoot(std::make_unique<UI_Checkbox_KestoRoot>("kesto_checkbox", token, box, false));
 }
@@ -262,10 +260,8 @@ UI_Popup_KestoAdapter::UI_Popup_KestoAdapter(const dictionary_t& parameters, con
     if (!IdentifierBegins("UI_Popup_Kesto") && !IdentifierIs("UI_POPUP_SKIN"))
         return;
     auto popup = std::make_shared<UI_Popup_Kesto>();
-    if (!m_toolTip.empty())
-        popup->SetToolTip(Localized(m_toolTip), kToolTipWidth);
     popup->SetFrame({0, 0, 20, 21});
-    Finish(popup, false, true);
+    Finish(popup, true, true);
     m_popup = popup;
     SetRoot(std::make_unique<UI_Popup_KestoRoot>("kesto_popup", token, popup, false));
 }
@@ -306,11 +302,8 @@ UI_MenuPictureButtonAdapter::UI_MenuPictureButtonAdapter(const dictionary_t& par
     // Layout parameters carry no arrays, so the popup starts without items;
     // the dialog adds them.
     popup->SetValue(0);
-    if (!m_toolTip.empty())
-        popup->SetToolTip(Localized(m_toolTip), kToolTipWidth);
-    popup->SetNodeID(revozodod::utility::UTF16to8(m_identifier));
     popup->Init();
-    Finish(popup, false, true);
+    Finish(popup, true, true);
     SetRoot(std::make_unique<UI_MenuPictureButtonRoot>("kesto_menuPopup", token, popup, true));
 }
 
@@ -329,7 +322,6 @@ UI_KestoSwatchAdapter::UI_KestoSwatchAdapter(const dictionary_t& parameters, con
     m_preferredWidth = 20;
     m_preferredHeight = 16;
     auto swatch = std::make_shared<KestoColorSwatchButton>(0);
-    swatch->SetNodeID(revozodod::utility::UTF16to8(m_identifier));
     // Solid colours only, without the alpha field.
     swatch->SetSwatchOptions(KestoColorSwatchButton::kSwatchSolidsOnly | KestoColorSwatchButton::kSwatchNoAlpha);
     Finish(swatch, false, false);
