@@ -6,7 +6,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/CustomControlAdapters.h"
 #include "ImportExport/PNGExport.h"
 #include "Utility/CStringZ.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
@@ -123,12 +123,7 @@ constexpr unsigned kSwatch24Bit = 9;
 void ExportPngIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
     AddNumberControls(map);
-    map["swatch"] = [](const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
-                       const nubraardwynilsk::FactoryToken&) -> nubraardwynilsk::ClientWidgetAdapterP {
-        auto swatch = std::make_shared<KestoColorSwatchButton>();
-        swatch->SetNodeID(node.name);
-        return std::make_shared<custom_controls::ViewAdapter>(swatch, parameters);
-    };
+    map["swatch"] = custom_controls::SwatchAdapterFactory;
 }
 
 void ExportPngIlskDialog::ChangeInitialFocus()

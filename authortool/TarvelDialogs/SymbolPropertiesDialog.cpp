@@ -10,7 +10,7 @@
 #include "Dialogs/standin/MoveToFolderIlskDialog.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/LinkageProps.h"
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/CustomControlAdapters.h"
 #include "Library/panel/LibraryItemModel.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/standin/LibraryDialogs.h"
@@ -253,12 +253,7 @@ SymbolPropertiesIlskDialog::~SymbolPropertiesIlskDialog() = default;
 void SymbolPropertiesIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
     // The layout's one placeholder is the registration grid.
-    map["placeholder"] = [](const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
-                            const nubraardwynilsk::FactoryToken&) -> nubraardwynilsk::ClientWidgetAdapterP {
-        auto grid = std::make_shared<UI_RegistrationControl_Kesto>();
-        grid->SetNodeID(node.name);
-        return std::make_shared<custom_controls::ViewAdapter>(grid, parameters);
-    };
+    map["placeholder"] = custom_controls::UI_RegistrationControl_KestoAdapterFactory;
 }
 
 void SymbolPropertiesIlskDialog::InitControls()

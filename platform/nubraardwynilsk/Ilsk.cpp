@@ -92,7 +92,15 @@ SizeF MeasureContent(LayoutNode& node)
     case NodeKind::kCustom: {
         if (auto* text = dynamic_cast<UI_StaticText*>(node.view.get()); text && node.width > 0)
             text->SetWrapWidth(node.width);
-        size = node.adapter ? node.adapter->GetPreferredSize() : node.view->GetPreferredSize();
+        if (node.adapter) {
+            // The application's control measures itself; the layout's size
+            // is the least it gets.
+            size = node.adapter->GetPreferredSize();
+            size.width = std::max(size.width, node.width);
+            size.height = std::max(size.height, node.height);
+            return size;
+        }
+        size = node.view->GetPreferredSize();
         if (node.width > 0)
             size.width = node.width;
         if (node.height > 0)

@@ -35,9 +35,9 @@ nubraui::controls::SizeF ViewAdapter::GetPreferredSize()
 {
     nubraui::controls::SizeF size = m_view->GetPreferredSize();
     if (m_width > 0)
-        size.width = std::max(size.width, m_width);
+        size.width = m_width;
     if (m_height > 0)
-        size.height = std::max(size.height, m_height);
+        size.height = m_height;
     return size;
 }
 

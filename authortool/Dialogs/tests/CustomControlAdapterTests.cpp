@@ -1,0 +1,296 @@
+// The control adapters: which control each identifier gets, the sizes they
+// measure from their parameters, the states they start in, their roots,
+// and a layout that builds them through a dialog's factory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Dialogs/CustomControlAdapters.h"
+#include "nubraardwynilsk/Ilsk.h"
+#include "nubraui/controls/Controls.h"
+#include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
+#include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
+
+namespace {
+
+using namespace tarvel;
+using namespace tarvel::custom_controls;
+using corvane::dictionary_t;
+using nubraardwynilsk::ClientWidgetAdapterP;
+using nubraardwynilsk::FactoryToken;
+using nubraardwynilsk::WidgetNode;
+using nubraui::controls::MeasureText;
+
+using Factory = ClientWidgetAdapterP (*)(const dictionary_t&, const WidgetNode&, const FactoryToken&);
+
+ClientWidgetAdapterP Make(Factory factory, const std::string& identifier, const dictionary_t& parameters = {})
+{
+    return factory(parameters, WidgetNode{"widget", identifier, 1}, FactoryToken{});
+}
+
+UI_KestoWidgetAdapter* Kesto(const ClientWidgetAdapterP& adapter)
+{
+    return dynamic_cast<UI_KestoWidgetAdapter*>(adapter.get());
+}
+
+float TenOs(float fontSize)
+{
+    return std::ceil(MeasureText(u"OOOOOOOOOO", fontSize).width);
+}
+
+float LineHeight(float fontSize)
+{
+    return std::ceil(MeasureText(u"O", fontSize).height);
+}
+
+TEST(ControlAdapters, TextFieldsTakeTheirSizeFromWidthCharactersAndLines)
+{
+    const float font = UI_TextEdit_Kesto().GetFontSize();
+    struct Case {
+        const char* what;
+        dictionary_t parameters;
+        float width;
+        float height;
+    };
+    const std::vector<Case> cases = {
+        {"width 50 grows to ten O's", {{"width", 50.0}}, std::max(50.0f, TenOs(font)), std::max(18.0f, LineHeight(font))},
+        {"characters 0 keeps the defaults", {{"characters", 0.0}}, 200, 18},
+        {"no sizing with characters 0, whatever the lines", {{"characters", 0.0}, {"lines", 3.0}}, 200, 18},
+        {"three lines, sized", {{"lines", 3.0}, {"height", 18.0}}, 200, std::max(18.0f, 3 * LineHeight(font))},
+        {"a fraction truncates", {{"width", 120.9}, {"characters", 0.0}}, 120, 18},
+        {"digits in a string are no number", {{"width", std::string("120")}, {"characters", 0.0}}, 200, 18},
+        {"negative characters size nothing", {{"characters", -4.0}}, 200, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto adapter = Make(UI_TextEdit_KestoAdapterFactory, "UI_TextEdit_Kesto_Name", c.parameters);
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_EQ(adapter->GetPreferredSize().width, c.width);
+        EXPECT_EQ(adapter->GetPreferredSize().height, c.height);
+        EXPECT_EQ(adapter->GetView()->GetFrame().width, c.width);
+    }
+    // The cases above grow the size: ten O's are wider than 50, three lines
+    // higher than 18.
+    EXPECT_GT(TenOs(font), 50.0f);
+    EXPECT_GT(3 * LineHeight(font), 18.0f);
+}
+
+TEST(ControlAdapters, EachIdentifierGetsItsControlOrNone)
+{
+    struct Case {
+        Factory factory;
+        const char* identifier;
+        bool (*is)(nubraui::controls::UI_View*);
+    };
+    auto none = static_cast<bool (*)(nubraui::controls::UI_View*)>(nullptr);
+    const std::vector<Case> cases = {
+        {UI_TextEdit_KestoAdapterFactory, "UI_TextEdit_KestoX",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<UI_TextEdit_Kesto*>(v) != nullptr; }},
+        {UI_TextEdit_KestoAdapterFactory, "UI_CLASS",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<UI_TextEdit_Kesto*>(v) != nullptr; }},
+        {UI_TextEdit_KestoAdapterFactory, "UI_KEYPRESS_EVENT_EDIT",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<KeypressEventEdit*>(v) != nullptr; }},
+        {UI_TextEdit_KestoAdapterFactory, "xUI_TextEdit_Kesto", none},
+        {UI_TextEdit_KestoAdapterFactory, "ui_class", none},
+        {UI_Checkbox_KestoAdapterFactory, "UI_Checkbox_Kesto",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<UI_Checkbox_Kesto*>(v) != nullptr; }},
+        {UI_Checkbox_KestoAdapterFactory, "UI_CHECKBOX_BUNDLE",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<UI_Checkbox_Kesto*>(v) != nullptr; }},
+        {UI_Checkbox_KestoAdapterFactory, "ui_checkbox_bundle", none},
+        {UI_Popup_KestoAdapterFactory, "UI_POPUP_SKIN",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<UI_Popup_Kesto*>(v) != nullptr; }},
+        {UI_Popup_KestoAdapterFactory, "UI_Popup_Kesto_Kind",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<UI_Popup_Kesto*>(v) != nullptr; }},
+        {UI_Popup_KestoAdapterFactory, "UI_POPUP", none},
+        {MenuPictureButtonAdapterFactory, "UI_PICTURE_POPUP",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<KestoPicturePopup*>(v) != nullptr; }},
+        {MenuPictureButtonAdapterFactory, "UI_PICTURE_POPUP2", none},
+        {FontMenuAdapterFactory, "UI_POPUP_AS_FONT",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<KestoFontNamePreviewPopup*>(v) != nullptr; }},
+        {FontMenuAdapterFactory, "UI_COMBO_TEXT_STYLE",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<KestoFontStylePreviewPopup*>(v) != nullptr; }},
+        {FontMenuAdapterFactory, "UI_COMBO", none},
+        {RadioButtonAdapterFactory, "UI_KESTORADIO_A",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<UI_RadioButton_Kesto*>(v) != nullptr; }},
+        {RadioButtonAdapterFactory, "UI_RADIO_VIDEO",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<UI_RadioButton_Kesto*>(v) != nullptr; }},
+        {RadioButtonAdapterFactory, "UI_RADIO", none},
+        // No identifier rule: always made.
+        {SwatchAdapterFactory, "anything",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<KestoColorSwatchButton*>(v) != nullptr; }},
+        {UI_RegistrationControl_KestoAdapterFactory, "",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<UI_RegistrationControl_Kesto*>(v) != nullptr; }},
+        {AnchorModeButtonGroupAdapterFactory, "x",
+         [](nubraui::controls::UI_View* v) { return dynamic_cast<AnchorModeButtonGroup*>(v) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        auto adapter = Make(c.factory, c.identifier);
+        if (!c.is) {
+            EXPECT_EQ(adapter, nullptr);
+            continue;
+        }
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_TRUE(c.is(adapter->GetView().get()));
+        EXPECT_EQ(adapter->GetView()->GetNodeID(), c.identifier);
+        EXPECT_TRUE(adapter->GetView()->IsVisible());
+        ASSERT_NE(Kesto(adapter)->GetNUBRAIlskRoot(), nullptr);
+        EXPECT_EQ(Kesto(adapter)->GetContainer(), adapter->GetView());
+    }
+}
+
+TEST(ControlAdapters, RootsNamesAndHowTheyHoldTheControl)
+{
+    struct Case {
+        Factory factory;
+        const char* identifier;
+        const char* root;
+        bool counted;
+        bool container;
+    };
+    const std::vector<Case> cases = {
+        {UI_TextEdit_KestoAdapterFactory, "UI_IDENTIFIER", "kesto_text_edit", false, false},
+        {UI_Checkbox_KestoAdapterFactory, "UI_ENABLE_SLICE", "kesto_checkbox", false, false},
+        {UI_Popup_KestoAdapterFactory, "UI_POPUP_SKIN", "kesto_popup", false, false},
+        {MenuPictureButtonAdapterFactory, "UI_PICTURE_POPUP", "kesto_menuPopup", true, false},
+        {SwatchAdapterFactory, "S", "kesto_swatch", true, false},
+        {FontMenuAdapterFactory, "UI_COMBO_FAMILY", "kesto_preview_popup", false, false},
+        {RadioButtonAdapterFactory, "UI_RADIO_EMBEDDED", "kesto_radio_button", true, false},
+        {UI_RegistrationControl_KestoAdapterFactory, "G", "kesto_grid_control", true, false},
+        {AnchorModeButtonGroupAdapterFactory, "A", "AnchorModeButtonGroup", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root);
+        auto adapter = Make(c.factory, c.identifier);
+        ASSERT_NE(adapter, nullptr);
+        UI_KestoAdapterRoot* root = Kesto(adapter)->GetNUBRAIlskRoot();
+        EXPECT_EQ(root->GetName(), c.root);
+        EXPECT_EQ(root->HoldsCountedReference(), c.counted);
+        EXPECT_EQ(Kesto(adapter)->GetIsContainer(), c.container);
+    }
+    // A plain-pointer root lets the control go with the layout's node.
+    auto adapter = Make(UI_TextEdit_KestoAdapterFactory, "UI_IDENTIFIER");
+    UI_KestoAdapterRoot root("kesto_text_edit", FactoryToken{}, adapter->GetView(), false);
+    adapter.reset();
+    EXPECT_EQ(root.GetContainer(), nullptr);
+}
+
+TEST(ControlAdapters, StatesFixedSizesAndOptions)
+{
+    // Only exactly "checked" ticks a box or a radio button.
+    for (const char* state : {"checked", "Checked", "CHECKED", "unchecked"}) {
+        SCOPED_TRACE(state);
+        const bool on = std::string(state) == "checked";
+        auto box = Make(UI_Checkbox_KestoAdapterFactory, "UI_CHECKBOX_EXPORT", {{"state", std::string(state)}});
+        EXPECT_EQ(std::dynamic_pointer_cast<UI_Checkbox_Kesto>(box->GetView())->GetValue(), on ? 1 : 0);
+        auto radio = Make(RadioButtonAdapterFactory, "UI_RADIO_VIDEO", {{"state", std::string(state)}});
+        EXPECT_EQ(std::dynamic_pointer_cast<UI_RadioButton_Kesto>(radio->GetView())->GetValue(), on ? 1 : 0);
+    }
+    // A box is as wide as its label plus 18, even for an empty label.
+    auto empty = Make(UI_Checkbox_KestoAdapterFactory, "UI_Checkbox_Kesto1");
+    EXPECT_EQ(empty->GetPreferredSize().width, 18);
+    EXPECT_EQ(empty->GetPreferredSize().height, 15);
+    auto labelled = Make(UI_Checkbox_KestoAdapterFactory, "UI_Checkbox_Kesto2", {{"label", std::string("Export")}});
+    const float font = labelled->GetView()->GetFontSize();
+    EXPECT_EQ(labelled->GetPreferredSize().width, std::ceil(MeasureText(u"Export", font).width + 18));
+    EXPECT_EQ(std::dynamic_pointer_cast<UI_Checkbox_Kesto>(labelled->GetView())->GetText(), u"Export");
+
+    // The icon chooser's popup is 46 by 24 whatever the layout says.
+    auto icons = Make(MenuPictureButtonAdapterFactory, "IDC_CUSTOM_ICON_SELECT", {{"width", 100.0}});
+    EXPECT_EQ(icons->GetPreferredSize().width, 46);
+    EXPECT_EQ(icons->GetPreferredSize().height, 24);
+    auto picture = Make(MenuPictureButtonAdapterFactory, "UI_PICTURE_POPUP", {{"width", 30.0}});
+    EXPECT_EQ(picture->GetPreferredSize().width, 30);
+    EXPECT_EQ(picture->GetPreferredSize().height, 21);
+
+    // The swatch shows solid colours only, without alpha.
+    auto swatch = Make(SwatchAdapterFactory, "UI_SWATCH", {{"width", 60.0}});
+    EXPECT_EQ(std::dynamic_pointer_cast<KestoColorSwatchButton>(swatch->GetView())->GetSwatchOptions(), 9u);
+    EXPECT_EQ(swatch->GetPreferredSize().width, 20);
+    EXPECT_EQ(swatch->GetPreferredSize().height, 16);
+
+    EXPECT_EQ(Make(UI_RegistrationControl_KestoAdapterFactory, "UI_GRID_CONTROL")->GetPreferredSize().width, 24);
+    auto anchors = Make(AnchorModeButtonGroupAdapterFactory, "UI_ANCHOR");
+    EXPECT_EQ(anchors->GetPreferredSize().width, 80);
+    EXPECT_EQ(anchors->GetPreferredSize().height, 80);
+    EXPECT_EQ(Make(FontMenuAdapterFactory, "UI_COMBO_STYLE")->GetPreferredSize().width, 200);
+    EXPECT_EQ(Make(UI_Popup_KestoAdapterFactory, "UI_POPUP_SKIN")->GetPreferredSize().height, 21);
+
+    // Tool tips of the adapters that show one.
+    auto tipped = Make(UI_RegistrationControl_KestoAdapterFactory, "G", {{"tooltip", std::string("$$$/k/Tip=Point")}});
+    EXPECT_EQ(tipped->GetView()->GetToolTip(), u"Point");
+    EXPECT_EQ(tipped->GetView()->GetToolTipWidth(), 400);
+    auto untipped = Make(SwatchAdapterFactory, "S", {{"tooltip", std::string("Colour")}});
+    EXPECT_EQ(untipped->GetView()->GetToolTip(), u"");
+}
+
+TEST(ControlAdapters, PictureButtonsNeedAnImage)
+{
+    EXPECT_EQ(Make(PictureButtonAdapterFactory, "UI_ADD"), nullptr);
+    EXPECT_EQ(Make(PictureButtonEnablerAdapterFactory, "UI_ADD", {{"width", 20.0}}), nullptr);
+    // Any kind of "image" entry makes the button.
+    auto plain = Make(PictureButtonAdapterFactory, "UI_ADD", {{"image", std::string("Plus")}});
+    ASSERT_NE(plain, nullptr);
+    auto* button = dynamic_cast<UI_PictureButton_Kesto*>(plain->GetView().get());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(dynamic_cast<UI_PictureButtonEnabler_Kesto*>(button), nullptr);
+    EXPECT_EQ(button->GetImageBaseName(), "Plus");
+    EXPECT_EQ(button->GetIconSize(), kestopro::kIconNone);
+    EXPECT_EQ(Kesto(plain)->GetNUBRAIlskRoot()->GetName(), "kesto_pic_button");
+    auto enabler = Make(PictureButtonEnablerAdapterFactory, "UI_ADD", {{"image", true}});
+    ASSERT_NE(enabler, nullptr);
+    EXPECT_NE(dynamic_cast<UI_PictureButtonEnabler_Kesto*>(enabler->GetView().get()), nullptr);
+    // An image that does not exist measures the margin alone.
+    EXPECT_EQ(enabler->GetPreferredSize().width, 8);
+}
+
+// A layout whose application elements are built by the adapters: the
+// dialog's code finds each control by its identifier, and a text field
+// keeps the room its characters need beyond the layout's width.
+TEST(ControlAdapters, ALayoutBuildsTheControlsAndMeasuresThem)
+{
+    nubraardwynilsk::UI_Ilsk engine(nullptr, nullptr);
+    engine.SetClientWidgetAdpaterFactory([](const corvane::name_t& widget, const dictionary_t& parameters,
+                                            const WidgetNode& node, const FactoryToken& token) -> ClientWidgetAdapterP {
+        if (widget.str() == "kesto_edit")
+            return UI_TextEdit_KestoAdapterFactory(parameters, node, token);
+        if (widget.str() == "swatch")
+            return SwatchAdapterFactory(parameters, node, token);
+        return nullptr;
+    });
+    std::istringstream layout(R"(<layout name="T" kind="dialog" title="T">
+  <row>
+    <kesto_edit name="UI_IDENTIFIER" width="50" characters="30"/>
+    <kesto_edit name="NOT_A_FIELD" width="40" height="12"/>
+    <swatch name="UI_SWATCH" width="22" height="22"/>
+  </row>
+</layout>)");
+    std::unique_ptr<nubraardwynilsk::UI_NUBRAIlskRoot> root(engine.ParseIlskScript(layout, nullptr, nullptr));
+    ASSERT_NE(root, nullptr);
+    auto field = nubraardwynilsk::GetUINodeAs<UI_TextEdit_Kesto>(engine, "UI_IDENTIFIER");
+    ASSERT_NE(field, nullptr);
+    const float thirty = std::ceil(MeasureText(std::u16string(30, u'O'), field->GetFontSize()).width);
+    EXPECT_EQ(field->GetFrame().width, std::max(50.0f, thirty));
+    auto swatch = nubraardwynilsk::GetUINodeAs<KestoColorSwatchButton>(engine, "UI_SWATCH");
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_EQ(swatch->GetFrame().width, 22);
+    // The identifier no adapter knows is left to the engine: an empty view.
+    auto other = engine.GetUINodePtr("NOT_A_FIELD");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<UI_TextEdit_Kesto>(other), nullptr);
+    engine.Release(root.get());
+}
+
+} // namespace
+
