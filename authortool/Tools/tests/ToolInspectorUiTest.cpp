@@ -65,10 +65,7 @@ protected:
     {
         ::setenv("KESTO_RESOURCES_DIR", kestopro::ResourceManager::FindResourceFolder().c_str(), 1);
         tarvel::PropertyInspector::ClearAddedClasses();
-        // The tool manager is there before the selection follows it, as
-        // the tools panel makes it at start.
-        h = std::make_unique<kestotest::MainWindowHarness>("kesto_TarvelPanels_tool_inspector_ui_tests",
-                                                           [] { CKestoToolManager::GetInstance(); });
+        h = std::make_unique<kestotest::MainWindowHarness>("kesto_TarvelPanels_tool_inspector_ui_tests");
         tarvel::RegisterPropertiesPanel();
         h->Show();
         if (!Panel() || !Panel()->IsPanelVisible()) {
