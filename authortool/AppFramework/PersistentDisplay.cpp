@@ -47,6 +47,7 @@ public:
         PathCopy(&source, &path);
     }
     ~CPathSeg() override { PathFree(&path); }
+    void AddToPath(PATH* to) override { PathAppend(to, &path); }
     PATH path;
 };
 

@@ -330,6 +330,16 @@ void SelectionManager::Broadcast(bool unchanged)
 
 void SelectionManager::SetActiveView(CSketchView* view)
 {
+    // The tool manager may come after this manager (or be made anew): a
+    // stage view's activation is where the active tool's changes are
+    // followed from on.
+    if (CToolManager* tools = CToolManager::Get()) {
+        orrin::messaging::Listener<const ActiveToolChangedMessage&>& toolListener = *this;
+        if (!toolListener.IsListeningTo(tools->GetActiveToolBroadcaster())) {
+            tools->GetActiveToolBroadcaster().AddListener(*this);
+            m_registeredWithTools = true;
+        }
+    }
     m_selection.view = view;
     m_currentPage = view ? view->GetPage() : nullptr;
     Update(false);

@@ -69,11 +69,16 @@ std::vector<CPicObj*> SelectedObjects(CSketchView* view)
     return out;
 }
 
-PENCIL::ShapeToolSettings* PrimitiveToolSettings()
+// The pencil-family set a rectangle (or oval) edit goes to: the plain
+// rectangle (oval) tool's own while that tool is drawing, the primitive
+// tools' otherwise.
+PENCIL::ShapeToolSettings* PrimitiveToolSettings(int plainMode)
 {
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     PENCIL* pencil = tools ? tools->Pencil() : nullptr;
-    return pencil ? &pencil->primitiveSettings : nullptr;
+    if (!pencil)
+        return nullptr;
+    return pencil->GetMode() == plainMode ? &pencil->plainSettings : &pencil->primitiveSettings;
 }
 
 // A permanent change: one step of `kind` on the view's page; an exception
@@ -210,7 +215,7 @@ void ColorManager::SetSelectedRectangle(CSketchView* view, bool lock, double r1,
         FinishTemporaryChange(view, noRedraw);
         return;
     }
-    if (PENCIL::ShapeToolSettings* settings = PrimitiveToolSettings()) {
+    if (PENCIL::ShapeToolSettings* settings = PrimitiveToolSettings(17)) {
         int32_t* radii = settings->rectRadii;
         if (change == 1) {
             settings->rectRadiiLocked = lock;
@@ -339,7 +344,7 @@ void ColorManager::SetSelectedOval(CSketchView* view, bool close, double start, 
         FinishTemporaryChange(view, noRedraw);
         return;
     }
-    if (PENCIL::ShapeToolSettings* settings = PrimitiveToolSettings()) {
+    if (PENCIL::ShapeToolSettings* settings = PrimitiveToolSettings(18)) {
         const bool all = change < 6 || change > 9;
         if (all || change == 6)
             settings->ovalStartAngle = OvalAngleOf(start);

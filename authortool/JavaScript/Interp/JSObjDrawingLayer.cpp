@@ -523,8 +523,12 @@ bool AddPathsToParent(std::vector<PATH*>& contours, CPicShape* parent, CDocument
         else
             ShapePathFill(&shape, fillIndex, contours.size() < 2 ? 1 : 0);
     }
-    if (kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Object Drawing Model", 0) != 0 ||
-        (CKestoToolManager::Get() && CKestoToolManager::GetInstance()->useObjectDrawingModel)) {
+    // The tool manager's object drawing mode; without a manager, the mode
+    // it would start with.
+    const bool objectMode = CKestoToolManager::Get()
+                                ? CKestoToolManager::GetInstance()->useObjectDrawingModel
+                                : kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Object Drawing Model", 0) != 0;
+    if (objectMode) {
         auto* object = new CPicShape(true);
         object->SetObjectBits(CPicShape::kDrawingObject);
         object->Select(true, false);

@@ -104,23 +104,9 @@ void ToolPIHeaderController::UpdateInspector()
     SingleToolDescriptor* tool = descriptor ? descriptor->GetEntry(entry) : nullptr;
     if (!tool)
         return;
-    // The tool's picture in the proxy's place: a script tool's from its icon
-    // file, a built-in tool's by its base name.
-    if (m_header->proxy) {
-        std::shared_ptr<kestoauth::Tool> custom;
-        if (!tool->iconFile.IsEmpty())
-            custom = std::make_shared<kestoauth::Tool>(*descriptor, entry);
-        const std::string baseName = descriptor->GetPNGBaseResName(entry).ToUtf8();
-        m_header->proxy->SetImageBaseName(baseName);
-        m_header->proxy->SetImageSupplyFunction([custom, baseName](nubraui::controls::UI_PictureSupplyMessage* message) {
-            if (!message)
-                return;
-            if (custom)
-                message->SetImage(custom->GetCustomToolImage(message->GetStateFlags(), message->GetScaleFactor()));
-            else
-                SupplyIcon(message, baseName, kestopro::kIconSm);
-        });
-    }
+    // A fresh picture of the tool takes the place of the previous one.
+    auto preview = std::make_shared<ToolPreviewButton>(0, std::make_shared<kestoauth::Tool>(*descriptor, entry));
+    m_header->SwapProxyControl(preview);
     if (m_header->toolName) {
         // Script tools name themselves; built-in tools by their command.
         const CString text = tool->commandID > 0
@@ -128,6 +114,49 @@ void ToolPIHeaderController::UpdateInspector()
                                  : tool->menuString;
         m_header->toolName->SetText(ToolHeaderName(text).Str());
     }
+}
+
+void ToolPIHeaderSection::SwapProxyControl(const std::shared_ptr<nubraui::controls::UI_PictureButton>& button)
+{
+    if (!proxy || !button || button == proxy)
+        return;
+    const nubraui::ui::RectF frame = proxy->GetFrame();
+    nubraui::controls::UI_View* container = proxy->GetParentView();
+    proxy->SetVisible(false);
+    if (container)
+        container->RemoveChild(proxy.get());
+    proxy = button;
+    proxy->SetFrame(frame);
+    proxy->SetVisible(true);
+    if (container)
+        container->AppendChild(proxy);
+    proxy->Changed();
+}
+
+// ----------------------------------------------------------------- preview
+
+ToolPreviewButton::ToolPreviewButton(int buttonID, kestoauth::ToolP tool)
+    : kestoauth::ToolOptionButton(buttonID, std::move(tool))
+{
+    SetNodeID("ToolPreviewButton");
+    SetSpringLoaded(true);
+    SetWantsKeyboardFocus(false);
+    // The picture is always the plain one, whatever the mouse does.
+    SetImageSupplyFunction([this](nubraui::controls::UI_PictureSupplyMessage* message) {
+        if (!message)
+            return;
+        nubraui::controls::UI_PictureSupplyMessage plain(
+            message->GetControl(), message->GetStateFlags() & ~unsigned(nubraui::controls::kStateMouseOver),
+            message->GetScaleFactor());
+        GetPictureButtonImage(&plain);
+        message->SetImage(plain.GetImage());
+    });
+}
+
+bool ToolPreviewButton::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent&)
+{
+    SetMouseOver(false);
+    return true;
 }
 
 void ToolPIHeaderSection::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& controls)

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "TarvelPanels/TarvelPI.h"
+#include "Tools/src/panel/ToolButtons.h"
 
 namespace tarvel {
 class UI_HotTextNumber_Kesto;
@@ -92,6 +93,17 @@ private:
     PIModel* m_model = nullptr;
 };
 
+// The header's picture of the selected tool: its icon, inert. It takes
+// every mouse event without acting on it, never shows the mouse as over it
+// and takes no keyboard focus.
+class ToolPreviewButton : public kestoauth::ToolOptionButton
+{
+public:
+    ToolPreviewButton(int buttonID, kestoauth::ToolP tool);
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+};
+using ToolPreviewButtonP = std::shared_ptr<ToolPreviewButton>;
+
 // ----- Tool header (section type 54, model 23).
 class ToolPIHeaderSection;
 class ToolPIHeaderController : public ToolPIKeptModelController
@@ -118,6 +130,9 @@ public:
     int GetSectionType() override { return kSectionType; }
     int GetModelID() override { return ToolPIHeaderModel::kModelID; }
     bool SectionSupportsSelectionType(int type) override;
+    // Puts the button in the proxy's place (its frame, its container) and
+    // keeps it as the proxy; nothing happens without a proxy or a button.
+    void SwapProxyControl(const std::shared_ptr<nubraui::controls::UI_PictureButton>& button);
 
     std::shared_ptr<nubraui::controls::UI_PictureButton> proxy;
     std::shared_ptr<nubraui::controls::UI_StaticText> toolName;

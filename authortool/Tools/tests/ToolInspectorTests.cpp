@@ -11,6 +11,8 @@
 #include "Tools/src/TarvelToolPI.h"
 #include "Tools/src/TarvelToolPIShape.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/PictureControls.h"
 
 namespace {
 
@@ -97,6 +99,62 @@ TEST_F(ToolInspector, SmoothingIsTruncatedAndKeptPerTool)
     wand->threshold->SetNumber(12.6);
     static_cast<ToolPIMagicWandController*>(wand->GetController())->ThresholdControlChanged();
     EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Wand", u"Threshold", 0), 12);
+    tools->ActivateTool(33508);
+}
+
+TEST_F(ToolInspector, TheHeaderPutsAnInertPictureOfTheToolInTheProxysPlace)
+{
+    auto section = PISection::Make<ToolPIHeaderSection>();
+    auto container = std::make_shared<nubraui::controls::UI_View>();
+    auto layoutProxy = std::make_shared<nubraui::controls::UI_PictureButton>();
+    layoutProxy->SetFrame({4, 3, 32, 32});
+    container->AppendChild(std::make_shared<nubraui::controls::UI_View>());
+    container->AppendChild(layoutProxy);
+    section->proxy = layoutProxy;
+    section->toolName = std::make_shared<nubraui::controls::UI_StaticText>();
+    section->CreateController();
+    tools->ActivateTool(33325);
+    section->GetController()->UpdateInspector();
+    auto first = std::dynamic_pointer_cast<ToolPreviewButton>(section->proxy);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetID(), 0);
+    EXPECT_EQ(first->GetSelectedTool()->GetToolID(), 33325);
+    EXPECT_EQ(first->GetParentView(), container.get());
+    EXPECT_EQ(layoutProxy->GetParentView(), nullptr);
+    EXPECT_FALSE(layoutProxy->IsVisible());
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_EQ(first->GetFrame().x, 4);
+    EXPECT_EQ(first->GetFrame().width, 32);
+    EXPECT_EQ(container->GetChildren().size(), 2u);
+    EXPECT_TRUE(first->IsSpringLoaded());
+    EXPECT_FALSE(first->UI_WantsKeyboardFocus());
+
+    // A press and a move are taken and do nothing: the tool stays, the
+    // picture never shows the mouse over it.
+    using nubraui::ui::MouseEvent;
+    tools->ActivateTool(33512);
+    for (int action : {MouseEvent::kMove, MouseEvent::kPress, MouseEvent::kRelease})
+        EXPECT_TRUE(first->UI_DoMouseEvent(nullptr, MouseEvent(action, 1, 1, {10, 10}, 0)));
+    EXPECT_EQ(tools->GetActiveTool(), tools->Pencil());
+    EXPECT_EQ(first->GetStateFlags() & nubraui::controls::kStateMouseOver, 0u);
+    EXPECT_FALSE(first->IsDown());
+
+    // The next refresh replaces the previous picture.
+    section->GetController()->UpdateInspector();
+    auto second = std::dynamic_pointer_cast<ToolPreviewButton>(section->proxy);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->GetSelectedTool()->GetToolID(), 33512);
+    EXPECT_EQ(first->GetParentView(), nullptr);
+    EXPECT_EQ(container->GetChildren().size(), 2u);
+    EXPECT_EQ(second->GetFrame().y, 3);
+    EXPECT_EQ(section->toolName->GetText().rfind(u"Pencil Tool", 0), 0u);
+
+    // Without a proxy nothing is put anywhere.
+    auto bare = PISection::Make<ToolPIHeaderSection>();
+    bare->SwapProxyControl(second);
+    EXPECT_EQ(bare->proxy, nullptr);
+    EXPECT_EQ(second->GetParentView(), container.get());
     tools->ActivateTool(33508);
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -277,19 +279,60 @@ TEST_F(ScriptToolTest, ToolObjectsConfigureTheirEntryAndShowTheSettings)
     InstallToolSettingsDialogRunner(nullptr);
 }
 
+// The points a record adds to a path (twips; control points flagged).
+std::vector<std::tuple<int, int, int>> PointsOf(const CPersistentDisplayRecord* record)
+{
+    PATH path;
+    PathInit(&path);
+    const_cast<CPersistentDisplayRecord*>(record)->AddToPath(&path);
+    std::vector<std::tuple<int, int, int>> points;
+    for (int i = 0; i < path.nPoints; ++i)
+        points.emplace_back(path.points[i].pt.x, path.points[i].pt.y, path.points[i].isControl);
+    PathFree(&path);
+    return points;
+}
+
 TEST_F(ScriptToolTest, TheDrawingLayerRecordsTwipsAndColours)
 {
     auto tool = MakeTool("");
-    Eval(*tool, u"ks.drawingLayer.moveTo(10.5, -3.99); ks.drawingLayer.setColor(null);"
-                u"ks.drawingLayer.curveTo(1, 1, 2, 2); ks.drawingLayer.controlPoint(5, 5);");
+    Eval(*tool, u"var d = ks.drawingLayer; d.moveTo(10.5, -3.99); d.setColor(null); d.curveTo(1, 1, 2, 2);"
+                u"d.controlPoint(5, 5, 'anything'); d.cubicCurveTo(6, 6, 7, 7, 8, 8); d.controlPoint(-2, 3);"
+                u"d.curveTo(0, 0, 1, 1); d.lineTo(-0.04, 0.06);");
     CPersistentDisplay& display = view.GetPersistentDisplay();
-    ASSERT_EQ(display.Count(), 4u);
+    using P = std::tuple<int, int, int>;
+    ASSERT_EQ(display.Count(), 8u);
     EXPECT_EQ(display.Record(0)->kind, CPersistentDisplayRecord::kMove);
+    // Pixels become twips, truncated toward zero.
+    EXPECT_EQ(PointsOf(display.Record(0)), (std::vector<P>{{210, -79, 0}}));
     EXPECT_EQ(display.Record(1)->kind, CPersistentDisplayRecord::kColor);
-    EXPECT_EQ(display.Record(2)->kind, CPersistentDisplayRecord::kQuad);
+    // The curve starts at the pen and leaves it at its end.
+    ASSERT_EQ(display.Record(2)->kind, CPersistentDisplayRecord::kQuad);
+    EXPECT_EQ(PointsOf(display.Record(2)), (std::vector<P>{{210, -79, 0}, {20, 20, 1}, {40, 40, 0}}));
+    EXPECT_EQ(display.Record(3)->kind, CPersistentDisplayRecord::kControlPoint);
+    // A control point moves the pen, with or without a style.
+    ASSERT_EQ(display.Record(4)->kind, CPersistentDisplayRecord::kCubic);
+    const std::vector<P> cubic = PointsOf(display.Record(4));
+    ASSERT_GE(cubic.size(), 3u);
+    EXPECT_EQ(cubic.front(), P(100, 100, 0));
+    EXPECT_EQ(cubic.back(), P(160, 160, 0));
+    EXPECT_EQ(PointsOf(display.Record(6)).front(), P(-40, 60, 0));
+    ASSERT_EQ(display.Record(7)->kind, CPersistentDisplayRecord::kLine);
+    EXPECT_EQ(PointsOf(display.Record(7)), (std::vector<P>{{0, 1, 0}}));
+
+    // A path is drawn where its points are, in twips.
+    display.Clear();
+    Eval(*tool, u"var p = d.newPath(); p.addPoint(1.56, -1.56); p.addPoint(-0.99, 2.5); d.drawPath(p);"
+                u"d.drawPath(7); d.drawPath({});");
+    ASSERT_EQ(display.Count(), 1u);
+    EXPECT_EQ(display.Record(0)->kind, CPersistentDisplayRecord::kPath);
+    EXPECT_EQ(PointsOf(display.Record(0)), (std::vector<P>{{31, -31, 0}, {-19, 50, 0}}));
+
     int outcome = 0;
     Eval(*tool, u"ks.drawingLayer.setColor()", &outcome);
     EXPECT_NE(outcome, 0);
+    Eval(*tool, u"ks.drawingLayer.lineTo('a', 1)", &outcome);
+    EXPECT_NE(outcome, 0);
+    EXPECT_EQ(display.Count(), 1u);
     EXPECT_EQ(Eval(*tool, u"ks.drawingLayer.sampleProperty"), CString(u"foo"));
     Eval(*tool, u"ks.drawingLayer.beginDraw()");
     EXPECT_FALSE(view.HasPersistentData());
@@ -346,6 +389,42 @@ TEST_F(ScriptToolTest, MakeShapeAddsOneStepAndNarrowsTheStrokeOfAClosedPath)
     ASSERT_GE(frame->shape.nLines, 1);
     EXPECT_EQ(frame->shape.lines[frame->shape.nLines - 1].thickness, 40);
     theColorManager().SetStrokeWidth(20);
+}
+
+TEST_F(ScriptToolTest, MakeShapeInObjectDrawingModeAddsOneSelectedDrawingObject)
+{
+    auto tool = MakeTool("");
+    CKestoToolManager* manager = CKestoToolManager::GetInstance();
+    ASSERT_TRUE(manager);
+    CPicShape* frame = dynamic_cast<CPicShape*>(view.DestParent(false, false));
+    ASSERT_TRUE(frame);
+    const int edges = frame->shape.nEdges;
+    CPicObj* firstBefore = frame->GetFirstChild();
+    manager->useObjectDrawingModel = true;
+    int outcome = 0;
+    Eval(*tool, u"var p = ks.drawingLayer.newPath(); p.addPoint(0, 0); p.addPoint(50, 0); p.addPoint(50, 20);"
+                u"p.addPoint(0, 20); p.close(); p.makeShape(false, false);",
+         &outcome);
+    manager->useObjectDrawingModel = false;
+    ASSERT_EQ(outcome, 0);
+    // The artwork is an object of its own, first among the frame's
+    // children; the frame's own artwork is untouched.
+    auto* object = dynamic_cast<CPicShape*>(frame->GetFirstChild());
+    ASSERT_TRUE(object);
+    EXPECT_NE(object, firstBefore);
+    EXPECT_EQ(object->GetNext(), firstBefore);
+    EXPECT_TRUE(object->GetObjectBits() & CPicShape::kDrawingObject);
+    EXPECT_TRUE(object->IsSelected());
+    EXPECT_GT(object->shape.nEdges, 0);
+    EXPECT_EQ(frame->shape.nEdges, edges);
+
+    // With the mode off the next shape merges into the frame's artwork.
+    Eval(*tool, u"var q = ks.drawingLayer.newPath(); q.addPoint(100, 0); q.addPoint(150, 0); q.addPoint(150, 20);"
+                u"q.close(); q.makeShape(false, false);",
+         &outcome);
+    ASSERT_EQ(outcome, 0);
+    EXPECT_EQ(frame->GetFirstChild(), object);
+    EXPECT_GT(frame->shape.nEdges, edges);
 }
 
 } // namespace

@@ -1,0 +1,273 @@
+// The tools' sections of the Properties panel in the real main window,
+// offscreen, on a copy of the Welcome example with nothing selected: the
+// rectangle tool's header and corner radii (a radius typed with the lock on
+// rounds the next rectangle drawn; the primitive tool keeps its own), and
+// the pencil's smoothing kept over a restart.
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "ColorManagement/standin/ColorManager.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/Tool.h"
+#include "DrawingTools/ToolManager.h"
+#include "Geometry/Curve.h"
+#include "Geometry/Shape.h"
+#include "ObjectStore/PicShape.h"
+#include "Preferences/KSPreferences.h"
+#include "TarvelPanels/TarvelPIPanel.h"
+#include "TarvelPanels/TarvelPIPrimitives.h"
+#include "Tools/src/TarvelToolPI.h"
+#include "Tools/src/TarvelToolPIShape.h"
+#include "kestopro/workspace/TarvelSketchView.h"
+#include "nubraui/controls/Controls.h"
+#include "shell/ResourceManager.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/front/PanelHostFront.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRectangleTool = 33325;
+constexpr int kRectanglePrimitiveTool = 33713;
+constexpr int kPencilTool = 33512;
+
+void TypeInto(tarvel::UI_HotTextNumber_Kesto& field, const std::string& text)
+{
+    using nubraui::ui::KeyboardEvent;
+    for (char c : text)
+        field.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, static_cast<char16_t>(c), 0, true));
+    field.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+}
+
+class ToolInspectorUi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("KESTO_RESOURCES_DIR", kestopro::ResourceManager::FindResourceFolder().c_str(), 1);
+        tarvel::PropertyInspector::ClearAddedClasses();
+        h = std::make_unique<kestotest::MainWindowHarness>("kesto_TarvelPanels_tool_inspector_ui_tests");
+        tarvel::RegisterPropertiesPanel();
+        h->Show();
+        if (!Panel() || !Panel()->IsPanelVisible()) {
+            QAction* item = h->FindMenuItem(QStringLiteral("Window"),
+                                            [](QAction* a) { return a->text().startsWith(QStringLiteral("Properties")); });
+            ASSERT_TRUE(item);
+            item->trigger();
+            h->Settle();
+        }
+        ASSERT_TRUE(Panel());
+        const fs::path folder = kestotest::ScratchFolder("tool-inspector-ui");
+        fs::remove_all(folder / "Welcome");
+        fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+        ASSERT_TRUE(h->Open(folder / "Welcome" / "Welcome.xks"));
+        stage = h->ActiveStage();
+        ASSERT_TRUE(stage);
+        view = stage->GetSketchView();
+        tools = CKestoToolManager::GetInstance();
+        view->HandleEditDeselectAll();
+    }
+
+    void TearDown() override
+    {
+        if (tools)
+            tools->useObjectDrawingModel = false;
+        if (h)
+            h->Close();
+        pellowhost::PanelFactory::RegisterPanelClass(tarvel::PIPanel::kID, nullptr);
+        tarvel::PropertyInspector::ClearAddedClasses();
+        ::unsetenv("KESTO_RESOURCES_DIR");
+    }
+
+    static std::shared_ptr<tarvel::PIPanel> Panel()
+    {
+        return std::dynamic_pointer_cast<tarvel::PIPanel>(pellowhost::PanelManager::Instance().GetPanel(268));
+    }
+    tarvel::PropertyInspector* Inspector() { return Panel()->GetInspector(); }
+    template <class Section>
+    std::shared_ptr<Section> Acquire(int type)
+    {
+        return std::dynamic_pointer_cast<Section>(Inspector()->AcquireInspectorSection(type));
+    }
+    void Refresh()
+    {
+        for (int i = 0; i < 3; ++i) {
+            h->Settle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(12));
+        }
+        h->Settle();
+        Inspector()->UpdateInspector();
+    }
+    void Choose(int toolID)
+    {
+        tools->ActivateTool(toolID);
+        Refresh();
+    }
+    // A drag on the stage between two points in pixels.
+    void DragOnStage(SPOINT fromPixels, SPOINT toPixels)
+    {
+        QWidget* viewport = stage->GetScrollView()->viewport();
+        const QPointF from = kestotest::MainWindowHarness::ViewportPoint(*stage, SPOINT{fromPixels.x * 20, fromPixels.y * 20});
+        const QPointF to = kestotest::MainWindowHarness::ViewportPoint(*stage, SPOINT{toPixels.x * 20, toPixels.y * 20});
+        QMouseEvent down(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &down);
+        for (int i = 1; i <= 6; ++i) {
+            const QPointF at = from + (to - from) * (i / 6.0);
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            h->Settle();
+        }
+        QMouseEvent up(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(viewport, &up);
+        Refresh();
+    }
+
+    std::unique_ptr<kestotest::MainWindowHarness> h;
+    SketchViewPanel* stage = nullptr;
+    TarvelSketchView* view = nullptr;
+    CKestoToolManager* tools = nullptr;
+};
+
+// The end points of a shape's edges in twips, curved edges' only.
+std::set<std::pair<int, int>> CurveEnds(SHAPE& shape)
+{
+    std::set<std::pair<int, int>> ends;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        if (e->curve.isLine)
+            continue;
+        for (const SPOINT& p : {e->curve.anchor1, e->curve.anchor2})
+            ends.emplace(static_cast<int>(p.x >> shapeUnitShift), static_cast<int>(p.y >> shapeUnitShift));
+    }
+    return ends;
+}
+
+TEST_F(ToolInspectorUi, RadiusTenWithTheLockRoundsTheNextRectangleAndThePrimitiveKeepsItsOwn)
+{
+    PENCIL* pencil = tools->Pencil();
+    ASSERT_TRUE(pencil);
+    const PENCIL::ShapeToolSettings primitiveBefore = pencil->primitiveSettings;
+    Choose(kRectangleTool);
+    ASSERT_EQ(Inspector()->GetSelectionType(), 27)
+        << tarvel::ToolPIManager::Instance()->GetCurrentToolSelectionType() << " "
+        << Inspector()->HasSectionsFor(27) << " " << (GetActiveSketchView() == view);
+
+    // The header: the tool's name and its picture in the proxy's place.
+    auto header = Acquire<tarvel::ToolPIHeaderSection>(tarvel::ToolPIHeaderSection::kSectionType);
+    ASSERT_TRUE(header && header->IsInserted());
+    ASSERT_TRUE(header->toolName);
+    // "Rectangle Tool (R)" shows as "Rectangle Tool ".
+    EXPECT_EQ(header->toolName->GetText(), tarvel::ToolHeaderName(CToolManager::MakeMenuString(kRectangleTool)).Str());
+    EXPECT_EQ(header->toolName->GetText().rfind(u"Rectangle Tool", 0), 0u);
+    auto preview = std::dynamic_pointer_cast<tarvel::ToolPreviewButton>(header->proxy);
+    ASSERT_TRUE(preview) << "the layout's proxy button gave way to the tool's picture";
+    EXPECT_TRUE(preview->GetParentView());
+    EXPECT_TRUE(preview->IsVisible());
+    EXPECT_GT(preview->GetFrame().width, 0);
+    EXPECT_EQ(preview->GetSelectedTool()->GetToolID(), kRectangleTool);
+    auto shape = Acquire<tarvel::ToolPIShapeSection>(tarvel::ToolPIShapeSection::kSectionType);
+    EXPECT_TRUE(shape && shape->IsInserted());
+
+    auto section = Acquire<tarvel::PIRectanglePrimitivesSection>(tarvel::ToolPIRectSection::kSectionType);
+    ASSERT_TRUE(section && section->IsInserted());
+    ASSERT_TRUE(section->lock && section->radius[0]);
+    if (section->lock->GetValue() == 0) {
+        section->lock->SetValue(1);
+        section->lock->SendValueChanged();
+        Refresh();
+    }
+    ASSERT_TRUE(pencil->plainSettings.rectRadiiLocked);
+    TypeInto(*section->radius[0], "10");
+    Refresh();
+    for (int32_t radius : pencil->plainSettings.rectRadii)
+        EXPECT_EQ(radius, 200);
+    EXPECT_EQ(section->radius[3]->GetNumber(), 10) << "locked: all four show it";
+    if (QWidget* panelView = h->panels->GetPresenter().ViewOf(Panel()->GetHostWidget())) {
+        panelView->repaint();
+        h->Settle();
+        panelView->grab().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "tool_rectangle_options.png").string()));
+    }
+
+    // The next rectangle: a drawing object of its own, so that its edges
+    // are the rectangle's alone; its corners are 200-twip curves.
+    tools->useObjectDrawingModel = true;
+    DragOnStage(SPOINT{420, 40}, SPOINT{520, 100});
+    CPicObj* parent = view->DestParent(false, false);
+    ASSERT_TRUE(parent);
+    CPicShape* drawn = nullptr;
+    for (CPicObj* child = parent->GetFirstChild(); child; child = child->GetNext())
+        if (child->IsPicShape() && child->IsSelected())
+            drawn = static_cast<CPicShape*>(child);
+    ASSERT_TRUE(drawn) << "one new selected drawing object";
+    const std::set<std::pair<int, int>> ends = CurveEnds(drawn->shape);
+    ASSERT_FALSE(ends.empty());
+    int xmin = ends.begin()->first, ymin = ends.begin()->second;
+    for (const auto& [x, y] : ends) {
+        xmin = std::min(xmin, x);
+        ymin = std::min(ymin, y);
+    }
+    EXPECT_TRUE(ends.count({xmin, ymin + 200})) << "the left edge ends 200 twips below the top";
+    EXPECT_TRUE(ends.count({xmin + 200, ymin})) << "the top edge starts 200 twips right of the left";
+
+    // The rectangle primitive tool shows and keeps its own radii.
+    view->HandleEditDeselectAll();
+    Choose(kRectanglePrimitiveTool);
+    ASSERT_EQ(Inspector()->GetSelectionType(), 33);
+    section = Acquire<tarvel::PIRectanglePrimitivesSection>(tarvel::ToolPIRectSection::kSectionType);
+    ASSERT_TRUE(section);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(pencil->primitiveSettings.rectRadii[i], primitiveBefore.rectRadii[i]) << i;
+        EXPECT_EQ(section->radius[i]->GetNumber(), tarvel::ToolRadiusPixels(primitiveBefore.rectRadii[i])) << i;
+    }
+    Choose(kRectangleTool);
+    EXPECT_EQ(section->radius[0]->GetNumber(), 10);
+    tools->ActivateTool(33508);
+}
+
+TEST_F(ToolInspectorUi, PencilSmoothingEightySurvivesARestart)
+{
+    Choose(kPencilTool);
+    tools->Pencil()->SetMode(1);
+    Refresh();
+    ASSERT_EQ(Inspector()->GetSelectionType(), 35);
+    auto smoothing = Acquire<tarvel::ToolPISmoothingSection>(tarvel::ToolPISmoothingSection::kSectionType);
+    ASSERT_TRUE(smoothing && smoothing->IsInserted() && smoothing->smoothing);
+    EXPECT_TRUE(smoothing->smoothing->IsEnabled());
+    TypeInto(*smoothing->smoothing, "80");
+    Refresh();
+    EXPECT_EQ(tools->Pencil()->GetSmoothness(), 80);
+
+    // What the application writes when it ends is what the next start
+    // reads: the pencil made then smooths by 80.
+    ASSERT_TRUE(kestoprocore::KSPreferences::WritePreferences());
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Stroke", u"Pencil Smoothness", 0), 80);
+    PENCIL next;
+    EXPECT_EQ(next.GetSmoothness(), 80);
+    tools->ActivateTool(33508);
+}
+
+} // namespace
