@@ -1,0 +1,13 @@
+// The Frame's custom ease and sound envelope methods (JSObjEase.cpp).
+#pragma once
+
+#include "JavaScript/Utility/JSClassBinding.h"
+
+namespace JSObjFrame {
+bool GetCustomEase(ScriptCall& call);
+bool SetCustomEase(ScriptCall& call);
+bool GetSoundEnvelope(ScriptCall& call);
+bool SetSoundEnvelope(ScriptCall& call);
+bool GetSoundEnvelopeLimits(ScriptCall& call);
+bool SetSoundEnvelopeLimits(ScriptCall& call);
+}  // namespace JSObjFrame
