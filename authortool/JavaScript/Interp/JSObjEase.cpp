@@ -34,14 +34,6 @@ constexpr int kNoCurve = -1;
 constexpr int kWholeSoundEnd = 1073741823;
 constexpr double kMaxLevel = 65535;
 
-CPicFrame* EaseFrameOf(ScriptCall& call)
-{
-    CPicObj* obj = JSInterp::JSObjectToPicObj(call.obj);
-    if (!obj || !obj->IsPicFrame() || !JSUtility::JSObjectToSketchDoc(call.cx, call.obj))
-        return nullptr;
-    return static_cast<CPicFrame*>(obj);
-}
-
 bool ReportArgument(ScriptCall& call, const char16_t* number)
 {
     JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_ARG_INVALID=@0: Argument number @1 is invalid.",
@@ -136,12 +128,20 @@ bool SetNumber(JSContext* cx, JS::HandleObject obj, const char* name, double val
 
 }  // namespace
 
+CPicFrame* ScriptFrameOf(ScriptCall& call)
+{
+    CPicObj* obj = JSInterp::JSObjectToPicObj(call.obj);
+    if (!obj || !obj->IsPicFrame() || !JSUtility::JSObjectToSketchDoc(call.cx, call.obj))
+        return nullptr;
+    return static_cast<CPicFrame*>(obj);
+}
+
 bool GetCustomEase(ScriptCall& call)
 {
     int curve = kNoCurve;
     if (!CurveOf(call, curve))
         return false;
-    CPicFrame* frame = EaseFrameOf(call);
+    CPicFrame* frame = ScriptFrameOf(call);
     if (!frame)
         return false;
     CustomEase ease;
@@ -165,7 +165,7 @@ bool SetCustomEase(ScriptCall& call)
 {
     CSketchDoc* doc = JSUtility::JSObjectToSketchDoc(call.cx, call.obj);
     CSketchView* view = doc ? JSUtility::GetSketchView(doc) : nullptr;
-    CPicFrame* frame = EaseFrameOf(call);
+    CPicFrame* frame = ScriptFrameOf(call);
     if (!view || !view->GetPage() || !frame)
         return false;
     if (call.args.length() == 0)
@@ -209,7 +209,7 @@ bool SetCustomEase(ScriptCall& call)
 bool GetSoundEnvelope(ScriptCall& call)
 {
     call.args.rval().setNull();
-    CPicFrame* frame = EaseFrameOf(call);
+    CPicFrame* frame = ScriptFrameOf(call);
     const SoundEnvelope* envelope = frame && frame->HasSound() ? frame->GetSoundEnvelope() : nullptr;
     if (!envelope)
         return true;
@@ -231,7 +231,7 @@ bool GetSoundEnvelope(ScriptCall& call)
 
 bool SetSoundEnvelope(ScriptCall& call)
 {
-    CPicFrame* frame = EaseFrameOf(call);
+    CPicFrame* frame = ScriptFrameOf(call);
     if (!frame)
         return false;
     if (!frame->HasSound())
@@ -273,7 +273,7 @@ bool SetSoundEnvelope(ScriptCall& call)
 bool GetSoundEnvelopeLimits(ScriptCall& call)
 {
     call.args.rval().setNull();
-    CPicFrame* frame = EaseFrameOf(call);
+    CPicFrame* frame = ScriptFrameOf(call);
     if (!frame || !frame->HasSound())
         return true;
     JS::RootedObject range(call.cx, JS_NewPlainObject(call.cx));
@@ -286,7 +286,7 @@ bool GetSoundEnvelopeLimits(ScriptCall& call)
 
 bool SetSoundEnvelopeLimits(ScriptCall& call)
 {
-    CPicFrame* frame = EaseFrameOf(call);
+    CPicFrame* frame = ScriptFrameOf(call);
     if (!frame)
         return false;
     if (!frame->HasSound())

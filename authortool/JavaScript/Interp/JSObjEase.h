@@ -3,7 +3,12 @@
 
 #include "JavaScript/Utility/JSClassBinding.h"
 
+class CPicFrame;
+
 namespace JSObjFrame {
+// The keyframe of a Frame object whose document is open; null otherwise
+// (nothing reported).
+CPicFrame* ScriptFrameOf(ScriptCall& call);
 bool GetCustomEase(ScriptCall& call);
 bool SetCustomEase(ScriptCall& call);
 bool GetSoundEnvelope(ScriptCall& call);

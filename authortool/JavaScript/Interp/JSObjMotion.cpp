@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <optional>
 
-#include <js/PropertyAndElement.h>
-
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjEase.h"
 #include "JavaScript/Interp/JSObjMotion.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
+#include "JavaScript/Interp/JSObjTimelineGuides.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"
@@ -31,18 +31,10 @@ constexpr EDIT_TYPE kEditConvertToKeyframes = 114;
 constexpr EDIT_TYPE kEditMotionAttributes = 353;
 constexpr EDIT_TYPE kEditSelectPath = 13;
 
-CPicFrame* MotionFrameOf(ScriptCall& call)
-{
-    CPicObj* obj = JSInterp::JSObjectToPicObj(call.obj);
-    if (!obj || !obj->IsPicFrame() || !JSUtility::JSObjectToSketchDoc(call.cx, call.obj))
-        return nullptr;
-    return static_cast<CPicFrame*>(obj);
-}
-
 // The frame when it is a motion tween with its motion.
 CPicFrame* MotionTweenOf(ScriptCall& call)
 {
-    CPicFrame* frame = MotionFrameOf(call);
+    CPicFrame* frame = ScriptFrameOf(call);
     return frame && frame->IsMotionObject(true) ? frame : nullptr;
 }
 
@@ -69,7 +61,7 @@ bool MotionStep(CPicFrame* frame, EDIT_TYPE type, Change change)
 bool AddItem(ScriptCall& call)
 {
     CSketchDoc* doc = JSUtility::JSObjectToSketchDoc(call.cx, call.obj);
-    CPicFrame* frame = MotionFrameOf(call);
+    CPicFrame* frame = ScriptFrameOf(call);
     if (!doc || !JSUtility::GetSketchView(doc) || !frame)
         return false;
     JS::RootedObject itemObj(call.cx);
@@ -93,7 +85,7 @@ bool AddItem(ScriptCall& call)
 
 bool ConvertToFrameByFrameAnimation(ScriptCall& call)
 {
-    CPicFrame* frame = MotionFrameOf(call);
+    CPicFrame* frame = ScriptFrameOf(call);
     if (!frame)
         return false;
     call.args.rval().setBoolean(false);
@@ -109,7 +101,7 @@ bool ConvertToFrameByFrameAnimation(ScriptCall& call)
 
 bool IsMotionObject(ScriptCall& call)
 {
-    CPicFrame* frame = MotionFrameOf(call);
+    CPicFrame* frame = ScriptFrameOf(call);
     call.args.rval().setBoolean(frame && frame->IsMotionObject(true));
     return true;
 }
@@ -229,50 +221,10 @@ namespace {
 
 enum class MotionCommand { Copy, Paste, PasteSpecial, CopyAsCode };
 
-// The page's content, loaded for the length of a call.
-class MotionPageUse {
-public:
-    explicit MotionPageUse(CDocumentPage* page) : m_page(page)
-    {
-        if (m_page)
-            m_page->AddRef();
-    }
-    ~MotionPageUse()
-    {
-        if (m_page)
-            m_page->Release();
-    }
-    MotionPageUse(const MotionPageUse&) = delete;
-    MotionPageUse& operator=(const MotionPageUse&) = delete;
-    CPicPage* Content() const { return m_page ? m_page->GetContent() : nullptr; }
-
-private:
-    CDocumentPage* m_page;
-};
-
 CSketchView* MotionViewOf(ScriptCall& call)
 {
     CSketchDoc* doc = JSUtility::JSObjectToSketchDoc(call.cx, call.obj);
     return doc ? JSUtility::GetSketchView(doc) : nullptr;
-}
-
-// The message of the pending exception as a notice the run goes on after.
-void PendingAsNotice(JSContext* cx)
-{
-    JS::RootedValue exception(cx);
-    if (!JS_GetPendingException(cx, &exception))
-        return;
-    JS_ClearPendingException(cx);
-    JS::RootedValue message(cx, exception);
-    if (exception.isObject()) {
-        JS::RootedObject obj(cx, &exception.toObject());
-        if (!JS_GetProperty(cx, obj, "message", &message))
-            JS_ClearPendingException(cx);
-    }
-    CString text;
-    if (!JSUtility::JSValToCString(cx, message, text))
-        JS_ClearPendingException(cx);
-    jsbinding::ReportAndGoOn(cx, text);
 }
 
 template <MotionCommand Command>
@@ -280,7 +232,7 @@ bool MotionClipboard(ScriptCall& call)
 {
     call.args.rval().setBoolean(false);
     CDocumentPage* page = JSInterp::JSObjectToDocumentPage(call.obj);
-    MotionPageUse use(page);
+    TimelinePageUse use(page);
     if (!use.Content())
         return true;
     CSketchView* view = MotionViewOf(call);
@@ -339,7 +291,7 @@ bool CreateMotionObject(ScriptCall& call)
     CSketchView* view = MotionViewOf(call);
     if (!view)
         return false;
-    MotionPageUse use(page);
+    TimelinePageUse use(page);
     StTimeline timeline(page, view);
     if (!timeline.SetupFrameSelectionFromArgs(call.name, call.cx, call.args.length(), call.args.array(), false, 0))
         return false;
@@ -352,7 +304,7 @@ bool CreateMotionObject(ScriptCall& call)
 bool RemoveMotionObject(ScriptCall& call)
 {
     CDocumentPage* page = JSInterp::JSObjectToDocumentPage(call.obj);
-    MotionPageUse use(page);
+    TimelinePageUse use(page);
     CPicPage* content = use.Content();
     if (!content)
         return false;

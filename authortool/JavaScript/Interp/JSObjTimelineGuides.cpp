@@ -18,27 +18,6 @@ namespace JSObjTimeline {
 
 namespace {
 
-// The page's content, loaded for the length of a call.
-class GuidesPageUse {
-public:
-    explicit GuidesPageUse(CDocumentPage* page) : m_page(page)
-    {
-        if (m_page)
-            m_page->AddRef();
-    }
-    ~GuidesPageUse()
-    {
-        if (m_page)
-            m_page->Release();
-    }
-    GuidesPageUse(const GuidesPageUse&) = delete;
-    GuidesPageUse& operator=(const GuidesPageUse&) = delete;
-    CPicPage* Content() const { return m_page ? m_page->GetContent() : nullptr; }
-
-private:
-    CDocumentPage* m_page;
-};
-
 CSketchView* PlaybackView(ScriptCall& call)
 {
     CSketchDoc* doc = JSUtility::JSObjectToSketchDoc(call.cx, call.obj);
@@ -69,10 +48,45 @@ SRECT LayerBoundsAt(CPicLayer* layer, int frame)
 
 }  // namespace
 
+TimelinePageUse::TimelinePageUse(CDocumentPage* page) : m_page(page)
+{
+    if (m_page)
+        m_page->AddRef();
+}
+
+TimelinePageUse::~TimelinePageUse()
+{
+    if (m_page)
+        m_page->Release();
+}
+
+CPicPage* TimelinePageUse::Content() const
+{
+    return m_page ? m_page->GetContent() : nullptr;
+}
+
+void PendingAsNotice(JSContext* cx)
+{
+    JS::RootedValue exception(cx);
+    if (!JS_GetPendingException(cx, &exception))
+        return;
+    JS_ClearPendingException(cx);
+    JS::RootedValue message(cx, exception);
+    if (exception.isObject()) {
+        JS::RootedObject obj(cx, &exception.toObject());
+        if (!JS_GetProperty(cx, obj, "message", &message))
+            JS_ClearPendingException(cx);
+    }
+    CString text;
+    if (!JSUtility::JSValToCString(cx, message, text))
+        JS_ClearPendingException(cx);
+    jsbinding::ReportAndGoOn(cx, text);
+}
+
 bool GetGuidelines(ScriptCall& call)
 {
     CString text;
-    GuidesPageUse use(JSInterp::JSObjectToDocumentPage(call.obj));
+    TimelinePageUse use(JSInterp::JSObjectToDocumentPage(call.obj));
     if (CPicPage* content = use.Content())
         content->GetGuides().GetXML(text);
     JSString* str = JSUtility::NewString(call.cx, text);
@@ -87,25 +101,12 @@ bool SetGuidelines(ScriptCall& call)
     CString xml;
     if (!JSUtility::ReadArgs(call.cx, call.args, u"setGuidelines", u"%S", xml)) {
         // The reader's own message first, then which argument it was.
-        JS::RootedValue exception(call.cx);
-        if (JS_GetPendingException(call.cx, &exception)) {
-            JS_ClearPendingException(call.cx);
-            JS::RootedValue message(call.cx, exception);
-            if (exception.isObject()) {
-                JS::RootedObject obj(call.cx, &exception.toObject());
-                if (!JS_GetProperty(call.cx, obj, "message", &message))
-                    JS_ClearPendingException(call.cx);
-            }
-            CString text;
-            if (JSUtility::JSValToCString(call.cx, message, text))
-                jsbinding::ReportAndGoOn(call.cx, text);
-            JS_ClearPendingException(call.cx);
-        }
+        PendingAsNotice(call.cx);
         JSUtility::ReportInvalidArgument(call.cx, u"setGuidelines", 1);
         return false;
     }
     call.args.rval().setBoolean(false);
-    GuidesPageUse use(JSInterp::JSObjectToDocumentPage(call.obj));
+    TimelinePageUse use(JSInterp::JSObjectToDocumentPage(call.obj));
     CPicPage* content = use.Content();
     if (!content)
         return true;
@@ -140,7 +141,7 @@ bool GetBounds(ScriptCall& call)
     if (!JSUtility::ReadArgs(call.cx, call.args, u"getBounds", u"%*d%*B", JSUtility::opt(frameNumber),
                              JSUtility::opt(includeHidden)))
         return false;
-    GuidesPageUse use(JSInterp::JSObjectToDocumentPage(call.obj));
+    TimelinePageUse use(JSInterp::JSObjectToDocumentPage(call.obj));
     CPicPage* content = use.Content();
     if (!content)
         return false;
