@@ -20,6 +20,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjElementData.h"
 #include "JavaScript/Interp/JSObjFilter.h"
 #include "JavaScript/Interp/JSObjInstance.h"
 #include "JavaScript/Interp/JSObjSymbolInstance.h"
@@ -740,20 +741,19 @@ const JSPropertyExtraSpec s_props_extra[propsNum] = {
     {nullptr, 0, 0, ""},
 };
 
-// The persistent data and transformation point methods come with their own
-// work; until then they report that they are unavailable. The filter
-// methods are in JSObjElementFilters.cpp.
+// The persistent data and transformation point methods are in
+// JSObjElementData.cpp, the filter methods in JSObjElementFilters.cpp.
 const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
-    {"setPersistentData", jstimelineclasses::ReportUnavailable, 3, "void", "name:String type:String value:Object"},
-    {"getPersistentData", jstimelineclasses::ReportUnavailable, 1, "int", "name:String"},
-    {"hasPersistentData", jstimelineclasses::ReportUnavailable, 1, "Boolean", "name:String"},
-    {"removePersistentData", jstimelineclasses::ReportUnavailable, 1, "Boolean", "name:String"},
-    {"getPersistentDataNames", jstimelineclasses::ReportUnavailable, 0, "Array", ""},
-    {"getPersistentDataType", jstimelineclasses::ReportUnavailable, 1, "String", "name:String"},
-    {"setPublishPersistentData", jstimelineclasses::ReportUnavailable, 3, "void", "name:String format:String value:Boolean"},
-    {"getPublishPersistentData", jstimelineclasses::ReportUnavailable, 2, "Boolean", "name:String format:String"},
-    {"getTransformationPoint", jstimelineclasses::ReportUnavailable, 0, "Object", ""},
-    {"setTransformationPoint", jstimelineclasses::ReportUnavailable, 3, "void", "Object"},
+    {"setPersistentData", SetPersistentData, 3, "void", "name:String type:String value:Object"},
+    {"getPersistentData", GetPersistentData, 1, "int", "name:String"},
+    {"hasPersistentData", HasPersistentData, 1, "Boolean", "name:String"},
+    {"removePersistentData", RemovePersistentData, 1, "Boolean", "name:String"},
+    {"getPersistentDataNames", GetPersistentDataNames, 0, "Array", ""},
+    {"getPersistentDataType", GetPersistentDataType, 1, "String", "name:String"},
+    {"setPublishPersistentData", SetPublishPersistentData, 3, "void", "name:String format:String value:Boolean"},
+    {"getPublishPersistentData", GetPublishPersistentData, 2, "Boolean", "name:String format:String"},
+    {"getTransformationPoint", GetTransformationPoint, 0, "Object", ""},
+    {"setTransformationPoint", SetTransformationPoint, 3, "void", "Object"},
     {"addFilter", AddFilter, 1, "Boolean", "newEffectName:String"},
     {"removeAllFilters", RemoveAllFilters, 0, "Boolean", ""},
     {"removeFilter", RemoveFilter, 1, "Boolean", "effectIdx:int"},

@@ -15,6 +15,8 @@
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjDocument.h"
+#include "JavaScript/Interp/JSObjEase.h"
+#include "JavaScript/Interp/JSObjMotion.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSPropertyNames.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -447,26 +449,26 @@ bool Constructor(JSContext* cx, unsigned argc, JS::Value* vp)
 
 }  // namespace
 
-// The custom ease, sound envelope, item and motion object methods come with
-// their own work; until then they report that they are unavailable.
+// The custom ease and sound envelope methods are in JSObjEase.cpp, the item
+// and motion tween methods in JSObjMotion.cpp.
 const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
-    {"getCustomEase", jstimelineclasses::ReportUnavailable, 1, "Array", "property:String"},
-    {"setCustomEase", jstimelineclasses::ReportUnavailable, 2, "void", "property:String objValue:Object"},
-    {"getSoundEnvelope", jstimelineclasses::ReportUnavailable, 1, "Object", ""},
-    {"setSoundEnvelope", jstimelineclasses::ReportUnavailable, 2, "void", "objValue:Object"},
-    {"getSoundEnvelopeLimits", jstimelineclasses::ReportUnavailable, 1, "Object", ""},
-    {"setSoundEnvelopeLimits", jstimelineclasses::ReportUnavailable, 2, "void", "objValue:Object"},
-    {"addItem", jstimelineclasses::ReportUnavailable, 1, "void", "itemToAdd:Object"},
-    {"convertToFrameByFrameAnimation", jstimelineclasses::ReportUnavailable, 0, "Boolean", ""},
-    {"isMotionObject", jstimelineclasses::ReportUnavailable, 0, "Boolean", ""},
-    {"getMotionObjectXML", jstimelineclasses::ReportUnavailable, 0, "String", ""},
-    {"setMotionObjectXML", jstimelineclasses::ReportUnavailable, 2, "void", "theXmlParam:String applyTweenToCurrentPosition:Boolean:false"},
-    {"is3DMotionObject", jstimelineclasses::ReportUnavailable, 0, "Boolean", ""},
-    {"convertMotionObjectTo3D", jstimelineclasses::ReportUnavailable, 0, "void", ""},
-    {"convertMotionObjectTo2D", jstimelineclasses::ReportUnavailable, 0, "void", ""},
-    {"hasMotionPath", jstimelineclasses::ReportUnavailable, 0, "Boolean", ""},
-    {"selectMotionPath", jstimelineclasses::ReportUnavailable, 1, "void", "selectVal:Boolean:false"},
-    {"setMotionObjectDuration", jstimelineclasses::ReportUnavailable, 2, "void", "duration:int:0 stretchExistingKeyframes:Boolean:false"},
+    {"getCustomEase", GetCustomEase, 1, "Array", "property:String"},
+    {"setCustomEase", SetCustomEase, 2, "void", "property:String objValue:Object"},
+    {"getSoundEnvelope", GetSoundEnvelope, 1, "Object", ""},
+    {"setSoundEnvelope", SetSoundEnvelope, 2, "void", "objValue:Object"},
+    {"getSoundEnvelopeLimits", GetSoundEnvelopeLimits, 1, "Object", ""},
+    {"setSoundEnvelopeLimits", SetSoundEnvelopeLimits, 2, "void", "objValue:Object"},
+    {"addItem", AddItem, 1, "void", "itemToAdd:Object"},
+    {"convertToFrameByFrameAnimation", ConvertToFrameByFrameAnimation, 0, "Boolean", ""},
+    {"isMotionObject", IsMotionObject, 0, "Boolean", ""},
+    {"getMotionObjectXML", GetMotionObjectXML, 0, "String", ""},
+    {"setMotionObjectXML", SetMotionObjectXML, 2, "void", "theXmlParam:String applyTweenToCurrentPosition:Boolean:false"},
+    {"is3DMotionObject", Is3DMotionObject, 0, "Boolean", ""},
+    {"convertMotionObjectTo3D", ConvertMotionObjectTo3D, 0, "void", ""},
+    {"convertMotionObjectTo2D", ConvertMotionObjectTo2D, 0, "void", ""},
+    {"hasMotionPath", HasMotionPath, 0, "Boolean", ""},
+    {"selectMotionPath", SelectMotionPath, 1, "void", "selectVal:Boolean:false"},
+    {"setMotionObjectDuration", SetMotionObjectDuration, 2, "void", "duration:int:0 stretchExistingKeyframes:Boolean:false"},
     {nullptr, nullptr, 0, "", ""},
 };
 

@@ -6,6 +6,8 @@
 // selection, current frame and current layer a call changes are the ones
 // the Timeline panel shows.
 #include "JavaScript/Interp/JSObjTimeline.h"
+#include "JavaScript/Interp/JSObjMotion.h"
+#include "JavaScript/Interp/JSObjTimelineGuides.h"
 
 #include <algorithm>
 #include <memory>
@@ -1229,9 +1231,8 @@ const JSPropertyExtraSpec s_props_extra[propsNum] = {
     {nullptr, 0, 0, ""},
 };
 
-// The motion clipboard, guide, motion object, playback and bounds methods
-// come with their own work; until then they report that they are
-// unavailable.
+// The guide, playback and bounds methods are in JSObjTimelineGuides.cpp,
+// the motion clipboard and motion tween methods in JSObjMotion.cpp.
 const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"getFrameProperty", GetFrameProperty, 3, "Object", "propertyName:String startFrameNum:int:0 endFrameNum:int:0"},
     {"setFrameProperty", SetFrameProperty, 4, "void", "propertyName:String property:Object startFrameNum:int:0 endFrameNum:int:0"},
@@ -1263,21 +1264,21 @@ const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"findLayerIndex", FindLayerIndex, 1, "Array", "name:String"},
     {"reorderLayer", ReorderLayer, 3, "void", "srcLayerIndex:int dstLayerIndex:int moveBeforeLayer:Boolean:true"},
     {"showLayerMasking", ShowLayerMasking, 1, "void", "layerIndex:int:-1"},
-    {"copyMotion", jstimelineclasses::ReportUnavailable, 2, "Boolean", "startFrame:int:0 endFrame:int:0"},
-    {"pasteMotion", jstimelineclasses::ReportUnavailable, 1, "Boolean", "startFrame:int:0"},
-    {"pasteMotionSpecial", jstimelineclasses::ReportUnavailable, 1, "Boolean", "startFrame:int:0"},
-    {"copyMotionAsAS3", jstimelineclasses::ReportUnavailable, 2, "Boolean", "startFrame:int:0 endFrame:int:0"},
-    {"getGuidelines", jstimelineclasses::ReportUnavailable, 0, "String", ""},
-    {"setGuidelines", jstimelineclasses::ReportUnavailable, 1, "Boolean", "xml:String"},
-    {"createMotionObject", jstimelineclasses::ReportUnavailable, 2, "void", "startFrame:int:0 endFrame:int:0"},
-    {"removeMotionObject", jstimelineclasses::ReportUnavailable, 2, "void", "startFrame:int:0 endFrame:int:0"},
-    {"startPlayback", jstimelineclasses::ReportUnavailable, 0, "void", ""},
-    {"stopPlayback", jstimelineclasses::ReportUnavailable, 0, "void", ""},
+    {"copyMotion", CopyMotion, 2, "Boolean", "startFrame:int:0 endFrame:int:0"},
+    {"pasteMotion", PasteMotion, 1, "Boolean", "startFrame:int:0"},
+    {"pasteMotionSpecial", PasteMotionSpecial, 1, "Boolean", "startFrame:int:0"},
+    {"copyMotionAsAS3", CopyMotionAsAS3, 2, "Boolean", "startFrame:int:0 endFrame:int:0"},
+    {"getGuidelines", GetGuidelines, 0, "String", ""},
+    {"setGuidelines", SetGuidelines, 1, "Boolean", "xml:String"},
+    {"createMotionObject", CreateMotionObject, 2, "void", "startFrame:int:0 endFrame:int:0"},
+    {"removeMotionObject", RemoveMotionObject, 2, "void", "startFrame:int:0 endFrame:int:0"},
+    {"startPlayback", StartPlayback, 0, "void", ""},
+    {"stopPlayback", StopPlayback, 0, "void", ""},
     {"cutLayers", LayerClipboard<LayerClip::Cut>, 2, "void", "startLayerNum:int:0 endLayerNum:int:0"},
     {"copyLayers", LayerClipboard<LayerClip::Copy>, 2, "void", "startLayerNum:int:0 endLayerNum:int:0"},
     {"pasteLayers", LayerClipboard<LayerClip::Paste>, 1, "void", "startLayerNum:int:0"},
     {"duplicateLayers", LayerClipboard<LayerClip::Duplicate>, 2, "int", "startLayerNum:int:0 endLayerNum:int:0"},
-    {"getBounds", jstimelineclasses::ReportUnavailable, 0, "void", "frameNumber:int:0 includeHiddenLayers:Boolean:true"},
+    {"getBounds", GetBounds, 0, "void", "frameNumber:int:0 includeHiddenLayers:Boolean:true"},
     {nullptr, nullptr, 0, "", ""},
 };
 

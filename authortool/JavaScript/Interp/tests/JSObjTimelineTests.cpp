@@ -444,7 +444,8 @@ TEST_F(TimelineTest, LayerOperations)
     EXPECT_EQ(Try(u"tl.reorderLayer(9, 0)"), CString(u"error: reorderLayer: Argument number 1 is invalid."));
     EXPECT_EQ(Try(u"tl.showLayerMasking()"), CString(u"error: The function showLayerMasking() is currently unavailable."));
     EXPECT_EQ(Try(u"tl.showLayerMasking(-1)"), CString(u"error: showLayerMasking: Argument number 1 is invalid."));
-    EXPECT_EQ(Try(u"tl.copyMotion()"), CString(u"error: The function copyMotion() is currently unavailable."));
+    // No motion tween selected and no configuration script to copy a classic one.
+    EXPECT_EQ(Try(u"tl.copyMotion()"), CString(u"false"));
 }
 
 TEST_F(TimelineTest, TheDocumentListsItsScenes)

@@ -1,0 +1,119 @@
+// The Frame's items and motion tween methods and the Timeline's motion
+// methods, on a small document shown in a stage view.
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "History/Undo.h"
+#include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "XKS/XKSClipboardUtilities.h"
+
+namespace jstest {
+namespace {
+
+// A movie clip instance on frame 0 of a ten-frame layer.
+constexpr char16_t kClip[] =
+    u"document.addNewRectangle({left:0,top:0,right:100,bottom:50}, 0, false, true);"
+    u"document.selectAll(); document.convertToSymbol('movie clip', 'Clip', 'top left');"
+    u"document.getTimeline().insertFrames(9);";
+
+class MotionTest : public StageDocumentTest {
+protected:
+    void SetUp() override
+    {
+        StageDocumentTest::SetUp();
+        XKSClipboardUtilities::InstallClipboardDocumentServices();
+    }
+    CString Run(const std::u16string& script) { return RunScript(script, u"motion.jsks"); }
+    // The value, or "error: " and the message; `tl` the scene's timeline,
+    // `fr` its first layer's frames.
+    CString Try(const std::u16string& script)
+    {
+        return Run(u"var tl = document.getTimeline(); var fr = tl.layers[0].frames;"
+                   u" try { String((function () { " +
+                   script + u" })()); } catch (e) { 'error: ' + e.message; }");
+    }
+    // True when the script stopped without an error it could catch.
+    bool Stops(const std::u16string& script)
+    {
+        return Try(script).Find(u"While executing") == 0;
+    }
+    // A motion tween over the first layer's frames 0 to 9, made by the model
+    // on the page's frame selection.
+    void MakeMotionTween()
+    {
+        Run(u"document.getTimeline().setSelectedFrames(0, 10);");
+        CPicPage* page = doc->GetFirstPage()->GetContent();
+        int frames = -1;
+        CFrameSelection span;
+        page->CreateNewMotionObject(&page->GetFrameSelection(), u"", frames, span, nullptr);
+    }
+    CPicFrame* Frame(int index) { return doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(index); }
+};
+
+TEST_F(MotionTest, AddItemMovesShapeElementsOnlyAndNeverAFrame)
+{
+    Run(u"document.addNewRectangle({left:0,top:0,right:50,bottom:50}, 0, false, true);"
+        u"document.addNewPrimitiveRectangle({left:100,top:0,right:150,bottom:50}, 0);"
+        u"document.addNewPrimitiveOval({left:200,top:0,right:250,bottom:50});"
+        u"document.selectNone(); var tl = document.getTimeline(); tl.insertFrames(9); tl.insertBlankKeyframe(5);");
+    EXPECT_EQ(Try(u"return fr[0].elements.length + ',' + fr[5].elements.length;"), CString(u"3,0"));
+    // The primitives move to the end of the other frame's list, one by one.
+    EXPECT_EQ(Try(u"var els = fr[0].elements; fr[5].addItem(els[1]); fr[5].addItem(els[2]);"
+                  u" return [fr[0].elements.length, fr[5].elements.length].join();"),
+              CString(u"1,2"));
+    EXPECT_EQ(Try(u"var a = fr[5].elements[0]; fr[5].addItem(a); return fr[5].elements[1] === a;"), CString(u"true"));
+    // The frame's own drawing, this frame or another frame are refused.
+    EXPECT_EQ(Try(u"fr[0].addItem(fr[0].elements[0]);"),
+              CString(u"error: The item that you are trying to add already exists."));
+    EXPECT_EQ(Try(u"fr[0].addItem(fr[0]);"), CString(u"error: The item that you are trying to add already exists."));
+    EXPECT_EQ(Try(u"fr[5].addItem(fr[0].elements[0]);"), CString(u"error: addItem: Argument number 1 is invalid."));
+    EXPECT_EQ(Try(u"fr[5].addItem(fr[0]);"), CString(u"error: addItem: Argument number 1 is invalid."));
+    EXPECT_EQ(Try(u"fr[5].addItem({});"), CString(u"error: addItem: Argument number 1 is invalid."));
+    EXPECT_EQ(Try(u"return fr[0].elements.length + ',' + fr[5].elements.length;"), CString(u"1,2"));
+}
+
+TEST_F(MotionTest, AnInstanceIsNoItemToAdd)
+{
+    Run(kClip);
+    EXPECT_EQ(Try(u"tl.insertBlankKeyframe(5); fr = tl.layers[0].frames; return fr[5].addItem(fr[0].elements[0]);"),
+              CString(u"error: addItem: Argument number 1 is invalid."));
+}
+
+TEST_F(MotionTest, AMotionTweenGivesItsXmlAndTakesItBack)
+{
+    Run(kClip);
+    EXPECT_EQ(Try(u"return [fr[0].isMotionObject(), fr[0].convertToFrameByFrameAnimation()].join();"), CString(u"false,false"));
+    EXPECT_TRUE(Stops(u"fr[0].getMotionObjectXML();")) << "a frame without motion fails without a message";
+    MakeMotionTween();
+    ASSERT_TRUE(Frame(0)->IsMotionObject(true));
+    EXPECT_EQ(Try(u"fr = tl.layers[0].frames; var x = fr[0].getMotionObjectXML();"
+                  u" return [fr[0].isMotionObject(), /^\\s*(<\\?xml[^>]*>\\s*)?<AnimationCore/.test(x)].join();"),
+              CString(u"true,true"));
+    const int length = Frame(0)->GetDuration();
+    EXPECT_EQ(Try(u"var x = fr[0].getMotionObjectXML(); fr[0].setMotionObjectXML(x); return fr[0].isMotionObject();"),
+              CString(u"true"));
+    EXPECT_EQ(Frame(0)->GetDuration(), length);
+    EXPECT_TRUE(Stops(u"fr[0].convertMotionObjectTo2D();"));
+    EXPECT_EQ(Try(u"fr[0].convertMotionObjectTo3D(); return fr[0].is3DMotionObject();"), CString(u"true"));
+    EXPECT_EQ(Try(u"fr[0].convertMotionObjectTo2D(); return fr[0].is3DMotionObject();"), CString(u"false"));
+    EXPECT_EQ(Try(u"return typeof fr[0].hasMotionPath();"), CString(u"boolean"));
+    EXPECT_EQ(Try(u"fr[0].setMotionObjectDuration(-5); return tl.layers[0].frames[0].duration;"), CString(u"1"));
+    EXPECT_EQ(Try(u"tl.removeMotionObject(0); return tl.layers[0].frames[0].isMotionObject();"), CString(u"false"));
+}
+
+TEST_F(MotionTest, TheMotionClipboardWorksOnTheActiveTimelineOnly)
+{
+    Run(kClip);
+    EXPECT_EQ(Try(u"document.addNewScene('Other'); var other = document.timelines[1]; document.editScene(0);"
+                  u" return other.copyMotion();"),
+              CString(u"error: copyMotion: Timeline object needs to be the active timeline."));
+    EXPECT_EQ(Try(u"return tl.copyMotion(-1);"), CString(u"false"));
+}
+
+}  // namespace
+}  // namespace jstest
