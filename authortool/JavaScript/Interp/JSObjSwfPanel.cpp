@@ -1,6 +1,7 @@
 #include "JavaScript/Interp/JSObjSwfPanel.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include <js/Object.h>
@@ -307,6 +308,20 @@ bool CallPlayer(JSContext* cx, const JS::CallArgs& args, PlayerInstance* player,
         return false;
     args.rval().setString(str);
     return true;
+}
+
+bool RunCloseScript(const CString& script)
+{
+    if (script.IsEmpty())
+        return true;
+    std::unique_ptr<JsksDoc> scope(JsksDoc::GetJsksDoc(nullptr));
+    if (!scope || !scope->OpenJsksDoc())
+        return false;
+    CString result;
+    const int outcome = JSInterp::ExecuteScript(scope.get(), script.Str(), CString(u"JsksOnCloseCallbackScript.jsks"),
+                                                1, CString(), &result);
+    scope->CloseJsksDoc();
+    return outcome == scriptoutcome::kSuccess;
 }
 
 }  // namespace JSObjSwfPanel

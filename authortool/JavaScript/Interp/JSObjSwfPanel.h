@@ -69,4 +69,8 @@ CString RequestScript(JSContext* cx, const CString& request, const JS::CallArgs&
 // a string.
 bool CallPlayer(JSContext* cx, const JS::CallArgs& args, PlayerInstance* player, const CString& movieName);
 
+// Runs a closing panel's script in a scope of its own, for no document, as
+// "JsksOnCloseCallbackScript.jsks"; false when it did not run to its end.
+bool RunCloseScript(const CString& script);
+
 }  // namespace JSObjSwfPanel

@@ -156,5 +156,13 @@ TEST_F(SwfPanelTest, ACallSendsTheInvokeTextAndTheMoviesReplyIsTheResult)
     EXPECT_EQ(AnsweringPlayer::invokes, expected);
 }
 
+TEST_F(SwfPanelTest, AClosingPanelsScriptRunsForNoDocumentInAScopeOfItsOwn)
+{
+    EXPECT_TRUE(JSObjSwfPanel::RunCloseScript(CString(u"ks.trace('closed ' + (typeof document))")));
+    EXPECT_NE(m_output.text_.find(u"closed"), std::u16string::npos) << CString(m_output.text_).ToUtf8();
+    EXPECT_FALSE(JSObjSwfPanel::RunCloseScript(CString(u"throw new Error('no')")));
+    EXPECT_TRUE(JSObjSwfPanel::RunCloseScript(CString()));
+}
+
 }  // namespace
 }  // namespace jstest
