@@ -90,6 +90,12 @@ void SWFPanel::SetCloseScriptRunner(std::function<void(const CString& script)> r
     CloseScriptRunner() = std::move(runner);
 }
 
+PELLOWSize SWFPanel::GetInitialSize()
+{
+    const PELLOWSize own = PellowPanel::GetInitialSize();
+    return {std::max(own.width, 250.0f), std::max(own.height, 200.0f)};
+}
+
 void SWFPanel::NotifyClosed()
 {
     RunJsksOnCloseCallback();

@@ -48,6 +48,9 @@ public:
     pellowhost::ITabType GetID() const override { return m_id; }
     void DoLoadStateData(const revozodod::proplist::PropList& list) override;
     void DoSaveStateData(revozodod::proplist::PropList& list) override { list = m_state; }
+    // A new panel opens large enough to show a movie (the factory's least
+    // size stays the least).
+    PELLOWSize GetInitialSize() override;
     void NotifyClosed() override;
     void DestroyYourself() override;
     void UI_SizeChanged() override;
