@@ -21,6 +21,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjSwfPanel.h"
+#include "JavaScript/Interp/PanelMessages.h"
 #include "Library/panel/LibraryPanel.h"
 #include "Stage/ViewCommandHandler.h"
 #include "TarvelDialogs/CreateClassDialog.h"
@@ -88,6 +89,11 @@ void InstallSwfPanelServices()
 {
     kestoauth::RegisterSWFPanels();
     kestoauth::SWFPanel::SetCloseScriptRunner([](const CString& script) { JSObjSwfPanel::RunCloseScript(script); });
+    // The scripts' dpiChanged listeners hear of a panel movie's new scale.
+    kestoauth::SWFPanel::SetScaleFactorNotifier([](kestoauth::SWFPanel& panel, double factor) {
+        kestopro::messaging::GetSWFPanelScaleFactorChangedMessageBroadcaster().BroadcastMessage(
+            {&panel, factor, panel.GetName()});
+    });
     // A panel is used only while it is one of the open extension panels.
     auto open = [](void* panel) -> kestoauth::SWFPanel* {
         for (const pellowhost::swfextension::OpenSwfPanel& each : pellowhost::swfextension::GetActiveSWFPanels())

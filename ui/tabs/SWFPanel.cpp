@@ -21,6 +21,12 @@ std::function<void(const CString&)>& CloseScriptRunner()
     return runner;
 }
 
+std::function<void(SWFPanel&, double)>& ScaleFactorNotifier()
+{
+    static std::function<void(SWFPanel&, double)> notifier;
+    return notifier;
+}
+
 } // namespace
 
 pellowhost::PanelRef SWFPanel::Make(pellowhost::ITabType id, std::u16string title)
@@ -30,7 +36,23 @@ pellowhost::PanelRef SWFPanel::Make(pellowhost::ITabType id, std::u16string titl
 
 SWFPanel::SWFPanel(pellowhost::ITabType id, std::u16string title) : PellowPanel(id, std::move(title), true), m_id(id) {}
 
-SWFPanel::~SWFPanel() = default;
+SWFPanel::~SWFPanel()
+{
+    // The player goes with the view: stop listening to it first.
+    if (kestopro::swfviewer::KestoPlayerInstance* instance = GetPlayerInstance())
+        instance->RemoveScaleFactorChangedListener(*this);
+}
+
+void SWFPanel::SetScaleFactorNotifier(std::function<void(SWFPanel& panel, double factor)> notifier)
+{
+    ScaleFactorNotifier() = std::move(notifier);
+}
+
+void SWFPanel::ListenToMessage(const kestopro::messaging::PlayerScaleFactorChangedMessage& message)
+{
+    if (ScaleFactorNotifier())
+        ScaleFactorNotifier()(*this, message.scaleFactor);
+}
 
 kestopro::swfviewer::KestoPlayerInstance* SWFPanel::GetPlayerInstance() const
 {
@@ -57,6 +79,8 @@ void SWFPanel::LoadMovie()
         m_view->SetScaleFactor(std::max(1.0, std::round(UI_GetScaleFactor())));
         m_view->UI_SetParent(this);
         m_view->UI_SetShown(true);
+        if (kestopro::swfviewer::KestoPlayerInstance* instance = m_view->GetPlayerInstance())
+            instance->AddScaleFactorChangedListener(*this);
     }
     // Only a movie the application's configuration holds may run the
     // application's scripts.

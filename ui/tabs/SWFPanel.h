@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mivrel/String.h"
+#include "TestMovie/PlayerInstance.h"
 #include "revozodod/PropList.h"
 #include "ui/pellow/PellowPanel.h"
 
@@ -19,7 +20,7 @@ class SWFDocumentView;
 
 namespace kestoauth {
 
-class SWFPanel : public pellowhost::PellowPanel {
+class SWFPanel : public pellowhost::PellowPanel, private PlayerInstance::ScaleFactorListener {
 public:
     static pellowhost::PanelRef Make(pellowhost::ITabType id, std::u16string title);
 
@@ -44,6 +45,10 @@ public:
     // scope for no document (none: the script is dropped).
     static void SetCloseScriptRunner(std::function<void(const CString& script)> runner);
 
+    // Told when the scale factor of a panel's movie changes: the
+    // application announces it to the scripts (none: nobody is told).
+    static void SetScaleFactorNotifier(std::function<void(SWFPanel& panel, double factor)> notifier);
+
     // pellowhost::PellowPanel
     pellowhost::ITabType GetID() const override { return m_id; }
     void DoLoadStateData(const revozodod::proplist::PropList& list) override;
@@ -57,6 +62,7 @@ public:
 
 private:
     void LoadMovie();
+    void ListenToMessage(const kestopro::messaging::PlayerScaleFactorChangedMessage& message) override;
 
     pellowhost::ITabType m_id;
     revozodod::proplist::PropList m_state;

@@ -161,6 +161,16 @@ TEST_F(PlayerTabsTest, AnExtensionPanelPlaysItsMovieAndRunsItsCloseScriptOnce)
     EXPECT_EQ(path, CString(movie).ToUtf8());
     EXPECT_EQ(pellowhost::swfextension::GetActiveSWFPanels().size(), 1u);
 
+    std::vector<double> factors;
+    kestoauth::SWFPanel::SetScaleFactorNotifier(
+        [&factors, panel](kestoauth::SWFPanel& changed, double factor) {
+            EXPECT_EQ(&changed, panel);
+            factors.push_back(factor);
+        });
+    panel->GetPlayerInstance()->SetScaleFactor(2.0);
+    EXPECT_EQ(factors, std::vector<double>{2.0}) << "the movie's new scale factor is announced";
+    kestoauth::SWFPanel::SetScaleFactorNotifier({});
+
     panel->ReloadSWFContent();
     EXPECT_TRUE(panel->IsLoaded());
     panel->SetJsksOnCloseCallbackScript(CString(u"ks.trace('bye')"));
