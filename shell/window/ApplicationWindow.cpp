@@ -20,6 +20,8 @@
 #include "Utility/ConfigurationFolders.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjKesto.h"
+#include "JavaScript/Interp/JSObjSwfPanel.h"
+#include "JavaScript/Interp/PanelMessages.h"
 #include "Library/panel/LibraryPanel.h"
 #include "Stage/ViewCommandHandler.h"
 #include "TarvelDialogs/CreateClassDialog.h"
@@ -55,9 +57,11 @@
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/pellow/WindowPanelCommands.h"
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/DialogMovie.h"
+#include "ui/tabs/SWFPanel.h"
 #include "ui/tabs/standin/ScriptPlayerCall.h"
 #include "ui/swfviewer/front/StartPageFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
@@ -78,6 +82,44 @@
 namespace kestopro {
 
 namespace {
+
+// The extension panels' class, what their script objects ask of them, and
+// the script host running their close scripts.
+void InstallSwfPanelServices()
+{
+    kestoauth::RegisterSWFPanels();
+    kestoauth::SWFPanel::SetCloseScriptRunner([](const CString& script) { JSObjSwfPanel::RunCloseScript(script); });
+    // The scripts' dpiChanged listeners hear of a panel movie's new scale.
+    kestoauth::SWFPanel::SetScaleFactorNotifier([](kestoauth::SWFPanel& panel, double factor) {
+        kestopro::messaging::GetSWFPanelScaleFactorChangedMessageBroadcaster().BroadcastMessage(
+            {&panel, factor, panel.GetName()});
+    });
+    // A panel is used only while it is one of the open extension panels.
+    auto open = [](void* panel) -> kestoauth::SWFPanel* {
+        for (const pellowhost::swfextension::OpenSwfPanel& each : pellowhost::swfextension::GetActiveSWFPanels())
+            if (each.panel == panel)
+                return dynamic_cast<kestoauth::SWFPanel*>(each.panel);
+        return nullptr;
+    };
+    JSObjSwfPanel::PanelServices services;
+    services.isOpen = [open](void* panel) { return open(panel) != nullptr; };
+    services.name = [open](void* panel) { return CString(open(panel)->GetName()); };
+    services.moviePath = [open](void* panel) { return CString(open(panel)->GetPanelName()); };
+    services.player = [open](void* panel) -> PlayerInstance* { return open(panel)->GetPlayerInstance(); };
+    services.onCloseScript = [open](void* panel) { return open(panel)->GetJsksOnCloseCallbackScript(); };
+    services.setOnCloseScript = [open](void* panel, const CString& script) {
+        open(panel)->SetJsksOnCloseCallbackScript(script);
+    };
+    services.show = [open](void* panel, bool show) {
+        pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance();
+        if (const pellowhost::PanelRef ref = open(panel)->weak_from_this().lock(); manager && ref)
+            manager->ShowPanel(ref, show ? pellowhost::PanelManager::kShow : pellowhost::PanelManager::kHide, false);
+    };
+    services.setFocus = [open](void* panel) { pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(open(panel), true, false); };
+    services.reload = [open](void* panel) { open(panel)->ReloadSWFContent(); };
+    JSObjSwfPanel::SetPanelServices(std::move(services));
+}
+
 
 // The live stage manager a drawing document was given, or null.
 SketchDocStagePlayerManager* StageManagerOf(CSketchDoc* doc)
@@ -241,6 +283,7 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
             pellowhost::swfextension::ToggleSWFPanel(name.Str(), folder.Str());
         };
         JSObjKesto::SetAppServices(std::move(services));
+        InstallSwfPanelServices();
     });
     tarvel::sketch_controller::SetPlatformWindowSource(
         [&front]() -> tarvel::sketch_controller::PlatformWindow { return front.GetMainWindow(); });

@@ -1026,6 +1026,7 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     case kPublishSizeReportXMLEnabled:
         value.setBoolean(SizeReport::PublishSizeReportXMLEnabled());
         return true;
+    case kSwfPanels: return SwfPanelsProperty(call, value);
     default:
         // The panel objects come with their own classes; until then they
         // read undefined, as do the rows with no value here.

@@ -96,6 +96,8 @@ bool selectElement(ScriptCall& call);
 // ----- Extension movie panels and messages to other applications.
 bool getSwfPanel(ScriptCall& call);
 bool openSwfPanel(ScriptCall& call);
+// A new Array of SwfPanel objects, one for each open extension panel.
+bool SwfPanelsProperty(ScriptCall& call, JS::MutableHandleValue value);
 // The name a panel's movie is found by: its file name without folder and
 // extension.
 CString SwfPanelMovieName(const CString& moviePath);

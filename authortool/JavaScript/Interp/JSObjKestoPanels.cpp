@@ -7,6 +7,7 @@
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjKestoNatives.h"
+#include "JavaScript/Interp/JSObjSwfPanel.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -59,13 +60,32 @@ bool getSwfPanel(ScriptCall& call)
     for (const AppServices::SwfPanelInfo& panel : services.swfPanels()) {
         if ((useDisplayName ? panel.name : SwfPanelMovieName(panel.moviePath)) != name)
             continue;
-        JS::RootedObject window(call.cx, JSUtility::WindowOfObject(call.obj));
-        JSObject* obj = window ? scriptclasses::CreateInstance(call.cx, "SwfPanel", window, panel.panel) : nullptr;
+        JSObject* obj = JSObjSwfPanel::CreateInstance(call.cx, call.obj, panel.panel);
         if (!obj)
             return false;
         call.args.rval().setObject(*obj);
         return true;
     }
+    return true;
+}
+
+bool SwfPanelsProperty(ScriptCall& call, JS::MutableHandleValue value)
+{
+    const AppServices& services = GetAppServices();
+    JS::RootedObject array(call.cx, JS::NewArrayObject(call.cx, 0));
+    if (!array)
+        return false;
+    uint32_t index = 0;
+    if (services.swfPanels) {
+        for (const AppServices::SwfPanelInfo& panel : services.swfPanels()) {
+            if (!panel.panel)
+                continue;
+            JS::RootedObject obj(call.cx, JSObjSwfPanel::CreateInstance(call.cx, call.obj, panel.panel));
+            if (!obj || !JS_SetElement(call.cx, array, index++, obj))
+                return false;
+        }
+    }
+    value.setObject(*array);
     return true;
 }
 

@@ -1,7 +1,8 @@
-// Until the extension movie panel exists: what the application object's
-// scripts ask of extension panels (ids 64 to 103). Today each is the empty
-// stand-in keeping the path of its movie under EmptyPanel::kMoviePathKey and
-// named after the movie; it does not play the movie yet.
+// What the application object's scripts ask of the extension panels (ids
+// 64 to 103): each keeps the path of its movie under
+// EmptyPanel::kMoviePathKey and is named after the movie. The panels'
+// class (kestoauth::SWFPanel, which plays the movie) is registered with the
+// factory by the application; without it the ids build the empty stand-in.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 // with the stage's size, centred on the main window or where the movie's
 // window was last, and is kept on its monitor.
 #include "ui/tabs/KestoPlayerTab.h"
+#include "ui/tabs/SWFPanel.h"
 #include "ui/tabs/DocumentTabKinds.h"
 #include "ui/tabs/StartPageTab.h"
 #include "ui/tabs/TestMovieTab.h"
@@ -21,6 +22,9 @@
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/standin/EmptyPanel.h"
+#include "ui/pellow/standin/SwfExtensionPanel.h"
+#include "ui/swfviewer/KestoPlayerInstance.h"
 
 namespace {
 
@@ -123,6 +127,68 @@ TEST_F(PlayerTabsTest, TheSwfTabWithoutStateOrNameStaysEmptyOrIsTheSwfPanel)
     empty.LoadSWF(u"");
     EXPECT_EQ(empty.GetName(), u"SWF Panel");
     EXPECT_FALSE(empty.IsLoaded());
+}
+
+// An extension panel made by the factory plays the movie its state names,
+// keeps the path with its state, loads it again on request and runs its
+// close script once when it closes.
+TEST_F(PlayerTabsTest, AnExtensionPanelPlaysItsMovieAndRunsItsCloseScriptOnce)
+{
+    kestoauth::RegisterSWFPanels();
+    std::vector<CString> ran;
+    kestoauth::SWFPanel::SetCloseScriptRunner([&ran](const CString& script) { ran.push_back(script); });
+    pellowhost::PellowWorkspace workspace(app.get());
+    ASSERT_TRUE(workspace.Initialize({0, 0, 1400, 900}));
+    const std::u16string movie = WriteMovie("Mixer.swf");
+    // As the application object's openSwfPanel makes it: the movie of that
+    // name in the folder, on the first free id.
+    pellowhost::PanelRef made =
+        pellowhost::swfextension::ToggleSWFPanel(u"Mixer", revozodod::utility::UTF8to16(folder.string()));
+    auto* panel = dynamic_cast<kestoauth::SWFPanel*>(made.get());
+    ASSERT_TRUE(panel) << "the factory builds the extension panel class";
+    EXPECT_EQ(panel->GetID(), 64);
+    EXPECT_EQ(panel->GetName(), u"Mixer");
+    EXPECT_TRUE(panel->IsLoaded());
+    EXPECT_EQ(panel->GetPanelName(), movie);
+    ASSERT_TRUE(panel->GetPlayerInstance());
+    std::int32_t width = 0, height = 0;
+    EXPECT_TRUE(panel->GetPlayerInstance()->QXP_GetMovieBounds(width, height));
+    EXPECT_EQ(width, 200);
+    revozodod::proplist::PropList saved;
+    panel->DoSaveStateData(saved);
+    std::string path;
+    ASSERT_TRUE(saved.GetValue(pellowhost::EmptyPanel::kMoviePathKey, path));
+    EXPECT_EQ(path, CString(movie).ToUtf8());
+    EXPECT_EQ(pellowhost::swfextension::GetActiveSWFPanels().size(), 1u);
+
+    std::vector<double> factors;
+    kestoauth::SWFPanel::SetScaleFactorNotifier(
+        [&factors, panel](kestoauth::SWFPanel& changed, double factor) {
+            EXPECT_EQ(&changed, panel);
+            factors.push_back(factor);
+        });
+    panel->GetPlayerInstance()->SetScaleFactor(2.0);
+    EXPECT_EQ(factors, std::vector<double>{2.0}) << "the movie's new scale factor is announced";
+    kestoauth::SWFPanel::SetScaleFactorNotifier({});
+
+    panel->ReloadSWFContent();
+    EXPECT_TRUE(panel->IsLoaded());
+    panel->SetJsksOnCloseCallbackScript(CString(u"ks.trace('bye')"));
+    panel->NotifyClosed();
+    panel->NotifyClosed();
+    EXPECT_EQ(ran, std::vector<CString>{CString(u"ks.trace('bye')")});
+    EXPECT_TRUE(panel->GetJsksOnCloseCallbackScript().IsEmpty());
+
+    kestoauth::SWFPanel missing(71, u"SWF Panel");
+    revozodod::proplist::PropList none;
+    none.SetValue(pellowhost::EmptyPanel::kMoviePathKey, (folder / "none.swf").string());
+    missing.DoLoadStateData(none);
+    EXPECT_FALSE(missing.IsLoaded());
+    missing.NotifyClosed();
+    EXPECT_EQ(ran.size(), 1u) << "no close script, nothing runs";
+    made.reset();
+    kestoauth::SWFPanel::SetCloseScriptRunner({});
+    kestoauth::RegisterSWFPanels(false);
 }
 
 TEST_F(PlayerTabsTest, TheStartPageIsPanelFortyOneAndSavesNothing)

@@ -15,6 +15,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjElementFindAndSelect.h"
+#include "JavaScript/Interp/JSObjSwfPanel.h"
 #include "JavaScript/Interp/JSObjLibItem.h"
 #include "JavaScript/Interp/JSObjLibItemFolder.h"
 #include "JavaScript/Interp/JSObjLibrary.h"
@@ -47,7 +48,6 @@ constexpr ClassRow kClasses[] = {
     {"Vertex", nullptr},
     {"Contour", nullptr},
     {"Parameter", nullptr},
-    {"SwfPanel", nullptr},
     {"CompilerErrors", nullptr},
     {"PresetPanel", nullptr},
     {"PresetItem", nullptr},
@@ -55,7 +55,7 @@ constexpr ClassRow kClasses[] = {
     {"SpriteSheetPackedFrame", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 20);
+static_assert(kClassCount == 19);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 
@@ -146,7 +146,7 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
     if (!JSObjLibrary::InitClass(cx, window, nullptr) ||
         !(itemProto = JSObjLibItem::InitClass(cx, window, nullptr)) ||
         !JSObjLibItemFolder::InitClass(cx, window, itemProto) ||
-        !JSObjElementFindAndSelect::InitClass(cx, window, nullptr))
+        !JSObjElementFindAndSelect::InitClass(cx, window, nullptr) || !JSObjSwfPanel::InitClass(cx, window, nullptr))
         return false;
     for (const auto& [className, methods] : AddedMethods())
         if (className == "Kesto" && !JS_DefineFunctions(cx, kestoProto, methods))
@@ -236,7 +236,7 @@ bool IsHostClass(const JSClass* cls)
 {
     return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class() ||
            cls == JSObjKesto::Class() || cls == JSObjLibrary::Class() || cls == JSObjLibItem::Class() ||
-           cls == JSObjLibItemFolder::Class() || cls == JSObjElementFindAndSelect::Class() ||
+           cls == JSObjLibItemFolder::Class() || cls == JSObjElementFindAndSelect::Class() || cls == JSObjSwfPanel::Class() ||
            jstimelineclasses::IsClass(cls) || jstextclasses::IsClass(cls) || jstoolclasses::IsClass(cls);
 }
 

@@ -6,7 +6,8 @@
 // "Document" is JSObjDocument, registered second, then the timeline and
 // element classes of JSObjTimeline.h, the text run and attribute classes
 // of JSObjText.h and the library's JSObjLibrary, JSObjLibItem and
-// JSObjLibItemFolder, and the findings' JSObjElementFindAndSelect).
+// JSObjLibItemFolder, the findings' JSObjElementFindAndSelect and the
+// extension panels' JSObjSwfPanel).
 #pragma once
 
 #include <jsapi.h>
@@ -19,7 +20,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 20 stand-in classes in their order of registration (after the
+// The 19 stand-in classes in their order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 

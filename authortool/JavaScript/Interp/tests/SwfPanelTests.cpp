@@ -1,0 +1,168 @@
+// Extension panel objects: what they read of their panel and its player,
+// the script kept for the panel's closing, the panel commands, and calls
+// into the panel's movie through the request script run in the player's
+// own scope.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "JavaScript/Interp/JSObjKesto.h"
+#include "JavaScript/Interp/JSObjSwfPanel.h"
+#include "JavaScript/Interp/tests/KestoScriptCases.h"
+#include "TestMovie/PlayerManager.h"
+#include "TestMovie/tests/TestPlayers.h"
+
+namespace jstest {
+namespace {
+
+// A player whose movie answers every call with `answer` (none when unset)
+// and keeps the invoke texts it was given.
+struct AnsweringPlayer : kestotest::TestPlayerHost {
+    static inline std::vector<std::string> invokes;
+    static inline std::optional<std::string> answer;
+    double GetScaleFactor() const override { return 2.0; }
+
+    static bool Call(QXP*, const char* invoke, char** reply)
+    {
+        invokes.emplace_back(invoke);
+        *reply = nullptr;
+        if (answer) {
+            *reply = static_cast<char*>(PlayerManager::QXA_MemAlloc(static_cast<int>(answer->size() + 1)));
+            std::memcpy(*reply, answer->c_str(), answer->size() + 1);
+        }
+        return true;
+    }
+    static void Answer(bool on)
+    {
+        if (PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(CString()))
+            library->m_playerFunctions.entries[kQXP_CallFunction2] = on ? QXSlotOf(&Call) : nullptr;
+    }
+};
+
+struct FakePanel {
+    CString name, path, onClose;
+    PlayerInstance* player = nullptr;
+    bool open = true;
+    std::vector<std::string> commands;
+};
+
+class SwfPanelTest : public ScriptCaseTest {
+protected:
+    void SetUp() override
+    {
+        ScriptCaseTest::SetUp();
+        AnsweringPlayer::invokes.clear();
+        AnsweringPlayer::answer.reset();
+        mixer = {CString(u"Mixer"), CString(u"/cfg/WindowSWF/Mixer.swf")};
+        JSObjKesto::AppServices app;
+        app.swfPanels = [this] {
+            return std::vector<JSObjKesto::AppServices::SwfPanelInfo>{{mixer.name, mixer.path, &mixer},
+                                                                       {CString(u"gone"), CString(), nullptr}};
+        };
+        JSObjKesto::SetAppServices(std::move(app));
+        JSObjSwfPanel::PanelServices services;
+        auto of = [](void* p) { return static_cast<FakePanel*>(p); };
+        services.isOpen = [of](void* p) { return of(p)->open; };
+        services.name = [of](void* p) { return of(p)->name; };
+        services.moviePath = [of](void* p) { return of(p)->path; };
+        services.player = [of](void* p) { return of(p)->player; };
+        services.onCloseScript = [of](void* p) { return of(p)->onClose; };
+        services.setOnCloseScript = [of](void* p, const CString& s) { of(p)->onClose = s; };
+        services.show = [of](void* p, bool show) { of(p)->commands.push_back(show ? "show" : "hide"); };
+        services.setFocus = [of](void* p) { of(p)->commands.push_back("focus"); };
+        services.reload = [of](void* p) { of(p)->commands.push_back("reload"); };
+        JSObjSwfPanel::SetPanelServices(std::move(services));
+    }
+    void TearDown() override
+    {
+        AnsweringPlayer::Answer(false);
+        JSObjSwfPanel::SetPanelServices({});
+        JSObjKesto::SetAppServices({});
+        ScriptCaseTest::TearDown();
+    }
+    // Whether the statement stops the script that runs it, uncaught.
+    bool Stops(const std::u16string& statement)
+    {
+        Eval(u"var reached = false; try { " + statement + u"; } catch (e) {} reached = true;");
+        return Eval(u"String(reached)") == u"false";
+    }
+    FakePanel mixer;
+};
+
+TEST_F(SwfPanelTest, APanelTellsItsNameMovieAndCloseScriptAndTakesItsCommands)
+{
+    ExpectCases({
+        {u"ks.swfPanels.length + ' ' + (ks.swfPanels[0] instanceof SwfPanel)", u"1 true"},
+        {u"var p = ks.getSwfPanel('Mixer'); [p.name, p.path].join()", u"Mixer,/cfg/WindowSWF/Mixer.swf"},
+        {u"'[' + p.onCloseScript + ']'", u"[]"},
+        {u"p.onCloseScript = 5; p.onCloseScript + typeof p.onCloseScript", u"5string"},
+        {u"p.name = 'x'; p.name", u"Mixer"},
+        {u"p.show(false); p.show(true); p.setFocus(); p.reload(); p.showHelp()", u"undefined"},
+        {u"p.show()", u"error: Wrong number of arguments passed to function \"show\"."},
+    });
+    EXPECT_EQ(mixer.onClose, u"5");
+    EXPECT_EQ(mixer.commands, (std::vector<std::string>{"hide", "show", "focus", "reload"}));
+}
+
+TEST_F(SwfPanelTest, WithoutAnOpenPanelEveryUseIsAnInvalidObject)
+{
+    const char16_t* invalid =
+        u"error: Invalid JavaScript object. The original object may have been deleted or the document may have been closed.";
+    Eval(u"var p = ks.getSwfPanel('Mixer'); var made = new SwfPanel();");
+    ExpectCases({{u"made.name", invalid}, {u"made.reload()", invalid}, {u"made.onCloseScript = 'x'", invalid}});
+    mixer.open = false;
+    ExpectCases({{u"p.path", invalid}, {u"p.call('f')", invalid}});
+    EXPECT_TRUE(mixer.commands.empty());
+}
+
+TEST_F(SwfPanelTest, TheScaleFactorIsThePlayersAndWithoutOneTheReadStopsSilently)
+{
+    Eval(u"var p = ks.getSwfPanel('Mixer');");
+    EXPECT_TRUE(Stops(u"p.dpiScaleFactorX"));
+    EXPECT_TRUE(Stops(u"p.call('f')"));
+    // Only the host's own note of a run that stopped: nothing of the panel's.
+    for (const Box& box : m_alerts.boxes)
+        EXPECT_EQ(box.text.find(u"Invalid"), std::u16string::npos) << CString(box.text).ToUtf8();
+    AnsweringPlayer player;
+    mixer.player = &player;
+    EXPECT_EQ(Eval(u"p.dpiScaleFactorX + ',' + p.dpiScaleFactorY"), u"2,2");
+}
+
+TEST_F(SwfPanelTest, ACallSendsTheInvokeTextAndTheMoviesReplyIsTheResult)
+{
+    AnsweringPlayer player;
+    ASSERT_TRUE(player.CreatePlayer(CString()));
+    AnsweringPlayer::Answer(true);
+    mixer.player = &player;
+    Eval(u"var p = ks.getSwfPanel('Mixer');");
+    AnsweringPlayer::answer = std::string("<string>\xE9t\xE9</string>");
+    EXPECT_EQ(Eval(u"p.call('getValue', 'a<b', 3, true)"), u"<string>\u00e9t\u00e9</string>");
+    AnsweringPlayer::answer.reset();
+    EXPECT_EQ(Eval(u"String(p.call('refresh'))"), u"undefined") << "no reply: success without a result";
+    EXPECT_EQ(Eval(u"p.call('say', 'He said \"hi\"\\\\\\nbye', null, undefined, false, [1, 2], {a: 1}); 'done'"),
+              u"done");
+    EXPECT_EQ(Eval(u"p.call(); 'sent'"), u"sent") << "the reader complains, the call still goes out";
+    const std::vector<std::string> expected = {
+        "<invoke name=\"getValue\" returntype=\"javascript\"><arguments><string>a&lt;b</string><number>3</number>"
+        "<true/></arguments></invoke>",
+        "<invoke name=\"refresh\" returntype=\"javascript\"><arguments></arguments></invoke>",
+        "<invoke name=\"say\" returntype=\"javascript\"><arguments><string>He said &quot;hi&quot;\\\nbye</string>"
+        "<null/><undefined/><false/><string>1,2</string><string>[object Object]</string></arguments></invoke>",
+        "<invoke name=\"\" returntype=\"javascript\"><arguments></arguments></invoke>",
+    };
+    EXPECT_EQ(AnsweringPlayer::invokes, expected);
+}
+
+TEST_F(SwfPanelTest, AClosingPanelsScriptRunsForNoDocumentInAScopeOfItsOwn)
+{
+    EXPECT_TRUE(JSObjSwfPanel::RunCloseScript(CString(u"ks.trace('closed ' + (typeof document))")));
+    EXPECT_NE(m_output.text_.find(u"closed"), std::u16string::npos) << CString(m_output.text_).ToUtf8();
+    EXPECT_FALSE(JSObjSwfPanel::RunCloseScript(CString(u"throw new Error('no')")));
+    EXPECT_TRUE(JSObjSwfPanel::RunCloseScript(CString()));
+}
+
+}  // namespace
+}  // namespace jstest

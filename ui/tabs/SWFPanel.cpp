@@ -1,0 +1,152 @@
+#include "ui/tabs/SWFPanel.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "Utility/FileOperations.h"
+#include "revozodod/UTF.h"
+#include "ui/pellow/PanelFactory.h"
+#include "ui/pellow/standin/EmptyPanel.h"
+#include "ui/pellow/standin/SwfExtensionPanel.h"
+#include "ui/swfviewer/KestoPlayerInstance.h"
+#include "ui/tabs/SWFDocumentView.h"
+
+namespace kestoauth {
+
+namespace {
+
+std::function<void(const CString&)>& CloseScriptRunner()
+{
+    static std::function<void(const CString&)> runner;
+    return runner;
+}
+
+std::function<void(SWFPanel&, double)>& ScaleFactorNotifier()
+{
+    static std::function<void(SWFPanel&, double)> notifier;
+    return notifier;
+}
+
+} // namespace
+
+pellowhost::PanelRef SWFPanel::Make(pellowhost::ITabType id, std::u16string title)
+{
+    return std::make_shared<SWFPanel>(id, std::move(title));
+}
+
+SWFPanel::SWFPanel(pellowhost::ITabType id, std::u16string title) : PellowPanel(id, std::move(title), true), m_id(id) {}
+
+SWFPanel::~SWFPanel()
+{
+    // The player goes with the view: stop listening to it first.
+    if (kestopro::swfviewer::KestoPlayerInstance* instance = GetPlayerInstance())
+        instance->RemoveScaleFactorChangedListener(*this);
+}
+
+void SWFPanel::SetScaleFactorNotifier(std::function<void(SWFPanel& panel, double factor)> notifier)
+{
+    ScaleFactorNotifier() = std::move(notifier);
+}
+
+void SWFPanel::ListenToMessage(const kestopro::messaging::PlayerScaleFactorChangedMessage& message)
+{
+    if (ScaleFactorNotifier())
+        ScaleFactorNotifier()(*this, message.scaleFactor);
+}
+
+kestopro::swfviewer::KestoPlayerInstance* SWFPanel::GetPlayerInstance() const
+{
+    return m_view ? m_view->GetPlayerInstance() : nullptr;
+}
+
+void SWFPanel::DoLoadStateData(const revozodod::proplist::PropList& list)
+{
+    m_state = list;
+    std::string path;
+    if (!list.GetValue(pellowhost::EmptyPanel::kMoviePathKey, path) || path.empty())
+        return;
+    const std::u16string moviePath = std::filesystem::u8path(path).u16string();
+    if (moviePath == m_moviePath && m_loaded)
+        return;
+    m_moviePath = moviePath;
+    LoadMovie();
+}
+
+void SWFPanel::LoadMovie()
+{
+    if (!m_view) {
+        m_view = std::make_unique<kestopro::swfviewer::SWFDocumentView>(false);
+        m_view->SetScaleFactor(std::max(1.0, std::round(UI_GetScaleFactor())));
+        m_view->UI_SetParent(this);
+        m_view->UI_SetShown(true);
+        if (kestopro::swfviewer::KestoPlayerInstance* instance = m_view->GetPlayerInstance())
+            instance->AddScaleFactorChangedListener(*this);
+    }
+    // Only a movie the application's configuration holds may run the
+    // application's scripts.
+    if (kestopro::swfviewer::KestoPlayerInstance* instance = m_view->GetPlayerInstance()) {
+        instance->QXP_SetDoNotDisplayWaterMark(true);
+        instance->SetAllowHVExecute(kestopro::swfviewer::KestoPlayerInstance::IsConfigurationMovie(m_moviePath));
+    }
+    const nubraui::ui::RectF frame = UI_GetLocalRectF();
+    m_view->UI_SetSize(frame.width, frame.height);
+    m_loaded = SketchUtilities::FileExists(CString(m_moviePath)) && m_view->LoadFromDisk(m_moviePath, true);
+}
+
+void SWFPanel::ReloadSWFContent()
+{
+    if (m_view && !m_moviePath.empty())
+        LoadMovie();
+}
+
+void SWFPanel::RunJsksOnCloseCallback()
+{
+    if (m_onCloseScript.IsEmpty())
+        return;
+    const CString script = m_onCloseScript;
+    m_onCloseScript = CString();
+    if (CloseScriptRunner())
+        CloseScriptRunner()(script);
+}
+
+void SWFPanel::SetCloseScriptRunner(std::function<void(const CString& script)> runner)
+{
+    CloseScriptRunner() = std::move(runner);
+}
+
+PELLOWSize SWFPanel::GetInitialSize()
+{
+    const PELLOWSize own = PellowPanel::GetInitialSize();
+    return {std::max(own.width, 250.0f), std::max(own.height, 200.0f)};
+}
+
+void SWFPanel::NotifyClosed()
+{
+    RunJsksOnCloseCallback();
+    PellowPanel::NotifyClosed();
+}
+
+void SWFPanel::DestroyYourself()
+{
+    RunJsksOnCloseCallback();
+    PellowPanel::DestroyYourself();
+}
+
+void SWFPanel::UI_SizeChanged()
+{
+    PellowPanel::UI_SizeChanged();
+    if (m_view) {
+        const nubraui::ui::RectF frame = UI_GetLocalRectF();
+        m_view->UI_SetSize(frame.width, frame.height);
+    }
+}
+
+void RegisterSWFPanels(bool on)
+{
+    for (pellowhost::ITabType id = pellowhost::swfextension::kFirstSwfPanelID;
+         id <= pellowhost::swfextension::kLastSwfPanelID; ++id)
+        pellowhost::PanelFactory::RegisterPanelClass(id, on ? pellowhost::PanelFactory::PanelMaker(&SWFPanel::Make)
+                                                            : pellowhost::PanelFactory::PanelMaker());
+}
+
+} // namespace kestoauth

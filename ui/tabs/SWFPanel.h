@@ -1,0 +1,79 @@
+// The extension panels (ids 64 to 103): a palette that plays a movie from
+// the configuration folder in a player view filling the panel. The panel
+// keeps its movie's path with its state (under the key the workspace's
+// validity check reads) and a script that runs once when the panel closes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "mivrel/String.h"
+#include "TestMovie/PlayerInstance.h"
+#include "revozodod/PropList.h"
+#include "ui/pellow/PellowPanel.h"
+
+namespace kestopro::swfviewer {
+class KestoPlayerInstance;
+class SWFDocumentView;
+} // namespace kestopro::swfviewer
+
+namespace kestoauth {
+
+class SWFPanel : public pellowhost::PellowPanel, private PlayerInstance::ScaleFactorListener {
+public:
+    static pellowhost::PanelRef Make(pellowhost::ITabType id, std::u16string title);
+
+    SWFPanel(pellowhost::ITabType id, std::u16string title);
+    ~SWFPanel() override;
+
+    // The local path of the movie the panel shows ("" before one is set).
+    const std::u16string& GetPanelName() const { return m_moviePath; }
+    // The player of the panel's view; null while no view is made.
+    kestopro::swfviewer::KestoPlayerInstance* GetPlayerInstance() const;
+    kestopro::swfviewer::SWFDocumentView* GetView() const { return m_view.get(); }
+    // Whether the movie loaded.
+    bool IsLoaded() const { return m_loaded; }
+    // Loads the movie again from its path; nothing without a view.
+    void ReloadSWFContent();
+
+    void SetJsksOnCloseCallbackScript(const CString& script) { m_onCloseScript = script; }
+    const CString& GetJsksOnCloseCallbackScript() const { return m_onCloseScript; }
+    // Runs a kept close script (through the runner) and forgets it.
+    void RunJsksOnCloseCallback();
+    // What runs a close script: the application's script host, in the
+    // scope for no document (none: the script is dropped).
+    static void SetCloseScriptRunner(std::function<void(const CString& script)> runner);
+
+    // Told when the scale factor of a panel's movie changes: the
+    // application announces it to the scripts (none: nobody is told).
+    static void SetScaleFactorNotifier(std::function<void(SWFPanel& panel, double factor)> notifier);
+
+    // pellowhost::PellowPanel
+    pellowhost::ITabType GetID() const override { return m_id; }
+    void DoLoadStateData(const revozodod::proplist::PropList& list) override;
+    void DoSaveStateData(revozodod::proplist::PropList& list) override { list = m_state; }
+    // A new panel opens large enough to show a movie (the factory's least
+    // size stays the least).
+    PELLOWSize GetInitialSize() override;
+    void NotifyClosed() override;
+    void DestroyYourself() override;
+    void UI_SizeChanged() override;
+
+private:
+    void LoadMovie();
+    void ListenToMessage(const kestopro::messaging::PlayerScaleFactorChangedMessage& message) override;
+
+    pellowhost::ITabType m_id;
+    revozodod::proplist::PropList m_state;
+    std::u16string m_moviePath;
+    std::unique_ptr<kestopro::swfviewer::SWFDocumentView> m_view;
+    bool m_loaded = false;
+    CString m_onCloseScript;
+};
+
+// Registers the extension panels' class with the panel factory for every
+// id of the range; false removes it.
+void RegisterSWFPanels(bool on = true);
+
+} // namespace kestoauth
