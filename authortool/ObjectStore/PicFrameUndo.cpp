@@ -46,7 +46,9 @@ CPicFrameUndoItem::CPicFrameUndoItem(CPicFrame* frame)
 {
     if (frame->m_soundData)
         m_sound = std::make_unique<CSoundFrameData>(CSoundFrameData::SnapshotOf(*frame->m_soundData));
-    if (frame->m_easeArray && frame->m_hasCustomEase) {
+    // The curves are kept whether or not the frame uses them now: a script
+    // may set them before it turns the custom ease on.
+    if (frame->m_easeArray) {
         m_eases = *frame->m_easeArray;
         m_easesCaptured = true;
     }
@@ -76,7 +78,7 @@ bool CPicFrameUndoItem::EasesDiffer() const
 {
     if (m_hasCustomEase != m_frame->m_hasCustomEase || m_useSingleEaseCurve != m_frame->m_useSingleEaseCurve)
         return true;
-    if (m_hasCustomEase && m_frame->m_easeArray)
+    if (m_easesCaptured && m_frame->m_easeArray)
         return !(m_eases == *m_frame->m_easeArray);
     return false;
 }
@@ -137,7 +139,7 @@ void CPicFrameUndoItem::Apply()
         f->m_acceleration = m_acceleration;
     f->m_hasCustomEase = m_hasCustomEase;
     f->m_useSingleEaseCurve = m_useSingleEaseCurve;
-    if (m_hasCustomEase && m_easesCaptured && f->m_easeArray && f->GetSpanType() == CPicFrame::kClassicTween) {
+    if (m_easesCaptured && f->m_easeArray && f->GetSpanType() == CPicFrame::kClassicTween) {
         *f->m_easeArray = m_eases;
         for (CustomEase& curve : *f->m_easeArray)
             if (curve.IsDefaultEase())

@@ -86,6 +86,14 @@ TEST_F(FrameCurveTest, ACustomEaseRoundTripsInItsNormalisedForm)
     EXPECT_EQ(doc->GetCurrentUndo()->m_descriptor.GetUndoString(), CString(u"Custom Ease"));
     doc->Undo();
     EXPECT_EQ(Try(u"return f.getCustomEase('rotation').length;"), CString(u"0"));
+
+    // A curve set while the frame does not use its custom ease comes back
+    // on undo too.
+    Try(u"f.hasCustomEase = false;");
+    Try(u"f.setCustomEase('scale', [{x:0,y:0},{x:0.5,y:0},{x:0.5,y:1},{x:1,y:1}]);");
+    EXPECT_EQ(Try(u"return f.getCustomEase('scale').length;"), CString(u"4"));
+    doc->Undo();
+    EXPECT_EQ(Try(u"return f.getCustomEase('scale').length;"), CString(u"0"));
 }
 
 TEST_F(FrameCurveTest, ASoundsEnvelopeAndRangeAreCheckedBeforeTheyAreStored)
