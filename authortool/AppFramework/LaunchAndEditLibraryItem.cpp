@@ -1,4 +1,5 @@
 #include "AppFramework/LaunchAndEditLibraryItem.h"
+#include "Preferences/PemblyHelper.h"
 
 #include <chrono>
 #include <filesystem>
@@ -55,6 +56,8 @@ bool CLaunchAndEditLibraryItem::OpenWithPrimaryEditor()
     LaunchAndEdit::Application editor;
     if (!LaunchAndEdit::GetPrimaryEditorForFile(m_path.Str(), editor))
         return false;
+    const std::u16string event = u"Launch & Edit with Primary Editor  " + editor.name;
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, event.c_str(), nullptr);
     const std::vector<std::string> command = LaunchAndEdit::CommandForFile(editor, m_path.Str());
     return !command.empty() && TheCommandStarter()(command);
 }
@@ -81,6 +84,7 @@ int64_t CLaunchAndEditLibraryItem::FileTime() const
 
 bool CLaunchAndEditLibraryItem::OpenWithUserChosenEditor()
 {
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, u"Launch & Edit with Chosen Editor", nullptr);
     if (m_path.IsEmpty())
         return false;
     nubraui::dialogs::FileDialogRequest request;

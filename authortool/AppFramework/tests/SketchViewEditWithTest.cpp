@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AppFramework/LaunchAndEditLibraryItem.h"
+#include "Preferences/tests/UsageEventRecorder.h"
 #include "AppFramework/SketchDoc.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaBits.h"
@@ -94,7 +95,9 @@ TEST(SketchViewEditWith, TheChosenApplicationGetsTheBitmapsFileAndTheFileIsWatch
             file = f;
             return c.starts;
         });
+        kestotest::UsageEventRecorder usage;
         EXPECT_EQ(c.watched == 1, s.view.OnEditWith());
+        EXPECT_EQ(usage.Names(), std::vector<std::string>{"Launch & Edit with Chosen Editor"});
         CLaunchAndEditLibraryItem::SetStarter(starter);
         nubraui::dialogs::SetFileDialogBackend(dialogs);
         EXPECT_EQ(c.choose ? 1 : 0, starts);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AppFramework/LaunchAndEditLibraryItem.h"
+#include "Preferences/tests/UsageEventRecorder.h"
 #include "AppFramework/PrimaryEditor.h"
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/GESTURE.h"
@@ -196,7 +197,9 @@ TEST(SketchViewHandOff, EditWithThePrimaryEditorNamesTheEditorAndWatchesTheFile)
             command = argv;
             return c.starts;
         });
+        kestotest::UsageEventRecorder usage;
         s.view.OnEditWithPrimaryEditor();
+        EXPECT_EQ(usage.Names(), std::vector<std::string>{"Launch & Edit with Primary Editor  Pixel Pad"});
         CLaunchAndEditLibraryItem::SetCommandStarter(starter);
         ASSERT_EQ(3u, command.size());
         EXPECT_EQ("pixelpad", command[0]);
