@@ -182,13 +182,13 @@ bool CPluginTool::HasDrawableDestination(CSketchView* view)
 
 // ----------------------------------------------------------------- mouse
 
-bool CPluginTool::CallMouseDownJS(CSketchView* view, SPOINT point)
+// Calls the entry point with the point as a script object; a failure is
+// handled as the entry point's.
+bool CPluginTool::CallWithPoint(EntryPoint entry, CSketchView* view, SPOINT point)
 {
-    if (!view)
-        return false;
     JSContext* cx = JSInterp::GetJSContext();
     if (!cx || !GetJavaScriptRoot()) {
-        Failed(kMouseDown, view, scriptoutcome::kNoScope);
+        Failed(entry, view, scriptoutcome::kNoScope);
         return false;
     }
     JS::RootedObject window(cx, GetJavaScriptRoot());
@@ -199,12 +199,17 @@ bool CPluginTool::CallMouseDownJS(CSketchView* view, SPOINT point)
         return false;
     }
     JS::RootedValue arg(cx, JS::ObjectValue(*pointObj));
-    const int outcome = CallValue(kMouseDown, view, arg);
+    const int outcome = CallValue(entry, view, arg);
     if (outcome != scriptoutcome::kSuccess) {
-        Failed(kMouseDown, view, outcome);
+        Failed(entry, view, outcome);
         return false;
     }
     return true;
+}
+
+bool CPluginTool::CallMouseDownJS(CSketchView* view, SPOINT point)
+{
+    return view && CallWithPoint(kMouseDown, view, point);
 }
 
 bool CPluginTool::CallMouseMoveJS(CSketchView* view, SPOINT point)
@@ -216,25 +221,7 @@ bool CPluginTool::CallMouseMoveJS(CSketchView* view, SPOINT point)
         view->InvalidateDocRect(nullptr, false, false);
         return false;
     }
-    JSContext* cx = JSInterp::GetJSContext();
-    if (!cx || !GetJavaScriptRoot()) {
-        Failed(kMouseMove, view, scriptoutcome::kNoScope);
-        return false;
-    }
-    JS::RootedObject window(cx, GetJavaScriptRoot());
-    JSAutoRealm realm(cx, window);
-    JS::RootedObject pointObj(cx);
-    if (!JSUtility::SPOINTToJSObj(cx, point, &pointObj)) {
-        JS_ClearPendingException(cx);
-        return false;
-    }
-    JS::RootedValue arg(cx, JS::ObjectValue(*pointObj));
-    const int outcome = CallValue(kMouseMove, view, arg);
-    if (outcome != scriptoutcome::kSuccess) {
-        Failed(kMouseMove, view, outcome);
-        return false;
-    }
-    return true;
+    return CallWithPoint(kMouseMove, view, point);
 }
 
 bool CPluginTool::CallMouseUpJS(CSketchView* view)

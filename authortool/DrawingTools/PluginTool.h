@@ -133,6 +133,7 @@ private:
     // the function's value as text in `result`.
     int CallText(EntryPoint entry, CSketchView* view, CString* result = nullptr);
     int CallValue(EntryPoint entry, CSketchView* view, JS::HandleValue argument);
+    bool CallWithPoint(EntryPoint entry, CSketchView* view, SPOINT point);
     void Failed(EntryPoint entry, CSketchView* view, int outcome, bool clearFeedback = true, bool trace = true);
     bool HasDrawableDestination(CSketchView* view);
     bool KeyResult(int outcome, const CString& text) const;

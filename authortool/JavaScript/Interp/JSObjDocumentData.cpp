@@ -245,15 +245,7 @@ bool GetDocumentDataNames(ScriptCall& call)
     CSketchDoc* doc = DataDocumentOf(call);
     if (!doc)
         return false;
-    std::vector<CString> names;
-    if (const CPersistentData* data = doc->GetPersistentData())
-        for (const CPersistentDataItem* item : data->Items())
-            names.push_back(item->GetName());
-    JSObject* array = names.empty() ? JS::NewArrayObject(call.cx, 0) : JSUtility::StringArrayToJSObject(call.cx, names);
-    if (!array)
-        return false;
-    call.args.rval().setObject(*array);
-    return true;
+    return JSPersistentData::NamesToJSVal(call.cx, doc->GetPersistentData(), call.args.rval());
 }
 
 bool GetDocumentDataType(ScriptCall& call)
@@ -266,19 +258,8 @@ bool GetDocumentDataType(ScriptCall& call)
     CString name;
     if (!ReadArgs(call.cx, call.args, u"getDocumentDataType", u"%S", name))
         return false;
-    const char16_t* kind = u"";
-    if (const CPersistentDataItem* item = doc->GetPersistentData()->GetDataItem(name)) {
-        switch (item->GetType()) {
-        case CPersistentDataItem::kInteger: kind = u"integer"; break;
-        case CPersistentDataItem::kIntegerArray: kind = u"integerarray"; break;
-        case CPersistentDataItem::kDouble: kind = u"double"; break;
-        case CPersistentDataItem::kDoubleArray: kind = u"doublearray"; break;
-        case CPersistentDataItem::kString: kind = u"string"; break;
-        case CPersistentDataItem::kByteArray: kind = u"bytearray"; break;
-        default: break;
-        }
-    }
-    JSString* text = JSUtility::NewString(call.cx, CString(kind));
+    const CPersistentDataItem* item = doc->GetPersistentData()->GetDataItem(name);
+    JSString* text = JSUtility::NewString(call.cx, CString(item ? JSPersistentData::TypeName(item->GetType()) : u""));
     if (!text)
         return false;
     call.args.rval().setString(text);

@@ -86,19 +86,6 @@ CString PublishFlagName(const CString& format, const CString& name)
     return CString(u"PUB_PRST_DATA") + format + name;
 }
 
-const char16_t* DataTypeName(int32_t code)
-{
-    switch (code) {
-    case CPersistentDataItem::kInteger: return u"integer";
-    case CPersistentDataItem::kIntegerArray: return u"integerarray";
-    case CPersistentDataItem::kDouble: return u"double";
-    case CPersistentDataItem::kDoubleArray: return u"doublearray";
-    case CPersistentDataItem::kString: return u"string";
-    case CPersistentDataItem::kByteArray: return u"bytearray";
-    default: return u"";
-    }
-}
-
 }  // namespace
 
 bool SetPersistentData(ScriptCall& call)
@@ -189,15 +176,8 @@ bool GetPersistentDataNames(ScriptCall& call)
     CPicObj* obj = DataElementOf(call);
     if (!obj)
         return false;
-    std::vector<CString> names;
-    if (const CPersistentData* set = obj->ObjSupportsPersistentData() ? obj->GetPersistentData() : nullptr)
-        for (const CPersistentDataItem* item : set->Items())
-            names.push_back(item->GetName());
-    JSObject* array = names.empty() ? JS::NewArrayObject(call.cx, 0) : JSUtility::StringArrayToJSObject(call.cx, names);
-    if (!array)
-        return false;
-    call.args.rval().setObject(*array);
-    return true;
+    return JSPersistentData::NamesToJSVal(call.cx, obj->ObjSupportsPersistentData() ? obj->GetPersistentData() : nullptr,
+                                          call.args.rval());
 }
 
 bool GetPersistentDataType(ScriptCall& call)
@@ -212,7 +192,7 @@ bool GetPersistentDataType(ScriptCall& call)
     if (!JSUtility::ReadArgs(call.cx, call.args, u"getPersistentDataType", u"%S", name))
         return false;
     const CPersistentDataItem* item = set->GetDataItem(name);
-    JSString* text = JSUtility::NewString(call.cx, CString(item ? DataTypeName(item->GetType()) : u""));
+    JSString* text = JSUtility::NewString(call.cx, CString(item ? JSPersistentData::TypeName(item->GetType()) : u""));
     if (!text)
         return false;
     call.args.rval().setString(text);

@@ -1,4 +1,5 @@
 #include "JavaScript/Interp/JSPersistentData.h"
+#include "JavaScript/Utility/JSUtilities.h"
 
 #include <cmath>
 #include <limits>
@@ -14,6 +15,32 @@
 #include "ObjectStore/PersistentData.h"
 
 namespace JSPersistentData {
+
+const char16_t* TypeName(int32_t type)
+{
+    switch (type) {
+    case CPersistentDataItem::kInteger: return u"integer";
+    case CPersistentDataItem::kIntegerArray: return u"integerarray";
+    case CPersistentDataItem::kDouble: return u"double";
+    case CPersistentDataItem::kDoubleArray: return u"doublearray";
+    case CPersistentDataItem::kString: return u"string";
+    case CPersistentDataItem::kByteArray: return u"bytearray";
+    default: return u"";
+    }
+}
+
+bool NamesToJSVal(JSContext* cx, const CPersistentData* data, JS::MutableHandleValue value)
+{
+    std::vector<CString> names;
+    if (data)
+        for (const CPersistentDataItem* item : data->Items())
+            names.push_back(item->GetName());
+    JSObject* array = names.empty() ? JS::NewArrayObject(cx, 0) : JSUtility::StringArrayToJSObject(cx, names);
+    if (!array)
+        return false;
+    value.setObject(*array);
+    return true;
+}
 
 namespace {
 

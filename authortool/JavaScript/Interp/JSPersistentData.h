@@ -22,6 +22,10 @@ bool SetPersistentData(CPersistentData* data, JSContext* cx, unsigned argc, cons
                        const char16_t* function);
 // The script value of an item (0 for an empty array or byte item).
 bool ItemToJSVal(JSContext* cx, const CPersistentDataItem& item, JS::MutableHandleValue value);
+// A data type's script name ("integer", "doublearray", ...); empty for none.
+const char16_t* TypeName(int32_t type);
+// The names of the set's items as a new array (empty for no set).
+bool NamesToJSVal(JSContext* cx, const CPersistentData* data, JS::MutableHandleValue value);
 
 // A script number as a 32-bit integer: rounded half up for the arrays,
 // truncated for single values; NaN gives 0, values past the range saturate.
