@@ -311,7 +311,11 @@ double PlayerView::GetViewHeight() const
 
 void* PlayerView::GetPlatformWindow(bool)
 {
-    return UI_GetPeer() ? UI_GetPeer()->PeerPlatformWindow() : nullptr;
+    for (const nubraui::ui::UI_SubView* view = this; view; view = m_playsInHolder ? view->UI_GetParent() : nullptr) {
+        if (view->UI_GetPeer())
+            return view->UI_GetPeer()->PeerPlatformWindow();
+    }
+    return nullptr;
 }
 
 void PlayerView::InvalidateViewArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)

@@ -60,8 +60,11 @@ public:
     double GetViewWidth() const override;
     double GetViewHeight() const override;
     void InvalidateViewArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
-    // The window that shows the view, once it is on screen.
+    // The window that shows the view, once it is on screen. A view that
+    // fills the view holding it may play in the holder's window instead of
+    // a scroll view of its own (the movie then covers the holder).
     void* GetPlatformWindow(bool) override;
+    void SetPlaysInHolderWindow(bool on) { m_playsInHolder = on; }
 
     static constexpr const char* kNodeID = "KestoPlayer";
     const std::string& GetNodeID() const { return m_nodeID; }
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<KestoPlayerInstance> m_instance;
     bool m_keyboardOverride = false;
     bool m_marked = false;
+    bool m_playsInHolder = false;
     int m_currentKeyDown = -1;   // the key whose characters come next
     std::string m_nodeID = kNodeID;
 };

@@ -77,6 +77,8 @@ void SWFPanel::LoadMovie()
     if (!m_view) {
         m_view = std::make_unique<kestopro::swfviewer::SWFDocumentView>(false);
         m_view->SetScaleFactor(std::max(1.0, std::round(UI_GetScaleFactor())));
+        // The view fills the panel: the movie plays in the panel's window.
+        m_view->SetPlaysInHolderWindow(true);
         m_view->UI_SetParent(this);
         m_view->UI_SetShown(true);
         if (kestopro::swfviewer::KestoPlayerInstance* instance = m_view->GetPlayerInstance())

@@ -70,18 +70,23 @@ document.addEventListener("DOMContentLoaded", function () {
             return player;
         window.RufflePlayer = window.RufflePlayer || {};
         window.RufflePlayer.config = config;
-        player = window.RufflePlayer.newest().createPlayer();
-        document.body.appendChild(player);
-        player.ruffle().addFSCommandHandler((command, args) => bridge.fscommand(movie, String(command), String(args)));
-        // A player that gives up shows its panic screen: that is the error.
+        const element = window.RufflePlayer.newest().createPlayer();
+        player = element;
+        document.body.appendChild(element);
+        element.ruffle().addFSCommandHandler((command, args) => {
+            if (element === player)
+                bridge.fscommand(movie, String(command), String(args));
+        });
+        // A player that gives up shows its panic screen: that is the error
+        // (of the movie shown, not of a player replaced since).
         new MutationObserver(() => {
-            const title = player.shadowRoot && player.shadowRoot.getElementById("panic-title");
-            if (title && !player.kestoPanicked) {
-                player.kestoPanicked = true;
+            const title = element.shadowRoot && element.shadowRoot.getElementById("panic-title");
+            if (title && !element.kestoPanicked && element === player) {
+                element.kestoPanicked = true;
                 bridge.error(movie, "The movie stopped the player: " + title.textContent);
             }
-        }).observe(player.shadowRoot, { childList: true, subtree: true });
-        return player;
+        }).observe(element.shadowRoot, { childList: true, subtree: true });
+        return element;
     }
 
     // The movie's core items of the player's menu, in order; Ruffle's own
@@ -117,9 +122,18 @@ document.addEventListener("DOMContentLoaded", function () {
             const id = ++loadCount;
             const shown = movieId;
             movie = movieId;
+            // A load still on its way is dropped with its player: a second
+            // load into a player that is still starting leaves it blank, and
+            // the first movie's metadata would be taken for the second's.
+            if (player && player.kestoLoading) {
+                player.remove();
+                player = null;
+            }
             const element = ensurePlayer();
+            element.kestoLoading = true;
             element.kestoPanicked = false;
             const metadata = () => {
+                element.kestoLoading = false;
                 if (id !== loadCount)
                     return;
                 const m = element.ruffle().metadata || {};
@@ -141,7 +155,11 @@ document.addEventListener("DOMContentLoaded", function () {
             const options = base ? { url: url, base: base } : { url: url };
             element.ruffle().load(Object.assign({}, config, options)).then(() => {
                 element.ruffle().traceObserver = (text) => bridge.trace(shown, String(text));
-            }, (error) => bridge.error(shown, "The movie could not be played: " + error));
+            }, (error) => {
+                element.kestoLoading = false;
+                if (id === loadCount)
+                    bridge.error(shown, "The movie could not be played: " + error);
+            });
         },
         unload() {
             ++loadCount;

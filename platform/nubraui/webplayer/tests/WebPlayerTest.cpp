@@ -244,6 +244,20 @@ TEST_F(WebPlayerTest, ADamagedMovieGivesOneErrorAndTheNextMovieStillPlays)
     EXPECT_TRUE(record.errors.empty());
 }
 
+// A movie loaded again before the page has fetched the first load (an
+// extension panel reloading at once) plays; the page's player does not
+// stop over the fetch it abandoned.
+TEST_F(WebPlayerTest, AMovieLoadedAgainAtOncePlaysWithoutAnError)
+{
+    const std::filesystem::path movie = WriteMovie("again.swf", TracingMovie());
+    ASSERT_TRUE(Load(movie));
+    ASSERT_TRUE(Load(movie));
+    ASSERT_TRUE(SettleUntil([&] { return Running() && !record.traces.empty(); }));
+    SettleUntil([] { return false; }, 500);
+    EXPECT_TRUE(record.errors.empty()) << (record.errors.empty() ? std::string() : record.errors.front());
+    EXPECT_EQ(record.traces.front(), "frame 1");
+}
+
 TEST_F(WebPlayerTest, APageOfADeletedPlayerServesTheNextOne)
 {
     ASSERT_TRUE(Load(WriteMovie("first.swf", TracingMovie())));
