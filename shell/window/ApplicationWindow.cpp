@@ -62,7 +62,7 @@
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/DialogMovie.h"
 #include "ui/tabs/SWFPanel.h"
-#include "ui/tabs/standin/ScriptPlayerCall.h"
+#include "ui/tabs/StartPageTab.h"
 #include "ui/swfviewer/front/StartPageFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
 #include "Stage/LiveStageConsole.h"
@@ -254,20 +254,10 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
                 tarvel::dialogs::DoCreateClassIlskDialog(app.GetActiveSketchDoc(), kind == 7, false, u"", u"",
                                                          nullptr, false);
         };
-        // The start page's movie takes the request as its player's call.
-        services.startPageCall = [](const CString& request, const std::vector<JSObjKesto::MovieCallValue>& args,
-                                    std::optional<CString>& result) {
-            using kestopro::scriptcall::ScriptValue;
-            using Kind = JSObjKesto::MovieCallValue::Kind;
-            static_assert(static_cast<int>(Kind::Number) == static_cast<int>(ScriptValue::Kind::Number) &&
-                          static_cast<int>(Kind::Undefined) == static_cast<int>(ScriptValue::Kind::Undefined));
-            std::vector<ScriptValue> values;
-            for (const JSObjKesto::MovieCallValue& arg : args)
-                values.push_back({static_cast<ScriptValue::Kind>(arg.kind), arg.text.Str()});
-            const kestopro::scriptcall::CallOutcome outcome = kestopro::scriptcall::StartPageCall(request.Str(), values);
-            if (outcome.result)
-                result = CString(*outcome.result);
-            return outcome.succeeded;
+        // Scripts call the start page's movie through its player.
+        services.startPagePlayer = []() -> PlayerInstance* {
+            kestopro::StartPageTab* page = kestopro::StartPageTab::FindFirstOpen();
+            return page ? page->GetPlayerInstance() : nullptr;
         };
         // Extension movie panels: the movies of the configuration folder's
         // "WindowSWF".

@@ -65,6 +65,13 @@ swfviewer::KestoPlayerInstance* StartPageTab::GetPlayerInstance() const
     return GetView() ? GetView()->GetPlayerInstance() : nullptr;
 }
 
+StartPageTab* StartPageTab::FindFirstOpen()
+{
+    pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance();
+    const pellowhost::PanelRef tab = manager ? manager->FindFirstTabOfType(pellowhost::kStartPageTab) : nullptr;
+    return dynamic_cast<StartPageTab*>(tab.get());
+}
+
 bool StartPageTab::HasMovie() const
 {
     std::int32_t width = 0, height = 0;

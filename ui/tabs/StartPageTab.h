@@ -35,6 +35,9 @@ public:
     bool AllowClose() const { return false; }
 
     swfviewer::KestoPlayerInstance* GetPlayerInstance() const;
+    // The first open start page tab of the panel host; null without a host
+    // or such a tab. Scripts call the start page's movie through it.
+    static StartPageTab* FindFirstOpen();
     // Whether a movie is loaded (the view has a player with a movie).
     bool HasMovie() const;
     // The rectangle of the movie at its own size, centred in `page`

@@ -19,6 +19,8 @@
 #include "JavaScript/Utility/JSClassBinding.h"
 #include "mivrel/String.h"
 
+class PlayerInstance;
+
 class CSketchDoc;
 
 namespace JSObjKesto {
@@ -45,14 +47,6 @@ JSObject* CreateInstance(JSContext* cx, JS::HandleObject window);
 
 // "13,0,0,808": the localised version prefix and the build number.
 CString getVersionString();
-
-// A script value handed to a movie's exposed function: its kind and its
-// text ("3", "true", "null").
-struct MovieCallValue {
-    enum class Kind { String, Number, Boolean, Null, Undefined };
-    Kind kind = Kind::String;
-    CString text;
-};
 
 // What the application object needs of the application shell. The shell
 // installs it at start-up; an unset entry answers "none" (no document, no
@@ -100,12 +94,9 @@ struct AppServices {
     std::function<void(int kind)> createNewDocumentOfKind;
     // Shows (true) or hides the Actions panel, creating it when needed.
     std::function<void(bool show)> showActionsPanel;
-    // Calls the request on the start page's movie: false without a start
-    // page or its player, or when the movie does not take the call; the
-    // movie's answer, when it gave one, in `result`.
-    std::function<bool(const CString& request, const std::vector<MovieCallValue>& args,
-                       std::optional<CString>& result)>
-        startPageCall;
+    // The player of the first open start page tab; null without one or
+    // without its player.
+    std::function<PlayerInstance*()> startPagePlayer;
     // Shows the New Document dialog.
     std::function<void()> showNewDocumentDialog;
     // The create-class dialog for a class or an interface, with the given

@@ -13,6 +13,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjKestoNatives.h"
+#include "JavaScript/Interp/JSObjSwfPanel.h"
 #include "JavaScript/Interp/JsksDoc.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
@@ -432,43 +433,12 @@ bool clipCopyString(ScriptCall& call)
 
 bool startPageCall(ScriptCall& call)
 {
-    JSContext* cx = call.cx;
     const AppServices& services = GetAppServices();
-    if (!services.startPageCall)
+    PlayerInstance* player = services.startPagePlayer ? services.startPagePlayer() : nullptr;
+    // No start page or no player: the script stops without a message.
+    if (!player)
         return false;
-    CString request;
-    JS::RootedValue first(cx, call.args.get(0));
-    if (!JSUtility::JSValToCString(cx, first, request))
-        return false;
-    std::vector<MovieCallValue> values;
-    for (unsigned i = 1; i < call.args.length(); ++i) {
-        JS::RootedValue value(cx, call.args[i]);
-        MovieCallValue out;
-        if (value.isNull()) {
-            out = {MovieCallValue::Kind::Null, CString(u"null")};
-        } else if (value.isUndefined()) {
-            out = {MovieCallValue::Kind::Undefined, CString(u"undefined")};
-        } else if (value.isBoolean()) {
-            out = {MovieCallValue::Kind::Boolean, CString(value.toBoolean() ? u"true" : u"false")};
-        } else {
-            out.kind = value.isNumber() ? MovieCallValue::Kind::Number : MovieCallValue::Kind::String;
-            if (!JSUtility::JSValToCString(cx, value, out.text))
-                return false;
-        }
-        values.push_back(std::move(out));
-    }
-    std::optional<CString> result;
-    // No start page, no player, a call the movie does not take: the script
-    // stops without a message.
-    if (!services.startPageCall(request, values, result))
-        return false;
-    if (result) {
-        JSString* str = JSUtility::NewString(cx, *result);
-        if (!str)
-            return false;
-        call.args.rval().setString(str);
-    }
-    return true;
+    return JSObjSwfPanel::CallPlayer(call.cx, call.args, player, CString(u"StartPage.swf"));
 }
 
 }  // namespace JSObjKesto

@@ -22,6 +22,7 @@
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/pellow/standin/EmptyPanel.h"
 #include "ui/pellow/standin/SwfExtensionPanel.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
@@ -203,6 +204,26 @@ TEST_F(PlayerTabsTest, TheStartPageIsPanelFortyOneAndSavesNothing)
     page.DoSaveStateData(state);
     EXPECT_TRUE(state.IsEmpty());
     EXPECT_EQ(page.HandleHostEvent(PellowFourCC("ddcl"), nullptr, nullptr), kPellowNotHandled);
+}
+
+// Scripts reach the start page's movie through the first open start page
+// tab; there is none without a panel host, before the tab opens and after
+// the framework closed it.
+TEST_F(PlayerTabsTest, TheOpenStartPageIsFoundForScriptsOnlyWhileItIsOpen)
+{
+    EXPECT_EQ(kestopro::StartPageTab::FindFirstOpen(), nullptr) << "no panel host";
+    kestopro::RegisterPlayerTabKinds();
+    pellowhost::PellowWorkspace workspace(app.get());
+    ASSERT_TRUE(workspace.Initialize({0, 0, 1400, 900}));
+    EXPECT_EQ(kestopro::StartPageTab::FindFirstOpen(), nullptr) << "no start page tab";
+    auto page = std::dynamic_pointer_cast<kestopro::StartPageTab>(
+        pellowhost::PellowWorkspaceUtil::AddTab(&workspace, pellowhost::kStartPageTab, nullptr, false));
+    ASSERT_TRUE(page);
+    page->FinishCreate();
+    EXPECT_EQ(kestopro::StartPageTab::FindFirstOpen(), page.get());
+    EXPECT_TRUE(page->GetPlayerInstance()) << "the page has its player also without its movie file";
+    page->HandleHostEvent(PellowFourCC("ddcl"), nullptr, nullptr);
+    EXPECT_EQ(kestopro::StartPageTab::FindFirstOpen(), nullptr);
 }
 
 TEST_F(PlayerTabsTest, ATestMovieOpensAtTheStageSizeCentredOnTheMainWindow)

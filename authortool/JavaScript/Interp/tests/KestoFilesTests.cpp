@@ -211,39 +211,6 @@ TEST_F(KestoFilesTest, NewDocumentCommandsHelpPlayerAddressesAndTheClipboard)
     EXPECT_EQ(CString(text).ToUtf8(), "copied text");
 }
 
-TEST_F(KestoFilesTest, StartPageCallsReachTheStartPagesMovie)
-{
-    JSObjKesto::AppServices services = JSObjKesto::GetAppServices();
-    CString request;
-    std::vector<JSObjKesto::MovieCallValue> seen;
-    bool answers = true;
-    services.startPageCall = [&](const CString& name, const std::vector<JSObjKesto::MovieCallValue>& args,
-                                 std::optional<CString>& result) {
-        request = name;
-        seen = args;
-        if (answers)
-            result = CString(u"hello");
-        return answers;
-    };
-    JSObjKesto::SetAppServices(services);
-    EXPECT_EQ(Try(u"ks.startPageCall('greet', 'a', 2.5, true, null, undefined)").ToUtf8(), "hello");
-    EXPECT_EQ(request.ToUtf8(), "greet");
-    using Kind = JSObjKesto::MovieCallValue::Kind;
-    ASSERT_EQ(seen.size(), 5u);
-    const std::pair<Kind, const char*> expected[] = {
-        {Kind::String, "a"}, {Kind::Number, "2.5"}, {Kind::Boolean, "true"}, {Kind::Null, "null"},
-        {Kind::Undefined, "undefined"}};
-    for (size_t i = 0; i < seen.size(); ++i) {
-        EXPECT_EQ(seen[i].kind, expected[i].first) << i;
-        EXPECT_EQ(seen[i].text.ToUtf8(), expected[i].second) << i;
-    }
-    // Without a start page the script stops, with no message of its own.
-    answers = false;
-    int outcome = 0;
-    Eval(u"ks.startPageCall('greet'); 'after'", &outcome);
-    EXPECT_NE(outcome, scriptoutcome::kSuccess);
-}
-
 // ----- Package files.
 
 // A stored zip of the entries, written by hand so that it may hold names

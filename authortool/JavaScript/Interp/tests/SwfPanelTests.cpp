@@ -156,6 +156,29 @@ TEST_F(SwfPanelTest, ACallSendsTheInvokeTextAndTheMoviesReplyIsTheResult)
     EXPECT_EQ(AnsweringPlayer::invokes, expected);
 }
 
+// The application object's startPageCall is the same call on the start
+// page's player, for the movie "StartPage.swf".
+TEST_F(SwfPanelTest, StartPageCallsGoToTheStartPagesPlayerAndStopWithoutOne)
+{
+    EXPECT_TRUE(Stops(u"ks.startPageCall('greet')")) << "no start page";
+    AnsweringPlayer player;
+    ASSERT_TRUE(player.CreatePlayer(CString()));
+    AnsweringPlayer::Answer(true);
+    JSObjKesto::AppServices app = JSObjKesto::GetAppServices();
+    app.startPagePlayer = [&player]() -> PlayerInstance* { return &player; };
+    JSObjKesto::SetAppServices(app);
+    AnsweringPlayer::answer = std::string("hello");
+    EXPECT_EQ(Eval(u"ks.startPageCall('greet', 'a', 2.5, true, null, undefined)"), u"hello");
+    const std::vector<std::string> expected = {
+        "<invoke name=\"greet\" returntype=\"javascript\"><arguments><string>a</string><number>2.5</number>"
+        "<true/><null/><undefined/></arguments></invoke>"};
+    EXPECT_EQ(AnsweringPlayer::invokes, expected);
+    app.startPagePlayer = [] { return static_cast<PlayerInstance*>(nullptr); };
+    JSObjKesto::SetAppServices(app);
+    EXPECT_TRUE(Stops(u"ks.startPageCall('greet')")) << "a start page without its player";
+    EXPECT_EQ(AnsweringPlayer::invokes.size(), 1u);
+}
+
 TEST_F(SwfPanelTest, AClosingPanelsScriptRunsForNoDocumentInAScopeOfItsOwn)
 {
     EXPECT_TRUE(JSObjSwfPanel::RunCloseScript(CString(u"ks.trace('closed ' + (typeof document))")));
