@@ -4,6 +4,7 @@
 
 #include "orrin/IdleTasks.h"
 #include "shell/SketchViewPanelHost.h"
+#include "AppFramework/SketchDocKinds.h"
 #include "AppFramework/SketchView.h"
 
 #include "FontManagement/EditorFonts.h"
@@ -13,6 +14,7 @@
 #include "Localization/Localizer.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/KestoHelp.h"
+#include "Preferences/PemblyHelper.h"
 #include "Preferences/PemblyLoader.h"
 #include "shell/UsageReports.h"
 #include "Dialogs/Alerts.h"
@@ -965,6 +967,60 @@ BaseDocument* App::OpenDocument(File* file, bool)
     if (added->IsKsDocument())
         JSInterp::RunJSEventListener(file ? JSInterp::kDocumentOpened : JSInterp::kDocumentNew);
     return added;
+}
+
+BaseDocument* App::CreateKSADocument(int sketchDocKind)
+{
+    if (sketchDocKind == CSketchDocKinds::kActionScript3)
+        return OpenDocument(nullptr);
+    if (sketchDocKind != CSketchDocKinds::kDesktopApp && sketchDocKind != CSketchDocKinds::kAppIOS &&
+        sketchDocKind != CSketchDocKinds::kAppAndroid)
+        return nullptr;
+    std::unique_ptr<BaseDocument> document = CreateUntitledDrawing(sketchDocKind, GetNextDefaultTitle());
+    BaseDocument* added = document.get();
+    AddDocument(std::move(document));
+    SetActiveDocument(added);
+    JSInterp::RunJSEventListener(JSInterp::kDocumentNew);
+    return added;
+}
+
+BaseDocument* App::CreateNewDocument(int documentType)
+{
+    struct Made {
+        int kind;               // the drawing kind, or -1 for a script document
+        DocumentKind script;
+        const char16_t* event;
+    };
+    static const Made kMade[] = {
+        {CSketchDocKinds::kActionScript3, DocumentKind::kDrawing, u"New AS3 Kesto Doc Created"},
+        {CSketchDocKinds::kDesktopApp, DocumentKind::kDrawing, u"New Vaylo Kesto Doc Created"},
+        {CSketchDocKinds::kAppAndroid, DocumentKind::kDrawing, u"New Vaylo for Android Kesto Doc Created"},
+        {CSketchDocKinds::kAppIOS, DocumentKind::kDrawing, u"New iPhone Kesto Doc Created"},
+        {-1, DocumentKind::kActionScript, u"New AS text file Created"},
+        {-1, DocumentKind::kJsks, u"New JSKS text file Created"},
+    };
+    if (documentType == 6 || documentType == 7) {
+        if (m_classDialog)
+            m_classDialog(documentType == 7);
+        return nullptr;
+    }
+    if (documentType < 0 || documentType >= static_cast<int>(std::size(kMade)))
+        return nullptr;
+    const Made& made = kMade[documentType];
+    BaseDocument* document = nullptr;
+    if (made.kind >= 0) {
+        document = CreateKSADocument(made.kind);
+    } else {
+        CStringZ title;
+        title.ReplaceInString("$$$/IDS_UNTITLED_SCRIPT=Script-@0", ++m_untitledScriptCount);
+        std::unique_ptr<BaseDocument> script = m_documentKinds.Create(made.script, nullptr, title.Str());
+        document = script.get();
+        AddDocument(std::move(script));
+        SetActiveDocument(document);
+    }
+    if (document)
+        PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, made.event, nullptr);
+    return document;
 }
 
 std::unique_ptr<KsDocument> App::OpenPreviewDocumentFile(const File& file) const

@@ -191,6 +191,21 @@ public:
     // brings it to the front when it is open already; the document becomes
     // the active one. Raises DocumentOpenError. The flag has no effect.
     BaseDocument* OpenDocument(revozodod::filesupport::File* file, bool unused = false);
+    // A new untitled drawing document of a drawing kind: 4 ActionScript
+    // 3.0, 5 desktop application, 7 and 8 the two phone application kinds
+    // (each with its stage size and publish defaults); it opens in a tab and
+    // becomes the active document. Null for any other kind.
+    BaseDocument* CreateKSADocument(int sketchDocKind);
+    // What the New Document dialog's document types make, at once: 0 to 3
+    // drawing documents of the kinds 4, 5, 8 and 7; 4 and 5 new untitled
+    // ActionScript and JSKS script documents; 6 and 7 run the class
+    // dialog for a class or an interface (null); any other type nothing.
+    // Each document made is a usage event of its own.
+    BaseDocument* CreateNewDocument(int documentType);
+    // Runs the class dialog for a class (false) or an interface (true);
+    // the window installs it.
+    using ClassDialogRunner = std::function<void(bool isInterface)>;
+    void SetClassDialogRunner(ClassDialogRunner runner) { m_classDialog = std::move(runner); }
     std::u16string GetNextDefaultTitle();
     BaseDocument* GetActiveDocument() const { return m_activeDocument; }
     BaseDocument* GetActiveKsDocument() const;
@@ -404,7 +419,9 @@ private:
     ActiveDocumentPanelQuery m_activeDocumentPanel;
     std::function<void()> m_reopenHandler;
     int m_untitledCount = 0;
+    int m_untitledScriptCount = 0;
     SaveFileChooser m_saveChooser;
+    ClassDialogRunner m_classDialog;
     OpenFileChooser m_openChooser;
     std::vector<std::u16string> m_savedCommands;
     std::int32_t m_savedCommandsFirst = 0;

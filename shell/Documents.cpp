@@ -277,16 +277,23 @@ static std::unique_ptr<BaseDocument> CreateFileDocument(const File* file, const 
 
 // A drawing document: a new untitled one, or the file read into one. A
 // file that cannot be read was reported by the drawing document.
-static std::unique_ptr<BaseDocument> CreateDrawing(const File* file, const std::u16string& title)
+std::unique_ptr<BaseDocument> CreateUntitledDrawing(int sketchDocKind, const std::u16string& title)
 {
     ObjectStoreClassInit();
     XKSClipboardUtilities::InstallClipboardDocumentServices();
+    auto document = std::make_unique<KsDocument>(sketchDocKind, title);
+    if (!document->InitNewDocument(title))
+        ThrowDocumentOpenError(title, "the new document could not be made");
+    return document;
+}
+
+static std::unique_ptr<BaseDocument> CreateDrawing(const File* file, const std::u16string& title)
+{
+    if (!file)
+        return CreateUntitledDrawing(4, title);
+    ObjectStoreClassInit();
+    XKSClipboardUtilities::InstallClipboardDocumentServices();
     auto document = std::make_unique<KsDocument>(4, title);
-    if (!file) {
-        if (!document->InitNewDocument(title))
-            ThrowDocumentOpenError(title, "the new document could not be made");
-        return document;
-    }
     try {
         document->Read(*file);
     } catch (...) {

@@ -220,6 +220,11 @@ enum class DocumentKind { kDrawing, kSwf, kActionScript, kJsks, kText };
 // plain text, anything else a drawing document.
 DocumentKind DocumentKindForPath(const std::u16string& path);
 
+// A new untitled drawing document of a drawing kind (CSketchDoc's
+// SketchDocType: its stage size and publish defaults are the kind's);
+// raises DocumentOpenError when the drawing cannot be made.
+std::unique_ptr<BaseDocument> CreateUntitledDrawing(int sketchDocKind, const std::u16string& title);
+
 // The factories of the document kinds. A factory gets the file to open, or
 // null and a title for a new untitled document; it raises
 // DocumentOpenError when the file cannot be opened.

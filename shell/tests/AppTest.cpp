@@ -4,6 +4,9 @@
 #include "Preferences/tests/UsageEventRecorder.h"
 #include "shell/KsDocument.h"
 #include "shell/App.h"
+#include "shell/TextDocument.h"
+#include "AppFramework/SketchDocStage.h"
+#include "AppFramework/SketchDocKinds.h"
 
 #include "JavaScript/Interp/JSInterp.h"
 #include "AppFramework/SketchDoc.h"
@@ -106,6 +109,58 @@ TEST_F(AppTest, StartUpShowsTheMainWindowWithTheMenus)
     EXPECT_TRUE(app->GetMenu(u"TextSizeMenu"));
     EXPECT_TRUE(app->GetMenu(u"FontMenu"));
     EXPECT_TRUE(app->GetWSMenu());
+}
+
+// The New Document dialog's document types, made at once: four kinds of
+// drawing, each with its kind's stage size; two kinds of untitled script;
+// the class dialog for a class or an interface; nothing for other types.
+TEST_F(AppTest, EachNewDocumentTypeMakesItsKindOfDocumentAndLogsIt)
+{
+    kestotest::UsageEventRecorder events;
+    std::vector<bool> classDialogs;
+    app->SetClassDialogRunner([&classDialogs](bool isInterface) { classDialogs.push_back(isInterface); });
+    struct Case {
+        int type;
+        int drawingKind; // -1: a script document
+        const char16_t* title;
+        int widthTwips;
+    };
+    const Case cases[] = {
+        {0, CSketchDocKinds::kActionScript3, u"Untitled-1", 11000},
+        {1, CSketchDocKinds::kDesktopApp, u"Untitled-2", 11000},
+        {2, CSketchDocKinds::kAppAndroid, u"Untitled-3", 9600},
+        {3, CSketchDocKinds::kAppIOS, u"Untitled-4", 12800},
+        {4, -1, u"Script-1", 0},
+        {5, -1, u"Script-2", 0},
+    };
+    for (const Case& c : cases) {
+        BaseDocument* made = app->CreateNewDocument(c.type);
+        ASSERT_TRUE(made) << c.type;
+        EXPECT_EQ(app->GetActiveDocument(), made) << c.type;
+        EXPECT_EQ(made->GetTitle(), c.title) << c.type;
+        auto* drawing = dynamic_cast<KsDocument*>(made);
+        EXPECT_EQ(drawing != nullptr, c.drawingKind >= 0) << c.type;
+        if (drawing) {
+            EXPECT_EQ(static_cast<int>(drawing->GetSketchDoc()->GetSketchDocType()), c.drawingKind) << c.type;
+            const SRECT paper = StageOf(*drawing->GetSketchDoc()).PaperBounds();
+            EXPECT_EQ(paper.xmax - paper.xmin, c.widthTwips) << c.type;
+        }
+    }
+    EXPECT_NE(dynamic_cast<ASDocument*>(app->CreateNewDocument(4)), nullptr);
+    EXPECT_NE(dynamic_cast<JSKSDocument*>(app->CreateNewDocument(5)), nullptr);
+    const std::size_t open = WindowListTitles().size();
+    EXPECT_EQ(app->CreateNewDocument(6), nullptr);
+    EXPECT_EQ(app->CreateNewDocument(7), nullptr);
+    EXPECT_EQ(classDialogs, (std::vector<bool>{false, true}));
+    for (int other : {-1, 8, 9})
+        EXPECT_EQ(app->CreateNewDocument(other), nullptr) << other;
+    EXPECT_EQ(WindowListTitles().size(), open) << "the dialogs and other types open no document";
+    EXPECT_EQ(events.Names(),
+              (std::vector<std::string>{"New AS3 Kesto Doc Created", "New Vaylo Kesto Doc Created",
+                                        "New Vaylo for Android Kesto Doc Created", "New iPhone Kesto Doc Created",
+                                        "New AS text file Created", "New JSKS text file Created",
+                                        "New AS text file Created", "New JSKS text file Created"}));
+    app->SetClassDialogRunner({});
 }
 
 TEST_F(AppTest, FileNewMakesUntitledDocumentsThatTheWindowMenuLists)

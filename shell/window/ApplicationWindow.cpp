@@ -244,16 +244,13 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
             tarvel::dialogs::DoCreateClassIlskDialog(drawing, isInterface, !className.IsEmpty(), className.GetString(),
                                                      baseName.GetString(), nullptr, false);
         };
-        // Of the New Document kinds, the drawing (0) and the create-class
-        // dialogs for a class and an interface (6, 7) exist here; the
-        // others create nothing.
-        services.createNewDocumentOfKind = [&app](int kind) {
-            if (kind == 0)
-                app.OpenDocument(nullptr);
-            else if (kind == 6 || kind == 7)
-                tarvel::dialogs::DoCreateClassIlskDialog(app.GetActiveSketchDoc(), kind == 7, false, u"", u"",
-                                                         nullptr, false);
-        };
+        // The New Document kinds: drawings, script files and the class
+        // dialog for a class or an interface.
+        app.SetClassDialogRunner([&app](bool isInterface) {
+            tarvel::dialogs::DoCreateClassIlskDialog(app.GetActiveSketchDoc(), isInterface, false, u"", u"", nullptr,
+                                                     false);
+        });
+        services.createNewDocumentOfKind = [&app](int kind) { app.CreateNewDocument(kind); };
         // Scripts call the start page's movie through its player.
         services.startPagePlayer = []() -> PlayerInstance* {
             kestopro::StartPageTab* page = kestopro::StartPageTab::FindFirstOpen();
