@@ -7,6 +7,7 @@
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/GridSetupIlskDialog.h"
 #include "Dialogs/standin/CurveFormIlskDialogs.h"
 #include "Dialogs/standin/OptimizeCurvesIlskDialog.h"
 #include "Dialogs/standin/ModifyDialogs.h"
@@ -2501,6 +2502,7 @@ bool ViewCommandHandler::OnUpdateViewShowGrid(EnablementParms& parms)
 
 bool ViewCommandHandler::OnViewEditGrid(int32_t)
 {
+    tarvel::dialogs::DoGridSetupIlskDialog(m_view);
     return true;
 }
 
@@ -2560,7 +2562,7 @@ bool ViewCommandHandler::OnViewEditSnapping(int32_t)
 
 bool ViewCommandHandler::UpdateSettingsDialog(EnablementParms& parms)
 {
-    // The grid, guides and snapping dialogs are not there yet.
+    // The guides and snapping dialogs are not there yet.
     parms.enabled = false;
     return true;
 }
@@ -2620,7 +2622,8 @@ bool ViewCommandHandler::UpdateSnap(int which, EnablementParms& parms)
 
 bool ViewCommandHandler::OnUpdateViewEditGrid(EnablementParms& parms)
 {
-    return UpdateSettingsDialog(parms);
+    parms.enabled = m_view && m_view->GetDocument();
+    return true;
 }
 
 bool ViewCommandHandler::OnUpdateViewEditGuides(EnablementParms& parms)

@@ -106,8 +106,10 @@ TEST_F(ViewCommandRoutingTest, TwoTabsOfOneDocumentShareGridGuidesAndSnapping)
         EXPECT_EQ(Ask(name).checked, !before);
     }
     EXPECT_NE(StageOf(stage.doc).GetPaperType(), 0);
-    // The dialogs are not there yet.
-    EXPECT_FALSE(Ask(u"Grid.EditGrid").enabled);
+    // The Grid dialog is there for a stage view; the guides and snapping
+    // dialogs are not yet.
+    EXPECT_TRUE(Ask(u"Grid.EditGrid").enabled);
+    EXPECT_FALSE(Ask(u"Guides.EditGuides").enabled);
     // Without a stage view the switches are off.
     handler->ActivateDocumentView(&script);
     EXPECT_FALSE(Ask(u"Grid.ShowGrid").enabled);

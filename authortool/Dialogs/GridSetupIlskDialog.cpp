@@ -1,0 +1,326 @@
+#include "Dialogs/GridSetupIlskDialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
+#include "AppFramework/SketchView.h"
+#include "Dialogs/CustomControlAdapters.h"
+#include "AppFramework/SketchDocMessages.h"
+#include "Preferences/KSPreferences.h"
+#include "Utility/Units.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+
+namespace tarvel::model {
+
+namespace {
+
+constexpr int32_t kGridFixedOne = 65536;
+// What OK takes; the live preview takes no spacing under 144 twips.
+constexpr int kGridMinSpacing = 20;
+constexpr int kGridMinPreviewSpacing = 144;
+constexpr int kGridMaxSpacing = 5760;
+constexpr const char16_t* kGridDefaultsSection = u"GridGuide";
+
+} // namespace
+
+GridSetupIlskDialogModel::GridSetupIlskDialogModel(CSketchView* view)
+    : DialogModel(view ? view->GetDocument() : nullptr, view)
+{
+    Initialize();
+}
+
+void GridSetupIlskDialogModel::Initialize()
+{
+    if (m_document) {
+        CSketchDocStage& stage = StageOf(*m_document);
+        m_gridSpacingX = stage.GetGridSpacingX() / kGridFixedOne;
+        m_gridSpacingY = stage.GetGridSpacingY() / kGridFixedOne;
+        m_showGrid = stage.GetPaperType() == 3;
+        m_showOverObjs = stage.GetGridOver();
+        m_gridColor = stage.GetGridColor();
+        m_snapToGrid = stage.GetSnapToGrid();
+        m_snapAccuracy = stage.GetGridSnapAccuracy();
+        m_units = stage.GetRulerUnits();
+        m_origGridColor = m_gridColor;
+        m_origShowGrid = stage.GetPaperType() != 0;
+        m_origShowOverObjs = m_showOverObjs;
+        m_origGridSpacingX = stage.GetGridSpacingX();
+        m_origGridSpacingY = stage.GetGridSpacingY();
+    } else {
+        m_gridColor.all = 0;
+        m_gridColor.rgb.alpha = 255;
+        m_showGrid = m_showOverObjs = m_snapToGrid = false;
+        m_gridSpacingX = m_gridSpacingY = 0;
+        m_snapAccuracy = -1;
+        m_units = 0;
+    }
+    if (m_units < 0 || m_units > 5)
+        m_units = 0;
+    FormatUnitString(m_units, m_gridSpacingX, m_gridSpacingXStr);
+    FormatUnitString(m_units, m_gridSpacingY, m_gridSpacingYStr);
+    GetUnitString(m_units, m_unitStr);
+    m_unitFactor = UnitFactor(m_units);
+}
+
+void GridSetupIlskDialogModel::Redraw()
+{
+    if (m_document)
+        BroadcastersOf(*m_document).GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
+}
+
+bool GridSetupIlskDialogModel::ValidateChanges()
+{
+    int x = m_gridSpacingX;
+    if (!DDX_UnitString(m_gridSpacingXStr, m_units, x, true, true) ||
+        !DDV_MinMaxUnit(x, kGridMinSpacing, kGridMaxSpacing, m_units, true, true))
+        return false;
+    m_gridSpacingX = x;
+    int y = m_gridSpacingY;
+    if (!DDX_UnitString(m_gridSpacingYStr, m_units, y, true, true) ||
+        !DDV_MinMaxUnit(y, kGridMinSpacing, kGridMaxSpacing, m_units, true, true))
+        return false;
+    m_gridSpacingY = y;
+    return true;
+}
+
+bool GridSetupIlskDialogModel::ValidateAndApply()
+{
+    if (!m_document || !ValidateChanges())
+        return false;
+    m_document->SetModifiedFlag(true, true);
+    CSketchDocStage& stage = StageOf(*m_document);
+    stage.SetGridSpacing(m_gridSpacingX * kGridFixedOne, m_gridSpacingY * kGridFixedOne);
+    stage.ShowGrid(m_showGrid);
+    stage.SetShowGridOver(m_showOverObjs);
+    stage.SetGridColor(m_gridColor);
+    stage.SnapToGrid(m_snapToGrid);
+    stage.SetGridSnapAccuracy(m_snapAccuracy);
+    Redraw();
+    if (m_view)
+        m_view->UpdateTracks(0, 0);
+    return true;
+}
+
+void GridSetupIlskDialogModel::executeSaveDefault()
+{
+    if (!ValidateChanges())
+        return;
+    using kestoprocore::KSPreferences;
+    KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Grid Space X", m_gridSpacingX * kGridFixedOne);
+    KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Grid Space Y", m_gridSpacingY * kGridFixedOne);
+    KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Grid", m_showGrid ? 3 : 0);
+    KSPreferences::WriteProfileBool(kGridDefaultsSection, u"Grid Over", m_showOverObjs);
+    KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Grid Color", static_cast<int>(m_gridColor.all));
+    KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Grid Snap", m_snapToGrid ? 1 : 0);
+    // One higher, so that no stored value reads back as the default.
+    KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Grid Snap Accuracy", m_snapAccuracy + 1);
+}
+
+void GridSetupIlskDialogModel::executeSetGridSpacing()
+{
+    if (!m_document)
+        return;
+    CSketchDocStage& stage = StageOf(*m_document);
+    bool changed = false;
+    const auto preview = [&](const CString& text, int32_t& spacing, bool horizontal) {
+        double twips = 0;
+        if (!GetDistanceWithUnits(m_units, text, twips))
+            return;
+        const double whole = std::trunc(twips);
+        if (whole < kGridMinPreviewSpacing || whole > kGridMaxSpacing || static_cast<int32_t>(whole) == spacing)
+            return;
+        spacing = static_cast<int32_t>(whole);
+        if (horizontal)
+            stage.SetGridSpacing(spacing * kGridFixedOne, stage.GetGridSpacingY());
+        else
+            stage.SetGridSpacing(stage.GetGridSpacingX(), spacing * kGridFixedOne);
+        changed = true;
+    };
+    preview(m_gridSpacingXStr, m_gridSpacingX, true);
+    preview(m_gridSpacingYStr, m_gridSpacingY, false);
+    if (changed)
+        Redraw();
+}
+
+void GridSetupIlskDialogModel::RestoreOriginal()
+{
+    if (!m_document)
+        return;
+    CSketchDocStage& stage = StageOf(*m_document);
+    stage.ShowGrid(m_origShowGrid);
+    stage.SetShowGridOver(m_origShowOverObjs);
+    stage.SetGridColor(m_origGridColor);
+    stage.SetGridSpacing(m_origGridSpacingX, m_origGridSpacingY);
+    Redraw();
+}
+
+} // namespace tarvel::model
+
+namespace tarvel::dialogs {
+
+using namespace nubraui::controls;
+
+namespace {
+
+nubraui::drawbot::ColorRGBA GridColorToRGBA(const SRGB& colour)
+{
+    return {colour.rgb.red / 255.0f, colour.rgb.green / 255.0f, colour.rgb.blue / 255.0f, colour.rgb.alpha / 255.0f};
+}
+
+// A spacing as the fields show it: two decimals.
+CString GridFieldText(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return CString::FromUtf8(text);
+}
+
+// The field's text as a number at its two decimals; false when it is no
+// number (a lone "-" while typing, letters): nothing is previewed then.
+bool GridFieldValue(const UI_TextEdit& field, double& value)
+{
+    CString text;
+    utils::GetStringValue(field, text);
+    std::string s = text.ToUtf8();
+    const size_t first = s.find_first_not_of(' ');
+    const size_t last = s.find_last_not_of(' ');
+    if (first == std::string::npos)
+        return false;
+    s = s.substr(first, last - first + 1);
+    std::replace(s.begin(), s.end(), ',', '.');
+    char* end = nullptr;
+    const double parsed = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(parsed) || std::fabs(parsed) > 1e9)
+        return false;
+    value = std::round(parsed * 100) / 100;
+    return true;
+}
+
+uint8_t GridColorByte(float component)
+{
+    return static_cast<uint8_t>(std::lround(std::clamp(component, 0.0f, 1.0f) * 255.0f));
+}
+
+} // namespace
+
+GridSetupIlskDialog::~GridSetupIlskDialog() = default;
+
+void GridSetupIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    map["swatch"] = custom_controls::SwatchAdapterFactory;
+}
+
+void GridSetupIlskDialog::InitControls()
+{
+    m_showGrid = GetNode<UI_Checkbox>("UI_CHECK_SHOWGRID");
+    m_showOver = GetNode<UI_Checkbox>("UI_CHECK_SHOWOVEROBJECT");
+    m_snap = GetNode<UI_Checkbox>("UI_CHECK_SNAPTOGRID");
+    m_width = GetNode<UI_TextEdit>("UI_WIDTH");
+    m_height = GetNode<UI_TextEdit>("UI_HEIGHT");
+    m_accuracy = GetNode<UI_Popup>("UI_POP_ACCURACY");
+    m_swatch = GetNode<KestoColorSwatchButton>("UI_BACKGROUND_COLOR");
+    m_default = GetNode<UI_TextButton>("UI_DEFAULT");
+    for (const char* unit : {"UI_WIDTH_UNIT", "UI_HEIGHT_UNIT"})
+        if (auto label = GetNode<UI_StaticText>(unit))
+            utils::SetStringValue(*label, m_model->m_unitStr);
+    UpdateControls();
+}
+
+void GridSetupIlskDialog::UpdateControls()
+{
+    if (m_accuracy)
+        utils::SetPopupIndex(*m_accuracy, m_model->m_snapAccuracy);
+    if (m_width)
+        utils::SetStringValue(*m_width, GridFieldText(m_model->m_gridSpacingX / m_model->m_unitFactor));
+    if (m_height)
+        utils::SetStringValue(*m_height, GridFieldText(m_model->m_gridSpacingY / m_model->m_unitFactor));
+    if (m_swatch)
+        m_swatch->SetColor(GridColorToRGBA(m_model->m_gridColor));
+    if (m_showGrid)
+        m_showGrid->SetValue(m_model->m_showGrid ? 1 : 0);
+    if (m_showOver)
+        m_showOver->SetValue(m_model->m_showOverObjs ? 1 : 0);
+    if (m_snap)
+        m_snap->SetValue(m_model->m_snapToGrid ? 1 : 0);
+}
+
+void GridSetupIlskDialog::OnSpacingChanged(bool horizontal)
+{
+    const auto& field = horizontal ? m_width : m_height;
+    double shown = 0;
+    if (!field || !GridFieldValue(*field, shown))
+        return;
+    const double twips = std::clamp(std::trunc(shown * m_model->m_unitFactor), -2.0e9, 2.0e9);
+    FormatUnitString(m_model->m_units, static_cast<int>(twips),
+                     horizontal ? m_model->m_gridSpacingXStr : m_model->m_gridSpacingYStr);
+    m_model->executeSetGridSpacing();
+}
+
+void GridSetupIlskDialog::OnColorChanged()
+{
+    const nubraui::drawbot::ColorRGBA picked = m_swatch->GetColor();
+    SRGB& colour = m_model->m_gridColor;
+    colour.rgb.red = GridColorByte(picked.red);
+    colour.rgb.green = GridColorByte(picked.green);
+    colour.rgb.blue = GridColorByte(picked.blue);
+    colour.rgb.alpha = GridColorByte(picked.alpha);
+    if (CSketchDoc* doc = m_model->GetDocument())
+        StageOf(*doc).SetGridColor(colour);
+    m_model->Redraw();
+}
+
+void GridSetupIlskDialog::ConnectControls()
+{
+    CSketchDoc* doc = m_model->GetDocument();
+    if (m_showGrid)
+        m_showGrid->NotifyWhenChanged([this, doc](UI_ControlChangedMessage*) {
+            m_model->m_showGrid = m_showGrid->GetValue() != 0;
+            if (doc)
+                StageOf(*doc).ShowGrid(m_model->m_showGrid);
+            m_model->Redraw();
+        });
+    if (m_showOver)
+        m_showOver->NotifyWhenChanged([this, doc](UI_ControlChangedMessage*) {
+            m_model->m_showOverObjs = m_showOver->GetValue() != 0;
+            if (doc)
+                StageOf(*doc).SetShowGridOver(m_model->m_showOverObjs);
+            m_model->Redraw();
+        });
+    if (m_snap)
+        m_snap->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { m_model->m_snapToGrid = m_snap->GetValue() != 0; });
+    if (m_accuracy)
+        m_accuracy->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { m_model->m_snapAccuracy = utils::GetPopupIndex(*m_accuracy); });
+    if (m_width)
+        m_width->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnSpacingChanged(true); });
+    if (m_height)
+        m_height->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnSpacingChanged(false); });
+    if (m_swatch) {
+        m_swatch->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnColorChanged(); });
+        m_swatch->InstallNotifyLiveColorChangedFunction(std::make_shared<std::function<void()>>([this] { OnColorChanged(); }));
+    }
+    if (m_default)
+        m_default->NotifyWhenChanged([this](UI_ControlChangedMessage*) { m_model->executeSaveDefault(); });
+}
+
+void DoGridSetupIlskDialog(CSketchView* view)
+{
+    if (!view)
+        return;
+    auto model = std::make_unique<model::GridSetupIlskDialogModel>(view);
+    auto dialog = std::make_unique<GridSetupIlskDialog>(model.get());
+    dialog->Launch(u"GridSetup", u"", nullptr);
+    if (dialog->GetResponse() != 1)
+        model->RestoreOriginal();
+    model.reset();
+    dialog.reset();
+}
+
+} // namespace tarvel::dialogs

@@ -1,0 +1,97 @@
+// The Grid dialog of a stage view: whether the grid is shown, drawn over the
+// objects and snapped to, its colour, its spacing in the document's ruler
+// unit and the snap accuracy. Visibility, drawing order, colour and spacing
+// change on the stage while the dialog is open; OK keeps them and applies
+// the rest, any other way out puts back what changed. Save Default writes
+// the values for new documents into the preference section "GridGuide".
+// The model also works without its dialog (settings synchronisation and
+// tests build it on a view and call ValidateAndApply). Layout "GridSetup".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Dialogs/TarvelIlskDialog.h"
+#include "playerengine/Geometry.h"
+
+namespace tarvel {
+class KestoColorSwatchButton;
+}
+
+namespace tarvel::model {
+
+class GridSetupIlskDialogModel : public DialogModel {
+public:
+    explicit GridSetupIlskDialogModel(CSketchView* view);
+
+    // Reads the document's grid (without a document: black, all off,
+    // spacings of 0, accuracy -1).
+    void Initialize() override;
+    // Checks both spacing texts, then applies everything to the document,
+    // marks it modified and redraws it; false (a message shown) leaves the
+    // document untouched. Not an undoable step.
+    bool ValidateAndApply() override;
+    // Parses the spacing texts and checks 20 to 5760 twips; at most one
+    // message is shown.
+    bool ValidateChanges();
+    // Save Default: the values as the defaults of new documents; nothing is
+    // written when a spacing fails its check.
+    void executeSaveDefault();
+    // Live preview: spacings of 144 to 5760 twips that differ from the
+    // shown ones reach the document; others wait for OK.
+    void executeSetGridSpacing();
+    // Puts back what the dialog changed live (Cancel).
+    void RestoreOriginal();
+    // Every stage view of the document redraws.
+    void Redraw();
+
+    SRGB m_gridColor{};
+    CString m_gridSpacingXStr;
+    CString m_gridSpacingYStr;
+    bool m_showGrid = false;
+    bool m_showOverObjs = false;
+    bool m_snapToGrid = false;
+    int32_t m_snapAccuracy = -1;
+    int32_t m_units = 0;
+    CString m_unitStr;
+    double m_unitFactor = 1440;
+    int32_t m_gridSpacingX = 0;   // whole twips
+    int32_t m_gridSpacingY = 0;
+    SRGB m_origGridColor{};
+    bool m_origShowGrid = false;
+    bool m_origShowOverObjs = false;
+    int32_t m_origGridSpacingX = 0;   // as the document keeps them (16.16 twips)
+    int32_t m_origGridSpacingY = 0;
+};
+
+} // namespace tarvel::model
+
+namespace tarvel::dialogs {
+
+class GridSetupIlskDialog : public TarvelIlskDialog {
+public:
+    explicit GridSetupIlskDialog(model::GridSetupIlskDialogModel* model) : TarvelIlskDialog(model), m_model(model) {}
+    ~GridSetupIlskDialog() override;
+    void InitControls() override;
+    void ConnectControls() override;
+    void InitCustomControlMap(CustomControlMap& map) override;
+    // Cancel is put right by the run function.
+    void HandleCancelButton() override {}
+
+private:
+    void UpdateControls();
+    void OnSpacingChanged(bool horizontal);
+    void OnColorChanged();
+
+    model::GridSetupIlskDialogModel* m_model;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_showGrid, m_showOver, m_snap;
+    nubraui::controls::UI_TextEditP m_width, m_height;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_accuracy;
+    std::shared_ptr<KestoColorSwatchButton> m_swatch;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_default;
+};
+
+// Runs the Grid dialog for the view; nothing without a view.
+void DoGridSetupIlskDialog(CSketchView* view);
+
+} // namespace tarvel::dialogs

@@ -1,0 +1,201 @@
+// The Grid dialog: what OK takes and refuses, the live preview and its
+// narrower range, Cancel putting back what changed live, Save Default, and
+// the model without a document.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocMessages.h"
+#include "AppFramework/SketchDocStage.h"
+#include "AppFramework/tests/SketchViewFixture.h"
+#include "DialogTestSupport.h"
+#include "Dialogs/GridSetupIlskDialog.h"
+#include "Dialogs/tests/AlertTestSupport.h"
+#include "Preferences/KSPreferences.h"
+#include "Utility/MasterHandlers.h"
+#include "nubraui/controls/Controls.h"
+
+namespace {
+
+using namespace sketchviewtest;
+using tarvel::model::GridSetupIlskDialogModel;
+using kestoprocore::KSPreferences;
+
+constexpr int kGridPixels = 5;
+
+// Unit messages are answered OK and kept.
+class GridMessages : public kestoprocore::alerts::AlertHandler {
+public:
+    GridMessages() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~GridMessages() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::size_t Count() const { return m_handled.size() + m_driver.seen.size(); }
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        m_handled.push_back(CString(text).ToUtf8());
+        return 1;
+    }
+
+private:
+    alerttest::BoxDriver m_driver{alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonOK)};
+    std::vector<std::string> m_handled;
+    kestoprocore::alerts::AlertHandler* m_previous = nullptr;
+};
+
+// Counts the redraws the document asks of its views.
+struct Redraws : orrin::messaging::Listener<const InvalidateViewMessage&> {
+    int count = 0;
+    void ListenToMessage(const InvalidateViewMessage&) override { ++count; }
+};
+
+// A stage in pixels with a 10 pixel grid, hidden, under the objects.
+struct GridStage {
+    StageDocument d;
+    TestSketchView view;
+    Redraws redraws;
+    GridStage()
+    {
+        view.SetPage(&d.scene);
+        CSketchDocStage& stage = StageOf(d.doc);
+        stage.SetUnitType(kGridPixels);
+        stage.SetGridSpacing(200 << 16, 200 << 16);
+        stage.ShowGrid(false);
+        stage.SetGridOver(false);
+        stage.SetGridSnapAccuracy(1);
+        BroadcastersOf(d.doc).GetInvalidateViewBroadcaster().AddListener(redraws);
+    }
+    ~GridStage() { BroadcastersOf(d.doc).GetInvalidateViewBroadcaster().RemoveListener(redraws); }
+    CSketchDocStage& Stage() { return StageOf(d.doc); }
+};
+
+TEST(GridSetupModel, OkTakesOneTo288PixelsAndAppliesEverything)
+{
+    struct Case {
+        const char16_t* typed;
+        bool accepted;
+        int32_t twips;
+    } cases[] = {
+        {u"5 px", true, 100},      // under the preview's range, yet OK takes it
+        {u"288", true, 5760},      // a text without a unit is in the ruler unit
+        {u"1 in", true, 1440},     // another unit typed in
+        {u"0.5 px", false, 200},   // under one pixel
+        {u"300 px", false, 200},   // over 288 pixels
+        {u"wide", false, 200},     // no measurement
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.typed).ToUtf8());
+        GridStage s;
+        GridMessages messages;
+        GridSetupIlskDialogModel model(&s.view);
+        EXPECT_EQ(model.m_gridSpacingX, 200);
+        EXPECT_EQ(model.m_gridSpacingXStr.ToUtf8(), "10 px");
+        model.m_gridSpacingXStr = CString(c.typed);
+        model.m_showGrid = true;
+        model.m_snapAccuracy = 3;
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        EXPECT_EQ(messages.Count(), c.accepted ? 0u : 1u) << "one message for a refused spacing";
+        EXPECT_EQ(s.Stage().GetGridSpacingX(), c.twips << 16);
+        EXPECT_EQ(s.Stage().GetPaperType(), c.accepted ? 3 : 0);
+        EXPECT_EQ(s.Stage().GetGridSnapAccuracy(), c.accepted ? 3 : 1);
+        EXPECT_EQ(s.d.doc.IsModified(), c.accepted);
+    }
+}
+
+TEST(GridSetupModel, ThePreviewTakes144To5760TwipsAndRedrawsOnlyForAChange)
+{
+    GridStage s;
+    GridSetupIlskDialogModel model(&s.view);
+    model.m_gridSpacingXStr = CString(u"5 px");
+    model.executeSetGridSpacing();
+    EXPECT_EQ(s.Stage().GetGridSpacingX(), 200 << 16) << "100 twips is not previewed";
+    EXPECT_EQ(s.redraws.count, 0);
+    model.m_gridSpacingXStr = CString(u"20 px");
+    model.executeSetGridSpacing();
+    model.executeSetGridSpacing();
+    EXPECT_EQ(s.Stage().GetGridSpacingX(), 400 << 16);
+    EXPECT_EQ(s.redraws.count, 1) << "the same value twice redraws once";
+    model.m_gridSpacingYStr = CString(u"300 px");
+    model.executeSetGridSpacing();
+    EXPECT_EQ(s.Stage().GetGridSpacingY(), 200 << 16);
+    EXPECT_FALSE(s.d.doc.IsModified()) << "a preview is no change of the document";
+}
+
+TEST(GridSetupModel, SaveDefaultWritesTheSevenKeysOnlyForValidSpacings)
+{
+    GridStage s;
+    GridMessages messages;
+    KSPreferences::WriteProfileInt(u"GridGuide", u"Grid Space X", 7);
+    GridSetupIlskDialogModel model(&s.view);
+    model.m_gridSpacingYStr = CString(u"0.5 px");
+    model.executeSaveDefault();
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Space X", 0), 7) << "nothing written";
+    model.m_gridSpacingYStr = CString(u"15 px");
+    model.m_showGrid = true;
+    model.m_showOverObjs = true;
+    model.m_snapToGrid = true;
+    model.m_snapAccuracy = 2;
+    model.m_gridColor.all = 0xFF102030;
+    model.executeSaveDefault();
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Space X", 0), 200 << 16);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Space Y", 0), 300 << 16);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid", 0), 3);
+    EXPECT_TRUE(KSPreferences::GetProfileBool(u"GridGuide", u"Grid Over", false));
+    EXPECT_EQ(static_cast<uint32_t>(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Color", 0)), 0xFF102030u);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Snap", 0), 1);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Snap Accuracy", 0), 3) << "one above the index";
+    EXPECT_EQ(s.Stage().GetPaperType(), 0) << "the document is not changed";
+}
+
+TEST(GridSetupModel, WithoutADocumentOkIsRefusedAndNothingIsTouched)
+{
+    GridMessages messages;
+    GridSetupIlskDialogModel model(nullptr);
+    EXPECT_EQ(model.m_snapAccuracy, -1);
+    EXPECT_EQ(model.m_gridColor.rgb.alpha, 255);
+    EXPECT_FALSE(model.ValidateAndApply());
+    model.executeSetGridSpacing();
+    model.RestoreOriginal();
+}
+
+TEST(GridSetupDialog, CancelPutsBackWhatChangedLiveAndOkKeepsIt)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        GridStage s;
+        // Not a whole number of twips: Cancel must give back exactly this.
+        s.Stage().SetGridSpacing((200 << 16) + 123, 200 << 16);
+        SRGB colour;
+        colour.all = 0xFF808080;
+        s.Stage().SetGridColor(colour);
+        dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+            auto* show = dynamic_cast<nubraui::controls::UI_Checkbox*>(FindViewByID(window, "UI_CHECK_SHOWGRID"));
+            auto* over = dynamic_cast<nubraui::controls::UI_Checkbox*>(FindViewByID(window, "UI_CHECK_SHOWOVEROBJECT"));
+            auto* width = dynamic_cast<nubraui::controls::UI_TextEdit*>(FindViewByID(window, "UI_WIDTH"));
+            ASSERT_TRUE(show && over && width);
+            EXPECT_EQ(width->GetText(), u"10.00");
+            show->Toggle();
+            over->Toggle();
+            width->UI_UserEditedText(u"25");
+            EXPECT_EQ(s.Stage().GetPaperType(), 3) << "shown at once";
+            EXPECT_TRUE(s.Stage().GetGridOver());
+            EXPECT_EQ(s.Stage().GetGridSpacingX(), 500 << 16) << "previewed at once";
+            if (ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        tarvel::dialogs::DoGridSetupIlskDialog(&s.view);
+        EXPECT_EQ(run.Runs(), 1);
+        EXPECT_EQ(s.Stage().GetPaperType(), ok ? 3 : 0);
+        EXPECT_EQ(s.Stage().GetGridOver(), ok);
+        EXPECT_EQ(s.Stage().GetGridSpacingX(), ok ? 500 << 16 : (200 << 16) + 123);
+        EXPECT_EQ(s.Stage().GetGridColor().all, 0xFF808080u);
+        EXPECT_EQ(s.d.doc.IsModified(), ok);
+    }
+}
+
+} // namespace
