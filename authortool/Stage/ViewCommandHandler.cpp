@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
-#include "Dialogs/GridSetupIlskDialog.h"
+#include "Dialogs/StageSettingsIlskDialogs.h"
 #include "Dialogs/standin/CurveFormIlskDialogs.h"
 #include "Dialogs/standin/OptimizeCurvesIlskDialog.h"
 #include "Dialogs/standin/ModifyDialogs.h"
@@ -2552,6 +2552,7 @@ bool ViewCommandHandler::OnUpdateViewClearGuides(EnablementParms& parms)
 
 bool ViewCommandHandler::OnViewEditGuides(int32_t)
 {
+    tarvel::dialogs::DoGuidesSetupIlskDialog(m_view);
     return true;
 }
 
@@ -2562,7 +2563,7 @@ bool ViewCommandHandler::OnViewEditSnapping(int32_t)
 
 bool ViewCommandHandler::UpdateSettingsDialog(EnablementParms& parms)
 {
-    // The guides and snapping dialogs are not there yet.
+    // The snapping dialog is not there yet.
     parms.enabled = false;
     return true;
 }
@@ -2628,7 +2629,8 @@ bool ViewCommandHandler::OnUpdateViewEditGrid(EnablementParms& parms)
 
 bool ViewCommandHandler::OnUpdateViewEditGuides(EnablementParms& parms)
 {
-    return UpdateSettingsDialog(parms);
+    parms.enabled = m_view && m_view->GetDocument();
+    return true;
 }
 
 bool ViewCommandHandler::OnUpdateViewEditSnapping(EnablementParms& parms)

@@ -106,10 +106,11 @@ TEST_F(ViewCommandRoutingTest, TwoTabsOfOneDocumentShareGridGuidesAndSnapping)
         EXPECT_EQ(Ask(name).checked, !before);
     }
     EXPECT_NE(StageOf(stage.doc).GetPaperType(), 0);
-    // The Grid dialog is there for a stage view; the guides and snapping
-    // dialogs are not yet.
+    // The Grid and Guides dialogs are there for a stage view; the snapping
+    // dialog is not yet.
     EXPECT_TRUE(Ask(u"Grid.EditGrid").enabled);
-    EXPECT_FALSE(Ask(u"Guides.EditGuides").enabled);
+    EXPECT_TRUE(Ask(u"Guides.EditGuides").enabled);
+    EXPECT_FALSE(Ask(u"Snapping.EditSnapping").enabled);
     // Without a stage view the switches are off.
     handler->ActivateDocumentView(&script);
     EXPECT_FALSE(Ask(u"Grid.ShowGrid").enabled);

@@ -1,4 +1,4 @@
-#include "Dialogs/GridSetupIlskDialog.h"
+#include "Dialogs/StageSettingsIlskDialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
+#include "ObjectStore/PicPage.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "Preferences/KSPreferences.h"
@@ -160,6 +161,95 @@ void GridSetupIlskDialogModel::RestoreOriginal()
     Redraw();
 }
 
+// ----- Guides
+
+GuidesSetupIlskDialogModel::GuidesSetupIlskDialogModel(CSketchView* view)
+    : DialogModel(view ? view->GetDocument() : nullptr, view)
+{
+    m_guidesColor.all = 0;
+    m_origGuidesColor.all = 0;
+    Initialize();
+}
+
+void GuidesSetupIlskDialogModel::Initialize()
+{
+    m_doc = m_view ? m_view->GetDocument() : m_document;
+    if (m_doc) {
+        const CSketchDocStage& stage = StageOf(*m_doc);
+        m_guidesColor = stage.GetGuidesColor();
+        m_showGuides = stage.GetGuidesVisible();
+        m_lockGuides = stage.GetGuidesLocked();
+        m_snapToGuides = stage.GetSnapToGuides();
+        m_snapAccuracy = stage.GetGuidesSnapAccuracy();
+        m_origGuidesColor = m_guidesColor;
+        m_origShowGuides = m_showGuides;
+    } else {
+        m_guidesColor.all = 0;
+        m_guidesColor.rgb.alpha = 255;
+        m_showGuides = m_lockGuides = false;
+        m_snapToGuides = true;
+        m_snapAccuracy = -1;
+    }
+    m_savedGuides.clear();
+    if (CPicPage* page = m_view ? m_view->PageObj() : nullptr)
+        m_savedGuides = page->GetGuides();
+}
+
+void GuidesSetupIlskDialogModel::Redraw()
+{
+    if (m_doc)
+        BroadcastersOf(*m_doc).GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
+}
+
+bool GuidesSetupIlskDialogModel::ValidateAndApply()
+{
+    if (!m_doc)
+        return true;
+    m_doc->SetModifiedFlag(true, true);
+    CSketchDocStage& stage = StageOf(*m_doc);
+    stage.SetGuidesColor(m_guidesColor);
+    stage.ShowGuides(m_showGuides);
+    stage.LockGuides(m_lockGuides);
+    stage.SnapToGuides(m_snapToGuides);
+    stage.SetGuidesSnapAccuracy(m_snapAccuracy);
+    Redraw();
+    if (m_view)
+        m_view->UpdateTracks(0, 0);
+    return true;
+}
+
+void GuidesSetupIlskDialogModel::executeSaveDefault()
+{
+    using kestoprocore::KSPreferences;
+    // The index itself: the grid stores its accuracy one higher.
+    KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Guides Snap Accuracy", m_snapAccuracy);
+    KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Guides Visible", m_showGuides ? 1 : 0);
+    KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Guides Locked", m_lockGuides ? 1 : 0);
+    KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Guides Snap", m_snapToGuides ? 1 : 0);
+    KSPreferences::WriteProfileInt(kGridDefaultsSection, u"Guides Color", static_cast<int>(m_guidesColor.all));
+}
+
+void GuidesSetupIlskDialogModel::ClearAll()
+{
+    if (!m_doc)
+        return;
+    if (CPicPage* page = m_view ? m_view->PageObj() : nullptr)
+        page->ClearGuides();
+    Redraw();
+}
+
+void GuidesSetupIlskDialogModel::executeCancel()
+{
+    if (!m_doc)
+        return;
+    CSketchDocStage& stage = StageOf(*m_doc);
+    stage.ShowGuides(m_origShowGuides);
+    stage.SetGuidesColor(m_origGuidesColor);
+    if (CPicPage* page = m_view ? m_view->PageObj() : nullptr)
+        page->GetGuides() = m_savedGuides;
+    Redraw();
+}
+
 } // namespace tarvel::model
 
 namespace tarvel::dialogs {
@@ -205,6 +295,18 @@ bool GridFieldValue(const UI_TextEdit& field, double& value)
 uint8_t GridColorByte(float component)
 {
     return static_cast<uint8_t>(std::lround(std::clamp(component, 0.0f, 1.0f) * 255.0f));
+}
+
+// The swatch's colour as the document keeps it.
+SRGB SwatchColor(const KestoColorSwatchButton& swatch)
+{
+    const nubraui::drawbot::ColorRGBA picked = swatch.GetColor();
+    SRGB colour;
+    colour.rgb.red = GridColorByte(picked.red);
+    colour.rgb.green = GridColorByte(picked.green);
+    colour.rgb.blue = GridColorByte(picked.blue);
+    colour.rgb.alpha = GridColorByte(picked.alpha);
+    return colour;
 }
 
 } // namespace
@@ -264,14 +366,9 @@ void GridSetupIlskDialog::OnSpacingChanged(bool horizontal)
 
 void GridSetupIlskDialog::OnColorChanged()
 {
-    const nubraui::drawbot::ColorRGBA picked = m_swatch->GetColor();
-    SRGB& colour = m_model->m_gridColor;
-    colour.rgb.red = GridColorByte(picked.red);
-    colour.rgb.green = GridColorByte(picked.green);
-    colour.rgb.blue = GridColorByte(picked.blue);
-    colour.rgb.alpha = GridColorByte(picked.alpha);
+    m_model->m_gridColor = SwatchColor(*m_swatch);
     if (CSketchDoc* doc = m_model->GetDocument())
-        StageOf(*doc).SetGridColor(colour);
+        StageOf(*doc).SetGridColor(m_model->m_gridColor);
     m_model->Redraw();
 }
 
@@ -319,6 +416,87 @@ void DoGridSetupIlskDialog(CSketchView* view)
     dialog->Launch(u"GridSetup", u"", nullptr);
     if (dialog->GetResponse() != 1)
         model->RestoreOriginal();
+    model.reset();
+    dialog.reset();
+}
+
+// ----- Guides
+
+GuidesSetupIlskDialog::~GuidesSetupIlskDialog() = default;
+
+void GuidesSetupIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    map["swatch"] = custom_controls::SwatchAdapterFactory;
+}
+
+void GuidesSetupIlskDialog::InitControls()
+{
+    m_show = GetNode<UI_Checkbox>("UI_CHECK_SHOWGUIDES");
+    m_lock = GetNode<UI_Checkbox>("UI_CHECK_LOCKGUIDES");
+    m_snap = GetNode<UI_Checkbox>("UI_CHECK_SNAPTOGUIDES");
+    m_accuracy = GetNode<UI_Popup>("UI_POP_ACCURACY");
+    m_swatch = GetNode<KestoColorSwatchButton>("UI_BACKGROUND_COLOR");
+    m_default = GetNode<UI_TextButton>("UI_DEFAULT");
+    m_clearAll = GetNode<UI_TextButton>("UI_CLEARALL");
+    if (m_accuracy)
+        utils::SetPopupIndex(*m_accuracy, m_model->m_snapAccuracy);
+    if (m_swatch)
+        m_swatch->SetColor(GridColorToRGBA(m_model->m_guidesColor));
+    if (m_show)
+        m_show->SetValue(m_model->m_showGuides ? 1 : 0);
+    if (m_lock)
+        m_lock->SetValue(m_model->m_lockGuides ? 1 : 0);
+    if (m_snap)
+        m_snap->SetValue(m_model->m_snapToGuides ? 1 : 0);
+}
+
+void GuidesSetupIlskDialog::OnColorChanged()
+{
+    m_model->m_guidesColor = SwatchColor(*m_swatch);
+    if (m_model->m_doc) {
+        StageOf(*m_model->m_doc).SetGuidesColor(m_model->m_guidesColor);
+        m_model->Redraw();
+    }
+}
+
+void GuidesSetupIlskDialog::ConnectControls()
+{
+    if (m_show)
+        m_show->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->m_showGuides = m_show->GetValue() != 0;
+            if (m_model->m_doc) {
+                StageOf(*m_model->m_doc).ShowGuides(m_model->m_showGuides);
+                m_model->Redraw();
+            }
+        });
+    if (m_lock)
+        m_lock->NotifyWhenChanged([this](UI_ControlChangedMessage*) { m_model->m_lockGuides = m_lock->GetValue() != 0; });
+    if (m_snap)
+        m_snap->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { m_model->m_snapToGuides = m_snap->GetValue() != 0; });
+    if (m_accuracy)
+        m_accuracy->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { m_model->m_snapAccuracy = utils::GetPopupIndex(*m_accuracy); });
+    if (m_swatch) {
+        m_swatch->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnColorChanged(); });
+        m_swatch->InstallNotifyLiveColorChangedFunction(
+            std::make_shared<std::function<void()>>([this] { OnColorChanged(); }));
+    }
+    if (m_default)
+        m_default->NotifyWhenChanged([this](UI_ControlChangedMessage*) { m_model->executeSaveDefault(); });
+    if (m_clearAll)
+        m_clearAll->NotifyWhenChanged([this](UI_ControlChangedMessage*) { m_model->ClearAll(); });
+}
+
+void DoGuidesSetupIlskDialog(CSketchView* view)
+{
+    if (!view)
+        return;
+    auto model = std::make_unique<model::GuidesSetupIlskDialogModel>(view);
+    auto dialog = std::make_unique<GuidesSetupIlskDialog>(model.get());
+    dialog->Launch(u"GuidesSetup", u"", nullptr);
+    if (dialog->GetResponse() != 1)
+        model->executeCancel();
     model.reset();
     dialog.reset();
 }

@@ -1,4 +1,6 @@
-// The Grid dialog of a stage view: whether the grid is shown, drawn over the
+// The stage settings dialogs of a stage view: Grid and Guides.
+//
+// The Grid dialog: whether the grid is shown, drawn over the
 // objects and snapped to, its colour, its spacing in the document's ruler
 // unit and the snap accuracy. Visibility, drawing order, colour and spacing
 // change on the stage while the dialog is open; OK keeps them and applies
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "Dialogs/TarvelIlskDialog.h"
+#include "ObjectStore/GuideLine.h"
 #include "playerengine/Geometry.h"
 
 namespace tarvel {
@@ -64,6 +67,41 @@ public:
     int32_t m_origGridSpacingY = 0;
 };
 
+// The Guides dialog: whether guides are shown, locked and snapped to,
+// their colour and snap accuracy, and Clear All for the shown page's
+// guides. Visibility, colour and Clear All act at once; any way out but OK
+// puts back the visibility, the colour and the page's guides as they were.
+// Layout "GuidesSetup".
+class GuidesSetupIlskDialogModel : public DialogModel {
+public:
+    explicit GuidesSetupIlskDialogModel(CSketchView* view);
+
+    // Reads the document's guide settings and copies the shown page's
+    // guides (without a document: black, shown and locked off, snapping
+    // on, accuracy -1).
+    void Initialize() override;
+    // Applies everything (nothing without a document) and marks the
+    // document modified; never refuses. Not an undoable step.
+    bool ValidateAndApply() override;
+    // Save Default, unchecked.
+    void executeSaveDefault();
+    // Puts back the visibility, the colour and the page's guides.
+    void executeCancel();
+    // Removes every guide of the shown page at once.
+    void ClearAll();
+    void Redraw();
+
+    CSketchDoc* m_doc = nullptr;
+    SRGB m_guidesColor{};
+    bool m_showGuides = false;
+    int32_t m_snapAccuracy = -1;
+    bool m_snapToGuides = true;
+    bool m_lockGuides = false;
+    SRGB m_origGuidesColor{};
+    bool m_origShowGuides = false;
+    VectorOfCGuideLine m_savedGuides;
+};
+
 } // namespace tarvel::model
 
 namespace tarvel::dialogs {
@@ -93,5 +131,30 @@ private:
 
 // Runs the Grid dialog for the view; nothing without a view.
 void DoGridSetupIlskDialog(CSketchView* view);
+
+class GuidesSetupIlskDialog : public TarvelIlskDialog {
+public:
+    explicit GuidesSetupIlskDialog(model::GuidesSetupIlskDialogModel* model) : TarvelIlskDialog(model), m_model(model)
+    {
+    }
+    ~GuidesSetupIlskDialog() override;
+    void InitControls() override;
+    void ConnectControls() override;
+    void InitCustomControlMap(CustomControlMap& map) override;
+    // Cancel is put right by the run function.
+    void HandleCancelButton() override {}
+
+private:
+    void OnColorChanged();
+
+    model::GuidesSetupIlskDialogModel* m_model;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_show, m_lock, m_snap;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_accuracy;
+    std::shared_ptr<KestoColorSwatchButton> m_swatch;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_default, m_clearAll;
+};
+
+// Runs the Guides dialog for the view; nothing without a view.
+void DoGuidesSetupIlskDialog(CSketchView* view);
 
 } // namespace tarvel::dialogs

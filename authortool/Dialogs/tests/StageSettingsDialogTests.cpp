@@ -1,6 +1,7 @@
 // The Grid dialog: what OK takes and refuses, the live preview and its
 // narrower range, Cancel putting back what changed live, Save Default, and
-// the model without a document.
+// the model without a document. The Guides dialog: OK, Clear All and what
+// Cancel gives back, Save Default's keys.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,8 +12,9 @@
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
-#include "Dialogs/GridSetupIlskDialog.h"
+#include "Dialogs/StageSettingsIlskDialogs.h"
 #include "Dialogs/tests/AlertTestSupport.h"
+#include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
@@ -195,6 +197,89 @@ TEST(GridSetupDialog, CancelPutsBackWhatChangedLiveAndOkKeepsIt)
         EXPECT_EQ(s.Stage().GetGridSpacingX(), ok ? 500 << 16 : (200 << 16) + 123);
         EXPECT_EQ(s.Stage().GetGridColor().all, 0xFF808080u);
         EXPECT_EQ(s.d.doc.IsModified(), ok);
+    }
+}
+
+// A page with two guides, shown in a view; guides hidden, unlocked.
+struct GuidesStage : GridStage {
+    GuidesStage()
+    {
+        CGuideLine across(false, 2000), down(true, 3000);
+        d.content->AddGuide(across);
+        d.content->AddGuide(down);
+        Stage().ShowGuides(false);
+        Stage().LockGuides(false);
+        Stage().SnapToGuides(true);
+        Stage().SetGuidesSnapAccuracy(1);
+    }
+    std::size_t Guides() { return d.content->GetGuides().size(); }
+};
+
+TEST(GuidesSetupModel, OkAppliesEverythingAndNeverRefuses)
+{
+    GuidesStage s;
+    tarvel::model::GuidesSetupIlskDialogModel model(&s.view);
+    EXPECT_EQ(model.m_savedGuides.size(), 2u) << "the shown page's guides are copied";
+    model.m_showGuides = true;
+    model.m_lockGuides = true;
+    model.m_snapToGuides = false;
+    model.m_snapAccuracy = 2;
+    model.m_guidesColor.all = 0xFF00FF00;
+    EXPECT_TRUE(model.ValidateAndApply());
+    EXPECT_TRUE(s.Stage().GetGuidesVisible());
+    EXPECT_TRUE(s.Stage().GetGuidesLocked());
+    EXPECT_FALSE(s.Stage().GetSnapToGuides());
+    EXPECT_EQ(s.Stage().GetGuidesSnapAccuracy(), 2);
+    EXPECT_EQ(s.Stage().GetGuidesColor().all, 0xFF00FF00u);
+    EXPECT_TRUE(s.d.doc.IsModified());
+    EXPECT_EQ(s.Guides(), 2u) << "OK leaves the page's guides";
+
+    model.m_snapAccuracy = 0;
+    model.m_showGuides = false;
+    model.executeSaveDefault();
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Guides Snap Accuracy", 9), 0) << "the index itself";
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Guides Visible", 9), 0);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Guides Locked", 9), 1);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Guides Snap", 9), 0);
+    EXPECT_EQ(static_cast<uint32_t>(KSPreferences::GetProfileInt(u"GridGuide", u"Guides Color", 0)), 0xFF00FF00u);
+
+    tarvel::model::GuidesSetupIlskDialogModel none(nullptr);
+    EXPECT_EQ(none.m_snapAccuracy, -1);
+    EXPECT_TRUE(none.m_snapToGuides);
+    EXPECT_TRUE(none.ValidateAndApply()) << "nothing to apply, nothing refused";
+}
+
+TEST(GuidesSetupDialog, ClearAllActsAtOnceAndCancelBringsTheGuidesBack)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        GuidesStage s;
+        dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+            auto* show = dynamic_cast<nubraui::controls::UI_Checkbox*>(FindViewByID(window, "UI_CHECK_SHOWGUIDES"));
+            auto* lock = dynamic_cast<nubraui::controls::UI_Checkbox*>(FindViewByID(window, "UI_CHECK_LOCKGUIDES"));
+            auto* clear = dynamic_cast<nubraui::controls::UI_TextButton*>(FindViewByID(window, "UI_CLEARALL"));
+            ASSERT_TRUE(show && lock && clear);
+            show->Toggle();
+            lock->Toggle();
+            clear->UI_UserChangedValue(1);
+            EXPECT_TRUE(s.Stage().GetGuidesVisible()) << "shown at once";
+            EXPECT_FALSE(s.Stage().GetGuidesLocked()) << "locked only on OK";
+            EXPECT_EQ(s.Guides(), 0u) << "cleared at once";
+            if (ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        tarvel::dialogs::DoGuidesSetupIlskDialog(&s.view);
+        EXPECT_EQ(run.Runs(), 1);
+        EXPECT_EQ(s.Stage().GetGuidesVisible(), ok);
+        EXPECT_EQ(s.Stage().GetGuidesLocked(), ok);
+        EXPECT_EQ(s.Guides(), ok ? 0u : 2u);
+        if (!ok) {
+            EXPECT_EQ(s.d.content->GetGuides()[1].Location(), 3000);
+            EXPECT_TRUE(s.d.content->GetGuides()[1].IsVertical());
+        }
     }
 }
 
