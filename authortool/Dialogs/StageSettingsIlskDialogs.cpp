@@ -9,6 +9,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/SnapToObjectsMessage.h"
 #include "ObjectStore/PicPage.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "AppFramework/SketchDocMessages.h"
@@ -248,6 +249,121 @@ void GuidesSetupIlskDialogModel::executeCancel()
     if (CPicPage* page = m_view ? m_view->PageObj() : nullptr)
         page->GetGuides() = m_savedGuides;
     Redraw();
+}
+
+// ----- Snapping
+
+namespace {
+
+constexpr int kSnapMaxSpacing = 28800;
+constexpr int kSnapTwipsPerPixel = 20;
+constexpr const char16_t* kSnapExpandedKey = u"Expanded Snap Align Properties Dialog";
+
+} // namespace
+
+SnapAlignIlskDialogModel::SnapAlignIlskDialogModel(CSketchView* view)
+{
+    m_view = view;
+    m_document = view ? view->GetDocument() : nullptr;
+    Initialize();
+}
+
+void SnapAlignIlskDialogModel::Initialize()
+{
+    if (m_document) {
+        const CSketchDocStage& stage = StageOf(*m_document);
+        m_snapAlign = stage.GetSnapAlign();
+        m_snapToGrid = stage.GetSnapToGrid();
+        m_snapToGuides = stage.GetSnapToGuides();
+        m_snapToPixels = stage.GetSnapToPixels() != 0;
+        m_snapToObjects = stage.GetSnapToObjects();
+        m_horzCenter = stage.GetSnapAlignHCenter();
+        m_vertCenter = stage.GetSnapAlignVCenter();
+        m_horzSpacing = stage.GetSnapAlignHSpacing() * kSnapTwipsPerPixel;
+        m_vertSpacing = stage.GetSnapAlignVSpacing() * kSnapTwipsPerPixel;
+        m_borderSpacing = stage.GetSnapAlignBorderSpacing() * kSnapTwipsPerPixel;
+        m_units = stage.GetRulerUnits();
+    }
+    if (m_units < 0 || m_units > 5)
+        m_units = 0;
+    m_unitFactor = UnitFactor(m_units);
+    FormatUnitString(m_units, m_horzSpacing, m_horzSpacingStr);
+    FormatUnitString(m_units, m_vertSpacing, m_vertSpacingStr);
+    FormatUnitString(m_units, m_borderSpacing, m_borderSpacingStr);
+    GetUnitString(m_units, m_unitStr);
+    m_expanded = kestoprocore::KSPreferences::GetProfileBool(u"Settings", kSnapExpandedKey, false);
+}
+
+bool SnapAlignIlskDialogModel::ValidateNumber()
+{
+    m_invalidField = 0;
+    struct Distance {
+        CString& text;
+        int32_t& value;
+        uint32_t field;
+    } distances[] = {{m_borderSpacingStr, m_borderSpacing, 1},
+                     {m_horzSpacingStr, m_horzSpacing, 2},
+                     {m_vertSpacingStr, m_vertSpacing, 3}};
+    for (Distance& d : distances) {
+        int value = d.value;
+        if (!DDX_UnitString(d.text, m_units, value, true, true) ||
+            !DDV_MinMaxUnit(value, 0, kSnapMaxSpacing, m_units, true, true)) {
+            m_invalidField = d.field;
+            return false;
+        }
+        d.value = value;
+    }
+    return true;
+}
+
+bool SnapAlignIlskDialogModel::ValidateAndApply()
+{
+    if (!m_document || !ValidateNumber())
+        return false;
+    m_document->SetModifiedFlag(true, true);
+    CSketchDocStage& stage = StageOf(*m_document);
+    stage.SetSnapAlign(m_snapAlign);
+    stage.SnapToGrid(m_snapToGrid);
+    stage.SnapToGuides(m_snapToGuides);
+    stage.SetSnapToPixels(m_snapToPixels ? 1 : 0);
+    if (m_snapToObjects != stage.GetSnapToObjects()) {
+        stage.SnapToObjects(m_snapToObjects);
+        kestopro::messaging::GetSnapToObjectsMessageBroadcaster().BroadcastMessage(
+            kestopro::messaging::SnapToObjectsMessage{m_snapToObjects});
+    }
+    stage.SetSnapAlignSpacings(m_horzSpacing / kSnapTwipsPerPixel, m_vertSpacing / kSnapTwipsPerPixel,
+                               m_borderSpacing / kSnapTwipsPerPixel);
+    stage.SetSnapAlignCenters(m_vertCenter, m_horzCenter);
+    BroadcastersOf(*m_document).GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
+    if (m_view)
+        m_view->UpdateTracks(0, 0);
+    return true;
+}
+
+void SnapAlignIlskDialogModel::ExecuteSaveDefault()
+{
+    if (!ValidateNumber())
+        return;
+    using kestoprocore::KSPreferences;
+    const char16_t* section = kGridDefaultsSection;
+    KSPreferences::WriteProfileInt(section, u"Snap Align", m_snapAlign ? 1 : 0);
+    // New documents take these two from the grid's and guides' own keys,
+    // which their dialogs write.
+    KSPreferences::WriteProfileInt(section, u"Snap Grid", m_snapToGrid ? 1 : 0);
+    KSPreferences::WriteProfileInt(section, u"Snap Guides", m_snapToGuides ? 1 : 0);
+    KSPreferences::WriteProfileInt(section, u"Snap Pixel", m_snapToPixels ? 1 : 0);
+    KSPreferences::WriteProfileBool(section, u"Snap Objects", m_snapToObjects);
+    KSPreferences::WriteProfileInt(section, u"Snap Align Vertical Center", m_vertCenter ? 1 : 0);
+    KSPreferences::WriteProfileInt(section, u"Snap Align Vertical Spacing", m_vertSpacing / kSnapTwipsPerPixel);
+    KSPreferences::WriteProfileInt(section, u"Snap Align Horizontal Center", m_horzCenter ? 1 : 0);
+    KSPreferences::WriteProfileInt(section, u"Snap Align Horizontal Spacing", m_horzSpacing / kSnapTwipsPerPixel);
+    KSPreferences::WriteProfileInt(section, u"Snap Align Border Spacing", m_borderSpacing / kSnapTwipsPerPixel);
+}
+
+void SnapAlignIlskDialogModel::UpdateExpandState(bool expanded)
+{
+    m_expanded = expanded;
+    kestoprocore::KSPreferences::WriteProfileBool(u"Settings", kSnapExpandedKey, expanded);
 }
 
 } // namespace tarvel::model
@@ -497,6 +613,99 @@ void DoGuidesSetupIlskDialog(CSketchView* view)
     dialog->Launch(u"GuidesSetup", u"", nullptr);
     if (dialog->GetResponse() != 1)
         model->executeCancel();
+    model.reset();
+    dialog.reset();
+}
+
+// ----- Snapping
+
+SnapAlignIlskDialog::~SnapAlignIlskDialog() = default;
+
+void SnapAlignIlskDialog::InitControls()
+{
+    ExpandableOptionDialog::InitControls();
+    model::SnapAlignIlskDialogModel& m = *m_snapModel;
+    const std::pair<const char*, bool*> boxes[] = {
+        {"ID_SNAPALIGN_SNAPALIGN", &m.m_snapAlign},
+        {"ID_SnapAlign_SnapToGrid", &m.m_snapToGrid},
+        {"ID_SNAPALIGN_SNAPTOGUIDES", &m.m_snapToGuides},
+        {"ID_SNAPALIGN_SNAPTOPIXELS", &m.m_snapToPixels},
+        {"ID_SNAPALIGN_SNAPTOOBJECTS", &m.m_snapToObjects},
+        {"ID_SNAPALIGN_SNAPALIGNHCENTER", &m.m_horzCenter},
+        {"ID_SNAPALIGN_SNAPALIGNVCENTER", &m.m_vertCenter},
+    };
+    m_boxes.clear();
+    for (const auto& [name, flag] : boxes)
+        if (auto box = GetNode<UI_Checkbox>(name))
+            m_boxes.emplace_back(box, flag);
+    m_border = GetNode<UI_TextEdit>("ID_SNAPALIGN_STAGEBORDER");
+    m_horizontal = GetNode<UI_TextEdit>("ID_SNAPALIGN_HORIZONTAL");
+    m_vertical = GetNode<UI_TextEdit>("ID_SNAPALIGN_VERTICAL");
+    m_default = GetNode<UI_TextButton>("ID_SNAPALIGN_SAVEDEFAULT");
+    for (const char* unit : {"ID_SNAPALIGN_STAGEBORDER_UNIT", "ID_SNAPALIGN_HORIZONTAL_UNIT", "ID_SNAPALIGN_VERTICAL_UNIT"})
+        if (auto label = GetNode<UI_StaticText>(unit))
+            utils::SetStringValue(*label, m.m_unitStr);
+}
+
+void SnapAlignIlskDialog::UpdateControls()
+{
+    for (const auto& [box, flag] : m_boxes)
+        box->SetValue(*flag ? 1 : 0);
+    const model::SnapAlignIlskDialogModel& m = *m_snapModel;
+    if (m_border)
+        utils::SetStringValue(*m_border, GridFieldText(m.m_borderSpacing / m.m_unitFactor));
+    if (m_horizontal)
+        utils::SetStringValue(*m_horizontal, GridFieldText(m.m_horzSpacing / m.m_unitFactor));
+    if (m_vertical)
+        utils::SetStringValue(*m_vertical, GridFieldText(m.m_vertSpacing / m.m_unitFactor));
+}
+
+void SnapAlignIlskDialog::ConnectControls()
+{
+    ExpandableOptionDialog::ConnectControls();
+    for (const auto& [box, flag] : m_boxes) {
+        UI_Checkbox* control = box.get();
+        bool* target = flag;
+        box->NotifyWhenChanged([control, target](UI_ControlChangedMessage*) { *target = control->GetValue() != 0; });
+    }
+    const auto bind = [this](const UI_TextEditP& field, CString model::SnapAlignIlskDialogModel::*text) {
+        if (!field)
+            return;
+        UI_TextEdit* control = field.get();
+        field->NotifyWhenChanged([this, control, text](UI_ControlChangedMessage*) {
+            double shown = 0;
+            if (!GridFieldValue(*control, shown))
+                return;
+            const double twips = std::clamp(std::trunc(shown * m_snapModel->m_unitFactor), -2.0e9, 2.0e9);
+            FormatUnitString(m_snapModel->m_units, static_cast<int>(twips), m_snapModel->*text);
+        });
+    };
+    bind(m_border, &model::SnapAlignIlskDialogModel::m_borderSpacingStr);
+    bind(m_horizontal, &model::SnapAlignIlskDialogModel::m_horzSpacingStr);
+    bind(m_vertical, &model::SnapAlignIlskDialogModel::m_vertSpacingStr);
+    if (m_default)
+        m_default->NotifyWhenChanged([this](UI_ControlChangedMessage*) { m_snapModel->ExecuteSaveDefault(); });
+    UpdateControls();
+}
+
+void SnapAlignIlskDialog::HandleOkButton(bool validated)
+{
+    if (validated)
+        return;
+    const UI_TextEditP fields[] = {nullptr, m_border, m_horizontal, m_vertical};
+    const uint32_t failed = m_snapModel->m_invalidField;
+    if (failed >= 1 && failed <= 3 && fields[failed])
+        fields[failed]->UI_GainKeyboardFocus(3);
+}
+
+void DoSnapAlignIlskDialog(CSketchView* view)
+{
+    if (!view)
+        return;
+    auto model = std::make_unique<model::SnapAlignIlskDialogModel>(view);
+    auto dialog = std::make_unique<SnapAlignIlskDialog>(model.get());
+    dialog->Launch(u"SnapAlign", u"SnapAlign", nullptr);
+    // Nothing reached the document before OK: nothing to put back.
     model.reset();
     dialog.reset();
 }

@@ -1,4 +1,4 @@
-// The stage settings dialogs of a stage view: Grid and Guides.
+// The stage settings dialogs of a stage view: Grid, Guides and Snapping.
 //
 // The Grid dialog: whether the grid is shown, drawn over the
 // objects and snapped to, its colour, its spacing in the document's ruler
@@ -12,8 +12,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Dialogs/TarvelIlskDialog.h"
+#include "Dialogs/TarvelIlskForms.h"
 #include "ObjectStore/GuideLine.h"
 #include "playerengine/Geometry.h"
 
@@ -102,6 +105,46 @@ public:
     VectorOfCGuideLine m_savedGuides;
 };
 
+// The Snapping dialog: which kinds of snapping are on and, in a part the
+// user can fold away (remembered in "Settings"), the snap-align border and
+// object spacings and centre options. Nothing changes before OK. Layout
+// and property model "SnapAlign".
+class SnapAlignIlskDialogModel : public ExpandableModel {
+public:
+    explicit SnapAlignIlskDialogModel(CSketchView* view);
+
+    void Initialize() override;
+    // Parses and checks the three distances (0 to 28800 twips); the first
+    // failure is shown and named in m_invalidField (1 border, 2 horizontal,
+    // 3 vertical).
+    bool ValidateNumber();
+    // Applies everything to the document (a change of snapping to objects
+    // is announced); false leaves the document as it was.
+    bool ValidateAndApply() override;
+    // Save Default; nothing is written when a distance fails its check.
+    void ExecuteSaveDefault();
+    // The fold is remembered at once, whatever closes the dialog.
+    void UpdateExpandState(bool expanded) override;
+
+    uint32_t m_invalidField = 0;
+    bool m_snapAlign = false;
+    bool m_snapToGrid = false;
+    bool m_snapToGuides = false;
+    bool m_snapToPixels = false;
+    bool m_snapToObjects = false;
+    bool m_horzCenter = false;
+    bool m_vertCenter = false;
+    int32_t m_horzSpacing = 0;   // twips
+    int32_t m_vertSpacing = 0;
+    int32_t m_borderSpacing = 0;
+    CString m_horzSpacingStr;
+    CString m_vertSpacingStr;
+    CString m_borderSpacingStr;
+    int32_t m_units = 0;
+    CString m_unitStr;
+    double m_unitFactor = 1440;
+};
+
 } // namespace tarvel::model
 
 namespace tarvel::dialogs {
@@ -156,5 +199,30 @@ private:
 
 // Runs the Guides dialog for the view; nothing without a view.
 void DoGuidesSetupIlskDialog(CSketchView* view);
+
+class SnapAlignIlskDialog : public ExpandableOptionDialog {
+public:
+    explicit SnapAlignIlskDialog(model::SnapAlignIlskDialogModel* model)
+        : ExpandableOptionDialog(model), m_snapModel(model)
+    {
+    }
+    ~SnapAlignIlskDialog() override;
+    void InitControls() override;
+    void ConnectControls() override;
+    bool IsExpandable() override { return true; }
+    // A refused OK puts the keyboard focus into the distance that failed.
+    void HandleOkButton(bool validated) override;
+
+private:
+    void UpdateControls();
+
+    model::SnapAlignIlskDialogModel* m_snapModel;
+    std::vector<std::pair<std::shared_ptr<nubraui::controls::UI_Checkbox>, bool*>> m_boxes;
+    nubraui::controls::UI_TextEditP m_border, m_horizontal, m_vertical;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_default;
+};
+
+// Runs the Snapping dialog for the view; nothing without a view.
+void DoSnapAlignIlskDialog(CSketchView* view);
 
 } // namespace tarvel::dialogs

@@ -2558,13 +2558,7 @@ bool ViewCommandHandler::OnViewEditGuides(int32_t)
 
 bool ViewCommandHandler::OnViewEditSnapping(int32_t)
 {
-    return true;
-}
-
-bool ViewCommandHandler::UpdateSettingsDialog(EnablementParms& parms)
-{
-    // The snapping dialog is not there yet.
-    parms.enabled = false;
+    tarvel::dialogs::DoSnapAlignIlskDialog(m_view);
     return true;
 }
 
@@ -2635,7 +2629,8 @@ bool ViewCommandHandler::OnUpdateViewEditGuides(EnablementParms& parms)
 
 bool ViewCommandHandler::OnUpdateViewEditSnapping(EnablementParms& parms)
 {
-    return UpdateSettingsDialog(parms);
+    parms.enabled = m_view && m_view->GetDocument();
+    return true;
 }
 
 bool ViewCommandHandler::OnUpdateViewSnapAlign(EnablementParms& parms)

@@ -559,7 +559,6 @@ private:
     bool UpdateMagnification(int32_t factor, orrin::uisupport::EnablementParms& parms);
     bool SetPreviewMode(int mode);
     bool UpdatePreviewMode(int mode, orrin::uisupport::EnablementParms& parms);
-    bool UpdateSettingsDialog(orrin::uisupport::EnablementParms& parms);
     // `which` 0 align, 1 grid, 2 guides, 3 pixels, 4 objects.
     bool UpdateSnap(int which, orrin::uisupport::EnablementParms& parms);
     // A text attribute's check mark: the selection agrees on it and has the value.

@@ -1,7 +1,9 @@
 // The Grid dialog: what OK takes and refuses, the live preview and its
 // narrower range, Cancel putting back what changed live, Save Default, and
 // the model without a document. The Guides dialog: OK, Clear All and what
-// Cancel gives back, Save Default's keys.
+// Cancel gives back, Save Default's keys. The Snapping dialog: the distance
+// range, the first failure named and focused, pixels from twips, the one
+// snap-to-objects announcement, the fold remembered.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +16,7 @@
 #include "DialogTestSupport.h"
 #include "Dialogs/StageSettingsIlskDialogs.h"
 #include "Dialogs/tests/AlertTestSupport.h"
+#include "DrawingTools/SnapToObjectsMessage.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"
@@ -281,6 +284,127 @@ TEST(GuidesSetupDialog, ClearAllActsAtOnceAndCancelBringsTheGuidesBack)
             EXPECT_TRUE(s.d.content->GetGuides()[1].IsVertical());
         }
     }
+}
+
+using tarvel::model::SnapAlignIlskDialogModel;
+
+struct SnapAnnouncements : orrin::messaging::Listener<const kestopro::messaging::SnapToObjectsMessage&> {
+    std::vector<bool> seen;
+    SnapAnnouncements() { kestopro::messaging::GetSnapToObjectsMessageBroadcaster().AddListener(*this); }
+    ~SnapAnnouncements() override { kestopro::messaging::GetSnapToObjectsMessageBroadcaster().RemoveListener(*this); }
+    void ListenToMessage(const kestopro::messaging::SnapToObjectsMessage& m) override { seen.push_back(m.on); }
+};
+
+TEST(SnapAlignModel, DistancesOfNoneTo1440PixelsPassAndTheFirstFailureIsNamed)
+{
+    struct Case {
+        const char16_t* border;
+        const char16_t* vertical;
+        uint32_t invalid;
+    } cases[] = {
+        {u"1440", u"0", 0},
+        {u"1441", u"0", 1},
+        {u"1441", u"2000", 1},   // only the border is reported
+        {u"0", u"-1", 3},
+        {u"0", u"far", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.border).ToUtf8() + " / " + CString(c.vertical).ToUtf8());
+        GridStage s;
+        GridMessages messages;
+        SnapAlignIlskDialogModel model(&s.view);
+        model.m_borderSpacingStr = CString(c.border);
+        model.m_vertSpacingStr = CString(c.vertical);
+        EXPECT_EQ(model.ValidateAndApply(), c.invalid == 0);
+        EXPECT_EQ(model.m_invalidField, c.invalid);
+        EXPECT_EQ(messages.Count(), c.invalid ? 1u : 0u);
+        EXPECT_EQ(s.d.doc.IsModified(), c.invalid == 0);
+        if (c.invalid == 0)
+            EXPECT_EQ(s.Stage().GetSnapAlignBorderSpacing(), 1440);
+    }
+}
+
+TEST(SnapAlignModel, SpacingsReachTheDocumentInWholePixelsAndObjectsAreAnnouncedOnce)
+{
+    GridStage s;
+    s.Stage().SetUnitType(0);
+    SnapAnnouncements announcements;
+    SnapAlignIlskDialogModel model(&s.view);
+    const bool objects = s.Stage().GetSnapToObjects();
+    model.m_horzSpacingStr = CString(u"0.5");
+    model.m_vertSpacingStr = CString(u"0.51");
+    model.m_snapToObjects = !objects;
+    model.m_snapToObjects = objects;   // on and off again: no change
+    model.m_snapAlign = true;
+    model.m_horzCenter = true;
+    ASSERT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(s.Stage().GetSnapAlignHSpacing(), 36) << "720 twips";
+    EXPECT_EQ(s.Stage().GetSnapAlignVSpacing(), 36) << "734 twips, truncated";
+    EXPECT_TRUE(s.Stage().GetSnapAlign());
+    EXPECT_TRUE(s.Stage().GetSnapAlignHCenter());
+    EXPECT_TRUE(announcements.seen.empty());
+    model.m_snapToObjects = !objects;
+    ASSERT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(announcements.seen, std::vector<bool>{!objects});
+    EXPECT_EQ(s.Stage().GetSnapToObjects(), !objects);
+}
+
+TEST(SnapAlignModel, SaveDefaultWritesNothingForABadDistanceAndTheFoldIsKeptAtOnce)
+{
+    GridStage s;
+    GridMessages messages;
+    KSPreferences::WriteProfileInt(u"GridGuide", u"Snap Align Border Spacing", 77);
+    SnapAlignIlskDialogModel model(&s.view);
+    model.m_borderSpacingStr = CString(u"5000");
+    model.ExecuteSaveDefault();
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Border Spacing", 0), 77);
+    model.m_borderSpacingStr = CString(u"12");
+    model.m_horzSpacingStr = CString(u"30");
+    model.m_snapToPixels = true;
+    model.ExecuteSaveDefault();
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Border Spacing", 0), 12);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Horizontal Spacing", 0), 30);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Snap Pixel", 0), 1);
+    EXPECT_FALSE(s.d.doc.IsModified()) << "the document is not changed";
+
+    model.UpdateExpandState(true);
+    EXPECT_TRUE(SnapAlignIlskDialogModel(&s.view).m_expanded) << "the next run opens unfolded";
+    model.UpdateExpandState(false);
+    EXPECT_FALSE(SnapAlignIlskDialogModel(&s.view).m_expanded);
+}
+
+TEST(SnapAlignDialog, CancelLeavesTheDocumentAndARefusedOkFocusesTheFailedField)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    GridStage s;
+    GridMessages messages;
+    const bool before = s.Stage().GetSnapAlign();
+    bool refusedFocus = false;
+    int step = 0;
+    dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+        auto* align = dynamic_cast<nubraui::controls::UI_Checkbox*>(FindViewByID(window, "ID_SNAPALIGN_SNAPALIGN"));
+        auto* border = dynamic_cast<nubraui::controls::UI_TextEdit*>(FindViewByID(window, "ID_SNAPALIGN_STAGEBORDER"));
+        ASSERT_TRUE(align && border);
+        align->Toggle();
+        if (step++ == 0) {
+            window.RequestCancel();
+            return;
+        }
+        border->UI_UserEditedText(u"2000");
+        window.RequestDefault();
+        refusedFocus = nubraui::ui::UI_SubView::UI_GetKeyboardFocus() == border;
+        EXPECT_EQ(s.Stage().GetSnapAlign(), before) << "a refused OK changes nothing";
+        border->UI_UserEditedText(u"10");
+        window.RequestDefault();
+    });
+    tarvel::dialogs::DoSnapAlignIlskDialog(&s.view);
+    EXPECT_EQ(s.Stage().GetSnapAlign(), before) << "Cancel";
+    EXPECT_FALSE(s.d.doc.IsModified());
+    tarvel::dialogs::DoSnapAlignIlskDialog(&s.view);
+    EXPECT_EQ(run.Runs(), 2);
+    EXPECT_TRUE(refusedFocus);
+    EXPECT_EQ(s.Stage().GetSnapAlign(), !before);
+    EXPECT_EQ(s.Stage().GetSnapAlignBorderSpacing(), 10);
 }
 
 } // namespace

@@ -106,11 +106,9 @@ TEST_F(ViewCommandRoutingTest, TwoTabsOfOneDocumentShareGridGuidesAndSnapping)
         EXPECT_EQ(Ask(name).checked, !before);
     }
     EXPECT_NE(StageOf(stage.doc).GetPaperType(), 0);
-    // The Grid and Guides dialogs are there for a stage view; the snapping
-    // dialog is not yet.
-    EXPECT_TRUE(Ask(u"Grid.EditGrid").enabled);
-    EXPECT_TRUE(Ask(u"Guides.EditGuides").enabled);
-    EXPECT_FALSE(Ask(u"Snapping.EditSnapping").enabled);
+    // The Grid, Guides and Snapping dialogs are there for a stage view.
+    for (const char16_t* dialog : {u"Grid.EditGrid", u"Guides.EditGuides", u"Snapping.EditSnapping"})
+        EXPECT_TRUE(Ask(dialog).enabled);
     // Without a stage view the switches are off.
     handler->ActivateDocumentView(&script);
     EXPECT_FALSE(Ask(u"Grid.ShowGrid").enabled);

@@ -1,0 +1,3 @@
+sheet snap_align {
+    is_expanded : true;
+}
