@@ -12,7 +12,7 @@
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Dialogs/TargetNavigationControl.h"
 #include "Dialogs/standin/MoveGuideIlskDialog.h"
-#include "Dialogs/standin/PresetShapeIlskDialogs.h"
+#include "Dialogs/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Dialogs/standin/VideoImportWizard.h"
 #include "ui/pellow/standin/PreferencesDialog.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "AppFramework/SketchDocStage.h"
-#include "Dialogs/standin/PresetShapeIlskDialogs.h"
+#include "Dialogs/PresetShapeIlskDialogs.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "DrawingTools/GESTURE.h"
 #include "Utility/Units.h"

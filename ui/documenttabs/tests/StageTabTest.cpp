@@ -62,7 +62,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/standin/ColorManager.h"
-#include "Dialogs/standin/PresetShapeIlskDialogs.h"
+#include "Dialogs/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/MoveGuideIlskDialog.h"
 #include "AppFramework/SymbolDialogs.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
