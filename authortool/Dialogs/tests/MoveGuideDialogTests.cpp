@@ -7,7 +7,7 @@
 
 #include "AppFramework/SketchDocStage.h"
 #include "DialogTestSupport.h"
-#include "Dialogs/standin/MoveGuideIlskDialog.h"
+#include "Dialogs/MoveGuideIlskDialog.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "nubraui/controls/Controls.h"
 

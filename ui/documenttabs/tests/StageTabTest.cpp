@@ -63,7 +63,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "Dialogs/PresetShapeIlskDialogs.h"
-#include "Dialogs/standin/MoveGuideIlskDialog.h"
+#include "Dialogs/MoveGuideIlskDialog.h"
 #include "AppFramework/SymbolDialogs.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "DrawingTools/GESTURE.h"

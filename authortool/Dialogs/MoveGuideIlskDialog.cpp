@@ -1,4 +1,4 @@
-#include "Dialogs/standin/MoveGuideIlskDialog.h"
+#include "Dialogs/MoveGuideIlskDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +124,12 @@ void MoveGuideIlskDialog::ConnectControls()
             m_model->OnUnitsChanged(static_cast<int>(m_units->GetValue()));
             UpdateNumberControl();
         });
+}
+
+void MoveGuideIlskDialog::HandleOkButton(bool validated)
+{
+    if (!validated && m_number)
+        m_number->UI_GainKeyboardFocus(3);
 }
 
 int DoMoveGuideIlskDialog(CSketchDoc* doc, int32_t& position)

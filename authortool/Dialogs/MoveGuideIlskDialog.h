@@ -44,6 +44,8 @@ public:
     explicit MoveGuideIlskDialog(model::MoveGuideIlskDialogModel* model) : TarvelIlskDialog(model), m_model(model) {}
     void InitControls() override;
     void ConnectControls() override;
+    // A refused OK would put the focus back into the position.
+    void HandleOkButton(bool validated) override;
 
 private:
     void UpdateNumberControl();
