@@ -25,6 +25,7 @@
 #include "ObjectStore/PicFont.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/PicSwf.h"
+#include "ObjectStore/PicASObj.h"
 #include "mivrel/Collections.h"
 
 std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
@@ -59,6 +60,7 @@ std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
         RUNTIME_CLASS(CPicFont),
         RUNTIME_CLASS(CSwfPage),
         RUNTIME_CLASS(CPicSwf),
+        RUNTIME_CLASS(CPicASObj),
     };
     return classes;
 }
