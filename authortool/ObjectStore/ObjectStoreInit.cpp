@@ -26,6 +26,7 @@
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicShapeObj.h"
 #include "mivrel/Collections.h"
 
 std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
@@ -61,6 +62,7 @@ std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
         RUNTIME_CLASS(CSwfPage),
         RUNTIME_CLASS(CPicSwf),
         RUNTIME_CLASS(CPicASObj),
+        RUNTIME_CLASS(CPicShapeObj),
     };
     return classes;
 }
