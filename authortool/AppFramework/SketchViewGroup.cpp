@@ -12,7 +12,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/PicASObj.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/StagePlayer.h"
 
 namespace {

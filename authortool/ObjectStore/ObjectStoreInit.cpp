@@ -25,6 +25,8 @@
 #include "ObjectStore/PicFont.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/PicSwf.h"
+#include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicShapeObj.h"
 #include "mivrel/Collections.h"
 
 std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
@@ -59,6 +61,8 @@ std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
         RUNTIME_CLASS(CPicFont),
         RUNTIME_CLASS(CSwfPage),
         RUNTIME_CLASS(CPicSwf),
+        RUNTIME_CLASS(CPicASObj),
+        RUNTIME_CLASS(CPicShapeObj),
     };
     return classes;
 }

@@ -46,6 +46,13 @@ private:
     bool m_transform;
 };
 
+// Bit 0 of an instance's object bits: it takes transforms itself while it
+// is the target of a motion tween.
+bool PicSwfBypassesTween(const CPicObj* object)
+{
+    return (object->GetObjectBits() & 0x01) != 0;
+}
+
 // The frame holding the instance when its parent is one.
 CPicFrame* PicSwfFrame(const CPicObj* object)
 {
@@ -369,7 +376,7 @@ void CPicSwf::Transform(MATRIX* m, bool convert, bool a, bool b)
 {
     if (!m)
         return;
-    if (CPicFrame* span = PicSwfFrame(this); span && span->IsMotionObject()) {
+    if (CPicFrame* span = PicSwfFrame(this); span && span->IsMotionObject() && !PicSwfBypassesTween(this)) {
         MotionTransform& motion = GetMotionTransform();
         if (!motion.IsApplyingMotionObjectTransform(span)) {
             if (convert && HasMatrix3D() && !motion.Has3DMotionProperties(span))
@@ -396,7 +403,7 @@ void CPicSwf::PreTransform(MATRIX* m)
 {
     if (!m)
         return;
-    if (CPicFrame* span = PicSwfFrame(this); span && span->IsMotionObject()) {
+    if (CPicFrame* span = PicSwfFrame(this); span && span->IsMotionObject() && !PicSwfBypassesTween(this)) {
         MotionTransform& motion = GetMotionTransform();
         if (!motion.IsApplyingMotionObjectTransform(span) && motion.ApplyTransformToMotionObject(span, this, m, true))
             return;

@@ -247,6 +247,7 @@ private:
 // the item's pending package fails to load.
 bool SafeItemBounds(CSwfPage* item, SRECT* bounds);
 
-// The document's published movie path: empty without a document or for an
-// unsaved one.
+// The document's published movie path: the SWF file name of its publish
+// settings, completed for the document's folder; empty without a document
+// or for an unsaved one.
 void GetSwfPath(CDocumentModel* doc, CString& out);

@@ -16,6 +16,7 @@
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/XKSGraphicEffects.h"
+#include "Publish/PubFormatsProperties.h"
 #include "XKS/XKSConversions.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"
@@ -237,13 +238,12 @@ bool CPicSwf::SwapMedia(CDocumentModel* doc, bool flag)
 void GetSwfPath(CDocumentModel* doc, CString& out)
 {
     out = CString();
-    if (!doc || doc->GetPathName().IsEmpty())
+    CSketchDoc* sketch = SketchDocOf(doc);
+    if (!sketch || doc->GetPathName().IsEmpty())
         return;
-    std::u16string path = doc->GetPathName().Str();
-    const size_t slash = path.find_last_of(u"/\\");
-    const size_t dot = path.find_last_of(u'.');
-    if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash))
-        path.erase(dot);
-    path += u".swf";
-    out = CString(path.c_str());
+    CPubFormatsProperties formats;
+    formats.Init(sketch);
+    formats.Load();
+    formats.BuildCompleteFileNames();
+    out = formats.fileName[CPubFormatsProperties::kSwf];
 }

@@ -131,6 +131,8 @@ public:
     virtual bool AtomIsTrue(std::int64_t atom) = 0;
     virtual std::int64_t NullObjectAtom() = 0;
     virtual std::int64_t StringToAtom(const CString& text, bool intern) = 0;
+    // The text of a string value (empty for a value that is none).
+    virtual CString AtomToString(std::int64_t atom) { return CString(); }
     // A rectangle given in twips.
     virtual std::int64_t RectToAtom(double x, double y, double width, double height) = 0;
     // A document object as its identifier, and back.

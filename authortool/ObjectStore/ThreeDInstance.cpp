@@ -4,6 +4,7 @@
 
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -182,6 +183,8 @@ void ThreeDInstance::DoSaveUndo()
     m_owner->Invalidate(CPicObj::kInvalidateSelf);
     if (m_owner->IsPicSymbol())
         static_cast<CPicSymbol*>(m_owner)->SaveUndo();
+    else if (auto* scripted = mivrel::DynamicDowncast<CPicASObj>(m_owner))
+        scripted->SaveUndo();
 }
 
 void ThreeDInstance::GetAdjustedMatrix3DImpl(Matrix3D& out, bool keepTwips) const

@@ -6,6 +6,7 @@
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -28,6 +29,8 @@ CPicSymbol* SymbolOf(CPicObj* object) { return object ? object->GetCPicSymbolPtr
 CPicSwf* SwfOf(CPicObj* object) { return object ? object->GetCPicSwfPtr() : nullptr; }
 
 CSwfPage* SwfPageOf(CKestoObject* item) { return item ? item->GetCSwfPagePtr() : nullptr; }
+
+CPicASObj* ScriptObjectOf(CPicObj* object) { return mivrel::DynamicDowncast<CPicASObj>(object); }
 
 CPicText* TextOf(CPicObj* object) { return object && object->IsPicText() ? static_cast<CPicText*>(object) : nullptr; }
 
@@ -134,6 +137,21 @@ bool MovieObjects::SwfPagesEqualForExport(CMovieContext* context, CPicObj* a, CP
   CPicSwf* x = SwfOf(a);
   CPicSwf* y = SwfOf(b);
   return x && y && CPicSwf::PagesEqualForExport(context, x, y);
+}
+
+CString MovieObjects::StageClassname(CPicObj* object) {
+  CPicASObj* scripted = ScriptObjectOf(object);
+  return scripted ? scripted->GetStageClassname() : CString();
+}
+
+bool MovieObjects::RequiresMotionRuntime(CPicObj* object) {
+  CPicASObj* scripted = ScriptObjectOf(object);
+  return scripted && scripted->RequiresMotionRuntime();
+}
+
+bool MovieObjects::ASObjEqualForExport(CPicObj* a, CPicObj* b) {
+  CPicASObj* first = ScriptObjectOf(a);
+  return first && first->EqualForExport(ScriptObjectOf(b));
 }
 
 bool MovieObjects::ComponentDefinition(CPicObj* instance, CString& name, int& playerVersion, CString& className) {

@@ -2,8 +2,7 @@
 // clip instances (CPicSymbol by its kind), compiled clip instances and
 // items (CPicSwf, CSwfPage), texts, video instances, the comparison of
 // object connections, accessibility records and script exporters, answered
-// from the object classes. Script-class components have no class yet and
-// answer as objects that have none of it (standin/CompiledClipObjects.h).
+// from the object classes.
 //
 // Tests and the fuzz target install doubles with InstallMovieObjects.
 #pragma once
@@ -15,7 +14,6 @@
 #include <vector>
 
 #include "ObjectStore/Connection.h"
-#include "SWFExport/standin/CompiledClipObjects.h"
 #include "mivrel/String.h"
 
 class CActionContainer;
@@ -80,9 +78,10 @@ class MovieObjects {
   virtual bool IsBundledDeviceVideo(CKestoObject* item);
 
   // Script-class components (CPicASObj).
-  virtual CString StageClassname(CPicObj* object) { return compiledclip::StageClassname(object); }
-  virtual bool RequiresMotionRuntime(CPicObj* object) { return compiledclip::RequiresMotionRuntime(object); }
-  virtual bool ASObjEqualForExport(CPicObj* a, CPicObj* b) { return false; }
+  // Empty, false and false for objects of other kinds.
+  virtual CString StageClassname(CPicObj* object);
+  virtual bool RequiresMotionRuntime(CPicObj* object);
+  virtual bool ASObjEqualForExport(CPicObj* a, CPicObj* b);
 
   // The instance name of a movie clip, button, text or video instance;
   // false for an object that keeps none.

@@ -284,7 +284,7 @@ public:
     bool AtomIsTrue(QXAtom atom) override { return atom != 0 && atom == mTrueAtom; }
     QXAtom StringToAtom(const CString& text, bool intern) override;
     QXAtom StringToAtom(const char* text, bool intern);
-    CString AtomToString(QXAtom atom);
+    CString AtomToString(QXAtom atom) override;
     QXAtom ColorToAtom(const SRGB* color);
     QXAtom TransparencyToAtom(const SRGB* color);
     QXAtom RectToAtom(const SRECT& rect);

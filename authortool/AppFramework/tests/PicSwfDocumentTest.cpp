@@ -23,6 +23,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
+#include "Publish/PubFormatsProperties.h"
 #include "Utility/MasterHandlers.h"
 
 namespace {
@@ -211,6 +212,36 @@ std::vector<uint8_t> ComponentFileBytes(const std::string& path)
 }
 
 }  // namespace
+
+TEST(PicSwfDocument, ThePublishedMoviePathComesFromThePublishSettings)
+{
+    ObjectStoreClassInit();
+    PicSwfAlerts alerts;
+    auto doc = std::make_unique<CSketchDoc>(0);
+    ASSERT_TRUE(doc->OnNewDocument());
+    if (doc->GetCount() == 0)
+        doc->AddProfile(CString(u"Default"));
+    CString path;
+    GetSwfPath(doc.get(), path);
+    EXPECT_TRUE(path.IsEmpty()) << "an unsaved document";
+    GetSwfPath(nullptr, path);
+    EXPECT_TRUE(path.IsEmpty());
+
+    CPubFormatsProperties formats;
+    formats.Init(doc.get());
+    formats.Load();
+    formats.defaultNames = false;
+    formats.defaultName[CPubFormatsProperties::kSwf] = false;
+    formats.fileName[CPubFormatsProperties::kSwf] = CString(u"out/m.swf");
+    formats.Save();
+    const std::string root = PicSwfScratch("picswf-publish-path");
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string file = root + "/movie.ksa";
+    ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(file).GetString(), 130, false), doc.get());
+    GetSwfPath(doc.get(), path);
+    EXPECT_EQ(path.ToUtf8(), root + "/out/m.swf");
+}
 
 TEST(PicSwfDocument, AnInstanceComesBackFromEveryDocumentForm)
 {

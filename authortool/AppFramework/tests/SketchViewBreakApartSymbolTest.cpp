@@ -12,7 +12,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/PicASObj.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "SketchViewFixture.h"
 

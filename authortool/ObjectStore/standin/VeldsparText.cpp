@@ -30,7 +30,20 @@ private:
     CString m_markup;
 };
 
-CPicVeldsparText::CPicVeldsparText(const SRECT& frame) : m_frame(frame) {}
+const CString CPicVeldsparText::TYPE_NAME(u"veldsparText");
+const CString CPicVeldsparText::STAGE_CLASSNAME(u"ks.text.VeldsparTextField");
+const CString CPicVeldsparText::RUNTIME_CLASSNAME(u"ks.text.RuntimeManager");
+const CString CPicVeldsparText::PREVIEW_CLASSNAME(u"ks.text.PreviewManager");
+// The layout engine's component libraries (the layout library itself and
+// its runtime).
+const CString CPicVeldsparText::LIBRARY_PATHS[] = {CString(u"$(AppConfig)/VeldsparConversion/veldsparLayout.swc"),
+                                                   CString(u"$(AppConfig)/VeldsparConversion/veldsparRuntime.swc")};
+const int CPicVeldsparText::LIBRARY_PATHS_COUNT = 2;
+
+CPicVeldsparText::CPicVeldsparText(const SRECT& frame) : CPicASObj(nullptr, CString(), true), m_frame(frame)
+{
+    Init(&TYPE_NAME, &STAGE_CLASSNAME, &RUNTIME_CLASSNAME, &PREVIEW_CLASSNAME, LIBRARY_PATHS, LIBRARY_PATHS_COUNT);
+}
 
 CPicVeldsparText::~CPicVeldsparText()
 {

@@ -3,15 +3,23 @@
 // flow, the markup it starts with, and whether its flow's controller holds
 // text. Changes record undo in the open transaction. Documents never make
 // one yet (CSketchDoc::CanUseVeldsparText answers false); the text tool
-// links them.
+// links them. It is a script-backed object of its own kind.
 #pragma once
 
-#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicASObj.h"
 #include "mivrel/String.h"
 
-class CPicVeldsparText : public CPicObj
+class CPicVeldsparText : public CPicASObj
 {
 public:
+    // The identity of the kind.
+    static const CString TYPE_NAME;
+    static const CString STAGE_CLASSNAME;
+    static const CString RUNTIME_CLASSNAME;
+    static const CString PREVIEW_CLASSNAME;
+    static const CString LIBRARY_PATHS[];
+    static const int LIBRARY_PATHS_COUNT;
+
     // The longest chain a walk follows: a damaged link cycle ends there.
     static constexpr int kMaxChain = 10000;
 

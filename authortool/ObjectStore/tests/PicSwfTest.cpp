@@ -882,6 +882,13 @@ TEST_F(PicSwfTest, TheTargetOfAMotionTweenHandsTransformsToItsTween)
     instance->Transform(&move);
     EXPECT_EQ(instance->matrix.tx, 300);
     EXPECT_EQ(tween.handed.size(), 2u);
+    // An instance that bypasses its tween transforms itself.
+    tween.applying = false;
+    instance->SetObjectBits(0x01);
+    instance->Transform(&move);
+    instance->PreTransform(&move);
+    EXPECT_EQ(instance->matrix.tx, 900);
+    EXPECT_EQ(tween.handed.size(), 2u);
     SetMotionTransform(previous);
 }
 

@@ -136,6 +136,12 @@ public:
     bool AtomIsTrue(std::int64_t atom) override;
     std::int64_t NullObjectAtom() override { return Atom("null"); }
     std::int64_t StringToAtom(const CString& text, bool intern) override;
+    // The text of a "string ..." value, empty for any other.
+    CString AtomToString(std::int64_t atom) override
+    {
+        const std::string text = Text(atom);
+        return text.rfind("string ", 0) == 0 ? CString::FromUtf8(text.substr(7)) : CString();
+    }
     std::int64_t RectToAtom(double x, double y, double width, double height) override
     {
         return Atom("rectangle " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +

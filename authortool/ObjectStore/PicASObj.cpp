@@ -1,0 +1,724 @@
+// CPicASObj: construction and identity, box and matrix, transforms, bounds,
+// drawing, export comparison, undo, connections and the collecting walks.
+#include "ObjectStore/PicASObj.h"
+
+#include <algorithm>
+
+#include "Geometry/Path.h"
+#include "ObjectStore/ChangedConnectionTracker.h"
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DrawContext.h"
+#include "ObjectStore/MotionTransform.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
+#include "Renderer/Draw.h"
+#include "ksadocmodel/src/Visitor.h"
+
+CObject* CPicASObj::CreateObject()
+{
+    return new CPicASObj(nullptr, CString(), true);
+}
+MIVREL_IMPLEMENT_CLASS(CPicASObj, CPicObj, 1, &CPicASObj::CreateObject)
+
+namespace {
+
+bool BoxFits(const SRECT& box, int32_t limit)
+{
+    return static_cast<int64_t>(box.xmax) - box.xmin <= limit && static_cast<int64_t>(box.ymax) - box.ymin <= limit;
+}
+
+// Restores the two live-stage update switches when it goes.
+class ASObjUpdateSwitches
+{
+public:
+    ASObjUpdateSwitches()
+        : m_invalidate(CPicObj::sInvalidateUpdatesZuzorArod), m_transform(CPicObj::sTransformUpdatesZuzorArod)
+    {
+    }
+    ~ASObjUpdateSwitches()
+    {
+        CPicObj::sInvalidateUpdatesZuzorArod = m_invalidate;
+        CPicObj::sTransformUpdatesZuzorArod = m_transform;
+    }
+    ASObjUpdateSwitches(const ASObjUpdateSwitches&) = delete;
+    ASObjUpdateSwitches& operator=(const ASObjUpdateSwitches&) = delete;
+    bool Transform() const { return m_transform; }
+
+private:
+    bool m_invalidate;
+    bool m_transform;
+};
+
+bool SameText(const CString* a, const CString* b)
+{
+    if (a == b)
+        return true;
+    return (a ? *a : CString()) == (b ? *b : CString());
+}
+
+bool RotatesOrSkews(const MATRIX& m)
+{
+    return m.b != 0 || m.c != 0;
+}
+
+}  // namespace
+
+CPicASObj::CPicASObj(const SRECT* box, const CString& data, bool recordUndo)
+    : CPicObj(recordUndo), ThreeDInstance(this), GraphicEffectInstance(this), ConnectionInitiator(this),
+      m_data(data)
+{
+    if (box && BoxFits(*box, kMaxBoxSide))
+        m_box = *box;
+    AddCapabilities(kSupportsColorEffect | kSupportsFilters | kSupportsBlendMode | kSupportsCacheAsBitmap);
+    m_effects = this;
+    m_threeD = this;
+    m_acceptor = this;
+    m_initiator = this;
+}
+
+CPicASObj::~CPicASObj()
+{
+    CleanUpInStagePlayerForDestructor();
+    if (m_wrapper) {
+        m_wrapper->ForgetObject();
+        m_wrapper = nullptr;
+    }
+    ShutdownPreview();
+    m_effects = nullptr;
+    m_threeD = nullptr;
+    m_acceptor = nullptr;
+    m_initiator = nullptr;
+}
+
+void CPicASObj::Init(const CString* typeName, const CString* stageClassName, const CString* runtimeClassName,
+                     const CString* previewClassName, const CString* libraryPaths, int libraryPathCount)
+{
+    m_typeName = typeName;
+    m_stageClassName = stageClassName;
+    m_runtimeClassName = runtimeClassName;
+    m_previewClassName = previewClassName;
+    m_libraryPaths = libraryPaths;
+    m_libraryPathCount = libraryPaths ? std::max(0, libraryPathCount) : 0;
+    m_wrapper = nullptr;
+}
+
+void CPicASObj::Accept(ksadocmodel::IVisitor& visitor)
+{
+    visitor.VisitCPicASObj(this);
+}
+
+void CPicASObj::Accept(ksadocmodel::IConstVisitor& visitor) const
+{
+    visitor.VisitCPicASObj(this);
+}
+
+void CPicASObj::SetPIInstanceName(const CString& name)
+{
+    SaveUndo();
+    m_instanceName = name;
+    Invalidate(kInvalidateSelf);
+}
+
+// ---------------------------------------------------------------------------
+// Box and data
+
+void CPicASObj::SetRawBounds(const SRECT& box)
+{
+    SaveUndo();
+    m_box = box;
+    m_contentBoundsValid = false;
+    Invalidate(kInvalidateSelf);
+}
+
+void CPicASObj::SetBoxForUndo(const SRECT& box)
+{
+    m_box = box;
+    m_contentBoundsValid = false;
+}
+
+void CPicASObj::SetData(const CString& data)
+{
+    SaveUndo();
+    m_data = data;
+}
+
+void CPicASObj::RestoreConnections()
+{
+    ConnectionInitiator::RestoreConnections();
+    m_serializeData.reset();
+}
+
+SRECT CPicASObj::BoxAtOrigin() const
+{
+    SRECT r = m_box;
+    if (r.xmin != 0 || r.ymin != 0)
+        RectOffset(-r.xmin, -r.ymin, &r);
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Matrix and transforms
+
+int CPicASObj::GetMatrix(MATRIX* matrix)
+{
+    *matrix = m_matrix;
+    if (m_box.xmin != 0 || m_box.ymin != 0) {
+        const SPOINT corner{m_box.xmin, m_box.ymin};
+        SPOINT moved;
+        MatrixDeltaTransformPoint(&m_matrix, &corner, &moved);
+        matrix->tx += moved.x;
+        matrix->ty += moved.y;
+    }
+    return 1;
+}
+
+int CPicASObj::SetMatrix(MATRIX* matrix)
+{
+    m_matrix = *matrix;
+    if (m_box.xmin != 0 || m_box.ymin != 0) {
+        const SPOINT corner{m_box.xmin, m_box.ymin};
+        SPOINT moved;
+        MatrixDeltaTransformPoint(matrix, &corner, &moved);
+        m_matrix.tx -= moved.x;
+        m_matrix.ty -= moved.y;
+    }
+    return 1;
+}
+
+bool CPicASObj::HandledByMotion()
+{
+    CPicFrame* key = GetFrameFromPicObj();
+    return key && IsTweenable() && !(m_objectBits & kBypassesTween) && BelongsToMotionObject() &&
+           !key->IsApplyingMotionObjectTransform() &&
+           !GetMotionTransform().IsApplyingMotionObjectTransform(key);
+}
+
+void CPicASObj::Transform(MATRIX* m, bool in3D, bool b, bool c)
+{
+    if (!m)
+        return;
+    if (HandledByMotion()) {
+        CPicFrame* key = GetFrameFromPicObj();
+        if (in3D && HasMatrix3D() && !GetMotionTransform().Has3DMotionProperties(key))
+            key->ConvertMotionObject2Dto3D(true);
+        if (GetMotionTransform().ApplyTransformToMotionObject(key, this, m, false))
+            return;
+    }
+    ASObjUpdateSwitches switches;
+    sInvalidateUpdatesZuzorArod = false;
+    Invalidate(kInvalidateSelf);
+    SaveUndo();
+    if (in3D && HasMatrix3D()) {
+        Matrix3D product;
+        Matrix3D::mulInPlace(product, m_matrix3D, Matrix3D(*m));
+        m_matrix3D = product;
+        if (HasCenter3D()) {
+            SPOINT centre{m_center3D.x, m_center3D.y};
+            SPOINT moved;
+            MatrixTransformPoint(m, &centre, &moved);
+            m_center3D.x = moved.x;
+            m_center3D.y = moved.y;
+        }
+    } else {
+        MATRIX current;
+        GetMatrix(&current);
+        MATRIX placed;
+        MatrixConcat(&current, m, &placed);
+        SetMatrix(&placed);
+    }
+    sTransformUpdatesZuzorArod = false;
+    CPicObj::Transform(m, in3D, b, c);
+    if (switches.Transform())
+        if (CDocumentModel* doc = OwnerModel())
+            doc->GetStagePlayerManager().CacheUpdateTransform(this);
+}
+
+void CPicASObj::PreTransform(MATRIX* m)
+{
+    if (!m)
+        return;
+    if (HandledByMotion() && GetMotionTransform().ApplyTransformToMotionObject(GetFrameFromPicObj(), this, m, true))
+        return;
+    ASObjUpdateSwitches switches;
+    sInvalidateUpdatesZuzorArod = false;
+    Invalidate(kInvalidateSelf);
+    SaveUndo();
+    MATRIX current;
+    GetMatrix(&current);
+    MATRIX placed;
+    MatrixConcat(m, &current, &placed);
+    SetMatrix(&placed);
+    sTransformUpdatesZuzorArod = false;
+    CPicObj::PreTransform(m);
+    if (switches.Transform())
+        if (CDocumentModel* doc = OwnerModel())
+            doc->GetStagePlayerManager().CacheUpdateTransform(this);
+}
+
+void CPicASObj::TransformRect(MATRIX* m)
+{
+    if (m && HandledByMotion() &&
+        GetMotionTransform().ApplyTransformToMotionObject(GetFrameFromPicObj(), this, m, false))
+        return;
+    const bool plainScale = m && !RotatesOrSkews(*m) && !(m->a == fixed1 && m->d == fixed1) &&
+                            !RotatesOrSkews(m_matrix);
+    if (!plainScale) {
+        if (!m)
+            return;
+        SaveUndo();
+        MATRIX current;
+        GetMatrix(&current);
+        MATRIX placed;
+        MatrixConcat(&current, m, &placed);
+        SetMatrix(&placed);
+        CPicObj::Transform(m, false, false, false);
+        if (CDocumentModel* doc = OwnerModel())
+            doc->GetStagePlayerManager().CacheUpdateTransform(this);
+        return;
+    }
+    Invalidate(kInvalidateSelf);
+    const SRECT oldBox = m_box;
+    // The box's size in the parent's space scales with the matrix; the
+    // object's own scale stays, so the new size is the scaled one divided
+    // back through the object's scale.
+    auto scaled = [](int32_t length, SFIXED factor) {
+        return static_cast<int32_t>((static_cast<int64_t>(length) * std::abs(static_cast<int64_t>(factor))) >> 16);
+    };
+    SRECT box = m_box;
+    box.xmax = box.xmin + scaled(m_box.xmax - m_box.xmin, m->a);
+    box.ymax = box.ymin + scaled(m_box.ymax - m_box.ymin, m->d);
+    const bool inTransaction = CUndoTransaction::theUndo && !CUndoTransaction::m_undoDisabled;
+    SetBoxForUndo(box);
+    UpdatePreviewRawBounds(oldBox, inTransaction ? 256 : 3);
+    // The undo item takes the old box, whether or not a live preview took
+    // the new one: the document's box changed either way.
+    if (inTransaction) {
+        SetBoxForUndo(oldBox);
+        SaveUndo();
+        SetBoxForUndo(box);
+    }
+    Invalidate(kInvalidateSelf);
+    if (CDocumentModel* doc = OwnerModel())
+        doc->GetStagePlayerManager().CacheUpdateTransform(this);
+}
+
+void CPicASObj::GetAdjustedMatrix3D(Matrix3D* out, bool keepTwips)
+{
+    MATRIX m;
+    GetMatrix(&m);
+    Matrix3D::mulInPlace(*out, Matrix3D(m), m_matrix3D);
+    if (!keepTwips) {
+        out->m[12] /= 20.0f;
+        out->m[13] /= 20.0f;
+        out->m[14] /= 20.0f;
+    }
+}
+
+bool CPicASObj::Has3DInside(bool flag, bool)
+{
+    return flag ? HasMatrix3D() : !m_matrix3D.isIdentity();
+}
+
+// ---------------------------------------------------------------------------
+// Bounds
+
+void CPicASObj::GetRawBounds(CPicBounds* bounds)
+{
+    bounds->Add(&m_box);
+    CPicObj::GetRawBounds(bounds);
+}
+
+SRECT CPicASObj::ContentRect()
+{
+    if (m_contentBoundsValid)
+        return m_contentBounds;
+    SRECT rect = BoxAtOrigin();
+    if (StageDisplayObject* display = PrimaryDisplayObject()) {
+        SRECT content;
+        if (display->GetContentBounds(content) && !RectIsEmpty(&content)) {
+            SRECT united;
+            RectUnion(&rect, &content, &united);
+            m_contentBounds = united;
+            m_contentBoundsValid = true;
+            return united;
+        }
+    }
+    return rect;
+}
+
+void CPicASObj::GetBounds(CPicBounds* bounds, bool withEffects, bool allLayers)
+{
+    if (withEffects) {
+        GetEffectBounds(bounds, nullptr);
+        return;
+    }
+    SPOINT pts[4];
+    if (Has3DInside(true, false) && GetBoundsPts(pts, false, bounds->m_extra, bounds) == 4) {
+        SRECT r;
+        RectSetEmpty(&r);
+        for (const SPOINT& p : pts)
+            RectUnionPoint(&p, &r);
+        bounds->Add(&r);
+        return;
+    }
+    MATRIX m;
+    GetMatrix(&m);
+    if (BelongsToNewAnimationSpan()) {
+        MATRIX between;
+        const unsigned frame = static_cast<unsigned>(std::max(0, bounds->m_firstFrame));
+        if (GetAnimationXFormMatrix(&between, frame, bounds->m_firstFrame != bounds->m_lastFrame, true))
+            m = between;
+    }
+    const SRECT rect = bounds->m_includeCenters ? ContentRect() : BoxAtOrigin();
+    if (!MatrixIsIdentity(&bounds->m_matrix)) {
+        MATRIX outer;
+        MatrixConcat(&m, &bounds->m_matrix, &outer);
+        m = outer;
+    }
+    SRECT placed;
+    MatrixTransformRect(&m, &rect, &placed);
+    bounds->Add(&placed);
+    CPicObj::GetBounds(bounds, !bounds->m_includeCenters, allLayers);
+}
+
+void CPicASObj::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
+{
+    SPOINT pts[4];
+    if (Has3DInside(true, false) && GetBoundsPts(pts, false, bounds->m_extra, bounds) == 4) {
+        SRECT r;
+        RectSetEmpty(&r);
+        for (const SPOINT& p : pts)
+            RectUnionPoint(&p, &r);
+        bounds->Add(&r);
+        return;
+    }
+    MATRIX m;
+    GetMatrix(&m);
+    if (matrix) {
+        MATRIX outer;
+        MatrixConcat(&m, matrix, &outer);
+        m = outer;
+    }
+    const SRECT rect = ContentRect();
+    SRECT placed;
+    MatrixTransformRect(&m, &rect, &placed);
+    CPicBounds mine;
+    mine.Add(&placed);
+    AddGraphicEffectBbox(&mine, nullptr);
+    if (HasMatrix3D()) {
+        SRECT screen;
+        ThreeDInstance::CalculateScreenBounds(GetStagePlayer(), &m_matrix3D, &mine.m_rect, &screen);
+        mine.m_rect = screen;
+    }
+    bounds->Add(&mine.m_rect);
+}
+
+void CPicASObj::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* matrix, SPOINT* corners)
+{
+    const SRECT rect = bounds->m_includeCenters ? ContentRect() : BoxAtOrigin();
+    Matrix3D adjusted;
+    GetAdjustedMatrix3D(&adjusted, true);
+    if (matrix)
+        Matrix3D::mulInPlace(adjusted, adjusted, *matrix);
+    SRECT projected;
+    ThreeDInstance::Project2DBounds(GetStagePlayer(), &adjusted, &rect, &projected, corners);
+    CPicBounds mine;
+    mine.Add(&projected);
+    if (bounds->m_extra)
+        AddGraphicEffectBbox(&mine, nullptr);
+    bounds->Add(&mine.m_rect);
+}
+
+SRECT& CPicASObj::GetSelectionBounds(long frame, SRECT& rect, bool& found)
+{
+    CPicBounds bounds;
+    bounds.m_includeCenters = false;
+    bounds.m_firstFrame = frame < 0 ? -kLastFrame : static_cast<int32_t>(frame);
+    bounds.m_lastFrame = frame < 0 ? kLastFrame : static_cast<int32_t>(frame);
+    if (HasMatrix3D() || BelongsTo3DMotionObject())
+        GetBounds(&bounds, false, true);
+    else
+        GetRawBounds(&bounds);
+    rect = bounds.m_rect;
+    found = false;
+    return rect;
+}
+
+SRECT CPicASObj::stageBounds(int flags, int a, int, SPOINT* position)
+{
+    if (!BoxFits(m_box, kMaxBoxSide))
+        m_box = SRECT{0, kStageFallbackSide, 0, kStageFallbackSide};
+    CPicBounds bounds;
+    GetRawBounds(&bounds);
+    if ((flags & 1) && a == 0 && position)
+        *position = SPOINT{m_box.xmin, m_box.ymin};
+    return bounds.m_rect;
+}
+
+void CPicASObj::Invalidate(int kind)
+{
+    const bool wasPending = (m_stateBits & kSelfChanged) != 0;
+    CPicObj::Invalidate(kind);
+    if (kind == kInvalidateSelf && !wasPending && (m_stateBits & kSelfChanged))
+        m_contentBoundsValid = false;
+    if (sInvalidateUpdatesZuzorArod)
+        if (CDocumentModel* doc = OwnerModel())
+            doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+}
+
+int CPicASObj::PathCompare(PATH* path, int, bool)
+{
+    SPOINT pts[4];
+    if (Has3DInside(true, false) && GetBoundsPts(pts, false, false, nullptr) == 4) {
+        PATH quad;
+        PathInit(&quad);
+        for (int i = 0; i <= 4; ++i)
+            PathAddPoint(&quad, &pts[i % 4], 0, 0, 5);
+        const int answer = PathPathIn(path, &quad);
+        PathFree(&quad);
+        return answer;
+    }
+    SRECT extents;
+    GetExtents(&extents);
+    SRECT pathBounds;
+    PathBounds(path, &pathBounds);
+    if (!RectTestIntersect(&pathBounds, &extents))
+        return 1;
+    PATH rect;
+    PathInit(&rect);
+    PathMakeRect(&rect, &extents);
+    const int answer = PathPathIn(path, &rect);
+    PathFree(&rect);
+    return answer;
+}
+
+bool CPicASObj::HitTest(CPicHitTest* probe)
+{
+    if (!probe)
+        return false;
+    // The live stage answers once it draws the pages; until then the box
+    // under the matrix does.
+    if (probe->stagePlayer && probe->stagePlayer->PagesOnStage())
+        return probe->stagePlayer->HitTestObject(this, probe->point);
+    MATRIX m;
+    GetMatrix(&m);
+    MATRIX inverse;
+    MatrixInvert(&m, &inverse);
+    SPOINT local;
+    MatrixTransformPoint(&inverse, &probe->point, &local);
+    SRECT box = BoxAtOrigin();
+    RectInset(-probe->tolerance, &box);
+    return RectPointIn(&box, &local);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing and export
+
+void CPicASObj::Draw(CDraw* draw)
+{
+    if (!draw || draw->excludedObject == this)
+        return;
+    CDrawState state;
+    draw->Save(&state);
+    MATRIX m;
+    GetMatrix(&m);
+    draw->Concat(&m);
+    const SRECT box = BoxAtOrigin();
+    PATH path;
+    PathInit(&path);
+    PathMakeRect(&path, &box);
+    // The diagonals: back to the first corner, across, along the top and
+    // across again.
+    const SPOINT corners[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymax}, {box.xmax, box.ymin}, {box.xmin, box.ymax}};
+    for (const SPOINT& p : corners)
+        PathAddPoint(&path, &p, 0, 0, 4);
+    SHAPE_LINE black;
+    ShapeEmptyLine(&black);
+    black.thickness = 1;
+    black.fill.color.all = 0xFF000000u;
+    draw->DrawPath(&path, &black, nullptr);
+    PathFree(&path);
+    draw->Restore(&state);
+}
+
+void CPicASObj::DrawMovie(IMovieBuilder* builder)
+{
+    const MATRIX savedMatrix = builder->Mat();
+    const ColorTransform savedColour = builder->CXform();
+    if (!builder->FlattenMovieClip()) {
+        MATRIX m;
+        GetMatrix(&m);
+        builder->Concat(&m);
+        if (!GetTweenColorOverride())
+            builder->Concat(&ColorEffectForReading());
+    }
+    builder->DrawObject(this, 0, m_instanceName.IsEmpty() ? nullptr : &m_instanceName);
+    builder->SetCXform(savedColour);
+    builder->SetMat(savedMatrix);
+}
+
+void CPicASObj::AddScriptExporters(IMovieBuilder* builder)
+{
+    if (!builder || builder->FlattenMovieClip())
+        return;
+    AddASObjScriptExporter(builder);
+}
+
+bool CPicASObj::EqualForExport(const CPicASObj* other) const
+{
+    if (!other)
+        return false;
+    if (!SameText(m_typeName, other->m_typeName) || !SameText(m_previewClassName, other->m_previewClassName) ||
+        !SameText(m_runtimeClassName, other->m_runtimeClassName) ||
+        !SameText(m_stageClassName, other->m_stageClassName) || m_libraryPathCount != other->m_libraryPathCount)
+        return false;
+    if (m_data != other->m_data)
+        return false;
+    if (m_box.xmax - m_box.xmin != other->m_box.xmax - other->m_box.xmin ||
+        m_box.ymax - m_box.ymin != other->m_box.ymax - other->m_box.ymin)
+        return false;
+    for (int i = 0; i < m_libraryPathCount; ++i)
+        if (m_libraryPaths[i] != other->m_libraryPaths[i])
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Undo
+
+void CPicASObj::SaveUndo()
+{
+    m_contentBoundsValid = false;
+    CUndoTransaction* open = CUndoTransaction::theUndo;
+    if (!open || CUndoTransaction::m_undoDisabled || m_lastUndoTransaction == CUndoTransaction::theUndoId)
+        return;
+    m_lastUndoTransaction = CUndoTransaction::theUndoId;
+    open->AddItem(new CPicASObjUndoItem(this));
+}
+
+CPicASObjUndoItem::CPicASObjUndoItem(CPicASObj* object)
+    : m_object(object), m_box(object->m_box), m_name(object->m_instanceName), m_data(object->m_data)
+{
+    object->SaveUndoForThreeDInstance(*this);
+    object->SaveUndoForGraphicEffectInstance(this);
+}
+
+void CPicASObjUndoItem::Apply()
+{
+    CPicASObj* o = m_object;
+    o->SaveUndo();
+    o->Invalidate(CPicObj::kInvalidateSelf);
+    const SRECT current = o->m_box;
+    if (m_box.xmin != current.xmin || m_box.xmax != current.xmax || m_box.ymin != current.ymin ||
+        m_box.ymax != current.ymax) {
+        if (BoxFits(m_box, CPicASObj::kMaxUndoBoxSide))
+            o->SetBoxForUndo(m_box);
+        o->UpdatePreviewRawBounds(current, 1);
+    }
+    o->m_instanceName = m_name;
+    o->m_data = m_data;
+    ApplyGraphicEffectInstanceUndoItem();
+    ApplyThreeDInstanceUndoItem();
+    if (CDocumentModel* doc = o->OwnerModel())
+        doc->GetStagePlayerManager().CacheUpdateTransform(o);
+}
+
+// ---------------------------------------------------------------------------
+// Connections
+
+void CPicASObj::InvalidateXns()
+{
+    if (CDocumentModel* doc = OwnerModel())
+        doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+    Invalidate(kInvalidateSelf);
+}
+
+void CPicASObj::CustomFixConnections(unsigned char flags, ChangedConnectionTracker* tracker)
+{
+    if (!tracker || !m_preview.Initialized())
+        return;
+    // The script side repairs what depends on the links of this object and
+    // of the others of its kind the fix-up touched.
+    std::vector<std::int64_t> changes;
+    IStagePlayer* player = m_preview.player;
+    auto addArguments = [&](CPicASObj* object, bool flag) {
+        if (!object->m_preview.Initialized() || !object->m_wrapper)
+            return;
+        const std::vector<XnInfo>* saved = object->GetSerializeXns();
+        const std::vector<XnInfo>& links = saved ? *saved : object->Connections();
+        std::vector<std::int64_t> args{0, player->BoolToAtom(flag)};
+        for (const XnInfo& link : links) {
+            auto* target = link.acceptor ? dynamic_cast<CPicASObj*>(link.acceptor->GetOwner()) : nullptr;
+            if (target)
+                target->PrepareForPlayer(player);
+            args.push_back(target && target->m_preview.Initialized() ? target->m_preview.hostObject
+                                                                     : player->NullObjectAtom());
+            args.push_back(player->IntToAtom(link.kind));
+        }
+        changes.push_back(player->InvokeMethod(object->m_preview.hostObject, "createChangeXnObject",
+                                               static_cast<long>(args.size() - 1), args.data()));
+    };
+    auto& entries = tracker->m_initiators;
+    auto mine = entries.find(static_cast<ConnectionInitiator*>(this));
+    if (mine == entries.end())
+        return;
+    addArguments(this, (flags & 1) != 0);
+    mine->second |= ChangedConnectionTracker::kCustomFixDone;
+    for (auto it = std::next(mine); it != entries.end(); ++it) {
+        auto* peer = it->first ? dynamic_cast<CPicASObj*>(it->first->GetOwner()) : nullptr;
+        if ((it->second & ChangedConnectionTracker::kCustomFixDone) || !peer || !SameText(peer->m_typeName, m_typeName))
+            continue;
+        it->second |= ChangedConnectionTracker::kCustomFixDone;
+        addArguments(peer, (it->second & ChangedConnectionTracker::kCustomFixRequested) != 0);
+    }
+    std::vector<std::int64_t> args{0, player->BoolToAtom(tracker->m_commit)};
+    args.insert(args.end(), changes.begin(), changes.end());
+    CallPreview("fixDataForChangedXns", static_cast<long>(args.size() - 1), args.data());
+}
+
+// ---------------------------------------------------------------------------
+// Collecting objects
+
+void CPicASObj::FindAllMatchingCPicASObjDescendents(std::vector<CPicASObj*>& out, CPicObj* object,
+                                                    const CString* const* typeNames, int count)
+{
+    if (!object)
+        return;
+    if (auto* scripted = mivrel::DynamicDowncast<CPicASObj>(object)) {
+        bool wanted = count <= 0;
+        for (int i = 0; !wanted && i < count; ++i)
+            wanted = typeNames[i] == scripted->m_typeName;
+        if (wanted)
+            out.push_back(scripted);
+    }
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+        FindAllMatchingCPicASObjDescendents(out, child, typeNames, count);
+}
+
+void CPicASObj::ForceRenderAllMatchingCPicASObj(CDocumentModel* doc, IStagePlayer* player,
+                                                std::vector<CDocumentPage*>& pages,
+                                                const CString* const* typeNames, int count)
+{
+    if (!doc || !player)
+        return;
+    std::vector<CPicASObj*> found;
+    for (CDocumentPage* first : {doc->GetFirstPage(), doc->GetFirstSymbol()}) {
+        for (CDocumentPage* page = first; page; page = page->GetNextPage()) {
+            if (first == doc->GetFirstSymbol() && page->GetParentID() == kTrashFolderID)
+                continue;
+            page->AddRef();
+            pages.push_back(page);
+            FindAllMatchingCPicASObjDescendents(found, page->GetContent(), typeNames, count);
+        }
+    }
+    for (CPicASObj* object : found)
+        player->ForceRenderCPicASObj(object);
+}
+
+void CPicASObj::AddCPicASObjToVector(CPicObj* object, std::vector<CPicASObj*>& out)
+{
+    FindAllMatchingCPicASObjDescendents(out, object, nullptr, 0);
+}

@@ -1,0 +1,313 @@
+// CPicASObj: a stage object whose look and state come from a script object
+// running in the live stage's player.
+//
+// The document keeps a box (the raw bounds, in the object's own space), a
+// matrix, the graphic effect settings, a 3D placement, an instance name,
+// connections to other such objects and one data text holding the script
+// object's state. The live stage loads a preview of the object from script
+// libraries, hands it the data and reads changed data back. Subclasses
+// give the object its identity (Init: type name, class names, library
+// paths); the identity strings are static, and kinds are told apart by the
+// identity of the type name string.
+//
+// The matrix is kept relative to the box: GetMatrix answers the stored
+// matrix with the box's top-left corner moved into its translation, so that
+// outside this class the box always starts at the origin.
+//
+// The player reaches the object through its host object, answered by
+// CPicASObjASWrapper (the script class "ZuzorArod.PicASObj"): properties and
+// methods by number. A wrapper whose object is gone answers 1 (not handled)
+// to every call.
+//
+// Undo: at most one item per undo transaction, taken before the first
+// change (SaveUndo).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "History/Undo.h"
+#include "ObjectStore/Connection.h"
+#include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "mivrel/String.h"
+
+class CPicASObj;
+class CDraw;
+class ChangedConnectionTracker;
+struct DrawContext;
+
+// The native host object of one script-backed object in the player. The
+// player calls it with script values (atoms); every call answers 0 when
+// handled, 1 when not (an unknown number, a read-only property, or an
+// object that no longer exists).
+class CPicASObjASWrapper
+{
+public:
+    // The script class the live stage registers the host objects under.
+    static constexpr const char* kClassName = "ZuzorArod.PicASObj";
+    // The number of native methods.
+    static constexpr int kMethodCount = 14;
+
+    explicit CPicASObjASWrapper(CPicASObj* object) : m_object(object) {}
+    CPicASObj* GetObject() const { return m_object; }
+    // The object is gone: later calls find nothing.
+    void ForgetObject() { m_object = nullptr; }
+
+    // Script code cannot make such objects.
+    int CreateObject(IStagePlayer* player) { return 1; }
+    // The player drops the host object: the object forgets the wrapper and
+    // the wrapper is deleted. Answers 1.
+    static int ObjectDisconnect(IStagePlayer* player, CPicASObjASWrapper* wrapper);
+    int GetProperty(IStagePlayer* player, int number, std::int64_t& value);
+    // All properties are read-only.
+    int SetProperty(IStagePlayer* player, int number, std::int64_t value) { return 1; }
+    // `arguments[0]` is the receiver's slot; the method's arguments start at
+    // 1 and `count` of them are given.
+    int InvokeMethod(IStagePlayer* player, int number, long count, std::int64_t* arguments, std::int64_t& result);
+
+private:
+    CPicASObj* m_object;
+};
+
+class CPicASObj : public CPicObj, public ThreeDInstance, public GraphicEffectInstance, public ConnectionInitiator
+{
+    DECLARE_SERIAL(CPicASObj)
+public:
+    // Limits of the box, in twips: at construction and when the live stage
+    // asks for bounds (a box beyond is replaced), from the script side (a
+    // larger box is ignored), in undo (a larger stored box is not taken).
+    static constexpr int32_t kMaxBoxSide = 0x50000;
+    static constexpr int32_t kMaxScriptBoxSide = 0x27FFF;
+    static constexpr int32_t kMaxUndoBoxSide = 0x4FFFF;
+    // The square a too large box becomes when the live stage asks.
+    static constexpr int32_t kStageFallbackSide = 4000;
+    // The property-inspector page and the live stage's kind of the object.
+    static constexpr int kPIID = 6;
+    static constexpr int kStageType = 8;
+    // The display-object bit of plain placement (no tween evaluation).
+    static constexpr std::uint32_t kPlainPlacement = 0x80;
+    // The object bit that keeps transforms away from the object's motion
+    // tween: the object takes them itself.
+    static constexpr uint8_t kBypassesTween = 0x01;
+
+    // A box wider or higher than kMaxBoxSide (or none) gives the empty box
+    // 0, 0, 0, 0. With recordUndo the object is recorded as created in the
+    // open undo transaction.
+    explicit CPicASObj(const SRECT* box = nullptr, const CString& data = CString(), bool recordUndo = true);
+    // Leaves the live stage, forgets the wrapper and shuts the preview down.
+    ~CPicASObj() override;
+
+    // The identity of the kind; the strings must outlive the object.
+    void Init(const CString* typeName, const CString* stageClassName, const CString* runtimeClassName,
+              const CString* previewClassName, const CString* libraryPaths, int libraryPathCount);
+    const CString* GetTypeName() const { return m_typeName; }
+    CString GetStageClassname() const { return m_stageClassName ? *m_stageClassName : CString(); }
+    CString GetRuntimeClassname() const { return m_runtimeClassName ? *m_runtimeClassName : CString(); }
+    CString GetPreviewClassname() const { return m_previewClassName ? *m_previewClassName : CString(); }
+    int GetLibraryPathCount() const { return m_libraryPathCount; }
+    const CString* GetLibraryPaths() const { return m_libraryPaths; }
+
+    // ----- Identity.
+    void Accept(ksadocmodel::IVisitor& visitor) override;
+    void Accept(ksadocmodel::IConstVisitor& visitor) const override;
+    bool IsPicASObj() const override { return true; }
+    int GetPIID() override { return kPIID; }
+    int stageType() const { return kStageType; }
+    bool IsTweenable() override { return !(m_objectBits & 8); }
+    bool Is3DTweenable() { return m_3DTweenable && IsTweenable(); }
+    bool CanHaveInstanceName() override { return true; }
+    void GetPIInstanceName(CString& name) override { name = m_instanceName; }
+    // Saves undo, then sets.
+    void SetPIInstanceName(const CString& name) override;
+    const CString& GetInstanceName() const { return m_instanceName; }
+    bool WantStageInteraction() const { return true; }
+    int GetASBasedTransactionDescriptor() const { return 1; }
+    // The subclass finds its children by id; none here.
+    virtual CPicObj* FindChildByID(int id) { return nullptr; }
+    // True when the object has outgoing connections.
+    bool RequiresMotionRuntime() const { return !Connections().empty(); }
+
+    // ----- Box and data.
+    const SRECT& GetBox() const { return m_box; }
+    // Saves undo, sets the box and marks the content bounds not current.
+    void SetRawBounds(const SRECT& box);
+    const CString& GetData() const { return m_data; }
+    // Saves undo and sets the data.
+    void SetData(const CString& data);
+    // The form of the data that is saved while present.
+    const std::optional<CString>& GetSerializeData() const { return m_serializeData; }
+    void SetSerializeData(const CString& data) { m_serializeData = data; }
+    bool ContentBoundsValid() const { return m_contentBoundsValid; }
+    // Frees the saved copy of the outgoing links and the serialise data.
+    void RestoreConnections();
+
+    // ----- Matrix and transforms.
+    int GetMatrix(MATRIX* matrix) override;
+    int SetMatrix(MATRIX* matrix) override;
+    // The stored, box-relative matrix.
+    const MATRIX& GetStoredMatrix() const { return m_matrix; }
+    void Transform(MATRIX* matrix, bool in3D = false, bool b = false, bool c = false) override;
+    void PreTransform(MATRIX* matrix) override;
+    // A resize of the selection by the view: a pure scale of an unrotated
+    // object resizes the box instead of the matrix.
+    void TransformRect(MATRIX* matrix);
+
+    // ----- 3D.
+    bool HasMatrix3D() override { return HasMatrix3DImpl(); }
+    bool IsMatrix3DIdentity() override { return !HasMatrix3DImpl(); }
+    void GetMatrix3D(Matrix3D* out) override { *out = GetMatrix3DImpl(); }
+    void GetAdjustedMatrix3D(Matrix3D* out, bool keepTwips) override;
+    void SetMatrix3D(const Matrix3D& matrix, bool markCentre) override { SetMatrix3DImpl(matrix, markCentre); }
+    bool Has3DInside(bool flag, bool b) override;
+
+    // ----- Bounds.
+    void GetRawBounds(CPicBounds* bounds) override;
+    void GetBounds(CPicBounds* bounds, bool withEffects = false, bool allLayers = true) override;
+    void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override;
+    void GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* matrix, SPOINT* corners) override;
+    bool HasFilterInside() override { return GetFilters() != nullptr; }
+    SRECT& GetSelectionBounds(long frame, SRECT& rect, bool& found) override;
+    // The box wider or higher than kMaxBoxSide is first reset to the
+    // fallback square; bit 0 of `flags` with `a` 0 answers the box's
+    // top-left corner as the position.
+    SRECT stageBounds(int flags, int a, int b, SPOINT* position = nullptr);
+    void Invalidate(int kind) override;
+    int PathCompare(PATH* path, int frame, bool flag) override;
+    bool HitTest(CPicHitTest* probe) override;
+
+    // ----- Drawing and export.
+    // Without the live stage: the box's outline and both diagonals in black.
+    void Draw(CDraw* draw) override;
+    void DrawMovie(IMovieBuilder* builder) override;
+    void AddScriptExporters(IMovieBuilder* builder) override;
+    // The subclass registers its exporter; nothing here.
+    virtual void AddASObjScriptExporter(IMovieBuilder* builder) {}
+    // The same kind, class names, library paths, data and box size.
+    bool EqualForExport(const CPicASObj* other) const;
+
+    // ----- Stored form (PicASObjRecord.cpp).
+    void Serialize(CArchive& ar) override;
+    // False for documents saved for version 10.
+    bool AllowSerialize(CArchive& ar) override;
+    bool GetSerializeWarning(int version, CStringArray& warnings) override { return false; }
+    static const KsaSchemaTable verArray;
+
+    // ----- Undo.
+    using CPicObj::SaveUndo;
+    void SaveUndo();
+    void SaveOwnerUndo() override { SaveUndo(); }
+    // Script-side undo; nothing here.
+    virtual void SaveASUndo() {}
+    void ClearForUndo() {}
+
+    // ----- Connections.
+    bool ConnectionNeedsFixing(ConnectionAcceptor*, int) override { return true; }
+    int GetConnectionAncestryRequirement(ConnectionAcceptor*, int) override { return 0; }
+    bool CanMakeConnection(ConnectionAcceptor*, int) override { return false; }
+    // Queues a connection change on the live stage and invalidates.
+    void InvalidateXns() override;
+    void CustomFixConnections(unsigned char flags, ChangedConnectionTracker* tracker) override;
+
+    // ----- The live stage (PicASObjStage.cpp).
+    // The preview: the player it was made in, the preview script object and
+    // the host object; uninitialised without a player.
+    struct Preview
+    {
+        IStagePlayer* player = nullptr;
+        std::int64_t previewObject = 0;
+        std::int64_t hostObject = 0;
+        bool Initialized() const { return player != nullptr; }
+    };
+    const Preview& GetPreview() const { return m_preview; }
+    CPicASObjASWrapper* GetWrapper() const { return m_wrapper; }
+    // Initialises the preview for `player` when it has none: the preview
+    // class made in the player, the host object made for the wrapper (made
+    // on the first initialisation). A preview class the player cannot make
+    // leaves the preview uninitialised.
+    void PrepareForPlayer(IStagePlayer* player);
+    // The script side lets go of every instance; the preview ends.
+    void ShutdownPreview();
+    // When the preview answers data, saves undo and takes it.
+    void UpdateDataFromAS();
+    StageDisplayObject* CreateDisplayObject(DrawContext* context);
+    void LoadDisplayObject(StageDisplayObject* display, DrawContext* context);
+    void UpdateDisplayObject(StageDisplayObject* display, DrawContext* context);
+    bool UpdateSelf(IStagePlayer* player) override;
+    // The display object under `key` leaves the stage (the data read back
+    // first when it is the only one).
+    void ClearStage(std::int64_t key, IStagePlayer* player);
+    // The display object map entry under `from` moves to `to`.
+    void RemapDisplayObject(std::int64_t from, std::int64_t to);
+    void RemoveFromStage();
+    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player);
+    void ForceRender(IStagePlayer* player);
+    const std::map<std::int64_t, StageDisplayObject*>& DisplayObjects() const { return m_displays; }
+    StageDisplayObject* PrimaryDisplayObject() const;
+    void Clear() override;
+
+    // ----- Collecting objects.
+    // Depth first from `object`: every script-backed object whose type name
+    // is one of `typeNames` (the same string object; all for count <= 0).
+    static void FindAllMatchingCPicASObjDescendents(std::vector<CPicASObj*>& out, CPicObj* object,
+                                                    const CString* const* typeNames, int count);
+    // Every scene, then every symbol page outside the trash: the page is
+    // appended to `pages` with a reference (the caller releases them) and
+    // searched; what was found is rendered again by the player.
+    static void ForceRenderAllMatchingCPicASObj(CDocumentModel* doc, IStagePlayer* player,
+                                                std::vector<CDocumentPage*>& pages,
+                                                const CString* const* typeNames, int count);
+    // The object when it is script-backed, then each child's tree.
+    static void AddCPicASObjToVector(CPicObj* object, std::vector<CPicASObj*>& out);
+
+protected:
+    friend class CPicASObjUndoItem;
+    friend class CPicASObjASWrapper;
+
+    // The content rectangle: the box at the origin, united with the live
+    // stage's content bounds (cached while current).
+    SRECT ContentRect();
+    // The box moved to the origin.
+    SRECT BoxAtOrigin() const;
+    // The motion tween takes the object's changes (see PicASObj.cpp).
+    bool HandledByMotion();
+    void SetBoxForUndo(const SRECT& box);
+    // The preview's raw-bounds update; true when the preview answered true.
+    bool UpdatePreviewRawBounds(const SRECT& oldBox, std::int64_t flags);
+    // Calls a method of the preview object (0 without a preview).
+    std::int64_t CallPreview(const char* name, long count, std::int64_t* arguments);
+
+    SRECT m_box{0, 0, 0, 0};
+    CString m_instanceName;
+    CString m_data;
+    std::optional<CString> m_serializeData;
+    bool m_contentBoundsValid = false;
+    SRECT m_contentBounds{0, 0, 0, 0};
+    Preview m_preview;
+    CPicASObjASWrapper* m_wrapper = nullptr;
+    const CString* m_typeName = nullptr;
+    const CString* m_stageClassName = nullptr;
+    const CString* m_runtimeClassName = nullptr;
+    const CString* m_previewClassName = nullptr;
+    const CString* m_libraryPaths = nullptr;
+    int m_libraryPathCount = 0;
+    int32_t m_lastUndoTransaction = -1;
+    std::map<std::int64_t, StageDisplayObject*> m_displays;
+};
+
+class CPicASObjUndoItem : public CUndoItem, public ThreeDInstanceUndoItem, public GraphicEffectInstanceUndoItem
+{
+public:
+    explicit CPicASObjUndoItem(CPicASObj* object);
+    void Apply() override;
+
+private:
+    CPicASObj* m_object;
+    SRECT m_box;
+    CString m_name;
+    CString m_data;
+};

@@ -1,0 +1,453 @@
+// Script-backed objects on the live stage: the preview (the script object
+// the player runs for the object, and the object's host object), the
+// display objects, and the host object's properties and methods.
+#include <algorithm>
+
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
+
+namespace {
+
+// The script class of the display objects the stage-core movie draws a
+// child into.
+constexpr const char* kChildDisplayClass = "ZuzorArod.display.StageDisplayObject";
+
+// A script-backed object named by the stage-core movie by its stage player
+// id: looked up in the player's table of live objects, never cast from the
+// value itself.
+CPicASObj* ScriptObjectForId(IStagePlayer* player, std::int64_t id)
+{
+    if (id <= 0)
+        return nullptr;
+    CPicObj* object = player->GetMemoryManager().GetPicObjForStagePlayerID(id);
+    return mivrel::DynamicDowncast<CPicASObj>(object);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Preview
+
+std::int64_t CPicASObj::CallPreview(const char* name, long count, std::int64_t* arguments)
+{
+    if (!m_preview.Initialized() || !m_preview.previewObject)
+        return 0;
+    std::int64_t none[1] = {0};
+    return m_preview.player->InvokeMethod(m_preview.previewObject, name, count, arguments ? arguments : none);
+}
+
+void CPicASObj::PrepareForPlayer(IStagePlayer* player)
+{
+    if (!player || m_preview.Initialized())
+        return;
+    const CString previewClass = GetPreviewClassname();
+    if (previewClass.IsEmpty())
+        return;
+    const std::int64_t preview = player->CreateASObject(previewClass.ToUtf8().c_str(), 0, nullptr);
+    if (!preview)
+        return;
+    if (!m_wrapper)
+        m_wrapper = new CPicASObjASWrapper(this);
+    std::int64_t args[2] = {0, player->PicObjToAtom(this)};
+    const std::int64_t host = player->CreateASObject(CPicASObjASWrapper::kClassName, 1, args);
+    player->LockAtom(preview, true);
+    if (host)
+        player->LockAtom(host, true);
+    m_preview.player = player;
+    m_preview.previewObject = preview;
+    m_preview.hostObject = host;
+}
+
+void CPicASObj::ShutdownPreview()
+{
+    if (!m_preview.Initialized())
+        return;
+    CallPreview("cleanUpInstances", 0, nullptr);
+    IStagePlayer* player = m_preview.player;
+    player->LockAtom(m_preview.previewObject, false);
+    if (m_preview.hostObject)
+        player->LockAtom(m_preview.hostObject, false);
+    m_preview = Preview{};
+}
+
+void CPicASObj::UpdateDataFromAS()
+{
+    if (!m_preview.Initialized())
+        return;
+    const std::int64_t answer = CallPreview("getDataFromAS", 0, nullptr);
+    if (!answer || answer == m_preview.player->NullObjectAtom())
+        return;
+    SaveUndo();
+    m_data = m_preview.player->AtomToString(answer);
+}
+
+bool CPicASObj::UpdatePreviewRawBounds(const SRECT& oldBox, std::int64_t flags)
+{
+    if (!m_preview.Initialized())
+        return false;
+    IStagePlayer* p = m_preview.player;
+    const std::int64_t displays = p->CreateASObject("Array", 0, nullptr);
+    for (const auto& [key, display] : m_displays) {
+        std::int64_t item[2] = {0, display->Atom()};
+        p->InvokeMethod(displays, "push", 1, item);
+    }
+    std::int64_t args[9] = {0,
+                            p->IntToAtom(m_box.xmax - m_box.xmin),
+                            p->IntToAtom(m_box.ymax - m_box.ymin),
+                            p->IntToAtom(oldBox.xmin),
+                            p->IntToAtom(oldBox.ymin),
+                            p->IntToAtom(oldBox.xmax - oldBox.xmin),
+                            p->IntToAtom(oldBox.ymax - oldBox.ymin),
+                            p->IntToAtom(flags),
+                            displays};
+    return p->AtomIsTrue(CallPreview("updateRawBounds", 8, args));
+}
+
+// ---------------------------------------------------------------------------
+// Display objects
+
+StageDisplayObject* CPicASObj::PrimaryDisplayObject() const
+{
+    if (m_activeDisplay)
+        return m_activeDisplay;
+    return m_displays.empty() ? nullptr : m_displays.begin()->second;
+}
+
+StageDisplayObject* CPicASObj::CreateDisplayObject(DrawContext* context)
+{
+    if (!context || !context->player)
+        return nullptr;
+    IStagePlayer* player = context->player;
+    const std::int64_t sprite = player->CreateASObject("kesto.display.Sprite", 0, nullptr);
+    const bool selectable = context->view && !(context->flags & 0x16);
+    StageDisplayObject* display = player->GetMemoryManager().CreateStageDisplayLeaf(this, sprite, selectable);
+    if (display) {
+        if (StageDisplayObject*& slot = m_displays[context->parentKey]; slot && slot != display)
+            slot->Destroy();
+        m_displays[context->parentKey] = display;
+    }
+    return display;
+}
+
+void CPicASObj::LoadDisplayObject(StageDisplayObject* display, DrawContext* context)
+{
+    if (!display || !context)
+        return;
+    PrepareForPlayer(context->player);
+    std::int64_t args[2] = {0, display->Atom()};
+    CallPreview("addInstance", 1, args);
+    display->FrameNumber(context->frame);
+    UpdateDisplayObject(display, context);
+}
+
+void CPicASObj::UpdateDisplayObject(StageDisplayObject* display, DrawContext* context)
+{
+    if (!display)
+        return;
+    IStagePlayer* player = context && context->player ? context->player : display->Player();
+    if (context)
+        display->FrameNumber(context->frame);
+    const bool outlines = display->IsOutlineMode();
+    auto applyLook = [&](const CObList* filters, const ColorTransformExtended* colour) {
+        if (!player)
+            return;
+        if (outlines) {
+            player->ClearFilters(display->Atom());
+            player->ApplyOutlineColor(display->Atom(), context ? context->outlineColor : display->OutlineColor());
+            return;
+        }
+        if (filters)
+            player->ApplyFilters(display->Atom(), filters);
+        else
+            player->ClearFilters(display->Atom());
+        if (colour && colour->m_kind != ColorTransformExtended::kNone)
+            player->ApplyColorTransform(display->Atom(), *colour);
+        else
+            player->ClearColorTransform(display->Atom());
+    };
+    MATRIX m;
+    GetMatrix(&m);
+    const unsigned frame = static_cast<unsigned>(std::max(0L, display->FrameNumber()));
+    MATRIX between;
+    if (!(display->Flags() & kPlainPlacement) && BelongsToMotionObject() &&
+        GetAnimationBetweenFrameMatrix(&between, frame, false)) {
+        CObList* tweenFilters = nullptr;
+        GetMotionObjGraphicEffectsList(tweenFilters, frame, false);
+        ColorTransformExtended colour;
+        const bool hasColour = GetMotionObjColorXformMatrix(&colour, frame, false);
+        applyLook(tweenFilters, hasColour ? &colour : &GetColorEffect());
+        MATRIX placed;
+        MatrixConcat(&m, &between, &placed);
+        Matrix3D placed3D;
+        if (BelongsTo3DMotionObject() && GetAnimationXForm3DMatrix(&placed3D, frame, false, true))
+            display->Transform(placed3D);
+        else
+            display->Transform(placed);
+    } else {
+        applyLook(GetFilters(), &GetColorEffect());
+        if (IsMatrix3DIdentity()) {
+            display->Transform(m);
+        } else {
+            Matrix3D adjusted;
+            GetAdjustedMatrix3D(&adjusted, true);
+            display->Transform(adjusted);
+        }
+    }
+    display->ApplyBlendMode(Supports(kSupportsBlendMode) && !outlines ? GetBlendMode() : 0);
+}
+
+bool CPicASObj::UpdateSelf(IStagePlayer*)
+{
+    for (const auto& [key, display] : m_displays)
+        UpdateDisplayObject(display, nullptr);
+    return true;
+}
+
+void CPicASObj::ClearStage(std::int64_t key, IStagePlayer*)
+{
+    auto it = m_displays.find(key);
+    if (it == m_displays.end())
+        return;
+    StageDisplayObject* display = it->second;
+    if (m_displays.size() == 1)
+        UpdateDataFromAS();
+    std::int64_t args[2] = {0, display->Atom()};
+    CallPreview("cleanUpInstance", 1, args);
+    m_displays.erase(it);
+    if (m_activeDisplay == display)
+        m_activeDisplay = nullptr;
+    display->Destroy();
+}
+
+void CPicASObj::RemapDisplayObject(std::int64_t from, std::int64_t to)
+{
+    auto it = m_displays.find(from);
+    StageDisplayObject* display = it == m_displays.end() ? nullptr : it->second;
+    if (it != m_displays.end())
+        m_displays.erase(it);
+    if (display)
+        m_displays[to] = display;
+    else
+        m_displays.erase(to);
+}
+
+void CPicASObj::RemoveFromStage()
+{
+    UpdateDataFromAS();
+    CallPreview("cleanUpInstances", 0, nullptr);
+    for (const auto& [key, display] : m_displays)
+        display->Destroy();
+    m_displays.clear();
+    m_activeDisplay = nullptr;
+}
+
+void CPicASObj::ReleaseStagePlayerDisplayObjs(IStagePlayer*)
+{
+    ShutdownPreview();
+    for (const auto& [key, display] : m_displays)
+        display->Destroy();
+    m_displays.clear();
+    m_activeDisplay = nullptr;
+}
+
+void CPicASObj::ForceRender(IStagePlayer* player)
+{
+    if (!player)
+        return;
+    if (!m_preview.Initialized()) {
+        PrepareForPlayer(player);
+        std::int64_t args[2] = {0, player->NullObjectAtom()};
+        CallPreview("addInstance", 1, args);
+    }
+}
+
+void CPicASObj::Clear()
+{
+    ShutdownPreview();
+    CPicObj::Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Host object
+
+int CPicASObjASWrapper::ObjectDisconnect(IStagePlayer*, CPicASObjASWrapper* wrapper)
+{
+    if (!wrapper)
+        return 1;
+    if (CPicASObj* object = wrapper->m_object; object && object->m_wrapper == wrapper)
+        object->m_wrapper = nullptr;
+    delete wrapper;
+    return 1;
+}
+
+int CPicASObjASWrapper::GetProperty(IStagePlayer* player, int number, std::int64_t& value)
+{
+    CPicASObj* o = m_object;
+    if (!o || !player)
+        return 1;
+    auto hostOfIncoming = [&](int kind) -> std::int64_t {
+        for (const ConnectionAcceptor::Incoming& in : o->IncomingConnections()) {
+            if (in.kind != kind)
+                continue;
+            auto* owner = in.initiator ? mivrel::DynamicDowncast<CPicASObj>(in.initiator->GetOwner()) : nullptr;
+            if (!owner)
+                break;
+            owner->PrepareForPlayer(player);
+            if (owner->m_preview.Initialized() && owner->m_preview.hostObject)
+                return owner->m_preview.hostObject;
+            break;
+        }
+        return player->NullObjectAtom();
+    };
+    switch (number) {
+    case 0:
+        value = o->m_preview.previewObject ? o->m_preview.previewObject : player->NullObjectAtom();
+        return 0;
+    case 1:
+        value = player->StringToAtom(o->m_data, false);
+        return 0;
+    case 2: {
+        StageDisplayObject* display = o->PrimaryDisplayObject();
+        value = display ? display->Atom() : player->NullObjectAtom();
+        return 0;
+    }
+    case 3:
+        value = player->PicObjToAtom(o);
+        return 0;
+    case 4:
+        value = hostOfIncoming(1);
+        return 0;
+    case 5:
+        value = hostOfIncoming(0);
+        return 0;
+    case 6:
+        value = player->IntToAtom(player->GetMemoryManager().GetStagePlayerIDForPicObj(o));
+        return 0;
+    case 7:
+    case 8: {
+        CPicBounds bounds;
+        if (number == 7)
+            o->GetRawBounds(&bounds);
+        else
+            o->GetBounds(&bounds, false, true);
+        const SRECT& r = bounds.m_rect;
+        value = RectIsEmpty(&r) ? player->RectToAtom(0, 0, 0, 0)
+                                : player->RectToAtom(r.xmin, r.ymin, r.xmax - r.xmin, r.ymax - r.ymin);
+        return 0;
+    }
+    case 9: {
+        CPicLayer* layer = o->OwnerLayer();
+        value = player->IntToAtom(layer ? layer->stageOutlineColor() : 0);
+        return 0;
+    }
+    default:
+        return 1;
+    }
+}
+
+int CPicASObjASWrapper::InvokeMethod(IStagePlayer* player, int number, long count, std::int64_t* a,
+                                     std::int64_t& result)
+{
+    CPicASObj* o = m_object;
+    if (!o || !player || number < 0 || number >= kMethodCount)
+        return 1;
+    // The arguments each method reads; a call with fewer is not handled.
+    static constexpr int kArity[kMethodCount] = {2, 0, 1, 1, 2, 3, 4, 5, 16, 7, 1, 2, 4, 1};
+    if (count < kArity[number] || (kArity[number] > 0 && !a))
+        return 1;
+    auto integer = [&](int i) { return player->AtomToInt(a[i]); };
+    switch (number) {
+    case 0: {
+        if (player->AtomIsTrue(a[2]))
+            player->CacheChangedObjects(o);
+        if (!o->m_preview.hostObject)
+            return 0;
+        std::vector<StageDisplayObject*> displays;
+        for (const auto& [key, display] : o->m_displays)
+            displays.push_back(display);
+        for (StageDisplayObject* display : displays) {
+            std::int64_t args[3] = {0, display->Atom(), a[1]};
+            if (player->AtomIsTrue(player->InvokeMethod(o->m_preview.hostObject, "callOnAllInstancesGlue", 2, args)))
+                break;
+        }
+        return 0;
+    }
+    case 1:
+        return 0;
+    case 2: {
+        CPicObj* child = o->FindChildByID(static_cast<int>(integer(1)));
+        result = player->IntToAtom(child ? player->GetMemoryManager().GetStagePlayerIDForPicObj(child) : 0);
+        return 0;
+    }
+    case 3: {
+        const std::int64_t id = integer(1);
+        CPicObj* target = id > 0 ? player->GetMemoryManager().GetPicObjForStagePlayerID(id) : nullptr;
+        std::int64_t args[2] = {0, player->IntToAtom(target ? id : 0)};
+        result = player->CreateASObject(kChildDisplayClass, 1, args);
+        return 0;
+    }
+    case 4:
+        if (CPicASObj* target = ScriptObjectForId(player, integer(1)))
+            target->ClearStage(integer(2), player);
+        return 0;
+    case 5:
+        if (CPicASObj* target = ScriptObjectForId(player, integer(1)))
+            target->RemapDisplayObject(integer(2), integer(3));
+        return 0;
+    case 6: {
+        const std::int64_t x = integer(1), y = integer(2), width = integer(3), height = integer(4);
+        if (width > CPicASObj::kMaxScriptBoxSide || height > CPicASObj::kMaxScriptBoxSide || width < 0 ||
+            height < 0 || x < -CPicASObj::kMaxBoxSide * 16 || x > CPicASObj::kMaxBoxSide * 16 ||
+            y < -CPicASObj::kMaxBoxSide * 16 || y > CPicASObj::kMaxBoxSide * 16)
+            return 0;
+        const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
+        o->SetRawBounds(SRECT{ix, ix + static_cast<int32_t>(width), iy, iy + static_cast<int32_t>(height)});
+        CPicFrame* key = o->GetFrameFromPicObj();
+        if (key && o->HandledByMotion())
+            key->RecalculateMotionObjectFrames(true);
+        return 0;
+    }
+    case 7:
+    case 8:
+    case 9:
+        // Break-apart records are the rich text container's; other kinds
+        // take none.
+        return 0;
+    case 10:
+        o->SetData(player->AtomToString(a[1]));
+        return 0;
+    case 11:
+        o->SetSerializeData(player->AtomToString(a[1]));
+        return 0;
+    case 12: {
+        CPicObj* target = player->AtomToPicObj(a[1]);
+        if (!target) {
+            result = player->NullObjectAtom();
+            return 0;
+        }
+        SRECT r;
+        if (auto* scripted = mivrel::DynamicDowncast<CPicASObj>(target)) {
+            r = scripted->stageBounds(static_cast<int>(integer(2)), static_cast<int>(integer(3)),
+                                      static_cast<int>(integer(4)));
+        } else {
+            CPicBounds bounds;
+            target->GetBounds(&bounds, false, true);
+            r = bounds.m_rect;
+        }
+        result = RectIsEmpty(&r) ? player->RectToAtom(0, 0, 0, 0)
+                                 : player->RectToAtom(r.xmin, r.ymin, r.xmax - r.xmin, r.ymax - r.ymin);
+        return 0;
+    }
+    case 13: {
+        CPicObj* target = player->AtomToPicObj(a[1]);
+        result = player->BoolToAtom(target && target->Has3DInside(true, false));
+        return 0;
+    }
+    default:
+        return 1;
+    }
+}

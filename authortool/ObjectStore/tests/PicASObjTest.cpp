@@ -1,0 +1,545 @@
+// Script-backed stage objects: the box and its limits, the box-relative
+// matrix, resizing, undo, the binary record, export comparison, the
+// placeholder drawing, the collecting walk and the host object.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Geometry/Path.h"
+#include "ObjectStore/MotionTransform.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicASObj.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "RecordBytes.h"
+#include "Renderer/Draw.h"
+#include "TestDocument.h"
+
+namespace picasobjtest {
+
+using recordtest::Bytes;
+using recordtest::Load;
+using recordtest::Store;
+
+const CString kType(u"Kind");
+const CString kOtherType(u"Kind");
+const CString kStage(u"pkg.Stage");
+const CString kRuntime(u"pkg.Runtime");
+const CString kPreview(u"pkg.Preview");
+const CString kPaths[] = {CString(u"lib/a.swc"), CString(u"lib/b.swc")};
+
+SRECT Box(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+{
+    return SRECT{x0, x1, y0, y1};
+}
+
+bool SameRect(const SRECT& a, const SRECT& b)
+{
+    return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
+}
+
+std::string Text(const SRECT& r)
+{
+    return std::to_string(r.xmin) + ".." + std::to_string(r.xmax) + " x " + std::to_string(r.ymin) + ".." +
+           std::to_string(r.ymax);
+}
+
+// Records the paths drawn.
+class PathDraw : public CDraw
+{
+public:
+    void DrawPath(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill) override
+    {
+        SRECT r;
+        PathBounds(path, &r);
+        paths.push_back({r, path->nPoints, line ? line->fill.color.all : 0u, fill != nullptr});
+    }
+    struct Drawn
+    {
+        SRECT bounds;
+        int32_t points;
+        uint32_t colour;
+        bool filled;
+    };
+    std::vector<Drawn> paths;
+};
+
+class PicASObjTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ObjectStoreClassInit(); }
+
+    // An object of the test kind on the keyframe.
+    CPicASObj* Place(const SRECT& box, const CString& data = CString(u"state"))
+    {
+        auto* object = new CPicASObj(&box, data, false);
+        object->Init(&kType, &kStage, &kRuntime, &kPreview, kPaths, 2);
+        t.keyframe->AddChild(object);
+        return object;
+    }
+
+    TestDocument t;
+};
+
+TEST_F(PicASObjTest, TheBoxIsKeptUpToItsLimitAndEmptiedBeyond)
+{
+    struct Case
+    {
+        const char* name;
+        SRECT box;
+        bool kept;
+    } cases[] = {
+        {"at the limit", Box(0, 0x50000, 0, 100), true},
+        {"one twip wider", Box(0, 0x50001, 0, 100), false},
+        {"one twip higher", Box(10, 20, -5, 0x50000 - 4), false},
+        {"offset, in range", Box(-500, 700, 100, 200), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPicASObj object(&c.box, CString(), false);
+        EXPECT_TRUE(SameRect(object.GetBox(), c.kept ? c.box : Box(0, 0, 0, 0))) << Text(object.GetBox());
+    }
+    CPicASObj none(nullptr, CString(u"x"), false);
+    EXPECT_TRUE(SameRect(none.GetBox(), Box(0, 0, 0, 0)));
+    EXPECT_EQ(none.GetData(), CString(u"x"));
+    EXPECT_EQ(none.GetCapabilities(), 0x0F);
+    EXPECT_TRUE(none.IsPicASObj());
+    EXPECT_EQ(none.GetConnectionInitiator(), static_cast<ConnectionInitiator*>(&none));
+    // Dynamic creation gives the default object.
+    CObject* made = RUNTIME_CLASS(CPicASObj)->CreateObject();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CPicObj)));
+    delete made;
+}
+
+TEST_F(PicASObjTest, TheMatrixIsKeptRelativeToTheBox)
+{
+    CPicASObj* object = Place(Box(100, 300, 50, 250));
+    MATRIX stored{fixed1, 0, 0, fixed1, 1000, 2000};
+    // SetMatrix takes the outside view; the stored one is box-relative.
+    MATRIX outside{fixed1, 0, 0, fixed1, 1100, 2050};
+    object->SetMatrix(&outside);
+    EXPECT_EQ(object->GetStoredMatrix().tx, stored.tx);
+    EXPECT_EQ(object->GetStoredMatrix().ty, stored.ty);
+    MATRIX m;
+    object->GetMatrix(&m);
+    EXPECT_EQ(m.tx, 1100);
+    EXPECT_EQ(m.ty, 2050);
+    for (bool fullExtent : {false, true}) {
+        CPicBounds bounds;
+        bounds.m_includeCenters = fullExtent;
+        object->GetBounds(&bounds, false, true);
+        EXPECT_TRUE(SameRect(bounds.m_rect, Box(1100, 1300, 2050, 2250))) << Text(bounds.m_rect);
+    }
+    CPicBounds raw;
+    object->GetRawBounds(&raw);
+    EXPECT_TRUE(SameRect(raw.m_rect, Box(100, 300, 50, 250)));
+    // A scaled matrix moves the corner through its linear part.
+    MATRIX doubled{2 * fixed1, 0, 0, fixed1, 0, 0};
+    object->SetMatrix(&doubled);
+    EXPECT_EQ(object->GetStoredMatrix().tx, -200);
+    object->GetMatrix(&m);
+    EXPECT_EQ(m.tx, 0);
+}
+
+TEST_F(PicASObjTest, AResizeOfAnUnrotatedObjectResizesTheBoxAndUndoes)
+{
+    CPicASObj* object = Place(Box(100, 300, 50, 250));
+    MATRIX placed{fixed1, 0, 0, fixed1, 1000, 2000};
+    object->SetMatrix(&placed);
+    const MATRIX stored = object->GetStoredMatrix();
+
+    t.Begin();
+    MATRIX wider{2 * fixed1, 0, 0, fixed1, 0, 0};
+    object->TransformRect(&wider);
+    t.End();
+    EXPECT_TRUE(SameRect(object->GetBox(), Box(100, 500, 50, 250))) << Text(object->GetBox());
+    EXPECT_EQ(object->GetStoredMatrix().a, stored.a);
+    EXPECT_EQ(object->GetStoredMatrix().tx, stored.tx);
+    t.Undo();
+    EXPECT_TRUE(SameRect(object->GetBox(), Box(100, 300, 50, 250))) << Text(object->GetBox());
+    t.Redo();
+    EXPECT_TRUE(SameRect(object->GetBox(), Box(100, 500, 50, 250)));
+
+    // A rotation changes the matrix, never the box.
+    t.Begin();
+    MATRIX quarter{0, fixed1, -fixed1, 0, 0, 0};
+    object->TransformRect(&quarter);
+    t.End();
+    EXPECT_TRUE(SameRect(object->GetBox(), Box(100, 500, 50, 250)));
+    EXPECT_EQ(object->GetStoredMatrix().b, fixed1);
+    t.Undo();
+    EXPECT_EQ(object->GetStoredMatrix().b, 0);
+}
+
+TEST_F(PicASObjTest, TheTargetOfAMotionTweenHandsTransformsToItUnlessItBypassesIt)
+{
+    struct Tween : MotionTransform
+    {
+        bool IsApplyingMotionObjectTransform(CPicFrame*) override { return false; }
+        bool ApplyTransformToMotionObject(CPicFrame*, CPicObj*, MATRIX*, bool pre) override
+        {
+            ++handed;
+            return true;
+        }
+        int handed = 0;
+    } tween;
+    MotionTransform* previous = SetMotionTransform(&tween);
+    auto* span = new CPicFrame;
+    t.layer->AddChild(span);
+    span->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kMotionSpan);
+    const SRECT box = Box(0, 100, 0, 100);
+    auto* object = new CPicASObj(&box, CString(), false);
+    span->AddChild(object);
+    struct Case
+    {
+        const char* name;
+        uint8_t bits;
+        int handed;
+        SCOORD tx;
+    } cases[] = {{"to the tween", 0, 2, 0}, {"bypassing it", CPicASObj::kBypassesTween, 2, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        object->SetObjectBits(c.bits);
+        MATRIX move{fixed1, 0, 0, fixed1, 300, 0};
+        object->Transform(&move);
+        object->PreTransform(&move);
+        EXPECT_EQ(tween.handed, c.handed);
+        MATRIX m;
+        object->GetMatrix(&m);
+        EXPECT_EQ(m.tx, c.tx);
+    }
+    SetMotionTransform(previous);
+}
+
+TEST_F(PicASObjTest, TheRecordFollowsTheDocumentVersion)
+{
+    CPicASObj* object = Place(Box(10, 410, 20, 220), CString(u"{\"t\":1}"));
+    object->SetPIInstanceName(CString(u"box1"));
+    MATRIX placed{fixed1, 0, 0, fixed1, 700, 800};
+    object->SetMatrix(&placed);
+    object->SetBlendMode(3);
+
+    struct Case
+    {
+        int version;
+        bool stored;
+        int schema;
+    } cases[] = {{10, false, 0}, {11, true, 5}, {130, true, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        t.doc.SetKsaVersionForSaveAs(c.version);
+        CMemFile scratch;
+        CArchive probe(&scratch, CArchive::store);
+        probe.SetDocument(&t.doc);
+        EXPECT_EQ(object->AllowSerialize(probe), c.stored);
+        probe.Close();
+        if (!c.stored)
+            continue;
+        const Bytes base = Store(c.version, [&](CArchive& ar) { object->CPicObj::Serialize(ar); }, &t.doc);
+        const Bytes all = Store(c.version, [&](CArchive& ar) { object->Serialize(ar); }, &t.doc);
+        ASSERT_GT(all.size(), base.size());
+        EXPECT_EQ(all[base.size()], c.schema);
+        CPicASObj back(nullptr, CString(), false);
+        ASSERT_EQ(Load(all, [&](CArchive& ar) { back.Serialize(ar); }, &t.doc), 0);
+        EXPECT_TRUE(SameRect(back.GetBox(), object->GetBox()));
+        EXPECT_EQ(back.GetInstanceName(), CString(u"box1"));
+        EXPECT_EQ(back.GetData(), CString(u"{\"t\":1}"));
+        EXPECT_EQ(back.GetBlendMode(), 3);
+        MATRIX m;
+        back.GetMatrix(&m);
+        EXPECT_EQ(m.tx, 700);
+        // Cut short: an archive exception, never a crash.
+        for (size_t cut : {base.size() + 1, all.size() - 1}) {
+            CPicASObj truncated(nullptr, CString(), false);
+            EXPECT_NE(Load(Bytes(all.begin(), all.begin() + static_cast<long>(cut)),
+                           [&](CArchive& ar) { truncated.Serialize(ar); }, &t.doc),
+                      0)
+                << cut;
+        }
+        // A newer schema is refused before any field.
+        Bytes newer(all.begin(), all.begin() + static_cast<long>(base.size()) + 1);
+        newer.back() = 6;
+        CPicASObj refused(nullptr, CString(), false);
+        EXPECT_EQ(Load(newer, [&](CArchive& ar) { refused.Serialize(ar); }, &t.doc), 3);
+    }
+}
+
+TEST_F(PicASObjTest, AnArchiveObjectComesBackAsItsClass)
+{
+    CPicASObj* object = Place(Box(100, 300, 50, 250), CString(u"kept"));
+    const Bytes bytes = Store(130, [&](CArchive& ar) { ar.WriteObject(object); }, &t.doc);
+    CObject* read = nullptr;
+    ASSERT_EQ(Load(bytes, [&](CArchive& ar) { read = ar.ReadObject(RUNTIME_CLASS(CPicObj)); }, &t.doc), 0);
+    auto* back = mivrel::DynamicDowncast<CPicASObj>(read);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetData(), CString(u"kept"));
+    EXPECT_TRUE(SameRect(back->GetBox(), Box(100, 300, 50, 250)));
+    CPicObj::FreeLostList(true);
+}
+
+TEST_F(PicASObjTest, AnOldSchemaRecordReadsWithoutTheLaterFields)
+{
+    CPicASObj* object = Place(Box(0, 100, 0, 100), CString(u"d"));
+    const Bytes base = Store(130, [&](CArchive& ar) { object->CPicObj::Serialize(ar); }, &t.doc);
+    const Bytes all = Store(130, [&](CArchive& ar) { object->Serialize(ar); }, &t.doc);
+    // The schema-1 record ends after the data: matrix 24, box 16, then the
+    // two strings.
+    const Bytes withoutName = Store(130, [&](CArchive& ar) { ar << CString(); }, &t.doc);
+    const Bytes data = Store(130, [&](CArchive& ar) { ar << CString(u"d"); }, &t.doc);
+    Bytes old(all.begin(), all.begin() + static_cast<long>(base.size() + 1 + 24 + 16 + withoutName.size() +
+                                                           data.size()));
+    old[base.size()] = 1;
+    CPicASObj back(nullptr, CString(), false);
+    ASSERT_EQ(Load(old, [&](CArchive& ar) { back.Serialize(ar); }, &t.doc), 0);
+    EXPECT_EQ(back.GetData(), CString(u"d"));
+    EXPECT_EQ(back.GetFilters(), nullptr);
+    EXPECT_FALSE(back.HasMatrix3D());
+    EXPECT_EQ(back.GetBlendMode(), 1);
+    EXPECT_EQ(back.GetColorEffect().m_kind, ColorTransformExtended::kNone);
+    EXPECT_TRUE(back.Connections().empty());
+}
+
+TEST_F(PicASObjTest, TheSerialiseDataIsStoredWhilePresent)
+{
+    CPicASObj* object = Place(Box(0, 100, 0, 100), CString(u"live"));
+    auto dataOf = [&]() {
+        const Bytes all = Store(130, [&](CArchive& ar) { object->Serialize(ar); }, &t.doc);
+        CPicASObj back(nullptr, CString(), false);
+        EXPECT_EQ(Load(all, [&](CArchive& ar) { back.Serialize(ar); }, &t.doc), 0);
+        return back.GetData();
+    };
+    EXPECT_EQ(dataOf(), CString(u"live"));
+    object->SetSerializeData(CString(u"saved form"));
+    EXPECT_EQ(dataOf(), CString(u"saved form"));
+    EXPECT_EQ(object->GetData(), CString(u"live"));
+    object->RestoreConnections();
+    EXPECT_FALSE(object->GetSerializeData().has_value());
+    EXPECT_EQ(dataOf(), CString(u"live"));
+}
+
+TEST_F(PicASObjTest, ExportSharingComparesKindDataAndBoxSize)
+{
+    CPicASObj* a = Place(Box(0, 100, 0, 50), CString(u"d"));
+    struct Case
+    {
+        const char* name;
+        SRECT box;
+        const char16_t* data;
+        bool renamed;
+        bool moved;
+        bool tinted;
+        bool equal;
+    } cases[] = {
+        {"the same", Box(0, 100, 0, 50), u"d", false, false, false, true},
+        {"other name, matrix and colour", Box(0, 100, 0, 50), u"d", true, true, true, true},
+        {"the same size elsewhere", Box(500, 600, 10, 60), u"d", false, false, false, true},
+        {"other data", Box(0, 100, 0, 50), u"e", false, false, false, false},
+        {"other size", Box(0, 101, 0, 50), u"d", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPicASObj* b = Place(c.box, CString(c.data));
+        if (c.renamed)
+            b->SetPIInstanceName(CString(u"other"));
+        if (c.moved) {
+            MATRIX m{fixed1 / 2, 0, 0, fixed1, 999, 0};
+            b->SetMatrix(&m);
+        }
+        if (c.tinted)
+            b->SetColorEffectAlpha(50, 0);
+        EXPECT_EQ(a->EqualForExport(b), c.equal);
+    }
+    EXPECT_FALSE(a->EqualForExport(nullptr));
+    CPicASObj unnamedKind(nullptr, CString(u"d"), false);
+    const SRECT box = Box(0, 100, 0, 50);
+    CPicASObj plain(&box, CString(u"d"), false);
+    EXPECT_FALSE(a->EqualForExport(&plain)) << "no kind identity";
+}
+
+TEST_F(PicASObjTest, WithoutTheLiveStageTheBoxAndItsDiagonalsAreDrawnInBlack)
+{
+    CPicASObj* object = Place(Box(100, 300, 50, 250));
+    MATRIX placed{fixed1, 0, 0, fixed1, 1100, 2050};
+    object->SetMatrix(&placed);
+    PathDraw draw;
+    object->Draw(&draw);
+    ASSERT_EQ(draw.paths.size(), 1u);
+    EXPECT_EQ(draw.paths[0].colour, 0xFF000000u);
+    EXPECT_FALSE(draw.paths[0].filled);
+    EXPECT_EQ(draw.paths[0].points, 8) << "the rectangle's corners and four more: both diagonals";
+    EXPECT_TRUE(SameRect(draw.paths[0].bounds, Box(0, 200, 0, 200))) << "the box at the origin, under the matrix";
+}
+
+TEST_F(PicASObjTest, CollectingFindsObjectsOfTheGivenKindsByIdentity)
+{
+    CPicASObj* first = Place(Box(0, 10, 0, 10));
+    CPicASObj* second = Place(Box(0, 10, 0, 10));
+    second->Init(&kOtherType, &kStage, &kRuntime, &kPreview, nullptr, 0);
+    std::vector<CPicASObj*> found;
+    const CString* kinds[] = {&kType};
+    CPicASObj::FindAllMatchingCPicASObjDescendents(found, t.page, kinds, 1);
+    EXPECT_EQ(found, std::vector<CPicASObj*>{first}) << "an equal text of another string object is another kind";
+    found.clear();
+    CPicASObj::AddCPicASObjToVector(t.page, found);
+    EXPECT_EQ(found, (std::vector<CPicASObj*>{first, second}));
+}
+
+// Seeds of the record fuzz target: objects written as archive objects.
+TEST_F(PicASObjTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    CPicASObj* object = Place(Box(100, 300, 50, 250), CString(u"{\"a\":1}"));
+    object->SetPIInstanceName(CString(u"box"));
+    object->SetBlendMode(3);
+    object->SetColorEffectAlpha(50, 0);
+    for (int version : {11, 130}) {
+        const Bytes bytes = Store(version, [&](CArchive& ar) { ar.WriteObject(object); }, &t.doc);
+        const std::string name = std::string(dir) + "/object-v" + std::to_string(version);
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The host object
+
+class PicASObjHostTest : public PicASObjTest
+{
+protected:
+    void SetUp() override
+    {
+        object = Place(Box(100, 300, 50, 250), CString(u"state"));
+        object->PrepareForPlayer(&player);
+        ASSERT_TRUE(object->GetPreview().Initialized());
+        wrapper = object->GetWrapper();
+        ASSERT_NE(wrapper, nullptr);
+    }
+    void TearDown() override
+    {
+        if (object)
+            object->ShutdownPreview();
+    }
+    int Call(int number, std::vector<std::int64_t> args, std::int64_t* result = nullptr)
+    {
+        args.insert(args.begin(), 0);
+        std::int64_t out = 0;
+        const int answer =
+            wrapper->InvokeMethod(&player, number, static_cast<long>(args.size() - 1), args.data(), out);
+        if (result)
+            *result = out;
+        return answer;
+    }
+    std::int64_t Int(long v) { return player.IntToAtom(v); }
+
+    RecordingStagePlayer player;
+    CPicASObj* object = nullptr;
+    CPicASObjASWrapper* wrapper = nullptr;
+};
+
+TEST_F(PicASObjHostTest, PropertiesAnswerTheObjectsState)
+{
+    std::int64_t value = 0;
+    ASSERT_EQ(wrapper->GetProperty(&player, 1, value), 0);
+    EXPECT_EQ(player.Text(value), "string state");
+    ASSERT_EQ(wrapper->GetProperty(&player, 7, value), 0);
+    EXPECT_EQ(player.Text(value), player.Text(player.RectToAtom(100, 50, 200, 200)));
+    ASSERT_EQ(wrapper->GetProperty(&player, 0, value), 0);
+    EXPECT_EQ(value, object->GetPreview().previewObject);
+    ASSERT_EQ(wrapper->GetProperty(&player, 3, value), 0);
+    EXPECT_EQ(player.AtomToPicObj(value), object);
+    ASSERT_EQ(wrapper->GetProperty(&player, 4, value), 0);
+    EXPECT_EQ(player.Text(value), "null") << "no incoming link";
+    EXPECT_EQ(wrapper->GetProperty(&player, 10, value), 1);
+    EXPECT_EQ(wrapper->GetProperty(&player, -1, value), 1);
+    EXPECT_EQ(wrapper->SetProperty(&player, 1, value), 1);
+    EXPECT_EQ(wrapper->CreateObject(&player), 1);
+}
+
+TEST_F(PicASObjHostTest, MethodsChangeTheObjectWithOneUndoItem)
+{
+    struct Case
+    {
+        const char* name;
+        long width;
+        bool taken;
+    } cases[] = {{"the largest width taken", 163839, true}, {"one more ignored", 163840, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SRECT before = object->GetBox();
+        const int undos = t.UndoCount();
+        t.Begin();
+        EXPECT_EQ(Call(6, {Int(5), Int(6), Int(c.width), Int(100)}), 0);
+        t.End();
+        EXPECT_EQ(t.UndoCount(), undos + (c.taken ? 1 : 0));
+        EXPECT_TRUE(SameRect(object->GetBox(), c.taken ? Box(5, 5 + c.width, 6, 106) : before))
+            << Text(object->GetBox());
+    }
+    const int undos = t.UndoCount();
+    t.Begin();
+    EXPECT_EQ(Call(10, {player.StringToAtom(CString(u"new"), false)}), 0);
+    t.End();
+    EXPECT_EQ(object->GetData(), CString(u"new"));
+    EXPECT_EQ(t.UndoCount(), undos + 1);
+    t.Undo();
+    EXPECT_EQ(object->GetData(), CString(u"state"));
+
+    EXPECT_EQ(Call(11, {player.StringToAtom(CString(u"ser"), false), Int(0)}), 0);
+    ASSERT_TRUE(object->GetSerializeData().has_value());
+    EXPECT_EQ(*object->GetSerializeData(), CString(u"ser"));
+
+    std::int64_t result = 0;
+    EXPECT_EQ(Call(13, {player.PicObjToAtom(object)}, &result), 0);
+    EXPECT_EQ(player.Text(result), "false");
+    EXPECT_EQ(Call(2, {Int(7)}, &result), 0);
+    EXPECT_EQ(player.AtomToInt(result), 0) << "no child with that id";
+    EXPECT_EQ(Call(14, {}), 1);
+    EXPECT_EQ(Call(6, {Int(1)}), 1) << "too few arguments";
+}
+
+TEST_F(PicASObjHostTest, HandlesOfStageObjectsAreLookedUpAndUnknownOnesIgnored)
+{
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 17;
+    StageDisplayObject* display = object->CreateDisplayObject(&context);
+    ASSERT_NE(display, nullptr);
+    const std::int64_t id = player.GetMemoryManager().GetStagePlayerIDForPicObj(object);
+    // An unknown handle (and a raw pointer value) changes nothing.
+    EXPECT_EQ(Call(4, {Int(id + 1000), Int(17)}), 0);
+    EXPECT_EQ(Call(5, {Int(reinterpret_cast<std::intptr_t>(object) & 0xFFFFFF), Int(17), Int(18)}), 0);
+    EXPECT_EQ(object->DisplayObjects().count(17), 1u);
+    EXPECT_EQ(Call(5, {Int(id), Int(17), Int(18)}), 0);
+    EXPECT_EQ(object->DisplayObjects().count(18), 1u);
+    EXPECT_EQ(Call(4, {Int(id), Int(18)}), 0);
+    EXPECT_TRUE(object->DisplayObjects().empty());
+}
+
+TEST_F(PicASObjHostTest, AWrapperOutlivesNeitherItsObjectNorThePlayersHold)
+{
+    // The player lets go: the object forgets the wrapper.
+    EXPECT_EQ(CPicASObjASWrapper::ObjectDisconnect(&player, wrapper), 1);
+    EXPECT_EQ(object->GetWrapper(), nullptr);
+    // A new preview makes a new wrapper; destroying the object leaves it
+    // answering 1.
+    object->ShutdownPreview();
+    object->PrepareForPlayer(&player);
+    CPicASObjASWrapper* second = object->GetWrapper();
+    ASSERT_NE(second, nullptr);
+    object->Orphan();
+    delete object;
+    object = nullptr;
+    std::int64_t value = 0;
+    EXPECT_EQ(second->GetProperty(&player, 1, value), 1);
+    std::int64_t args[2] = {0, player.StringToAtom(CString(u"x"), false)};
+    EXPECT_EQ(second->InvokeMethod(&player, 10, 1, args, value), 1);
+    EXPECT_EQ(CPicASObjASWrapper::ObjectDisconnect(&player, second), 1);
+}
+
+}  // namespace picasobjtest
