@@ -54,14 +54,6 @@ bool ReportInvalidObject(ScriptCall& call)
     return false;
 }
 
-// Holds the item's content for the length of a read.
-struct Held {
-    CMediaBits* bits;
-    explicit Held(CMediaBits* b) : bits(b) { bits->AddRef(); }
-    ~Held() { bits->Release(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-};
 
 bool HasValidAlpha(CMediaBits* bits)
 {
@@ -79,7 +71,7 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     if (!bits)
         return ReportInvalidObject(call);
     value.setUndefined();
-    Held held(bits);
+    jslibitemmedia::HeldMedia held(bits);
     const int code = bits->compressionKind;
     switch (tinyid) {
     case kAllowSmoothing:
@@ -197,9 +189,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     if (!doc)
         return ReportInvalidObject(call);
     if (doc->IsOpenedAsLibrary()) {
-        JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_READ_ONLY_PROPERTY=The property @0 is currently read-only.",
-                                                             CString(call.name)));
-        return false;
+        return jslibitemmedia::ReportReadOnly(call.cx, call.name);
     }
     CMediaBits* bits = BitsOf(call.obj);
     if (!bits)
@@ -247,11 +237,6 @@ bool ExportToFile(ScriptCall& call)
     return true;
 }
 
-bool Constructor(JSContext* cx, unsigned, JS::Value*)
-{
-    JS_ReportErrorUTF8(cx, "%s", "This object cannot be made with new.");
-    return false;
-}
 
 }  // namespace
 
@@ -291,7 +276,7 @@ const JSClass* Class()
 
 JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject parentProto)
 {
-    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), Constructor);
+    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), nullptr);
 }
 
 JSObject* CreateInstance(JSContext* cx, JS::HandleObject window, CLibraryItem* item)

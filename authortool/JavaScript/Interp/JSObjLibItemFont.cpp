@@ -213,11 +213,6 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     }
 }
 
-bool Constructor(JSContext* cx, unsigned, JS::Value*)
-{
-    JS_ReportErrorUTF8(cx, "%s", "This object cannot be made with new.");
-    return false;
-}
 
 }  // namespace
 
@@ -251,7 +246,7 @@ const JSClass* Class()
 
 JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject parentProto)
 {
-    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), Constructor);
+    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), nullptr);
 }
 
 JSObject* CreateInstance(JSContext* cx, JS::HandleObject window, CLibraryItem* item)

@@ -48,6 +48,23 @@ bool SetString(JSContext* cx, const CString& text, JS::MutableHandleValue value)
     return true;
 }
 
+bool ReportReadOnly(JSContext* cx, const char16_t* property)
+{
+    JSUtility::ReportText(cx, JSUtility::FormatText("$$$/IDS_JS_READ_ONLY_PROPERTY=The property @0 is currently read-only.",
+                                                    CString(property)));
+    return false;
+}
+
+HeldMedia::HeldMedia(CMediaElem* media) : m_media(media)
+{
+    m_media->AddRef();
+}
+
+HeldMedia::~HeldMedia()
+{
+    m_media->Release();
+}
+
 bool GetSourceRow(JSContext* cx, CMediaElem* media, SourceRow row, JS::MutableHandleValue value, const CString* path)
 {
     const CString source = media->GetAbsPathName();

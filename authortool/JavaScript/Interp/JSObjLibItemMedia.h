@@ -40,4 +40,19 @@ bool ExportToFile(CMediaElem* media, const CString& path, int quality);
 
 bool SetString(JSContext* cx, const CString& text, JS::MutableHandleValue value);
 
+// "The property x is currently read-only."; false.
+bool ReportReadOnly(JSContext* cx, const char16_t* property);
+
+// Keeps an item's content loaded for a scope.
+class HeldMedia {
+public:
+    explicit HeldMedia(CMediaElem* media);
+    ~HeldMedia();
+    HeldMedia(const HeldMedia&) = delete;
+    HeldMedia& operator=(const HeldMedia&) = delete;
+
+private:
+    CMediaElem* m_media;
+};
+
 }  // namespace jslibitemmedia

@@ -77,13 +77,6 @@ void LoadSettings(CMediaSound* sound, CSoundSettings& settings)
     settings.DummyDoModal();
 }
 
-struct Held {
-    CMediaSound* sound;
-    explicit Held(CMediaSound* s) : sound(s) { sound->AddRef(); }
-    ~Held() { sound->Release(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-};
 
 bool Entry(JSContext* cx, const char16_t* const* table, int index, JS::MutableHandleValue value)
 {
@@ -98,7 +91,7 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     if (!sound)
         return ReportInvalidObject(call);
     value.setUndefined();
-    Held held(sound);
+    jslibitemmedia::HeldMedia held(sound);
     CSoundSettings settings;
     LoadSettings(sound, settings);
     const auto flag = [&](int v) {
@@ -194,9 +187,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     if (!doc)
         return ReportInvalidObject(call);
     if (doc->IsOpenedAsLibrary()) {
-        JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_READ_ONLY_PROPERTY=The property @0 is currently read-only.",
-                                                             CString(call.name)));
-        return false;
+        return jslibitemmedia::ReportReadOnly(call.cx, call.name);
     }
     CMediaSound* sound = SoundOf(call.obj);
     if (!sound)
@@ -246,11 +237,6 @@ bool ExportToFile(ScriptCall& call)
     return true;
 }
 
-bool Constructor(JSContext* cx, unsigned, JS::Value*)
-{
-    JS_ReportErrorUTF8(cx, "%s", "This object cannot be made with new.");
-    return false;
-}
 
 }  // namespace
 
@@ -289,7 +275,7 @@ const JSClass* Class()
 
 JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject parentProto)
 {
-    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), Constructor);
+    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), nullptr);
 }
 
 JSObject* CreateInstance(JSContext* cx, JS::HandleObject window, CLibraryItem* item)

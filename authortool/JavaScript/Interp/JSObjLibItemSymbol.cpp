@@ -17,6 +17,7 @@
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjLibItem.h"
+#include "JavaScript/Interp/JSObjLibItemMedia.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSScriptUtilities.h"
@@ -106,14 +107,7 @@ bool ReportInvalidURI(JSContext* cx, const CString& text)
     return false;
 }
 
-bool SetString(JSContext* cx, const CString& text, JS::MutableHandleValue value)
-{
-    JSString* str = JSUtility::NewString(cx, text);
-    if (!str)
-        return false;
-    value.setString(str);
-    return true;
-}
+using jslibitemmedia::SetString;
 
 // The value's text without the engine's conversion errors left pending.
 bool ToText(JSContext* cx, JS::HandleValue value, CString& out)
@@ -443,9 +437,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     if (!doc)
         return ReportInvalidObject(call);
     if (doc->IsOpenedAsLibrary()) {
-        JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_READ_ONLY_PROPERTY=The property @0 is currently read-only.",
-                                                             CString(call.name)));
-        return false;
+        return jslibitemmedia::ReportReadOnly(call.cx, call.name);
     }
     CLibraryItem* item = ItemOf(call.obj);
     if (!item)
@@ -611,11 +603,6 @@ bool ConvertToCompiledClip(ScriptCall& call)
     return exporter.ConvertSymbolToSWF() || ReportSwfError(call.cx);
 }
 
-bool Constructor(JSContext* cx, unsigned, JS::Value*)
-{
-    JS_ReportErrorUTF8(cx, "%s", "This object cannot be made with new.");
-    return false;
-}
 
 }  // namespace
 
@@ -654,7 +641,7 @@ const JSClass* Class()
 
 JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject parentProto)
 {
-    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), Constructor);
+    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), nullptr);
 }
 
 JSObject* CreateInstance(JSContext* cx, JS::HandleObject window, CLibraryItem* symbol)

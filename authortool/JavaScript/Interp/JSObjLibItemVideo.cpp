@@ -36,13 +36,6 @@ CMediaElem* MediaOf(ScriptCall& call)
     return jslibitemmedia::MediaOf(call.obj, jslibitemmedia::Kind::kAny);
 }
 
-struct Held {
-    CMediaElem* media;
-    explicit Held(CMediaElem* m) : media(m) { media->AddRef(); }
-    ~Held() { media->Release(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-};
 
 bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
 {
@@ -52,7 +45,7 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
         return false;
     }
     value.setUndefined();
-    Held held(media);
+    jslibitemmedia::HeldMedia held(media);
     auto* video = media->IsMediaVideoStream() ? static_cast<CMediaVideoStream*>(media) : nullptr;
     switch (tinyid) {
     case kVideoType:
@@ -112,11 +105,6 @@ bool ExportToFLV(ScriptCall& call)
     return true;
 }
 
-bool Constructor(JSContext* cx, unsigned, JS::Value*)
-{
-    JS_ReportErrorUTF8(cx, "%s", "This object cannot be made with new.");
-    return false;
-}
 
 }  // namespace
 
@@ -148,7 +136,7 @@ const JSClass* Class()
 
 JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject parentProto)
 {
-    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), Constructor);
+    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), nullptr);
 }
 
 JSObject* CreateInstance(JSContext* cx, JS::HandleObject window, CLibraryItem* item)

@@ -182,11 +182,6 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     }
 }
 
-bool Constructor(JSContext* cx, unsigned, JS::Value*)
-{
-    JS_ReportErrorUTF8(cx, "%s", "This object cannot be made with new.");
-    return false;
-}
 
 const JSPropertyExtraSpec s_props_extra[] = {
     {"id", kId, 3, "String"},
@@ -222,7 +217,7 @@ const JSClass* Class()
 
 JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject parentProto)
 {
-    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), Constructor);
+    return jsbinding::InitScriptClass(cx, window, parentProto, Spec(), nullptr);
 }
 
 JSObject* CreateInstance(JSContext* cx, JS::HandleObject window, const SpriteSheetFrame* frame, bool trimming)
