@@ -194,11 +194,19 @@ TEST_F(ItemKindsTest, TheSourceLink)
     EXPECT_EQ(Try(u"sym.sourceFilePath = 'http://example.com/other.ksa'"),
               CString(u"error: Invalid value for property sourceFilePath."));
     EXPECT_EQ(Try(u"sym.sourceFilePath = '::'"), CString(u"error: Invalid URI: ::."));
+    // The library name must name a symbol of the source document.
+    ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8((m_folder / "real.ksa").string()).GetString()));
+    RunCases({
+        {u"sym.sourceFilePath = " + std::u16string(Uri("real.ksa")) + u"; sym.sourceLibraryName = 'Nope'",
+         u"error: Invalid value for property sourceLibraryName."},
+        {u"sym.sourceLibraryName = 'Box'; sym.sourceLibraryName", u"Box"},
+    });
+    EXPECT_EQ(updates.size(), 3u) << "a new file and a new library name each update the symbol";
     // A refused update (a symbol whose source holds it) keeps the link.
     WriteFile("third.ksa", "x");
     refuse = true;
     EXPECT_EQ(Try(u"sym.sourceFilePath = " + Uri("third.ksa")), CString(u"error: Invalid value for property sourceFilePath."));
-    EXPECT_EQ(box->GetLinkageProps()->GetSourceInfo()->GetFilePath(), other);
+    EXPECT_EQ(box->GetLinkageProps()->GetSourceInfo()->GetFilePath(), CString::FromUtf8((m_folder / "real.ksa").string()));
     JSObjLibItemSymbol::SetSourceUpdater(previous);
 }
 
