@@ -482,6 +482,14 @@ TEST_F(SpriteSheetTest, ASheetOfASymbolWithItsDataFile)
                   u".split('\\n').length"),
               CString(u"5"));
     EXPECT_EQ(Head(m_folder / "second.jpg", 3), "\xFF\xD8\xFF");
+    // Quality 0 is raised to 1: every step of the luminance table is at its
+    // largest (as an independent reader sees it).
+    const std::string quality = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                                "sys.exit(0 if min(Image.open(sys.argv[1]).quantization[0]) >= 255 else 1)\" '" +
+                                (m_folder / "second.jpg").string() + "' 2>/dev/null";
+    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0) {
+        EXPECT_EQ(std::system(quality.c_str()), 0);
+    }
     EXPECT_FALSE(fs::exists(m_folder / "second.txt")) << "writeDataFile false leaves no data file";
 }
 
