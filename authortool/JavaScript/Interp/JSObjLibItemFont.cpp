@@ -4,6 +4,8 @@
 
 #include <js/Conversions.h>
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjTimeline.h"
+#include "JavaScript/Interp/JSObjLibItemMedia.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/EmbedRangeList.h"
@@ -42,14 +44,7 @@ CFontElem* FontOf(ScriptCall& call)
     return font;
 }
 
-bool SetString(JSContext* cx, const CString& text, JS::MutableHandleValue value)
-{
-    JSString* str = JSUtility::NewString(cx, text);
-    if (!str)
-        return false;
-    value.setString(str);
-    return true;
-}
+using jslibitemmedia::SetString;
 
 bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
 {
@@ -91,9 +86,7 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
 
 bool ReportBadValue(ScriptCall& call)
 {
-    JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_BAD_PROPERTY_VALUE=Invalid value for property @0.",
-                                                         CString(call.name)));
-    return false;
+    return jstimelineclasses::ReportBadValue(call.cx, call.name);
 }
 
 bool ToText(JSContext* cx, JS::HandleValue value, CString& out)

@@ -96,9 +96,7 @@ bool ReportInvalidObject(ScriptCall& call)
 
 bool ReportBadValue(ScriptCall& call)
 {
-    JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_BAD_PROPERTY_VALUE=Invalid value for property @0.",
-                                                         CString(call.name)));
-    return false;
+    return jstimelineclasses::ReportBadValue(call.cx, call.name);
 }
 
 bool ReportInvalidURI(JSContext* cx, const CString& text)
