@@ -125,7 +125,9 @@ bool SetFontName(ScriptCall& call, CFontElem* font, CTextStyle& style, JS::Handl
 // styled faces, else the style's own faux flag.
 void SetStyleBit(CFontElem* font, CTextStyle& style, bool wantBold, bool on)
 {
-    if ((wantBold ? style.bold : style.italic) == (on ? 1 : 0))
+    // Compared with what the property reads: a real bold face leaves the
+    // style's own flag clear, and must still be turned off again.
+    if ((wantBold ? style.GetPlatformBold() : style.GetPlatformItalic()) == on)
         return;
     bool bold = false, italic = false;
     FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();

@@ -360,6 +360,8 @@ TEST_F(ItemKindsTest, FontItemProperties)
          u" f.embeddedCharacters.codePointAt(3).toString(16), f.embeddedCharacters.slice(0, 3)].join()",
          u"5,1f600,abc"},
         {u"f.size = 12; f.size", u"12"},
+        {u"f.bold = true; f.italic = true; [f.bold, f.italic].join()", u"true,true"},
+        {u"f.bold = false; f.italic = false; [f.bold, f.italic].join()", u"false,false"},
         {u"f.bitmap = true; f.embedVariantGlyphs = true; f.isDefineFont4Symbol = true;"
          u" [f.bitmap, f.embedVariantGlyphs, f.isDefineFont4Symbol].join()",
          u"true,true,true"},
