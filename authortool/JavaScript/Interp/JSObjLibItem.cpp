@@ -18,7 +18,7 @@
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
-#include "JavaScript/Interp/JSObjLibItemFolder.h"
+#include "JavaScript/Interp/JSObjLibItemTypes.h"
 #include "JavaScript/Interp/JSPersistentData.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
 #include "JavaScript/Utility/JSArgs.h"
@@ -58,21 +58,9 @@ enum PropertyId {
     kURL = 9,
 };
 
-// The typed classes that are not built on their own yet keep rows of the
-// stand-in table; their objects are library items too.
-bool IsTypedStandIn(const JSClass* cls)
-{
-    if (!cls || !scriptclasses::IsHostClass(cls))
-        return false;
-    for (const char* name : {"BitmapItem", "SymbolItem", "SoundItem", "VideoItem", "FontItem"})
-        if (std::strcmp(cls->name, name) == 0)
-            return true;
-    return false;
-}
-
 bool Accepts(const JSClass* cls)
 {
-    return cls == JSObjLibItemFolder::Class() || IsTypedStandIn(cls);
+    return jslibitemclasses::IsClass(cls);
 }
 
 CSketchDoc* DocumentOf(ScriptCall& call)

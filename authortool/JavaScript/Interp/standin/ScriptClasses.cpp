@@ -17,6 +17,9 @@
 #include "JavaScript/Interp/JSObjElementFindAndSelect.h"
 #include "JavaScript/Interp/JSObjSwfPanel.h"
 #include "JavaScript/Interp/JSObjLibItem.h"
+#include "JavaScript/Interp/JSObjLibItemTypes.h"
+#include "JavaScript/Interp/JSObjPackedFrame.h"
+#include "JavaScript/Interp/JSObjTexturePacker.h"
 #include "JavaScript/Interp/JSObjLibItemFolder.h"
 #include "JavaScript/Interp/JSObjLibrary.h"
 #include "JavaScript/Interp/JSObjKesto.h"
@@ -38,11 +41,6 @@ constexpr ClassRow kClasses[] = {
     {"ActionsPanel", nullptr},
     {"ComponentPanel", nullptr},
     {"XMLUI", nullptr},
-    {"BitmapItem", "LibraryItem"},
-    {"SymbolItem", "LibraryItem"},
-    {"SoundItem", "LibraryItem"},
-    {"VideoItem", "LibraryItem"},
-    {"FontItem", "LibraryItem"},
     {"Edge", nullptr},
     {"HalfEdge", nullptr},
     {"Vertex", nullptr},
@@ -51,11 +49,9 @@ constexpr ClassRow kClasses[] = {
     {"CompilerErrors", nullptr},
     {"PresetPanel", nullptr},
     {"PresetItem", nullptr},
-    {"SpriteSheetExporter", nullptr},
-    {"SpriteSheetPackedFrame", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 19);
+static_assert(kClassCount == 12);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 
@@ -145,7 +141,7 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
     JS::RootedObject itemProto(cx);
     if (!JSObjLibrary::InitClass(cx, window, nullptr) ||
         !(itemProto = JSObjLibItem::InitClass(cx, window, nullptr)) ||
-        !JSObjLibItemFolder::InitClass(cx, window, itemProto) ||
+        !jslibitemclasses::InitClasses(cx, window, itemProto) ||
         !JSObjElementFindAndSelect::InitClass(cx, window, nullptr) || !JSObjSwfPanel::InitClass(cx, window, nullptr))
         return false;
     for (const auto& [className, methods] : AddedMethods())
@@ -163,6 +159,8 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
             if (className == kClasses[i].name && !JS_DefineFunctions(cx, proto, methods))
                 return false;
     }
+    if (!JSObjTexturePacker::InitClass(cx, window, nullptr) || !JSObjPackedFrame::InitClass(cx, window, nullptr))
+        return false;
     // Without an application object the window has none of its names.
     JS::RootedObject app(cx, JSObjKesto::CreateInstance(cx, window));
     if (!app)
@@ -193,8 +191,8 @@ JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject 
 {
     if (std::strcmp(className, "LibraryItem") == 0)
         return JSObjLibItem::CreateInstance(cx, window, static_cast<CLibraryItem*>(model));
-    if (std::strcmp(className, "FolderItem") == 0)
-        return JSObjLibItemFolder::CreateInstance(cx, window, static_cast<CLibraryItem*>(model));
+    if (jslibitemclasses::HandlesClass(className))
+        return jslibitemclasses::CreateInstance(cx, className, window, static_cast<CLibraryItem*>(model));
     if (std::strcmp(className, "Library") == 0)
         return JSObjLibrary::CreateInstance(cx, window);
     if (std::strcmp(className, "TextRun") == 0 || std::strcmp(className, "TextAttrs") == 0)
@@ -236,7 +234,7 @@ bool IsHostClass(const JSClass* cls)
 {
     return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class() ||
            cls == JSObjKesto::Class() || cls == JSObjLibrary::Class() || cls == JSObjLibItem::Class() ||
-           cls == JSObjLibItemFolder::Class() || cls == JSObjElementFindAndSelect::Class() || cls == JSObjSwfPanel::Class() ||
+           jslibitemclasses::IsClass(cls) || cls == JSObjTexturePacker::Class() || cls == JSObjPackedFrame::Class() || cls == JSObjElementFindAndSelect::Class() || cls == JSObjSwfPanel::Class() ||
            jstimelineclasses::IsClass(cls) || jstextclasses::IsClass(cls) || jstoolclasses::IsClass(cls);
 }
 

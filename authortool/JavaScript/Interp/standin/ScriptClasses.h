@@ -5,8 +5,8 @@
 // its row of the table ("Kesto" is JSObjKesto, registered first,
 // "Document" is JSObjDocument, registered second, then the timeline and
 // element classes of JSObjTimeline.h, the text run and attribute classes
-// of JSObjText.h and the library's JSObjLibrary, JSObjLibItem and
-// JSObjLibItemFolder, the findings' JSObjElementFindAndSelect and the
+// of JSObjText.h and the library's JSObjLibrary, JSObjLibItem and the
+// typed item classes of JSObjLibItemTypes.h, the findings' JSObjElementFindAndSelect and the
 // extension panels' JSObjSwfPanel).
 #pragma once
 
@@ -20,7 +20,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 19 stand-in classes in their order of registration (after the
+// The 12 stand-in classes in their order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 
