@@ -11,6 +11,8 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
@@ -256,6 +258,88 @@ TEST_F(ObjectStageTest, AKeyframeKeepsItsDrawingWhileTheFrameShowsTheSame)
         EXPECT_EQ(d->FrameNumber(), c.local) << "the local frame drawn";
         EXPECT_EQ(player.m_children[under], std::vector<long long>{d->Atom()});
     }
+}
+
+// A graphic symbol of three one-frame keyframes, each a shape.
+class InstanceStageTest : public ObjectStageTest
+{
+protected:
+    void SetUp() override
+    {
+        symbol.SetContent(new CPicPage);
+        auto* layer = new CPicLayer;
+        symbol.GetContent()->AddChild(layer, CPicObj::kLast);
+        for (int i = 0; i < 3; ++i) {
+            layer->Create()->AddChild(new CPicShape(false));
+        }
+    }
+    int Lines(const std::string& prefix) const
+    {
+        return static_cast<int>(std::count_if(player.m_log.begin(), player.m_log.end(),
+                                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+    CDocumentPage symbol;
+};
+
+TEST_F(InstanceStageTest, ALoopingGraphicShowsItsFramesInTurnAndAnUnchangedFrameRedrawsNothing)
+{
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    MATRIX placed{fixed1, 0, 0, fixed1, 400, 200};
+    instance.SetMatrix(&placed);
+    const int shown[] = {0, 1, 2, 0, 1};
+    StageDisplayObject* d = nullptr;
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        DrawContext ctx = Context(frame, parent);
+        StageDisplayObject* now = instance.stageDraw(&ctx);
+        ASSERT_NE(now, nullptr);
+        if (d) {
+            EXPECT_EQ(now, d) << "one display object under the parent";
+        }
+        d = now;
+        EXPECT_EQ(d->SymbolFrameNumber(), shown[frame]);
+        EXPECT_EQ(d->FrameNumber(), frame);
+    }
+    EXPECT_EQ(player.m_children[parent], std::vector<long long>{d->Atom()});
+    const auto* moved = player.LastCall(d->Atom(), "TransformRaw");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(player.Numbers(moved).back(), 10) << "placed by the instance matrix, in pixels";
+
+    // The symbol's page lies in the instance's content, drawn at the frame shown.
+    StageDisplayObject* page = symbol.GetContent()->DisplayObjectUnder(d->content());
+    ASSERT_NE(page, nullptr);
+    const int layerDraws = Lines("ValidateFrameCountForLayer");
+    DrawContext again = Context(4, parent);
+    EXPECT_EQ(instance.stageDraw(&again), d);
+    EXPECT_EQ(Lines("ValidateFrameCountForLayer"), layerDraws) << "the frame shown did not change";
+    again = Context(4, parent);
+    again.flags |= 0x40;
+    instance.stageDraw(&again);
+    EXPECT_EQ(Lines("ValidateFrameCountForLayer"), layerDraws + 1) << "forced";
+
+    EXPECT_TRUE(instance.ClearStage(parent, &player));
+    EXPECT_EQ(symbol.GetContent()->DisplayObjectUnder(d->content()), nullptr) << "the contents went too";
+    EXPECT_FALSE(instance.HasStagePresence());
+}
+
+TEST_F(InstanceStageTest, AMissingSymbolLooksBrokenAndASymbolInsideItselfStops)
+{
+    CPicSymbol orphan(false);
+    DrawContext ctx = Context(0, parent);
+    StageDisplayObject* d = orphan.stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(player.LastCall(d->Atom(), "IsBrokenSymbol"), nullptr);
+
+    // The symbol's first keyframe holds an instance of the symbol itself.
+    auto* inner = new CPicSymbol(false);
+    inner->SetLibraryPageLink(&symbol);
+    symbol.GetContent()->GetFirstChild()->GetFirstChild()->AddChild(inner);
+    CPicSymbol outer(false);
+    outer.SetLibraryPageLink(&symbol);
+    ctx = Context(0, parent + 1);
+    ASSERT_NE(outer.stageDraw(&ctx), nullptr);
+    EXPECT_EQ(Made(inner), 64) << "drawn 64 levels deep, then no further";
 }
 
 } // namespace object_stage_tests
