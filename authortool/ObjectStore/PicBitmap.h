@@ -114,6 +114,11 @@ public:
     void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) override;
     // Every display object takes the item's bounds.
     bool UpdateSelf(IStagePlayer* player) override;
+    // Drawn into the stage: the display object under the context's parent
+    // (made once), placed at the context's index and loaded.
+    StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren) override;
+    bool ClearStage(int64_t parentId, IStagePlayer* player) override;
+    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
     // The display objects of the instance, one per stage view; owned by the
     // live stage.
     std::vector<StageDisplayObject*> displayObjects;

@@ -100,6 +100,42 @@ void CPicBitmap::DrawSelectionDecorators(CDraw*, const SRECT&)
         display->DrawCenterOfRotation(center.x / 20.0, center.y / 20.0);   // pixels, as the stage takes lengths
 }
 
+StageDisplayObject* CPicBitmap::stageDrawImpl(DrawContext* ctx, bool)
+{
+    IStagePlayer* player = ctx ? ctx->player : nullptr;
+    if (!player)
+        return nullptr;
+    StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
+    if (!display) {
+        display = CreateDisplayObject(ctx);
+        if (!display)
+            return nullptr;
+        m_displayObjects[ctx->parentKey] = display;
+    }
+    if ((ctx->flags & 7) == 1)
+        m_activeDisplay = display;
+    player->AddChildToParentAt(display->Atom(), ctx->parentKey, ctx->childIndex);
+    ++ctx->childIndex;
+    display->SetDrawContext(ctx, false);
+    LoadDisplayObject(display, ctx);
+    return display;
+}
+
+bool CPicBitmap::ClearStage(int64_t parentId, IStagePlayer* player)
+{
+    StageDisplayObject* display = DisplayObjectUnder(parentId);
+    if (!display)
+        return false;
+    std::erase(displayObjects, display);
+    return CPicObj::ClearStage(parentId, player);
+}
+
+void CPicBitmap::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
+{
+    displayObjects.clear();
+    CPicObj::ReleaseStagePlayerDisplayObjs(player);
+}
+
 bool CPicBitmap::UpdateSelf(IStagePlayer*)
 {
     SetDisplayBounds();

@@ -281,6 +281,11 @@ public:
     // it still has none (the stage then caches the span as a bitmap); false
     // for other spans.
     bool stageCacheAsBitmap();
+    // Live stage: the keyframe drawn at a frame of its span. A drawing under
+    // the same parent that shows what the frame shows (not forced, the same
+    // outline mode) is taken as it is; otherwise the content is drawn at
+    // the local frame, which the display object records.
+    StageDisplayObject* stageDraw(DrawContext* ctx) override;
     // Marks the tween dirty and tells the layer the span's content changed.
     void ShapeChanged() override;
     // 1 for a shape tween, -1 when the previous keyframe is one, else 0.

@@ -280,14 +280,22 @@ public:
     // display object, holding a frame sprite per frame of the context's
     // range (the current frame alone for a locked layer), onion-skin frames
     // faded; a mask over the layer drawn into its mask sprite.
-    StageDisplayObject* stageDraw(DrawContext* ctx);
+    StageDisplayObject* stageDraw(DrawContext* ctx) override;
     // Draws every display object again from what was recorded on it
     // (`force`: as dirty).
     void stageRedraw(bool force);
     void DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current);
     // The display object under the parent goes (false when there is none).
-    bool ClearStage(int64_t parentId, IStagePlayer* player);
+    bool ClearStage(int64_t parentId, IStagePlayer* player) override;
     void RemoveFromStage();
+    // The player goes: the layer's display objects and its keyframes' are
+    // forgotten.
+    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
+    bool HasStagePresence() const override { return !m_layerDisplays.empty(); }
+    // A shown layer's display object under the context's parent becomes the
+    // active one, and the keyframes of the frames it shows (the current one
+    // alone within a range) mark theirs.
+    void stageSetActiveObjects(DrawContext* ctx) override;
     StageDisplayObject* StageDisplayFor(int64_t parentId) const;
 
     // Every motion tween span drops its motion path shape, which is drawn

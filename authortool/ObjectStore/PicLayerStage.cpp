@@ -317,6 +317,23 @@ void CPicLayer::DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current)
     ctx->outlineColor = colour;
 }
 
+namespace {
+
+// The keyframes' display objects in the layer's frame sprites leave the
+// stage before the sprites do.
+void ClearKeyframesIn(CPicLayer* layer, int64_t content, IStagePlayer* player)
+{
+    DisplayObject frames(player, content);
+    const long count = player->ChildCount(content);
+    for (long i = 0; i < count; ++i) {
+        const int64_t sprite = frames.getChildAt(i);
+        for (CPicObj* key = layer->GetFirstChild(); key; key = key->GetNext())
+            key->ClearStage(sprite, player);
+    }
+}
+
+} // namespace
+
 bool CPicLayer::ClearStage(int64_t parentId, IStagePlayer* player)
 {
     auto it = m_layerDisplays.find(parentId);
@@ -330,6 +347,7 @@ bool CPicLayer::ClearStage(int64_t parentId, IStagePlayer* player)
     if (m_activeDisplay == display)
         m_activeDisplay = nullptr;
     if (display && player) {
+        ClearKeyframesIn(this, display->contentSprite(), player);
         player->ClearLayerFrames(display->contentSprite());
         if (CPicObj* held = display->MaskObject())
             if (CPicLayer* mask = held->GetCPicLayerPtr(); mask && mask != this)
@@ -343,6 +361,7 @@ void CPicLayer::RemoveFromStage()
 {
     for (auto& [parentId, entry] : m_layerDisplays) {
         if (entry.display && entry.player) {
+            ClearKeyframesIn(this, entry.display->contentSprite(), entry.player);
             entry.player->ClearLayerFrames(entry.display->contentSprite());
             entry.display->Destroy();
         }
@@ -350,4 +369,42 @@ void CPicLayer::RemoveFromStage()
     m_layerDisplays.clear();
     m_stageDraws.clear();
     m_activeDisplay = nullptr;
+}
+
+void CPicLayer::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
+{
+    m_layerDisplays.clear();
+    m_stageDraws.clear();
+    CPicObj::ReleaseStagePlayerDisplayObjs(player);
+}
+
+void CPicLayer::stageSetActiveObjects(DrawContext* ctx)
+{
+    if (!ctx || m_hidden)
+        return;
+    auto found = m_layerDisplays.find(ctx->parentKey);
+    if (found == m_layerDisplays.end() || !found->second.display)
+        return;
+    StageDisplayObject* display = found->second.display;
+    IStagePlayer* player = ctx->player ? ctx->player : found->second.player;
+    if (!player)
+        return;
+    m_activeDisplay = display;
+    const StageLayerDisplay& drawn = found->second;
+    const int first = m_locked ? drawn.frame : drawn.firstFrame;
+    const int last = m_locked ? drawn.frame : drawn.lastFrame;
+    const int current = ctx->frame;
+    DisplayObject frames(player, display->contentSprite());
+    DrawContext inner = *ctx;
+    for (int i = first; i <= last;) {
+        CPicFrame* key = FindFrame(i);
+        if (key && (first == last || i == current)) {
+            inner.parentKey = frames.getChildAt(i - first);
+            key->stageSetActiveObjects(&inner);
+        }
+        if (key && key->GetSpanType() == CPicFrame::kStatic && key->GetDuration() > 1)
+            i = std::max(key->FrameNum() + key->GetDuration() - 1, i) + 1;
+        else
+            ++i;
+    }
 }

@@ -333,6 +333,7 @@ void CPicObj::Orphan()
 
 void CPicObj::ChildRemoved(CPicObj* child)
 {
+    child->RemoveStageDisplays();
     child->Invalidate(kInvalidateSelf);
     child->CalcUpdateSelf();
     child->m_invalidateBroadcaster.BroadcastMessage(ObjectInvalidateMessage{&child->m_update, child});

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,7 @@ class CGraphicEffect;
 class GraphicEffectInstance;
 class StageDisplayObject;
 class CStagePlayerView;
+struct DrawContext;
 class ThreeDInstance;
 
 namespace ksadocmodel {
@@ -265,6 +267,34 @@ public:
     // The display object the view's live stage shows the object with (only
     // the active view's player runs, so there is one); null when none.
     StageDisplayObject* ActiveObjectForView(CStagePlayerView*) const { return m_activeDisplay; }
+    // ----- The object's display objects on the live stage: one under every
+    // parent display object it is drawn into, by the parent's identifier.
+    // Drawing makes the one under the context's parent, or takes it again,
+    // with the children drawn into its content sprite; an object that
+    // throws while drawing is left off the stage (null).
+    virtual StageDisplayObject* stageDraw(DrawContext* ctx);
+    virtual StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren);
+    // The display object under the parent leaves the stage, the children's
+    // under its content sprite first; false when there was none.
+    virtual bool ClearStage(int64_t parentId, IStagePlayer* player);
+    // ClearStage; when the object had nothing there, the same of every child.
+    virtual void ClearSymbolStage(int64_t parentId, IStagePlayer* player);
+    // The stage player goes away with the display objects it made: the
+    // object's identifier and display objects are forgotten, the children's
+    // (last to first) too.
+    virtual void ReleaseStagePlayerDisplayObjs(IStagePlayer* player);
+    // The display object under the context's parent becomes the active one,
+    // and the children's under its content sprite theirs.
+    virtual void stageSetActiveObjects(DrawContext* ctx);
+    virtual bool HasStagePresence() const { return !m_displayObjects.empty(); }
+    // An object taken out of the tree: every display object it has leaves
+    // the stage (its children's inside them too).
+    void RemoveStageDisplays();
+    // Every display object of the object, then of each ancestor, is to be
+    // drawn again (frame -1).
+    void DirtyDisplayObjectsForAdd();
+    StageDisplayObject* DisplayObjectUnder(int64_t parentId) const;
+    const std::map<int64_t, StageDisplayObject*>& StageDisplays() const { return m_displayObjects; }
     // Selection feedback on the live stage: the rectangle shown around the
     // selected object at a frame (-1: all frames), and what is drawn on it.
     // The base gives the raw bounds without transformation points and leaves
@@ -530,6 +560,7 @@ protected:
     // children alone.
     uint8_t m_noChildWalk = 0;
     StageDisplayObject* m_activeDisplay = nullptr;
+    std::map<int64_t, StageDisplayObject*> m_displayObjects;
     int64_t m_stagePlayerId = -1;
     JSLinkSlot m_jsLink;
 

@@ -234,10 +234,22 @@ public:
     bool UpdateSelf(IStagePlayer* player) override;
     void DragSelf(IStagePlayer* player, MATRIX* m, int flag) override;
     bool BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect);
-    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player);
-    void stageDraw(DrawContext* ctx);
+    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
+    // Forgets the shape's own display objects and symbol-stage shapes (the
+    // stage keeps them; the children keep theirs).
+    void ForgetStageDisplays();
+    // Forgets one display object (the caller took it off the stage).
+    void ForgetStageDisplay(StageDisplayObject* d);
+    void ForgetActiveDisplay() { m_activeDisplay = nullptr; }
+    StageDisplayObject* stageDraw(DrawContext* ctx) override;
     void stageDrawSymbol(DrawContext* ctx);
-    void ClearSymbolStage(int64_t key, IStagePlayer* player);
+    void ClearSymbolStage(int64_t key, IStagePlayer* player) override;
+    // The display object under the parent (matched by where it was drawn)
+    // leaves the stage with the children's inside it.
+    bool ClearStage(int64_t parentId, IStagePlayer* player) override;
+    // The display object under the context's parent becomes the active one;
+    // the children's drawn inside it theirs.
+    void stageSetActiveObjects(DrawContext* ctx) override;
     void RemoveFromStage();
     StageDisplayObject* CreateDisplayObject(DrawContext* ctx);
     void LoadDisplayObject(StageDisplayObject* d, DrawContext* ctx);
@@ -249,7 +261,7 @@ public:
     void PrepareSelectionFeedback(StageDisplayObject* d);
     void SetInTransformDrag(int mode, std::list<CPicShape*>& list);
     void SetDistortBounds(SRECT* rect);
-    bool HasStagePresence() const;
+    bool HasStagePresence() const override;
 
     // The display objects of the object, one per stage view; the first is
     // its primary one. Owned by the live stage.
@@ -281,6 +293,6 @@ private:
     bool ComputeHighlight(StageDisplayObject* d, IStagePlayer* player, bool requireSelected, bool checkView);
     // The base drawing into the live stage: a display object under the
     // context's parent, loaded, with the children drawn into it.
-    void StageDrawImpl(DrawContext* ctx, bool drawChildren);
+    StageDisplayObject* StageDrawImpl(DrawContext* ctx, bool drawChildren);
     bool m_inDrag = false;
 };

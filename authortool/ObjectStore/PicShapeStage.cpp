@@ -683,13 +683,20 @@ bool CPicShape::BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SR
     return true;
 }
 
-void CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren)
+StageDisplayObject* CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren)
 {
     IStagePlayer* player = ctx->player;
     if (!player)
-        return;
-    StageDisplayObject* d = CreateDisplayObject(ctx);
-    displayObjects.push_back(d);
+        return nullptr;
+    // One display object under each parent, taken again by later drawings.
+    StageDisplayObject* d = DisplayObjectUnder(ctx->parentKey);
+    if (!d) {
+        d = CreateDisplayObject(ctx);
+        if (!d)
+            return nullptr;
+        displayObjects.push_back(d);
+        m_displayObjects[ctx->parentKey] = d;
+    }
     if (!m_activeDisplay)
         m_activeDisplay = d;
     player->AddChildToParentAt(d->Atom(), ctx->parentKey, ctx->childIndex);
@@ -697,21 +704,26 @@ void CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren)
     SetHighlightParent(ctx, d);
     LoadDisplayObject(d, ctx);
     if (!drawChildren)
-        return;
+        return d;
     DrawContext inner = *ctx;
     inner.parentKey = d->Atom();
     inner.parentDisplay = d;
     inner.childIndex = 0;
-    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
-        if (CPicShape* s = AsShape(child))
-            s->stageDraw(&inner);
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
+        const long index = inner.childIndex;
+        if (child->stageDraw(&inner))
+            inner.childIndex = index + 1;
+        else
+            inner.childIndex = index;
+    }
     ctx->highlightParent = inner.highlightParent;
+    return d;
 }
 
-void CPicShape::stageDraw(DrawContext* ctx)
+StageDisplayObject* CPicShape::stageDraw(DrawContext* ctx)
 {
-    if (ctx->excluded == this)
-        return;
+    if (!ctx || ctx->excluded == this)
+        return nullptr;
     const bool folded = (ctx->flags & 6) == 2 && nonShapeChildCount == 0;
     const uint32_t saved = ctx->flags;
     if (folded) {
@@ -720,8 +732,9 @@ void CPicShape::stageDraw(DrawContext* ctx)
         ctx->flags |= 0x80;
         ctx->flags &= ~0x100u;
     }
-    StageDrawImpl(ctx, !folded);
+    StageDisplayObject* d = StageDrawImpl(ctx, !folded);
     ctx->flags = saved;
+    return d;
 }
 
 void CPicShape::stageDrawSymbol(DrawContext* ctx)
@@ -787,6 +800,7 @@ void CPicShape::ClearSymbolStage(int64_t key, IStagePlayer* player)
 void CPicShape::RemoveFromStage()
 {
     displayObjects.clear();
+    m_displayObjects.clear();
     m_activeDisplay = nullptr;
     if (IStagePlayer* player = GetStagePlayer()) {
         for (const auto& [key, handle] : symbolStageShapes) {
@@ -797,12 +811,60 @@ void CPicShape::RemoveFromStage()
     symbolStageShapes.clear();
 }
 
+void CPicShape::stageSetActiveObjects(DrawContext* ctx)
+{
+    StageDisplayObject* d = ctx ? DisplayObjectUnder(ctx->parentKey) : nullptr;
+    if (!d)
+        return;
+    m_activeDisplay = d;
+    DrawContext inner = *ctx;
+    inner.parentKey = d->Atom();
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+        child->stageSetActiveObjects(&inner);
+}
+
+void CPicShape::ForgetStageDisplays()
+{
+    symbolStageShapes.clear();
+    displayObjects.clear();
+    m_displayObjects.clear();
+    m_activeDisplay = nullptr;
+}
+
+void CPicShape::ForgetStageDisplay(StageDisplayObject* d)
+{
+    displayObjects.erase(std::remove(displayObjects.begin(), displayObjects.end(), d), displayObjects.end());
+    for (auto it = m_displayObjects.begin(); it != m_displayObjects.end();)
+        it = it->second == d ? m_displayObjects.erase(it) : std::next(it);
+    if (m_activeDisplay == d)
+        m_activeDisplay = nullptr;
+}
+
 void CPicShape::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
 {
     // The live stage is going away with its shapes.
-    symbolStageShapes.clear();
-    displayObjects.clear();
-    m_activeDisplay = nullptr;
+    ForgetStageDisplays();
+    CPicObj::ReleaseStagePlayerDisplayObjs(player);
+}
+
+bool CPicShape::ClearStage(int64_t parentId, IStagePlayer* player)
+{
+    StageDisplayObject* d = DisplayObjectUnder(parentId);
+    if (!d)
+        return false;
+    if (!player)
+        player = d->Player();
+    ForgetStageDisplay(d);
+    if (player) {
+        const int64_t inside[3] = {d->Atom(), d->contentSprite(), d->content()};
+        for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+            for (const int64_t parent : inside)
+                if (parent)
+                    child->ClearStage(parent, player);
+        player->RemoveFromParent(d->Atom());
+    }
+    d->Destroy();
+    return true;
 }
 
 void CPicShape::UpdateDisplayMatrix(bool prepare)

@@ -123,6 +123,13 @@ public:
     virtual bool Is3DTweenable() { return m_3DTweenable && !(m_objectBits & 8); }
     // Live-stage contents; redrawn by the stage subsystem.
     virtual void stageRedrawSymbolGuts() {}
+    // On the live stage: a display object per parent holding the symbol's
+    // timeline at the frame the instance shows (drawn again only when that
+    // frame, the outline mode or a forced drawing asks for it), placed by
+    // the instance matrix with its filters, colour effect and blend mode; a
+    // missing symbol shows the broken-symbol look.
+    StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren) override;
+    bool ClearStage(int64_t parentId, IStagePlayer* player) override;
 
     // ----- Library link.
     // Links to `page` (callers detach first); with or without a page the

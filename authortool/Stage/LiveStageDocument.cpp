@@ -2,6 +2,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/StageDisplayObject.h"
@@ -106,6 +107,16 @@ SketchDocStagePlayerManager::SketchDocStagePlayerManager(CSketchDoc& doc)
     : std::unique_ptr<SketchDocLiveStage>(std::make_unique<SketchDocLiveStage>(doc)),
       CStagePlayerManager(get(), get())
 {
+    // When the player goes, the loaded pages forget the display objects it
+    // made (a document being destroyed has freed its pages already).
+    releasePages = [&doc](CStagePlayer* player) {
+        if (!IsLiveDocumentModel(&doc))
+            return;
+        for (CDocumentPage* first : {doc.GetFirstPage(), doc.GetFirstSymbol()})
+            for (CDocumentPage* page = first; page; page = page->GetNextPage())
+                if (CPicPage* content = page->GetContent())
+                    content->ReleaseStagePlayerDisplayObjs(player);
+    };
 }
 
 SketchDocStagePlayerManager& GiveLiveStage(CSketchDoc& doc)

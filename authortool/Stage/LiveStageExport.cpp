@@ -38,15 +38,16 @@ void CStagePlayer::EndExport()
     const std::size_t mark = mExportStack.empty() ? 0 : mExportStack.back().shapesMark;
     while (mExportedShapes.size() > mark) {
         const ShapeDisplays& was = mExportedShapes.back();
-        for (StageDisplayObject* d : was.shape->displayObjects) {
+        const std::vector<StageDisplayObject*> shown = was.shape->displayObjects;
+        for (StageDisplayObject* d : shown) {
             if (std::find(was.displays.begin(), was.displays.end(), d) != was.displays.end())
                 continue;
+            was.shape->ForgetStageDisplay(d);
             RemoveFromParent(d->Atom());
             d->Destroy();
         }
         if (!was.hadActive)
-            was.shape->ReleaseStagePlayerDisplayObjs(this);
-        was.shape->displayObjects = was.displays;
+            was.shape->ForgetActiveDisplay();
         mExportedShapes.pop_back();
     }
     QXAtom a[2] = {mStagePlayerObject, mOffscreenStage->Atom()};

@@ -39,37 +39,6 @@ CPicObj* InPlaceEditObject(CPicObj* instance)
     return instance;
 }
 
-// A shape's display objects under one of the sprites leave the stage, and
-// so do its children's under theirs.
-void ClearShapeUnder(CPicShape* shape, const std::vector<std::int64_t>& parents, IStagePlayer* player)
-{
-    std::vector<std::int64_t> contents;
-    std::vector<StageDisplayObject*> kept;
-    bool activeGone = false;
-    for (StageDisplayObject* d : shape->displayObjects) {
-        const std::int64_t parent = d->parent();
-        if (std::find(parents.begin(), parents.end(), parent) == parents.end()) {
-            kept.push_back(d);
-            continue;
-        }
-        contents.push_back(d->Atom());
-        for (const std::int64_t inside : {d->contentSprite(), d->content()})
-            if (inside)
-                contents.push_back(inside);
-        activeGone = activeGone || shape->ActiveObjectForView(nullptr) == d;
-        player->RemoveFromParent(d->Atom());
-        d->Destroy();
-    }
-    if (contents.empty())
-        return;
-    if (activeGone)
-        shape->ReleaseStagePlayerDisplayObjs(player);
-    shape->displayObjects = kept;
-    for (CPicObj* child = shape->GetFirstChild(); child; child = child->GetNext())
-        if (auto* s = dynamic_cast<CPicShape*>(child))
-            ClearShapeUnder(s, contents, player);
-}
-
 // Every compiled clip of the tree updates its tab-order label, once however
 // many levels show it (the clips done are in `seen`).
 void UpdateTabLabelsBelow(CPicObj* object, std::vector<CPicObj*>& seen)
@@ -101,6 +70,12 @@ void ViewStage::ClearLevel(const Level& level)
 {
     if (!level.sprite)
         return;
+    if (level.timeline && !level.text) {
+        if (clearStage)
+            clearStage(level.timeline, level.sprite);
+        else
+            level.timeline->ClearStage(level.sprite, mPlayer);
+    }
     if (mRoot) {
         QXAtom child[2] = {mRoot, level.sprite};
         mPlayer->InvokeMethod(mRoot, "removeChild", 1, child);
@@ -131,8 +106,8 @@ void ViewStage::DrawTimeline(CPicObj* timeline, DrawContext& context)
         drawTimeline(timeline, context);
         return;
     }
-    if (auto* shape = dynamic_cast<CPicShape*>(timeline))
-        shape->stageDraw(&context);
+    if (timeline)
+        timeline->stageDraw(&context);
 }
 
 void ViewStage::SetPage(CPicObj* page)
@@ -314,6 +289,8 @@ void ViewStage::SetActiveObjects()
     }
     if (setActiveObjects)
         setActiveObjects(current.timeline, context);
+    else if (current.timeline)
+        current.timeline->stageSetActiveObjects(&context);
 }
 
 void ViewStage::DrawObject(CPicObj* object, DrawContext& context)
@@ -335,8 +312,7 @@ void ViewStage::ClearObject(CPicObj* object)
         clearStage(object, mRoot);
         return;
     }
-    if (auto* shape = dynamic_cast<CPicShape*>(object))
-        ClearShapeUnder(shape, {mRoot}, mPlayer);
+    object->ClearStage(mRoot, mPlayer);
 }
 
 void ViewStage::DrawIterator(CPicShapeIter* iterator, DrawContext& context)

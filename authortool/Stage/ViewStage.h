@@ -92,8 +92,8 @@ public:
     const std::vector<Level>& Levels() const { return mStack; }
     const Level* Current() const { return mStack.empty() ? nullptr : &mStack.back(); }
 
-    // How a level's timeline draws itself onto the stage; by default the
-    // shapes' own stage drawing (pages and symbols draw nothing yet).
+    // How a level's timeline draws itself onto the stage; by default its
+    // own stage drawing (a page its layers, each its keyframes' objects).
     std::function<void(CPicObj* timeline, DrawContext& context)> drawTimeline;
     // Whether an object is a document page (the walk of SetPage stops
     // there); by default only the bottom level is.
@@ -110,8 +110,8 @@ public:
     // done are in `seen`); by default the page's compiled clips, wherever
     // they lie in its tree, update theirs.
     std::function<void(CPicObj* page, std::vector<CPicObj*>& seen)> updateTabOrderMode;
-    // How an object drawn under a sprite leaves it; by default a shape's
-    // display objects in that sprite are destroyed.
+    // How an object drawn under a sprite leaves it (also a level's timeline
+    // when the level goes); by default the object's own ClearStage.
     std::function<void(CPicObj* object, std::int64_t parent)> clearStage;
 
 private:

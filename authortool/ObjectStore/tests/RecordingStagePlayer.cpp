@@ -95,6 +95,9 @@ void RecordingStagePlayer::SetFlagsAndBounds(std::int64_t handle, long first, lo
 
 void RecordingStagePlayer::AddChildToParentAt(std::int64_t child, std::int64_t parent, long index)
 {
+    // A child moves: it leaves the parent it had.
+    for (auto& [other, list] : m_children)
+        std::erase(list, child);
     auto& children = m_children[parent];
     const size_t at = std::min(static_cast<size_t>(std::max(index, 0L)), children.size());
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), child);
@@ -351,6 +354,8 @@ std::int64_t RecordingStagePlayer::InvokeSharedMember(int, const char* member, s
             return children[static_cast<size_t>(index)];
         }
     }
+    if (name == "removeChild" && arguments && count > 0)
+        std::erase(m_children[receiver], arguments[1]);
     return InvokeMethod(receiver, name.c_str(), count, arguments);
 }
 
@@ -482,6 +487,9 @@ StageDisplayObject* RecordingStageMemory::Make(const char* kind, CPicObj* object
     const std::int64_t atom = m_player->Atom("display " + std::to_string(m_displays.size()));
     m_displays.push_back(std::make_unique<StageDisplayObject>(m_player, atom, this));
     m_made.push_back(Made{kind, object, selectable});
+    if (std::string(kind) == "object")
+        m_player->m_properties[{atom, "contentSprite"}] =
+            m_player->Atom("object content " + std::to_string(m_displays.size() - 1));
     if (std::string(kind) == "layer") {
         const std::string n = std::to_string(m_displays.size() - 1);
         m_player->m_properties[{atom, "contentSprite"}] = m_player->Atom("layer content " + n);

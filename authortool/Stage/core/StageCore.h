@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Geometry/ShapeStyle.h"
@@ -423,7 +424,9 @@ private:
     QXBitmap m_bitmap{};
     CBitBuffer m_buffer;
     SRECT m_dirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    // Changed since the last play step, in order; the set finds one fast.
     std::vector<Object*> m_pendingShapes;
+    std::unordered_set<Object*> m_pendingSet;
     Object* m_building = nullptr;
     // The device position of the buffer being painted (an offscreen copy
     // of a filtered subtree lies at its corner).

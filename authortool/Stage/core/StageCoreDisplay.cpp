@@ -96,9 +96,13 @@ void Player::AddChild(Object* parent, Object* child, std::int64_t index)
 {
     if (!parent || !child || !parent->node || !child->node)
         return;
+    auto& list = parent->node->children;
+    // Added again where it already is: nothing changes.
+    if (child->node->parent == parent && index >= 0 && index < static_cast<std::int64_t>(list.size()) &&
+        list[static_cast<std::size_t>(index)] == child)
+        return;
     if (child->node->parent)
         RemoveFromParent(child);
-    auto& list = parent->node->children;
     const auto at = index < 0 || index > static_cast<std::int64_t>(list.size()) ? list.size()
                                                                                : static_cast<std::size_t>(index);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), child);
@@ -147,7 +151,7 @@ void Player::Invalidate(Object* object, bool moved)
     for (Object* o = object; o && o->node; o = o->node->parent)
         upwards(o->node->maskOf);
     TakePainted(*object, m_dirty);
-    if (std::find(m_pendingShapes.begin(), m_pendingShapes.end(), object) == m_pendingShapes.end())
+    if (m_pendingSet.insert(object).second)
         m_pendingShapes.push_back(object);
 }
 
@@ -1294,6 +1298,7 @@ void Player::DoPlay()
     // Changed objects: their new device rectangles join the old ones.
     std::vector<Object*> changed;
     changed.swap(m_pendingShapes);
+    m_pendingSet.clear();
     for (Object* o : changed) {
         // Only objects on the drawn tree count.
         const Object* top = o;
@@ -1316,6 +1321,7 @@ void Player::DoPlay()
                 Unite(m_dirty, MarkerRect(*o, marker));
     }
     m_pendingShapes.clear();
+    m_pendingSet.clear();
     if (!m_bitmap.bits || RectIsEmpty(&m_dirty))
         return;
     SRECT dirty = m_dirty;

@@ -115,11 +115,8 @@ std::int32_t GetMask(Player&, Object& self, const Args&, QXAtom& r)
     r = self.node && self.node->mask ? self.node->mask->self : Heap::kNull;
     return 0;
 }
-std::int32_t SetMask(Player& p, Object& self, const Args& a, QXAtom&)
+void LinkMask(Player& p, Object& self, Object* mask)
 {
-    if (!self.node)
-        return 1;
-    Object* mask = Obj(p, a, 1);
     p.Invalidate(&self);
     if (self.node->mask)
         self.node->mask->node->maskOf = nullptr;
@@ -129,6 +126,60 @@ std::int32_t SetMask(Player& p, Object& self, const Args& a, QXAtom&)
         self.node->mask->node->maskOf = &self;
     }
     p.Invalidate(&self);
+}
+std::int32_t SetMask(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (!self.node)
+        return 1;
+    LinkMask(p, self, Obj(p, a, 1));
+    return 0;
+}
+// A layer's mask sprite: a sprite of its own outside the display list (so
+// never one of the layer's frames), made on first use, that clips the layer
+// while masking is on.
+Object* MaskSpriteOf(Player& p, Object& self, bool make)
+{
+    auto it = self.props.find("maskSprite");
+    if (it != self.props.end())
+        if (Object* sprite = p.heap().ObjectOf(it->second); sprite && sprite->node)
+            return sprite;
+    if (!make)
+        return nullptr;
+    Object* sprite = p.heap().ObjectOf(p.Create("kesto.display.Sprite", {}));
+    if (!sprite || !sprite->node)
+        return nullptr;
+    self.props["maskSprite"] = sprite->self;
+    return sprite;
+}
+// The identifier of the document object drawn into the mask sprite, or null.
+QXAtom MaskObjectOf(Player& p, Object& self)
+{
+    Object* sprite = MaskSpriteOf(p, self, false);
+    if (sprite)
+        for (Object* child : sprite->node->children)
+            if (child->node && child->node->id > 0)
+                return p.heap().Integer(child->node->id);
+    return Heap::kNull;
+}
+std::int32_t GetMaskSprite(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    Object* sprite = MaskSpriteOf(p, self, true);
+    r = sprite ? sprite->self : Heap::kNull;
+    return 0;
+}
+std::int32_t GetMaskObject(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = MaskObjectOf(p, self);
+    return 0;
+}
+// Mask(on): the mask sprite clips the object or no longer does; answers the
+// document object the sprite held.
+std::int32_t MaskWithSprite(Player& p, Object& self, const Args& a, QXAtom& r)
+{
+    if (!self.node)
+        return 1;
+    r = MaskObjectOf(p, self);
+    LinkMask(p, self, p.heap().ToBool(a[1]) ? MaskSpriteOf(p, self, true) : nullptr);
     return 0;
 }
 std::int32_t GetNumChildren(Player& p, Object& self, const Args&, QXAtom& r)
@@ -1074,6 +1125,9 @@ void AddDisplayMembers(Class& c)
     c.setters["opaqueBackground"] = SetOpaqueBackground;
     c.getters["mask"] = GetMask;
     c.setters["mask"] = SetMask;
+    c.getters["MaskSprite"] = GetMaskSprite;
+    c.getters["MaskObject"] = GetMaskObject;
+    c.methods["Mask"] = MaskWithSprite;
 }
 
 void AddProxyMembers(Class& c)

@@ -353,6 +353,37 @@ TEST_F(ViewStageOnTheCore, ASymbolEnteredAndLeftIsShownAgainUnflaggedAndTheLevel
     EXPECT_EQ(steps, (std::vector<std::string>{"clear", "redraw"}));
 }
 
+TEST_F(ViewStageOnTheCore, APageDrawsItsLayersOntoItsLevelOnceAndLeavesWithIt)
+{
+    stage->drawTimeline = nullptr;   // the page's own drawing
+    auto* layer = new CPicLayer;
+    page.AddChild(layer, CPicObj::kLast);
+    CPicFrame* key = layer->Create();
+    auto* shape = new CPicShape(false);
+    key->AddChild(shape);
+    const std::int64_t level = stage->Levels()[0].sprite;
+
+    std::vector<std::size_t> counts;
+    for (int pass = 0; pass < 2; ++pass) {
+        DrawContext ctx;
+        stage->Draw(&ctx);
+        StageDisplayObject* shown = page.DisplayObjectUnder(level);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_NE(layer->StageDisplayFor(shown->contentSprite()), nullptr);
+        counts.push_back(Node(level)->children.size() + Node(shown->contentSprite())->children.size() +
+                         shape->displayObjects.size());
+        EXPECT_TRUE(shape->HasStagePresence());
+    }
+    EXPECT_EQ(counts[0], counts[1]) << "drawn again, nothing is added";
+    EXPECT_EQ(counts[0], 3u);
+
+    stage->SetPage(nullptr);
+    for (CPicObj* object : {static_cast<CPicObj*>(&page), static_cast<CPicObj*>(layer),
+                            static_cast<CPicObj*>(key), static_cast<CPicObj*>(shape)}) {
+        EXPECT_FALSE(object->HasStagePresence());
+    }
+}
+
 TEST_F(ViewStageOnTheCore, AnObjectEditingItselfAndATextMoveOntoTheirLevelAndBack)
 {
     ShownShape shape;

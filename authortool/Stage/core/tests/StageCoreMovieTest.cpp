@@ -237,6 +237,39 @@ TEST_F(StageCoreMovie, ALayerKeepsOneFrameSpritePerFrameAndEachDropsTheObjectsOf
     EXPECT_EQ(Call(Root(), "ValidateFrameCountForLayer", {Int(4), Int(3)}), kQXFailed) << "not a display object";
 }
 
+TEST_F(StageCoreMovie, ALayersMaskSpriteClipsItWhileMaskingIsOnAndNamesTheObjectDrawnIntoIt)
+{
+    ASSERT_TRUE(Load());
+    const QXAtom layer = New("ZuzorArod.display.StageDisplayLayer", {Int(1)});
+    const auto get = [&](QXAtom object, const char* name) {
+        QXAtom r = 0;
+        EXPECT_EQ(m_funcs.GetProperty(&m_handle, object, name, &r), 0) << name;
+        return r;
+    };
+    const auto number = [&](QXAtom atom) {
+        std::int32_t v = -1;
+        EXPECT_EQ(m_funcs.AtomToInt(&m_handle, atom, &v), 0);
+        return v;
+    };
+    const QXAtom none = stagecore::Heap::kNull;
+    const QXAtom sprite = get(layer, "MaskSprite");
+    EXPECT_NE(sprite, none);
+    EXPECT_EQ(get(layer, "MaskSprite"), sprite) << "one mask sprite a layer";
+    EXPECT_EQ(number(get(layer, "numChildren")), 0) << "not one of the layer's frames";
+    EXPECT_EQ(get(layer, "MaskObject"), none);
+
+    const QXAtom drawing = New("ZuzorArod.display.StageDisplayLeaf", {Int(2), New("authoring.authExternalShape", {Int(3)})});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {drawing, sprite, Int(0)}), 0);
+    EXPECT_EQ(number(get(layer, "MaskObject")), 2);
+
+    QXAtom was = 0;
+    ASSERT_EQ(Call(layer, "Mask", {Int(1)}, &was), 0);
+    EXPECT_EQ(get(layer, "mask"), sprite) << "masking on";
+    ASSERT_EQ(Call(layer, "Mask", {Int(0)}, &was), 0);
+    EXPECT_EQ(number(was), 2) << "turning it off names what the sprite holds";
+    EXPECT_EQ(get(layer, "mask"), none);
+}
+
 TEST_F(StageCoreMovie, ThreeDPointsGoToTheScreenAndBack)
 {
     ASSERT_TRUE(Load());

@@ -1,0 +1,345 @@
+// The document's objects on the live stage: a page drawing its layers and
+// their keyframes' objects, one display object per parent taken again by
+// later drawings, cleared per parent, forgotten when the player goes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "TimelineFixture.h"
+
+namespace object_stage_tests {
+
+class ObjectStageTest : public ::testing::Test
+{
+protected:
+    TimelineDocument t;
+    RecordingStagePlayer player;
+    const int64_t parent = 9001;
+
+    DrawContext Context(int frame, int64_t under)
+    {
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.parentKey = under;
+        ctx.frame = ctx.firstFrame = ctx.lastFrame = frame;
+        ctx.flags = kDrawPass;
+        return ctx;
+    }
+    int Made(CPicObj* object) const
+    {
+        return static_cast<int>(std::count_if(player.m_memory.m_made.begin(), player.m_memory.m_made.end(),
+                                              [&](const auto& m) { return m.object == object; }));
+    }
+    bool Returned(StageDisplayObject* d) const
+    {
+        const auto& r = player.m_memory.m_returned;
+        return std::find(r.begin(), r.end(), d) != r.end();
+    }
+    int64_t FrameSprite(CPicLayer* layer, int64_t under, long index)
+    {
+        StageDisplayObject* d = layer->StageDisplayFor(under);
+        return d ? DisplayObject(&player, d->contentSprite()).getChildAt(index) : 0;
+    }
+    int Calls(const std::string& name) const
+    {
+        int n = 0;
+        for (const auto& [receiver, calls] : player.m_scriptCalls)
+            n += static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                                [&](const auto& c) { return c.name == name; }));
+        return n;
+    }
+    // A page of two layers, each a keyframe holding one shape.
+    struct Tree
+    {
+        CPicLayer* bottom;
+        CPicLayer* top;
+        CPicShape* low;
+        CPicShape* high;
+    };
+    Tree TwoLayers(int duration = 1)
+    {
+        Tree tree{t.AddLayer({duration}, u"bottom"), t.AddLayer({duration}, u"top"), new CPicShape(false),
+                  new CPicShape(false)};
+        tree.bottom->FindFrame(0)->AddChild(tree.low);
+        tree.top->FindFrame(0)->AddChild(tree.high);
+        return tree;
+    }
+};
+
+TEST_F(ObjectStageTest, APageDrawsItsLayersInOrderAndEachObjectOncePerParent)
+{
+    const Tree tree = TwoLayers();
+    DrawContext ctx = Context(0, parent);
+    StageDisplayObject* page = t.content->stageDraw(&ctx);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ctx.childIndex, 1);
+    EXPECT_EQ(player.m_children[parent], std::vector<long long>{page->Atom()});
+
+    // The layers lie in the page's content sprite, the first (bottom) first.
+    StageDisplayObject* bottom = tree.bottom->StageDisplayFor(page->contentSprite());
+    StageDisplayObject* top = tree.top->StageDisplayFor(page->contentSprite());
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(player.m_children[page->contentSprite()], (std::vector<long long>{bottom->Atom(), top->Atom()}));
+    // Each keyframe lies in its frame sprite and holds its shape.
+    for (auto [layer, shape] : {std::pair{tree.bottom, tree.low}, {tree.top, tree.high}}) {
+        SCOPED_TRACE(layer->GetName().ToUtf8());
+        const int64_t sprite = FrameSprite(layer, page->contentSprite(), 0);
+        StageDisplayObject* key = layer->FindFrame(0)->DisplayObjectUnder(sprite);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(player.m_children[sprite], std::vector<long long>{key->Atom()});
+        StageDisplayObject* drawn = shape->DisplayObjectUnder(key->Atom());
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(player.m_children[key->Atom()], std::vector<long long>{drawn->Atom()});
+    }
+    const auto made = player.m_memory.m_made.size();
+
+    // Drawn again, forced or not, under the same parent: nothing new, nothing doubled.
+    for (uint32_t extra : {0u, 0x40u}) {
+        SCOPED_TRACE(extra);
+        ctx = Context(0, parent);
+        ctx.flags |= extra;
+        EXPECT_EQ(t.content->stageDraw(&ctx), page);
+        EXPECT_EQ(player.m_memory.m_made.size(), made);
+        EXPECT_EQ(player.m_children[page->contentSprite()].size(), 2u);
+        EXPECT_EQ(player.m_children[parent].size(), 1u);
+    }
+
+    // Another parent (another view) gets a tree of its own.
+    ctx = Context(0, parent + 1);
+    StageDisplayObject* other = t.content->stageDraw(&ctx);
+    EXPECT_NE(other, page);
+    for (CPicObj* object : {static_cast<CPicObj*>(t.content), static_cast<CPicObj*>(tree.low),
+                            static_cast<CPicObj*>(tree.high)}) {
+        EXPECT_EQ(Made(object), 2);
+    }
+
+    // A shape added is drawn beside the other; one taken out of the tree
+    // leaves the stage at once.
+    const int64_t sprite = FrameSprite(tree.top, page->contentSprite(), 0);
+    StageDisplayObject* key = tree.top->FindFrame(0)->DisplayObjectUnder(sprite);
+    ASSERT_NE(key, nullptr);
+    auto* added = new CPicShape(false);
+    tree.top->FindFrame(0)->AddChild(added);
+    ctx = Context(0, parent);
+    ctx.flags |= 0x40;
+    t.content->stageDraw(&ctx);
+    ASSERT_EQ(player.m_children[key->Atom()].size(), 2u);
+    StageDisplayObject* shown = added->DisplayObjectUnder(key->Atom());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(player.m_children[key->Atom()].back(), shown->Atom());
+    added->Orphan();
+    EXPECT_FALSE(added->HasStagePresence());
+    EXPECT_TRUE(Returned(shown));
+    EXPECT_EQ(player.m_children[key->Atom()].size(), 1u);
+    delete added;
+}
+
+TEST_F(ObjectStageTest, ClearingOneParentTakesOnlyItsTreeOffAndThePlayerGoingForgetsEverything)
+{
+    const Tree tree = TwoLayers();
+    DrawContext ctx = Context(0, parent);
+    StageDisplayObject* first = t.content->stageDraw(&ctx);
+    ctx = Context(0, parent + 1);
+    StageDisplayObject* second = t.content->stageDraw(&ctx);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    StageDisplayObject* keyFirst =
+        tree.bottom->FindFrame(0)->DisplayObjectUnder(FrameSprite(tree.bottom, first->contentSprite(), 0));
+    ASSERT_NE(keyFirst, nullptr);
+    StageDisplayObject* lowFirst = tree.low->DisplayObjectUnder(keyFirst->Atom());
+    ASSERT_NE(lowFirst, nullptr);
+
+    EXPECT_TRUE(t.content->ClearStage(parent, &player));
+    EXPECT_FALSE(t.content->ClearStage(parent, &player)) << "nothing left there";
+    EXPECT_TRUE(Returned(first));
+    EXPECT_TRUE(Returned(lowFirst)) << "the shapes inside went with it";
+    EXPECT_FALSE(Returned(second));
+    EXPECT_TRUE(player.m_children[parent].empty());
+    EXPECT_EQ(tree.low->StageDisplays().size(), 1u);
+    EXPECT_EQ(tree.low->displayObjects.size(), 1u);
+    EXPECT_EQ(t.content->DisplayObjectUnder(parent + 1), second);
+
+    // The player goes: every object of the page forgets its display objects
+    // and its identifier.
+    const int64_t id = player.GetMemoryManager().GetStagePlayerIDForPicObj(tree.high);
+    ASSERT_GT(id, 0);
+    tree.high->SetStagePlayerId(id);   // as the stage's own memory manager records it
+    t.content->ReleaseStagePlayerDisplayObjs(&player);
+    for (CPicObj* object : {static_cast<CPicObj*>(t.content), static_cast<CPicObj*>(tree.top),
+                            static_cast<CPicObj*>(tree.top->FindFrame(0)), static_cast<CPicObj*>(tree.high),
+                            static_cast<CPicObj*>(tree.low)}) {
+        EXPECT_FALSE(object->HasStagePresence());
+        EXPECT_EQ(object->ActiveObjectForView(nullptr), nullptr);
+        EXPECT_EQ(object->GetStagePlayerId(), -1);
+    }
+    EXPECT_NE(std::find(player.m_memory.m_forgotten.begin(), player.m_memory.m_forgotten.end(), tree.high),
+              player.m_memory.m_forgotten.end());
+    EXPECT_FALSE(Returned(second)) << "the player frees them itself";
+}
+
+TEST_F(ObjectStageTest, MarkingActiveObjectsPicksEachObjectsDisplayObjectUnderTheGivenParent)
+{
+    const Tree tree = TwoLayers(3);
+    CPicLayer* hidden = t.AddLayer({3}, u"hidden");
+    auto* unseen = new CPicShape(false);
+    hidden->FindFrame(0)->AddChild(unseen);
+    DrawContext ctx = Context(1, parent);
+    StageDisplayObject* first = t.content->stageDraw(&ctx);
+    ctx = Context(1, parent + 1);
+    StageDisplayObject* second = t.content->stageDraw(&ctx);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    hidden->SetHidden(true, false);
+
+    for (auto [under, page] : {std::pair{parent + 1, second}, {parent, first}}) {
+        SCOPED_TRACE(under);
+        DrawContext mark = Context(1, under);
+        mark.flags = 0x81;
+        t.content->stageSetActiveObjects(&mark);
+        EXPECT_EQ(t.content->ActiveObjectForView(nullptr), page);
+        EXPECT_EQ(tree.top->ActiveObjectForView(nullptr), tree.top->StageDisplayFor(page->contentSprite()));
+        StageDisplayObject* key =
+            tree.top->FindFrame(0)->DisplayObjectUnder(FrameSprite(tree.top, page->contentSprite(), 0));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(tree.top->FindFrame(0)->ActiveObjectForView(nullptr), key);
+        EXPECT_EQ(tree.high->ActiveObjectForView(nullptr), tree.high->DisplayObjectUnder(key->Atom()));
+    }
+    EXPECT_NE(hidden->ActiveObjectForView(nullptr), hidden->StageDisplayFor(first->contentSprite()))
+        << "a hidden layer marks nothing";
+}
+
+TEST_F(ObjectStageTest, AKeyframeKeepsItsDrawingWhileTheFrameShowsTheSame)
+{
+    // A static span of three frames and a tween of three.
+    CPicLayer* still = t.AddLayer({3}, u"still");
+    CPicLayer* tween = t.AddLayer({3, 1}, u"tween");
+    tween->FindFrame(0)->SetKeyMode(CPicFrame::kClassicTween);
+    const struct
+    {
+        CPicLayer* layer;
+        int then;
+        uint32_t flags;
+        bool redrawn;
+        long local;
+    } cases[] = {
+        {still, 0, 0, false, 0},   // the same frame
+        {still, 2, 0, false, 0},   // another frame of a static span
+        {still, 0, 0x40, true, 0}, // forced
+        {still, 0, 0x4000, true, 0}, // now in outlines
+        {tween, 1, 0, true, 1},    // a tween changes every frame
+    };
+    int64_t under = parent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer->GetName().ToUtf8() + " " + std::to_string(c.then) + " " + std::to_string(c.flags));
+        CPicFrame* key = c.layer->FindFrame(0);
+        ++under;
+        DrawContext ctx = Context(0, under);
+        StageDisplayObject* d = key->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->FrameNumber(), 0);
+        EXPECT_EQ(ctx.frame, 0) << "the context's frame comes back";
+        const int loads = Calls("SetFlagsAndBounds");
+        ctx = Context(c.then, under);
+        ctx.flags |= c.flags;
+        EXPECT_EQ(key->stageDraw(&ctx), d) << "one display object under the parent";
+        EXPECT_EQ(Calls("SetFlagsAndBounds") != loads, c.redrawn);
+        EXPECT_EQ(d->FrameNumber(), c.local) << "the local frame drawn";
+        EXPECT_EQ(player.m_children[under], std::vector<long long>{d->Atom()});
+    }
+}
+
+// A graphic symbol of three one-frame keyframes, each a shape.
+class InstanceStageTest : public ObjectStageTest
+{
+protected:
+    void SetUp() override
+    {
+        symbol.SetContent(new CPicPage);
+        auto* layer = new CPicLayer;
+        symbol.GetContent()->AddChild(layer, CPicObj::kLast);
+        for (int i = 0; i < 3; ++i) {
+            layer->Create()->AddChild(new CPicShape(false));
+        }
+    }
+    int Lines(const std::string& prefix) const
+    {
+        return static_cast<int>(std::count_if(player.m_log.begin(), player.m_log.end(),
+                                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+    CDocumentPage symbol;
+};
+
+TEST_F(InstanceStageTest, ALoopingGraphicShowsItsFramesInTurnAndAnUnchangedFrameRedrawsNothing)
+{
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    MATRIX placed{fixed1, 0, 0, fixed1, 400, 200};
+    instance.SetMatrix(&placed);
+    const int shown[] = {0, 1, 2, 0, 1};
+    StageDisplayObject* d = nullptr;
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        DrawContext ctx = Context(frame, parent);
+        StageDisplayObject* now = instance.stageDraw(&ctx);
+        ASSERT_NE(now, nullptr);
+        if (d) {
+            EXPECT_EQ(now, d) << "one display object under the parent";
+        }
+        d = now;
+        EXPECT_EQ(d->SymbolFrameNumber(), shown[frame]);
+        EXPECT_EQ(d->FrameNumber(), frame);
+    }
+    EXPECT_EQ(player.m_children[parent], std::vector<long long>{d->Atom()});
+    const auto* moved = player.LastCall(d->Atom(), "TransformRaw");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(player.Numbers(moved).back(), 10) << "placed by the instance matrix, in pixels";
+
+    // The symbol's page lies in the instance's content, drawn at the frame shown.
+    StageDisplayObject* page = symbol.GetContent()->DisplayObjectUnder(d->content());
+    ASSERT_NE(page, nullptr);
+    const int layerDraws = Lines("ValidateFrameCountForLayer");
+    DrawContext again = Context(4, parent);
+    EXPECT_EQ(instance.stageDraw(&again), d);
+    EXPECT_EQ(Lines("ValidateFrameCountForLayer"), layerDraws) << "the frame shown did not change";
+    again = Context(4, parent);
+    again.flags |= 0x40;
+    instance.stageDraw(&again);
+    EXPECT_EQ(Lines("ValidateFrameCountForLayer"), layerDraws + 1) << "forced";
+
+    EXPECT_TRUE(instance.ClearStage(parent, &player));
+    EXPECT_EQ(symbol.GetContent()->DisplayObjectUnder(d->content()), nullptr) << "the contents went too";
+    EXPECT_FALSE(instance.HasStagePresence());
+}
+
+TEST_F(InstanceStageTest, AMissingSymbolLooksBrokenAndASymbolInsideItselfStops)
+{
+    CPicSymbol orphan(false);
+    DrawContext ctx = Context(0, parent);
+    StageDisplayObject* d = orphan.stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(player.LastCall(d->Atom(), "IsBrokenSymbol"), nullptr);
+
+    // The symbol's first keyframe holds an instance of the symbol itself.
+    auto* inner = new CPicSymbol(false);
+    inner->SetLibraryPageLink(&symbol);
+    symbol.GetContent()->GetFirstChild()->GetFirstChild()->AddChild(inner);
+    CPicSymbol outer(false);
+    outer.SetLibraryPageLink(&symbol);
+    ctx = Context(0, parent + 1);
+    ASSERT_NE(outer.stageDraw(&ctx), nullptr);
+    EXPECT_EQ(Made(inner), 64) << "drawn 64 levels deep, then no further";
+}
+
+} // namespace object_stage_tests
