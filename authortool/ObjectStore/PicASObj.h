@@ -240,13 +240,13 @@ public:
     bool UpdateSelf(IStagePlayer* player) override;
     // The display object under `key` leaves the stage (the data read back
     // first when it is the only one).
-    void ClearStage(std::int64_t key, IStagePlayer* player);
+    bool ClearStage(std::int64_t key, IStagePlayer* player) override;
     // The display object map entry under `from` moves to `to`.
     void RemapDisplayObject(std::int64_t from, std::int64_t to);
     void RemoveFromStage();
-    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player);
+    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
     void ForceRender(IStagePlayer* player);
-    const std::map<std::int64_t, StageDisplayObject*>& DisplayObjects() const { return m_displays; }
+    const std::map<std::int64_t, StageDisplayObject*>& DisplayObjects() const { return m_displayObjects; }
     StageDisplayObject* PrimaryDisplayObject() const;
     void Clear() override;
 
@@ -296,7 +296,6 @@ protected:
     const CString* m_libraryPaths = nullptr;
     int m_libraryPathCount = 0;
     int32_t m_lastUndoTransaction = -1;
-    std::map<std::int64_t, StageDisplayObject*> m_displays;
 };
 
 class CPicASObjUndoItem : public CUndoItem, public ThreeDInstanceUndoItem, public GraphicEffectInstanceUndoItem

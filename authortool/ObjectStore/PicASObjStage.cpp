@@ -91,7 +91,7 @@ bool CPicASObj::UpdatePreviewRawBounds(const SRECT& oldBox, std::int64_t flags)
         return false;
     IStagePlayer* p = m_preview.player;
     const std::int64_t displays = p->CreateASObject("Array", 0, nullptr);
-    for (const auto& [key, display] : m_displays) {
+    for (const auto& [key, display] : m_displayObjects) {
         std::int64_t item[2] = {0, display->Atom()};
         p->InvokeMethod(displays, "push", 1, item);
     }
@@ -114,7 +114,7 @@ StageDisplayObject* CPicASObj::PrimaryDisplayObject() const
 {
     if (m_activeDisplay)
         return m_activeDisplay;
-    return m_displays.empty() ? nullptr : m_displays.begin()->second;
+    return m_displayObjects.empty() ? nullptr : m_displayObjects.begin()->second;
 }
 
 StageDisplayObject* CPicASObj::CreateDisplayObject(DrawContext* context)
@@ -126,9 +126,9 @@ StageDisplayObject* CPicASObj::CreateDisplayObject(DrawContext* context)
     const bool selectable = context->view && !(context->flags & 0x16);
     StageDisplayObject* display = player->GetMemoryManager().CreateStageDisplayLeaf(this, sprite, selectable);
     if (display) {
-        if (StageDisplayObject*& slot = m_displays[context->parentKey]; slot && slot != display)
+        if (StageDisplayObject*& slot = m_displayObjects[context->parentKey]; slot && slot != display)
             slot->Destroy();
-        m_displays[context->parentKey] = display;
+        m_displayObjects[context->parentKey] = display;
     }
     return display;
 }
@@ -202,55 +202,56 @@ void CPicASObj::UpdateDisplayObject(StageDisplayObject* display, DrawContext* co
 
 bool CPicASObj::UpdateSelf(IStagePlayer*)
 {
-    for (const auto& [key, display] : m_displays)
+    for (const auto& [key, display] : m_displayObjects)
         UpdateDisplayObject(display, nullptr);
     return true;
 }
 
-void CPicASObj::ClearStage(std::int64_t key, IStagePlayer*)
+bool CPicASObj::ClearStage(std::int64_t key, IStagePlayer*)
 {
-    auto it = m_displays.find(key);
-    if (it == m_displays.end())
-        return;
+    auto it = m_displayObjects.find(key);
+    if (it == m_displayObjects.end())
+        return false;
     StageDisplayObject* display = it->second;
-    if (m_displays.size() == 1)
+    if (m_displayObjects.size() == 1)
         UpdateDataFromAS();
     std::int64_t args[2] = {0, display->Atom()};
     CallPreview("cleanUpInstance", 1, args);
-    m_displays.erase(it);
+    m_displayObjects.erase(it);
     if (m_activeDisplay == display)
         m_activeDisplay = nullptr;
     display->Destroy();
+    return true;
 }
 
 void CPicASObj::RemapDisplayObject(std::int64_t from, std::int64_t to)
 {
-    auto it = m_displays.find(from);
-    StageDisplayObject* display = it == m_displays.end() ? nullptr : it->second;
-    if (it != m_displays.end())
-        m_displays.erase(it);
+    auto it = m_displayObjects.find(from);
+    StageDisplayObject* display = it == m_displayObjects.end() ? nullptr : it->second;
+    if (it != m_displayObjects.end())
+        m_displayObjects.erase(it);
     if (display)
-        m_displays[to] = display;
+        m_displayObjects[to] = display;
     else
-        m_displays.erase(to);
+        m_displayObjects.erase(to);
 }
 
 void CPicASObj::RemoveFromStage()
 {
     UpdateDataFromAS();
     CallPreview("cleanUpInstances", 0, nullptr);
-    for (const auto& [key, display] : m_displays)
+    for (const auto& [key, display] : m_displayObjects)
         display->Destroy();
-    m_displays.clear();
+    m_displayObjects.clear();
     m_activeDisplay = nullptr;
 }
 
 void CPicASObj::ReleaseStagePlayerDisplayObjs(IStagePlayer*)
 {
     ShutdownPreview();
-    for (const auto& [key, display] : m_displays)
+    for (const auto& [key, display] : m_displayObjects)
         display->Destroy();
-    m_displays.clear();
+    m_displayObjects.clear();
     m_activeDisplay = nullptr;
 }
 
@@ -367,7 +368,7 @@ int CPicASObjASWrapper::InvokeMethod(IStagePlayer* player, int number, long coun
         if (!o->m_preview.hostObject)
             return 0;
         std::vector<StageDisplayObject*> displays;
-        for (const auto& [key, display] : o->m_displays)
+        for (const auto& [key, display] : o->m_displayObjects)
             displays.push_back(display);
         for (StageDisplayObject* display : displays) {
             std::int64_t args[3] = {0, display->Atom(), a[1]};
