@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Components/UserProps.h"
 #include "Components/tests/ParameterFixtures.h"
+#include "Utility/ConfigurationFolders.h"
 
 namespace {
 
@@ -292,6 +296,61 @@ TEST(ParameterScript, TheDefaultsFlagTellsWhetherEveryValueIsItsDefault)
         c.instance.GetActionString(r.Target(10, 3), 0, u"gauge1", nullptr, &flag);
         EXPECT_EQ(flag, 0);
     }
+}
+
+TEST(ParameterScript, AVideoSkinIsCopiedFromTheSkinFoldersNextToTheMovie)
+{
+    namespace fs = std::filesystem;
+    const char* testRoot = std::getenv("KESTO_TEST_ROOT");
+    ASSERT_NE(testRoot, nullptr);
+    const CString user = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig);
+    ASSERT_FALSE(user.IsEmpty());
+    const fs::path skins = fs::path(user.ToUtf8()) / "VUDUvavaror Skins";
+    const fs::path movie = fs::path(testRoot) / "skin-movie";
+    fs::create_directories(skins);
+    fs::remove_all(movie);
+    fs::create_directories(movie);
+    std::ofstream(skins / "Steel.swf") << "FWS skin";
+    std::ofstream(fs::path(testRoot) / "secret.swf") << "not a skin";
+
+    struct Case {
+        const char* what;
+        const char16_t* element0;
+        const char16_t* element1;  // as a document may hold it
+        const char* copied;        // the file next to the movie, or ""
+        size_t warnings;
+    };
+    const std::u16string elsewhere = u"file://" + CString::FromUtf8(testRoot).Str() + u"/secret.swf";
+    const Case cases[] = {
+        {"from the skin folder", u"Steel.swf", u"file:///anywhere/Steel.swf", "Steel.swf", 0},
+        // The document's location of the skin is not trusted.
+        {"a stored location elsewhere", u"secret.swf", elsewhere.c_str(), "", 0},
+        {"a climbing name", u"../secret.swf", elsewhere.c_str(), "", 1},
+        {"no location", u"Steel.swf", u"", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(movie);
+        fs::create_directories(movie);
+        NameValueInfo skin;
+        skin.m_variable = CString(u"skin");
+        skin.m_value.SetType(ValueInfo::kValueTypeVideoSkin);
+        skin.m_value.m_values.Push(ValueInfo::SubValue(CString(), CString(c.element0), ValueInfo::kValueTypeVideoSkin));
+        skin.m_value.m_values.Push(ValueInfo::SubValue(CString(), CString(c.element1), ValueInfo::kValueTypeVideoSkin));
+        Recorder r;
+        ParameterScriptTarget target = r.Target(10, 3);
+        target.outputFolder = CString::FromUtf8(movie.string() + "/");
+        const std::string text = Script(List({skin}), target, u"video1");
+        EXPECT_NE(text.find("video1.skin=" + PutInQuotes(CString(c.element0)).ToUtf8() + ";\n"), std::string::npos);
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(movie))
+            files.push_back(entry.path().filename().string());
+        EXPECT_EQ(files, *c.copied ? std::vector<std::string>{c.copied} : std::vector<std::string>{});
+        EXPECT_EQ(r.lines.size(), c.warnings);
+    }
+    fs::remove_all(movie);
+    fs::remove(skins / "Steel.swf");
+    fs::remove(fs::path(testRoot) / "secret.swf");
 }
 
 } // namespace
