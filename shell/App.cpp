@@ -5,6 +5,7 @@
 #include "orrin/IdleTasks.h"
 #include "shell/SketchViewPanelHost.h"
 #include "AppFramework/SketchView.h"
+#include "Components/manager/ComponentManager.h"
 
 #include "FontManagement/EditorFonts.h"
 #include "FontManagement/FontManager.h"
@@ -201,6 +202,14 @@ void App::RegisterOwnHooks()
             throw std::runtime_error("a preference section could not be written");
     });
     m_termHooks.Register("JavaVirtualMachine", [] { JavaVMSupport::Shutdown(); });
+    // The installed components ask the windows which files are open and
+    // which drawing is active; their documents close before the application.
+    CComponentManager::SetHooks({[this](const CString& path) { return IsDocumentAlreadyOpen(path.Str(), nullptr); },
+                                 [this] { return GetActiveSketchDoc(); }, nullptr});
+    m_termHooks.Register("ComponentManager", [] {
+        CComponentManager::Terminate();
+        CComponentManager::SetHooks({});
+    });
     InstallScriptHost();
     RegisterUsageReports(*this);
 }
