@@ -118,6 +118,11 @@ void CComponentManager::SetHooks(Hooks hooks)
     TheHooks() = std::move(hooks);
 }
 
+CSketchDoc* CComponentManager::ActiveDocument()
+{
+    return TheHooks().activeDocument ? TheHooks().activeDocument() : nullptr;
+}
+
 CComponentManager* CComponentManager::GetInstance(signed char create)
 {
     if (!s_manager && create) {
@@ -290,8 +295,8 @@ CLibraryItem* CComponentManager::FindComponent(const CString& name, CSketchDoc* 
     const TVectorOfLibraryItems* list = GetCategory(category);
     if (!list)
         list = GetCategory(TranslatedCategory(category));
-    if (!doc && TheHooks().activeDocument)
-        doc = TheHooks().activeDocument();
+    if (!doc)
+        doc = ActiveDocument();
     int playerVersion = 0;
     CString playerName;
     int scriptVersion = 0;

@@ -29,6 +29,8 @@ public:
         std::function<void(const CString& text)> showMessage;
     };
     static void SetHooks(Hooks hooks);
+    // The active view's document as the application tells it, or null.
+    static CSketchDoc* ActiveDocument();
 
     // The manager, made on first use when `create` is set (a call made while
     // it is being made answers null); without `create`, the current one or

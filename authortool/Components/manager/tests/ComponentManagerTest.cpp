@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "Components/manager/CollectionDefinition.h"
 #include "Components/manager/ComponentVersionReq.h"
+#include "Components/ValueInfo.h"
 #include "Components/manager/ComponentsFolderInfo.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
@@ -347,6 +349,32 @@ TEST(ComponentVersionReq, SymbolsNeedTheirPlayerNameOrVersionAndAScriptVersionRa
         EXPECT_EQ(DoesDocPageMatchVersionReq(page, c.docPlayer, CString(c.docName), c.docScript), c.accepted);
     }
     EXPECT_FALSE(DoesDocPageMatchVersionReq(nullptr, 10, CString(), 3));
+    doc->SetModifiedFlag(false);
+}
+
+TEST(CollectionDefinition, NothingIsFetchedWithoutADocumentOrForOlderScripts)
+{
+    ObjectStoreClassInit();
+    CComponentManager::SetHooks({});
+    ValueInfo value;
+    value.SetType(ValueInfo::kValueTypeCollection);
+    value.m_collectionItem = CString(u"ui.Mark");
+    EXPECT_TRUE(FetchCollectionDefinition(value));
+    EXPECT_EQ(value.GetCollectionItemAttributeCount(), 0);
+    EXPECT_TRUE(GetXMLFromClassPath(CString(u"ui.Mark"), 3).empty());
+
+    auto doc = std::make_unique<CSketchDoc>(0);
+    ASSERT_TRUE(doc->OnNewDocument());
+    CComponentManager::SetHooks({nullptr, [&] { return doc.get(); }, nullptr});
+    EXPECT_TRUE(GetXMLFromClassPath(CString(u"ui.Mark"), 2).empty());
+    EXPECT_TRUE(GetXMLFromClassPath(CString(), 3).empty());
+
+    // Attributes already there are kept, whatever the class says.
+    value.AddCollectionItemAttribute(CString(u"kept"), CString(), ValueInfo::kValueTypeString, CString(), false);
+    EXPECT_TRUE(FetchCollectionDefinition(value));
+    ASSERT_EQ(value.GetCollectionItemAttributeCount(), 1);
+    EXPECT_EQ(value.GetCollectionItemAttributeName(0), CString(u"kept"));
+    CComponentManager::SetHooks({});
     doc->SetModifiedFlag(false);
 }
 
