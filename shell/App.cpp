@@ -206,7 +206,7 @@ void App::RegisterOwnHooks()
     // which drawing is active; their documents close before the application.
     CComponentManager::SetHooks({[this](const CString& path) { return IsDocumentAlreadyOpen(path.Str(), nullptr); },
                                  [this] { return GetActiveSketchDoc(); }, nullptr});
-    m_termHooks.Register("ComponentManager", [] {
+    m_termHooks.Register("Components", [] {
         CComponentManager::Terminate();
         CComponentManager::SetHooks({});
     });
