@@ -105,8 +105,16 @@ public:
     void SetActionScriptClass(const CString& name) { m_actionScriptClass = name; }
     const CString& GetComponentToolTip() const { return m_componentToolTip; }
     void SetComponentToolTip(const CString& text) { m_componentToolTip = text; }
-    int GetCustomIconID() const { return m_customIconID; }
-    void SetCustomIconID(int id) { m_customIconID = id; }
+    // One of the 36 built-in icons (0: none or the custom one); an id out of
+    // range reads, and then stays, 0.
+    int GetCustomIconID()
+    {
+        if (static_cast<uint32_t>(m_customIconID) > 35)
+            m_customIconID = 0;
+        return m_customIconID;
+    }
+    int GetCustomIconID() const { return static_cast<uint32_t>(m_customIconID) > 35 ? 0 : m_customIconID; }
+    void SetCustomIconID(int id) { m_customIconID = static_cast<uint32_t>(id) > 35 ? 0 : id; }
     const CString& GetCustomIconPath() const { return m_customIconPath; }
     void SetCustomIconPath(const CString& path) { m_customIconPath = path; }
     void SetEditFrame(int frame) { m_editFrame = frame; }

@@ -378,4 +378,21 @@ TEST(CollectionDefinition, NothingIsFetchedWithoutADocumentOrForOlderScripts)
     doc->SetModifiedFlag(false);
 }
 
+TEST(ComponentDefinitionIcons, IconIdsOutOfRangeReadAsNone)
+{
+    CPropertySymbol definition;
+    const std::pair<int, int> set[] = {{0, 0}, {35, 35}, {36, 0}, {-1, 0}, {7, 7}};
+    for (const auto& [id, kept] : set) {
+        definition.SetCustomIconID(id);
+        EXPECT_EQ(definition.GetCustomIconID(), kept) << id;
+    }
+    // A stored id beyond the icons reads as 0 and stays so.
+    definition.m_customIconID = 40;
+    EXPECT_EQ(static_cast<const CPropertySymbol&>(definition).GetCustomIconID(), 0);
+    EXPECT_EQ(definition.GetCustomIconID(), 0);
+    EXPECT_EQ(definition.m_customIconID, 0);
+    definition.SetCustomIconID(3);
+    EXPECT_FALSE(definition.HasCustomIcon());
+}
+
 } // namespace
