@@ -6,6 +6,7 @@
 #include "shell/SketchViewPanelHost.h"
 #include "AppFramework/SketchDocKinds.h"
 #include "AppFramework/SketchView.h"
+#include "Components/manager/ComponentManager.h"
 
 #include "FontManagement/EditorFonts.h"
 #include "FontManagement/FontManager.h"
@@ -203,6 +204,14 @@ void App::RegisterOwnHooks()
             throw std::runtime_error("a preference section could not be written");
     });
     m_termHooks.Register("JavaVirtualMachine", [] { JavaVMSupport::Shutdown(); });
+    // The installed components ask the windows which files are open and
+    // which drawing is active; their documents close before the application.
+    CComponentManager::SetHooks({[this](const CString& path) { return IsDocumentAlreadyOpen(path.Str(), nullptr); },
+                                 [this] { return GetActiveSketchDoc(); }, nullptr});
+    m_termHooks.Register("Components", [] {
+        CComponentManager::Terminate();
+        CComponentManager::SetHooks({});
+    });
     InstallScriptHost();
     RegisterUsageReports(*this);
 }

@@ -22,6 +22,7 @@ class CArchive;
 class CStringArray;
 class CUserProps;
 class NameValueInfo;
+struct ParameterScriptTarget;
 
 // The record the script interface keeps for a parameter or an element it has
 // wrapped; it derives its own.
@@ -159,6 +160,18 @@ public:
     bool GetSerializeWarning(int documentVersion, CStringArray& warnings);
 
     // Numbers the collection variables of the script an export generates.
+    // The script that gives the instance at `instancePath` (a dotted name;
+    // null or empty for the bare names) its values for the target movie:
+    // below player 5 nothing (and the set-variable warning unless
+    // `compareOnly`); for ActionScript 1 and 2 a clip event handler, for 3
+    // the assignments between the two settings of the instance's
+    // "componentInspectorSetting". With `defaults` and `allDefault`, the flag
+    // tells whether every value equals its counterpart in `defaults`.
+    // Collections are numbered from s_collectionCount, which advances, or
+    // from 0 within the call with `compareOnly`.
+    CString GetActionString(const ParameterScriptTarget& target, signed char compareOnly, const char16_t* instancePath,
+                            const CUserProps* defaults, signed char* allDefault) const;
+
     static void ResetCollectionCount() { s_collectionCount = 0; }
 
     static int32_t s_collectionCount;

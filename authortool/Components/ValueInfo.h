@@ -125,6 +125,12 @@ public:
     // other than "true" or "false" becomes "false", a Color becomes
     // "#rrggbb" or "#000000").
     void SetValue(const CString& text);
+    // The one-line text shown for the value: "[a,b]" for an Array, "{n: v}"
+    // for an Object, "[{attribute:text,...}]" for a Collection, the cue
+    // points as "[{name,hh:mm:ss.mmm,kind}]", a List's selected element, a
+    // skin's name; the localised placeholders for a missing choice, cue
+    // point list or skin. Nothing is escaped.
+    CString ToString() const;
     // A Boolean whose text is "true" in any letter case.
     bool GetBoolean() const;
     // Boolean values only.

@@ -2,6 +2,7 @@
 // temporary objects, BuildMovie, linkage tags, first-frame definitions and
 // event sound records.
 #include <algorithm>
+#include "Components/UserProps.h"
 #include <map>
 #include <memory>
 
@@ -52,6 +53,8 @@ bool CMovieContext::s_inBuildMovie = false;
 CMovieContext::CMovieContext(CSketchDoc* doc, bool, bool compilerCreation)
     : document(doc), createsCompiler(compilerCreation) {
   context = this;
+  // Collection variables are numbered afresh in each movie.
+  CUserProps::ResetCollectionCount();
   ownedSwf = std::make_unique<CSwf>(0);
   ownedSwfBuilder = std::make_unique<CSwfBuilder>(this);
   swf = ownedSwf.get();

@@ -1,6 +1,8 @@
 #include "SWFExport/ScriptExporters.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "ASCompiler/AuthASC.h"
+#include "Components/ParameterScript.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicSwf.h"
@@ -62,12 +64,25 @@ const CUserProps* DefaultsOf(MObject* placement) {
   return nullptr;
 }
 
-CString ActionString(MObject* placement, int mode, const CString* name, const CUserProps* defaults,
-                     bool* allDefault) {
+CString ActionString(CMovieContext* context, MObject* placement, int mode, const CString* name,
+                     const CUserProps* defaults, bool* allDefault) {
   CPropertyInstance* instance = PropertyInstanceOf(placement);
   if (!instance)
     return CString();
-  return GetComponentActionString(instance->m_instanceProps, mode, name, defaults, allDefault);
+  ParameterScriptTarget target;
+  target.playerVersion = context ? context->swfVersion : 10;
+  target.actionScriptVersion = context ? context->actionScriptVersion : 3;
+  if (context) {
+    target.outputFolder = context->outputFolder;
+    target.warnSetVariable = [context, placement] { context->ShowWarning(18, DocumentObjectOf(placement)); };
+  }
+  target.isIdentifier = [](const CString& text) { return text.Find(u'.') < 0 && AuthASC::IsValidIdentifier(text); };
+  signed char flag = 0;
+  const CString script = instance->m_instanceProps.GetActionString(
+      target, static_cast<signed char>(mode), name ? name->GetString() : nullptr, defaults, allDefault ? &flag : nullptr);
+  if (allDefault)
+    *allDefault = flag != 0;
+  return script;
 }
 
 // A whole number in decimal, an optional minus sign before it.
@@ -160,7 +175,7 @@ void PropertyExporter::ExportAllScripts(CMovieContext* context) {
     MObject* first = owner;
     bool firstRun = true;
     auto writeRun = [&](MObject* runFirst, MObject* runLast) {
-      const CString script = ActionString(runFirst, 0, &name, nullptr, nullptr);
+      const CString script = ActionString(context, runFirst, 0, &name, nullptr, nullptr);
       ApplyScriptToObjectForFrames(context, script, current, owner, runFirst, runLast, DECL_TYPE);
       applied = true;
     };
@@ -169,7 +184,7 @@ void PropertyExporter::ExportAllScripts(CMovieContext* context) {
       MarkProcessed(first, &current);
       const int n = ParameterCount(first);
       if (compareText.IsEmpty() && n > 0)
-        compareText = ActionString(first, 1, nullptr, nullptr, nullptr);
+        compareText = ActionString(context, first, 1, nullptr, nullptr, nullptr);
       MObject* last = first;
       MObject* next = nullptr;
       bool countChanged = false;
@@ -180,7 +195,7 @@ void PropertyExporter::ExportAllScripts(CMovieContext* context) {
           break;
         }
         if (n > 0) {
-          const CString nextText = ActionString(next, 1, nullptr, nullptr, nullptr);
+          const CString nextText = ActionString(context, next, 1, nullptr, nullptr, nullptr);
           if (nextText != compareText) {
             writeRun(first, last);
             compareText = nextText;
@@ -203,7 +218,7 @@ void PropertyExporter::ExportAllScripts(CMovieContext* context) {
       if (firstRun && n > 0) {
         if (const CUserProps* defaults = DefaultsOf(first)) {
           bool allDefault = true;
-          const CString script = ActionString(first, 0, &name, defaults, &allDefault);
+          const CString script = ActionString(context, first, 0, &name, defaults, &allDefault);
           if (!allDefault) {
             ApplyScriptToObjectForFrames(context, script, current, owner, first, last, DECL_TYPE);
             applied = true;

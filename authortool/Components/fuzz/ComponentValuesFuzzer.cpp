@@ -6,14 +6,19 @@
 //      agree
 //   3  a value's text in parameter XML (the second byte: its type, bit 7
 //      comma decoding)
+//   4  an item class description for a Collection's attributes
 // Whatever was read is written again in its other forms and for every
-// document version, and what was written must read back.
+// document version, and what was written must read back; values are shown
+// and lists written as parameter scripts, whose comparison texts must not
+// differ between two calls.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "Components/CollectionItemDefinition.h"
+#include "Components/ParameterScript.h"
 #include "Components/UserProps.h"
 #include "Components/UserPropsParser.h"
 #include "ObjectStore/tests/RecordBytes.h"
@@ -89,6 +94,7 @@ void ValueForms(ValueInfo& value)
         (void)back.IsEqual(value);
     }
     (void)value.GetValue();
+    (void)value.ToString();
     (void)value.GetBoolean();
     for (int i = 0; i < value.GetCollectionItemAttributeCount(); ++i)
         (void)value.GetCollectionItemAttributeEnumeration(i);
@@ -123,6 +129,17 @@ void ListForms(CUserProps& list)
     if (back.GetCount() > list.GetCount())
         std::abort();
     WriteAndReadBack(list);
+    for (const int player : {4, 5, 6, 8, 10}) {
+        ParameterScriptTarget target;
+        target.playerVersion = player;
+        target.actionScriptVersion = player >= 9 ? 3 : 2;
+        target.outputLine = [](const CString&) {};
+        signed char allDefault = 0;
+        (void)list.GetActionString(target, 0, u"clip1", &list, &allDefault);
+        if (list.GetActionString(target, 1, nullptr, nullptr, nullptr) !=
+            list.GetActionString(target, 1, nullptr, nullptr, nullptr))
+            std::abort();
+    }
     for (int i = 0; i < list.GetCount() && i < 8; ++i)
         ValueForms(list[i].m_value);
 }
@@ -134,7 +151,7 @@ KESTO_FUZZ_TARGET(kesto_Components_fuzz_component_values)(const uint8_t* data, s
     UseScratchHome();
     if (size < 2)
         return 0;
-    const uint8_t form = data[0] % 4;
+    const uint8_t form = data[0] % 5;
     const uint8_t option = data[1];
     const recordtest::Bytes rest(data + 2, data + size);
     switch (form) {
@@ -158,6 +175,15 @@ KESTO_FUZZ_TARGET(kesto_Components_fuzz_component_values)(const uint8_t* data, s
         CUserProps list;
         if (list.Set(std::string(rest.begin(), rest.end()), (option & 1) != 0, (option & 2) != 0))
             ListForms(list);
+        break;
+    }
+    case 4: {
+        ValueInfo value;
+        value.SetType(ValueInfo::kValueTypeCollection);
+        const std::string xml(rest.begin(), rest.end());
+        (void)ParseCollectionItem(value, xml, CString(u"label"));
+        value.AddCollectionItem();
+        ValueForms(value);
         break;
     }
     default: {

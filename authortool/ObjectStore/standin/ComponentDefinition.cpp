@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "ObjectStore/KsaVersion.h"
-#include "Panels/AccessibleInfo.h"
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
@@ -425,54 +424,4 @@ void CPropertyInstance::Serialize(CArchive& ar)
     if (schema > 1)
         AfxThrowArchiveException(3, nullptr);
     ar >> m_uniqueId >> m_recordText;
-}
-
-// ---------------------------------------------------------------------------
-// Parameter assignments of an exported instance
-
-namespace {
-
-// Letters, digits, "_" and "$", not starting with a digit: a parameter
-// name of any other form writes nothing.
-bool PlainParameterName(const CString& name)
-{
-    if (name.IsEmpty() || (name[0] >= u'0' && name[0] <= u'9'))
-        return false;
-    for (int i = 0; i < name.GetLength(); ++i) {
-        const char16_t c = name[i];
-        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$'))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-CString GetComponentActionString(const CUserProps& props, int, const CString* instanceName,
-                                 const CUserProps* defaults, bool* allDefault)
-{
-    if (defaults && allDefault)
-        *allDefault = true;
-    const CString prefix = instanceName ? *instanceName + CString(u".") : CString();
-    const CString target = instanceName ? *instanceName : CString(u"this");
-    CString script = CString(u"try { ") + target + CString(u"[\"componentInspectorSetting\"] = true; } catch (e:Error) { }\n");
-    for (int i = 0; i < props.GetCount(); ++i) {
-        const NameValueInfo& p = props[i];
-        const CString value = p.m_value.GetValue();
-        if (PlainParameterName(p.GetVariableOrName()))
-            script += prefix + p.GetVariableOrName() + CString(u" = \"") + CAccessibleInfo::EscapeForScript(value) + CString(u"\";\n");
-        if (defaults && allDefault) {
-            bool same = false;
-            for (int j = 0; j < defaults->GetCount(); ++j) {
-                if ((*defaults)[j].m_name == p.m_name) {
-                    same = (*defaults)[j].m_value.GetValue() == value;
-                    break;
-                }
-            }
-            if (!same)
-                *allDefault = false;
-        }
-    }
-    script += CString(u"try { ") + target + CString(u"[\"componentInspectorSetting\"] = false; } catch (e:Error) { }\n");
-    return script;
 }

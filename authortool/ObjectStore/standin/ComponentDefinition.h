@@ -88,6 +88,35 @@ public:
     // A custom icon bitmap with the icon ID 0; the stand-in keeps no icon.
     bool HasCustomIcon() const { return false; }
     int GetEditFrame() const { return m_editFrame; }
+
+    // What a document must publish for to use the component: a player by
+    // name (empty: none named), a least player version (0: any) and a
+    // script version (3; 1 or 2; 0: any).
+    const CString& GetMinPlayerVersionName() const { return m_minPlayerVersionName; }
+    int GetMinPlayerVersion() const { return m_minPlayerVersion; }
+    int GetMinActionScriptVersion() const { return m_minActionScriptVersion; }
+    void SetMinPlayerVersionName(const CString& name) { m_minPlayerVersionName = name; }
+    void SetMinPlayerVersion(int version) { m_minPlayerVersion = version; }
+    void SetMinActionScriptVersion(int version) { m_minActionScriptVersion = version; }
+
+    bool IsVisibleAsComponent() const { return m_visibleAsComponent != 0; }
+    void SetVisibleAsComponent(bool visible) { m_visibleAsComponent = visible ? 1 : 0; }
+    const CString& GetActionScriptClass() const { return m_actionScriptClass; }
+    void SetActionScriptClass(const CString& name) { m_actionScriptClass = name; }
+    const CString& GetComponentToolTip() const { return m_componentToolTip; }
+    void SetComponentToolTip(const CString& text) { m_componentToolTip = text; }
+    // One of the 36 built-in icons (0: none or the custom one); an id out of
+    // range reads, and then stays, 0.
+    int GetCustomIconID()
+    {
+        if (static_cast<uint32_t>(m_customIconID) > 35)
+            m_customIconID = 0;
+        return m_customIconID;
+    }
+    int GetCustomIconID() const { return static_cast<uint32_t>(m_customIconID) > 35 ? 0 : m_customIconID; }
+    void SetCustomIconID(int id) { m_customIconID = static_cast<uint32_t>(id) > 35 ? 0 : id; }
+    const CString& GetCustomIconPath() const { return m_customIconPath; }
+    void SetCustomIconPath(const CString& path) { m_customIconPath = path; }
     void SetEditFrame(int frame) { m_editFrame = frame; }
 
     // The attributes of the symbol item in a document folder. The texts put

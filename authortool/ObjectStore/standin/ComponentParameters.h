@@ -89,12 +89,3 @@ public:
 private:
     bool m_dropTarget = false;
 };
-
-// The ActionScript that assigns the parameter values to the named instance
-// (the bare assignments without a name), each value as an escaped string
-// literal, between the blocks that mark the values as the inspector's.
-// Mode 1 (comparison) and mode 0 (script) give the same text. With
-// `defaults` and `allDefault`, the flag says whether every parameter equals
-// the default of the same name.
-CString GetComponentActionString(const CUserProps& props, int mode, const CString* instanceName,
-                                 const CUserProps* defaults, bool* allDefault);

@@ -316,8 +316,8 @@ TEST(PropertyExporter, DefaultsAndChanges) {
       continue;
     }
     ASSERT_EQ(t.Names().size(), 3u);
-    EXPECT_NE(t.Body(t.Names()[0]).find("__id0_.label = \"Button\";"), std::string::npos);
-    EXPECT_NE(t.Body(t.Names()[1]).find("__id0_.label = \"Go \\\"now\\\"\";"), std::string::npos);
+    EXPECT_NE(t.Body(t.Names()[0]).find("__id0_.label=\"Button\";\n"), std::string::npos);
+    EXPECT_NE(t.Body(t.Names()[1]).find("__id0_.label=\"Go \\\"now\\\"\";\n"), std::string::npos);
     EXPECT_NE(t.Body(t.Names()[1]).find("curFrame >= 11 && curFrame <= 20"), std::string::npos);
   }
 }
