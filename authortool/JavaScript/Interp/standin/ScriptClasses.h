@@ -6,8 +6,9 @@
 // "Document" is JSObjDocument, registered second, then the timeline and
 // element classes of JSObjTimeline.h, the text run and attribute classes
 // of JSObjText.h and the library's JSObjLibrary, JSObjLibItem and
-// JSObjLibItemFolder, the findings' JSObjElementFindAndSelect and the
-// extension panels' JSObjSwfPanel).
+// JSObjLibItemFolder, the findings' JSObjElementFindAndSelect, the
+// extension panels' JSObjSwfPanel and the shape topology classes of
+// JSObjShapeTopology.h).
 #pragma once
 
 #include <jsapi.h>
@@ -20,7 +21,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 19 stand-in classes in their order of registration (after the
+// The 15 stand-in classes in their order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 
