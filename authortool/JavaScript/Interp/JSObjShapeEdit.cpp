@@ -197,8 +197,10 @@ void JSShapeHelper::Commit()
 {
     SHAPE* shape = &m_owner->shape;
     if (m_removed) {
+        // Each edge is merged once: the mark goes before its merge, so that
+        // the pieces it leaves are not merged again by the shape itself.
         for (JSAltEdge* e : edges) {
-            e->shapeEdge->flags |= SHAPE_EDGE::edgeMoved;
+            e->shapeEdge->flags &= static_cast<uint16_t>(~SHAPE_EDGE::edgeMoved);
             ShapeMergeEdge(shape, e->shapeEdge, 0, 3);
         }
         shape->flags |= SHAPE::shapeNeedsMerge;
@@ -376,8 +378,28 @@ bool EndEdit(CPicShape* shape)
     return true;
 }
 
+namespace {
+
+// Before a shape in edit mode is written its edges go back; one being
+// destroyed lets its edit go without touching the rest of it.
+void EndEditOfShape(CPicShape* shape, bool keepEdges)
+{
+    if (keepEdges) {
+        EndEdit(shape);
+        return;
+    }
+    auto found = OpenEdits().find(shape);
+    if (found != OpenEdits().end())
+        OpenEdits().erase(found);
+    shape->scriptEditRecord = nullptr;
+    Generations().erase(shape);
+}
+
+}  // namespace
+
 bool BeginEdit(CPicShape* shape, JS::HandleObject shapeObj)
 {
+    CPicShape::s_endScriptEdit = EndEditOfShape;
     EndEdit(shape);
     JSContext* cx = JSInterp::GetJSContext();
     if (!cx)

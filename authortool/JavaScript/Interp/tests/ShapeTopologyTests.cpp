@@ -1,6 +1,7 @@
 // The Shape object's kinds, parameters, edit mode and edge graph, and the
 // Edge, HalfEdge, Vertex and Contour objects, on a document shown in a
 // stage view.
+#include <filesystem>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
@@ -13,6 +14,8 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicRect.h"
+#include "Utility/URI.h"
+#include "testing/PrivateTemporaryFolder.h"
 
 namespace jstest {
 namespace {
@@ -253,6 +256,23 @@ TEST_F(ShapeTopologyTest, EndingTheEditMergesTheEdgesBack)
     EXPECT_EQ(Try(u"return [s.edges.length, s.edges.filter(function (e) { return !e.isLine; }).length,"
                   u" s.vertices.map(function (v) { return v.x + ' ' + v.y; }).sort().join('; ')].join();"),
               CString(u"4,1,0 0; 0 50; 100 50; 120 -10"));
+}
+
+TEST_F(ShapeTopologyTest, AShapeLeftInEditModeIsWrittenWhole)
+{
+    kestotest::PrivateTemporaryFolder temporary;
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "whole.ksa";
+    CURI uri;
+    uri.LocalPathToURI(CString(file.u16string()));
+    DrawRectangle();
+    EXPECT_EQ(Try(u"s.beginEdit(); s.edges[0].splitEdge(0.5);"
+                  u" return document.saveAsCopy(" + Quoted(uri.ToString().Str()) + u");"),
+              CString(u"true"));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    // Writing ended the edit: the edges are back, a second end fails.
+    EXPECT_EQ(Frame()->shape.nEdges, 5);
+    EXPECT_EQ(Frame()->scriptEditRecord, nullptr);
+    EXPECT_TRUE(FailsSilently(u"s.endEdit();"));
 }
 
 // The midpoint of a deleted edge rounds toward negative infinity.
