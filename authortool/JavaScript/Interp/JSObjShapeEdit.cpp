@@ -307,9 +307,13 @@ bool JSShapeHelper::SplitEdge(JSAltEdge* entry, double t)
     SHAPE_EDGE* added = nullptr;
     CURVE secondSet;
     CurveSet(&second.anchor1, &second.control, &second.anchor2, &secondSet);
+    // The halves of a straight edge stay straight.
+    secondSet.isLine = e->curve.isLine;
     if (ShapeEdgeCreate(&secondSet, &added) != 0 || !added)
         return false;
+    const uint8_t straight = e->curve.isLine;
     CurveSet(&first.anchor1, &first.control, &first.anchor2, &e->curve);
+    e->curve.isLine = straight;
     ShapeEdgeCopyStyle(e, added);
     e->flags |= SHAPE_EDGE::edgeMoved;
     added->flags |= SHAPE_EDGE::edgeMoved;

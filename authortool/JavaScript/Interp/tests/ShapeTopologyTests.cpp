@@ -198,8 +198,9 @@ TEST_F(ShapeTopologyTest, EditModeSplitsMovesAndDeletes)
     EXPECT_TRUE(FailsSilently(u"s.edges[0].getHalfEdge(0).getEdge().splitEdge(0.5);"));
     // The split point is a vertex of the ring: moving it moves both edges.
     EXPECT_EQ(Try(u"var v = s.vertices[4]; v.setLocation(10.3, -5); var e = s.edges;"
-                  u" return [v.x, v.y, e[0].getControl(2).x, e[4].getControl(0).y].join();"),
-              CString(u"10.3,-5,10.3,-5"));
+                  u" return [v.x, v.y, e[0].getControl(2).x, e[4].getControl(0).y, e[0].isLine, e[4].isLine,"
+                  u" e[0].getControl(1).x].join();"),
+              CString(u"10.3,-5,10.3,-5,1,1,5.15"));
     // setControl: 0 the first anchor, 1 the control point, 2 the second anchor.
     EXPECT_EQ(Try(u"var e = s.edges[1]; e.setControl(1, 120, 25); e.setControl(2, 110, 60); e.setControl(0, 105, -2);"
                   u" var p = e.getControl(0), c = e.getControl(1), q = e.getControl(2), n = s.edges[2].getControl(0);"
