@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <js/Array.h>
 #include <js/Object.h>
@@ -395,16 +396,10 @@ bool getCubicSegmentPoints(ScriptCall& call)
     const long count = def ? std::min<long>(def->bcpCount, 4) : 0;
     if (count <= 0)
         return true;
-    JS::RootedValueVector values(call.cx);
-    for (long i = 0; i < count; ++i) {
-        const SPOINT p = def->bcps[i].pt;
-        JS::RootedObject point(call.cx, JS_NewPlainObject(call.cx));
-        if (!point || !JS_DefineProperty(call.cx, point, "x", p.x / 20.0, JSPROP_ENUMERATE) ||
-            !JS_DefineProperty(call.cx, point, "y", p.y / 20.0, JSPROP_ENUMERATE) ||
-            !values.append(JS::ObjectValue(*point)))
-            return false;
-    }
-    JSObject* array = JS::NewArrayObject(call.cx, values);
+    std::vector<SPOINT> points;
+    for (long i = 0; i < count; ++i)
+        points.push_back(def->bcps[i].pt);
+    JSObject* array = jstopology::PointsToArray(call.cx, points);
     if (!array)
         return false;
     call.args.rval().setObject(*array);
@@ -434,15 +429,6 @@ bool getCustomStroke(ScriptCall& call)
     return true;
 }
 
-SHAPE_LINE DefaultLine()
-{
-    SHAPE_LINE line{};
-    line.capType = 1;
-    line.joinType = 1;
-    line.miterLimit = 768;
-    return line;
-}
-
 bool setCustomStroke(ScriptCall& call)
 {
     JS::RootedObject strokeObj(call.cx);
@@ -451,11 +437,11 @@ bool setCustomStroke(ScriptCall& call)
     CPicShape* shape = ShapeOf(call.obj);
     if (!shape)
         return false;
-    SHAPE_LINE line = DefaultLine();
+    SHAPE_LINE line = jstopology::DefaultStroke();
     signed char noStroke = 0;
     JSUtility::JSObjToLineStyle(call.cx, strokeObj, line, &noStroke);
     if (noStroke) {
-        SetStrokeStyle(&shape->shape, DefaultLine(), true, true);
+        SetStrokeStyle(&shape->shape, jstopology::DefaultStroke(), true, true);
         return true;
     }
     const SHAPE_FILL paint = line.fill;

@@ -169,15 +169,6 @@ void SetEdgeStrokeColor(SHAPE_EDGE* edge, SHAPE* shape, const CColorDef& colour)
     ReplaceLineIndex(shape, edge, line);
 }
 
-SHAPE_LINE DefaultLine()
-{
-    SHAPE_LINE line{};
-    line.capType = 1;
-    line.joinType = 1;
-    line.miterLimit = 768;
-    return line;
-}
-
 bool EdgeGet(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
 {
     JSObjEdgePeer* peer = EdgePeer(call.obj);
@@ -224,12 +215,12 @@ bool EdgeSet(ScriptCall& call, int tinyid, JS::HandleValue value)
     if (!shape)
         return false;
     JS::RootedObject strokeObj(call.cx, &value.toObject());
-    SHAPE_LINE line = DefaultLine();
+    SHAPE_LINE line = DefaultStroke();
     signed char noStroke = 0;
     JSUtility::JSObjToLineStyle(call.cx, strokeObj, line, &noStroke);
     const bool hadStroke = (edge->line & styleIndexMask) != 0;
     if (noStroke) {
-        line = DefaultLine();
+        line = DefaultStroke();
         if (hadStroke || !ShapeHasStroke(shape))
             ReplaceLineIndex(shape, edge, line);
         return true;
@@ -598,9 +589,9 @@ int Orientation(const JSObjContourPeer& peer)
 {
     std::vector<std::pair<double, double>> points;
     if (peer.record) {
+        JSShapeHelper* helper = jsshapeedit::EditOf(peer.shape);
         JSAltHalfEdge* r = peer.record;
-        for (size_t step = 0, limit = 4 * static_cast<size_t>(1 + peer.shape->shape.nEdges) + 100000; r && step < limit;
-             ++step) {
+        for (size_t step = 0, limit = helper ? 2 * helper->edges.size() + 1 : 0; r && step < limit; ++step) {
             double x = 0;
             double y = 0;
             r->GetVertexLocation(x, y, 0);
@@ -752,19 +743,7 @@ bool ContourGetCubicPoints(ScriptCall& call)
     }
     if (taken.empty() && !list)
         points.clear();
-    JS::RootedValueVector values(call.cx);
-    for (const SPOINT& p : points) {
-        JS::RootedObject point(call.cx, JS_NewPlainObject(call.cx));
-        if (!point || !JS_DefineProperty(call.cx, point, "x", p.x / 20.0, JSPROP_ENUMERATE) ||
-            !JS_DefineProperty(call.cx, point, "y", p.y / 20.0, JSPROP_ENUMERATE) ||
-            !values.append(JS::ObjectValue(*point)))
-            return false;
-    }
-    JSObject* array = JS::NewArrayObject(call.cx, values);
-    if (!array)
-        return false;
-    call.args.rval().setObject(*array);
-    return true;
+    return SetObjectResult(call, PointsToArray(call.cx, points));
 }
 
 const JSPropertyExtraSpec s_contourProps[contour::propsNum] = {
@@ -849,6 +828,27 @@ JSObject* ShapeObjectOf(JSObject* obj)
         return obj;  // the Shape itself
     const JS::Value& v = JS::GetReservedSlot(obj, kShapeSlot);
     return v.isObject() ? &v.toObject() : nullptr;
+}
+
+SHAPE_LINE DefaultStroke()
+{
+    SHAPE_LINE line{};
+    line.capType = 1;
+    line.joinType = 1;
+    line.miterLimit = 768;  // 3 in 8.8 fixed point
+    return line;
+}
+
+JSObject* PointsToArray(JSContext* cx, const std::vector<SPOINT>& twips)
+{
+    JS::RootedValueVector values(cx);
+    for (const SPOINT& p : twips) {
+        JS::RootedObject point(cx, JS_NewPlainObject(cx));
+        if (!point || !JS_DefineProperty(cx, point, "x", p.x / 20.0, JSPROP_ENUMERATE) ||
+            !JS_DefineProperty(cx, point, "y", p.y / 20.0, JSPROP_ENUMERATE) || !values.append(JS::ObjectValue(*point)))
+            return nullptr;
+    }
+    return JS::NewArrayObject(cx, values);
 }
 
 CBezierCurveList* RebuildCurveList(SHAPE* shape)

@@ -10,7 +10,10 @@
 
 #include <jsapi.h>
 
+#include <vector>
+
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeStyle.h"
 #include "ObjectStore/ScriptLink.h"
 
 class CBezierCurveList;
@@ -71,6 +74,13 @@ CBezierCurveList* RebuildCurveList(SHAPE* shape);
 // The index of the last segment of the list that holds the edge's curve,
 // -1 when none does.
 long CubicSegmentIndexOfEdge(CBezierCurveList* list, const SHAPE_EDGE* edge);
+
+// The stroke record a script's stroke object starts from: round caps and
+// joins, miter limit 3.
+SHAPE_LINE DefaultStroke();
+// A new array of plain objects with "x" and "y", the points (twips) in
+// pixels; null when the engine fails.
+JSObject* PointsToArray(JSContext* cx, const std::vector<SPOINT>& twips);
 
 // Whether the geometry holds the edge (vertex) now.
 bool ShapeHoldsEdge(SHAPE* shape, const SHAPE_EDGE* edge);
