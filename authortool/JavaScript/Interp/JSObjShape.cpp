@@ -290,6 +290,10 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         JSUtility::ReportInvalidObject(call.cx);
         return false;
     }
+    // Rebuilding a primitive replaces its geometry: an edit of its edges
+    // ends first.
+    if (tinyid >= kStartAngle && tinyid <= kLockFlag && (OvalOf(shape) || RectOf(shape)))
+        jsshapeedit::EndEdit(shape);
     switch (tinyid) {
     case kLocked:
         // A floating shape (a frame's own drawing too) cannot be broken apart.

@@ -104,6 +104,12 @@ TEST_F(ShapeTopologyTest, PrimitiveParametersKeepTheirStoredUnits)
                   CString(c.reads))
             << CString(c.script).ToUtf8();
     }
+    // A parameter written in edit mode ends the edit before the rebuild.
+    EXPECT_TRUE(FailsSilently(u"var r = el.filter(function (e) { return e.isRectangleObject; })[0]; r.beginEdit();"
+                              u" r.topLeftRadius = 3; r.endEdit();"));
+    EXPECT_EQ(Try(u"var r = el.filter(function (e) { return e.isRectangleObject; })[0];"
+                  u" return [r.topLeftRadius, r.edges.length > 4].join();"),
+              CString(u"3,true"));
     // The stored twips, truncated toward zero.
     CPicRect* rect = nullptr;
     for (CPicObj* o = Frame()->GetFirstChild(); o; o = o->GetNext())
