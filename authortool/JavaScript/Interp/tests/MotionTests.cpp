@@ -5,6 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+#include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
@@ -113,6 +114,50 @@ TEST_F(MotionTest, TheMotionClipboardWorksOnTheActiveTimelineOnly)
                   u" return other.copyMotion();"),
               CString(u"error: copyMotion: Timeline object needs to be the active timeline."));
     EXPECT_EQ(Try(u"return tl.copyMotion(-1);"), CString(u"false"));
+}
+
+// A stage view whose timeline selection is the page's own, as the
+// Timeline panel gives it.
+class SelectionView : public TestStageView {
+public:
+    CFrameSelectionList* GetFrameSelectionList() override
+    {
+        CPicPage* content = GetPage() ? GetPage()->GetContent() : nullptr;
+        return content ? &content->GetFrameSelection() : nullptr;
+    }
+};
+
+class MotionObjectTest : public MotionTest {
+protected:
+    void SetUp() override
+    {
+        MotionTest::SetUp();
+        view.SetPage(nullptr);
+        selectionView.SetPage(doc->GetFirstPage());
+        JSUtility::SetViewSources({[this] { return &selectionView; },
+                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &selectionView : nullptr; }});
+    }
+    void TearDown() override
+    {
+        JSUtility::SetViewSources({});
+        selectionView.SetPage(nullptr);
+        MotionTest::TearDown();
+    }
+    SelectionView selectionView;
+};
+
+TEST_F(MotionObjectTest, CreateMotionObjectTweensTheFramesAndRemoveTakesTheTweenAway)
+{
+    Run(kClip);
+    EXPECT_EQ(Try(u"tl.createMotionObject(0, 10); fr = tl.layers[0].frames;"
+                  u" return [fr[0].isMotionObject(), fr[0].duration, fr[9].isMotionObject()].join();"),
+              CString(u"true,10,true"));
+    EXPECT_TRUE(Frame(0)->IsMotionObject(true));
+    EXPECT_EQ(Try(u"tl.removeMotionObject(0, 10); return tl.layers[0].frames[0].isMotionObject();"), CString(u"false"));
+    // A refused frame range makes no tween.
+    EXPECT_EQ(Try(u"tl.createMotionObject('a'); return tl.layers[0].frames[0].isMotionObject();"),
+              CString(u"error: createMotionObject: Argument number 1 is invalid."));
+    EXPECT_FALSE(Frame(0)->IsMotionObject(true));
 }
 
 }  // namespace
