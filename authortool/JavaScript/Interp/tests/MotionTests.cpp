@@ -1,5 +1,7 @@
 // The Frame's items and motion tween methods and the Timeline's motion
 // methods, on a small document shown in a stage view.
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
@@ -158,6 +160,35 @@ TEST_F(MotionObjectTest, CreateMotionObjectTweensTheFramesAndRemoveTakesTheTween
     EXPECT_EQ(Try(u"tl.createMotionObject('a'); return tl.layers[0].frames[0].isMotionObject();"),
               CString(u"error: createMotionObject: Argument number 1 is invalid."));
     EXPECT_FALSE(Frame(0)->IsMotionObject(true));
+}
+
+// The configuration scripts behind Copy Motion and Paste Motion for
+// classic tweens, run as the view runs them.
+CString ConfigurationScript(const char* name)
+{
+    std::ifstream in(std::string(KESTO_EXAMPLES_DIR) + "/../resources/firstrun/JavaScript/" + name, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return CString::FromUtf8(text);
+}
+
+TEST_F(MotionTest, ClassicMotionIsCopiedAsXmlAndPastedAfterIt)
+{
+    Run(kClip);
+    Run(u"var tl = document.getTimeline(); tl.insertKeyframe(9); tl.currentFrame = 9;"
+        u" var c = tl.layers[0].frames[9].elements[0]; c.x += 100; c.colorMode = 'alpha'; c.colorAlphaPercent = 40;"
+        u" var f = tl.layers[0].frames[0]; f.tweenType = 'motion'; f.tweenEasing = 30; f.hasCustomEase = true;"
+        u" f.setCustomEase('all', [{x:0,y:0},{x:0.5,y:0},{x:0.5,y:1},{x:1,y:1}]); tl.setSelectedFrames(0, 10, true);");
+    EXPECT_EQ(Run(ConfigurationScript("CopyMotion.jsks").Str()), CString(u"copied"));
+    EXPECT_NE(Try(u"return kesto.getPrefString('MotionClipboard', 'ClassicMotion');").Find(u"<key offset=\"9\""), -1);
+    EXPECT_EQ(Try(u"tl.setSelectedFrames(10, 11, true); return 'ok';"), CString(u"ok"));
+    EXPECT_EQ(Run(ConfigurationScript("PasteMotion.jsks").Str()), CString(u"pasted"));
+    EXPECT_EQ(Try(u"var f = tl.layers[0].frames; var a = f[0].elements[0], b = f[19].elements[0];"
+                  u" return [tl.layers[0].frameCount, f[10].startFrame, f[10].tweenType, f[10].tweenEasing,"
+                  u" f[10].hasCustomEase, f[10].getCustomEase('all').length, f[19].startFrame, b.x - a.x,"
+                  u" b.colorMode == f[9].elements[0].colorMode, b.colorAlphaPercent].join();"),
+              CString(u"20,10,motion,30,true,4,19,100,true,40"));
+    // As ActionScript: a classic tween has none.
+    EXPECT_EQ(Run(ConfigurationScript("CopyMotionAsAS3.jsks").Str()), CString(u""));
 }
 
 }  // namespace
