@@ -49,6 +49,7 @@ CPicShape::CPicShape(bool recordUndo) : CPicObj(recordUndo)
 
 CPicShape::~CPicShape()
 {
+    EndScriptEdit(false);
     CleanUpInStagePlayerForDestructor();
     ShapeFree(&shape);
     symbolStageShapes.clear();
@@ -79,6 +80,8 @@ int CPicShape::ShapeLevelForSchema(int schema)
 
 void CPicShape::Serialize(CArchive& ar)
 {
+    if (ar.IsStoring())
+        EndScriptEdit();
     CPicObj::Serialize(ar);
     if (ar.IsStoring()) {
         const uint8_t schema = CKsaVersion::SchemaForStore(kPicShapeVersions, ar);

@@ -180,6 +180,15 @@ public:
     SRECT strokeBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     // Kept by the scripting layer while a script edits the topology; not owned.
     void* scriptEditRecord = nullptr;
+    // Set by the scripting layer: ends such an edit, putting the edges back
+    // into `shape` (dropping them when the object is being destroyed).
+    // Called before the object is written or destroyed.
+    static inline void (*s_endScriptEdit)(CPicShape* shape, bool keepEdges) = nullptr;
+    void EndScriptEdit(bool keepEdges = true)
+    {
+        if (scriptEditRecord && s_endScriptEdit)
+            s_endScriptEdit(this, keepEdges);
+    }
     // Shapes of the live stage: the one it builds on request, the decorated
     // strokes as fills, and a spare emptied with the outlines.
     SHAPE alternateShape;

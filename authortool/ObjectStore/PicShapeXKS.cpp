@@ -59,6 +59,7 @@ wadr::CXKElementAttrs PicShapeXKSAttrs(bool locked, bool selected, bool thirdFla
 
 void CPicShape::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index)
 {
+    EndScriptEdit();
     CDocumentModel* doc = OwnerModel();
     if (theClipContext == nullptr && doc != nullptr) {
         for (int i = 0; i < shape.nFills; ++i)

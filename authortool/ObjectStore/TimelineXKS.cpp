@@ -258,6 +258,7 @@ bool CPicFrame::WriteXKSCustomEase(wadr::IXKSHandler* handler, const CustomEase&
 
 bool CPicFrame::WriteXKSFrame(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index)
 {
+    EndScriptEdit();
     const int type = GetSpanType();
     const bool tween = type == kClassicTween || type == kMotionSpan;
     wadr::CXKFrameAttributes a;

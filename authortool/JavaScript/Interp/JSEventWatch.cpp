@@ -15,6 +15,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjShapeEdit.h"
 #include "JavaScript/Interp/PanelMessages.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
@@ -269,6 +270,8 @@ private:
     }
     void ListenToMessage(const ksacompiler::messaging::PreSWFPublishMessage&) override
     {
+        // Shapes that scripts left in edit mode are published whole.
+        jsshapeedit::CommitAll(nullptr);
         JSInterp::RunJSEventListener(kPrePublish);
         // The movie is built by then.
         orrin::uisupport::IdleTaskQueue::Get().Post(JSInterp::FirePostSWFPublish);

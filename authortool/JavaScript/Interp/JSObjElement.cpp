@@ -23,6 +23,7 @@
 #include "JavaScript/Interp/JSObjElementData.h"
 #include "JavaScript/Interp/JSObjFilter.h"
 #include "JavaScript/Interp/JSObjInstance.h"
+#include "JavaScript/Interp/JSObjShape.h"
 #include "JavaScript/Interp/JSObjSymbolInstance.h"
 #include "JavaScript/Interp/JSObjText.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
@@ -685,6 +686,8 @@ const ScriptClassSpec* OwnMembers(const char* name)
         return &JSObjSymbol::Members();
     if (std::strcmp(name, "Text") == 0)
         return &JSObjText::Members();
+    if (std::strcmp(name, "Shape") == 0)
+        return &JSObjShape::Members();
     return nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjShapeEdit.h"
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjEase.h"
 #include "JavaScript/Interp/JSObjMotion.h"
@@ -74,9 +75,10 @@ bool SetString(JSContext* cx, const CString& text, JS::MutableHandleValue value)
     return true;
 }
 
+// A drawing in a script's edit mode holds its edges in the edit structure.
 bool HasEdges(CPicFrame* frame)
 {
-    return frame->shape.nEdges > 0;
+    return frame->shape.nEdges > 0 || jsshapeedit::EditOf(frame);
 }
 
 // Selected parts of drawings become drawing objects of their own before a

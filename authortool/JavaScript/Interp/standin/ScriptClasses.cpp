@@ -23,6 +23,8 @@
 #include "JavaScript/Interp/JSObjLibItemFolder.h"
 #include "JavaScript/Interp/JSObjLibrary.h"
 #include "JavaScript/Interp/JSObjKesto.h"
+#include "JavaScript/Interp/JSObjShapeEdit.h"
+#include "JavaScript/Interp/JSObjShapeTopology.h"
 #include "JavaScript/Interp/JSObjText.h"
 #include "JavaScript/Interp/JSObjTools.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
@@ -41,17 +43,13 @@ constexpr ClassRow kClasses[] = {
     {"ActionsPanel", nullptr},
     {"ComponentPanel", nullptr},
     {"XMLUI", nullptr},
-    {"Edge", nullptr},
-    {"HalfEdge", nullptr},
-    {"Vertex", nullptr},
-    {"Contour", nullptr},
     {"Parameter", nullptr},
     {"CompilerErrors", nullptr},
     {"PresetPanel", nullptr},
     {"PresetItem", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 12);
+static_assert(kClassCount == 8);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 
@@ -61,16 +59,11 @@ bool s_classesMade = false;
 
 // "Parameter" objects let go of what they share with their parameter.
 const JSClassOps kParameterOps = {.finalize = jsinterp::FinalizeParameter};
-// The objects of peers own them.
-const JSClassOps kPeerOps = {.finalize = JSInterp::FinalizeOwnedPeer};
 
 const JSClassOps* OpsOf(const char* name)
 {
     if (std::strcmp(name, "Parameter") == 0)
         return &kParameterOps;
-    for (const char* peer : {"Edge", "HalfEdge", "Vertex", "Contour"})
-        if (std::strcmp(name, peer) == 0)
-            return &kPeerOps;
     return nullptr;
 }
 
@@ -142,7 +135,8 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
     if (!JSObjLibrary::InitClass(cx, window, nullptr) ||
         !(itemProto = JSObjLibItem::InitClass(cx, window, nullptr)) ||
         !jslibitemclasses::InitClasses(cx, window, itemProto) ||
-        !JSObjElementFindAndSelect::InitClass(cx, window, nullptr) || !JSObjSwfPanel::InitClass(cx, window, nullptr))
+        !JSObjElementFindAndSelect::InitClass(cx, window, nullptr) || !JSObjSwfPanel::InitClass(cx, window, nullptr) ||
+        !jstopology::InitClasses(cx, window))
         return false;
     for (const auto& [className, methods] : AddedMethods())
         if (className == "Kesto" && !JS_DefineFunctions(cx, kestoProto, methods))
@@ -197,6 +191,8 @@ JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject 
         return JSObjLibrary::CreateInstance(cx, window);
     if (std::strcmp(className, "TextRun") == 0 || std::strcmp(className, "TextAttrs") == 0)
         return jstextclasses::CreateInstance(cx, className, window, model);
+    if (jstopology::HandlesClass(className))
+        return jstopology::CreateInstance(cx, className, window, model);
     if (jstoolclasses::HandlesClass(className))
         return jstoolclasses::CreateInstance(cx, className, window, model);
     const int index = IndexOf(className);
@@ -223,7 +219,10 @@ void AddClassMethods(const char* className, const JSFunctionSpec* methods)
     AddedMethods().emplace_back(className, methods);
 }
 
-void EngineEnding(JSContext*) {}
+void EngineEnding(JSContext*)
+{
+    jsshapeedit::EngineEnding();
+}
 
 bool IsParameterClass(const JSClass* cls)
 {
@@ -235,7 +234,8 @@ bool IsHostClass(const JSClass* cls)
     return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class() ||
            cls == JSObjKesto::Class() || cls == JSObjLibrary::Class() || cls == JSObjLibItem::Class() ||
            jslibitemclasses::IsClass(cls) || cls == JSObjTexturePacker::Class() || cls == JSObjPackedFrame::Class() || cls == JSObjElementFindAndSelect::Class() || cls == JSObjSwfPanel::Class() ||
-           jstimelineclasses::IsClass(cls) || jstextclasses::IsClass(cls) || jstoolclasses::IsClass(cls);
+           jstimelineclasses::IsClass(cls) || jstextclasses::IsClass(cls) || jstoolclasses::IsClass(cls) ||
+           jstopology::IsClass(cls);
 }
 
 }  // namespace scriptclasses

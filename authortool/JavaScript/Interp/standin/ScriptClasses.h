@@ -6,8 +6,9 @@
 // "Document" is JSObjDocument, registered second, then the timeline and
 // element classes of JSObjTimeline.h, the text run and attribute classes
 // of JSObjText.h and the library's JSObjLibrary, JSObjLibItem and the
-// typed item classes of JSObjLibItemTypes.h, the findings' JSObjElementFindAndSelect and the
-// extension panels' JSObjSwfPanel).
+// typed item classes of JSObjLibItemTypes.h, the findings' JSObjElementFindAndSelect, the
+// extension panels' JSObjSwfPanel and the shape topology classes of
+// JSObjShapeTopology.h).
 #pragma once
 
 #include <jsapi.h>
@@ -20,7 +21,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 12 stand-in classes in their order of registration (after the
+// The 8 stand-in classes in their order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 

@@ -1,10 +1,13 @@
 // The Frame's items and motion tween methods and the Timeline's motion
 // methods, on a small document shown in a stage view.
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+#include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
@@ -113,6 +116,79 @@ TEST_F(MotionTest, TheMotionClipboardWorksOnTheActiveTimelineOnly)
                   u" return other.copyMotion();"),
               CString(u"error: copyMotion: Timeline object needs to be the active timeline."));
     EXPECT_EQ(Try(u"return tl.copyMotion(-1);"), CString(u"false"));
+}
+
+// A stage view whose timeline selection is the page's own, as the
+// Timeline panel gives it.
+class SelectionView : public TestStageView {
+public:
+    CFrameSelectionList* GetFrameSelectionList() override
+    {
+        CPicPage* content = GetPage() ? GetPage()->GetContent() : nullptr;
+        return content ? &content->GetFrameSelection() : nullptr;
+    }
+};
+
+class MotionObjectTest : public MotionTest {
+protected:
+    void SetUp() override
+    {
+        MotionTest::SetUp();
+        view.SetPage(nullptr);
+        selectionView.SetPage(doc->GetFirstPage());
+        JSUtility::SetViewSources({[this] { return &selectionView; },
+                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &selectionView : nullptr; }});
+    }
+    void TearDown() override
+    {
+        JSUtility::SetViewSources({});
+        selectionView.SetPage(nullptr);
+        MotionTest::TearDown();
+    }
+    SelectionView selectionView;
+};
+
+TEST_F(MotionObjectTest, CreateMotionObjectTweensTheFramesAndRemoveTakesTheTweenAway)
+{
+    Run(kClip);
+    EXPECT_EQ(Try(u"tl.createMotionObject(0, 10); fr = tl.layers[0].frames;"
+                  u" return [fr[0].isMotionObject(), fr[0].duration, fr[9].isMotionObject()].join();"),
+              CString(u"true,10,true"));
+    EXPECT_TRUE(Frame(0)->IsMotionObject(true));
+    EXPECT_EQ(Try(u"tl.removeMotionObject(0, 10); return tl.layers[0].frames[0].isMotionObject();"), CString(u"false"));
+    // A refused frame range makes no tween.
+    EXPECT_EQ(Try(u"tl.createMotionObject('a'); return tl.layers[0].frames[0].isMotionObject();"),
+              CString(u"error: createMotionObject: Argument number 1 is invalid."));
+    EXPECT_FALSE(Frame(0)->IsMotionObject(true));
+}
+
+// The configuration scripts behind Copy Motion and Paste Motion for
+// classic tweens, run as the view runs them.
+CString ConfigurationScript(const char* name)
+{
+    std::ifstream in(std::string(KESTO_EXAMPLES_DIR) + "/../resources/firstrun/JavaScript/" + name, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return CString::FromUtf8(text);
+}
+
+TEST_F(MotionTest, ClassicMotionIsCopiedAsXmlAndPastedAfterIt)
+{
+    Run(kClip);
+    Run(u"var tl = document.getTimeline(); tl.insertKeyframe(9); tl.currentFrame = 9;"
+        u" var c = tl.layers[0].frames[9].elements[0]; c.x += 100; c.colorMode = 'alpha'; c.colorAlphaPercent = 40;"
+        u" var f = tl.layers[0].frames[0]; f.tweenType = 'motion'; f.tweenEasing = 30; f.hasCustomEase = true;"
+        u" f.setCustomEase('all', [{x:0,y:0},{x:0.5,y:0},{x:0.5,y:1},{x:1,y:1}]); tl.setSelectedFrames(0, 10, true);");
+    EXPECT_EQ(Run(ConfigurationScript("CopyMotion.jsks").Str()), CString(u"copied"));
+    EXPECT_NE(Try(u"return kesto.getPrefString('MotionClipboard', 'ClassicMotion');").Find(u"<key offset=\"9\""), -1);
+    EXPECT_EQ(Try(u"tl.setSelectedFrames(10, 11, true); return 'ok';"), CString(u"ok"));
+    EXPECT_EQ(Run(ConfigurationScript("PasteMotion.jsks").Str()), CString(u"pasted"));
+    EXPECT_EQ(Try(u"var f = tl.layers[0].frames; var a = f[0].elements[0], b = f[19].elements[0];"
+                  u" return [tl.layers[0].frameCount, f[10].startFrame, f[10].tweenType, f[10].tweenEasing,"
+                  u" f[10].hasCustomEase, f[10].getCustomEase('all').length, f[19].startFrame, b.x - a.x,"
+                  u" b.colorMode == f[9].elements[0].colorMode, b.colorAlphaPercent].join();"),
+              CString(u"20,10,motion,30,true,4,19,100,true,40"));
+    // As ActionScript: a classic tween has none.
+    EXPECT_EQ(Run(ConfigurationScript("CopyMotionAsAS3.jsks").Str()), CString(u""));
 }
 
 }  // namespace
