@@ -643,8 +643,9 @@ void CClipContext::CorrectDestinationParentID(TLibraryItemID& parentID, CDocumen
     CLibraryController* controller = m_pDestModel->GetLibraryController();
     if (!controller)
         return;
-    if (CLibraryItem* folder = controller->FindByID(parentID); folder && folder->CanBeParent())
-        return;
+    for (CLibraryItem* folder : WithID(parentID))
+        if (folder->CanBeParent() && folder->GetParentID() != kTrashFolderID)
+            return;
     CString path;
     if (CLibraryController* sourceController = source->GetLibraryController())
         if (CLibraryItem* folder = sourceController->FindByID(parentID); folder && folder->CanBeParent())
@@ -654,8 +655,10 @@ void CClipContext::CorrectDestinationParentID(TLibraryItemID& parentID, CDocumen
             m_sourceRefs->GetPath(ref, path);
     if (path.IsEmpty())
         return;
-    if (CLibraryFolder* folder = controller->BuildFolders(path, true))
+    if (CLibraryFolder* folder = controller->BuildFolders(path, true)) {
         parentID = folder->GetID();
+        IndexItem(folder);
+    }
 }
 
 void CClipContext::GetDuplicateItemsFolderName(CDocumentModel*, CString& name)
@@ -855,10 +858,13 @@ CMediaElem* CClipContext::ReadMedia(CMediaElem* media)
     media->cachedSourceFile = CString();
     media->contentModified = true;
     media->xksContentModified = true;
-    CMediaElem* last = MediaDocument::GetFirstMedia(m_pDestModel);
+    CMediaElem* last = m_pLastMedia && m_pLastMedia->GetDocModel() == m_pDestModel
+                           ? m_pLastMedia
+                           : MediaDocument::GetFirstMedia(m_pDestModel);
     while (last && last->nextMedia)
         last = last->nextMedia;
     MediaDocument::AddMedia(m_pDestModel, media, last);
+    m_pLastMedia = media;
     media->mediaNumber = MediaDocument::TakeMediaNumber(m_pDestModel);
     if (CLibraryController* controller = m_pDestModel->GetLibraryController())
         controller->Add(media);
@@ -964,9 +970,12 @@ CDocumentPage* CClipContext::ReadSymbol(CDocumentPage* page)
                 controller->Remove(page);
         page->Orphan();
         page->SetSketchDoc(m_pDestModel);
-        CDocumentPage* last = m_pDestModel->GetFirstSymbol();
+        // The last symbol page is remembered across the paste.
+        CDocumentPage* last = m_pLastSymbol && m_pLastSymbol->GetDocModel() == m_pDestModel ? m_pLastSymbol
+                                                                                            : m_pDestModel->GetFirstSymbol();
         while (last && last->GetNextPage())
             last = last->GetNextPage();
+        m_pLastSymbol = page;
         page->SetParentIDDirect(parent);
         m_pDestModel->AddSymbol(page, last, false);
         if (CLinkageProps* linkage = page->GetLinkageProps(); linkage && (linkage->GetExportType() & 2))

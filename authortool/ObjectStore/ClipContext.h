@@ -204,6 +204,8 @@ private:
     std::vector<CLibraryItem*> m_itemsBefore;
     std::multimap<std::u16string, CLibraryItem*> m_byPath;
     std::multimap<Key, CLibraryItem*> m_byID;
+    CDocumentPage* m_pLastSymbol = nullptr;
+    CMediaElem* m_pLastMedia = nullptr;
     std::unique_ptr<TVectorOfLibraryItemRefs> m_sourceRefs;
     bool m_bUndoSaved = false;
     bool m_bSavedUndoDisabled = false;
