@@ -1004,11 +1004,9 @@ CFontElem* CClipContext::ReadFont(CFontElem* font)
 {
     if (!font || font->IsDeleted() || !m_pDestModel || m_clipboardVersion < kKestoCurrentClipboardVersion)
         return nullptr;
+    // A font taken over earlier in this paste is the destination's now.
     CDocumentModel* source = font->GetDocModel();
     if (source == m_pDestModel)
-        return font;
-    // A font taken over earlier in this paste is its own answer.
-    if (CLibraryItem* known = GetItem(font->GetID()); known && known->IsLibraryFont() && known == font)
         return font;
     const TLibraryItemID sourceID = font->GetID();
     CString path;

@@ -14,6 +14,8 @@
 #include "Library/LinkageProps.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjVector.h"
@@ -383,13 +385,21 @@ TEST(PasteFolders, FoldersMatchByPathWithoutCaseAndStrayItemsLandInThePastesFold
     TestDoc b;
     CPicFrame* aFrame = Scene(a);
     CPicFrame* bFrame = Scene(b);
-    Place(aFrame, AddBox(a, u"A/B/Star", u"star", 800, 1700000000));
+    CDocumentPage* star = AddBox(a, u"A/B/Star", u"star", 800, 1700000000);
+    Place(aFrame, star);
+    Place(aFrame, star);
     CLibraryItem* existing = xksdoc::BuildFolders(&b, CString(u"a/b"));
     ASSERT_NE(existing, nullptr);
     const Bytes bytes = CopyFrame(a, aFrame);
     ASSERT_TRUE(PasteOnto(b, bFrame, bytes));
     EXPECT_EQ(LibraryPaths(b), (std::vector<std::string>{"a", "a/b", "a/b/Star"}));
     EXPECT_EQ(handlers.answers.asked, 0);
+    // Both pasted instances share the one page brought over.
+    CPicSymbol* first = bFrame->GetFirstChild()->GetCPicSymbolPtr();
+    CPicSymbol* second = bFrame->GetLastChild()->GetCPicSymbolPtr();
+    ASSERT_TRUE(first && second && first != second);
+    EXPECT_EQ(first->GetLibraryPage(), second->GetLibraryPage());
+    EXPECT_EQ(first->GetLibraryPage()->GetParentID(), existing->GetID());
 }
 
 TEST(PasteFolders, AFolderWithAnExistingIdentifierAtAnotherPathComesUnderANewOne)
@@ -409,6 +419,37 @@ TEST(PasteFolders, AFolderWithAnExistingIdentifierAtAnotherPathComesUnderANewOne
     CLibraryItem* shapes = GetLibraryController(&b)->GetLibraryItemFromPath(CString(u"Shapes"));
     ASSERT_NE(shapes, nullptr);
     EXPECT_NE(shapes->GetID(), other->GetID());
+}
+
+TEST(PasteMedia, AMediaItemWhoseIdentifierIsTakenArrivesUnderANewOne)
+{
+    Handlers handlers;
+    TestDoc a;
+    TestDoc b;
+    CPicFrame* aFrame = Scene(a);
+    CPicFrame* bFrame = Scene(b);
+    const auto photo = [](CSketchDoc& doc, const char16_t* name) {
+        auto* bits = new CMediaBits;
+        bits->SetLabel(name);
+        bits->CreateBits(&doc, nullptr, true);
+        bits->bitmap.Create(SBitmapCore::format32, 2, 2, nullptr);
+        bits->bitmap.frame = SRECT{0, 40, 0, 40};
+        GetLibraryController(&doc)->Add(bits);
+        return bits;
+    };
+    CMediaBits* pasted = photo(a, u"photo");
+    CMediaBits* other = photo(b, u"other");
+    other->SetID(pasted->GetID());
+    auto* shown = new CPicBitmap;
+    shown->SetBits(pasted);
+    aFrame->AddChild(shown, CPicObj::kLast);
+    const Bytes bytes = CopyFrame(a, aFrame);
+    ASSERT_TRUE(PasteOnto(b, bFrame, bytes));
+    EXPECT_EQ(LibraryPaths(b), (std::vector<std::string>{"other", "photo"}));
+    CLibraryItem* arrived = GetLibraryController(&b)->GetLibraryItemFromPath(CString(u"photo"));
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_NE(arrived->GetID(), other->GetID());
+    EXPECT_EQ(other->GetID(), pasted->GetID());
 }
 
 TEST(SymbolUpdate, TheTargetTakesTheSourceContentAndKeepsItsName)
