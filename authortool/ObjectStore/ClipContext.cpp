@@ -579,11 +579,14 @@ void CClipContext::ReadFolders(CDocumentModel* source)
             destList->push_back(folder);
             folder->SaveUndo(1);
             controller->Add(folder);
+            IndexItem(folder);
         }
     }
     // A folder whose parent is nowhere (a damaged loop included) goes under
     // the paste's folder.
     for (CLibraryFolder* folder : taken) {
+        if (folder->GetParentID() == kTrashFolderID)
+            continue;
         if (!m_pDestModel->ContainsItemWithID(folder->GetParentID()) && folder->GetParentID() != kNoParentID)
             folder->SetParentIDDirect(destParent);
         std::set<Key> seen;
@@ -596,8 +599,10 @@ void CClipContext::ReadFolders(CDocumentModel* source)
         }
     }
     for (CLibraryItemRef* ref : refs) {
-        CLibraryItem* folder = ref->m_parentId == kNoParentID ? nullptr : controller->FindByID(ref->m_parentId);
-        if (ref->m_parentId != kNoParentID && (!folder || !folder->CanBeParent()))
+        if (ref->m_parentId == kNoParentID)
+            continue;
+        const std::vector<CLibraryItem*> withID = WithID(ref->m_parentId);
+        if (std::none_of(withID.begin(), withID.end(), [](CLibraryItem* item) { return item->CanBeParent(); }))
             ref->m_parentId = destParent;
     }
 }

@@ -1,5 +1,6 @@
 #include "ObjectStore/ObjectStoreInit.h"
 
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
@@ -59,6 +60,7 @@ std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
         RUNTIME_CLASS(CPicFont),
         RUNTIME_CLASS(CSwfPage),
         RUNTIME_CLASS(CPicSwf),
+        RUNTIME_CLASS(CArchiveCycleException),
     };
     return classes;
 }
