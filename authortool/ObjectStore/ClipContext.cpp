@@ -1,6 +1,7 @@
 #include "ObjectStore/ClipContext.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "History/Undo.h"
@@ -376,6 +377,7 @@ bool CClipContext::PreFlightPaste(CDocumentModel* source)
     bool conflict = false;
     bool cycle = false;
     int usage = 0;
+    CString conflictPath;
     for (CLibraryItemRef* ref : refs) {
         if (!ref->m_kind)
             continue;
@@ -390,8 +392,10 @@ bool CClipContext::PreFlightPaste(CDocumentModel* source)
         for (CLibraryItem* item : WithID(ref->m_id))
             if (!item->CanBeParent() && SamePath(PathOf(item), base + sourcePath)) {
                 same = item;
-                if (TimeOf(item) != ref->m_modified)
+                if (TimeOf(item) != ref->m_modified) {
                     conflict = true;
+                    conflictPath = PathOf(item);
+                }
                 break;
             }
         // Where it goes.
@@ -434,6 +438,8 @@ bool CClipContext::PreFlightPaste(CDocumentModel* source)
             } else if (ref->m_copied && !m_pDestPage) {
                 conflict = true;
             }
+            if (conflict)
+                conflictPath = PathOf(item);
         }
         if (cycle)
             break;
@@ -447,12 +453,19 @@ bool CClipContext::PreFlightPaste(CDocumentModel* source)
         bool keep = true;
         bool replace = false;
         bool toFolder = false;
-        const int answer = kestoprocore::ui::GetMasterKestoDialogHandler()->DoResolveLibraryConflictAlert(
-            keep, replace, toFolder, m_bComponentMode, usage, 3);
+        kestoprocore::ui::KestoDialogHandler* handler = kestoprocore::ui::GetMasterKestoDialogHandler();
+        const int answer = handler->DoResolveLibraryConflictAlert(keep, replace, toFolder, m_bComponentMode, usage, 3);
         if (answer == 1)
             mode = replace ? kReplaceExisting : keep ? kKeepExisting : toFolder ? kDuplicateToFolder : kKeepExisting;
         else
             refused = true;
+        // Without a user the answer is given on standard error.
+        if (!handler->ShowsQuestions())
+            std::fprintf(stderr, "The library already holds \"%s\": %s.\n", conflictPath.ToUtf8().c_str(),
+                         refused                        ? "paste refused"
+                         : mode == kReplaceExisting     ? "the pasted items replace the existing ones"
+                         : mode == kDuplicateToFolder   ? "the pasted items go into the duplicate items folder"
+                                                        : "the existing items are kept");
     }
     if (cycle) {
         ShowCycleMessage();
