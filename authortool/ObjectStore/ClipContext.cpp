@@ -350,7 +350,6 @@ bool CClipContext::PreFlightPaste(CDocumentModel* source)
 {
     if (m_clipboardVersion < kKestoCurrentClipboardVersion || !source || !m_pDestModel || !m_sourceRefs)
         return false;
-    m_pSourceDoc = source;
     int minPlayer = 0;
     int minScript = 0;
     bool script2 = false;

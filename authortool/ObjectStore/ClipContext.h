@@ -197,7 +197,6 @@ private:
     CSketchDoc* m_pDestDoc = nullptr;
     CDocumentModel* m_pDestModel = nullptr;  // m_pDestDoc's model
     CDocumentPage* m_pDestPage = nullptr;
-    CDocumentModel* m_pSourceDoc = nullptr;
     bool m_bAnswerPreset = false;
     int m_conflictMode = kKeepExisting;
     std::pair<uint64_t, uint32_t> m_renumberedParentID{0, 0xFFFFFFFFu};
