@@ -421,6 +421,29 @@ TEST(PasteFolders, AFolderWithAnExistingIdentifierAtAnotherPathComesUnderANewOne
     EXPECT_NE(shapes->GetID(), other->GetID());
 }
 
+TEST(PasteFolders, AFolderPastedIntoItselfComesUnderANewIdentifierWithItsContent)
+{
+    Handlers handlers;
+    TestDoc doc;
+    CPicFrame* frame = Scene(doc);
+    CDocumentPage* star = AddBox(doc, u"F/Star", u"star", 800, 1700000000);
+    Place(frame, star);
+    CLibraryItem* folder = GetLibraryController(&doc)->GetLibraryItemFromPath(CString(u"F"));
+    ASSERT_NE(folder, nullptr);
+    const Bytes bytes = CopyFrame(doc, frame);
+    TVectorOfPicObj objects;
+    ASSERT_TRUE(
+        XKSClipboardUtilities::ReadObjectsFromClipboard(&doc, nullptr, folder->GetID(), bytes, objects, false));
+    for (CPicObj* object : objects)
+        frame->AddChild(object, CPicObj::kLast);
+    EXPECT_EQ(LibraryPaths(doc), (std::vector<std::string>{"F", "F/F", "F/F/Star", "F/Star"}));
+    CLibraryItem* inner = GetLibraryController(&doc)->GetLibraryItemFromPath(CString(u"F/F"));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(inner->GetID(), folder->GetID());
+    EXPECT_EQ(inner->GetParentID(), folder->GetID());
+    EXPECT_EQ(handlers.answers.asked, 0);
+}
+
 TEST(PasteMedia, AMediaItemWhoseIdentifierIsTakenArrivesUnderANewOne)
 {
     Handlers handlers;
