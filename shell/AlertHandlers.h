@@ -24,6 +24,7 @@ protected:
 
 class KsKestoDialogHandler : public kestoprocore::ui::KestoDialogHandler {
 public:
+    bool ShowsQuestions() const override { return true; }
     int DoMissingLibraryPathsAlert(const CString& text) override;
     int DoTarvelWarningDialog(const CString& title, const CString& text, const CString& okText,
                               const CString& cancelText, unsigned style, bool flag, bool rememberCancel,

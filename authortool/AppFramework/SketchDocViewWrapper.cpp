@@ -1,6 +1,7 @@
 #include "AppFramework/SketchDocViewWrapper.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "History/Undo.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -9,9 +10,20 @@ std::unique_ptr<CSketchDoc> OpenInvisibleDoc(const CString& path)
 {
     if (path.IsEmpty())
         return nullptr;
+    // Opening records nothing in the history of the document being edited.
+    CUndoTransaction* const undo = CUndoTransaction::theUndo;
+    CUndoTransaction::theUndo = nullptr;
     auto doc = std::make_unique<CSketchDoc>(CSketchDoc::kActionScript3);
     doc->SetInvisibleDoc();
-    if (!doc->OnOpenDocument(path.GetString()))
+    bool opened = false;
+    try {
+        opened = doc->OnOpenDocument(path.GetString());
+    } catch (...) {
+        doc->OnCloseDocument(true);
+        opened = false;
+    }
+    CUndoTransaction::theUndo = undo;
+    if (!opened)
         return nullptr;
     return doc;
 }

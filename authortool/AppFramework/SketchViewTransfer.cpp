@@ -66,29 +66,19 @@ constexpr int kEditTransferPaste = 24;
 class CopyScope
 {
 public:
-    CopyScope()
-        : m_undo(CUndoTransaction::theUndo), m_disabled(CUndoTransaction::m_undoDisabled), m_context(theClipContext),
-          m_copying(CKestoXKSHandler::m_performingCopyToClipboardOperation)
+    CopyScope() : m_copying(CKestoXKSHandler::m_performingCopyToClipboardOperation)
     {
         CUndoTransaction::theUndo = nullptr;
         CUndoTransaction::m_undoDisabled = true;
-        theClipContext = nullptr;
         CKestoXKSHandler::m_performingCopyToClipboardOperation = true;
     }
-    ~CopyScope()
-    {
-        CUndoTransaction::theUndo = m_undo;
-        CUndoTransaction::m_undoDisabled = m_disabled;
-        theClipContext = m_context;
-        CKestoXKSHandler::m_performingCopyToClipboardOperation = m_copying;
-    }
+    ~CopyScope() { CKestoXKSHandler::m_performingCopyToClipboardOperation = m_copying; }
     CopyScope(const CopyScope&) = delete;
     CopyScope& operator=(const CopyScope&) = delete;
 
 private:
-    CUndoTransaction* m_undo;
-    bool m_disabled;
-    CClipContext* m_context;
+    // Put back when the scope ends: the context and the undo switch.
+    SavedPasteState m_saved;
     bool m_copying;
 };
 

@@ -1,28 +1,39 @@
 #include "ObjectStore/ClipContext.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 
-#include "ObjectStore/MediaDocument.h"
-#include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/DocumentModel.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
 #include "Library/LibraryItemRef.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/SwfPage.h"
 #include "XKS/KestoXKSDocument.h"
 #include "Utility/CStringZ.h"
+#include "Utility/DialogHandler.h"
+#include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+
+IMPLEMENT_SERIAL(CArchiveCycleException, CArchiveException, 0xFFFF)
 
 namespace {
 
 constexpr int kAllItems = 1 | 2 | 4 | 8;
 constexpr int kModifyLibrary = 249;
+constexpr int kScreenSymbolType = 4;
+constexpr char kCycleMessage[] = "$$$/IDS_SYMBOL_PASTE_CYCLE=You cannot place a symbol inside itself.";
+constexpr char kDuplicateFolderKey[] = "$$$/Clipboard/DuplicateItemsFolderName/Backup=Duplicate Items Folder";
 
 CString PathOf(const CLibraryItem* item)
 {
@@ -32,15 +43,133 @@ CString PathOf(const CLibraryItem* item)
     return path;
 }
 
-std::vector<CLibraryItem*> ItemsOf(CDocumentModel* doc)
+std::vector<CLibraryItem*> ItemsOf(CDocumentModel* doc, int kinds = kAllItems)
 {
     std::vector<CLibraryItem*> items;
     if (doc)
-        doc->BuildLibraryItemList(items, kAllItems);
+        doc->BuildLibraryItemList(items, kinds);
     return items;
 }
 
+// Library paths are equal with A-Z folded only (NamesMatch compares the
+// UTF-16 lengths first).
+bool SamePath(const CString& a, const CString& b)
+{
+    return TVectorOfLibraryItems::NamesMatch(a, b);
+}
+
+std::u16string Folded(const CString& path)
+{
+    std::u16string text = path.Str();
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return text;
+}
+
+// A symbol page whose content still lies in the document file is loaded
+// once before its time or usage is read.
+void TouchStoredPage(CLibraryItem* item)
+{
+    if (!item || !item->IsLibraryDocumentPage())
+        return;
+    auto* page = static_cast<CDocumentPage*>(item);
+    if (page->GetSymbolNumber() && !page->GetStreamName().IsEmpty() && !page->GetContent()) {
+        page->AddRef();
+        page->Release();
+    }
+}
+
+CTime TimeOf(CLibraryItem* item)
+{
+    TouchStoredPage(item);
+    return item->GetModDateForLibrary();
+}
+
+int UsageOf(CLibraryItem* item)
+{
+    TouchStoredPage(item);
+    CString usage;
+    item->GetUsageStringForLibrary(usage);
+    return std::atoi(usage.ToUtf8().c_str());
+}
+
+// The linkage class of a compiled clip of script version 3 exported for
+// script; empty for every other item.
+CString CompiledClassOf(CLibraryItem* item)
+{
+    if (!item || !item->IsCompiledClip())
+        return CString();
+    auto* clip = dynamic_cast<CSwfPage*>(item);
+    CLinkageProps* linkage = item->GetLinkageProps();
+    if (!clip || clip->GetActionScriptVersion() <= 2 || !linkage || !linkage->IsExportedForAS())
+        return CString();
+    return linkage->GetClassname();
+}
+
+// Whether `page` holds `inside` somewhere in its timeline (or is it).
+bool Holds(CDocumentPage* page, CDocumentPage* inside)
+{
+    if (!page || !inside)
+        return false;
+    if (page == inside)
+        return true;
+    page->AddRef();
+    const bool holds = page->GetContent() && page->GetContent()->CheckCycle(inside);
+    page->Release();
+    return holds;
+}
+
+TLibraryItemID FreshID()
+{
+    TLibraryItemID id;
+    id.GenerateUniqueID();
+    return id;
+}
+
+// The highest versions a component demands of the destination: the hook
+// through which the paste reads a component definition's demands.
+void ComponentDemands(const CPropertySymbol& component, int& minPlayer, int& minScript)
+{
+    minPlayer = component.m_minPlayerVersion;
+    minScript = component.m_minActionScriptVersion;
+}
+
+// The default script version for a player version.
+int DefaultScriptVersion(int player)
+{
+    return player < 7 ? 1 : player <= 8 ? 2 : 3;
+}
+
+void ShowCycleMessage()
+{
+    SketchUtilities::DisplayMessageBox(kCycleMessage, 0, false);
+}
+
 } // namespace
+
+bool CheckCycle(CPicObj* object, CDocumentPage* page)
+{
+    return object && object->CheckCycle(page);
+}
+
+void ThrowCycleException()
+{
+    throw CArchiveCycleException();
+}
+
+SavedPasteState::SavedPasteState()
+    : m_context(theClipContext), m_undo(CUndoTransaction::theUndo), m_disabled(CUndoTransaction::m_undoDisabled)
+{
+    theClipContext = nullptr;
+}
+
+SavedPasteState::~SavedPasteState()
+{
+    theClipContext = m_context;
+    CUndoTransaction::theUndo = m_undo;
+    CUndoTransaction::m_undoDisabled = m_disabled;
+}
 
 CClipContext::CClipContext() = default;
 
@@ -50,6 +179,24 @@ CClipContext::CClipContext(CDocumentModel* destDoc, CDocumentPage* destPage)
       m_pDestPage(destPage),
       m_sourceRefs(std::make_unique<TVectorOfLibraryItemRefs>())
 {
+    if (destDoc) {
+        switch (destDoc->GetPasteConflictPreset()) {
+        case 0:
+            break;
+        case 1:
+            SetAnswer(kReplaceExisting);
+            break;
+        case 2:
+            SetAnswer(kKeepExisting);
+            break;
+        case 3:
+            SetAnswer(kDuplicateToFolder);
+            break;
+        default:
+            m_bAnswerPreset = true;
+            break;
+        }
+    }
     theClipContext = this;
 }
 
@@ -73,6 +220,16 @@ CClipContext::Key CClipContext::KeyOf(const TLibraryItemID& id)
 CClipContext::Key CClipContext::KeyOf(const CLibraryItem* item)
 {
     return KeyOf(item->GetID());
+}
+
+TLibraryItemID CClipContext::DestParent() const
+{
+    return TLibraryItemID(static_cast<unsigned>(m_destParentID.first), m_destParentID.second);
+}
+
+void CClipContext::SetDestParent(const TLibraryItemID& id)
+{
+    m_destParentID = KeyOf(id);
 }
 
 void CClipContext::SaveAndDisableUndoState()
@@ -109,100 +266,356 @@ bool CClipContext::VeldsparVersionCheck(CDocumentModel* doc, bool)
     return doc->GetPlayerVersion() < 10 || doc->GetASVersion() < 3;
 }
 
-bool CClipContext::PreFlightPaste(CDocumentModel* source)
+void CClipContext::SetupContext(CDocumentModel* source, int& minPlayerVersion, int& minScriptVersion,
+                                bool& hasScript2Components)
 {
-    if (m_clipboardVersion < kKestoCurrentClipboardVersion || !source || !m_pDestModel || !m_sourceRefs)
-        return false;
-    m_pSourceDoc = source;
-    if (!ComponentVersionCheck(source))
-        return false;
+    if (!source || !m_pDestModel || !m_sourceRefs)
+        return;
     m_itemsBefore = ItemsOf(m_pDestModel);
+    IndexDestination();
     for (CLibraryItemRef* ref : *m_sourceRefs)
         delete ref;
     m_sourceRefs->clear();
+    minPlayerVersion = 0;
+    minScriptVersion = 0;
+    hasScript2Components = false;
     for (CLibraryItem* item : ItemsOf(source)) {
         if (item->GetParentID() == kTrashFolderID)
             continue;
         m_sourceRefs->push_back(new CLibraryItemRef(*item));
-        // A symbol being edited cannot receive an instance of itself.
-        if (m_pDestPage && m_pDestPage->GetSymbolType() != 4 && item->IsLibraryDocumentPage() &&
-            item->GetID() == m_pDestPage->GetID())
-            return false;
-    }
-    return true;
-}
-
-bool CClipContext::ComponentVersionCheck(CDocumentModel* source) const
-{
-    // What the pasted components demand of the destination's settings.
-    int minPlayer = 0;
-    int minScript = 0;
-    bool script2 = false;
-    for (CLibraryItem* item : ItemsOf(source)) {
-        if (!item->IsLibraryDocumentPage() || item->GetParentID() == kTrashFolderID)
-            continue;
-        const CPropertySymbol& component = static_cast<CDocumentPage*>(item)->GetPropertySymbol();
-        minPlayer = std::max(minPlayer, static_cast<int>(component.m_minPlayerVersion));
-        const int script = component.m_minActionScriptVersion;
-        if (script == 3) {
-            minScript = 3;
-        } else {
-            minScript = std::max(minScript, script);
-            script2 = script2 || script == 1 || script == 2;
+        int player = 0;
+        int script = 0;
+        if (item->IsLibraryDocumentPage()) {
+            ComponentDemands(static_cast<CDocumentPage*>(item)->GetPropertySymbol(), player, script);
+            minPlayerVersion = std::max(minPlayerVersion, player);
+            if (script == 3) {
+                minScriptVersion = 3;
+            } else {
+                minScriptVersion = std::max(minScriptVersion, script);
+                hasScript2Components = hasScript2Components || script == 1 || script == 2;
+            }
+        } else if (auto* clip = item->IsCompiledClip() ? dynamic_cast<CSwfPage*>(item) : nullptr) {
+            ComponentDemands(*clip, player, script);
+            minPlayerVersion = std::max(minPlayerVersion, player);
+            // A clip whose script version is not known demands none.
+            const int version = clip->GetActionScriptVersion();
+            if (version > 0) {
+                minScriptVersion = version > 2 ? 3 : 2;
+                hasScript2Components = hasScript2Components || version <= 2;
+            }
         }
     }
-    if (minPlayer == 0 && minScript == 0)
+}
+
+bool CClipContext::ComponentVersionCheck(int minPlayerVersion, int minScriptVersion, bool hasScript2Components)
+{
+    if (minPlayerVersion == 0 && minScriptVersion == 0)
         return true;
+    if (!m_pDestModel)
+        return false;
     const int player = m_pDestModel->GetPlayerVersion();
-    const int scriptVersion = m_pDestModel->GetASVersion();
-    bool fits = player >= minPlayer && !script2;
-    if (minScript == 3)
-        fits = fits && scriptVersion == 3;
-    else if (minScript == 1 || minScript == 2)
-        fits = fits && scriptVersion >= minScript && scriptVersion <= 2;
+    const int script = m_pDestModel->GetPublishProfileInt(u"Vector", u"ActionScriptVersion",
+                                                          DefaultScriptVersion(player));
+    bool fits = player >= minPlayerVersion && !hasScript2Components;
+    if (minScriptVersion == 3)
+        fits = fits && script == 3;
+    else if (minScriptVersion == 1 || minScriptVersion == 2)
+        fits = fits && script >= minScriptVersion && script <= 2;
     if (fits)
         return true;
     CStringZ text;
     text.ReplaceInString("$$$/IDS_AS2_COMPONENTS_NOT_SUPPORTED=The selected component requires Actionscript version "
                          "@0. This component can not be used in this version of Kesto.",
-                         script2 ? 2 : minScript);
+                         hasScript2Components ? 2 : minScriptVersion);
     SketchUtilities::DisplayMessageBox(text.GetString(), 0, false);
     return false;
 }
 
-void CClipContext::ReadFolders(CDocumentModel* source)
+CString CClipContext::BasePath() const
 {
-    if (!source || !m_pDestModel)
-        return;
+    const TLibraryItemID parent = DestParent();
+    if (!m_pDestModel || parent == kNoParentID)
+        return CString();
     CLibraryController* controller = m_pDestModel->GetLibraryController();
-    if (!controller)
-        return;
-    CString base;
-    const TLibraryItemID destParent(static_cast<unsigned>(m_destParentID.first), m_destParentID.second);
-    if (destParent != kNoParentID)
-        if (CLibraryItem* folder = controller->FindByID(destParent); folder && folder->CanBeParent())
-            base = PathOf(folder) + CString(u"/");
-    // Parents before their children: shorter paths first.
-    std::vector<std::pair<CString, CLibraryItem*>> folders;
-    for (CLibraryItem* item : ItemsOf(source))
-        if (item->CanBeParent() && item->GetParentID() != kTrashFolderID)
-            folders.emplace_back(PathOf(item), item);
-    std::stable_sort(folders.begin(), folders.end(),
-        [](const auto& a, const auto& b) { return a.first.GetLength() < b.first.GetLength(); });
-    for (auto& [path, folder] : folders) {
-        if (path.IsEmpty())
+    CLibraryItem* folder = controller ? controller->FindByID(parent) : nullptr;
+    if (!folder || !folder->CanBeParent())
+        return CString();
+    CString path = PathOf(folder);
+    if (!path.IsEmpty())
+        path += CString(u"/");
+    return path;
+}
+
+bool CClipContext::PreFlightPaste(CDocumentModel* source)
+{
+    if (m_clipboardVersion < kKestoCurrentClipboardVersion || !source || !m_pDestModel || !m_sourceRefs)
+        return false;
+    int minPlayer = 0;
+    int minScript = 0;
+    bool script2 = false;
+    SetupContext(source, minPlayer, minScript, script2);
+    if (!ComponentVersionCheck(minPlayer, minScript, script2))
+        return false;
+    const CString base = BasePath();
+    TVectorOfLibraryItemRefs& refs = *m_sourceRefs;
+
+    // A folder pasted into itself comes under a fresh identifier.
+    if (!m_bComponentMode && refs.ContainsItemWithID(DestParent())) {
+        const TLibraryItemID destParent = DestParent();
+        const TLibraryItemID fresh = FreshID();
+        m_renumberedParentID = KeyOf(fresh);
+        for (CLibraryItemRef* ref : refs) {
+            if (ref->m_parentId == destParent)
+                ref->m_parentId = fresh;
+            if (ref->m_id == destParent)
+                ref->m_id = fresh;
+        }
+    }
+
+    CLibraryController* controller = m_pDestModel->GetLibraryController();
+    bool conflict = false;
+    bool cycle = false;
+    int usage = 0;
+    CString conflictPath;
+    for (CLibraryItemRef* ref : refs) {
+        if (!ref->m_kind)
             continue;
-        const CString destPath = base + path;
-        CLibraryItem* existing = nullptr;
-        for (CLibraryItem* item : ItemsOf(m_pDestModel))
-            if (item->CanBeParent() && TVectorOfLibraryItems::NamesMatch(PathOf(item), destPath)) {
-                existing = item;
+        if (m_pDestPage && m_pDestPage->GetSymbolType() != kScreenSymbolType && m_pDestPage->GetID() == ref->m_id) {
+            cycle = true;
+            break;
+        }
+        CString sourcePath;
+        refs.GetPath(ref, sourcePath);
+        // The same item: same identifier at the same path.
+        CLibraryItem* same = nullptr;
+        for (CLibraryItem* item : WithID(ref->m_id))
+            if (!item->CanBeParent() && SamePath(PathOf(item), base + sourcePath)) {
+                same = item;
+                if (TimeOf(item) != ref->m_modified) {
+                    conflict = true;
+                    conflictPath = PathOf(item);
+                }
                 break;
             }
-        if (!existing)
-            existing = xksdoc::BuildFolders(m_pDestModel, destPath);
-        if (existing)
-            m_folderMap[KeyOf(folder)] = KeyOf(existing);
+        // Where it goes.
+        if (!m_pDestPage) {
+            ref->SetDestinationPath(base + sourcePath);
+            if (!refs.ContainsItemWithID(ref->m_parentId))
+                ref->m_parentId = DestParent();
+        } else {
+            const TLibraryItemID folderID = same ? same->GetParentID() : ref->m_parentId;
+            CLibraryItem* folder = folderID == kNoParentID || !controller ? nullptr : controller->FindByID(folderID);
+            if (folderID == kNoParentID || (folder && folder->CanBeParent())) {
+                CString path = folder ? PathOf(folder) : CString();
+                if (!path.IsEmpty())
+                    path += CString(u"/");
+                ref->SetDestinationPath(path + ref->m_name);
+                if (same)
+                    ref->m_parentId = same->GetParentID();
+            } else {
+                ref->SetDestinationPath(base + sourcePath);
+            }
+        }
+        // A different item at the same path (or of the same class).
+        std::vector<CLibraryItem*> matches = WithPath(ref->GetDestinationPath());
+        if (!ref->m_className.IsEmpty())
+            for (CLibraryItem* item : m_itemsBefore)
+                if (item->IsCompiledClip() && CompiledClassOf(item) == ref->m_className &&
+                    std::find(matches.begin(), matches.end(), item) == matches.end())
+                    matches.push_back(item);
+        for (CLibraryItem* item : matches) {
+            if (conflict || cycle)
+                break;
+            if (item->GetParentID() == kTrashFolderID)
+                continue;
+            usage = UsageOf(item);
+            if (!item->CanBeParent()) {
+                if (m_pDestPage && item->GetID() == m_pDestPage->GetID())
+                    cycle = true;
+                else if (TimeOf(item) != ref->m_modified)
+                    conflict = true;
+            } else if (ref->m_copied && !m_pDestPage) {
+                conflict = true;
+            }
+            if (conflict)
+                conflictPath = PathOf(item);
+        }
+        if (cycle)
+            break;
+    }
+
+    if (m_bAnswerPreset)
+        return true;
+    int mode = kKeepExisting;
+    bool refused = false;
+    if (conflict && !cycle) {
+        bool keep = true;
+        bool replace = false;
+        bool toFolder = false;
+        kestoprocore::ui::KestoDialogHandler* handler = kestoprocore::ui::GetMasterKestoDialogHandler();
+        const int answer = handler->DoResolveLibraryConflictAlert(keep, replace, toFolder, m_bComponentMode, usage, 3);
+        if (answer == 1)
+            mode = replace ? kReplaceExisting : keep ? kKeepExisting : toFolder ? kDuplicateToFolder : kKeepExisting;
+        else
+            refused = true;
+        // Without a user the answer is given on standard error.
+        if (!handler->ShowsQuestions())
+            std::fprintf(stderr, "The library already holds \"%s\": %s.\n", conflictPath.ToUtf8().c_str(),
+                         refused                        ? "paste refused"
+                         : mode == kReplaceExisting     ? "the pasted items replace the existing ones"
+                         : mode == kDuplicateToFolder   ? "the pasted items go into the duplicate items folder"
+                                                        : "the existing items are kept");
+    }
+    if (cycle) {
+        ShowCycleMessage();
+        return false;
+    }
+    if (refused)
+        return false;
+    m_conflictMode = mode;
+    return true;
+}
+
+void CClipContext::ReadFolders(CDocumentModel* source)
+{
+    if (!source || !m_pDestModel || !m_sourceRefs)
+        return;
+    CLibraryController* sourceController = source->GetLibraryController();
+    CLibraryController* controller = m_pDestModel->GetLibraryController();
+    TVectorOfLibraryItems* sourceList = sourceController ? sourceController->GetFolders() : nullptr;
+    TVectorOfLibraryItems* destList = controller ? controller->GetFolders() : nullptr;
+    if (!sourceList || !destList)
+        return;
+    TVectorOfLibraryItemRefs& refs = *m_sourceRefs;
+    const TLibraryItemID destParent = DestParent();
+    const TLibraryItemID renumbered(static_cast<unsigned>(m_renumberedParentID.first), m_renumberedParentID.second);
+    const CString base = BasePath();
+
+    TVectorOfLibraryFolders sourceFolders;
+    for (CLibraryItem* item : *sourceList)
+        if (item->IsLibraryFolder())
+            sourceFolders.push_back(static_cast<CLibraryFolder*>(item));
+
+    // A folder pasted into itself follows the identifier the pre-flight gave it.
+    if (sourceFolders.FindFolderWithId(destParent) && renumbered != kNullItemID) {
+        for (CLibraryFolder* folder : sourceFolders)
+            if (folder->GetParentID() == destParent)
+                folder->SetParentIDDirect(renumbered);
+        for (CLibraryFolder* folder : sourceFolders)
+            if (folder->GetID() == destParent)
+                folder->SetID(renumbered);
+    }
+
+    // Matching: a folder of the same path is used instead of the pasted one.
+    std::vector<CLibraryItem*> destFolders;
+    for (CLibraryItem* folder : *destList)
+        if (folder->GetParentID() != kTrashFolderID)
+            destFolders.push_back(folder);
+    for (CLibraryFolder* folder : sourceFolders) {
+        const TLibraryItemID id = folder->GetID();
+        CLibraryItemRef* ref = refs.GetItemWithID(id);
+        if (!ref)
+            continue;
+        CString path;
+        sourceFolders.GetPath(folder, path);
+        const CString target = base + path;
+        bool matched = false;
+        for (CLibraryItem* existing : destFolders) {
+            if (m_pDestPage && existing->GetID() == id) {
+                ref->m_id = FreshID();
+                break;
+            }
+            if (matched && m_pDestPage)
+                continue;
+            if (SamePath(target, PathOf(existing))) {
+                const TLibraryItemID fresh = FreshID();
+                for (CLibraryItemRef* other : refs) {
+                    if (other->m_parentId == id)
+                        other->m_parentId = existing->GetID();
+                    if (other->m_id == id)
+                        other->m_id = fresh;
+                }
+                matched = true;
+            } else if (existing->GetID() == id) {
+                // The same identifier at another path: the pasted folder
+                // and its content come under a fresh one.
+                const TLibraryItemID fresh = FreshID();
+                folder->SetID(fresh);
+                ref->m_id = fresh;
+                for (CLibraryItemRef* other : refs)
+                    if (other != ref && other->m_parentId == id)
+                        other->m_parentId = fresh;
+                if (!refs.ContainsItemWithID(ref->m_parentId)) {
+                    folder->SetParentIDDirect(destParent);
+                    ref->m_parentId = destParent;
+                }
+            }
+        }
+    }
+
+    // Creation: the source's folder list is consumed.
+    std::vector<CLibraryFolder*> made;
+    std::vector<CLibraryFolder*> taken;
+    while (!sourceList->empty()) {
+        CLibraryItem* item = sourceList->front();
+        sourceList->erase(sourceList->begin());
+        if (sourceController)
+            sourceController->Remove(item);
+        auto* folder = item->IsLibraryFolder() ? static_cast<CLibraryFolder*>(item) : nullptr;
+        if (folder)
+            if (CLibraryItemRef* ref = refs.GetItemWithID(folder->GetID())) {
+                CLibraryItem* existing = controller->FindByID(folder->GetID());
+                if (existing && existing->IsLibraryFolder()) {
+                    taken.push_back(static_cast<CLibraryFolder*>(existing));
+                } else {
+                    CString name;
+                    folder->GetNameForLibrary(name);
+                    auto* fresh = new CLibraryFolder(name);
+                    fresh->SetSketchDoc(m_pDestModel);
+                    fresh->SetID(folder->GetID());
+                    fresh->SetParentIDDirect(ref->m_parentId);
+                    taken.push_back(fresh);
+                    made.push_back(fresh);
+                }
+            }
+        item->Destroy();
+    }
+
+    // Registration of the new folders, with their parents from the references.
+    for (CLibraryFolder* folder : taken) {
+        if (folder->GetParentID() == kTrashFolderID)
+            continue;
+        if (CLibraryItemRef* ref = refs.GetItemWithID(folder->GetID()))
+            folder->SetParentIDDirect(ref->m_parentId);
+        if (std::find(made.begin(), made.end(), folder) != made.end()) {
+            destList->push_back(folder);
+            folder->SaveUndo(1);
+            controller->Add(folder);
+            IndexItem(folder);
+        }
+    }
+    // A folder whose parent is nowhere (a damaged loop included) goes under
+    // the paste's folder.
+    for (CLibraryFolder* folder : taken) {
+        if (folder->GetParentID() == kTrashFolderID)
+            continue;
+        if (!m_pDestModel->ContainsItemWithID(folder->GetParentID()) && folder->GetParentID() != kNoParentID)
+            folder->SetParentIDDirect(destParent);
+        std::set<Key> seen;
+        for (CLibraryItem* up = folder; up && up->GetParentID() != kNoParentID;
+             up = controller->FindByID(up->GetParentID())) {
+            if (!seen.insert(KeyOf(up)).second) {
+                folder->SetParentIDDirect(destParent == folder->GetID() ? kNoParentID : destParent);
+                break;
+            }
+        }
+    }
+    for (CLibraryItemRef* ref : refs) {
+        if (ref->m_parentId == kNoParentID)
+            continue;
+        const std::vector<CLibraryItem*> withID = WithID(ref->m_parentId);
+        if (std::none_of(withID.begin(), withID.end(), [](CLibraryItem* item) { return item->CanBeParent(); }))
+            ref->m_parentId = destParent;
     }
 }
 
@@ -212,8 +625,9 @@ bool CClipContext::PostFlightPaste()
         return true;
     std::vector<CLibraryItem*> all = ItemsOf(m_pDestModel);
     std::vector<CLibraryItem*> added;
+    const std::set<CLibraryItem*> before(m_itemsBefore.begin(), m_itemsBefore.end());
     for (CLibraryItem* item : all)
-        if (std::find(m_itemsBefore.begin(), m_itemsBefore.end(), item) == m_itemsBefore.end())
+        if (!before.count(item))
             added.push_back(item);
     TVectorOfLibraryItems complete;
     for (CLibraryItem* item : all)
@@ -239,53 +653,120 @@ bool CClipContext::PostFlightPaste()
     return true;
 }
 
+void CClipContext::CorrectDestinationParentID(TLibraryItemID& parentID, CDocumentModel* source)
+{
+    if (parentID == kNullItemID || parentID == kNoParentID || !source || !m_pDestModel)
+        return;
+    CLibraryController* controller = m_pDestModel->GetLibraryController();
+    if (!controller)
+        return;
+    for (CLibraryItem* folder : WithID(parentID))
+        if (folder->CanBeParent() && folder->GetParentID() != kTrashFolderID)
+            return;
+    CString path;
+    if (CLibraryController* sourceController = source->GetLibraryController())
+        if (CLibraryItem* folder = sourceController->FindByID(parentID); folder && folder->CanBeParent())
+            path = PathOf(folder);
+    if (path.IsEmpty() && m_sourceRefs)
+        if (CLibraryItemRef* ref = m_sourceRefs->GetItemWithID(parentID))
+            m_sourceRefs->GetPath(ref, path);
+    if (path.IsEmpty())
+        return;
+    if (CLibraryFolder* folder = controller->BuildFolders(path, true)) {
+        parentID = folder->GetID();
+        IndexItem(folder);
+    }
+}
+
+void CClipContext::GetDuplicateItemsFolderName(CDocumentModel*, CString& name)
+{
+    name = CString(LoadLocalizedText(kDuplicateFolderKey).c_str());
+}
+
+TLibraryItemID CClipContext::GetDuplicateItemsFolderID()
+{
+    CLibraryController* controller = m_pDestModel ? m_pDestModel->GetLibraryController() : nullptr;
+    if (!controller)
+        return kNullItemID;
+    CString name;
+    GetDuplicateItemsFolderName(m_pDestModel, name);
+    CLibraryFolder* folder = controller->BuildFolders(name, false);
+    return folder ? folder->GetID() : kNullItemID;
+}
+
+void CClipContext::IndexDestination()
+{
+    m_byPath.clear();
+    m_byID.clear();
+    for (CLibraryItem* item : ItemsOf(m_pDestModel))
+        IndexItem(item);
+}
+
+void CClipContext::IndexItem(CLibraryItem* item)
+{
+    m_byPath.emplace(Folded(PathOf(item)), item);
+    m_byID.emplace(KeyOf(item), item);
+}
+
+std::vector<CLibraryItem*> CClipContext::WithPath(const CString& path)
+{
+    if (m_byID.empty())
+        IndexDestination();
+    std::vector<CLibraryItem*> items;
+    const auto [first, last] = m_byPath.equal_range(Folded(path));
+    for (auto at = first; at != last; ++at)
+        if (at->second->GetDocModel() == m_pDestModel && SamePath(PathOf(at->second), path))
+            items.push_back(at->second);
+    return items;
+}
+
+std::vector<CLibraryItem*> CClipContext::WithID(const TLibraryItemID& id)
+{
+    if (m_byID.empty())
+        IndexDestination();
+    std::vector<CLibraryItem*> items;
+    const auto [first, last] = m_byID.equal_range(KeyOf(id));
+    for (auto at = first; at != last; ++at)
+        if (at->second->GetDocModel() == m_pDestModel && at->second->GetID() == id)
+            items.push_back(at->second);
+    return items;
+}
+
 CLibraryItem* CClipContext::GetItem(const TLibraryItemID& sourceID) const
 {
     const auto found = m_itemMap.find(KeyOf(sourceID));
     return found == m_itemMap.end() ? nullptr : found->second;
 }
 
-CLibraryItem* CClipContext::FindExisting(CLibraryItem* sourceItem) const
+void CClipContext::DestinationOf(CLibraryItem* item, CString& path, TLibraryItemID& parent, CTime& time) const
 {
-    if (!m_pDestModel || !sourceItem)
-        return nullptr;
-    CString destPath = PathOf(sourceItem);
-    const TLibraryItemID destParent(static_cast<unsigned>(m_destParentID.first), m_destParentID.second);
-    if (destParent != kNoParentID)
-        if (CLibraryController* controller = m_pDestModel->GetLibraryController())
-            if (CLibraryItem* folder = controller->FindByID(destParent); folder && folder->CanBeParent())
-                destPath = PathOf(folder) + CString(u"/") + destPath;
-    for (CLibraryItem* item : ItemsOf(m_pDestModel)) {
-        if (item == sourceItem || item->CanBeParent())
-            continue;
-        if (item->IsLibraryDocumentPage() != sourceItem->IsLibraryDocumentPage() ||
-            item->IsLibraryMediaElem() != sourceItem->IsLibraryMediaElem() ||
-            item->IsLibraryFont() != sourceItem->IsLibraryFont())
-            continue;
-        if (TVectorOfLibraryItems::NamesMatch(PathOf(item), destPath))
-            return item;
+    if (CLibraryItemRef* ref = m_sourceRefs ? m_sourceRefs->GetItemWithID(item->GetID()) : nullptr) {
+        path = ref->GetDestinationPath();
+        parent = ref->m_parentId;
+        time = ref->m_modified;
+        return;
     }
-    return nullptr;
+    path = CString();
+    parent = item->GetParentID();
+    time = item->GetModDateForLibrary();
 }
 
-void CClipContext::PlaceTakenItem(CLibraryItem* item)
+void CClipContext::Replace(CLibraryItem* replaced, CLibraryItem* by)
 {
-    const auto folder = m_folderMap.find(KeyOf(item->GetParentID()));
-    if (folder != m_folderMap.end()) {
-        item->SetParentIDDirect(TLibraryItemID(static_cast<unsigned>(folder->second.first), folder->second.second));
-    } else {
-        item->SetParentIDDirect(TLibraryItemID(static_cast<unsigned>(m_destParentID.first), m_destParentID.second));
-    }
-    // An identifier the destination already uses is given up.
-    bool taken = false;
-    for (CLibraryItem* other : ItemsOf(m_pDestModel))
-        if (other != item && other->GetID() == item->GetID())
-            taken = true;
-    if (taken) {
-        TLibraryItemID fresh;
-        fresh.GenerateUniqueID();
-        item->SetID(fresh);
-    }
+    // The replacement is part of the paste's undo step; taking items over
+    // is not.
+    const bool wasSaved = m_bUndoSaved;
+    RestoreSavedUndoState();
+    const bool suppressed = CDocumentPage::suppressIncrementModTime;
+    if (TimeOf(replaced) == by->GetModDateForLibrary())
+        CDocumentPage::suppressIncrementModTime = true;
+    replaced->ReplaceInstances(by);
+    CDocumentPage::suppressIncrementModTime = suppressed;
+    const signed char autoUpdate = pastelinks::GetAutoUpdate(replaced);
+    replaced->Delete();
+    pastelinks::SetAutoUpdate(by, autoUpdate);
+    if (wasSaved)
+        SaveAndDisableUndoState();
 }
 
 CMediaElem* CClipContext::GetItem(CMediaElem* media)
@@ -298,22 +779,83 @@ CMediaElem* CClipContext::GetItem(CMediaElem* media)
 
 CMediaElem* CClipContext::ReadMedia(CMediaElem* media)
 {
-    if (!media || !m_pDestModel)
+    if (!media || !m_pDestModel || m_clipboardVersion < kKestoCurrentClipboardVersion ||
+        media->GetParentID() == kTrashFolderID)
         return nullptr;
-    if (CMediaElem* known = GetItem(media))
-        return known;
+    const TLibraryItemID sourceID = media->GetID();
+    if (sourceID != kNullItemID)
+        if (CMediaElem* known = GetItem(media))
+            return known;
     CDocumentModel* source = media->GetDocModel();
     const Key sourceKey = KeyOf(media);
     if (source == m_pDestModel) {
         m_itemMap[sourceKey] = media;
         return media;
     }
-    if (CLibraryItem* existing = FindExisting(media); existing && m_conflictMode != kReplaceExisting) {
-        m_itemMap[sourceKey] = existing;
-        return static_cast<CMediaElem*>(existing);
+    CString path;
+    TLibraryItemID parent;
+    CTime time;
+    DestinationOf(media, path, parent, time);
+    if (path.IsEmpty())
+        path = PathOf(media);
+
+    CLibraryItem* use = nullptr;
+    CLibraryItem* target = nullptr;
+    bool duplicate = false;
+    bool foundByID = false;
+    const auto isMedia = [](CLibraryItem* item) {
+        return item->IsLibraryMediaElem() && item->GetParentID() != kTrashFolderID;
+    };
+    if (m_pDestPage)
+        for (CLibraryItem* item : WithID(sourceID)) {
+            if (!isMedia(item))
+                continue;
+            foundByID = true;
+            if (TimeOf(item) == media->GetModDateForLibrary() || m_conflictMode == kKeepExisting) {
+                use = item;
+                time = TimeOf(item);
+            } else if (m_conflictMode == kReplaceExisting) {
+                target = item;
+            } else {
+                duplicate = true;
+            }
+            break;
+        }
+    bool freshID = false;
+    if (!m_pDestPage || !foundByID) {
+        std::vector<CLibraryItem*> matches;
+        for (CLibraryItem* item : WithPath(path))
+            if (isMedia(item))
+                matches.push_back(item);
+        const CString className = CompiledClassOf(media);
+        if (matches.empty() && !className.IsEmpty())
+            for (CLibraryItem* item : ItemsOf(m_pDestModel, 4))
+                if (CompiledClassOf(item) == className) {
+                    matches.push_back(item);
+                    break;
+                }
+        if (!matches.empty()) {
+            CLibraryItem* match = matches.front();
+            if (m_conflictMode == kReplaceExisting)
+                target = match;
+            else if (m_conflictMode == kKeepExisting)
+                use = match;
+            else
+                duplicate = true;
+        }
+        for (CLibraryItem* item : WithID(sourceID))
+            if (item != (matches.empty() ? nullptr : matches.front()))
+                freshID = true;
+        // The item replaced gives up its identifier.
+        if (target)
+            target->SetID(FreshID());
     }
-    // The content comes along in memory: the source's working files go
-    // with the source document.
+    if (use) {
+        m_itemMap[sourceKey] = use;
+        return static_cast<CMediaElem*>(use);
+    }
+    // Taken over: the content comes along in memory, the source's working
+    // files go with the source document.
     try {
         if (source)
             MediaDocument::ReadMedia(source, media, false);
@@ -323,19 +865,35 @@ CMediaElem* CClipContext::ReadMedia(CMediaElem* media)
         if (CLibraryController* controller = source->GetLibraryController())
             controller->Remove(media);
     media->Orphan();
+    if (CLinkageProps* linkage = media->GetLinkageProps(); linkage && (linkage->GetExportType() & 2))
+        linkage->SetLinkageType(2);
+    if (freshID || (!target && !WithID(sourceID).empty()))
+        media->SetID(FreshID());
     media->SetDocument(m_pDestModel);
-    PlaceTakenItem(media);
+    media->SetParentIDDirect(parent);
     media->SetCachedXksMediaFilename(CString());
     media->cachedSourceFile = CString();
     media->contentModified = true;
     media->xksContentModified = true;
-    CMediaElem* last = MediaDocument::GetFirstMedia(m_pDestModel);
+    CMediaElem* last = m_pLastMedia && m_pLastMedia->GetDocModel() == m_pDestModel
+                           ? m_pLastMedia
+                           : MediaDocument::GetFirstMedia(m_pDestModel);
     while (last && last->nextMedia)
         last = last->nextMedia;
     MediaDocument::AddMedia(m_pDestModel, media, last);
+    m_pLastMedia = media;
     media->mediaNumber = MediaDocument::TakeMediaNumber(m_pDestModel);
     if (CLibraryController* controller = m_pDestModel->GetLibraryController())
         controller->Add(media);
+    if (target && m_conflictMode == kReplaceExisting)
+        Replace(target, media);
+    if (duplicate && m_conflictMode == kDuplicateToFolder) {
+        const TLibraryItemID folder = GetDuplicateItemsFolderID();
+        if (folder != kNullItemID)
+            media->SetParentIDDirect(folder);
+        media->SetID(FreshID());
+    }
+    IndexItem(media);
     m_itemMap[sourceKey] = media;
     return media;
 }
@@ -354,60 +912,195 @@ CDocumentPage* CClipContext::GetSymbol(CDocumentPage* page)
 
 CDocumentPage* CClipContext::ReadSymbol(CDocumentPage* page)
 {
-    if (!page || !m_pDestModel)
+    if (!page || !m_pDestModel || m_clipboardVersion < kKestoCurrentClipboardVersion ||
+        page->GetParentID() == kTrashFolderID)
         return nullptr;
     if (CDocumentPage* known = GetSymbol(page))
         return known;
     // Only symbols move between libraries.
     if (!page->IsSymbol())
         return nullptr;
-    const Key sourceKey = KeyOf(page);
-    if (CLibraryItem* existing = FindExisting(page); existing && m_conflictMode != kReplaceExisting) {
-        m_itemMap[sourceKey] = existing;
-        return static_cast<CDocumentPage*>(existing);
+    const TLibraryItemID sourceID = page->GetID();
+    CString path;
+    TLibraryItemID parent;
+    CTime time;
+    DestinationOf(page, path, parent, time);
+    CorrectDestinationParentID(parent, page->GetDocModel());
+
+    CDocumentPage* use = nullptr;
+    CDocumentPage* target = nullptr;
+    bool duplicate = false;
+    const auto pagesOf = [](const std::vector<CLibraryItem*>& items) {
+        std::vector<CDocumentPage*> pages;
+        for (CLibraryItem* item : items)
+            if (item->IsLibraryDocumentPage() && item->GetParentID() != kTrashFolderID)
+                pages.push_back(static_cast<CDocumentPage*>(item));
+        return pages;
+    };
+    if (m_pDestPage)
+        for (CDocumentPage* existing : pagesOf(WithID(sourceID))) {
+            const bool sameTime = TimeOf(existing) == page->GetModDateForLibrary();
+            if (m_conflictMode == kKeepExisting) {
+                use = existing;
+                if (!sameTime)
+                    time = TimeOf(existing);
+            } else if (m_conflictMode == kDuplicateToFolder) {
+                duplicate = true;
+            } else {
+                target = existing;
+                if (Holds(existing, m_pDestPage))
+                    use = existing;
+            }
+            break;
+        }
+    if (!use && !duplicate) {
+        const std::vector<CDocumentPage*> atPath = path.IsEmpty() ? std::vector<CDocumentPage*>() : pagesOf(WithPath(path));
+        for (CDocumentPage* existing : atPath) {
+            if (m_conflictMode == kReplaceExisting) {
+                target = existing;
+                continue;
+            }
+            if (m_conflictMode == kKeepExisting)
+                use = existing;
+            else
+                duplicate = true;
+            break;
+        }
+        // Another symbol holds the identifier: the pasted one takes a new
+        // one (the symbol it replaces gives its own up).
+        for (CDocumentPage* existing : pagesOf(WithID(sourceID)))
+            if (existing != target && std::find(atPath.begin(), atPath.end(), existing) == atPath.end())
+                page->SetID(FreshID());
     }
-    CDocumentModel* source = page->GetDocModel();
-    if (source)
-        if (CLibraryController* controller = source->GetLibraryController())
-            controller->Remove(page);
-    page->Orphan();
-    page->SetSketchDoc(m_pDestModel);
-    PlaceTakenItem(page);
-    CDocumentPage* last = m_pDestModel->GetFirstSymbol();
-    while (last && last->GetNextPage())
-        last = last->GetNextPage();
-    m_pDestModel->AddSymbol(page, last, false);
-    m_itemMap[sourceKey] = page;
-    return page;
+
+    // A symbol never goes inside itself: nothing is taken over.
+    if (m_pDestPage && Holds(use ? use : page, m_pDestPage)) {
+        ShowCycleMessage();
+        ThrowCycleException();
+    }
+
+    CDocumentPage* result = use;
+    if (!result) {
+        CDocumentModel* source = page->GetDocModel();
+        if (source)
+            if (CLibraryController* controller = source->GetLibraryController())
+                controller->Remove(page);
+        page->Orphan();
+        page->SetSketchDoc(m_pDestModel);
+        // The last symbol page is remembered across the paste.
+        CDocumentPage* last = m_pLastSymbol && m_pLastSymbol->GetDocModel() == m_pDestModel ? m_pLastSymbol
+                                                                                            : m_pDestModel->GetFirstSymbol();
+        while (last && last->GetNextPage())
+            last = last->GetNextPage();
+        m_pLastSymbol = page;
+        page->SetParentIDDirect(parent);
+        m_pDestModel->AddSymbol(page, last, false);
+        if (CLinkageProps* linkage = page->GetLinkageProps(); linkage && (linkage->GetExportType() & 2))
+            linkage->SetLinkageType(2);
+        pastelinks::MakeSourceFileRelative(page, m_pDestModel->GetPathName());
+        page->SetModDateForLibrary(time);
+        page->SetSymbolNumber(m_pDestModel->NextSymbolNumber()++);
+        result = page;
+        if (target && m_conflictMode == kReplaceExisting)
+            Replace(target, page);
+        if (duplicate && m_conflictMode == kDuplicateToFolder) {
+            const TLibraryItemID folder = GetDuplicateItemsFolderID();
+            if (folder != kNullItemID)
+                parent = folder;
+            page->SetID(FreshID());
+        }
+        IndexItem(page);
+    }
+    if (parent != kNullItemID && result->GetParentID() != parent)
+        result->SetParentIDDirect(parent);
+    m_itemMap[KeyOf(sourceID)] = result;
+    return result;
 }
 
 CFontElem* CClipContext::ReadFont(CFontElem* font)
 {
-    if (!font || font->IsDeleted() || !m_pDestModel)
+    if (!font || font->IsDeleted() || !m_pDestModel || m_clipboardVersion < kKestoCurrentClipboardVersion)
         return nullptr;
-    if (CLibraryItem* known = GetItem(font->GetID()); known && known->IsLibraryFont())
-        return static_cast<CFontElem*>(known);
+    // A font taken over earlier in this paste is the destination's now.
     CDocumentModel* source = font->GetDocModel();
-    const Key sourceKey = KeyOf(font);
-    if (source == m_pDestModel) {
-        m_itemMap[sourceKey] = font;
+    if (source == m_pDestModel)
         return font;
+    const TLibraryItemID sourceID = font->GetID();
+    CString path;
+    TLibraryItemID parent = kNoParentID;
+    CTime time = font->GetModDateForLibrary();
+    if (CLibraryItemRef* ref = m_sourceRefs ? m_sourceRefs->GetItemWithID(sourceID) : nullptr) {
+        path = ref->GetDestinationPath();
+        parent = ref->m_parentId;
     }
-    if (CLibraryItem* existing = FindExisting(font); existing && m_conflictMode != kReplaceExisting) {
-        m_itemMap[sourceKey] = existing;
-        return static_cast<CFontElem*>(existing);
+    if (path.IsEmpty())
+        path = PathOf(font);
+
+    CLibraryItem* use = nullptr;
+    CLibraryItem* target = nullptr;
+    bool duplicate = false;
+    bool freshID = false;
+    const auto fontsOf = [](const std::vector<CLibraryItem*>& items) {
+        std::vector<CLibraryItem*> fonts;
+        for (CLibraryItem* item : items)
+            if (item->IsLibraryFont() && item->GetParentID() != kTrashFolderID)
+                fonts.push_back(item);
+        return fonts;
+    };
+    if (m_pDestPage) {
+        for (CLibraryItem* item : fontsOf(WithID(sourceID))) {
+            if (TimeOf(item) == time)
+                use = item;
+            else if (m_conflictMode == kReplaceExisting)
+                target = item;
+            else if (m_conflictMode == kDuplicateToFolder)
+                duplicate = true;
+            break;
+        }
+    } else {
+        const std::vector<CLibraryItem*> sameID = fontsOf(WithID(sourceID));
+        for (CLibraryItem* item : fontsOf(WithPath(path))) {
+            if (m_conflictMode == kReplaceExisting)
+                target = item;
+            else if (m_conflictMode == kDuplicateToFolder)
+                duplicate = true;
+            else if (!sameID.empty())
+                use = sameID.back();
+        }
+        if (!sameID.empty() && sameID.back() != target && m_conflictMode == kKeepExisting && !use)
+            freshID = true;
+    }
+    if (use) {
+        m_itemMap[KeyOf(sourceID)] = use;
+        return static_cast<CFontElem*>(use);
     }
     if (source)
         if (CLibraryController* controller = source->GetLibraryController())
             controller->Remove(font);
     font->Orphan();
+    if (CLinkageProps* linkage = font->GetLinkageProps(); linkage && (linkage->GetExportType() & 2))
+        linkage->SetLinkageType(2);
     // Font ids are the destination's: the item takes the next one and goes
     // to the head of the destination's font list.
     font->CreateQuietly(m_pDestModel);
-    PlaceTakenItem(font);
+    if (freshID || (!target && !fontsOf(WithID(sourceID)).empty()))
+        font->SetID(FreshID());
+    font->SetParentIDDirect(parent);
     if (CLibraryController* controller = m_pDestModel->GetLibraryController())
         controller->Add(font);
-    m_itemMap[sourceKey] = font;
+    if (target && m_conflictMode == kReplaceExisting) {
+        const TLibraryItemID replacedID = target->GetID();
+        Replace(target, font);
+        font->SetID(replacedID);
+        ksadocmodel::messaging::GetRedrawActiveStechViewMessageBroadcaster().BroadcastMessage(
+            ksadocmodel::messaging::RedrawActiveStechViewMessage{SketchDocOf(m_pDestModel)});
+    } else if (duplicate && m_conflictMode == kDuplicateToFolder) {
+        const TLibraryItemID folder = GetDuplicateItemsFolderID();
+        font->SetParentIDDirect(folder != kNullItemID ? folder : parent);
+        font->SetID(FreshID());
+    }
+    IndexItem(font);
+    m_itemMap[KeyOf(sourceID)] = font;
     return font;
 }
 

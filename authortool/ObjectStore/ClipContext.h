@@ -13,16 +13,25 @@
 // PostFlightPaste, which records the new library items as one undoable
 // step; then put the remembered context back.
 //
-// This is the least the clipboard needs: conflicts between the pasted and
-// the existing items are settled by keeping the existing item (the item of
-// the same library path is used instead of the pasted one), without asking.
+// Conflicts between pasted and existing items are found once per paste by
+// the pre-flight and settled in one mode for the whole paste: replace the
+// existing items, keep them (the pasted ones are not taken over), or keep
+// both and file the pasted ones under new identifiers in the duplicate
+// items folder. The document's paste-conflict preset, or a caller, may
+// settle the mode beforehand; otherwise the user is asked when a conflict
+// is found.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "mivrel/Exceptions.h"
+#include "mivrel/String.h"
+#include "mivrel/Time.h"
 
 class CArchive;
 class CDocumentModel;
@@ -30,7 +39,9 @@ class CDocumentPage;
 class CFontElem;
 class CLibraryDragContainer;
 class CLibraryItem;
+class CLibraryItemRef;
 class CMediaElem;
+class CPicObj;
 class CSketchDoc;
 class CUndoTransaction;
 class TLibraryItemID;
@@ -52,7 +63,9 @@ public:
     // made current.
     CClipContext();
     // The context of a paste into `destDoc` (into the symbol `destPage`
-    // being edited, or null); it becomes current.
+    // being edited, or null); it becomes current. The document's
+    // paste-conflict preset (1 replace, 2 keep, 3 duplicates into the
+    // folder) settles the mode without asking.
     CClipContext(CDocumentModel* destDoc, CDocumentPage* destPage);
     // Puts a saved undo state back and stops being current when it is.
     virtual ~CClipContext();
@@ -66,30 +79,57 @@ public:
     void RestoreSavedUndoState();
     // Whether the paste asks about conflicts and whether it replaces.
     void ShowConflictDialog(bool ask, bool replace);
+    // A mode settled beforehand: nothing is asked.
+    void SetAnswer(int mode)
+    {
+        m_bAnswerPreset = true;
+        m_conflictMode = mode;
+    }
 
-    // Records the destination's items and the source's, and gives each
-    // source item its destination path; false when the paste must not go on
-    // (no documents, an older clipboard version, or the pasted items would
-    // put the symbol being edited inside itself).
+    // Records the destination's items and the source's: the highest player
+    // and script versions the pasted components demand, and whether one of
+    // them needs ActionScript 1 or 2.
+    void SetupContext(CDocumentModel* source, int& minPlayerVersion, int& minScriptVersion,
+                      bool& hasScript2Components);
+    // Whether the destination's publish settings can hold the pasted
+    // components; shows the refusal when not. No demand reads nothing.
+    bool ComponentVersionCheck(int minPlayerVersion, int minScriptVersion, bool hasScript2Components);
+    // Whether the document's publish settings cannot hold rich text.
+    static bool VeldsparVersionCheck(CDocumentModel* doc, bool unused);
+
+    // Gives each source item its destination path and folder, finds the
+    // conflicts with the destination's items and settles the mode (asking
+    // once when needed). False when the paste must not go on: no documents,
+    // an older clipboard version, a component the destination cannot hold,
+    // a dismissed question, or the pasted items would put the symbol being
+    // edited inside itself. Nothing of the destination changes before.
     bool PreFlightPaste(CDocumentModel* source);
-    // Makes the source's folders in the destination library (folders of the
-    // same path are used as they are).
+    // Merges the source's folders into the destination library: folders of
+    // the same path (A-Z folded) are used, the others made; consumes the
+    // source's folder list.
     void ReadFolders(CDocumentModel* source);
-    // Records the items the paste added as one undoable library step and
-    // gives colliding names a generated one. Always true.
+    // Records the items the paste added as one undoable library step
+    // (folders first) and gives colliding names a generated one. Always
+    // true.
     bool PostFlightPaste();
+
+    // Makes sure the destination has the folder `parentID` names, building
+    // the folder chain of its source path where it is missing.
+    void CorrectDestinationParentID(TLibraryItemID& parentID, CDocumentModel* source);
+    // The duplicate items folder at the destination's library root (made
+    // when missing); the null identifier when it cannot be had.
+    TLibraryItemID GetDuplicateItemsFolderID();
+    static void GetDuplicateItemsFolderName(CDocumentModel* doc, CString& name);
 
     // The destination item that stands for a source item, or null.
     CLibraryItem* GetItem(const TLibraryItemID& sourceID) const;
-    // Whether the document's publish settings cannot hold rich text.
-    static bool VeldsparVersionCheck(CDocumentModel* doc, bool unused);
 
     // The media item the paste uses for `media` of the source document;
     // null when the paste has none yet.
     virtual CMediaElem* GetItem(CMediaElem* media);
-    // Takes a media item the paste has not met over into the destination
-    // (or uses the destination's item of the same path); the item the paste
-    // now has, or null.
+    // The media item the destination uses for `media` from now on: an
+    // existing one, or `media` taken over (replacing an existing item, or
+    // filed in the duplicate items folder, as the mode says); null for none.
     virtual CMediaElem* ReadMedia(CMediaElem* media);
     // A media item reference in the paste archive. Reading answers the
     // pasted item holding one use, or null. Without a paste form of its
@@ -98,16 +138,15 @@ public:
     virtual CMediaElem* ReadMediaReference(CArchive& ar) { return nullptr; }
 
     // Symbol pages: the page the paste already brought over for `page`, or
-    // null; and the page the destination uses for `page` from now on (the
-    // page itself, taken over, or the destination's symbol of the same
-    // path; null when none could be had).
+    // null; and the page the destination uses for `page` from now on (an
+    // existing one, or the page itself taken over, as the mode says; null
+    // when none could be had). A page that would hold the symbol being
+    // edited is refused: the cycle message, then CArchiveCycleException.
     virtual CDocumentPage* GetSymbol(CDocumentPage* page);
     virtual CDocumentPage* ReadSymbol(CDocumentPage* page);
 
-    // Font items: the item the destination uses for `font` of the source
-    // document from now on (the item itself, taken over with a font id of
-    // the destination, or the destination's font item of the same path);
-    // null for none or a deleted item.
+    // Font items: the item the destination uses for `font` from now on;
+    // null for none or a deleted item. Every call decides anew.
     virtual CFontElem* ReadFont(CFontElem* font);
     // A font item reference in the paste archive; without a paste form of
     // its own a context writes and reads nothing.
@@ -118,6 +157,8 @@ public:
     CDocumentModel* GetDestModel() const { return m_pDestModel; }
     CDocumentPage* GetDestPage() const { return m_pDestPage; }
     int GetConflictMode() const { return m_conflictMode; }
+    bool HasAnswerPreset() const { return m_bAnswerPreset; }
+    const TVectorOfLibraryItemRefs* GetSourceRefs() const { return m_sourceRefs.get(); }
 
     // The library drag being written, null otherwise.
     static inline CLibraryDragContainer* s_LibraryDragContainer = nullptr;
@@ -134,26 +175,37 @@ private:
     using Key = std::pair<uint64_t, uint32_t>;
     static Key KeyOf(const TLibraryItemID& id);
     static Key KeyOf(const CLibraryItem* item);
-    // Where a source item lands: the destination's item of its path when
-    // there is one (kept instead of the pasted one), else null.
-    CLibraryItem* FindExisting(CLibraryItem* sourceItem) const;
-    // Whether the destination's settings can hold the pasted components
-    // (shows the refusal when not).
-    bool ComponentVersionCheck(CDocumentModel* source) const;
-    // The destination folder for a source item's parent.
-    void PlaceTakenItem(CLibraryItem* item);
+    TLibraryItemID DestParent() const;
+    void SetDestParent(const TLibraryItemID& id);
+    // The base of destination paths: the paste's folder path and "/", or
+    // empty for the library root.
+    CString BasePath() const;
+    // Where a source item goes: its reference's destination path, parent
+    // and time (a reference made on the spot when the paste has none).
+    void DestinationOf(CLibraryItem* item, CString& path, TLibraryItemID& parent, CTime& time) const;
+    // Hands the replaced item's uses over to `by` and moves it out of the
+    // library, recorded for undo.
+    void Replace(CLibraryItem* replaced, CLibraryItem* by);
+    // The destination's items by folded library path and by identifier,
+    // made once per paste (items taken over are added as they come).
+    void IndexDestination();
+    void IndexItem(CLibraryItem* item);
+    std::vector<CLibraryItem*> WithPath(const CString& path);
+    std::vector<CLibraryItem*> WithID(const TLibraryItemID& id);
 
     std::map<Key, CLibraryItem*> m_itemMap;
     CSketchDoc* m_pDestDoc = nullptr;
     CDocumentModel* m_pDestModel = nullptr;  // m_pDestDoc's model
     CDocumentPage* m_pDestPage = nullptr;
-    CDocumentModel* m_pSourceDoc = nullptr;
     bool m_bAnswerPreset = false;
     int m_conflictMode = kKeepExisting;
+    std::pair<uint64_t, uint32_t> m_renumberedParentID{0, 0xFFFFFFFFu};
     std::vector<CLibraryItem*> m_itemsBefore;
+    std::multimap<std::u16string, CLibraryItem*> m_byPath;
+    std::multimap<Key, CLibraryItem*> m_byID;
+    CDocumentPage* m_pLastSymbol = nullptr;
+    CMediaElem* m_pLastMedia = nullptr;
     std::unique_ptr<TVectorOfLibraryItemRefs> m_sourceRefs;
-    // Source folder identifier -> destination folder identifier.
-    std::map<Key, Key> m_folderMap;
     bool m_bUndoSaved = false;
     bool m_bSavedUndoDisabled = false;
     CUndoTransaction* m_pSavedUndo = nullptr;
@@ -170,3 +222,41 @@ void WriteRecordMediaReference(CArchive& ar, CMediaElem* media);
 // when there is no such item.
 CMediaElem* ReadRecordMediaReference(CArchive& ar, bool (*isKind)(CMediaElem* media),
                                      CMediaElem* (*find)(CDocumentModel* doc, uint16_t number));
+
+// A paste refused because it would put a symbol inside itself.
+class CArchiveCycleException : public CArchiveException
+{
+    DECLARE_SERIAL(CArchiveCycleException)
+public:
+    CArchiveCycleException() : CArchiveException(genericException) {}
+};
+
+// Whether placing the object into the page would put a symbol inside
+// itself; false for a null object.
+bool CheckCycle(CPicObj* object, CDocumentPage* page);
+// Shows nothing: throws the cycle refusal.
+[[noreturn]] void ThrowCycleException();
+
+// Keeps the current paste context and the undo switch across a paste: a
+// transfer that throws leaves neither a context that is gone nor undo off.
+class SavedPasteState
+{
+public:
+    SavedPasteState();
+    ~SavedPasteState();
+    SavedPasteState(const SavedPasteState&) = delete;
+    SavedPasteState& operator=(const SavedPasteState&) = delete;
+
+private:
+    CClipContext* m_context;
+    CUndoTransaction* m_undo;
+    bool m_disabled;
+};
+
+// The source link of a library item (the file of the symbol it came from):
+// made relative to `documentPath`, and its auto-update flag.
+namespace pastelinks {
+void MakeSourceFileRelative(CLibraryItem* item, const CString& documentPath);
+signed char GetAutoUpdate(CLibraryItem* item);
+void SetAutoUpdate(CLibraryItem* item, signed char autoUpdate);
+}  // namespace pastelinks

@@ -17,6 +17,7 @@
 #include "Library/LibraryItemRef.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "XKS/XKSClipboardUtilities.h"
+#include "Utility/PathUtilities.h"
 
 using pageclipboard::NoUndo;
 using pageclipboard::ScratchDocument;
@@ -287,3 +288,31 @@ CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString
         source->Release();
     return result;
 }
+
+namespace pastelinks {
+
+void MakeSourceFileRelative(CLibraryItem* item, const CString& documentPath)
+{
+    CLinkageProps* linkage = item ? item->GetLinkageProps() : nullptr;
+    CLibraryItemSourceInfo* info = linkage ? linkage->GetSourceInfo() : nullptr;
+    if (!info || info->GetFilePath().IsEmpty())
+        return;
+    CString relative = info->GetFilePath();
+    CreateRelativePath(&relative, documentPath, info->GetFilePath());
+    info->SetFilePath(relative);
+}
+
+signed char GetAutoUpdate(CLibraryItem* item)
+{
+    CLinkageProps* linkage = item ? item->GetLinkageProps() : nullptr;
+    return linkage && linkage->GetSourceInfo() ? linkage->GetSourceInfo()->GetAutoUpdate() : 0;
+}
+
+void SetAutoUpdate(CLibraryItem* item, signed char autoUpdate)
+{
+    CLinkageProps* linkage = item ? item->GetLinkageProps() : nullptr;
+    if (linkage && linkage->GetSourceInfo())
+        linkage->GetSourceInfo()->SetAutoUpdate(autoUpdate);
+}
+
+}  // namespace pastelinks

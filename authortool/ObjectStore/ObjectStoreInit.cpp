@@ -1,5 +1,6 @@
 #include "ObjectStore/ObjectStoreInit.h"
 
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
@@ -63,6 +64,7 @@ std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
         RUNTIME_CLASS(CPicSwf),
         RUNTIME_CLASS(CPicASObj),
         RUNTIME_CLASS(CPicShapeObj),
+        RUNTIME_CLASS(CArchiveCycleException),
     };
     return classes;
 }

@@ -57,6 +57,12 @@ public:
     virtual const CString& GetExportURL() const = 0;
     virtual void SetSharedLibURL(const CString& url) = 0;
 
+    // How pastes into this document settle library conflicts without
+    // asking: 0 they ask, 1 replace, 2 keep the existing items, 3 put the
+    // pasted ones into the duplicate items folder.
+    int GetPasteConflictPreset() const { return m_pasteConflictPreset; }
+    void SetPasteConflictPreset(int preset) { m_pasteConflictPreset = preset; }
+
 protected:
     CSketchDocLibrary() = default;
     ~CSketchDocLibrary() = default;
@@ -65,4 +71,5 @@ protected:
 
     bool m_libraryRefreshEnabled = true;
     bool m_libraryRefreshPending = false;
+    int m_pasteConflictPreset = 0;
 };

@@ -41,6 +41,9 @@ public:
         return 0;
     }
     virtual bool GetDontShowMeAgainState(const char* key) { return true; }
+    // Whether the questions are shown to a user (the default answers them
+    // without one).
+    virtual bool ShowsQuestions() const { return false; }
     // The three flags come in with the proposal and leave with the choice
     // (exactly one set); 1 when confirmed. The default replaces.
     virtual int DoResolveLibraryConflictAlert(bool& keep, bool& replace, bool& toFolder, bool componentMode,

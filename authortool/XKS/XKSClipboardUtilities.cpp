@@ -29,6 +29,7 @@
 #include "ObjectStore/PicFont.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ClipContext.h"
+#include "Library/LibraryItemSourceInfo.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 #include "nubraui/clipboard/Clipboard.h"
@@ -54,18 +55,9 @@ CPicObj* CopyThroughRecord(CPicObj* source)
     return static_cast<CPicObj*>(read);
 }
 
-// Remembers the current paste context, clears it, and puts it back.
-class SavedClipContext
-{
-public:
-    SavedClipContext() : m_saved(theClipContext) { theClipContext = nullptr; }
-    ~SavedClipContext() { theClipContext = m_saved; }
-    SavedClipContext(const SavedClipContext&) = delete;
-    SavedClipContext& operator=(const SavedClipContext&) = delete;
-
-private:
-    CClipContext* m_saved;
-};
+// The current paste context and the undo switch put aside for one paste
+// and back afterwards, whichever way it ends.
+using SavedClipContext = SavedPasteState;
 
 // Switches undo off for the scope through the context.
 class ContextUndoOff
@@ -377,6 +369,7 @@ bool ReadObjectsFromClipboard(CDocumentModel* document, CDocumentPage* page, con
         return false;
     SavedClipContext saved;
     bool result = false;
+    const size_t start = objects.size();
     try {
         CClipContext context(document, page);
         context.SaveAndDisableUndoState();
@@ -410,6 +403,10 @@ bool ReadObjectsFromClipboard(CDocumentModel* document, CDocumentPage* page, con
         }
         context.RestoreSavedUndoState();
     } catch (...) {
+        // A refused transfer (a symbol inside itself) places nothing.
+        for (size_t i = start; i < objects.size(); ++i)
+            delete objects[i];
+        objects.resize(start);
         result = false;
     }
     return result;
@@ -436,8 +433,8 @@ bool FindAndProcessClipboardObjects(CDocumentModel* clipboard, CDocumentModel* t
     for (CPicObj* object = frame->GetFirstChild(); object;) {
         CPicObj* next = object->GetNext();
         object->Orphan();
-        object->SwapMedia(clipboard, IsComponent(object));
         objects.AddFast(object);
+        object->SwapMedia(clipboard, IsComponent(object));
         object = next;
     }
     return true;
@@ -525,6 +522,91 @@ bool PasteObjectsFromSystemClipboard(CDocumentModel* document, CDocumentPage* pa
     if (!document || !nubraui::clipboard::GetData(kClipboardDocumentFormat, data) || data.empty())
         return false;
     return ReadObjectsFromClipboard(document, page, folder, data, objects, false);
+}
+
+CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target)
+{
+    CDocumentModel* doc = target ? target->GetDocModel() : nullptr;
+    if (!source || !doc || source == doc)
+        return nullptr;
+    CLinkageProps* linkage = target->GetLinkageProps();
+    const CLibraryItemSourceInfo* info = linkage ? linkage->GetSourceInfo() : nullptr;
+    if (!info)
+        return nullptr;
+    const TLibraryItemID sourceID = info->GetID();
+    CDocumentPage* symbol = nullptr;
+    if (!info->GetLibraryPath().IsEmpty()) {
+        CLibraryItem* item = source->LibraryItemList(1 | 2 | 4 | 8).GetItemWithPath(info->GetLibraryPath());
+        if (item && item->IsLibraryDocumentPage())
+            symbol = static_cast<CDocumentPage*>(item);
+    } else if (sourceID != kNullItemID) {
+        for (CDocumentPage* page = source->GetFirstSymbol(); page && !symbol; page = page->GetNextPage())
+            if (page->GetParentID() != kTrashFolderID && page->GetID() == sourceID)
+                symbol = page;
+    }
+    if (!symbol)
+        return nullptr;
+
+    SavedClipContext saved;
+    const char* data = nullptr;
+    uint64_t length = 0;
+    {
+        ContextUndoOff off(nullptr);
+        TVectorOfLibraryItems items(symbol);
+        if (!CopyLibraryItemsToClipboard(source, items, false, data, length))
+            return nullptr;
+    }
+    std::unique_ptr<const char[]> bytes(data);
+    const CString formerName = target->GetName();
+    const TLibraryItemID formerParent = target->GetParentID();
+    const TLibraryItemID ownID = target->GetID();
+    const CLibraryItemSourceInfo link = *info;
+    // The target answers to the source identifier for the time of the
+    // transfer, so that the source symbol replaces it.
+    target->SetID(sourceID);
+    CDocumentPage* result = nullptr;
+    TVectorOfPicObj objects;
+    try {
+        // The empty page stands for the symbol being brought up to date:
+        // items are matched by identifier, and the existing ones replaced.
+        CDocumentPage empty(doc);
+        CClipContext context(doc, &empty);
+        context.SaveAndDisableUndoState();
+        context.SetAnswer(CClipContext::kReplaceExisting);
+        context.m_destParentID = {formerParent.GetTimePart(), formerParent.GetCounterPart()};
+        pageclipboard::ScratchDocument clipboard;
+        const bool read = clipboard.Get() &&
+                          (doc->ReadXKSClipboardDocument(kClipboardInMemoryPackage, clipboard.App(), data, length) ||
+                           doc->ReadXKSClipboardDocument(0, clipboard.App(), data, length));
+        if (read && context.PreFlightPaste(clipboard.Get())) {
+            context.ReadFolders(clipboard.Get());
+            FindAndProcessClipboardObjects(clipboard.Get(), doc, objects);
+            context.RestoreSavedUndoState();
+            context.PostFlightPaste();
+            for (CDocumentPage* page = doc->GetFirstSymbol(); page && !result; page = page->GetNextPage())
+                if (page != target && page->GetParentID() != kTrashFolderID && page->GetID() == sourceID)
+                    result = page;
+        }
+    } catch (...) {
+        result = nullptr;
+    }
+    target->SetID(ownID);
+    // The instances only carried the symbol over.
+    for (CPicObj* object : objects) {
+        if (CPicSymbol* instance = object->GetCPicSymbolPtr())
+            instance->Detach();
+        delete object;
+    }
+    if (result) {
+        // The updated symbol stands where the target stood, under its name,
+        // linked to the same source.
+        if (result->GetParentID() != formerParent)
+            result->SetParentID(formerParent);
+        result->SetLibraryItemName(formerName);
+        if (CLinkageProps* taken = result->GetLinkageProps(); taken && taken->GetSourceInfo())
+            *taken->GetSourceInfo() = link;
+    }
+    return result;
 }
 
 void InstallClipboardDocumentServices()

@@ -100,6 +100,17 @@ bool CopyObjectsToSystemClipboard(CDocumentModel* document, const TVectorOfPicOb
 bool PasteObjectsFromSystemClipboard(CDocumentModel* document, CDocumentPage* page, const TLibraryItemID& folder,
                                      TVectorOfPicObj& objects);
 
+// Brings the symbol `target` up to date from the symbol it was made from in
+// the open document `source` (its source data name its library path there,
+// or its identifier): the source symbol, with what it uses, replaces the
+// target and the items of the target's document that stand for them. The
+// result is the target's document's symbol page that carries the source
+// identifier afterwards (with the target's former name), or null: no such
+// symbol in the source (the trash does not count), the source is the
+// target's own document, or the paste was refused. The current paste
+// context is the same afterwards.
+CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target);
+
 // Installs the folder-format writer and reader of clipboard documents for
 // the timeline's frame and layer clipboards and scene duplication, and the
 // library's symbol duplication.

@@ -35,6 +35,7 @@ kesto_test_sources(kesto_XKS_tests
     tests/binding/TextAndSoundReadTest.cpp
     tests/binding/ClipboardFragmentTest.cpp
     tests/binding/CompiledClipPasteTest.cpp
+    tests/binding/PasteConflictTest.cpp
   DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport kesto_XKS_testsupport kesto_XKSBinding_testsupport)
 target_compile_definitions(kesto_XKS_tests PRIVATE
   KESTO_XKS_READ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/read-corpus")
@@ -51,6 +52,11 @@ endif()
 kesto_benchmark(kesto_XKSBinding_read_bench
   SOURCES
     bench/ReadDocumentBench.cpp
+  DEPENDS kesto_XKSBinding kesto_XKSBinding_testsupport)
+
+kesto_benchmark(kesto_XKSBinding_paste_bench
+  SOURCES
+    bench/PasteBench.cpp
   DEPENDS kesto_XKSBinding kesto_XKSBinding_testsupport)
 
 # Clipboard bytes pasted onto a keyframe of a document.

@@ -30,7 +30,9 @@
 #include "TarvelDialogs/PackagesSettingsAS3Ilsk.h"
 #include "TarvelDialogs/PackagesSettingsAS3PrefsIlsk.h"
 #include "TarvelDialogs/PublishSettingsController.h"
+#include "TarvelDialogs/SymbolPropertiesApply.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
+#include "AppFramework/SymbolUpdate.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "TarvelPanels/TarvelPIManager.h"
@@ -274,6 +276,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     });
     tarvel::sketch_controller::SetPlatformWindowSource(
         [&front]() -> tarvel::sketch_controller::PlatformWindow { return front.GetMainWindow(); });
+    // Symbol Properties brings a linked symbol up to date from its source file.
+    tarvel::sketch_controller::SetSymbolUpdater(
+        [](const CString& path, CDocumentPage* page) { return UpdateSymbol(path, page); });
     if (options.fileDialogs)
         nubraui::dialogs::InstallQtFileDialogs();
     if (options.audio)
@@ -486,6 +491,7 @@ void ApplicationWindow::Close()
         kestoprocore::ui::SetProgressIndicatorFactory(nullptr);
     m_handlers.reset();
     tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
+    tarvel::sketch_controller::SetSymbolUpdater(nullptr);
     m_startPage.reset();
     CSketchView::SetTestMovieRunner({});
     ShutdownConsole();

@@ -1,0 +1,535 @@
+// Pastes between two documents whose libraries collide: the question asked
+// once per paste and its three answers (keep, replace, duplicates into a
+// folder), the document's preset answer, a dismissed question, pastes that
+// would put a symbol inside itself, the folder merge, and a symbol brought
+// up to date from the symbol it was made from.
+#include "XKSBindingTestSupport.h"
+#include "XKSBindingTestDoc.h"
+
+#include "History/Undo.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "Library/LibraryItemRef.h"
+#include "Library/LibraryItemSourceInfo.h"
+#include "Library/LinkageProps.h"
+#include "ObjectStore/ClipContext.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObjVector.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "Utility/DialogHandler.h"
+#include "Utility/MasterHandlers.h"
+#include "XKS/KestoXKSDocument.h"
+#include "XKS/XKSClipboardUtilities.h"
+#include "XKS/tests/binding/XKSDocumentDump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xksbind {
+namespace pastetest {
+namespace {
+
+// Answers the conflict question as told and counts the questions.
+struct Answers : kestoprocore::ui::KestoDialogHandler
+{
+    int mode = CClipContext::kKeepExisting;
+    int confirmed = 1;
+    int asked = 0;
+    int choices = 0;
+    int DoResolveLibraryConflictAlert(bool& keep, bool& replace, bool& toFolder, bool, int, int count) override
+    {
+        ++asked;
+        choices = count;
+        keep = mode == CClipContext::kKeepExisting;
+        replace = mode == CClipContext::kReplaceExisting;
+        toFolder = mode == CClipContext::kDuplicateToFolder;
+        return confirmed;
+    }
+};
+
+// Keeps the texts of the message boxes.
+struct Messages : kestoprocore::alerts::AlertHandler
+{
+    std::vector<std::string> texts;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(CString(text.c_str()).ToUtf8());
+        return 0;
+    }
+};
+
+// Installs both for one test.
+struct Handlers
+{
+    Answers answers;
+    Messages messages;
+    kestoprocore::ui::KestoDialogHandler* previousDialogs;
+    kestoprocore::alerts::AlertHandler* previousAlerts;
+    Handlers()
+        : previousDialogs(kestoprocore::ui::InstallMasterKestoDialogHandler(&answers)),
+          previousAlerts(kestoprocore::alerts::InstallMasterAlertHandler(&messages))
+    {
+    }
+    ~Handlers()
+    {
+        kestoprocore::ui::InstallMasterKestoDialogHandler(previousDialogs);
+        kestoprocore::alerts::InstallMasterAlertHandler(previousAlerts);
+    }
+};
+
+CPicFrame* Scene(CSketchDoc& doc)
+{
+    doc.SetFrameRate(static_cast<int32_t>(24 * 65536));
+    doc.SetPaperBounds(SRECT{0, 550 * 20, 0, 400 * 20});
+    return AddFrame(AddLayer(AddScene(&doc, u"Scene 1"), u"Layer 1", 0), 1);
+}
+
+// A symbol at the path whose only layer is named `marker`, holding a
+// rectangle `width` twips wide, last changed at `modified`.
+CDocumentPage* AddBox(CSketchDoc& doc, const char16_t* path, const char16_t* marker, int width, int64_t modified)
+{
+    CDocumentPage* box = xksdoc::MakeSymbol(&doc, CString(path), CDocumentPage::kMovieClip, nullptr);
+    CPicLayer* layer = box->GetContent()->GetLayerFromIndex(0);
+    layer->SetName(CString(marker), false);
+    SetShape(static_cast<CPicShape*>(layer->GetFirstChild()), {Solid(0xFFFF0000)}, {},
+             {{0, 0, width, 0, 1, 0, 0}, {width, 0, width, 500, 1, 0, 0}, {width, 500, 0, 500, 1, 0, 0},
+              {0, 500, 0, 0, 1, 0, 0}});
+    box->SetModDateForLibrary(CTime(modified));
+    return box;
+}
+
+CPicSymbol* Place(CPicFrame* frame, CDocumentPage* page)
+{
+    auto* instance = new CPicSymbol;
+    instance->Attach(page);
+    frame->AddChild(instance, CPicObj::kLast);
+    return instance;
+}
+
+std::string MarkerOf(CDocumentPage* page)
+{
+    CPicLayer* layer = page && page->GetContent() ? page->GetContent()->GetLayerFromIndex(0) : nullptr;
+    return layer ? layer->GetName().ToUtf8() : std::string();
+}
+
+std::vector<std::string> LibraryPaths(CSketchDoc& doc)
+{
+    std::vector<CLibraryItem*> items;
+    doc.BuildLibraryItemList(items, 1 | 2 | 4 | 8);
+    std::vector<std::string> paths;
+    for (CLibraryItem* item : items) {
+        CString path;
+        item->GetLibraryPath(path);
+        paths.push_back(path.ToUtf8());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes CopyFrame(CSketchDoc& doc, CPicFrame* frame)
+{
+    TVectorOfPicObj objects;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        objects.AddFast(child);
+    const char* data = nullptr;
+    uint64_t length = 0;
+    EXPECT_TRUE(XKSClipboardUtilities::CopyObjectsToClipboard(&doc, objects, data, length));
+    Bytes bytes(data, data + length);
+    delete[] data;
+    return bytes;
+}
+
+// Pastes onto the keyframe as one undoable edit (into `page` when given).
+bool PasteOnto(CSketchDoc& doc, CPicFrame* frame, const Bytes& bytes, CDocumentPage* page = nullptr)
+{
+    CDocumentPage* scene = page ? page : doc.GetFirstPage();
+    TransactionBlock block(scene);
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(103));
+    TVectorOfPicObj objects;
+    const bool read =
+        XKSClipboardUtilities::ReadObjectsFromClipboard(&doc, page, kNoParentID, bytes, objects, false);
+    for (CPicObj* object : objects)
+        frame->AddChild(object, CPicObj::kLast);
+    block.EndTransaction();
+    return read;
+}
+
+// Document A holds "Box" with a rectangle ("rect"), B a "Box" of its own
+// ("oval", changed at another time) with two instances on its stage.
+struct TwoDocuments
+{
+    TestDoc a;
+    TestDoc b;
+    CPicFrame* aFrame = Scene(a);
+    CPicFrame* bFrame = Scene(b);
+    CDocumentPage* aBox = AddBox(a, u"Box", u"rect", 2000, 1700000000);
+    CDocumentPage* bBox = AddBox(b, u"Box", u"oval", 1000, 1600000000);
+
+    TwoDocuments()
+    {
+        Place(aFrame, aBox);
+        Place(bFrame, bBox);
+        Place(bFrame, bBox);
+        a.FreeTransactions(0);
+        b.FreeTransactions(0);
+    }
+
+    std::vector<CDocumentPage*> BInstancePages() const
+    {
+        std::vector<CDocumentPage*> pages;
+        for (CPicObj* child = bFrame->GetFirstChild(); child; child = child->GetNext())
+            if (CPicSymbol* symbol = child->GetCPicSymbolPtr())
+                pages.push_back(symbol->GetLibraryPage());
+        return pages;
+    }
+};
+
+}  // namespace
+
+TEST(PasteConflict, TheQuestionIsAskedOnceAndItsAnswerSettlesEveryInstance)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        std::vector<std::string> library;
+        const char* pastedMarker;
+        const char* oldInstancesMarker;
+    };
+    const Case cases[] = {
+        {"keep", CClipContext::kKeepExisting, {"Box"}, "oval", "oval"},
+        {"replace", CClipContext::kReplaceExisting, {"Box"}, "rect", "rect"},
+        {"folder",
+         CClipContext::kDuplicateToFolder,
+         {"Box", "Duplicate Items Folder", "Duplicate Items Folder/Box"},
+         "rect",
+         "oval"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handlers handlers;
+        handlers.answers.mode = c.mode;
+        TwoDocuments docs;
+        const Bytes bytes = CopyFrame(docs.a, docs.aFrame);
+        const TLibraryItemID oldID = docs.bBox->GetID();
+
+        ASSERT_TRUE(PasteOnto(docs.b, docs.bFrame, bytes));
+        EXPECT_EQ(handlers.answers.asked, 1);
+        EXPECT_EQ(handlers.answers.choices, 3);
+        EXPECT_EQ(LibraryPaths(docs.b), c.library);
+        const std::vector<CDocumentPage*> pages = docs.BInstancePages();
+        ASSERT_EQ(pages.size(), 3u);
+        EXPECT_EQ(MarkerOf(pages[0]), c.oldInstancesMarker);
+        EXPECT_EQ(MarkerOf(pages[1]), c.oldInstancesMarker);
+        EXPECT_EQ(MarkerOf(pages[2]), c.pastedMarker);
+        if (c.mode == CClipContext::kDuplicateToFolder) {
+            EXPECT_NE(pages[2]->GetID(), oldID);
+        }
+        EXPECT_EQ(theClipContext, nullptr);
+        EXPECT_FALSE(CUndoTransaction::m_undoDisabled);
+    }
+}
+
+TEST(PasteConflict, UndoOfAReplacingPasteBringsTheOldSymbolBack)
+{
+    Handlers handlers;
+    handlers.answers.mode = CClipContext::kReplaceExisting;
+    TwoDocuments docs;
+    const Bytes bytes = CopyFrame(docs.a, docs.aFrame);
+    ASSERT_TRUE(PasteOnto(docs.b, docs.bFrame, bytes));
+    ASSERT_EQ(MarkerOf(docs.BInstancePages()[0]), "rect");
+
+    docs.b.GetFirstPage()->Undo();
+    const std::vector<CDocumentPage*> pages = docs.BInstancePages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0], docs.bBox);
+    EXPECT_EQ(pages[1], docs.bBox);
+    EXPECT_EQ(LibraryPaths(docs.b), std::vector<std::string>{"Box"});
+    EXPECT_NE(docs.bBox->GetParentID(), kTrashFolderID);
+}
+
+TEST(PasteConflict, ARefusalLeavesTheDocumentAsItWas)
+{
+    // A dismissed question, and the symbol being edited pasted into itself.
+    for (const bool cycle : {false, true}) {
+        SCOPED_TRACE(cycle ? "cycle" : "dismissed");
+        Handlers handlers;
+        handlers.answers.confirmed = 0;
+        TwoDocuments docs;
+        CPicFrame* inside = nullptr;
+        CDocumentPage* editing = nullptr;
+        Bytes bytes;
+        if (cycle) {
+            // B's stage instance of Box, pasted while Box is edited.
+            editing = docs.bBox;
+            inside = static_cast<CPicFrame*>(docs.bBox->GetContent()->GetLayerFromIndex(0)->GetFirstChild());
+            bytes = CopyFrame(docs.b, docs.bFrame);
+        } else {
+            bytes = CopyFrame(docs.a, docs.aFrame);
+        }
+        docs.b.FreeTransactions(0);
+        const std::string before = XKSDocumentDump(&docs.b);
+        EXPECT_FALSE(PasteOnto(docs.b, cycle ? inside : docs.bFrame, bytes, editing));
+        EXPECT_EQ(XKSDocumentDump(&docs.b), before);
+        if (cycle) {
+            EXPECT_EQ(handlers.answers.asked, 0);
+            ASSERT_EQ(handlers.messages.texts.size(), 1u);
+            EXPECT_EQ(handlers.messages.texts[0], "You cannot place a symbol inside itself.");
+        } else {
+            EXPECT_EQ(handlers.answers.asked, 1);
+        }
+        EXPECT_EQ(theClipContext, nullptr);
+        EXPECT_FALSE(CUndoTransaction::m_undoDisabled);
+    }
+}
+
+TEST(PasteConflict, UnchangedItemsAndPresetAnswersAskNothing)
+{
+    // Pasted back into their own document, unchanged: the items are the same.
+    {
+        Handlers handlers;
+        TwoDocuments docs;
+        const Bytes bytes = CopyFrame(docs.a, docs.aFrame);
+        ASSERT_TRUE(PasteOnto(docs.a, docs.aFrame, bytes));
+        EXPECT_EQ(handlers.answers.asked, 0);
+        EXPECT_EQ(LibraryPaths(docs.a), std::vector<std::string>{"Box"});
+    }
+    // The document's preset 3 files the pasted symbol into the folder.
+    {
+        Handlers handlers;
+        TwoDocuments docs;
+        docs.b.SetPasteConflictPreset(3);
+        const Bytes bytes = CopyFrame(docs.a, docs.aFrame);
+        ASSERT_TRUE(PasteOnto(docs.b, docs.bFrame, bytes));
+        EXPECT_EQ(handlers.answers.asked, 0);
+        EXPECT_EQ(LibraryPaths(docs.b),
+                  (std::vector<std::string>{"Box", "Duplicate Items Folder", "Duplicate Items Folder/Box"}));
+    }
+}
+
+TEST(PasteContext, PresetsSettleTheModeAndAContextNoLongerCurrentLeavesThePointer)
+{
+    const struct
+    {
+        int preset;
+        bool answered;
+        int mode;
+    } cases[] = {{0, false, CClipContext::kKeepExisting},
+                 {1, true, CClipContext::kReplaceExisting},
+                 {2, true, CClipContext::kKeepExisting},
+                 {3, true, CClipContext::kDuplicateToFolder}};
+    for (const auto& c : cases) {
+        TestDoc doc;
+        doc.SetPasteConflictPreset(c.preset);
+        CClipContext context(&doc, nullptr);
+        EXPECT_EQ(context.HasAnswerPreset(), c.answered) << c.preset;
+        EXPECT_EQ(context.GetConflictMode(), c.mode) << c.preset;
+    }
+    TestDoc doc;
+    CClipContext outer(&doc, nullptr);
+    {
+        auto inner = std::make_unique<CClipContext>(&doc, nullptr);
+        theClipContext = &outer;
+        inner.reset();
+        EXPECT_EQ(theClipContext, &outer);
+    }
+}
+
+TEST(PasteContext, ComponentDemandsTheDestinationCannotMeetAreRefused)
+{
+    const struct
+    {
+        int player, script;
+        bool script2;
+        bool passes;
+        const char* named;
+    } cases[] = {
+        {0, 0, false, true, nullptr},
+        {9, 3, false, true, nullptr},
+        {30, 3, false, false, "3"},
+        {0, 2, true, false, "2"},
+    };
+    for (const auto& c : cases) {
+        Handlers handlers;
+        TestDoc doc;
+        CClipContext context(&doc, nullptr);
+        EXPECT_EQ(context.ComponentVersionCheck(c.player, c.script, c.script2), c.passes) << c.player;
+        if (c.named) {
+            ASSERT_EQ(handlers.messages.texts.size(), 1u);
+            EXPECT_NE(handlers.messages.texts[0].find(std::string("version ") + c.named + "."), std::string::npos)
+                << handlers.messages.texts[0];
+        } else {
+            EXPECT_TRUE(handlers.messages.texts.empty());
+        }
+    }
+}
+
+TEST(PasteFolders, FoldersMatchByPathWithoutCaseAndStrayItemsLandInThePastesFolder)
+{
+    Handlers handlers;
+    TestDoc a;
+    TestDoc b;
+    CPicFrame* aFrame = Scene(a);
+    CPicFrame* bFrame = Scene(b);
+    CDocumentPage* star = AddBox(a, u"A/B/Star", u"star", 800, 1700000000);
+    Place(aFrame, star);
+    Place(aFrame, star);
+    CLibraryItem* existing = xksdoc::BuildFolders(&b, CString(u"a/b"));
+    ASSERT_NE(existing, nullptr);
+    const Bytes bytes = CopyFrame(a, aFrame);
+    ASSERT_TRUE(PasteOnto(b, bFrame, bytes));
+    EXPECT_EQ(LibraryPaths(b), (std::vector<std::string>{"a", "a/b", "a/b/Star"}));
+    EXPECT_EQ(handlers.answers.asked, 0);
+    // Both pasted instances share the one page brought over.
+    CPicSymbol* first = bFrame->GetFirstChild()->GetCPicSymbolPtr();
+    CPicSymbol* second = bFrame->GetLastChild()->GetCPicSymbolPtr();
+    ASSERT_TRUE(first && second && first != second);
+    EXPECT_EQ(first->GetLibraryPage(), second->GetLibraryPage());
+    EXPECT_EQ(first->GetLibraryPage()->GetParentID(), existing->GetID());
+}
+
+TEST(PasteFolders, AFolderWithAnExistingIdentifierAtAnotherPathComesUnderANewOne)
+{
+    Handlers handlers;
+    TestDoc a;
+    TestDoc b;
+    CPicFrame* aFrame = Scene(a);
+    CPicFrame* bFrame = Scene(b);
+    Place(aFrame, AddBox(a, u"Shapes/Star", u"star", 800, 1700000000));
+    CLibraryItem* sourceFolder = xksdoc::BuildFolders(&a, CString(u"Shapes"));
+    CLibraryItem* other = xksdoc::BuildFolders(&b, CString(u"Other"));
+    other->SetID(sourceFolder->GetID());
+    const Bytes bytes = CopyFrame(a, aFrame);
+    ASSERT_TRUE(PasteOnto(b, bFrame, bytes));
+    EXPECT_EQ(LibraryPaths(b), (std::vector<std::string>{"Other", "Shapes", "Shapes/Star"}));
+    CLibraryItem* shapes = GetLibraryController(&b)->GetLibraryItemFromPath(CString(u"Shapes"));
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_NE(shapes->GetID(), other->GetID());
+}
+
+TEST(PasteFolders, AFolderPastedIntoItselfComesUnderANewIdentifierWithItsContent)
+{
+    Handlers handlers;
+    TestDoc doc;
+    CPicFrame* frame = Scene(doc);
+    CDocumentPage* star = AddBox(doc, u"F/Star", u"star", 800, 1700000000);
+    Place(frame, star);
+    CLibraryItem* folder = GetLibraryController(&doc)->GetLibraryItemFromPath(CString(u"F"));
+    ASSERT_NE(folder, nullptr);
+    const Bytes bytes = CopyFrame(doc, frame);
+    TVectorOfPicObj objects;
+    ASSERT_TRUE(
+        XKSClipboardUtilities::ReadObjectsFromClipboard(&doc, nullptr, folder->GetID(), bytes, objects, false));
+    for (CPicObj* object : objects)
+        frame->AddChild(object, CPicObj::kLast);
+    EXPECT_EQ(LibraryPaths(doc), (std::vector<std::string>{"F", "F/F", "F/F/Star", "F/Star"}));
+    CLibraryItem* inner = GetLibraryController(&doc)->GetLibraryItemFromPath(CString(u"F/F"));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(inner->GetID(), folder->GetID());
+    EXPECT_EQ(inner->GetParentID(), folder->GetID());
+    EXPECT_EQ(handlers.answers.asked, 0);
+}
+
+TEST(PasteMedia, AMediaItemWhoseIdentifierIsTakenArrivesUnderANewOne)
+{
+    Handlers handlers;
+    TestDoc a;
+    TestDoc b;
+    CPicFrame* aFrame = Scene(a);
+    CPicFrame* bFrame = Scene(b);
+    const auto photo = [](CSketchDoc& doc, const char16_t* name) {
+        auto* bits = new CMediaBits;
+        bits->SetLabel(name);
+        bits->CreateBits(&doc, nullptr, true);
+        bits->bitmap.Create(SBitmapCore::format32, 2, 2, nullptr);
+        bits->bitmap.frame = SRECT{0, 40, 0, 40};
+        GetLibraryController(&doc)->Add(bits);
+        return bits;
+    };
+    CMediaBits* pasted = photo(a, u"photo");
+    CMediaBits* other = photo(b, u"other");
+    other->SetID(pasted->GetID());
+    auto* shown = new CPicBitmap;
+    shown->SetBits(pasted);
+    aFrame->AddChild(shown, CPicObj::kLast);
+    const Bytes bytes = CopyFrame(a, aFrame);
+    ASSERT_TRUE(PasteOnto(b, bFrame, bytes));
+    EXPECT_EQ(LibraryPaths(b), (std::vector<std::string>{"other", "photo"}));
+    CLibraryItem* arrived = GetLibraryController(&b)->GetLibraryItemFromPath(CString(u"photo"));
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_NE(arrived->GetID(), other->GetID());
+    EXPECT_EQ(other->GetID(), pasted->GetID());
+}
+
+TEST(SymbolUpdate, TheTargetTakesTheSourceContentAndKeepsItsName)
+{
+    // Matched by the source path, or by the identifier alone.
+    for (const bool byPath : {true, false}) {
+        SCOPED_TRACE(byPath ? "path" : "identifier");
+        Handlers handlers;
+        TestDoc source;
+        TestDoc doc;
+        Scene(source);
+        CPicFrame* frame = Scene(doc);
+        CDocumentPage* from = AddBox(source, u"Art/Box", u"rect", 2000, 1700000000);
+        CDocumentPage* target = AddBox(doc, u"Linked", u"oval", 1000, 1600000000);
+        Place(frame, target);
+        CLibraryItemSourceInfo* info = target->GetLinkageProps()->GetSourceInfo();
+        info->SetID(from->GetID());
+        if (byPath)
+            info->SetLibraryPath(CString(u"Art/Box"));
+        doc.FreeTransactions(0);
+
+        CClipContext* const before = theClipContext;
+        CDocumentPage* updated = XKSClipboardUtilities::UpdateSymbolFromDoc(&source, target);
+        EXPECT_EQ(theClipContext, before);
+        ASSERT_NE(updated, nullptr);
+        EXPECT_EQ(updated->GetName().ToUtf8(), "Linked");
+        EXPECT_EQ(MarkerOf(updated), "rect");
+        CPicSymbol* instance = frame->GetFirstChild()->GetCPicSymbolPtr();
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->GetLibraryPage(), updated);
+        EXPECT_EQ(target->GetParentID(), kTrashFolderID);
+        EXPECT_EQ(MarkerOf(instance->GetLibraryPage()), "rect");
+        // The folder of the source symbol comes along.
+        EXPECT_EQ(LibraryPaths(doc), (std::vector<std::string>{"Art", "Linked"}));
+        EXPECT_EQ(updated->GetLinkageProps()->GetSourceInfo()->GetID(), from->GetID());
+        EXPECT_EQ(handlers.answers.asked, 0);
+    }
+}
+
+TEST(SymbolUpdate, NothingToUpdateFromGivesNullAndChangesNothing)
+{
+    Handlers handlers;
+    TestDoc source;
+    TestDoc doc;
+    Scene(source);
+    Scene(doc);
+    CDocumentPage* from = AddBox(source, u"Box", u"rect", 2000, 1700000000);
+    CDocumentPage* target = AddBox(doc, u"Linked", u"oval", 1000, 1600000000);
+    target->GetLinkageProps()->GetSourceInfo()->SetID(from->GetID());
+    from->SetParentID(kTrashFolderID);
+    doc.FreeTransactions(0);
+    const std::string before = XKSDocumentDump(&doc);
+    EXPECT_EQ(XKSClipboardUtilities::UpdateSymbolFromDoc(&source, target), nullptr);
+    EXPECT_EQ(XKSClipboardUtilities::UpdateSymbolFromDoc(&doc, target), nullptr);
+    EXPECT_EQ(XKSDocumentDump(&doc), before);
+    EXPECT_EQ(target->GetName().ToUtf8(), "Linked");
+}
+
+}  // namespace pastetest
+}  // namespace xksbind
