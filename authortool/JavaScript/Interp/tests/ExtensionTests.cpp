@@ -1,0 +1,140 @@
+// Native extension libraries: where they are found and what they are
+// called, which one of a name loads, refusals of files leading out of
+// their folder, the callback table's conversions and errors through a test
+// library, and the library's end while the engine still runs.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "JavaScript/Interp/JSExtensions.h"
+#include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+#include "Utility/ConfigurationFolders.h"
+
+namespace jstest {
+namespace extensiontest {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFolderKey = "$$$/private/IDS_EXTERNAL_LIBRARIES_DIR=External Libraries";
+
+TEST(ExtensionName, IsTheLeadingRunOfLettersDigitsAndUnderscores)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"My Tools.so", u"My"}, {u"3D.so", u"3D"},   {u"-x.so", u""},      {u"Foo-old.so", u"Foo"},
+        {u"a_b.c.so", u"a_b"},   {u"Plain.so", u"Plain"}, {u".so", u""},   {u"Ünï.so", u""}};
+    for (const auto& [file, name] : cases)
+        EXPECT_EQ(jsextensions::ExtensionName(file), name) << CString(file).ToUtf8();
+}
+
+TEST(ExtensionInteger, RoundsHalvesAwayFromZeroAndSaturates)
+{
+    const std::pair<double, std::int64_t> cases[] = {
+        {2.5, 3}, {-2.5, -3}, {0.4, 0}, {-0.4, 0}, {7, 7}, {1e300, INT64_MAX}, {-1e300, INT64_MIN},
+        {std::numeric_limits<double>::infinity(), INT64_MAX}, {-std::numeric_limits<double>::infinity(), INT64_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), 0}};
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(jsextensions::RoundToInteger(value), expected) << value;
+}
+
+class ExtensionTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("kesto_extensions_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        ::setenv("KESTO_APP_DIR", (root / "app").c_str(), 1);
+        ::setenv("KESTO_TEST_EXTENSION_LOG", (root / "terminate.log").c_str(), 1);
+        fs::create_directories(root);
+        appFolder = Folder(SketchUtilities::kAppConfig);
+        userFolder = Folder(SketchUtilities::kUserConfig);
+        // The libraries are in place before the host's first window finds
+        // them.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (test == "TheFirstFolderOfAFileOrANameWinsAndLinksOutAreRefused") {
+            Install(appFolder, "My-Ext.so");
+            Install(userFolder, "My-Ext.so");  // hidden by the application's
+            Install(userFolder, "My-Old.so");  // the name "My" is taken
+            Install(userFolder, "-x.so");      // no name
+            Install(root, "outside.so");
+            fs::create_symlink(root / "outside.so", userFolder / "Out.so");
+        } else {
+            Install(userFolder, "My-Ext.so");
+        }
+        HostTest::SetUp();
+    }
+    void TearDown() override
+    {
+        HostTest::TearDown();
+        ::unsetenv("KESTO_APP_DIR");
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    static fs::path Folder(SketchUtilities::ConfigPathType kind)
+    {
+        const fs::path folder(SketchUtilities::GetConfigurationPath(kFolderKey, true, kind).ToUtf8());
+        fs::create_directories(folder);
+        return folder;
+    }
+    static void Install(const fs::path& folder, const std::string& name)
+    {
+        fs::copy_file(KESTO_TEST_EXTENSION, folder / name, fs::copy_options::overwrite_existing);
+    }
+    fs::path root, appFolder, userFolder;
+};
+
+TEST_F(ExtensionTest, TheFirstFolderOfAFileOrANameWinsAndLinksOutAreRefused)
+{
+    EXPECT_EQ(Eval(u"typeof My.add + ' ' + My.name + ' ' + typeof Out + ' ' + typeof x"),
+              CString(u"function My " + std::u16string(u"object undefined")));
+    const std::vector<CString> loaded = jsextensions::LoadedLibraries();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(fs::path(loaded[0].ToUtf8()), appFolder / "My-Ext.so");
+    const std::u16string& output = m_output.text_;
+    EXPECT_NE(output.find(u"Native extension loaded: " + (appFolder / "My-Ext.so").u16string()), std::u16string::npos);
+    EXPECT_NE(output.find(u"Native extension refused (it leads outside its folder): " + (userFolder / "Out.so").u16string()),
+              std::u16string::npos);
+    EXPECT_NE(output.find(u"Native extension skipped"), std::u16string::npos);
+    EXPECT_EQ(output.find(u"My-Old.so"), std::u16string::npos);
+}
+
+TEST_F(ExtensionTest, TheTableConvertsValuesAndReportsErrorsLiterally)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"My.add(2, 3)", u"5"},
+        {u"My.round(2.5) + ',' + My.round(-2.5) + ',' + My.round(0.4) + ',' + My.round(-0.4)", u"3,-3,0,0"},
+        {u"My.round(NaN) + ',' + My.round('12')", u"0,12"},
+        {u"My.echo('h\\u00e9llo') + '|' + My.echo(12.5) + '|' + My.echo('a\\0b')", u"5:héllo|4:12.5|1:a"},
+        {u"var local = 41; My.run('local + 1')", u"42"},
+        {u"My.length([1, 2, 3]) + ',' + My.length({length: 3})", u"3,-1"},
+        {u"My.spec(96)", u"0"},
+    };
+    for (const auto& [script, expected] : cases)
+        EXPECT_EQ(Eval(script), CString(expected)) << CString(script).ToUtf8();
+
+    struct Failing {
+        const char16_t* script;
+        const char16_t* text;
+    };
+    for (const Failing& f : {Failing{u"My.add()", u"My.add needs two numbers (100% of them)."},
+                             Failing{u"My.cut(3)", u"abc"}, Failing{u"My.cut(0)", u"abcdef"}}) {
+        const CString result = Eval(f.script);
+        EXPECT_NE(result.Str().find(u":\n" + std::u16string(f.text) + u"\n"), std::u16string::npos)
+            << result.ToUtf8();
+    }
+}
+
+TEST_F(ExtensionTest, LibrariesEndWhileTheEngineRuns)
+{
+    EXPECT_EQ(Eval(u"My.add(1, 1)"), CString(u"2"));
+    EXPECT_FALSE(fs::exists(root / "terminate.log"));
+    JSInterp::DestroyInstance();  // the last scope closes: the engine ends
+    std::ifstream log(root / "terminate.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_EQ(text.str(), "terminated alive\n");
+    EXPECT_TRUE(jsextensions::LoadedLibraries().empty());
+}
+
+} // namespace extensiontest
+} // namespace jstest
