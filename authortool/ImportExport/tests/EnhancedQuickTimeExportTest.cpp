@@ -3,7 +3,9 @@
 // of an example document (read back by libavformat), cancelled or not.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,14 @@ TEST_F(VideoExportFixture, ExportWritesTheStageAsVideoAndRemovesTheMovie)
     EXPECT_EQ(format->streams[0]->codecpar->height, 400);
     EXPECT_GT(format->streams[0]->nb_frames, 1);
     avformat_close_input(&format);
+    // The independent reader agrees: one 550 by 400 MPEG-4 video stream.
+    const std::string probe = "ffprobe -v error -show_entries stream=codec_type,codec_name,width,height -of csv=p=0 '" +
+                              mov.string() + "' > '" + (folder / "probe.txt").string() + "'";
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    std::ifstream probed(folder / "probe.txt");
+    std::string line;
+    std::getline(probed, line);
+    EXPECT_EQ(line, "mpeg4,video,550,400");
     // The log of the capture.
     EXPECT_TRUE(fs::exists(EnhancedQuickTimeExport::LogPath().ToUtf8()));
 
