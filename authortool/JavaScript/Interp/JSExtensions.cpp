@@ -19,6 +19,7 @@
 #include <jsfriendapi.h>
 
 #include "JavaScript/Interp/ExtensionAPI.h"
+#include "JavaScript/Interp/JSExtensionFiles.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JsksDoc.h"
@@ -529,6 +530,7 @@ HVCallbacks MakeTable()
     s[kHV_ValueToUTFString] = Entry(&ReturnsNull);
     s[kHV_UTFStringToValue] = Entry(&UTFStringToValue);
     s[kHV_LoadInternalString] = Entry(&LoadInternalString);
+    AddFileEntries(t);
     return t;
 }
 

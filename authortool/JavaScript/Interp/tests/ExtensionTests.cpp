@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "JavaScript/Interp/ExtensionAPI.h"
+#include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Interp/JSExtensionFiles.h"
 #include "JavaScript/Interp/JSExtensions.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
@@ -134,6 +137,131 @@ TEST_F(ExtensionTest, LibrariesEndWhileTheEngineRuns)
     text << log.rdbuf();
     EXPECT_EQ(text.str(), "terminated alive\n");
     EXPECT_TRUE(jsextensions::LoadedLibraries().empty());
+}
+
+TEST(ExtensionFileMask, MatchesWithoutBacktracking)
+{
+    struct Case {
+        const char16_t* name;
+        const char16_t* mask;
+        bool matches;
+    };
+    const Case cases[] = {{u"a.jsks", u"*.jsks", true}, {u"a.b.jsks", u"*.jsks", false}, {u"A.JSKS", u"*.jsks", true},
+                          {u"abc", u"abc*", false},     {u"abcd", u"abc*", true},        {u"ab", u"a?", true},
+                          {u"a", u"a?", false},         {u"xyz", u"x*", true},           {u"xyz", u"y*", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(jsextensions::MatchesMask(c.name, c.mask), c.matches)
+            << CString(c.name).ToUtf8() << " " << CString(c.mask).ToUtf8();
+}
+
+// The file entries as a library calls them.
+class ExtensionFilesTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        jsextensions::AddFileEntries(table);
+        Eval(u"1");  // the engine runs
+    }
+    template <class F>
+    F Slot(int slot)
+    {
+        return reinterpret_cast<F>(table.slots[slot]);
+    }
+    std::u16string Uri(const fs::path& path)
+    {
+        using ToUri = const char16_t* (*)(JSContext*, const char16_t*);
+        return Slot<ToUri>(49)(nullptr, path.u16string().c_str());
+    }
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::u16string Text(HVValue value)
+    {
+        JSContext* cx = jsinterp::Context();
+        JS::RootedValue v(cx, JS::Value::fromRawBits(value));
+        return v.isString() ? jsinterp::StringToText(cx, v.toString()).Str() : u"(no string)";
+    }
+    HVCallbacks table{};
+};
+
+TEST_F(ExtensionFilesTest, FoldersFilesAndListings)
+{
+    using Uri1 = HVBool (*)(const char16_t*);
+    using Write = HVBool (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*, HVValue*);
+    using ReadFile = HVBool (*)(JSContext*, const char16_t*, const char16_t*, HVValue*);
+    using Copy = HVBool (*)(const char16_t*, const char16_t*, HVValue*);
+    using List = JSObject* (*)(JSContext*, const char16_t*, const char16_t*);
+    const fs::path base = m_folder / "ext";
+    // Folders: parents made; a second make of the same folder fails.
+    EXPECT_EQ(Slot<Uri1>(34)(Uri(base / "a" / "b").c_str()), 1);
+    EXPECT_EQ(Slot<Uri1>(34)(Uri(base / "a" / "b").c_str()), 0);
+    EXPECT_TRUE(fs::is_directory(base / "a" / "b"));
+    // Appending keeps what was written; another mode replaces it; no mark.
+    HVValue written = 0;
+    const std::u16string file = Uri(base / "a" / "t.txt");
+    for (const char16_t* mode : {u"a", u"a"})
+        EXPECT_EQ(Slot<Write>(39)(file.c_str(), mode, u"h\u00e9", nullptr, &written), 1);
+    EXPECT_EQ(Read(base / "a" / "t.txt"), "h\xc3\xa9h\xc3\xa9");
+    Slot<Write>(39)(file.c_str(), u"w", u"x", nullptr, &written);
+    EXPECT_EQ(Read(base / "a" / "t.txt"), "x");
+    EXPECT_EQ(Text(written), u"(no string)");
+    EXPECT_TRUE(JS::Value::fromRawBits(written).isTrue());
+    // Reading: UTF-16 after FF FE, UTF-8 after its mark, nothing for a missing file.
+    std::ofstream(base / "u16.txt", std::ios::binary) << std::string("\xFF\xFEh\0i\0", 6);
+    std::ofstream(base / "u8.txt", std::ios::binary) << "\xEF\xBB\xBFok";
+    HVValue text = 0;
+    EXPECT_EQ(Slot<ReadFile>(38)(nullptr, Uri(base / "u16.txt").c_str(), nullptr, &text), 1);
+    EXPECT_EQ(Text(text), u"hi");
+    EXPECT_EQ(Slot<ReadFile>(38)(nullptr, Uri(base / "u8.txt").c_str(), nullptr, &text), 1);
+    EXPECT_EQ(Text(text), u"ok");
+    EXPECT_EQ(Slot<ReadFile>(38)(nullptr, Uri(base / "none.txt").c_str(), nullptr, &text), 1);
+    EXPECT_EQ(Text(text), u"");
+    // A copy never replaces a file.
+    HVValue copied = 0;
+    EXPECT_EQ(Slot<Copy>(41)(Uri(base / "u8.txt").c_str(), file.c_str(), &copied), 1);
+    EXPECT_TRUE(JS::Value::fromRawBits(copied).isFalse());
+    EXPECT_EQ(Read(base / "a" / "t.txt"), "x");
+    EXPECT_EQ(Slot<Copy>(41)(Uri(base / "u8.txt").c_str(), Uri(base / "new" / "c.txt").c_str(), &copied), 1);
+    EXPECT_TRUE(JS::Value::fromRawBits(copied).isTrue());
+    // Listings by mask and kind.
+    std::ofstream(base / "a.jsks") << "1";
+    std::ofstream(base / "a.b.jsks") << "1";
+    auto names = [&](const fs::path& pattern, const char16_t* filter) {
+        JSContext* cx = jsinterp::Context();
+        JS::RootedObject array(cx, Slot<List>(29)(nullptr, Uri(pattern).c_str(), filter));
+        if (!array)
+            return std::u16string(u"(null)");
+        JS::RootedValue joined(cx);
+        JSAutoRealm realm(cx, array);
+        JS_CallFunctionName(cx, array, "sort", JS::HandleValueArray::empty(), &joined);
+        JS::RootedValue separator(cx, JS::StringValue(JS_NewStringCopyZ(cx, ",")));
+        JS_CallFunctionName(cx, array, "join", JS::HandleValueArray(separator), &joined);
+        return jsinterp::StringToText(cx, joined.toString()).Str();
+    };
+    EXPECT_EQ(names(base / "*.jsks", nullptr), u"a.jsks");
+    EXPECT_EQ(names(base / "*", u"F"), u"a.b.jsks,a.jsks,u16.txt,u8.txt");
+    EXPECT_EQ(names(base / "*", u"d"), u"a,new");
+    EXPECT_EQ(Slot<List>(29)(nullptr, (Uri(base) + u"/").c_str(), nullptr) != nullptr, true);
+    EXPECT_EQ(names(fs::path(base.string() + "/"), nullptr), u"");
+    // Deletes: a link in a removed tree goes, its target stays.
+    std::ofstream(m_folder / "target.txt") << "keep";
+    fs::create_symlink(m_folder / "target.txt", base / "a" / "link.txt");
+    fs::create_directory_symlink(m_folder, base / "a" / "up");
+    EXPECT_EQ(Slot<Uri1>(35)(Uri(base / "a").c_str()), 1);
+    EXPECT_FALSE(fs::exists(base / "a"));
+    EXPECT_EQ(Read(m_folder / "target.txt"), "keep");
+    EXPECT_EQ(Slot<Uri1>(35)(Uri(base / "a").c_str()), 1);  // nothing there: true
+    EXPECT_EQ(Slot<Uri1>(36)(Uri(base / "missing").c_str()), 0);
+    EXPECT_EQ(Slot<Uri1>(28)(Uri(base / "missing").c_str()), 1);
+    EXPECT_EQ(Slot<Uri1>(30)(Uri(base / "u8.txt").c_str()), 1);
+    EXPECT_EQ(Slot<Uri1>(22)(u"http://example.com/u8.txt"), 0);
+    // A URI is not taken as a path.
+    EXPECT_EQ(Uri(fs::path("file:///tmp")), u"");
 }
 
 } // namespace extensiontest
