@@ -1,5 +1,6 @@
 // The script host: engine set-up and shutdown, scopes, runs, function
 // calls, commands and script files.
+#include "JavaScript/Interp/JSDebugger.h"
 #include "JavaScript/Interp/JSExtensions.h"
 #include "JavaScript/Interp/JSInterp.h"
 
@@ -145,6 +146,7 @@ void ShutEngineDown()
     // Native extensions end while the context lives; they are unloaded
     // after its last collection.
     jsextensions::PreGCShutdown();
+    jsdebugger::EngineEnding();
     delete engine.hostGlobal;
     engine.hostGlobal = nullptr;
     JS_DestroyContext(engine.cx);

@@ -10,6 +10,7 @@
 #include <js/PropertySpec.h>
 #include <js/Realm.h>
 
+#include "JavaScript/Interp/JSDebugger.h"
 #include "JavaScript/Interp/JSExtensions.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
@@ -166,6 +167,8 @@ JSObject* CreateWindow(JSContext* cx, JsksDoc* scope)
     }
     // The native extension libraries' objects, by their names.
     jsextensions::AttachInstances(cx, window);
+    // The script debugger's functions, when it is installed.
+    jsdebugger::Install(cx, window);
     JS_FireOnNewGlobalObject(cx, window);
     return window;
 }
