@@ -1,4 +1,4 @@
-// Writes captured frames as a QuickTime movie (".mov") with one MPEG-4 part 2
+// Writes captured frames as a QuickTime movie (".mov") with one MPEG-4
 // video stream, through libavformat and libavcodec. Frames are 32-bit
 // premultiplied 0xAARRGGBB words in rows of `rowBytes`; the alpha is
 // dropped (the codec has none). Odd sides are padded to even ones by
