@@ -180,22 +180,7 @@ HVBool ReadUCConfigFile(JSContext* cx, const char16_t* uri, const char16_t*, HVV
     std::ifstream in(*path, std::ios::binary);
     if (in) {
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-            static_cast<unsigned char>(bytes[1]) == 0xFE) {
-            for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-                const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                            (static_cast<unsigned char>(bytes[i + 1]) << 8));
-                if (!unit)
-                    break;
-                text += unit;
-            }
-        } else {
-            std::size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-            const std::size_t zero = bytes.find('\0', start);
-            text = CString::FromUtf8(std::string_view(bytes).substr(start, zero == std::string::npos ? std::string::npos
-                                                                                                      : zero - start))
-                       .Str();
-        }
+        text = DecodeConfigText(bytes);
     }
     std::optional<JSAutoRealm> realm;
     if (!JS::GetCurrentRealmOrNull(cx) && jsinterp::HostGlobal())
@@ -371,6 +356,25 @@ bool MatchesMask(const std::u16string& name, const std::u16string& mask)
         }
     }
     return n == name.size() && m == mask.size();
+}
+
+std::u16string DecodeConfigText(std::string_view bytes)
+{
+    std::u16string text;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            if (!unit)
+                break;
+            text += unit;
+        }
+        return text;
+    }
+    const std::size_t start = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    const std::size_t zero = bytes.find('\0', start);
+    return CString::FromUtf8(bytes.substr(start, zero == std::string_view::npos ? std::string_view::npos : zero - start))
+        .Str();
 }
 
 void AddFileEntries(HVCallbacks& table)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct HVCallbacks;
 
@@ -19,5 +20,10 @@ void AddFileEntries(HVCallbacks& table);
 // the first character equal to the mask's next one (no backtracking);
 // ASCII letters in any case.
 bool MatchesMask(const std::u16string& name, const std::u16string& mask);
+
+// The text of a file a library reads: UTF-16 little-endian after the mark
+// FF FE (up to the first zero unit), else UTF-8 after an optional mark
+// EF BB BF (up to the first zero byte).
+std::u16string DecodeConfigText(std::string_view bytes);
 
 } // namespace jsextensions
