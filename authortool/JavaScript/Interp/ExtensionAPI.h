@@ -20,6 +20,12 @@
  *                 HVValue* argv, HVValue* rval);
  * and answer 1 for success; a native that answers 0 after ReportError stops
  * the script with that text.
+ *
+ * RegisterClassJSAPI defines a class on the object given (null: the calling
+ * script's window) from its constructor, finalizer (which may read its
+ * class data and must run no script), methods and static methods; its objects keep one pointer of the
+ * library's (SetClassData, GetClassData). Property tables and the property
+ * hooks of a spec are not used.
  */
 #ifndef KESTO_EXTENSION_API_H
 #define KESTO_EXTENSION_API_H

@@ -10,8 +10,10 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <js/Array.h>
+#include <js/Object.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/GCVector.h>
 #include <js/GlobalObject.h>
@@ -441,24 +443,130 @@ int64_t GetJavaVM(void**, void**)
     return 0;
 }
 
-JSObject* RegisterClassJSAPI(JSContext* cx, JSObject*, JSObject*, const JS_ClassSpec* spec)
+// A class a library registered: the class record made from its spec, and
+// the spec's constructor and finalizer. Records live until the process ends.
+struct ExtensionClass {
+    std::string name;
+    JSClassOps ops{};
+    JSClass clasp{};
+    HVNative constructor = nullptr;
+    HVFinalizeOp finalize = nullptr;
+};
+
+std::vector<std::shared_ptr<ExtensionClass>>& Classes()
 {
-    // Classes of libraries are not offered yet: a valid spec registers
-    // nothing either, and says so.
-    if (!cx || !spec || spec->size != sizeof(JS_ClassSpec))
+    static std::vector<std::shared_ptr<ExtensionClass>> classes;
+    return classes;
+}
+
+const ExtensionClass* ClassOf(const JSClass* clasp)
+{
+    for (const auto& c : Classes())
+        if (&c->clasp == clasp)
+            return c.get();
+    return nullptr;
+}
+
+void FinalizeHook(JS::GCContext*, JSObject* obj)
+{
+    if (const ExtensionClass* c = ClassOf(JS::GetClass(obj)); c && c->finalize)
+        c->finalize(reinterpret_cast<HVContext*>(jsinterp::Context()), reinterpret_cast<HVObject*>(obj));
+}
+
+bool ConstructTrampoline(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    auto* c = static_cast<ExtensionClass*>(js::GetFunctionNativeReserved(&args.callee(), 0).toPrivate());
+    JS::RootedObject self(cx, args.isConstructing() ? JS_NewObjectForConstructor(cx, &c->clasp, args)
+                                                    : JS_NewObject(cx, &c->clasp));
+    if (!self)
+        return false;
+    JS::SetReservedSlot(self, 0, JS::PrivateValue(nullptr));
+    if (c->constructor) {
+        JS::RootedValueVector argv(cx);
+        if (!argv.resize(std::max<unsigned>(argc, 1)))
+            return false;
+        std::vector<HVValue> bits(argv.length(), BitsOf(JS::UndefinedValue()));
+        for (unsigned i = 0; i < argc; ++i) {
+            argv[i].set(args[i]);
+            bits[i] = BitsOf(argv[i]);
+        }
+        HVValue rval = BitsOf(JS::UndefinedValue());
+        ++TheState().nativeDepth;
+        const HVBool ok = c->constructor(reinterpret_cast<HVContext*>(cx), reinterpret_cast<HVObject*>(self.get()),
+                                         argc, bits.data(), &rval);
+        --TheState().nativeDepth;
+        EndOfNativeCall();
+        if (!ok) {
+            if (!JS_IsExceptionPending(cx))
+                JS_ReportErrorASCII(cx, "A native extension's constructor failed.");
+            return false;
+        }
+    }
+    args.rval().setObject(*self);
+    return true;
+}
+
+bool DefineMethods(JSObject* target, const HVFunctionSpec* methods)
+{
+    for (const HVFunctionSpec* m = methods; m && m->name; ++m)
+        if (!m->call || !DefineFunction(target, CString::FromUtf8(m->name).GetString(), m->call, m->nargs))
+            return false;
+    return true;
+}
+
+JSObject* RegisterClassJSAPI(JSContext* cx, JSObject* obj, JSObject* parentProto, const JS_ClassSpec* spec)
+{
+    // Classes are registered with their constructor, finalizer, methods and
+    // static methods; property tables and property hooks are not offered.
+    if (!cx || !spec || spec->size != sizeof(JS_ClassSpec) || !spec->name || !spec->name[0])
         return nullptr;
-    Output(u"A native extension asked to register a class; classes of native extensions are not offered.");
-    return nullptr;
+    auto c = std::make_shared<ExtensionClass>();
+    c->name = spec->name;
+    c->constructor = spec->constructor;
+    c->finalize = spec->finalize;
+    c->ops.finalize = &FinalizeHook;
+    c->clasp = {c->name.c_str(), JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE, &c->ops};
+    Classes().push_back(c);
+    JS::RootedObject target(cx, obj ? obj : CallingScope(cx));
+    if (!target)
+        return nullptr;
+    JSAutoRealm realm(cx, target);
+    JS::RootedObject parent(cx, parentProto);
+    JS::RootedObject proto(cx, JS_NewObjectWithGivenProto(cx, &c->clasp, parent));
+    if (!proto)
+        return nullptr;
+    JS::SetReservedSlot(proto, 0, JS::PrivateValue(nullptr));
+    JSFunction* ctorFun = js::NewFunctionWithReserved(cx, &ConstructTrampoline, spec->nargs, JSFUN_CONSTRUCTOR, spec->name);
+    if (!ctorFun)
+        return nullptr;
+    JS::RootedObject ctor(cx, JS_GetFunctionObject(ctorFun));
+    js::SetFunctionNativeReserved(ctor, 0, JS::PrivateValue(c.get()));
+    if (!JS_LinkConstructorAndPrototype(cx, ctor, proto) || !DefineMethods(proto, spec->methods) ||
+        !DefineMethods(ctor, spec->staticMethods) ||
+        !JS_DefineProperty(cx, target, spec->name, ctor, 0))
+        return nullptr;
+    return proto;
 }
 
-HVBool SetClassData(JSContext*, JSObject*, void*)
+bool HasClassData(JSObject* obj)
 {
-    return 0;
+    return obj && ClassOf(JS::GetClass(obj)) != nullptr;
 }
 
-void* GetClassData(JSContext*, JSObject*)
+HVBool SetClassData(JSContext* cx, JSObject* obj, void* data)
 {
-    return nullptr;
+    if (!cx || !HasClassData(obj))
+        return 0;
+    JS::SetReservedSlot(obj, 0, JS::PrivateValue(data));
+    return 1;
+}
+
+void* GetClassData(JSContext* cx, JSObject* obj)
+{
+    if (!cx || !HasClassData(obj))
+        return nullptr;
+    return JS::GetReservedSlot(obj, 0).toPrivate();
 }
 
 void* ReturnsNull()
@@ -749,6 +857,11 @@ void PostGCShutdown()
     for (const Library& library : state.libraries)
         ::dlclose(library.handle);
     state.libraries.clear();
+}
+
+JSObject* RegisterClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JS_ClassSpec* spec)
+{
+    return RegisterClassJSAPI(cx, obj, parentProto, spec);
 }
 
 std::vector<CString> LoadedLibraries()

@@ -19,6 +19,8 @@
 
 #include "mivrel/String.h"
 
+struct JS_ClassSpec;
+
 namespace jsextensions {
 
 // Finds and loads the libraries (once a process; later calls only attach),
@@ -44,6 +46,11 @@ int GetDirectoryListing(const CString& folder, bool folders, bool files, std::ve
 // The callback table's conversion of a number to an integer: halves away
 // from zero, NaN 0, beyond the 64-bit range the nearest end.
 std::int64_t RoundToInteger(double value);
+
+// The table's class registration: a class from a library's spec on `obj`
+// (null: the calling script's window); its prototype, or null for a spec
+// that is not 104 bytes, has no name, or a method without a function.
+JSObject* RegisterClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JS_ClassSpec* spec);
 
 // The libraries loaded in this process, in load order (tests).
 std::vector<CString> LoadedLibraries();

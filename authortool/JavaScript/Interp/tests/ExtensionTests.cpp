@@ -110,7 +110,9 @@ TEST_F(ExtensionTest, TheTableConvertsValuesAndReportsErrorsLiterally)
         {u"My.echo('h\\u00e9llo') + '|' + My.echo(12.5) + '|' + My.echo('a\\0b')", u"5:héllo|4:12.5|1:a"},
         {u"var local = 41; My.run('local + 1')", u"42"},
         {u"My.length([1, 2, 3]) + ',' + My.length({length: 3})", u"3,-1"},
-        {u"My.spec(96)", u"0"},
+        {u"My.spec(96) + ',' + My.spec(104) + ',' + typeof Thing", u"0,1,function"},
+        {u"My.makeClass(); var c = new Counter(), d = new Counter(); c.next(); c.next() + ',' + d.next() + ',' +"
+         u" Counter.kind() + ',' + (c instanceof Counter)", u"2,1,counter,true"},
     };
     for (const auto& [script, expected] : cases)
         EXPECT_EQ(Eval(script), CString(expected)) << CString(script).ToUtf8();

@@ -116,6 +116,51 @@ HVBool Spec(HVContext* cx, HVObject*, uint32_t argc, HVValue* argv, HVValue* rva
     return Host<DoubleToValue>(kHV_DoubleToValue)(cx, proto ? 1 : 0, rval);
 }
 
+// The class Counter: next() counts from 1; the count lives in the object's
+// class data and goes with the object.
+using SetClassData = HVBool (*)(HVContext*, HVObject*, void*);
+using GetClassData = void* (*)(HVContext*, HVObject*);
+
+HVBool CounterNew(HVContext* cx, HVObject* obj, uint32_t, HVValue*, HVValue*)
+{
+    return Host<SetClassData>(kHV_SetClassData)(cx, obj, new int(0));
+}
+
+void CounterEnd(HVContext* cx, HVObject* obj)
+{
+    delete static_cast<int*>(Host<GetClassData>(kHV_GetClassData)(cx, obj));
+}
+
+HVBool CounterNext(HVContext* cx, HVObject* obj, uint32_t, HVValue*, HVValue* rval)
+{
+    auto* count = static_cast<int*>(Host<GetClassData>(kHV_GetClassData)(cx, obj));
+    if (!count)
+        return Report(cx, u"not a Counter", 0);
+    return Host<DoubleToValue>(kHV_DoubleToValue)(cx, ++*count, rval);
+}
+
+HVBool CounterKind(HVContext* cx, HVObject*, uint32_t, HVValue*, HVValue* rval)
+{
+    return Host<StringToValue>(kHV_StringToValue)(cx, reinterpret_cast<const HVChar*>(u"counter"), 0, rval);
+}
+
+HVFunctionSpec g_counterMethods[] = {{"next", &CounterNext, 0, 0, 0}, {nullptr, nullptr, 0, 0, 0}};
+HVFunctionSpec g_counterStatics[] = {{"kind", &CounterKind, 0, 0, 0}, {nullptr, nullptr, 0, 0, 0}};
+
+// makeClass(): registers Counter on the calling script's window.
+HVBool MakeClass(HVContext* cx, HVObject*, uint32_t, HVValue*, HVValue* rval)
+{
+    JS_ClassSpec spec{};
+    spec.size = sizeof spec;
+    spec.name = "Counter";
+    spec.constructor = &CounterNew;
+    spec.finalize = &CounterEnd;
+    spec.methods = g_counterMethods;
+    spec.staticMethods = g_counterStatics;
+    HVObject* proto = Host<RegisterClass>(kHV_RegisterClassJSAPI)(cx, nullptr, nullptr, &spec);
+    return Host<DoubleToValue>(kHV_DoubleToValue)(cx, proto ? 1 : 0, rval);
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) void HV_InitWrapper(HVCallbacks* table, uint32_t size)
@@ -132,6 +177,7 @@ extern "C" __attribute__((visibility("default"))) void HV_InitWrapper(HVCallback
     define(self, reinterpret_cast<const HVChar*>(u"run"), &Run, 1);
     define(self, reinterpret_cast<const HVChar*>(u"length"), &Length, 1);
     define(self, reinterpret_cast<const HVChar*>(u"spec"), &Spec, 1);
+    define(self, reinterpret_cast<const HVChar*>(u"makeClass"), &MakeClass, 0);
 }
 
 extern "C" __attribute__((visibility("default"))) void HV_Terminate()
