@@ -25,7 +25,7 @@
  * script's window) from its constructor, finalizer (which may read its
  * class data and must run no script), methods and static methods; its objects keep one pointer of the
  * library's (SetClassData, GetClassData). Property tables and the property
- * hooks of a spec are not used.
+ * hooks of a JS_ClassSpec are not used.
  */
 #ifndef KESTO_EXTENSION_API_H
 #define KESTO_EXTENSION_API_H

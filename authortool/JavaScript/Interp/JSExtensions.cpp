@@ -443,8 +443,8 @@ int64_t GetJavaVM(void**, void**)
     return 0;
 }
 
-// A class a library registered: the class record made from its spec, and
-// the spec's constructor and finalizer. Records live until the process ends.
+// A class a library registered: the class record made from its JS_ClassSpec, and
+// its constructor and finalizer. Records live until the process ends.
 struct ExtensionClass {
     std::string name;
     JSClassOps ops{};

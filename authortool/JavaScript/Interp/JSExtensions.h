@@ -47,8 +47,8 @@ int GetDirectoryListing(const CString& folder, bool folders, bool files, std::ve
 // from zero, NaN 0, beyond the 64-bit range the nearest end.
 std::int64_t RoundToInteger(double value);
 
-// The table's class registration: a class from a library's spec on `obj`
-// (null: the calling script's window); its prototype, or null for a spec
+// The table's class registration: a class from a library's JS_ClassSpec on `obj`
+// (null: the calling script's window); its prototype, or null for a description
 // that is not 104 bytes, has no name, or a method without a function.
 JSObject* RegisterClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JS_ClassSpec* spec);
 

@@ -1,6 +1,6 @@
-// A class spec of a native extension from bytes: its size field, argument
+// A JS_ClassSpec of a native extension from bytes: its size field, argument
 // count, name and the names of its methods (all without functions), handed
-// to the class registration on a window. Only a 104-byte spec with a name
+// to the class registration on a window. Only a 104-byte description with a name
 // and no methods may register; nothing may crash.
 #include <cstddef>
 #include <cstdint>
