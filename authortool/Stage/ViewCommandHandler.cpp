@@ -1,10 +1,12 @@
 #include "Stage/ViewCommandHandler.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string_view>
 
 #include "AppFramework/SketchDocPlayers.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/StageSettingsIlskDialogs.h"
@@ -14,6 +16,7 @@
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
 #include "Dialogs/standin/TraceBitmapIlskDialog.h"
 #include "FontManagement/FontManager.h"
+#include "ImportExport/EnhancedQuickTimeExport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
@@ -2418,13 +2421,34 @@ std::u16string ViewCommandHandler::ProposedVideoExportPath(const std::u16string&
 
 bool ViewCommandHandler::OnFileExportVideo(int32_t)
 {
-    // The video exporter is not there yet; its enabler keeps this disabled.
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    if (!doc)
+        return true;
+    using kestoprocore::KSPreferences;
+    namespace fs = std::filesystem;
+    const char* home = std::getenv("HOME");
+    const std::u16string documents = home ? (fs::path(home) / "Documents").u16string() : std::u16string();
+    const std::u16string path =
+        ProposedVideoExportPath(KSPreferences::GetProfileString(u"QuickTime", u"Export Dir", u"").Str(),
+                                doc->GetPathName().Str(), doc->GetTitle().Str(),
+                                KSPreferences::GetProfileString(u"Settings", u"lastFileOpenDirectory", u"").Str(),
+                                documents) +
+        u".mov";
+    EnhancedQuickTimeExport exporter;
+    exporter.Setup(CString(path), doc, true);
+    exporter.LoadProfile();
+    if (!exporter.EditOptions())
+        return true;
+    exporter.WriteProfile();
+    exporter.ExportMovie(true, nullptr);
+    KSPreferences::WriteProfileString(u"QuickTime", u"Export Dir",
+                                      CString(fs::path(path).parent_path().u16string()).GetString());
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateFileExportVideo(EnablementParms& parms)
 {
-    parms.enabled = false;
+    parms.enabled = m_view && m_view->GetDocument() && CPlayerCapture::CanCaptureVideo();
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "Dialogs/MoveGuideIlskDialog.h"
 #include "Dialogs/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
+#include "Dialogs/standin/ExportVideoDialog.h"
 #include "Dialogs/standin/VideoImportWizard.h"
 #include "ui/pellow/standin/PreferencesDialog.h"
 #include "ui/pellow/standin/SwfExtensionPanel.h"
@@ -331,6 +332,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // File > Import > Import Video and video files given to the imports run
     // the video import wizard.
     tarvel::dialogs::InstallVideoImportWizard();
+    // File > Export > Export Video... asks for its options in this dialog.
+    tarvel::dialogs::InstallExportVideoDialog();
     // Deployment as a playback component calls its configuration script
     // through the script host.
     kestopro::InstallVideoDeploymentScript();

@@ -1,5 +1,7 @@
 // The script host: engine set-up and shutdown, scopes, runs, function
 // calls, commands and script files.
+#include "JavaScript/Interp/JSDebugger.h"
+#include "JavaScript/Interp/JSExtensions.h"
 #include "JavaScript/Interp/JSInterp.h"
 
 #include <algorithm>
@@ -141,10 +143,15 @@ void ShutEngineDown()
     scriptclasses::EngineEnding(engine.cx);
     JS_RemoveExtraGCRootsTracer(engine.cx, TraceScopeRoots, nullptr);
     JS_RemoveWeakPointerZonesCallback(engine.cx, SweepPeerLinks);
+    // Native extensions end while the context lives; they are unloaded
+    // after its last collection.
+    jsextensions::PreGCShutdown();
+    jsdebugger::EngineEnding();
     delete engine.hostGlobal;
     engine.hostGlobal = nullptr;
     JS_DestroyContext(engine.cx);
     engine.cx = nullptr;
+    jsextensions::PostGCShutdown();
 }
 
 // Narrows a requested permission by the enclosing run's.

@@ -47,6 +47,8 @@ constexpr int kXmlPanelAccepted = 1;
 constexpr int kXmlPanelNoControls = 3;
 using XmlPanelRunner = std::function<int(const CString& path, std::map<CString, CString>& values, CSketchDoc* doc)>;
 void InstallXmlPanelRunner(XmlPanelRunner runner);
+// Runs the installed XML panel (0 without one).
+int RunXmlPanel(const CString& path, std::map<CString, CString>& values, CSketchDoc* doc);
 
 // Whether new artwork can go into the view's destination; otherwise false
 // with the reason (empty without a view).

@@ -69,6 +69,11 @@ void InstallXmlPanelRunner(XmlPanelRunner runner)
     Runner() = std::move(runner);
 }
 
+int RunXmlPanel(const CString& path, std::map<CString, CString>& values, CSketchDoc* doc)
+{
+    return Runner() ? Runner()(path, values, doc) : 0;
+}
+
 bool HitTest(ScriptCall& call)
 {
     JS::RootedObject pointObj(call.cx);

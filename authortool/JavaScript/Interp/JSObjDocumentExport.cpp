@@ -2,6 +2,7 @@
 // sequences, video, one symbol instance as a PNG sequence or a library
 // bitmap, file imports, the selection as a bitmap, the video encoder
 // presets and the last publish's XML size report.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ASCompiler/AuthASC.h"
+#include "ImportExport/EnhancedQuickTimeExport.h"
 #include "ImportExport/standin/ExternalImportManager.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjDocument.h"
@@ -27,7 +29,6 @@
 #include "SWFExport/SizeReport.h"
 #include "SWFExport/SymbolExport.h"
 #include "SWFExport/VectorExport.h"
-#include "TestMovie/standin/VideoExport.h"
 #include "Utility/URI.h"
 #include "mivrel/Exceptions.h"
 
@@ -455,11 +456,12 @@ bool ExportVideo(ScriptCall& call)
     if (!LocalPathOf(call, text, path))
         return false;
     path.replace_extension(".mov");
-    testmovie::VideoExport exporter;
-    exporter.Setup(PathText(path), doc);
+    EnhancedQuickTimeExport exporter;
+    exporter.Setup(PathText(path), doc, true);
     exporter.LoadProfile();
-    exporter.SetPropsFromCommandLine(transparent, stopAtLastFrame ? 0 : 1, stopTime);
-    if (!exporter.ExportMovie())
+    exporter.SetConvertVideoInSedrin(convert);
+    exporter.SetPropsFromCommandLine(transparent, stopAtLastFrame, static_cast<std::uint32_t>(std::max(0, stopTime)));
+    if (!exporter.ExportMovie(false, nullptr))
         return ReportMessage(call, "$$$/IDS_EXPORTMOVIE_ERROR=Error creating video.");
     return true;
 }

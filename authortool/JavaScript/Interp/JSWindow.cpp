@@ -10,6 +10,8 @@
 #include <js/PropertySpec.h>
 #include <js/Realm.h>
 
+#include "JavaScript/Interp/JSDebugger.h"
+#include "JavaScript/Interp/JSExtensions.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
@@ -163,6 +165,10 @@ JSObject* CreateWindow(JSContext* cx, JsksDoc* scope)
         JS_ClearPendingException(cx);
         return nullptr;
     }
+    // The native extension libraries' objects, by their names.
+    jsextensions::AttachInstances(cx, window);
+    // The script debugger's functions, when it is installed.
+    jsdebugger::Install(cx, window);
     JS_FireOnNewGlobalObject(cx, window);
     return window;
 }

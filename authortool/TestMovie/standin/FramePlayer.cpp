@@ -2052,7 +2052,8 @@ void DrawFrame(const MovieInfo& movie, std::uint32_t* pixels, std::int32_t width
             std::fill(row, row + width, movie.background | 0xFF000000u);
         }
     };
-    fillBackground();
+    if (movie.fillBackground)
+        fillBackground();
     if (!movie.frame || movie.width <= 0 || movie.height <= 0)
         return;
     StageMapping map = MapStage(movie, width, height);

@@ -51,6 +51,9 @@ struct MovieInfo {
     // 4 down; empty when every button is up.
     std::string activeButton;
     int activeState = 0;
+    // Cleared: DrawFrame leaves the background as the bitmap holds it (a
+    // host that fills it itself, perhaps transparent).
+    bool fillBackground = true;
 };
 bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info);
 // Shows another frame (kept within the movie's frames): the display list is

@@ -22,7 +22,6 @@
 #include "SWFExport/SizeReport.h"
 #include "TestMovie/ConnectedDevices.h"
 #include "TestMovie/PlayerManager.h"
-#include "TestMovie/standin/VideoExport.h"
 #include "Utility/URI.h"
 
 namespace jstest {
@@ -308,16 +307,11 @@ TEST_F(DocumentFileTest, ImageExportsImportsAndVideo)
     EXPECT_EQ(Try(u"d.exportInstanceToLibrary(1, 'bitmap')"), CString(u"error: Error creating PNG sequence."));
     EXPECT_EQ(Try(u"d.convertSelectionToBitmap()"), CString(u"false"));
 
-    testmovie::VideoExport::Requests().clear();
-    EXPECT_EQ(Try(u"d.exportVideo(" + Arg("clip.avi") + u", true, true, false, 5)"),
-              CString(u"error: Error creating video."));
-    ASSERT_EQ(testmovie::VideoExport::Requests().size(), 1u);
-    const testmovie::VideoExport::Request& request = testmovie::VideoExport::Requests()[0];
-    EXPECT_EQ(request.path, CString((m_folder / "clip.mov").u16string()));
-    EXPECT_TRUE(request.transparent);
-    EXPECT_EQ(request.stopMode, 1);
-    EXPECT_EQ(request.stopTime, 5);
-    EXPECT_FALSE(fs::exists(m_folder / "clip.mov"));
+    // A timed capture of a transparent background, written as ".mov".
+    EXPECT_EQ(Try(u"typeof d.exportVideo(" + Arg("clip.avi") + u", false, true, false, 500)"), CString(u"undefined"));
+    EXPECT_TRUE(fs::exists(m_folder / "clip.mov"));
+    EXPECT_FALSE(fs::exists(m_folder / "clip.avi"));
+    EXPECT_EQ(Try(u"d.exportVideo(" + Arg("none/clip.mov") + u", false)"), CString(u"error: Error creating video."));
 }
 
 TEST_F(DocumentFileTest, AnInstanceBecomesImagesAndABitmapAndImagesComeBackIn)

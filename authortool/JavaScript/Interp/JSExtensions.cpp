@@ -1,0 +1,875 @@
+#include "JavaScript/Interp/JSExtensions.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <js/Array.h>
+#include <js/Object.h>
+#include <js/CompilationAndEvaluation.h>
+#include <js/GCVector.h>
+#include <js/GlobalObject.h>
+#include <js/Realm.h>
+#include <jsfriendapi.h>
+
+#include "JavaScript/Interp/ExtensionAPI.h"
+#include "JavaScript/Interp/JSExtensionFiles.h"
+#include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JsksDoc.h"
+#include "Utility/CStringZ.h"
+#include "Utility/ConfigurationFolders.h"
+#include "Utility/TraceHost.h"
+
+static_assert(sizeof(HVCallbacks) == kHVTableSize && kHVTableSize == 416);
+static_assert(sizeof(JS_ClassSpec) == 104 && offsetof(JS_ClassSpec, staticMethods) == 96);
+static_assert(sizeof(HVValue) == sizeof(JS::Value) && sizeof(HVChar) == sizeof(char16_t));
+
+namespace jsextensions {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const JSClass kExtensionClass = {"Extension", 0, nullptr};
+
+struct Library {
+    CString path;
+    void* handle = nullptr;
+};
+
+struct Extension {
+    std::u16string name;
+    CString path;
+    bool loaded = false;  // a load was tried
+    std::unique_ptr<JS::PersistentRootedObject> object;
+    // Each library's own table, so that its slot 0 stays its object.
+    std::unique_ptr<HVCallbacks> table;
+};
+
+struct State {
+    bool attached = false;
+    std::vector<std::unique_ptr<Extension>> extensions;
+    std::vector<Library> libraries;
+    // Values and strings made for natives, kept until the outermost native
+    // call returns.
+    std::unique_ptr<JS::PersistentRooted<JS::GCVector<JS::Value>>> kept;
+    std::deque<std::u16string> strings;
+    int nativeDepth = 0;
+    char16_t typeName[256] = {};
+};
+
+State& TheState()
+{
+    static State state;
+    return state;
+}
+
+void Output(const std::u16string& text)
+{
+    kestoprocore::trace::TraceHost::Get().AppendLine(text);
+}
+
+JSContext* Cx(JSContext* cx)
+{
+    return cx ? cx : jsinterp::Context();
+}
+
+JS::Value ValueOf(HVValue bits)
+{
+    return JS::Value::fromRawBits(bits);
+}
+
+HVValue BitsOf(const JS::Value& value)
+{
+    return value.asRawBits();
+}
+
+// Keeps a value made for a native alive until the native returns.
+HVValue Keep(JSContext* cx, const JS::Value& value)
+{
+    State& state = TheState();
+    if (value.isGCThing()) {
+        if (!state.kept)
+            state.kept = std::make_unique<JS::PersistentRooted<JS::GCVector<JS::Value>>>(cx, JS::GCVector<JS::Value>(cx));
+        if (!state.kept->append(value))
+            return BitsOf(JS::UndefinedValue());
+    }
+    return BitsOf(value);
+}
+
+const char16_t* KeepString(std::u16string text)
+{
+    State& state = TheState();
+    state.strings.push_back(std::move(text));
+    return state.strings.back().c_str();
+}
+
+void EndOfNativeCall()
+{
+    State& state = TheState();
+    if (state.nativeDepth > 0)
+        return;
+    state.strings.clear();
+    if (state.kept)
+        state.kept->clear();
+}
+
+bool ToText(JSContext* cx, HVValue value, std::u16string& out)
+{
+    JS::RootedValue v(cx, ValueOf(value));
+    JS::RootedString str(cx, JS::ToString(cx, v));
+    if (!str)
+        return false;
+    out = jsinterp::StringToText(cx, str).Str();
+    return true;
+}
+
+// ---- the table's entries
+
+using Native18 = HVNative;
+
+bool Trampoline(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    auto native = reinterpret_cast<Native18>(js::GetFunctionNativeReserved(&args.callee(), 0).toPrivate());
+    JS::RootedValueVector argv(cx);
+    if (!argv.resize(std::max<unsigned>(argc, 1)))
+        return false;
+    for (unsigned i = 0; i < argc; ++i)
+        argv[i].set(args[i]);
+    std::vector<HVValue> bits(argv.length());
+    for (std::size_t i = 0; i < argv.length(); ++i)
+        bits[i] = BitsOf(argv[i]);
+    JSObject* self = args.thisv().isObject() ? &args.thisv().toObject() : nullptr;
+    HVValue rval = BitsOf(JS::UndefinedValue());
+    State& state = TheState();
+    ++state.nativeDepth;
+    const HVBool ok = native(reinterpret_cast<HVContext*>(cx), reinterpret_cast<HVObject*>(self), argc, bits.data(),
+                             &rval);
+    --state.nativeDepth;
+    args.rval().set(ValueOf(rval));
+    EndOfNativeCall();
+    if (!ok && !JS_IsExceptionPending(cx))
+        JS_ReportErrorASCII(cx, "A native extension call failed.");
+    return ok != 0;
+}
+
+HVBool DefineFunction(JSObject* obj, const char16_t* name, Native18 native, uint32_t argc)
+{
+    JSContext* cx = jsinterp::Context();
+    if (!cx || !obj || !name || !native)
+        return 0;
+    JS::RootedObject target(cx, obj);
+    JSAutoRealm realm(cx, target);
+    const std::string utf8 = CString(name).ToUtf8();
+    JSFunction* fun = js::DefineFunctionWithReserved(cx, target, utf8.c_str(), &Trampoline, argc, 0);
+    if (!fun)
+        return 0;
+    js::SetFunctionNativeReserved(JS_GetFunctionObject(fun), 0,
+                                  JS::PrivateValue(reinterpret_cast<void*>(native)));
+    return 1;
+}
+
+const char16_t* ValueToString(JSContext* cx, HVValue value, uint32_t* length)
+{
+    cx = Cx(cx);
+    std::u16string text;
+    if (!cx || !ToText(cx, value, text))
+        return nullptr;
+    const std::size_t zero = text.find(u'\0');
+    if (length)
+        *length = static_cast<uint32_t>(zero == std::u16string::npos ? text.size() : zero);
+    return KeepString(std::move(text));
+}
+
+const void* ValueToBytes(JSContext* cx, HVValue value, uint32_t* count)
+{
+    cx = Cx(cx);
+    std::u16string text;
+    if (!cx || !ToText(cx, value, text))
+        return nullptr;
+    if (count)
+        *count = static_cast<uint32_t>(text.size() * 2);
+    return KeepString(std::move(text));
+}
+
+const char16_t* ValueToUCString(JSContext* cx, HVValue value, uint32_t* length)
+{
+    cx = Cx(cx);
+    std::u16string text;
+    if (!cx || !ToText(cx, value, text))
+        return nullptr;
+    if (length)
+        *length = static_cast<uint32_t>(text.size());
+    return KeepString(std::move(text));
+}
+
+HVBool ValueToInteger(JSContext* cx, HVValue value, int64_t* out)
+{
+    cx = Cx(cx);
+    const JS::Value v = ValueOf(value);
+    if (v.isInt32()) {
+        if (out)
+            *out = v.toInt32();
+        return 1;
+    }
+    double number = 0;
+    JS::RootedValue rooted(cx, v);
+    if (!cx || !JS::ToNumber(cx, rooted, &number))
+        return 0;
+    if (out)
+        *out = RoundToInteger(number);
+    return 1;
+}
+
+HVBool ValueToNumber(JSContext* cx, HVValue value, double* out)
+{
+    cx = Cx(cx);
+    JS::RootedValue v(cx, ValueOf(value));
+    double number = 0;
+    if (!cx || !JS::ToNumber(cx, v, &number))
+        return 0;
+    if (out)
+        *out = number;
+    return 1;
+}
+
+HVBool ValueToBoolean(JSContext*, HVValue value, HVBool* out)
+{
+    JS::RootedValue v(jsinterp::Context(), ValueOf(value));
+    if (out)
+        *out = JS::ToBoolean(v) ? 1 : 0;
+    return 1;
+}
+
+HVBool ValueToObject(JSContext* cx, HVValue value, JSObject** out)
+{
+    cx = Cx(cx);
+    JS::RootedValue v(cx, ValueOf(value));
+    JSObject* obj = nullptr;
+    if (v.isObject())
+        obj = &v.toObject();
+    else if (!v.isNullOrUndefined())
+        obj = JS::ToObject(cx, v);
+    if (!obj && !v.isNullOrUndefined())
+        return 0;
+    if (obj)
+        Keep(cx, JS::ObjectValue(*obj));
+    if (out)
+        *out = obj;
+    return 1;
+}
+
+HVBool MakeString(JSContext* cx, const char16_t* text, std::size_t length, HVValue* out)
+{
+    cx = Cx(cx);
+    if (!cx || !text)
+        return 0;
+    std::optional<JSAutoRealm> realm;
+    if (!JS::GetCurrentRealmOrNull(cx) && jsinterp::HostGlobal())
+        realm.emplace(cx, jsinterp::HostGlobal());
+    JSString* str = JS_NewUCStringCopyN(cx, text, length);
+    if (!str)
+        return 0;
+    if (out)
+        *out = Keep(cx, JS::StringValue(str));
+    return 1;
+}
+
+HVBool StringToValue(JSContext* cx, const char16_t* text, uint32_t, HVValue* out)
+{
+    return text ? MakeString(cx, text, std::char_traits<char16_t>::length(text), out) : 0;
+}
+
+HVBool UCStringToValue(JSContext* cx, const char16_t* text, uint32_t length, HVValue* out)
+{
+    if (!text)
+        return 0;
+    return MakeString(cx, text, length ? length : std::char_traits<char16_t>::length(text), out);
+}
+
+HVBool BytesToValue(JSContext* cx, const void* bytes, uint32_t count, HVValue* out)
+{
+    if (!bytes && count)
+        return 0;
+    std::u16string units((count + 1) / 2, u'\0');
+    if (count)
+        std::memcpy(units.data(), bytes, count);
+    return MakeString(cx, units.data(), units.size(), out);
+}
+
+HVBool UTFStringToValue(JSContext* cx, const char* text, uint32_t, HVValue* out)
+{
+    if (!text)
+        return 0;
+    const CString wide = CString::FromUtf8(text);
+    return MakeString(cx, wide.Str().data(), wide.Str().size(), out);
+}
+
+HVBool DoubleToValue(JSContext* cx, double number, HVValue* out)
+{
+    if (out)
+        *out = BitsOf(JS::NumberValue(number));
+    return 1;
+}
+
+const char16_t* ObjectType(JSObject* obj)
+{
+    State& state = TheState();
+    const char* name = obj ? JS::GetClass(obj)->name : "";
+    const CString wide = CString::FromUtf8(name ? name : "");
+    const std::size_t n = std::min<std::size_t>(wide.Str().size(), 255);
+    std::copy_n(wide.Str().data(), n, state.typeName);
+    state.typeName[n] = 0;
+    return state.typeName;
+}
+
+JSObject* NewArrayObject(JSContext* cx, uint32_t count, HVValue* values)
+{
+    cx = Cx(cx);
+    JS::RootedValueVector items(cx);
+    for (uint32_t i = 0; i < count && values; ++i)
+        if (!items.append(ValueOf(values[i])))
+            return nullptr;
+    JSObject* array = JS::NewArrayObject(cx, items);
+    if (array)
+        Keep(cx, JS::ObjectValue(*array));
+    return array;
+}
+
+int64_t GetArrayLength(JSContext* cx, JSObject* obj)
+{
+    cx = Cx(cx);
+    if (!cx || !obj)
+        return -1;
+    if (std::u16string(ObjectType(obj)) != u"Array")
+        return -1;
+    JS::RootedObject array(cx, obj);
+    JS::RootedValue length(cx);
+    if (!JS_GetProperty(cx, array, "length", &length) || !length.isInt32())
+        return -1;
+    return length.toInt32();
+}
+
+HVBool GetElement(JSContext* cx, JSObject* obj, uint32_t index, HVValue* out)
+{
+    cx = Cx(cx);
+    if (!cx || !obj)
+        return 0;
+    JS::RootedObject target(cx, obj);
+    JS::RootedValue value(cx);
+    if (!JS_GetElement(cx, target, index, &value))
+        return 0;
+    if (out)
+        *out = Keep(cx, value);
+    return 1;
+}
+
+HVBool SetElement(JSContext* cx, JSObject* obj, uint32_t index, HVValue* value)
+{
+    cx = Cx(cx);
+    if (!cx || !obj || !value)
+        return 0;
+    JS::RootedObject target(cx, obj);
+    JS::RootedValue v(cx, ValueOf(*value));
+    return JS_SetElement(cx, target, index, v) ? 1 : 0;
+}
+
+// The window of the run that called the native: a library's own object as
+// the scope stands for it.
+JSObject* CallingScope(JSContext* cx)
+{
+    if (JSObject* caller = JS::GetScriptedCallerGlobal(cx))
+        return caller;
+    if (JSInterp* host = JSInterp::GetInstance())
+        if (JsksDoc* scope = host->GetCurrentScope())
+            if (JSObject* window = scope->GetJavaScriptRoot())
+                return window;
+    return JS::CurrentGlobalOrNull(cx);
+}
+
+HVBool ExecuteScript(JSContext* cx, JSObject* scope, const char16_t* text, uint32_t length, const char16_t* fileName,
+                     uint32_t line, HVValue* out)
+{
+    cx = Cx(cx);
+    if (!cx || !text)
+        return 0;
+    if (!length)
+        length = static_cast<uint32_t>(std::char_traits<char16_t>::length(text));
+    if (!scope || JS::GetClass(scope) == &kExtensionClass)
+        scope = CallingScope(cx);
+    if (!scope)
+        return 0;
+    JS::RootedObject target(cx, scope);
+    JS::RootedValue value(cx);
+    const bool ok = JSInterp::EvaluateScript(cx, target, text, length, fileName, line, &value);
+    if (out)
+        *out = Keep(cx, value);
+    return ok ? 1 : 0;
+}
+
+HVBool ReportError(JSContext* cx, const char16_t* message, uint32_t length)
+{
+    cx = Cx(cx);
+    if (!cx)
+        return 1;
+    std::u16string text = message ? std::u16string(message) : std::u16string();
+    if (length && length < text.size())
+        text.resize(length);
+    // The text is taken literally, never as a format.
+    JSInterp::ReportError(cx, CString(text));
+    return 1;
+}
+
+HVBool ReportErrorByStringID(JSContext* cx, const char16_t*, uint32_t)
+{
+    cx = Cx(cx);
+    if (cx)
+        JSInterp::ReportError(cx, CString(u"error occurred"));
+    return 1;
+}
+
+int64_t GetJavaVM(void**, void**)
+{
+    return 0;
+}
+
+// A class a library registered: the class record made from its JS_ClassSpec, and
+// its constructor and finalizer. Records live until the process ends.
+struct ExtensionClass {
+    std::string name;
+    JSClassOps ops{};
+    JSClass clasp{};
+    HVNative constructor = nullptr;
+    HVFinalizeOp finalize = nullptr;
+};
+
+std::vector<std::shared_ptr<ExtensionClass>>& Classes()
+{
+    static std::vector<std::shared_ptr<ExtensionClass>> classes;
+    return classes;
+}
+
+const ExtensionClass* ClassOf(const JSClass* clasp)
+{
+    for (const auto& c : Classes())
+        if (&c->clasp == clasp)
+            return c.get();
+    return nullptr;
+}
+
+void FinalizeHook(JS::GCContext*, JSObject* obj)
+{
+    if (const ExtensionClass* c = ClassOf(JS::GetClass(obj)); c && c->finalize)
+        c->finalize(reinterpret_cast<HVContext*>(jsinterp::Context()), reinterpret_cast<HVObject*>(obj));
+}
+
+bool ConstructTrampoline(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    auto* c = static_cast<ExtensionClass*>(js::GetFunctionNativeReserved(&args.callee(), 0).toPrivate());
+    JS::RootedObject self(cx, args.isConstructing() ? JS_NewObjectForConstructor(cx, &c->clasp, args)
+                                                    : JS_NewObject(cx, &c->clasp));
+    if (!self)
+        return false;
+    JS::SetReservedSlot(self, 0, JS::PrivateValue(nullptr));
+    if (c->constructor) {
+        JS::RootedValueVector argv(cx);
+        if (!argv.resize(std::max<unsigned>(argc, 1)))
+            return false;
+        std::vector<HVValue> bits(argv.length(), BitsOf(JS::UndefinedValue()));
+        for (unsigned i = 0; i < argc; ++i) {
+            argv[i].set(args[i]);
+            bits[i] = BitsOf(argv[i]);
+        }
+        HVValue rval = BitsOf(JS::UndefinedValue());
+        ++TheState().nativeDepth;
+        const HVBool ok = c->constructor(reinterpret_cast<HVContext*>(cx), reinterpret_cast<HVObject*>(self.get()),
+                                         argc, bits.data(), &rval);
+        --TheState().nativeDepth;
+        EndOfNativeCall();
+        if (!ok) {
+            if (!JS_IsExceptionPending(cx))
+                JS_ReportErrorASCII(cx, "A native extension's constructor failed.");
+            return false;
+        }
+    }
+    args.rval().setObject(*self);
+    return true;
+}
+
+bool DefineMethods(JSObject* target, const HVFunctionSpec* methods)
+{
+    for (const HVFunctionSpec* m = methods; m && m->name; ++m)
+        if (!m->call || !DefineFunction(target, CString::FromUtf8(m->name).GetString(), m->call, m->nargs))
+            return false;
+    return true;
+}
+
+JSObject* RegisterClassJSAPI(JSContext* cx, JSObject* obj, JSObject* parentProto, const JS_ClassSpec* spec)
+{
+    // Classes are registered with their constructor, finalizer, methods and
+    // static methods; property tables and property hooks are not offered.
+    if (!cx || !spec || spec->size != sizeof(JS_ClassSpec) || !spec->name || !spec->name[0])
+        return nullptr;
+    auto c = std::make_shared<ExtensionClass>();
+    c->name = spec->name;
+    c->constructor = spec->constructor;
+    c->finalize = spec->finalize;
+    c->ops.finalize = &FinalizeHook;
+    c->clasp = {c->name.c_str(), JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE, &c->ops};
+    Classes().push_back(c);
+    JS::RootedObject target(cx, obj ? obj : CallingScope(cx));
+    if (!target)
+        return nullptr;
+    JSAutoRealm realm(cx, target);
+    JS::RootedObject parent(cx, parentProto);
+    JS::RootedObject proto(cx, JS_NewObjectWithGivenProto(cx, &c->clasp, parent));
+    if (!proto)
+        return nullptr;
+    JS::SetReservedSlot(proto, 0, JS::PrivateValue(nullptr));
+    JSFunction* ctorFun = js::NewFunctionWithReserved(cx, &ConstructTrampoline, spec->nargs, JSFUN_CONSTRUCTOR, spec->name);
+    if (!ctorFun)
+        return nullptr;
+    JS::RootedObject ctor(cx, JS_GetFunctionObject(ctorFun));
+    js::SetFunctionNativeReserved(ctor, 0, JS::PrivateValue(c.get()));
+    if (!JS_LinkConstructorAndPrototype(cx, ctor, proto) || !DefineMethods(proto, spec->methods) ||
+        !DefineMethods(ctor, spec->staticMethods) ||
+        !JS_DefineProperty(cx, target, spec->name, ctor, 0))
+        return nullptr;
+    return proto;
+}
+
+bool HasClassData(JSObject* obj)
+{
+    return obj && ClassOf(JS::GetClass(obj)) != nullptr;
+}
+
+HVBool SetClassData(JSContext* cx, JSObject* obj, void* data)
+{
+    if (!cx || !HasClassData(obj))
+        return 0;
+    JS::SetReservedSlot(obj, 0, JS::PrivateValue(data));
+    return 1;
+}
+
+void* GetClassData(JSContext* cx, JSObject* obj)
+{
+    if (!cx || !HasClassData(obj))
+        return nullptr;
+    return JS::GetReservedSlot(obj, 0).toPrivate();
+}
+
+void* ReturnsNull()
+{
+    return nullptr;
+}
+
+HVBool ReturnsTrue()
+{
+    return 1;
+}
+
+HVBool ReturnsFalse()
+{
+    return 0;
+}
+
+char16_t* LoadInternalString(JSContext*, const char* key)
+{
+    CStringZ text;
+    text.LoadString(key ? key : "");
+    auto* copy = new (std::nothrow) char16_t[text.Str().size() + 1];
+    if (!copy)
+        return nullptr;
+    std::copy(text.Str().begin(), text.Str().end(), copy);
+    copy[text.Str().size()] = 0;
+    return copy;
+}
+
+template <class F>
+void* Entry(F f)
+{
+    return reinterpret_cast<void*>(f);
+}
+
+HVCallbacks MakeTable()
+{
+    HVCallbacks t{};
+    void** s = t.slots;
+    s[kHV_DefineFunction] = Entry(&DefineFunction);
+    s[kHV_ValueToString] = Entry(&ValueToString);
+    s[kHV_ValueToBytes] = Entry(&ValueToBytes);
+    s[kHV_ValueToInteger] = Entry(&ValueToInteger);
+    s[kHV_ValueToNumber] = Entry(&ValueToNumber);
+    s[kHV_ValueToBoolean] = Entry(&ValueToBoolean);
+    s[kHV_ValueToObject] = Entry(&ValueToObject);
+    s[kHV_StringToValue] = Entry(&StringToValue);
+    s[kHV_BytesToValue] = Entry(&BytesToValue);
+    s[kHV_DoubleToValue] = Entry(&DoubleToValue);
+    s[kHV_ObjectType] = Entry(&ObjectType);
+    s[kHV_NewArrayObject] = Entry(&NewArrayObject);
+    s[kHV_GetArrayLength] = Entry(&GetArrayLength);
+    s[kHV_GetElement] = Entry(&GetElement);
+    s[kHV_SetElement] = Entry(&SetElement);
+    s[kHV_ExecuteScript] = Entry(&ExecuteScript);
+    s[kHV_ReportError] = Entry(&ReportError);
+    s[kHV_GetJavaVM] = Entry(&GetJavaVM);
+    s[kHV_ValueToUCString] = Entry(&ValueToUCString);
+    s[kHV_UCStringToValue] = Entry(&UCStringToValue);
+    s[21] = Entry(&ReturnsNull);   // the configuration folder list of 8-bit paths: not offered
+    for (int slot : {23, 24, 25, 26, 40})
+        s[slot] = Entry(&ReturnsTrue);  // kept for old libraries: do nothing
+    s[31] = Entry(&ReturnsFalse);
+    s[kHV_ExecuteUCScript] = Entry(&ExecuteScript);
+    s[kHV_ReportErrorByStringID] = Entry(&ReportErrorByStringID);
+    s[kHV_RegisterClassJSAPI] = Entry(&RegisterClassJSAPI);
+    s[kHV_SetClassData] = Entry(&SetClassData);
+    s[kHV_GetClassData] = Entry(&GetClassData);
+    s[kHV_ValueToUTFString] = Entry(&ReturnsNull);
+    s[kHV_UTFStringToValue] = Entry(&UTFStringToValue);
+    s[kHV_LoadInternalString] = Entry(&LoadInternalString);
+    AddFileEntries(t);
+    return t;
+}
+
+// The real path of the file when it lies inside the folder; empty otherwise.
+fs::path InsideFolder(const CString& file, const CString& folder)
+{
+    std::error_code ec;
+    const fs::path realFolder = fs::canonical(fs::path(folder.ToUtf8()), ec);
+    if (ec)
+        return {};
+    const fs::path realFile = fs::canonical(fs::path(file.ToUtf8()), ec);
+    if (ec || realFile.parent_path() != realFolder || !fs::is_regular_file(realFile, ec))
+        return {};
+    return realFile;
+}
+
+void LoadExtension(JSContext* cx, Extension& extension, const CString& folder, JS::HandleObject global)
+{
+    if (extension.loaded)
+        return;
+    extension.loaded = true;
+    const fs::path real = InsideFolder(extension.path, folder);
+    if (real.empty()) {
+        Output(u"Native extension refused (it leads outside its folder): " + extension.path.Str());
+        return;
+    }
+    void* handle = ::dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        Output(u"Native extension could not be loaded: " + extension.path.Str() + u" (" +
+               CString::FromUtf8(why ? why : "").Str() + u")");
+        return;
+    }
+    TheState().libraries.push_back({extension.path, handle});
+    Output(u"Native extension loaded: " + extension.path.Str());
+    using Init = void (*)(HVCallbacks*, uint32_t);
+    using Register = void (*)(HVContext*, HVObject*, HVObject*);
+    auto init = reinterpret_cast<Init>(::dlsym(handle, "HV_InitWrapper"));
+    auto registerClasses = reinterpret_cast<Register>(::dlsym(handle, "HV_RegisterClasses"));
+    if (!init && !registerClasses)
+        return;
+    extension.table = std::make_unique<HVCallbacks>(MakeTable());
+    extension.table->slots[kHV_Object] = extension.object->get();
+    State& state = TheState();
+    ++state.nativeDepth;
+    if (init)
+        init(extension.table.get(), kHVTableSize);
+    if (registerClasses)
+        registerClasses(reinterpret_cast<HVContext*>(cx), reinterpret_cast<HVObject*>(global.get()), nullptr);
+    --state.nativeDepth;
+    EndOfNativeCall();
+    if (JS_IsExceptionPending(cx))
+        JS_ClearPendingException(cx);
+}
+
+void Discover(JSContext* cx)
+{
+    constexpr const char* kFolderKey = "$$$/private/IDS_EXTERNAL_LIBRARIES_DIR=External Libraries";
+    State& state = TheState();
+    struct Found {
+        CString path, folder;
+    };
+    std::vector<Found> merged;
+    auto fileName = [](const CString& path) { return fs::path(path.ToUtf8()).filename().u16string(); };
+    for (auto kind : {SketchUtilities::kAppConfig, SketchUtilities::kLocAppConfig, SketchUtilities::kUserConfig}) {
+        CString folder = SketchUtilities::GetConfigurationPath(kFolderKey, true, kind);
+        if (folder.IsEmpty())
+            continue;
+        std::u16string trimmed = folder.Str();
+        while (trimmed.size() > 1 && trimmed.back() == u'/')
+            trimmed.pop_back();
+        folder = CString(trimmed);
+        std::vector<CString> files;
+        GetDirectoryListing(folder, false, true, files, CString(u".so"), 500);
+        std::sort(files.begin(), files.end(), [](const CString& a, const CString& b) { return a.Str() < b.Str(); });
+        for (const CString& file : files) {
+            const bool known = std::any_of(merged.begin(), merged.end(),
+                                           [&](const Found& f) { return fileName(f.path) == fileName(file); });
+            if (!known)
+                merged.push_back({file, folder});
+        }
+    }
+    if (!merged.empty())
+        JS_SetGCParameter(cx, JSGC_COMPACTING_ENABLED, 0);  // libraries keep object addresses
+    JS::RootedObject global(cx, jsinterp::HostGlobal());
+    JSAutoRealm realm(cx, global);
+    for (const Found& found : merged) {
+        const std::u16string name = ExtensionName(fileName(found.path));
+        if (name.empty()) {
+            Output(u"Native extension skipped (its name has no letters or digits first): " + found.path.Str());
+            continue;
+        }
+        auto known = std::find_if(state.extensions.begin(), state.extensions.end(),
+                                  [&](const auto& e) { return e->name == name; });
+        if (known != state.extensions.end())
+            continue;  // a name already taken: never loaded
+        auto extension = std::make_unique<Extension>();
+        extension->name = name;
+        extension->path = found.path;
+        JSObject* obj = JS_NewObject(cx, &kExtensionClass);
+        if (!obj)
+            continue;
+        extension->object = std::make_unique<JS::PersistentRootedObject>(cx, obj);
+        JS::RootedObject object(cx, obj);
+        JS::RootedValue nameValue(cx, JS::StringValue(JS_NewUCStringCopyN(cx, name.data(), name.size())));
+        JS::RootedValue pathValue(cx, JS::StringValue(JS_NewUCStringCopyZ(cx, found.path.GetString())));
+        JS_DefineProperty(cx, object, "name", nameValue, JSPROP_ENUMERATE);
+        JS_DefineProperty(cx, object, "HV_path", pathValue, JSPROP_ENUMERATE);
+        JS_DefineProperty(cx, object, "HV_loaded", JS::TrueHandleValue, JSPROP_ENUMERATE);
+        state.extensions.push_back(std::move(extension));
+        LoadExtension(cx, *state.extensions.back(), found.folder, global);
+    }
+}
+
+} // namespace
+
+std::u16string ExtensionName(const std::u16string& fileName)
+{
+    std::u16string stem = fileName;
+    const std::size_t dot = stem.rfind(u'.');
+    if (dot != std::u16string::npos)
+        stem.erase(dot);
+    std::size_t n = 0;
+    while (n < stem.size() && ((stem[n] >= u'A' && stem[n] <= u'Z') || (stem[n] >= u'a' && stem[n] <= u'z') ||
+                               (stem[n] >= u'0' && stem[n] <= u'9') || stem[n] == u'_'))
+        ++n;
+    return stem.substr(0, n);
+}
+
+int GetDirectoryListing(const CString& folder, bool folders, bool files, std::vector<CString>& out,
+                        const CString& extension, int limit)
+{
+    std::error_code ec;
+    const fs::path root(folder.ToUtf8());
+    if (!fs::is_directory(root, ec))
+        return 0;
+    std::u16string ending = extension.Str();
+    for (char16_t& c : ending)
+        c = static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+    auto matches = [&](const fs::path& path) {
+        std::u16string name = path.filename().u16string();
+        for (char16_t& c : name)
+            c = static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+        return ending.empty() || (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0);
+    };
+    int count = 0;
+    for (const bool wantFolders : {true, false}) {
+        if ((wantFolders && !folders) || (!wantFolders && !files))
+            continue;
+        for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+            if (limit >= 0 && count >= limit)
+                return count;
+            const bool isFolder = it->is_directory(ec);
+            if (isFolder != wantFolders || !matches(it->path()))
+                continue;
+            out.push_back(CString(it->path().u16string()));
+            ++count;
+        }
+    }
+    return count;
+}
+
+std::int64_t RoundToInteger(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double rounded = value > 0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5);
+    if (rounded >= 9223372036854775807.0)
+        return std::numeric_limits<std::int64_t>::max();
+    if (rounded <= -9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(rounded);
+}
+
+void AttachInstances(JSContext* cx, JS::HandleObject window)
+{
+    State& state = TheState();
+    if (!state.attached) {
+        state.attached = true;
+        if (cx && jsinterp::HostGlobal())
+            Discover(cx);
+    }
+    if (!cx || !window)
+        return;
+    for (const auto& extension : state.extensions) {
+        if (!extension->object)
+            continue;
+        JS::RootedObject object(cx, extension->object->get());
+        JS::RootedValue value(cx, JS::ObjectValue(*object));
+        const std::string name = CString(extension->name).ToUtf8();
+        JS_DefineProperty(cx, window, name.c_str(), value, JSPROP_ENUMERATE);
+    }
+}
+
+void PreGCShutdown()
+{
+    State& state = TheState();
+    for (auto& extension : state.extensions)
+        extension->object.reset();
+    JSContext* cx = jsinterp::Context();
+    std::optional<JSAutoRealm> realm;
+    if (cx && jsinterp::HostGlobal())
+        realm.emplace(cx, jsinterp::HostGlobal());
+    for (const Library& library : state.libraries)
+        if (auto terminate = reinterpret_cast<void (*)()>(::dlsym(library.handle, "HV_Terminate")))
+            terminate();
+    realm.reset();
+    // What the libraries made goes before the context does.
+    state.strings.clear();
+    state.kept.reset();
+}
+
+void PostGCShutdown()
+{
+    State& state = TheState();
+    for (const Library& library : state.libraries)
+        ::dlclose(library.handle);
+    state.libraries.clear();
+}
+
+JSObject* RegisterClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JS_ClassSpec* spec)
+{
+    return RegisterClassJSAPI(cx, obj, parentProto, spec);
+}
+
+std::vector<CString> LoadedLibraries()
+{
+    std::vector<CString> paths;
+    for (const Library& library : TheState().libraries)
+        paths.push_back(library.path);
+    return paths;
+}
+
+} // namespace jsextensions
