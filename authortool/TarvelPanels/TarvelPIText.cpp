@@ -382,10 +382,10 @@ void PITextModel::ReadOne(CPicText& text, bool selectionOnly)
     StoreDefaultSettings();
 }
 
-void PITextModel::ComparePair(CPicText& reference, CPicText& other, MixedState& mixed)
+void PITextModel::ComparePair(CPicText& reference, const CTextStyle& a, uint32_t ma, CPicText& other,
+                              MixedState& mixed)
 {
-    CTextStyle a, b;
-    const uint32_t ma = reference.GetStyle(&a, false);
+    CTextStyle b;
     const uint32_t mb = other.GetStyle(&b, false);
     auto agree = [&](uint32_t bit, bool& mixedFlag, bool equal, auto apply) {
         if (mixedFlag)
@@ -582,8 +582,11 @@ void PITextModel::InitSettingsFromCurrentSelection()
             border = Bit(flags, CPicText::kBorder);
             useDeviceFonts = Bit(flags, CPicText::kDeviceFonts);
             selectable = 0;
+            // The reference's style is read once for the whole walk.
+            CTextStyle reference;
+            const uint32_t referenceMask = texts.front()->GetStyle(&reference, false);
             for (size_t i = 1; i < texts.size(); ++i)
-                ComparePair(*texts.front(), *texts[i], mixed);
+                ComparePair(*texts.front(), reference, referenceMask, *texts[i], mixed);
             Finish(mixed);
             return;
         }

@@ -206,7 +206,8 @@ public:
 private:
     void ReadOne(CPicText& text, bool selectionOnly);
     // One pair of the selection walk: the reference and another text.
-    void ComparePair(CPicText& reference, CPicText& other, MixedState& mixed);
+    void ComparePair(CPicText& reference, const CTextStyle& referenceStyle, uint32_t referenceMask, CPicText& other,
+                     MixedState& mixed);
     void Finish(const MixedState& mixed);
     bool ApplyLength(double value, double twipsPerUnit, int& field, int mask, bool live, const char16_t* key,
                      int16_t CTextStyle::*member);

@@ -75,6 +75,13 @@ void Bind(const std::shared_ptr<controls::UI_InteractiveControlView>& control, s
 
 bool Down(const std::shared_ptr<UI_PictureButton_Kesto>& button) { return button && button->IsDown(); }
 
+// A popup shown as mixed before shows a value again.
+template <class Popup> void ShowIndex(Popup& popup, int index)
+{
+    popup.SetValueKnown();
+    PISectionController::SetPopupIndex(popup, index);
+}
+
 void ShowTriState(const std::shared_ptr<UI_PictureButton_Kesto>& button, int value, bool mixed)
 {
     if (!button)
@@ -177,13 +184,13 @@ void PITextHeaderController::PutSettingsToUI()
 {
     m_model->FlagsFromTextType();
     if (m_type)
-        SetPopupIndex(*m_type, m_model->textType);
+        ShowIndex(*m_type, m_model->textType);
     if (!m_orientation)
         return;
     if (m_model->mixedOrientation || m_model->mixedFlow)
         SetValueUnknown(*m_orientation);
     else
-        SetPopupIndex(*m_orientation, m_model->orientation == 0 ? 0 : (m_model->flow == 1 ? 1 : 2));
+        ShowIndex(*m_orientation, m_model->orientation == 0 ? 0 : (m_model->flow == 1 ? 1 : 2));
 }
 
 void PITextHeaderController::SyncInfo()
@@ -470,7 +477,7 @@ void PITextFontController::SetAntiAliasControl(bool mixed)
     else
         index = m.useDeviceFonts > 0 ? 0 : (m.smallText ? 1 : 2);
     if (m_section->antiAliasPopup)
-        SetPopupIndex(*m_section->antiAliasPopup, index);
+        ShowIndex(*m_section->antiAliasPopup, index);
     m.antiAliasChoice = index;
 }
 
@@ -770,8 +777,10 @@ void PITextFontController::SetFontName(const CString& name)
 {
     m_model->fontDisplayName = name;
     m_model->mixedFontName = false;
-    if (m_section->familyPopup)
+    if (m_section->familyPopup) {
+        m_section->familyPopup->SetValueKnown();
         m_section->familyPopup->SetValueString(name.Str(), true);
+    }
     if (IsMissingEntry(name)) {
         KSPreferences::WriteProfileString(kFontPanel, u"Font Name", TimesPSName().Str().c_str());
         KSPreferences::WriteProfileInt(kFontPanel, u"FontTechnology", 1);
@@ -808,6 +817,7 @@ void PITextFontController::SetStyleName(const CString& name)
     if (!style || !m_model)
         return;
     m_model->mixedFontStyle = false;
+    style->SetValueKnown();
     style->SetEnabled(style->GetCount() > 1);
     int at = style->FindStringExact(name.Str());
     if (at < 0 && style->GetCount() > 1)
@@ -1085,7 +1095,7 @@ void PITextFormatController::PutSettingsToUI()
         break;
     }
     if (s.lineTypePopup)
-        SetPopupIndex(*s.lineTypePopup, m.lineType);
+        ShowIndex(*s.lineTypePopup, m.lineType);
     if (m.mixedAlignment) {
         for (auto& button : s.alignButtons)
             if (button)
@@ -1300,10 +1310,12 @@ void PITextLinkageController::PutSettingsToUI()
             SetStringValue(*s.urlField, m.link);
     }
     if (s.targetPopup) {
-        if (m.mixedTarget)
+        if (m.mixedTarget) {
             SetValueUnknown(*s.targetPopup);
-        else
+        } else {
+            s.targetPopup->SetValueKnown();
             SetStringValue(*s.targetPopup, m.target);
+        }
     }
 }
 

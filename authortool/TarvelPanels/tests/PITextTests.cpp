@@ -457,6 +457,9 @@ struct TextSectionFixture : TextPiFixture {
         font.autoKernBox = std::make_shared<UI_Checkbox_Kesto>();
         font.letterSpacingField = std::make_shared<UI_HotTextNumber_Kesto>();
         font.sizeField = std::make_shared<UI_HotTextNumber_Kesto>();
+        font.antiAliasPopup = std::make_shared<UI_Popup_Kesto>();
+        for (const char16_t* item : {u"Device", u"Bitmap", u"Animation", u"Readability", u"Custom"})
+            font.antiAliasPopup->AddItem(item);
         font.CreateController();
         font.GetController()->SetModel(&model);
     }
@@ -554,6 +557,44 @@ TEST_F(TextSectionFixture, AFractionalBitmapSizeWarnsAndStillApplies)
     EXPECT_EQ(now.size, 250);
     EXPECT_EQ(KSPreferences::GetProfileInt(u"TextFontPanel", u"Point Size", 0), 12);
     PISectionController::SetMessageBoxFunction({});
+}
+
+TEST_F(TextSectionFixture, TheRenderingPopupFollowsTheTextsRendering)
+{
+    struct Case {
+        const char* what;
+        uint8_t mode;
+        bool alias, device;
+        int index;
+    } cases[] = {
+        {"device fonts", 0, false, true, 0}, {"bitmap", 0, true, false, 1}, {"animation", 0, false, false, 2},
+        {"readability", 1, false, false, 3}, {"custom", 2, false, false, 4},
+    };
+    // An empty text has device fonts only: no rendering is shown, and the
+    // next text shows its own again.
+    CPicText* empty = Add(1, u"");
+    Select({empty});
+    Refresh();
+    EXPECT_TRUE(font.antiAliasPopup->IsValueUnknown());
+    empty->Orphan();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPicText* text = Add(1);
+        CTextStyle style;
+        style.SetDefault(true);
+        style.antiAlias.mode = c.mode;
+        style.aliasText = c.alias ? 1 : 0;
+        text->ApplyStyle(&style, CTextStyle::kAntiAlias | CTextStyle::kAliasText, false);
+        if (c.device)
+            text->editFlags |= CPicText::kDeviceFonts;
+        Select({text});
+        Refresh();
+        EXPECT_FALSE(model.mixedAntiAlias);
+        EXPECT_FALSE(font.antiAliasPopup->IsValueUnknown());
+        EXPECT_EQ(PISectionController::GetPopupIndex(*font.antiAliasPopup), c.index);
+        EXPECT_EQ(model.antiAliasChoice, c.index);
+        text->Orphan();
+    }
 }
 
 TEST_F(TextSectionFixture, ARightAlignedTextDownsOnlyTheRightButton)
