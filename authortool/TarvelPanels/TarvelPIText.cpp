@@ -14,6 +14,7 @@
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
+#include "Dialogs/standin/CustAASettingIlskDialog.h"
 #include "Dodidov/VArovezu.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/Tool.h"
@@ -64,7 +65,9 @@ void ToolFlag(uint32_t flag, bool on)
 
 PITextModel::CustomAntiAliasDialog& CustomDialog()
 {
-    static PITextModel::CustomAntiAliasDialog dialog;
+    static PITextModel::CustomAntiAliasDialog dialog = [](CSketchView* view, PITextModel& model) {
+        dialogs::DoCustAASettingIlskDialog(view, &model);
+    };
     return dialog;
 }
 

@@ -10,6 +10,7 @@
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "Dialogs/Alerts.h"
+#include "Dialogs/OptionalDialog.h"
 #include "Dodidov/VArovezu.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/Tool.h"
@@ -18,6 +19,8 @@
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/FontMap.h"
 #include "History/TransactionDescriptor.h"
+#include "Library/LibraryItem.h"
+#include "Library/panel/standin/FontEmbeddingDialog.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
@@ -92,15 +95,34 @@ void ShowTriState(const std::shared_ptr<UI_PictureButton_Kesto>& button, int val
         PISectionController::SetValue(*button, value);
 }
 
+constexpr const char* kEmbedWarningTitle = "$$$/FontEmbed/Warning=Font Embedding Warning";
+
+// True when the user asked for the embedding dialog; a warning the user
+// switched off never answers so.
+bool AskEmbedding()
+{
+    if (TarvelWarningDialog::GetDontShowMeAgainState(kEmbedWarningTitle))
+        return false;
+    TarvelWarningDialog dialog(kEmbedWarningTitle,
+                               "$$$/FontEmbed/Warning/Message=The anti-alias method you selected requires embedded "
+                               "fonts.^nClick ^QEmbed...^Q to to bring up the Font Embedding dialog to specify the "
+                               "fonts and characters to embed.",
+                               "$$$/FontEmbed/Warning/Embed=Embed...", "$$$/FontEmbed/Warning/Later=Not now", 0x418,
+                               false, false, false, nullptr, false);
+    return dialog.DoModal() == 1;
+}
+
 PITextFontController::EmbeddingWarning& Warning()
 {
-    static PITextFontController::EmbeddingWarning warning;
+    static PITextFontController::EmbeddingWarning warning = AskEmbedding;
     return warning;
 }
 
 PITextFontController::EmbeddingDialog& Embedding()
 {
-    static PITextFontController::EmbeddingDialog dialog;
+    static PITextFontController::EmbeddingDialog dialog = [](CSketchView* view, const CString& fontName) {
+        dialogs::DoFontEmbeddingIlskDialog(view, fontName, kNoParentID);
+    };
     return dialog;
 }
 

@@ -13,6 +13,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/standin/CustAASettingIlskDialog.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/EditType.h"
@@ -58,6 +59,7 @@ struct TextPiFixture : ::testing::Test {
         manager.GetSelection().document = &d.doc;
         KSPreferences::WriteProfileInt(u"TextParagraphPanel", u"Line Spacing", 40);
         KSPreferences::WriteProfileInt(u"TextOptionsPanel", u"Border", 0);
+        PITextModel::SetCustomAntiAliasDialog([](CSketchView*, PITextModel&) {});
     }
     ~TextPiFixture() override { PITextModel::SetCustomAntiAliasDialog({}); }
 
@@ -272,6 +274,28 @@ TEST_F(TextPiFixture, CustomAntiAliasingTwiceWithinASecondShowsOneDialog)
     model.OnAntiAlias(4);
     model.OnAntiAlias(4);
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(TextPiFixture, CustomAntiAliasingIsOneStepWithItsValuesHeld)
+{
+    CPicText* text = Add(1);
+    text->editFlags |= CPicText::kDeviceFonts;
+    Select({text});
+    model::CustAASettingModel custom(&view, &model);
+    custom.m_thickness = std::nan("");
+    EXPECT_FALSE(custom.ValidateAndApply()) << "no number: the dialog stays";
+    custom.m_thickness = 300;
+    custom.m_sharpness = -500;
+    const size_t before = Steps().size();
+    ASSERT_TRUE(custom.ValidateAndApply());
+    ASSERT_EQ(Steps().size(), before + 1);
+    EXPECT_EQ(Steps().front().editType, 94);
+    CTextStyle now;
+    text->GetStyle(&now, false);
+    EXPECT_EQ(now.antiAlias.mode, 2);
+    EXPECT_FLOAT_EQ(now.antiAlias.thickness, 200);
+    EXPECT_FLOAT_EQ(now.antiAlias.sharpness, -400);
+    EXPECT_FALSE(text->editFlags & CPicText::kDeviceFonts);
 }
 
 TEST_F(TextPiFixture, ATargetReachesTheTextCutWhileThePreferenceKeepsItAll)
