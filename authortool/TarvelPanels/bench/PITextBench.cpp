@@ -25,7 +25,10 @@ public:
 };
 
 struct TextBenchStage {
-    explicit TextBenchStage(int count)
+    // `count` texts of 40 characters in 20 runs; `small` ones of 8
+    // characters in one run (100 of them stay under the live drag's
+    // thousand characters).
+    explicit TextBenchStage(int count, bool small = false)
     {
         PagesOf(d.doc).SetCurrentPage(&d.scene);
         view.SetPage(&d.scene);
@@ -35,10 +38,10 @@ struct TextBenchStage {
         for (int i = 0; i < count; ++i) {
             auto* text = new CPicText;
             d.key->AddChild(text, CPicObj::kLast);
-            text->SetText(CString(u"abcdefghijklmnopqrstuvwxyzabcdefghijklmn"));
+            text->SetText(CString(small ? u"abcdefgh" : u"abcdefghijklmnopqrstuvwxyzabcdefghijklmn"));
             text->editFlags = CPicText::kEditable | CPicText::kReadOnly;
             // Twenty runs: every other pair of characters a size of its own.
-            for (int run = 0; run < 20; ++run) {
+            for (int run = 0; run < (small ? 0 : 20); ++run) {
                 CTextStyle style;
                 style.SetDefault(true);
                 style.size = static_cast<uint16_t>(200 + 20 * run);
@@ -71,7 +74,7 @@ BENCHMARK(TextBenchRefresh)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->C
 
 void TextBenchLiveSizeStep(benchmark::State& state)
 {
-    TextBenchStage stage(static_cast<int>(state.range(0)));
+    TextBenchStage stage(static_cast<int>(state.range(0)), true);
     stage.model.desiredEditType = PITextModel::kEditFontSize;
     stage.model.desiredTextAttr = -1;
     double size = 10;
@@ -80,6 +83,8 @@ void TextBenchLiveSizeStep(benchmark::State& state)
         stage.model.pointSize = size;
         stage.model.DoLiveDrag(size);
     }
+    if (!stage.model.liveDragEnabled)
+        state.SkipWithError("the drag was not applied live");
     stage.model.FinishLiveDrag(size);
     state.SetComplexityN(state.range(0));
 }
