@@ -28,6 +28,7 @@
 #include "TarvelPanels/TarvelPIText.h"
 #include "Utility/Localizer.h"
 #include "Utility/Units.h"
+#include "mivrel/Exceptions.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
@@ -77,6 +78,18 @@ void Bind(const std::shared_ptr<controls::UI_InteractiveControlView>& control, s
 }
 
 bool Down(const std::shared_ptr<UI_PictureButton_Kesto>& button) { return button && button->IsDown(); }
+
+// A number field's precision, range and whether its unit label shows.
+void SetUpNumber(const std::shared_ptr<UI_HotTextNumber_Kesto>& field, int decimals, double minimum, double maximum,
+                 bool unit)
+{
+    if (!field)
+        return;
+    field->SetFormatFlags(unit ? controls::UI_HotTextNumber::kFormatShowUnit : 0);
+    field->SetDecimalPlaces(decimals);
+    field->SetMinimum(minimum);
+    field->SetMaximum(maximum);
+}
 
 // A popup shown as mixed before shows a value again.
 template <class Popup> void ShowIndex(Popup& popup, int index)
@@ -295,6 +308,7 @@ void PITextFontSection::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubra
     if (antiAliasPopup)
         antiAliasPopup->SetShouldUseCustomDrawnMenu(true);
     sizeField = Find<UI_HotTextNumber_Kesto>(builder, "UI_POINT_SIZE");
+    SetUpNumber(sizeField, 1, 1, 2500, false);
     familyPopup = Find<KestoFontNamePreviewPopup>(builder, "UI_FONT_FAMILY");
     stylePopup = Find<KestoFontStylePreviewPopup>(builder, "UI_FONT_STYLE");
     for (KestoPreviewPopup* popup :
@@ -305,6 +319,7 @@ void PITextFontSection::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubra
         }
     embedButton = Find<UI_TextButton_Kesto>(builder, "UI_EMBED");
     letterSpacingField = Find<UI_HotTextNumber_Kesto>(builder, "UI_CHAR_SPACE");
+    SetUpNumber(letterSpacingField, 1, -60, 60, false);
     if (letterSpacingField) {
         letterSpacingField->SetControlSubView(letterSpacingField.get(), nullptr);
         letterSpacingField->SetFeatureName(kDynamicKerning);
@@ -564,9 +579,17 @@ bool PITextFontController::OnPointSize(double points, bool live, bool keepTyping
 {
     if (!m_model || !std::isfinite(points))
         return false;
-    if (m_model->smallText && std::fabs(points - std::trunc(points)) > 0.00001)
-        ShowMessageBox(LoadLocalizedText("$$$/IDS_ALIAS_TEXT_WARN1=Aliased text does not support fractional text "
-                                         "heights.  Please change the text height and try again."));
+    if (m_model->smallText && std::fabs(points - std::trunc(points)) > 0.00001) {
+        try {
+            ShowMessageBox(LoadLocalizedText("$$$/IDS_ALIAS_TEXT_WARN1=Aliased text does not support fractional "
+                                             "text heights.  Please change the text height and try again."));
+        } catch (CException* e) {
+            // Nothing applied: the model reads the size the text has.
+            delete e;
+            m_model->InitSettingsFromCurrentSelection();
+            return false;
+        }
+    }
     m_model->pointSize = points;
     m_model->ApplyPointSize(points, live, keepTyping);
     KSPreferences::WriteProfileInt(kFontPanel, u"Point Size", static_cast<int>(std::trunc(points)));
@@ -1052,6 +1075,11 @@ void PITextFormatSection::InitControls(nubraui::ui::UI_NodeBuilder& builder, nub
     lineSpacingField = Find<UI_HotTextNumber_Kesto>(builder, "UI_LINE_SPACING");
     leftMarginField = Find<UI_HotTextNumber_Kesto>(builder, "UI_LEFT_MARGIN");
     rightMarginField = Find<UI_HotTextNumber_Kesto>(builder, "UI_RIGHT_MARGIN");
+    for (const auto& field : {indentField, leftMarginField, rightMarginField})
+        SetUpNumber(field, 2, -1000, 1000, true);
+    SetUpNumber(lineSpacingField, 1, -360, 720, true);
+    if (lineSpacingField)
+        lineSpacingField->SetUnitLabel(u" pt");
 }
 
 PITextFormatController::PITextFormatController(PITextFormatSection* section)
@@ -1144,9 +1172,10 @@ void PITextFormatController::PutSettingsToUI()
     }
     CString label;
     GetUnitString(UnitLabelCode(m.RulerUnitCode()), label);
+    const std::u16string shown = label.Str() == u"\"" ? label.Str() : u" " + label.Str();
     for (UI_HotTextNumber_Kesto* field : {s.leftMarginField.get(), s.rightMarginField.get(), s.indentField.get()})
-        if (field)
-            field->SetUnitLabel(label.Str());
+        if (field && field->GetUnitLabel() != shown)
+            field->SetUnitLabel(shown);
 }
 
 void PITextFormatController::ShowHideItems()
@@ -1279,6 +1308,7 @@ void PITextLinkageSection::InitControls(nubraui::ui::UI_NodeBuilder& builder, nu
     linkLabel = Find<controls::UI_StaticText>(builder, "UI_LINK_LABEL");
     targetLabel = Find<controls::UI_StaticText>(builder, "UI_TARGET_LABEL");
     maxCharsField = Find<UI_HotTextNumber_Kesto>(builder, "UI_MAX_CHARS");
+    SetUpNumber(maxCharsField, 0, 0, 65535, false);
     maxCharsLabel = Find<controls::UI_StaticText>(builder, "UI_MAX_CHARS_LABEL");
 }
 

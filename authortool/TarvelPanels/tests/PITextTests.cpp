@@ -22,6 +22,7 @@
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
+#include "mivrel/Exceptions.h"
 #include "TarvelPanels/TarvelPIText.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -619,6 +620,22 @@ TEST_F(TextSectionFixture, TheRenderingPopupFollowsTheTextsRendering)
         EXPECT_EQ(model.antiAliasChoice, c.index);
         text->Orphan();
     }
+}
+
+TEST_F(TextSectionFixture, AWarningThatThrowsLeavesTheSizeAsTheTextHasIt)
+{
+    CPicText* text = Add(1);
+    Select({text});
+    model.smallText = true;
+    model.pointSize = 30;
+    PISectionController::SetMessageBoxFunction([](const std::u16string&) { throw new CException; });
+    auto* controller = static_cast<PITextFontController*>(font.GetController());
+    EXPECT_FALSE(controller->OnPointSize(12.5, false, true));
+    PISectionController::SetMessageBoxFunction({});
+    CTextStyle now;
+    text->GetStyle(&now, false);
+    EXPECT_EQ(now.size, 240) << "nothing applied";
+    EXPECT_DOUBLE_EQ(model.pointSize, 12) << "the model shows the text's size";
 }
 
 TEST_F(TextSectionFixture, ARightAlignedTextDownsOnlyTheRightButton)
