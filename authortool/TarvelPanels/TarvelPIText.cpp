@@ -208,10 +208,16 @@ void PITextModel::InitToDefaultSettings()
     editable = KSPreferences::GetProfileInt(kOptionsPanel, u"Editable", 0);
     wordWrap = KSPreferences::GetProfileInt(kOptionsPanel, u"Word Wrap", 0);
     border = KSPreferences::GetProfileInt(kOptionsPanel, u"Border", 0);
-    selectable = KSPreferences::GetProfileInt(kOptionsPanel, u"Selectable", 1);
+    // New text follows a selectability that was chosen (or read from a
+    // text); before that the tool keeps its own, so that new static text is
+    // not made selectable (and published as a field) unasked.
+    const int storedSelectable = KSPreferences::GetProfileInt(kOptionsPanel, u"Selectable", -1);
+    selectable = storedSelectable < 0 ? 1 : (storedSelectable != 0 ? 1 : 0);
     disableSelect = selectable ? 0 : 1;
-    ToolFlag(CPicText::kNotSelectable, disableSelect != 0);
-    ToolFlag(CPicText::kSelectableStatic, disableSelect == 0);
+    if (storedSelectable >= 0) {
+        ToolFlag(CPicText::kNotSelectable, disableSelect != 0);
+        ToolFlag(CPicText::kSelectableStatic, disableSelect == 0);
+    }
     html = KSPreferences::GetProfileInt(kOptionsPanel, u"HTML", 0);
     useDeviceFonts = KSPreferences::GetProfileInt(kOptionsPanel, u"Use Device Fonts", 0);
     maxLength = KSPreferences::GetProfileInt(kOptionsPanel, u"Max Length", 0);

@@ -638,6 +638,92 @@ TEST_F(TextSectionFixture, AWarningThatThrowsLeavesTheSizeAsTheTextHasIt)
     EXPECT_DOUBLE_EQ(model.pointSize, 12) << "the model shows the text's size";
 }
 
+TEST_F(TextSectionFixture, SizeDragsStopAtNinetySixAndTypedSizesAtTheirLimit)
+{
+    CPicText* text = Add(1);
+    Select({text});
+    Refresh();
+    font.ConnectControls();
+    auto* controller = static_cast<PITextFontController*>(font.GetController());
+    UI_HotTextNumber_Kesto& size = *font.sizeField;
+    auto send = [&](int phase) {
+        UI_InteractiveControlChangedMessage m;
+        m.control = &size;
+        m.phase = phase;
+        controller->PointSizeControlChanged(m);
+    };
+    // A drag from 90 upward.
+    size.SetNumber(90);
+    send(UI_HotTextNumber_Kesto::kPhaseBegin);
+    size.SetNumber(120);
+    send(UI_HotTextNumber_Kesto::kPhaseContinue);
+    EXPECT_DOUBLE_EQ(size.GetNumber(), 96);
+    send(UI_HotTextNumber_Kesto::kPhaseEnd);
+    CTextStyle now;
+    text->GetStyle(&now, false);
+    EXPECT_EQ(now.size, 96 * 20);
+    EXPECT_FALSE(model.liveDragActive);
+    // Typed: 2500 points at most, 1000 for bitmap text.
+    struct Case {
+        int choice;
+        int points;
+    } cases[] = {{2, 2500}, {1, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        model.antiAliasChoice = c.choice;
+        model.smallText = false;
+        size.SetNumber(12);
+        size.StartTyping(u"3000");
+        ASSERT_TRUE(size.CommitTyping());
+        text->GetStyle(&now, false);
+        EXPECT_EQ(now.size, c.points * 20);
+    }
+}
+
+TEST_F(TextSectionFixture, LeavingDeviceFontsWarnsAboutEmbeddingForFieldsOnly)
+{
+    struct Case {
+        const char* what;
+        int type;
+        bool device;
+        int choice;
+        int warnings;
+    } cases[] = {
+        {"dynamic, device fonts to readability", 1, true, 3, 1},
+        {"static, device fonts to readability", 0, true, 3, 0},
+        {"dynamic, animation to readability", 1, false, 3, 0},
+    };
+    auto* controller = static_cast<PITextFontController*>(font.GetController());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int warnings = 0;
+        PITextFontController::SetEmbeddingHooks(
+            [&] {
+                ++warnings;
+                return false;
+            },
+            [](CSketchView*, const CString&) {});
+        CPicText* text = Add(c.type);
+        CTextStyle style;
+        style.SetDefault(true);
+        style.antiAlias.mode = 0;
+        text->ApplyStyle(&style, CTextStyle::kAntiAlias, false);
+        if (c.device)
+            text->editFlags |= CPicText::kDeviceFonts;
+        Select({text});
+        Refresh();
+        controller->pendingAntiAliasChoice = c.choice;
+        controller->AntiAliasControlChanged(2);
+        EXPECT_EQ(warnings, c.warnings);
+        CTextStyle now;
+        text->GetStyle(&now, false);
+        EXPECT_EQ(now.antiAlias.mode, 1) << "readability applied";
+        EXPECT_FALSE(text->editFlags & CPicText::kDeviceFonts);
+        text->Orphan();
+    }
+    PITextFontController::SetEmbeddingHooks({}, {});
+}
+
 TEST_F(TextSectionFixture, ARightAlignedTextDownsOnlyTheRightButton)
 {
     CPicText* text = Add(0);
