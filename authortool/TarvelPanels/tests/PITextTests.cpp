@@ -724,6 +724,38 @@ TEST_F(TextSectionFixture, LeavingDeviceFontsWarnsAboutEmbeddingForFieldsOnly)
     PITextFontController::SetEmbeddingHooks({}, {});
 }
 
+TEST_F(TextSectionFixture, DeviceFontsOnStaticTextTurnKerningOffAndTheSpacingFeature)
+{
+    struct Case {
+        const char* what;
+        int type;
+        bool device;
+        const char16_t* feature;
+        int minimum;
+        bool kernEnabled;
+    } cases[] = {
+        {"static, device fonts", 0, true, u"static_text_charwidth_deviceFont", 8, false},
+        {"static, outlines", 0, false, u"static_text_charwidth_nondeviceFont", 1, true},
+        {"dynamic, outlines", 1, false, u"dynamic_text_kerning", 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPicText* text = Add(c.type);
+        if (c.device)
+            text->editFlags |= CPicText::kDeviceFonts;
+        Select({text});
+        Refresh();
+        EXPECT_EQ(font.letterSpacingField->GetFeatureName().Str(), c.feature);
+        EXPECT_EQ(font.letterSpacingField->m_minPlayerVersion, c.minimum);
+        EXPECT_EQ(font.autoKernBox->GetBaseEnableState(), c.kernEnabled);
+        if (c.device) {
+            EXPECT_FALSE(model.autoKern);
+            EXPECT_EQ(font.autoKernBox->GetValue(), 0);
+        }
+        text->Orphan();
+    }
+}
+
 TEST_F(TextSectionFixture, ARightAlignedTextDownsOnlyTheRightButton)
 {
     CPicText* text = Add(0);
