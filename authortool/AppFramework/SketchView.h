@@ -1851,6 +1851,19 @@ public:
     // dragged: the edited text, or else the selected texts together, hold
     // fewer than 1000 characters (on the active view, or this one).
     bool CanDoHotTextLiveDragForTextPI();
+    // As ApplyStyle, but the edited text takes the style over all of its
+    // text; one step (nothing recorded without text).
+    void ApplyStyleAll(class CTextStyle& style, int mask);
+    // Shows a style on the edited text, else the selected classic texts,
+    // without recording a step (the live values of the Properties panel).
+    void ApplyStylePreview(class CTextStyle& style, int mask);
+    // The options of the edited classic text field, else of every selected
+    // one, each one "Text Property" step.
+    void SetEditTextFlag(int flag, bool on);
+    void SetIncludedChars(const CString& chars);
+    void SetUniGlyphRanges(const CString& ranges, bool on);
+    // A count above 65,535 is held to 65,535, a negative one is 0.
+    void SetMaxLength(int count);
 
     // ----- Typing into the edited text (SketchViewTextKeys.cpp).
     // The edited object when it is classic text, else null.

@@ -23,6 +23,11 @@ namespace {
 constexpr uint32_t kAllSame = 0x1fff7fff;
 constexpr int kKindNewStep = 256;
 constexpr int kKindNothingRecorded = 3;
+constexpr int kKindMergingStep = 263;
+constexpr uint32_t kLiveBit = 0x2000000;
+constexpr EDIT_TYPE kEditMaxLength = 85;
+constexpr EDIT_TYPE kEditTextFlag = 86;
+constexpr EDIT_TYPE kEditTextProperty = 87;
 
 ITextBehavior* TextOf(CPicObj* object)
 {
@@ -89,6 +94,9 @@ bool CSketchView::ApplyStyle(CTextStyle& style, int mask)
         }
     }
     const bool any = edited || !texts.empty();
+    // The live bit asks for a step that merges with the one before.
+    const bool merging = (static_cast<uint32_t>(mask) & kLiveBit) != 0;
+    mask = static_cast<int>(static_cast<uint32_t>(mask) & ~kLiveBit);
     std::unique_ptr<TransactionDescriptor> descriptor(
         TransactionDescriptor::GetApplyStyleDescriptor(ValuesOf(style), mask));
     RunAsUndoStep(
@@ -101,7 +109,7 @@ bool CSketchView::ApplyStyle(CTextStyle& style, int mask)
             for (CPicText* text : texts)
                 text->ApplyStyle(&style, mask, false);
         },
-        any ? kKindNewStep : kKindNothingRecorded);
+        any ? (merging ? kKindMergingStep : kKindNewStep) : kKindNothingRecorded);
     // New text takes the style too, also when nothing else did.
     if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
         tools->Text()->ApplyTextStyle(&style, static_cast<uint32_t>(mask), true);
@@ -327,4 +335,156 @@ bool CSketchView::SelectionHasVeldspar()
         if (object->IsPicVeldsparText())
             return true;
     return false;
+}
+
+namespace {
+
+// The edited classic text, else every selected one.
+std::vector<CPicText*> FieldTargets(CSketchView& view)
+{
+    std::vector<CPicText*> out;
+    if (CPicObj* edited = view.ActiveText()) {
+        if (edited->IsPicText())
+            if (auto* text = dynamic_cast<CPicText*>(edited))
+                out.push_back(text);
+        return out;
+    }
+    for (CPicObj* object : view.GetSelectedStageObjects())
+        if (object->IsPicText())
+            if (auto* text = dynamic_cast<CPicText*>(object))
+                out.push_back(text);
+    return out;
+}
+
+// Runs a change of every target as one step of the view's page.
+template <class Change>
+void RunFieldStep(CSketchView& view, const TransactionDescriptor& descriptor, Change&& change)
+{
+    CDocumentPage* page = view.GetPage();
+    if (!page)
+        return;
+    const std::vector<CPicText*> texts = FieldTargets(view);
+    RunAsUndoStep(
+        page, descriptor,
+        [&] {
+            for (CPicText* text : texts)
+                change(*text);
+        },
+        texts.empty() ? kKindNothingRecorded : kKindNewStep);
+    if (!texts.empty())
+        view.InvalidateDocRect(nullptr, false, false);
+}
+
+} // namespace
+
+void CSketchView::ApplyStyleAll(CTextStyle& style, int mask)
+{
+    CDocumentPage* page = GetPage();
+    if (!page)
+        return;
+    mask = static_cast<int>(static_cast<uint32_t>(mask) & ~kLiveBit);
+    ITextBehavior* edited = TextOf(ActiveText());
+    std::vector<CPicText*> texts;
+    if (!edited)
+        for (CPicObj* object : GetSelectedStageObjects())
+            if (object->IsPicText())
+                if (auto* text = dynamic_cast<CPicText*>(object))
+                    texts.push_back(text);
+    const bool any = edited || !texts.empty();
+    std::unique_ptr<TransactionDescriptor> descriptor(
+        TransactionDescriptor::GetApplyStyleDescriptor(ValuesOf(style), mask));
+    RunAsUndoStep(
+        page, *descriptor,
+        [&] {
+            if (edited)
+                edited->ApplyStyle(&style, mask, false);
+            for (CPicText* text : texts)
+                text->ApplyStyle(&style, mask, false);
+        },
+        any ? kKindNewStep : kKindNothingRecorded);
+    if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
+        tools->Text()->ApplyTextStyle(&style, static_cast<uint32_t>(mask), true);
+    if (any)
+        InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::ApplyStylePreview(CTextStyle& style, int mask)
+{
+    CSketchView* view = GetActiveSketchView() ? GetActiveSketchView() : this;
+    CDocumentPage* page = view->GetPage();
+    if (!page)
+        return;
+    mask = static_cast<int>(static_cast<uint32_t>(mask) & ~kLiveBit);
+    const std::vector<CPicText*> texts = FieldTargets(*view);
+    const bool editing = view->ActiveText() != nullptr;
+    RunAsUndoStep(
+        page, TransactionDescriptor(edittype::kUndefined),
+        [&] {
+            for (CPicText* text : texts)
+                text->ApplyStyle(&style, mask, editing);
+        },
+        kKindNothingRecorded);
+    if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
+        tools->Text()->ApplyTextStyle(&style, static_cast<uint32_t>(mask), false);
+    if (!texts.empty())
+        view->InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::SetEditTextFlag(int flag, bool on)
+{
+    // The flags a script names; any other is an unnamed step.
+    const char16_t* property = nullptr;
+    bool value = on;
+    switch (static_cast<uint32_t>(flag)) {
+    case CPicText::kEmbedAll:
+    case CPicText::kEmbedSubset:
+    case CPicText::kHasIncludedChars:
+        property = u"embeddedCharacters";
+        break;
+    case CPicText::kBorder:
+        property = u"border";
+        break;
+    case CPicText::kNotSelectable:
+        property = u"selectable";
+        value = !on;
+        break;
+    case CPicText::kRenderAsHTML:
+        property = u"renderAsHTML";
+        break;
+    case CPicText::kSelectableStatic:
+        property = u"selectable";
+        break;
+    case CPicText::kDeviceFonts:
+        property = u"useDeviceFonts";
+        break;
+    default:
+        break;
+    }
+    TransactionDescriptor descriptor(property ? kEditTextFlag : edittype::kUndefined);
+    if (property)
+        descriptor.SetArguments(2, CString(property), value);
+    RunFieldStep(*this, descriptor,
+                 [&](CPicText& text) { text.SetEditTextFlags(static_cast<uint32_t>(flag), on); });
+}
+
+void CSketchView::SetIncludedChars(const CString& chars)
+{
+    TransactionDescriptor descriptor(kEditTextProperty);
+    descriptor.SetArguments(2, CString(u"embeddedCharacters"), chars);
+    RunFieldStep(*this, descriptor, [&](CPicText& text) { text.SetIncludedChars(chars); });
+}
+
+void CSketchView::SetUniGlyphRanges(const CString& ranges, bool on)
+{
+    TransactionDescriptor descriptor(kEditTextProperty);
+    descriptor.SetArguments(2, CString(u"embedRanges"), ranges);
+    RunFieldStep(*this, descriptor, [&](CPicText& text) { text.SetUniGlyphRanges(ranges, on); });
+}
+
+void CSketchView::SetMaxLength(int count)
+{
+    const uint16_t length = static_cast<uint16_t>(std::clamp(count, 0, 65535));
+    TransactionDescriptor descriptor(kEditMaxLength);
+    descriptor.SetArguments(2, CString(u"maxCharacters"), CString(std::to_string(length).c_str()));
+    RunFieldStep(*this, descriptor, [&](CPicText& text) { text.SetMaxLength(length); });
 }

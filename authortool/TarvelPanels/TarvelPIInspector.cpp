@@ -22,6 +22,7 @@
 #include "TarvelPanels/TarvelPIHeaders.h"
 #include "TarvelPanels/TarvelPISWF.h"
 #include "TarvelPanels/TarvelPISymbol.h"
+#include "TarvelPanels/TarvelPIText.h"
 #include "TarvelPanels/TarvelPIVideoEmbed.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/drawbot/Drawbot.h"
@@ -441,6 +442,9 @@ void PropertyInspector::RegisterModels()
         m_models[PISWFModel::kModelID] = std::make_unique<PISWFModel>();
     if (!filed[PIVideoEmbedModel::kModelID])
         m_models[PIVideoEmbedModel::kModelID] = std::make_unique<PIVideoEmbedModel>();
+    // The classic text sections' model.
+    if (!filed[PITextModel::kModelID])
+        m_models[PITextModel::kModelID] = std::make_unique<PITextModel>();
     // The motion tween sections' model.
     if (!filed[PIMotionTweenModel::kModelID])
         m_models[PIMotionTweenModel::kModelID] = std::make_unique<PIMotionTweenModel>();
@@ -509,6 +513,11 @@ void PropertyInspector::RegisterSections()
         m_sections[PISWFHeaderSection::kSectionType] = PISection::Make<PISWFHeaderSection>();
     if (!filed[PIVideoEmbedHeaderSection::kSectionType])
         m_sections[PIVideoEmbedHeaderSection::kSectionType] = PISection::Make<PIVideoEmbedHeaderSection>();
+    // The classic text header, character, paragraph and options sections.
+    FileMotionTweenSection<PITextHeaderSection>(m_sections, filed);
+    FileMotionTweenSection<PITextFontSection>(m_sections, filed);
+    FileMotionTweenSection<PITextFormatSection>(m_sections, filed);
+    FileMotionTweenSection<PITextLinkageSection>(m_sections, filed);
     if (!filed[PISymbol3DPositionSection::kSectionType])
         m_sections[PISymbol3DPositionSection::kSectionType] = PISection::Make<PISymbol3DPositionSection>();
     if (!filed[PIColorStyleSection::kSectionType])

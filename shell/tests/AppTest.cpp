@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -107,6 +109,28 @@ TEST_F(AppTest, StartUpShowsTheMainWindowWithTheMenus)
     ASSERT_EQ(go->GetItemCount(), 6);
     EXPECT_EQ(go->GetItemCommand(5), app->CommandID("Goto.Scene"));
     EXPECT_TRUE(app->GetMenu(u"TextSizeMenu"));
+    // Text > Size lists its sizes by number, Style and Align in their own order.
+    const struct {
+        const char16_t* menu;
+        std::vector<const char*> commands;
+    } orders[] = {
+        {u"TextSizeMenu",
+         {"TextSize.Size8", "TextSize.Size9", "TextSize.Size10", "TextSize.Size11", "TextSize.Size12", "TextSize.Size14",
+          "TextSize.Size18", "TextSize.Size24", "TextSize.Size36", "TextSize.Size48", "TextSize.Size72", "TextSize.Size96",
+          "TextSize.Size120"}},
+        {u"TextStyleMenu",
+         {"TextStyle.FauxBold", "TextStyle.FauxItalic", "TextStyle.Bold", "TextStyle.Italic", "TextStyle.Subscript",
+          "TextStyle.Superscript"}},
+        {u"TextAlignMenu", {"TextAlign.Left", "TextAlign.Right", "TextAlign.Center", "TextAlign.Justify"}},
+    };
+    for (const auto& order : orders) {
+        auto menu = app->GetMenu(order.menu);
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->GetItemCount(), static_cast<int>(order.commands.size()));
+        for (size_t i = 0; i < order.commands.size(); ++i) {
+            EXPECT_EQ(menu->GetItemCommand(static_cast<int>(i)), app->CommandID(order.commands[i])) << order.commands[i];
+        }
+    }
     EXPECT_TRUE(app->GetMenu(u"FontMenu"));
     EXPECT_TRUE(app->GetWSMenu());
 }
