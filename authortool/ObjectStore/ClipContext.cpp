@@ -131,8 +131,8 @@ TLibraryItemID FreshID()
 // through which the paste reads a component definition's demands.
 void ComponentDemands(const CPropertySymbol& component, int& minPlayer, int& minScript)
 {
-    minPlayer = component.m_minPlayerVersion;
-    minScript = component.m_minActionScriptVersion;
+    minPlayer = component.GetMinPlayerVersion();
+    minScript = component.GetMinActionScriptVersion();
 }
 
 // The default script version for a player version.

@@ -34,6 +34,7 @@
 #include "TarvelDialogs/SymbolPropertiesApply.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "AppFramework/SymbolUpdate.h"
+#include "JavaScript/Interp/JSObjLibItemSymbol.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "TarvelPanels/TarvelPIManager.h"
@@ -280,6 +281,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Symbol Properties brings a linked symbol up to date from its source file.
     tarvel::sketch_controller::SetSymbolUpdater(
         [](const CString& path, CDocumentPage* page) { return UpdateSymbol(path, page); });
+    // So does a script that relinks a symbol item.
+    JSObjLibItemSymbol::SetSourceUpdater(
+        [](const CString& path, CDocumentPage* page) { return UpdateSymbol(path, page) != nullptr; });
     if (options.fileDialogs)
         nubraui::dialogs::InstallQtFileDialogs();
     if (options.audio)
@@ -495,6 +499,7 @@ void ApplicationWindow::Close()
     m_handlers.reset();
     tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
     tarvel::sketch_controller::SetSymbolUpdater(nullptr);
+    JSObjLibItemSymbol::SetSourceUpdater(nullptr);
     m_startPage.reset();
     CSketchView::SetTestMovieRunner({});
     ShutdownConsole();
