@@ -58,6 +58,10 @@ template <class Change>
 bool DocumentSettingStep(CSketchDoc* doc, Change change)
 {
     const bool wasModified = doc->IsModified();
+    // Inside an edit already open (a script run as one command) a refusal
+    // must not abort: an abort there cancels the whole open edit, with
+    // every change the script made before.
+    const bool joinsOpenEdit = CUndoTransaction::theUndo != nullptr;
     bool made = false;
     TransactionBlock block(doc->GetUndoContext());
     block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditModifyDocument));
@@ -66,7 +70,8 @@ bool DocumentSettingStep(CSketchDoc* doc, Change change)
         doc->SetModifiedFlag(true, true);
         made = change();
         if (!made) {
-            block.AbortTransaction(nullptr);
+            if (!joinsOpenEdit)
+                block.AbortTransaction(nullptr);
             doc->SetModifiedFlag(wasModified, true);
         }
     } catch (CException* e) {

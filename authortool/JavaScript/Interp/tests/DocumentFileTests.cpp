@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "ObjectStore/DocumentPage.h"
+#include "History/EditType.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "AppFramework/EncoderPreset.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocSwatches.h"
@@ -408,6 +412,23 @@ TEST_F(DocumentFileTest, MetadataMobileSettingsPlayerVersionAndThemes)
     EXPECT_TRUE(Steps().empty()) << "a refused id leaves no step";
     EXPECT_EQ(Try(u"[d.setPlayerVersion('9'), d.getPlayerVersion(), d.isModified()].join()"),
               CString(u"true,9,true"));
+    // A refused id right after another document change takes back nothing
+    // of that change (the two steps merge, and the refusal once rolled the
+    // whole merged step back).
+    EXPECT_EQ(Try(u"d.setPublishDocumentData('_EMBED_SWF_', true); d.setPlayerVersion('19');"
+                  u" [d.getPublishDocumentData('_EMBED_SWF_'), d.getPlayerVersion()].join()"),
+              CString(u"true,9"));
+    {
+        // The same inside an edit already open, as when a script runs as
+        // one command: the refusal cancels nothing of the open edit.
+        TransactionBlock outer(doc->GetUndoContext());
+        outer.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
+        EXPECT_EQ(Try(u"d.setPublishDocumentData('_EMBED_SWF_', false); d.setPlayerVersion('19');"
+                      u" [d.getPublishDocumentData('_EMBED_SWF_'), d.getPlayerVersion()].join()"),
+                  CString(u"false,9"));
+        outer.EndTransaction();
+        EXPECT_EQ(Try(u"String(d.getPublishDocumentData('_EMBED_SWF_'))"), CString(u"false"));
+    }
 
     CColorList* swatches = SwatchesOf(*doc).GetColorList();
     ASSERT_NE(swatches, nullptr);
