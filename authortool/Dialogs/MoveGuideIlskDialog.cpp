@@ -71,31 +71,6 @@ namespace tarvel::dialogs {
 
 using namespace nubraui::controls;
 
-namespace {
-
-// The field's text as a number at its two decimals; false when it is no
-// number (a lone "-" while typing, letters): the position then stays.
-bool MoveGuideFieldValue(const UI_TextEditP& field, double& value)
-{
-    CString text;
-    utils::GetStringValue(*field, text);
-    std::string s = text.ToUtf8();
-    const size_t first = s.find_first_not_of(' ');
-    const size_t last = s.find_last_not_of(' ');
-    if (first == std::string::npos)
-        return false;
-    s = s.substr(first, last - first + 1);
-    std::replace(s.begin(), s.end(), ',', '.');
-    char* end = nullptr;
-    const double parsed = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(parsed) || std::fabs(parsed) > 1e12)
-        return false;
-    value = std::round(parsed * 100) / 100;
-    return true;
-}
-
-} // namespace
-
 void MoveGuideIlskDialog::InitControls()
 {
     m_number = GetNode<UI_TextEdit>("UI_INPUT_NUMBER");
@@ -116,7 +91,7 @@ void MoveGuideIlskDialog::ConnectControls()
     if (m_number)
         m_number->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
             double value = 0;
-            if (MoveGuideFieldValue(m_number, value))
+            if (utils::GetTypedNumber(*m_number, 2, value))
                 m_model->OnPositionChanged(value);
         });
     if (m_units)

@@ -56,27 +56,6 @@ using namespace nubraui::controls;
 
 namespace {
 
-// The field's number at its one decimal place; false when the text is no
-// number (a lone "-" while typing, letters): the value then stays.
-bool PresetFieldValue(const UI_TextEdit& field, double& value)
-{
-    CString text;
-    utils::GetStringValue(field, text);
-    std::string s = text.ToUtf8();
-    const size_t first = s.find_first_not_of(' ');
-    const size_t last = s.find_last_not_of(' ');
-    if (first == std::string::npos)
-        return false;
-    s = s.substr(first, last - first + 1);
-    std::replace(s.begin(), s.end(), ',', '.');
-    double parsed = 0;
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), parsed, std::chars_format::fixed);
-    if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(parsed) || std::fabs(parsed) > 1e12)
-        return false;
-    value = std::round(parsed * 10) / 10;
-    return true;
-}
-
 // Keeps the field's number in the caller's variable as it is typed.
 void PresetBind(const UI_TextEditP& field, double* target)
 {
@@ -85,7 +64,7 @@ void PresetBind(const UI_TextEditP& field, double* target)
     UI_TextEdit* control = field.get();
     field->NotifyWhenChanged([control, target](UI_ControlChangedMessage*) {
         double value = 0;
-        if (PresetFieldValue(*control, value))
+        if (utils::GetTypedNumber(*control, 1, value))
             *target = value;
     });
 }

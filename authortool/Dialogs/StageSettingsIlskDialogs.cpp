@@ -387,27 +387,6 @@ CString GridFieldText(double value)
     return CString::FromUtf8(text);
 }
 
-// The field's text as a number at its two decimals; false when it is no
-// number (a lone "-" while typing, letters): nothing is previewed then.
-bool GridFieldValue(const UI_TextEdit& field, double& value)
-{
-    CString text;
-    utils::GetStringValue(field, text);
-    std::string s = text.ToUtf8();
-    const size_t first = s.find_first_not_of(' ');
-    const size_t last = s.find_last_not_of(' ');
-    if (first == std::string::npos)
-        return false;
-    s = s.substr(first, last - first + 1);
-    std::replace(s.begin(), s.end(), ',', '.');
-    char* end = nullptr;
-    const double parsed = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(parsed) || std::fabs(parsed) > 1e9)
-        return false;
-    value = std::round(parsed * 100) / 100;
-    return true;
-}
-
 uint8_t GridColorByte(float component)
 {
     return static_cast<uint8_t>(std::lround(std::clamp(component, 0.0f, 1.0f) * 255.0f));
@@ -472,7 +451,7 @@ void GridSetupIlskDialog::OnSpacingChanged(bool horizontal)
 {
     const auto& field = horizontal ? m_width : m_height;
     double shown = 0;
-    if (!field || !GridFieldValue(*field, shown))
+    if (!field || !utils::GetTypedNumber(*field, 2, shown))
         return;
     const double twips = std::clamp(std::trunc(shown * m_model->m_unitFactor), -2.0e9, 2.0e9);
     FormatUnitString(m_model->m_units, static_cast<int>(twips),
@@ -674,7 +653,7 @@ void SnapAlignIlskDialog::ConnectControls()
         UI_TextEdit* control = field.get();
         field->NotifyWhenChanged([this, control, text](UI_ControlChangedMessage*) {
             double shown = 0;
-            if (!GridFieldValue(*control, shown))
+            if (!utils::GetTypedNumber(*control, 2, shown))
                 return;
             const double twips = std::clamp(std::trunc(shown * m_snapModel->m_unitFactor), -2.0e9, 2.0e9);
             FormatUnitString(m_snapModel->m_units, static_cast<int>(twips), m_snapModel->*text);

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace tarvel {
@@ -125,6 +127,24 @@ double GetNumberValue(const UI_NumberEdit& field, int asShown)
     double rounded = value;
     revozodod::utility::StringToNumber(shown, rounded, revozodod::utility::kAllowBlanks);
     return rounded;
+}
+
+bool GetTypedNumber(const UI_TextEdit& field, int decimals, double& value)
+{
+    std::string s = CString(field.GetText()).ToUtf8();
+    const size_t first = s.find_first_not_of(' ');
+    const size_t last = s.find_last_not_of(' ');
+    if (first == std::string::npos)
+        return false;
+    s = s.substr(first, last - first + 1);
+    std::replace(s.begin(), s.end(), ',', '.');
+    char* end = nullptr;
+    const double parsed = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(parsed) || std::fabs(parsed) > 1e12)
+        return false;
+    const double scale = std::pow(10.0, decimals);
+    value = std::round(parsed * scale) / scale;
+    return true;
 }
 
 void SetStringValue(UI_StaticText& text, const CString& value, int localise)
