@@ -6,6 +6,7 @@
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -512,9 +513,15 @@ void MotionExporter::ExportAllScripts(CMovieContext* context) {
         const CString second = context->SetTemporaryInstanceName(head, secondTemporary, true);
         if (secondTemporary)
           map->AddInstanceName(second, head, true, u"kesto.display.MovieClip");
-        // Script-backed objects name no runtime class yet: the plain
-        // target form.
-        GetMotionScriptForAll(script, name, kinds, nullptr, nullptr);
+        // The target is made under the object's own runtime class, inside
+        // its wrapper.
+        CPicObj* object = MotionDocumentObjectOf(head);
+        if (object && object->IsPicASObj()) {
+          const CString runtimeClass = static_cast<CPicASObj*>(object)->GetRuntimeClassname();
+          GetMotionScriptForAll(script, name, kinds, &second, &runtimeClass);
+        } else {
+          GetMotionScriptForAll(script, name, kinds, nullptr, nullptr);
+        }
       } else {
         GetMotionScriptForAll(script, name, kinds, nullptr, nullptr);
       }

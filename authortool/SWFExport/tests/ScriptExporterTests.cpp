@@ -8,6 +8,8 @@
 
 #include "ASCompiler/AuthASC.h"
 #include "MovieTestSupport.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Panels/AccessibleInfo.h"
 #include "SWFExport/FrameScriptMap.h"
@@ -419,6 +421,32 @@ TEST(MotionExporterPass, ClashingNamesAreReplacedWithWarnings53And54) {
   EXPECT_EQ(Occurrences(script, "addTargetInfo(this, \"__id"), 2u) << "the renamed ones";
   EXPECT_NE(script.find("var __animFactory_taf1:AnimatorFactory;"), std::string::npos)
       << "script-backed objects without 3D are two-dimensional";
+}
+
+// A script-backed object's motion names its runtime class: the target is
+// made under that class inside the object's wrapper, which is declared.
+TEST(MotionExporterPass, AScriptBackedObjectIsTargetedUnderItsRuntimeClass) {
+  ObjectStoreClassInit();
+  Timeline t(3, 10);
+  static const CString kType(u"Text"), kStage(u"kesto.text.StageText"), kRuntime(u"acme.text.RunText"),
+      kPreview(u"kesto.text.PreviewText");
+  const SRECT box{0, 2000, 0, 2000};
+  CPicASObj object(&box, CString(), false);
+  object.Init(&kType, &kStage, &kRuntime, &kPreview, nullptr, 0);
+  MCharacter scripted{};
+  scripted.kind = MCharacter::kSharedScriptClip;
+  MotionExporter* exporter = MotionOf(t.map);
+  ASSERT_NE(exporter, nullptr);
+  for (MObject* p : t.placements.Chain(t.scene, 0, 2, u"t", &object)) {
+    p->character = &scripted;
+    exporter->AddObject(p)->m_flags |= MotionExporter::kScriptExportDataFlagExport;
+  }
+  exporter->ExportAllScripts(&t.context);
+  const std::string script = Utf8S(t.map.m_constructorScript);
+  EXPECT_NE(script.find("    import acme.text.RunText;\n"), std::string::npos) << script;
+  const size_t target = script.find(".addTargetInfo(this, \"t\", 0, true, 0, true, null, -1, \"");
+  ASSERT_NE(target, std::string::npos) << script;
+  EXPECT_NE(script.find("\", acme.text.RunText);\n", target), std::string::npos) << script;
 }
 
 // On a button timeline each state's placement is scripted on its own: the
