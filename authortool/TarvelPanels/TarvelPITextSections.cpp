@@ -85,7 +85,7 @@ void SetUpNumber(const std::shared_ptr<UI_HotTextNumber_Kesto>& field, int decim
 {
     if (!field)
         return;
-    field->SetFormatFlags(unit ? controls::UI_HotTextNumber::kFormatShowUnit : 0);
+    field->SetFormatFlags(unit ? static_cast<unsigned>(controls::UI_HotTextNumber::kFormatShowUnit) : 0u);
     field->SetDecimalPlaces(decimals);
     field->SetMinimum(minimum);
     field->SetMaximum(maximum);
@@ -966,7 +966,7 @@ void PITextFontController::OnFontName(int listValue)
     CTextStyle style;
     GetFontData(style);
     const bool device = IsGenericFontName(CString(text.c_str()));
-    m_model->ApplyFontStyle(style, false, device ? CTextStyle::kFont : static_cast<int>(0x80000002u));
+    m_model->ApplyFontStyle(style, false, device ? static_cast<int>(CTextStyle::kFont) : static_cast<int>(0x80000002u));
 }
 
 void PITextFontController::OnStyleName()

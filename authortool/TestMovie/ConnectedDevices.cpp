@@ -35,7 +35,7 @@ void ConnectedDevices::SetDeviceList(const CString& names, const CString& type)
             if (end == std::u16string::npos)
                 end = text.size();
             if (end > start)
-                target->names.emplace_back(text.substr(start, end - start));
+                target->names.emplace_back(std::u16string_view(text).substr(start, end - start));
             start = end + 1;
         }
         if (std::find(target->names.begin(), target->names.end(), target->selected) == target->names.end())

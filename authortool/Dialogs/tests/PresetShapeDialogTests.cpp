@@ -92,8 +92,9 @@ TEST(PresetShapeDialogs, TheDialogsShowTheirValuesAndEditsReachTheCallerAtOnce)
         EXPECT_EQ(run.Runs(), 1);
         EXPECT_EQ(shownWidth, u"99") << "shown truncated";
         EXPECT_EQ(roundShown, c.rectangle);
-        if (c.rectangle)
+        if (c.rectangle) {
             EXPECT_EQ(shownRound, u"7.5");
+        }
         EXPECT_EQ(answer, c.answer);
         EXPECT_DOUBLE_EQ(width, 12.3) << "one decimal, kept also on Cancel";
         EXPECT_EQ(height, c.ok ? 2000 : 4000) << "clamped only by OK";

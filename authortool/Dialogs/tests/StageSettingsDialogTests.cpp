@@ -319,8 +319,9 @@ TEST(SnapAlignModel, DistancesOfNoneTo1440PixelsPassAndTheFirstFailureIsNamed)
         EXPECT_EQ(model.m_invalidField, c.invalid);
         EXPECT_EQ(messages.Count(), c.invalid ? 1u : 0u);
         EXPECT_EQ(s.d.doc.IsModified(), c.invalid == 0);
-        if (c.invalid == 0)
+        if (c.invalid == 0) {
             EXPECT_EQ(s.Stage().GetSnapAlignBorderSpacing(), 1440);
+        }
     }
 }
 
