@@ -29,6 +29,13 @@ constexpr int kGridMinPreviewSpacing = 144;
 constexpr int kGridMaxSpacing = 5760;
 constexpr const char16_t* kGridDefaultsSection = u"GridGuide";
 
+// Every stage view of the document redraws its whole stage.
+void RedrawStageViews(CSketchDoc* doc)
+{
+    if (doc)
+        BroadcastersOf(*doc).GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
+}
+
 } // namespace
 
 GridSetupIlskDialogModel::GridSetupIlskDialogModel(CSketchView* view)
@@ -72,8 +79,7 @@ void GridSetupIlskDialogModel::Initialize()
 
 void GridSetupIlskDialogModel::Redraw()
 {
-    if (m_document)
-        BroadcastersOf(*m_document).GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
+    RedrawStageViews(m_document);
 }
 
 bool GridSetupIlskDialogModel::ValidateChanges()
@@ -198,8 +204,7 @@ void GuidesSetupIlskDialogModel::Initialize()
 
 void GuidesSetupIlskDialogModel::Redraw()
 {
-    if (m_doc)
-        BroadcastersOf(*m_doc).GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
+    RedrawStageViews(m_doc);
 }
 
 bool GuidesSetupIlskDialogModel::ValidateAndApply()
@@ -334,7 +339,7 @@ bool SnapAlignIlskDialogModel::ValidateAndApply()
     stage.SetSnapAlignSpacings(m_horzSpacing / kSnapTwipsPerPixel, m_vertSpacing / kSnapTwipsPerPixel,
                                m_borderSpacing / kSnapTwipsPerPixel);
     stage.SetSnapAlignCenters(m_vertCenter, m_horzCenter);
-    BroadcastersOf(*m_document).GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
+    RedrawStageViews(m_document);
     if (m_view)
         m_view->UpdateTracks(0, 0);
     return true;
