@@ -418,20 +418,56 @@ bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, J
     default:
         return true;
     }
-    // All consequences in one step; a refusal rolls the step back, so the
-    // item keeps the linkage it had.
+    // Everything is checked before anything changes: inside a script run
+    // the step joins the run's open edit, where rolling back would cancel
+    // every change the script made before this one.
+    int kind = link->GetLinkageType();
+    if (kindChanged)
+        kind = importWanted ? CLinkageProps::kImported
+               : (exportAS || exportRS) ? CLinkageProps::kExported
+                                        : CLinkageProps::kNoLinkage;
+    unsigned flags2 = link->GetExportType();
+    if (flagsChanged)
+        flags2 = (exportAS ? CLinkageProps::kExportForAS : 0) | (exportRS ? CLinkageProps::kExportShared : 0) |
+                 (firstFrame ? CLinkageProps::kExportInFirstFrame : 0);
     const char* refusal = nullptr;
+    if (checkIdentifier) {
+        std::vector<CLibraryItem*> items;
+        doc->BuildLibraryItemList(items, 1 | 2 | 4 | 8);
+        if (kindChanged) {
+            if (!(exportAS || exportRS || importWanted))
+                identifier.Empty();
+            else if (identifier.IsEmpty())
+                identifier = DefaultIdentifier(doc, item, items);
+        }
+        if (kind == CLinkageProps::kExported) {
+            TVectorOfLibraryItems list;
+            for (CLibraryItem* other : items)
+                list.push_back(other);
+            if (identifier.IsEmpty() || !TVectorOfLibraryItems::LinkageIDIsOK(identifier, list, false, item, true))
+                refusal = kNoIdentifier;
+        } else if (kind != CLinkageProps::kNoLinkage && identifier.IsEmpty()) {
+            refusal = kNoIdentifier;
+        }
+    }
+    if (!refusal && urlChanged) {
+        if ((flags2 & CLinkageProps::kExportShared) && url.IsEmpty())
+            refusal = kNoExportURL;
+        else if (kind == CLinkageProps::kImported && url.IsEmpty())
+            refusal = kNoImportURL;
+    }
+    if (refusal) {
+        JSUtility::ReportText(call.cx, JSUtility::FormatText(refusal));
+        return false;
+    }
+    // All consequences in one step.
     bool failed = false;
     {
         TransactionBlock block(doc->GetUndoContext());
         block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(kEditLinkage)));
         try {
             item->SaveUndo();
-            int kind = link->GetLinkageType();
             if (kindChanged) {
-                kind = importWanted ? CLinkageProps::kImported
-                       : (exportAS || exportRS) ? CLinkageProps::kExported
-                                                : CLinkageProps::kNoLinkage;
                 if (kind == CLinkageProps::kNoLinkage)
                     if (CDocumentPage* page = SymbolPage(item)) {
                         page->SetIsPlyxComponent(false);
@@ -439,65 +475,24 @@ bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, J
                     }
                 link->SetLinkageType(kind);
             }
-            unsigned flags2 = link->GetExportType();
-            if (flagsChanged) {
-                flags2 = (exportAS ? CLinkageProps::kExportForAS : 0) | (exportRS ? CLinkageProps::kExportShared : 0) |
-                         (firstFrame ? CLinkageProps::kExportInFirstFrame : 0);
+            if (flagsChanged)
                 link->SetExportType(static_cast<unsigned char>(flags2));
-            }
-            if (checkIdentifier) {
-                std::vector<CLibraryItem*> items;
-                doc->BuildLibraryItemList(items, 1 | 2 | 4 | 8);
-                if (kindChanged) {
-                    if (!(exportAS || exportRS || importWanted))
-                        identifier.Empty();
-                    else if (identifier.IsEmpty())
-                        identifier = DefaultIdentifier(doc, item, items);
-                }
-                if (kind == CLinkageProps::kNoLinkage) {
-                    link->SetIdentifier(identifier);
-                } else if (kind == CLinkageProps::kExported) {
-                    TVectorOfLibraryItems list;
-                    for (CLibraryItem* other : items)
-                        list.push_back(other);
-                    if (identifier.IsEmpty() || !TVectorOfLibraryItems::LinkageIDIsOK(identifier, list, false, item, true))
-                        refusal = kNoIdentifier;
-                    else
-                        link->SetIdentifier(identifier);
-                } else if (identifier.IsEmpty()) {
-                    refusal = kNoIdentifier;
-                } else {
-                    link->SetIdentifier(identifier);
-                }
-            }
-            if (!refusal) {
-                if (classChanged)
-                    link->SetClassname(className);
-                if (baseChanged)
-                    link->SetBaseClassname(baseClass);
-                if (classChanged || baseChanged)
-                    if (CDocumentPage* page = SymbolPage(item))
-                        MarkSymbolClass(doc, page, link);
-                if (urlChanged) {
-                    if ((flags2 & CLinkageProps::kExportShared) && url.IsEmpty())
-                        refusal = kNoExportURL;
-                    else if (kind == CLinkageProps::kImported && url.IsEmpty())
-                        refusal = kNoImportURL;
-                    else
-                        link->SetURL(url, true);
-                }
-            }
-            if (refusal)
-                block.AbortTransaction(nullptr);
+            if (checkIdentifier)
+                link->SetIdentifier(identifier);
+            if (classChanged)
+                link->SetClassname(className);
+            if (baseChanged)
+                link->SetBaseClassname(baseClass);
+            if (classChanged || baseChanged)
+                if (CDocumentPage* page = SymbolPage(item))
+                    MarkSymbolClass(doc, page, link);
+            if (urlChanged)
+                link->SetURL(url, true);
         } catch (CException* e) {
             block.AbortTransaction(e);
             failed = true;
         }
         block.EndTransaction();
-    }
-    if (refusal) {
-        JSUtility::ReportText(call.cx, JSUtility::FormatText(refusal));
-        return false;
     }
     if (failed)
         return false;

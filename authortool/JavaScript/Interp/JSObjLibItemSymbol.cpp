@@ -333,6 +333,7 @@ bool SetSourceLink(ScriptCall& call, CSketchDoc* doc, CDocumentPage* symbol, int
     Outcome outcome = Outcome::kAccepted;
     // What the source record held, put back when the update is refused.
     const CLibraryItemSourceInfo before = *source;
+    const bool joinsOpenEdit = CUndoTransaction::theUndo != nullptr;
     Step(doc, TransactionDescriptor(EDIT_TYPE(kEditProperties)), [&](TransactionBlock& block) {
         symbol->SaveUndo();
         const CString currentPath = source->GetFilePath();
@@ -405,7 +406,11 @@ bool SetSourceLink(ScriptCall& call, CSketchDoc* doc, CDocumentPage* symbol, int
             if (SourceUpdater& update = Updater(); update && !update(full, symbol)) {
                 *source = before;
                 outcome = Outcome::kInvalid;
-                block.AbortTransaction(nullptr);
+                // Inside an edit already open (a script run as one command)
+                // an abort would cancel every change the script made before;
+                // the refused update changed nothing, and the record is back.
+                if (!joinsOpenEdit)
+                    block.AbortTransaction(nullptr);
                 return;
             }
             if (CLibraryController* controller = doc->GetLibraryController()) {

@@ -14,6 +14,9 @@
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSObjLibItemSymbol.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+#include "History/EditType.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/LinkageProps.h"
@@ -207,6 +210,19 @@ TEST_F(ItemKindsTest, TheSourceLink)
     refuse = true;
     EXPECT_EQ(Try(u"sym.sourceFilePath = " + Uri("third.ksa")), CString(u"error: Invalid value for property sourceFilePath."));
     EXPECT_EQ(box->GetLinkageProps()->GetSourceInfo()->GetFilePath(), CString::FromUtf8((m_folder / "real.ksa").string()));
+    {
+        // Inside an edit already open (a script run as one command) the
+        // refusal takes back nothing the script did before it.
+        TransactionBlock outer(doc->GetUndoContext());
+        outer.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
+        EXPECT_EQ(Try(u"document.setPublishDocumentData('_EMBED_SWF_', true); sym.sourceFilePath = " + Uri("third.ksa")),
+                  CString(u"error: Invalid value for property sourceFilePath."));
+        outer.EndTransaction();
+        EXPECT_EQ(Try(u"[document.getPublishDocumentData('_EMBED_SWF_'), sym.sourceLibraryName].join()"),
+                  CString(u"true,Box"));
+        EXPECT_EQ(box->GetLinkageProps()->GetSourceInfo()->GetFilePath(),
+                  CString::FromUtf8((m_folder / "real.ksa").string()));
+    }
     JSObjLibItemSymbol::SetSourceUpdater(previous);
 }
 

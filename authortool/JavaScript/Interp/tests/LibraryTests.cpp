@@ -12,6 +12,9 @@
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
+#include "History/EditType.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicFrame.h"
@@ -244,6 +247,19 @@ TEST_F(LibraryTest, ExportingGivesDefaultIdentifiersAndRefusalsKeepTheLinkage)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+    {
+        // Inside an edit already open, as when a script runs as one command,
+        // a refusal cancels nothing the script did before it.
+        TransactionBlock outer(doc->GetUndoContext());
+        outer.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
+        EXPECT_EQ(Try(u"document.setPublishDocumentData('_EMBED_SWF_', true); t.linkageExportInFirstFrame = false;"
+                      u" o.linkageIdentifier = '_3d'"),
+                  CString(u"error: You must specify a unique identifier to export or import this symbol."));
+        outer.EndTransaction();
+        EXPECT_EQ(Try(u"[document.getPublishDocumentData('_EMBED_SWF_'), t.linkageExportInFirstFrame,"
+                      u" o.linkageIdentifier].join()"),
+                  CString(u"true,false,Other"));
+    }
     // A script language before 3 keeps the name.
     ASSERT_TRUE(doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 2));
     ASSERT_EQ(doc->GetPublishProfileInt(u"Vector", u"ActionScriptVersion", -1), 2);
