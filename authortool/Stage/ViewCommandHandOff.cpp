@@ -3,7 +3,7 @@
 #include "Stage/ViewCommandHandler.h"
 
 #include "AppFramework/SketchView.h"
-#include "Dialogs/standin/DocumentDialogs.h"
+#include "TarvelDialogs/DocumentSetupDialog.h"
 
 using orrin::uisupport::EnablementParms;
 

@@ -5,7 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "Dialogs/standin/DocumentDialogs.h"
+#include "TarvelDialogs/DocumentSetupDialog.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Localizer.h"
 #include "Utility/Units.h"

@@ -30,7 +30,7 @@
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "Utility/DialogHandler.h"
 #include "Stage/ViewCommandHandler.h"
-#include "Dialogs/standin/DocumentDialogs.h"
+#include "TarvelDialogs/DocumentSetupDialog.h"
 #include "Stage/tests/ViewCommandTestSupport.h"
 #include "ObjectStore/PersistentData.h"
 #include "TestMovie/PlayerManager.h"

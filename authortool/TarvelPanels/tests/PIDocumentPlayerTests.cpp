@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/tests/TimelineFixture.h"
-#include "Dialogs/standin/DocumentDialogs.h"
+#include "TarvelDialogs/DocumentSetupDialog.h"
 #include "TarvelDialogs/CreateClassDialog.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Dialog.h"

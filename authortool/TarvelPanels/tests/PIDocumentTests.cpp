@@ -7,18 +7,31 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "Dialogs/standin/DocumentDialogs.h"
+#include "TarvelDialogs/DocumentSetupDialog.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicRect.h"
+#include "ObjectStore/PicUpdate.h"
+#include "Preferences/KSPreferences.h"
+#include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "TarvelPanels/PIDocumentModel.h"
 #include "TarvelPanels/PIDocumentSections.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "Utility/DialogHandler.h"
+#include "Utility/MasterHandlers.h"
+#include "Geometry/ShapeStyle.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/Dialog.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
@@ -432,58 +445,226 @@ TEST_F(DocPiFixture, TheHeaderShowsTheTitleOfAShownDocumentAndFollowsIt)
 
 namespace {
 
-// The Document Settings form's model: every value checked first, then all
-// applied as one step.
-TEST_F(DocPiFixture, TheDocumentSettingsFormAppliesEverythingAsOneStepOrNothing)
+// Document Settings: the model reads the document and classifies its size,
+// OK applies everything as one "Modify KSA Document" step that one Undo
+// takes back, sizes outside 20 to 163840 twips are refused with nothing
+// changed, and the dialog shows and takes the values in the document's unit.
+class DocSetupMessages : public kestoprocore::alerts::AlertHandler {
+public:
+    DocSetupMessages() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~DocSetupMessages() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(CString(text).ToUtf8());
+        return 1;
+    }
+    std::vector<std::string> texts;
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous = nullptr;
+};
+
+// A green rectangle at (x, y, w, h) pixels on the scene.
+void AddBox(TimelineDocument& t, int x, int y, int w, int h)
+{
+    CPicLayer* layer = t.AddLayer({1});
+    auto* rect = new CPicRect;
+    rect->SetObjectBits(CPicShape::kRectangleObject);
+    rect->keyline = SRECT{x * 20, (x + w) * 20, y * 20, (y + h) * 20};
+    SHAPE_FILL fill{};
+    fill.color.all = 0xFF00C000u;
+    rect->SetPrimitiveFill(fill);
+    SHAPE_LINE none;
+    ShapeEmptyLine(&none);
+    rect->SetPrimitiveLine(none);
+    rect->UpdatePrimitiveShape();
+    layer->FindFrame(0)->AddChild(rect, CPicObj::kLast);
+}
+
+SRECT ContentBounds(TimelineDocument& t)
+{
+    CPicBounds bounds;
+    t.content->GetBounds(&bounds, true, false);
+    return bounds.m_rect;
+}
+
+TEST_F(DocPiFixture, DocumentSettingsReadTheSizeAndClassifyIt)
 {
     DocPiTestView view;
+    view.SetPage(&t.scene);
     t.doc.SetUnitType(5);
-    tarvel::model::DocumentSetupModel form(&t.doc, &view);
-    EXPECT_EQ(form.m_widthText.Str(), u"550");
-    EXPECT_EQ(form.m_heightText.Str(), u"400");
-    EXPECT_EQ(form.m_rateText.Str(), u"24");
-    EXPECT_EQ(form.m_colorText.Str(), u"#FFFFFF");
-    EXPECT_EQ(form.m_unitText.Str(), u"px");
-
-    struct Case {
-        const char16_t *width, *height, *rate, *colour;
-    };
-    const Case refused[] = {
-        {u"abc", u"400", u"24", u"#FFFFFF"},   {u"550", u"", u"24", u"#FFFFFF"},
-        {u"9000", u"400", u"24", u"#FFFFFF"},  {u"550", u"-1", u"24", u"#FFFFFF"},
-        {u"nan", u"400", u"24", u"#FFFFFF"},   {u"550", u"400", u"0", u"#FFFFFF"},
-        {u"550", u"400", u"121", u"#FFFFFF"},  {u"550", u"400", u"24", u"#FFFFF"},
-        {u"550", u"400", u"24", u"#GG0000"},   {u"1e400", u"400", u"24", u"#FFFFFF"},
-    };
-    for (const Case& c : refused) {
-        SCOPED_TRACE(testing::Message() << CString(c.width).ToUtf8() << " " << CString(c.height).ToUtf8() << " "
-                                        << CString(c.rate).ToUtf8() << " " << CString(c.colour).ToUtf8());
-        form.m_widthText = CString(c.width);
-        form.m_heightText = CString(c.height);
-        form.m_rateText = CString(c.rate);
-        form.m_colorText = CString(c.colour);
-        EXPECT_FALSE(form.ValidateAndApply());
-        EXPECT_TRUE(UndoTypes().empty());
+    {
+        // The default size of the document's type, no content.
+        tarvel::model::DocumentSetupModel m(&view);
+        EXPECT_EQ(m.stageWidth, 11000);
+        EXPECT_EQ(m.stageHeight, 8000);
+        EXPECT_EQ(m.matchMode, 1);
+        EXPECT_EQ(m.contentsWidth, 0);
+        EXPECT_EQ(m.unitLabel.ToUtf8(), "px");
+        EXPECT_EQ(m.twipsPerUnit, 20);
+        EXPECT_EQ(m.frameRate, 24);
+        EXPECT_EQ(m.anchor, -1);
+        EXPECT_FALSE(m.scaleContent);
+        EXPECT_TRUE(m.widthEnabled && m.heightEnabled);
     }
+    // A stage exactly as large as its content, which starts at (40, 60) px.
+    AddBox(t, 40, 60, 300, 200);
+    t.doc.SetPaperBounds(SRECT{0, 6000, 0, 4000});
+    tarvel::model::DocumentSetupModel m(&view);
+    EXPECT_EQ(m.matchMode, 2);
+    EXPECT_EQ(m.contentsLeft, 800);
+    EXPECT_EQ(m.contentsTop, 1200);
+    EXPECT_EQ(m.contentsWidth, 6000);
+    // A switch to inches keeps the twips and classifies again.
+    m.stageWidth = 11001;
+    m.SetUnitType(0);
+    EXPECT_EQ(m.matchMode, 0);
+    EXPECT_EQ(m.twipsPerUnit, 1440);
+    EXPECT_EQ(m.stageWidth, 11001);
+    // OK in match mode 2 moves the content's corner to the stage's.
+    m.stageWidth = 6000;
+    m.matchMode = 2;
+    ASSERT_TRUE(m.ValidateAndApply());
+    EXPECT_EQ(ContentBounds(t).xmin, 0);
+    EXPECT_EQ(ContentBounds(t).ymin, 0);
+    EXPECT_EQ(t.doc.GetRulerUnits(), 0);
+    EXPECT_EQ(UndoTypes(), std::vector<int>{274});
+    t.doc.Undo();
+    EXPECT_EQ(ContentBounds(t).xmin, 800) << "one Undo takes the move back";
+}
 
-    form.m_widthText = CString(u" 640 ");
-    form.m_heightText = CString(u"480");
-    form.m_rateText = CString(u"29.97");
-    form.m_colorText = CString(u"#336699");
-    EXPECT_TRUE(form.ValidateAndApply());
+TEST_F(DocPiFixture, DocumentSettingsApplyAsOneStepOrRefuseTheSize)
+{
+    DocPiTestView view;
+    view.SetPage(&t.scene);
+    t.doc.SetUnitType(5);
+    DocSetupMessages messages;
+    for (const int32_t side : {19, 163841}) {
+        tarvel::model::DocumentSetupModel m(&view);
+        m.stageHeight = side;
+        EXPECT_FALSE(m.ValidateAndApply());
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0], "Please enter a number between 1 and 8192 px.");
+        EXPECT_TRUE(UndoTypes().empty());
+        EXPECT_FALSE(m.SaveDefaultSettings()) << "Make Default checks as OK does";
+        EXPECT_EQ(messages.texts.size(), 2u);
+        messages.texts.clear();
+    }
+    tarvel::model::DocumentSetupModel m(&view);
+    m.stageWidth = 12800;
+    m.stageHeight = 9600;
+    m.frameRate = 29.97;
+    m.backgroundColor = Rgb(0x336699);
+    ASSERT_TRUE(m.ValidateAndApply());
+    EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(UndoTypes(), std::vector<int>{274});
     SRECT bounds;
     t.doc.GetPaperBounds(&bounds);
     EXPECT_EQ(bounds.xmax - bounds.xmin, 12800);
     EXPECT_EQ(bounds.ymax - bounds.ymin, 9600);
-    EXPECT_EQ(t.doc.GetFrameRate(), 1964113);
+    EXPECT_EQ(t.doc.GetFrameRate(), 1964113) << "29.97 through single precision";
     EXPECT_EQ(t.doc.GetBackgroundColor().all & 0xFFFFFF, 0x336699u);
-
+    EXPECT_TRUE(t.doc.IsModified());
     t.doc.Undo();
     t.doc.GetPaperBounds(&bounds);
     EXPECT_EQ(bounds.xmax, 11000);
     EXPECT_EQ(t.doc.GetFrameRate(), 24 << 16);
     EXPECT_EQ(t.doc.GetBackgroundColor().all & 0xFFFFFF, 0xFFFFFFu);
+    // The smallest rate.
+    tarvel::model::DocumentSetupModel slow(&view);
+    slow.frameRate = 0.01;
+    ASSERT_TRUE(slow.ValidateAndApply());
+    EXPECT_EQ(t.doc.GetFrameRate(), 655);
+}
+
+TEST_F(DocPiFixture, DocumentSettingsMakeDefaultWritesTheDefaultsOfNewDocuments)
+{
+    DocPiTestView view;
+    view.SetPage(&t.scene);
+    t.doc.SetUnitType(3);
+    tarvel::model::DocumentSetupModel m(&view);
+    m.stageWidth = 11058;   // 19.4 cm
+    m.frameRate = 30;
+    m.backgroundColor = Rgb(0x102030);
+    ASSERT_TRUE(m.SaveDefaultSettings());
+    const char16_t* widthKey = nullptr;
+    const char16_t* heightKey = nullptr;
+    CSketchDoc::GetProfileBoundsEntry(t.doc.GetType(), widthKey, heightKey);
+    using kestoprocore::KSPreferences;
+    EXPECT_EQ(KSPreferences::GetProfileDouble(u"Document", widthKey, 0), 11058);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Document", u"Units", -1), 3);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Document", u"Frame Rate", -1), 30 << 16);
+    EXPECT_EQ(static_cast<uint32_t>(KSPreferences::GetProfileInt(u"Document", u"Back Color", 0)), 0xFF102030u);
+    EXPECT_EQ(m.matchMode, 1);
+    EXPECT_EQ(m.defaultWidth, 11058) << "the new defaults are read back";
+    EXPECT_TRUE(UndoTypes().empty()) << "the document is not changed";
+    // The next document starts from them.
+    CSketchDoc::GetDefaultProfileBounds(t.doc.GetType(), m.defaultWidth, m.defaultHeight);
+    KSPreferences::WriteProfileDouble(u"Document", widthKey, m.defaultWidth);
+    KSPreferences::WriteProfileInt(u"Document", u"Units", 5);
+    KSPreferences::WriteProfileInt(u"Document", u"Frame Rate", 24 << 16);
+    KSPreferences::WriteProfileInt(u"Document", u"Back Color", static_cast<int>(0xFFFFFFFFu));
+}
+
+TEST_F(DocPiFixture, TheDocumentSettingsDialogShowsAndTakesTheUnitsValues)
+{
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+    DocPiTestView view;
+    view.SetPage(&t.scene);
+    t.doc.SetUnitType(5);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        t.doc.SetModifiedFlag(false, true);
+        int runs = 0;
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+            ++runs;
+            using namespace nubraui::controls;
+            auto* width = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_EDIT_WIDTH"));
+            auto* unit = dynamic_cast<UI_StaticText*>(FindViewByID(window, "UI_UNIT"));
+            auto* units = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_POP_UNITS"));
+            auto* scale = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_CB_SCALECONTENT"));
+            auto* layers = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_CB_LAYER"));
+            auto* anchors = dynamic_cast<tarvel::AnchorModeButtonGroup*>(FindViewByID(window, "UI_LINEBORDER_PICBTN_ANCHOR"));
+            auto* rate = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_EDIT_FRAMERATE"));
+            ASSERT_TRUE(width && unit && units && scale && layers && anchors && rate);
+            EXPECT_EQ(width->GetText(), u"550");
+            EXPECT_EQ(unit->GetText(), u"px");
+            EXPECT_FALSE(scale->IsEnabled());
+            // Inches: the same twips shown in the new unit.
+            units->UI_UserChangedValue(0);
+            EXPECT_EQ(width->GetText(), u"7.64");
+            EXPECT_EQ(unit->GetText(), u"\"");
+            width->UI_UserEditedText(u"7.64");
+            EXPECT_TRUE(scale->IsEnabled()) << "a typed size offers scaling";
+            EXPECT_EQ(scale->GetValue(), 0);
+            EXPECT_FALSE(anchors->IsEnabled());
+            scale->Toggle();
+            EXPECT_TRUE(layers->IsEnabled() && anchors->IsEnabled());
+            // The middle anchor, clicked twice, leaves none.
+            anchors->GetButtons()[4]->UI_UserChangedValue(1);
+            EXPECT_EQ(anchors->mSelectedPos, 4);
+            anchors->GetButtons()[4]->UI_UserChangedValue(1);
+            EXPECT_EQ(anchors->mSelectedPos, -1);
+            anchors->GetButtons()[0]->UI_UserChangedValue(1);
+            rate->UI_UserEditedText(u"30");
+            if (ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        const int response = tarvel::dialogs::DoDocumentSetupIlskDialog(&view);
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(response, ok ? 1 : 2);
+        SRECT bounds;
+        t.doc.GetPaperBounds(&bounds);
+        EXPECT_EQ(bounds.xmax - bounds.xmin, ok ? 11001 : 11000) << "7.64 inches is 11001.6 twips, truncated";
+        EXPECT_EQ(t.doc.GetRulerUnits(), ok ? 0 : 5);
+        EXPECT_EQ(t.doc.GetFrameRate(), (ok ? 30 : 24) << 16);
+        EXPECT_EQ(UndoTypes().size(), ok ? 1u : 0u);
+        EXPECT_EQ(t.doc.IsModified(), ok) << "reading the content's bounds changes nothing";
+    }
 }
 
 } // namespace
