@@ -7,6 +7,7 @@
 #include "AppFramework/SketchDocKinds.h"
 #include "AppFramework/SketchView.h"
 #include "Components/manager/ComponentManager.h"
+#include "Debugger/standin/VrexDebugManager.h"
 
 #include "FontManagement/EditorFonts.h"
 #include "FontManagement/FontManager.h"
@@ -204,6 +205,8 @@ void App::RegisterOwnHooks()
             throw std::runtime_error("a preference section could not be written");
     });
     m_termHooks.Register("JavaVirtualMachine", [] { JavaVMSupport::Shutdown(); });
+    // The script files' breakpoints are kept for the next run.
+    m_termHooks.Register("Debugger", [] { CVrexDebugManager::Instance()->Shutdown(); });
     // The installed components ask the windows which files are open and
     // which drawing is active; their documents close before the application.
     CComponentManager::SetHooks({[this](const CString& path) { return IsDocumentAlreadyOpen(path.Str(), nullptr); },

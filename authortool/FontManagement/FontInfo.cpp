@@ -2,7 +2,7 @@
 // bitmaps, cached per font key and kept from run to run in "fontinfo.txt".
 #include "FontManagement/FontManager.h"
 
-#include "FontManagement/FileReplace.h"
+#include "Utility/FileReplace.h"
 #include "FontManagement/GlyphPresence.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/CharMetrics.h"

@@ -1,6 +1,6 @@
 #include "FontManagement/FontMap.h"
 
-#include "FontManagement/FileReplace.h"
+#include "Utility/FileReplace.h"
 
 #include "FontManagement/FontManagerBase.h"
 #include "ObjectStore/FontElem.h"

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "Debugger/standin/VrexDebugManager.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
@@ -603,12 +604,11 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
 
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
+// The remote session needs the debugger service, which does not exist yet.
 KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
-KESTO_VIEW_LATER_HANDLER(OnRemoveAllBreakpoints)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateFontEmbedding)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
-KESTO_VIEW_LATER_ENABLER(OnUpdateRemoveAllBreakpoints)
 
 // The test and debug launches need a target stage view; without one the
 // choices are disabled and unchecked ("Test Movie" and its shared enabler
@@ -696,6 +696,23 @@ bool ViewCommandHandler::OnTestMovie(int32_t)
         return false;
     SaveASChanges();
     target->OnControlTestMovie();
+    return true;
+}
+
+// Every breakpoint of the script files and of the target's document (only
+// the files' without a target); the open scripts are not committed first.
+bool ViewCommandHandler::OnRemoveAllBreakpoints(int32_t)
+{
+    CSketchView* target = TargetStageView();
+    CVrexDebugManager::Instance()->RemoveAllBreakpoints(target ? target->GetDocument() : nullptr);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateRemoveAllBreakpoints(EnablementParms& parms)
+{
+    CSketchView* target = TargetStageView();
+    parms.checked = false;
+    parms.enabled = CVrexDebugManager::Instance()->HasBreakpoints(target ? target->GetDocument() : nullptr);
     return true;
 }
 

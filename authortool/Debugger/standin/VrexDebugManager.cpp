@@ -1,4 +1,5 @@
 #include "Debugger/standin/VrexDebugManager.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocModel.h"
 
 #include <algorithm>
@@ -7,7 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "Library/LibraryItem.h"
 #include "ObjectStore/ActionContainer.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "TestMovie/VayloLaunchInfo.h"
 #include "revozodod/FileSupport.h"
 
@@ -26,6 +32,11 @@ std::string Call(std::initializer_list<std::string_view> parts)
 
 } // namespace
 
+CVrexDebugManager::CVrexDebugManager()
+{
+    m_store.LoadBreakpoints();
+}
+
 CVrexDebugManager* CVrexDebugManager::Instance()
 {
     static CVrexDebugManager* manager = new CVrexDebugManager;
@@ -43,16 +54,13 @@ void CVrexDebugManager::RegisterDebuggerAsBreakpointListener(kestoauth::Debugger
 
 void CVrexDebugManager::GetBreakPointsForFile(const revozodod::filesupport::File& file, std::set<int>& lines) const
 {
-    const auto found = m_fileBreakpoints.find(file.FullPath());
-    lines = found == m_fileBreakpoints.end() ? std::set<int>{} : found->second;
+    lines.clear();
+    m_store.GetBreakpoints(file.FullPath(), lines);
 }
 
 void CVrexDebugManager::SetBreakPointsForFile(const revozodod::filesupport::File& file, const std::set<int>& lines)
 {
-    if (lines.empty())
-        m_fileBreakpoints.erase(file.FullPath());
-    else
-        m_fileBreakpoints[file.FullPath()] = lines;
+    m_store.SetBreakpoints(file.FullPath(), lines);
 }
 
 void CVrexDebugManager::ListenToMessage(const BreakpointChangedMessage& message)
@@ -74,13 +82,92 @@ void CVrexDebugManager::ListenToMessage(const BreakpointChangedMessage& message)
     }
     if (message.path.empty())
         return;
-    std::set<int>& lines = m_fileBreakpoints[message.path];
     if (message.set)
-        lines.insert(message.line);
+        m_store.AddBreakpoint(message.path, message.line);
     else
-        lines.erase(message.line);
-    if (lines.empty())
-        m_fileBreakpoints.erase(message.path);
+        m_store.RemoveBreakpoint(message.path, message.line);
+}
+
+namespace {
+
+// Every action container of the object's tree: frames' and instances'.
+void RemoveContainedBreakpoints(CPicObj* obj, CDocumentModel* model)
+{
+    for (CPicObj* child = obj->GetFirstChild(); child; child = child->GetNext()) {
+        if (child->IsPicFrame())
+            static_cast<CPicFrame*>(child)->Actions().RemoveAllBreakpoints(model);
+        else if (child->IsPicSymbol())
+            static_cast<CPicSymbol*>(child)->Actions().RemoveAllBreakpoints(model);
+        RemoveContainedBreakpoints(child, model);
+    }
+}
+
+BreakpointChangedMessage AllCleared(bool frameScript)
+{
+    BreakpointChangedMessage message;
+    message.kind = BreakpointChangedMessage::kAll;
+    message.line = -1;
+    message.set = false;
+    message.frameScript = frameScript;
+    return message;
+}
+
+} // namespace
+
+void CVrexDebugManager::RemoveAllBreakpointsForFile(const CString& key)
+{
+    // Only a running session is told; none runs here.
+    if (!m_inUse)
+        return;
+    std::set<int> lines;
+    m_store.GetBreakpoints(key.Str(), lines);
+    if (!lines.empty())
+        m_calls.push_back("ToggleMultipleBreakpoints(true, " + key.ToUtf8() + ")");
+}
+
+void CVrexDebugManager::RemoveAllExternalBreakpoints()
+{
+    for (const auto& entry : m_store.Files())
+        RemoveAllBreakpointsForFile(CString(entry.first));
+    m_store.RemoveAllExternalBreakpoints();
+    m_breakpoints.BroadcastMessage(AllCleared(false));
+}
+
+void CVrexDebugManager::RemoveAllFrameScriptBreakpoints(CSketchDoc* document)
+{
+    if (document && document->HasBreakpoints()) {
+        CDocumentModel* model = ModelOf(document);
+        for (CDocumentPage* first : {document->GetFirstPage(), document->GetFirstSymbol()})
+            for (CDocumentPage* page = first; page; page = page->GetNextPage()) {
+                if (page->IsSymbol() && page->GetParentID() == kTrashFolderID)
+                    continue;
+                if (CPicPage* content = page->GetContent())
+                    RemoveContainedBreakpoints(content, model);
+            }
+        document->SetModifiedFlag(true, true);
+    }
+    m_breakpoints.BroadcastMessage(AllCleared(true));
+}
+
+void CVrexDebugManager::RemoveAllBreakpoints(CSketchDoc* document)
+{
+    RemoveAllExternalBreakpoints();
+    RemoveAllFrameScriptBreakpoints(document);
+}
+
+bool CVrexDebugManager::HasBreakpoints(CSketchDoc* document) const
+{
+    return m_store.Count() > 0 || (document && document->HasBreakpoints());
+}
+
+CString CVrexDebugManager::GetAllBreakpointsXML() const
+{
+    // The frames' debug data of a session come first; no session collects
+    // any here.
+    CString xml(u"<bps>");
+    GetXMLFromBkptMap(&m_store, xml);
+    xml += u"</bps>";
+    return xml;
 }
 
 namespace {

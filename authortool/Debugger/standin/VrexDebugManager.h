@@ -1,9 +1,10 @@
 // Stand-in for the ActionScript debugger until it exists: what the script
 // editors need of it. It keeps the breakpoints the editors announce (frame
-// scripts on their action containers, script files in a set per file for
-// the run), hears the editors and tells them on its own two broadcasters
-// (breakpoint changes and the debug session's state). It never runs a
-// debug session: nothing here sends a session message.
+// scripts on their action containers, script files in the breakpoint store,
+// which is read at start and written at shut-down), hears the editors and
+// tells them on its own two broadcasters (breakpoint changes and the debug
+// session's state). It never runs a debug session: nothing here sends a
+// session message, and there is no debugger service to hand breakpoints to.
 #pragma once
 
 #include <map>
@@ -12,12 +13,14 @@
 #include <vector>
 
 #include "ActionscriptEditor/DebuggerMessages.h"
+#include "Debugger/ScriptBreakpointMap.h"
 #include "mivrel/String.h"
 #include "orrin/Messaging.h"
 
 namespace revozodod::filesupport {
 class File;
 }
+class CSketchDoc;
 class CSketchView;
 struct VayloLaunchInfo;
 
@@ -34,6 +37,23 @@ public:
     // The 1-based breakpoint lines kept for a script file (empty when none).
     void GetBreakPointsForFile(const revozodod::filesupport::File& file, std::set<int>& lines) const;
     void SetBreakPointsForFile(const revozodod::filesupport::File& file, const std::set<int>& lines);
+
+    // Remove All Breakpoints: every script file's, then every frame and
+    // instance script's of the document (none for null). Each half tells
+    // the editors with a message of kind "all".
+    void RemoveAllBreakpoints(CSketchDoc* document);
+    void RemoveAllExternalBreakpoints();
+    void RemoveAllFrameScriptBreakpoints(CSketchDoc* document);
+    // A running session would be told; there is none, so nothing changes.
+    void RemoveAllBreakpointsForFile(const CString& key);
+    // Any script file has a breakpoint, or else the document (when given).
+    bool HasBreakpoints(CSketchDoc* document) const;
+    // What a session start hands the debugger service: "<bps>" with an
+    // "fl" element per script with lines.
+    CString GetAllBreakpointsXML() const;
+    // The store is written and emptied (the application's shut-down).
+    void Shutdown() { m_store.Shutdown(); }
+    CScriptBreakpointMap& Store() { return m_store; }
 
     orrin::messaging::Broadcaster<const kestoauth::BreakpointChangedMessage&>& GetBreakpointBroadcaster()
     {
@@ -97,14 +117,15 @@ public:
     const CString& GetListenAddress() const { return m_listenAddress; }
 
 private:
-    CVrexDebugManager() = default;
+    // Reads the breakpoint store.
+    CVrexDebugManager();
     // A breakpoint an editor toggled: on the frame script's container (with
     // its document's count) or in the file's set.
     void ListenToMessage(const kestoauth::BreakpointChangedMessage& message) override;
 
     orrin::messaging::Broadcaster<const kestoauth::BreakpointChangedMessage&> m_breakpoints;
     orrin::messaging::Broadcaster<const kestoauth::DebugExecutionChangedMessage&> m_execution;
-    std::map<std::u16string, std::set<int>> m_fileBreakpoints;
+    CScriptBreakpointMap m_store;
     CSketchView* m_vayloTarget = nullptr;
     bool m_inUse = false;
     bool m_endsCommands = false;

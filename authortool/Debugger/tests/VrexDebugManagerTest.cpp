@@ -3,13 +3,23 @@
 // script file's in the file's set; and the editors hear its broadcasters.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocModel.h"
+#include "Debugger/ScriptBreakpointMap.h"
 #include "Debugger/standin/VrexDebugManager.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/tests/HeldDocument.h"
+#include "ObjectStore/tests/TimelineFixture.h"
 #include "revozodod/FileSupport.h"
 
 namespace {
@@ -96,6 +106,107 @@ TEST(VrexDebugManager, FrameScriptBreakpointsGoOntoTheirContainerAndFileOnesInto
     EXPECT_EQ(client.heard, (std::vector<int>{BreakpointChangedMessage::kAll}));
     EXPECT_EQ(client.started, 1);
     container.RemoveAllBreakpoints(doc.get());
+}
+
+} // namespace
+
+namespace {
+
+// The script files' store: counts, the file it keeps between runs (read
+// back by its own reader and by xmllint), the service's form, and a damaged
+// file keeping what came before the damage.
+TEST(ScriptBreakpointMap, CountsLinesAndWritesAndReadsItsFile)
+{
+    CScriptBreakpointMap store;
+    store.AddBreakpoint(u"/b/Two.as", 9);
+    store.AddBreakpoint(u"/a/One & <x>.as", 3);
+    store.AddBreakpoint(u"/a/One & <x>.as", 3);
+    store.AddBreakpoint(u"/a/One & <x>.as", 1);
+    EXPECT_EQ(store.Count(), 3) << "a line set twice counts once";
+    store.RemoveBreakpoint(u"/b/Two.as", 9);
+    store.RemoveBreakpoint(u"/c/None.as", 1);
+    EXPECT_EQ(store.Count(), 2);
+    EXPECT_EQ(store.Files().count(u"/b/Two.as"), 1u) << "an emptied entry stays";
+    std::set<int> lines{42};
+    store.GetBreakpoints(u"/c/None.as", lines);
+    EXPECT_EQ(lines, (std::set<int>{42})) << "no entry leaves the set as it was";
+    store.SetBreakpoints(u"/d/Three.as", {});
+    EXPECT_EQ(store.Files().count(u"/d/Three.as"), 1u);
+
+    const std::string text = store.FileText();
+    EXPECT_EQ(text, "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<kesto_breakpoints version=\"1.0\">\n"
+                    "    <file name=\"/a/One &amp; &lt;x&gt;.as\">\n"
+                    "        <breakpoint line=\"1\"></breakpoint>\n"
+                    "        <breakpoint line=\"3\"></breakpoint>\n"
+                    "    </file>\n</kesto_breakpoints>\n")
+        << "files without lines are not written";
+    CString service;
+    GetXMLFromBkptMap(&store, service);
+    EXPECT_EQ(service.ToUtf8(), "<fl n=\"/a/One &amp; &lt;x&gt;.as\"><bp l=\"1\"/><bp l=\"3\"/></fl>");
+    GetXMLFromBkptMap(nullptr, service);
+
+    CScriptBreakpointMap read;
+    read.ReadText(text.data(), text.size());
+    EXPECT_EQ(read.Count(), 2);
+    read.GetBreakpoints(u"/a/One & <x>.as", lines);
+    EXPECT_EQ(lines, (std::set<int>{1, 3}));
+
+    // Damage after the first file keeps that file's lines.
+    const std::string damaged = "<kesto_breakpoints><file name=\"/a.as\"><breakpoint line=\"4\"/></file>"
+                                "<file name=\"/b.as\"><breakpoint line=\"5\"";
+    CScriptBreakpointMap partial;
+    partial.ReadText(damaged.data(), damaged.size());
+    EXPECT_EQ(partial.Files().count(u"/a.as"), 1u);
+    EXPECT_EQ(partial.Count(), 1);
+
+    // Written whole into the per-user data folder, and valid XML.
+    ASSERT_TRUE(store.SaveBreakpoints());
+    CString path;
+    CScriptBreakpointMap::GetXMLFilename(path, false);
+    ASSERT_FALSE(path.IsEmpty());
+    EXPECT_EQ(std::system(("xmllint --noout '" + path.ToUtf8() + "'").c_str()), 0);
+    CScriptBreakpointMap loaded;
+    loaded.LoadBreakpoints();
+    EXPECT_EQ(loaded.Count(), 2);
+    loaded.AddBreakpoint(u"/e.as", 1);
+    loaded.LoadBreakpoints();
+    EXPECT_EQ(loaded.Count(), 3) << "read once only";
+    std::remove(path.ToUtf8().c_str());
+}
+
+// Remove All Breakpoints takes the files' and the document's (frames and
+// instances), tells the editors twice, and Has follows both.
+TEST(VrexDebugManager, RemoveAllTakesTheFilesAndTheDocumentsBreakpoints)
+{
+    TimelineDocument t;
+    CSketchDoc* doc = &t.doc;
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    manager->RemoveAllBreakpoints(nullptr);
+    EXPECT_FALSE(manager->HasBreakpoints(doc));
+    EXPECT_FALSE(manager->HasBreakpoints(nullptr));
+
+    CPicFrame* frame = t.AddLayer({1})->FindFrame(0);
+    frame->Actions().SetBreakpoint(ModelOf(doc), 3);
+    auto* instance = new CPicSymbol;
+    frame->AddChild(instance, CPicObj::kLast);
+    instance->Actions().SetBreakpoint(ModelOf(doc), 7);
+    EXPECT_EQ(doc->GetBreakpointCount(), 2);
+    EXPECT_TRUE(manager->HasBreakpoints(doc));
+    EXPECT_FALSE(manager->HasBreakpoints(nullptr));
+    manager->SetBreakPointsForFile(revozodod::filesupport::File(u"/tmp/Main.as"), {4});
+    EXPECT_TRUE(manager->HasBreakpoints(nullptr));
+    EXPECT_EQ(manager->GetAllBreakpointsXML().ToUtf8(), "<bps><fl n=\"/tmp/Main.as\"><bp l=\"4\"/></fl></bps>");
+
+    Client client;
+    manager->RegisterDebuggerAsBreakpointListener(&client);
+    doc->SetModifiedFlag(false, true);
+    manager->RemoveAllBreakpoints(doc);
+    EXPECT_FALSE(manager->HasBreakpoints(doc));
+    EXPECT_TRUE(frame->Actions().BreakpointLines().empty());
+    EXPECT_TRUE(instance->Actions().BreakpointLines().empty());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(client.heard, (std::vector<int>{BreakpointChangedMessage::kAll, BreakpointChangedMessage::kAll}));
+    EXPECT_EQ(manager->GetAllBreakpointsXML().ToUtf8(), "<bps></bps>");
 }
 
 } // namespace

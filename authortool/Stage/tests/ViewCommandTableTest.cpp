@@ -29,7 +29,9 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "Utility/DialogHandler.h"
+#include "Debugger/standin/VrexDebugManager.h"
 #include "Stage/ViewCommandHandler.h"
+#include "revozodod/FileSupport.h"
 #include "TarvelDialogs/DocumentSetupDialog.h"
 #include "Stage/tests/ViewCommandTestSupport.h"
 #include "ObjectStore/PersistentData.h"
@@ -826,6 +828,29 @@ TEST_F(ViewCommandTableTest, TraceBitmapRowWantsOneSelectedBitmap)
             EXPECT_FALSE(handler->DoHandleCommand(CommandId(u"Bitmap.TraceBitmap")));
         }
     }
+}
+
+// Remove All Breakpoints is there while a script file or the target's
+// document has a breakpoint, and takes them all; the remote session row
+// waits for the debugger service.
+TEST_F(ViewCommandTableTest, RemoveAllBreakpointsFollowsTheBreakpointsAndTakesThemAll)
+{
+    CVrexDebugManager* debugger = CVrexDebugManager::Instance();
+    debugger->RemoveAllBreakpoints(nullptr);
+    EXPECT_FALSE(Ask(u"Debug.RemoveAllBreakpoints").enabled);
+    debugger->SetBreakPointsForFile(revozodod::filesupport::File(u"/tmp/Main.as"), {2});
+    EXPECT_TRUE(Ask(u"Debug.RemoveAllBreakpoints").enabled) << "a script file's count without a stage view";
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Debug.RemoveAllBreakpoints")));
+    EXPECT_FALSE(Ask(u"Debug.RemoveAllBreakpoints").enabled);
+
+    handler->ActivateView(&drawing);
+    CPicFrame* frame = stage.AddLayer({1})->FindFrame(0);
+    frame->Actions().SetBreakpoint(ModelOf(&stage.doc), 4);
+    EXPECT_TRUE(Ask(u"Debug.RemoveAllBreakpoints").enabled);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Debug.RemoveAllBreakpoints")));
+    EXPECT_TRUE(frame->Actions().BreakpointLines().empty());
+    EXPECT_FALSE(Ask(u"Debug.RemoveAllBreakpoints").enabled);
+    EXPECT_FALSE(Ask(u"Debug.BeginRemoteDebugSessionAS3").enabled);
 }
 
 TEST_F(ViewCommandTableTest, DocumentSettingsAndThePrimaryEditorRowsReachTheStage)

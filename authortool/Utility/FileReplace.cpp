@@ -1,4 +1,4 @@
-#include "FontManagement/FileReplace.h"
+#include "Utility/FileReplace.h"
 
 #include <unistd.h>
 
