@@ -48,6 +48,12 @@ public:
     {
         return DispatchMouseToChild(event);
     }
+    // The editor inside took the focus: the panel counts as focused, so the
+    // menus act on its script.
+    void UI_DescendantFocusGained(nubraui::ui::UI_SubView* descendant) override
+    {
+        m_panel.UI_DescendantFocusGained(descendant);
+    }
 
 private:
     ActionscriptFrameTab& m_panel;

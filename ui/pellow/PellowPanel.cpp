@@ -541,6 +541,13 @@ void PellowPanel::UI_FocusChanged(bool focused)
     PellowWorkspaceUtil::ClearPanelFocus(false);
 }
 
+void PellowPanel::UI_DescendantFocusGained(nubraui::ui::UI_SubView*)
+{
+    Touch();
+    if (PellowWorkspace* workspace = PellowWorkspace::Get())
+        workspace->PanelGainedFocus(this);
+}
+
 void PellowPanel::LoseKeyboardFocus()
 {
     if (UI_HasKeyboardFocus())

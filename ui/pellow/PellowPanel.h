@@ -167,6 +167,9 @@ public:
     virtual bool UI_DoMouseActivate();
     bool UI_WantsKeyboardFocus() override;
     void UI_FocusChanged(bool focused) override;
+    // A control inside the panel took the keyboard focus: the panel counts
+    // as focused, as when it took the focus itself.
+    void UI_DescendantFocusGained(nubraui::ui::UI_SubView* descendant) override;
     void LoseKeyboardFocus();
     void AutoActivateDocument();
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;

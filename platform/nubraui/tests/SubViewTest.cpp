@@ -239,3 +239,33 @@ TEST(SubViewFocusAdvance, TabMovesTheFocusInTheOrderTheViewsWereMade)
     b.UI_LoseKeyboardFocus();
     EXPECT_FALSE(elsewhere.UI_HasKeyboardFocus());
 }
+
+namespace {
+// Counts what it hears of the views inside it taking the focus.
+class OuterView : public FocusView {
+public:
+    void UI_DescendantFocusGained(UI_SubView* descendant) override { heard.push_back(descendant); }
+    std::vector<UI_SubView*> heard;
+};
+} // namespace
+
+// Every enclosing view hears of a view inside it taking the focus, also when
+// that view had it already (a native control taking its window's focus back);
+// a view that refuses the focus tells nobody.
+TEST(SubViewFocusAdvance, EnclosingViewsHearOfTheFocusInsideThem)
+{
+    OuterView outer, middle;
+    FocusView inner, refusing;
+    middle.UI_SetParent(&outer);
+    inner.UI_SetParent(&middle);
+    refusing.UI_SetParent(&middle);
+    refusing.takes = false;
+    inner.UI_GainKeyboardFocus(2);
+    EXPECT_EQ(outer.heard, (std::vector<UI_SubView*>{&inner}));
+    EXPECT_EQ(middle.heard, (std::vector<UI_SubView*>{&inner}));
+    inner.UI_GainKeyboardFocus(2);
+    EXPECT_EQ(outer.heard.size(), 2u) << "told again while it keeps the focus";
+    refusing.UI_GainKeyboardFocus(2);
+    EXPECT_EQ(outer.heard.size(), 2u);
+    inner.UI_LoseKeyboardFocus();
+}

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QImage>
@@ -338,8 +339,17 @@ protected:
     void focusInEvent(QFocusEvent* event) override
     {
         QsciScintillaBase::focusInEvent(event);
-        if (m_node && !m_node->UI_HasKeyboardFocus())
+        // Also when the node has the focus already: its panel hears of it.
+        if (m_node)
             m_node->UI_GainKeyboardFocus(event->reason() == Qt::MouseFocusReason ? 2 : 3);
+    }
+    // A click in an editor that kept the window's focus all along (the
+    // first one shown, say) gets no focus event: the node is told here.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (m_node && hasFocus())
+            m_node->UI_GainKeyboardFocus(2);
+        QsciScintillaBase::mousePressEvent(event);
     }
     void focusOutEvent(QFocusEvent* event) override
     {

@@ -132,7 +132,13 @@ void UI_SubView::UI_Paint(drawbot::Drawbot& drawbot, const RectF&)
 
 void UI_SubView::UI_GainKeyboardFocus(int reason)
 {
-    if (s_focus == this || !UI_TakesKeyboardFocus(reason))
+    // Focused already (a native control taking its window's focus back):
+    // the enclosing views hear of it again.
+    if (s_focus == this) {
+        TellOuterViews();
+        return;
+    }
+    if (!UI_TakesKeyboardFocus(reason))
         return;
     s_focusReason = reason;
     UI_SubView* previous = s_focus;
@@ -142,6 +148,13 @@ void UI_SubView::UI_GainKeyboardFocus(int reason)
     if (m_peer)
         m_peer->PeerGainKeyboardFocus();
     UI_FocusChanged(true);
+    TellOuterViews();
+}
+
+void UI_SubView::TellOuterViews()
+{
+    for (UI_SubView* outer = UI_GetParent(); outer && s_focus == this; outer = outer->UI_GetParent())
+        outer->UI_DescendantFocusGained(this);
 }
 
 namespace {

@@ -110,6 +110,9 @@ public:
     virtual bool UI_DoCursor(UI_Node*, PointF, uint8_t) { return false; }
     virtual bool UI_DoTimerNotify(int) { return false; }
     virtual void UI_FocusChanged(bool) {}
+    // A sub-view inside this one took the keyboard focus (after its own
+    // UI_FocusChanged); told to every enclosing sub-view, innermost first.
+    virtual void UI_DescendantFocusGained(UI_SubView*) {}
     virtual bool UI_WantsKeyboardFocus() { return false; }
     virtual bool UI_WantsKeyboardFocusFromAdvance() { return false; }
     // The help text shown while the mouse rests at a point of the sub-view
@@ -136,6 +139,8 @@ public:
     // ----- Focus.
     bool UI_HasKeyboardFocus() const { return s_focus == this; }
     // `reason` is kept for callers (2 a click, 3 a document asking).
+    // Takes the keyboard focus; the enclosing views are told (also when
+    // this view had it already).
     void UI_GainKeyboardFocus(int reason = 0);
     // The reason given by the last UI_GainKeyboardFocus (0 before any).
     static int UI_GetFocusReason() { return s_focusReason; }
@@ -201,6 +206,7 @@ public:
     virtual void UI_DoDragLeave() {}
 
 private:
+    void TellOuterViews();
     UI_SubView* m_parent = nullptr;
     SubViewPeer* m_peer = nullptr;
     float m_width = 0;
