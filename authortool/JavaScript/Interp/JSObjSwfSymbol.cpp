@@ -27,7 +27,6 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
-#include "Panels/AccessibleInfo.h"
 
 namespace JSObjSwfSymbol {
 
@@ -80,108 +79,6 @@ int16_t Term(const ColorTransform& t, int id)
     }
 }
 
-// The colour mode's position in the name table: none, brightness, tint,
-// alpha, advanced.
-int ColorModeIndex(int kind)
-{
-    switch (kind) {
-    case ColorTransformExtended::kNone:
-    case ColorTransformExtended::kBrightness:
-    case ColorTransformExtended::kTint: return kind;
-    case ColorTransformExtended::kAlpha: return 3;
-    default: return 4;
-    }
-}
-
-// The mode named at `index`, keeping the current amount and tint colour.
-void ApplyColorMode(CPicSwf* clip, int index)
-{
-    const ColorTransformExtended effect = clip->GetColorEffect();
-    const int amount = effect.m_percent;
-    const SRGB tint = effect.m_color;
-    switch (index) {
-    case 0: {
-        ColorTransform identity;
-        identity.Clear();
-        identity.CalcFlags();
-        clip->SetColorTransform(&identity, true, 0);
-        clip->SetColorTransformMode(ColorTransformExtended::kNone, amount, tint, 0);
-        break;
-    }
-    case 1: clip->SetColorEffectBrightness(amount, 0); break;
-    case 2: clip->SetColorEffectTint(amount, tint, 0); break;
-    case 3: clip->SetColorEffectAlpha(amount, 0); break;
-    default: {
-        ColorTransform current = effect;
-        current.CalcFlags();
-        clip->SetColorTransform(&current, true, 0);
-        clip->SetColorTransformMode(ColorTransformExtended::kAdvanced, amount, tint, 0);
-        break;
-    }
-    }
-}
-
-// The name's position in the colour mode names; a miss reports the bad
-// name as a notice the run goes on after (the caller then fails with the
-// property's bad value); -1.
-int ColorModeOfValue(JSContext* cx, JS::HandleValue value)
-{
-    CString text;
-    if (!JSUtility::JSValToCString(cx, value, text))
-        return -1;
-    const int index = JSUtility::StringArray_StringToIndex(JSObjSymbol::symbol_colorModeStringArray, text);
-    if (index >= 0)
-        return index;
-    jsbinding::ReportAndGoOn(cx, JSUtility::FormatText("$$$/IDS_JS_BAD_STRING=Invalid value @0, expected: @1", text,
-                                                       CString(u"none, brightness, tint, alpha, advanced")));
-    return -1;
-}
-
-// Accessibility by id − 20: 0 name, 1 description, 2 shortcut, 3 tab
-// index, 4 silent, 5 force simple.
-bool GetAccessibility(JSContext* cx, CPicSwf* clip, int index, JS::MutableHandleValue value)
-{
-    CAccessibleInfo* info = clip->GetCAccessibleInfo();
-    if (!info)
-        return true;
-    switch (index) {
-    case 0: return SetString(cx, info->GetAccName(), value);
-    case 1: return SetString(cx, info->GetAccDescription(), value);
-    case 2: return SetString(cx, info->GetAccShortcut(), value);
-    case 3: value.setInt32(info->GetAccRelativeTabIndexWORD()); return true;
-    case 4: value.setBoolean(info->GetAccIsSilent()); return true;
-    default: value.setBoolean(info->GetAccForceSimple()); return true;
-    }
-}
-
-// While the record is silent only silent itself changes.
-void SetAccessibility(JSContext* cx, CPicSwf* clip, int index, JS::HandleValue value)
-{
-    CAccessibleInfo* info = clip->GetCAccessibleInfo();
-    if (!info)
-        return;
-    bool silent = info->GetAccIsSilent();
-    bool forceSimple = info->GetAccForceSimple();
-    CString name = info->GetAccName(), description = info->GetAccDescription(), shortcut = info->GetAccShortcut(),
-            tabIndex = info->GetAccRelativeTabIndex();
-    if (index == 4) {
-        silent = JS::ToBoolean(value);
-    } else if (!silent) {
-        CString text;
-        if (index < 4 && !JSUtility::JSValToCString(cx, value, text))
-            return;
-        switch (index) {
-        case 0: name = text; break;
-        case 1: description = text; break;
-        case 2: shortcut = text; break;
-        case 3: tabIndex = text; break;
-        default: forceSimple = JS::ToBoolean(value); break;
-        }
-    }
-    info->SetAccessibiltyInfo(silent, name, description, shortcut, tabIndex, forceSimple, info->GetAccNoAutoLabeling(),
-                              clip->OwnerPage());
-}
-
 // The compiled clip item while it is one of the document's media items.
 CSwfPage* ItemInDocument(CPicSwf* clip, CSketchDoc* doc)
 {
@@ -226,7 +123,7 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     case kShortcut:
     case kTabIndex:
     case kSilent:
-    case kForceSimple: return GetAccessibility(cx, clip, tinyid - kAccName, value);
+    case kForceSimple: return GetInstanceAccessibility(cx, clip->GetCAccessibleInfo(), tinyid - kAccName, value);
     case kParameters:
         clip->GetPropertyInstance().SynchronizeParameters();
         clip->Invalidate(CPicObj::kInvalidateSelf);
@@ -241,7 +138,7 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     case kColorBlueAmount: value.setInt32(Term(effect, tinyid)); return true;
     case kColorMode:
         return JSUtility::GetStringFromStringArray(cx, JSObjSymbol::symbol_colorModeStringArray,
-                                                   ColorModeIndex(effect.m_kind), value);
+                                                   InstanceColorModeIndex(effect.m_kind), value);
     case kBrightness:
         if (effect.m_kind != ColorTransformExtended::kBrightness)
             return BadValue(call);
@@ -300,10 +197,10 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
             return BadValue(call);
         break;
     case kColorMode: {
-        const int index = ColorModeOfValue(cx, value);
+        const int index = LookupInstanceName(cx, value, JSObjSymbol::symbol_colorModeStringArray);
         if (index < 0)
             return BadValue(call);
-        ApplyColorMode(clip, index);
+        ApplyInstanceColorMode(clip, index);
         break;
     }
     case kAccName:
@@ -311,7 +208,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     case kShortcut:
     case kTabIndex:
     case kSilent:
-    case kForceSimple: SetAccessibility(cx, clip, tinyid - kAccName, value); break;
+    case kForceSimple: SetInstanceAccessibility(cx, clip->GetCAccessibleInfo(), tinyid - kAccName, value, clip->OwnerPage()); break;
     case kFilters: {
         OwnedGraphicEffectList list(FilterListOfValue(cx, value));
         clip->ChangeGraphicEffectsList(list.get(), true, true, -1, -1);
