@@ -5,6 +5,7 @@
 #include <js/PropertyAndElement.h>
 
 #include "Components/UserProps.h"
+#include "Components/manager/CollectionDefinition.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSArgs.h"
@@ -149,6 +150,8 @@ bool SetCollection(JSContext* cx, NameValueInfo* parameter, JS::HandleValue valu
 {
     ValueInfo& v = parameter->m_value;
     v.SetType(ValueInfo::kValueTypeCollection);
+    // The item attributes come from the item class when the value has none.
+    FetchCollectionDefinition(v);
     if (value.isObject()) {
         JS::RootedObject source(cx, &value.toObject());
         for (uint32_t k = 0;; ++k) {

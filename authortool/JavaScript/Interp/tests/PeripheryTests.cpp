@@ -194,6 +194,10 @@ TEST_F(CompiledClipTest, ParametersComeAsNamedArraysOverTheSameRecords)
     EXPECT_EQ(Try(u"var p = el[0].parameters, q = el[0].parameters; return [p.length, p.label === p[0], p.count === p[1],"
                   u" p[0] === q[0], p[0] instanceof Parameter].join();"),
               CString(u"2,true,true,false,true"));
+    // Both arrays edit the same records.
+    EXPECT_EQ(Try(u"var p = el[0].parameters, q = el[0].parameters; p.label.value = 'Y'; return q.label.value;"),
+              CString(u"Y"));
+    EXPECT_EQ(clip->GetUserProps()[0].m_value.GetValue(), CString(u"Y"));
     clip->GetUserProps().Clear();
     EXPECT_EQ(Try(u"return el[0].parameters.length;"), CString(u"0"));
 }
