@@ -22,6 +22,7 @@
 #include <js/SourceText.h>
 #include <js/Warnings.h>
 
+#include "encryption/ExtensionCrypto.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -33,6 +34,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/FileOperations.h"
+#include "Utility/TraceHost.h"
 #include "Utility/Localizer.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/URI.h"
@@ -860,12 +862,30 @@ bool ReadScriptBytes(const CString& path, std::string& bytes)
     return static_cast<std::uintmax_t>(in.gcount()) == size;
 }
 
-// Scripts of extensions that arrive encrypted begin with this header; no
-// key is built into the host, so they cannot be read.
-bool IsEncryptedScript(const std::string& bytes)
+// A script file of an extension that arrives encrypted is decrypted in
+// place under the key of the setting "ExtensionScriptKey" (section
+// "Settings", 16 hexadecimal digits: the key the scripts were made with).
+// False when the file is encrypted and there is no key or it does not
+// decrypt; a plain file is left as it is.
+bool DecryptIfEncrypted(const CString& path, std::string& bytes)
 {
-    static constexpr char kHeader[] = "KSEXTENC";
-    return bytes.size() >= sizeof kHeader - 1 && bytes.compare(0, sizeof kHeader - 1, kHeader) == 0;
+    revozodod::filesupport::MemoryIByteStream in(bytes);
+    if (!ExtensionCrypto::IsExtensionEncrypted(in))
+        return true;
+    EncryptionNS::DESKey key{};
+    const CString keyText = kestoprocore::KSPreferences::GetProfileString(u"Settings", u"ExtensionScriptKey", u"");
+    if (!ExtensionCrypto::ParseKey(keyText.Str(), key))
+        return false;
+    revozodod::filesupport::MemoryOByteStream out(bytes.size());
+    try {
+        ExtensionCrypto::DecryptExtension(in, out, true, key);
+    } catch (int) {
+        return false;
+    }
+    bytes.assign(out.Written());
+    const std::u16string line = FormatKey("$$$/IDS_JS_DECRYPTED_SCRIPT=Running the decrypted script '@0'", {path.Str()});
+    kestoprocore::trace::TraceHost::Get().AppendLine(line, true);
+    return true;
 }
 
 void ShowOpenFailed(const CString& path)
@@ -915,7 +935,7 @@ CString JSInterp::DecodeScriptBytes(const std::string& bytes, bool stopAtZero)
 bool JSInterp::ReadScriptFile(const CString& path, CString& text)
 {
     std::string bytes;
-    if (!ReadScriptBytes(path, bytes) || IsEncryptedScript(bytes)) {
+    if (!ReadScriptBytes(path, bytes) || !DecryptIfEncrypted(path, bytes)) {
         ShowOpenFailed(path);
         return false;
     }
@@ -926,7 +946,7 @@ bool JSInterp::ReadScriptFile(const CString& path, CString& text)
 int JSInterp::RunCommand(const CString& file, CString* result, bool oneUndoStep)
 {
     std::string bytes;
-    if (!ReadScriptBytes(file, bytes) || IsEncryptedScript(bytes)) {
+    if (!ReadScriptBytes(file, bytes) || !DecryptIfEncrypted(file, bytes)) {
         ShowOpenFailed(file);
         Run().lastRunFailed = true;
         return scriptoutcome::kFailed;

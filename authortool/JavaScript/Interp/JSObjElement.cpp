@@ -20,13 +20,17 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjASObj.h"
+#include "JavaScript/Interp/JSObjComponent.h"
 #include "JavaScript/Interp/JSObjElementData.h"
 #include "JavaScript/Interp/JSObjFilter.h"
 #include "JavaScript/Interp/JSObjInstance.h"
 #include "JavaScript/Interp/JSObjShape.h"
+#include "JavaScript/Interp/JSObjSwfSymbol.h"
 #include "JavaScript/Interp/JSObjSymbolInstance.h"
 #include "JavaScript/Interp/JSObjText.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
+#include "JavaScript/Interp/JSObjVideo.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/BetweenInfo.h"
@@ -688,6 +692,14 @@ const ScriptClassSpec* OwnMembers(const char* name)
         return &JSObjText::Members();
     if (std::strcmp(name, "Shape") == 0)
         return &JSObjShape::Members();
+    if (std::strcmp(name, "Video") == 0)
+        return &JSObjVideo::Members();
+    if (std::strcmp(name, "ASElement") == 0)
+        return &JSObjASObj::Members();
+    if (std::strcmp(name, "ComponentInstance") == 0)
+        return &JSObjComponent::Members();
+    if (std::strcmp(name, "CompiledClipInstance") == 0)
+        return &JSObjSwfSymbol::Members();
     return nullptr;
 }
 

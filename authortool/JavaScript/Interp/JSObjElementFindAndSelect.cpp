@@ -1,5 +1,7 @@
 #include "JavaScript/Interp/JSObjElementFindAndSelect.h"
 
+#include <unordered_map>
+
 #include <js/Object.h>
 
 #include "AppFramework/SketchDoc.h"
@@ -19,10 +21,21 @@ namespace JSObjElementFindAndSelect {
 
 namespace {
 
-// The found element's script object (its Shape object for a keyframe).
+// The found element's script object (its Shape object for a keyframe), and
+// the finding's number: only the newest finding of an element is live.
 constexpr uint32_t kElementSlot = 2;
+constexpr uint32_t kSerialSlot = 3;
 
-const JSClass s_class = {"ElementFindAndSelect", JSCLASS_HAS_RESERVED_SLOTS(3) | JSCLASS_FOREGROUND_FINALIZE, nullptr};
+const JSClass s_class = {"ElementFindAndSelect", JSCLASS_HAS_RESERVED_SLOTS(4) | JSCLASS_FOREGROUND_FINALIZE, nullptr};
+
+// The search of each element's newest findings. An element that goes takes
+// its script object with it, so an entry left for it answers nothing.
+std::unordered_map<const CPicObj*, double>& Newest()
+{
+    static std::unordered_map<const CPicObj*, double> newest;
+    return newest;
+}
+double s_search = 0;
 
 enum : int8_t { kObj = 0, kKeyframe = 1, kLayer = 2, kTimeline = 3, kParent = 4 };
 constexpr uint8_t kRO = jsreflection::kEnumerate | jsreflection::kReadOnly;
@@ -45,10 +58,23 @@ JSObject* ElementObject(JSObject* obj)
     return slot.isObject() ? &slot.toObject() : nullptr;
 }
 
+// The found element while this is its newest finding; null otherwise.
+CPicObj* LiveElement(JSObject* obj)
+{
+    JSObject* elementObj = ElementObject(obj);
+    CPicObj* element = elementObj ? JSInterp::JSObjectToPicObj(elementObj) : nullptr;
+    if (!element)
+        return nullptr;
+    const JS::Value& serial = JS::GetReservedSlot(obj, kSerialSlot);
+    const auto newest = Newest().find(element);
+    if (!serial.isNumber() || newest == Newest().end() || newest->second != serial.toNumber())
+        return nullptr;
+    return element;
+}
+
 bool IsAlive(JSObject* obj)
 {
-    JSObject* element = ElementObject(obj);
-    return element && JSInterp::JSObjectToPicObj(element) != nullptr;
+    return LiveElement(obj) != nullptr;
 }
 
 // The keyframe an element lies on (a keyframe is its own).
@@ -77,7 +103,7 @@ bool SetObject(JS::MutableHandleValue value, JSObject* obj)
 bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
 {
     JSObject* elementObj = ElementObject(call.obj);
-    CPicObj* element = elementObj ? JSInterp::JSObjectToPicObj(elementObj) : nullptr;
+    CPicObj* element = LiveElement(call.obj);
     if (!element) {
         JSUtility::ReportInvalidObject(call.cx);
         return false;
@@ -155,15 +181,22 @@ JSObject* PicObjToJSObjElementFindAndSelectObject(CPicObj* element, CSketchDoc* 
     if (!obj)
         return nullptr;
     JS::SetReservedSlot(obj, kElementSlot, JS::ObjectValue(*elementObj));
+    // The element's findings of earlier searches are dead from now on.
+    JS::SetReservedSlot(obj, kSerialSlot, JS::DoubleValue(s_search));
+    Newest()[element] = s_search;
     return obj;
+}
+
+void BeginSearch()
+{
+    s_search += 1;
 }
 
 CPicObj* JSObjElementFindAndSelectToPicObj(JSObject* obj)
 {
     if (!obj || JS::GetClass(obj) != &s_class)
         return nullptr;
-    JSObject* element = ElementObject(obj);
-    return element ? JSInterp::JSObjectToPicObj(element) : nullptr;
+    return LiveElement(obj);
 }
 
 }  // namespace JSObjElementFindAndSelect

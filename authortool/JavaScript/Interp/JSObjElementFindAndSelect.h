@@ -2,8 +2,9 @@
 // object's document searches. It holds the found element's script object
 // (the element keeps the link back to it) and tells, each time it is read,
 // the element, its keyframe, layer and timeline, and the first instance of
-// the symbol whose timeline holds it. While the element is gone every read
-// reports the invalid object; writes are ignored.
+// the symbol whose timeline holds it. While the element is gone, or once a
+// later search found it again, every read reports the invalid object;
+// writes are ignored.
 #pragma once
 
 #include <jsapi.h>
@@ -24,6 +25,10 @@ JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject par
 // the scope of its document; null without the document's scope or when the
 // engine fails.
 JSObject* PicObjToJSObjElementFindAndSelectObject(CPicObj* element, CSketchDoc* doc);
+// A new search begins: the findings made from now on replace every earlier
+// finding of the same elements, which are dead from then on. (Findings of
+// one element through several placements in one search all stay live.)
+void BeginSearch();
 // The element a finding holds; null for another object or a dead finding.
 CPicObj* JSObjElementFindAndSelectToPicObj(JSObject* obj);
 

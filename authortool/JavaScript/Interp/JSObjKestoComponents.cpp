@@ -49,8 +49,13 @@ bool generateKSNOLVWrapper(ScriptCall& call)
     CString folder, templatePath;
     if (!JSUtility::ReadArgs(call.cx, call.args, call.name, u"%S%S", folder, templatePath))
         return false;
-    CJSDOMReflection::getInstance().generateWrapper(folder.ToUtf8(), templatePath.ToUtf8());
-    return true;
+    // A file that could not be written fails the call with its path.
+    const std::string failed = CJSDOMReflection::getInstance().generateWrapper(folder.ToUtf8(), templatePath.ToUtf8());
+    if (failed.empty())
+        return true;
+    JSUtility::ReportText(call.cx,
+                          JSUtility::FormatText("$$$/IDS_JS_CANT_WRITE_FILE=Cannot write file @0.", CString::FromUtf8(failed)));
+    return false;
 }
 
 }  // namespace JSObjKesto

@@ -149,6 +149,7 @@ bool ReturnFindings(ScriptCall& call, CSketchDoc* doc, const std::vector<CPicObj
     JS::RootedValueVector values(call.cx);
     if (!values.reserve(found.size()))
         return false;
+    JSObjElementFindAndSelect::BeginSearch();
     for (CPicObj* element : found) {
         JSObject* finding = JSObjElementFindAndSelect::PicObjToJSObjElementFindAndSelectObject(element, doc);
         if (!finding) {

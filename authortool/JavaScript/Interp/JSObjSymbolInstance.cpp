@@ -64,27 +64,6 @@ bool SetString(JSContext* cx, const CString& text, JS::MutableHandleValue value)
     return true;
 }
 
-// The position of the value's name in the table. A miss reports the bad
-// name as a notice the run goes on after (the caller then fails with the
-// property's bad value), so both messages reach the run's report; -1.
-int LookupName(JSContext* cx, JS::HandleValue value, const char16_t* const* table)
-{
-    CString text;
-    if (!JSUtility::JSValToCString(cx, value, text))
-        return -1;
-    const int index = JSUtility::StringArray_StringToIndex(table, text);
-    if (index >= 0)
-        return index;
-    CString expected;
-    for (int i = 0; table[i]; ++i) {
-        if (i > 0)
-            expected += u", ";
-        expected += table[i];
-    }
-    jsbinding::ReportAndGoOn(cx, JSUtility::FormatText("$$$/IDS_JS_BAD_STRING=Invalid value @0, expected: @1", text, expected));
-    return -1;
-}
-
 bool BadValue(ScriptCall& call)
 {
     return jstimelineclasses::ReportBadValue(call.cx, call.name);
@@ -150,84 +129,13 @@ bool GetAccessibility(ScriptCall& call, CPicSymbol* s, int index, JS::MutableHan
 {
     if (!HasAccessibility(s, index))
         return true;
-    CAccessibleInfo* info = s->GetCAccessibleInfo();
-    if (!info)
-        return true;
-    switch (index) {
-    case 0: return SetString(call.cx, info->GetAccName(), value);
-    case 1: return SetString(call.cx, info->GetAccDescription(), value);
-    case 2: return SetString(call.cx, info->GetAccShortcut(), value);
-    case 3: value.setInt32(info->GetAccRelativeTabIndexWORD()); return true;
-    case 4: value.setBoolean(info->GetAccIsSilent()); return true;
-    default: value.setBoolean(info->GetAccForceSimple()); return true;
-    }
+    return GetInstanceAccessibility(call.cx, s->GetCAccessibleInfo(), index, value);
 }
 
 void SetAccessibility(ScriptCall& call, CPicSymbol* s, int index, JS::HandleValue value)
 {
-    if (!HasAccessibility(s, index))
-        return;
-    CAccessibleInfo* info = s->GetCAccessibleInfo();
-    if (!info)
-        return;
-    bool silent = info->GetAccIsSilent();
-    bool forceSimple = info->GetAccForceSimple();
-    CString name = info->GetAccName(), description = info->GetAccDescription(), shortcut = info->GetAccShortcut(),
-            tabIndex = info->GetAccRelativeTabIndex();
-    if (index == 4) {
-        silent = JS::ToBoolean(value);
-    } else if (!silent) {
-        CString text;
-        if (index < 4 && !JSUtility::JSValToCString(call.cx, value, text))
-            return;
-        switch (index) {
-        case 0: name = text; break;
-        case 1: description = text; break;
-        case 2: shortcut = text; break;
-        case 3: tabIndex = text; break;
-        default: forceSimple = JS::ToBoolean(value); break;
-        }
-    }
-    info->SetAccessibiltyInfo(silent, name, description, shortcut, tabIndex, forceSimple, info->GetAccNoAutoLabeling(),
-                              s->OwnerPage());
-}
-
-// The colour mode's position in the name table.
-int ColorModeIndex(int kind)
-{
-    switch (kind) {
-    case ColorTransformExtended::kNone:
-    case ColorTransformExtended::kBrightness:
-    case ColorTransformExtended::kTint: return kind;
-    case ColorTransformExtended::kAlpha: return 3;
-    default: return 4;
-    }
-}
-
-void ApplyColorMode(CPicSymbol* s, int index)
-{
-    const ColorTransformExtended& effect = s->GetColorEffect();
-    const int amount = effect.m_percent;
-    const SRGB tint = effect.m_color;
-    switch (index) {
-    case 0: {
-        ColorTransform identity;
-        identity.Clear();
-        identity.CalcFlags();
-        s->SetColorTransform(&identity, true, 0);
-        s->SetColorTransformMode(ColorTransformExtended::kNone, amount, tint, 0);
-        break;
-    }
-    case 1: s->SetColorEffectBrightness(amount, 0); break;
-    case 2: s->SetColorEffectTint(amount, tint, 0); break;
-    case 3: s->SetColorEffectAlpha(amount, 0); break;
-    default: {
-        const ColorTransform current = effect;
-        s->SetColorTransform(&current, true, 0);
-        s->SetColorTransformMode(ColorTransformExtended::kAdvanced, amount, tint, 0);
-        break;
-    }
-    }
+    if (HasAccessibility(s, index))
+        SetInstanceAccessibility(call.cx, s->GetCAccessibleInfo(), index, value, s->OwnerPage());
 }
 
 // Puts a new instance of the kind in the instance's place; the script
@@ -313,7 +221,7 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
         return true;
     }
     case kColorMode:
-        return JSUtility::GetStringFromStringArray(cx, symbol_colorModeStringArray, ColorModeIndex(effect.m_kind), value);
+        return JSUtility::GetStringFromStringArray(cx, symbol_colorModeStringArray, InstanceColorModeIndex(effect.m_kind), value);
     case kFilters: {
         // Without a filter list the property reads undefined.
         JS::RootedObject array(cx);
@@ -389,7 +297,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     const int kind = s->GetBehavior();
     switch (tinyid) {
     case kSymbolType: {
-        const int wanted = LookupName(cx, value, symbol_typeStringArray);
+        const int wanted = LookupInstanceName(cx, value, symbol_typeStringArray);
         if (wanted < 0)
             return BadValue(call);
         if (wanted == kind)
@@ -428,10 +336,10 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
             return BadValue(call);
         break;
     case kColorMode: {
-        const int index = LookupName(cx, value, symbol_colorModeStringArray);
+        const int index = LookupInstanceName(cx, value, symbol_colorModeStringArray);
         if (index < 0)
             return BadValue(call);
-        ApplyColorMode(s, index);
+        ApplyInstanceColorMode(s, index);
         break;
     }
     case kFilters: {
@@ -470,7 +378,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     case kLoop: {
         if (kind != kGraphic)
             return BadValue(call);
-        const int mode = LookupName(cx, value, symbol_graphicLoopStringArray);
+        const int mode = LookupInstanceName(cx, value, symbol_graphicLoopStringArray);
         if (mode < 0)
             return BadValue(call);
         s->SetSymMode(mode);
@@ -485,14 +393,14 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     case kButtonTracking: {
         if (kind != kButton)
             return BadValue(call);
-        const int mode = LookupName(cx, value, symbol_buttonTrackingStringArray);
+        const int mode = LookupInstanceName(cx, value, symbol_buttonTrackingStringArray);
         if (mode < 0)
             return BadValue(call);
         s->SetTrackAsMenu(mode == 1);
         break;
     }
     case kBitmapRenderMode: {
-        const int mode = LookupName(cx, value, symbol_bitmapModeStringArray);
+        const int mode = LookupInstanceName(cx, value, symbol_bitmapModeStringArray);
         if (mode < 0)
             return BadValue(call);
         if (mode == s->GetBitmapMode())
@@ -586,6 +494,109 @@ CString NameOfBlendMode(int mode)
 }
 
 }  // namespace JSObjSymbol
+
+int LookupInstanceName(JSContext* cx, JS::HandleValue value, const char16_t* const* table)
+{
+    CString text;
+    if (!JSUtility::JSValToCString(cx, value, text))
+        return -1;
+    const int index = JSUtility::StringArray_StringToIndex(table, text);
+    if (index >= 0)
+        return index;
+    CString expected;
+    for (int i = 0; table[i]; ++i) {
+        if (i > 0)
+            expected += u", ";
+        expected += table[i];
+    }
+    jsbinding::ReportAndGoOn(cx, JSUtility::FormatText("$$$/IDS_JS_BAD_STRING=Invalid value @0, expected: @1", text, expected));
+    return -1;
+}
+
+int InstanceColorModeIndex(int kind)
+{
+    switch (kind) {
+    case ColorTransformExtended::kNone:
+    case ColorTransformExtended::kBrightness:
+    case ColorTransformExtended::kTint: return kind;
+    case ColorTransformExtended::kAlpha: return 3;
+    default: return 4;
+    }
+}
+
+void ApplyInstanceColorMode(GraphicEffectInstance* effects, int index)
+{
+    const ColorTransformExtended& effect = effects->GetColorEffect();
+    const int amount = effect.m_percent;
+    const SRGB tint = effect.m_color;
+    switch (index) {
+    case 0: {
+        ColorTransform identity;
+        identity.Clear();
+        identity.CalcFlags();
+        effects->SetColorTransform(&identity, true, 0);
+        effects->SetColorTransformMode(ColorTransformExtended::kNone, amount, tint, 0);
+        break;
+    }
+    case 1: effects->SetColorEffectBrightness(amount, 0); break;
+    case 2: effects->SetColorEffectTint(amount, tint, 0); break;
+    case 3: effects->SetColorEffectAlpha(amount, 0); break;
+    default: {
+        const ColorTransform current = effect;
+        effects->SetColorTransform(&current, true, 0);
+        effects->SetColorTransformMode(ColorTransformExtended::kAdvanced, amount, tint, 0);
+        break;
+    }
+    }
+}
+
+bool GetInstanceAccessibility(JSContext* cx, CAccessibleInfo* info, int index, JS::MutableHandleValue value)
+{
+    if (!info)
+        return true;
+    auto setString = [cx, &value](const CString& text) {
+        JSString* str = JSUtility::NewString(cx, text);
+        if (!str)
+            return false;
+        value.setString(str);
+        return true;
+    };
+    switch (index) {
+    case 0: return setString(info->GetAccName());
+    case 1: return setString(info->GetAccDescription());
+    case 2: return setString(info->GetAccShortcut());
+    case 3: value.setInt32(info->GetAccRelativeTabIndexWORD()); return true;
+    case 4: value.setBoolean(info->GetAccIsSilent()); return true;
+    default: value.setBoolean(info->GetAccForceSimple()); return true;
+    }
+}
+
+void SetInstanceAccessibility(JSContext* cx, CAccessibleInfo* info, int index, JS::HandleValue value,
+                              CDocumentPage* page)
+{
+    if (!info)
+        return;
+    bool silent = info->GetAccIsSilent();
+    bool forceSimple = info->GetAccForceSimple();
+    CString name = info->GetAccName(), description = info->GetAccDescription(), shortcut = info->GetAccShortcut(),
+            tabIndex = info->GetAccRelativeTabIndex();
+    if (index == 4) {
+        silent = JS::ToBoolean(value);
+    } else if (!silent) {
+        CString text;
+        if (index < 4 && !JSUtility::JSValToCString(cx, value, text))
+            return;
+        switch (index) {
+        case 0: name = text; break;
+        case 1: description = text; break;
+        case 2: shortcut = text; break;
+        case 3: tabIndex = text; break;
+        default: forceSimple = JS::ToBoolean(value); break;
+        }
+    }
+    info->SetAccessibiltyInfo(silent, name, description, shortcut, tabIndex, forceSimple, info->GetAccNoAutoLabeling(),
+                              page);
+}
 
 bool setInstanceColorPercent(JSContext* cx, GraphicEffectInstance* effects, int id, JS::HandleValue value)
 {

@@ -11,6 +11,8 @@ class CObList;
 
 #include "JavaScript/Utility/JSClassBinding.h"
 
+class CAccessibleInfo;
+class CDocumentPage;
 class CPicObj;
 class GraphicEffectInstance;
 
@@ -35,6 +37,23 @@ CString NameOfBlendMode(int mode);
 // nothing changed) for no effects or a value outside.
 bool setInstanceColorPercent(JSContext* cx, GraphicEffectInstance* effects, int id, JS::HandleValue value);
 bool setInstanceColorAmount(JSContext* cx, GraphicEffectInstance* effects, int id, JS::HandleValue value);
+
+// What the instance classes share (symbol and compiled clip instances).
+// The position of the value's name in the table; a miss reports the bad
+// name as a notice the run goes on after (the caller then fails with the
+// property's bad value), so both messages reach the run's report; -1.
+int LookupInstanceName(JSContext* cx, JS::HandleValue value, const char16_t* const* table);
+// The colour mode's position in symbol_colorModeStringArray.
+int InstanceColorModeIndex(int kind);
+// The colour mode at `index` of that table, the current amount and tint
+// colour kept (switching modes reuses the previous mode's amount).
+void ApplyInstanceColorMode(GraphicEffectInstance* effects, int index);
+// Accessibility by index: 0 name, 1 description, 2 shortcut, 3 tab index,
+// 4 silent, 5 force simple. Reading without a record leaves the value; a
+// write to a silent record changes only silent itself.
+bool GetInstanceAccessibility(JSContext* cx, CAccessibleInfo* info, int index, JS::MutableHandleValue value);
+void SetInstanceAccessibility(JSContext* cx, CAccessibleInfo* info, int index, JS::HandleValue value,
+                              CDocumentPage* page);
 
 // The filter list a `filters` write gives (the caller owns it): an array of
 // filter objects gives its filters; an empty array and every value that is

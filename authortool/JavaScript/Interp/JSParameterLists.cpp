@@ -10,6 +10,7 @@
 #include "Components/UserProps.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjScreenParameter.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
 #include "mivrel/Collections.h"
 
@@ -78,7 +79,7 @@ JSObject* MakeParameterObject(JSContext* cx, JS::HandleObject parent, NameValueI
     }
     ScriptParameterLink& link = element ? LinkIn(element->m_scriptData, nullptr, element)
                                         : LinkIn(parameter->m_scriptData, parameter, nullptr);
-    JSObject* obj = scriptclasses::CreateInstance(cx, "Parameter", window, link.Target());
+    JSObject* obj = JSObjScreenParameter::CreateInstance(cx, window, link.Target());
     if (obj)
         ++link.Target()->uses;
     return obj;
@@ -86,7 +87,7 @@ JSObject* MakeParameterObject(JSContext* cx, JS::HandleObject parent, NameValueI
 
 const ParameterTarget* TargetOf(JSObject* obj)
 {
-    if (!obj || !scriptclasses::IsParameterClass(JS::GetClass(obj)))
+    if (!obj || JS::GetClass(obj) != JSObjScreenParameter::Class())
         return nullptr;
     const JS::Value& slot = JS::GetReservedSlot(obj, jsinterp::kPrivateSlot);
     return slot.isUndefined() ? nullptr : static_cast<const ParameterTarget*>(slot.toPrivate());

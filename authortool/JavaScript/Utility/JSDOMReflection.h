@@ -101,10 +101,14 @@ public:
 
     // Writes `outputFolder` + class name + ".as" for every recorded class,
     // the template at `templatePath` expanded with the class's dictionary
-    // (JSDOMWrapper.cpp). An unreadable template writes nothing.
-    void generateWrapper(const std::string& outputFolder, const std::string& templatePath);
-    // Expands the template with the dictionary into `outputPath` (replaced);
-    // false when the template cannot be read.
+    // (JSDOMWrapper.cpp). An unreadable template writes nothing. Every class
+    // is tried; the path of the first file that could not be written, or
+    // empty when all were (or the template is unreadable).
+    std::string generateWrapper(const std::string& outputFolder, const std::string& templatePath);
+    // Expands the template with the dictionary into `outputPath`, written
+    // beside it and renamed over it, so an old file stays whole when the
+    // write fails; false when the template cannot be read or the file
+    // cannot be written.
     static bool sendToTemplate(ctemplate::TemplateDictionary* dictionary, const std::string& templatePath,
                                const std::string& outputPath);
     const KestoDOMObject* Find(const std::string& className) const;

@@ -66,20 +66,33 @@ bool CJSDOMReflection::sendToTemplate(ctemplate::TemplateDictionary* dictionary,
     std::string text;
     if (!ctemplate::ExpandTemplate(templatePath, ctemplate::DO_NOT_STRIP, dictionary, &text))
         return false;
-    if (FILE* out = std::fopen(outputPath.c_str(), "wb")) {
-        std::fwrite(text.data(), 1, text.size(), out);
-        std::fclose(out);
+    const std::string temporary = outputPath + ".writing";
+    FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), outputPath.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
     }
     return true;
 }
 
-void CJSDOMReflection::generateWrapper(const std::string& outputFolder, const std::string& templatePath)
+std::string CJSDOMReflection::generateWrapper(const std::string& outputFolder, const std::string& templatePath)
 {
+    ctemplate::mutable_default_template_cache()->ReloadAllIfChanged(ctemplate::TemplateCache::LAZY_RELOAD);
+    if (!ctemplate::LoadTemplate(templatePath, ctemplate::DO_NOT_STRIP))
+        return std::string();
     // Class names in byte order; the folder text is used as given, so it
     // ends with a separator when the files are to go inside it.
+    std::string failed;
     for (const auto& [name, object] : m_map) {
         ctemplate::TemplateDictionary dict("dict");
         FillDictionary(object, dict);
-        sendToTemplate(&dict, templatePath, outputFolder + name + ".as");
+        const std::string path = outputFolder + name + ".as";
+        if (!sendToTemplate(&dict, templatePath, path) && failed.empty())
+            failed = path;
     }
+    return failed;
 }

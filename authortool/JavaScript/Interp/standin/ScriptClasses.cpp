@@ -15,6 +15,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjElementFindAndSelect.h"
+#include "JavaScript/Interp/JSObjScreenParameter.h"
 #include "JavaScript/Interp/JSObjSwfPanel.h"
 #include "JavaScript/Interp/JSObjLibItem.h"
 #include "JavaScript/Interp/JSObjLibItemTypes.h"
@@ -43,13 +44,12 @@ constexpr ClassRow kClasses[] = {
     {"ActionsPanel", nullptr},
     {"ComponentPanel", nullptr},
     {"XMLUI", nullptr},
-    {"Parameter", nullptr},
     {"CompilerErrors", nullptr},
     {"PresetPanel", nullptr},
     {"PresetItem", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 8);
+static_assert(kClassCount == 7);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 
@@ -57,22 +57,12 @@ constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGRO
 JSClass s_classes[kClassCount];
 bool s_classesMade = false;
 
-// "Parameter" objects let go of what they share with their parameter.
-const JSClassOps kParameterOps = {.finalize = jsinterp::FinalizeParameter};
-
-const JSClassOps* OpsOf(const char* name)
-{
-    if (std::strcmp(name, "Parameter") == 0)
-        return &kParameterOps;
-    return nullptr;
-}
-
 void MakeClassRecords()
 {
     if (s_classesMade)
         return;
     for (int i = 0; i < kClassCount; ++i)
-        s_classes[i] = JSClass{kClasses[i].name, kClassFlags, OpsOf(kClasses[i].name)};
+        s_classes[i] = JSClass{kClasses[i].name, kClassFlags, nullptr};
     s_classesMade = true;
 }
 
@@ -135,7 +125,7 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
     if (!JSObjLibrary::InitClass(cx, window, nullptr) ||
         !(itemProto = JSObjLibItem::InitClass(cx, window, nullptr)) ||
         !jslibitemclasses::InitClasses(cx, window, itemProto) ||
-        !JSObjElementFindAndSelect::InitClass(cx, window, nullptr) || !JSObjSwfPanel::InitClass(cx, window, nullptr) ||
+        !JSObjElementFindAndSelect::InitClass(cx, window, nullptr) || !JSObjScreenParameter::InitClass(cx, window, nullptr) || !JSObjSwfPanel::InitClass(cx, window, nullptr) ||
         !jstopology::InitClasses(cx, window))
         return false;
     for (const auto& [className, methods] : AddedMethods())
@@ -224,16 +214,11 @@ void EngineEnding(JSContext*)
     jsshapeedit::EngineEnding();
 }
 
-bool IsParameterClass(const JSClass* cls)
-{
-    return cls && cls->cOps == &kParameterOps;
-}
-
 bool IsHostClass(const JSClass* cls)
 {
     return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class() ||
            cls == JSObjKesto::Class() || cls == JSObjLibrary::Class() || cls == JSObjLibItem::Class() ||
-           jslibitemclasses::IsClass(cls) || cls == JSObjTexturePacker::Class() || cls == JSObjPackedFrame::Class() || cls == JSObjElementFindAndSelect::Class() || cls == JSObjSwfPanel::Class() ||
+           jslibitemclasses::IsClass(cls) || cls == JSObjTexturePacker::Class() || cls == JSObjPackedFrame::Class() || cls == JSObjElementFindAndSelect::Class() || cls == JSObjScreenParameter::Class() || cls == JSObjSwfPanel::Class() ||
            jstimelineclasses::IsClass(cls) || jstextclasses::IsClass(cls) || jstoolclasses::IsClass(cls) ||
            jstopology::IsClass(cls);
 }

@@ -7,6 +7,7 @@
 // element classes of JSObjTimeline.h, the text run and attribute classes
 // of JSObjText.h and the library's JSObjLibrary, JSObjLibItem and the
 // typed item classes of JSObjLibItemTypes.h, the findings' JSObjElementFindAndSelect, the
+// component parameters' JSObjScreenParameter, the
 // extension panels' JSObjSwfPanel and the shape topology classes of
 // JSObjShapeTopology.h).
 #pragma once
@@ -21,7 +22,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 8 stand-in classes in their order of registration (after the
+// The 7 stand-in classes in their order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 
@@ -43,8 +44,6 @@ void AddClassMethods(const char* className, const JSFunctionSpec* methods);
 // True for the class of an object made here.
 bool IsHostClass(const JSClass* cls);
 
-// True for the class of component parameters.
-bool IsParameterClass(const JSClass* cls);
 // The engine context is about to end.
 void EngineEnding(JSContext* cx);
 

@@ -12,6 +12,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/tests/KestoScriptCases.h"
+#include "JavaScript/Utility/JSDOMReflection.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/SwcCache.h"
@@ -141,6 +142,18 @@ TEST_F(KestoComponentsTest, WrappersAreOneSourceAClassFromTheTemplate)
     EXPECT_EQ(finding.find("\nrw "), std::string::npos);
     EXPECT_TRUE(fs::exists(m_folder / "flatKesto.as"));
     EXPECT_FALSE(fs::exists(out / "none"));
+    // Files are written beside and renamed: none is left half-way.
+    for (const std::string& name : Names(out))
+        EXPECT_EQ(name.find(".writing"), std::string::npos) << name;
+    // A folder that cannot be written fails the call with the first file's
+    // path; every class was tried.
+    const std::string first = CJSDOMReflection::getInstance().GetMap().begin()->first;
+    const CString missing = CString::FromUtf8((out / "missing" / "").string());
+    ExpectCases({
+        {u"ks.generateKSNOLVWrapper(out + 'missing/', templ)",
+         u"error: Cannot write file " + missing.Str() + CString::FromUtf8(first).Str() + u".as."},
+    });
+    EXPECT_FALSE(fs::exists(out / "missing"));
 }
 
 // Panels are found by displayed name, or by their movie's file name, in

@@ -101,6 +101,13 @@ TEST_F(KestoFindTest, TextsAndArtworkAreFoundOncePerPlacement)
                   u" f[0].layer === f[0].timeline.layers[0], f[3].obj.getTextString(),"
                   u" f[0] instanceof ElementFindAndSelect].join()"),
               CString(u"true,true,true,true,scene,true"));
+    // A second search replaces the first's findings: they are dead.
+    EXPECT_EQ(Try(u"var g = ks.findObjectInDocByType('text', d); [g.length, g[0].obj.elementType, g[3].parent].join()"),
+              CString(u"4,text,"));
+    for (const char16_t* read : {u"f[0].obj", u"f[3].timeline", u"ks.selectElement(f[0], true)"})
+        EXPECT_NE(Try(read).Str().find(u"error: "), std::u16string::npos) << CString(read).ToUtf8();
+    EXPECT_EQ(Try(u"f[0].obj"),
+              CString(u"error: Invalid JavaScript object. The original object may have been deleted or the document may have been closed."));
     // Only the keyframe with drawn artwork; the symbol's keyframe holds a
     // text alone.
     EXPECT_EQ(Try(u"var s = ks.findObjectInDocByType('shape', d);"

@@ -8,6 +8,7 @@
 #include <js/PropertyAndElement.h>
 
 #include "JavaScript/Interp/JSEngine_p.h"
+#include "encryption/tests/EncryptionTestSupport.h"
 
 namespace jstest {
 namespace {
@@ -61,7 +62,8 @@ TEST_F(RunTest, RunWithoutDocumentUsesAFreshTemporaryScope)
 
 TEST_F(RunTest, UnreadableFilesGiveTheOpenFailedMessage)
 {
-    const CString encrypted = WriteFile("sealed.jsks", std::string("KSEXTENC") + "\x01\x02\x03");
+    // Encrypted, with no key set.
+    const CString encrypted = WriteFile("sealed.jsks", encryptiontest::EncryptScript("ks.trace(1)"));
     const CString huge = WriteFile("huge.jsks", "");
     std::filesystem::resize_file(std::filesystem::path(huge.Str()), (64u << 20) + 1);
     const CString missing(WriteFile("x", "").Str() + u"-missing.jsks");
