@@ -11,8 +11,7 @@
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/StageSettingsIlskDialogs.h"
-#include "Dialogs/standin/CurveFormIlskDialogs.h"
-#include "Dialogs/standin/OptimizeCurvesIlskDialog.h"
+#include "Dialogs/CurveIlskDialogs.h"
 #include "Dialogs/standin/ModifyDialogs.h"
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
 #include "Dialogs/standin/TraceBitmapIlskDialog.h"
@@ -2013,22 +2012,15 @@ bool ViewCommandHandler::OnUpdateShapeStraighten(EnablementParms& parms)
     return true;
 }
 
-// The dialog keeps its settings in the preferences. It has no preview, so a
-// cancel leaves the document as it was and nothing is undone.
+// The dialog previews the command on the document and keeps its settings
+// in the preferences.
 bool ViewCommandHandler::OnShapeOptimize(int32_t)
 {
     if (!m_view || !m_view->CanModifyShapeSelection(true, true) || !m_view->GetDocument())
         return true;
-    if (tarvel::dialogs::DoOptimizeCurvesIlskDialog(m_view->GetDocument()) != 1)
-        return true;
-    using kestoprocore::KSPreferences;
-    const int strength = KSPreferences::GetProfileInt(u"Optimize Curves", u"Smoothing", 50);
-    int before = 0;
-    int after = 0;
-    m_view->OptimizeCurves(strength, &before, &after, true);
-    if (KSPreferences::GetProfileInt(u"Optimize Curves", u"ShowTotals", 1) != 0)
-        SketchUtilities::DisplayMessageBox(tarvel::dialogs::OptimizeTotalsMessage(before, after).c_str(),
-                                           alertstyle::kOk, false);
+    // Closed without OK over a standing preview: the preview is taken back.
+    if (tarvel::dialogs::DoOptimizeCurvesIlskDialog(m_view) == 2)
+        m_view->HandleEditUndo();
     return true;
 }
 
@@ -2044,10 +2036,7 @@ bool ViewCommandHandler::OnShapeAdvancedSmooth(int32_t)
 {
     if (!m_view || !m_view->CanModifyShapeSelection(true, true) || !m_view->GetDocument())
         return true;
-    if (tarvel::dialogs::DoSmoothCurvesIlskDialog(m_view->GetDocument()) == 1) {
-        const tarvel::dialogs::SmoothCurvesSettings s = tarvel::dialogs::SmoothCurvesFromPreferences();
-        m_view->SmoothCurves(s.strength, s.lowAngle, s.highAngle);
-    }
+    tarvel::dialogs::DoSmoothCurvesIlskDialog(m_view);
     return true;
 }
 
@@ -2062,8 +2051,8 @@ bool ViewCommandHandler::OnShapeAdvancedStraighten(int32_t)
 {
     if (!m_view || !m_view->CanModifyShapeSelection(true, true) || !m_view->GetDocument())
         return true;
-    if (tarvel::dialogs::DoStraightenCurvesIlskDialog(m_view->GetDocument()) == 1)
-        m_view->StraightenCurves(tarvel::dialogs::StraightenStrengthFromPreferences());
+    if (tarvel::dialogs::DoStraightenCurvesIlskDialog(m_view) == 2)
+        m_view->HandleEditUndo();
     return true;
 }
 

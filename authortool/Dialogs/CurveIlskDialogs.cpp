@@ -1,0 +1,403 @@
+#include "Dialogs/CurveIlskDialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "History/Undo.h"
+#include "Preferences/KSPreferences.h"
+#include "Preferences/PemblyHelper.h"
+#include "Utility/Localizer.h"
+#include "Utility/MasterHandlers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+
+using kestoprocore::KSPreferences;
+
+namespace tarvel::model {
+
+namespace {
+
+constexpr const char16_t* kOptimize = u"Optimize Curves";
+constexpr const char16_t* kSmooth = u"Smooth Curves";
+constexpr const char16_t* kStraighten = u"Straighten Curves";
+
+void Undo(CSketchView* view)
+{
+    if (view)
+        view->HandleEditUndo();
+}
+
+// Runs a preview; true when it left a step of its own. A command that
+// changes nothing leaves none, and undoing "its" step would then take back
+// the step made before the dialog.
+template <class Command>
+bool RunPreview(CSketchView* view, Command command)
+{
+    CSketchDoc* doc = view ? view->GetDocument() : nullptr;
+    if (!doc)
+        return false;
+    CUndoTransaction* before = doc->GetCurrentUndo();
+    const bool kept = command();
+    CUndoTransaction* after = doc->GetCurrentUndo();
+    return kept && after && after != before;
+}
+
+} // namespace
+
+OptimizeCurvesIlskDialogModel::OptimizeCurvesIlskDialogModel(CSketchView* view)
+    : DialogModel(view ? view->GetDocument() : nullptr, view)
+{
+    showTotals = KSPreferences::GetProfileBool(kOptimize, u"Show Totals", true);
+    preview = KSPreferences::GetProfileBool(kOptimize, u"Preview", true);
+}
+
+void OptimizeCurvesIlskDialogModel::ApplyPreview()
+{
+    if (preview) {
+        if (previewActive) {
+            Undo(m_view);
+            previewActive = false;
+        }
+        if (strength > 0 && m_view) {
+            int before = 0, after = 0;
+            previewActive = RunPreview(m_view, [&] {
+                return m_view->OptimizeCurves(static_cast<int>(strength), &before, &after, true);
+            });
+            curvesBefore = before;
+            curvesAfter = after;
+        }
+    } else if (previewActive) {
+        Undo(m_view);
+        previewActive = false;
+    }
+}
+
+bool OptimizeCurvesIlskDialogModel::ValidateAndApply()
+{
+    KSPreferences::WriteProfileInt(kOptimize, u"Strength", static_cast<int>(strength));
+    KSPreferences::WriteProfileBool(kOptimize, u"Show Totals", showTotals);
+    KSPreferences::WriteProfileBool(kOptimize, u"Preview", preview);
+    int before = curvesBefore, after = curvesAfter;
+    if (!previewActive && m_view)
+        m_view->OptimizeCurves(static_cast<int>(strength), &before, &after, true);
+    if (showTotals)
+        SketchUtilities::DisplayMessageBox(dialogs::OptimizeTotalsMessage(before, after).c_str(), alertstyle::kOk,
+                                           false);
+    return true;
+}
+
+StraightenCurvesIlskDialogModel::StraightenCurvesIlskDialogModel(CSketchView* view)
+    : DialogModel(view ? view->GetDocument() : nullptr, view)
+{
+    preview = KSPreferences::GetProfileBool(kStraighten, u"Preview", true);
+}
+
+void StraightenCurvesIlskDialogModel::ApplyPreview()
+{
+    if (preview) {
+        if (previewActive) {
+            Undo(m_view);
+            previewActive = false;
+        }
+        if (strength > 0 && m_view)
+            previewActive = RunPreview(m_view, [&] {
+                m_view->StraightenCurves(static_cast<int>(strength));
+                return true;
+            });
+    } else if (previewActive) {
+        Undo(m_view);
+        previewActive = false;
+    }
+}
+
+bool StraightenCurvesIlskDialogModel::ValidateAndApply()
+{
+    KSPreferences::WriteProfileInt(kStraighten, u"Straighten", static_cast<int>(strength));
+    KSPreferences::WriteProfileBool(kStraighten, u"Preview", preview);
+    if (!previewActive && m_view)
+        m_view->StraightenCurves(static_cast<int>(strength));
+    return true;
+}
+
+SmoothCurvesIlskDialogModel::SmoothCurvesIlskDialogModel(CSketchView* view)
+    : DialogModel(view ? view->GetDocument() : nullptr, view)
+{
+    belowAngle = KSPreferences::GetProfileInt(kSmooth, u"Maximum Angle", 90);
+    aboveAngle = KSPreferences::GetProfileInt(kSmooth, u"Minimum Angle", 110);
+    useBelowAngle = KSPreferences::GetProfileBool(kSmooth, u"Show Maximum Angle", true);
+    useAboveAngle = KSPreferences::GetProfileBool(kSmooth, u"Show Minimum Angle", false);
+    preview = KSPreferences::GetProfileBool(kSmooth, u"Preview", true);
+}
+
+void SmoothCurvesIlskDialogModel::Run(bool forPreview)
+{
+    if (!m_view)
+        return;
+    const double below = useBelowAngle ? static_cast<double>(belowAngle) : 0;
+    const double above = useAboveAngle ? static_cast<double>(aboveAngle) : forPreview ? 180 : 360;
+    m_view->SmoothCurves(static_cast<int>(strength), below, above);
+}
+
+void SmoothCurvesIlskDialogModel::DoPreview()
+{
+    if (preview) {
+        if (previewActive) {
+            Undo(m_view);
+            previewActive = false;
+        }
+        if (strength > 0 && m_view)
+            previewActive = RunPreview(m_view, [&] {
+                Run(true);
+                return true;
+            });
+    } else if (previewActive) {
+        Undo(m_view);
+        previewActive = false;
+    }
+}
+
+bool SmoothCurvesIlskDialogModel::ValidateAndApply()
+{
+    KSPreferences::WriteProfileInt(kSmooth, u"Strength", static_cast<int>(strength));
+    KSPreferences::WriteProfileInt(kSmooth, u"Maximum Angle", static_cast<int>(belowAngle));
+    KSPreferences::WriteProfileInt(kSmooth, u"Minimum Angle", static_cast<int>(aboveAngle));
+    KSPreferences::WriteProfileBool(kSmooth, u"Show Maximum Angle", useBelowAngle);
+    KSPreferences::WriteProfileBool(kSmooth, u"Show Minimum Angle", useAboveAngle);
+    KSPreferences::WriteProfileBool(kSmooth, u"Preview", preview);
+    if (!previewActive)
+        Run(false);
+    return true;
+}
+
+} // namespace tarvel::model
+
+namespace tarvel::dialogs {
+
+using namespace nubraui::controls;
+
+namespace {
+
+constexpr int kFocusReason = 3;
+
+// The field's number within the range, truncated toward zero; false for a
+// text that is no number.
+bool FieldValue(const UI_TextEdit& field, double low, double high, int64_t& out)
+{
+    double typed = 0;
+    if (!utils::GetTypedNumber(field, 2, typed) || !std::isfinite(typed))
+        return false;
+    out = static_cast<int64_t>(std::trunc(std::clamp(typed, low, high)));
+    return true;
+}
+
+void Show(UI_TextEdit& field, int64_t value)
+{
+    utils::SetStringValue(field, CString::FromUtf8(std::to_string(value)));
+}
+
+void Check(UI_Checkbox* box, bool on)
+{
+    if (box)
+        box->SetValue(on ? 1 : 0);
+}
+
+void LogUsage(const char16_t* name)
+{
+    PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, name, nullptr);
+}
+
+} // namespace
+
+std::u16string OptimizeTotalsMessage(int before, int after)
+{
+    const int reduction = before > 0 ? static_cast<int>((int64_t{before} - after) * 100 / before) : 0;
+    auto digits = [](int value) {
+        std::u16string out;
+        for (char c : std::to_string(value))
+            out += static_cast<char16_t>(c);
+        return out;
+    };
+    const std::u16string values[3] = {digits(before), digits(after), digits(reduction)};
+    const std::u16string* const list[10] = {&values[0], &values[1], &values[2]};
+    return ReplacePlaceholders(
+        LoadLocalizedText("$$$/IDS_OPTIMIZE_TOTALS=The original shapes had @0 curves.^n^nThe optimized shape has @1 "
+                          "curves.^n^nThis is a @2% reduction."),
+        list);
+}
+
+// ----- Optimize Curves
+
+OptimizeCurvesIlskDialog::~OptimizeCurvesIlskDialog() = default;
+
+void OptimizeCurvesIlskDialog::InitControls()
+{
+    m_strength = GetNode<UI_TextEdit>("UI_STRENGTH");
+    m_totals = GetNode<UI_Checkbox>("UI_TOTAL");
+    m_preview = GetNode<UI_Checkbox>("UI_PREVIEW");
+    if (m_strength)
+        Show(*m_strength, m_model->strength);
+    Check(m_totals.get(), m_model->showTotals);
+    Check(m_preview.get(), m_model->preview);
+}
+
+void OptimizeCurvesIlskDialog::ConnectControls()
+{
+    if (m_strength)
+        m_strength->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            if (FieldValue(*m_strength, 0, 100, m_model->strength))
+                m_model->ApplyPreview();
+        });
+    if (m_totals)
+        m_totals->NotifyWhenChanged([this](UI_ControlChangedMessage*) { m_model->showTotals = m_totals->GetValue() == 1; });
+    if (m_preview)
+        m_preview->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->preview = m_preview->GetValue() == 1;
+            m_model->ApplyPreview();
+        });
+}
+
+void OptimizeCurvesIlskDialog::ChangeInitialFocus()
+{
+    if (m_strength)
+        m_strength->UI_GainKeyboardFocus(kFocusReason);
+}
+
+int DoOptimizeCurvesIlskDialog(CSketchView* view)
+{
+    auto model = std::make_unique<model::OptimizeCurvesIlskDialogModel>(view);
+    LogUsage(u"Optimize Curves  COptimizeCurvesDial");
+    auto dialog = std::make_unique<OptimizeCurvesIlskDialog>(model.get());
+    dialog->Launch(u"OptimizeCurves", u"", nullptr);
+    const int result = dialog->GetResponse() != 1 && model->previewActive ? 2 : 1;
+    model.reset();
+    dialog.reset();
+    return result;
+}
+
+// ----- Advanced Straighten
+
+StraightenCurvesIlskDialog::~StraightenCurvesIlskDialog() = default;
+
+void StraightenCurvesIlskDialog::InitControls()
+{
+    m_strength = GetNode<UI_TextEdit>("UI_STRENGTH");
+    m_preview = GetNode<UI_Checkbox>("UI_PREVIEW");
+    if (m_strength)
+        Show(*m_strength, m_model->strength);
+    Check(m_preview.get(), m_model->preview);
+}
+
+void StraightenCurvesIlskDialog::ConnectControls()
+{
+    if (m_strength)
+        m_strength->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            if (FieldValue(*m_strength, 0, 100, m_model->strength))
+                m_model->ApplyPreview();
+        });
+    if (m_preview)
+        m_preview->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->preview = m_preview->GetValue() == 1;
+            m_model->ApplyPreview();
+        });
+}
+
+void StraightenCurvesIlskDialog::ChangeInitialFocus()
+{
+    if (m_strength)
+        m_strength->UI_GainKeyboardFocus(kFocusReason);
+}
+
+int DoStraightenCurvesIlskDialog(CSketchView* view)
+{
+    auto model = std::make_unique<model::StraightenCurvesIlskDialogModel>(view);
+    LogUsage(u"Advanced Straighten  CStraightenCurvesDial");
+    auto dialog = std::make_unique<StraightenCurvesIlskDialog>(model.get());
+    dialog->Launch(u"StraightenCurves", u"", nullptr);
+    const int result = dialog->GetResponse() != 1 && model->previewActive ? 2 : 1;
+    model.reset();
+    dialog.reset();
+    return result;
+}
+
+// ----- Advanced Smooth
+
+SmoothCurvesIlskDialog::~SmoothCurvesIlskDialog() = default;
+
+void SmoothCurvesIlskDialog::InitControls()
+{
+    m_below = GetNode<UI_TextEdit>("UI_INLINE_BELOW");
+    m_above = GetNode<UI_TextEdit>("UI_INLINE_ABOVE");
+    m_strength = GetNode<UI_TextEdit>("UI_INLINE_STRENGTH");
+    m_useBelow = GetNode<UI_Checkbox>("UI_CHECKBOX_BELOW");
+    m_useAbove = GetNode<UI_Checkbox>("UI_CHECKBOX_ABOVE");
+    m_preview = GetNode<UI_Checkbox>("UI_CHECKBOX_PREVIEW");
+    if (m_below)
+        Show(*m_below, m_model->belowAngle);
+    if (m_above)
+        Show(*m_above, m_model->aboveAngle);
+    if (m_strength)
+        Show(*m_strength, m_model->strength);
+    Check(m_useBelow.get(), m_model->useBelowAngle);
+    Check(m_useAbove.get(), m_model->useAboveAngle);
+    Check(m_preview.get(), m_model->preview);
+}
+
+void SmoothCurvesIlskDialog::ConnectControls()
+{
+    const auto number = [this](const UI_TextEditP& field, double high, int64_t& value) {
+        if (field)
+            field->NotifyWhenChanged([this, edit = field.get(), high, &value](UI_ControlChangedMessage*) {
+                if (FieldValue(*edit, 0, high, value) && m_model->preview)
+                    m_model->DoPreview();
+            });
+    };
+    number(m_below, 180, m_model->belowAngle);
+    number(m_above, 180, m_model->aboveAngle);
+    number(m_strength, 100, m_model->strength);
+    // At least one angle limit stays in use.
+    if (m_useBelow)
+        m_useBelow->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->useBelowAngle = m_useBelow->GetValue() == 1;
+            if (!m_model->useBelowAngle) {
+                m_model->useAboveAngle = true;
+                Check(m_useAbove.get(), true);
+            }
+            m_model->DoPreview();
+        });
+    if (m_useAbove)
+        m_useAbove->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->useAboveAngle = m_useAbove->GetValue() == 1;
+            if (!m_model->useAboveAngle && !m_model->useBelowAngle) {
+                m_model->useBelowAngle = true;
+                Check(m_useBelow.get(), true);
+            }
+            m_model->DoPreview();
+        });
+    if (m_preview)
+        m_preview->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->preview = m_preview->GetValue() == 1;
+            m_model->DoPreview();
+        });
+}
+
+void SmoothCurvesIlskDialog::ChangeInitialFocus()
+{
+    if (m_below)
+        m_below->UI_GainKeyboardFocus(kFocusReason);
+}
+
+void DoSmoothCurvesIlskDialog(CSketchView* view)
+{
+    auto model = std::make_unique<model::SmoothCurvesIlskDialogModel>(view);
+    LogUsage(u"Advanced Smooth  CSmoothCurvesDial");
+    auto dialog = std::make_unique<SmoothCurvesIlskDialog>(model.get());
+    dialog->Launch(u"SmoothCurves", u"", nullptr);
+    if (dialog->GetResponse() != 1 && model->previewActive && view)
+        view->HandleEditUndo();
+    model.reset();
+    dialog.reset();
+}
+
+} // namespace tarvel::dialogs
