@@ -304,10 +304,10 @@ void OutputPanelTraceHandler::HandleBringOutputWinToTopOnNextFlush(bool bringToT
     m_bringToTop = bringToTop;
 }
 
-void OutputPanelTraceHandler::HandleSaveTextFile(const std::u16string& path, bool append, bool noByteOrderMark)
+bool OutputPanelTraceHandler::HandleSaveTextFile(const std::u16string& path, bool append, bool noByteOrderMark)
 {
-    if (ConsolePanel* panel = ConsolePanel::GetInstance())
-        WriteOutputFile(path, panel->GetOutput(), append, noByteOrderMark);
+    ConsolePanel* panel = ConsolePanel::GetInstance();
+    return !panel || WriteOutputFile(path, panel->GetOutput(), append, noByteOrderMark);
 }
 
 bool OutputPanelTraceHandler::WriteOutputFile(const std::u16string& path, const std::u16string& text, bool append,

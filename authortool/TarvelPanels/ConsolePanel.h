@@ -125,7 +125,7 @@ public:
     void HandleAppendString(const std::u16string& text) override;
     void HandleClear() override;
     void HandleBringOutputWinToTopOnNextFlush(bool bringToTop) override;
-    void HandleSaveTextFile(const std::u16string& path, bool append, bool noByteOrderMark) override;
+    bool HandleSaveTextFile(const std::u16string& path, bool append, bool noByteOrderMark) override;
 
     // Writes the text to the file as UTF-8 (see above); false when the file
     // cannot be written. A truncating write goes beside the file and is

@@ -16,6 +16,7 @@
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjElementFindAndSelect.h"
 #include "JavaScript/Interp/JSObjSwfPanel.h"
+#include "JavaScript/Interp/JSObjPanels.h"
 #include "JavaScript/Interp/JSObjLibItem.h"
 #include "JavaScript/Interp/JSObjLibItemTypes.h"
 #include "JavaScript/Interp/JSObjPackedFrame.h"
@@ -39,17 +40,13 @@ namespace scriptclasses {
 namespace {
 
 constexpr ClassRow kClasses[] = {
-    {"OutputPanel", nullptr},
-    {"ActionsPanel", nullptr},
     {"ComponentPanel", nullptr},
-    {"XMLUI", nullptr},
     {"Parameter", nullptr},
-    {"CompilerErrors", nullptr},
     {"PresetPanel", nullptr},
     {"PresetItem", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 8);
+static_assert(kClassCount == 4);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 
@@ -136,7 +133,7 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
         !(itemProto = JSObjLibItem::InitClass(cx, window, nullptr)) ||
         !jslibitemclasses::InitClasses(cx, window, itemProto) ||
         !JSObjElementFindAndSelect::InitClass(cx, window, nullptr) || !JSObjSwfPanel::InitClass(cx, window, nullptr) ||
-        !jstopology::InitClasses(cx, window))
+        !jstopology::InitClasses(cx, window) || !jspanelclasses::InitClasses(cx, window))
         return false;
     for (const auto& [className, methods] : AddedMethods())
         if (className == "Kesto" && !JS_DefineFunctions(cx, kestoProto, methods))

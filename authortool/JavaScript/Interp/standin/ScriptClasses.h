@@ -7,8 +7,8 @@
 // element classes of JSObjTimeline.h, the text run and attribute classes
 // of JSObjText.h and the library's JSObjLibrary, JSObjLibItem and the
 // typed item classes of JSObjLibItemTypes.h, the findings' JSObjElementFindAndSelect, the
-// extension panels' JSObjSwfPanel and the shape topology classes of
-// JSObjShapeTopology.h).
+// extension panels' JSObjSwfPanel, the shape topology classes of
+// JSObjShapeTopology.h and the panel classes of JSObjPanels.h).
 #pragma once
 
 #include <jsapi.h>
@@ -21,7 +21,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 8 stand-in classes in their order of registration (after the
+// The 4 stand-in classes in their order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 
