@@ -6,8 +6,10 @@
 #include "ActionscriptEditor/ActionscriptFrameTabController.h"
 #include "JavaScript/Interp/JSObjActionsPanel.h"
 #include "JavaScript/Interp/JSObjCompilerErrors.h"
+#include "JavaScript/Interp/JSObjComponentPanel.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "TarvelPanels/ErrorsPanel.h"
+#include "TarvelPanels/standin/ComponentList.h"
 #include "shell/App.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
@@ -89,12 +91,17 @@ void InstallScriptPanelServices(App&)
 {
     InstallCompilerErrorsServices();
     InstallActionsPanelServices();
+    // Components go onto the stage through the Components panel's placing.
+    JSObjComponentPanel::PanelServices components;
+    components.copyComponentToView = &kestoauth::ComponentListController::CopyComponentToView;
+    JSObjComponentPanel::SetPanelServices(std::move(components));
 }
 
 void RemoveScriptPanelServices()
 {
     JSObjCompilerErrors::SetPanelServices({});
     JSObjActionsPanel::SetEditorServices({});
+    JSObjComponentPanel::SetPanelServices({});
 }
 
 }  // namespace kestopro

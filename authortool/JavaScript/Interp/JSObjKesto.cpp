@@ -24,6 +24,7 @@
 #include "JavaScript/Interp/JSObjKestoNatives.h"
 #include "JavaScript/Interp/JSObjActionsPanel.h"
 #include "JavaScript/Interp/JSObjCompilerErrors.h"
+#include "JavaScript/Interp/JSObjComponentPanel.h"
 #include "JavaScript/Interp/JSObjOutputPanel.h"
 #include "JavaScript/Interp/JSObjXMLUI.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
@@ -927,11 +928,13 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     case kLanguageCode: return SetString(call, value, LangPicker::GetInstance().GetUILocaleOrDefault());
     case kOutputPanel:
     case kActionsPanel:
+    case kComponentsPanel:
     case kCompilerErrors:
     case kXmlui: {
         // The panel objects hold nothing: every read makes a new one.
         JSObject* panel = tinyid == kOutputPanel      ? JSObjOutputPanel::CreateInstance(call.cx, call.obj)
                           : tinyid == kActionsPanel   ? JSObjActionsPanel::CreateInstance(call.cx, call.obj)
+                          : tinyid == kComponentsPanel ? JSObjComponentPanel::CreateInstance(call.cx, call.obj)
                           : tinyid == kCompilerErrors ? JSObjCompilerErrors::CreateInstance(call.cx, call.obj)
                                                       : JSObjXMLUI::CreateInstance(call.cx, call.obj);
         if (!panel)

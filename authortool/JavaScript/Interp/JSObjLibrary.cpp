@@ -637,8 +637,8 @@ const JSPropertyExtraSpec s_props_extra[propsNum] = {
 const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"addNewItem", AddNewItem, 2, "Boolean", "typeStr:String nameStr:String:"},
     {"importEmbeddedSWF", ImportEmbeddedSWF, 3, "void", "linkageName:String data:String libName:String:"},
-    {"importSWC", Unavailable, 3, "Boolean", "itemName:String categoryName:String swcPath:String"},
-    {"addItemToDocument", Unavailable, 2, "Boolean", "jsPoint:Object nameStr:String:"},
+    {"importSWC", ImportSWC, 3, "Boolean", "itemName:String categoryName:String swcPath:String"},
+    {"addItemToDocument", AddItemToDocument, 2, "Boolean", "jsPoint:Object nameStr:String:"},
     {"deleteItem", DeleteItem, 1, "Boolean", "nameStr:String:"},
     {"duplicateItem", DuplicateItem, 1, "Boolean", "nameStr:String"},
     {"updateItem", UpdateItem, 1, "Boolean", "nameStr:String"},

@@ -16,6 +16,8 @@ class CSketchDoc;
 namespace JSObjLibrary {
 
 bool ImportEmbeddedSWF(ScriptCall& call);
+bool ImportSWC(ScriptCall& call);
+bool AddItemToDocument(ScriptCall& call);
 bool DuplicateItem(ScriptCall& call);
 bool UpdateItem(ScriptCall& call);
 

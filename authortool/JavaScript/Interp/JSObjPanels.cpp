@@ -2,6 +2,7 @@
 
 #include "JavaScript/Interp/JSObjActionsPanel.h"
 #include "JavaScript/Interp/JSObjCompilerErrors.h"
+#include "JavaScript/Interp/JSObjComponentPanel.h"
 #include "JavaScript/Interp/JSObjOutputPanel.h"
 #include "JavaScript/Interp/JSObjXMLUI.h"
 
@@ -10,7 +11,8 @@ namespace jspanelclasses {
 bool InitClasses(JSContext* cx, JS::HandleObject window)
 {
     return JSObjOutputPanel::InitClass(cx, window, nullptr) && JSObjCompilerErrors::InitClass(cx, window, nullptr) &&
-           JSObjXMLUI::InitClass(cx, window, nullptr) && JSObjActionsPanel::InitClass(cx, window, nullptr);
+           JSObjXMLUI::InitClass(cx, window, nullptr) && JSObjActionsPanel::InitClass(cx, window, nullptr) &&
+           JSObjComponentPanel::InitClass(cx, window, nullptr);
 }
 
 }  // namespace jspanelclasses

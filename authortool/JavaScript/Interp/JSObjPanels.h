@@ -1,5 +1,6 @@
 // The script classes of the application's panels, registered together on
-// every window: "OutputPanel", "CompilerErrors", "XMLUI" and "ActionsPanel".
+// every window: "OutputPanel", "CompilerErrors", "XMLUI", "ActionsPanel" and
+// "ComponentPanel".
 #pragma once
 
 #include <jsapi.h>

@@ -40,13 +40,12 @@ namespace scriptclasses {
 namespace {
 
 constexpr ClassRow kClasses[] = {
-    {"ComponentPanel", nullptr},
     {"Parameter", nullptr},
     {"PresetPanel", nullptr},
     {"PresetItem", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 4);
+static_assert(kClassCount == 3);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 

@@ -21,7 +21,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 4 stand-in classes in their order of registration (after the
+// The 3 stand-in classes in their order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 
