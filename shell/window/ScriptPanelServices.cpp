@@ -7,7 +7,6 @@
 #include "JavaScript/Interp/JSObjActionsPanel.h"
 #include "JavaScript/Interp/JSObjCompilerErrors.h"
 #include "JavaScript/Interp/JSObjComponentPanel.h"
-#include "JavaScript/Interp/JSObjKesto.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "TarvelPanels/standin/ComponentList.h"
 #include "shell/App.h"
@@ -45,17 +44,18 @@ void InstallCompilerErrorsServices()
     JSObjCompilerErrors::SetPanelServices(std::move(services));
 }
 
-// The Actions panel's editor: the first Actions panel, shown (through
-// Window > Actions) when it is not.
+// The Actions panel's editor: the first Actions panel, shown when it is
+// not.
 void InstallActionsPanelServices()
 {
     using kestoauth::ActionscriptFrameTab;
     JSObjActionsPanel::EditorServices services;
     services.findEditor = []() -> void* {
+        // Showing is no toggle: a panel shown already, or still on its way
+        // to the screen, stays.
         pellowhost::PanelManager& manager = pellowhost::PanelManager::Instance();
         if (!manager.IsPanelShown(pellowhost::kActionsPanel))
-            if (const JSObjKesto::AppServices& shell = JSObjKesto::GetAppServices(); shell.showActionsPanel)
-                shell.showActionsPanel(true);
+            manager.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kShow);
         return dynamic_cast<ActionscriptFrameTab*>(manager.FindFirstTabOfType(pellowhost::kActionsPanel).get());
     };
     auto tab = [](void* editor) { return static_cast<ActionscriptFrameTab*>(editor); };
