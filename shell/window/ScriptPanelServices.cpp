@@ -8,7 +8,11 @@
 #include "JavaScript/Interp/JSObjCompilerErrors.h"
 #include "JavaScript/Interp/JSObjComponentPanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
+#include "JavaScript/Interp/JSObjPresetPanel.h"
 #include "TarvelPanels/standin/ComponentList.h"
+#include "TarvelPanels/standin/MotionPresets.h"
+#include "Timeline/TimelineModel.h"
+#include "Utility/ConfigurationFolders.h"
 #include "shell/App.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
@@ -87,7 +91,7 @@ void InstallActionsPanelServices()
 
 }  // namespace
 
-void InstallScriptPanelServices(App&)
+void InstallScriptPanelServices(App& app)
 {
     InstallCompilerErrorsServices();
     InstallActionsPanelServices();
@@ -95,6 +99,17 @@ void InstallScriptPanelServices(App&)
     JSObjComponentPanel::PanelServices components;
     components.copyComponentToView = &kestoauth::ComponentListController::CopyComponentToView;
     JSObjComponentPanel::SetPanelServices(std::move(components));
+    // The motion presets: the shipped ones of the application's
+    // configuration and the user's.
+    tarvel::MotionPresetsPanel::SetPlaces(
+        {std::filesystem::path(SketchUtilities::GetConfigurationPath(false, SketchUtilities::kAppConfig).ToUtf8()) /
+             "Motion Presets",
+         std::filesystem::path(TimelineModel::MotionPresetsFolder().ToUtf8()),
+         [&app] { return app.GetActiveSketchView(); }});
+    JSObjPresetPanel::PanelServices presets;
+    presets.findPanel = []() -> JSObjPresetPanel::PanelHost* { return tarvel::MotionPresetsPanel::Find(); };
+    presets.createPanel = [] { tarvel::MotionPresetsPanel::Open(); };
+    JSObjPresetPanel::SetPanelServices(std::move(presets));
 }
 
 void RemoveScriptPanelServices()
@@ -102,6 +117,9 @@ void RemoveScriptPanelServices()
     JSObjCompilerErrors::SetPanelServices({});
     JSObjActionsPanel::SetEditorServices({});
     JSObjComponentPanel::SetPanelServices({});
+    JSObjPresetPanel::SetPanelServices({});
+    tarvel::MotionPresetsPanel::Close();
+    tarvel::MotionPresetsPanel::SetPlaces({});
 }
 
 }  // namespace kestopro

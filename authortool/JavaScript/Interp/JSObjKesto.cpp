@@ -26,6 +26,7 @@
 #include "JavaScript/Interp/JSObjCompilerErrors.h"
 #include "JavaScript/Interp/JSObjComponentPanel.h"
 #include "JavaScript/Interp/JSObjOutputPanel.h"
+#include "JavaScript/Interp/JSObjPresetPanel.h"
 #include "JavaScript/Interp/JSObjXMLUI.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
 #include "JavaScript/Utility/JSArgs.h"
@@ -929,12 +930,14 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     case kOutputPanel:
     case kActionsPanel:
     case kComponentsPanel:
+    case kPresetPanel:
     case kCompilerErrors:
     case kXmlui: {
         // The panel objects hold nothing: every read makes a new one.
         JSObject* panel = tinyid == kOutputPanel      ? JSObjOutputPanel::CreateInstance(call.cx, call.obj)
                           : tinyid == kActionsPanel   ? JSObjActionsPanel::CreateInstance(call.cx, call.obj)
                           : tinyid == kComponentsPanel ? JSObjComponentPanel::CreateInstance(call.cx, call.obj)
+                          : tinyid == kPresetPanel     ? JSObjPresetPanel::CreateInstance(call.cx, call.obj)
                           : tinyid == kCompilerErrors ? JSObjCompilerErrors::CreateInstance(call.cx, call.obj)
                                                       : JSObjXMLUI::CreateInstance(call.cx, call.obj);
         if (!panel)

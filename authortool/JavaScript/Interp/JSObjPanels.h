@@ -1,6 +1,6 @@
 // The script classes of the application's panels, registered together on
-// every window: "OutputPanel", "CompilerErrors", "XMLUI", "ActionsPanel" and
-// "ComponentPanel".
+// every window: "OutputPanel", "CompilerErrors", "XMLUI", "ActionsPanel",
+// "ComponentPanel", "PresetPanel" and "PresetItem".
 #pragma once
 
 #include <jsapi.h>

@@ -41,11 +41,9 @@ namespace {
 
 constexpr ClassRow kClasses[] = {
     {"Parameter", nullptr},
-    {"PresetPanel", nullptr},
-    {"PresetItem", nullptr},
 };
 constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 3);
+static_assert(kClassCount == 1);
 
 constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
 

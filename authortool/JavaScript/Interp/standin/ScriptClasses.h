@@ -21,7 +21,7 @@ struct ClassRow {
     const char* parent;  // null: none
 };
 
-// The 3 stand-in classes in their order of registration (after the
+// The one stand-in class in its order of registration (after the
 // application's and the document's classes).
 const ClassRow* Classes(int* count);
 
