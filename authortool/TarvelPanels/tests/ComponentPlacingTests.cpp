@@ -185,6 +185,13 @@ TEST_F(ComponentPlacingTest, ThePanelObjectPlacesChecksItsArgumentsAndPutsTheCon
     for (const auto& c : cases)
         EXPECT_EQ(Try(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
     EXPECT_EQ(doc->GetPasteConflictPreset(), 2);
+    // Placed again with "replace": the library's Knob is replaced, not
+    // joined by a second one, and the setting is put back once more.
+    EXPECT_EQ(Try(u"ks.componentsPanel.addItemToDocument({x: 5, y: 5}, 'User Interface', 'Knob', 'replace')"),
+              CString(u"true"));
+    EXPECT_EQ(Run(u"document.library.items.map(i => i.name).join()"), CString(u"Knob"));
+    EXPECT_EQ(Run(u"document.getTimeline().layers[0].frames[0].elements.length"), CString(u"3"));
+    EXPECT_EQ(doc->GetPasteConflictPreset(), 2);
 }
 
 TEST_F(ComponentPlacingTest, TheLibraryPlacesItsItemsOnTheStageAndImportsPackages)
