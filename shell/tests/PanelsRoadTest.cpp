@@ -84,6 +84,16 @@ TEST(PanelsRoad, FrameScriptCopyOutputAndAComponentPlacedFromScripts)
     EXPECT_EQ(code, 0) << errors;
     EXPECT_NE(errors.find("placed true\ncentre 100,100 Knob:compiled clip\n"), std::string::npos) << errors;
 
+    // The package brought into a library under a category of its own: its
+    // copy in the Components folder goes again.
+    Write(folder / "import.jsks", "var i = ks.createDocument();\n"
+                                  "ks.trace('imported ' + i.library.importSWC('Knob', 'Extra', '" + package.string() +
+                                      "') + ' ' + i.library.items.map(function (x) { return x.name; }).join());\n");
+    std::tie(code, errors) = RunKestoPro(folder, folder / "import.jsks");
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_NE(errors.find("imported true Extra,Extra/Knob\n"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(components.parent_path() / "Extra" / "Knob.swc"));
+
     Write(folder / "bad.jsks", "var b = ks.createDocument();\n"
                                "ks.componentsPanel.addItemToDocument({}, 'User Interface', 'Knob');\n"
                                "ks.trace('not reached');\n");
