@@ -396,6 +396,11 @@ void App::ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16stri
                 if (next)
                     next->HandleClear();
             }
+            // A script's save of the Output panel writes what the panel holds.
+            bool HandleSaveTextFile(const std::u16string& path, bool append, bool systemEncoding) override
+            {
+                return !next || next->HandleSaveTextFile(path, append, systemEncoding);
+            }
         };
         auto echo = std::make_unique<ErrorEcho>();
         kestoprocore::trace::TraceHandler& current = kestoprocore::trace::GetMasterTraceHandler();

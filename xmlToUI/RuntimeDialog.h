@@ -15,6 +15,7 @@
 // Output panel says so.
 #pragma once
 
+#include "JavaScript/Interp/ControlItemElement.h"
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,11 +35,6 @@ namespace nubraui::controls {
 class UI_View;
 }
 
-// One entry of a list or menu as scripts exchange it.
-struct CControlItemElement {
-    CString label;
-    CString value;
-};
 
 struct DialogTextSize {
     float width = 0;

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "JavaScript/Interp/JSObjXMLUI.h"
 #include "mivrel/String.h"
 #include "nubraui/dialogs/MessageBox.h"
 #include "xmlToUI/RuntimeDialog.h"
 
-class XMLtoUI {
+class XMLtoUI : public JSObjXMLUI::DialogHost {
 public:
     static XMLtoUI* GetInstance();
 
@@ -26,18 +27,18 @@ public:
     // All work on the current dialog; without one the queries answer false
     // and the setters do nothing (the element and state setters still
     // answer true).
-    bool GetParameter(const CString& name, CString& value) const;
+    bool GetParameter(const CString& name, CString& value) const override;
     // A literal control stores the value as a quoted script string.
-    bool SetParameter(const CString& name, const CString& value);
-    bool Accept();
-    bool Cancel();
-    bool SetControlItemElements(const CString& name, const std::vector<CControlItemElement*>& elements);
-    bool GetControlItemElement(const CString& name, CControlItemElement& element) const;
-    bool SetControlItemElement(const CString& name, const CControlItemElement& element);
-    bool GetControlItemEnabled(const CString& name) const;
-    bool GetControlItemVisible(const CString& name) const;
-    bool SetControlItemEnabled(const CString& name, bool enabled);
-    bool SetControlItemVisible(const CString& name, bool visible);
+    bool SetParameter(const CString& name, const CString& value) override;
+    bool Accept() override;
+    bool Cancel() override;
+    bool SetControlItemElements(const CString& name, const std::vector<CControlItemElement*>& elements) override;
+    bool GetControlItemElement(const CString& name, CControlItemElement& element) const override;
+    bool SetControlItemElement(const CString& name, const CControlItemElement& element) override;
+    bool GetControlItemEnabled(const CString& name) const override;
+    bool GetControlItemVisible(const CString& name) const override;
+    bool SetControlItemEnabled(const CString& name, bool enabled) override;
+    bool SetControlItemVisible(const CString& name, bool visible) override;
 
 private:
     XMLtoUI() = default;

@@ -1539,7 +1539,7 @@ public:
     // or GIF, through UpdateBitmap; the item keeps its name, source path
     // and identity), or a sound item's samples from a sound file; false, the item unchanged, when the file is missing or cannot be
     // read as that kind, and for a sound holding MP3 data (not read back).
-    bool ReloadLibraryMedia(CMediaElem* item, const CString& source);
+    static bool ReloadLibraryMedia(CMediaElem* item, const CString& source);
 
 private:
     struct ExternalEdits;

@@ -287,6 +287,8 @@ void OutputPanelTraceHandler::HandleAppendString(const std::u16string& text)
     }
     if (ConsolePanel* panel = ConsolePanel::GetInstance())
         panel->PostBuffer(text);
+    else
+        m_unshown += text;
     // A handler installed before this one (not the standard output's)
     // hears the lines too.
     if (m_previous)
@@ -295,6 +297,7 @@ void OutputPanelTraceHandler::HandleAppendString(const std::u16string& text)
 
 void OutputPanelTraceHandler::HandleClear()
 {
+    m_unshown.clear();
     if (ConsolePanel* panel = ConsolePanel::GetInstance())
         panel->ClearOutput();
 }
@@ -304,10 +307,11 @@ void OutputPanelTraceHandler::HandleBringOutputWinToTopOnNextFlush(bool bringToT
     m_bringToTop = bringToTop;
 }
 
-void OutputPanelTraceHandler::HandleSaveTextFile(const std::u16string& path, bool append, bool noByteOrderMark)
+bool OutputPanelTraceHandler::HandleSaveTextFile(const std::u16string& path, bool append, bool noByteOrderMark)
 {
-    if (ConsolePanel* panel = ConsolePanel::GetInstance())
-        WriteOutputFile(path, panel->GetOutput(), append, noByteOrderMark);
+    // Without a panel (no window shows one) the text it would show is saved.
+    ConsolePanel* panel = ConsolePanel::GetInstance();
+    return WriteOutputFile(path, panel ? panel->GetOutput() : m_unshown, append, noByteOrderMark);
 }
 
 bool OutputPanelTraceHandler::WriteOutputFile(const std::u16string& path, const std::u16string& text, bool append,

@@ -112,7 +112,8 @@ void AddFlyoutMenuItem(pellowhost::FlyoutMenu& menu, const char* key, unsigned i
 // the front when the host asked for that and it is not the focused tab);
 // clearing clears it; saving writes its text as UTF-8 to the file,
 // appending or truncating, a new or empty file beginning with EF BB BF
-// unless `noByteOrderMark` (the host's third flag) is set. A handler
+// unless `noByteOrderMark` (the host's third flag) is set; while no panel
+// exists the text written since the last clear is saved. A handler
 // installed before this one hears the lines too (the standard output's
 // does not), and is put back when this one goes.
 class OutputPanelTraceHandler : public kestoprocore::trace::TraceHandler {
@@ -125,7 +126,7 @@ public:
     void HandleAppendString(const std::u16string& text) override;
     void HandleClear() override;
     void HandleBringOutputWinToTopOnNextFlush(bool bringToTop) override;
-    void HandleSaveTextFile(const std::u16string& path, bool append, bool noByteOrderMark) override;
+    bool HandleSaveTextFile(const std::u16string& path, bool append, bool noByteOrderMark) override;
 
     // Writes the text to the file as UTF-8 (see above); false when the file
     // cannot be written. A truncating write goes beside the file and is
@@ -136,6 +137,8 @@ public:
 private:
     kestoprocore::trace::TraceHandler* m_previous = nullptr;
     bool m_bringToTop = false;
+    // The text written while no panel could show it, until a clear.
+    std::u16string m_unshown;
 };
 
 // Window > Output builds the panel (an empty registration takes it away).

@@ -93,8 +93,7 @@ bool TraceHost::SaveTextFile(const std::u16string& path, bool append, bool useSy
         if (!touch)
             return false;
     }
-    GetMasterTraceHandler().HandleSaveTextFile(path, append, useSystemEncoding);
-    return true;
+    return GetMasterTraceHandler().HandleSaveTextFile(path, append, useSystemEncoding);
 }
 
 }  // namespace kestoprocore::trace

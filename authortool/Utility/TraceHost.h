@@ -15,7 +15,8 @@ public:
     virtual void HandleClear() {}
     virtual void HandleBringOutputWinToTopOnNextFlush(bool) {}
     // The file exists (created empty when it did not); write the text there.
-    virtual void HandleSaveTextFile(const std::u16string& path, bool append, bool useSystemEncoding) {}
+    // False when the text could not be written.
+    virtual bool HandleSaveTextFile(const std::u16string& path, bool append, bool useSystemEncoding) { return true; }
 };
 
 // Installs the master trace handler (not owned; null restores the default).
@@ -35,7 +36,7 @@ public:
     void Clear();
     void BringOutputWinToTopOnNextFlush(bool bringToTop);
     // Creates the file's folders and the file, then lets the handler write
-    // the output there. False when the file cannot be created.
+    // the output there. False when the file cannot be created or written.
     bool SaveTextFile(const std::u16string& path, bool append, bool useSystemEncoding);
 };
 

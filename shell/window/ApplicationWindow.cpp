@@ -66,6 +66,8 @@
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/DialogMovie.h"
 #include "ui/tabs/SWFPanel.h"
+#include "ui/swfviewer/KestoPlayerInstance.h"
+#include "shell/window/ScriptPanelServices.h"
 #include "ui/tabs/StartPageTab.h"
 #include "ui/swfviewer/front/StartPageFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
@@ -121,6 +123,9 @@ void InstallSwfPanelServices()
     };
     services.setFocus = [open](void* panel) { pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(open(panel), true, false); };
     services.reload = [open](void* panel) { open(panel)->ReloadSWFContent(); };
+    services.answersCalls = [open](void* panel) {
+        return kestopro::swfviewer::KestoPlayerInstance::IsExtensionPanelMovie(open(panel)->GetPanelName());
+    };
     JSObjSwfPanel::SetPanelServices(std::move(services));
 }
 
@@ -197,9 +202,9 @@ public:
     }
     void HandleClear() override { Next().HandleClear(); }
     void HandleBringOutputWinToTopOnNextFlush(bool top) override { Next().HandleBringOutputWinToTopOnNextFlush(top); }
-    void HandleSaveTextFile(const std::u16string& path, bool append, bool system) override
+    bool HandleSaveTextFile(const std::u16string& path, bool append, bool system) override
     {
-        Next().HandleSaveTextFile(path, append, system);
+        return Next().HandleSaveTextFile(path, append, system);
     }
     const std::u16string& Line() const { return m_line; }
 
@@ -275,6 +280,7 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
         };
         JSObjKesto::SetAppServices(std::move(services));
         InstallSwfPanelServices();
+        InstallScriptPanelServices(app);
     });
     tarvel::sketch_controller::SetPlatformWindowSource(
         [&front]() -> tarvel::sketch_controller::PlatformWindow { return front.GetMainWindow(); });
@@ -500,6 +506,7 @@ void ApplicationWindow::Close()
     tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
     tarvel::sketch_controller::SetSymbolUpdater(nullptr);
     JSObjLibItemSymbol::SetSourceUpdater(nullptr);
+    RemoveScriptPanelServices();
     m_startPage.reset();
     CSketchView::SetTestMovieRunner({});
     ShutdownConsole();

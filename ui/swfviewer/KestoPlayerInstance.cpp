@@ -116,6 +116,39 @@ std::string KestoPlayerInstance::AddressOfFile(const std::u16string& path)
     return text;
 }
 
+namespace {
+
+// Whether `path` (canonical) lies below `root` (canonical), not being it.
+bool LiesBelow(const std::filesystem::path& path, const std::filesystem::path& root)
+{
+    auto m = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++m)
+        if (m == path.end() || *m != *r)
+            return false;
+    return m != path.end();
+}
+
+}  // namespace
+
+bool KestoPlayerInstance::IsExtensionPanelMovie(const std::u16string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path movie = fs::canonical(fs::path(revozodod::utility::UTF16to8(path)), ec);
+    if (ec || path.empty())
+        return false;
+    for (auto kind : {SketchUtilities::kAppConfig, SketchUtilities::kUserConfig}) {
+        const CString folder =
+            SketchUtilities::GetConfigurationPath("$$$/private/IDS_WINDOWSWF_DIRECTORY=WindowSWF", false, kind);
+        if (folder.IsEmpty())
+            continue;
+        const fs::path root = fs::canonical(fs::path(folder.ToUtf8()), ec);
+        if (!ec && LiesBelow(movie, root))
+            return true;
+    }
+    return false;
+}
+
 bool KestoPlayerInstance::IsConfigurationMovie(const std::u16string& path)
 {
     namespace fs = std::filesystem;

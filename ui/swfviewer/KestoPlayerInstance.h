@@ -58,6 +58,9 @@ public:
     // Whether the movie file lies in one of the application's configuration
     // folders (the only movies whose scripts may run the application's).
     static bool IsConfigurationMovie(const std::u16string& path);
+    // Whether the movie file lies in the "WindowSWF" folder of the user's
+    // or the application's configuration (the extension panels' movies).
+    static bool IsExtensionPanelMovie(const std::u16string& path);
     // The web address a ".http" file names, once the user agreed to fetch
     // it; empty otherwise.
     static std::string AddressOfFile(const std::u16string& path);

@@ -84,11 +84,11 @@ void SWFPanel::LoadMovie()
         if (kestopro::swfviewer::KestoPlayerInstance* instance = m_view->GetPlayerInstance())
             instance->AddScaleFactorChangedListener(*this);
     }
-    // Only a movie the application's configuration holds may run the
+    // Only an extension movie of the configuration folders may run the
     // application's scripts.
     if (kestopro::swfviewer::KestoPlayerInstance* instance = m_view->GetPlayerInstance()) {
         instance->QXP_SetDoNotDisplayWaterMark(true);
-        instance->SetAllowHVExecute(kestopro::swfviewer::KestoPlayerInstance::IsConfigurationMovie(m_moviePath));
+        instance->SetAllowHVExecute(kestopro::swfviewer::KestoPlayerInstance::IsExtensionPanelMovie(m_moviePath));
     }
     const nubraui::ui::RectF frame = UI_GetLocalRectF();
     m_view->UI_SetSize(frame.width, frame.height);

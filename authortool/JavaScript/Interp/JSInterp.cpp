@@ -27,7 +27,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSEngine_p.h"
-#include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "JavaScript/Interp/ScriptClasses.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/StageClipboard.h"

@@ -29,7 +29,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSMenuCaller.h"
 #include "JavaScript/Interp/JSObjLibrary.h"
-#include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "JavaScript/Interp/ScriptClasses.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryItem.h"

@@ -22,7 +22,13 @@
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjKestoNatives.h"
-#include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "JavaScript/Interp/JSObjActionsPanel.h"
+#include "JavaScript/Interp/JSObjCompilerErrors.h"
+#include "JavaScript/Interp/JSObjComponentPanel.h"
+#include "JavaScript/Interp/JSObjOutputPanel.h"
+#include "JavaScript/Interp/JSObjPresetPanel.h"
+#include "JavaScript/Interp/JSObjXMLUI.h"
+#include "JavaScript/Interp/ScriptClasses.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Preferences/KSPreferences.h"
@@ -921,14 +927,22 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
         return SetString(call, value, tinyid == kApplicationDirectory ? folder : PathToURI(folder));
     }
     case kLanguageCode: return SetString(call, value, LangPicker::GetInstance().GetUILocaleOrDefault());
+    case kOutputPanel:
+    case kActionsPanel:
+    case kComponentsPanel:
+    case kPresetPanel:
+    case kCompilerErrors:
     case kXmlui: {
-        // The dialog's values are the XML dialog host's; every read makes a
-        // new object.
-        JS::RootedObject window(call.cx, JSUtility::WindowOfObject(call.obj));
-        JSObject* xmlui = window ? scriptclasses::CreateInstance(call.cx, "XMLUI", window) : nullptr;
-        if (!xmlui)
+        // The panel objects hold nothing: every read makes a new one.
+        JSObject* panel = tinyid == kOutputPanel      ? JSObjOutputPanel::CreateInstance(call.cx, call.obj)
+                          : tinyid == kActionsPanel   ? JSObjActionsPanel::CreateInstance(call.cx, call.obj)
+                          : tinyid == kComponentsPanel ? JSObjComponentPanel::CreateInstance(call.cx, call.obj)
+                          : tinyid == kPresetPanel     ? JSObjPresetPanel::CreateInstance(call.cx, call.obj)
+                          : tinyid == kCompilerErrors ? JSObjCompilerErrors::CreateInstance(call.cx, call.obj)
+                                                      : JSObjXMLUI::CreateInstance(call.cx, call.obj);
+        if (!panel)
             return false;
-        value.setObject(*xmlui);
+        value.setObject(*panel);
         return true;
     }
     case kVersion: return SetString(call, value, CString(u"MAC ") + getVersionString());
@@ -1155,7 +1169,7 @@ const JSPropertyExtraSpec s_props_extra[propsNum] = {
     {"applicationURI", 41, kRO, "String"},
     {"languageCode", 42, kRO, "String"},
     {"outputPanel", 4, kRO, "OutputPanel"},
-    {"actionsPanel", 5, kRO, "ActionsPanel"},
+    {"actionsPanel", 5, kRO, "ActionPanel"},
     {"componentsPanel", 6, kRO, "ComponentPanel"},
     {"xmlui", 7, kRO, "XMLUI"},
     {"screenTypes", 8, kRO, "Array"},

@@ -8,7 +8,7 @@
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjKestoNatives.h"
 #include "JavaScript/Interp/JSObjSwfPanel.h"
-#include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "JavaScript/Interp/ScriptClasses.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Utility/PathUtilities.h"

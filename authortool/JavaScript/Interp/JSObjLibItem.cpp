@@ -20,7 +20,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjLibItemTypes.h"
 #include "JavaScript/Interp/JSPersistentData.h"
-#include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "JavaScript/Interp/ScriptClasses.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryController.h"

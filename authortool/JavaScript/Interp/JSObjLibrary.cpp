@@ -17,6 +17,7 @@
 #include "ObjectStore/MediaVideoStream.h"
 #include "mivrel/Exceptions.h"
 #include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Interp/JSObjLibraryImport.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSSharedArrayView.h"
 #include "JavaScript/Utility/JSArgs.h"
@@ -635,12 +636,12 @@ const JSPropertyExtraSpec s_props_extra[propsNum] = {
 
 const JSFunctionExtraSpec s_methods_extra[methodsNum] = {
     {"addNewItem", AddNewItem, 2, "Boolean", "typeStr:String nameStr:String:"},
-    {"importEmbeddedSWF", Unavailable, 3, "void", "linkageName:String data:String libName:String:"},
-    {"importSWC", Unavailable, 3, "Boolean", "itemName:String categoryName:String swcPath:String"},
-    {"addItemToDocument", Unavailable, 2, "Boolean", "jsPoint:Object nameStr:String:"},
+    {"importEmbeddedSWF", ImportEmbeddedSWF, 3, "void", "linkageName:String data:String libName:String:"},
+    {"importSWC", ImportSWC, 3, "Boolean", "itemName:String categoryName:String swcPath:String"},
+    {"addItemToDocument", AddItemToDocument, 2, "Boolean", "jsPoint:Object nameStr:String:"},
     {"deleteItem", DeleteItem, 1, "Boolean", "nameStr:String:"},
-    {"duplicateItem", Unavailable, 1, "Boolean", "nameStr:String"},
-    {"updateItem", Unavailable, 1, "Boolean", "nameStr:String"},
+    {"duplicateItem", DuplicateItem, 1, "Boolean", "nameStr:String"},
+    {"updateItem", UpdateItem, 1, "Boolean", "nameStr:String"},
     {"selectAll", SelectAll, 1, "void", "bSelect:Boolean:true"},
     {"selectNone", SelectNone, 0, "void", ""},
     {"selectItem", SelectItem, 3, "Boolean", "nameStr:String bReplace:Boolean:true bSelect:Boolean:true"},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <js/Array.h>
+#include <js/Conversions.h>
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
 

@@ -44,7 +44,8 @@ const char s_jsGlueCode[] =
     "function __kesto__objectToXML(obj) {\n"
     "    var s = \"<object>\";\n"
     "    for (var prop in obj)\n"
-    "        s += \"<property id=\\\"\" + prop + \"\\\">\" + __kesto__toXML(obj[prop]) + \"</property>\";\n"
+    "        s += \"<property id=\\\"\" + __kesto__escapeXML(prop) + \"\\\">\" + __kesto__toXML(obj[prop]) +\n"
+    "            \"</property>\";\n"
     "    return s + \"</object>\";\n"
     "}\n"
     "function __kesto__argumentsToXML(obj, index) {\n"
@@ -54,7 +55,7 @@ const char s_jsGlueCode[] =
     "    return s + \"</arguments>\";\n"
     "}\n"
     "function __kesto__request(name) {\n"
-    "    return \"<invoke name=\\\"\" + name + \"\\\" returntype=\\\"javascript\\\">\" +\n"
+    "    return \"<invoke name=\\\"\" + __kesto__escapeXML(name) + \"\\\" returntype=\\\"javascript\\\">\" +\n"
     "        __kesto__argumentsToXML(arguments, 1) + \"</invoke>\";\n"
     "}\n";
 
@@ -149,10 +150,13 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     return true;
 }
 
+// Only an extension movie of the configuration folders is called.
 bool CallMethod(ScriptCall& call)
 {
     void* panel = OpenPanelOf(call.obj);
-    PlayerInstance* player = panel && Services().player ? Services().player(panel) : nullptr;
+    if (!panel || !Services().answersCalls || !Services().answersCalls(panel))
+        return false;
+    PlayerInstance* player = Services().player ? Services().player(panel) : nullptr;
     if (!player)
         return false;
     CString movieName = TextOf(Services().moviePath, panel);
@@ -298,12 +302,10 @@ bool CallPlayer(JSContext* cx, const JS::CallArgs& args, PlayerInstance* player,
     player->QXP_CallFunction2(wire.c_str(), &reply);
     if (!reply)
         return true;
-    // The reply's bytes are taken one for one as code units.
-    std::u16string widened;
-    for (const char* p = reply; *p; ++p)
-        widened += static_cast<char16_t>(static_cast<unsigned char>(*p));
+    // The movie answers in UTF-8, as it was called.
+    const CString text = CString::FromUtf8(reply);
     QXA_MemFree(reply);
-    JSString* str = JSUtility::NewString(cx, CString(widened));
+    JSString* str = JSUtility::NewString(cx, text);
     if (!str)
         return false;
     args.rval().setString(str);

@@ -40,6 +40,9 @@ struct PanelServices {
     std::function<void(void* panel)> setFocus;
     // Loads the movie again from its path.
     std::function<void(void* panel)> reload;
+    // Whether the panel's movie may be called: one of the configuration
+    // folders' extension movies (unset: none may).
+    std::function<bool(void* panel)> answersCalls;
 };
 void SetPanelServices(PanelServices services);
 const PanelServices& GetPanelServices();
@@ -52,7 +55,8 @@ JSObject* InitClass(JSContext* cx, JS::HandleObject window, JS::HandleObject par
 JSObject* CreateInstance(JSContext* cx, JS::HandleObject parent, void* panel);
 
 // The glue functions every request script starts with: they turn the
-// request and its arguments into the invoke text the player takes.
+// request and its arguments into the invoke text the player takes (the
+// request name and property names escaped as the texts are).
 extern const char s_jsGlueCode[];
 
 // The call after the glue code: __kesto__request("name", args...);\n with
@@ -66,7 +70,7 @@ CString RequestScript(JSContext* cx, const CString& request, const JS::CallArgs&
 // under `movieName`, the invoke text it answers goes to the player, and
 // the movie's reply, when it gives one, becomes the result. False without
 // a player or its scope, when the script fails or the reply cannot be made
-// a string.
+// a string. The reply is read as UTF-8.
 bool CallPlayer(JSContext* cx, const JS::CallArgs& args, PlayerInstance* player, const CString& movieName);
 
 // Runs a closing panel's script in a scope of its own, for no document, as

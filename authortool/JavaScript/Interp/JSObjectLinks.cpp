@@ -20,7 +20,7 @@
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjSymbolInstance.h"
-#include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "JavaScript/Interp/ScriptClasses.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"

@@ -14,7 +14,7 @@
 #include "JavaScript/Interp/JSExtensions.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
-#include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "JavaScript/Interp/ScriptClasses.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"

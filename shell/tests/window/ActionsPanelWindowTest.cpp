@@ -9,6 +9,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QImage>
+#include <fstream>
 
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/ActionscriptFrameTabController.h"
@@ -323,3 +324,41 @@ TEST_F(ActionsPanelWindowTest, ScriptNavigationBringsThePanelAndTheKeyframe)
 }
 
 } // namespace
+
+namespace {
+
+// Commands > Run Command... of a script that sets the Actions panel's text:
+// the panel opens on the keyframe the view shows and its editor shows the
+// text.
+TEST_F(ActionsPanelWindowTest, AScriptRunFromTheCommandsMenuSetsTheEditorsText)
+{
+    const fs::path folder = kestotest::ScratchFolder("actions-script");
+    const fs::path script = folder / "set.jsks";
+    {
+        std::ofstream out(script);
+        out << "ks.trace(ks.actionsPanel.setText(\"trace(1);\") + \" \" + ks.actionsPanel.getText());\n";
+    }
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchView* view = h.app.GetActiveSketchView();
+    ASSERT_TRUE(view);
+    ClickCell(0, 3);
+    CPicFrame* frame = KeyframeOf(view->GetDocument(), u"Layer 1");
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(pellowhost::PanelManager::Instance().IsPanelShown(pellowhost::kActionsPanel));
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    h.Settle();
+    ActionscriptFrameTab* panel = ActionscriptFrameTab::FindOpenPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->GetTextString(), u"trace(1);");
+    EXPECT_EQ(panel->GetController()->GetActiveFrame(), frame);
+    QWidget* panelView = ViewOf(panel);
+    ASSERT_TRUE(panelView);
+    const QImage shot = Grab(panelView);
+    shot.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "actions-panel-script-text.png").string()));
+    // The editor's widget holds the text the script set.
+    QWidget* editor = nubratexteditor::EditorWidgetOf(*panel->GetEditor());
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+}
+
+}  // namespace

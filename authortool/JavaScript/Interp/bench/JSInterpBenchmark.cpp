@@ -14,7 +14,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "JavaScript/Interp/JSMenuCaller.h"
-#include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "JavaScript/Interp/ScriptClasses.h"
 #include "Utility/TraceHost.h"
 #include "orrin/Commands.h"
 

@@ -143,7 +143,7 @@ TEST_F(KestoTest, GlobalsTablesAndVersions)
                      u"MAC 13,0,0,808undefined"},
                     {u"[typeof ks.screenTypes, typeof ks.workspaceGradientColors, typeof ks.inStartPageMode,"
                      u" typeof ks.outputPanel, typeof ks.xmlui, ks.xmlui === ks.xmlui].join()",
-                     u"undefined,undefined,undefined,undefined,object,false"},
+                     u"undefined,undefined,undefined,object,object,false"},
                     {u"ks.selectElement({}, true)", u"error: selectElement: Argument number 1 is invalid."},
                     {u"typeof ks.tools + typeof ks.drawingLayer + typeof ks.Math", u"objectobjectobject"},
                 });

@@ -46,6 +46,7 @@ struct FakePanel {
     CString name, path, onClose;
     PlayerInstance* player = nullptr;
     bool open = true;
+    bool extensionMovie = true;
     std::vector<std::string> commands;
 };
 
@@ -74,6 +75,7 @@ protected:
         services.show = [of](void* p, bool show) { of(p)->commands.push_back(show ? "show" : "hide"); };
         services.setFocus = [of](void* p) { of(p)->commands.push_back("focus"); };
         services.reload = [of](void* p) { of(p)->commands.push_back("reload"); };
+        services.answersCalls = [of](void* p) { return of(p)->extensionMovie; };
         JSObjSwfPanel::SetPanelServices(std::move(services));
     }
     void TearDown() override
@@ -138,13 +140,19 @@ TEST_F(SwfPanelTest, ACallSendsTheInvokeTextAndTheMoviesReplyIsTheResult)
     AnsweringPlayer::Answer(true);
     mixer.player = &player;
     Eval(u"var p = ks.getSwfPanel('Mixer');");
-    AnsweringPlayer::answer = std::string("<string>\xE9t\xE9</string>");
-    EXPECT_EQ(Eval(u"p.call('getValue', 'a<b', 3, true)"), u"<string>\u00e9t\u00e9</string>");
+    // The reply is UTF-8: "é" arrives as one character.
+    AnsweringPlayer::answer = std::string("<string>\xC3\xA9t\xC3\xA9</string>");
+    EXPECT_EQ(Eval(u"var r = p.call('getValue', 'a<b', 3, true); r + r.length"), u"<string>\u00e9t\u00e9</string>20");
     AnsweringPlayer::answer.reset();
     EXPECT_EQ(Eval(u"String(p.call('refresh'))"), u"undefined") << "no reply: success without a result";
     EXPECT_EQ(Eval(u"p.call('say', 'He said \"hi\"\\\\\\nbye', null, undefined, false, [1, 2], {a: 1}); 'done'"),
               u"done");
     EXPECT_EQ(Eval(u"p.call(); 'sent'"), u"sent") << "the reader complains, the call still goes out";
+    // The request name and the property names cannot leave their texts.
+    EXPECT_EQ(Eval(u"p.call('f\"/><x y=\"'); 'escaped'"), u"escaped");
+    EXPECT_EQ(Eval(CString::FromUtf8(JSObjSwfPanel::s_jsGlueCode).Str() + u"__kesto__toXML({'a\"b': 1, '<': [2]})"),
+              u"<object><property id=\"a&quot;b\"><number>1</number></property><property id=\"&lt;\"><array>"
+              u"<property id=\"0\"><number>2</number></property></array></property></object>");
     const std::vector<std::string> expected = {
         "<invoke name=\"getValue\" returntype=\"javascript\"><arguments><string>a&lt;b</string><number>3</number>"
         "<true/></arguments></invoke>",
@@ -152,8 +160,13 @@ TEST_F(SwfPanelTest, ACallSendsTheInvokeTextAndTheMoviesReplyIsTheResult)
         "<invoke name=\"say\" returntype=\"javascript\"><arguments><string>He said &quot;hi&quot;\\\nbye</string>"
         "<null/><undefined/><false/><string>1,2</string><string>[object Object]</string></arguments></invoke>",
         "<invoke name=\"\" returntype=\"javascript\"><arguments></arguments></invoke>",
+        "<invoke name=\"f&quot;/&gt;&lt;x y=&quot;\" returntype=\"javascript\"><arguments></arguments></invoke>",
     };
     EXPECT_EQ(AnsweringPlayer::invokes, expected);
+    // A movie from elsewhere is not called, and says nothing.
+    mixer.extensionMovie = false;
+    EXPECT_TRUE(Stops(u"p.call('getValue')"));
+    EXPECT_EQ(AnsweringPlayer::invokes.size(), expected.size());
 }
 
 // The application object's startPageCall is the same call on the start

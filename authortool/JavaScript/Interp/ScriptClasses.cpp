@@ -1,4 +1,4 @@
-#include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "JavaScript/Interp/ScriptClasses.h"
 
 #include <cstring>
 #include <string>
@@ -17,6 +17,7 @@
 #include "JavaScript/Interp/JSObjElementFindAndSelect.h"
 #include "JavaScript/Interp/JSObjScreenParameter.h"
 #include "JavaScript/Interp/JSObjSwfPanel.h"
+#include "JavaScript/Interp/JSObjPanels.h"
 #include "JavaScript/Interp/JSObjLibItem.h"
 #include "JavaScript/Interp/JSObjLibItemTypes.h"
 #include "JavaScript/Interp/JSObjPackedFrame.h"
@@ -39,33 +40,6 @@ namespace scriptclasses {
 
 namespace {
 
-constexpr ClassRow kClasses[] = {
-    {"OutputPanel", nullptr},
-    {"ActionsPanel", nullptr},
-    {"ComponentPanel", nullptr},
-    {"XMLUI", nullptr},
-    {"CompilerErrors", nullptr},
-    {"PresetPanel", nullptr},
-    {"PresetItem", nullptr},
-};
-constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
-static_assert(kClassCount == 7);
-
-constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
-
-// One engine class record a row (the engine keeps the pointers).
-JSClass s_classes[kClassCount];
-bool s_classesMade = false;
-
-void MakeClassRecords()
-{
-    if (s_classesMade)
-        return;
-    for (int i = 0; i < kClassCount; ++i)
-        s_classes[i] = JSClass{kClasses[i].name, kClassFlags, nullptr};
-    s_classesMade = true;
-}
-
 // Methods added by the classes' own libraries, by class.
 std::vector<std::pair<std::string, const JSFunctionSpec*>>& AddedMethods()
 {
@@ -73,45 +47,11 @@ std::vector<std::pair<std::string, const JSFunctionSpec*>>& AddedMethods()
     return added;
 }
 
-int IndexOf(const char* name)
-{
-    for (int i = 0; i < kClassCount; ++i)
-        if (std::strcmp(kClasses[i].name, name) == 0)
-            return i;
-    return -1;
-}
-
-bool NoConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
-{
-    JS_ReportErrorUTF8(cx, "%s", "This object cannot be made with new.");
-    return false;
-}
-
-bool PrototypeOf(JSContext* cx, JS::HandleObject window, const char* name, JS::MutableHandleObject proto)
-{
-    JS::RootedValue ctor(cx);
-    if (!JS_GetProperty(cx, window, name, &ctor) || !ctor.isObject())
-        return false;
-    JS::RootedObject ctorObj(cx, &ctor.toObject());
-    JS::RootedValue protoValue(cx);
-    if (!JS_GetProperty(cx, ctorObj, "prototype", &protoValue) || !protoValue.isObject())
-        return false;
-    proto.set(&protoValue.toObject());
-    return true;
-}
 
 }  // namespace
 
-const ClassRow* Classes(int* count)
-{
-    if (count)
-        *count = kClassCount;
-    return kClasses;
-}
-
 bool InitClasses(JSContext* cx, JS::HandleObject window)
 {
-    MakeClassRecords();
     // The application's class first, then the document's.
     JS::RootedObject kestoProto(cx, JSObjKesto::InitClass(cx, window, nullptr));
     if (!kestoProto || !JSObjDocument::InitClass(cx, window, nullptr))
@@ -125,24 +65,13 @@ bool InitClasses(JSContext* cx, JS::HandleObject window)
     if (!JSObjLibrary::InitClass(cx, window, nullptr) ||
         !(itemProto = JSObjLibItem::InitClass(cx, window, nullptr)) ||
         !jslibitemclasses::InitClasses(cx, window, itemProto) ||
-        !JSObjElementFindAndSelect::InitClass(cx, window, nullptr) || !JSObjScreenParameter::InitClass(cx, window, nullptr) || !JSObjSwfPanel::InitClass(cx, window, nullptr) ||
-        !jstopology::InitClasses(cx, window))
+        !JSObjElementFindAndSelect::InitClass(cx, window, nullptr) ||
+        !JSObjScreenParameter::InitClass(cx, window, nullptr) || !JSObjSwfPanel::InitClass(cx, window, nullptr) ||
+        !jstopology::InitClasses(cx, window) || !jspanelclasses::InitClasses(cx, window))
         return false;
     for (const auto& [className, methods] : AddedMethods())
         if (className == "Kesto" && !JS_DefineFunctions(cx, kestoProto, methods))
             return false;
-    for (int i = 0; i < kClassCount; ++i) {
-        JS::RootedObject parentProto(cx);
-        if (kClasses[i].parent && !PrototypeOf(cx, window, kClasses[i].parent, &parentProto))
-            return false;
-        JS::RootedObject proto(
-            cx, JS_InitClass(cx, window, parentProto, &s_classes[i], NoConstructor, 0, nullptr, nullptr, nullptr, nullptr));
-        if (!proto)
-            return false;
-        for (const auto& [className, methods] : AddedMethods())
-            if (className == kClasses[i].name && !JS_DefineFunctions(cx, proto, methods))
-                return false;
-    }
     if (!JSObjTexturePacker::InitClass(cx, window, nullptr) || !JSObjPackedFrame::InitClass(cx, window, nullptr))
         return false;
     // Without an application object the window has none of its names.
@@ -185,18 +114,7 @@ JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject 
         return jstopology::CreateInstance(cx, className, window, model);
     if (jstoolclasses::HandlesClass(className))
         return jstoolclasses::CreateInstance(cx, className, window, model);
-    const int index = IndexOf(className);
-    if (index < 0)
-        return jstimelineclasses::CreateInstance(cx, className, window, model);
-    JS::RootedObject proto(cx);
-    if (!PrototypeOf(cx, window, className, &proto))
-        return nullptr;
-    JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, &s_classes[index], proto));
-    if (!obj)
-        return nullptr;
-    JS::SetReservedSlot(obj, jsinterp::kPrivateSlot, model ? JS::PrivateValue(model) : JS::UndefinedValue());
-    JS::SetReservedSlot(obj, jsinterp::kWindowSlot, JS::ObjectValue(*window));
-    return obj;
+    return jstimelineclasses::CreateInstance(cx, className, window, model);
 }
 
 void AddClassMethods(const char* className, const JSFunctionSpec* methods)
@@ -216,7 +134,7 @@ void EngineEnding(JSContext*)
 
 bool IsHostClass(const JSClass* cls)
 {
-    return (cls >= &s_classes[0] && cls < &s_classes[kClassCount]) || cls == JSObjDocument::Class() ||
+    return cls == JSObjDocument::Class() ||
            cls == JSObjKesto::Class() || cls == JSObjLibrary::Class() || cls == JSObjLibItem::Class() ||
            jslibitemclasses::IsClass(cls) || cls == JSObjTexturePacker::Class() || cls == JSObjPackedFrame::Class() || cls == JSObjElementFindAndSelect::Class() || cls == JSObjScreenParameter::Class() || cls == JSObjSwfPanel::Class() ||
            jstimelineclasses::IsClass(cls) || jstextclasses::IsClass(cls) || jstoolclasses::IsClass(cls) ||
