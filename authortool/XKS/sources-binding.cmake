@@ -10,6 +10,7 @@ kesto_library(kesto_XKSBinding
     KestoXKSShapes.cpp
     KestoXKSInstances.cpp
     KestoXKSText.cpp
+    KestoXKSVeldspar.cpp
     KestoXKSMedia.cpp
     KestoXKSDocument.cpp
     KestoXKSOpen.cpp
