@@ -612,9 +612,15 @@ int ChangeAllToClassic(CDocumentModel* doc, bool showMessage)
     player->ForceRefresh(false);
 
     bool removedTransforms = false;
+    int converted = 0;
     for (CPicVeldsparText* container : containers) {
         CPicObj* parent = container->GetParent();
         const CString description = VeldsparDozade::getVeldsparToClassicObjectProperties(container);
+        // A container the live stage cannot describe stays as it is (its
+        // markup is saved again) rather than becoming an empty text.
+        if (description.IsEmpty())
+            continue;
+        ++converted;
         CPicText* text = buildPicTextFromXML(description);
         removedTransforms = copyObjAttributes(container, text) || removedTransforms;
         if (parent)
@@ -637,12 +643,15 @@ int ChangeAllToClassic(CDocumentModel* doc, bool showMessage)
         else if (CDocumentPage* page = text->OwnerPage(); page && page->IsSymbol())
             page->SetModified(true);
     }
-    CFontElem::ClearDF4(doc);
+    if (!converted)
+        return 0;
+    if (converted == static_cast<int>(containers.size()))
+        CFontElem::ClearDF4(doc);
     player->ForceRefresh(false);
     doc->SetModifiedFlag(true, true);
     SketchUtilities::DisplayMessageBox(removedTransforms ? kConvertedTransformsMessage : kConvertedMessage, 0,
                                        showMessage);
-    return static_cast<int>(containers.size());
+    return converted;
 }
 
 } // namespace veldspar2classic

@@ -28,7 +28,8 @@ extern const char* const kConvertedTransformsMessage;
 
 // Converts every container of the document and shows one message (forced
 // as a dialog when `showMessage`). Nothing without containers or without a
-// live-stage player. Answers the number of containers converted.
+// live-stage player; a container the live stage gives no description of
+// is kept. Answers the number of containers converted.
 int ChangeAllToClassic(CDocumentModel* doc, bool showMessage);
 // Every container of the scenes, then of the symbols outside the trash.
 void GetAllVeldsparObjectsInDoc(CDocumentModel* doc, std::vector<CPicVeldsparText*>& out);

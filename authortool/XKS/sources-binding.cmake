@@ -34,6 +34,7 @@ kesto_test_sources(kesto_XKS_tests
     tests/binding/DocumentReadTest.cpp
     tests/binding/ReadCorpusTest.cpp
     tests/binding/TextAndSoundReadTest.cpp
+    tests/binding/VeldsparReadTest.cpp
     tests/binding/ClipboardFragmentTest.cpp
     tests/binding/CompiledClipPasteTest.cpp
     tests/binding/PasteConflictTest.cpp

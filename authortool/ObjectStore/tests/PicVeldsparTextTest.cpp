@@ -697,3 +697,84 @@ TEST_F(PicVeldsparTextTest, EmbeddingChoicesOfEditableTextGoToAFontItemInTheSame
 }
 
 } // namespace picveldspartest
+
+// ---------------------------------------------------------------------------
+// A whole document converted
+
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/tests/TimelineFixture.h"
+
+namespace picveldspartest {
+
+TEST(VeldsparConversion, ADocumentsLinkedContainersBecomeClassicTextsWithOneMessage)
+{
+    ObjectStoreClassInit();
+    RecordingStagePlayer player;
+    RecordingAlerts alerts;
+    TimelineDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicObj* frame = layer->GetFirstChild();
+    auto place = [&](int32_t x) {
+        const SRECT box{x, x + 1000, 0, 500};
+        auto* text = new CPicVeldsparText(&box, CString(u"<flow/>"), false);
+        frame->AddChild(text, CPicObj::kLast);
+        return text;
+    };
+    CPicVeldsparText* a = place(0);
+    CPicVeldsparText* b = place(2000);
+    CPicVeldsparText* kept = place(4000);
+    a->SetNextConnection(b);
+    a->SetPIInstanceName(CString(u"first"));
+    b->SetSelected(true);
+    std::vector<CPicVeldsparText*> all;
+    veldspar2classic::GetAllVeldsparObjectsInDoc(ModelOf(&d.doc), all);
+    EXPECT_EQ(all, (std::vector<CPicVeldsparText*>{a, b, kept}));
+
+    // Without a player nothing changes and nothing is said.
+    EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), true), 0);
+    EXPECT_TRUE(alerts.texts.empty());
+
+    RecordStage(PlayersOf(d.doc)).SetPlayer(&player);
+    for (CPicVeldsparText* text : {a, b, kept})
+        text->PrepareForPlayer(&player);
+    const std::int64_t ida = a->PreviewID(), idb = b->PreviewID();
+    player.m_onInvoke = [&](std::int64_t, const RecordingStagePlayer::ScriptCall& call) -> std::int64_t {
+        if (call.name != "getVeldspar2ClassicPropertiesString" || call.arguments.empty())
+            return 0;
+        const std::int64_t id = player.AtomToInt(call.arguments[0]);
+        if (id != ida && id != idb)
+            return 0;  // the third is not described: it stays
+        const std::string word = id == ida ? "Hello" : "World";
+        return player.Atom("string <DOMDynamicText width=\"54\" height=\"24\"><textRuns><DOMTextRun><characters>" +
+                           word + "</characters><textAttrs><DOMTextAttrs size=\"12\" fillColor=\"#ff0000\"/>"
+                           "</textAttrs></DOMTextRun></textRuns></DOMDynamicText>");
+    };
+    EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), true), 2);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(u"The text has been converted to classic text."), std::u16string::npos);
+    EXPECT_EQ(alerts.texts[0].find(u"Some transformations"), std::u16string::npos);
+    EXPECT_TRUE(d.doc.IsModified());
+
+    std::vector<std::u16string> texts;
+    std::vector<CPicObj*> order;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+        order.push_back(child);
+        if (!child->IsPicText())
+            continue;
+        auto* text = static_cast<CPicText*>(child);
+        texts.push_back(Chars(text));
+        EXPECT_EQ(text->frameRect.xmax - text->frameRect.xmin, 1000) << "the width less the 4-pixel gutter";
+        EXPECT_EQ(text->StyleOf(0).size, 240);
+        EXPECT_EQ(text->StyleOf(0).color.rgb.red, 255);
+        EXPECT_TRUE(text->convertedFromRichText);
+    }
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Hello", u"World"}));
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_TRUE(order[0]->IsPicText() && order[1]->IsPicText());
+    EXPECT_EQ(order[2], kept);
+    EXPECT_EQ(static_cast<CPicText*>(order[0])->GetInstanceName(), CString(u"first"));
+    EXPECT_TRUE(order[1]->IsSelected());
+    RecordStage(PlayersOf(d.doc)).SetPlayer(nullptr);
+}
+
+} // namespace picveldspartest
