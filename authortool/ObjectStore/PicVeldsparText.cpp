@@ -347,10 +347,14 @@ void CPicVeldsparText::CalcUpdateSelf()
         SRECT rect = Grown(bounds.m_rect, kUpdateMargin);
         m_update.Add(&rect);
     };
+    // The text may reflow anywhere near its box: a wide margin.
     if (m_stateBits & kSelfChanged) {
         addExtents(this);
         m_stateBits &= static_cast<uint8_t>(~kSelfChanged);
     }
+    // The inline objects' own regions.
+    CPicObj::CalcUpdateSelf();
+    // A change in one container redraws the whole flow.
     std::vector<CPicVeldsparText*> chain;
     GetOrderedLinkedContainerList(chain);
     for (CPicVeldsparText* other : chain)

@@ -74,8 +74,9 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMVeldsparText()
     container->SetData(CString::FromUtf8(m_veldsparMarkup));
     m_veldsparMarkup.clear();
     Filters().HandTo(container);
-    AttachEndedInstance(container, true);
     container->ReadXKS2();
+    // Deletes the container when nothing holds it (a damaged element order).
+    AttachEndedInstance(container, true);
     m_bHasVeldsparText = true;
     if (m_pDOMDocumentHandler)
         m_pDOMDocumentHandler->m_bHasVeldsparText = true;

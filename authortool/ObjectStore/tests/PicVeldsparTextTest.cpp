@@ -778,3 +778,57 @@ TEST(VeldsparConversion, ADocumentsLinkedContainersBecomeClassicTextsWithOneMess
 }
 
 } // namespace picveldspartest
+
+// ---------------------------------------------------------------------------
+// Inline objects spread over a flow
+
+#include "ObjectStore/ChangedConnectionTracker.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/tests/SymbolFixture.h"
+
+namespace picveldspartest {
+
+TEST(VeldsparInlineObjects, AFixUpGivesEveryContainerOfTheFlowTheSameInlineObject)
+{
+    ObjectStoreClassInit();
+    symboltest::SymbolDocument d;
+    CDocumentPage* symbol = d.AddSymbol(5, {1});
+    auto place = [&](int32_t x) {
+        const SRECT box{x, x + 1000, 0, 500};
+        auto* text = new CPicVeldsparText(&box, CString(), false);
+        d.key->AddChild(text, CPicObj::kLast);
+        return text;
+    };
+    CPicVeldsparText* a = place(0);
+    CPicVeldsparText* b = place(2000);
+    ASSERT_TRUE(a->SetNextConnection(b));
+    auto* inline3 = new CPicSymbol(false);
+    a->AddChild(inline3, CPicObj::kLast);
+    inline3->Attach(symbol);
+    ASSERT_NE(inline3->GetConnectionAcceptor(), nullptr);
+    inline3->GetConnectionAcceptor()->GenerateUniqueID();
+    a->SetChildID(inline3, 3);
+    EXPECT_EQ(b->FindChildByID(3), inline3) << "found through the chain";
+
+    {
+        ChangedConnectionTracker tracker;
+        tracker.Record(a, true);
+        tracker.Record(b, true);
+        b->CustomFixConnections(1, &tracker);
+    }
+    CPicObj* copy = b->GetFirstChild();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(b->FindChildID(copy), 3);
+    EXPECT_EQ(copy->FindInLibrary(), inline3->FindInLibrary());
+    ASSERT_NE(copy->GetConnectionAcceptor(), nullptr);
+    const std::string uid = copy->GetConnectionAcceptor()->GetUID();
+    EXPECT_EQ(uid.size(), 36u);
+    EXPECT_EQ(b->UIDToChildIds().at(uid), 3);
+    // A holds it already: nothing more is made.
+    int children = 0;
+    for (CPicObj* child = a->GetFirstChild(); child; child = child->GetNext())
+        ++children;
+    EXPECT_EQ(children, 1);
+}
+
+} // namespace picveldspartest

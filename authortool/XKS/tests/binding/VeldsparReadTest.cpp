@@ -59,6 +59,12 @@ TEST(VeldsparRead, LinkedContainersComeBackWithMarkupLinksAndNames)
     EXPECT_EQ(back[0]->GetInstanceName(), CString(u"first"));
     EXPECT_EQ(back[0]->GetBlendMode(), 3);
     EXPECT_EQ(back[0]->GetBox().xmax - back[0]->GetBox().xmin, 2000);
+    MATRIX before, after;
+    a->GetMatrix(&before);
+    back[0]->GetMatrix(&after);
+    EXPECT_EQ(after.tx, before.tx);
+    EXPECT_EQ(after.ty, before.ty);
+    EXPECT_EQ(back[0]->GetBox().ymin, 100);
     EXPECT_EQ(back[0]->GetConnectedObject(1), back[1]);
     EXPECT_EQ(back[1]->GetConnectedObject(0), back[0]);
 }
