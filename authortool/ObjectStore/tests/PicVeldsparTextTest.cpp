@@ -684,10 +684,11 @@ TEST_F(PicVeldsparTextTest, EmbeddingChoicesOfEditableTextGoToAFontItemInTheSame
         CFontElem* item = doc.doc.GetFirstFont();
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->GetName(), CString(u"Font 1"));
-        if (c.ranges)
+        if (c.ranges) {
             EXPECT_EQ(item->GetEmbedRanges(), CString(c.value));
-        else
+        } else {
             EXPECT_EQ(item->GetIncludedCharacters(), CString(c.value));
+        }
         // Static text hands nothing over.
         auto* fixed = new CPicText(1);
         doc.keyframe->AddChild(fixed);
