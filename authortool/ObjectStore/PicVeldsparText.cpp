@@ -462,20 +462,29 @@ CVeldsparUndoItem::CVeldsparUndoItem(CPicVeldsparText* text, bool isUndo, long g
         m_generation = m_player ? static_cast<long>(m_player->GetUndoGeneration()) : -1;
 }
 
+IStagePlayer* CVeldsparUndoItem::LivePlayer() const
+{
+    // A player that went away reset the container's preview: the step has
+    // nothing to undo, redo or retire in it any more.
+    IStagePlayer* now = m_text->GetPreview().player;
+    return now && now == m_player ? now : nullptr;
+}
+
 CVeldsparUndoItem::~CVeldsparUndoItem()
 {
-    if (m_isUndo && !m_applied && m_player && m_generation >= 0)
-        m_player->RetireOperation(static_cast<int>(m_generation));
+    if (m_isUndo && !m_applied && m_generation >= 0)
+        if (IStagePlayer* player = LivePlayer())
+            player->RetireOperation(static_cast<int>(m_generation));
 }
 
 void CVeldsparUndoItem::Apply()
 {
     m_text->SaveVeldsparUndo(!m_isUndo, -1);
-    if (m_player && m_generation >= 0) {
+    if (IStagePlayer* player = LivePlayer(); player && m_generation >= 0) {
         if (m_isUndo)
-            m_player->Undo(static_cast<int>(m_generation));
+            player->Undo(static_cast<int>(m_generation));
         else
-            m_player->Redo(static_cast<int>(m_generation));
+            player->Redo(static_cast<int>(m_generation));
     }
     if (StageVeldsparPreview* preview = m_text->getVeldsparPreviewManager())
         preview->UndoManagerCall(m_text->PreviewID());

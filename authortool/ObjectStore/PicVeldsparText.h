@@ -243,6 +243,8 @@ public:
     bool Applied() const { return m_applied; }
 
 private:
+    IStagePlayer* LivePlayer() const;
+
     CPicVeldsparText* m_text;
     bool m_isUndo;
     bool m_applied = false;

@@ -281,6 +281,13 @@ TEST_F(PicVeldsparTextTest, AnUnappliedUndoStepRetiresItsGeneration)
     }
     EXPECT_EQ(player.m_undoCalls, (std::vector<std::string>{"undo 9"}));
     EXPECT_EQ(Calls(text, "undoManagerCall"), 1);
+    // A player that let the container go is not called again.
+    player.m_undoCalls.clear();
+    {
+        CVeldsparUndoItem undo(text, true, 3);
+        text->ReleaseStagePlayerDisplayObjs(&player);
+    }
+    EXPECT_TRUE(player.m_undoCalls.empty());
     // Without a player nothing is undone or retired.
     CPicVeldsparText* alone = Place(0, 0);
     player.m_undoCalls.clear();
