@@ -78,21 +78,18 @@ StageVeldsparPreview* PreviewOf(CPicVeldsparText* text)
     return text ? text->getVeldsparPreviewManager() : nullptr;
 }
 
-// A change of the text as one undo step of the container's page; without
-// a preview nothing is recorded.
+// A change of the text as one undo step of the container's page. Without
+// a preview nothing changes, so no step is opened (an edit around the call
+// is left alone).
 template <class Request>
 void RunEdit(CPicVeldsparText* text, Request&& request)
 {
-    if (!text)
+    StageVeldsparPreview* preview = PreviewOf(text);
+    if (!preview)
         return;
     TransactionBlock block(text->OwnerPage());
     block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
     text->SaveVeldsparUndo(true, -1);
-    StageVeldsparPreview* preview = PreviewOf(text);
-    if (!preview) {
-        block.AbortTransaction(nullptr);
-        return;
-    }
     try {
         request(*preview);
     } catch (CException* e) {
