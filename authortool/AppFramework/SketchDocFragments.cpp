@@ -39,6 +39,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicVeldsparConvert.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
 #include "Utility/TraceHost.h"
@@ -566,6 +567,7 @@ bool CSketchDoc::ReadXKSClipboardDocument(int fileType, CSketchDoc* target, cons
     std::unique_ptr<InMemoryPKG_QELTFileSystem> fileSystem;
     wadr::CXKSFile* file = nullptr;
     bool ok = false;
+    bool richText = false;
     target->MediaState().xksDocument = true;
     try {
         xqelt::QELTError* opened = nullptr;
@@ -594,6 +596,7 @@ bool CSketchDoc::ReadXKSClipboardDocument(int fileType, CSketchDoc* target, cons
                 if (!parsed || parsed->m_severity == xqelt::kQELTSeverityError)
                     throw FragmentFailed{};
             }
+            richText = handler->HasVeldsparText();
         }
         // What the fragment left for later is read now: the package goes
         // away with this call.
@@ -625,5 +628,8 @@ bool CSketchDoc::ReadXKSClipboardDocument(int fileType, CSketchDoc* target, cons
     if (fileSystem)
         fileSystem->mainFile().detachData();
     CKestoXKSHandler::SetProcessingXKSFile(false);
+    // Rich text of the clipboard becomes classic text before it is pasted.
+    if (ok && richText)
+        veldspar2classic::ChangeAllToClassic(target, !g_bSuppressForcedAlerts);
     return ok;
 }

@@ -16,6 +16,7 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/PicVeldsparConvert.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/KSAStorage.h"
@@ -178,6 +179,7 @@ bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
 
     wadr::CXKSFile* file = nullptr;
     bool ok = false;
+    bool richText = false;
     try {
         const bool folder = m_openedAsXKSFolder;
         std::string reason;
@@ -211,6 +213,7 @@ bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
         m_pActiveDocForXKS = this;
         XKSReadResult result;
         ReadXKSIntoDocument(this, file, containerPath, folder, m_xksFormatVersion, result);
+        richText = result.richText;
         m_pActiveDocForXKS = nullptr;
 
         wadr::CXKSFile* closing = file;
@@ -238,6 +241,9 @@ bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
     EnableLibraryRefresh(true);
     if (ok)
         SetModifiedFlag(false);
+    // Rich text is converted to classic text as soon as it is read.
+    if (ok && richText)
+        veldspar2classic::ChangeAllToClassic(this, !g_bSuppressForcedAlerts);
     CKestoXKSHandler::SetProcessingXKSFile(false);
     if (ok)
         LockXKSFile(pathArg);

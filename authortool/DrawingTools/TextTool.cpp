@@ -22,7 +22,8 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
-#include "ObjectStore/standin/VeldsparText.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Tools/src/ToolCapture.h"
@@ -727,7 +728,7 @@ void DragGestureTextSelect::DragUpdate(SPOINT current, SPOINT, SPOINT press, sig
         // The flow is edited from the nearest earlier container whose
         // controller holds text.
         CPicVeldsparText* holder = m_richText;
-        for (int i = 0; i < CPicVeldsparText::kMaxChain && holder && !holder->ControllerHasText(); ++i)
+        for (int i = 0; i < CPicVeldsparText::kMaxChain && holder && !VeldsparDozade::containerControllerHasText(holder); ++i)
             holder = holder->GetConnectedObject(0);
         if (holder)
             object = holder;
@@ -853,6 +854,18 @@ void CTextLinkContainersTool::Tap(CSketchView* view, SPOINT point, signed char o
     UnloadCursor();
 }
 
+namespace {
+
+// The last container of a flow.
+CPicVeldsparText* LastOfChain(CPicVeldsparText* container)
+{
+    std::vector<CPicVeldsparText*> chain;
+    container->GetOrderedLinkedContainerList(chain);
+    return chain.empty() ? container : chain.back();
+}
+
+} // namespace
+
 void CTextLinkContainersTool::SetConnections(CSketchView* view, bool sizeFromLoaded)
 {
     if (!loadedContainer || !view)
@@ -871,29 +884,32 @@ void CTextLinkContainersTool::SetConnections(CSketchView* view, bool sizeFromLoa
             CPicVeldsparText* oldPrev = clicked->GetConnectedObject(0);
             made = loaded->SetNextConnection(clicked);
             if (oldNext)
-                clicked->Last()->SetNextConnection(oldNext);
+                LastOfChain(clicked)->SetNextConnection(oldNext);
             if (oldPrev)
-                loaded->First()->SetPrevConnection(oldPrev);
+                loaded->GetParentLinkedContainer()->SetPrevConnection(oldPrev);
         } else {
             CPicVeldsparText* oldPrev = loaded->GetConnectedObject(0);
             CPicVeldsparText* oldNext = clicked->GetConnectedObject(1);
             made = loaded->SetPrevConnection(clicked);
             if (oldPrev)
-                clicked->First()->SetPrevConnection(oldPrev);
+                clicked->GetParentLinkedContainer()->SetPrevConnection(oldPrev);
             if (oldNext)
-                loaded->Last()->SetNextConnection(oldNext);
+                LastOfChain(loaded)->SetNextConnection(oldNext);
         }
         if (made && sizeFromLoaded) {
             SRECT bounds;
             loaded->GetFrame(&bounds, kLastFrame);
             const int64_t w = int64_t(bounds.xmax) - bounds.xmin, h = int64_t(bounds.ymax) - bounds.ymin;
-            if (!RectIsEmpty(&bounds) && w <= 0x27FFF && h <= 0x27FFF)
-                clicked->SetSize(static_cast<int32_t>(w), static_cast<int32_t>(h));
+            if (!RectIsEmpty(&bounds) && w <= 0x27FFF && h <= 0x27FFF) {
+                const SRECT box = clicked->GetBox();
+                clicked->SetRawBounds(SRECT{box.xmin, box.xmin + static_cast<int32_t>(w), box.ymin,
+                                            box.ymin + static_cast<int32_t>(h)});
+            }
         }
         // Without a live stage the flow is not told of the link: a new
         // head takes the markup of the flow it joins.
         if (!clicked->GetConnectedObject(0))
-            clicked->SetMarkup(loaded->First()->GetMarkup());
+            clicked->SetData(loaded->GetParentLinkedContainer()->GetData());
     });
     UnloadCursor();
 }

@@ -8,7 +8,10 @@
 #include "FontManagement/FontMap.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryXKS.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/EmbedRangeList.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFont.h"
 #include "Utility/Localizer.h"
@@ -96,9 +99,35 @@ CFontElem* CFontElem::FindFontElemForStyle(CDocumentModel* doc, const CTextStyle
                                 : item->m_style.fontKey == 0 && item->m_style.missingFontName == style->missingFontName)
             return item;
     }
-    // Documents do not store font items yet: an item made here would be
-    // lost at the next save, so none is made.
-    return nullptr;
+    // None yet: a new top-level item "Font n" with a copy of the style, so
+    // that what is handed to it is kept by both document formats.
+    TVectorOfLibraryItems taken;
+    if (CLibraryController* controller = doc->GetLibraryController())
+        for (CLibraryItem* item : controller->GetItems())
+            if (!CDocumentModel::IsInTrash(item))
+                taken.push_back(item);
+    for (CMediaElem* media = MediaDocument::GetFirstMedia(doc); media; media = media->nextMedia)
+        if (!taken.Contains(media) && !CDocumentModel::IsInTrash(media))
+            taken.push_back(media);
+    for (CDocumentPage* page = doc->GetFirstSymbol(); page; page = page->GetNextPage())
+        if (!taken.Contains(page) && !CDocumentModel::IsInTrash(page))
+            taken.push_back(page);
+    for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next)
+        if (!taken.Contains(item) && !CDocumentModel::IsInTrash(item))
+            taken.push_back(item);
+    const TLibraryItemID top;
+    CString name;
+    for (int n = 1;; ++n) {
+        name = CString(u"Font ") + CString(std::to_string(n).c_str());
+        if (TVectorOfLibraryItems::NewNameIsOK(name, top, taken, false, nullptr))
+            break;
+    }
+    auto* made = new CFontElem;
+    made->Create(doc, false);
+    made->m_style = *style;
+    made->m_name = name;
+    made->SetParentIDDirect(top);
+    return made;
 }
 
 CFontElem* CFontElem::MatchesFontElem(const CDocumentModel* doc, uint32_t key) {
@@ -283,6 +312,9 @@ void CFontElem::MergeEmbeddedInfoFromFontSymbol(CString& ranges, CString& charac
 }
 
 void CFontElem::ApplyEmbeddedInfoToFontSymbol(const CString& ranges, const CString& characters) {
+    if (ranges.IsEmpty() && characters.IsEmpty())
+        return;
+    SaveUndo();
     if (!ranges.IsEmpty())
         EmbedRanges::MergeRanges(ranges, m_embedRanges);
     if (!characters.IsEmpty())

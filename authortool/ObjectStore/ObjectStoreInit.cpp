@@ -27,6 +27,7 @@
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/PicShapeObj.h"
 #include "mivrel/Collections.h"
 
@@ -63,6 +64,7 @@ std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
         RUNTIME_CLASS(CSwfPage),
         RUNTIME_CLASS(CPicSwf),
         RUNTIME_CLASS(CPicASObj),
+        RUNTIME_CLASS(CPicVeldsparText),
         RUNTIME_CLASS(CPicShapeObj),
         RUNTIME_CLASS(CArchiveCycleException),
     };

@@ -106,8 +106,10 @@ public:
     void Init(const CString* typeName, const CString* stageClassName, const CString* runtimeClassName,
               const CString* previewClassName, const CString* libraryPaths, int libraryPathCount);
     const CString* GetTypeName() const { return m_typeName; }
-    CString GetStageClassname() const { return m_stageClassName ? *m_stageClassName : CString(); }
-    CString GetRuntimeClassname() const { return m_runtimeClassName ? *m_runtimeClassName : CString(); }
+    // The class names the live stage and the published movie make; a kind
+    // may choose between its own.
+    virtual CString GetStageClassname() const { return m_stageClassName ? *m_stageClassName : CString(); }
+    virtual CString GetRuntimeClassname() const { return m_runtimeClassName ? *m_runtimeClassName : CString(); }
     CString GetPreviewClassname() const { return m_previewClassName ? *m_previewClassName : CString(); }
     int GetLibraryPathCount() const { return m_libraryPathCount; }
     const CString* GetLibraryPaths() const { return m_libraryPaths; }
@@ -234,8 +236,8 @@ public:
     void ShutdownPreview();
     // When the preview answers data, saves undo and takes it.
     void UpdateDataFromAS();
-    StageDisplayObject* CreateDisplayObject(DrawContext* context);
-    void LoadDisplayObject(StageDisplayObject* display, DrawContext* context);
+    virtual StageDisplayObject* CreateDisplayObject(DrawContext* context);
+    virtual void LoadDisplayObject(StageDisplayObject* display, DrawContext* context);
     void UpdateDisplayObject(StageDisplayObject* display, DrawContext* context);
     bool UpdateSelf(IStagePlayer* player) override;
     // The display object under `key` leaves the stage (the data read back

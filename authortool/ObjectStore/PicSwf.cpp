@@ -13,6 +13,7 @@
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/StagePlayer.h"

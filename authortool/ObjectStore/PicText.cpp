@@ -400,6 +400,7 @@ void CPicText::SetIncludedChars(const CString& chars)
 {
     SaveUndo(false);
     includedChars = chars;
+    HandEmbeddingToFontItems();
 }
 
 void CPicText::SetUniGlyphRanges(const CString& ranges, bool embedVariants)
@@ -407,6 +408,17 @@ void CPicText::SetUniGlyphRanges(const CString& ranges, bool embedVariants)
     SaveUndo(false);
     uniGlyphRanges = ranges;
     embedVariantGlyphs = embedVariants ? 1 : 0;
+    HandEmbeddingToFontItems();
+}
+
+void CPicText::HandEmbeddingToFontItems()
+{
+    // The font items of editable text keep its embedding choices, in the
+    // same step, so that both document formats keep them.
+    if (!IsEditable() || (uniGlyphRanges.IsEmpty() && includedChars.IsEmpty()))
+        return;
+    if (CDocumentModel* doc = OwnerModel())
+        ApplyUniGlyphRangesAndIncludedChars(doc);
 }
 
 void CPicText::SetVariable(const CString& name)

@@ -157,6 +157,9 @@ public:
     // Hands the glyph ranges and included characters to the font items of
     // the text's fonts (per run of one style, the final return left out).
     void ApplyUniGlyphRangesAndIncludedChars(CDocumentModel* doc);
+    // Editable text in a document hands its ranges and characters to the
+    // font items of its fonts (made when missing).
+    void HandEmbeddingToFontItems();
 
     // ----- Setters (each records undo first)
     void SetFlags(uint32_t flags);

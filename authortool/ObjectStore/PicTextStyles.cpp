@@ -260,7 +260,7 @@ void CPicText::GetKernTable(const CTextStyle* style, int size, KERNINGPAIR*& pai
 
 void CPicText::ApplyUniGlyphRangesAndIncludedChars(CDocumentModel* doc)
 {
-    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance();
     const int end = nGlyphs > 1 ? nGlyphs - 1 : nGlyphs;
     int i = 0;
     while (i < end) {

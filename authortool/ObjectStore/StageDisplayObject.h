@@ -208,6 +208,11 @@ public:
     virtual StageDisplayObject* CreateStageDisplayLeaf(CPicObj* object, std::int64_t content, bool selectable) = 0;
     virtual StageDisplayObject* CreateStageDisplayLayer(CPicObj* object) = 0;
     virtual StageDisplayObject* CreateStageDisplayObject(CPicObj* object) = 0;
+    // The display object of a rich text container (a leaf by default).
+    virtual StageDisplayObject* CreateStageDisplayVeldsparText(CPicObj* object, bool selectable)
+    {
+        return CreateStageDisplayLeaf(object, 0, selectable);
+    }
     virtual std::int64_t CreateExternalShape(CPicObj* object) = 0;
     virtual void FreeExternalShape(std::int64_t shape) = 0;
     virtual std::int64_t GetStagePlayerIDForPicObj(CPicObj* object) = 0;

@@ -103,6 +103,14 @@ public:
     // Forgets the rich text font mappings (a font symbol was renamed).
     virtual void ResetVeldsparFontMappings() = 0;
     virtual void InitializeVeldspar(bool load) = 0;
+    // The stage movie's own undo of rich text edits: its generation now,
+    // undo and redo to a generation, and a generation no step returns to.
+    virtual std::int64_t GetUndoGeneration() { return -1; }
+    virtual void Undo(int generation) {}
+    virtual void Redo(int generation) {}
+    virtual void RetireOperation(int generation) {}
+    // An inline object of rich text changed.
+    virtual void CacheChangedInlineGraphics(CPicObj* object) {}
     // One step of the player (while the mouse is held on the stage, or
     // while a drag is shown).
     virtual void VAZ_DoPlay() = 0;

@@ -253,10 +253,10 @@ public:
     void ScreenGlobalToWorld3D(const std::vector<SPOINT3D>& points, std::vector<SPOINT3D>& out);
 
     // ---- the stage movie's undo of rich text operations
-    void Undo(int operation);
-    void Redo(int operation);
-    void RetireOperation(int operation);
-    std::int64_t GetUndoGeneration();
+    void Undo(int operation) override;
+    void Redo(int operation) override;
+    void RetireOperation(int operation) override;
+    std::int64_t GetUndoGeneration() override;
 
     // ---- external shapes: the builders' calls inside QXA_BuildEdges
     std::int32_t QXP_BeginShape(void* shape, std::int32_t fills, std::int32_t lines);

@@ -146,6 +146,24 @@ public:
     QELTErrorPtr endIKTree() override;
     QELTErrorPtr addPublishItem(unsigned, unsigned, bool) override;
     QELTErrorPtr appendXML(CStr text, int count) override;
+    // Rich text containers (KestoXKSVeldspar.cpp).
+    QELTErrorPtr startDOMVeldsparText(const wadr::CXKElementAttrs& attrs, int top, int left, int right, int bottom,
+                                      wadr::CKSBlendMode blend, const wadr::CKSMatrix3D* matrix3D,
+                                      const wadr::CKSReal& rotationX, const wadr::CKSReal& rotationY,
+                                      const wadr::CKSReal& rotationZ, const wadr::CKSReal& centerX,
+                                      const wadr::CKSReal& centerY, const wadr::CKSReal& centerZ, CStr stringId,
+                                      CStr variable) override;
+    QELTErrorPtr endDOMVeldsparText() override;
+    QELTErrorPtr startDOMVeldsparText2(const wadr::CXKElementAttrs& attrs, int top, int left, int right, int bottom,
+                                       wadr::CKSBlendMode blend, const wadr::CKSMatrix3D* matrix3D,
+                                       const wadr::CKSReal& rotationX, const wadr::CKSReal& rotationY,
+                                       const wadr::CKSReal& rotationZ, const wadr::CKSReal& centerX,
+                                       const wadr::CKSReal& centerY, const wadr::CKSReal& centerZ, CStr stringId,
+                                       CStr variable, bool, bool) override;
+    QELTErrorPtr endDOMVeldsparText2() override;
+    QELTErrorPtr startMarkupElement(CStr uid, int id, wadr::CXKMarkupReferenceType type) override;
+    QELTErrorPtr addVeldsparFont(CStr name, CStr psName, bool bold, bool italic) override;
+    void AppendVeldsparMarkup(CStr text, int count);
     QELTErrorPtr appendText(CStr text, int count) override;
     QELTErrorPtr appendCDATASection(CStr text, int count) override;
 
@@ -230,17 +248,7 @@ public:
 
     // Elements passed over whole (their model comes with later work).
 #define KESTO_XKS_SKIPPED_ELEMENTS(X)                                                                                \
-    X(DOMVideoDeprecatedInstance, (CStr, const wadr::CXKElementAttrs&), "video instances", false)                    \
-    X(DOMVeldsparText,                                                                                               \
-      (const wadr::CXKElementAttrs&, int, int, int, int, wadr::CKSBlendMode, const wadr::CKSMatrix3D*,               \
-       const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, \
-       const wadr::CKSReal&, CStr, CStr),                                                                            \
-      "rich text", true)                                                                                             \
-    X(DOMVeldsparText2,                                                                                              \
-      (const wadr::CXKElementAttrs&, int, int, int, int, wadr::CKSBlendMode, const wadr::CKSMatrix3D*,               \
-       const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, \
-       const wadr::CKSReal&, CStr, CStr, bool, bool),                                                                \
-      "rich text", true)
+    X(DOMVideoDeprecatedInstance, (CStr, const wadr::CXKElementAttrs&), "video instances", false)
 
 #define KESTO_XKS_SKIPPED_ITEMS(X)
 
@@ -509,6 +517,10 @@ private:
     bool m_bClipboardDocument = false;
     std::vector<std::pair<std::pair<unsigned, unsigned>, bool>> m_publishItems;
     bool m_bInVeldsparMarkup = false;
+    // The markup of the rich text container being read (UTF-8), and the
+    // fonts its element named.
+    std::string m_veldsparMarkup;
+    std::vector<std::string> m_veldsparFonts;
     bool m_bHasVeldsparText = false;
     bool m_bHasDelayedSymbols = false;
     bool m_bHasArmature = false;

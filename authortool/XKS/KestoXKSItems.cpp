@@ -461,6 +461,10 @@ wadr::QELTErrorPtr CKestoXKSHandler::appendText(CStr text, int count)
 
 wadr::QELTErrorPtr CKestoXKSHandler::appendXML(CStr text, int count)
 {
+    if (text && m_bInVeldsparMarkup) {
+        AppendVeldsparMarkup(text, count);
+        return nullptr;
+    }
     if (!text || count <= 0)
         return nullptr;
     if (m_bInParametersXml)

@@ -10,6 +10,7 @@ kesto_library(kesto_XKSBinding
     KestoXKSShapes.cpp
     KestoXKSInstances.cpp
     KestoXKSText.cpp
+    KestoXKSVeldspar.cpp
     KestoXKSMedia.cpp
     KestoXKSDocument.cpp
     KestoXKSOpen.cpp
@@ -33,6 +34,7 @@ kesto_test_sources(kesto_XKS_tests
     tests/binding/DocumentReadTest.cpp
     tests/binding/ReadCorpusTest.cpp
     tests/binding/TextAndSoundReadTest.cpp
+    tests/binding/VeldsparReadTest.cpp
     tests/binding/ClipboardFragmentTest.cpp
     tests/binding/CompiledClipPasteTest.cpp
     tests/binding/PasteConflictTest.cpp

@@ -42,29 +42,39 @@ TEST_F(FontElemTest, LookUpsByNameTrashAndStyle)
     EXPECT_EQ(CFontElem::FindTrashedFontElem(&doc, u"Old"), nullptr);
     EXPECT_EQ(CFontElem::FindFontElem(nullptr, u"body"), nullptr);
 
-    // The style look-up passes over new-format items and the trash.
+    // The style look-up passes over new-format items and the trash; a
+    // style without an item gets a new one, "Font n" at the top level.
     CTextStyle style;
     style.fontKey = 7;
     EXPECT_EQ(CFontElem::FindFontElemForStyle(&doc, &style), body);
     body->SetDefineFont4Symbol(true);
-    EXPECT_EQ(CFontElem::FindFontElemForStyle(&doc, &style), nullptr);
+    CFontElem* first = CFontElem::FindFontElemForStyle(&doc, &style);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, body);
+    EXPECT_EQ(first->GetName(), CString(u"Font 1"));
+    EXPECT_EQ(first->GetTextStyle()->fontKey, 7u);
+    EXPECT_FALSE(first->IsDefineFont4Symbol());
+    EXPECT_EQ(CFontElem::FindFontElemForStyle(&doc, &style), first) << "found again, not made twice";
     EXPECT_TRUE(CFontElem::AnyDF4(&doc));
     CFontElem::ClearDF4(&doc);
     EXPECT_FALSE(CFontElem::AnyDF4(&doc));
     style.fontKey = 8;
-    EXPECT_EQ(CFontElem::FindFontElemForStyle(&doc, &style), nullptr);
+    CFontElem* second = CFontElem::FindFontElemForStyle(&doc, &style);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, trashed);
+    EXPECT_EQ(second->GetName(), CString(u"Font 2"));
     // A font that is not installed: by its missing name.
     CFontElem* missing = NewFontItemForTest(doc, u"Gone", 0);
     CTextStyle gone;
     gone.missingFontName = u"Lost Font";
     missing->SetTextStyle(gone);
     EXPECT_EQ(CFontElem::FindFontElemForStyle(&doc, &gone), missing);
-    EXPECT_EQ(CFontElem::MatchesFontElem(&doc, 7), body);
+    EXPECT_EQ(CFontElem::MatchesFontElem(&doc, 7), first) << "the newest item of the key comes first";
 
     // The library lists the items outside the trash.
     std::vector<CLibraryItem*> listed;
     doc.BuildLibraryItemList(listed, 8);
-    EXPECT_EQ(listed, (std::vector<CLibraryItem*>{missing, body}));
+    EXPECT_EQ(listed, (std::vector<CLibraryItem*>{missing, second, first, body}));
     trashed->Destroy();
     EXPECT_EQ(CFontElem::FindTrashedFontElem(&doc, u"Old*"), nullptr);
 }

@@ -316,6 +316,9 @@ std::int64_t RecordingStagePlayer::InvokeMethod(std::int64_t object, const char*
     m_scriptCalls[object].push_back(call);
     if (call.name == "ShowHighlightSelection" && !call.arguments.empty())
         m_properties[{object, "ShowingHighlightSelection"}] = call.arguments[0];
+    if (m_onInvoke)
+        if (const std::int64_t scripted = m_onInvoke(object, call))
+            return scripted;
     auto answer = m_answers.find(call.name);
     return answer != m_answers.end() ? answer->second : 0;
 }

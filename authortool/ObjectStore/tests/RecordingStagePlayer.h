@@ -205,6 +205,9 @@ public:
     std::map<std::int64_t, std::vector<ScriptCall>> m_scriptCalls;
     std::map<std::pair<std::int64_t, std::string>, std::int64_t> m_properties;
     std::map<std::string, std::int64_t> m_answers;
+    // When set, answers every method call first (0 falls back to
+    // m_answers).
+    std::function<std::int64_t(std::int64_t object, const ScriptCall& call)> m_onInvoke;
     std::map<std::int64_t, int> m_locks;
     std::set<CStagePlayerView*> m_edgeHidingViews;
     std::set<CStagePlayerView*> m_curveHandleViews;
@@ -517,6 +520,14 @@ public:
     }
     bool GetKeepAllRenderedCPicASObj() const override { return m_keepAllRenderedScriptObjects; }
     void InitializeVeldspar(bool /*load*/) override { ++m_veldsparInitializations; }
+    // The stage movie's rich text undo: the generation answered, and each
+    // undo, redo and retire as "undo 7", "redo 7", "retire 7".
+    std::int64_t GetUndoGeneration() override { return m_undoGeneration; }
+    void Undo(int generation) override { m_undoCalls.push_back("undo " + std::to_string(generation)); }
+    void Redo(int generation) override { m_undoCalls.push_back("redo " + std::to_string(generation)); }
+    void RetireOperation(int generation) override { m_undoCalls.push_back("retire " + std::to_string(generation)); }
+    std::int64_t m_undoGeneration = -1;
+    std::vector<std::string> m_undoCalls;
     void ForceRenderCPicASObj(CPicASObj* object) override;
     int m_veldsparInitializations = 0;
     std::vector<CPicASObj*> m_forceRendered;

@@ -14,7 +14,7 @@
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
-#include "ObjectStore/standin/VeldsparText.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
 namespace {
@@ -385,7 +385,8 @@ protected:
     // A container of 1000 by 500 twips with its top left at (x, y).
     CPicVeldsparText* Add(int32_t x, int32_t y, int32_t w = 1000, int32_t h = 500)
     {
-        auto* c = new CPicVeldsparText(SRECT{x, x + w, y, y + h});
+        const SRECT box{x, x + w, y, y + h};
+        auto* c = new CPicVeldsparText(&box);
         s.Frame()->AddChild(c, CPicObj::kLast);
         return c;
     }
@@ -423,7 +424,7 @@ TEST_F(TextLinkScript, TheHeadOfOneChainAfterTheTailOfAnotherMakesOneChainInOneS
     s.Run(Click(b1));
     EXPECT_EQ(Tool()->LoadedCursorObject(), nullptr);
     EXPECT_EQ(Chain(a1, names), "abcd");
-    EXPECT_EQ(b2->First(), a1);
+    EXPECT_EQ(b2->GetParentLinkedContainer(), a1);
     // The press places the caret (a Select Text step); the click's one
     // Text step holds every link.
     std::vector<int> types = s.UndoTypes();
@@ -480,8 +481,9 @@ TEST_F(TextLinkScript, ANewContainerTakesTheLoadedSizeWithinTheBound)
                           Case{800, 0x28000, false}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         ToolScriptStage stage;
-        auto* loaded = new CPicVeldsparText(SRECT{0, c.w, 0, c.h});
-        auto* made = new CPicVeldsparText(SRECT{5000, 6000, 5000, 5500});
+        const SRECT loadedBox{0, c.w, 0, c.h}, madeBox{5000, 6000, 5000, 5500};
+        auto* loaded = new CPicVeldsparText(&loadedBox);
+        auto* made = new CPicVeldsparText(&madeBox);
         stage.Frame()->AddChild(loaded, CPicObj::kLast);
         stage.Frame()->AddChild(made, CPicObj::kLast);
         stage.View()->ActivateText(made);
@@ -497,16 +499,24 @@ TEST_F(TextLinkScript, ANewContainerTakesTheLoadedSizeWithinTheBound)
 
 TEST(TextLinkChains, ADamagedCycleEndsEveryWalk)
 {
-    CPicVeldsparText a(SRECT{0, 10, 0, 10}), b(SRECT{0, 10, 0, 10}), c(SRECT{0, 10, 0, 10});
-    a.SetNextConnection(&b);
-    b.SetNextConnection(&c);
-    c.SetNextConnection(&a);
-    CPicVeldsparText outside(SRECT{0, 10, 0, 10});
-    EXPECT_FALSE(a.InChain(&outside));
-    EXPECT_TRUE(a.InChain(&c));
-    EXPECT_NE(a.First(), nullptr);
-    EXPECT_NE(a.Last(), nullptr);
-    EXPECT_FALSE(a.SetNextConnection(&a));
+    ToolScriptStage stage;
+    const SRECT box{0, 10, 0, 10};
+    CPicVeldsparText* t[4];
+    for (CPicVeldsparText*& c : t) {
+        c = new CPicVeldsparText(&box);
+        stage.Frame()->AddChild(c, CPicObj::kLast);
+    }
+    CPicVeldsparText *a = t[0], *b = t[1], *c = t[2], *outside = t[3];
+    a->SetNextConnection(b);
+    b->SetNextConnection(c);
+    c->SetNextConnection(a);
+    EXPECT_FALSE(a->InChain(outside));
+    EXPECT_TRUE(a->InChain(c));
+    EXPECT_NE(a->GetParentLinkedContainer(), nullptr);
+    std::vector<CPicVeldsparText*> chain;
+    a->GetOrderedLinkedContainerList(chain);
+    EXPECT_EQ(chain.size(), 3u);
+    EXPECT_FALSE(a->SetNextConnection(a));
 }
 
 } // namespace

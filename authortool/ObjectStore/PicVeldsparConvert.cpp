@@ -1,0 +1,681 @@
+// Rich text to classic text: the document walk, the unlinking of flows, the
+// reading of the live stage's classic description and the attributes the
+// new text takes from its container.
+#include "ObjectStore/PicVeldsparConvert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "FontManagement/FontManagerBase.h"
+#include "Geometry/GraphicEffectList.h"
+#include "ObjectStore/ChangedConnectionTracker.h"
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/TextStyle.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/XmlParsing.h"
+#include "XKS/XKSConversions.h"
+#include "XKS/XKSValueRecords.h"
+
+namespace veldspar2classic {
+
+const char* const kConvertedMessage =
+    "$$$/IDS_ALL_VELDSPAR_HAS_BEEN_CONVERTED=This document contained Veldspar Text which is no longer supported "
+    "in this version.  The text has been converted to classic text.";
+const char* const kConvertedTransformsMessage =
+    "$$$/IDS_ALL_VELDSPAR_HAS_BEEN_CONVERTED_SOME_MTX_HAVE_BEEN_CHANGED=This document contained Veldspar Text "
+    "which is no longer supported in this version.  The text has been converted to classic text.  Some "
+    "transformations have been removed to preserve text visibility.";
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The description as a small tree
+
+struct Node
+{
+    std::u16string name;
+    xmlparser::Attributes attrs;
+    std::u16string text;  // of the first child node, when it is text
+    bool textTaken = false;
+    std::vector<std::unique_ptr<Node>> children;
+
+    std::u16string Attr(const char16_t* key) const
+    {
+        auto it = attrs.find(key);
+        return it == attrs.end() ? std::u16string() : it->second;
+    }
+    bool Has(const char16_t* key) const { return attrs.count(key) != 0; }
+};
+
+class TreeBuilder : public GenericXMLParseHandler
+{
+public:
+    void StartElement(const std::u16string& name, const xmlparser::Attributes& attrs) override
+    {
+        if (m_stack.size() >= static_cast<size_t>(kMaxDepth))
+            throw 1;
+        auto node = std::make_unique<Node>();
+        node->name = name;
+        node->attrs = attrs;
+        Node* made = node.get();
+        if (m_stack.empty()) {
+            if (root)
+                throw 1;
+            root = std::move(node);
+        } else {
+            Node* parent = m_stack.back();
+            parent->textTaken = true;
+            parent->children.push_back(std::move(node));
+        }
+        m_stack.push_back(made);
+    }
+    void EndElement(const std::u16string&) override
+    {
+        if (!m_stack.empty()) {
+            m_stack.back()->textTaken = true;
+            m_stack.pop_back();
+        }
+    }
+    void Characters(const std::u16string& text) override
+    {
+        if (m_stack.empty() || m_stack.back()->textTaken)
+            return;
+        // Character data of one text node may arrive in pieces.
+        m_stack.back()->text += text;
+    }
+
+    std::unique_ptr<Node> root;
+
+private:
+    std::vector<Node*> m_stack;
+};
+
+double Number(const std::u16string& text)
+{
+    const std::string narrow(text.begin(), text.end());
+    char* end = nullptr;
+    const double value = std::strtod(narrow.c_str(), &end);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+int32_t Twips(double pixels)
+{
+    const double t = std::trunc(pixels * 20.0);
+    return static_cast<int32_t>(std::clamp(t, -2.0e9, 2.0e9));
+}
+
+int16_t Twips16(double value)
+{
+    const double t = std::trunc(value * 20.0);
+    return static_cast<int16_t>(std::clamp(t, -32768.0, 32767.0));
+}
+
+bool True(const std::u16string& text)
+{
+    return text == u"true";
+}
+
+// One run's attributes, with the format's defaults.
+struct RunAttributes
+{
+    bool aliasText = false;
+    int alignment = 0;
+    bool autoKern = false;
+    bool bold = false;
+    int characterPosition = 0;
+    CString face;
+    uint16_t red = 0, green = 0, blue = 0;
+    double indent = 0, leftMargin = 0, letterSpacing = 0, leading = 0, rightMargin = 0, size = 12;
+    CString target, url;
+    bool italic = false;
+    bool rotation = false;
+};
+
+uint16_t HexPair(const std::u16string& text, size_t at)
+{
+    auto digit = [](char16_t c) -> int {
+        if (c >= u'0' && c <= u'9')
+            return c - u'0';
+        if (c >= u'a' && c <= u'f')
+            return c - u'a' + 10;
+        if (c >= u'A' && c <= u'F')
+            return c - u'A' + 10;
+        return 0;
+    };
+    return static_cast<uint16_t>(digit(text[at]) * 16 + digit(text[at + 1]));
+}
+
+void ReadColor(std::u16string text, RunAttributes& run)
+{
+    while (text.size() < 6)
+        text.insert(text.begin(), u'0');
+    const size_t n = text.size();
+    run.blue = HexPair(text, n - 2);
+    run.green = HexPair(text, n - 4);
+    run.red = HexPair(text, n - 6);
+}
+
+void ReadAttrs(const Node& node, RunAttributes& run)
+{
+    for (const auto& [key, value] : node.attrs) {
+        if (key == u"aliasText")
+            run.aliasText = True(value);
+        else if (key == u"alignment")
+            run.alignment = value == u"end" || value == u"right" ? 1 : value == u"center" ? 2 : value == u"justify" ? 3 : 0;
+        else if (key == u"autoKern")
+            run.autoKern = True(value);
+        else if (key == u"bold")
+            run.bold = True(value);
+        else if (key == u"characterPosition")
+            run.characterPosition = value == u"subscript" ? 2 : value == u"superscript" ? 1 : 0;
+        else if (key == u"face")
+            run.face = CString(value);
+        else if (key == u"fillColor")
+            ReadColor(value, run);
+        else if (key == u"indent")
+            run.indent = Number(value);
+        else if (key == u"italic")
+            run.italic = True(value);
+        else if (key == u"leftMargin")
+            run.leftMargin = Number(value);
+        else if (key == u"letterSpacing")
+            run.letterSpacing = Number(value);
+        else if (key == u"leading")
+            run.leading = Number(value);
+        else if (key == u"rightMargin")
+            run.rightMargin = Number(value);
+        else if (key == u"size")
+            run.size = Number(value);
+        else if (key == u"target")
+            run.target = CString(value);
+        else if (key == u"url")
+            run.url = CString(value);
+        else if (key == u"rotation")
+            run.rotation = True(value);
+    }
+}
+
+// The state of one description's reading.
+struct Reading
+{
+    CPicText* text = nullptr;
+    int fontRenderingMode = 3;
+    int orientation = 0;  // of the static text read last
+    bool lastWasBreak = false;
+};
+
+CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
+{
+    CTextStyle style;
+    style.aliasText = run.aliasText ? 1 : 0;
+    style.alignment = static_cast<uint8_t>(run.alignment);
+    style.autoKern = run.autoKern ? 1 : 0;
+    VeldsparFontReferenceToStyle(run.face, run.bold, run.italic, &style);
+    wadr::CKSColor colour(run.red, run.green, run.blue);
+    ConvertXKSColortoSRGB(colour, style.color, nullptr);
+    style.characterPosition = static_cast<uint8_t>(run.characterPosition);
+    style.indent = Twips16(run.indent);
+    style.leftMargin = Twips16(run.leftMargin);
+    style.rightMargin = Twips16(run.rightMargin);
+    double size = std::max(0.0, run.size), leading = run.leading, letterSpacing = run.letterSpacing;
+    if (size > 96) {
+        leading *= 96 / size;
+        letterSpacing *= 96 / size;
+        size = 96;
+    }
+    style.size = static_cast<uint16_t>(std::trunc(size * 20.0));
+    style.letterSpacing = Twips16(letterSpacing);
+    float top = -0.75f, descent = 0.25f, gap = 0.2f;
+    if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance(); fonts && style.fontKey)
+        fonts->GetHorizontalMetrics(style.fontKey, top, descent, gap);
+    const double lineSpacing =
+        descent - top > 0 ? leading - (descent - top + gap) * size : leading - 1.2 * size;
+    style.lineSpacing = Twips16(lineSpacing);
+    style.target = run.target.GetLength() > 63 ? run.target.Left(63) : run.target;
+    style.url = run.url.GetLength() > 127 ? run.url.Left(127) : run.url;
+    style.rotation = run.rotation ? 1 : 0;
+    switch (r.fontRenderingMode) {
+    case 0:
+        style.aliasText = 0;
+        style.antiAlias.mode = 0;
+        r.text->SetEditTextFlags(CPicText::kDeviceFonts, true);
+        break;
+    case 1:
+        style.aliasText = 1;
+        style.antiAlias.mode = 0;
+        break;
+    case 2:
+        style.aliasText = 0;
+        style.antiAlias.mode = 0;
+        break;
+    case 4:
+        style.aliasText = 0;
+        style.antiAlias.mode = 2;
+        break;
+    default:
+        style.aliasText = 0;
+        style.antiAlias.mode = 1;
+        break;
+    }
+    if (r.text->GetTextType() == CPicText::textStatic) {
+        style.orientation = r.orientation == 0 ? 0 : 1;
+        style.flowReversed = r.orientation == 2 ? 1 : 0;
+    }
+    return style;
+}
+
+void Insert(Reading& r, const std::u16string& chars, const CTextStyle& style)
+{
+    if (chars.empty())
+        return;
+    const int index = r.text->FindStyle(&style);
+    // The classic text holds at most kMaxGlyphs characters; longer runs
+    // are cut there.
+    const int room = CPicText::kMaxGlyphs - r.text->GetLength();
+    if (room <= 0)
+        return;
+    const int count = std::min<int>(room, static_cast<int>(chars.size()));
+    r.text->InsertValidWideChars(chars.c_str(), count, index);
+}
+
+// One "DOMTextRun": its characters in its style; false when it is none.
+bool ReadRun(Reading& r, const Node& run, CTextStyle& style)
+{
+    if (run.name != u"DOMTextRun")
+        return false;
+    RunAttributes attrs;
+    std::u16string chars;
+    for (const auto& child : run.children) {
+        if (child->name == u"characters") {
+            chars = child->text;
+            chars.erase(std::remove(chars.begin(), chars.end(), u'\u00AD'), chars.end());
+        } else if (child->name == u"textAttrs") {
+            for (const auto& attr : child->children)
+                if (attr->name == u"DOMTextAttrs")
+                    ReadAttrs(*attr, attrs);
+        }
+    }
+    style = StyleOfRun(r, attrs);
+    Insert(r, chars, style);
+    return true;
+}
+
+void ReadChildren(Reading& r, const Node& element)
+{
+    if (element.children.empty())
+        return;
+    const Node& first = *element.children.front();
+    if (first.name == u"matrix")
+        return;  // the matrix's translation is not used
+    bool haveStyle = false;
+    CTextStyle last;
+    for (const auto& sibling : element.children) {
+        if (sibling->name != u"textRuns")
+            continue;
+        for (const auto& run : sibling->children) {
+            CTextStyle style;
+            if (ReadRun(r, *run, style)) {
+                last = style;
+                haveStyle = true;
+                r.lastWasBreak = false;
+            }
+        }
+        if (!r.lastWasBreak && haveStyle) {
+            Insert(r, u"\r", last);
+            r.lastWasBreak = true;
+        }
+    }
+    if (r.lastWasBreak) {
+        int start = 0, end = 0;
+        r.text->GetSelection(&start, &end);
+        if (start > 0) {
+            r.text->SetSelection(start - 1, end);
+            r.text->ClearSelection();
+        }
+    }
+}
+
+void ReadTextElement(Reading& r, const Node& element)
+{
+    int kind = -1;
+    if (element.name == u"DOMStaticText")
+        kind = CPicText::textStatic;
+    else if (element.name == u"DOMDynamicText")
+        kind = CPicText::textDynamic;
+    else if (element.name == u"DOMInputText")
+        kind = CPicText::textInput;
+    if (kind < 0)
+        return;
+    CPicText* text = r.text;
+    text->SetTextType(kind);
+    if (kind == CPicText::textDynamic)
+        text->SetEditTextFlags(CPicText::kNotSelectable, true);
+
+    const double top = Number(element.Attr(u"top")), left = Number(element.Attr(u"left"));
+    const double width = Number(element.Attr(u"width")), height = Number(element.Attr(u"height"));
+    const std::u16string mode = element.Attr(u"fontRenderingMode");
+    if (mode == u"device")
+        r.fontRenderingMode = 0;
+    else if (mode == u"standard")
+        r.fontRenderingMode = 2;
+    else if (mode == u"advanced")
+        r.fontRenderingMode = 3;
+    const int orientation = element.Attr(u"orientation") == u"vertical right to left" ? 2 : 0;
+    const bool border = True(element.Attr(u"border"));
+    const bool selectable = True(element.Attr(u"selectable"));
+    const double maxChars = std::clamp(Number(element.Attr(u"maxChars")), 0.0, 65535.0);
+    const std::u16string lineType = element.Attr(u"lineType");
+    const int line = lineType == u"multiline" ? 1 : lineType == u"multiline no wrap" ? 2 : lineType == u"password" ? 3 : 0;
+
+    SRECT frame;
+    frame.xmin = Twips(left);
+    frame.ymin = Twips(top);
+    frame.xmax = Twips(width - 4) + Twips(left);
+    frame.ymax = Twips(height - 4) + Twips(top);
+    text->frameRect = frame;
+    text->visibleBounds = frame;
+    text->drawnBounds = frame;
+    text->SetLineType(line);
+    if (kind == CPicText::textStatic) {
+        text->SetEditTextFlags(CPicText::kSelectableStatic, selectable);
+        r.orientation = orientation;
+    } else if (kind == CPicText::textDynamic) {
+        text->SetEditTextFlags(CPicText::kNotSelectable, !selectable);
+    } else {
+        text->SetMaxLength(static_cast<uint16_t>(maxChars));
+        text->SetEditTextFlags(CPicText::kBorder, border);
+    }
+    ReadChildren(r, element);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Building one classic text
+
+CPicText* buildPicTextFromXML(const CString& description, BuildResult* result)
+{
+    auto* text = new CPicText(1);
+    text->SetFlags(0);
+    Reading r;
+    r.text = text;
+    bool parsed = false;
+    if (description.GetLength() <= static_cast<int>(kMaxDescriptionLength)) {
+        const std::u16string wrapped = u"<?xml version=\"1.0\"?><nodetreestart>" + description.Str() +
+                                       u"</nodetreestart>";
+        TreeBuilder builder;
+        try {
+            parsed = xmlparser::ParseXMLText(wrapped, builder) && builder.root;
+        } catch (...) {
+            parsed = false;
+        }
+        if (parsed) {
+            // The first text element describes the text; any further ones
+            // are passed over.
+            for (const auto& child : builder.root->children) {
+                if (child->name == u"DOMStaticText" || child->name == u"DOMDynamicText" ||
+                    child->name == u"DOMInputText") {
+                    ReadTextElement(r, *child);
+                    break;
+                }
+            }
+        }
+    }
+    if (result) {
+        result->parsed = parsed;
+        result->orientation = r.orientation;
+    }
+    return text;
+}
+
+bool copyObjAttributes(CPicVeldsparText* from, CPicText* to)
+{
+    if (!from || !to)
+        return false;
+    const CString name = from->GetInstanceName();
+    const CString stringId = from->GetStringId();
+    OwnedGraphicEffectList filters;
+    if (const CObList* list = from->GetFilters(); list && !list->IsEmpty()) {
+        filters.reset(new CObList(10));
+        CopyGraphicEffectList(filters.get(), list);
+    }
+    MATRIX m;
+    from->GetMatrix(&m);
+    SPOINT centre;
+    from->GetCenter(&centre);
+    if (to->GetTextType() == CPicText::textStatic) {
+        to->SetInstanceName(CString());
+        to->SetStringId(CString());
+    } else {
+        to->SetInstanceName(name);
+        to->SetStringId(stringId);
+    }
+    m.tx += 40;
+    m.ty += 40;
+    bool removed = false;
+    if (MatrixIsSkewed(&m, 0.001) || MatrixIsRotated(&m) || MatrixIsFlipped(&m)) {
+        bool deviceFonts = (to->editFlags & CPicText::kDeviceFonts) != 0;
+        for (int i = 0; !deviceFonts && i < to->GetLength(); ++i)
+            deviceFonts = to->StyleOf(i).IsGenericDeviceFont();
+        if (deviceFonts) {
+            SPOINT scale, angles;
+            MatrixDecompose(&m, &scale, &angles);
+            m = MATRIX{scale.x, 0, 0, scale.y, m.tx, m.ty};
+            removed = true;
+        }
+    }
+    if (from->HasCenter() || from->BelongsToNewAnimationSpan())
+        to->SetCenter(&centre);
+    to->SetMatrix(&m);
+    if (filters)
+        to->ChangeGraphicEffectsList(filters.get(), true, true, -1, -1);
+    if (to->GetLineType() == 3)
+        to->SetText(VeldsparDozade::getTextInFlow(from, false, false));
+    return removed;
+}
+
+// ---------------------------------------------------------------------------
+// Links
+
+void VeldsparBreakLinks(CPicVeldsparText* container, ChangedConnectionTracker* tracker)
+{
+    if (!container)
+        return;
+    CPicVeldsparText* next = container->GetConnectedObject(1);
+    CPicVeldsparText* prev = container->GetConnectedObject(0);
+    std::vector<CPicVeldsparText*> chain;
+    if (next || prev)
+        container->GetOrderedLinkedContainerList(chain);
+    auto record = [&](CPicVeldsparText* text) {
+        if (tracker)
+            tracker->Record(text, true);
+    };
+    std::vector<CPicVeldsparText*> seen;
+    auto fresh = [&](CPicVeldsparText* text) {
+        if (std::find(seen.begin(), seen.end(), text) != seen.end())
+            return false;
+        seen.push_back(text);
+        return true;
+    };
+    if (next) {
+        record(container);
+        for (CPicVeldsparText* at = next; at && fresh(at) && seen.size() < CPicVeldsparText::kMaxChain;) {
+            CPicVeldsparText* after = at->GetConnectedObject(1);
+            at->SetPrevConnection(nullptr);
+            record(at);
+            at = after;
+        }
+    }
+    seen.clear();
+    if (prev) {
+        record(container);
+        for (CPicVeldsparText* at = prev; at && fresh(at) && seen.size() < CPicVeldsparText::kMaxChain;) {
+            CPicVeldsparText* before = at->GetConnectedObject(0);
+            at->SetNextConnection(nullptr);
+            record(at);
+            at = before;
+        }
+    }
+    ConnectionInitiator::FixConnections(nullptr, tracker);
+    if (CDocumentModel* doc = container->OwnerModel()) {
+        if (IStagePlayer* player = doc->GetStagePlayerManager().GetPlayer(false))
+            player->ForceRefresh(false);
+        if (!chain.empty())
+            if (StageVeldsparPreview* preview = container->getVeldsparPreviewManager())
+                preview->propagateContainerProps(container->PreviewID(), chain);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The document
+
+void GetAllVeldsparObjectsInDoc(CDocumentModel* doc, std::vector<CPicVeldsparText*>& out)
+{
+    if (!doc)
+        return;
+    const CString* kinds[] = {&CPicVeldsparText::TYPE_NAME};
+    for (CDocumentPage* first : {doc->GetFirstPage(), doc->GetFirstSymbol()}) {
+        for (CDocumentPage* page = first; page; page = page->GetNextPage()) {
+            if (first == doc->GetFirstSymbol() && page->GetParentID() == kTrashFolderID)
+                continue;
+            page->AddRef();
+            std::vector<CPicASObj*> found;
+            CPicASObj::FindAllMatchingCPicASObjDescendents(found, page->GetContent(), kinds, 1);
+            for (CPicASObj* object : found)
+                if (object->IsPicVeldsparText())
+                    out.push_back(static_cast<CPicVeldsparText*>(object));
+            page->Release();
+        }
+    }
+}
+
+namespace {
+
+// Puts the delete context and the player's keep-all setting back.
+class ConversionScope
+{
+public:
+    ConversionScope(CDocumentModel* doc, IStagePlayer* player) : m_player(player), m_context(CPicObj::sDeleteContext)
+    {
+        CPicObj::sDeleteContext = doc;
+        m_player->InitializeVeldspar(true);
+        m_keep = m_player->SetKeepAllRenderedCPicASObj(true);
+    }
+    ~ConversionScope()
+    {
+        m_player->SetKeepAllRenderedCPicASObj(m_keep);
+        CPicObj::sDeleteContext = m_context;
+    }
+    ConversionScope(const ConversionScope&) = delete;
+    ConversionScope& operator=(const ConversionScope&) = delete;
+
+private:
+    IStagePlayer* m_player;
+    CDocumentModel* m_context;
+    bool m_keep = false;
+};
+
+} // namespace
+
+int ChangeAllToClassic(CDocumentModel* doc, bool showMessage)
+{
+    if (!doc)
+        return 0;
+    std::vector<CPicVeldsparText*> containers;
+    GetAllVeldsparObjectsInDoc(doc, containers);
+    if (containers.empty())
+        return 0;
+    IStagePlayer* player = doc->GetStagePlayerManager().GetPlayer(true);
+    if (!player)
+        return 0;
+    ConversionScope scope(doc, player);
+    for (CPicVeldsparText* container : containers)
+        player->ForceRenderCPicASObj(container);
+    {
+        auto tracker = std::make_unique<ChangedConnectionTracker>();
+        tracker->m_commit = true;
+        for (CPicVeldsparText* container : containers)
+            VeldsparBreakLinks(container, tracker.get());
+        ConnectionInitiator::FixConnections(nullptr, tracker.get());
+    }
+    player->ForceRefresh(false);
+
+    bool removedTransforms = false;
+    int converted = 0;
+    for (CPicVeldsparText* container : containers) {
+        CPicObj* parent = container->GetParent();
+        const CString description = VeldsparDozade::getVeldsparToClassicObjectProperties(container);
+        // A container the live stage cannot describe stays as it is (its
+        // markup is saved again) rather than becoming an empty text.
+        if (description.IsEmpty())
+            continue;
+        ++converted;
+        CPicText* text = buildPicTextFromXML(description);
+        removedTransforms = copyObjAttributes(container, text) || removedTransforms;
+        if (parent)
+            parent->AddChild(text, CPicObj::kAfterSibling, container);
+        text->Select(container->IsSelected(), false);
+        text->convertedFromRichText = 1;
+        if (parent && parent->IsPicFrame()) {
+            auto* frame = static_cast<CPicFrame*>(parent);
+            if (frame->IsMotionObject()) {
+                frame->RecalculateMotionObjectFrames(true);
+                frame->UpdateMotionPathFromMotionObject(true, true, 1);
+            }
+        }
+        if (container->GetParent()) {
+            container->Orphan();
+            container->Clear();
+        }
+        if (!parent)
+            delete text;
+        else if (CDocumentPage* page = text->OwnerPage(); page && page->IsSymbol())
+            page->SetModified(true);
+    }
+    if (!converted)
+        return 0;
+    if (converted == static_cast<int>(containers.size()))
+        CFontElem::ClearDF4(doc);
+    player->ForceRefresh(false);
+    doc->SetModifiedFlag(true, true);
+    SketchUtilities::DisplayMessageBox(removedTransforms ? kConvertedTransformsMessage : kConvertedMessage, 0,
+                                       showMessage);
+    return converted;
+}
+
+} // namespace veldspar2classic
+
+bool VeldsparFontReferenceToStyle(const CString& face, bool bold, bool italic, CTextStyle* style)
+{
+    if (!style)
+        return false;
+    style->bold = 0;
+    style->italic = 0;
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance();
+    if (face.GetLength() > 0 && face[face.GetLength() - 1] == u'*') {
+        const uint32_t key = fonts ? fonts->LookupRegisteredFont(face) : 0;
+        if (!key)
+            return false;
+        style->StyleSetFontKey(key);
+        return true;
+    }
+    FRFontRef font;
+    if (fonts)
+        font = face.GetLength() > 0 && face[0] == u'_' ? fonts->LookupFont(face) : fonts->SWFDeviceFontLookup(face, bold, italic);
+    if (font && fonts)
+        style->StyleSetFontKey(fonts->GetFontMenuID(font));
+    else
+        style->StyleSetFont(face);
+    return true;
+}

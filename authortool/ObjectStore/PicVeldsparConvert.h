@@ -1,0 +1,60 @@
+// Rich text to classic text. Rich text containers are read from documents
+// but no longer edited: once a document (or clipboard document) of the
+// folder format has been read, every container is laid out by the live
+// stage, described as one classic text element of the folder vocabulary,
+// and replaced by a classic text built from that description.
+//
+// The description is outside input: it is parsed with a bound on nesting
+// and on its length, each sibling is visited once, and a description that
+// does not parse gives an empty classic text.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "mivrel/String.h"
+
+class CDocumentModel;
+class CPicText;
+class CPicVeldsparText;
+class CTextStyle;
+class ChangedConnectionTracker;
+
+namespace veldspar2classic {
+
+// The texts of the message shown after a conversion.
+extern const char* const kConvertedMessage;
+extern const char* const kConvertedTransformsMessage;
+
+// Converts every container of the document and shows one message (forced
+// as a dialog when `showMessage`). Nothing without containers or without a
+// live-stage player; a container the live stage gives no description of
+// is kept. Answers the number of containers converted.
+int ChangeAllToClassic(CDocumentModel* doc, bool showMessage);
+// Every container of the scenes, then of the symbols outside the trash.
+void GetAllVeldsparObjectsInDoc(CDocumentModel* doc, std::vector<CPicVeldsparText*>& out);
+// Cuts the container's links in both directions.
+void VeldsparBreakLinks(CPicVeldsparText* container, ChangedConnectionTracker* tracker);
+
+// What a conversion read from one description.
+struct BuildResult
+{
+    bool parsed = false;
+    int orientation = 0;
+};
+// A new classic text (owned by the caller) built from one description.
+CPicText* buildPicTextFromXML(const CString& description, BuildResult* result = nullptr);
+// Name, string id, filters, matrix and transformation point of the
+// container on the text; true when rotation, skew or flip had to go.
+bool copyObjAttributes(CPicVeldsparText* from, CPicText* to);
+
+// The description's limits: elements nested deeper, or a text longer,
+// stop the reading.
+constexpr int kMaxDepth = 256;
+constexpr std::size_t kMaxDescriptionLength = 1u << 20;
+
+} // namespace veldspar2classic
+
+// The font of a run of rich text on a style: false only for a registered
+// rich text font ("*" at the end) that is not found.
+bool VeldsparFontReferenceToStyle(const CString& face, bool bold, bool italic, CTextStyle* style);

@@ -1,0 +1,243 @@
+// The calls through which the application asks the live stage's layout
+// engine about a container's text.
+#include "ObjectStore/PicVeldsparDozade.h"
+
+#include <vector>
+
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/StagePlayer.h"
+#include "mivrel/Exceptions.h"
+
+std::int64_t StageVeldsparPreview::Call(const char* name, std::int64_t id, std::initializer_list<std::int64_t> arguments)
+{
+    if (!m_player)
+        return 0;
+    std::vector<std::int64_t> args{0, m_player->IntToAtom(id)};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    return m_player->InvokeMethod(m_object, name, static_cast<long>(args.size() - 1), args.data());
+}
+
+CString StageVeldsparPreview::CallText(const char* name, std::int64_t id, std::initializer_list<std::int64_t> arguments)
+{
+    const std::int64_t answer = Call(name, id, arguments);
+    if (!answer || !m_player || answer == m_player->NullObjectAtom())
+        return CString();
+    return m_player->AtomToString(answer);
+}
+
+int StageVeldsparPreview::CallInt(const char* name, std::int64_t id, std::initializer_list<std::int64_t> arguments,
+                                  int otherwise)
+{
+    const std::int64_t answer = Call(name, id, arguments);
+    if (!answer || !m_player || answer == m_player->NullObjectAtom())
+        return otherwise;
+    return static_cast<int>(m_player->AtomToInt(answer));
+}
+
+bool StageVeldsparPreview::CallBool(const char* name, std::int64_t id, std::initializer_list<std::int64_t> arguments)
+{
+    const std::int64_t answer = Call(name, id, arguments);
+    return m_player && answer && m_player->AtomIsTrue(answer);
+}
+
+void StageVeldsparPreview::SetTextPropertyValue(std::int64_t id, const CString& name, const CString& value)
+{
+    Call("setTextPropertyValue", id, {m_player->StringToAtom(name, true), m_player->StringToAtom(value, false)});
+}
+
+void StageVeldsparPreview::RemoveILGFromFlow(std::int64_t id, int childId)
+{
+    Call("removeILGFromFlow", id, {m_player->IntToAtom(childId)});
+}
+
+void StageVeldsparPreview::UndoManagerCall(std::int64_t id)
+{
+    Call("undoManagerCall", id, {});
+}
+
+void StageVeldsparPreview::propagateContainerProps(std::int64_t id, const std::vector<CPicVeldsparText*>& chain)
+{
+    if (!m_player)
+        return;
+    const std::int64_t list = m_player->CreateASObject("Array", 0, nullptr);
+    for (CPicVeldsparText* text : chain) {
+        std::int64_t item[2] = {0, m_player->IntToAtom(text ? text->PreviewID() : 0)};
+        m_player->InvokeMethod(list, "push", 1, item);
+    }
+    Call("propagateContainerProps", id, {list});
+}
+
+namespace VeldsparDozade {
+
+namespace {
+
+StageVeldsparPreview* PreviewOf(CPicVeldsparText* text)
+{
+    return text ? text->getVeldsparPreviewManager() : nullptr;
+}
+
+// A change of the text as one undo step of the container's page. Without
+// a preview nothing changes, so no step is opened (an edit around the call
+// is left alone).
+template <class Request>
+void RunEdit(CPicVeldsparText* text, Request&& request)
+{
+    StageVeldsparPreview* preview = PreviewOf(text);
+    if (!preview)
+        return;
+    TransactionBlock block(text->OwnerPage());
+    block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
+    text->SaveVeldsparUndo(true, -1);
+    try {
+        request(*preview);
+    } catch (CException* e) {
+        block.AbortTransaction(e);
+        throw;
+    }
+    block.EndTransaction();
+}
+
+} // namespace
+
+CString getTextInFlow(CPicVeldsparText* text, bool a, bool b)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    return p ? p->CallText("getTextInFlow", text->PreviewID(), {p->Player()->BoolToAtom(a), p->Player()->BoolToAtom(b)})
+             : CString();
+}
+
+CString getTextAfterParagraphPosition(CPicVeldsparText* text, int paragraph, int index)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    return p ? p->CallText("getTextAfterParagraphPosition", text->PreviewID(),
+                           {p->Player()->IntToAtom(paragraph), p->Player()->IntToAtom(index)})
+             : CString();
+}
+
+int getRawIndex(CPicVeldsparText* text, int paragraph, int index)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    return p ? p->CallInt("getRawIndex", text->PreviewID(),
+                          {p->Player()->IntToAtom(paragraph), p->Player()->IntToAtom(index)}, -1)
+             : -1;
+}
+
+void setSelection(CPicVeldsparText* text, int start, int end, bool flag)
+{
+    if (StageVeldsparPreview* p = PreviewOf(text))
+        p->Call("setSelection", text->PreviewID(),
+                {p->Player()->IntToAtom(start), p->Player()->IntToAtom(end), p->Player()->BoolToAtom(flag)});
+}
+
+void getParagraphAndIndex(CPicVeldsparText* text, int raw, int* paragraph, int* index)
+{
+    if (paragraph)
+        *paragraph = -1;
+    if (index)
+        *index = -1;
+    StageVeldsparPreview* p = PreviewOf(text);
+    if (!p)
+        return;
+    IStagePlayer* player = p->Player();
+    const std::int64_t answer = p->Call("getParagraphAndIndex", text->PreviewID(), {player->IntToAtom(raw)});
+    if (!answer || answer == player->NullObjectAtom())
+        return;
+    if (paragraph)
+        *paragraph = static_cast<int>(player->AtomToInt(player->GetProperty(answer, "parNum")));
+    if (index)
+        *index = static_cast<int>(player->AtomToInt(player->GetProperty(answer, "posInPar")));
+}
+
+void replaceWord(CPicVeldsparText* text, const CString& word, int start, int length)
+{
+    RunEdit(text, [&](StageVeldsparPreview& p) {
+        IStagePlayer* player = p.Player();
+        p.Call("replaceWord", text->PreviewID(),
+               {player->StringToAtom(word, false), player->IntToAtom(start), player->IntToAtom(length)});
+    });
+}
+
+void deleteWord(CPicVeldsparText* text, int start, int length)
+{
+    RunEdit(text, [&](StageVeldsparPreview& p) {
+        p.Call("deleteWord", text->PreviewID(), {p.Player()->IntToAtom(start), p.Player()->IntToAtom(length)});
+    });
+}
+
+int getLength(CPicVeldsparText* text)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    if (!p)
+        return -1;
+    const int n = p->CallInt("getLength", text->PreviewID(), {}, -1);
+    return n > 1 ? n + 1 : n;
+}
+
+bool isRange(CPicVeldsparText* text)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    return p && p->CallBool("isRange", text->PreviewID(), {});
+}
+
+int getStartSelection(CPicVeldsparText* text)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    return p ? p->CallInt("getStartSelection", text->PreviewID(), {}, -1) : -1;
+}
+
+int getEndSelection(CPicVeldsparText* text)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    return p ? p->CallInt("getEndSelection", text->PreviewID(), {}, -1) : -1;
+}
+
+CString getFontString(CPicVeldsparText* text, int start, int end)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    return p ? p->CallText("getFontString", text->PreviewID(), {p->Player()->IntToAtom(start), p->Player()->IntToAtom(end)})
+             : CString();
+}
+
+bool isVertical(CPicVeldsparText* text)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    return p && p->CallBool("getIsVertical", text->PreviewID(), {});
+}
+
+bool isEditable(CPicVeldsparText* text)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    return p && p->CallBool("getIsEditable", text->PreviewID(), {});
+}
+
+bool isPassword(CPicVeldsparText* text)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    return p && p->CallBool("getIsPassword", text->PreviewID(), {});
+}
+
+bool IsVeldsparPointText(CPicVeldsparText* text)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    return p && p->CallBool("getIsPointText", text->PreviewID(), {});
+}
+
+CString getVeldsparToClassicObjectProperties(CPicVeldsparText* text)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    return p ? p->CallText("getVeldspar2ClassicPropertiesString", text->PreviewID(), {}) : CString();
+}
+
+bool containerControllerHasText(CPicVeldsparText* text)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    if (!p)
+        return true;
+    if (getRawIndex(text, 0, 0) < 0)
+        return true;
+    return p->CallBool("containerControllerHasText", text->PreviewID(), {});
+}
+
+} // namespace VeldsparDozade

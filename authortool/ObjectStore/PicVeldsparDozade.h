@@ -1,0 +1,72 @@
+// The rich text of a container lives in the live stage's layout engine.
+// StageVeldsparPreview calls the methods of a container's preview object
+// in the stage movie by name, with the container's preview number first;
+// VeldsparDozade turns the answers into texts, numbers and flags. Without
+// a preview every function answers its default (empty texts, -1 for
+// positions and lengths, false) and changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "mivrel/String.h"
+
+class CPicObj;
+class CPicVeldsparText;
+class IStagePlayer;
+
+class StageVeldsparPreview
+{
+public:
+    StageVeldsparPreview(IStagePlayer* player, std::int64_t previewObject) : m_player(player), m_object(previewObject)
+    {
+    }
+    IStagePlayer* Player() const { return m_player; }
+    std::int64_t Object() const { return m_object; }
+
+    // The method `name` with the preview number and the arguments (player
+    // values); the answer as a player value.
+    std::int64_t Call(const char* name, std::int64_t id, std::initializer_list<std::int64_t> arguments);
+    CString CallText(const char* name, std::int64_t id, std::initializer_list<std::int64_t> arguments);
+    int CallInt(const char* name, std::int64_t id, std::initializer_list<std::int64_t> arguments, int otherwise);
+    bool CallBool(const char* name, std::int64_t id, std::initializer_list<std::int64_t> arguments);
+
+    void SetTextPropertyValue(std::int64_t id, const CString& name, const CString& value);
+    void RemoveILGFromFlow(std::int64_t id, int childId);
+    void UndoManagerCall(std::int64_t id);
+    // Spreads the container's properties over the containers of its former
+    // chain.
+    void propagateContainerProps(std::int64_t id, const std::vector<CPicVeldsparText*>& chain);
+
+private:
+    IStagePlayer* m_player;
+    std::int64_t m_object;
+};
+
+namespace VeldsparDozade {
+
+CString getTextInFlow(CPicVeldsparText* text, bool a, bool b);
+CString getTextAfterParagraphPosition(CPicVeldsparText* text, int paragraph, int index);
+int getRawIndex(CPicVeldsparText* text, int paragraph, int index);
+void setSelection(CPicVeldsparText* text, int start, int end, bool flag);
+void getParagraphAndIndex(CPicVeldsparText* text, int raw, int* paragraph, int* index);
+void replaceWord(CPicVeldsparText* text, const CString& word, int start, int length);
+void deleteWord(CPicVeldsparText* text, int start, int length);
+int getLength(CPicVeldsparText* text);
+bool isRange(CPicVeldsparText* text);
+int getStartSelection(CPicVeldsparText* text);
+int getEndSelection(CPicVeldsparText* text);
+CString getFontString(CPicVeldsparText* text, int start, int end);
+bool isVertical(CPicVeldsparText* text);
+bool isEditable(CPicVeldsparText* text);
+bool isPassword(CPicVeldsparText* text);
+bool IsVeldsparPointText(CPicVeldsparText* text);
+// The container's text described as one classic text element of the
+// folder format.
+CString getVeldsparToClassicObjectProperties(CPicVeldsparText* text);
+// Whether the container's controller holds text of the flow (true without
+// a preview).
+bool containerControllerHasText(CPicVeldsparText* text);
+
+} // namespace VeldsparDozade

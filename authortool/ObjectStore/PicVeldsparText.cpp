@@ -1,0 +1,663 @@
+// CPicVeldsparText: identity, links of a flow, inline objects, undo, the
+// live stage and the text-editing interface.
+#include "ObjectStore/PicVeldsparText.h"
+
+#include <algorithm>
+#include <set>
+
+#include "FontManagement/FontManagerBase.h"
+#include "ObjectStore/ChangedConnectionTracker.h"
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/MediaElem.h"
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparFontString.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ksadocmodel/src/Visitor.h"
+#include "Utility/CStringZ.h"
+
+const CString CPicVeldsparText::TYPE_NAME(u"veldsparText");
+const CString CPicVeldsparText::STAGE_CLASSNAME(u"ks.text.VeldsparTextField");
+const CString CPicVeldsparText::TCMSTAGE_CLASSNAME(u"ks.text.TCMText");
+const CString CPicVeldsparText::RUNTIME_CLASSNAME(u"ks.text.RuntimeManager");
+const CString CPicVeldsparText::TCMRUNTIME_CLASSNAME(u"ks.text.TCMRuntimeManager");
+const CString CPicVeldsparText::PREVIEW_CLASSNAME(u"ks.text.PreviewManager");
+// The layout engine's component libraries: the layout library itself and
+// its runtime.
+const CString CPicVeldsparText::LIBRARY_PATHS[] = {CString(u"$(AppConfig)/VeldsparConversion/veldsparLayout.swc"),
+                                                   CString(u"$(AppConfig)/VeldsparConversion/veldsparRuntime.swc")};
+const int CPicVeldsparText::LIBRARY_PATHS_COUNT = 2;
+
+CObject* CPicVeldsparText::CreateObject()
+{
+    return new CPicVeldsparText(nullptr, CString(), true);
+}
+MIVREL_IMPLEMENT_CLASS(CPicVeldsparText, CPicASObj, 1, &CPicVeldsparText::CreateObject)
+
+namespace {
+
+CPicVeldsparText* ContainerOf(ConnectionAcceptor* end)
+{
+    CPicObj* owner = end ? end->GetOwner() : nullptr;
+    return owner && owner->IsPicVeldsparText() ? static_cast<CPicVeldsparText*>(owner) : nullptr;
+}
+
+SRECT Grown(SRECT r, int32_t margin)
+{
+    if (RectIsEmpty(&r))
+        return r;
+    r.xmin -= margin;
+    r.ymin -= margin;
+    r.xmax += margin;
+    r.ymax += margin;
+    return r;
+}
+
+// Restores the live-stage invalidation switch when it goes.
+class InvalidateSwitchOff
+{
+public:
+    InvalidateSwitchOff() : m_saved(CPicObj::sInvalidateUpdatesZuzorArod) { CPicObj::sInvalidateUpdatesZuzorArod = false; }
+    ~InvalidateSwitchOff() { CPicObj::sInvalidateUpdatesZuzorArod = m_saved; }
+    InvalidateSwitchOff(const InvalidateSwitchOff&) = delete;
+    InvalidateSwitchOff& operator=(const InvalidateSwitchOff&) = delete;
+
+private:
+    bool m_saved;
+};
+
+// A new instance of a library item, as a drop from the library makes it.
+CPicObj* InstanceOf(CLibraryItem* item)
+{
+    if (!item)
+        return nullptr;
+    if (item->IsLibraryDocumentPage()) {
+        auto* page = static_cast<CDocumentPage*>(item);
+        return page->IsSymbol() ? page->MakeInstance() : nullptr;
+    }
+    if (auto* media = dynamic_cast<CMediaElem*>(item))
+        return media->MakePicObj();
+    if (item->IsLibraryFont())
+        if (auto* font = dynamic_cast<CFontElem*>(item))
+            return font->MakePicObj();
+    return nullptr;
+}
+
+} // namespace
+
+CPicVeldsparText::CPicVeldsparText(const SRECT* rect, const CString& text, bool recordUndo)
+    : CPicASObj(rect, text, recordUndo)
+{
+    Init(&TYPE_NAME, &STAGE_CLASSNAME, &RUNTIME_CLASSNAME, &PREVIEW_CLASSNAME, LIBRARY_PATHS, LIBRARY_PATHS_COUNT);
+}
+
+CPicVeldsparText::~CPicVeldsparText()
+{
+    delete m_persistentData;
+    m_persistentData = nullptr;
+}
+
+void CPicVeldsparText::Accept(ksadocmodel::IVisitor& visitor)
+{
+    visitor.VisitCPicVeldsparText(this);
+}
+
+void CPicVeldsparText::Accept(ksadocmodel::IConstVisitor& visitor) const
+{
+    visitor.VisitCPicVeldsparText(this);
+}
+
+bool CPicVeldsparText::GetSerializeWarning(int version, CStringArray& warnings)
+{
+    return GraphicEffectInstance::GetSerializeWarning(version, warnings);
+}
+
+void CPicVeldsparText::SetPersistentData(CPersistentData* data)
+{
+    if (data == m_persistentData)
+        return;
+    delete m_persistentData;
+    m_persistentData = data;
+}
+
+// ---------------------------------------------------------------------------
+// The flow
+
+bool CPicVeldsparText::SetNextConnection(CPicVeldsparText* next)
+{
+    if (!next) {
+        RemoveConnections(nullptr, kNextLink);
+        return false;
+    }
+    ConnectionAcceptor* end = next->GetConnectionAcceptor();
+    return end && AddConnection(end, kNextLink) == 1;
+}
+
+bool CPicVeldsparText::SetPrevConnection(CPicVeldsparText* prev)
+{
+    if (!prev) {
+        RemoveConnections(nullptr, kPrevLink);
+        return false;
+    }
+    ConnectionAcceptor* end = prev->GetConnectionAcceptor();
+    return end && AddConnection(end, kPrevLink) == 1;
+}
+
+CPicVeldsparText* CPicVeldsparText::GetConnectedObject(int which) const
+{
+    if (which != 0 && which != 1)
+        return nullptr;
+    // Which 0: whoever links here as its next (our previous); 1: whoever
+    // links here as its previous (our next).
+    const int kind = which == 0 ? kNextLink : kPrevLink;
+    for (const Incoming& in : IncomingConnections())
+        if (in.kind == kind && in.initiator)
+            if (CPicVeldsparText* other = ContainerOf(in.initiator))
+                return other;
+    return nullptr;
+}
+
+bool CPicVeldsparText::CanMakeConnection(ConnectionAcceptor* acceptor, int kind)
+{
+    return ContainerOf(acceptor) != nullptr && kind >= 0 && kind < 2;
+}
+
+CPicVeldsparText* CPicVeldsparText::GetParentLinkedContainer()
+{
+    CPicVeldsparText* at = this;
+    std::set<CPicVeldsparText*> seen{this};
+    for (int i = 0; i < kMaxChain; ++i) {
+        const auto& links = at->Connections();
+        if (links.empty() || (links.size() == 1 && links.front().kind == kNextLink))
+            return at;
+        CPicVeldsparText* prev = nullptr;
+        for (const XnInfo& link : links)
+            if (link.kind == kPrevLink)
+                if ((prev = ContainerOf(link.acceptor)) != nullptr)
+                    break;
+        if (!prev || !seen.insert(prev).second)
+            return at;
+        at = prev;
+    }
+    return at;
+}
+
+CPicVeldsparText* CPicVeldsparText::GetNextLinkedContainer() const
+{
+    for (const XnInfo& link : Connections())
+        if (link.kind == kNextLink)
+            if (CPicVeldsparText* next = ContainerOf(link.acceptor))
+                return next;
+    return nullptr;
+}
+
+void CPicVeldsparText::GetOrderedLinkedContainerList(std::vector<CPicVeldsparText*>& out)
+{
+    out.clear();
+    std::set<CPicVeldsparText*> seen;
+    for (CPicVeldsparText* at = GetParentLinkedContainer(); at && seen.insert(at).second && out.size() < kMaxChain;
+         at = at->GetNextLinkedContainer())
+        out.push_back(at);
+}
+
+bool CPicVeldsparText::InChain(CPicVeldsparText* other)
+{
+    if (!other || other == this)
+        return false;
+    std::vector<CPicVeldsparText*> chain;
+    GetOrderedLinkedContainerList(chain);
+    return std::find(chain.begin(), chain.end(), other) != chain.end();
+}
+
+// ---------------------------------------------------------------------------
+// Inline objects
+
+void CPicVeldsparText::CreateUIDToChildIDMapEntry(const char* uid, int childId)
+{
+    if (uid)
+        m_uidToChildIds[uid] = childId;
+}
+
+int CPicVeldsparText::FindChildID(CPicObj* child) const
+{
+    auto it = m_childIds.find(child);
+    return it == m_childIds.end() ? -1 : it->second;
+}
+
+CPicObj* CPicVeldsparText::FindChildByID(int id)
+{
+    std::vector<CPicVeldsparText*> chain;
+    GetOrderedLinkedContainerList(chain);
+    for (CPicVeldsparText* container : chain)
+        for (const auto& [child, childId] : container->m_childIds)
+            if (childId == id)
+                return child;
+    return nullptr;
+}
+
+void CPicVeldsparText::PreRemoveChild(CPicObj* child)
+{
+    if (StageVeldsparPreview* preview = getVeldsparPreviewManager())
+        preview->RemoveILGFromFlow(PreviewID(), FindChildID(child));
+}
+
+void CPicVeldsparText::InlineGraphicChanged(CPicObj* child)
+{
+    if (IStagePlayer* player = m_preview.player)
+        player->CacheChangedInlineGraphics(child);
+}
+
+void CPicVeldsparText::CustomFixConnections(unsigned char flags, ChangedConnectionTracker* tracker)
+{
+    if (tracker) {
+        for (const auto& [initiator, bits] : tracker->m_initiators) {
+            CPicVeldsparText* container = ContainerOf(initiator);
+            if (!container)
+                continue;
+            // Every inline object of the flow, by id (the first one met).
+            std::map<int, CPicObj*> flowChildren;
+            std::vector<CPicVeldsparText*> chain;
+            container->GetOrderedLinkedContainerList(chain);
+            for (CPicVeldsparText* member : chain)
+                for (CPicObj* child = member->GetFirstChild(); child; child = child->GetNext())
+                    flowChildren.emplace(member->FindChildID(child), child);
+            for (const auto& [id, source] : flowChildren) {
+                bool held = false;
+                for (CPicObj* child = container->GetFirstChild(); child && !held; child = child->GetNext())
+                    held = container->FindChildID(child) == id;
+                if (held)
+                    continue;
+                CPicObj* copy = InstanceOf(source->FindInLibrary());
+                if (!copy)
+                    continue;
+                container->AddChild(copy, CPicObj::kFirst);
+                if (ConnectionAcceptor* end = copy->GetConnectionAcceptor()) {
+                    if (!end->GetUID()[0])
+                        end->GenerateUniqueID();
+                    container->CreateUIDToChildIDMapEntry(end->GetUID(), id);
+                }
+                container->m_childIds[copy] = id;
+            }
+        }
+    }
+    CPicASObj::CustomFixConnections(flags, tracker);
+}
+
+// ---------------------------------------------------------------------------
+// The stage
+
+StageVeldsparPreview* CPicVeldsparText::getVeldsparPreviewManager()
+{
+    if (!m_preview.Initialized() || !m_preview.player) {
+        m_previewManager.reset();
+        return nullptr;
+    }
+    if (!m_previewManager || m_previewManager->Player() != m_preview.player ||
+        m_previewManager->Object() != m_preview.previewObject)
+        m_previewManager = std::make_unique<StageVeldsparPreview>(m_preview.player, m_preview.previewObject);
+    return m_previewManager.get();
+}
+
+std::int64_t CPicVeldsparText::PreviewID()
+{
+    return m_preview.player ? m_preview.player->GetMemoryManager().GetStagePlayerIDForPicObj(this) : 0;
+}
+
+bool CPicVeldsparText::CanUseTCMText()
+{
+    IStagePlayer* player = nullptr;
+    bool saved = false;
+    if (CDocumentModel* doc = OwnerModel())
+        player = doc->GetStagePlayerManager().GetPlayer(false);
+    if (player) {
+        saved = player->SetKeepAllRenderedCPicASObj(true);
+        player->InitializeVeldspar(true);
+        player->ForceRenderCPicASObj(this);
+    }
+    bool linked = false;
+    for (const XnInfo& link : Connections())
+        linked = linked || ((link.kind == kPrevLink || link.kind == kNextLink) && ContainerOf(link.acceptor));
+    const bool answer = !linked && GetInstanceName().IsEmpty() && !VeldsparDozade::isEditable(this) &&
+                        !VeldsparDozade::isPassword(this);
+    if (player)
+        player->SetKeepAllRenderedCPicASObj(saved);
+    return answer;
+}
+
+CString CPicVeldsparText::GetStageClassname() const
+{
+    return const_cast<CPicVeldsparText*>(this)->CanUseTCMText() ? TCMSTAGE_CLASSNAME : STAGE_CLASSNAME;
+}
+
+CString CPicVeldsparText::GetRuntimeClassname() const
+{
+    return const_cast<CPicVeldsparText*>(this)->CanUseTCMText() ? TCMRUNTIME_CLASSNAME : RUNTIME_CLASSNAME;
+}
+
+void CPicVeldsparText::CalcUpdateSelf()
+{
+    auto addExtents = [this](CPicVeldsparText* container) {
+        CPicBounds bounds;
+        container->GetBounds(&bounds, true, true);
+        SRECT rect = Grown(bounds.m_rect, kUpdateMargin);
+        m_update.Add(&rect);
+    };
+    // The text may reflow anywhere near its box: a wide margin.
+    if (m_stateBits & kSelfChanged) {
+        addExtents(this);
+        m_stateBits &= static_cast<uint8_t>(~kSelfChanged);
+    }
+    // The inline objects' own regions.
+    CPicObj::CalcUpdateSelf();
+    // A change in one container redraws the whole flow.
+    std::vector<CPicVeldsparText*> chain;
+    GetOrderedLinkedContainerList(chain);
+    for (CPicVeldsparText* other : chain)
+        if (other != this)
+            addExtents(other);
+}
+
+bool CPicVeldsparText::UpdateSelf(IStagePlayer*)
+{
+    for (const auto& [key, display] : DisplayObjects())
+        UpdateDisplayObject(display, nullptr);
+    return true;
+}
+
+StageDisplayObject* CPicVeldsparText::CreateDisplayObject(DrawContext* context)
+{
+    if (!context || !context->player)
+        return nullptr;
+    const bool selectable = context->view && !(context->flags & 0x16);
+    StageDisplayObject* display = context->player->GetMemoryManager().CreateStageDisplayVeldsparText(this, selectable);
+    if (display) {
+        if (StageDisplayObject*& slot = m_displayObjects[context->parentKey]; slot && slot != display)
+            slot->Destroy();
+        m_displayObjects[context->parentKey] = display;
+    }
+    return display;
+}
+
+void CPicVeldsparText::LoadDisplayObject(StageDisplayObject* display, DrawContext* context)
+{
+    CPicASObj::LoadDisplayObject(display, context);
+    if (!display || !context)
+        return;
+    display->FrameNumber(-1);
+}
+
+void CPicVeldsparText::Clear()
+{
+    RestoreConnections();
+    CPicASObj::Clear();
+}
+
+void CPicVeldsparText::GetSnapTransform(bool compute, SPOINT* point, int* side, CPicBounds* bounds, MATRIX* matrix)
+{
+    if (side && *side != -1) {
+        SaveUndo();
+        Invalidate(kInvalidateSelf);
+    }
+    if (compute)
+        CPicObj::GetSnapTransform(compute, point, side, bounds, matrix);
+}
+
+// ---------------------------------------------------------------------------
+// Undo
+
+void CPicVeldsparText::SaveUndo()
+{
+    CUndoTransaction* open = CUndoTransaction::theUndo;
+    if (!open || CUndoTransaction::m_undoDisabled || m_lastVeldsparUndo == CUndoTransaction::theUndoId)
+        return;
+    m_lastVeldsparUndo = CUndoTransaction::theUndoId;
+    open->AddItem(new CPicVeldsparTextUndoItem(this));
+}
+
+void CPicVeldsparText::SaveVeldsparUndo(bool isUndo, long generation)
+{
+    CUndoTransaction* open = CUndoTransaction::theUndo;
+    if (!open || CUndoTransaction::m_undoDisabled)
+        return;
+    open->AddItem(new CVeldsparUndoItem(this, isUndo, generation));
+    m_contentBoundsValid = false;
+    InvalidateSwitchOff off;
+    Invalidate(kInvalidateSelf);
+}
+
+void CPicVeldsparText::SetTextPropertyValue(const CString& name, const CString& value)
+{
+    SaveVeldsparUndo(true, -1);
+    if (StageVeldsparPreview* preview = getVeldsparPreviewManager()) {
+        preview->SetTextPropertyValue(PreviewID(), name, value);
+        Invalidate(kInvalidateSelf);
+    }
+}
+
+CPicVeldsparTextUndoItem::CPicVeldsparTextUndoItem(CPicVeldsparText* text)
+    : m_text(text), m_stringId(text->m_stringId), m_variable(text->m_variable)
+{
+}
+
+void CPicVeldsparTextUndoItem::Apply()
+{
+    m_text->m_lastVeldsparUndo = -1;
+    m_text->SaveUndo();
+    m_text->Invalidate(CPicObj::kInvalidateSelf);
+    m_text->SetStringId(m_stringId);
+    m_text->SetVariable(m_variable);
+    if (CDocumentModel* doc = m_text->OwnerModel())
+        doc->GetStagePlayerManager().CacheUpdateTransform(m_text);
+}
+
+CVeldsparUndoItem::CVeldsparUndoItem(CPicVeldsparText* text, bool isUndo, long generation)
+    : m_text(text), m_isUndo(isUndo), m_generation(generation), m_player(text->GetPreview().player)
+{
+    if (m_generation < 0)
+        m_generation = m_player ? static_cast<long>(m_player->GetUndoGeneration()) : -1;
+}
+
+IStagePlayer* CVeldsparUndoItem::LivePlayer() const
+{
+    // A player that went away reset the container's preview: the step has
+    // nothing to undo, redo or retire in it any more.
+    IStagePlayer* now = m_text->GetPreview().player;
+    return now && now == m_player ? now : nullptr;
+}
+
+CVeldsparUndoItem::~CVeldsparUndoItem()
+{
+    if (m_isUndo && !m_applied && m_generation >= 0)
+        if (IStagePlayer* player = LivePlayer())
+            player->RetireOperation(static_cast<int>(m_generation));
+}
+
+void CVeldsparUndoItem::Apply()
+{
+    m_text->SaveVeldsparUndo(!m_isUndo, -1);
+    if (IStagePlayer* player = LivePlayer(); player && m_generation >= 0) {
+        if (m_isUndo)
+            player->Undo(static_cast<int>(m_generation));
+        else
+            player->Redo(static_cast<int>(m_generation));
+    }
+    if (StageVeldsparPreview* preview = m_text->getVeldsparPreviewManager())
+        preview->UndoManagerCall(m_text->PreviewID());
+    m_applied = true;
+}
+
+// ---------------------------------------------------------------------------
+// The text-editing interface
+
+void CPicVeldsparText::GetText(CString& out, bool flag, int)
+{
+    out = VeldsparDozade::getTextInFlow(this, flag, true);
+}
+
+void CPicVeldsparText::ReplaceText(const CString& text, int start, int length)
+{
+    VeldsparDozade::replaceWord(this, text, start, length);
+}
+
+void CPicVeldsparText::ReplaceText(const CString& text, int para1, int index1, int para2, int index2)
+{
+    const int first = VeldsparDozade::getRawIndex(this, para1, index1);
+    const int second = VeldsparDozade::getRawIndex(this, para2, index2);
+    VeldsparDozade::replaceWord(this, text, first, second - first);
+}
+
+void CPicVeldsparText::DeleteText(int start, int length)
+{
+    VeldsparDozade::deleteWord(this, start, length);
+}
+
+int CPicVeldsparText::GetLength()
+{
+    return VeldsparDozade::getLength(this);
+}
+
+bool CPicVeldsparText::IsRange()
+{
+    return VeldsparDozade::isRange(this);
+}
+
+void CPicVeldsparText::GetRange(int& start, int& end, bool)
+{
+    start = VeldsparDozade::getStartSelection(this);
+    end = VeldsparDozade::getEndSelection(this);
+}
+
+void CPicVeldsparText::Select(int start, int length, bool flag)
+{
+    VeldsparDozade::setSelection(this, start, start + length, flag);
+}
+
+bool CPicVeldsparText::GetTextAfterParagraphPosition(int paragraph, int index, CString& out)
+{
+    const std::u16string text = VeldsparDozade::getTextAfterParagraphPosition(this, paragraph, index).Str();
+    std::u16string cleaned;
+    cleaned.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            cleaned.push_back(u' ');
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            cleaned.push_back(text[i]);
+        }
+    }
+    out = CString(cleaned);
+    return true;
+}
+
+int CPicVeldsparText::GetRawIndex(int paragraph, int index)
+{
+    return VeldsparDozade::getRawIndex(this, paragraph, index);
+}
+
+void CPicVeldsparText::SetSelection(int para1, int index1, int para2, int index2, bool flag)
+{
+    const int first = VeldsparDozade::getRawIndex(this, para1, index1);
+    const int second = VeldsparDozade::getRawIndex(this, para2, index2);
+    VeldsparDozade::setSelection(this, first, second, flag);
+}
+
+bool CPicVeldsparText::GetLineAndIndexForRawIndex(int raw, int& paragraph, int& index)
+{
+    VeldsparDozade::getParagraphAndIndex(this, raw, &paragraph, &index);
+    return paragraph != -1 && index != -1;
+}
+
+void CPicVeldsparText::SetInstanceName(const CString& name)
+{
+    SetPIInstanceName(name);
+}
+
+void CPicVeldsparText::SetStringId(const CString& id)
+{
+    SaveUndo();
+    m_stringId = id;
+}
+
+void CPicVeldsparText::SetVariable(const CString& variable)
+{
+    SaveUndo();
+    m_variable = variable;
+}
+
+void CPicVeldsparText::SetText(const CString& text)
+{
+    ReplaceText(text, 0, GetLength());
+}
+
+void CPicVeldsparText::InsertChars(const CString& chars)
+{
+    int start = 0, end = 0;
+    GetRange(start, end, false);
+    if (end >= start)
+        ReplaceText(chars, start, end - start);
+}
+
+void CPicVeldsparText::ClearSelection()
+{
+    int start = 0, end = 0;
+    GetRange(start, end, false);
+    if (start < end)
+        DeleteText(start, end - start);
+}
+
+CString CPicVeldsparText::GetFontString(int start, int end)
+{
+    const CString fonts = VeldsparDozade::getFontString(this, start, end);
+    if (fonts.IsEmpty())
+        return CString();
+    CString out;
+    VeldsparFontStringParser parser(fonts);
+    VeldsparFontItem item;
+    FontaroFontManagerBase* manager = FontaroFontManagerBase::PeekInstance();
+    while (parser.GetNext(item)) {
+        const CString psName = manager ? manager->GetPSName(item.name, item.bold, item.italic, true) : item.name;
+        CStringZ part;
+        part.ReplaceInString("$$$/IDS_MOVIEBROWSER_SYMBOL2=, (@0, @1 pts)", psName, item.size);
+        out += part;
+    }
+    return out;
+}
+
+bool CPicVeldsparText::Empty()
+{
+    const std::u16string text = VeldsparDozade::getTextInFlow(this, false, true).Str();
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'\r'; });
+}
+
+void CPicVeldsparText::GetExtent(SRECT* out)
+{
+    if (!out)
+        return;
+    CPicBounds bounds;
+    GetBounds(&bounds, true, true);
+    *out = bounds.m_rect;
+}
+
+void CPicVeldsparText::SetHeight(int height)
+{
+    CPicASObj::SaveUndo();
+    Invalidate(kInvalidateSelf);
+    m_box.ymax = m_box.ymin + std::max(height, static_cast<int>(kMinHeight));
+    m_contentBoundsValid = false;
+}
+
+bool CPicVeldsparText::IsVertical()
+{
+    return VeldsparDozade::isVertical(this);
+}
+
+bool CPicVeldsparText::IsVeldsparPointText()
+{
+    return VeldsparDozade::IsVeldsparPointText(this);
+}

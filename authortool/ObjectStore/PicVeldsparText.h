@@ -1,0 +1,253 @@
+// CPicVeldsparText: a rich text container on a frame. Its text is laid out
+// by the layout engine that runs inside the live stage, so the container
+// is a script-backed object: the document keeps its box (the text area),
+// instance name, filters, 3D placement, the links to the previous and next
+// container of its text flow, its inline objects and the engine's markup
+// of the flow (the data text); every question about the text itself goes
+// to the live stage through VeldsparDozade (PicVeldsparDozade.h).
+//
+// Links are connections: kind 1 from a container to its next one, kind 0
+// to its previous one; adding one side adds the other. The first
+// container of a flow is the one without a previous container. Walks along
+// a chain end at a cycle.
+//
+// Documents read from the folder format convert every container to classic
+// text once they are read (PicVeldsparConvert.h).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "History/Undo.h"
+#include "ObjectStore/PicASObj.h"
+#include "ObjectStore/TextBehavior.h"
+#include "mivrel/String.h"
+
+class CPersistentData;
+class StageVeldsparPreview;
+
+class CPicVeldsparText : public CPicASObj, public ITextBehavior
+{
+    DECLARE_SERIAL(CPicVeldsparText)
+public:
+    // The identity of the kind.
+    static const CString TYPE_NAME;
+    static const CString STAGE_CLASSNAME;
+    static const CString TCMSTAGE_CLASSNAME;
+    static const CString RUNTIME_CLASSNAME;
+    static const CString TCMRUNTIME_CLASSNAME;
+    static const CString PREVIEW_CLASSNAME;
+    static const CString LIBRARY_PATHS[];
+    static const int LIBRARY_PATHS_COUNT;
+
+    // The property-inspector page, the live stage's kind and the edit type
+    // of changes to rich text.
+    static constexpr int kPIID = 20;
+    static constexpr int kStageType = 9;
+    static constexpr int kTransactionDescriptor = 376;
+    // The connection kinds of a flow.
+    static constexpr int kPrevLink = 0;
+    static constexpr int kNextLink = 1;
+    // The least height SetHeight gives, in twips.
+    static constexpr int32_t kMinHeight = 120;
+    // How far every walk along a chain goes at most.
+    static constexpr int kMaxChain = 10000;
+    // The growth of a container's extents in its update region, twips.
+    static constexpr int32_t kUpdateMargin = 1000;
+
+    explicit CPicVeldsparText(const SRECT* rect = nullptr, const CString& text = CString(), bool recordUndo = true);
+    // Deletes the persistent data.
+    ~CPicVeldsparText() override;
+
+    // ----- Identity.
+    void Accept(ksadocmodel::IVisitor& visitor) override;
+    void Accept(ksadocmodel::IConstVisitor& visitor) const override;
+    bool IsPicVeldsparText() const override { return true; }
+    bool IsTweenable() override { return true; }
+    int GetPIID() override { return kPIID; }
+    int stageType() const { return kStageType; }
+    int GetASBasedTransactionDescriptor() const { return kTransactionDescriptor; }
+    bool HasTransformableChildObjects() override { return false; }
+    bool IsDropTarget() const { return false; }
+    ITextBehavior* GetTextBehavior() { return this; }
+    bool GetSerializeWarning(int version, CStringArray& warnings) override;
+    // Rich text does not break apart.
+    int BreakApart(int, ksadocmodel::IBreakApartManager*) override { return 0; }
+    void DoDoubleClick() {}
+    bool PrepareSelectionFeedback() { return false; }
+    void AddASObjScriptExporter(IMovieBuilder*) override {}
+
+    // ----- Persistent data of scripts.
+    CPersistentData* GetPersistentData() const override { return m_persistentData; }
+    void SetPersistentData(CPersistentData* data) override;
+    bool ObjSupportsPersistentData() const override { return true; }
+
+    // ----- The flow: links between containers.
+    // Null removes every link of the kind; otherwise a link to `other`
+    // (nothing for a container without an end for links). True when a link
+    // was made.
+    bool SetNextConnection(CPicVeldsparText* next);
+    bool SetPrevConnection(CPicVeldsparText* prev);
+    // 0 the container holding a next-link to this one (its previous
+    // container), 1 the one holding a previous-link to it (its next one).
+    CPicVeldsparText* GetConnectedObject(int which) const;
+    bool CanMakeConnection(ConnectionAcceptor* acceptor, int kind) override;
+    CPicVeldsparText* GetParentLinkedContainer();
+    CPicVeldsparText* GetNextLinkedContainer() const;
+    // The chain from its first container, in flow order.
+    void GetOrderedLinkedContainerList(std::vector<CPicVeldsparText*>& out);
+    // Whether `other` lies in this container's chain.
+    bool InChain(CPicVeldsparText* other);
+
+    // ----- Inline objects.
+    void CreateUIDToChildIDMapEntry(const char* uid, int childId);
+    int FindChildID(CPicObj* child) const;
+    void SetChildID(CPicObj* child, int id) { m_childIds[child] = id; }
+    const std::map<CPicObj*, int>& ChildIds() const { return m_childIds; }
+    const std::map<std::string, int>& UIDToChildIds() const { return m_uidToChildIds; }
+    // The first object of the chain (in flow order) with the id.
+    CPicObj* FindChildByID(int id) override;
+    void PreRemoveChild(CPicObj* child) override;
+    void InlineGraphicChanged(CPicObj* child) override;
+    // Every container of the tracker gets its own instance of every inline
+    // object of its flow, under the same id.
+    void CustomFixConnections(unsigned char flags, ChangedConnectionTracker* tracker) override;
+
+    // ----- The stage.
+    StageVeldsparPreview* getVeldsparPreviewManager();
+    // The number that names the container inside its preview.
+    std::int64_t PreviewID();
+    // The lightweight text class: an unlinked, unnamed container whose
+    // text is neither editable nor a password.
+    bool CanUseTCMText();
+    CString GetStageClassname() const override;
+    CString GetRuntimeClassname() const override;
+    void CalcUpdateSelf() override;
+    bool UpdateSelf(IStagePlayer* player) override;
+    StageDisplayObject* CreateDisplayObject(DrawContext* context) override;
+    void LoadDisplayObject(StageDisplayObject* display, DrawContext* context) override;
+    void Clear() override;
+    void GetSnapTransform(bool compute, SPOINT* point, int* side, CPicBounds* bounds, MATRIX* matrix) override;
+    // The chain's frames relate to the box: the frame rectangle.
+    const SRECT& GetFrameRect() const { return m_box; }
+
+    // ----- Undo.
+    // String id and variable, once per transaction.
+    void SaveUndo();
+    // A step of the live stage's own undo.
+    void SaveVeldsparUndo(bool isUndo, long generation);
+    void SaveASUndo() override { SaveVeldsparUndo(true, -1); }
+    void SetTextPropertyValue(const CString& name, const CString& value);
+
+    // ----- Stored forms (PicVeldsparTextRecord.cpp).
+    void Serialize(CArchive& ar) override;
+    bool AllowSerialize(CArchive&) override { return true; }
+    static const KsaSchemaTable verArray;
+    void WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile* file, int index) override;
+    bool ReadXKS(const char* name, bool locked, bool selected, bool lockFlag2, bool cacheAsBitmap,
+                 const char* uniqueId, int blend, const double* matrix3D, double rotationX, double rotationY,
+                 double rotationZ, double centerX, double centerY, double centerZ, const char* stringId,
+                 const char* variable);
+    bool ReadXKS2();
+    // The folder format's blend numbering and back (any unknown value gives
+    // normal).
+    static int BlendToXKS(int blend);
+    static int BlendFromXKS(int value);
+    // The markup that is written: the saved copy, the live stage's, or the
+    // data text.
+    CString MarkupForWrite();
+
+    // ----- The text-editing interface.
+    CPicObj* GetPicObj() override { return this; }
+    void GetText(CString& out, bool flag, int);
+    void ReplaceText(const CString& text, int start, int length) override;
+    void ReplaceText(const CString& text, int para1, int index1, int para2, int index2) override;
+    void DeleteText(int start, int length) override;
+    int GetLength() override;
+    bool IsValid() override { return GetLength() != 0; }
+    bool IsRange() override;
+    void GetRange(int& start, int& end, bool) override;
+    using CPicObj::Select;
+    void Select(int start, int length, bool flag) override;
+    bool GetTextAfterParagraphPosition(int paragraph, int index, CString& out) override;
+    int GetRawIndex(int paragraph, int index) override;
+    void SetSelection(int para1, int index1, int para2, int index2, bool flag) override;
+    bool GetLineAndIndexForRawIndex(int raw, int& paragraph, int& index) override;
+    bool FindFont() { return false; }
+    bool FindColor() { return false; }
+    CString GetInstanceName() override { return CPicASObj::GetInstanceName(); }
+    void SetInstanceName(const CString& name);
+    CString GetAccRelativeTabIndex() { return CString(); }
+    CString GetStringId() override { return m_stringId; }
+    void SetStringId(const CString& id);
+    void SetStringIdDirect(const CString& id) override { SetStringId(id); }
+    CString GetVariable() override { return m_variable; }
+    void SetVariable(const CString& variable);
+    void SetText(const CString& text) override;
+    void InsertChars(const CString& chars) override;
+    void ClearSelection() override;
+    bool HasSelection() override { return IsRange(); }
+    void CopySelection(CArchive&) override {}
+    void Paste(CArchive&) override {}
+    CString GetFontString(int start, int end);
+    bool Empty() override;
+    bool IsEditable() override { return true; }
+    void GetExtent(SRECT* out) override;
+    void SetWidth(int) {}
+    void SetHeight(int height);
+    bool IsVertical() override;
+    bool IsVeldsparText() override { return true; }
+    bool IsVeldsparPointText() override;
+    uint32_t GetStyle(CTextStyle*, bool) override { return 0; }
+    void ApplyStyle(CTextStyle*, int, bool) override {}
+
+private:
+    friend class CPicVeldsparTextUndoItem;
+    friend class CVeldsparUndoItem;
+
+    std::map<CPicObj*, int> m_childIds;
+    std::map<std::string, int> m_uidToChildIds;
+    CString m_stringId;
+    CString m_variable;
+    CPersistentData* m_persistentData = nullptr;
+    int32_t m_lastVeldsparUndo = -1;
+    std::unique_ptr<StageVeldsparPreview> m_previewManager;
+};
+
+// String id and variable of a container.
+class CPicVeldsparTextUndoItem : public CUndoItem
+{
+public:
+    explicit CPicVeldsparTextUndoItem(CPicVeldsparText* text);
+    void Apply() override;
+
+private:
+    CPicVeldsparText* m_text;
+    CString m_stringId;
+    CString m_variable;
+};
+
+// One step of the live stage's undo: applying it undoes (or redoes) the
+// stage's state to the recorded generation. An undo step destroyed without
+// having been applied lets the stage retire the generation.
+class CVeldsparUndoItem : public CUndoItem
+{
+public:
+    CVeldsparUndoItem(CPicVeldsparText* text, bool isUndo, long generation);
+    ~CVeldsparUndoItem() override;
+    void Apply() override;
+    long Generation() const { return m_generation; }
+    bool Applied() const { return m_applied; }
+
+private:
+    IStagePlayer* LivePlayer() const;
+
+    CPicVeldsparText* m_text;
+    bool m_isUndo;
+    bool m_applied = false;
+    long m_generation;
+    IStagePlayer* m_player;
+};

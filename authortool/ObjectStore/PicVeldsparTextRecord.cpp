@@ -1,0 +1,297 @@
+// The stored forms of a rich text container: the binary record after the
+// script-backed object's one (schema u8, string id, variable, then one i32
+// per child with a connection identifier: its id, -1 when none), and the
+// element of the document folder (fonts 58, markup 46, references 47,
+// children 10, filters 15, colour 6, persistent data).
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "FontManagement/FontManagerBase.h"
+#include "ObjectStore/ClipContext.h"
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparFontString.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/TextStyle.h"
+#include "ObjectStore/XKSGraphicEffects.h"
+#include "XKS/XKSAttributeRecords.h"
+#include "XKS/XKSHandler.h"
+#include "mivrel/Archive.h"
+#include "wadrel/QELTError.h"
+
+namespace {
+
+// Schema 0 for documents saved for version 10, 1 for every other.
+constexpr KsaSchemaVersion kVeldsparSchemas[] = {{0, 10}, {1, 11}};
+
+constexpr int kPropertyColor = 6;
+constexpr int kPropertyChildren = 10;
+constexpr int kPropertyFilters = 15;
+constexpr int kPropertyMarkup = 46;
+constexpr int kPropertyReferences = 47;
+constexpr int kPropertyFonts = 58;
+
+wadr::CXKSPropertyType Property(int id)
+{
+    return static_cast<wadr::CXKSPropertyType>(id);
+}
+
+bool HasUID(CPicObj* child)
+{
+    ConnectionAcceptor* end = child ? child->GetConnectionAcceptor() : nullptr;
+    return end && end->GetUID()[0] != 0;
+}
+
+// The live stage kept current for the length of a write or a question.
+class RenderedForQuestions
+{
+public:
+    explicit RenderedForQuestions(CPicVeldsparText* text)
+    {
+        if (CDocumentModel* doc = text->OwnerModel())
+            m_player = doc->GetStagePlayerManager().GetPlayer(false);
+        if (!m_player)
+            return;
+        m_saved = m_player->SetKeepAllRenderedCPicASObj(true);
+        m_player->InitializeVeldspar(true);
+        m_player->ForceRenderCPicASObj(text);
+    }
+    ~RenderedForQuestions()
+    {
+        if (m_player)
+            m_player->SetKeepAllRenderedCPicASObj(m_saved);
+    }
+    RenderedForQuestions(const RenderedForQuestions&) = delete;
+    RenderedForQuestions& operator=(const RenderedForQuestions&) = delete;
+
+private:
+    IStagePlayer* m_player = nullptr;
+    bool m_saved = false;
+};
+
+} // namespace
+
+const KsaSchemaTable CPicVeldsparText::verArray{kVeldsparSchemas};
+
+int CPicVeldsparText::BlendToXKS(int blend)
+{
+    return GraphicEffectInstance::ConvertToXKSBlendMode(static_cast<unsigned char>(blend));
+}
+
+int CPicVeldsparText::BlendFromXKS(int value)
+{
+    return GraphicEffectInstance::ConvertFromXKSBlendMode(value);
+}
+
+// ---------------------------------------------------------------------------
+// The binary record
+
+void CPicVeldsparText::Serialize(CArchive& ar)
+{
+    CPicASObj::Serialize(ar);
+    if (ar.IsStoring()) {
+        const uint8_t schema = CKsaVersion::SchemaForStore(verArray, ar);
+        ar << schema << m_stringId << m_variable;
+        for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+            if (HasUID(child))
+                ar << static_cast<int32_t>(FindChildID(child));
+        return;
+    }
+    uint8_t schema = 0;
+    ar >> schema;
+    ar >> m_stringId >> m_variable;
+    m_childIds.clear();
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
+        if (!HasUID(child))
+            continue;
+        int32_t id = -1;
+        ar >> id;
+        m_childIds[child] = id;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The folder element
+
+CString CPicVeldsparText::MarkupForWrite()
+{
+    if (const std::optional<CString>& saved = GetSerializeData(); saved)
+        return *saved;
+    if (m_preview.Initialized()) {
+        const std::int64_t answer = CallPreview("getDataFromAS", 0, nullptr);
+        if (answer && answer != m_preview.player->NullObjectAtom())
+            return m_preview.player->AtomToString(answer);
+    }
+    return m_data;
+}
+
+void CPicVeldsparText::WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile*, int)
+{
+    if (!writer)
+        return;
+    const std::string name = CanHaveInstanceName() ? GetInstanceName().ToUtf8() : std::string();
+    const std::string variable = GetVariable().ToUtf8();
+    const std::string stringId = GetStringId().ToUtf8();
+
+    wadr::CKSMatrix3D matrix3D;
+    const wadr::CKSMatrix3D* matrix3DPtr = nullptr;
+    if (HasMatrix3D()) {
+        for (int i = 0; i < 16; ++i)
+            matrix3D.m_values[i] = m_matrix3D.m[i];
+        matrix3DPtr = &matrix3D;
+    }
+    const auto blend = wadr::CKSBlendMode(BlendToXKS(GetBlendMode()));
+    const wadr::CKSReal rotX(m_rotation[0]), rotY(m_rotation[1]), rotZ(m_rotation[2]);
+    const bool centreSet = HasCenter3D();
+    const wadr::CKSReal cx(centreSet ? m_center3D.x / 20.0 : 0.0), cy(centreSet ? m_center3D.y / 20.0 : 0.0),
+        cz(centreSet ? m_center3D.z / 20.0 : 0.0);
+
+    wadr::CXKElementAttrs attrs;
+    attrs.m_name = name.c_str();
+    WriteXKSFlags(attrs);
+    attrs.m_cacheAsBitmap = GetCacheAsBitmap();
+    const std::string uid = m_acceptor ? std::string(m_acceptor->GetUID()) : std::string();
+    if (!uid.empty())
+        attrs.m_uniqueId = uid.c_str();
+
+    const SRECT frame = m_box;
+    CheckXKSResult(writer->startDOMVeldsparText(attrs, frame.ymin, frame.xmin, frame.xmax, frame.ymax, blend,
+                                                matrix3DPtr, rotX, rotY, rotZ, cx, cy, cz, stringId.c_str(),
+                                                variable.c_str()));
+    CheckXKSResult(WriteXKSMatrix(writer));
+    CheckXKSResult(WriteXKSTransformationPoint(writer));
+
+    RenderedForQuestions rendered(this);
+
+    // Fonts of the text.
+    const CString fonts = VeldsparDozade::getFontString(this, 0, GetLength());
+    if (!fonts.IsEmpty()) {
+        CheckXKSResult(writer->startProperty(Property(kPropertyFonts)));
+        VeldsparFontStringParser parser(fonts);
+        VeldsparFontItem item;
+        CDocumentModel* doc = OwnerModel();
+        FontaroFontManagerBase* manager = FontaroFontManagerBase::PeekInstance();
+        while (parser.GetNext(item)) {
+            CString fontName = item.name, psName;
+            bool bold = item.bold, italic = item.italic;
+            if (CFontElem* elem = doc ? CFontElem::FindFontElem(doc, item.name) : nullptr) {
+                psName = elem->GetTextStyle()->GetRealFontName(true, true, true);
+                if (manager) {
+                    FRFontRef font = manager->QuickFindFont(psName, false);
+                    manager->GetSWFFontDesc(font, fontName, bold, italic);
+                }
+            } else {
+                psName = manager ? manager->GetPSName(item.name, bold, italic, true) : item.name;
+            }
+            CheckXKSResult(
+                writer->addVeldsparFont(fontName.ToUtf8().c_str(), psName.ToUtf8().c_str(), bold, italic));
+        }
+        CheckXKSResult(writer->endProperty(Property(kPropertyFonts)));
+    }
+
+    // The markup of the flow.
+    const std::string markup = MarkupForWrite().ToUtf8();
+    CheckXKSResult(writer->startProperty(Property(kPropertyMarkup)));
+    CheckXKSResult(writer->appendXML(markup.c_str(), -1));
+    CheckXKSResult(writer->endProperty(Property(kPropertyMarkup)));
+
+    // Links and inline objects.
+    const std::vector<XnInfo>* savedLinks = GetSerializeXns();
+    const std::vector<XnInfo>& links = savedLinks ? *savedLinks : Connections();
+    const bool suppressed = ConnectionInitiator::s_suppressXnSer;
+    if (GetFirstChild() || (!links.empty() && !suppressed)) {
+        CheckXKSResult(writer->startProperty(Property(kPropertyReferences)));
+        if (!suppressed)
+            for (const XnInfo& link : links) {
+                if (!link.acceptor || (link.kind != kNextLink && link.kind != kPrevLink))
+                    continue;
+                const auto type = wadr::CXKMarkupReferenceType(link.kind == kNextLink ? 2 : 1);
+                CheckXKSResult(writer->startMarkupElement(link.acceptor->GetUID(), -1, type));
+                CheckXKSResult(writer->endMarkupElement());
+            }
+        for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
+            if (!HasUID(child) || m_childIds.find(child) == m_childIds.end())
+                continue;
+            CheckXKSResult(writer->startMarkupElement(child->GetConnectionAcceptor()->GetUID(), FindChildID(child),
+                                                      wadr::CXKMarkupReferenceType(0)));
+            CheckXKSResult(writer->endMarkupElement());
+        }
+        CheckXKSResult(writer->endProperty(Property(kPropertyReferences)));
+    }
+    if (GetFirstChild()) {
+        CheckXKSResult(writer->startProperty(Property(kPropertyChildren)));
+        for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+            if (HasUID(child) && m_childIds.find(child) != m_childIds.end())
+                child->WriteXKS(writer, nullptr, -1);
+        CheckXKSResult(writer->endProperty(Property(kPropertyChildren)));
+    }
+
+    WriteXKSInstanceEffects(*this, writer, *this, kPropertyFilters, kPropertyColor, false, false);
+    if (m_persistentData && !m_persistentData->WriteXKS(writer))
+        throw 1;
+    CheckXKSResult(writer->endDOMVeldsparText());
+}
+
+bool CPicVeldsparText::ReadXKS(const char* name, bool locked, bool selected, bool lockFlag2, bool cacheAsBitmap,
+                               const char* uniqueId, int blend, const double* matrix3D, double rotationX,
+                               double rotationY, double rotationZ, double centerX, double centerY, double centerZ,
+                               const char* stringId, const char* variable)
+{
+    if (name && *name)
+        m_instanceName = CString::FromUtf8(name);
+    m_stateBits = static_cast<uint8_t>(m_stateBits & ~(kLocked | kSelected | kSecondaryLock));
+    if (selected)
+        m_stateBits |= kSelected;
+    if (locked)
+        m_stateBits |= kLocked;
+    if (lockFlag2)
+        m_stateBits |= kSecondaryLock;
+    SetCacheAsBitmap(cacheAsBitmap);
+    if (uniqueId && std::strlen(uniqueId) == ConnectionAcceptor::kUIDLength && m_acceptor) {
+        m_acceptor->SetUID(uniqueId);
+        if (CPicPage::s_currentlySerializingPicPage)
+            CPicPage::s_currentlySerializingPicPage->AddUIDForConnectionAcceptor(m_acceptor, 0);
+    }
+    SetBlendMode(static_cast<unsigned char>(BlendFromXKS(blend)));
+    if (matrix3D) {
+        Matrix3D m;
+        for (int i = 0; i < 16; ++i)
+            m.m[i] = static_cast<float>(matrix3D[i]);
+        m_matrix3D = m;
+    }
+    Set3DRotationAngle(rotationX, rotationY, rotationZ);
+    if (centerX == 0 && centerY == 0 && centerZ == 0) {
+        m_center3D.x = rectEmptyValue;
+        m_center3D.y = rectEmptyValue;
+        m_center3D.z = 0;
+    } else {
+        auto twips = [](double pixels) {
+            const double t = std::round(pixels * 20.0);
+            return static_cast<int32_t>(std::isfinite(t) ? std::clamp(t, -2.0e9, 2.0e9) : 0.0);
+        };
+        m_center3D = SPOINT3D{twips(centerX), twips(centerY), twips(centerZ)};
+    }
+    if (stringId && *stringId)
+        m_stringId = CString::FromUtf8(stringId);
+    if (variable && *variable)
+        m_variable = CString::FromUtf8(variable);
+    return true;
+}
+
+bool CPicVeldsparText::ReadXKS2()
+{
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
+        if (!HasUID(child))
+            continue;
+        auto it = m_uidToChildIds.find(child->GetConnectionAcceptor()->GetUID());
+        if (it != m_uidToChildIds.end())
+            m_childIds[child] = it->second;
+    }
+    return true;
+}
