@@ -20,7 +20,7 @@
 #include "ObjectStore/standin/ComponentDefinition.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/SwfPage.h"
-#include "ObjectStore/standin/VeldsparText.h"
+#include "ObjectStore/PicVeldsparText.h"
 
 namespace jstest {
 namespace {
@@ -107,7 +107,8 @@ TEST_F(PeripheryTest, ASoundElementIsSeenThroughTheBitmapClass)
 
 TEST_F(PeripheryTest, RichTextContainersAreASElementsOfTheirTypeName)
 {
-    auto* text = new CPicVeldsparText(SRECT{0, 4000, 0, 2000});
+    const SRECT box{0, 4000, 0, 2000};
+    auto* text = new CPicVeldsparText(&box);
     Frame()->AddChild(text, CPicObj::kLast);
     EXPECT_EQ(Try(u"var t = el[0]; return [t instanceof ASElement, t instanceof Element, t.elementType, t.width].join();"),
               CString(u"true,true,veldsparText,200"));
