@@ -14,7 +14,7 @@
 #include "Dialogs/CurveIlskDialogs.h"
 #include "Dialogs/standin/ModifyDialogs.h"
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
-#include "Dialogs/standin/TraceBitmapIlskDialog.h"
+#include "Dialogs/TraceSettingsIlskDialog.h"
 #include "FontManagement/FontManager.h"
 #include "ImportExport/EnhancedQuickTimeExport.h"
 #include "ObjectStore/DocumentPage.h"
@@ -1970,8 +1970,7 @@ bool ViewCommandHandler::OnBitmapTraceBitmap(int32_t)
     CPicObj* bitmap = SingleSelectedBitmapObject(m_view);
     if (!bitmap || !m_view->GetDocument())
         return false;
-    if (tarvel::dialogs::DoTraceSettingsIlskDialog(m_view->GetDocument()) == 1)
-        m_view->TracebitmapFromPreferences(bitmap);
+    tarvel::dialogs::DoTraceSettingsIlskDialog(m_view, bitmap);
     return true;
 }
 

@@ -1,0 +1,213 @@
+#include "Dialogs/TraceSettingsIlskDialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Dialogs/SketchControllerValidators.h"
+#include "History/Undo.h"
+#include "ObjectStore/PicObj.h"
+#include "Preferences/KSPreferences.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+
+using kestoprocore::KSPreferences;
+
+namespace tarvel::model {
+
+namespace {
+
+constexpr const char16_t* kTrace = u"Trace";
+
+// Runs an edit; true when it left a step of its own (an edit that changes
+// nothing leaves none).
+template <class Edit>
+bool MadeAStep(CSketchDoc* doc, Edit edit)
+{
+    CUndoTransaction* before = doc ? doc->GetCurrentUndo() : nullptr;
+    const bool done = edit();
+    return done && doc && doc->GetCurrentUndo() && doc->GetCurrentUndo() != before;
+}
+
+} // namespace
+
+TraceSettingsIlskDialogModel::TraceSettingsIlskDialogModel(CSketchView* view, CPicObj* traced)
+    : DialogModel(view ? view->GetDocument() : nullptr, view), bitmap(traced)
+{
+    colorThreshold = KSPreferences::GetProfileInt(kTrace, u"Threshold", 100);
+    curveFit = KSPreferences::GetProfileInt(kTrace, u"Smoothing", 3);
+    minimumArea = KSPreferences::GetProfileInt(kTrace, u"MinPixels", 8);
+    cornerThreshold = KSPreferences::GetProfileInt(kTrace, u"Corners", 1);
+    optimise = static_cast<signed char>(KSPreferences::GetProfileInt(kTrace, u"Optimize", 0) & 0xFF);
+}
+
+bool TraceSettingsIlskDialogModel::DiffersFromPreview() const
+{
+    return !m_previewed || !(Current() == m_previewedSettings);
+}
+
+void TraceSettingsIlskDialogModel::UndoPreview()
+{
+    for (; m_previewSteps > 0; --m_previewSteps)
+        if (m_view)
+            m_view->HandleEditUndo();
+    previewActive = false;
+}
+
+void TraceSettingsIlskDialogModel::KeepPreview()
+{
+    // The deselection goes; the trace stays, selected as it left the shapes.
+    if (m_previewSteps == 2 && m_view)
+        m_view->HandleEditUndo();
+    m_previewSteps = 0;
+}
+
+void TraceSettingsIlskDialogModel::ExecutePreview()
+{
+    if (!m_view)
+        return;
+    if (previewActive)
+        UndoPreview();
+    CPicObj* object = m_view->GetSingleSelectedObject(true);
+    if (!object || !object->IsPicBitmap())
+        return;
+    m_previewed = true;
+    m_previewedSettings = Current();
+    CSketchDoc* doc = m_view->GetDocument();
+    if (!MadeAStep(doc, [&] {
+            return m_view->Tracebitmap(object, colorThreshold, curveFit, minimumArea, cornerThreshold, optimise != 0,
+                                       true);
+        }))
+        return;
+    m_previewSteps = 1;
+    if (MadeAStep(doc, [&] {
+            m_view->HandleEditDeselectAll();
+            return true;
+        }))
+        m_previewSteps = 2;
+    previewActive = true;
+}
+
+bool TraceSettingsIlskDialogModel::ValidateAndApply()
+{
+    KSPreferences::WriteProfileInt(kTrace, u"Threshold", colorThreshold);
+    KSPreferences::WriteProfileInt(kTrace, u"Smoothing", curveFit);
+    KSPreferences::WriteProfileInt(kTrace, u"MinPixels", minimumArea);
+    KSPreferences::WriteProfileInt(kTrace, u"Corners", cornerThreshold);
+    KSPreferences::WriteProfileInt(kTrace, u"Optimize", optimise);
+    if (!previewActive && m_view && bitmap)
+        m_view->Tracebitmap(bitmap, colorThreshold, curveFit, minimumArea, cornerThreshold, optimise != 0, true);
+    return true;
+}
+
+} // namespace tarvel::model
+
+namespace tarvel::dialogs {
+
+using namespace nubraui::controls;
+
+TraceSettingsIlskDialog::~TraceSettingsIlskDialog() = default;
+
+void TraceSettingsIlskDialog::InitControls()
+{
+    m_threshold = GetNode<UI_TextEdit>("UI_EDIT_COLORTHRESHOLD");
+    m_minimumArea = GetNode<UI_TextEdit>("UI_EDIT_MINAREA");
+    m_curveFit = GetNode<UI_Popup>("UI_POP_CURVEFIT");
+    m_corners = GetNode<UI_Popup>("UI_POP_CORNERTHRESHOLD");
+    m_preview = GetNode<UI_TextButton>("UI_PREVIEW");
+    m_pixels = GetNode<UI_StaticText>("UI_STATIC_PIXEL");
+    if (m_threshold)
+        utils::SetStringValue(*m_threshold, CString::FromUtf8(std::to_string(m_model->colorThreshold)));
+    if (m_minimumArea)
+        utils::SetStringValue(*m_minimumArea, CString::FromUtf8(std::to_string(m_model->minimumArea)));
+    if (m_curveFit)
+        utils::SetPopupIndex(*m_curveFit, m_model->curveFit);
+    if (m_corners)
+        utils::SetPopupIndex(*m_corners, m_model->cornerThreshold);
+    // The pixel label follows the minimum-area field, centred on it.
+    if (m_pixels && m_minimumArea) {
+        const RectF field = m_minimumArea->GetFrame();
+        RectF label = m_pixels->GetFrame();
+        label.x = field.x + field.width;
+        label.y = field.y + field.height / 2 - label.height / 2;
+        m_pixels->SetFrame(label);
+    }
+    UpdatePreviewButton();
+}
+
+void TraceSettingsIlskDialog::UpdatePreviewButton()
+{
+    if (!m_preview)
+        return;
+    const bool differs = m_model->DiffersFromPreview();
+    if (m_preview->IsEnabled() != differs)
+        m_preview->SetEnabled(differs);
+}
+
+void TraceSettingsIlskDialog::OnNumberChanged(const UI_TextEditP& field, int32_t& value, int32_t minimum,
+                                              int32_t maximum)
+{
+    double typed = 0;
+    if (!utils::GetTypedNumber(*field, 0, typed) || !std::isfinite(typed))
+        return;
+    value = static_cast<int32_t>(std::trunc(std::clamp(typed, -2.0e9, 2.0e9)));
+    if (!m_model->busy) {
+        m_model->busy = true;
+        const bool inRange = sketch_controller::ValidateMinMaxInteger(value, minimum, maximum);
+        m_model->busy = false;
+        if (!inRange) {
+            value = value > maximum ? maximum : minimum;
+            utils::SetStringValue(*field, CString::FromUtf8(std::to_string(value)));
+            field->SetSelection(0, static_cast<int>(field->GetText().size()));
+        }
+    }
+    UpdatePreviewButton();
+}
+
+void TraceSettingsIlskDialog::ConnectControls()
+{
+    if (m_threshold)
+        m_threshold->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            OnNumberChanged(m_threshold, m_model->colorThreshold, m_model->thresholdMinimum,
+                            m_model->thresholdMaximum);
+        });
+    if (m_minimumArea)
+        m_minimumArea->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            OnNumberChanged(m_minimumArea, m_model->minimumArea, m_model->areaMinimum, m_model->areaMaximum);
+        });
+    if (m_curveFit)
+        m_curveFit->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->curveFit = utils::GetPopupIndex(*m_curveFit);
+            UpdatePreviewButton();
+        });
+    if (m_corners)
+        m_corners->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->cornerThreshold = utils::GetPopupIndex(*m_corners);
+            UpdatePreviewButton();
+        });
+    if (m_preview)
+        m_preview->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->ExecutePreview();
+            m_preview->SetEnabled(false);
+        });
+}
+
+void TraceSettingsIlskDialog::HandleOkButton(bool validated)
+{
+    if (validated && m_model->previewActive)
+        m_model->KeepPreview();
+}
+
+void DoTraceSettingsIlskDialog(CSketchView* view, CPicObj* bitmap)
+{
+    auto model = std::make_unique<model::TraceSettingsIlskDialogModel>(view, bitmap);
+    auto dialog = std::make_unique<TraceSettingsIlskDialog>(model.get());
+    dialog->Launch(u"TraceSettings", u"", nullptr);
+    if (dialog->GetResponse() != 1 && model->previewActive)
+        model->UndoPreview();
+    model.reset();
+    dialog.reset();
+}
+
+} // namespace tarvel::dialogs
