@@ -462,11 +462,9 @@ void CPicFrame::UpdateMotionObjectFromMotionPath(const std::vector<SPOINT>* dele
         std::vector<Kesto2DPathPoint> pending;
         unsigned j = 0;
         for (const Kesto2DPathPoint& p : points) {
+            // A shape point past the motion's last point has nothing to be
+            // matched with: it is skipped.
             Kesto2DPathPoint m;
-            if (j >= motion->GetTotalPathBezierPoints()) {
-                pending.push_back(p);
-                continue;
-            }
             if (!ReadMotionPoint(motion, target, j, m))
                 continue;
             if (!AnchorsMatch(p, m)) {
