@@ -583,3 +583,68 @@ TEST(ArrowMotionPath, ATapSelectsThePathAndADragMovesItsTween)
 }
 
 } // namespace
+
+namespace {
+
+using namespace tooltest;
+
+// On the live stage a drag of the path gives it a display shape in its
+// keyframe's content, taken away at the release and at an abort.
+TEST(ArrowMotionPath, OnTheLiveStageADragOfThePathShowsItUntilTheDragEnds)
+{
+    for (bool aborted : {false, true}) {
+        SCOPED_TRACE(aborted ? "aborted" : "released");
+        RecordingStagePlayer player;
+        ToolFixture f;
+        f.layer->SetCurrent();
+        CPicFrame* key = f.layer->FindFrame(0);
+        auto* clip = new CPicSymbol(false);
+        MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
+        clip->SetMatrix(&at);
+        key->AddChild(clip, CPicObj::kLast);
+        int last = 0;
+        CFrameSelection selection;
+        ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, selection));
+        f.doc.content->SetCurrentFrame(9);
+        f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
+        MATRIX move{fixed1, 0, 0, fixed1, 4000, 2000};
+        clip->Transform(&move);
+        f.doc.scene.EndTransaction();
+        key->CalcMotionObjectBetween(0, -1);
+        f.view->SetActiveFrame(5);
+        f.view->SetStagePlayer(&player);
+        DrawContext context;
+        context.player = &player;
+        ASSERT_NE(key->stageDraw(&context), nullptr);
+        StageDisplayObject* keyDisplay = key->ActiveObjectForView(nullptr);
+        ASSERT_NE(keyDisplay, nullptr);
+        // The keyframe's display shape shows the path.
+        player.SetProperty(keyDisplay->content(), "Data", player.IntToAtom(0x400000));
+        const std::int64_t content = keyDisplay->contentSprite();
+        auto* path = key->GetMotionPathShape();
+        ASSERT_NE(path, nullptr);
+        SPOINT centre{0, 0};
+        clip->GetCenter(&centre);
+        const SPOINT middle{centre.x + 2000, centre.y + 1000};
+
+        GESTURE* arrow = f.Manager()->Gesture();
+        arrow->Tap(f.view.get(), middle, 0, 0, 0);
+        ASSERT_TRUE(path->IsSelected());
+        const size_t children = player.m_children[content].size();
+        arrow->DragStarted(f.view.get(), middle, middle, 0, 0, 0);
+        ASSERT_NE(path->DragDisplay(), nullptr);
+        EXPECT_EQ(player.m_children[content].size(), children + 1);
+        const SPOINT to{middle.x + 200, middle.y};
+        arrow->DragUpdate(f.view.get(), to, middle, middle, 0, 0, 0);
+        if (aborted)
+            arrow->DragAborted(f.view.get(), to, middle, 0, 0, 0);
+        else
+            arrow->DragFinished(f.view.get(), to, middle, 0, 0, 0);
+        EXPECT_EQ(path->DragDisplay(), nullptr);
+        EXPECT_EQ(player.m_children[content].size(), children);
+        EXPECT_FALSE(player.IsInDrag());
+        f.view->SetStagePlayer(nullptr);
+    }
+}
+
+} // namespace
