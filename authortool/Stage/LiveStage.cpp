@@ -977,6 +977,7 @@ void CStagePlayer::AllowRefresh(bool allow, bool refreshNow, bool)
 
 void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force)
 {
+    mFirstRefreshPending = false;
     if (!mActiveView || mRefreshing || (mRefreshSuspendCount > 0 && !force) || mTransformDragType != 0)
         return;
     ++mRefreshes;
