@@ -541,19 +541,20 @@ namespace {
 
 using namespace tooltest;
 
-// A tap selects a motion tween's path; a drag from it moves the tween.
-TEST(ArrowMotionPath, ATapSelectsThePathAndADragMovesItsTween)
+// A clip at (2000, 1000) twips tweened 200 pixels right and 100 down over
+// ten frames, the view at frame 5; the keyframe of the span.
+CPicFrame* TweenAClip(ToolFixture& f, CPicSymbol*& clip)
 {
-    ToolFixture f;
     f.layer->SetCurrent();
     CPicFrame* key = f.layer->FindFrame(0);
-    auto* clip = new CPicSymbol(false);
+    clip = new CPicSymbol(false);
     MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
     clip->SetMatrix(&at);
     key->AddChild(clip, CPicObj::kLast);
     int last = 0;
     CFrameSelection selection;
-    ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, selection));
+    if (!key->CreateNewMotionObject(nullptr, last, selection))
+        return nullptr;
     f.doc.content->SetCurrentFrame(9);
     f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
     MATRIX move{fixed1, 0, 0, fixed1, 4000, 2000};
@@ -561,6 +562,16 @@ TEST(ArrowMotionPath, ATapSelectsThePathAndADragMovesItsTween)
     f.doc.scene.EndTransaction();
     key->CalcMotionObjectBetween(0, -1);
     f.view->SetActiveFrame(5);
+    return key;
+}
+
+// A tap selects a motion tween's path; a drag from it moves the tween.
+TEST(ArrowMotionPath, ATapSelectsThePathAndADragMovesItsTween)
+{
+    ToolFixture f;
+    CPicSymbol* clip = nullptr;
+    CPicFrame* key = TweenAClip(f, clip);
+    ASSERT_NE(key, nullptr);
     CPicShape* path = key->GetMotionPathShape();
     ASSERT_NE(path, nullptr);
     SPOINT centre{0, 0};
@@ -596,22 +607,9 @@ TEST(ArrowMotionPath, OnTheLiveStageADragOfThePathShowsItUntilTheDragEnds)
         SCOPED_TRACE(aborted ? "aborted" : "released");
         RecordingStagePlayer player;
         ToolFixture f;
-        f.layer->SetCurrent();
-        CPicFrame* key = f.layer->FindFrame(0);
-        auto* clip = new CPicSymbol(false);
-        MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
-        clip->SetMatrix(&at);
-        key->AddChild(clip, CPicObj::kLast);
-        int last = 0;
-        CFrameSelection selection;
-        ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, selection));
-        f.doc.content->SetCurrentFrame(9);
-        f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
-        MATRIX move{fixed1, 0, 0, fixed1, 4000, 2000};
-        clip->Transform(&move);
-        f.doc.scene.EndTransaction();
-        key->CalcMotionObjectBetween(0, -1);
-        f.view->SetActiveFrame(5);
+        CPicSymbol* clip = nullptr;
+        CPicFrame* key = TweenAClip(f, clip);
+        ASSERT_NE(key, nullptr);
         f.view->SetStagePlayer(&player);
         DrawContext context;
         context.player = &player;
