@@ -995,6 +995,10 @@ public:
     // Top-down: each frame's selected objects, then the frame when its
     // drawing has selected parts. Empty while playing.
     std::vector<CPicObj*> GetSelectedStageObjects();
+    // What a drag on the live stage takes: as GetSelectedStageObjects, but
+    // a frame whose motion path is selected gives its path and then every
+    // object of the frame (the path moves its tween).
+    std::vector<CPicObj*> GetSelectedStageObjectsAndPaths();
     // Bottom-up, the selected objects.
     void GetSelectedStageObjectsBU(std::vector<CPicObj*>& out);
     // Bottom-up, the selected objects: those with a 3D matrix (their

@@ -1,4 +1,5 @@
-// Smooth, Straighten and Optimize Curves on the stage's selection.
+// Smooth, Straighten and Optimize Curves on the stage's selection, selected
+// motion paths included.
 #include "AppFramework/SketchView.h"
 
 #include "Geometry/BezierCurveList.h"
@@ -9,6 +10,8 @@
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 
 namespace {
@@ -82,10 +85,38 @@ void OnSelectedCurves(SHAPE* shape, Operation&& operation)
     OnSelectedEdges(shape, [&](SHAPE* scratch) { operation(scratch, true); });
 }
 
+// A keyframe's motion path, selected itself or through its target, is
+// worked on like a drawing object; the tween is then refitted to it.
+template <class DrawingEdit, class CurveEdit>
+void EditSelectedMotionPath(CSketchView* view, CPicShape* frame, DrawingEdit& onDrawing, CurveEdit& onCurves)
+{
+    CPicFrame* key = frame->GetCPicFramePtr();
+    CMotionPathShape* path = key ? key->GetMotionPathShape() : nullptr;
+    if (!path)
+        return;
+    bool selected = path->IsSelected();
+    for (CPicObj* child = frame->GetFirstChild(); child && !selected; child = child->GetNext()) {
+        auto* drawing = dynamic_cast<CPicShape*>(child);
+        if (!(drawing && drawing->GetMultiPicObj()) && child->IsSelected())
+            selected = true;
+    }
+    const bool curves = CurveModeSelection(view, true, &path->shape);
+    if (!curves && !selected)
+        return;
+    key->SaveUndo();
+    if (curves)
+        onCurves(&path->shape);
+    else
+        onDrawing(&path->shape);
+    key->UpdateMotionObjectFromMotionPath(nullptr, false);
+    key->Invalidate(CPicObj::kInvalidateSelf);
+}
+
 // Merges the stage's selection, then works on each frame's selected edges and
 // on each selected drawing object, saving their undo state first. In the
 // curve-editing mode (with `curveMode`), frames and drawing objects with
-// picked curves go to `onCurves` instead.
+// picked curves go to `onCurves` instead; so do selected motion paths
+// (the curve commands, not the quick refit).
 template <class FrameEdit, class DrawingEdit, class CurveEdit>
 void EditSelectedShapes(CSketchView* view, bool curveMode, FrameEdit&& onFrame, DrawingEdit&& onDrawing,
                         CurveEdit&& onCurves)
@@ -116,6 +147,8 @@ void EditSelectedShapes(CSketchView* view, bool curveMode, FrameEdit&& onFrame, 
                 onDrawing(&drawing->shape);
             drawing->Invalidate(CPicObj::kInvalidateSelf);
         }
+        if (curveMode)
+            EditSelectedMotionPath(view, frame, onDrawing, onCurves);
     }
 }
 

@@ -48,3 +48,22 @@ void CSketchView::TransformMotionObject(CPicFrame* frame, MATRIX* m)
         path->SetCenter(&centre);
     }
 }
+
+std::vector<CPicObj*> CSketchView::GetSelectedStageObjectsAndPaths()
+{
+    bool anyPath = false;
+    std::vector<CPicObj*> out;
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        CPicFrame* key = frame->GetCPicFramePtr();
+        CMotionPathShape* path = key ? key->GetMotionPathShape() : nullptr;
+        const bool withPath = path && path->IsSelected();
+        anyPath = anyPath || withPath;
+        if (withPath)
+            out.push_back(path);
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+            if (withPath || object->IsSelected())
+                out.push_back(object);
+    }
+    return anyPath ? out : GetSelectedStageObjects();
+}

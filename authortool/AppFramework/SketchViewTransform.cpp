@@ -715,6 +715,48 @@ void DistortShapeObject(CPicShape* object, const FMATRIX& map)
     object->Invalidate(CPicObj::kInvalidateSelf);
 }
 
+// A keyframe's selected motion path is distorted and the tween refitted to
+// it; the tween's objects follow its start anchor. False (nothing done) when
+// the frame shows no selected path.
+//
+// The path's curves are distorted point by point and the shape is rebuilt
+// from the refitted motion: rebuilt from the distorted edges instead, every
+// cubic would fall apart into its quadratic pieces (each one a roving
+// keyframe of the tween) and the path would lose its start. As when the
+// path is transformed, the curves are moved back so that the start stays
+// on the target, and the objects then move by the start's move.
+bool DistortMotionPath(CPicShape* frame, const FMATRIX& map)
+{
+    CPicFrame* key = frame->GetCPicFramePtr();
+    CMotionPathShape* path = key ? key->GetMotionPathShape() : nullptr;
+    if (!path || !path->IsSelected())
+        return false;
+    key->SaveUndo();
+    CBezierCurveList* list = path->shape.bezierList;
+    SPOINT before{0, 0};
+    int index = 0;
+    if (!list || !list->FindStartAnchor(&before, index))
+        return true;
+    SPOINT after;
+    FMatrixTransformPoint(&map, &before, &after);
+    for (long i = 0; i < list->GetNumCurves(); ++i) {
+        CBezierCurveDef* def = list->GetCurveSegment(i);
+        for (long k = 0; def && k < def->bcpCount && k < 4; ++k) {
+            SPOINT moved;
+            FMatrixTransformPoint(&map, &def->bcps[k].pt, &moved);
+            def->bcps[k].pt = SPOINT{moved.x + before.x - after.x, moved.y + before.y - after.y};
+        }
+    }
+    key->UpdateMotionObjectFromMotionPath(nullptr, false);
+    if (before.x != after.x || before.y != after.y) {
+        MATRIX move{fixed1, 0, 0, fixed1, after.x - before.x, after.y - before.y};
+        key->ApplyTransformToMotionObject(&move, false, true, true, -1, true, false, false);
+    }
+    key->UpdateMotionPathFromMotionObject(true, true);
+    key->Invalidate(CPicObj::kInvalidateSelf);
+    return true;
+}
+
 } // namespace
 
 void CSketchView::DistortSelection(FMATRIX* m)
@@ -726,6 +768,8 @@ void CSketchView::DistortSelection(FMATRIX* m)
         ExtractSelection(true, nullptr, false);
         CViewParentIter iter(this, 0);
         while (CPicShape* frame = iter.NextFrame()) {
+            if (DistortMotionPath(frame, map))
+                continue;
             std::vector<CPicShape*> objects;
             for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
                 if (child->IsSelected())

@@ -337,7 +337,7 @@ StagePlayerObjectDragger::StagePlayerObjectDragger(CSketchView* v, SPOINT point,
     livePreview = false;
     MatrixIdentity(&objectMatrix);
     stagePlayer = view ? view->GetStagePlayer(false) : nullptr;
-    objects = selectedObjects;
+    IStagePlayer::CollectSelectedObjects(view, objects, 0);
     if (objects.size() == 1 && !objects.front()->HasMatrix3D()) {
         singleObject = objects.front();
         // A tweened object is shown where the tween puts it at the playhead.

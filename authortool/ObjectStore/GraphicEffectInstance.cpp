@@ -19,22 +19,6 @@ bool TermsEqual(const ColorTransform& a, const ColorTransform& b)
            a.ba == b.ba && a.bb == b.bb;
 }
 
-// The object lies in a classic tween: its keyframe starts one, or it is a
-// static keyframe that ends one.
-bool BelongsToClassicMotionTween(CPicObj* object)
-{
-    CPicFrame* frame = object ? object->GetFrameFromPicObj() : nullptr;
-    if (!frame)
-        return false;
-    if (frame->GetSpanType() == CPicFrame::kClassicTween)
-        return true;
-    if (frame->GetSpanType() != CPicFrame::kStatic)
-        return false;
-    CPicObj* previous = frame->GetPrev();
-    CPicFrame* before = previous ? previous->GetCPicFramePtr() : nullptr;
-    return before && before->GetSpanType() == CPicFrame::kClassicTween;
-}
-
 // Blend mode code (1 to 14) to the document folder's value, by code.
 constexpr int kXKSBlendModes[15] = {11, 11, 8, 10, 13, 9, 3, 4, 1, 12, 7, 2, 5, 14, 6};
 
@@ -108,7 +92,7 @@ CPicFrame* GraphicEffectInstance::ColorRoutingSpan() const
 bool GraphicEffectInstance::SupportsExportAsBitmap()
 {
     return Supports(kSupportsExportAsBitmap) && m_owner && !OwnerInMotionTween() &&
-           !BelongsToClassicMotionTween(m_owner);
+           !m_owner->BelongsToClassicMotionTween();
 }
 
 // ----- Colour effect

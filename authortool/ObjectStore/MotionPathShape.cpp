@@ -5,6 +5,8 @@
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicFrameMotionPath_p.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ksadocmodel/src/Visitor.h"
 #include "mivrel/Archive.h"
 
@@ -17,7 +19,76 @@ CMotionPathShape::CMotionPathShape() : CPicShape(false)
     recordPathEdits = false;
 }
 
-CMotionPathShape::~CMotionPathShape() = default;
+CMotionPathShape::~CMotionPathShape()
+{
+    EndDrag();
+}
+
+// ---------------------------------------------------------------------------
+// Drags on the live stage
+
+namespace {
+
+// The live stage's flag of a display shape that shows a motion path.
+constexpr long kShowsMotionPath = 0x400000;
+
+} // namespace
+
+void CMotionPathShape::BeginDrag()
+{
+    if (m_dragDisplay)
+        return;
+    CPicObj* parent = GetParent();
+    StageDisplayObject* parentDisplay = parent ? parent->ActiveObjectForView(nullptr) : nullptr;
+    IStagePlayer* player = parentDisplay ? parentDisplay->Player() : nullptr;
+    if (!player || !parentDisplay->Shape().CheckFlag(kShowsMotionPath))
+        return;
+    StageDisplayObject* display = player->GetMemoryManager().CreateStageDisplayShape(this, false);
+    if (!display)
+        return;
+    display->SetView(parentDisplay->View());
+    player->AddChildToParentAt(display->Atom(), parentDisplay->contentSprite(), -1);
+    m_dragDisplay = display;
+    // The drag moves the path through its active display object.
+    if (!m_activeDisplay)
+        m_activeDisplay = display;
+    LoadDisplayObject(display, nullptr);
+}
+
+void CMotionPathShape::EndDrag()
+{
+    StageDisplayObject* display = m_dragDisplay;
+    m_dragDisplay = nullptr;
+    if (!display)
+        return;
+    if (m_activeDisplay == display)
+        m_activeDisplay = nullptr;
+    if (IStagePlayer* player = display->Player())
+        player->RemoveFromParent(display->Atom());
+    display->Destroy();
+}
+
+void CMotionPathShape::SetInDrag(MATRIX* m, bool dragging)
+{
+    if (dragging) {
+        BeginDrag();
+        CPicShape::SetInDrag(m, true);
+        return;
+    }
+    CPicShape::SetInDrag(m, false);
+    EndDrag();
+}
+
+void CMotionPathShape::SetInTransformDrag(int mode, std::list<CPicShape*>& list)
+{
+    if (mode != 0) {
+        BeginDrag();
+        CPicShape::SetInTransformDrag(mode, list);
+        return;
+    }
+    CPicShape::SetInTransformDrag(mode, list);
+    EndDrag();
+}
 
 void CMotionPathShape::Accept(ksadocmodel::IVisitor& visitor)
 {

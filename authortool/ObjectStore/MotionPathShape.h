@@ -56,5 +56,20 @@ public:
     // True when it was this path.
     bool CarryEditIntoMotion(SHAPE* edited, const std::vector<SPOINT>* deleted);
 
+    // The path is drawn over the stage, not by the live stage: for the time
+    // of a drag it is given a display shape of its own, the last child of
+    // its parent's content sprite (when that parent's display shape shows
+    // the path, flag 0x400000), released when the drag ends however it
+    // ends.
+    void SetInDrag(MATRIX* m, bool dragging) override;
+    void SetInTransformDrag(int mode, std::list<CPicShape*>& list) override;
+    void BeginDrag();
+    StageDisplayObject* DragDisplay() const { return m_dragDisplay; }
+
     bool recordPathEdits = false;
+
+private:
+    void EndDrag();
+
+    StageDisplayObject* m_dragDisplay = nullptr;
 };

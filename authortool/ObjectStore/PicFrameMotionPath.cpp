@@ -193,6 +193,11 @@ void CPicFrame::UpdateMotionPathFromMotionObject(bool force, bool keepSelection,
     CPicObj* target = motion ? GetKeyObject() : nullptr;
     if (!target)
         return;
+    // 3D points are placed through the live stage: a player that has not
+    // refreshed yet leaves the old path until a later rebuild.
+    if (motion->Has3DProperties())
+        if (IStagePlayer* player = GetStagePlayer(); player && player->FirstRefreshPending())
+            return;
     const bool is3D = PathIs3D(motion, target);
     CMotionObjectFrameData& data = *m_motionData;
     const unsigned n = motion->GetTotalPathBezierPoints();

@@ -110,25 +110,36 @@ int CountStartMarks(CBezierCurveList* list)
     return marks;
 }
 
-// A stage point of a 3D path taken back into the motion's space: the
-// target's 3D centre removed, the z of `zFrom`.
-Kesto3DPathPoint Back3D(const Kesto2DPathPoint& p, const SPOINT3D& centre, double prevZ, double anchorZ, double nextZ)
+// A stage point (pixels) of a 3D path taken back into the motion's space:
+// unprojected through the live stage (as it is without one), the target's
+// 3D centre removed.
+void BackFromStage(CPicObj* target, const SPOINT3D& centre, double sx, double sy, double& x, double& y)
+{
+    const SPOINT stage{static_cast<SCOORD>(sx * 20.0), static_cast<SCOORD>(sy * 20.0)};
+    SPOINT3D local{stage.x, stage.y, 0};
+    ThreeDInstance::GetLocalLocation(target ? target->GetStagePlayer() : nullptr, &stage, &local, 1);
+    x = (local.x - centre.x) / 20.0;
+    y = (local.y - centre.y) / 20.0;
+}
+
+// The three stage points of a shape point back in 3D, with the z given.
+Kesto3DPathPoint Back3D(CPicObj* target, const Kesto2DPathPoint& p, const SPOINT3D& centre, double prevZ,
+                        double anchorZ, double nextZ)
 {
     Kesto3DPathPoint q;
-    q.prevX = p.prevX - centre.x / 20.0;
-    q.prevY = p.prevY - centre.y / 20.0;
-    q.anchorX = p.anchorX - centre.x / 20.0;
-    q.anchorY = p.anchorY - centre.y / 20.0;
-    q.nextX = p.nextX - centre.x / 20.0;
-    q.nextY = p.nextY - centre.y / 20.0;
+    BackFromStage(target, centre, p.prevX, p.prevY, q.prevX, q.prevY);
+    BackFromStage(target, centre, p.anchorX, p.anchorY, q.anchorX, q.anchorY);
+    BackFromStage(target, centre, p.nextX, p.nextY, q.nextX, q.nextY);
     q.prevZ = prevZ;
     q.anchorZ = anchorZ;
     q.nextZ = nextZ;
     return q;
 }
 
-// Writes a path point of the shape into the motion's point `index`.
-void WritePathPoint(CKestoAnimationCore* motion, bool is3D, const SPOINT3D& centre, unsigned index,
+// Writes a path point of the shape into the motion's point `index`. In 3D
+// each coordinate whose projection still matches the shape keeps the
+// motion's value; the others come back from the stage; the z stay.
+void WritePathPoint(CKestoAnimationCore* motion, CPicObj* target, bool is3D, const SPOINT3D& centre, unsigned index,
     const Kesto2DPathPoint& p)
 {
     if (!is3D) {
@@ -138,15 +149,23 @@ void WritePathPoint(CKestoAnimationCore* motion, bool is3D, const SPOINT3D& cent
     double v[9];
     if (!motion->Get3DBezierPointData(index, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]))
         return;
-    const Kesto3DPathPoint q = Back3D(p, centre, v[2], v[5], v[8]);
-    motion->Set3DBezierPointData(index, q.prevX, q.prevY, q.prevZ, q.anchorX, q.anchorY, q.anchorZ, q.nextX, q.nextY,
-        q.nextZ);
+    Kesto2DPathPoint shown;
+    const bool projected = ReadMotionPoint(motion, target, index, shown);
+    const Kesto3DPathPoint back = Back3D(target, p, centre, v[2], v[5], v[8]);
+    const double stage[6] = {p.prevX, p.prevY, p.anchorX, p.anchorY, p.nextX, p.nextY};
+    const double seen[6] = {shown.prevX, shown.prevY, shown.anchorX, shown.anchorY, shown.nextX, shown.nextY};
+    const double returned[6] = {back.prevX, back.prevY, back.anchorX, back.anchorY, back.nextX, back.nextY};
+    double* const kept[6] = {&v[0], &v[1], &v[3], &v[4], &v[6], &v[7]};
+    for (int k = 0; k < 6; ++k)
+        if (!projected || std::fabs(seen[k] - stage[k]) >= kPointTolerance)
+            *kept[k] = returned[k];
+    motion->Set3DBezierPointData(index, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
 }
 
 // Inserts the pending points as roving keyframes after the motion's point
 // `after`; their z is the z of the motion's point `zFrom`.
-void InsertPending(CKestoAnimationCore* motion, bool is3D, const SPOINT3D& centre, unsigned after, unsigned zFrom,
-    const std::vector<Kesto2DPathPoint>& pending)
+void InsertPending(CKestoAnimationCore* motion, CPicObj* target, bool is3D, const SPOINT3D& centre, unsigned after,
+    unsigned zFrom, const std::vector<Kesto2DPathPoint>& pending)
 {
     if (pending.empty())
         return;
@@ -158,7 +177,7 @@ void InsertPending(CKestoAnimationCore* motion, bool is3D, const SPOINT3D& centr
     motion->Get3DBezierPointData(zFrom, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
     std::vector<Kesto3DPathPoint> points;
     for (const Kesto2DPathPoint& p : pending)
-        points.push_back(Back3D(p, centre, v[5], v[5], v[5]));
+        points.push_back(Back3D(target, p, centre, v[5], v[5], v[5]));
     motion->Insert3DRovingPathSegment(after, points);
 }
 
@@ -453,7 +472,7 @@ void CPicFrame::UpdateMotionObjectFromMotionPath(const std::vector<SPOINT>* dele
         for (unsigned i = 0; i < points.size(); ++i) {
             Kesto2DPathPoint m;
             if (ReadMotionPoint(motion, target, i, m) && !PointsMatch(m, points[i])) {
-                WritePathPoint(motion, is3D, centre, i, points[i]);
+                WritePathPoint(motion, target, is3D, centre, i, points[i]);
                 changed = true;
             }
         }
@@ -462,11 +481,9 @@ void CPicFrame::UpdateMotionObjectFromMotionPath(const std::vector<SPOINT>* dele
         std::vector<Kesto2DPathPoint> pending;
         unsigned j = 0;
         for (const Kesto2DPathPoint& p : points) {
+            // A shape point past the motion's last point has nothing to be
+            // matched with: it is skipped.
             Kesto2DPathPoint m;
-            if (j >= motion->GetTotalPathBezierPoints()) {
-                pending.push_back(p);
-                continue;
-            }
             if (!ReadMotionPoint(motion, target, j, m))
                 continue;
             if (!AnchorsMatch(p, m)) {
@@ -474,7 +491,7 @@ void CPicFrame::UpdateMotionObjectFromMotionPath(const std::vector<SPOINT>* dele
                 continue;
             }
             if (!PointsMatch(p, m)) {
-                WritePathPoint(motion, is3D, centre, j, p);
+                WritePathPoint(motion, target, is3D, centre, j, p);
                 changed = true;
             }
             if (pending.empty()) {
@@ -483,7 +500,7 @@ void CPicFrame::UpdateMotionObjectFromMotionPath(const std::vector<SPOINT>* dele
                 pending.clear();
                 ++j;
             } else {
-                InsertPending(motion, is3D, centre, j - 1, j, pending);
+                InsertPending(motion, target, is3D, centre, j - 1, j, pending);
                 j += static_cast<unsigned>(pending.size()) + 1;
                 pending.clear();
                 changed = true;
@@ -503,14 +520,14 @@ void CPicFrame::UpdateMotionObjectFromMotionPath(const std::vector<SPOINT>* dele
             }
             long removeFrom = static_cast<long>(t) - 1;
             if (!pending.empty() && !trailingMatched && n > 0) {
-                WritePathPoint(motion, is3D, centre, n - 1, pending.back());
+                WritePathPoint(motion, target, is3D, centre, n - 1, pending.back());
                 pending.pop_back();
                 removeFrom = static_cast<long>(n) - 2;
             }
             for (long k = removeFrom; k >= static_cast<long>(j); --k)
                 motion->RemoveBezierPoint(static_cast<unsigned>(k));
             if (j > 0)
-                InsertPending(motion, is3D, centre, j - 1, std::min(j, motion->GetTotalPathBezierPoints() - 1),
+                InsertPending(motion, target, is3D, centre, j - 1, std::min(j, motion->GetTotalPathBezierPoints() - 1),
                     pending);
             changed = true;
         }

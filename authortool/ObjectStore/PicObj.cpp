@@ -11,6 +11,7 @@
 #include "ObjectStore/PicObjUndo.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
@@ -120,6 +121,33 @@ void CPicObj::DragSelf(IStagePlayer*, MATRIX* m, int)
     GetMatrix(&shown);
     MatrixConcat(&shown, m, &shown);
     m_activeDisplay->Transform(shown);
+}
+
+void CPicObj::SetInDrag(MATRIX* m, bool dragging)
+{
+    if (!m_activeDisplay)
+        return;
+    MATRIX back;
+    if (!dragging || !m || !MatrixInvert(m, &back)) {
+        m_activeDisplay->InDrag(false, false, nullptr);
+        return;
+    }
+    // The bounds on the device, taken back into the document: rounded
+    // where the view shows them.
+    CPicBounds bounds;
+    bounds.m_includeCenters = true;
+    bounds.m_skipEmpty = true;
+    bounds.m_matrix = *m;
+    const long frame = m_activeDisplay->FrameNumber();
+    if (frame != -1) {
+        bounds.m_windowFirst = static_cast<int32_t>(frame);
+        bounds.m_windowLast = static_cast<int32_t>(frame);
+    }
+    GetBounds(&bounds, false, true);
+    SRECT rect{0, 0, 0, 0};
+    if (!RectIsEmpty(&bounds.m_rect))
+        MatrixTransformRect(&back, &bounds.m_rect, &rect);
+    m_activeDisplay->InDrag(true, Has3DInside(true, false), &rect);
 }
 
 void CPicObj::SetInCopyDrag(bool copy)

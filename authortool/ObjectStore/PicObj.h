@@ -606,11 +606,38 @@ public:
     // is not tweenable, has no keyframe, or a frame outside the span.
     bool GetAnimationFrame(SRECT* out, unsigned frame, bool atPlayhead);
     bool GetAnimationXFormMatrix(MATRIX* out, unsigned frame, bool atPlayhead, bool fromOwnMatrix);
+    // Places the object at a frame of its span: on the keyframe itself its
+    // own matrix becomes `m`; on a later frame with an in-between record the
+    // record's matrix becomes the change from the object's own matrix to
+    // `m`. False, with nothing changed, outside the span, without a record,
+    // or when the object's own matrix cannot be inverted.
+    bool SetAnimationXFormMatrix(MATRIX* m, unsigned frame, bool atPlayhead);
+    // Moves the object to its state at a frame: `out` receives its current
+    // matrix, which with `saveKey` is also kept as the key matrix
+    // (GetKeyMatrix), and the object takes GetAnimationXFormMatrix's answer.
+    bool SetAnimationXFormMatToBetweenFrameState(MATRIX* out, unsigned frame, bool atPlayhead, bool saveKey);
+    // The matrix the last SetAnimationXFormMatToBetweenFrameState kept;
+    // false when none was kept.
+    bool GetKeyMatrix(MATRIX* out) const;
+    // How far along its motion path the object is at a frame: the frame's
+    // position marker less the first frame's, in twips.
+    bool GetOffsetAlongAnimationPath(SPOINT* out, unsigned frame, bool atPlayhead);
+    // The object lies in a classic tween: its keyframe starts one, or it is
+    // a static keyframe right after one.
+    bool BelongsToClassicMotionTween();
+    // 3D content changed: Invalidate(1) on the object and every descendant;
+    // Invalidate3DMovie only where something inside is 3D (true then).
+    virtual void Invalidate3DChildren();
+    virtual bool Invalidate3DMovie();
     // ----- A move of the selection on the live stage, which shows the
     // object moved while the document keeps it where it was: its own matrix
     // followed by `m` (a shape object: `m` alone); and shown as the copy the
     // drag makes, or not.
     virtual void DragSelf(IStagePlayer* player, MATRIX* m, int flag);
+    // A drag of the object on the live stage begins or ends; `m` maps the
+    // document onto the view's device (twips). The active display object is
+    // told, with the object's bounds as the device sees them.
+    virtual void SetInDrag(MATRIX* m, bool dragging);
     void SetInCopyDrag(bool copy);
     // Motion tween filters
     // The filter list of the object's motion tween span at a frame (the

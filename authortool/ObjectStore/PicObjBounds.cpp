@@ -501,6 +501,100 @@ bool CPicObj::GetAnimationXFormMatrix(MATRIX* out, unsigned frame, bool atPlayhe
     return true;
 }
 
+bool CPicObj::SetAnimationXFormMatrix(MATRIX* m, unsigned frame, bool atPlayhead)
+{
+    unsigned offset = 0;
+    CPicFrame* keyframe = m ? AnimationSpanOf(*this, frame, atPlayhead, offset) : nullptr;
+    if (!keyframe)
+        return false;
+    if (offset == 0) {
+        SetMatrix(m);
+        return true;
+    }
+    CBetweenInfo* record = keyframe->GetBetweenInfo(offset, 0);
+    if (!record)
+        return false;
+    MATRIX own;
+    GetMatrix(&own);
+    MATRIX inverse;
+    // A flattened object (a scale of 0) has no change that would bring it
+    // to `m`: its record stays as it was.
+    if (!MatrixInvert(&own, &inverse))
+        return false;
+    MATRIX change;
+    MatrixConcat(&inverse, m, &change);
+    record->m_matrix = change;
+    return true;
+}
+
+bool CPicObj::SetAnimationXFormMatToBetweenFrameState(MATRIX* out, unsigned frame, bool atPlayhead, bool saveKey)
+{
+    if (!out)
+        return false;
+    GetMatrix(out);
+    if (saveKey) {
+        m_keyMatrix = *out;
+        m_keyMatrixValid = true;
+    }
+    MATRIX placed;
+    if (!GetAnimationXFormMatrix(&placed, frame, atPlayhead, true))
+        return false;
+    SetMatrix(&placed);
+    return true;
+}
+
+bool CPicObj::GetKeyMatrix(MATRIX* out) const
+{
+    if (!out || !m_keyMatrixValid)
+        return false;
+    *out = m_keyMatrix;
+    return true;
+}
+
+bool CPicObj::GetOffsetAlongAnimationPath(SPOINT* out, unsigned frame, bool atPlayhead)
+{
+    unsigned offset = 0;
+    CPicFrame* keyframe = out ? AnimationSpanOf(*this, frame, atPlayhead, offset) : nullptr;
+    if (!keyframe)
+        return false;
+    const SPOINT at = keyframe->GetFramePositionMarker(offset);
+    const SPOINT start = keyframe->GetFramePositionMarker(0);
+    out->x = at.x - start.x;
+    out->y = at.y - start.y;
+    return true;
+}
+
+bool CPicObj::BelongsToClassicMotionTween()
+{
+    CPicFrame* keyframe = GetFrameFromPicObj();
+    if (!keyframe)
+        return false;
+    if (keyframe->GetSpanType() == CPicFrame::kClassicTween)
+        return true;
+    if (keyframe->GetSpanType() != CPicFrame::kStatic)
+        return false;
+    CPicObj* previous = keyframe->GetPrev();
+    CPicFrame* before = previous ? previous->GetCPicFramePtr() : nullptr;
+    return before && before->GetSpanType() == CPicFrame::kClassicTween;
+}
+
+void CPicObj::Invalidate3DChildren()
+{
+    Invalidate(1);
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+        child->Invalidate3DChildren();
+}
+
+bool CPicObj::Invalidate3DMovie()
+{
+    if (!Has3DInside(false, false))
+        return false;
+    Invalidate(1);
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+        child->Invalidate3DMovie();
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Motion tween 3D queries
 

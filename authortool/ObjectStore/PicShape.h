@@ -268,7 +268,7 @@ public:
     void SetHighlightParent(DrawContext* ctx, StageDisplayObject* d);
     void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
     void PrepareSelectionFeedback(StageDisplayObject* d);
-    void SetInTransformDrag(int mode, std::list<CPicShape*>& list);
+    virtual void SetInTransformDrag(int mode, std::list<CPicShape*>& list);
     void SetDistortBounds(SRECT* rect);
     bool HasStagePresence() const override;
 

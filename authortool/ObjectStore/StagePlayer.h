@@ -93,6 +93,9 @@ public:
     virtual void AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction) = 0;
     // The refresh pass: the queued changes applied, then play steps.
     virtual void RefreshChangedObjects(bool run, CStagePlayerView* view, bool force) = 0;
+    // True from the player's making until its first refresh pass: until
+    // then it cannot place 3D points on the stage.
+    virtual bool FirstRefreshPending() const { return false; }
     // Redraws everything now (or, quick, only what is queued).
     virtual void ForceRefresh(bool quick) = 0;
     // The document's stage is drawn again after a structural edit.
@@ -294,14 +297,15 @@ public:
     virtual void SetReshapeInProgress(bool on) = 0;
     virtual void DrawSnapPoint(const SPOINT* point, bool found) = 0;
 
-    // The selected objects of the view's edited frames, top down (a
-    // template: the stage view is the caller's to know).
+    // The selected objects of the view's edited frames, top down, with
+    // selected motion paths and their frames' objects (a template: the
+    // stage view is the caller's to know).
     template <class View>
     static void CollectSelectedObjects(View* view, std::vector<CPicObj*>& list, int /*flag*/)
     {
         list.clear();
         if (view)
-            list = view->GetSelectedStageObjects();
+            list = view->GetSelectedStageObjectsAndPaths();
     }
 };
 

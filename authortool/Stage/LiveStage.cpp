@@ -977,6 +977,7 @@ void CStagePlayer::AllowRefresh(bool allow, bool refreshNow, bool)
 
 void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force)
 {
+    mFirstRefreshPending = false;
     if (!mActiveView || mRefreshing || (mRefreshSuspendCount > 0 && !force) || mTransformDragType != 0)
         return;
     ++mRefreshes;
@@ -1461,6 +1462,18 @@ SPOINT CStagePlayer::TweenMapped(CPicObj* object, const SPOINT& point)
 void CStagePlayer::SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects)
 {
     mDragObjects = inDrag ? objects : std::vector<CPicObj*>{};
+    // The document onto the device in twips, for the objects' bounds.
+    MATRIX device;
+    MatrixIdentity(&device);
+    if (inDrag && mActiveView) {
+        MATRIX view;
+        mActiveView->DocToDevice(&view, false, true);
+        const MATRIX twenty{0x140000, 0, 0, 0x140000, 0, 0};
+        MatrixConcat(&view, &twenty, &device);
+    }
+    for (CPicObj* object : objects)
+        if (object)
+            object->SetInDrag(&device, inDrag);
     SetInDrag(inDrag);
 }
 

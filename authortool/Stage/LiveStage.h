@@ -363,6 +363,7 @@ public:
     std::int64_t RefreshSuspendCount() const { return mRefreshSuspendCount; }
     // The refresh pass: queued changes applied in order, then play steps.
     void RefreshChangedObjects(bool run, CStagePlayerView* view, bool force) override;
+    bool FirstRefreshPending() const override { return mFirstRefreshPending; }
     // Unless quick every changed object updates; a structural change
     // redraws everything; four play steps when something changed.
     void ForceRefresh(bool quick) override;
@@ -637,6 +638,7 @@ private:
     int mPlaySteps = 0;
     int mUndoRedoDepth = 0;
     int mRefreshes = 0;
+    bool mFirstRefreshPending = true;
     std::int64_t mDrawToken = 0;
     std::int64_t mNextDrawToken = 0;
     DrawContext* mDrawContext = nullptr;

@@ -2,6 +2,12 @@
 // curve tools, hit, selected, deselected and deleted like an object.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "Geometry/BezierCurveList.h"
+#include "Geometry/FMatrix.h"
 #include "MotionPathStage.h"
 
 namespace {
@@ -147,3 +153,131 @@ TEST(SketchViewMotionPath, ATargetAskedAgainForgetsThePath)
 }
 
 } // namespace
+
+namespace {
+
+// The anchors and handles of the motion's path points (pixels).
+std::vector<double> MotionPathValues(CPicFrame* key)
+{
+    std::vector<double> out;
+    KestoMotion::CKestoAnimationCore* motion = key->GetAnimationCore();
+    for (unsigned i = 0; motion && i < motion->GetTotalPathBezierPoints(); ++i) {
+        double v[6] = {};
+        motion->Get2DBezierPointData(i, v[0], v[1], v[2], v[3], v[4], v[5]);
+        out.insert(out.end(), v, v + 6);
+    }
+    return out;
+}
+
+bool SameValues(const std::vector<double>& a, const std::vector<double>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::fabs(a[i] - b[i]) > 0.05)
+            return false;
+    return true;
+}
+
+// The stage with the path bent through a position keyframe halfway.
+void BendThePath(MotionPathStage& s, bool smoothly = true)
+{
+    s.d.content->SetCurrentFrame(10);
+    MATRIX up{fixed1, 0, 0, fixed1, 0, -1600};
+    s.d.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
+    s.clip->Transform(&up);
+    s.d.scene.EndTransaction();
+    s.key->CalcMotionObjectBetween(0, -1);
+    // A smooth bend: the middle point's handles pulled out along x (else
+    // a corner).
+    KestoMotion::CKestoAnimationCore* motion = s.key->GetAnimationCore();
+    double v[6] = {};
+    motion->Get2DBezierPointData(1, v[0], v[1], v[2], v[3], v[4], v[5]);
+    if (smoothly)
+        motion->Set2DBezierPointData(1, v[2] - 60, v[3], v[2], v[3], v[2] + 60, v[3]);
+    s.key->CalcMotionObjectBetween(0, -1);
+    s.key->UpdateMotionPathFromMotionObject(true, false);
+}
+
+} // namespace
+
+TEST(SketchViewMotionPath, CurveCommandsRefitASelectedPathInOneStep)
+{
+    const struct {
+        const char* undo;
+        void (*command)(CSketchView&);
+        bool smoothBend; // a corner to smooth, or curves to straighten and join
+    } cases[] = {
+        {"Undo Smooth", [](CSketchView& v) { v.SmoothCurves(100, 0, 360); }, false},
+        {"Undo Straighten", [](CSketchView& v) { v.StraightenCurves(100); }, true},
+        {"Undo Optimize Curves", [](CSketchView& v) { v.OptimizeCurves(100, nullptr, nullptr, false); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.undo);
+        MotionPathStage s;
+        ASSERT_TRUE(s.created);
+        BendThePath(s, c.smoothBend);
+        CMotionPathShape* path = s.key->GetMotionPathShape();
+        ASSERT_NE(path, nullptr);
+        const std::vector<double> before = MotionPathValues(s.key);
+        ASSERT_EQ(before.size(), 18u);
+        s.view.SelectAll(false, false, true, nullptr, false);
+        path->Select(true, false);
+        c.command(s.view);
+        const std::vector<double> after = MotionPathValues(s.key);
+        EXPECT_FALSE(SameValues(before, after));
+        CString text;
+        ASSERT_TRUE(s.view.CanEditUndo(text));
+        EXPECT_EQ(text.ToUtf8(), c.undo);
+        s.view.HandleEditUndo();
+        EXPECT_TRUE(SameValues(MotionPathValues(s.key), before));
+    }
+    // Nothing selected: the path is left alone.
+    MotionPathStage s;
+    BendThePath(s, false);
+    const std::vector<double> before = MotionPathValues(s.key);
+    s.view.SelectAll(false, false, true, nullptr, false);
+    s.view.SmoothCurves(100, 0, 360);
+    EXPECT_TRUE(SameValues(MotionPathValues(s.key), before));
+}
+
+TEST(SketchViewMotionPath, ADistortedPathKeepsItsStartOnTheTarget)
+{
+    MotionPathStage s;
+    ASSERT_TRUE(s.created);
+    BendThePath(s);
+    CMotionPathShape* path = s.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    const std::vector<double> before = MotionPathValues(s.key);
+    s.view.SelectAll(false, false, true, nullptr, false);
+    path->Select(true, false);
+    // Stretched to one and a half times its width about the stage origin,
+    // with some perspective: the start moves too.
+    FMATRIX map{1.5, 0, 0, 1, 300, 200, 0.00001, 0};
+    MATRIX ownBefore;
+    s.clip->GetMatrix(&ownBefore);
+    s.view.DistortSelection(&map);
+    s.key->CalcMotionObjectBetween(0, -1);
+    EXPECT_FALSE(SameValues(MotionPathValues(s.key), before));
+    // The target went to the path's new start, and the path starts on it.
+    MATRIX own;
+    s.clip->GetMatrix(&own);
+    EXPECT_NE(own.tx, ownBefore.tx);
+    SPOINT centre{0, 0};
+    s.clip->GetCenter(&centre);
+    const SPOINT start = s.key->GetFramePositionMarker(0);
+    EXPECT_NEAR(start.x, centre.x, 20);
+    EXPECT_NEAR(start.y, centre.y, 20);
+    s.key->UpdateMotionPathFromMotionObject(true, false);
+    SPOINT anchor{0, 0};
+    int index = 0;
+    ASSERT_TRUE(s.key->GetMotionPathShape()->shape.bezierList->FindStartAnchor(&anchor, index));
+    EXPECT_NEAR(anchor.x, centre.x, 20);
+    EXPECT_NEAR(anchor.y, centre.y, 20);
+    CString text;
+    ASSERT_TRUE(s.view.CanEditUndo(text));
+    s.view.HandleEditUndo();
+    EXPECT_TRUE(SameValues(MotionPathValues(s.key), before));
+    s.clip->GetMatrix(&own);
+    EXPECT_EQ(own.tx, ownBefore.tx);
+}

@@ -541,19 +541,20 @@ namespace {
 
 using namespace tooltest;
 
-// A tap selects a motion tween's path; a drag from it moves the tween.
-TEST(ArrowMotionPath, ATapSelectsThePathAndADragMovesItsTween)
+// A clip at (2000, 1000) twips tweened 200 pixels right and 100 down over
+// ten frames, the view at frame 5; the keyframe of the span.
+CPicFrame* TweenAClip(ToolFixture& f, CPicSymbol*& clip)
 {
-    ToolFixture f;
     f.layer->SetCurrent();
     CPicFrame* key = f.layer->FindFrame(0);
-    auto* clip = new CPicSymbol(false);
+    clip = new CPicSymbol(false);
     MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
     clip->SetMatrix(&at);
     key->AddChild(clip, CPicObj::kLast);
     int last = 0;
     CFrameSelection selection;
-    ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, selection));
+    if (!key->CreateNewMotionObject(nullptr, last, selection))
+        return nullptr;
     f.doc.content->SetCurrentFrame(9);
     f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
     MATRIX move{fixed1, 0, 0, fixed1, 4000, 2000};
@@ -561,6 +562,16 @@ TEST(ArrowMotionPath, ATapSelectsThePathAndADragMovesItsTween)
     f.doc.scene.EndTransaction();
     key->CalcMotionObjectBetween(0, -1);
     f.view->SetActiveFrame(5);
+    return key;
+}
+
+// A tap selects a motion tween's path; a drag from it moves the tween.
+TEST(ArrowMotionPath, ATapSelectsThePathAndADragMovesItsTween)
+{
+    ToolFixture f;
+    CPicSymbol* clip = nullptr;
+    CPicFrame* key = TweenAClip(f, clip);
+    ASSERT_NE(key, nullptr);
     CPicShape* path = key->GetMotionPathShape();
     ASSERT_NE(path, nullptr);
     SPOINT centre{0, 0};
@@ -580,6 +591,58 @@ TEST(ArrowMotionPath, ATapSelectsThePathAndADragMovesItsTween)
     const SPOINT moved = key->GetFramePositionMarker(0);
     EXPECT_NEAR(moved.x, start.x + 400, 2);
     EXPECT_NEAR(moved.y, start.y + 200, 2);
+}
+
+} // namespace
+
+namespace {
+
+using namespace tooltest;
+
+// On the live stage a drag of the path gives it a display shape in its
+// keyframe's content, taken away at the release and at an abort.
+TEST(ArrowMotionPath, OnTheLiveStageADragOfThePathShowsItUntilTheDragEnds)
+{
+    for (bool aborted : {false, true}) {
+        SCOPED_TRACE(aborted ? "aborted" : "released");
+        RecordingStagePlayer player;
+        ToolFixture f;
+        CPicSymbol* clip = nullptr;
+        CPicFrame* key = TweenAClip(f, clip);
+        ASSERT_NE(key, nullptr);
+        f.view->SetStagePlayer(&player);
+        DrawContext context;
+        context.player = &player;
+        ASSERT_NE(key->stageDraw(&context), nullptr);
+        StageDisplayObject* keyDisplay = key->ActiveObjectForView(nullptr);
+        ASSERT_NE(keyDisplay, nullptr);
+        // The keyframe's display shape shows the path.
+        player.SetProperty(keyDisplay->content(), "Data", player.IntToAtom(0x400000));
+        const std::int64_t content = keyDisplay->contentSprite();
+        auto* path = key->GetMotionPathShape();
+        ASSERT_NE(path, nullptr);
+        SPOINT centre{0, 0};
+        clip->GetCenter(&centre);
+        const SPOINT middle{centre.x + 2000, centre.y + 1000};
+
+        GESTURE* arrow = f.Manager()->Gesture();
+        arrow->Tap(f.view.get(), middle, 0, 0, 0);
+        ASSERT_TRUE(path->IsSelected());
+        const size_t children = player.m_children[content].size();
+        arrow->DragStarted(f.view.get(), middle, middle, 0, 0, 0);
+        ASSERT_NE(path->DragDisplay(), nullptr);
+        EXPECT_EQ(player.m_children[content].size(), children + 1);
+        const SPOINT to{middle.x + 200, middle.y};
+        arrow->DragUpdate(f.view.get(), to, middle, middle, 0, 0, 0);
+        if (aborted)
+            arrow->DragAborted(f.view.get(), to, middle, 0, 0, 0);
+        else
+            arrow->DragFinished(f.view.get(), to, middle, 0, 0, 0);
+        EXPECT_EQ(path->DragDisplay(), nullptr);
+        EXPECT_EQ(player.m_children[content].size(), children);
+        EXPECT_FALSE(player.IsInDrag());
+        f.view->SetStagePlayer(nullptr);
+    }
 }
 
 } // namespace

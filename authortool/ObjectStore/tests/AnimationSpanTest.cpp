@@ -136,3 +136,106 @@ TEST_F(AnimationSpanTest, TheCentreMovesWithTheRecordAndStaysOutsideTheSpan)
     EXPECT_FALSE(object->GetAnimationCenterPoint(point, 5, false));
     EXPECT_EQ(point.x, -1);
 }
+
+TEST_F(AnimationSpanTest, AMatrixSetAtAFrameReadsBackAndAFlatObjectRefusesIt)
+{
+    const MATRIX wanted{fixed1 / 2, 0, 0, fixed1 * 2, 1500, 800};
+    const struct {
+        unsigned frame;
+        bool answered;
+        bool ownChanges; // the keyframe itself: the object's own matrix
+    } cases[] = {{5, true, false}, {4, true, false}, {2, true, true}, {1, false, false}, {8, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        object->m_matrix = MATRIX{fixed1, 0, 0, fixed1, 1000, 500};
+        MATRIX set = wanted;
+        EXPECT_EQ(object->SetAnimationXFormMatrix(&set, c.frame, false), c.answered);
+        MATRIX read;
+        if (c.answered) {
+            ASSERT_TRUE(object->GetAnimationXFormMatrix(&read, c.frame, false, true));
+            EXPECT_EQ(read.a, wanted.a);
+            EXPECT_EQ(read.d, wanted.d);
+            EXPECT_NEAR(read.tx, wanted.tx, 1);
+            EXPECT_NEAR(read.ty, wanted.ty, 1);
+        }
+        EXPECT_EQ(object->m_matrix.tx, c.ownChanges ? 1500 : 1000);
+    }
+    EXPECT_FALSE(object->SetAnimationXFormMatrix(nullptr, 5, false));
+
+    // Scaled to nothing, the object has no inverse: the record is kept.
+    object->m_matrix = MATRIX{0, 0, 0, fixed1, 1000, 500};
+    const MATRIX before = span->GetBetweenInfo(3, 0)->m_matrix;
+    MATRIX set = wanted;
+    EXPECT_FALSE(object->SetAnimationXFormMatrix(&set, 5, false));
+    const MATRIX after = span->GetBetweenInfo(3, 0)->m_matrix;
+    EXPECT_EQ(after.a, before.a);
+    EXPECT_EQ(after.d, before.d);
+    EXPECT_EQ(after.tx, before.tx);
+    EXPECT_EQ(after.ty, before.ty);
+}
+
+TEST_F(AnimationSpanTest, MovingToAFramesStateKeepsTheKeyMatrixToRestore)
+{
+    MATRIX key;
+    EXPECT_FALSE(object->GetKeyMatrix(&key));
+    t.content->SetCurrentFrame(5);
+    MATRIX out;
+    ASSERT_TRUE(object->SetAnimationXFormMatToBetweenFrameState(&out, 0, true, true));
+    EXPECT_EQ(out.tx, 1000);
+    EXPECT_EQ(object->m_matrix.tx, 1300);
+    EXPECT_EQ(object->m_matrix.ty, 400);
+    ASSERT_TRUE(object->GetKeyMatrix(&key));
+    EXPECT_EQ(key.tx, 1000);
+    EXPECT_EQ(key.ty, 500);
+    object->SetMatrix(&key);
+    EXPECT_EQ(object->m_matrix.tx, 1000);
+
+    // Outside the span nothing moves; the current matrix is still reported.
+    EXPECT_FALSE(object->SetAnimationXFormMatToBetweenFrameState(&out, 9, false, false));
+    EXPECT_EQ(out.tx, 1000);
+    EXPECT_EQ(object->m_matrix.tx, 1000);
+    EXPECT_FALSE(object->SetAnimationXFormMatToBetweenFrameState(nullptr, 5, false, true));
+}
+
+TEST_F(AnimationSpanTest, TheThreeDCentreOfATargetWithoutARecordIsTheImageOfTheOrigin)
+{
+    SPOINT3D centre{-1, -1, -1};
+    ASSERT_TRUE(object->Get3DCenterPointForMotionTarget(centre, 5, false));
+    EXPECT_EQ(centre.x, 300);
+    EXPECT_EQ(centre.y, -100);
+    EXPECT_EQ(centre.z, 0);
+    EXPECT_FALSE(object->Get3DCenterPointForMotionTarget(centre, 8, false));
+}
+
+TEST_F(AnimationSpanTest, ClassicTweensAndThreeDInvalidation)
+{
+    // Frames 0-1 static, 2-7 the span: a classic span and the static
+    // keyframe after one belong to a classic tween, a motion span does not.
+    CPicLayer* classic = t.AddLayer({2, 3});
+    CPicFrame* first = classic->FindFrame(0);
+    CPicFrame* second = classic->FindFrame(2);
+    auto* early = new AnimSpanObject;
+    auto* late = new AnimSpanObject;
+    first->AddChild(early);
+    second->AddChild(late);
+    const struct {
+        int firstMode, secondMode;
+        bool early, late;
+    } cases[] = {
+        {CPicFrame::kClassicTween, CPicFrame::kStatic, true, true},
+        {CPicFrame::kStatic, CPicFrame::kStatic, false, false},
+        {CPicFrame::kMotionSpan, CPicFrame::kStatic, false, false},
+        {CPicFrame::kStatic, CPicFrame::kClassicTween, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstMode * 10 + c.secondMode);
+        first->SetKeyMode(c.firstMode);
+        second->SetKeyMode(c.secondMode);
+        EXPECT_EQ(early->BelongsToClassicMotionTween(), c.early);
+        EXPECT_EQ(late->BelongsToClassicMotionTween(), c.late);
+    }
+    AnimSpanObject loose;
+    EXPECT_FALSE(loose.BelongsToClassicMotionTween());
+
+    EXPECT_FALSE(object->Invalidate3DMovie()); // nothing 3D inside
+}

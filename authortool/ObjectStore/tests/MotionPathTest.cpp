@@ -3,7 +3,9 @@
 // and roving keyframes, and edits of the shape carried back into the motion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <list>
 #include <vector>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
@@ -14,6 +16,9 @@
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
@@ -263,6 +268,19 @@ TEST(MotionPathShape, FramePositionMarkersFollowThePath)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->m_positionMarker.x, last.x);
     EXPECT_EQ(record->m_keyframeFlags & 3, 3);
+
+    // The target's way along its path at a frame.
+    const SPOINT twelve = s.d.key->GetFramePositionMarker(12);
+    SPOINT along{-1, -1};
+    ASSERT_TRUE(s.instance->GetOffsetAlongAnimationPath(&along, 12, false));
+    EXPECT_EQ(along.x, twelve.x - first.x);
+    EXPECT_EQ(along.y, twelve.y - first.y);
+    EXPECT_NE(along.x, 0);
+    s.d.content->SetCurrentFrame(0);
+    ASSERT_TRUE(s.instance->GetOffsetAlongAnimationPath(&along, 0, true));
+    EXPECT_EQ(along.x, 0);
+    EXPECT_FALSE(s.instance->GetOffsetAlongAnimationPath(&along, 20, false)); // past the span
+    EXPECT_FALSE(s.instance->GetOffsetAlongAnimationPath(nullptr, 12, false));
 }
 
 TEST(MotionPathDraw, MarkersStepThroughLongSpans)
@@ -440,12 +458,26 @@ TEST(MotionPathEdit, ShapeEditsChangeMatchInsertAndRemovePoints)
         std::vector<std::pair<double, double>> shape;
         bool withDeleted;
         std::vector<std::pair<double, double>> expected;
-        int roving;   // the index of a roving point, -1 for none
+        std::vector<unsigned> roving; // the indexes of the roving points
     } cases[] = {
-        {"one anchor moved", {{0, 0}, {0, 40}, {20, 10}}, false, {{0, 0}, {0, 40}, {20, 10}}, -1},
-        {"one anchor added", {{0, 0}, {0, 5}, {0, 15}, {20, 10}}, false, {{0, 0}, {0, 5}, {0, 15}, {20, 10}}, 1},
-        {"one anchor deleted", {{0, 0}, {20, 10}}, true, {{0, 0}, {20, 10}}, -1},
-        {"extended beyond its end", {{0, 0}, {0, 15}, {40, 40}}, false, {{0, 0}, {0, 15}, {40, 40}}, -1},
+        {"one anchor moved", {{0, 0}, {0, 40}, {20, 10}}, false, {{0, 0}, {0, 40}, {20, 10}}, {}},
+        {"one anchor added", {{0, 0}, {0, 5}, {0, 15}, {20, 10}}, false, {{0, 0}, {0, 5}, {0, 15}, {20, 10}}, {1}},
+        {"one anchor deleted", {{0, 0}, {20, 10}}, true, {{0, 0}, {20, 10}}, {}},
+        {"its end moved", {{0, 0}, {0, 15}, {40, 40}}, false, {{0, 0}, {0, 15}, {40, 40}}, {}},
+        // Nothing at the end matches: the last point takes the new end and
+        // the anchor before it comes in roving after the last match.
+        {"extended past its last anchor", {{0, 0}, {0, 15}, {30, 5}, {40, 40}}, false,
+            {{0, 0}, {0, 15}, {30, 5}, {40, 40}}, {2}},
+        // The end matches again: the points between go, the new ones rove.
+        {"its middle redrawn through two anchors", {{0, 0}, {5, 5}, {10, 12}, {20, 10}}, false,
+            {{0, 0}, {5, 5}, {10, 12}, {20, 10}}, {1, 2}},
+        {"one anchor removed without being named", {{0, 0}, {20, 10}}, false, {{0, 0}, {20, 10}}, {}},
+        // No motion point lies before the first: such anchors are dropped,
+        // and so is one past the end of a path that matches to its end.
+        {"an anchor before the start", {{-10, -10}, {0, 0}, {0, 15}, {20, 10}}, false,
+            {{0, 0}, {0, 15}, {20, 10}}, {}},
+        {"an anchor after a matching end", {{0, 0}, {0, 15}, {20, 10}, {40, 40}}, false,
+            {{0, 0}, {0, 15}, {20, 10}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -475,8 +507,10 @@ TEST(MotionPathEdit, ShapeEditsChangeMatchInsertAndRemovePoints)
         s.d.key->UpdateMotionObjectFromMotionPath(c.withDeleted ? &deleted : nullptr, false);
         s.d.End();
         ExpectAnchors(s.Anchors(), c.expected);
-        for (unsigned i = 0; i < s.Motion()->GetTotalPathBezierPoints(); ++i)
-            EXPECT_EQ(s.Motion()->GetPathKeyframeRovingStatus(i), static_cast<int>(i) == c.roving) << i;
+        for (unsigned i = 0; i < s.Motion()->GetTotalPathBezierPoints(); ++i) {
+            const bool roving = std::find(c.roving.begin(), c.roving.end(), i) != c.roving.end();
+            EXPECT_EQ(s.Motion()->GetPathKeyframeRovingStatus(i), roving) << i;
+        }
     }
 }
 
@@ -725,3 +759,71 @@ TEST(MotionPathEdit, MovingThePathsStartMovesTheTargetAndKeepsTheRest)
 }
 
 } // namespace
+
+// On the live stage the path is drawn over the stage; for the time of a
+// drag it has a display shape of its own, the last child of its keyframe's
+// content sprite, released whichever way the drag ends.
+TEST(MotionPathStage, ADragGivesThePathADisplayShapeUntilItEnds)
+{
+    struct Case {
+        const char* name;
+        bool flagged;    // the keyframe's display shape shows the path
+        bool transform;  // a transform drag rather than a move
+    } cases[] = {
+        {"a move", true, false},
+        {"a transform", true, true},
+        {"a keyframe that shows no path", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathScene s;
+        s.MoveAt(19, 400, 200);
+        RecordingStagePlayer player;
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.parentKey = 7001;
+        ASSERT_NE(s.d.key->stageDraw(&ctx), nullptr);
+        CMotionPathShape* path = s.d.key->GetMotionPathShape();
+        ASSERT_NE(path, nullptr);
+        StageDisplayObject* keyDisplay = s.d.key->ActiveObjectForView(nullptr);
+        ASSERT_NE(keyDisplay, nullptr);
+        if (c.flagged)
+            player.SetProperty(keyDisplay->content(), "Data", player.IntToAtom(0x400000));
+        const std::int64_t sprite = keyDisplay->contentSprite();
+        const size_t before = player.m_children[sprite].size();
+        const size_t made = player.m_memory.m_made.size();
+
+        std::list<CPicShape*> sized;
+        if (c.transform)
+            path->SetInTransformDrag(1, sized);
+        else
+            player.SetInDrag(true, {path});
+        if (!c.flagged) {
+            EXPECT_EQ(path->DragDisplay(), nullptr);
+            EXPECT_EQ(player.m_memory.m_made.size(), made);
+            player.SetInDrag(false, {path});
+            continue;
+        }
+        StageDisplayObject* shown = path->DragDisplay();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(player.m_memory.m_made.size(), made + 1);
+        EXPECT_EQ(player.m_memory.m_made.back().object, path);
+        EXPECT_EQ(player.m_memory.m_made.back().kind, "shape");
+        ASSERT_EQ(player.m_children[sprite].size(), before + 1);
+        EXPECT_EQ(player.m_children[sprite].back(), shown->Atom());
+        EXPECT_EQ(path->ActiveObjectForView(nullptr), shown);
+        // A second start keeps the one shape.
+        path->BeginDrag();
+        EXPECT_EQ(player.m_memory.m_made.size(), made + 1);
+
+        if (c.transform)
+            path->SetInTransformDrag(0, sized);
+        else
+            player.SetInDrag(false, {path});
+        EXPECT_EQ(path->DragDisplay(), nullptr);
+        EXPECT_EQ(path->ActiveObjectForView(nullptr), nullptr);
+        EXPECT_EQ(player.m_children[sprite].size(), before);
+        EXPECT_NE(std::find(player.m_memory.m_returned.begin(), player.m_memory.m_returned.end(), shown),
+                  player.m_memory.m_returned.end());
+    }
+}

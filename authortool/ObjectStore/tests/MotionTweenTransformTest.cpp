@@ -10,7 +10,10 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocVersions.h"
+#include "Geometry/BezierCurveList.h"
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/MotionTweenValues.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
@@ -888,3 +891,97 @@ TEST(MotionTween3D, ATransformationPointComesBackFromItsOffsetsUnmoved)
 }
 
 } // namespace
+
+namespace {
+
+// The start anchor of a span's path shape (twips), or (-1, -1).
+SPOINT PathStart(CPicFrame* key)
+{
+    SPOINT start{-1, -1};
+    int index = 0;
+    CMotionPathShape* path = key->GetMotionPathShape();
+    if (path && path->shape.bezierList)
+        path->shape.bezierList->FindStartAnchor(&start, index);
+    return start;
+}
+
+} // namespace
+
+// A 3D motion's path goes through the live stage's projection; a player
+// that has not refreshed yet cannot project, and the old path stays.
+TEST(MotionTween3D, TheThreeDPathIsProjectedOnceThePlayerHasRefreshed)
+{
+    TransformScene s(20, true);
+    ASSERT_TRUE(s.Create());
+    s.EditAt(19, MATRIX{fixed1, 0, 0, fixed1, 2000, 0});
+    s.d.key->ConvertMotionObject2Dto3D(false);
+    ASSERT_TRUE(s.Motion()->Has3DProperties());
+    // Every in-between frame holds a 3D matrix.
+    s.d.key->CalcMotionObjectBetween(0, -1);
+    for (unsigned f = 1; f < 20; ++f) {
+        const CBetweenInfo* record = s.d.key->GetBetweenInfo(f, 0);
+        ASSERT_NE(record, nullptr) << f;
+        EXPECT_FALSE(record->m_matrix3D.isIdentity()) << f;
+    }
+    s.player.m_projection = [](float x, float y, float) {
+        return SPOINT{static_cast<SCOORD>(x) + 400, static_cast<SCOORD>(y)};
+    };
+    s.d.key->UpdateMotionPathFromMotionObject(true, false);
+    SPOINT3D centre;
+    s.instance->GetThreeDInstance()->GetCenter3D(centre, false);
+    const SPOINT projected = PathStart(s.d.key);
+    EXPECT_NEAR(projected.x, centre.x + 400, 20);
+    EXPECT_NEAR(projected.y, centre.y, 20);
+
+    // A fresh player: the path is left as it was, even when forced.
+    s.player.m_firstRefreshPending = true;
+    s.player.m_projection = [](float x, float y, float) {
+        return SPOINT{static_cast<SCOORD>(x) - 400, static_cast<SCOORD>(y)};
+    };
+    s.d.key->UpdateMotionPathFromMotionObject(true, false);
+    EXPECT_EQ(PathStart(s.d.key).x, projected.x);
+    // After its first refresh the path follows the projection again.
+    s.player.RefreshChangedObjects(true, nullptr, false);
+    s.d.key->UpdateMotionPathFromMotionObject(true, false);
+    EXPECT_NEAR(PathStart(s.d.key).x, centre.x - 400, 20);
+}
+
+// An anchor of a 3D path moved on the stage comes back through the live
+// stage's inverse projection; the coordinates that still match keep the
+// motion's values.
+TEST(MotionTween3D, AMovedAnchorOfAThreeDPathComesBackThroughTheStage)
+{
+    TransformScene s(20, true);
+    ASSERT_TRUE(s.Create());
+    s.EditAt(19, MATRIX{fixed1, 0, 0, fixed1, 2000, 0});
+    s.d.key->ConvertMotionObject2Dto3D(false);
+    ASSERT_TRUE(s.Motion()->Has3DProperties());
+    s.player.m_projection = [](float x, float y, float) {
+        return SPOINT{static_cast<SCOORD>(x) + 400, static_cast<SCOORD>(y)};
+    };
+    s.player.m_unprojection = [](const SPOINT& p) { return SPOINT3D{p.x - 400, p.y, 0}; };
+    s.d.key->UpdateMotionPathFromMotionObject(true, false);
+    const unsigned last = s.Motion()->GetTotalPathBezierPoints() - 1;
+    double before[9];
+    ASSERT_TRUE(s.Motion()->Get3DBezierPointData(last, before[0], before[1], before[2], before[3], before[4],
+                                                 before[5], before[6], before[7], before[8]));
+    // The end anchor dragged 200 twips right and 100 down on the stage.
+    CBezierCurveList* list = s.d.key->GetMotionPathShape()->shape.bezierList;
+    ASSERT_NE(list, nullptr);
+    std::vector<int32_t> order;
+    ASSERT_TRUE(s.d.key->GetMotionPathCurvesInOrder(list, order, true));
+    CBezierCurveDef* end = list->GetCurveSegment(std::abs(order.back()) - 1);
+    SPOINT& anchor = end->bcps[order.back() > 0 ? 3 : 0].pt;
+    anchor.x += 200;
+    anchor.y += 100;
+    s.d.Begin();
+    s.d.key->UpdateMotionObjectFromMotionPath(nullptr, false);
+    s.d.End();
+    double after[9];
+    ASSERT_TRUE(s.Motion()->Get3DBezierPointData(last, after[0], after[1], after[2], after[3], after[4], after[5],
+                                                after[6], after[7], after[8]));
+    EXPECT_NEAR(after[3], before[3] + 10, 1.0);   // not 30: the projection's shift came off again
+    EXPECT_NEAR(after[4], before[4] + 5, 1.0);
+    EXPECT_EQ(after[5], before[5]);   // its z stays
+    EXPECT_EQ(after[0], before[0]);   // the handle before it still matches: the motion's own value
+}

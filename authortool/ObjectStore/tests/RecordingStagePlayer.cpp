@@ -805,6 +805,13 @@ void RecordingStagePlayer::SetInDrag(bool inDrag, const std::vector<CPicObj*>& o
 {
     m_inDrag = inDrag;
     m_dragObjects = inDrag ? objects : std::vector<CPicObj*>{};
+    // Each object is told, as the live stage tells it (with the device
+    // matrix of a view at 100 %: twips stay twips).
+    MATRIX device;
+    MatrixIdentity(&device);
+    for (CPicObj* object : objects)
+        if (object)
+            object->SetInDrag(&device, inDrag);
 }
 
 void RecordingStagePlayer::UpdateTransform(CPicObj* object, const MATRIX& m)

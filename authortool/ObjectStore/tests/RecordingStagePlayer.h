@@ -88,7 +88,14 @@ public:
     // Document-level undo holds the player's refreshes while it runs and
     // refreshes the changed objects after; the 3D view of the stage.
     void AllowRefresh(bool allow, bool /*refresh*/, bool /*flush*/) override { m_refreshHolds += allow ? -1 : 1; }
-    void RefreshChangedObjects(bool /*run*/, CStagePlayerView* /*view*/, bool /*force*/) override { ++m_changedRefreshes; }
+    void RefreshChangedObjects(bool /*run*/, CStagePlayerView* /*view*/, bool /*force*/) override
+    {
+        ++m_changedRefreshes;
+        m_firstRefreshPending = false;
+    }
+    // False unless the test makes the player fresh.
+    bool FirstRefreshPending() const override { return m_firstRefreshPending; }
+    bool m_firstRefreshPending = false;
     void SetStageFieldView(double angle) override;
     void SetStageVanishPoint(const SPOINT& point) override;
     int m_refreshHolds = 0;

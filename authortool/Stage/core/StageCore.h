@@ -137,6 +137,15 @@ struct DisplayNode {
     bool selectionSprite = true;     // the highlight of a selected object shown
     bool hasSelectBounds = false;
     double selectBounds[4] = {0, 0, 0, 0};   // x, y, width, height in the parent's space
+    // A drag of the object: its bounds when the drag began (x, y, width,
+    // height, pixels in the parent's space) and its matrix then. Its
+    // highlight follows the object from there (a 3D one keeps the bounds
+    // given); a copy drag also outlines the place the original keeps.
+    bool inDrag = false;
+    bool dragIs3D = false;
+    bool dragCopy = false;
+    double dragBounds[4] = {0, 0, 0, 0};
+    MATRIX dragStart{};
     // The tab-order number shown beside the object (0: none) and where the
     // label's corner lies, pixels in the parent's space.
     std::int64_t tabLabel = 0;
@@ -354,6 +363,8 @@ public:
     // The device rectangle of a selected object's highlight (empty when
     // none is shown).
     SRECT SelectionRect(Object& object) const;
+    // Where a copy drag's original stays (device pixels), or empty.
+    SRECT DragOriginRect(Object& object) const;
     // The object's tab-order label: shown with a number above 0 at the
     // point (pixels in the parent's space), taken away with 0.
     void SetTabLabel(Object& object, std::int64_t number, double x, double y);

@@ -237,10 +237,11 @@ SRECT Player::DeviceBounds(Object& object, const MATRIX& m)
         Unite(out, DeviceBounds(*child, cm));
     }
     if (n->selected && n->selectionSprite) {
-        SRECT highlight = SelectionRect(object);
-        if (!RectIsEmpty(&highlight)) {
-            RectInset(-2, &highlight);
-            Unite(out, highlight);
+        for (SRECT highlight : {SelectionRect(object), DragOriginRect(object)}) {
+            if (!RectIsEmpty(&highlight)) {
+                RectInset(-2, &highlight);
+                Unite(out, highlight);
+            }
         }
     }
     if (RectIsEmpty(&out))
@@ -363,6 +364,24 @@ SRECT Player::SelectionRect(Object& object) const
     const DisplayNode* n = object.node.get();
     if (!n || !n->selected || !n->selectionSprite)
         return out;
+    if (n->inDrag) {
+        const double* b = n->dragBounds;
+        const SRECT start{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
+                          Clamp32((b[1] + b[3]) * 20.0)};
+        MATRIX m = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+        MATRIX back;
+        if (!n->dragIs3D && MatrixInvert(&n->dragStart, &back)) {
+            // The way the object went since the drag began, in its
+            // parent's space.
+            const MATRIX now = NodeMatrix(*n);
+            MATRIX moved, placed;
+            MatrixConcat(&back, &now, &moved);
+            MatrixConcat(&moved, &m, &placed);
+            m = placed;
+        }
+        MatrixTransformRect(&m, &start, &out);
+        return out;
+    }
     if (n->hasSelectBounds) {
         const double* b = n->selectBounds;
         const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
@@ -376,6 +395,21 @@ SRECT Player::SelectionRect(Object& object) const
         return out;
     const MATRIX m = StageMatrix(object);
     MatrixTransformRect(&m, &local, &out);
+    return out;
+}
+
+SRECT Player::DragOriginRect(Object& object) const
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    const DisplayNode* n = object.node.get();
+    if (!n || !n->inDrag || !n->dragCopy || !n->selected || !n->selectionSprite)
+        return out;
+    const double* b = n->dragBounds;
+    const SRECT start{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
+                      Clamp32((b[1] + b[3]) * 20.0)};
+    const MATRIX m = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    MatrixTransformRect(&m, &start, &out);
     return out;
 }
 
@@ -660,6 +694,9 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
         const SRECT r = SelectionRect(*o);
         if (!RectIsEmpty(&r))
             selections.emplace_back(o, r);
+        const SRECT origin = DragOriginRect(*o);
+        if (!RectIsEmpty(&origin))
+            selections.emplace_back(o, origin);
     }
     std::vector<std::pair<Object*, SRECT>> labels;
     for (Object* o : m_tabLabels) {
@@ -1385,6 +1422,8 @@ void Player::DumpNode(const Object& o, int depth, std::string& out) const
             out += " " + f;
         if (n->mask)
             out += " masked";
+        if (n->inDrag)
+            out += n->dragCopy ? " dragged-copy" : " dragged";
         if (n->shape)
             out += " edges=" + std::to_string(n->shape->edges.size());
         out += '\n';

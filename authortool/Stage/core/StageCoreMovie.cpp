@@ -267,6 +267,7 @@ std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
     self.node->highlightShown = true;
     self.node->hasSelectBounds = false;
     self.node->selectionSprite = true;
+    self.node->inDrag = self.node->dragCopy = false;
     return 0;
 }
 // Markers over the object, at a point in pixels of the parent's space, drawn
@@ -546,6 +547,35 @@ std::int32_t GetSelectionSpriteVisible(Player& p, Object& self, const Args&, QXA
 std::int32_t ShowSelectionSprite(Player& p, Object& self, const Args& a, QXAtom&)
 {
     self.node->selectionSprite = p.heap().ToBool(a[1]);
+    p.Invalidate(&self);
+    return 0;
+}
+// InDrag(true, 3D, x, y, width, height): a drag of the object begins, its
+// bounds then in pixels of the parent's space; InDrag(false) ends it.
+std::int32_t InDrag(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    DisplayNode& n = *self.node;
+    p.Invalidate(&self);
+    n.inDrag = p.heap().ToBool(a[1]) && a.argc >= 6;
+    n.dragCopy = false;
+    n.dragIs3D = n.inDrag && p.heap().ToBool(a[2]);
+    for (int i = 0; i < 4; ++i) {
+        const double v = n.inDrag ? Num(p, a, 3 + i) : 0;
+        n.dragBounds[i] = std::isfinite(v) ? v : 0;
+    }
+    n.dragStart = NodeMatrix(n);
+    p.Invalidate(&self);
+    return 0;
+}
+// InDragCopy(copy): the drag makes a copy (the original stays) or not.
+std::int32_t InDragCopy(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    DisplayNode& n = *self.node;
+    const bool copy = n.inDrag && p.heap().ToBool(a[1]);
+    if (copy == n.dragCopy)
+        return 0;
+    p.Invalidate(&self);
+    n.dragCopy = copy;
     p.Invalidate(&self);
     return 0;
 }
@@ -1142,6 +1172,8 @@ void AddProxyMembers(Class& c)
     c.methods["Select"] = Select;
     c.methods["ApplyScale9Grid"] = ApplyScale9Grid;
     c.methods["ShowSelectionSprite"] = ShowSelectionSprite;
+    c.methods["InDrag"] = InDrag;
+    c.methods["InDragCopy"] = InDragCopy;
     c.setters["SelectionSpriteVisible"] = ShowSelectionSprite;
     c.getters["SelectionSpriteVisible"] = GetSelectionSpriteVisible;
     c.methods["SetFlagsAndBounds"] = SetFlagsAndBoundsSelf;

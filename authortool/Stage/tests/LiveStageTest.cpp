@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "Geometry/GraphicEffect.h"
+#include "ObjectStore/PicShape.h"
 #include "playerengine/BitBuffer.h"
 #include "Stage/StageView.h"
 #include "mivrel/Collections.h"
@@ -302,17 +303,43 @@ TEST_F(LiveStageRecorded, ADragHoldsRefreshesUntilItEnds)
     EXPECT_FALSE(player.InDrag());
 }
 
+namespace {
+
+// Keeps what a drag told it.
+class DragToldShape : public CPicShape
+{
+public:
+    DragToldShape() : CPicShape(false) {}
+    void SetInDrag(MATRIX* m, bool dragging) override
+    {
+        told.push_back(dragging);
+        if (m)
+            device = *m;
+    }
+    std::vector<bool> told;
+    MATRIX device{};
+};
+
+} // namespace
+
 TEST_F(LiveStageRecorded, DragsRedrawTheMotionPathAndTheirEndHidesTheSnapPoint)
 {
     LivePlayer player(&view, &doc, &manager);
     player.LoadStageMovie(&doc);
     player.SetActiveView(&view);
-    CPicObj* dragged = reinterpret_cast<CPicObj*>(&view);
+    DragToldShape shape;
+    CPicObj* dragged = &shape;
     player.SetInDrag(true, {dragged});
     EXPECT_EQ(view.motionPathInvalidations, 1);
     EXPECT_EQ(player.DragObjects(), std::vector<CPicObj*>{dragged});
+    // Each object is told, with the view's device in twips (here a pixel
+    // a twentieth of the document's: about the identity).
+    EXPECT_EQ(shape.told, std::vector<bool>{true});
+    EXPECT_NEAR(shape.device.a, fixed1, 8);
+    EXPECT_NEAR(shape.device.d, fixed1, 8);
     const std::size_t bound = Log().Lines("InvokeBoundMethod").size();
     player.SetInDrag(false, {dragged});
+    EXPECT_EQ(shape.told, (std::vector<bool>{true, false}));
     EXPECT_EQ(view.motionPathInvalidations, 2);
     EXPECT_TRUE(player.DragObjects().empty());
     EXPECT_EQ(Log().Lines("InvokeBoundMethod").size(), bound + 1) << "the snap point hidden";

@@ -336,6 +336,70 @@ TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawi
     EXPECT_EQ(m_pixels.Pixel(38, 30), 0xFF808080u);   // the marker's ring gone
 }
 
+// A drag: the highlight goes round the bounds the drag began with and
+// follows the object; a copy drag outlines the original's place as well;
+// the end of the drag gives the plain highlight back.
+TEST_F(StageCorePixels, ADraggedObjectsHighlightFollowsItAndACopyDragMarksTheOriginal)
+{
+    const RectShape red{400, 1400, 1200, 2000, 0xFFFF0000u};   // pixels 20..60 × 70..100
+    const QXAtom object = New("ZuzorArod.display.StageDisplayObject", {Int(31)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {object, m_view, Int(-1)}), 0);
+    Shape(2, {red}, object);
+    ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    // The drag's bounds, a little larger than the square.
+    ASSERT_EQ(Call(object, "InDrag", {stagecore::Heap::kTrue, stagecore::Heap::kFalse, Num(15), Num(65), Num(50),
+                                      Num(40)}),
+              0);
+    ASSERT_EQ(Call(object, "Transform", {Num(1), Num(0), Num(0), Num(1), Num(40), Num(0)}), 0);
+    Play();
+    auto expect = [&](std::vector<SRECT> highlights) {
+        CBitBuffer expected;
+        White(expected);
+        {
+            CRender r(&expected, nullptr, nullptr, 1, 1);
+            r.keepExistingPixels = 1;
+            SetView(r);
+            FillRect(r, {red.x0 + 800, red.y0, red.x1 + 800, red.y1, red.argb});
+            r.Paint();
+        }
+        CDrawBits draw(&expected, true, true);
+        draw.renderer->keepExistingPixels = 1;
+        const MATRIX twips{3277, 0, 0, 3277, 0, 0};
+        draw.Concat(&twips);
+        for (const SRECT& h : highlights) {
+            const SRECT inTwips{h.xmin * 20, h.xmax * 20, h.ymin * 20, h.ymax * 20};
+            draw.DrawHighlightRect(&inTwips, true, 0);
+        }
+        draw.DrawFlush();
+        EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+    };
+    {
+        SCOPED_TRACE("moved");
+        expect({SRECT{55, 105, 65, 105}});
+    }
+    EXPECT_EQ(m_pixels.Pixel(15, 80), 0xFFFFFFFFu);   // nothing left where it began
+
+    ASSERT_EQ(Call(object, "InDragCopy", {stagecore::Heap::kTrue}), 0);
+    Play();
+    {
+        SCOPED_TRACE("copied");
+        expect({SRECT{55, 105, 65, 105}, SRECT{15, 65, 65, 105}});
+    }
+    EXPECT_NE(m_pixels.Pixel(15, 80), 0xFFFFFFFFu);
+
+    // The drag ends (a copy ends with it): the highlight hugs the square.
+    ASSERT_EQ(Call(object, "InDrag", {stagecore::Heap::kFalse}), 0);
+    Play();
+    {
+        SCOPED_TRACE("ended");
+        expect({SRECT{60, 100, 70, 100}});
+    }
+    EXPECT_EQ(m_pixels.Pixel(15, 80), 0xFFFFFFFFu);
+    ASSERT_EQ(Call(object, "InDragCopy", {stagecore::Heap::kTrue}), 0);   // outside a drag: nothing
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(15, 80), 0xFFFFFFFFu);
+}
+
 // A tab-order label: the number in a bordered box with its corner at the
 // point given (pixels in the parent's space), drawn over the objects; gone
 // again with 0, with its object hidden, or when the object is reused.
