@@ -43,16 +43,6 @@ void WritePicSwfCDATAProperty(wadr::IXKSHandler* handler, int kind, const std::s
     CPicObj::CheckXKSResult(handler->endProperty(property));
 }
 
-// A copy of a package record for another document's cache.
-CSwc* CopyPicSwfPackage(const CSwc& source)
-{
-    auto* copy = new CSwc;
-    copy->SetBytes(source.GetBytes());
-    copy->SetHash(source.GetHash());
-    copy->SetDefinitions(source.GetDefinitions());
-    return copy;
-}
-
 }  // namespace
 
 // ----- Binary record ----------------------------------------------------------------------
@@ -221,7 +211,7 @@ bool CPicSwf::SwapMedia(CDocumentModel* doc, bool flag)
             if (!record && cache) {
                 CSwcCache* from = sourceDoc ? sourceDoc->GetSwcCacheIfAny() : nullptr;
                 if (CSwc* original = from ? from->GetSwcForHash(key) : nullptr)
-                    record = cache->AddSwcToCache(key, CopyPicSwfPackage(*original));
+                    record = cache->AddSwcToCache(key, CSwcCache::CopySwc(original));
             }
             if (record)
                 record->AddReference(m_item);
