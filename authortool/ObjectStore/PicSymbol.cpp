@@ -106,6 +106,14 @@ void CPicSymbol::Detach()
     m_propertyInstance.m_definition = nullptr;
 }
 
+int CPicSymbol::GetPIID()
+{
+    if (GetBehavior() == 2)
+        m_propertyInstance.SetComponentPIState(IsComponent() ? CPropertyInstance::kPIStateComponent
+                                                             : CPropertyInstance::kPIStatePlain);
+    return kPIID;
+}
+
 bool CPicSymbol::IsComponent() const
 {
     return GetBehavior() == 2 && m_page && m_page->GetSymbolType() == CDocumentPage::kMovieClip &&

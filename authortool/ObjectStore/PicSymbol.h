@@ -74,7 +74,9 @@ public:
     CPicSymbol* GetCPicSymbolPtr() override { return this; }
     using IAcceptVisitor::GetCPicSymbolPtr;
     bool IsPicSymbol() const override { return true; }
-    int GetPIID() override { return kPIID; }
+    // A movie clip instance also notes whether the Properties panel shows
+    // it as a component instance.
+    int GetPIID() override;
     int stageType() const { return 4; }
     // 0 graphic, 1 button, 2 movie clip: the kind the instance was placed
     // as (buttons and movie clips have no classes of their own yet).

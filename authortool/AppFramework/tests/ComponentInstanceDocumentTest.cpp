@@ -150,6 +150,14 @@ TEST(ComponentInstanceDocument, IdsComeFromTheDocumentPageOnceAndOnlyWhenPlaced)
     CPicSymbol* first = d.Place(u"a");
     CPicSymbol* second = d.Place(u"b");
     CPicSymbol* loose = d.Place(u"c", false);
+    // The Properties panel's question notes the kind of each instance.
+    EXPECT_EQ(first->GetPropertyInstance().GetComponentPIState(), CPropertyInstance::kPIStateUnset);
+    first->GetPIID();
+    EXPECT_EQ(first->GetPropertyInstance().GetComponentPIState(), CPropertyInstance::kPIStateComponent);
+    d.gauge->GetPropertySymbol() = CPropertySymbol();
+    second->GetPIID();
+    EXPECT_EQ(second->GetPropertyInstance().GetComponentPIState(), CPropertyInstance::kPIStatePlain);
+    d.gauge->GetPropertySymbol().SetVisibleAsComponent(true);
     const unsigned id = first->GetPropertyInstance().GetUniqueId();
     EXPECT_NE(id, 0u);
     EXPECT_EQ(first->GetPropertyInstance().GetUniqueId(), id) << "kept";
