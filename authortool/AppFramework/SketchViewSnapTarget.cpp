@@ -15,7 +15,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/ComponentParameters.h"
+#include "Components/PropertyInstance.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ CPropertyInstance* SyncedComponentParameters(CPicObj* object)
     if (!instance || !instance->IsComponent())
         return nullptr;
     CPropertyInstance& parameters = instance->GetPropertyInstance();
-    parameters.SyncWithDefinition(instance->GetLibraryPage()->GetPropertySymbol());
+    parameters.SynchronizeParameters();
     return &parameters;
 }
 

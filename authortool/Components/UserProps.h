@@ -19,7 +19,10 @@
 #include "mivrel/String.h"
 
 class CArchive;
+class CQXAFunctionArg;
 class CStringArray;
+class IStagePlayer;
+class PlayerInstance;
 class CUserProps;
 class NameValueInfo;
 struct ParameterScriptTarget;
@@ -82,6 +85,13 @@ public:
     // long as the parameter lives.
     ValueInfo_ArrayElement* GetValueInfo_ArrayElement(int index);
 
+    // The identifier (the variable, or the name) and the value as two player
+    // values of ExternalInterface XML; with `asProperties` as the "name" and
+    // "value" properties of an object.
+    CString GetExternalInterfaceXML(bool asProperties) const;
+    // The identifier and the value's XML as two string atoms of the player.
+    void GetPropValueAtoms(long long& nameAtom, long long& valueAtom, IStagePlayer* player) const;
+
     // The element's opening up to its value: name, variable, category and
     // verbose attributes.
     void ExportXMLStart(CString& out) const;
@@ -133,6 +143,25 @@ public:
     // This list cleared takes copies of the other's parameters; the change
     // version rises by 1.
     void Set(CUserProps* other);
+
+    // ----- Whole lists from outside (UserPropsSync.cpp)
+    // Rebuilds this (an instance's) list in the order of `definition`: each
+    // definition parameter takes the value of the first parameter here of
+    // its value type that has its name or its variable (either not empty)
+    // or its identifier, which is then used up; the others take the
+    // definition's default (the video skin settings for the video playback
+    // component's skin parameters). Parameters the definition lacks go. The
+    // flag becomes 0; the change version stays.
+    void SynchronizeTo(const CUserProps& definition);
+
+    // The "onUpdate" call with every parameter, as a custom panel takes it.
+    CString GetUpdateInvokeXML() const;
+    // Sends it to the player; true when the player returned a result.
+    bool GetViaExternalInterface(PlayerInstance* player) const;
+    // Values a movie handed back: an array of alternating names and values;
+    // each name gives the first parameter of that name its value. Anything
+    // but an array changes nothing; an array raises the change version.
+    void Set(const CQXAFunctionArg* answer);
 
     // ----- Comparison
     // The same list, or as many parameters, pairwise equal in order.

@@ -27,6 +27,7 @@
 #include "mivrel/String.h"
 
 class CArchive;
+class CQXAFunctionArg;
 
 class ValueInfo
 {
@@ -69,6 +70,10 @@ public:
             : name(name_), value(value_), type(type_), enumeration(enumeration_)
         {
         }
+
+        // The element as a player value of ExternalInterface XML, by its
+        // kind (ValueInfoExternal.cpp).
+        CString GetExternalInterfaceXML() const;
 
         CString name;
         CString value;
@@ -196,6 +201,19 @@ public:
     // Fills the value from text of the type; `index` becomes its index.
     void FromXMLString(const CString& text, ValueType type, int index, bool decodeComma);
 
+    // ----- ExternalInterface XML (ValueInfoExternal.cpp): what live-preview
+    // and custom panel movies are sent, and the values they send back.
+    // Texts inside are escaped.
+    // The value as one player value; empty when it has nothing to send.
+    CString GetExternalInterfaceXML() const;
+    // Takes a value a movie returned (null: nothing), by this value's type;
+    // a returned node of the wrong kind changes nothing. Texts go through
+    // SetValue's normalisation.
+    void SetViaExternalInterface(const CQXAFunctionArg* arg);
+    // Supplies a Collection's item attributes from its item class when it
+    // has none (installed by the component manager; null: none supplied).
+    static bool (*s_fetchCollectionDefinition)(ValueInfo& value);
+
     // ----- Binary record (ValueInfoRecord.cpp)
     // Schema u8, type u16, (Video Skin from schema 8: marker u16), element
     // count i32, index i32, (from 1: has names i32), the elements (name when
@@ -250,6 +268,9 @@ private:
 // which the XML parser hands back as "&#2C"), and as the readers with comma
 // decoding turn back into a comma ("&#2C").
 extern const char16_t writeCommaToXML[];
+// The string player value of a video content path, resolved for the player
+// beside the movie being previewed.
+CString GetVideoContentFullPathForExternalInterfaceXML(const CString& path);
 extern const char16_t readCommaFromXML[];
 
 // Escapes a text for parameter XML in place: the reserved characters as

@@ -144,6 +144,20 @@ void PicObjCloner::CopyGraphicEffectInstance(GraphicEffectInstance* source, Grap
     copy->SetGraphicEffectList(source->GetFilters(), -1, -1, false, 0);
 }
 
+namespace {
+
+// Everything of a component record but its unique id and definition link,
+// which follow the copy's own placement and symbol.
+void CopyPropertyInstance(const CPropertyInstance& source, CPropertyInstance& copy)
+{
+    CPropertySymbol* definition = copy.m_definition;
+    copy = source;
+    copy.m_definition = definition;
+    copy.ResetUniqueId();
+}
+
+}  // namespace
+
 void PicObjCloner::CopyPicSymbol(CPicSymbol* source, CPicSymbol* copy)
 {
     CopyPicObj(source, copy);
@@ -163,6 +177,8 @@ void PicObjCloner::CopyPicSymbol(CPicSymbol* source, CPicSymbol* copy)
     copy->SetBehavior(source->GetBehavior());
     copy->SetInstanceName(source->GetInstanceName());
     copy->SetTrackAsMenu(source->GetTrackAsMenu());
+    CopyPropertyInstance(source->GetPropertyInstance(), copy->GetPropertyInstance());
+    copy->SetDropTarget(source->IsDropTarget());
     copy->Actions().CopyActions(source->Actions());
     if (source->HasAccessibilityRecord())
         CopyAccessibleInfo(source->GetCAccessibleInfo(), copy->GetCAccessibleInfo());
@@ -228,14 +244,9 @@ void PicObjCloner::VisitCPicSwf(CPicSwf* object)
         MATRIX m = object->matrix;
         copy->SetMatrix(&m);
         copy->Attach(object->GetSwfPage());
-        copy->SetName(object->GetInstanceName());
-        // The parameters go with their list flags.
-        CUserProps& values = copy->GetPropertyInstance().m_instanceProps;
-        values = object->GetPropertyInstance().m_instanceProps;
-        values.m_listFlag = object->GetPropertyInstance().m_instanceProps.m_listFlag;
-        copy->GetPropertyInstance().m_parameterText = object->GetPropertyInstance().m_parameterText;
-        copy->GetUserProps() = object->GetUserProps();
-        copy->GetUserProps().m_listFlag = object->GetUserProps().m_listFlag;
+        // The name and parameters (with their list flag) go; the copy is
+        // a new instance and gets its own unique id when one is asked for.
+        CopyPropertyInstance(object->GetPropertyInstance(), copy->GetPropertyInstance());
         copy->CopyActions(object->Actions());
         CopyAccessibleInfo(object, copy);
         CopyGraphicEffectInstance(object, copy);

@@ -94,7 +94,7 @@ CPicSwf::CPicSwf() : CPicObj(true), CAccessibleInfo(this), ConnectionAcceptor(th
     ResetCenter();
     AddCapabilities(kSupportsColorEffect | kSupportsFilters | kSupportsBlendMode | kSupportsCacheAsBitmap |
                     kSupportsOpaqueBackground | kSupportsVisibility);
-    m_propertyInstance.m_componentState = 0;
+    m_propertyInstance.SetComponentPIState(CPropertyInstance::kPIStateUnset);
     m_effects = this;
     m_acceptor = this;
 }
@@ -121,7 +121,8 @@ void CPicSwf::Accept(ksadocmodel::IConstVisitor& visitor) const
 
 int CPicSwf::GetPIID()
 {
-    m_propertyInstance.m_componentState = m_item && m_item->IsSmart() ? 2 : 1;
+    m_propertyInstance.SetComponentPIState(m_item && m_item->IsSmart() ? CPropertyInstance::kPIStateComponent
+                                                                   : CPropertyInstance::kPIStatePlain);
     return kPIID;
 }
 
@@ -154,12 +155,12 @@ void CPicSwf::Detach()
 void CPicSwf::SetPIInstanceName(const CString& name)
 {
     SaveUndo();
-    m_instanceName = name;
+    m_propertyInstance.m_instanceName = name;
 }
 
 bool CPicSwf::HasParameters() const
 {
-    return m_propertyInstance.m_instanceProps.GetCount() > 0 || m_userProps.GetCount() > 0;
+    return m_propertyInstance.IsComponent();
 }
 
 // ----- Tree -----------------------------------------------------------------------------
@@ -432,7 +433,7 @@ void CPicSwf::DrawMovie(IMovieBuilder* builder)
     builder->Concat(&matrix);
     if (GetColorEffect().m_kind != ColorTransformExtended::kNone)
         builder->Concat(&ColorEffectForReading());
-    builder->DrawObject(this, 0, m_instanceName.IsEmpty() ? nullptr : &m_instanceName);
+    builder->DrawObject(this, 0, m_propertyInstance.m_instanceName.IsEmpty() ? nullptr : &m_propertyInstance.m_instanceName);
     builder->SetCXform(savedColour);
     builder->SetMat(savedMatrix);
 }
@@ -448,8 +449,7 @@ bool CPicSwf::EqualForExport(CMovieContext* context, CPicSwf* a, CPicSwf* b)
         return false;
     // Equal values give equal parameter-setting scripts.
     if ((a->HasParameters() || b->HasParameters()) &&
-        (!SameParameterScript(a->m_propertyInstance.m_instanceProps, b->m_propertyInstance.m_instanceProps) ||
-         !SameParameterScript(a->m_userProps, b->m_userProps)))
+        !SameParameterScript(a->m_propertyInstance.m_instanceProps, b->m_propertyInstance.m_instanceProps))
         return false;
     if (!ActionsEqual(a->Actions(), b->Actions()))
         return false;
@@ -464,23 +464,22 @@ bool CPicSwf::ContainsSceneSensitiveActions()
 void CPicSwf::AddScriptExporters(IMovieBuilder* builder)
 {
     CAccessibleInfo::AddScriptExporters(builder);
-    if (CPicSymbol::s_propertyExporterFactory && m_propertyInstance.m_instanceProps.GetCount() > 0)
-        builder->AddScriptExporterForLastObject(CPicSymbol::s_propertyExporterFactory, nullptr);
+    m_propertyInstance.AddScriptExporters(builder);
     CPicObj::AddScriptExporters(builder);
 }
 
 void CPicSwf::PublishAccessibilityInfo(IAccessibilityMovieOutput* output)
 {
-    if (!m_instanceName.IsEmpty())
-        DumpAccessibilityInfo(output, m_instanceName);
+    if (!m_propertyInstance.m_instanceName.IsEmpty())
+        DumpAccessibilityInfo(output, m_propertyInstance.m_instanceName);
 }
 
 CString CPicSwf::GetAccessibilityScript(int scriptVersion)
 {
-    if (m_instanceName.IsEmpty() || !HasAccessibilityInfo(true))
+    if (m_propertyInstance.m_instanceName.IsEmpty() || !HasAccessibilityInfo(true))
         return CString();
     CString script;
-    GetScriptText(&m_instanceName, script, scriptVersion);
+    GetScriptText(&m_propertyInstance.m_instanceName, script, scriptVersion);
     return script;
 }
 
@@ -496,8 +495,7 @@ void CPicSwf::SaveUndo()
 }
 
 CPicSwfUndoItem::CPicSwfUndoItem(CPicSwf* object)
-    : m_object(object), m_matrix(object->matrix), m_item(object->m_item), m_name(object->m_instanceName),
-      m_parameters(object->m_propertyInstance), m_userProps(object->m_userProps)
+    : m_object(object), m_matrix(object->matrix), m_item(object->m_item), m_parameters(object->m_propertyInstance)
 {
     object->SaveUndoForGraphicEffectInstance(this);
 }
@@ -508,7 +506,6 @@ void CPicSwfUndoItem::Apply()
     o->SaveUndo();
     o->Invalidate(CPicObj::kInvalidateSelf);
     o->matrix = m_matrix;
-    o->m_instanceName = m_name;
     if (m_item != o->m_item) {
         o->Detach();
         o->Attach(m_item);
@@ -516,10 +513,6 @@ void CPicSwfUndoItem::Apply()
     if (!(m_parameters == o->m_propertyInstance)) {
         o->m_propertyInstance = m_parameters;
         o->m_propertyInstance.m_definition = m_item;
-    }
-    if (m_userProps != o->m_userProps || m_userProps.m_listFlag != o->m_userProps.m_listFlag) {
-        o->m_userProps = m_userProps;
-        o->m_userProps.m_listFlag = m_userProps.m_listFlag;
     }
     if (CDocumentModel* doc = o->OwnerModel())
         doc->GetStagePlayerManager().CacheUpdateTransform(o);

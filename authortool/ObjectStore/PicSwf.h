@@ -22,7 +22,7 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
-#include "ObjectStore/standin/ComponentParameters.h"
+#include "Components/PropertyInstance.h"
 #include "Panels/AccessibleInfo.h"
 #include "mivrel/String.h"
 
@@ -89,17 +89,17 @@ public:
 
     // ----- Name, parameters, script --------------------------------------------
     bool CanHaveInstanceName() override { return true; }
-    void GetPIInstanceName(CString& name) override { name = m_instanceName; }
+    void GetPIInstanceName(CString& name) override { name = m_propertyInstance.m_instanceName; }
     // Both save undo.
     void SetPIInstanceName(const CString& name) override;
     void SetName(const CString& name) { SetPIInstanceName(name); }
-    const CString& GetInstanceName() const { return m_instanceName; }
+    const CString& GetInstanceName() const { return m_propertyInstance.m_instanceName; }
     CPropertyInstance& GetPropertyInstance() { return m_propertyInstance; }
     const CPropertyInstance& GetPropertyInstance() const { return m_propertyInstance; }
-    // The instance's parameter list, kept in its binary record and in the
-    // document folder (property 27).
-    CUserProps& GetUserProps() { return m_userProps; }
-    const CUserProps& GetUserProps() const { return m_userProps; }
+    // The instance's parameter list (the component record's), kept in its
+    // binary record and in the document folder (property 27).
+    CUserProps& GetUserProps() { return m_propertyInstance.m_instanceProps; }
+    const CUserProps& GetUserProps() const { return m_propertyInstance.m_instanceProps; }
     // Whether the instance carries component parameters.
     bool HasParameters() const;
     CActionContainer& Actions() { return *this; }
@@ -218,9 +218,8 @@ private:
     void UnloadDisplays();
 
     CSwfPage* m_item = nullptr;
-    CString m_instanceName;
-    CPropertyInstance m_propertyInstance;
-    CUserProps m_userProps;
+    // The instance name and parameters.
+    CPropertyInstance m_propertyInstance{this};
     unsigned m_undoId = 0;
     std::unique_ptr<CPersistentData> m_persistentData;
     std::vector<StageDisplayObject*> m_displays;
@@ -238,9 +237,8 @@ private:
     CPicSwf* m_object;
     MATRIX m_matrix;
     CSwfPage* m_item;
-    CString m_name;
+    // The name and parameters.
     CPropertyInstance m_parameters;
-    CUserProps m_userProps;
 };
 
 // The item's movie rectangle added to `bounds`; false (bounds empty) when

@@ -43,16 +43,6 @@ void WritePicSwfCDATAProperty(wadr::IXKSHandler* handler, int kind, const std::s
     CPicObj::CheckXKSResult(handler->endProperty(property));
 }
 
-// A copy of a package record for another document's cache.
-CSwc* CopyPicSwfPackage(const CSwc& source)
-{
-    auto* copy = new CSwc;
-    copy->SetBytes(source.GetBytes());
-    copy->SetHash(source.GetHash());
-    copy->SetDefinitions(source.GetDefinitions());
-    return copy;
-}
-
 }  // namespace
 
 // ----- Binary record ----------------------------------------------------------------------
@@ -74,8 +64,8 @@ void CPicSwf::Serialize(CArchive& ar)
             WriteRecordMediaReference(ar, m_item);
         if (schema >= CKsaVersion::SchemaForVersion(verArray, 7)) {
             SerializeActions(ar);
-            ar << m_instanceName;
-            m_userProps.Serialize(ar);
+            ar << m_propertyInstance.m_instanceName;
+            m_propertyInstance.m_instanceProps.Serialize(ar);
             CAccessibleInfo::Serialize(ar, 2);
             m_propertyInstance.Serialize(ar);
         }
@@ -104,9 +94,9 @@ void CPicSwf::Serialize(CArchive& ar)
     if (schema >= 2)
         SerializeActions(ar);
     if (schema >= 3)
-        ar >> m_instanceName;
+        ar >> m_propertyInstance.m_instanceName;
     if (schema >= 4)
-        m_userProps.Serialize(ar);
+        m_propertyInstance.m_instanceProps.Serialize(ar);
     if (schema >= 5)
         CAccessibleInfo::Serialize(ar, 2);
     if (schema >= 6)
@@ -141,7 +131,7 @@ void CPicSwf::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile*, int)
     wadr::CXKAccessAttribGroup access;
     CAccessibleInfo::WriteXKS(&access);
     wadr::CXKElementAttrs attrs;
-    const std::string name = m_instanceName.ToUtf8();
+    const std::string name = m_propertyInstance.m_instanceName.ToUtf8();
     if (!name.empty())
         attrs.m_name = name.c_str();
     WriteXKSFlags(attrs);
@@ -150,7 +140,7 @@ void CPicSwf::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile*, int)
     if (!uid.empty())
         attrs.m_uniqueId = uid.c_str();
     CheckXKSResult(handler->startDOMCompiledClipInstance(
-        itemPath.c_str(), access, attrs, static_cast<int>(m_propertyInstance.m_uniqueId),
+        itemPath.c_str(), access, attrs, static_cast<int>(m_propertyInstance.GetUniqueId()),
         wadr::CKSBlendMode(ConvertToXKSBlendMode(GetBlendMode())), GetVisible()));
 
     CheckXKSResult(WriteXKSMatrix(handler));
@@ -158,8 +148,8 @@ void CPicSwf::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile*, int)
     WriteXKSActionscript(handler, nullptr);
     if (m_persistentData && !m_persistentData->WriteXKS(handler))
         throw 1;
-    WritePicSwfCDATAProperty(handler, kPicSwfPropertyParameterText, m_propertyInstance.m_parameterText);
-    WritePicSwfCDATAProperty(handler, kPicSwfPropertyParameters, m_userProps.Get(true));
+    WritePicSwfCDATAProperty(handler, kPicSwfPropertyParameterText, m_propertyInstance.GetInstanceText());
+    WritePicSwfCDATAProperty(handler, kPicSwfPropertyParameters, m_propertyInstance.m_instanceProps.Get(true));
 
     WriteXKSInstanceEffects(*this, handler, *this, kPicSwfPropertyFilters, kPicSwfPropertyColor,
                             /*skipAbsentFilters=*/true, /*writeMatte=*/true);
@@ -194,8 +184,8 @@ void CPicSwf::ReadXKS(const char* name, bool locked, const wadr::CXKAccessAttrib
 
 bool CPicSwf::ReadXKSParameters(const std::string& parameterText, const std::string& parametersXml)
 {
-    m_propertyInstance.m_parameterText = parameterText;
-    return m_userProps.Set(parametersXml, true, true);
+    m_propertyInstance.SetInstanceText(parameterText);
+    return m_propertyInstance.m_instanceProps.Set(parametersXml, true, true);
 }
 
 // ----- Paste into another document ---------------------------------------------------------
@@ -221,7 +211,7 @@ bool CPicSwf::SwapMedia(CDocumentModel* doc, bool flag)
             if (!record && cache) {
                 CSwcCache* from = sourceDoc ? sourceDoc->GetSwcCacheIfAny() : nullptr;
                 if (CSwc* original = from ? from->GetSwcForHash(key) : nullptr)
-                    record = cache->AddSwcToCache(key, CopyPicSwfPackage(*original));
+                    record = cache->AddSwcToCache(key, CSwcCache::CopySwc(original));
             }
             if (record)
                 record->AddReference(m_item);

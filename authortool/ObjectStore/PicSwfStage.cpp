@@ -71,10 +71,12 @@ void CPicSwf::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx)
     CString swfPath;
     GetSwfPath(OwnerModel(), swfPath);
     VideoContentPathUtils::SetSwfPath(swfPath);
-    // The parameters go to the preview movie as their properties text.
+    // Two strings a parameter: its identifier and its value as
+    // ExternalInterface XML, which the preview movie decodes.
     std::vector<std::pair<CString, CString>> parameters;
-    if (const std::string props = m_userProps.Get(true); !props.empty())
-        parameters.emplace_back(CString::FromUtf8("properties"), CString::FromUtf8(props));
+    const CUserProps& list = m_propertyInstance.m_instanceProps;
+    for (int i = 0; i < list.GetCount(); ++i)
+        parameters.emplace_back(list[i].GetVariableOrName(), list[i].m_value.GetExternalInterfaceXML());
     display->loadInstance(this, width, height, key, parameters);
     VideoContentPathUtils::SetSwfPath(CString());
     UpdateDisplayObject(display, ctx);

@@ -89,6 +89,7 @@ void CPicSymbol::Attach(CDocumentPage* page)
         page->AddSymbolRef(this);
         page->Release();
     }
+    m_propertyInstance.m_definition = m_page ? &m_page->GetPropertySymbol() : nullptr;
     m_firstFrameEmpty = -1;
     Invalidate(kInvalidateSelf);
     stageRedrawSymbolGuts();
@@ -102,6 +103,15 @@ void CPicSymbol::Detach()
         m_page->RemoveSymbolRef(this);
     m_pageId = 0xFFFFFFFFu;
     m_page = nullptr;
+    m_propertyInstance.m_definition = nullptr;
+}
+
+int CPicSymbol::GetPIID()
+{
+    if (GetBehavior() == 2)
+        m_propertyInstance.SetComponentPIState(IsComponent() ? CPropertyInstance::kPIStateComponent
+                                                             : CPropertyInstance::kPIStatePlain);
+    return kPIID;
 }
 
 bool CPicSymbol::IsComponent() const
@@ -510,6 +520,7 @@ void CPicSymbolUndoItem::Apply()
     s->m_instanceName = m_instanceName;
     s->m_trackAsMenu = m_trackAsMenu;
     s->m_propertyInstance = m_propertyInstance;
+    s->m_propertyInstance.m_definition = m_page ? &m_page->GetPropertySymbol() : nullptr;
     if (m_actionText != s->m_actions.GetActionText())
         s->m_actions.SetActionText(m_actionText, false);
     ApplyGraphicEffectInstanceUndoItem();

@@ -26,7 +26,7 @@
 #include "ObjectStore/PicObj.h"
 #include "Panels/AccessibleInfo.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/ComponentParameters.h"
+#include "Components/PropertyInstance.h"
 #include "History/Undo.h"
 #include "mivrel/String.h"
 
@@ -74,7 +74,9 @@ public:
     CPicSymbol* GetCPicSymbolPtr() override { return this; }
     using IAcceptVisitor::GetCPicSymbolPtr;
     bool IsPicSymbol() const override { return true; }
-    int GetPIID() override { return kPIID; }
+    // A movie clip instance also notes whether the Properties panel shows
+    // it as a component instance.
+    int GetPIID() override;
     int stageType() const { return 4; }
     // 0 graphic, 1 button, 2 movie clip: the kind the instance was placed
     // as (buttons and movie clips have no classes of their own yet).
@@ -242,8 +244,12 @@ public:
                              unsigned firstFrame, bool trackAsMenu, bool doubleClickEdit, const char* firstValues,
                              const char* secondValues, bool selected, bool objectFlagBit2, const char* connectionId,
                              int uniqueId);
+    // A component instance element's text (property 8) and parameter
+    // values (property 27, properties XML); false when the XML is not
+    // well-formed (the values stay as they were). Movie clips only.
+    bool ReadXKSComponentParameters(const std::string& instanceText, const std::string& parametersXml);
     // The component instance's unique id; graphic instances keep none.
-    virtual void SetComponentUniqueId(int uniqueId) {}
+    void SetComponentUniqueId(int uniqueId) { m_propertyInstance.SetUniqueId(static_cast<unsigned>(uniqueId)); }
     bool SwapMedia(CDocumentModel* doc, bool flag) override;
     // Puts `replacement` (new, detached) in this instance's place inside the
     // open undo transaction: it takes the matrix, 3D matrix, transformation
@@ -303,9 +309,6 @@ public:
     // export subsystem (null until then).
     static inline ScriptExporterFactory* s_motionExporterFactory = nullptr;
     static ScriptExporterFactory* MotionScriptExporterFactory();
-    // The factory of the component parameter exporter, which component
-    // instances with parameters register with (null until installed).
-    static inline ScriptExporterFactory* s_propertyExporterFactory = nullptr;
     // The flag a record marked for the motion export carries.
     static constexpr int kMotionExportFlag = 0x10;
     // How often the perspective bounds were computed rather than taken from
@@ -369,14 +372,19 @@ private:
     std::unique_ptr<CAccessibleInfo> m_accessibility;
 
 public:
-    // ----- Component parameters: the values of a component instance's
-    // parameters (recorded for undo with the instance; kept in memory).
+    // ----- Component parameters: the values of a movie clip instance's
+    // component parameters, its component unique id and Properties panel
+    // state (recorded for undo with the instance; stored in both forms).
     CPropertyInstance& GetPropertyInstance() { return m_propertyInstance; }
-    // A component instance whose component takes dropped instances.
-    bool IsDropTarget() const { return IsComponent() && m_propertyInstance.IsDropTarget(); }
+    const CPropertyInstance& GetPropertyInstance() const { return m_propertyInstance; }
+    // A component instance whose component takes dropped instances (false
+    // unless set: no live preview answers yet).
+    bool IsDropTarget() const { return IsComponent() && m_dropTarget; }
+    void SetDropTarget(bool on) { m_dropTarget = on; }
 
 protected:
-    CPropertyInstance m_propertyInstance;
+    CPropertyInstance m_propertyInstance{this};
+    bool m_dropTarget = false;
 
 public:
     // ----- Actions (PicSymbolActions.cpp): the script of a button or movie

@@ -4,7 +4,7 @@
 
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/ComponentParameters.h"
+#include "Components/PropertyInstance.h"
 
 namespace {
 

@@ -281,8 +281,7 @@ void CPicSymbol::AddScriptExporters(IMovieBuilder* builder)
     // A clip's or button's accessibility settings come first.
     if (m_accessibility && GetBehavior() != 0)
         m_accessibility->AddScriptExporters(builder);
-    if (s_propertyExporterFactory && m_propertyInstance.m_instanceProps.GetCount() > 0)
-        builder->AddScriptExporterForLastObject(s_propertyExporterFactory, nullptr);
+    m_propertyInstance.AddScriptExporters(builder);
     if (HasMatrix3D()) {
         if (ScriptExporterFactory* factory = MotionScriptExporterFactory()) {
             ScriptExporter* exporter = nullptr;

@@ -22,6 +22,7 @@
 #include "Utility/Colors.h"
 #include "Utility/MultiByteText.h"
 #include "Utility/PathUtilities.h"
+#include "XKS/XKSConversions.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -36,6 +37,9 @@ constexpr KsaSchemaVersion kSymbolSchemas[] = {{8, 5},   {9, 6},   {10, 6},  {11
 constexpr int kXKSPropertyFilters = 15;
 // The colour effect of an element.
 constexpr int kXKSPropertyColor = 6;
+// A component instance's text and its parameter values.
+constexpr int kXKSPropertyInstanceText = 8;
+constexpr int kXKSPropertyParameters = 27;
 
 CDocumentModel* SketchDocOf(const CArchive& ar)
 {
@@ -95,25 +99,39 @@ CDocumentPage* FindSymbolPage(CDocumentModel* doc, uint32_t id)
 // The kind of a button or movie clip instance, its track-as-menu flag and
 // its name travel in the record's text field: the kind digit, the flag digit
 // and the name ("20ball"). Graphic instances leave the field empty, as
-// records without kinds have it.
-CString KindRecordText(int behavior, bool trackAsMenu, const CString& name)
+// records without kinds have it. A movie clip instance that carries
+// component data has the flag digit 2 ("22gauge1"): its parameter list,
+// Properties panel state and component instance record follow its actions.
+// Records without the digit carry none.
+CString KindRecordText(int behavior, bool trackAsMenu, bool componentData, const CString& name)
 {
     if (behavior != 1 && behavior != 2)
         return CString();
     CString text(behavior == 1 ? u"1" : u"2");
-    text += CString(behavior == 1 && trackAsMenu ? u"1" : u"0");
+    text += CString(behavior == 1 ? (trackAsMenu ? u"1" : u"0") : (componentData ? u"2" : u"0"));
     text += name;
     return text;
 }
 
-void ReadKindRecordText(const CString& text, int& behavior, bool& trackAsMenu, CString& name)
+// Whether a movie clip's record carries component data.
+bool ReadKindRecordText(const CString& text, int& behavior, bool& trackAsMenu, CString& name)
 {
     const std::u16string value(text.GetString());
-    if (value.size() < 2 || (value[0] != u'1' && value[0] != u'2') || (value[1] != u'0' && value[1] != u'1'))
-        return;
+    if (value.size() < 2 || (value[0] != u'1' && value[0] != u'2'))
+        return false;
+    if (value[1] != u'0' && value[1] != u'1' && !(value[0] == u'2' && value[1] == u'2'))
+        return false;
     behavior = value[0] == u'1' ? 1 : 2;
     trackAsMenu = behavior == 1 && value[1] == u'1';
     name = CString(value.substr(2).c_str());
+    return behavior == 2 && value[1] == u'2';
+}
+
+// Whether a movie clip instance has component data worth a record.
+bool HasComponentData(const CPropertyInstance& component)
+{
+    return component.m_instanceProps.GetCount() > 0 || component.m_uniqueId != 0 ||
+           component.GetComponentPIState() != CPropertyInstance::kPIStateUnset || !component.m_storedText.IsEmpty();
 }
 
 } // namespace
@@ -133,7 +151,8 @@ void CPicSymbol::Serialize(CArchive& ar)
         ar << static_cast<uint8_t>(schema) << m_matrix;
         ar << static_cast<uint16_t>(m_firstFrame) << static_cast<uint16_t>(m_loopMode);
         ColorEffectForReading().Serialize(ar);
-        CString kindText = KindRecordText(GetBehavior(), m_trackAsMenu, m_instanceName);
+        const bool componentData = GetBehavior() == 2 && HasComponentData(m_propertyInstance);
+        CString kindText = KindRecordText(GetBehavior(), m_trackAsMenu, componentData, m_instanceName);
         SerializeCString(ar, schema, kindText);
         // A paste context keeps its own record of the page, which is empty.
         if (!theClipContext)
@@ -166,13 +185,20 @@ void CPicSymbol::Serialize(CArchive& ar)
             SketchUtilities::SerializeColor(ar, matte);
             ar << static_cast<int32_t>(GetVisible() ? 1 : 0);
         }
-        // A button or movie clip instance's actions close its record.
+        // A button or movie clip instance's actions close its record; a
+        // movie clip's component data follows them.
         if (GetBehavior() != 0)
             m_actions.SerializeActions(ar);
+        if (componentData) {
+            m_propertyInstance.m_instanceProps.Serialize(ar);
+            ar << static_cast<int32_t>(m_propertyInstance.GetComponentPIState());
+            m_propertyInstance.Serialize(ar);
+        }
         return;
     }
 
     uint8_t schema = 0;
+    bool componentData = false;
     ar >> schema;
     ar >> m_matrix;
     uint16_t first = 0;
@@ -213,7 +239,7 @@ void CPicSymbol::Serialize(CArchive& ar)
         if (schema >= 6) {
             CString kindText;
             SerializeCString(ar, schema, kindText);
-            ReadKindRecordText(kindText, m_behavior, m_trackAsMenu, m_instanceName);
+            componentData = ReadKindRecordText(kindText, m_behavior, m_trackAsMenu, m_instanceName);
         }
     }
     CKsaVersion::CheckSchema(verArray, schema);
@@ -300,6 +326,17 @@ void CPicSymbol::Serialize(CArchive& ar)
     // records that name the kind).
     if (GetBehavior() != 0 && schema >= 6)
         m_actions.SerializeActions(ar);
+    if (componentData) {
+        // The list as stored, its flag included.
+        CUserProps list;
+        list.Serialize(ar);
+        m_propertyInstance.m_instanceProps = list;
+        m_propertyInstance.m_instanceProps.m_listFlag = list.m_listFlag;
+        int32_t state = 0;
+        ar >> state;
+        m_propertyInstance.SetComponentPIState(static_cast<CPropertyInstance::ComponentPIState>(state));
+        m_propertyInstance.Serialize(ar);
+    }
     m_perspectiveKeyValid = false;
 }
 
@@ -352,6 +389,19 @@ CDocumentModel* WritingDoc(CPicSymbol* symbol)
     return page ? page->GetDocModel() : nullptr;
 }
 
+// One property holding `text` (UTF-8) as one character data section with
+// its line endings normalised; nothing for an empty text.
+void WriteXKSCDATAProperty(wadr::IXKSHandler* handler, int kind, const std::string& text)
+{
+    if (text.empty())
+        return;
+    const auto property = static_cast<wadr::CXKSPropertyType>(kind);
+    CPicObj::CheckXKSResult(handler->startProperty(property));
+    const std::string normalised = XKSUtilities::NormalizeCDATASection(text);
+    CPicObj::CheckXKSResult(handler->appendCDATASection(normalised.c_str(), -1));
+    CPicObj::CheckXKSResult(handler->endProperty(property));
+}
+
 std::string IntsText(const std::vector<CGraphicSymMode>& modes, bool first)
 {
     std::vector<int32_t> values;
@@ -371,7 +421,8 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile* fi
 {
     if (!m_page)
         return true;
-    const bool component = false;  // component instances are movie clips with a component definition
+    // A movie clip instance of a component symbol is a component instance.
+    const bool component = IsComponent();
     CString path;
     if (!m_page->GetLibraryPath(path))
         throw 1;
@@ -420,16 +471,28 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile* fi
     const bool trackAsMenu = GetBehavior() == 1 && m_trackAsMenu;
     const bool later = doc && doc->GetKsaVersionForSaveAs() > 114;
 
-    if (later)
+    if (component) {
+        const int uniqueId = static_cast<int>(m_propertyInstance.GetUniqueId());
+        if (later)
+            CheckXKSResult(handler->startDOMComponentInstance2(
+                name.c_str(), access, attrs, type, blend, matrix3DPtr, rotX, rotY, rotZ, cx, cy, cz, loop, firstFrame,
+                trackAsMenu, m_doubleClickEdit, firstsText, secondsText, uniqueId, ExportsAsBitmap(), Get32BitsFlag(),
+                GetVisible()));
+        else
+            CheckXKSResult(handler->startDOMComponentInstance(name.c_str(), access, attrs, type, blend, matrix3DPtr,
+                                                              rotX, rotY, rotZ, cx, cy, cz, loop, firstFrame,
+                                                              trackAsMenu, m_doubleClickEdit, firstsText, secondsText,
+                                                              uniqueId));
+    } else if (later) {
         CheckXKSResult(handler->startDOMSymbolInstance2(name.c_str(), access, attrs, type, blend, matrix3DPtr, rotX,
                                                         rotY, rotZ, cx, cy, cz, loop, firstFrame, trackAsMenu,
                                                         m_doubleClickEdit, firstsText, secondsText,
                                                         ExportsAsBitmap(), Get32BitsFlag(), GetVisible()));
-    else
+    } else {
         CheckXKSResult(handler->startDOMSymbolInstance(name.c_str(), access, attrs, type, blend, matrix3DPtr, rotX,
                                                        rotY, rotZ, cx, cy, cz, loop, firstFrame, trackAsMenu,
                                                        m_doubleClickEdit, firstsText, secondsText));
-    (void)component;
+    }
 
     WriteXKSMatrix(handler);
     WriteXKSTransformationPoint(handler);
@@ -439,7 +502,16 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile* fi
         throw 1;
 
     WriteXKSInstanceEffects(*this, handler, *this, kXKSPropertyFilters, kXKSPropertyColor,
-                            /*skipAbsentFilters=*/false, /*writeMatte=*/later);
+                            /*skipAbsentFilters=*/false, /*writeMatte=*/later && !component);
+    if (component) {
+        // The component instance's text (8) and parameter values (27).
+        WriteXKSCDATAProperty(handler, kXKSPropertyInstanceText, m_propertyInstance.GetInstanceText());
+        WriteXKSCDATAProperty(handler, kXKSPropertyParameters, m_propertyInstance.m_instanceProps.Get(true));
+        if (later)
+            WriteXKSMatteColor(handler, *this);
+        CheckXKSResult(later ? handler->endDOMComponentInstance2() : handler->endDOMComponentInstance());
+        return true;
+    }
     if (later)
         CheckXKSResult(handler->endDOMSymbolInstance2());
     else
@@ -508,4 +580,13 @@ void CPicSymbol::ReadXKSForComponent(bool objectFlagBit1, int blendMode, bool ca
             objectFlagBit2, connectionId);
     if (GetBehavior() == 2)
         SetComponentUniqueId(uniqueId);
+}
+
+bool CPicSymbol::ReadXKSComponentParameters(const std::string& instanceText, const std::string& parametersXml)
+{
+    if (GetBehavior() != 2)
+        return true;
+    m_propertyInstance.SetInstanceText(instanceText);
+    // In the order stored (the definition's order), commas escaped.
+    return m_propertyInstance.m_instanceProps.Set(parametersXml, true, false);
 }

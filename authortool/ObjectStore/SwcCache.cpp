@@ -131,20 +131,65 @@ CSwc* CSwcCache::AddSwcToCache(const CString& hash, CSwc* swc)
     return swc;
 }
 
+namespace {
+
+// The file's size and modification time; false when it cannot be asked.
+bool SwcFileStamp(const CString& path, uint64_t& size, int64_t& time)
+{
+    std::error_code error;
+    const std::filesystem::path file(path.ToUtf8());
+    size = std::filesystem::file_size(file, error);
+    if (error)
+        return false;
+    const auto stamp = std::filesystem::last_write_time(file, error);
+    if (error)
+        return false;
+    time = static_cast<int64_t>(stamp.time_since_epoch().count());
+    return true;
+}
+
+}  // namespace
+
 CSwc* CSwcCache::GetSwcForPath(const CString& path, bool load)
 {
+    uint64_t size = 0;
+    int64_t time = 0;
+    const bool stamped = SwcFileStamp(path, size, time);
     auto known = m_paths.find(path);
-    if (known != m_paths.end())
-        if (CSwc* swc = GetSwcForHash(known->second))
-            return swc;
+    if (known != m_paths.end()) {
+        // Only while the file is the one that was read.
+        if (stamped && known->second.size == size && known->second.time == time) {
+            if (CSwc* swc = GetSwcForHash(known->second.hash))
+                return swc;
+        }
+        m_paths.erase(known);
+    }
     if (!load)
         return nullptr;
     std::unique_ptr<CSwc> swc = ReadSwcFileUncached(path);
     if (!swc)
         return nullptr;
     const CString hash = swc->GetHash();
-    m_paths[path] = hash;
+    if (stamped && size == swc->GetBytes().size())
+        m_paths[path] = PathMemo{hash, size, time};
     return AddSwcToCache(hash, swc.release());
+}
+
+CSwc* CSwcCache::CopySwc(const CSwc* swc)
+{
+    if (!swc)
+        return nullptr;
+    auto* copy = new CSwc;
+    copy->SetBytes(swc->GetBytes());
+    copy->SetHash(swc->GetHash());
+    copy->SetDefinitions(swc->GetDefinitions());
+    return copy;
+}
+
+void CSwcCache::SwapInValidChars(CString& text)
+{
+    text.Replace(u'/', u'_');
+    text.Replace(u'.', u'-');
 }
 
 std::unique_ptr<CSwc> CSwcCache::ReadSwcFileUncached(const CString& path)
@@ -222,9 +267,14 @@ void CSwcCache::Serialize(CArchive& ar)
     for (uint32_t i = 0; i < count; ++i) {
         auto swc = std::make_unique<CSwc>();
         swc->Serialize(ar);
-        if (swc->GetHash().IsEmpty() || GetSwcForHash(swc->GetHash()))
+        const std::vector<uint8_t>& bytes = swc->GetBytes();
+        if (bytes.empty())
             continue;
-        const CString hash = swc->GetHash();
+        // Entered under what the bytes are, not what the record says.
+        const CString hash = SketchUtilities::MD5HashData(bytes.data(), static_cast<unsigned long>(bytes.size()));
+        swc->SetHash(hash);
+        if (GetSwcForHash(hash))
+            continue;
         AddSwcToCache(hash, swc.release());
     }
     ResolvePendingReferences();
@@ -232,11 +282,14 @@ void CSwcCache::Serialize(CArchive& ar)
 
 namespace {
 
-// The hash as a file name part: letters, digits, "_" and "-" only.
+// The hash as a file name part: "/" as "_", "." as "-", then letters,
+// digits, "_" and "-" only.
 std::string SwcFileStem(const CString& hash)
 {
+    CString swapped = hash;
+    CSwcCache::SwapInValidChars(swapped);
     std::string stem;
-    for (char c : hash.ToUtf8())
+    for (char c : swapped.ToUtf8())
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-')
             stem += c;
     return stem.empty() ? std::string("component") : stem;

@@ -73,8 +73,14 @@ public:
     // The cached record of the component file at `path`; with `load`, a
     // file not cached yet is read and entered under the hash of its bytes.
     // Null when there is none or the file cannot be read (or is larger than
-    // kMaxSwcFileSize).
+    // kMaxSwcFileSize). A path read before answers from memory only while
+    // the file keeps its size and modification time.
     CSwc* GetSwcForPath(const CString& path, bool load);
+    // A copy of a file's record for another document's cache (not entered
+    // anywhere): bytes, hash and class names; null for null.
+    static CSwc* CopySwc(const CSwc* swc);
+    // A hash as a file name: every "/" becomes "_" and every "." "-".
+    static void SwapInValidChars(CString& text);
     static constexpr uint64_t kMaxSwcFileSize = 256u << 20;
     // The component file at `path` read into a new record with the hash of
     // its bytes, not entered in the cache (the caller owns it); null when the
@@ -95,15 +101,17 @@ public:
 
     // The binary record: schema byte 0, the count of used files and each
     // one's record in hash order; an empty cache writes 0 and 0. Reading
-    // keeps the first of two files with one hash and drops files without
-    // a hash.
+    // enters each file under the hash of its bytes (never the hash the
+    // record claims, so that no document can put its bytes in another
+    // file's place), keeps the first of two equal files and drops files
+    // without bytes.
     void Serialize(CArchive& ar);
     // The record a document without a cache writes.
     static void WriteEmptyRecord(CArchive& ar);
 
     // Writes every file of the document's cache into `folder` (made when
-    // missing) as "<hash>.swc", the hash kept to letters, digits, "_" and
-    // "-". A file already there is never replaced: one with the same bytes
+    // missing) as "<hash>.swc", the hash through SwapInValidChars and kept to
+    // letters, digits, "_" and "-". A file already there is never replaced: one with the same bytes
     // counts as written, another name gets "_1", "_2" ... Nothing for a
     // document without a cache. How many of the cache's files the folder
     // holds afterwards.
@@ -113,6 +121,12 @@ private:
     std::vector<std::pair<CString, CLibraryItem*>> m_pending;
     bool m_rebuilding = false;
     std::map<CString, CSwc*> m_map;
-    // The hashes of the files read by path.
-    std::map<CString, CString> m_paths;
+    // The files read by path: their hash, size and modification time.
+    struct PathMemo
+    {
+        CString hash;
+        uint64_t size = 0;
+        int64_t time = 0;
+    };
+    std::map<CString, PathMemo> m_paths;
 };

@@ -1,5 +1,7 @@
 #include "ObjectStore/SwfPage.h"
 
+#include "Utility/Hashing.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -76,8 +78,14 @@ bool WriteSwcRecordXKS(CSwc& swc, wadr::IXKSHandler* handler, wadr::CXKSFile* fi
     const std::string hash = swc.GetHash().ToUtf8();
     const std::string href = bytes.empty() ? std::string() : binName.ToUtf8();
     ok &= !xqelt::PrintWriterResult(handler->startSwc(hash.c_str(), href.c_str()));
-    for (const CString& name : swc.GetDefinitions())
+    for (const CString& name : swc.GetDefinitions()) {
+        // An empty name ends the names there and fails the record.
+        if (name.IsEmpty()) {
+            ok = false;
+            break;
+        }
         ok &= !xqelt::PrintWriterResult(handler->addClassDefinition(name.ToUtf8().c_str()));
+    }
     ok &= !xqelt::PrintWriterResult(handler->endSwc());
     return ok;
 }
@@ -431,9 +439,16 @@ bool CSwfPage::ReadXKS2(std::unique_ptr<CSwc> swc, CDocumentModel* doc)
     if (!doc)
         return true;
     CSwcCache* cache = doc->GetSwcCache();
+    if (swc && swc->GetBytes().empty()) {
+        // A record without its bytes enters nothing: it could stand in the
+        // place of the real file.
+        swc.reset();
+    }
     if (swc) {
-        if (m_swcKey.IsEmpty())
-            m_swcKey = swc->GetHash();
+        // The package is what its bytes are, whatever the document claims.
+        const std::vector<uint8_t>& bytes = swc->GetBytes();
+        swc->SetHash(SketchUtilities::MD5HashData(bytes.data(), static_cast<unsigned long>(bytes.size())));
+        m_swcKey = swc->GetHash();
         CSwc* stored = cache->AddSwcToCache(m_swcKey, swc.release());
         stored->AddReference(this);
         ksadocmodel::messaging::GetSwcAddedMessageBroadcaster().BroadcastMessage(

@@ -257,7 +257,13 @@ void WriteXKSInstanceEffects(CPicObj& owner, wadr::IXKSHandler* handler, const G
                                                   wadr::CKSReal(bo), wadr::CKSReal(go)));
         CPicObj::CheckXKSResult(handler->endProperty(property));
     }
-    if (writeMatte && !effects.Get32BitsFlag()) {
+    if (writeMatte)
+        WriteXKSMatteColor(handler, effects);
+}
+
+void WriteXKSMatteColor(wadr::IXKSHandler* handler, const GraphicEffectInstance& effects)
+{
+    if (!effects.Get32BitsFlag()) {
         const SRGB matte = effects.GetMatteColor();
         CPicObj::CheckXKSResult(handler->addMatteColor(XKSColorOf(matte), XKSAlphaOf(matte)));
     }

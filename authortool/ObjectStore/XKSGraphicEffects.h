@@ -31,6 +31,8 @@ class IXKSHandler;
 // CPicObj::CheckXKSResult does.
 void WriteXKSInstanceEffects(CPicObj& owner, wadr::IXKSHandler* handler, const GraphicEffectInstance& effects,
                              int filtersProperty, int colorProperty, bool skipAbsentFilters, bool writeMatte);
+// The matte colour alone, unless the effects are 32-bit.
+void WriteXKSMatteColor(wadr::IXKSHandler* handler, const GraphicEffectInstance& effects);
 
 // The filters of one element as they arrive. Every Add/Start/End answers
 // false when the event is refused (a kind that cannot be made, a gradient

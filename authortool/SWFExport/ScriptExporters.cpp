@@ -267,6 +267,6 @@ void InstallScriptExporterFactories() {
   CAccessibleInfo::s_accessibilityExporterFactory = &AccessibilityExporterFactory::s_singleton;
   CAccessibleInfo::s_tabOrderExporterFactory = &TabOrderExporterFactory::s_singleton;
   CPicSymbol::s_motionExporterFactory = &MotionExporterFactory::s_singleton;
-  CPicSymbol::s_propertyExporterFactory = &PropertyExporterFactory::s_singleton;
+  CPropertyInstance::s_exporterFactory = &PropertyExporterFactory::s_singleton;
   CPicFrame::s_motionScriptWriter = &WriteMotionScriptOfFrame;
 }

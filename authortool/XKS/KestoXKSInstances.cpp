@@ -147,9 +147,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::StartSymbolInstance(const InstanceArgs& a, 
     if (component) {
         m_parametersXml.clear();
         m_classPropertiesXml.clear();
-    } else {
-        m_bindingXml.clear();
     }
+    m_bindingXml.clear();
     return result;
 }
 
@@ -165,8 +164,12 @@ wadr::QELTErrorPtr CKestoXKSHandler::EndSymbolInstance(bool component)
         return Warning();
     }
     Filters().HandTo(top);
-    if (!m_parametersXml.empty())
+    if (component) {
+        if (!static_cast<CPicSymbol*>(top)->ReadXKSComponentParameters(m_bindingXml, m_parametersXml))
+            NoteSkipped("component parameters that are not well-formed XML");
+    } else if (!m_parametersXml.empty()) {
         NoteSkipped("component parameters");
+    }
     AttachEndedInstance(top, true);
     m_parametersXml.clear();
     m_classPropertiesXml.clear();

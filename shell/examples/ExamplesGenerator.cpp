@@ -27,6 +27,8 @@
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
+#include "Components/PropertyInstance.h"
+#include "Components/UserProps.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicText.h"
@@ -934,6 +936,104 @@ void WriteHelloAS3Class(const std::filesystem::path& folder)
                                                           "}\n";
 }
 
+// A component: the movie clip "Gauge" whose component class is ui.Gauge
+// (its setters trace), with four parameters (a number, a text, a choice and
+// a collection of ui.Mark items), and its instance gauge1 setting each of
+// them. The symbol is not linked to the class: a movie clip linked to a
+// class file of the source path does not compile yet.
+NameValueInfo GaugeParameter(const char16_t* name, ValueInfo::ValueType type, const char16_t* value)
+{
+    NameValueInfo p;
+    p.m_name = CString(name);
+    p.m_variable = CString(name);
+    p.m_value.SetType(type);
+    if (type == ValueInfo::kValueTypeList) {
+        for (const char16_t* choice : {u"linear", u"log"})
+            p.m_value.AddValue(CString(choice), ValueInfo::kValueTypeList);
+    }
+    if (type == ValueInfo::kValueTypeCollection) {
+        p.m_value.m_collectionClass = CString(u"Array");
+        p.m_value.m_collectionItem = CString(u"ui.Mark");
+        p.m_value.m_identifier = CString(u"label");
+        p.m_value.AddCollectionItemAttribute(CString(u"label"), CString(), ValueInfo::kValueTypeString, CString(),
+                                             false);
+        p.m_value.AddCollectionItemAttribute(CString(u"at"), CString(u"0"), ValueInfo::kValueTypeNumber, CString(),
+                                             false);
+    } else {
+        p.m_value.SetValue(CString(value));
+    }
+    return p;
+}
+
+void BuildComponents(CSketchDoc& doc)
+{
+    CDocumentPage* gauge = AddSymbol(doc, u"Gauge", CDocumentPage::kMovieClip);
+    const SHAPE_FILL grey = Solid(0xFF556677);
+    AddRect(Drawing(gauge->GetContent()->GetLayerFromIndex(0), 0), Px(0, 0, 120, 40), &grey);
+    CPropertySymbol& definition = gauge->GetPropertySymbol();
+    definition.SetActionScriptClass(CString(u"ui.Gauge"));
+    definition.SetVisibleAsComponent(true);
+    CUserProps& parameters = definition.m_userProps;
+    for (const NameValueInfo& p : {GaugeParameter(u"maximum", ValueInfo::kValueTypeNumber, u"100"),
+                                   GaugeParameter(u"label", ValueInfo::kValueTypeString, u""),
+                                   GaugeParameter(u"mode", ValueInfo::kValueTypeList, u"linear"),
+                                   GaugeParameter(u"marks", ValueInfo::kValueTypeCollection, u"")})
+        parameters.Push(&p);
+    parameters.m_listFlag = 1;
+
+    CPicLayer* layer = FirstLayer(doc.GetFirstPage(), u"Layer 1", {1});
+    CPicSymbol* gauge1 = PlaceSymbol(layer, 0, gauge, 2, u"gauge1", 200, 180);
+    CPropertyInstance& component = gauge1->GetPropertyInstance();
+    component.SynchronizeParameters();
+    CUserProps& values = component.m_instanceProps;
+    values[0].m_value.SetValue(CString(u"50"));
+    values[1].m_value.SetValue(CString(u"Fuel"));
+    values[2].m_value.SetValue(CString(u"log"));
+    ValueInfo& marks = values[3].m_value;
+    for (const char16_t* label : {u"empty", u"full"}) {
+        marks.AddCollectionItem();
+        marks.SetCollectionItemValue(marks.GetCollectionItemCount() - 1, 0, CString(label));
+    }
+    marks.SetCollectionItemValue(1, 1, CString(u"50"));
+    values.UpdateChangeVersion();
+    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+    doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", u".");
+}
+
+// The component's classes beside the document: each setter traces.
+void WriteComponentsClasses(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder / "ui");
+    std::ofstream(folder / "ui" / "Gauge.as", std::ios::binary)
+        << "package ui {\n"
+           "    import kesto.display.MovieClip;\n"
+           "\n"
+           "    public class Gauge extends MovieClip {\n"
+           "        [Inspectable(defaultValue=\"100\")]\n"
+           "        public function set maximum(value:Number):void { trace(\"maximum=\" + value); }\n"
+           "        public function get maximum():Number { return 0; }\n"
+           "        [Inspectable(defaultValue=\"\")]\n"
+           "        public function set label(value:String):void { trace(\"label=\" + value); }\n"
+           "        public function get label():String { return \"\"; }\n"
+           "        [Inspectable(enumeration=\"linear,log\", defaultValue=\"linear\")]\n"
+           "        public function set mode(value:String):void { trace(\"mode=\" + value); }\n"
+           "        public function get mode():String { return \"\"; }\n"
+           "        [Collection(collectionClass=\"Array\", collectionItem=\"ui.Mark\", identifier=\"label\")]\n"
+           "        public function set marks(value:Array):void { trace(\"marks=\" + value.length); }\n"
+           "        public function get marks():Array { return []; }\n"
+           "    }\n"
+           "}\n";
+    std::ofstream(folder / "ui" / "Mark.as", std::ios::binary)
+        << "package ui {\n"
+           "    public class Mark {\n"
+           "        [Inspectable] public var label:String;\n"
+           "        [Inspectable] public var at:Number;\n"
+           "    }\n"
+           "}\n";
+}
+
 // The first movie to test: a red rectangle, and a first frame that says
 // hello in the Output panel.
 void BuildHello(CSketchDoc& doc)
@@ -1062,6 +1162,7 @@ const std::vector<Example>& Examples()
         {"Import", BuildImport, MoveImportSources},
         {"Access", BuildAccess, WriteAccessClass},
         {"HelloAS3", BuildHelloAS3, WriteHelloAS3Class},
+        {"Components", BuildComponents, WriteComponentsClasses},
         {"Motion", BuildMotion},
         {"Hello", BuildHello},
     };

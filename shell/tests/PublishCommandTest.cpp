@@ -26,6 +26,8 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "Components/UserProps.h"
 #include "ASCompiler/tests/support/ScriptedCompiler.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCJNIDozade.h"
@@ -904,6 +906,50 @@ TEST(Examples, HelloAS3CompilesItsDocumentClassAndFrameScriptIntoTheFirstFrame)
     const size_t constructor = listing.find("function Main():");
     ASSERT_NE(constructor, std::string::npos) << listing;
     EXPECT_NE(listing.find("addFrameScript", constructor), std::string::npos) << listing;
+}
+
+// The Components example: the component "Gauge" with four parameters, and
+// its instance gauge1 setting them. Opened from the folder, its instance
+// holds its values in its definition's order; its movie carries the frame's
+// code, which sets them, and gauge1's placement; python3-yaswfp reads the
+// code's block.
+TEST(Examples, TheComponentsExampleKeepsItsInstancesValuesAndPublishesTheComponent)
+{
+    ObjectStoreClassInit();
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "Components" / "Components.xks";
+    {
+        CSketchDoc opened;
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(doc.string()).GetString()));
+        CPicSymbol* gauge1 = nullptr;
+        CPicPage* content = opened.GetFirstPage()->GetContent();
+        for (CPicObj* layer = content->GetFirstChild(); layer; layer = layer->GetNext())
+            for (CPicObj* frame = layer->GetFirstChild(); frame; frame = frame->GetNext())
+                for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+                    if (CPicSymbol* s = object->GetCPicSymbolPtr(); s && s->GetInstanceName() == CString(u"gauge1"))
+                        gauge1 = s;
+        ASSERT_NE(gauge1, nullptr);
+        ASSERT_TRUE(gauge1->IsComponent());
+        const CUserProps& values = gauge1->GetPropertyInstance().m_instanceProps;
+        ASSERT_EQ(values.GetCount(), 4);
+        EXPECT_EQ(values[0].m_value.GetValue(), CString(u"50"));
+        EXPECT_EQ(values[1].m_value.GetValue(), CString(u"Fuel"));
+        EXPECT_EQ(values[2].m_value.GetValue(), CString(u"log"));
+        EXPECT_EQ(values[3].m_value.GetCollectionItemCount(), 2);
+        opened.FreeTransactions(0);
+    }
+    Scratch scratch;
+    const fs::path out = scratch.path / "Components.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << text;
+    const std::string movie = ReadFile(out);
+    EXPECT_NE(movie.find("gauge1"), std::string::npos) << "the placement names the instance";
+    const std::vector<std::string> tags = TagLines(out);
+    EXPECT_NE(std::find_if(tags.begin(), tags.end(), [](const std::string& t) { return t.rfind("doabc", 0) == 0; }),
+              tags.end())
+        << text;
+    // The values reach the movie through the parameter script.
+    EXPECT_NE(movie.find("maximum"), std::string::npos);
+    EXPECT_NE(movie.find("Fuel"), std::string::npos);
 }
 
 // The Motion example: its 3D tweens and its named tween are played by

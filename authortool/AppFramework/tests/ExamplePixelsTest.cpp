@@ -44,6 +44,7 @@ uint64_t Checksum(CBitBuffer& bits)
 const std::map<std::string, std::vector<uint64_t>> kRecorded = {
     {"Access", {0x3765e41393698383ull}},
     {"Bitmap", {0xae135e17f2d520a2ull}},
+    {"Components", {0xef300522d209d2aaull}},
     {"Effects", {0xa2996d739b104383ull}},
     {"Filters", {0x62b91b5282df10baull}},
     {"Hello", {0x33d1ba254f87e383ull}},

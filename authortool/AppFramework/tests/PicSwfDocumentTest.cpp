@@ -300,7 +300,7 @@ TEST(PicSwfDocument, AnInstanceComesBackFromEveryDocumentForm)
                                                 false);
             instance->GetUserProps() = PicSwfParameters();
             if (c.folderForms)
-                instance->GetPropertyInstance().m_parameterText = "<bindings/>";
+                instance->GetPropertyInstance().SetInstanceText("<bindings/>");
             doc->FreeTransactions(0);
             ASSERT_TRUE(SaveInForm(*doc, path, c.target, c.folder));
         }
@@ -328,7 +328,7 @@ TEST(PicSwfDocument, AnInstanceComesBackFromEveryDocumentForm)
         EXPECT_TRUE(read->GetUserProps().IsEqual(PicSwfParameters(), c.folderForms ? 0 : 1));
         EXPECT_EQ(read->GetUserProps()[1].m_variable, CString(u"volume"));
         if (c.folderForms) {
-            EXPECT_EQ(read->GetPropertyInstance().m_parameterText, "<bindings/>");
+            EXPECT_EQ(read->GetPropertyInstance().GetInstanceText(), "<bindings/>");
             EXPECT_EQ(std::string(read->GetUID()), "0123456789abcdef0123456789abcdef0123");
             EXPECT_EQ(read->GetColorEffect().m_kind, ColorTransformExtended::kAlpha);
             EXPECT_EQ(read->GetBlendMode(), 3);

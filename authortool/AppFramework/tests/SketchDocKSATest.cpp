@@ -44,8 +44,17 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "mivrel/Collections.h"
+#include "Utility/Hashing.h"
 
 namespace {
+
+// The hash of the test's component file bytes (files are entered under the
+// hash of their bytes).
+CString BallHash()
+{
+    const uint8_t bytes[] = {'P', 'K', 3, 4, 0, 9};
+    return SketchUtilities::MD5HashData(bytes, sizeof bytes);
+}
 
 namespace fs = std::filesystem;
 
@@ -1195,11 +1204,12 @@ TEST(SketchDocKSA, CompiledClipItemsComeBackInEveryForm)
         after->m_time = CTime(42);
         item->m_exportAfter.push_back(std::move(after));
         auto* swc = new CSwc;
-        swc->SetHash(u"HASHBALL");
-        swc->SetBytes({'P', 'K', 3, 4, 0, 9});
+        const std::vector<uint8_t> ballBytes{'P', 'K', 3, 4, 0, 9};
+        swc->SetHash(BallHash());
+        swc->SetBytes(ballBytes);
         swc->SetDefinitions({CString(u"pkg.Ball")});
-        doc->GetSwcCache()->AddSwcToCache(u"HASHBALL", swc)->AddReference(item);
-        item->SetSwcKey(u"HASHBALL");
+        doc->GetSwcCache()->AddSwcToCache(BallHash(), swc)->AddReference(item);
+        item->SetSwcKey(BallHash());
 
         if (c.target) {
             ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), c.target, false), doc.get());
@@ -1249,8 +1259,8 @@ TEST(SketchDocKSA, CompiledClipItemsComeBackInEveryForm)
         EXPECT_EQ(readAsset.m_includes[0]->GetSwcItemName(), CString(u"nested"));
         ASSERT_EQ(read->m_exportAfter.size(), 1u);
         EXPECT_EQ(read->m_exportAfter[0]->m_time.GetTime(), 42);
-        EXPECT_EQ(read->GetSwcKey(), CString(c.keepsPackage ? u"HASHBALL" : u""));
-        CSwc* readSwc = opened.GetSwcCache()->GetSwcForHash(u"HASHBALL");
+        EXPECT_EQ(read->GetSwcKey(), (c.keepsPackage ? BallHash() : CString()));
+        CSwc* readSwc = opened.GetSwcCache()->GetSwcForHash(BallHash());
         if (c.keepsPackage) {
             ASSERT_NE(readSwc, nullptr);
             EXPECT_EQ(readSwc->GetBytes(), (std::vector<uint8_t>{'P', 'K', 3, 4, 0, 9}));

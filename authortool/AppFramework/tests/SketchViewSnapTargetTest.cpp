@@ -20,7 +20,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
-#include "ObjectStore/standin/ComponentParameters.h"
+#include "Components/PropertyInstance.h"
 #include "Components/tests/ParameterFixtures.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "SketchViewFixture.h"
@@ -104,6 +104,9 @@ struct SnapScene {
         bar->GetPropertyInstance().m_instanceProps.Push(&target);
         if (orientation)
             bar->GetPropertyInstance().m_instanceProps.Push(orientation);
+        // The component defines what the bar sets (its definition list
+        // follows the last bar made).
+        scrollBar->GetPropertySymbol().m_userProps = bar->GetPropertyInstance().m_instanceProps;
         return bar;
     }
     std::vector<int> UndoTypes()
@@ -277,7 +280,7 @@ TEST(SketchViewSnapTarget, OnlyADropTargetAdoptsInstancesWithoutAScrollTarget)
         SCOPED_TRACE(dropTarget);
         SnapScene s;
         CPicSymbol* target = AddSnapInstance(s.frame, s.scrollBar, 2000, 3000, false);
-        target->GetPropertyInstance().SetDropTarget(dropTarget);
+        target->SetDropTarget(dropTarget);
         CPicSymbol* dropped = AddSnapInstance(s.frame, s.clip, 700, 900, true);
         SPOINT point{2500, 3500};
         s.view.SnapSelectionToTarget(target, &point);
@@ -332,7 +335,7 @@ TEST(SketchViewSnapTarget, ALibraryDropOntoADropTargetBecomesItsChild)
 {
     SnapScene s;
     CPicSymbol* target = AddSnapInstance(s.frame, s.scrollBar, 2000, 3000, false);   // 2000..2300 x 3000..5000
-    target->GetPropertyInstance().SetDropTarget(true);
+    target->SetDropTarget(true);
     CPicSymbol* source = AddSnapInstance(s.frame, s.clip, 7000, 6000, true);
     s.view.HandleEditCopy();
     std::vector<uint8_t> native;

@@ -1,11 +1,15 @@
 // The document's cache of component files and its binary record.
 #include "AppFramework/SwcCache.h"
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "Utility/Hashing.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -39,6 +43,11 @@ int Load(const std::string& bytes, CSwcCache& into)
         return e.m_cause;
     }
     return -1;
+}
+
+CString HashOf(const std::vector<uint8_t>& bytes)
+{
+    return SketchUtilities::MD5HashData(bytes.data(), static_cast<unsigned long>(bytes.size()));
 }
 
 CSwc* MakeSwc(const char16_t* hash, std::vector<uint8_t> bytes, std::vector<CString> names)
@@ -89,12 +98,13 @@ TEST(SwcCache, OnlyUsedFilesAreWrittenAndReadBackWithTheirClassNames)
     CSwcCache read;
     ASSERT_EQ(Load(bytes, read), -1);
     ASSERT_EQ(read.GetCount(), 1u);
-    CSwc* back = read.GetSwcForHash(u"a-hash");
+    // Read back under the hash of its bytes, not the one the record claims.
+    EXPECT_EQ(read.GetSwcForHash(u"a-hash"), nullptr);
+    CSwc* back = read.GetSwcForHash(HashOf({1, 2, 3}));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetBytes(), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_TRUE(back->HasDefinition(u"pkg.List"));
     EXPECT_FALSE(back->HasDefinition(u"pkg.Grid"));
-    EXPECT_EQ(read.GetSwcForHash(u"b-hash"), nullptr);
 
     // A full write starts with no users.
     cache.RemoveAllReferences();
@@ -135,3 +145,64 @@ TEST(SwcCache, DamagedRecordsRaiseTheArchiveException)
         EXPECT_EQ(Load(c.bytes, into), c.cause) << c.what;
     }
 }
+
+TEST(SwcCache, ARecordCannotTakeAnotherFilesPlace)
+{
+    // A document whose second record claims the first's hash with other
+    // bytes, and a record without bytes claiming a hash: each file stands
+    // under what its bytes are, the byteless one is dropped, and two records
+    // of equal bytes keep the first.
+    int user = 0;
+    auto* item = reinterpret_cast<CLibraryItem*>(&user);
+    const CString real = HashOf({1, 2, 3});
+    CSwcCache written;
+    written.AddSwcToCache(u"x", MakeSwc(real.GetString(), {1, 2, 3}, {CString(u"A")}))->AddReference(item);
+    written.AddSwcToCache(u"y", MakeSwc(real.GetString(), {6, 6}, {CString(u"B")}))->AddReference(item);
+    written.AddSwcToCache(u"z", MakeSwc(u"claimed", {}, {CString(u"C")}))->AddReference(item);
+    written.AddSwcToCache(u"w", MakeSwc(u"other", {1, 2, 3}, {CString(u"D")}))->AddReference(item);
+    CSwcCache read;
+    ASSERT_EQ(Load(Store(&written), read), -1);
+    EXPECT_EQ(read.GetCount(), 2u);
+    ASSERT_NE(read.GetSwcForHash(real), nullptr);
+    EXPECT_TRUE(read.GetSwcForHash(real)->HasDefinition(u"D")) << "the first in hash order of the written map";
+    EXPECT_NE(read.GetSwcForHash(HashOf({6, 6})), nullptr);
+    EXPECT_EQ(read.GetSwcForHash(u"claimed"), nullptr);
+}
+
+TEST(SwcCache, FilesAreReadByContentAndTheirPathIsRememberedWhileTheyStand)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kesto-swccache-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return CString::FromUtf8((dir / name).string());
+    };
+    const CString a = write("a.swc", "PK\x03\x04same");
+    const CString b = write("b.swc", "PK\x03\x04same");
+    CSwcCache cache;
+    CSwc* first = cache.GetSwcForPath(a, true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache.GetSwcForPath(b, true), first) << "equal bytes by two paths: one file";
+    EXPECT_EQ(cache.GetCount(), 1u);
+    EXPECT_EQ(cache.GetSwcForPath(a, false), first);
+    // Changed in place: the memory no longer answers for the path.
+    write("a.swc", "PK\x03\x04something else");
+    EXPECT_EQ(cache.GetSwcForPath(a, false), nullptr);
+    CSwc* changed = cache.GetSwcForPath(a, true);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(cache.GetCount(), 2u);
+
+    // Names: "/" and "." made safe, a file there never replaced.
+    CString name(u"a/b.c");
+    CSwcCache::SwapInValidChars(name);
+    EXPECT_EQ(name, CString(u"a_b-c"));
+    EXPECT_EQ(CSwcCache::CopySwc(nullptr), nullptr);
+    std::unique_ptr<CSwc> copy(CSwcCache::CopySwc(first));
+    EXPECT_EQ(copy->GetBytes(), first->GetBytes());
+    EXPECT_EQ(copy->GetHash(), first->GetHash());
+    EXPECT_FALSE(copy->GetUsedForExport());
+    std::filesystem::remove_all(dir);
+}
+

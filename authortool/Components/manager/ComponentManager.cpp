@@ -6,6 +6,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchDocViewWrapper.h"
+#include "Components/ValueInfo.h"
+#include "Components/manager/CollectionDefinition.h"
 #include "Components/manager/ComponentVersionReq.h"
 #include "Components/manager/ComponentsFolderInfo.h"
 #include "ImportExport/SwcImporter.h"
@@ -129,6 +131,9 @@ CComponentManager* CComponentManager::GetInstance(signed char create)
         if (s_creating)
             return nullptr;
         s_creating = true;
+        // Collections handed back by a custom panel take their item
+        // attributes from their item class.
+        ValueInfo::s_fetchCollectionDefinition = &FetchCollectionDefinition;
         try {
             s_manager = new CComponentManager();
         } catch (...) {

@@ -44,6 +44,26 @@ bool IsHidden(const fs::path& path)
     return name.empty() || name[0] == '.';
 }
 
+// Whether the entry, its links followed, still lies inside the root: a
+// symbolic link may point within the configuration folders, never out.
+bool StaysInside(const fs::path& entry, const CString& root)
+{
+    std::error_code error;
+    const fs::path target = fs::canonical(entry, error);
+    if (error)
+        return false;
+    const fs::path base = fs::canonical(PathOf(root), error);
+    if (error)
+        return false;
+    auto b = base.begin();
+    auto t = target.begin();
+    for (; b != base.end(); ++b, ++t) {
+        if (t == target.end() || *b != *t)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ComponentsFolderInfo::ComponentsFolderInfo()
@@ -96,7 +116,7 @@ bool ComponentsFolderInfo::ReadDocumentListFromDisk(const CString& folder)
     ReadDocumentListFromDirectory(folder);
     for (const fs::directory_entry& entry : SortedEntries(PathOf(folder))) {
         std::error_code error;
-        if (!IsHidden(entry.path()) && entry.is_directory(error))
+        if (!IsHidden(entry.path()) && entry.is_directory(error) && StaysInside(entry.path(), m_currentRoot))
             ReadDocumentListFromDirectory(TextOf(entry.path()) + CString(u"/"));
     }
     SortByFilepath();
@@ -107,7 +127,7 @@ void ComponentsFolderInfo::ReadDocumentListFromDirectory(const CString& folder)
 {
     for (const fs::directory_entry& entry : SortedEntries(PathOf(folder))) {
         std::error_code error;
-        if (IsHidden(entry.path()) || !entry.is_regular_file(error))
+        if (IsHidden(entry.path()) || !entry.is_regular_file(error) || !StaysInside(entry.path(), m_currentRoot))
             continue;
         const CString path = TextOf(entry.path());
         m_documents.push_back(path);

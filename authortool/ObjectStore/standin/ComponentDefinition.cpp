@@ -1,5 +1,4 @@
 #include "ObjectStore/standin/ComponentDefinition.h"
-#include "ObjectStore/standin/ComponentParameters.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,6 +22,19 @@ constexpr KsaSchemaVersion kPropertySymbolSchemas[] = {{0, 6}, {1, 7}, {2, 7}, {
                                                        {6, 8}, {7, 9}, {8, 11}};
 
 } // namespace
+
+void CleanupComponentPropertiesXML(CString& xml)
+{
+    static const CString kClosing(u"</componentPackage>");
+    if (xml.IsEmpty())
+        return;
+    const int at = xml.Find(kClosing.GetString());
+    if (at < 0)
+        return;
+    const int end = at + kClosing.GetLength();
+    if (xml.GetLength() > end + 2)
+        xml = xml.Left(end);
+}
 
 void CSmartClipMovie::Serialize(CArchive& ar)
 {
@@ -121,8 +133,10 @@ void CPropertySymbol::Serialize(CArchive& ar)
         text(schema, m_auxiliaryText);
         m_userProps.Serialize(ar);
     }
-    if (schema >= 2)
+    if (schema >= 2) {
         text(schema, m_xmlProps);
+        CleanupComponentPropertiesXML(m_xmlProps);
+    }
     if (schema >= 4) {
         int32_t count = 0;
         ar >> count;
@@ -411,17 +425,4 @@ void CPropertySymbol::CanWriteModifiedItemToXKS(const char16_t* folder, std::vec
             check_for_read_only_file_in_exploded_XKS_package(folder, kXksSubFolderBin, name->GetString(),
                                                              readOnlyFiles);
     }
-}
-
-void CPropertyInstance::Serialize(CArchive& ar)
-{
-    if (ar.IsStoring()) {
-        ar << uint8_t{1} << m_uniqueId << m_recordText;
-        return;
-    }
-    uint8_t schema = 0;
-    ar >> schema;
-    if (schema > 1)
-        AfxThrowArchiveException(3, nullptr);
-    ar >> m_uniqueId >> m_recordText;
 }

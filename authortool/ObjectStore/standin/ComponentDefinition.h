@@ -31,6 +31,10 @@ namespace xqelt {
 class QELTError;
 }
 
+// Cuts what follows the first "</componentPackage>" of a definition's
+// description when more than two characters follow it (a line break stays).
+void CleanupComponentPropertiesXML(CString& xml);
+
 // A file name of the document's binary folder as this program makes them:
 // one name, no folders.
 bool IsPlainBinName(const CString& name);

@@ -185,12 +185,12 @@ TEST_F(PicSwfTest, ANewInstanceIsAttachedAndAnswersAsACompiledClip)
     EXPECT_FALSE(instance->HasFilterInside());
     EXPECT_EQ(instance->stageType(), 4);
     EXPECT_EQ(instance->stageSymbolBehavior(), 0xFFFFFFFFu);
-    EXPECT_EQ(instance->GetPropertyInstance().m_componentState, 0);
+    EXPECT_EQ(instance->GetPropertyInstance().GetComponentPIState(), 0);
     EXPECT_EQ(instance->GetPIID(), 6);
-    EXPECT_EQ(instance->GetPropertyInstance().m_componentState, 1);
+    EXPECT_EQ(instance->GetPropertyInstance().GetComponentPIState(), 1);
     item->m_visibleAsComponent = 1;
     instance->GetPIID();
-    EXPECT_EQ(instance->GetPropertyInstance().m_componentState, 2);
+    EXPECT_EQ(instance->GetPropertyInstance().GetComponentPIState(), 2);
     EXPECT_EQ(item->GetUsageForLibrary(), 1);
 
     instance->Detach();
@@ -435,7 +435,7 @@ TEST_F(PicSwfTest, TheDocumentFolderElement)
     instance->SetPIInstanceName(CString(u"clip1"));
     instance->SetUID("0123456789abcdef0123456789abcdef0123");
     instance->GetPropertyInstance().m_uniqueId = 77;
-    instance->GetPropertyInstance().m_parameterText = "<bind/>";
+    instance->GetPropertyInstance().SetInstanceText("<bind/>");
     AddMakeParameter(instance->GetUserProps(), MakeParameter(u"label", u"Label", u"one\r\ntwo"));
     instance->SetActionText(CString(u"stop();"), false);
     instance->matrix.tx = 200;
@@ -574,7 +574,7 @@ TEST_F(PicSwfTest, ExportSharing)
     EXPECT_FALSE(CPicSwf::EqualForExport(nullptr, instance, &same)) << "another variable, another script";
     instance->GetPropertyInstance().m_instanceProps[0].m_variable = CString(u"v");
     AddMakeParameter(same.GetUserProps(), MakeParameter(u"x", u"x", u"2"));
-    EXPECT_FALSE(CPicSwf::EqualForExport(nullptr, instance, &same)) << "the instance's own list counts too";
+    EXPECT_FALSE(CPicSwf::EqualForExport(nullptr, instance, &same)) << "a second parameter counts too";
     AddMakeParameter(instance->GetUserProps(), MakeParameter(u"x", u"x", u"2"));
     EXPECT_TRUE(CPicSwf::EqualForExport(nullptr, instance, &same));
     same.SetActionText(CString(u"stop();"), false);
@@ -641,6 +641,19 @@ TEST_F(PicSwfTest, TheLiveStageRunsTheLivePreviewAtTheItemsSize)
     EXPECT_EQ(player.Numbers(load())[3], -0.05);
     EXPECT_EQ(player.Text(load()->arguments[6]), "string ");
     EXPECT_EQ(player.Text(load()->arguments[5]).rfind("rectangle ", 0), 0u) << "its own bounds instead";
+
+    // Each parameter goes as its identifier and its value's XML, after the
+    // definition brought the instance's list in line (the first load left
+    // the list's flag clear, so only locked parameters are synchronised).
+    item->m_parametersLocked = 1;
+    AddMakeParameter(item->m_userProps, MakeParameter(u"maximum", u"Maximum", u"100", ValueInfo::kValueTypeNumber));
+    AddMakeParameter(instance->GetUserProps(), MakeParameter(u"maximum", u"Maximum", u"50", ValueInfo::kValueTypeNumber));
+    AddMakeParameter(instance->GetUserProps(), MakeParameter(u"gone", u"Gone", u"x"));
+    instance->LoadDisplayObject(display, &context);
+    ASSERT_EQ(load()->arguments.size(), 9u);
+    EXPECT_EQ(player.Text(load()->arguments[7]), "string maximum");
+    EXPECT_EQ(player.Text(load()->arguments[8]), "string <number>50</number>");
+    EXPECT_EQ(instance->GetUserProps().GetCount(), 1);
 
     item->m_linkedLivePreviewMovie.m_bytes = {1, 2, 3};
     instance->SetBlendMode(3);

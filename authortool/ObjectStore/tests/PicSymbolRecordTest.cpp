@@ -437,16 +437,6 @@ TEST(PicSymbolXKS, ReadingAnElement)
     EXPECT_EQ(s->GetSymMode(), CPicSymbol::kLoop);
 }
 
-// A movie clip instance as far as the component reader asks.
-class ClipWithId : public CPicSymbol
-{
-public:
-    ClipWithId() : CPicSymbol(false) {}
-    int GetBehavior() const override { return 2; }
-    void SetComponentUniqueId(int id) override { uniqueId = id; }
-    int uniqueId = -1;
-};
-
 TEST(PicSymbolXKS, ComponentElementsGiveMovieClipsTheirUniqueId)
 {
     SymbolDocument d;
@@ -455,9 +445,10 @@ TEST(PicSymbolXKS, ComponentElementsGiveMovieClipsTheirUniqueId)
         s->ReadXKSForComponent(false, 1, true, nullptr, zero, zero, zero, zero, zero, zero, nullptr, 3, 1, false,
                                false, nullptr, nullptr, true, false, "", 77);
     };
-    ClipWithId clip;
+    CPicSymbol clip(false);
+    clip.SetBehavior(2);
     read(&clip);
-    EXPECT_EQ(clip.uniqueId, 77);
+    EXPECT_EQ(clip.GetPropertyInstance().m_uniqueId, 77u);
     EXPECT_TRUE(clip.IsSelected());
     EXPECT_TRUE(clip.GetCacheAsBitmap());
     // A graphic instance reads the element's values and has no id to keep.
@@ -466,6 +457,7 @@ TEST(PicSymbolXKS, ComponentElementsGiveMovieClipsTheirUniqueId)
     EXPECT_EQ(graphic->GetSymMode(), CPicSymbol::kSingleFrame);
     EXPECT_EQ(graphic->GetFrameOffset(), 1);
     EXPECT_TRUE(graphic->IsSelected());
+    EXPECT_EQ(graphic->GetPropertyInstance().m_uniqueId, 0u);
 }
 
 } // namespace

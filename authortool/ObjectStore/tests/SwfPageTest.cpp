@@ -16,6 +16,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/tests/RecordBytes.h"
+#include "Utility/Hashing.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "XKS/XKSNullHandler.h"
 #include "XMLParser/LibXML2ParseHandler.h"
@@ -482,23 +483,38 @@ struct SwfPageSwcListener : ksadocmodel::messaging::ConstListener<ksadocmodel::m
 TEST_F(SwfPageTest, TheElementsEndBindsTheItemToItsPackageRecord)
 {
     SwfPageSwcListener listener;
+    const std::vector<uint8_t> bytes{'P', 'K', 3, 4, 1};
+    const CString hash = SketchUtilities::MD5HashData(bytes.data(), static_cast<unsigned long>(bytes.size()));
     CSwfPage first;
+    // The record claims another hash: it is entered under its bytes'.
     first.SetSwcKey(u"K");
     auto record = std::make_unique<CSwc>();
     record->SetHash(u"K");
+    record->SetBytes(bytes);
     CSwc* added = record.get();
     EXPECT_TRUE(first.ReadXKS2(std::move(record), &doc));
     ASSERT_EQ(listener.heard, std::vector<CSwc*>{added});
-    EXPECT_EQ(doc.GetSwcCache()->GetSwcForHash(u"K"), added);
+    EXPECT_EQ(doc.GetSwcCache()->GetSwcForHash(u"K"), nullptr);
+    EXPECT_EQ(doc.GetSwcCache()->GetSwcForHash(hash), added);
+    EXPECT_EQ(first.GetSwcKey(), hash);
     EXPECT_TRUE(added->GetUsedForExport());
 
-    // A second record of the hash gives way to the stored one.
+    // A second record of the same bytes gives way to the stored one.
     CSwfPage second;
-    second.SetSwcKey(u"K");
+    second.SetSwcKey(hash);
     auto again = std::make_unique<CSwc>();
-    again->SetHash(u"K");
+    again->SetHash(hash);
+    again->SetBytes(bytes);
     EXPECT_TRUE(second.ReadXKS2(std::move(again), &doc));
     EXPECT_EQ(listener.heard.back(), added);
+
+    // A record without bytes enters nothing and waits like no record.
+    CSwfPage empty;
+    empty.SetSwcKey(u"E");
+    auto bare = std::make_unique<CSwc>();
+    bare->SetHash(u"E");
+    EXPECT_TRUE(empty.ReadXKS2(std::move(bare), &doc));
+    EXPECT_EQ(doc.GetSwcCache()->GetSwcForHash(u"E"), nullptr);
 
     // Without a record the item waits for one under its hash.
     CSwfPage third;

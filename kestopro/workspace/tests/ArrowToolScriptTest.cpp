@@ -25,7 +25,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Components/tests/ParameterFixtures.h"
-#include "ObjectStore/standin/ComponentParameters.h"
+#include "Components/PropertyInstance.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Timeline/FrameMotion.h"
@@ -784,6 +784,8 @@ TEST_F(ArrowScript, AScrollBarDroppedOnAClipSnapsToItInTheMoveStep)
     };
     CPicSymbol* bar = place(symbol(true, SRECT{0, 300, 0, 2000}), 0, 0);
     const NameValueInfo scrollTarget = parameterfixtures::MakeParameter(u"_targetInstanceName", u"", u"");
+    // The component defines the parameter; the instance sets it.
+    bar->GetLibraryPage()->GetPropertySymbol().m_userProps.Push(&scrollTarget);
     bar->GetPropertyInstance().m_instanceProps.Push(&scrollTarget);
     CPicSymbol* target = place(symbol(false, SRECT{0, 4000, 0, 1000}), 4000, 3000);
     s.Doc()->FreeTransactions(0);

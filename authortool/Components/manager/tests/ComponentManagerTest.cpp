@@ -174,6 +174,24 @@ TEST_F(ComponentManagerTest, TheListingMergesTheRootsOverFoldersOneLevelDeep)
     EXPECT_EQ(categories, (std::vector<std::string>{user + "Same/a", app + "low", app + "top.KSA"}));
 }
 
+TEST_F(ComponentManagerTest, NoLinkLeadsTheListingOutOfTheRoots)
+{
+    Touch(base / "outside/secret.jsks");
+    Touch(base / "outside/folder/other.jsks");
+    Touch(appRoot / "Components/kept.jsks");
+    std::error_code error;
+    fs::create_symlink(base / "outside/secret.jsks", appRoot / "Components/link.jsks", error);
+    fs::create_directory_symlink(base / "outside/folder", appRoot / "Components/Linked", error);
+    // A link that stays inside the configuration folders is followed.
+    fs::create_symlink(appRoot / "Components/kept.jsks", appRoot / "Components/alias.jsks", error);
+    ComponentsFolderInfo info({CString::FromUtf8(appRoot.string()), CString::FromUtf8(userRoot.string())});
+    info.InitData(CString(u"Components"));
+    std::vector<std::string> names;
+    for (const CString& path : info.GetDocuments())
+        names.push_back(fs::path(path.ToUtf8()).filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"alias.jsks", "kept.jsks"}));
+}
+
 TEST_F(ComponentManagerTest, FilesAreGroupedByTheirFolderUnderTheRoots)
 {
     WriteSwc(appRoot / "Components/One.swc", {{"Alpha", ""}});

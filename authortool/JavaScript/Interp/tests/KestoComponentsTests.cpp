@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Utility/Hashing.h"
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/tests/KestoScriptCases.h"
@@ -72,8 +73,13 @@ protected:
 TEST_F(KestoComponentsTest, ADocumentsComponentFilesAreWrittenUnderTheirHashesAndReplaceNothing)
 {
     const std::vector<uint8_t> bytes{'P', 'K', 3, 4, 7, 7};
-    // A hash that would climb out of the folder keeps its plain characters.
+    // A hash that would climb out of the folder is not kept: the file is
+    // named after the hash of its bytes, "/" as "_" and "." as "-".
     const fs::path movie = SaveWithComponent("ball.xks", u"../A b/c-9_Z", bytes);
+    CString hash = SketchUtilities::MD5HashData(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    CSwcCache::SwapInValidChars(hash);
+    const std::string name = hash.ToUtf8() + ".swc";
+    const std::string beside = hash.ToUtf8() + "_1.swc";
     const fs::path out = m_folder / "made" / "swcs";
     Define(u"movie", URIOf(movie));
     Define(u"out", URIOf(out));
@@ -82,17 +88,17 @@ TEST_F(KestoComponentsTest, ADocumentsComponentFilesAreWrittenUnderTheirHashesAn
         {u"ks.writeSwcFiles(movie, out)", u"undefined"},
     });
     ASSERT_TRUE(fs::is_directory(out));
-    EXPECT_EQ(Names(out), (std::set<std::string>{"Abc-9_Z.swc"}));
-    EXPECT_EQ(Bytes(out / "Abc-9_Z.swc"), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(Names(out), (std::set<std::string>{name}));
+    EXPECT_EQ(Bytes(out / name), std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(Names(m_folder / "made"), (std::set<std::string>{"swcs"}));
     // Again: the same bytes are there already. A different file of that
     // name stays, the component goes beside it.
     ExpectCases({{u"ks.writeSwcFiles(movie, out, true)", u"undefined"}});
     EXPECT_EQ(Names(out).size(), 1u);
-    std::ofstream(out / "Abc-9_Z.swc") << "mine";
+    std::ofstream(out / name) << "mine";
     ExpectCases({{u"ks.writeSwcFiles(movie, out)", u"undefined"}});
-    EXPECT_EQ(Bytes(out / "Abc-9_Z.swc"), "mine");
-    EXPECT_EQ(Bytes(out / "Abc-9_Z_1.swc"), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(Bytes(out / name), "mine");
+    EXPECT_EQ(Bytes(out / beside), std::string(bytes.begin(), bytes.end()));
 
     ExpectCases({
         {u"ks.writeSwcFiles('', out)", u"error: writeSwcFiles: Argument number 1 is invalid."},
