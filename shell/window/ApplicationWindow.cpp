@@ -11,6 +11,7 @@
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "Dialogs/TarvelProgressDialog.h"
+#include "Dialogs/DialogLibraryItemTree.h"
 #include "Dialogs/TargetModel.h"
 #include "Dialogs/TargetNavigationControl.h"
 #include "Dialogs/MoveGuideIlskDialog.h"
@@ -427,6 +428,8 @@ void ApplicationWindow::Open()
     swfviewer::InstallDialogMovies();
     // Their target lists show the document's targets in the dialogs' item tree.
     tarvel::controls::CTargetNavigationControl::Install();
+    // Dialogs that pick a library item or folder show the library's tree.
+    tarvel::controls::DialogLibraryItemTree::Install();
     // Relative target paths start from what the Actions panel shows the
     // script of, when it shows one of the view's.
     tarvel::model::TellTargetIlskDialogModel::SetScriptedObjectSource([](CSketchView* view) -> CPicObj* {
