@@ -433,7 +433,10 @@ void ApplicationWindow::Open()
     // Relative target paths start from what the Actions panel shows the
     // script of, when it shows one of the view's.
     tarvel::model::TellTargetIlskDialogModel::SetScriptedObjectSource([](CSketchView* view) -> CPicObj* {
+        // A closed tab is no part of the workspace.
         kestoauth::ActionscriptFrameTab* panel = kestoauth::ActionscriptFrameTab::FindOpenPanel();
+        if (panel && panel->IsPanelClosed())
+            panel = nullptr;
         kestoauth::ActionscriptFrameTabController* controller = panel ? panel->GetController() : nullptr;
         if (!controller || controller->GetBoundView() != view)
             return nullptr;
