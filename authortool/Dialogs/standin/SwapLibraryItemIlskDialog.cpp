@@ -354,6 +354,8 @@ void SwapLibraryItemIlskDialog::InitializeTree(model::SwapCandidate* select)
     m_tree->LayoutRows();
     m_tree->SortTree();
     m_tree->SetColumnWidth(0, widest + 40);
+    // The dot marks what the instance shows now.
+    m_tree->SetSavedSelectionNode(m_model->CurrentRow());
     if (select)
         m_tree->SelectAndRevealRow(select);
 }

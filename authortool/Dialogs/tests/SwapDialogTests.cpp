@@ -158,8 +158,11 @@ TEST(SwapSymbolDialog, ShowsTheInstancesSymbolAndSwapsOnlyOnOk)
         std::u16string shown;
         CLibraryItem* previewed = nullptr;
         bool duplicateShown = false, browseShown = true;
+        std::u16string dotted;
         dialogtest::ScriptedRun run([&](UI_Dialog& window) {
             shown = SwapDialogSelected(window);
+            if (tarvel::controls::ItemTreeNode* marked = SwapDialogTree(window)->GetSavedSelectionNode())
+                dotted = marked->GetLabel(0);
             auto* duplicate = FindViewByID(window, "UI_DUPLICATE");
             duplicateShown = duplicate && duplicate->IsVisible() && duplicate->IsEnabled();
             auto* browse = FindViewByID(window, "UI_BROWSE");
@@ -175,6 +178,7 @@ TEST(SwapSymbolDialog, ShowsTheInstancesSymbolAndSwapsOnlyOnOk)
         EXPECT_EQ(ok ? 1 : 2, tarvel::dialogs::DoSwapSymbolIlskDialog(&s.view, s.view.GetSelectedObjects(), false));
         EXPECT_EQ(1, run.Runs());
         EXPECT_EQ(u"Ball", shown);
+        EXPECT_EQ(u"Ball", dotted) << "the dot on the instance's symbol";
         EXPECT_EQ(s.cube, previewed);
         EXPECT_TRUE(duplicateShown);
         EXPECT_FALSE(browseShown);
