@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDocLibrary.h"
 #include "Dialogs/SketchControllerApply.h"
 #include "Dialogs/SketchControllerValidators.h"
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/CustomControlAdapters.h"
 #include "Library/LibraryController.h"
 #include "Utility/CStringZ.h"
 #include "nubraui/controls/Controls.h"
