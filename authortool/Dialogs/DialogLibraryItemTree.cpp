@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "Dialogs/DocPageReference.h"
+#include "ObjectStore/DocumentPage.h"
+
 namespace tarvel::controls {
 
 DialogLibraryItemTreeController::DialogLibraryItemTreeController(DialogLibraryItemTreeContainer* container,
@@ -27,6 +30,7 @@ DialogLibraryItemTree::DialogLibraryItemTree() = default;
 DialogLibraryItemTree::~DialogLibraryItemTree()
 {
     EmptyTree();
+    m_pageReferences.clear();
     m_saveSelectionRow.reset();
 }
 
@@ -74,6 +78,9 @@ DialogLibraryItemTree::Row* DialogLibraryItemTree::AddOneLibraryItem(CLibraryIte
         AppendRow(row);
     RowsChanged();
     RecordRow(row, item);
+    if (item->GetWantType() == 2)
+        if (auto* reference = dynamic_cast<CDocPageReference*>(item))
+            m_pageReferences[reference->GetPage()] = reference;
     if (!parent) {
         OpenRow(row.get());
         return row.get();
@@ -86,6 +93,15 @@ DialogLibraryItemTree::Row* DialogLibraryItemTree::AddOneLibraryItem(CLibraryIte
     if (any)
         CloseRow(row.get());
     return row.get();
+}
+
+DialogLibraryItemTree::Row* DialogLibraryItemTree::GetTreeRow(const CLibraryItem* item) const
+{
+    if (item && item->GetWantType() == 2 && item->IsLibraryDocumentPage()) {
+        auto found = m_pageReferences.find(static_cast<const CDocumentPage*>(item));
+        return LibraryItemTree::GetTreeRow(found == m_pageReferences.end() ? nullptr : found->second);
+    }
+    return LibraryItemTree::GetTreeRow(item);
 }
 
 bool DialogLibraryItemTree::FitColumn()
@@ -167,6 +183,7 @@ void DialogLibraryItemTree::ShowLibraryItems(DialogLibraryItemTreeContainer* con
 void DialogLibraryItemTree::EmptyLibraryTree()
 {
     EmptyTree();
+    m_pageReferences.clear();
     m_saveSelectionRow.reset();
 }
 

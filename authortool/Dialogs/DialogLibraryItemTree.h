@@ -12,6 +12,8 @@
 #include "Dialogs/DialogLibraryTree.h"
 #include "Library/panel/LibraryItemTree.h"
 
+class CDocumentPage;
+
 namespace tarvel::controls {
 
 class DialogLibraryItemTree;
@@ -45,6 +47,8 @@ public:
     void AddLibraryItems(TVectorOfLibraryItems& items) override;
     using LibraryItemTree::AddOneLibraryItem;
     Row* AddOneLibraryItem(CLibraryItem* item, TVectorOfLibraryItems& items, Row* parentRow);
+    // A symbol page's row is that of the reference shown for it.
+    Row* GetTreeRow(const CLibraryItem* item) const override;
     std::u16string GetCellTextForColumn(CLibraryItem* item, uint32_t column) override;
     std::u16string GetCellString(Row* row, uint32_t position) override;
     // Rows in name order, letter case ignored.
@@ -71,6 +75,8 @@ private:
     bool FitColumn();
 
     std::unique_ptr<DialogLibraryItemTreeController> m_ownController;
+    // The page references shown, by the page they stand for.
+    std::map<const CDocumentPage*, CLibraryItem*> m_pageReferences;
 };
 
 } // namespace tarvel::controls

@@ -8,6 +8,7 @@
 #include "Dialogs/SketchControllerApply.h"
 #include "Dialogs/SketchControllerValidators.h"
 #include "Dialogs/CustomControlAdapters.h"
+#include "Dialogs/DocPageReference.h"
 #include "Library/LibraryController.h"
 #include "Utility/CStringZ.h"
 #include "nubraui/controls/Controls.h"
@@ -22,6 +23,7 @@ MoveToFolderModel::MoveToFolderModel(CSketchDoc* document, const TVectorOfLibrar
     CLibraryController* controller = document ? LibraryOf(*document).GetLibraryController() : nullptr;
     if (controller)
         m_snapshot = controller->GetItems();
+    sketch_controller::FillVectorOfLibraryItems(document, 1, 0, m_folderCopies, m_ownedCopies);
     CLibraryItem* folder = m_snapshot.GetItemWithID(proposed);
     const bool usable = folder && folder->CanBeParent() && !sketch_controller::LiesInTrash(folder, m_snapshot);
     m_chosen = usable ? folder : nullptr;
@@ -85,14 +87,13 @@ void MoveToFolderIlskDialog::InitControls()
     if (m_name)
         utils::SetStringValue(*m_name, m_model->m_newName);
     if (m_tree) {
-        // The folders outside the trash, each under its own folder.
-        TVectorOfLibraryItems folders;
-        for (CLibraryItem* item : m_model->m_snapshot)
-            if (item->CanBeParent())
-                folders.push_back(item);
-        m_tree->ShowLibraryItems(this, folders);
+        // Copies of the folders (the trash left out by the tree), each
+        // under its own folder.
+        m_tree->ShowLibraryItems(this, m_model->m_folderCopies);
         if (m_model->m_chosen)
-            m_tree->SelectAndRevealLibraryItem(m_model->m_chosen);
+            for (CLibraryItem* copy : m_model->m_folderCopies)
+                if (copy->GetID() == m_model->m_chosen->GetID())
+                    m_tree->SelectAndRevealLibraryItem(copy);
     }
     Choose(m_model->m_destination);
 }
@@ -113,7 +114,8 @@ void MoveToFolderIlskDialog::ConnectControls()
 
 void MoveToFolderIlskDialog::HandleSingleClick(CLibraryItem* item)
 {
-    m_model->m_chosen = item;
+    // The library's own folder for the copy the tree shows.
+    m_model->m_chosen = item ? m_model->m_snapshot.GetItemWithID(item->GetID()) : nullptr;
     Choose(model::MoveToFolderModel::kExistingFolder);
 }
 

@@ -30,6 +30,9 @@ public:
     CLibraryItem* m_chosen = nullptr;          // the existing folder chosen
     TVectorOfLibraryItems m_items;
     TVectorOfLibraryItems m_snapshot;
+    // What the tree lists: copies of the library's folders.
+    TVectorOfLibraryItems m_folderCopies;
+    std::vector<std::unique_ptr<CLibraryItem>> m_ownedCopies;
     CLibraryItem* m_resultFolder = nullptr;    // after OK: the folder moved into (null: the top level)
 };
 

@@ -8,8 +8,16 @@
 #include <vector>
 
 #include "Dialogs/CustomControlAdapters.h"
+#include "AppFramework/SketchDocLibrary.h"
+#include "AppFramework/tests/SketchViewFixture.h"
 #include "Dialogs/DialogLibraryItemTree.h"
+#include "Dialogs/DocPageReference.h"
+#include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicShape.h"
 #include "Library/tests/LibraryTestSupport.h"
 #include "revozodod/UTF.h"
 
@@ -146,6 +154,70 @@ TEST(DialogLibraryTreeAdapter, TheAdapterMakesTheTreeWhateverTheIdentifier)
     auto sized = make("UI_TREE", {{"width", 240.0}, {"height", 220.0}});
     EXPECT_EQ(dynamic_cast<UI_KestoWidgetAdapter*>(sized.get())->GetPreferredWidth(), 240);
     DialogLibraryTreeView::SetMaker(nullptr);
+}
+
+// The lists dialogs show: copies of the folders, and for symbols a
+// reference to each symbol page; a symbol page then finds its reference's
+// row in the tree.
+TEST(DialogLibraryTreeLists, FoldersAreCopiedAndSymbolsListedThroughReferences)
+{
+    sketchviewtest::StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    sketchviewtest::TestSketchView view;
+    layer->SetCurrent();
+    view.SetPage(&d.scene);
+    view.Zoom(3277, nullptr);
+    auto* box = new CPicShape(false);
+    frame->AddChild(box, CPicObj::kLast);
+    sketchviewtest::AddFilledRect(box, SRECT{0, 400, 0, 400}, sketchviewtest::kRed);
+    box->SetObjectBits(CPicShape::kDrawingObject);
+    box->Select(true, true);
+    CString name(u"Ball");
+    CDocumentPage* ball = view.DoConvertToSymbol(2, name, 0, kNoParentID, false, nullptr);
+    ASSERT_NE(ball, nullptr);
+    CLibraryController* controller = LibraryOf(d.doc).GetLibraryController();
+    ASSERT_NE(controller, nullptr);
+    CLibraryItem* folder = controller->MakeFolderXKS(CString(u"Shapes"));
+    ASSERT_NE(folder, nullptr);
+    ball->SetParentID(folder->GetID());
+
+    struct Case {
+        int flags, kind;
+        std::vector<std::string> names;
+        bool copies;
+    };
+    for (const Case& c : {Case{1, 0, {"Shapes"}, true}, Case{3, 2, {"Shapes", "Ball"}, true}, Case{3, 0, {"Shapes"}, true}}) {
+        SCOPED_TRACE(c.kind);
+        TVectorOfLibraryItems items;
+        std::vector<std::unique_ptr<CLibraryItem>> owned;
+        tarvel::sketch_controller::FillVectorOfLibraryItems(&d.doc, c.flags, c.kind, items, owned);
+        std::vector<std::string> names;
+        for (CLibraryItem* item : items)
+            names.push_back(NameOf(item));
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(owned.size(), items.size());
+        ASSERT_FALSE(items.empty());
+        EXPECT_NE(items[0], folder) << "a copy";
+        EXPECT_EQ(items[0]->GetID(), folder->GetID());
+        if (c.kind != 2)
+            continue;
+        auto* reference = dynamic_cast<CDocPageReference*>(items[1]);
+        ASSERT_NE(reference, nullptr);
+        EXPECT_EQ(reference->GetPage(), ball);
+        EXPECT_FALSE(reference->IsPendingDuplicate());
+        EXPECT_EQ(reference->GetParentID(), folder->GetID());
+
+        auto tree = std::make_shared<DialogLibraryItemTree>();
+        Clicks clicks;
+        tree->ShowLibraryItems(&clicks, items);
+        ASSERT_NE(tree->GetTreeRow(ball), nullptr);
+        EXPECT_EQ(tree->GetTreeRow(ball), tree->GetTreeRow(reference));
+        EXPECT_EQ(tree->GetTreeRow(ball)->GetParentRow(), tree->GetTreeRow(items[0]));
+        tree->SetSavedSelectionItem(ball);
+        EXPECT_EQ(tree->GetSavedSelectionRow(), tree->GetTreeRow(reference));
+    }
+    view.SetPage(&d.scene);
 }
 
 } // namespace
