@@ -7,9 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "Dialogs/DialogLibraryTree.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
-#include "Dialogs/ItemTree.h"
+#include "Dialogs/ItemTreeNode.h"
 #include "mivrel/String.h"
 
 class CDocumentPage;
@@ -33,6 +34,9 @@ struct SwapCandidate : public controls::ItemTreeNode {
     CLibraryItem* item;  // the item; for a copy, its source
     CString name;        // as the tree shows it
     bool pendingCopy;
+    // What the library tree lists for the row: a folder's copy, a page
+    // reference for a symbol or a copy to make, a medium itself.
+    CLibraryItem* shown = nullptr;
 };
 
 class SwapLibraryItemModel : public DialogModel {
@@ -49,6 +53,9 @@ public:
     std::vector<SwapCandidate*> TopRows() const;
     // The row named `name`, null when none.
     SwapCandidate* RowNamed(const CString& name) const;
+    // What the dialog's library tree lists, and the row of a listed item.
+    TVectorOfLibraryItems TreeItems() const;
+    SwapCandidate* RowShowing(const CLibraryItem* item) const;
     // Adds a copy of the chosen item as a new chosen row (Swap Symbol only).
     virtual bool DuplicateChosen() { return false; }
     // Imports a bitmap file chosen by the user and chooses it (Swap Bitmap
@@ -64,9 +71,12 @@ protected:
     void FillCandidates(int kinds, const std::function<bool(CLibraryItem*)>& keep);
     // Hangs every row below its folder's row.
     void LinkRows();
+    // A new row, with what the tree lists for it.
+    SwapCandidate* AddCandidate(CLibraryItem* item, const CString& name, bool pendingCopy);
 
 private:
     SwapCandidate* m_chosen = nullptr;
+    std::vector<std::unique_ptr<CLibraryItem>> m_shownItems;
 };
 
 class SwapSymbolModel : public SwapLibraryItemModel {
@@ -121,7 +131,7 @@ private:
     CLibraryItem* m_item = nullptr;
 };
 
-class SwapLibraryItemIlskDialog : public TarvelIlskDialog, public controls::ItemTreeContainer {
+class SwapLibraryItemIlskDialog : public TarvelIlskDialog, public controls::DialogLibraryItemTreeContainer {
 public:
     SwapLibraryItemIlskDialog(model::SwapLibraryItemModel* model, bool hideDuplicate, bool showBrowse)
         : TarvelIlskDialog(model), m_model(model), m_hideDuplicate(hideDuplicate), m_showBrowse(showBrowse)
@@ -132,12 +142,11 @@ public:
     void ConnectControls() override;
     // A click chooses the row; a double click opens or closes a folder and
     // chooses any other row as OK would.
-    void HandleSingleClick(controls::ItemTreeNode* node) override;
-    void HandleDoubleClick(controls::ItemTreeNode* node, unsigned column) override;
+    void HandleSingleClick(CLibraryItem* item) override;
+    void HandleDoubleClick(CLibraryItem* item) override;
 
 private:
     void InitializeTree(model::SwapCandidate* select);
-    using controls::ItemTreeContainer::UpdateSelection;
     void UpdateSelection(model::SwapCandidate* row);
     void OnDupeButton();
     void OnBrowseButton();
@@ -145,8 +154,8 @@ private:
     model::SwapLibraryItemModel* m_model;
     bool m_hideDuplicate;
     bool m_showBrowse;
-    std::shared_ptr<controls::ItemTree> m_tree;
-    std::unique_ptr<controls::ItemTreeController> m_treeController;
+    nubraui::controls::UI_ViewP m_treeView;
+    controls::DialogLibraryTreeView* m_tree = nullptr;
     std::shared_ptr<SwapItemPreview> m_preview;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_duplicate;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_browse;
