@@ -552,18 +552,6 @@ void ItemTree::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     drawbot.StrokeLine(0, kHeaderHeight - 0.5f, right, kHeaderHeight - 0.5f, line, 1);
 }
 
-void ItemTree::SetSavedSelectionNode(ItemTreeNode* item)
-{
-    Row* row = item ? GetRow(item) : nullptr;
-    m_saveSelectionRow = row ? row->shared_from_this() : nullptr;
-    Redraw();
-}
-
-ItemTreeNode* ItemTree::GetSavedSelectionNode() const
-{
-    return m_saveSelectionRow ? GetItemTreeNode(m_saveSelectionRow.get()) : nullptr;
-}
-
 void ItemTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, Row& row, uint32_t column, const RectF& rect)
 {
     ItemTreeNode* item = GetItemTreeNode(&row);
@@ -582,8 +570,6 @@ void ItemTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, Row& row, uint32_t c
         m_drawCell(drawbot, item, column, rect);
         return;
     }
-    if (column == 0 && m_saveSelectionRow.get() == &row)
-        DrawSaveSelectionDot(drawbot, {textRect.x + 3, rect.y + rect.height - 16});
     if (auto icon = GetPngForTreeItem(&row, column)) {
         const float iconWidth = static_cast<float>(icon->Width());
         drawbot.DrawImageWithOpacity(*icon, rect.x + 3, rect.y + rect.height - static_cast<float>(icon->Height()),

@@ -79,10 +79,6 @@ public:
     size_t GetSelCount() const { return GetSelectedRows().size(); }
     // Selects the item's row alone (reported) and opens the rows above it.
     void SelectAndRevealRow(ItemTreeNode* item);
-    // The dot before the row of the item a dialog started from (null: no
-    // row marked).
-    void SetSavedSelectionNode(ItemTreeNode* item);
-    ItemTreeNode* GetSavedSelectionNode() const;
 
     // Starts in-place editing of a cell. With `scrollIntoView` the row comes
     // into view and, horizontally, the end of a column-0 label wider than

@@ -47,11 +47,6 @@ CString NameOf(const CLibraryItem* item)
     return name;
 }
 
-bool SameID(const TLibraryItemID& a, const TLibraryItemID& b)
-{
-    return a.GetTimePart() == b.GetTimePart() && a.GetCounterPart() == b.GetCounterPart();
-}
-
 } // namespace
 
 bool SwapCandidate::IsFolder() const
@@ -65,15 +60,6 @@ SwapCandidate* SwapLibraryItemModel::CurrentRow() const
         if (m_current && row->item == m_current && !row->pendingCopy)
             return row.get();
     return nullptr;
-}
-
-std::vector<SwapCandidate*> SwapLibraryItemModel::TopRows() const
-{
-    std::vector<SwapCandidate*> top;
-    for (const auto& row : m_candidates)
-        if (!row->GetParent())
-            top.push_back(row.get());
-    return top;
 }
 
 TVectorOfLibraryItems SwapLibraryItemModel::TreeItems() const
@@ -129,24 +115,7 @@ void SwapLibraryItemModel::FillCandidates(int kinds, const std::function<bool(CL
             continue;
         AddCandidate(item, NameOf(item), false);
     }
-    LinkRows();
     m_chosen = CurrentRow();
-}
-
-void SwapLibraryItemModel::LinkRows()
-{
-    for (const auto& row : m_candidates)
-        row->ClearChildren();
-    // Rows keep their folder: the library does not change while the dialog
-    // is open, and a copy goes into its source's folder.
-    for (const auto& row : m_candidates) {
-        const TLibraryItemID parent = row->item->GetParentID();
-        for (const auto& other : m_candidates)
-            if (other.get() != row.get() && other->IsFolder() && SameID(other->item->GetID(), parent)) {
-                other->AddChild(row.get());
-                break;
-            }
-    }
 }
 
 SwapSymbolModel::SwapSymbolModel(CSketchView* view, std::vector<CPicObj*> instances)
@@ -184,9 +153,7 @@ bool SwapSymbolModel::DuplicateChosen()
         nubraui::ui::UI_Beep();
         return false;
     }
-    SwapCandidate* copy = AddCandidate(source, name, true);
-    LinkRows();
-    Choose(copy);
+    Choose(AddCandidate(source, name, true));
     return true;
 }
 
@@ -275,9 +242,7 @@ bool SwapBitmapModel::ImportBitmap()
                   [&] { imported = m_view->ImportImageFile(CString(path), name); });
     if (!imported)
         return false;
-    SwapCandidate* row = AddCandidate(imported, NameOf(imported), false);
-    LinkRows();
-    Choose(row);
+    Choose(AddCandidate(imported, NameOf(imported), false));
     return true;
 }
 

@@ -10,7 +10,6 @@
 #include "Dialogs/DialogLibraryTree.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
-#include "Dialogs/ItemTreeNode.h"
 #include "mivrel/String.h"
 
 class CDocumentPage;
@@ -22,13 +21,12 @@ class CSketchView;
 namespace tarvel::model {
 
 // One row of a swap tree: a library folder or item, or a copy of a symbol
-// still to make. Rows below a folder are its children.
-struct SwapCandidate : public controls::ItemTreeNode {
+// still to make (the tree hangs rows below their folders).
+struct SwapCandidate {
     SwapCandidate(CLibraryItem* item, CString name, bool pendingCopy)
         : item(item), name(std::move(name)), pendingCopy(pendingCopy)
     {
     }
-    std::u16string GetLabel(unsigned) const override { return name.Str(); }
     bool IsFolder() const;
 
     CLibraryItem* item;  // the item; for a copy, its source
@@ -48,9 +46,6 @@ public:
     void Choose(SwapCandidate* row) { m_chosen = row; }
     // The row of the item the (first) instance shows now, null when none.
     SwapCandidate* CurrentRow() const;
-    // The rows outside every folder row, in library order; the others hang
-    // below their folder's row.
-    std::vector<SwapCandidate*> TopRows() const;
     // The row named `name`, null when none.
     SwapCandidate* RowNamed(const CString& name) const;
     // What the dialog's library tree lists, and the row of a listed item.
@@ -69,8 +64,6 @@ public:
 protected:
     // The document's folders and the items `keep` takes, in library order.
     void FillCandidates(int kinds, const std::function<bool(CLibraryItem*)>& keep);
-    // Hangs every row below its folder's row.
-    void LinkRows();
     // A new row, with what the tree lists for it.
     SwapCandidate* AddCandidate(CLibraryItem* item, const CString& name, bool pendingCopy);
 
