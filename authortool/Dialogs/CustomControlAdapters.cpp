@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "Dialogs/DialogLibraryTree.h"
 #include "revozodod/UTF.h"
 #include "shell/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"
@@ -433,6 +434,28 @@ ClientWidgetAdapterP AnchorModeButtonGroupAdapterFactory(const dictionary_t& par
     return std::make_shared<UI_AnchorModeButtonGroupAdapter>(parameters, node, token);
 }
 
+// ----- Library tree
+
+UI_LibraryTreeAdapter::UI_LibraryTreeAdapter(const dictionary_t& parameters, const WidgetNode& node,
+                                             const FactoryToken& token)
+    : UI_KestoWidgetAdapter(parameters, node, token)
+{
+    SizeFromParameters(200, 200);
+    std::shared_ptr<tarvel::controls::DialogLibraryTreeView> tree = tarvel::controls::DialogLibraryTreeView::Make();
+    UI_ViewP view = tree ? tree->GetTreeView() : nullptr;
+    if (!view)
+        return;
+    // The focus flag before the tree is shown.
+    Finish(view, false, true);
+    SetRoot(std::make_unique<UI_KestoTreeRoot>("kesto_libray_tree", token, view, false));
+}
+
+ClientWidgetAdapterP LibraryTreeAdapterFactory(const dictionary_t& parameters, const WidgetNode& node,
+                                               const FactoryToken& token)
+{
+    return WhenMade<UI_LibraryTreeAdapter>(parameters, node, token);
+}
+
 // ----- Picture buttons
 
 UI_PictureButton_KestoAdapter::UI_PictureButton_KestoAdapter(const dictionary_t& parameters, const WidgetNode& node,
@@ -503,3 +526,27 @@ ClientWidgetAdapterP PictureButtonEnablerAdapterFactory(const dictionary_t& para
 }
 
 } // namespace tarvel::custom_controls
+
+namespace tarvel::controls {
+
+namespace {
+
+DialogLibraryTreeView::Maker& TreeMaker()
+{
+    static DialogLibraryTreeView::Maker maker;
+    return maker;
+}
+
+} // namespace
+
+void DialogLibraryTreeView::SetMaker(Maker maker)
+{
+    TreeMaker() = std::move(maker);
+}
+
+std::shared_ptr<DialogLibraryTreeView> DialogLibraryTreeView::Make()
+{
+    return TreeMaker() ? TreeMaker()() : nullptr;
+}
+
+} // namespace tarvel::controls

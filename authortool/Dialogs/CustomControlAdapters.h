@@ -67,6 +67,7 @@ KESTO_ADAPTER_ROOT(UI_RegistrationControl_KestoRoot)
 KESTO_ADAPTER_ROOT(UI_Popup_KestoRoot)
 KESTO_ADAPTER_ROOT(UI_MenuPictureButtonRoot)
 KESTO_ADAPTER_ROOT(UI_AnchorModeButtonGroupRoot)
+KESTO_ADAPTER_ROOT(UI_KestoTreeRoot)
 #undef KESTO_ADAPTER_ROOT
 
 // What every adapter keeps of its widget: the identifier, the label and
@@ -198,6 +199,17 @@ public:
     bool GetIsContainer() const override { return true; }
 };
 
+// The library tree of dialogs: always the dialogs' library item tree
+// (whatever the identifier; none without the application's maker), 200 by
+// 200 unless given, wanting the focus; its root "kesto_libray_tree" holds
+// it by plain pointer.
+class UI_LibraryTreeAdapter : public UI_KestoWidgetAdapter {
+public:
+    UI_LibraryTreeAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
+                          const nubraardwynilsk::FactoryToken& token);
+    bool GetIsContainer() const override { return true; }
+};
+
 // A picture button: made only when the parameters hold "image" (the
 // factory calls CreateAndInitializeButton then); it measures its image
 // with a margin of 4 all round.
@@ -250,6 +262,8 @@ KESTO_ADAPTER_FACTORY(UI_RegistrationControl_KestoAdapterFactory)
 KESTO_ADAPTER_FACTORY(AnchorModeButtonGroupAdapterFactory)
 // A picture button, or its player-version enabler form, when "image" is given.
 KESTO_ADAPTER_FACTORY(PictureButtonAdapterFactory)
+// Any identifier: the dialogs' library tree.
+KESTO_ADAPTER_FACTORY(LibraryTreeAdapterFactory)
 KESTO_ADAPTER_FACTORY(PictureButtonEnablerAdapterFactory)
 #undef KESTO_ADAPTER_FACTORY
 

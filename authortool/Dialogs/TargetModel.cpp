@@ -6,13 +6,28 @@
 #include <set>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "Dialogs/Alerts.h"
+#include "Dialogs/GenericPromptIlskDialog.h"
+#include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
 #include "Dialogs/ItemTree.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
+#include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/ComponentDefinition.h"
 #include "SWFExport/InstanceName.h"
+#include "Utility/Localizer.h"
+#include "shell/App.h"
 
 namespace tarvel::model {
 
@@ -26,6 +41,28 @@ CString InstanceNameOf(CPicObj* object)
     return name;
 }
 
+// The edit type of naming an instance ("Instance Name").
+constexpr int kEditSetInstanceName = 46;
+
+TellTargetIlskDialogModel::ScriptedObjectSource& ScriptedSource()
+{
+    static TellTargetIlskDialogModel::ScriptedObjectSource source;
+    return source;
+}
+
+// The stage view a model on the document works on: the active view when it
+// shows the document, else the document's own view.
+CSketchView* ViewFor(CSketchDoc* document)
+{
+    if (!document)
+        return nullptr;
+    CSketchView* active = sketch_controller::GetActiveSketchView();
+    if (active && active->GetDocument() == document)
+        return active;
+    kestopro::App* app = kestopro::App::GetApp();
+    return app ? app->GetSketchViewForSketchDoc(document) : nullptr;
+}
+
 std::u16string Lowered(const std::u16string& text)
 {
     std::u16string out = text;
@@ -35,9 +72,49 @@ std::u16string Lowered(const std::u16string& text)
     return out;
 }
 
+std::u16string LibraryNameOf(CPicObj* object)
+{
+    if (!object || !object->IsPicSymbol())
+        return std::u16string();
+    CDocumentPage* page = static_cast<CPicSymbol*>(object)->GetLibraryPage();
+    CString name;
+    if (page)
+        page->GetNameForLibrary(name);
+    return name.Str();
+}
+
+// The items of a comma-separated list, trimmed of blanks, empty ones left out.
+std::vector<std::u16string> ListItems(const std::u16string& text)
+{
+    std::vector<std::u16string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u',', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        size_t first = start;
+        size_t last = end;
+        while (first < last && (text[first] == u' ' || text[first] == u'\t'))
+            ++first;
+        while (last > first && (text[last - 1] == u' ' || text[last - 1] == u'\t'))
+            --last;
+        if (last > first)
+            items.push_back(text.substr(first, last - first));
+        start = end + 1;
+    }
+    return items;
+}
+
+TellTargetIlskDialogModel::NamePrompt& NamePromptHook()
+{
+    static TellTargetIlskDialogModel::NamePrompt prompt;
+    return prompt;
+}
+
 // The walk over a document's timelines that fills the target records.
 class TargetFinder {
 public:
+    explicit TargetFinder(const TellTargetIlskDialogModel& model) : m_model(model) {}
     void FindInTimeline(CPicObj* timeline, CTargetRec& parent, CDocumentPage* page)
     {
         // A symbol that holds an instance of itself (a damaged document) is
@@ -66,6 +143,9 @@ private:
                 Find(child, parent, names);
             return;
         }
+        // A kind the detail level leaves out goes with what it holds.
+        if (!m_model.CanDisplayObj(object, true))
+            return;
         const CString instanceName = InstanceNameOf(object);
         const CString label = instanceName.IsEmpty() ? CString(u"  (" + LibraryNameOf(object) + u")") : instanceName;
         // One record per name in one timeline: the same instance on several
@@ -91,17 +171,7 @@ private:
         }
     }
 
-    static std::u16string LibraryNameOf(CPicObj* object)
-    {
-        if (!object->IsPicSymbol())
-            return std::u16string();
-        CDocumentPage* page = static_cast<CPicSymbol*>(object)->GetLibraryPage();
-        CString name;
-        if (page)
-            page->GetNameForLibrary(name);
-        return name.Str();
-    }
-
+    const TellTargetIlskDialogModel& m_model;
     std::set<CDocumentPage*> m_open;
 };
 
@@ -151,15 +221,213 @@ std::u16string TargetItem::GetLabel(unsigned column) const
 }
 
 TellTargetIlskDialogModel::TellTargetIlskDialogModel(CString& path, CSketchDoc* document)
-    : m_path(path), m_document(document), m_root(CString(u"root"), CTargetRec::kRoot),
-      m_objectKinds{u"button", u"screen", u"movieclip", u"text", u"video", u"component"}
+    : TellTargetIlskDialogModel(path, document, ViewFor(document))
 {
+}
+
+TellTargetIlskDialogModel::TellTargetIlskDialogModel(CString& path, CSketchDoc* document, CSketchView* view)
+    : m_path(path), m_document(document), m_view(view), m_root(CString(u"root"), CTargetRec::kRoot)
+{
+    Initialize();
+}
+
+void TellTargetIlskDialogModel::SetScriptedObjectSource(ScriptedObjectSource source)
+{
+    ScriptedSource() = std::move(source);
+}
+
+void TellTargetIlskDialogModel::Initialize()
+{
+    SetDisplayDetailLevel(CString(kDefaultDetailLevel));
+    m_callingObject = GetCurrentObject();
+    m_actionContainer = GetCurrentActionContainer();
     if (!m_document)
         return;
-    TargetFinder finder;
+    // On a view whose context holds no script (a text field selected, a
+    // button's own timeline, several objects) no target can be addressed:
+    // the root only. Without a view (a document on its own) the targets
+    // are listed.
+    if (m_view && !m_actionContainer)
+        return;
+    TargetFinder finder(*this);
     for (CDocumentPage* scene = m_document->GetFirstPage(); scene; scene = scene->GetNextPage())
         finder.FindInTimeline(scene->GetContent(), m_root, nullptr);
     m_root.Sort();
+}
+
+void TellTargetIlskDialogModel::SetDisplayDetailLevel(const CString& level)
+{
+    std::u16string text = Lowered(level.Str());
+    uint64_t flags = 0;
+    bool lastClipWordJoined = false;
+    m_detailItems = ListItems(text);
+    for (const std::u16string& item : m_detailItems) {
+        if (item == u"button") {
+            flags |= kDetailButton;
+        } else if (item == u"screen") {
+            flags |= kDetailScreen;
+        } else if (item == u"movieclip" || item == u"movie clip") {
+            flags |= kDetailMovieClip;
+            lastClipWordJoined = item == u"movieclip";
+        } else if (item == u"video") {
+            flags |= kDetailVideo;
+        } else if (item == u"text") {
+            flags |= kDetailText;
+        } else if (item == u"component") {
+            flags |= kDetailComponent;
+        }
+    }
+    // The class word of a clip is "movie clip": the joined spelling stands
+    // for it too.
+    if (lastClipWordJoined) {
+        text += u", movie clip";
+        m_detailItems.push_back(u"movie clip");
+    }
+    m_detailLevel = CString(text);
+    m_detailFlags = flags;
+}
+
+std::u16string TellTargetIlskDialogModel::GetObjectClass(CPicObj* object)
+{
+    if (!object)
+        return u"selection";
+    if (object->IsPicSymbol()) {
+        CDocumentPage* page = static_cast<CPicSymbol*>(object)->GetLibraryPage();
+        if (page && page->GetPropertySymbol().IsSmart()) {
+            const CString& name = page->GetPropertySymbol().GetActionScriptClass();
+            return name.IsEmpty() ? std::u16string(u"selection") : Lowered(name.Str());
+        }
+    }
+    if (object->IsPicSwf())
+        return u"compiled clip";
+    if (!object->IsPicSymbol())
+        return u"frame";
+    switch (static_cast<CPicSymbol*>(object)->GetBehavior()) {
+    case 2: return object->IsScreenObj() ? u"screen" : u"movie clip";
+    case 1: return u"button";
+    case 0: return u"graphic";
+    default: break;
+    }
+    return u"selection";
+}
+
+bool TellTargetIlskDialogModel::CanDisplayObj(CPicObj* object, bool forTree) const
+{
+    if (!object)
+        return false;
+    const auto listed = [this](const std::u16string& word) {
+        return std::find(m_detailItems.begin(), m_detailItems.end(), word) != m_detailItems.end();
+    };
+    const uint64_t flags = m_detailFlags;
+    if (flags != 0) {
+        if (object->IsScreenObj())
+            return forTree || (flags & kDetailScreen);
+        if (object->IsPicButton())
+            return flags & kDetailButton;
+        if (object->IsPicVideoStream())
+            return flags & kDetailVideo;
+        if (object->IsPicText() || object->IsPicVeldsparText())
+            return flags & kDetailText;
+        if (object->IsPicSprite())
+            return (flags & kDetailMovieClip) || (forTree && flags != kDetailScreen);
+        if (object->IsPicSwf())
+            return (flags & kDetailComponent) || listed(GetObjectClass(object));
+        return false;
+    }
+    if (m_detailLevel.IsEmpty())
+        return true;
+    const std::u16string word = GetObjectClass(object);
+    if (forTree && (word == u"screen" || word == u"movie clip"))
+        return true;
+    return listed(word);
+}
+
+CPicObj* TellTargetIlskDialogModel::GetXFormObj(int* count, bool* shapeSelected) const
+{
+    *count = 0;
+    *shapeSelected = false;
+    if (!m_view || m_view->ActiveText())
+        return nullptr;
+    CPicObj* result = nullptr;
+    CViewParentIter frames(m_view, CViewParentIter::kReverse);
+    while (CPicShape* frameShape = frames.NextFrame()) {
+        SHAPE* shape = &frameShape->shape;
+        if (ShapeHasSelection(shape)) {
+            SRECT tight;
+            SRECT withStrokes;
+            RectSetEmpty(&tight);
+            RectSetEmpty(&withStrokes);
+            ShapeBounds(shape, 1, &tight, &withStrokes);
+            if (!RectIsEmpty(&withStrokes)) {
+                *shapeSelected = true;
+                ++*count;
+            }
+        }
+        for (CPicObj* child = frameShape->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsSelected()) {
+                ++*count;
+                result = child;
+            }
+    }
+    return result;
+}
+
+CPicObj* TellTargetIlskDialogModel::GetCurrentObject() const
+{
+    if (!m_view)
+        return nullptr;
+    if (ScriptedSource()) {
+        if (CPicObj* shown = ScriptedSource()(m_view)) {
+            CPicFrame* frame = shown->GetCPicFramePtr();
+            if (!frame)
+                return shown;
+            // A frame script of a symbol's timeline runs in the symbol's
+            // instances: the first one stands for them.
+            CDocumentPage* page = frame->OwnerPage();
+            if (page && (page->IsSymbol() || page->GetSymbolType() == CDocumentPage::kButton ||
+                         page->GetSymbolType() == CDocumentPage::kMovieClip))
+                return page->GetFirstInstance();
+            return frame;
+        }
+    }
+    int count = 0;
+    bool shapeSelected = false;
+    CPicObj* object = GetXFormObj(&count, &shapeSelected);
+    return count == 1 ? object : nullptr;
+}
+
+bool TellTargetIlskDialogModel::InvalidSelection() const
+{
+    if (!m_view)
+        return false;
+    CDocumentPage* page = m_view->GetPage();
+    if (page && page->IsSymbol() && page->GetSymbolType() == CDocumentPage::kButton)
+        return true;
+    if (CPicObj* calling = GetCurrentObject())
+        return !(calling->GetCPicFramePtr() || calling->IsPicButton() || calling->IsPicSprite());
+    int count = 0;
+    bool shapeSelected = false;
+    GetXFormObj(&count, &shapeSelected);
+    return count > 1 || shapeSelected || m_view->ActiveText();
+}
+
+CActionContainer* TellTargetIlskDialogModel::GetCurrentActionContainer() const
+{
+    if (!m_view)
+        return nullptr;
+    if (CPicObj* calling = GetCurrentObject()) {
+        if (CPicFrame* frame = calling->GetCPicFramePtr())
+            return &frame->Actions();
+        if (calling->IsPicButton() || calling->IsPicSprite())
+            return &static_cast<CPicSymbol*>(calling)->Actions();
+        // A compiled clip keeps no script of its own here.
+        return nullptr;
+    }
+    if (InvalidSelection())
+        return nullptr;
+    CPicLayer* layer = m_view->ActiveLayer();
+    CPicFrame* frame = layer ? layer->FindFrame(m_view->ActiveFrame()) : nullptr;
+    return frame ? &frame->Actions() : nullptr;
 }
 
 TellTargetIlskDialogModel::~TellTargetIlskDialogModel()
@@ -185,7 +453,13 @@ CString TellTargetIlskDialogModel::PathFor(const TargetItem* item, int mode) con
 {
     if (!item)
         return CString();
-    const CPicObj* object = item->GetRecord() ? item->GetRecord()->GetObject() : nullptr;
+    CPicObj* object = item->GetRecord() ? item->GetRecord()->GetObject() : nullptr;
+    // The root stands for a movie clip; a kind the detail level leaves out
+    // has no path.
+    if (!item->GetParentItem() && !(m_detailFlags & kDetailMovieClip))
+        return CString();
+    if (object && !CanDisplayObj(object, false))
+        return CString();
     if (object && object == m_callingObject)
         return CString(u"this");
     // The components from below the root down to the item, each followed by ".".
@@ -235,17 +509,81 @@ CString TellTargetIlskDialogModel::PathFor(const TargetItem* item, int mode) con
     return CString(out);
 }
 
-void TellTargetIlskDialogModel::UpdateSelectedItem(TargetItem* item)
+void TellTargetIlskDialogModel::SetNamePrompt(NamePrompt prompt)
+{
+    NamePromptHook() = std::move(prompt);
+}
+
+bool TellTargetIlskDialogModel::GetInstanceName(CPicObj* object, CString& name)
+{
+    name = CString();
+    if (!object || !m_view || !m_document)
+        return false;
+    std::u16string text =
+        LoadLocalizedText("$$$/IDS_NAME_TARGET_INSTANCE=Instance name required to use this object as a target.");
+    const std::u16string library = LibraryNameOf(object);
+    if (!library.empty())
+        text += u"\r\n <" + library + u">";
+    if (NamePromptHook())
+        return NamePromptHook()(CString(text), name) && !name.IsEmpty();
+    if (alerts::DoAskRenameAlert(CString(text)) == 2)
+        return false;
+    name = dialogs::DoGenericPromptIlskDialog(CString(LoadLocalizedText("$$$/IDS_INSTANCE_NAME=Instance name:")),
+                                              CString());
+    return !name.IsEmpty();
+}
+
+bool TellTargetIlskDialogModel::NameInstancesOnPath(TargetItem* item)
+{
+    m_needRebuild = false;
+    for (TargetItem* at = item; at && at->GetParentItem(); at = at->GetParentItem()) {
+        CTargetRec* record = at->GetRecord();
+        CPicObj* object = record ? record->GetObject() : nullptr;
+        if (!object || object == m_callingObject || record->IsNamed() || !CanDisplayObj(object, false))
+            continue;
+        // An instance the calling object lies in is climbed over, never named.
+        const std::u16string placeholder = record->GetPathComponent();
+        if (m_callingPath.Str().find(placeholder) != std::u16string::npos)
+            continue;
+        CString name;
+        if (!GetInstanceName(object, name)) {
+            if (at == item)
+                return false;
+            continue;
+        }
+        CDocumentPage* page = m_document ? HistoryOf(*m_document).GetUndoContext() : nullptr;
+        const bool written =
+            TryAsUndoStep(page, TransactionDescriptor(kEditSetInstanceName),
+                          [&] { CInstanceName::SetInstanceName(object, name); }, CDocumentPage::kTransEdit);
+        if (!written || !record->IsNamed())
+            continue;
+        record->SetName(name);
+        m_needRebuild = true;
+    }
+    return true;
+}
+
+bool TellTargetIlskDialogModel::UpdateSelectedItem(TargetItem* item)
 {
     m_selectedItem = item;
-    if (item)
-        m_path = PathFor(item, m_mode);
+    if (!item)
+        return true;
+    if (!NameInstancesOnPath(item)) {
+        m_path = CString();
+        return false;
+    }
+    m_path = PathFor(item, m_mode);
+    return true;
 }
 
 bool TellTargetIlskDialogModel::UpdateTargetPath(bool warn)
 {
     if (!m_selectedItem)
         return true;
+    if (!NameInstancesOnPath(m_selectedItem)) {
+        m_path = CString();
+        return true;
+    }
     const CString path = PathFor(m_selectedItem, m_mode);
     if (warn && path.Str().find(CTargetRec::kUnnamed) != std::u16string::npos) {
         alerts::ShowCaution("$$$/IDS_WARN_INSTANCENAMESBLANK=All objects in path require instance names.", 0);

@@ -7,11 +7,14 @@
 // text fields, videos, screens and compiled clips, and inside each movie
 // clip the targets of its symbol's timeline. An unnamed instance shows as
 // "  (" + its symbol's library name + ")" and stands in paths as "##" and a
-// number of its own; building a path names no instance. Without a document
+// number of its own; a path through one asks for its name first and writes
+// it into the document (one undoable step). Without a document
 // the model holds the root record only; callers (and tests) may add
 // records under it (an added record without a name shows as "##").
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +22,9 @@
 #include "Dialogs/ItemTreeNode.h"
 #include "mivrel/String.h"
 
+class CActionContainer;
 class CSketchDoc;
+class CSketchView;
 class CPicObj;
 
 namespace tarvel::model {
@@ -35,6 +40,8 @@ public:
     }
     // The instance name; "##" for an instance without one.
     const CString& GetName() const { return m_name; }
+    // A name given to the record's instance while the dialog runs.
+    void SetName(const CString& name) { m_name = name; }
     bool IsNamed() const;
     Kind GetKind() const { return m_kind; }
     // The stage object the record stands for (not owned); null for the root
@@ -81,7 +88,34 @@ public:
     enum Mode { kRelative = 0, kAbsolute = 1 };
 
     // Keeps a reference to `path` and writes every path it builds there.
+    // Works on the document's stage view (the active view when it shows the
+    // document): the calling object and the script context come from it.
     TellTargetIlskDialogModel(CString& path, CSketchDoc* document);
+    // The same on a given view (null: none), for callers that have one.
+    TellTargetIlskDialogModel(CString& path, CSketchDoc* document, CSketchView* view);
+
+    // What the Actions panel shows the script of in a view (a frame, or an
+    // object), or null: no panel, or it shows nothing of that view. The
+    // application installs it (the panel lives above the dialogs).
+    using ScriptedObjectSource = std::function<CPicObj*(CSketchView*)>;
+    static void SetScriptedObjectSource(ScriptedObjectSource source);
+
+    // The object whose script is written: the Actions panel's (a frame of a
+    // symbol's timeline stands for the symbol's first instance), else the
+    // one object selected on the stage; none without a view.
+    CPicObj* GetCurrentObject() const;
+    // The one selected object of the view (the last one met), the number of
+    // selected objects and whether a drawing has selected parts.
+    CPicObj* GetXFormObj(int* count, bool* shapeSelected) const;
+    // The script context cannot take a path: a button's own timeline, a
+    // calling object that holds no script, several objects or parts
+    // selected, text being edited.
+    bool InvalidSelection() const;
+    // The script holder of the context: the calling object's, or the active
+    // layer's frame at the active frame; none when the context holds none.
+    CActionContainer* GetCurrentActionContainer() const;
+    CSketchView* GetView() const { return m_view; }
+    CPicObj* GetCallingObject() const { return m_callingObject; }
     ~TellTargetIlskDialogModel();
 
     CTargetRec& GetRootRecord() { return m_root; }
@@ -95,16 +129,45 @@ public:
     float m_treeWidth = kInitialTreeWidth;
     bool m_needRebuild = false;
     std::vector<bool> m_openRows;
-    const std::vector<std::u16string>& GetObjectKinds() const { return m_objectKinds; }
 
-    // Makes the item the selected one and builds its path in the mode.
-    void UpdateSelectedItem(TargetItem* item);
-    // Builds the selected item's path. With `warn`, an absolute path
-    // through an instance without a name shows the warning and answers
-    // false (the path text is left as it was).
+    // Kinds of object that are targets (bits of the detail flags).
+    enum DetailFlag : uint64_t {
+        kDetailMovieClip = 1, kDetailButton = 2, kDetailScreen = 8, kDetailVideo = 16, kDetailText = 32,
+        kDetailComponent = 64
+    };
+    static constexpr const char16_t* kDefaultDetailLevel = u"button, screen, movieclip, text, video, component";
+    // The kinds listed by a comma-separated text ("button", "screen",
+    // "movieclip" or "movie clip", "video", "text", "component"); other
+    // words match objects by their class word.
+    void SetDisplayDetailLevel(const CString& level);
+    const CString& GetDisplayDetailLevel() const { return m_detailLevel; }
+    uint64_t GetDetailFlags() const { return m_detailFlags; }
+    // Whether the object is a target: while the tree is built (`forTree`)
+    // a movie clip stays as the holder of other targets.
+    bool CanDisplayObj(CPicObj* object, bool forTree) const;
+    // The lower-case class word of an object ("movie clip", "button",
+    // "screen", "graphic", "compiled clip", "frame", a component's class,
+    // "selection").
+    static std::u16string GetObjectClass(CPicObj* object);
+
+    // Makes the item the selected one and builds its path in the mode; an
+    // unnamed instance on the way is named first (the user is asked).
+    // False when the user declined to name the chosen instance: the path
+    // text is then empty.
+    bool UpdateSelectedItem(TargetItem* item);
+    // Builds the selected item's path (asking for missing names as above).
+    // With `warn`, an absolute path through an instance without a name
+    // shows the warning and answers false (the path text is left as it was).
     bool UpdateTargetPath(bool warn);
-    // The object whose script is written (the base of relative paths); none
-    // by default: a frame script of the scene.
+    // Asks the user for an instance name for the object (false: declined,
+    // or no view to name it in).
+    bool GetInstanceName(CPicObj* object, CString& name);
+    // The user is asked through this in place of the rename question and
+    // the name dialog (tests; empty: those two).
+    using NamePrompt = std::function<bool(const CString& prompt, CString& name)>;
+    static void SetNamePrompt(NamePrompt prompt);
+    // Sets the calling object (the base of relative paths) in place of the
+    // one found at construction.
     void SetCallingObject(CPicObj* object) { m_callingObject = object; }
     // The calling object's path in the tree, its components joined with "."
     // and a trailing "."; empty without a calling object in the tree.
@@ -115,13 +178,22 @@ public:
     CString PathFor(const TargetItem* item, int mode) const;
 
 private:
+    void Initialize();
+    // Names the unnamed instances from the item up to the root that the
+    // calling path does not hold; false when the item's own was declined.
+    bool NameInstancesOnPath(TargetItem* item);
+
     CString& m_path;
     CSketchDoc* m_document;
+    CSketchView* m_view = nullptr;
+    CActionContainer* m_actionContainer = nullptr;
     CTargetRec m_root;
     std::vector<TargetItem*> m_items;
-    std::vector<std::u16string> m_objectKinds;
     CString m_callingPath;
     CPicObj* m_callingObject = nullptr;
+    CString m_detailLevel;
+    uint64_t m_detailFlags = 0;
+    std::vector<std::u16string> m_detailItems;
 };
 
 } // namespace tarvel::model

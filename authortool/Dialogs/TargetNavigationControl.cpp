@@ -235,6 +235,7 @@ void CTargetNavigationControl::OnRelativeModeChanged()
 {
     m_model->m_mode = TellTargetIlskDialogModel::kRelative;
     m_model->UpdateTargetPath(false);
+    ShowGivenNames();
     UpdateButtons();
     if (m_item)
         RunScripts({&m_item->GetOnCommand(), &m_item->GetOnChange()});
@@ -243,12 +244,23 @@ void CTargetNavigationControl::OnRelativeModeChanged()
 void CTargetNavigationControl::OnAbsoluteModeChanged()
 {
     m_model->m_mode = TellTargetIlskDialogModel::kAbsolute;
-    if (m_model->UpdateTargetPath(true))
+    const bool built = m_model->UpdateTargetPath(true);
+    ShowGivenNames();
+    if (built)
         UpdateButtons();
     else
         m_model->m_mode = TellTargetIlskDialogModel::kRelative;
     if (m_item)
         RunScripts({&m_item->GetOnCommand(), &m_item->GetOnChange()});
+}
+
+void CTargetNavigationControl::ShowGivenNames()
+{
+    // Names given while the path was built show in the rows at once.
+    if (m_model && m_model->m_needRebuild) {
+        GetOpenRowStatus(m_model->m_openRows);
+        ReSetupTree();
+    }
 }
 
 void CTargetNavigationControl::UI_SetLocalRectF(const RectF& rect)

@@ -36,6 +36,8 @@ public:
     void CloseItemWithChildren();
     void GetOpenRowStatus(std::vector<bool>& open);
     void ReSetupTree();
+    // Rebuilds the rows when building a path gave an instance a name.
+    void ShowGivenNames();
 
     void HandleSingleClick(ItemTreeNode* node) override;
     void HandleDoubleClick(ItemTreeNode* node, unsigned column) override;

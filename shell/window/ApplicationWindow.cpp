@@ -3,6 +3,7 @@
 #include "xmlToUI/RuntimeDialog.h"
 
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
+#include "ActionscriptEditor/ActionscriptFrameTabController.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
 #include "Dialogs/standin/ManageSavedCommandsIlskDialog.h"
@@ -10,6 +11,8 @@
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "Dialogs/TarvelProgressDialog.h"
+#include "Dialogs/DialogLibraryItemTree.h"
+#include "Dialogs/TargetModel.h"
 #include "Dialogs/TargetNavigationControl.h"
 #include "Dialogs/MoveGuideIlskDialog.h"
 #include "Dialogs/PresetShapeIlskDialogs.h"
@@ -74,6 +77,8 @@
 #include "Stage/LiveStageConsole.h"
 #include "Stage/LiveStageDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/ActionContainer.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
 #include "shell/KsDocument.h"
 #include "TestMovie/TestMovieRun.h"
@@ -429,6 +434,23 @@ void ApplicationWindow::Open()
     swfviewer::InstallDialogMovies();
     // Their target lists show the document's targets in the dialogs' item tree.
     tarvel::controls::CTargetNavigationControl::Install();
+    // Dialogs that pick a library item or folder show the library's tree.
+    tarvel::controls::DialogLibraryItemTree::Install();
+    // Relative target paths start from what the Actions panel shows the
+    // script of, when it shows one of the view's.
+    tarvel::model::TellTargetIlskDialogModel::SetScriptedObjectSource([](CSketchView* view) -> CPicObj* {
+        // A closed tab is no part of the workspace.
+        kestoauth::ActionscriptFrameTab* panel = kestoauth::ActionscriptFrameTab::FindOpenPanel();
+        if (panel && panel->IsPanelClosed())
+            panel = nullptr;
+        kestoauth::ActionscriptFrameTabController* controller = panel ? panel->GetController() : nullptr;
+        if (!controller || controller->GetBoundView() != view)
+            return nullptr;
+        CActionContainer* shown = controller->GetShownContainer();
+        if (!shown || !shown->IsActionContainerPicFrame())
+            return nullptr;
+        return static_cast<CFrameActionContainer*>(shown)->GetFrame();
+    });
     // The start page over the document tabs while no document is open.
     m_startPage = std::make_unique<swfviewer::StartPageFront>(m_tabs->GetTabs());
     // Every line written for the Output panel goes there (it opens when

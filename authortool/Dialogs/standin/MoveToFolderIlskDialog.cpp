@@ -7,7 +7,8 @@
 #include "AppFramework/SketchDocLibrary.h"
 #include "Dialogs/SketchControllerApply.h"
 #include "Dialogs/SketchControllerValidators.h"
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/CustomControlAdapters.h"
+#include "Dialogs/DocPageReference.h"
 #include "Library/LibraryController.h"
 #include "Utility/CStringZ.h"
 #include "nubraui/controls/Controls.h"
@@ -22,6 +23,7 @@ MoveToFolderModel::MoveToFolderModel(CSketchDoc* document, const TVectorOfLibrar
     CLibraryController* controller = document ? LibraryOf(*document).GetLibraryController() : nullptr;
     if (controller)
         m_snapshot = controller->GetItems();
+    sketch_controller::FillVectorOfLibraryItems(document, 1, 0, m_folderCopies, m_ownedCopies);
     CLibraryItem* folder = m_snapshot.GetItemWithID(proposed);
     const bool usable = folder && folder->CanBeParent() && !sketch_controller::LiesInTrash(folder, m_snapshot);
     m_chosen = usable ? folder : nullptr;
@@ -63,14 +65,6 @@ namespace tarvel::dialogs {
 
 using namespace nubraui::controls;
 
-std::u16string MoveToFolderIlskDialog::FolderRow::GetLabel(unsigned) const
-{
-    CString name;
-    if (folder)
-        folder->GetNameForLibrary(name);
-    return name.Str();
-}
-
 MoveToFolderIlskDialog::MoveToFolderIlskDialog(model::MoveToFolderModel* model) : TarvelIlskDialog(model), m_model(model)
 {
 }
@@ -79,12 +73,13 @@ MoveToFolderIlskDialog::~MoveToFolderIlskDialog() = default;
 
 void MoveToFolderIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
-    map["placeholder"] = custom_controls::TreeAdapterFactory;
+    map["placeholder"] = custom_controls::LibraryTreeAdapterFactory;
 }
 
 void MoveToFolderIlskDialog::InitControls()
 {
-    m_tree = GetNode<controls::ItemTree>("UI_FOLDER_TREE");
+    m_treeView = GetNode<UI_View>("UI_FOLDER_TREE");
+    m_tree = dynamic_cast<controls::DialogLibraryTreeView*>(m_treeView.get());
     m_existing = GetNode<UI_RadioButton>("UI_EXISTING_FOLDER");
     m_new = GetNode<UI_RadioButton>("UI_NEW_FOLDER");
     m_root = GetNode<UI_RadioButton>("UI_LIBRARY_ROOT");
@@ -92,43 +87,13 @@ void MoveToFolderIlskDialog::InitControls()
     if (m_name)
         utils::SetStringValue(*m_name, m_model->m_newName);
     if (m_tree) {
-        m_controller = std::make_unique<controls::ItemTreeController>(this);
-        m_tree->InitTree(m_controller.get(), true, false, false, false, false, 0);
-        m_tree->SetDrawGridLines(false, false);
-        // The folders outside the trash, each under its own folder, the
-        // tree's order by name.
-        const TVectorOfLibraryItems& all = m_model->m_snapshot;
-        std::vector<CLibraryItem*> pending;
-        for (CLibraryItem* item : all)
-            if (item->CanBeParent() && !sketch_controller::LiesInTrash(item, all))
-                pending.push_back(item);
-        // Parents before their children: a folder is added once its parent
-        // has a row (or it is at the top level); folders whose parent never
-        // gets one are left out.
-        for (bool added = true; added && !pending.empty();) {
-            added = false;
-            for (auto it = pending.begin(); it != pending.end();) {
-                CLibraryItem* item = *it;
-                FolderRow* parent = nullptr;
-                if (!(item->GetParentID() == kNoParentID)) {
-                    for (const auto& row : m_rows)
-                        if (row->folder->GetID() == item->GetParentID())
-                            parent = row.get();
-                    if (!parent) {
-                        ++it;
-                        continue;
-                    }
-                }
-                m_rows.push_back(std::make_unique<FolderRow>(item));
-                m_tree->AddOneItem(m_rows.back().get(), parent);
-                it = pending.erase(it);
-                added = true;
-            }
-        }
-        m_tree->SortTree();
-        for (const auto& row : m_rows)
-            if (row->folder == m_model->m_chosen)
-                m_tree->SelectAndRevealRow(row.get());
+        // Copies of the folders (the trash left out by the tree), each
+        // under its own folder.
+        m_tree->ShowLibraryItems(this, m_model->m_folderCopies);
+        if (m_model->m_chosen)
+            for (CLibraryItem* copy : m_model->m_folderCopies)
+                if (copy->GetID() == m_model->m_chosen->GetID())
+                    m_tree->SelectAndRevealLibraryItem(copy);
     }
     Choose(m_model->m_destination);
 }
@@ -147,11 +112,19 @@ void MoveToFolderIlskDialog::ConnectControls()
             [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_name, m_model->m_newName); });
 }
 
-void MoveToFolderIlskDialog::HandleSingleClick(controls::ItemTreeNode* node)
+void MoveToFolderIlskDialog::HandleSingleClick(CLibraryItem* item)
 {
-    auto* row = static_cast<FolderRow*>(node);
-    m_model->m_chosen = row ? row->folder : nullptr;
+    // The library's own folder for the copy the tree shows.
+    m_model->m_chosen = item ? m_model->m_snapshot.GetItemWithID(item->GetID()) : nullptr;
     Choose(model::MoveToFolderModel::kExistingFolder);
+}
+
+void MoveToFolderIlskDialog::HandleDoubleClick(CLibraryItem* item)
+{
+    // A folder opens or closes; it stays the choice.
+    if (m_tree && item)
+        m_tree->ToggleLibraryItemExpand(item);
+    HandleSingleClick(item);
 }
 
 void MoveToFolderIlskDialog::Choose(int destination)

@@ -1,5 +1,6 @@
 // Move to Folder (Library > Move to...), until the library dialogs land: the
-// library's folders as a tree (the trash never shown), a new folder's name,
+// library's folders in the dialogs' library tree (the trash never shown),
+// a new folder's name,
 // or the library's top level. OK checks the choice and moves the items as
 // one step. Layout: the resource "MoveToFolder".
 #pragma once
@@ -7,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Dialogs/ItemTree.h"
+#include "Dialogs/DialogLibraryTree.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "Library/LibraryItem.h"
 
@@ -29,6 +30,9 @@ public:
     CLibraryItem* m_chosen = nullptr;          // the existing folder chosen
     TVectorOfLibraryItems m_items;
     TVectorOfLibraryItems m_snapshot;
+    // What the tree lists: copies of the library's folders.
+    TVectorOfLibraryItems m_folderCopies;
+    std::vector<std::unique_ptr<CLibraryItem>> m_ownedCopies;
     CLibraryItem* m_resultFolder = nullptr;    // after OK: the folder moved into (null: the top level)
 };
 
@@ -36,29 +40,23 @@ public:
 
 namespace tarvel::dialogs {
 
-class MoveToFolderIlskDialog : public TarvelIlskDialog, public controls::ItemTreeContainer {
+class MoveToFolderIlskDialog : public TarvelIlskDialog, public controls::DialogLibraryItemTreeContainer {
 public:
     explicit MoveToFolderIlskDialog(model::MoveToFolderModel* model);
     ~MoveToFolderIlskDialog() override;
     void InitCustomControlMap(CustomControlMap& map) override;
     void InitControls() override;
     void ConnectControls() override;
-    void HandleSingleClick(controls::ItemTreeNode* node) override;
-
-    // One folder's row.
-    struct FolderRow : controls::ItemTreeNode {
-        explicit FolderRow(CLibraryItem* folder) : folder(folder) {}
-        std::u16string GetLabel(unsigned) const override;
-        CLibraryItem* folder;
-    };
+    void HandleSingleClick(CLibraryItem* item) override;
+    void HandleDoubleClick(CLibraryItem* item) override;
 
 private:
     void Choose(int destination);
 
     model::MoveToFolderModel* m_model;
-    std::shared_ptr<controls::ItemTree> m_tree;
-    std::unique_ptr<controls::ItemTreeController> m_controller;
-    std::vector<std::unique_ptr<FolderRow>> m_rows;
+    // The library's folders (the tree keeps its own copy of the list).
+    nubraui::controls::UI_ViewP m_treeView;
+    controls::DialogLibraryTreeView* m_tree = nullptr;
     std::shared_ptr<nubraui::controls::UI_RadioButton> m_existing;
     std::shared_ptr<nubraui::controls::UI_RadioButton> m_new;
     std::shared_ptr<nubraui::controls::UI_RadioButton> m_root;

@@ -3,7 +3,10 @@
 
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/CustomControlAdapters.h"
+#include "Dialogs/DocPageReference.h"
 #include "Dialogs/standin/CustomControlFactories.h"
+#include "Library/LibraryFolder.h"
 #include "Utility/Localizer.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "History/TransactionDescriptor.h"
@@ -44,11 +47,6 @@ CString NameOf(const CLibraryItem* item)
     return name;
 }
 
-bool SameID(const TLibraryItemID& a, const TLibraryItemID& b)
-{
-    return a.GetTimePart() == b.GetTimePart() && a.GetCounterPart() == b.GetCounterPart();
-}
-
 } // namespace
 
 bool SwapCandidate::IsFolder() const
@@ -64,13 +62,37 @@ SwapCandidate* SwapLibraryItemModel::CurrentRow() const
     return nullptr;
 }
 
-std::vector<SwapCandidate*> SwapLibraryItemModel::TopRows() const
+TVectorOfLibraryItems SwapLibraryItemModel::TreeItems() const
 {
-    std::vector<SwapCandidate*> top;
+    TVectorOfLibraryItems items;
     for (const auto& row : m_candidates)
-        if (!row->GetParent())
-            top.push_back(row.get());
-    return top;
+        if (row->shown)
+            items.push_back(row->shown);
+    return items;
+}
+
+SwapCandidate* SwapLibraryItemModel::RowShowing(const CLibraryItem* item) const
+{
+    for (const auto& row : m_candidates)
+        if (item && row->shown == item)
+            return row.get();
+    return nullptr;
+}
+
+SwapCandidate* SwapLibraryItemModel::AddCandidate(CLibraryItem* item, const CString& name, bool pendingCopy)
+{
+    m_candidates.push_back(std::make_unique<SwapCandidate>(item, name, pendingCopy));
+    SwapCandidate* row = m_candidates.back().get();
+    if (row->IsFolder()) {
+        m_shownItems.push_back(std::make_unique<CLibraryFolder>(*static_cast<CLibraryFolder*>(item)));
+        row->shown = m_shownItems.back().get();
+    } else if (auto* page = dynamic_cast<CDocumentPage*>(item)) {
+        m_shownItems.push_back(std::make_unique<CDocPageReference>(page, pendingCopy, pendingCopy ? name : CString()));
+        row->shown = m_shownItems.back().get();
+    } else {
+        row->shown = item;
+    }
+    return row;
 }
 
 SwapCandidate* SwapLibraryItemModel::RowNamed(const CString& name) const
@@ -91,26 +113,9 @@ void SwapLibraryItemModel::FillCandidates(int kinds, const std::function<bool(CL
     for (CLibraryItem* item : list) {
         if (CSketchDocLibrary::IsInTrash(item) || !(item->CanBeParent() || keep(item)))
             continue;
-        m_candidates.push_back(std::make_unique<SwapCandidate>(item, NameOf(item), false));
+        AddCandidate(item, NameOf(item), false);
     }
-    LinkRows();
     m_chosen = CurrentRow();
-}
-
-void SwapLibraryItemModel::LinkRows()
-{
-    for (const auto& row : m_candidates)
-        row->ClearChildren();
-    // Rows keep their folder: the library does not change while the dialog
-    // is open, and a copy goes into its source's folder.
-    for (const auto& row : m_candidates) {
-        const TLibraryItemID parent = row->item->GetParentID();
-        for (const auto& other : m_candidates)
-            if (other.get() != row.get() && other->IsFolder() && SameID(other->item->GetID(), parent)) {
-                other->AddChild(row.get());
-                break;
-            }
-    }
 }
 
 SwapSymbolModel::SwapSymbolModel(CSketchView* view, std::vector<CPicObj*> instances)
@@ -148,9 +153,7 @@ bool SwapSymbolModel::DuplicateChosen()
         nubraui::ui::UI_Beep();
         return false;
     }
-    m_candidates.push_back(std::make_unique<SwapCandidate>(source, name, true));
-    LinkRows();
-    Choose(m_candidates.back().get());
+    Choose(AddCandidate(source, name, true));
     return true;
 }
 
@@ -239,9 +242,7 @@ bool SwapBitmapModel::ImportBitmap()
                   [&] { imported = m_view->ImportImageFile(CString(path), name); });
     if (!imported)
         return false;
-    m_candidates.push_back(std::make_unique<SwapCandidate>(imported, NameOf(imported), false));
-    LinkRows();
-    Choose(m_candidates.back().get());
+    Choose(AddCandidate(imported, NameOf(imported), false));
     return true;
 }
 
@@ -309,7 +310,7 @@ void SwapItemPreview::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 
 void SwapLibraryItemIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
-    map["placeholder"] = custom_controls::TreeAdapterFactory;
+    map["placeholder"] = custom_controls::LibraryTreeAdapterFactory;
     map["image"] = [](const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
                       const nubraardwynilsk::FactoryToken&) -> nubraardwynilsk::ClientWidgetAdapterP {
         auto preview = std::make_shared<SwapItemPreview>();
@@ -327,13 +328,10 @@ void SwapLibraryItemIlskDialog::InitControls()
     if (m_browse)
         m_browse->SetVisible(m_showBrowse);
     m_preview = GetNode<SwapItemPreview>("UI_PREVIEW");
-    m_tree = GetNode<controls::ItemTree>("UI_TREE");
-    if (m_tree) {
-        m_treeController = std::make_unique<controls::ItemTreeController>(this);
-        m_tree->InitTree(m_treeController.get(), true, false, false, false, false, 0);
-        m_tree->SetDrawGridLines(false, false);
-        m_tree->UI_GainKeyboardFocus();
-    }
+    m_treeView = GetNode<UI_View>("UI_TREE");
+    m_tree = dynamic_cast<controls::DialogLibraryTreeView*>(m_treeView.get());
+    if (m_treeView)
+        m_treeView->UI_GainKeyboardFocus();
     InitializeTree(m_model->Chosen());
     UpdateSelection(m_model->Chosen());
 }
@@ -342,20 +340,12 @@ void SwapLibraryItemIlskDialog::InitializeTree(model::SwapCandidate* select)
 {
     if (!m_tree)
         return;
-    m_tree->EmptyTree();
-    float widest = 0;
-    for (model::SwapCandidate* row : m_model->TopRows())
-        m_tree->AddOneItem(row, nullptr);
-    for (const auto& row : m_model->m_candidates) {
-        if (row->HasChildren())
-            m_tree->CloseRow(m_tree->GetRow(row.get()));
-        widest = std::max(widest, m_tree->MeasureCellString(nullptr, row->GetLabel(0)));
-    }
-    m_tree->LayoutRows();
-    m_tree->SortTree();
-    m_tree->SetColumnWidth(0, widest + 40);
+    m_tree->ShowLibraryItems(this, m_model->TreeItems());
+    // The dot marks what the instance shows now.
+    if (model::SwapCandidate* current = m_model->CurrentRow())
+        m_tree->SetSavedSelectionItem(current->shown);
     if (select)
-        m_tree->SelectAndRevealRow(select);
+        m_tree->SelectAndRevealLibraryItem(select->shown);
 }
 
 void SwapLibraryItemIlskDialog::UpdateSelection(model::SwapCandidate* row)
@@ -368,23 +358,17 @@ void SwapLibraryItemIlskDialog::UpdateSelection(model::SwapCandidate* row)
         m_duplicate->SetEnabled(item);
 }
 
-void SwapLibraryItemIlskDialog::HandleSingleClick(controls::ItemTreeNode* node)
+void SwapLibraryItemIlskDialog::HandleSingleClick(CLibraryItem* item)
 {
-    UpdateSelection(static_cast<model::SwapCandidate*>(node));
+    UpdateSelection(m_model->RowShowing(item));
 }
 
-void SwapLibraryItemIlskDialog::HandleDoubleClick(controls::ItemTreeNode* node, unsigned)
+void SwapLibraryItemIlskDialog::HandleDoubleClick(CLibraryItem* item)
 {
-    auto* row = static_cast<model::SwapCandidate*>(node);
+    model::SwapCandidate* row = m_model->RowShowing(item);
     if (row && row->IsFolder()) {
         if (m_tree)
-            if (controls::ItemTree::Row* treeRow = m_tree->GetRow(row)) {
-                if (treeRow->IsOpen())
-                    m_tree->CloseRow(treeRow);
-                else
-                    m_tree->OpenRow(treeRow);
-                m_tree->LayoutRows();
-            }
+            m_tree->ToggleLibraryItemExpand(item);
         return;
     }
     UpdateSelection(row);

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "Dialogs/DialogLibraryTree.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
-#include "Dialogs/ItemTree.h"
 #include "mivrel/String.h"
 
 class CDocumentPage;
@@ -21,18 +21,20 @@ class CSketchView;
 namespace tarvel::model {
 
 // One row of a swap tree: a library folder or item, or a copy of a symbol
-// still to make. Rows below a folder are its children.
-struct SwapCandidate : public controls::ItemTreeNode {
+// still to make (the tree hangs rows below their folders).
+struct SwapCandidate {
     SwapCandidate(CLibraryItem* item, CString name, bool pendingCopy)
         : item(item), name(std::move(name)), pendingCopy(pendingCopy)
     {
     }
-    std::u16string GetLabel(unsigned) const override { return name.Str(); }
     bool IsFolder() const;
 
     CLibraryItem* item;  // the item; for a copy, its source
     CString name;        // as the tree shows it
     bool pendingCopy;
+    // What the library tree lists for the row: a folder's copy, a page
+    // reference for a symbol or a copy to make, a medium itself.
+    CLibraryItem* shown = nullptr;
 };
 
 class SwapLibraryItemModel : public DialogModel {
@@ -44,11 +46,11 @@ public:
     void Choose(SwapCandidate* row) { m_chosen = row; }
     // The row of the item the (first) instance shows now, null when none.
     SwapCandidate* CurrentRow() const;
-    // The rows outside every folder row, in library order; the others hang
-    // below their folder's row.
-    std::vector<SwapCandidate*> TopRows() const;
     // The row named `name`, null when none.
     SwapCandidate* RowNamed(const CString& name) const;
+    // What the dialog's library tree lists, and the row of a listed item.
+    TVectorOfLibraryItems TreeItems() const;
+    SwapCandidate* RowShowing(const CLibraryItem* item) const;
     // Adds a copy of the chosen item as a new chosen row (Swap Symbol only).
     virtual bool DuplicateChosen() { return false; }
     // Imports a bitmap file chosen by the user and chooses it (Swap Bitmap
@@ -62,11 +64,12 @@ public:
 protected:
     // The document's folders and the items `keep` takes, in library order.
     void FillCandidates(int kinds, const std::function<bool(CLibraryItem*)>& keep);
-    // Hangs every row below its folder's row.
-    void LinkRows();
+    // A new row, with what the tree lists for it.
+    SwapCandidate* AddCandidate(CLibraryItem* item, const CString& name, bool pendingCopy);
 
 private:
     SwapCandidate* m_chosen = nullptr;
+    std::vector<std::unique_ptr<CLibraryItem>> m_shownItems;
 };
 
 class SwapSymbolModel : public SwapLibraryItemModel {
@@ -121,7 +124,7 @@ private:
     CLibraryItem* m_item = nullptr;
 };
 
-class SwapLibraryItemIlskDialog : public TarvelIlskDialog, public controls::ItemTreeContainer {
+class SwapLibraryItemIlskDialog : public TarvelIlskDialog, public controls::DialogLibraryItemTreeContainer {
 public:
     SwapLibraryItemIlskDialog(model::SwapLibraryItemModel* model, bool hideDuplicate, bool showBrowse)
         : TarvelIlskDialog(model), m_model(model), m_hideDuplicate(hideDuplicate), m_showBrowse(showBrowse)
@@ -132,12 +135,11 @@ public:
     void ConnectControls() override;
     // A click chooses the row; a double click opens or closes a folder and
     // chooses any other row as OK would.
-    void HandleSingleClick(controls::ItemTreeNode* node) override;
-    void HandleDoubleClick(controls::ItemTreeNode* node, unsigned column) override;
+    void HandleSingleClick(CLibraryItem* item) override;
+    void HandleDoubleClick(CLibraryItem* item) override;
 
 private:
     void InitializeTree(model::SwapCandidate* select);
-    using controls::ItemTreeContainer::UpdateSelection;
     void UpdateSelection(model::SwapCandidate* row);
     void OnDupeButton();
     void OnBrowseButton();
@@ -145,8 +147,8 @@ private:
     model::SwapLibraryItemModel* m_model;
     bool m_hideDuplicate;
     bool m_showBrowse;
-    std::shared_ptr<controls::ItemTree> m_tree;
-    std::unique_ptr<controls::ItemTreeController> m_treeController;
+    nubraui::controls::UI_ViewP m_treeView;
+    controls::DialogLibraryTreeView* m_tree = nullptr;
     std::shared_ptr<SwapItemPreview> m_preview;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_duplicate;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_browse;

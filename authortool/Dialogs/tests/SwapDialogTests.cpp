@@ -12,7 +12,7 @@
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
-#include "ItemTreeClicks.h"
+#include "Dialogs/DialogLibraryItemTree.h"
 #include "Dialogs/standin/SwapLibraryItemModels.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
@@ -47,6 +47,8 @@ struct SwapDialogStage {
     CPicSymbol* instance = nullptr;
     SwapDialogStage()
     {
+        // The dialogs' library tree, made as in the application.
+        tarvel::controls::DialogLibraryItemTree::Install();
         layer->SetCurrent();
         view.SetPage(&d.scene);
         view.Zoom(3277, nullptr);
@@ -72,36 +74,59 @@ struct SwapDialogStage {
     bool Named(const char16_t* name) { return LibraryOf(d.doc).LibraryGetHandle(CString(name), 15, nullptr) != nullptr; }
 };
 
-tarvel::controls::ItemTree* SwapDialogTree(UI_Dialog& window)
+tarvel::controls::DialogLibraryItemTree* SwapDialogTree(UI_Dialog& window)
 {
-    return dynamic_cast<tarvel::controls::ItemTree*>(FindViewByID(window, "UI_TREE"));
+    return dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(FindViewByID(window, "UI_TREE"));
+}
+
+// The open swap dialog's shown rows (those below closed folders left out).
+std::vector<tarvel::controls::DialogLibraryItemTree::Row*> SwapDialogShownRows(UI_Dialog& window)
+{
+    std::vector<tarvel::controls::DialogLibraryItemTree::Row*> rows;
+    tarvel::controls::DialogLibraryItemTree* tree = SwapDialogTree(window);
+    for (size_t i = 0; tree && i < tree->CountRows(false); ++i) {
+        auto* row = tree->GetRow(i);
+        bool shown = true;
+        for (auto* parent = row->GetParentRow(); parent; parent = parent->GetParentRow())
+            shown = shown && tree->IsRowOpen(parent);
+        if (shown)
+            rows.push_back(row);
+    }
+    return rows;
 }
 
 // The shown row of the open swap dialog's tree labelled `name`, -1 when
 // none.
 int SwapDialogRow(UI_Dialog& window, const std::u16string& name)
 {
-    tarvel::controls::ItemTree* tree = SwapDialogTree(window);
-    if (!tree)
-        return -1;
-    const auto& rows = tree->GetOpenedRows();
+    const auto rows = SwapDialogShownRows(window);
     for (size_t i = 0; i < rows.size(); ++i)
-        if (tarvel::controls::ItemTreeNode* item = tree->GetItemTreeNode(rows[i]); item && item->GetLabel(0) == name)
+        if (SwapDialogTree(window)->GetCellString(rows[i], 0) == name)
             return static_cast<int>(i);
     return -1;
 }
 
-// Clicks (or double-clicks) the row labelled `name`; false when not shown.
+// Clicks (or double-clicks) the row labelled `name` as the user would; false
+// when not shown.
 bool SwapDialogClick(UI_Dialog& window, const std::u16string& name, int clicks = 1)
 {
-    tarvel::controls::ItemTree* tree = SwapDialogTree(window);
-    return tree && itemtreetest::ClickLabel(*tree, name, clicks);
+    tarvel::controls::DialogLibraryItemTree* tree = SwapDialogTree(window);
+    const int index = SwapDialogRow(window, name);
+    if (!tree || index < 0)
+        return false;
+    auto* row = SwapDialogShownRows(window)[static_cast<size_t>(index)];
+    tree->DeselectAllRows(false);
+    tree->SelectRow(row, true, true);
+    if (clicks > 1 && tree->GetController())
+        tree->GetController()->DoubleClickHandler(tree->GetLibraryItem(row));
+    return true;
 }
 
 std::u16string SwapDialogSelected(UI_Dialog& window)
 {
-    tarvel::controls::ItemTree* tree = SwapDialogTree(window);
-    return tree && tree->GetSingleSelectedItem() ? tree->GetSingleSelectedItem()->GetLabel(0) : u"";
+    tarvel::controls::DialogLibraryItemTree* tree = SwapDialogTree(window);
+    CLibraryItem* item = tree ? tree->GetSelectedLibraryItem() : nullptr;
+    return item ? tree->GetCellTextForColumn(item, 0) : u"";
 }
 
 CLibraryItem* SwapDialogPreviewed(UI_Dialog& window)
@@ -158,8 +183,11 @@ TEST(SwapSymbolDialog, ShowsTheInstancesSymbolAndSwapsOnlyOnOk)
         std::u16string shown;
         CLibraryItem* previewed = nullptr;
         bool duplicateShown = false, browseShown = true;
+        std::u16string dotted;
         dialogtest::ScriptedRun run([&](UI_Dialog& window) {
             shown = SwapDialogSelected(window);
+            if (auto* marked = SwapDialogTree(window)->GetSavedSelectionRow())
+                dotted = SwapDialogTree(window)->GetCellString(marked, 0);
             auto* duplicate = FindViewByID(window, "UI_DUPLICATE");
             duplicateShown = duplicate && duplicate->IsVisible() && duplicate->IsEnabled();
             auto* browse = FindViewByID(window, "UI_BROWSE");
@@ -175,6 +203,7 @@ TEST(SwapSymbolDialog, ShowsTheInstancesSymbolAndSwapsOnlyOnOk)
         EXPECT_EQ(ok ? 1 : 2, tarvel::dialogs::DoSwapSymbolIlskDialog(&s.view, s.view.GetSelectedObjects(), false));
         EXPECT_EQ(1, run.Runs());
         EXPECT_EQ(u"Ball", shown);
+        EXPECT_EQ(u"Ball", dotted) << "the dot on the instance's symbol";
         EXPECT_EQ(s.cube, previewed);
         EXPECT_TRUE(duplicateShown);
         EXPECT_FALSE(browseShown);

@@ -4,8 +4,14 @@
 // and absolute paths built from it.
 #include <gtest/gtest.h>
 
+#include "AppFramework/tests/SketchViewFixture.h"
 #include "Dialogs/TargetModel.h"
 #include "Dialogs/tests/AlertTestSupport.h"
+#include "ObjectStore/ActionContainer.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 
 namespace {
@@ -142,6 +148,226 @@ TEST_F(TargetRecordTest, ASymbolHoldingItselfIsNotWalkedInsideItself)
     TellTargetIlskDialogModel model(path, &doc.doc);
     Fill(model, &model.GetRootRecord(), nullptr);
     EXPECT_EQ(Rows(model), (std::vector<std::u16string>{u"root", u"a", u"self"}));
+}
+
+// A stage with the clips "ball" and "cube" (symbols Ball and Cube) on the
+// scene's one keyframe, seen through a view.
+struct CallingStage {
+    sketchviewtest::StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    sketchviewtest::TestSketchView view;
+    CDocumentPage* ballPage = nullptr;
+    CDocumentPage* cubePage = nullptr;
+    CPicSymbol* ball = nullptr;
+    CPicSymbol* cube = nullptr;
+    CallingStage()
+    {
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        view.Zoom(3277, nullptr);
+        ball = Convert(u"Ball", u"ball", SRECT{0, 400, 0, 400}, &ballPage);
+        cube = Convert(u"Cube", u"cube", SRECT{600, 900, 0, 300}, &cubePage);
+        view.DeselectAll();
+    }
+    ~CallingStage()
+    {
+        TellTargetIlskDialogModel::SetScriptedObjectSource(nullptr);
+        TellTargetIlskDialogModel::SetNamePrompt(nullptr);
+        view.SetPage(&d.scene);
+    }
+    CPicSymbol* Convert(const char16_t* label, const char16_t* name, const SRECT& bounds, CDocumentPage** page)
+    {
+        view.DeselectAll();
+        auto* box = new CPicShape(false);
+        frame->AddChild(box, CPicObj::kLast);
+        sketchviewtest::AddFilledRect(box, bounds, sketchviewtest::kRed);
+        box->SetObjectBits(CPicShape::kDrawingObject);
+        box->Select(true, true);
+        CString symbolName(label);
+        CDocumentPage* made = view.DoConvertToSymbol(2, symbolName, 0, kNoParentID, false, nullptr);
+        if (page)
+            *page = made;
+        CPicSymbol* instance = nullptr;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (CPicSymbol* symbol = child->GetCPicSymbolPtr(); symbol && symbol->GetLibraryPage() == made)
+                instance = symbol;
+        if (instance) {
+            instance->SetBehavior(2);
+            instance->SetInstanceName(CString(name));
+        }
+        return instance;
+    }
+    // The model's rows and the relative path of each.
+    static std::vector<std::u16string> Paths(TellTargetIlskDialogModel& model)
+    {
+        std::function<void(CTargetRec*, TargetItem*)> fill = [&](CTargetRec* record, TargetItem* parent) {
+            TargetItem* item = model.AddItem(parent, record);
+            for (const auto& child : record->GetChildren())
+                fill(child.get(), item);
+        };
+        fill(&model.GetRootRecord(), nullptr);
+        model.GetPathForCallingObj();
+        std::vector<std::u16string> paths;
+        for (TargetItem* item : model.GetItems())
+            paths.push_back(model.PathFor(item, TellTargetIlskDialogModel::kRelative).Str());
+        return paths;
+    }
+};
+
+// The base of relative paths: the Actions panel's script (a frame of a
+// symbol's timeline stands for the symbol's first instance), else the one
+// selected object; a context that holds no script lists the root only.
+TEST(TargetCallingObject, TheActionsPanelsScriptOrTheOneSelectedObjectIsTheBase)
+{
+    CallingStage s;
+    ASSERT_TRUE(s.ball && s.cube && s.ballPage);
+    CString path;
+    {
+        // Nothing selected: a frame script of the scene.
+        TellTargetIlskDialogModel model(path, &s.d.doc, &s.view);
+        EXPECT_EQ(model.GetCallingObject(), nullptr);
+        EXPECT_EQ(model.GetCurrentActionContainer(), &s.frame->Actions());
+        EXPECT_EQ(CallingStage::Paths(model), (std::vector<std::u16string>{u"this", u"this.ball", u"this.cube"}));
+    }
+    s.ball->Select(true, true);
+    {
+        TellTargetIlskDialogModel model(path, &s.d.doc, &s.view);
+        EXPECT_EQ(model.GetCallingObject(), s.ball);
+        EXPECT_FALSE(model.InvalidSelection());
+        EXPECT_EQ(CallingStage::Paths(model),
+                  (std::vector<std::u16string>{u"Object(this.parent)", u"this", u"Object(this.parent).cube"}));
+        EXPECT_EQ(model.GetPathForCallingObj(), CString(u"ball."));
+    }
+    s.cube->Select(true, true);
+    {
+        // Two objects: no script can be written there.
+        TellTargetIlskDialogModel model(path, &s.d.doc, &s.view);
+        EXPECT_EQ(model.GetCallingObject(), nullptr);
+        EXPECT_TRUE(model.InvalidSelection());
+        EXPECT_EQ(model.GetCurrentActionContainer(), nullptr);
+        EXPECT_EQ(model.GetRootRecord().GetChildCount(), 0u);
+    }
+    // The Actions panel outranks the selection: a frame of Ball's timeline
+    // runs in its instance, a scene frame in the scene.
+    CPicObj* shown = s.ballPage->GetContent()->GetFirstChild()->GetFirstChild();
+    ASSERT_TRUE(shown && shown->GetCPicFramePtr());
+    TellTargetIlskDialogModel::SetScriptedObjectSource([&](CSketchView* view) { return view == &s.view ? shown : nullptr; });
+    {
+        TellTargetIlskDialogModel model(path, &s.d.doc, &s.view);
+        EXPECT_EQ(model.GetCallingObject(), s.ball);
+        EXPECT_EQ(CallingStage::Paths(model)[2], u"Object(this.parent).cube");
+    }
+    shown = s.frame;
+    {
+        TellTargetIlskDialogModel model(path, &s.d.doc, &s.view);
+        EXPECT_EQ(model.GetCallingObject(), s.frame);
+        EXPECT_EQ(CallingStage::Paths(model), (std::vector<std::u16string>{u"this", u"this.ball", u"this.cube"}));
+    }
+    {
+        // Without a view nothing is the base.
+        TellTargetIlskDialogModel model(path, &s.d.doc, nullptr);
+        EXPECT_EQ(model.GetCallingObject(), nullptr);
+    }
+}
+
+// A path through an unnamed instance asks for its name: a given name is
+// written into the document as one undoable step and shows in the row; a
+// declined one keeps the placeholder (the absolute form then warns), and
+// declining the chosen instance itself gives no path.
+TEST(TargetCallingObject, AnUnnamedInstanceOnThePathIsNamedWhenTheUserGivesAName)
+{
+    CallingStage s;
+    ASSERT_TRUE(s.ball && s.cube && s.ballPage && s.cubePage);
+    // Ball's timeline holds a clip "inner"; the ball on the stage has no name.
+    auto* inner = new CPicSymbol(false);
+    s.ballPage->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(inner, CPicObj::kLast);
+    inner->Attach(s.cubePage);
+    inner->SetBehavior(2);
+    inner->SetInstanceName(CString(u"inner"));
+    s.ball->SetInstanceName(CString());
+
+    std::vector<std::u16string> asked;
+    CString answer;
+    TellTargetIlskDialogModel::SetNamePrompt([&](const CString& prompt, CString& name) {
+        asked.push_back(prompt.Str());
+        name = answer;
+        return !answer.IsEmpty();
+    });
+    alerttest::BoxDriver boxes(alerttest::Press(alerttest::UI_MessageBox::kButtonOK));
+    CString path;
+    TellTargetIlskDialogModel model(path, &s.d.doc, &s.view);
+    CallingStage::Paths(model);
+    auto item = [&](const std::u16string& label) -> TargetItem* {
+        for (TargetItem* at : model.GetItems())
+            if (at->GetLabel(0) == label)
+                return at;
+        return nullptr;
+    };
+    ASSERT_NE(item(u"inner"), nullptr);
+    ASSERT_NE(item(u"  (Ball)"), nullptr);
+
+    // Declined for the ball on the way: the placeholder stays; absolute warns.
+    EXPECT_TRUE(model.UpdateSelectedItem(item(u"inner")));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], u"Instance name required to use this object as a target.\r\n <Ball>");
+    EXPECT_EQ(path.Str().rfind(u"this.##", 0), 0u);
+    EXPECT_FALSE(model.m_needRebuild);
+    model.m_mode = TellTargetIlskDialogModel::kAbsolute;
+    EXPECT_FALSE(model.UpdateTargetPath(true));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, u"All objects in path require instance names.");
+    // Declined for the chosen instance itself: no path.
+    EXPECT_FALSE(model.UpdateSelectedItem(item(u"  (Ball)")));
+    EXPECT_EQ(path, CString());
+
+    // Given: written, shown, and the path goes through it.
+    answer = CString(u"b");
+    const size_t asks = asked.size();
+    EXPECT_TRUE(model.UpdateTargetPath(true));
+    EXPECT_EQ(asked.size(), asks + 1);
+    EXPECT_EQ(path, CString(u"Object(root).b"));
+    EXPECT_EQ(s.ball->GetInstanceName(), CString(u"b"));
+    EXPECT_TRUE(model.m_needRebuild);
+    EXPECT_NE(item(u"b"), nullptr);
+    model.m_mode = TellTargetIlskDialogModel::kRelative;
+    EXPECT_TRUE(model.UpdateSelectedItem(item(u"inner")));
+    EXPECT_EQ(path, CString(u"this.b.inner"));
+    EXPECT_EQ(asked.size(), asks + 1);  // nothing left to ask
+    s.view.HandleEditUndo();
+    EXPECT_EQ(s.ball->GetInstanceName(), CString());
+}
+
+// The detail level: the listed kinds are targets; clips stay in the tree as
+// holders unless only screens are wanted; other words match class words.
+TEST(TargetCallingObject, TheDetailLevelChoosesTheKindsOfTarget)
+{
+    CallingStage s;
+    ASSERT_TRUE(s.ball && s.cube);
+    CString path;
+    TellTargetIlskDialogModel model(path, &s.d.doc, &s.view);
+    EXPECT_EQ(model.GetDetailFlags(), 123u);
+    EXPECT_EQ(model.GetDisplayDetailLevel(), CString(u"button, screen, movieclip, text, video, component, movie clip"));
+    s.ball->SetBehavior(1);  // a button
+    struct Case {
+        const char16_t* level;
+        uint64_t flags;
+        bool buttonShown, clipInTree, clipTargeted;
+    };
+    for (const Case& c : {Case{u"Button", 2, true, true, false}, Case{u" movieclip ,,", 1, false, true, true},
+                          Case{u"screen", 8, false, false, false}, Case{u"", 0, true, true, true},
+                          Case{u"graphic, movie clip", 1, false, true, true}, Case{u"button only", 0, false, true, false}}) {
+        SCOPED_TRACE(CString(c.level).ToUtf8());
+        model.SetDisplayDetailLevel(CString(c.level));
+        EXPECT_EQ(model.GetDetailFlags(), c.flags);
+        EXPECT_EQ(model.CanDisplayObj(s.ball, true), c.buttonShown);
+        EXPECT_EQ(model.CanDisplayObj(s.cube, true), c.clipInTree);
+        EXPECT_EQ(model.CanDisplayObj(s.cube, false), c.clipTargeted);
+    }
+    EXPECT_EQ(TellTargetIlskDialogModel::GetObjectClass(s.ball), u"button");
+    EXPECT_EQ(TellTargetIlskDialogModel::GetObjectClass(s.cube), u"movie clip");
+    EXPECT_EQ(TellTargetIlskDialogModel::GetObjectClass(s.frame), u"frame");
+    EXPECT_EQ(TellTargetIlskDialogModel::GetObjectClass(nullptr), u"selection");
 }
 
 } // namespace

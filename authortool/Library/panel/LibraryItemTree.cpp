@@ -211,6 +211,15 @@ LibraryItemTree::Row* LibraryItemTree::AddOneLibraryItem(CLibraryItem* item, Par
     return row.get();
 }
 
+void LibraryItemTree::RecordRow(const RowP& row, CLibraryItem* item)
+{
+    if (!row || !item)
+        return;
+    m_rowToItem[row.get()] = {row, item};
+    m_itemToRow[item] = row;
+    ++m_rowCount;
+}
+
 void LibraryItemTree::ItemChanged(CLibraryItem* item)
 {
     InvalidateRow(GetTreeRow(item));

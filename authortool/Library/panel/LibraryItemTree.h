@@ -239,6 +239,12 @@ public:
             m_scrolled();
     }
 
+protected:
+    // For trees derived for dialogs, which build their own rows: the
+    // controller, and a new row recorded for its item (and counted).
+    void SetController(LibraryItemTreeController* controller) { m_controller = controller; }
+    void RecordRow(const RowP& row, CLibraryItem* item);
+
 private:
     RowIcon IconOfRow(Row& row) const;
     CLibraryItem* SortItemOf(Row* row, bool second);

@@ -6,8 +6,7 @@
 #include "ui/documenttabs/SketchViewPanel.h"
 #include "ui/documenttabs/tests/StageWindowFixture.h"
 #include "ui/documenttabs/StageEditBar.h"
-#include "Dialogs/ItemTree.h"
-#include "Dialogs/tests/ItemTreeClicks.h"
+#include "Dialogs/DialogLibraryItemTree.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaBits.h"
 #include "Publish/HtmlTemplates.h"
@@ -2376,6 +2375,8 @@ TEST_F(StageTabTest, SwapSymbolInTheRealWindowShowsTheOtherSymbolUntilUndo)
     auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
     ASSERT_TRUE(panel);
     nubraui::controls::InstallQtDialogPresenter();
+    // The dialogs' library tree, as the application installs it.
+    tarvel::controls::DialogLibraryItemTree::Install();
     ASSERT_TRUE(Run(u"Edit.SelectAll"));
     ASSERT_TRUE(Run(u"Modify.ConvertToSymbol"));
     Settle();
@@ -2395,12 +2396,24 @@ TEST_F(StageTabTest, SwapSymbolInTheRealWindowShowsTheOtherSymbolUntilUndo)
         // The tree has the keyboard focus; a double click on a symbol's row
         // swaps to it and closes the dialog.
         QApplication::processEvents();
-        auto* tree = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::ui::UI_SubView::UI_GetKeyboardFocus());
+        auto* tree =
+            dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(nubraui::ui::UI_SubView::UI_GetKeyboardFocus());
         QWidget* widget = QApplication::focusWidget();
         ASSERT_TRUE(tree && widget);
-        shown = tree->GetSingleSelectedItem() ? tree->GetSingleSelectedItem()->GetLabel(0) : u"";
+        CLibraryItem* selected = tree->GetSelectedLibraryItem();
+        shown = selected ? tree->GetCellTextForColumn(selected, 0) : u"";
         // The double click goes to the tree as the window passes it on.
-        ASSERT_TRUE(itemtreetest::ClickLabel(*tree, u"Symbol 1", 2));
+        nubraui::controls::UI_MultiColumnTreeRow* target = nullptr;
+        for (size_t i = 0; i < tree->CountRows(false); ++i)
+            if (tree->GetCellString(tree->GetRow(i), 0) == u"Symbol 1")
+                target = tree->GetRow(i);
+        ASSERT_TRUE(target);
+        const auto cell = target->GetCellRect(0);
+        const nubraui::controls::PointF at{cell.x + 30, cell.y + cell.height / 2};
+        for (int n = 1; n <= 2; ++n) {
+            tree->UI_DoMouseEvent(tree, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, n, at, 0));
+            tree->UI_DoMouseEvent(tree, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, n, at, 0));
+        }
     });
     ASSERT_TRUE(Run(u"Symbol.SwapSymbol"));
     Settle();

@@ -26,6 +26,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/SketchDocHistory.h"
+#include "Dialogs/DialogLibraryItemTree.h"
 #include "Dialogs/ItemTree.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Dialogs/tests/ItemTreeClicks.h"
@@ -95,6 +96,34 @@
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 
 namespace {
+
+// The folder tree of the open Move to Folder dialog (the dialogs' library
+// tree, made as in the application).
+tarvel::controls::DialogLibraryItemTree* FolderTree(nubraui::controls::UI_Dialog& window)
+{
+    return dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(
+        nubraui::controls::FindViewByID(window, "UI_FOLDER_TREE"));
+}
+
+std::vector<std::u16string> FolderNames(tarvel::controls::DialogLibraryItemTree& tree)
+{
+    std::vector<std::u16string> names;
+    for (size_t i = 0; i < tree.CountRows(false); ++i)
+        names.push_back(tree.GetCellString(tree.GetRow(i), 0));
+    return names;
+}
+
+// Selects the folder's row as a click does; false when it has none.
+bool ClickFolder(tarvel::controls::DialogLibraryItemTree& tree, const std::u16string& name)
+{
+    for (size_t i = 0; i < tree.CountRows(false); ++i)
+        if (tree.GetCellString(tree.GetRow(i), 0) == name) {
+            tree.DeselectAllRows(false);
+            tree.SelectRow(tree.GetRow(i), true, true);
+            return true;
+        }
+    return false;
+}
 
 namespace fs = std::filesystem;
 using tarvel::LibraryPanelController;
@@ -1109,6 +1138,7 @@ TEST_F(LibraryPanelCommands, PlayReadsStopWhilePlayingEvenWithoutAStageView)
 // folder, an existing one or Cancel; several items move as one step.
 TEST_F(LibraryPanelCommands, MoveToShowsTheFolderTreeAndMovesTheSelection)
 {
+    tarvel::controls::DialogLibraryItemTree::Install();
     using nubraui::controls::UI_Dialog;
     CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
     CLibraryFolder* old = Folder(tween, "Old");
@@ -1124,11 +1154,10 @@ TEST_F(LibraryPanelCommands, MoveToShowsTheFolderTreeAndMovesTheSelection)
             box->EndModal();
             return;
         }
-        auto* folders = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_FOLDER_TREE"));
+        auto* folders = FolderTree(window);
         ASSERT_TRUE(folders);
         listed.clear();
-        for (nubraui::controls::UI_MultiColumnTreeRow* row : folders->GetOpenedRows())
-            listed.push_back(folders->GetItemTreeNode(row)->GetLabel(0));
+        listed = FolderNames(*folders);
         act(window);
     });
     auto radio = [](UI_Dialog& window, const char* name) {
@@ -1151,8 +1180,8 @@ TEST_F(LibraryPanelCommands, MoveToShowsTheFolderTreeAndMovesTheSelection)
          "Box"},
         {"an existing folder",
          [&](UI_Dialog& window) {
-             auto* folders = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_FOLDER_TREE"));
-             EXPECT_TRUE(itemtreetest::ClickLabel(*folders, u"Old"));
+             auto* folders = FolderTree(window);
+             EXPECT_TRUE(ClickFolder(*folders, u"Old"));
              window.RequestDefault();
          },
          "Old"},
@@ -1195,8 +1224,8 @@ TEST_F(LibraryPanelCommands, MoveToShowsTheFolderTreeAndMovesTheSelection)
     Select({ball, a, b});
     const int steps = CommandsStepCount(tween);
     act = [&](UI_Dialog& window) {
-        auto* folders = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_FOLDER_TREE"));
-        EXPECT_TRUE(itemtreetest::ClickLabel(*folders, u"Old"));
+        auto* folders = FolderTree(window);
+        EXPECT_TRUE(ClickFolder(*folders, u"Old"));
         window.RequestDefault();
     };
     commands->HandleMenuCommands(Commands::kMoveToFolder);
@@ -1221,8 +1250,8 @@ TEST_F(LibraryPanelCommands, MoveToShowsTheFolderTreeAndMovesTheSelection)
     Select({old});
     messages.clear();
     act = [&](UI_Dialog& window) {
-        auto* folders = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_FOLDER_TREE"));
-        EXPECT_TRUE(itemtreetest::ClickLabel(*folders, u"Old"));
+        auto* folders = FolderTree(window);
+        EXPECT_TRUE(ClickFolder(*folders, u"Old"));
         window.RequestDefault();
         EXPECT_FALSE(window.IsClosed()) << "still open";
         window.RequestCancel();
@@ -1240,6 +1269,7 @@ TEST_F(LibraryPanelCommands, MoveToShowsTheFolderTreeAndMovesTheSelection)
 // (which is never replaced) keeps both and says so once.
 TEST_F(LibraryPanelCommands, MoveToAsksOnANameClashAndKeepsBothWhenAReplaceFails)
 {
+    tarvel::controls::DialogLibraryItemTree::Install();
     using nubraui::controls::UI_Dialog;
     CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
     CLibraryFolder* old = Folder(tween, "Old");
@@ -1281,9 +1311,9 @@ TEST_F(LibraryPanelCommands, MoveToAsksOnANameClashAndKeepsBothWhenAReplaceFails
             }
             return;
         }
-        auto* folders = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_FOLDER_TREE"));
+        auto* folders = FolderTree(window);
         ASSERT_TRUE(folders);
-        EXPECT_TRUE(itemtreetest::ClickLabel(*folders, u"Old"));
+        EXPECT_TRUE(ClickFolder(*folders, u"Old"));
         window.RequestDefault();
         if (!window.IsClosed())
             window.RequestCancel();
