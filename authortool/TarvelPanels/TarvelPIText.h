@@ -329,6 +329,8 @@ private:
     PITextModel* m_model = nullptr;
     PITextFontSection* m_section;
     std::shared_ptr<std::function<void()>> m_liveColor;
+    // The document whose shared fonts the family menu lists.
+    CSketchDoc* m_listedDocument = nullptr;
 };
 
 class PITextFontSection : public PISection {

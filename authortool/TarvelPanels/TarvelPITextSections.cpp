@@ -416,6 +416,10 @@ void PITextFontController::UpdateInspector()
 {
     if (!m_model)
         return;
+    // Another document lists its own shared fonts.
+    CSketchDoc* document = m_model->GetManager() ? m_model->GetDocument() : nullptr;
+    if (document != m_listedDocument)
+        fontListRefreshForced = true;
     if (fontListStale || fontListRefreshForced)
         RefreshFontList(fontListRefreshForced);
     ValidateFontName();
@@ -768,6 +772,7 @@ void PITextFontController::RefreshFontList(bool force)
     const uint32_t selectedId = selected >= 0 ? family->GetMenuId(selected) : 0;
     family->ResetContent();
     CSketchDoc* document = m_model->GetManager() ? m_model->GetDocument() : nullptr;
+    m_listedDocument = document;
     fontpopups::PopulateFamiliesTarvel(*fonts, document, *family, true, true);
     if (!m_model->mixedFontName) {
         if (family->FindStringExact(show.Str()) < 0) {
