@@ -212,6 +212,8 @@ private:
     bool ApplyLength(double value, double twipsPerUnit, int& field, int mask, bool live, const char16_t* key,
                      int16_t CTextStyle::*member);
     CDocumentPage* LivePage() const;
+    // Whether a text is edited or selected (a change is then a step).
+    bool HasTargets() const;
 
     CDocumentPage* m_livePage = nullptr;
     bool m_cursorSuppressed = false;

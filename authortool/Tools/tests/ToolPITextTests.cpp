@@ -144,10 +144,14 @@ TEST_F(ToolTextFixture, TheModelShowsTheNextTextAndChangesReachTheToolWithoutASt
         b = std::make_shared<UI_PictureButton_Kesto>();
     format.CreateController();
     format.GetController()->SetModel(&model);
+    d.doc.SetModifiedFlag(false);
     model.OnTextType(2);
+    EXPECT_FALSE(d.doc.IsModified()) << "type";
     EXPECT_TRUE(static_cast<PITextFontController*>(font.GetController())->OnPointSize(24, false, false));
+    EXPECT_FALSE(d.doc.IsModified()) << "size";
     static_cast<PITextFormatController*>(format.GetController())->AlignmentControlChanged(2);
     EXPECT_EQ(Steps(), 0u);
+    EXPECT_FALSE(d.doc.IsModified());
     EXPECT_EQ(tools->Text()->GetTextStyle().size, 480);
     EXPECT_EQ(tools->Text()->GetTextStyle().alignment, 2);
     EXPECT_TRUE(tools->Text()->IsFieldText());
