@@ -30,6 +30,7 @@ namespace tarvel {
 
 class KestoColorSwatchButton;
 class KestoFontNamePreviewPopup;
+class KestoPreviewPopup;
 class UI_HotTextNumber_Kesto;
 struct UI_InteractiveControlChangedMessage;
 class UI_PictureButton_Kesto;
@@ -312,6 +313,8 @@ public:
     void AntiAliasControlChanged(int kind);
     void ColorControlChanged(bool live);
     void FontNameControlChangedInteractively(int kind);
+    // A change message of the family (or style) popup.
+    void FontMenuChanged(KestoPreviewPopup& popup, int changeKind, bool family);
     void StyleNameControlChangedInteractively(int kind);
 
     // The font embedding warning (true: the user asked for the dialog) and

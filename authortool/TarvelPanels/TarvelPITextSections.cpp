@@ -399,11 +399,11 @@ void PITextFontController::ConnectControls()
     });
     if (s.familyPopup)
         s.familyPopup->NotifyWhenChanged([this](UI_ControlChangedMessage* m) {
-            FontNameControlChangedInteractively(m ? m->kind : 2);
+            FontMenuChanged(*m_section->familyPopup, m ? m->kind : controls::kChangeSelection, true);
         });
     if (s.stylePopup)
         s.stylePopup->NotifyWhenChanged([this](UI_ControlChangedMessage* m) {
-            StyleNameControlChangedInteractively(m ? m->kind : 2);
+            FontMenuChanged(*m_section->stylePopup, m ? m->kind : controls::kChangeSelection, false);
         });
     Bind(s.rotationButton, [this] {
         if (m_model)
@@ -1000,6 +1000,35 @@ void PITextFontController::FontNameControlChangedInteractively(int kind)
         throw;
     }
     m_model->keepActiveText = kept;
+}
+
+void PITextFontController::FontMenuChanged(KestoPreviewPopup& popup, int changeKind, bool family)
+{
+    // The popup's changes as the steps of one interaction: an item chosen
+    // from the menu is a whole one (its end), typing in the field its live
+    // part, Return its end and Escape its cancel.
+    int phase = 2;
+    switch (changeKind) {
+    case controls::kChangeEditing:
+        phase = 1;
+        break;
+    case controls::kChangeCancelled:
+        phase = 3;
+        break;
+    case controls::kChangeCommitted:
+        phase = 2;
+        break;
+    default:
+        // A choice: it counts even when the field showed the item before.
+        popup.ForgetInteractionStart();
+        break;
+    }
+    if (family)
+        FontNameControlChangedInteractively(phase);
+    else
+        StyleNameControlChangedInteractively(phase);
+    if (phase >= 2)
+        popup.PreviewChangedInteractively(0);
 }
 
 void PITextFontController::StyleNameControlChangedInteractively(int kind)

@@ -14,12 +14,15 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/tests/SymbolFixture.h"
+#include "FontManagement/FontManager.h"
 #include "Preferences/KSPreferences.h"
 #include "Tools/src/TarvelToolPI.h"
 #include "Tools/src/TarvelToolPIText.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 namespace {
@@ -44,6 +47,9 @@ struct ToolTextFixture : ::testing::Test {
         manager.GetSelection().document = &d.doc;
         tools = CKestoToolManager::GetInstance();
         tools->ActivateTool(33513);
+        // The tool's start forgets the inspected view: the view comes after.
+        manager.GetSelection().view = &view;
+        manager.GetSelection().document = &d.doc;
         for (const char16_t* key : {u"Text Type", u"Editable", u"Read Only", u"Veldspar text"})
             KSPreferences::WriteProfileInt(u"TextOptionsPanel", key, 0);
         KSPreferences::WriteProfileInt(u"TextFontPanel", u"Point Size", 12);
@@ -149,6 +155,11 @@ TEST_F(ToolTextFixture, TheModelShowsTheNextTextAndChangesReachTheToolWithoutASt
     EXPECT_FALSE(d.doc.IsModified()) << "type";
     EXPECT_TRUE(static_cast<PITextFontController*>(font.GetController())->OnPointSize(24, false, false));
     EXPECT_FALSE(d.doc.IsModified()) << "size";
+    font.colorSwatch = std::make_shared<KestoColorSwatchButton>(0);
+    font.colorSwatch->SetColor(TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 1, 1}, true));
+    static_cast<PITextFontController*>(font.GetController())->ColorControlChanged(false);
+    EXPECT_EQ(tools->Text()->GetTextStyle().color.all & 0xFFFFFF, 0x0000FFu);
+    EXPECT_FALSE(d.doc.IsModified()) << "colour";
     static_cast<PITextFormatController*>(format.GetController())->AlignmentControlChanged(2);
     EXPECT_EQ(Steps(), 0u);
     EXPECT_FALSE(d.doc.IsModified());
@@ -189,3 +200,19 @@ TEST_F(ToolTextFixture, ClassicAndRichTextTools)
 }
 
 } // namespace
+
+namespace {
+TEST_F(ToolTextFixture, AFontChosenWithNothingSelectedIsTheNextTextsFont)
+{
+    CTextStyle style;
+    style.SetDefault(true);
+    ASSERT_TRUE(style.StyleSetFont(CString(u"DejaVuSans")));
+    model.ApplyFontStyle(style, false, static_cast<int>(0x80000002u));
+    EXPECT_EQ(tools->Text()->GetTextStyle().fontKey, style.fontKey);
+    model.UpdateModel();
+    EXPECT_EQ(model.fontName.ToUtf8(), "DejaVu Sans");
+    EXPECT_EQ(model.fontDisplayName.ToUtf8(), "DejaVu Sans");
+    EXPECT_FALSE(d.doc.IsModified());
+}
+} // namespace
+
