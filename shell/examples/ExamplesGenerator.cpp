@@ -1,4 +1,5 @@
 #include "shell/examples/ExamplesGenerator.h"
+#include "shell/examples/TextToolExamples.h"
 
 #include <filesystem>
 #include <cmath>
@@ -1059,6 +1060,7 @@ const std::vector<Example>& Examples()
         {"Bitmap", BuildBitmap},
         {"Media", BuildMedia},
         {"Text", BuildText},
+        {"TextTool", BuildTextTool},
         {"Import", BuildImport, MoveImportSources},
         {"Access", BuildAccess, WriteAccessClass},
         {"HelloAS3", BuildHelloAS3, WriteHelloAS3Class},

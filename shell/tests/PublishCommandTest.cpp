@@ -429,6 +429,59 @@ TEST(Examples, EveryExamplesMovieIsByteForByteAsCommitted)
     }
 }
 
+// The TextTool example's text was made by a click of the text tool after
+// its sections chose input text, 18 points, blue and right alignment with
+// nothing selected: the movie's edit text has them, by our reader and by
+// Debian's python3-yaswfp.
+TEST(Examples, TheTextToolExamplesInputTextHasTheToolsSettings)
+{
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "TextTool" / "TextTool.xks";
+    const fs::path out = scratch.path / "TextTool.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << text;
+    const std::string movie = ReadFile(out);
+    CSwfReader reader;
+    std::unique_ptr<CSwf> swf = reader.Read(reinterpret_cast<const unsigned char*>(movie.data()), movie.size(), true);
+    ASSERT_TRUE(swf);
+    int fields = 0;
+    for (const auto& tag : swf->m_tags) {
+        auto* field = dynamic_cast<CSwfTagEditText*>(tag.get());
+        if (!field)
+            continue;
+        ++fields;
+        const unsigned flags = field->m_flags;
+        EXPECT_EQ(flags & 0x08u, 0u) << "read-only";
+        ASSERT_TRUE(flags & 0x01u) << "a font";
+        ASSERT_TRUE(flags & 0x04u) << "a text colour";
+        ASSERT_GE(field->m_dataLen, 6u);
+        const unsigned char* d = field->m_data;
+        EXPECT_EQ(d[0] | d[1] << 8, 360);
+        EXPECT_EQ(d[2], 0);
+        EXPECT_EQ(d[3], 0);
+        EXPECT_EQ(d[4], 255);
+        size_t at = 6 + ((flags & 0x02u) ? 2 : 0);
+        ASSERT_TRUE(flags & 0x2000u) << "a layout";
+        ASSERT_GT(field->m_dataLen, at);
+        EXPECT_EQ(d[at], 1) << "aligned right";
+    }
+    EXPECT_EQ(fields, 1);
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0) {
+        GTEST_SKIP() << "python3-yaswfp is not installed (scripts/install-deps installs it)";
+    }
+    const std::string lines = out.string() + ".txt";
+    const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_EDITTEXT_SCRIPT + " '" +
+                                out.string() + "' > '" + lines + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream in(ReadFile(lines));
+    std::string id, readOnly, height, red, green, blue, alpha, align;
+    in >> id >> readOnly >> height >> red >> green >> blue >> alpha >> align;
+    EXPECT_EQ(readOnly, "0");
+    EXPECT_EQ(height, "360");
+    EXPECT_EQ(red + " " + green + " " + blue, "0 0 255");
+    EXPECT_EQ(align, "1");
+}
+
 // The Filters example's clip is placed with its drop shadow and its blur of
 // 10 by 10: our reader finds the placement and the blur's record in its
 // filter list, and Debian's python3-yaswfp decodes both filters.
