@@ -1061,6 +1061,7 @@ const std::vector<Example>& Examples()
         {"Media", BuildMedia},
         {"Text", BuildText},
         {"TextTool", BuildTextTool},
+        {"TextFields", BuildTextFields},
         {"Import", BuildImport, MoveImportSources},
         {"Access", BuildAccess, WriteAccessClass},
         {"HelloAS3", BuildHelloAS3, WriteHelloAS3Class},

@@ -16,6 +16,8 @@
 #include "ObjectStore/TextStyle.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/TarvelPIManager.h"
+#include "ObjectStore/PicText.h"
+#include "TarvelPanels/TarvelPIText.h"
 #include "Tools/src/TarvelToolPIText.h"
 #include "nubraui/ui/Input.h"
 
@@ -107,6 +109,64 @@ void BuildTextTool(CSketchDoc& doc)
     view.SetEditedText(nullptr);
     CKestoToolManager::DeleteInstance();
     KnownTextPreferences();
+}
+
+void BuildTextFields(CSketchDoc& doc)
+{
+    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    doc.WritePublishProfileString(u"Vector", u"External Player", CString(u"KestoPlayer10"));
+    doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+    CDocumentPage* scene = doc.GetCurrentPage();
+    if (!scene)
+        return;
+    CPicLayer* layer = scene->GetContent() ? scene->GetContent()->GetCurrentLayer() : nullptr;
+    if (!layer)
+        return;
+    layer->SetName(CString(u"Fields"), false);
+    KnownTextPreferences();
+
+    ExampleStageView view;
+    view.SetPage(scene);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33513);
+    // A static text of the tool's defaults.
+    tools->Text()->Tap(&view, SPOINT{40 * 20, 40 * 20}, 0, 0, 0);
+    for (char16_t c : std::u16string(u"Score: 0"))
+        view.OnChar(Typed(c));
+    CPicObj* made = view.ActiveText();
+    view.ActivateText(nullptr);
+    view.SetEditedText(nullptr);
+    auto* text = made && made->IsPicText() ? static_cast<CPicText*>(made) : nullptr;
+    if (text) {
+        // Selected, it is changed in the Properties panel's text sections.
+        tarvel::PIManager manager(nullptr);
+        manager.GetSelection().view = &view;
+        manager.GetSelection().document = &doc;
+        text->SetSelected(true);
+        manager.GetSelection().objects.push_back(text);
+        tarvel::PITextModel model;
+        model.SetManager(&manager);
+        model.UpdateModel();
+        model.OnTextType(1);
+        model.UpdateModel();
+        model.ApplyInstanceNameChanges(CString(u"score"));
+        CTextStyle font;
+        font.SetDefault(true);
+        font.StyleSetFont(CString(u"DejaVuSans"));
+        model.ApplyFontStyle(font, false, static_cast<int>(CTextStyle::kFont | CTextStyle::kRealFaces));
+        model.ApplyPointSize(24, false, false);
+        CTextStyle colour;
+        colour.SetDefault(true);
+        colour.color.all = 0xFFFF0000;
+        model.ApplyStyle(colour, CTextStyle::kColor, false, false);
+        model.alignment = 2;
+        model.OnAlignment();
+        model.SetManager(nullptr);
+        text->SetSelected(false);
+    }
+    CKestoToolManager::DeleteInstance();
+    KnownTextPreferences();
+    doc.FreeTransactions(0);
 }
 
 } // namespace kestoexamples
