@@ -1018,10 +1018,15 @@ void PITextFontController::FontMenuChanged(KestoPreviewPopup& popup, int changeK
     case controls::kChangeCommitted:
         phase = 2;
         break;
-    default:
-        // A choice: it counts even when the field showed the item before.
+    default: {
+        // A choice: the field shows the chosen item, and it counts even
+        // when the field showed it before.
+        const int chosen = popup.GetValue();
+        if (chosen >= 0 && chosen < popup.GetCount())
+            popup.SetValueString(popup.GetItemValueString(chosen), true);
         popup.ForgetInteractionStart();
         break;
+    }
     }
     if (family)
         FontNameControlChangedInteractively(phase);
