@@ -570,6 +570,9 @@ void PITextVeldsparModel::OnInstanceNameChange(const CString& name)
     } catch (CException* e) {
         block.AbortTransaction(e);
         return;
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        throw;
     }
     block.EndTransaction();
 }
@@ -784,6 +787,11 @@ void PIVeldsparSectionController::SetPropertyValueFromUI(const std::string& name
             block.EndTransaction();
         } catch (CException* e) {
             block.AbortTransaction(e);
+        } catch (...) {
+            // Anything else leaves no open step behind either.
+            block.AbortTransaction(nullptr);
+            ResumeUpdates();
+            throw;
         }
     }
     if (m_provisional)
