@@ -99,17 +99,20 @@ bool CSketchView::ApplyStyle(CTextStyle& style, int mask)
     mask = static_cast<int>(static_cast<uint32_t>(mask) & ~kLiveBit);
     std::unique_ptr<TransactionDescriptor> descriptor(
         TransactionDescriptor::GetApplyStyleDescriptor(ValuesOf(style), mask));
-    RunAsUndoStep(
-        page, *descriptor,
-        [&] {
-            if (edited) {
-                edited->ApplyStyle(&style, mask, true);
-                return;
-            }
-            for (CPicText* text : texts)
-                text->ApplyStyle(&style, mask, false);
-        },
-        any ? (merging ? kKindMergingStep : kKindNewStep) : kKindNothingRecorded);
+    // Without a text the style only goes to new text: no transaction, the
+    // document stays unchanged.
+    if (any)
+        RunAsUndoStep(
+            page, *descriptor,
+            [&] {
+                if (edited) {
+                    edited->ApplyStyle(&style, mask, true);
+                    return;
+                }
+                for (CPicText* text : texts)
+                    text->ApplyStyle(&style, mask, false);
+            },
+            merging ? kKindMergingStep : kKindNewStep);
     // New text takes the style too, also when nothing else did.
     if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
         tools->Text()->ApplyTextStyle(&style, static_cast<uint32_t>(mask), true);
@@ -364,15 +367,16 @@ void RunFieldStep(CSketchView& view, const TransactionDescriptor& descriptor, Ch
     if (!page)
         return;
     const std::vector<CPicText*> texts = FieldTargets(view);
+    if (texts.empty())
+        return;
     RunAsUndoStep(
         page, descriptor,
         [&] {
             for (CPicText* text : texts)
                 change(*text);
         },
-        texts.empty() ? kKindNothingRecorded : kKindNewStep);
-    if (!texts.empty())
-        view.InvalidateDocRect(nullptr, false, false);
+        kKindNewStep);
+    view.InvalidateDocRect(nullptr, false, false);
 }
 
 } // namespace
@@ -393,15 +397,16 @@ void CSketchView::ApplyStyleAll(CTextStyle& style, int mask)
     const bool any = edited || !texts.empty();
     std::unique_ptr<TransactionDescriptor> descriptor(
         TransactionDescriptor::GetApplyStyleDescriptor(ValuesOf(style), mask));
-    RunAsUndoStep(
-        page, *descriptor,
-        [&] {
-            if (edited)
-                edited->ApplyStyle(&style, mask, false);
-            for (CPicText* text : texts)
-                text->ApplyStyle(&style, mask, false);
-        },
-        any ? kKindNewStep : kKindNothingRecorded);
+    if (any)
+        RunAsUndoStep(
+            page, *descriptor,
+            [&] {
+                if (edited)
+                    edited->ApplyStyle(&style, mask, false);
+                for (CPicText* text : texts)
+                    text->ApplyStyle(&style, mask, false);
+            },
+            kKindNewStep);
     if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
         tools->Text()->ApplyTextStyle(&style, static_cast<uint32_t>(mask), true);
     if (any)
@@ -417,13 +422,14 @@ void CSketchView::ApplyStylePreview(CTextStyle& style, int mask)
     mask = static_cast<int>(static_cast<uint32_t>(mask) & ~kLiveBit);
     const std::vector<CPicText*> texts = FieldTargets(*view);
     const bool editing = view->ActiveText() != nullptr;
-    RunAsUndoStep(
-        page, TransactionDescriptor(edittype::kUndefined),
-        [&] {
-            for (CPicText* text : texts)
-                text->ApplyStyle(&style, mask, editing);
-        },
-        kKindNothingRecorded);
+    if (!texts.empty())
+        RunAsUndoStep(
+            page, TransactionDescriptor(edittype::kUndefined),
+            [&] {
+                for (CPicText* text : texts)
+                    text->ApplyStyle(&style, mask, editing);
+            },
+            kKindNothingRecorded);
     if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
         tools->Text()->ApplyTextStyle(&style, static_cast<uint32_t>(mask), false);
     if (!texts.empty())

@@ -15,6 +15,7 @@
 #include "Dialogs/standin/ModifyDialogs.h"
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
 #include "Dialogs/TraceSettingsIlskDialog.h"
+#include "Library/panel/standin/FontEmbeddingDialog.h"
 #include "FontManagement/FontManager.h"
 #include "ImportExport/EnhancedQuickTimeExport.h"
 #include "ObjectStore/DocumentPage.h"
@@ -602,12 +603,29 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
     }
 
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
-KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
 // The remote session needs the debugger service, which does not exist yet.
 KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
-KESTO_VIEW_LATER_ENABLER(OnUpdateFontEmbedding)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
+
+// Text > Font Embedding: the dialog for the view's document, no font item
+// chosen; what it makes lands in the library.
+bool ViewCommandHandler::OnFontEmbedding(int32_t)
+{
+    if (!m_view)
+        return false;
+    tarvel::dialogs::DoFontEmbeddingIlskDialog(m_view, CString(), kNoParentID);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateFontEmbedding(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = m_view->GetDocument() != nullptr;
+    parms.checked = false;
+    return true;
+}
 
 // The test and debug launches need a target stage view; without one the
 // choices are disabled and unchecked ("Test Movie" and its shared enabler

@@ -23,6 +23,7 @@
 #include "TarvelPanels/TarvelPISWF.h"
 #include "TarvelPanels/TarvelPISymbol.h"
 #include "TarvelPanels/TarvelPIText.h"
+#include "TarvelPanels/TarvelPITextVeldspar.h"
 #include "TarvelPanels/TarvelPIVideoEmbed.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/drawbot/Drawbot.h"
@@ -445,6 +446,9 @@ void PropertyInspector::RegisterModels()
     // The classic text sections' model.
     if (!filed[PITextModel::kModelID])
         m_models[PITextModel::kModelID] = std::make_unique<PITextModel>();
+    // The rich text sections' model (one working model, Instance()).
+    if (!filed[PITextVeldsparModel::kModelID])
+        m_models[PITextVeldsparModel::kModelID] = std::make_unique<PITextVeldsparModel>();
     // The motion tween sections' model.
     if (!filed[PIMotionTweenModel::kModelID])
         m_models[PIMotionTweenModel::kModelID] = std::make_unique<PIMotionTweenModel>();
@@ -518,6 +522,8 @@ void PropertyInspector::RegisterSections()
     FileMotionTweenSection<PITextFontSection>(m_sections, filed);
     FileMotionTweenSection<PITextFormatSection>(m_sections, filed);
     FileMotionTweenSection<PITextLinkageSection>(m_sections, filed);
+    // The rich text header.
+    FileMotionTweenSection<PIVeldsparHeaderSection>(m_sections, filed);
     if (!filed[PISymbol3DPositionSection::kSectionType])
         m_sections[PISymbol3DPositionSection::kSectionType] = PISection::Make<PISymbol3DPositionSection>();
     if (!filed[PIColorStyleSection::kSectionType])

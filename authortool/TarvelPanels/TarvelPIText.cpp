@@ -51,6 +51,23 @@ constexpr uint32_t kLiveBit = 0x2000000;
 constexpr uint32_t kUniformAll = 0x1FFF7FFF;
 constexpr int kNewStep = 256;
 
+// An edit of the model as one new step; with nothing edited or selected it
+// only concerns new text: no transaction, the document stays unchanged.
+template <class Edit>
+void ModelStep(bool record, CDocumentPage* page, const TransactionDescriptor& descriptor, Edit&& edit)
+{
+    if (record) {
+        TryAsUndoStep(page, descriptor, edit, kNewStep);
+        return;
+    }
+    try {
+        edit();
+    } catch (CException* e) {
+        delete e;
+    } catch (...) {
+    }
+}
+
 CTextTool* TextTool()
 {
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
@@ -753,7 +770,7 @@ void PITextModel::OnTextType(int type)
             if (CTextTool* tool = TextTool())
                 tool->SetMaxLength(0);
         };
-        TryAsUndoStep(page, descriptor, [&] {
+        ModelStep(HasTargets(), page, descriptor, [&] {
             switch (type) {
             case 0:
                 SetEditTextFlag(CPicText::kEditable, false);
@@ -790,7 +807,7 @@ void PITextModel::OnTextType(int type)
                 SetURLOff();
                 break;
             }
-        }, kNewStep);
+        });
         textType = type;
         FlagsFromTextType();
         if (CPicText* edited = EditedText(view))
@@ -831,7 +848,7 @@ void PITextModel::OnLineType(int type)
     if (type >= 0 && type <= 3) {
         TransactionDescriptor descriptor(kEditTextProperty);
         descriptor.SetArguments(2, text_getPropertyName(7), ValueName(JSObjText::text_lineTypeStringArray, type));
-        TryAsUndoStep(page, descriptor, [&] {
+        ModelStep(HasTargets(), page, descriptor, [&] {
             SetEditTextFlag(CPicText::kPassword, type == 3);
             SetEditTextFlag(CPicText::kMultiline, type == 1 || type == 2);
             const int wrap = type == 1 ? 1 : 0;
@@ -839,7 +856,7 @@ void PITextModel::OnLineType(int type)
                 wordWrap = wrap;
                 SetEditTextFlag(CPicText::kWordWrap, wrap != 0);
             }
-        }, kNewStep);
+        });
     }
     RestoreActiveText();
     StoreDefaultSettings();
@@ -857,13 +874,19 @@ void PITextModel::ApplyFontStyle(CTextStyle& style, bool live, int mask)
         return;
     TransactionDescriptor descriptor(kEditApplyFont);
     descriptor.SetArguments(1, style.GetFontName());
-    TryAsUndoStep(page, descriptor, [&] {
+    ModelStep(HasTargets(), page, descriptor, [&] {
         ApplyStyle(style, mask, live, true);
         SetEditTextFlag(CPicText::kDeviceFonts, true);
         view->SetIncludedChars(CString());
         view->SetUniGlyphRanges(CString(), false);
         SetEditTextFlag(CPicText::kEmbedSubset, false);
-    }, kNewStep);
+    });
+}
+
+bool PITextModel::HasTargets() const
+{
+    CSketchView* view = GetManager() ? GetSketchView() : nullptr;
+    return view && (EditedText(view) || !SelectedTexts(*view).empty());
 }
 
 bool PITextModel::CheckPlayerVersion() const { return VArovezu::DodidovEnabledForCurrentPlayer(); }
@@ -926,7 +949,7 @@ void PITextModel::OnAntiAlias(int choice)
             const int name = useDeviceFonts ? 0 : style.GetAntiAliasMode() + 1;
             TransactionDescriptor descriptor(kEditRenderingMode);
             descriptor.SetArguments(1, ValueName(JSObjText::text_fontRenderingModeStringArray, name));
-            TryAsUndoStep(page, descriptor, [&] {
+            ModelStep(HasTargets(), page, descriptor, [&] {
                 ApplyStyle(style, CTextStyle::kAliasText | CTextStyle::kAntiAlias, false, true);
                 SetEditTextFlag(CPicText::kDeviceFonts, useDeviceFonts != 0);
                 if (textType != 0 && useDeviceFonts) {
@@ -934,7 +957,7 @@ void PITextModel::OnAntiAlias(int choice)
                     view->SetUniGlyphRanges(CString(), false);
                     SetEditTextFlag(CPicText::kEmbedSubset, false);
                 }
-            }, kNewStep);
+            });
         }
     }
     InitSettingsFromCurrentSelection();

@@ -30,6 +30,7 @@ namespace tarvel {
 
 class KestoColorSwatchButton;
 class KestoFontNamePreviewPopup;
+class KestoPreviewPopup;
 class UI_HotTextNumber_Kesto;
 struct UI_InteractiveControlChangedMessage;
 class UI_PictureButton_Kesto;
@@ -212,6 +213,8 @@ private:
     bool ApplyLength(double value, double twipsPerUnit, int& field, int mask, bool live, const char16_t* key,
                      int16_t CTextStyle::*member);
     CDocumentPage* LivePage() const;
+    // Whether a text is edited or selected (a change is then a step).
+    bool HasTargets() const;
 
     CDocumentPage* m_livePage = nullptr;
     bool m_cursorSuppressed = false;
@@ -310,6 +313,8 @@ public:
     void AntiAliasControlChanged(int kind);
     void ColorControlChanged(bool live);
     void FontNameControlChangedInteractively(int kind);
+    // A change message of the family (or style) popup.
+    void FontMenuChanged(KestoPreviewPopup& popup, int changeKind, bool family);
     void StyleNameControlChangedInteractively(int kind);
 
     // The font embedding warning (true: the user asked for the dialog) and
@@ -329,6 +334,8 @@ private:
     PITextModel* m_model = nullptr;
     PITextFontSection* m_section;
     std::shared_ptr<std::function<void()>> m_liveColor;
+    // The document whose shared fonts the family menu lists.
+    CSketchDoc* m_listedDocument = nullptr;
 };
 
 class PITextFontSection : public PISection {

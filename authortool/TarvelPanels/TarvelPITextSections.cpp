@@ -399,11 +399,11 @@ void PITextFontController::ConnectControls()
     });
     if (s.familyPopup)
         s.familyPopup->NotifyWhenChanged([this](UI_ControlChangedMessage* m) {
-            FontNameControlChangedInteractively(m ? m->kind : 2);
+            FontMenuChanged(*m_section->familyPopup, m ? m->kind : controls::kChangeSelection, true);
         });
     if (s.stylePopup)
         s.stylePopup->NotifyWhenChanged([this](UI_ControlChangedMessage* m) {
-            StyleNameControlChangedInteractively(m ? m->kind : 2);
+            FontMenuChanged(*m_section->stylePopup, m ? m->kind : controls::kChangeSelection, false);
         });
     Bind(s.rotationButton, [this] {
         if (m_model)
@@ -416,6 +416,10 @@ void PITextFontController::UpdateInspector()
 {
     if (!m_model)
         return;
+    // Another document lists its own shared fonts.
+    CSketchDoc* document = m_model->GetManager() ? m_model->GetDocument() : nullptr;
+    if (document != m_listedDocument)
+        fontListRefreshForced = true;
     if (fontListStale || fontListRefreshForced)
         RefreshFontList(fontListRefreshForced);
     ValidateFontName();
@@ -768,6 +772,7 @@ void PITextFontController::RefreshFontList(bool force)
     const uint32_t selectedId = selected >= 0 ? family->GetMenuId(selected) : 0;
     family->ResetContent();
     CSketchDoc* document = m_model->GetManager() ? m_model->GetDocument() : nullptr;
+    m_listedDocument = document;
     fontpopups::PopulateFamiliesTarvel(*fonts, document, *family, true, true);
     if (!m_model->mixedFontName) {
         if (family->FindStringExact(show.Str()) < 0) {
@@ -995,6 +1000,40 @@ void PITextFontController::FontNameControlChangedInteractively(int kind)
         throw;
     }
     m_model->keepActiveText = kept;
+}
+
+void PITextFontController::FontMenuChanged(KestoPreviewPopup& popup, int changeKind, bool family)
+{
+    // The popup's changes as the steps of one interaction: an item chosen
+    // from the menu is a whole one (its end), typing in the field its live
+    // part, Return its end and Escape its cancel.
+    int phase = 2;
+    switch (changeKind) {
+    case controls::kChangeEditing:
+        phase = 1;
+        break;
+    case controls::kChangeCancelled:
+        phase = 3;
+        break;
+    case controls::kChangeCommitted:
+        phase = 2;
+        break;
+    default: {
+        // A choice: the field shows the chosen item, and it counts even
+        // when the field showed it before.
+        const int chosen = popup.GetValue();
+        if (chosen >= 0 && chosen < popup.GetCount())
+            popup.SetValueString(popup.GetItemValueString(chosen), true);
+        popup.ForgetInteractionStart();
+        break;
+    }
+    }
+    if (family)
+        FontNameControlChangedInteractively(phase);
+    else
+        StyleNameControlChangedInteractively(phase);
+    if (phase >= 2)
+        popup.PreviewChangedInteractively(0);
 }
 
 void PITextFontController::StyleNameControlChangedInteractively(int kind)

@@ -1,4 +1,5 @@
 #include "shell/examples/ExamplesGenerator.h"
+#include "shell/examples/TextToolExamples.h"
 
 #include <filesystem>
 #include <cmath>
@@ -1159,6 +1160,8 @@ const std::vector<Example>& Examples()
         {"Bitmap", BuildBitmap},
         {"Media", BuildMedia},
         {"Text", BuildText},
+        {"TextTool", BuildTextTool},
+        {"TextFields", BuildTextFields},
         {"Import", BuildImport, MoveImportSources},
         {"Access", BuildAccess, WriteAccessClass},
         {"HelloAS3", BuildHelloAS3, WriteHelloAS3Class},

@@ -431,6 +431,113 @@ TEST(Examples, EveryExamplesMovieIsByteForByteAsCommitted)
     }
 }
 
+// The TextTool example's text was made by a click of the text tool after
+// its sections chose input text, 18 points, blue and right alignment with
+// nothing selected: the movie's edit text has them, by our reader and by
+// Debian's python3-yaswfp.
+TEST(Examples, TheTextToolExamplesInputTextHasTheToolsSettings)
+{
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "TextTool" / "TextTool.xks";
+    const fs::path out = scratch.path / "TextTool.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << text;
+    const std::string movie = ReadFile(out);
+    CSwfReader reader;
+    std::unique_ptr<CSwf> swf = reader.Read(reinterpret_cast<const unsigned char*>(movie.data()), movie.size(), true);
+    ASSERT_TRUE(swf);
+    int fields = 0;
+    for (const auto& tag : swf->m_tags) {
+        auto* field = dynamic_cast<CSwfTagEditText*>(tag.get());
+        if (!field)
+            continue;
+        ++fields;
+        const unsigned flags = field->m_flags;
+        EXPECT_EQ(flags & 0x08u, 0u) << "read-only";
+        ASSERT_TRUE(flags & 0x01u) << "a font";
+        ASSERT_TRUE(flags & 0x04u) << "a text colour";
+        ASSERT_GE(field->m_dataLen, 6u);
+        const unsigned char* d = field->m_data;
+        EXPECT_EQ(d[0] | d[1] << 8, 360);
+        EXPECT_EQ(d[2], 0);
+        EXPECT_EQ(d[3], 0);
+        EXPECT_EQ(d[4], 255);
+        size_t at = 6 + ((flags & 0x02u) ? 2 : 0);
+        ASSERT_TRUE(flags & 0x2000u) << "a layout";
+        ASSERT_GT(field->m_dataLen, at);
+        EXPECT_EQ(d[at], 1) << "aligned right";
+    }
+    EXPECT_EQ(fields, 1);
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0) {
+        GTEST_SKIP() << "python3-yaswfp is not installed (scripts/install-deps installs it)";
+    }
+    const std::string lines = out.string() + ".txt";
+    const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_EDITTEXT_SCRIPT + " '" +
+                                out.string() + "' > '" + lines + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream in(ReadFile(lines));
+    std::string id, readOnly, height, red, green, blue, alpha, align;
+    in >> id >> readOnly >> height >> red >> green >> blue >> alpha >> align;
+    EXPECT_EQ(readOnly, "0");
+    EXPECT_EQ(height, "360");
+    EXPECT_EQ(red + " " + green + " " + blue, "0 0 255");
+    EXPECT_EQ(align, "1");
+}
+
+// The TextFields example's text was made by the text tool, then selected
+// and made a dynamic text named "score" of 24 points, red and centred in the
+// text sections: the movie's edit text is read-only with them, shows a
+// DefineFont3 of the movie and is placed under its name.
+TEST(Examples, TheTextFieldsExamplesDynamicTextHasItsSettings)
+{
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks";
+    const fs::path out = scratch.path / "TextFields.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << text;
+    const std::string movie = ReadFile(out);
+    EXPECT_NE(movie.find(std::string("score") + '\0'), std::string::npos);
+    CSwfReader reader;
+    std::unique_ptr<CSwf> swf = reader.Read(reinterpret_cast<const unsigned char*>(movie.data()), movie.size(), true);
+    ASSERT_TRUE(swf);
+    std::set<int> font3;
+    int fields = 0;
+    for (const auto& tag : swf->m_tags) {
+        if (tag->m_code == 75)
+            if (auto* withId = dynamic_cast<CSwfTagWithID*>(tag.get()))
+                font3.insert(withId->m_id);
+        auto* field = dynamic_cast<CSwfTagEditText*>(tag.get());
+        if (!field)
+            continue;
+        ++fields;
+        const unsigned flags = field->m_flags;
+        EXPECT_TRUE(flags & 0x08u) << "read-only";
+        ASSERT_TRUE((flags & 0x01u) && (flags & 0x04u) && (flags & 0x2000u));
+        EXPECT_TRUE(font3.count(field->m_fontId)) << "the font is a DefineFont3 before it";
+        const unsigned char* d = field->m_data;
+        EXPECT_EQ(d[0] | d[1] << 8, 480);
+        EXPECT_EQ(d[2], 255);
+        EXPECT_EQ(d[3], 0);
+        EXPECT_EQ(d[4], 0);
+        EXPECT_EQ(d[6 + ((flags & 0x02u) ? 2 : 0)], 2) << "centred";
+    }
+    EXPECT_EQ(fields, 1);
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0) {
+        GTEST_SKIP() << "python3-yaswfp is not installed (scripts/install-deps installs it)";
+    }
+    const std::string lines = out.string() + ".txt";
+    const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_EDITTEXT_SCRIPT + " '" +
+                                out.string() + "' > '" + lines + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream in(ReadFile(lines));
+    std::string id, readOnly, height, red, green, blue, alpha, align;
+    in >> id >> readOnly >> height >> red >> green >> blue >> alpha >> align;
+    EXPECT_EQ(readOnly, "1");
+    EXPECT_EQ(height, "480");
+    EXPECT_EQ(red + " " + green + " " + blue, "255 0 0");
+    EXPECT_EQ(align, "2");
+}
+
 // The Filters example's clip is placed with its drop shadow and its blur of
 // 10 by 10: our reader finds the placement and the blur's record in its
 // filter list, and Debian's python3-yaswfp decodes both filters.

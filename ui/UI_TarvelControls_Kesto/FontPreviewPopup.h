@@ -94,6 +94,8 @@ public:
     void NextItem(bool forward);
     bool IsItemDividerLine(uint32_t index) const;
     bool PreviewChangedInteractively(int kind);
+    // The next end of an interaction applies whatever item is shown.
+    void ForgetInteractionStart() { m_startIndex = -1; }
 
     bool IsStepping() const { return m_stepping; }
     bool IsStylePopup() const { return m_stylePopup; }

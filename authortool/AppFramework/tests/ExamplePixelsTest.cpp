@@ -72,6 +72,8 @@ const std::map<std::string, std::vector<uint64_t>> kRecorded = {
       0xcda676cb961e0523ull, 0xe1396ccceeb96482ull, 0xf5bd414110c8a58cull, 0x58329c074b8e514aull,
       0xb1b4930d14edc51full, 0xc0619a10ef867a47ull, 0xec64c06f9054ed15ull, 0xdd4f429e739815ebull}},
     {"Text", {0xfc242178ef4a4d54ull}},
+    {"TextFields", {0x0d248595e4f29131ull}},
+    {"TextTool", {0x5f38d1ef16decf11ull}},
     {"Tween",
      {0x2fcf935320074a09ull, 0x4ff3f7e2b90cdc11ull, 0x9aae078b92a0df81ull, 0x9aae078b92a0df81ull,
       0x4ff3f7e2b90cdc11ull, 0x6e5e71c9d9acca83ull, 0x081113341992c47eull, 0x6e5e71c9d9acca83ull,

@@ -107,11 +107,13 @@ TEST_F(ViewCommandRoutingTest, TwoTabsOfOneDocumentShareGridGuidesAndSnapping)
     }
     EXPECT_NE(StageOf(stage.doc).GetPaperType(), 0);
     // The Grid, Guides and Snapping dialogs are there for a stage view.
-    for (const char16_t* dialog : {u"Grid.EditGrid", u"Guides.EditGuides", u"Snapping.EditSnapping"})
+    for (const char16_t* dialog :
+         {u"Grid.EditGrid", u"Guides.EditGuides", u"Snapping.EditSnapping", u"Text.FontEmbedding"})
         EXPECT_TRUE(Ask(dialog).enabled);
     // Without a stage view the switches are off.
     handler->ActivateDocumentView(&script);
     EXPECT_FALSE(Ask(u"Grid.ShowGrid").enabled);
+    EXPECT_FALSE(Ask(u"Text.FontEmbedding").enabled);
     EXPECT_FALSE(Ask(u"Grid.ShowGrid").checked);
 }
 

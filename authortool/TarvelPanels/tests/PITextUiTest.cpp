@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "FontManagement/FontManagerBase.h"
+#include "ObjectStore/TextStyle.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -191,6 +195,21 @@ TEST(PITextUi, TypeNameSizeAndAlignmentAreOneStepEachAndSurviveBothFormats)
         ASSERT_TRUE(format->alignButtons[1]);
         format->alignButtons[1]->Click();
         settle();
+        // DejaVu Sans picked from the family menu, as its list reports a pick.
+        ASSERT_TRUE(font->familyPopup);
+        const int dejavu = font->familyPopup->FindStringExact(u"DejaVu Sans");
+        ASSERT_GE(dejavu, 0);
+        font->familyPopup->SetValue(dejavu);
+        font->familyPopup->SendValueChanged();
+        settle();
+        const auto familyOf = [](CPicText* t) {
+            CTextStyle style;
+            t->GetStyleFromPos(&style, 0);
+            CString family, face;
+            FontaroFontManagerBase::GetInstance()->GetMenuNamesFromStyle(&style, family, face);
+            return family.ToUtf8();
+        };
+        EXPECT_EQ(familyOf(text), "DejaVu Sans");
         const TxUiState edited = TxUiStateOf(text);
         EXPECT_EQ(edited.type, 1);
         EXPECT_EQ(edited.size, 480);
@@ -202,24 +221,26 @@ TEST(PITextUi, TypeNameSizeAndAlignmentAreOneStepEachAndSurviveBothFormats)
         EXPECT_GT(grab("text_dynamic.png").width(), 0);
 
         const std::vector<TransactionDescriptor> made = steps();
-        ASSERT_EQ(made.size(), before + 4);
+        ASSERT_EQ(made.size(), before + 5);
         EXPECT_EQ(made[before].GetEditType(), tarvel::PITextModel::kEditTextProperty);
         EXPECT_EQ(made[before + 1].GetEditType(), tarvel::PITextModel::kEditInstanceName);
         EXPECT_EQ(made[before + 2].GetEditType(), tarvel::PITextModel::kEditFontSize);
 
         // Each undone in turn, then all redone.
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             menuItem(QStringLiteral("Edit"), QStringLiteral("Undo"))->trigger();
             settle();
         }
+        EXPECT_NE(familyOf(text), "DejaVu Sans");
         const TxUiState undone = TxUiStateOf(text);
         EXPECT_EQ(undone.type, plain.type);
         EXPECT_EQ(undone.size, plain.size);
         EXPECT_EQ(undone.alignment, plain.alignment);
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             menuItem(QStringLiteral("Edit"), QStringLiteral("Redo"))->trigger();
             settle();
         }
+        EXPECT_EQ(familyOf(text), "DejaVu Sans");
         const TxUiState redone = TxUiStateOf(text);
         EXPECT_EQ(redone.type, 1);
         EXPECT_EQ(redone.size, 480);
@@ -253,6 +274,7 @@ TEST(PITextUi, TypeNameSizeAndAlignmentAreOneStepEachAndSurviveBothFormats)
             CPicText* read = TxUiNamedText(again->GetSketchView(), u"score");
             ASSERT_TRUE(read);
             const TxUiState kept = TxUiStateOf(read);
+            EXPECT_EQ(familyOf(read), "DejaVu Sans");
             EXPECT_EQ(kept.type, 1);
             EXPECT_EQ(kept.size, 480);
             EXPECT_EQ(kept.alignment, 2);

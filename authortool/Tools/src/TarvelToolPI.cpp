@@ -1,6 +1,7 @@
 #include "Tools/src/TarvelToolPI.h"
 
 #include "Tools/src/TarvelToolPIShape.h"
+#include "Tools/src/TarvelToolPIText.h"
 
 #include <cmath>
 
@@ -343,6 +344,9 @@ void FileToolSections(std::array<PISectionP, PropertyInspector::kSectionSlots>& 
     FileSection<ToolPIShapeSection>(sections, filed);
     FileSection<ToolPIRectSection>(sections, filed);
     FileSection<ToolPIOvalSection>(sections, filed);
+    FileSection<ToolPITextHeaderSection>(sections, filed);
+    FileSection<ToolPITextFontSection>(sections, filed);
+    FileSection<ToolPITextFormatSection>(sections, filed);
 }
 
 void FileToolModels(std::array<std::unique_ptr<PIModel>, PropertyInspector::kModelSlots>& models,
@@ -353,6 +357,7 @@ void FileToolModels(std::array<std::unique_ptr<PIModel>, PropertyInspector::kMod
     FileModel<ToolPIPluginModel>(models, filed);
     FileModel<ToolPIMagicWandModel>(models, filed);
     FileModel<ToolPIShapeModel>(models, filed);
+    FileModel<ToolPITextModel>(models, filed);
 }
 
 } // namespace tarvel

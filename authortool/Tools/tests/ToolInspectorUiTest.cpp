@@ -32,6 +32,15 @@
 #include "TarvelPanels/TarvelPIPrimitives.h"
 #include "Tools/src/TarvelToolPI.h"
 #include "Tools/src/TarvelToolPIShape.h"
+#include "Tools/src/TarvelToolPIText.h"
+#include "DrawingTools/TextTool.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/TextStyle.h"
+#include "FontManagement/FontManagerBase.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
+#include "AppFramework/SketchDoc.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/ResourceManager.h"
@@ -267,6 +276,82 @@ TEST_F(ToolInspectorUi, PencilSmoothingEightySurvivesARestart)
     EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Stroke", u"Pencil Smoothness", 0), 80);
     PENCIL next;
     EXPECT_EQ(next.GetSmoothness(), 80);
+    tools->ActivateTool(33508);
+}
+
+// The text tool with nothing selected: its header, character and paragraph
+// sections; input text, DejaVu Sans picked from the family menu, 18 points
+// and right alignment make no undo step, and a click with "ab" typed makes
+// an input text with them.
+TEST_F(ToolInspectorUi, TheTextToolsSectionsSetTheNextText)
+{
+    Choose(33513);
+    ASSERT_EQ(Inspector()->GetSelectionType(), 31);
+    auto header = Acquire<tarvel::ToolPITextHeaderSection>(tarvel::ToolPITextHeaderSection::kSectionType);
+    auto font = Acquire<tarvel::ToolPITextFontSection>(tarvel::ToolPITextFontSection::kSectionType);
+    auto format = Acquire<tarvel::ToolPITextFormatSection>(tarvel::ToolPITextFormatSection::kSectionType);
+    ASSERT_TRUE(header && header->IsInserted() && font && font->IsInserted() && format && format->IsInserted());
+    ASSERT_TRUE(header->typePopup && header->selectionTypeText && header->nameField);
+    EXPECT_TRUE(header->selectionTypeText->IsVisible());
+    EXPECT_FALSE(header->nameField->IsVisible());
+    CSketchDoc* doc = view->GetDocument();
+    ASSERT_TRUE(doc);
+    const size_t before = [&] {
+        size_t n = 0;
+        for (CUndoTransaction* u = doc->GetCurrentUndo(); u; u = u->m_older)
+            ++n;
+        return n;
+    }();
+    header->typePopup->UI_UserChose(2);
+    Refresh();
+    ASSERT_TRUE(font->familyPopup && font->sizeField);
+    const int dejavu = font->familyPopup->FindStringExact(u"DejaVu Sans");
+    ASSERT_GE(dejavu, 0);
+    // As the popup's list reports a pick.
+    font->familyPopup->SetValue(dejavu);
+    font->familyPopup->SendValueChanged();
+    Refresh();
+    TypeInto(*font->sizeField, "18");
+    Refresh();
+    ASSERT_TRUE(format->alignButtons[2]);
+    format->alignButtons[2]->Click();
+    Refresh();
+    size_t after = 0;
+    for (CUndoTransaction* u = doc->GetCurrentUndo(); u; u = u->m_older)
+        ++after;
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(doc->IsModified());
+
+    // A click on the stage and two letters.
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    const QPointF at = kestotest::MainWindowHarness::ViewportPoint(*stage, SPOINT{300 * 20, 330 * 20});
+    QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(viewport, &up);
+    h->Settle();
+    using nubraui::ui::KeyboardEvent;
+    view->OnChar(KeyboardEvent(KeyboardEvent::kChar, u'a', 0, true));
+    view->OnChar(KeyboardEvent(KeyboardEvent::kChar, u'b', 0, true));
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited && edited->IsPicText());
+    auto* text = static_cast<CPicText*>(edited);
+    EXPECT_TRUE(text->editFlags & CPicText::kEditable);
+    EXPECT_FALSE(text->editFlags & CPicText::kReadOnly);
+    CTextStyle style;
+    text->GetStyleFromPos(&style, 0);
+    EXPECT_EQ(style.size, 360);
+    EXPECT_EQ(style.alignment, 1);
+    CString family, face;
+    FontaroFontManagerBase::GetInstance()->GetMenuNamesFromStyle(&style, family, face);
+    EXPECT_EQ(family.ToUtf8(), "DejaVu Sans");
+    view->ActivateText(nullptr);
+    for (const char16_t* key : {u"Text Type", u"Editable", u"Read Only"})
+        kestoprocore::KSPreferences::WriteProfileInt(u"TextOptionsPanel", key, 0);
+    kestoprocore::KSPreferences::WriteProfileInt(u"TextFontPanel", u"Point Size", 12);
+    kestoprocore::KSPreferences::WriteProfileInt(u"TextParagraphPanel", u"Alignment", 0);
     tools->ActivateTool(33508);
 }
 

@@ -1,0 +1,676 @@
+// Rich text in the Properties panel without a window: the conversions
+// between a classic style and a property map, what the rich text model
+// reads from format data and the text tool and what it remembers for new
+// text, the sections' row rules, units and undo steps, and the locale and
+// behaviour popups.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ColorManagement/TarvelColorDef.h"
+#include "ColorManagement/standin/ColorManager.h"
+#include "DrawingTools/TextTool.h"
+#include "DrawingTools/ToolManager.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/TextStyle.h"
+#include "ObjectStore/standin/VeldsparText.h"
+#include "ObjectStore/tests/SymbolFixture.h"
+#include "Preferences/KSPreferences.h"
+#include "TarvelPanels/TarvelPITextVeldspar.h"
+#include "Utility/Language.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/PictureControls.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
+
+namespace {
+
+using namespace tarvel;
+using kestoprocore::KSPreferences;
+namespace nc = nubraui::controls;
+
+PropertyMap Map(std::initializer_list<std::pair<const char*, const char*>> entries)
+{
+    PropertyMap map;
+    for (const auto& [name, value] : entries)
+        map[name] = PropInfo{value, std::string(value).find('\t') != std::string::npos};
+    return map;
+}
+
+// ---------------------------------------------------------------------------
+// Conversions
+
+TEST(VeldsparConversion, StyleToPropertiesAndBack)
+{
+    CTextStyle style;
+    style.SetDefault(true);
+    style.size = 240;
+    style.color.all = 0x80FF0000;
+    style.alignment = 3;
+    style.characterPosition = 2;
+    PropertyMap map;
+    GetVeldsparPropertiesFromStyle(CTextStyle::kSize | CTextStyle::kColor | CTextStyle::kAlignment |
+                                       CTextStyle::kCharacterPosition | CTextStyle::kBold,
+                                   style, map);
+    EXPECT_EQ(map["char/fontSize"].value, "12.00");
+    EXPECT_EQ(map["char/color"].value, "0xff0000");
+    EXPECT_EQ(map["char/textAlpha"].value, "0.5");
+    EXPECT_EQ(map["par/textAlign"].value, "justify");
+    EXPECT_EQ(map["char/baselineShift"].value, "subscript");
+    // Bold asked without the font: weight and style written as normal, no family.
+    EXPECT_EQ(map["char/fontWeight"].value, "normal");
+    EXPECT_EQ(map["char/fontStyle"].value, "normal");
+    EXPECT_EQ(map.count("char/fontFamily"), 0u);
+    for (const auto& [name, entry] : map) {
+        EXPECT_FALSE(entry.mixed) << name;
+    }
+
+    struct Case {
+        int alignment;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "start"}, Case{1, "end"}, Case{2, "center"}, Case{3, "justify"}, Case{7, "start"}}) {
+        style.alignment = static_cast<uint8_t>(c.alignment);
+        PropertyMap one;
+        GetVeldsparPropertiesFromStyle(CTextStyle::kAlignment, style, one);
+        EXPECT_EQ(one["par/textAlign"].value, c.text) << c.alignment;
+        CTextStyle back;
+        EXPECT_EQ(GetTextStyleFromProperties(one, back), uint32_t(CTextStyle::kAlignment));
+        EXPECT_EQ(back.alignment, c.alignment == 7 ? 0 : c.alignment);
+    }
+}
+
+TEST(VeldsparConversion, PropertiesToStyleTakesOnlyDefiniteEntriesAndHoldsRanges)
+{
+    struct Case {
+        const char* what;
+        PropertyMap map;
+        uint32_t bits;
+        uint16_t size;
+        uint32_t color;
+        int position;
+    } cases[] = {
+        {"a numeric shift is normal", Map({{"char/baselineShift", "3"}}), CTextStyle::kCharacterPosition, 100, 0x11223344, 0},
+        {"superscript", Map({{"char/baselineShift", "superscript"}}), CTextStyle::kCharacterPosition, 100, 0x11223344, 1},
+        {"colour without alpha is no colour", Map({{"char/color", "0xff0000"}}), 0, 100, 0x11223344, 9},
+        {"red at half", Map({{"char/color", "#FF0000"}, {"char/textAlpha", "0.5"}}), CTextStyle::kColor, 100, 0x7FFF0000, 9},
+        {"alpha above 1 held", Map({{"char/color", "255"}, {"char/textAlpha", "4"}}), CTextStyle::kColor, 100, 0xFF0000FF, 9},
+        {"alpha below 0 held", Map({{"char/color", "0x10"}, {"char/textAlpha", "-2"}}), CTextStyle::kColor, 100, 0x00000010, 9},
+        {"mixed colour left alone", Map({{"char/color", "0x1\t0x2"}, {"char/textAlpha", "1"}}), 0, 100, 0x11223344, 9},
+        {"size 18", Map({{"char/fontSize", "18"}}), CTextStyle::kSize, 360, 0x11223344, 9},
+        {"size 12.99 truncated", Map({{"char/fontSize", "12.99"}}), CTextStyle::kSize, 259, 0x11223344, 9},
+        {"size beyond the field held", Map({{"char/fontSize", "5000"}}), CTextStyle::kSize, 65535, 0x11223344, 9},
+        {"negative size held", Map({{"char/fontSize", "-3"}}), CTextStyle::kSize, 0, 0x11223344, 9},
+        {"mixed size left alone", Map({{"char/fontSize", "12\t14"}}), 0, 100, 0x11223344, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTextStyle style;
+        style.size = 100;
+        style.color.all = 0x11223344;
+        style.characterPosition = 9;
+        EXPECT_EQ(GetTextStyleFromProperties(c.map, style), c.bits);
+        EXPECT_EQ(style.size, c.size);
+        EXPECT_EQ(style.color.all, c.color);
+        EXPECT_EQ(style.characterPosition, c.position);
+    }
+    // A definite family ends the font step; weight or style alone fold the
+    // style's own bold and italic into its font.
+    CTextStyle style;
+    EXPECT_EQ(GetTextStyleFromProperties(Map({{"char/fontFamily", "Arial"}, {"char/fontWeight", "bold"}}), style), 0u);
+    EXPECT_EQ(GetTextStyleFromProperties(Map({{"char/fontWeight", "bold"}}), style), uint32_t(CTextStyle::kFont));
+    EXPECT_EQ(GetTextStyleFromProperties(Map({{"char/fontWeight", "bold\tnormal"}}), style), 0u);
+}
+
+TEST(VeldsparConversion, StyleToClassicPreferences)
+{
+    CTextStyle style;
+    style.SetDefault(true);
+    style.size = 370;
+    style.alignment = 2;
+    KSPreferences::WriteProfileInt(u"TextFontPanel", u"Point Size", 12);
+    WriteStyleToPrefs(style, CTextStyle::kColor);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"TextFontPanel", u"Point Size", 0), 12);
+    WriteStyleToPrefs(style, CTextStyle::kSize | CTextStyle::kAlignment);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"TextFontPanel", u"Point Size", 0), 18);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"TextParagraphPanel", u"Alignment", 0), 2);
+    KSPreferences::WriteProfileInt(u"TextFontPanel", u"Point Size", 12);
+    KSPreferences::WriteProfileInt(u"TextParagraphPanel", u"Alignment", 0);
+}
+
+// ---------------------------------------------------------------------------
+// The model
+
+class RichPiView : public CSketchView {
+public:
+    CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
+    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
+    CFrameSelectionList frames;
+};
+
+struct RichPiFixture : ::testing::Test {
+    RichPiFixture()
+    {
+        d.doc.SetCurrentPage(&d.scene);
+        view.SetPage(&d.scene);
+        model.SetManager(&manager);
+        manager.GetSelection().view = &view;
+        manager.GetSelection().document = &d.doc;
+        tools = CKestoToolManager::GetInstance();
+        CTextStyle style;
+        style.SetDefault(true);
+        style.size = 240;
+        tools->Text()->ApplyTextStyle(&style, CTextStyle::kSize, false);
+        KSPreferences::WriteProfileInt(u"TextFontPanel", u"Point Size", 12);
+        KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/fontSize", u"12");
+        PITextVeldsparModel::Services() = {};
+        PITextVeldsparModel::Services().getTextObjectProperties = [this](const std::vector<CPicObj*>& objects) {
+            asked = objects;
+            return formatData;
+        };
+        PITextVeldsparModel::Services().setTextObjectProperty = [this](const CString& name, const CString& value,
+                                                                       const std::vector<CPicObj*>& objects) {
+            for (CPicObj* o : objects)
+                if (auto* t = dynamic_cast<CPicVeldsparText*>(o)) {
+                    t->SaveUndo();
+                    t->SetMarkup(name + u"=" + value);
+                }
+            delivered.push_back(ToUTF8String(name) + "=" + ToUTF8String(value));
+        };
+        PITextVeldsparModel::Services().setEditedTextProperty = [this](CPicObj* o, const CString& name,
+                                                                       const CString& value) {
+            if (auto* t = dynamic_cast<CPicVeldsparText*>(o)) {
+                t->SaveUndo();
+                t->SetMarkup(name + u"=" + value);
+            }
+            delivered.push_back("edited:" + ToUTF8String(name) + "=" + ToUTF8String(value));
+        };
+    }
+    ~RichPiFixture() override
+    {
+        PITextVeldsparModel::Services() = {};
+        KSPreferences::WriteProfileInt(u"TextFontPanel", u"Point Size", 12);
+        KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/fontSize", u"12");
+        CKestoToolManager::DeleteInstance();
+    }
+
+    CPicVeldsparText* Add()
+    {
+        auto* text = new CPicVeldsparText(SRECT{0, 2000, 0, 400});
+        d.key->AddChild(text, CPicObj::kLast);
+        return text;
+    }
+    void Select(const std::vector<CPicObj*>& objects)
+    {
+        for (CPicObj* o = d.key->GetFirstChild(); o; o = o->GetNext())
+            o->SetSelected(false);
+        manager.GetSelection().objects.clear();
+        for (CPicObj* o : objects) {
+            o->SetSelected(true);
+            manager.GetSelection().objects.push_back(o);
+        }
+    }
+    int ToolSize() { return tools->Text()->GetTextStyle().size; }
+    std::vector<int> StepTypes() const
+    {
+        std::vector<int> types;
+        for (CUndoTransaction* u = d.doc.GetCurrentUndo(); u; u = u->m_older)
+            types.push_back(u->m_descriptor.GetEditType());
+        return types;
+    }
+
+    symboltest::SymbolDocument d;
+    RichPiView view;
+    PIManager manager{nullptr};
+    PITextVeldsparModel model;
+    CKestoToolManager* tools = nullptr;
+    CString formatData;
+    std::vector<CPicObj*> asked;
+    std::vector<std::string> delivered;
+};
+
+TEST_F(RichPiFixture, FormatDataFillsTheLiveMapAndTheDefaultsFollowItsDefiniteEntries)
+{
+    PropertyMap map;
+    PITextVeldsparModel::ApplyFormatDataToPropertyMap(
+        CString(u"char/fontSize\t12\t14\nchar/color\t0xff\nsc/multiline\n\tnameless\nchar/color\t0x00ff00\n"), map);
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map["char/fontSize"], (PropInfo{"12\t14", true}));
+    EXPECT_EQ(map["char/color"], (PropInfo{"0x00ff00", false}));
+
+    CPicVeldsparText* a = Add();
+    CPicVeldsparText* b = Add();
+    Select({a, b});
+    formatData = u"char/fontSize\t12\t14\npar/textAlign\tcenter\nlink/url\thttp://x";
+    model.UpdateModel();
+    EXPECT_FALSE(model.InToolMode());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], a);
+    EXPECT_TRUE(model.GetPropertyValues()["char/fontSize"].mixed);
+    EXPECT_EQ(model.GetPropertyValues()["char/fontSize"].value, "12\t14");
+    // The tool keeps its size; the defaults take the definite alignment only.
+    EXPECT_EQ(ToolSize(), 240);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"TextFontPanel", u"Point Size", 0), 12);
+    EXPECT_EQ(model.DefaultsMap()["char/fontSize"].value, "12");
+    EXPECT_EQ(model.DefaultsMap()["par/textAlign"].value, "center");
+    EXPECT_EQ(model.DefaultsMap().count("link/url"), 0u);
+    EXPECT_EQ(tools->Text()->GetTextStyle().alignment, 2);
+    KSPreferences::WriteProfileString(u"VeldsparDefaults", u"par/textAlign", u"start");
+    KSPreferences::WriteProfileInt(u"TextParagraphPanel", u"Alignment", 0);
+
+    // Empty format data for a selection keeps the map as it was.
+    formatData = CString();
+    model.UpdateModel();
+    EXPECT_EQ(model.GetPropertyValues().count("char/fontSize"), 1u);
+}
+
+TEST_F(RichPiFixture, NothingSelectedShowsTheTextToolsStyleAsDefaults)
+{
+    CTextStyle red;
+    red.SetDefault(true);
+    red.size = 240;
+    red.color.all = 0xFFFF0000;
+    tools->Text()->ApplyTextStyle(&red, CTextStyle::kSize | CTextStyle::kColor, false);
+    Select({});
+    model.UpdateModel();
+    EXPECT_TRUE(model.InToolMode());
+    EXPECT_EQ(&model.GetPropertyValues(), &model.DefaultsMap());
+    EXPECT_EQ(model.GetPropertyValues()["char/fontSize"].value, "12.00");
+    EXPECT_EQ(model.GetPropertyValues()["char/color"].value, "0xff0000");
+    EXPECT_EQ(model.GetPropertyValues()["char/textAlpha"].value, "1");
+    EXPECT_EQ(model.DefaultsTable().size(), 24u);
+}
+
+TEST_F(RichPiFixture, AChangeIsDeliveredAndRememberedOnlyForTheDefaultNames)
+{
+    CPicVeldsparText* a = Add();
+    Select({a});
+    formatData = u"char/fontSize\t12";
+    model.UpdateModel();
+    model.SetPropertyValueFromUI("char/fontSize", "18", 1);
+    EXPECT_EQ(delivered, (std::vector<std::string>{"char/fontSize=18"}));
+    EXPECT_EQ(KSPreferences::GetProfileString(u"VeldsparDefaults", u"char/fontSize", u""), CString(u"18"));
+    EXPECT_EQ(model.DefaultsMap()["char/fontSize"].value, "18");
+    EXPECT_EQ(ToolSize(), 360);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"TextFontPanel", u"Point Size", 0), 18);
+
+    // A link goes to the text only.
+    delivered.clear();
+    KSPreferences::WriteProfileString(u"VeldsparDefaults", u"link/url", u"none");
+    model.SetPropertyValueFromUI("link/url", "http://example.com", 1);
+    EXPECT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(model.DefaultsMap().count("link/url"), 0u);
+    EXPECT_EQ(KSPreferences::GetProfileString(u"VeldsparDefaults", u"link/url", u""), CString(u"none"));
+
+    // Family, style and weight at once; fewer parts change nothing.
+    delivered.clear();
+    model.SetPropertyValueFromUI("char/fontStyleWeight", "Arial|italic|bold", 1);
+    EXPECT_EQ(model.DefaultsMap()["char/fontFamily"].value, "Arial");
+    EXPECT_EQ(model.DefaultsMap()["char/fontStyle"].value, "italic");
+    EXPECT_EQ(KSPreferences::GetProfileString(u"VeldsparDefaults", u"char/fontWeight", u""), CString(u"bold"));
+    EXPECT_EQ(ToolSize(), 360);
+    delivered.clear();
+    model.SetPropertyValueFromUI("char/fontStyleWeight", "Courier|bold", 1);
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(model.DefaultsMap()["char/fontFamily"].value, "Arial");
+    for (const char16_t* key : {u"char/fontFamily", u"char/fontStyle", u"char/fontWeight"})
+        KSPreferences::WriteProfileString(u"VeldsparDefaults", key, u"");
+    KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/fontFamily", u"Times");
+    KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/fontStyle", u"normal");
+    KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/fontWeight", u"normal");
+}
+
+TEST_F(RichPiFixture, SelectionAnswersAndTheInstanceName)
+{
+    CPicVeldsparText* a = Add();
+    CPicVeldsparText* b = Add();
+    Select({a});
+    struct Case {
+        const char* data;
+        bool multi;
+        bool insertion;
+    } cases[] = {
+        {"ro/hasMultiContainer\ttrue\tfalse\nro/isInsertionPoint\ttrue\tfalse", true, false},
+        {"ro/hasMultiContainer\ttrue\nro/isInsertionPoint\ttrue", true, true},
+        {"ro/hasMultiContainer\tfalse", false, false},
+        {"char/fontSize\t12", false, false},
+    };
+    view.SetEditedText(a);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        formatData = CString(ToCString(c.data));
+        model.UpdateModel();
+        EXPECT_EQ(model.SelectionHasMultiContainerFlow(), c.multi);
+        EXPECT_EQ(model.IsInsertionPoint(), c.insertion);
+    }
+    // Without an edited text there is no insertion point.
+    view.SetEditedText(nullptr);
+    formatData = u"ro/isInsertionPoint\ttrue";
+    model.UpdateModel();
+    EXPECT_FALSE(model.IsInsertionPoint());
+
+    Select({a, b});
+    const size_t before = StepTypes().size();
+    model.ApplyInstanceNameChanges(CString(u"title"));
+    EXPECT_EQ(model.GetInstanceName(), CString(u"---"));
+    EXPECT_EQ(StepTypes().size(), before);
+}
+
+TEST_F(RichPiFixture, OneWorkingModel)
+{
+    PITextVeldsparModel prototype;
+    std::unique_ptr<PIModel> first = prototype.NewModel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first.get(), PITextVeldsparModel::Existing());
+    EXPECT_EQ(PITextVeldsparModel::Instance(), first.get());
+    EXPECT_EQ(prototype.NewModel(), nullptr);
+    EXPECT_EQ(first->GetModelID(), 11);
+    first.reset();
+    EXPECT_EQ(PITextVeldsparModel::Existing(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The section framework
+
+class RichController : public PIVeldsparSectionController {
+public:
+    using PIVeldsparSectionController::PIVeldsparSectionController;
+    void ConnectControls() override {}
+};
+
+struct RichSectionFixture : RichPiFixture {
+    RichSectionFixture()
+    {
+        container = std::make_shared<nc::UI_View>();
+        container->SetFrame({0, 0, 200, 80});
+        for (int i = 0; i < 4; ++i) {
+            rows[i] = std::make_shared<nc::UI_View>();
+            rows[i]->SetFrame({0, float(i * 20), 200, 20});
+            container->AppendChild(rows[i]);
+            controls["ROW" + std::to_string(i)] = rows[i];
+        }
+        controller.SetModel(&model);
+    }
+    nubraui::ui::UI_ControlIdMap controls;
+    std::shared_ptr<nc::UI_View> container;
+    std::shared_ptr<nc::UI_View> rows[4];
+    RichController controller{nullptr, 0, controls};
+};
+
+TEST_F(RichSectionFixture, RowsFollowThePropertyAndMoveTheRowsBelow)
+{
+    controller.ShowHideNodeByPrefs("ROW0", true, false, true, false);
+    controller.UpdateForShowHidePrefChange();
+    // Without property rows the pass never runs: the inverted group row stays.
+    EXPECT_TRUE(rows[0]->IsVisible());
+    controller.ShowHideNodeByProperty("ROW1", "sc/editPolicy", "readOnly\treadSelect", true);
+    struct Case {
+        const char* what;
+        const char* data;
+        bool shown;
+    } cases[] = {
+        {"read-only and selectable", "sc/editPolicy\treadOnly\treadSelect", true},
+        {"one editable text", "sc/editPolicy\treadOnly\treadWrite", false},
+        {"no edit policy", "char/fontSize\t12", true},
+    };
+    CPicVeldsparText* a = Add();
+    Select({a});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        formatData = CString(ToCString(c.data));
+        model.UpdateModel();
+        controller.UpdateInspector();
+        EXPECT_EQ(rows[1]->IsVisible(), c.shown);
+        EXPECT_FALSE(rows[0]->IsVisible());  // the inverted row, now the pass runs
+        // Hidden, the rows below move up by its height and the container
+        // shrinks to what shows.
+        EXPECT_FLOAT_EQ(rows[2]->GetFrame().y, c.shown ? 40.f : 20.f);
+        EXPECT_FLOAT_EQ(rows[3]->GetFrame().y, c.shown ? 60.f : 40.f);
+        EXPECT_FLOAT_EQ(container->GetFrame().height, c.shown ? 80.f : 60.f);
+    }
+    EXPECT_THROW(controller.ShowHideNodeByProperty("NONE", "x", "y", false), revozodod::Exception);
+}
+
+TEST_F(RichSectionFixture, UnitsModelsAndTheFillColour)
+{
+    UnitSpec points{"pt", "", 0, 100, 1, 0}, percent{"%", "%", 0, 1000, 0, 1}, other{"px", "px", 0, 100, 0, 2};
+    Select({});
+    model.UpdateModel();
+    model.GetPropertyValues()["char/fontSize"] = PropInfo{"12", false};
+    EXPECT_DOUBLE_EQ(controller.ConvertUnit(6, points, percent, "char/lineHeight"), 50);
+    EXPECT_DOUBLE_EQ(controller.ConvertUnit(150, percent, points, "char/lineHeight"), 18);
+    EXPECT_DOUBLE_EQ(controller.ConvertUnit(0, points, percent, "char/lineHeight"), 0);
+    EXPECT_DOUBLE_EQ(controller.ConvertUnit(7, percent, percent, "char/lineHeight"), 7);
+    EXPECT_DOUBLE_EQ(controller.ConvertUnit(7, points, other, "char/lineHeight"), 7);
+    for (const char* size : {"0", "-4", "12\t14"}) {
+        model.GetPropertyValues()["char/fontSize"] = PropInfo{size, std::string(size).find('\t') != std::string::npos};
+        EXPECT_DOUBLE_EQ(controller.ConvertUnit(6, points, percent, "char/lineHeight"), 6) << size;
+    }
+
+    // Another model is a typed error and leaves none.
+    struct Other : PIModel {
+        int GetModelID() override { return 10; }
+        int GetHelpID() override { return 0; }
+        void UpdateModel() override {}
+    } other10;
+    EXPECT_THROW(controller.SetModel(&other10), VeldsparModelError);
+    EXPECT_EQ(controller.GetModel(), nullptr);
+    EXPECT_THROW(controller.SetModel(nullptr), ASPropModelError);
+    controller.SetModel(&model);
+
+    controller.SetPropertyValueFromUI(veldspar::COMBINED_TEXT_COLOR_PROP, "#FF0000|0.5", 1);
+    TarvelColorDef fill(nubraui::drawbot::ColorRGBA{}, true);
+    theColorManager().GetFillColor(fill);
+    EXPECT_EQ(fill.GetRGB().rgb.alpha, 127);
+    EXPECT_EQ(fill.GetRGB().all & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(RichSectionFixture, ChangesAreOneStepByDomainAndDragsLeaveOne)
+{
+    // Tool mode: no step.
+    Select({});
+    model.UpdateModel();
+    controller.SetPropertyValueFromUI("par/textAlign", "center", 1);
+    EXPECT_TRUE(StepTypes().empty());
+
+    CPicVeldsparText* a = Add();
+    Select({a});
+    formatData = u"char/fontSize\t12";
+    model.UpdateModel();
+    controller.SetPropertyValueFromUI("char/fontSize", "13", 0);
+    controller.SetPropertyValueFromUI("char/fontSize", "14", 0);
+    controller.SetPropertyValueFromUI("char/fontSize", "15", 1);
+    EXPECT_EQ(StepTypes(), (std::vector<int>{372}));
+    EXPECT_EQ(a->GetMarkup(), CString(u"char/fontSize=15"));
+    d.scene.Undo();
+    EXPECT_EQ(a->GetMarkup(), CString());
+    d.scene.Redo();
+    EXPECT_EQ(a->GetMarkup(), CString(u"char/fontSize=15"));
+
+    struct Case {
+        const char* name;
+        int type;
+    };
+    for (const Case& c : {Case{"par/textIndent", 373}, Case{"cont/columnCount", 374}, Case{"sc/borderWidth", 374},
+                          Case{"flow/lineBreak", 375}, Case{"link/url", 372}, Case{"tcy/tcy", 372},
+                          Case{"textEngine", 1}}) {
+        controller.SetPropertyValueFromUI(c.name, "1", 1);
+        EXPECT_EQ(StepTypes().front(), c.type) << c.name;
+        EXPECT_EQ(PIVeldsparSectionController::EditTypeOfProperty(c.name), c.type) << c.name;
+    }
+
+    // A step made between two drag steps is never taken back.
+    const size_t before = StepTypes().size();
+    controller.SetPropertyValueFromUI("char/fontSize", "20", 0);
+    d.Begin();
+    a->SaveUndo();
+    a->SetMarkup(CString(u"other"));
+    d.End();
+    controller.SetPropertyValueFromUI("char/fontSize", "21", 1);
+    EXPECT_EQ(StepTypes().size(), before + 3);
+
+    // At an insertion point a paragraph change is a step, a character one not.
+    view.SetEditedText(a);
+    formatData = u"ro/isInsertionPoint\ttrue\nchar/fontSize\t12";
+    model.UpdateModel();
+    const size_t atCaret = StepTypes().size();
+    controller.SetPropertyValueFromUI("char/fontSize", "30", 1);
+    EXPECT_EQ(StepTypes().size(), atCaret);
+    controller.SetPropertyValueFromUI("par/textAlign", "end", 1);
+    EXPECT_EQ(StepTypes().size(), atCaret + 1);
+    EXPECT_EQ(StepTypes().front(), 373);
+    view.SetEditedText(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The header
+
+struct RichHeaderFixture : RichPiFixture {
+    RichHeaderFixture()
+    {
+        auto& c = header.GetControlMap();
+        c["UI_TEXT_ENGINE"] = engine = std::make_shared<nc::UI_Popup>(0, false);
+        c["UI_TEXT_TYPE"] = type = std::make_shared<nc::UI_Popup>(0, false);
+        c["UI_ORIENTATION"] = std::make_shared<nc::UI_PicturePopup>();
+        c["UI_PROXY"] = std::make_shared<nc::UI_PictureButton>();
+        c["UI_INSTANCE_NAME"] = name = std::make_shared<UI_AutoGhostTextEdit_Kesto>();
+        c["UI_SELECTION_TYPE"] = label = std::make_shared<nc::UI_StaticText>();
+        engine->SetVisible(false);
+        header.CreateController();
+        header.ConnectControls();
+        working = PITextVeldsparModel::Instance();
+        working->SetManager(&manager);
+        header.GetController()->SetModel(working);
+    }
+    ~RichHeaderFixture() override
+    {
+        working->SetManager(nullptr);
+        KSPreferences::WriteProfileInt(u"TextOptionsPanel", u"Veldspar text", 0);
+    }
+    void Refresh()
+    {
+        working->UpdateModel();
+        header.GetController()->UpdateInspector();
+    }
+    void Choose(const std::shared_ptr<nc::UI_Popup>& popup, int item)
+    {
+        popup->UI_UserChose(size_t(item));
+    }
+
+    PIVeldsparHeaderSection header;
+    std::shared_ptr<nc::UI_Popup> engine, type;
+    std::shared_ptr<UI_AutoGhostTextEdit_Kesto> name;
+    std::shared_ptr<nc::UI_StaticText> label;
+    PITextVeldsparModel* working = nullptr;
+};
+
+TEST_F(RichHeaderFixture, TheEngineChoiceSwitchesTheToolOnlyWithNothingSelected)
+{
+    EXPECT_TRUE(engine->IsVisible());
+    EXPECT_TRUE(header.SectionSupportsSelectionType(42));
+    EXPECT_TRUE(header.SectionSupportsSelectionType(10));
+    EXPECT_FALSE(header.SectionSupportsSelectionType(9));
+    EXPECT_EQ(header.GetSectionType(), 4);
+    // Nothing selected: the tool's header.
+    tools->Text()->SetCreateVeldsparText(true);
+    KSPreferences::WriteProfileInt(u"TextOptionsPanel", u"Veldspar text", 1);
+    Select({});
+    Refresh();
+    EXPECT_TRUE(label->IsVisible());
+    EXPECT_FALSE(name->IsVisible());
+    EXPECT_EQ(engine->GetValue(), 0);
+    // With a rich text selected "Classic Text" does nothing and the popup
+    // shows rich text again.
+    CPicVeldsparText* a = Add();
+    Select({a});
+    formatData = u"sc/editPolicy\treadOnly\treadWrite";
+    Refresh();
+    EXPECT_FALSE(label->IsVisible());
+    Choose(engine, 1);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"TextOptionsPanel", u"Veldspar text", 0), 1);
+    Refresh();
+    EXPECT_EQ(engine->GetValue(), 0);
+    // A mixed type; "Editable" is one container step.
+    EXPECT_TRUE(type->IsValueUnknown());
+    Choose(type, 2);
+    EXPECT_EQ(StepTypes(), (std::vector<int>{374}));
+    EXPECT_EQ(delivered, (std::vector<std::string>{"sc/editPolicy=readWrite"}));
+    // Back to nothing selected: "Classic Text" makes the tool classic, also
+    // for the next start.
+    Select({});
+    Refresh();
+    Choose(engine, 1);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"TextOptionsPanel", u"Veldspar text", 1), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Popups
+
+struct RichPopupFixture : RichSectionFixture {
+    RichPopupFixture()
+    {
+        controls["LOCALE"] = locale = std::make_shared<nc::UI_Popup>(0, false);
+        controls["VELDSPAR_LINE_TYPE"] = behaviour = std::make_shared<nc::UI_Popup>(0, false);
+    }
+    std::shared_ptr<nc::UI_Popup> locale, behaviour;
+};
+
+TEST_F(RichPopupFixture, LocalesSortByNameAndRegionCodesSelectTheirLanguage)
+{
+    LangPicker::GetInstance().SetUILocale(CString(u"en_US"));
+    LocaleMenuPropController popup("flow/locale", &controller, "LOCALE");
+    ASSERT_EQ(popup.Items().size(), 44u);
+    EXPECT_EQ(popup.Items().front().display, "Arabic");
+    EXPECT_EQ(popup.Items().back().display, "Vietnamese");
+    struct Case {
+        const char* code;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"en_GB", "en"}, Case{"pt-BR", "pt"}, Case{"zh", "zh-CN"}, Case{"zh_CN", "zh-CN"},
+                          Case{"zh_TW", "zh-TW"}, Case{"de", "de"}, Case{"xx-YY", "xx-YY"}, Case{"_en", "_en"}})
+        EXPECT_EQ(popup.GetSubstitution(c.code), c.shown) << c.code;
+    auto shown = [&](const char* code) {
+        popup.UpdateControls(Map({{"flow/locale", code}}));
+        const int at = static_cast<int>(locale->GetValue());
+        return at >= 0 && at < 44 ? popup.Items()[size_t(at)].display : std::string("(none)");
+    };
+    EXPECT_EQ(shown("en_GB"), "English");
+    EXPECT_EQ(shown("pt-BR"), "Portuguese");
+    EXPECT_EQ(shown("zh"), "Chinese, Simplified");
+    EXPECT_EQ(shown("zh_TW"), "Chinese, Traditional");
+}
+
+TEST_F(RichPopupFixture, BehavioursTheTextCannotTakeAreWithdrawn)
+{
+    BehaviorPropController popup(&controller);
+    using V = std::vector<std::string>;
+    const V all{veldspar::SINGLELINE_VALUE, veldspar::MULTILINE_VALUE, veldspar::MULTILINE_NOWRAP_VALUE,
+                veldspar::PASSWORD_VALUE};
+    struct Case {
+        const char* what;
+        PropertyMap map;
+        V offered;
+    } cases[] = {
+        {"no edit policy", Map({}), all},
+        {"editable", Map({{"sc/editPolicy", "readWrite"}}), all},
+        {"mixed policy", Map({{"sc/editPolicy", "readOnly\treadWrite"}}),
+         V{veldspar::SINGLELINE_VALUE, veldspar::MULTILINE_VALUE, veldspar::MULTILINE_NOWRAP_VALUE}},
+        {"point text", Map({{"sc/editPolicy", "readWrite"}, {"sc/isPointText", "true"}}),
+         V{veldspar::SINGLELINE_VALUE, veldspar::MULTILINE_NOWRAP_VALUE, veldspar::PASSWORD_VALUE}},
+        {"several containers", Map({{"sc/editPolicy", "readWrite"}, {"ro/hasMultiContainer", "true"}}),
+         V{veldspar::MULTILINE_VALUE, veldspar::MULTILINE_NOWRAP_VALUE}},
+    };
+    PITextVeldsparModel* working = PITextVeldsparModel::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        working->GetPropertyValues() = c.map;
+        popup.UpdateControls(working->GetPropertyValues());
+        EXPECT_EQ(popup.OfferedValues(), c.offered);
+    }
+    working->GetPropertyValues().clear();
+}
+
+} // namespace
