@@ -9,12 +9,15 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
-#include "ObjectStore/standin/VeldsparText.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "TarvelPanels/TarvelPITextVeldspar.h"
 #include "nubraui/controls/Controls.h"
 
 namespace {
+
+// A container of 100 by 20 pixels.
+const SRECT kRichBox{0, 2000, 0, 400};
 
 using namespace tarvel;
 
@@ -62,7 +65,7 @@ struct RichBenchStage {
         model.SetManager(&manager);
         manager.GetSelection().view = &view;
         manager.GetSelection().document = &d.doc;
-        text = new CPicVeldsparText(SRECT{0, 2000, 0, 400});
+        text = new CPicVeldsparText(&kRichBox);
         d.key->AddChild(text, CPicObj::kLast);
         text->SetSelected(true);
         manager.GetSelection().objects.push_back(text);
@@ -85,7 +88,7 @@ struct RichBenchStage {
             for (CPicObj* o : objects)
                 if (auto* t = dynamic_cast<CPicVeldsparText*>(o)) {
                     t->SaveUndo();
-                    t->SetMarkup(name + u"=" + value);
+                    t->SetData(name + u"=" + value);
                 }
         };
     }

@@ -17,7 +17,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/TextStyle.h"
-#include "ObjectStore/standin/VeldsparText.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/TarvelPITextVeldspar.h"
@@ -27,6 +27,9 @@
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 
 namespace {
+
+// A container of 100 by 20 pixels.
+const SRECT kRichBox{0, 2000, 0, 400};
 
 using namespace tarvel;
 using kestoprocore::KSPreferences;
@@ -176,7 +179,7 @@ struct RichPiFixture : ::testing::Test {
             for (CPicObj* o : objects)
                 if (auto* t = dynamic_cast<CPicVeldsparText*>(o)) {
                     t->SaveUndo();
-                    t->SetMarkup(name + u"=" + value);
+                    t->SetData(name + u"=" + value);
                 }
             delivered.push_back(ToUTF8String(name) + "=" + ToUTF8String(value));
         };
@@ -184,7 +187,7 @@ struct RichPiFixture : ::testing::Test {
                                                                        const CString& value) {
             if (auto* t = dynamic_cast<CPicVeldsparText*>(o)) {
                 t->SaveUndo();
-                t->SetMarkup(name + u"=" + value);
+                t->SetData(name + u"=" + value);
             }
             delivered.push_back("edited:" + ToUTF8String(name) + "=" + ToUTF8String(value));
         };
@@ -199,7 +202,7 @@ struct RichPiFixture : ::testing::Test {
 
     CPicVeldsparText* Add()
     {
-        auto* text = new CPicVeldsparText(SRECT{0, 2000, 0, 400});
+        auto* text = new CPicVeldsparText(&kRichBox);
         d.key->AddChild(text, CPicObj::kLast);
         return text;
     }
@@ -484,11 +487,11 @@ TEST_F(RichSectionFixture, ChangesAreOneStepByDomainAndDragsLeaveOne)
     controller.SetPropertyValueFromUI("char/fontSize", "14", 0);
     controller.SetPropertyValueFromUI("char/fontSize", "15", 1);
     EXPECT_EQ(StepTypes(), (std::vector<int>{372}));
-    EXPECT_EQ(a->GetMarkup(), CString(u"char/fontSize=15"));
+    EXPECT_EQ(a->GetData(), CString(u"char/fontSize=15"));
     d.scene.Undo();
-    EXPECT_EQ(a->GetMarkup(), CString());
+    EXPECT_EQ(a->GetData(), CString());
     d.scene.Redo();
-    EXPECT_EQ(a->GetMarkup(), CString(u"char/fontSize=15"));
+    EXPECT_EQ(a->GetData(), CString(u"char/fontSize=15"));
 
     struct Case {
         const char* name;
@@ -507,7 +510,7 @@ TEST_F(RichSectionFixture, ChangesAreOneStepByDomainAndDragsLeaveOne)
     controller.SetPropertyValueFromUI("char/fontSize", "20", 0);
     d.Begin();
     a->SaveUndo();
-    a->SetMarkup(CString(u"other"));
+    a->SetData(CString(u"other"));
     d.End();
     controller.SetPropertyValueFromUI("char/fontSize", "21", 1);
     EXPECT_EQ(StepTypes().size(), before + 3);
