@@ -190,6 +190,8 @@ TEST_F(CompiledClipTest, ParametersComeAsNamedArraysOverTheSameRecords)
         parameter.m_name = CString(name);
         parameter.m_value.SetType(ValueInfo::kValueTypeString);
         parameter.m_value.SetValue(CString(u"x"));
+        // The item's definition lists them, and the instance holds them.
+        item->m_userProps.Push(&parameter);
         clip->GetUserProps().Push(&parameter);
     }
     EXPECT_EQ(Try(u"var p = el[0].parameters, q = el[0].parameters; return [p.length, p.label === p[0], p.count === p[1],"
