@@ -173,6 +173,13 @@ int CSketchView::WalkSelectionKinds(int stopKinds, bool allLayers, SelectionWalk
                 ++out->count;
                 if (out->selectedChildren++ == 0)
                     out->firstSelectedChild = object;
+                if (frame->IsPicFrame() && static_cast<CPicFrame*>(frame)->IsMotionObject())
+                    out->childInMotionSpan = true;
+                if (object->BreakApartTest() != 0) {
+                    out->childBreaksApart = true;
+                    if (object->IsPicShape() && object->GetCPicShapePtr())
+                        out->shapeBreaksApart = true;
+                }
             }
             if (object->IsFloater())
                 kinds |= kSelShapeOrDrawing | kSelShapeOrFloater;
