@@ -14,6 +14,9 @@
 // BM_WindowDragFrame: one move of a drag of a selected box.
 // BM_WindowDragEnd: the release ending a drag (the move recorded).
 // BM_WindowUndo: Edit > Undo of that move.
+// The time is the wall clock of the step; the counter "cpu_ms" the
+// process's processor time in it (all threads), steadier on a shared
+// machine.
 #include <benchmark/benchmark.h>
 
 #include "shell/tests/window/AppWindowHarness.h"
@@ -24,7 +27,9 @@
 #include "ObjectStore/PicPage.h"
 #include "shell/tests/ShellTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -197,6 +202,44 @@ double Seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
+// The process's processor time (every thread), in seconds: on a machine
+// shared with other work the wall clock of a step waits for a core.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The wall time of a step as the iteration's time, and its processor time
+// summed into the counter "cpu_ms" (an average per iteration).
+class StepTimer
+{
+public:
+    explicit StepTimer(benchmark::State& state) : m_state(state) {}
+    ~StepTimer()
+    {
+        m_state.counters["cpu_ms"] =
+            benchmark::Counter(m_cpu * 1000.0 / static_cast<double>(std::max<int64_t>(1, m_state.iterations())));
+    }
+    void Start()
+    {
+        m_wall = Clock::now();
+        m_cpuStart = ProcessSeconds();
+    }
+    void Stop()
+    {
+        m_cpu += ProcessSeconds() - m_cpuStart;
+        m_state.SetIterationTime(Seconds(m_wall, Clock::now()));
+    }
+
+private:
+    benchmark::State& m_state;
+    Clock::time_point m_wall;
+    double m_cpuStart = 0;
+    double m_cpu = 0;
+};
+
 void BM_WindowOpen(benchmark::State& state)
 {
     const int layers = static_cast<int>(state.range(0));
@@ -225,6 +268,7 @@ void BM_WindowFirstPicture(benchmark::State& state)
 {
     OpenedDocument& o = Open(static_cast<int>(state.range(0)));
     AppWindowHarness& h = Harness();
+    StepTimer timer(state);
     for (auto _ : state) {
         SketchViewPanel* stage = h.ActiveStage();
         CSketchView* view = stage ? stage->GetSketchView() : nullptr;
@@ -233,13 +277,13 @@ void BM_WindowFirstPicture(benchmark::State& state)
             break;
         }
         CDocumentPage* page = view->GetPage();
-        const auto t0 = Clock::now();
+        timer.Start();
         view->SetPage(nullptr);
         view->SetPage(page);
         stage->GetScrollView()->viewport()->update();
         h.Settle();
         Repaint(h);
-        state.SetIterationTime(Seconds(t0, Clock::now()));
+        timer.Stop();
     }
     benchmark::DoNotOptimize(o.document);
 }
@@ -249,11 +293,12 @@ void BM_WindowZoomStep(benchmark::State& state)
     Open(static_cast<int>(state.range(0)));
     AppWindowHarness& h = Harness();
     bool in = true;
+    StepTimer timer(state);
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        timer.Start();
         h.Key(in ? Qt::Key_Equal : Qt::Key_Minus, Qt::ControlModifier);
         Repaint(h);
-        state.SetIterationTime(Seconds(t0, Clock::now()));
+        timer.Stop();
         in = !in;
     }
 }
@@ -264,11 +309,12 @@ void BM_WindowClick(benchmark::State& state)
     AppWindowHarness& h = Harness();
     const SPOINT empty{20, 20};
     bool onBox = true;
+    StepTimer timer(state);
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        timer.Start();
         h.ClickStage(onBox ? o.box : empty);
         Repaint(h);
-        state.SetIterationTime(Seconds(t0, Clock::now()));
+        timer.Stop();
         onBox = !onBox;
     }
 }
@@ -301,12 +347,15 @@ void BM_WindowDragFrame(benchmark::State& state)
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
     int step = 0;
-    for (auto _ : state) {
-        ++step;
-        const QPoint to = at + QPoint((step % 20) * 2 + 4, (step % 20) + 2);
-        const auto t0 = Clock::now();
-        MoveTo(h, viewport, to);
-        state.SetIterationTime(Seconds(t0, Clock::now()));
+    {
+        StepTimer timer(state);
+        for (auto _ : state) {
+            ++step;
+            const QPoint to = at + QPoint((step % 20) * 2 + 4, (step % 20) + 2);
+            timer.Start();
+            MoveTo(h, viewport, to);
+            timer.Stop();
+        }
     }
     // The drag ends where it began: nothing moved.
     MoveTo(h, viewport, at);
@@ -320,24 +369,26 @@ void DragEndOrUndo(benchmark::State& state, bool undo)
 {
     OpenedDocument& o = Open(static_cast<int>(state.range(0)));
     AppWindowHarness& h = Harness();
+    StepTimer timer(state);
     for (auto _ : state) {
         QPoint at;
         QWidget* viewport = PressOnBox(h, o, at);
         for (int i = 1; i <= 3; ++i)
             MoveTo(h, viewport, at + QPoint(10 * i, 5 * i));
         const QPoint end = at + QPoint(30, 15);
-        auto t0 = Clock::now();
+        if (!undo)
+            timer.Start();
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, end);
         h.Settle();
         Repaint(h);
-        auto t1 = Clock::now();
-        if (undo)
-            t0 = Clock::now();
+        if (!undo)
+            timer.Stop();
+        else
+            timer.Start();
         h.Key(Qt::Key_Z, Qt::ControlModifier);
         Repaint(h);
         if (undo)
-            t1 = Clock::now();
-        state.SetIterationTime(Seconds(t0, t1));
+            timer.Stop();
     }
 }
 
@@ -359,8 +410,22 @@ KESTO_WINDOW_BENCH(BM_WindowOpen, 2);
 KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
-KESTO_WINDOW_BENCH(BM_WindowDragFrame, 10);
-KESTO_WINDOW_BENCH(BM_WindowDragEnd, 3);
-KESTO_WINDOW_BENCH(BM_WindowUndo, 3);
+KESTO_WINDOW_BENCH(BM_WindowDragFrame, 20);
+KESTO_WINDOW_BENCH(BM_WindowDragEnd, 5);
+KESTO_WINDOW_BENCH(BM_WindowUndo, 5);
 
 } // namespace
+
+// The window is taken down (its documents closed) before the process ends
+// its own statics, which the documents' memory lives on.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (Opened().document || Opened().layers)
+        delete &Harness();
+    return 0;
+}
