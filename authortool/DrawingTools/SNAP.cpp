@@ -227,6 +227,13 @@ void SnapTestAxisCurve(SNAP_CONTEXT* c, int rank, CURVE* curve)
         cross(SPOINT{bounds.xmin, c->axisPoint.y}, SPOINT{bounds.xmax, c->axisPoint.y});
 }
 
+namespace {
+
+// Whether far objects and vertices are passed over (SnapSetFarObjectCulling).
+bool gCullFarObjects = true;
+
+} // namespace
+
 void SnapTestShape(SNAP_CONTEXT* c, SHAPE* shape, MATRIX* toTarget)
 {
     if (!shape)
@@ -249,6 +256,13 @@ void SnapTestShape(SNAP_CONTEXT* c, SHAPE* shape, MATRIX* toTarget)
     QTreeIterInit(&iter, &shape->qtree, 1, &area);
     while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
         if ((v->flags & 2) || v == dragged)
+            continue;
+        // The tree's nodes give vertices far from the target too: one outside
+        // the area is no nearer than the snap distance (a keyframe's drawing,
+        // in the target's space, tells so exactly), and asking whether it is
+        // selected costs more than that test.
+        if (!toTarget && gCullFarObjects &&
+            (v->pt.x < area.xmin || v->pt.x > area.xmax || v->pt.y < area.ymin || v->pt.y > area.ymax))
             continue;
         if (c->skipSelected || c->onlySelected) {
             const bool selected = VertexSelected(v);
@@ -299,8 +313,6 @@ void SnapTestShape(SNAP_CONTEXT* c, SHAPE* shape, MATRIX* toTarget)
 }
 
 namespace {
-
-bool gCullFarObjects = true;
 
 // Whether nothing of an object within `bounds` (its vertices, edges,
 // corners) can be a candidate: every such point lies at least as far from

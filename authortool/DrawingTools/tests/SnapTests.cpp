@@ -12,6 +12,7 @@
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"
+#include "Geometry/ShapeSelect.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicShape.h"
 
@@ -412,9 +413,9 @@ std::string SnapOutcome(const SNAP_CONTEXT& c)
 
 } // namespace
 
-// Objects whose bounds lie out of the snap distance are passed over: over a
-// scene of shape objects (plain, moved, turned and scaled, one selected)
-// and a drawing, at targets on, near and between them, with and without the
+// Objects whose bounds lie out of the snap distance, and a drawing's
+// vertices out of it, are passed over: over a scene of shape objects (plain,
+// moved, turned and scaled, one selected) and a drawing (part selected), at targets on, near and between them, with and without the
 // selected ones skipped, the query finds what asking every object finds.
 TEST(Snap, PassingOverFarObjectsFindsWhatAskingEveryOneFinds)
 {
@@ -438,6 +439,12 @@ TEST(Snap, PassingOverFarObjectsFindsWhatAskingEveryOneFinds)
     MATRIX scaled{98304, 0, 0, 45875, -1500, 1200};
     objects[9]->SetMatrix(&scaled);
     objects[6]->Select(true, true);
+    // A second square in the keyframe's drawing, selected: its vertices are
+    // skipped or not.
+    AddFilledRect(frame, SRECT{500, 1400, 6000, 7000}, kRed);
+    SPOINT inSquare{700 << shapeUnitShift, 6500 << shapeUnitShift};
+    if (SHAPE_CONTOUR* contour = ShapeFindContour(&frame->shape, &inSquare))
+        ShapeContourSelect(contour, 1);
     f.doc.content->Resolve();
     f.doc.content->CalcUpdate(nullptr);
 
