@@ -175,9 +175,11 @@ int CSketchView::WalkSelectionKinds(int stopKinds, bool allLayers, SelectionWalk
                     out->firstSelectedChild = object;
                 if (frame->IsPicFrame() && static_cast<CPicFrame*>(frame)->IsMotionObject())
                     out->childInMotionSpan = true;
-                if (object->BreakApartTest() != 0) {
+                // Asked only while its answer can still change one of the two.
+                const bool shape = object->IsPicShape() && object->GetCPicShapePtr();
+                if ((!out->childBreaksApart || (shape && !out->shapeBreaksApart)) && object->BreakApartTest() != 0) {
                     out->childBreaksApart = true;
-                    if (object->IsPicShape() && object->GetCPicShapePtr())
+                    if (shape)
                         out->shapeBreaksApart = true;
                 }
             }
