@@ -36,6 +36,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -425,7 +426,11 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (Opened().document || Opened().layers)
+    if (Opened().document || Opened().layers) {
         delete &Harness();
+        // The generated document folders go with the run.
+        std::error_code ignored;
+        fs::remove_all(kestotest::ScratchFolder("stagewindowbench"), ignored);
+    }
     return 0;
 }
