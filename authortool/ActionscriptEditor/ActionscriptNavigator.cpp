@@ -332,10 +332,13 @@ void ActionscriptNavigatorParser::Parse(CDocumentPage* page)
     CPicPage* content = page->GetContent();
     if (!content)
         return;
-    const int layers = content->GetNumLayers();
-    for (int i = 0; i < layers; ++i) {
-        CPicLayer* layer = content->GetLayerFromIndex(i);
-        for (CPicObj* child = layer ? layer->GetFirstChild() : nullptr; child; child = child->GetNext())
+    // The layers from the top down, as their indices count them, in one walk
+    // of the rows.
+    for (CPicObj* row = content->GetLastChild(); row; row = row->GetPrev()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (!layer || layer->IsScreenLayer())
+            continue;
+        for (CPicObj* child = layer->GetFirstChild(); child; child = child->GetNext())
             if (child->IsPicFrame())
                 Parse(static_cast<CPicFrame*>(child));
     }

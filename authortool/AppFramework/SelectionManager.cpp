@@ -13,6 +13,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "ksadocmodel/messaging/src/Messages.h"
+#include "orrin/Commands.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
 #include "shell/KsDocument.h"
@@ -298,6 +299,10 @@ SelectionManager::~SelectionManager()
 
 void SelectionManager::Update(bool force)
 {
+    // The panels that follow the selection ask it many questions: as one
+    // pass they share one walk of the view's frames while nothing changes
+    // (on a page of thousands of layers each walk is felt).
+    orrin::uisupport::EnablementPass pass;
     ManagedSelection fresh;
     fresh.view = m_selection.view;
     fresh.focusKind = m_selection.focusKind;

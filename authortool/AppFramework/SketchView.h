@@ -2356,6 +2356,12 @@ private:
         // Whether a cubic curve of a frame's drawing or of a drawing-object
         // group on it is selected; -1 until HasBezierSelection first asks.
         int curvesSelected = -1;
+        // What Group, Ungroup and Break Apart ask of the selected objects: one
+        // on a keyframe of a motion tween, one Break Apart takes, a shape
+        // among those.
+        bool childInMotionSpan = false;
+        bool childBreaksApart = false;
+        bool shapeBreaksApart = false;
     };
     // What the walk reads: the document through the change clock
     // (Geometry/ChangeClock.h), and the view's page, group, frames and

@@ -175,6 +175,11 @@ bool CSketchView::UpdateGroup()
                            HasBezierSelection();
     if (!candidate || HasSelection(kSelMotionPath, false))
         return false;
+    // Within a command update: the walk kept for the pass answers (a walk
+    // of every layer's frame for each of these three commands made every
+    // update of a page of thousands of layers slow); outside one, a walk.
+    if (const SelectionWalk* kept = KeptSelectionWalk(false))
+        return !kept->childInMotionSpan;
     CViewParentIter iter(this, 0);
     while (CPicShape* frame = iter.NextFrame())
         if (InMotionSpan(frame) && HasSelectedChild(frame))
@@ -277,6 +282,8 @@ void CSketchView::OnUnionShapes()
 
 bool CSketchView::UpdateUngroup()
 {
+    if (const SelectionWalk* kept = KeptSelectionWalk(false))
+        return kept->shapeBreaksApart;
     CViewParentIter iter(this, 0);
     while (CPicShape* frame = iter.NextFrame())
         for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
@@ -322,14 +329,20 @@ void CSketchView::OnUngroup()
 bool CSketchView::OnUpdateObjectBreakApart()
 {
     bool breakable = false;
-    CViewParentIter iter(this, 0);
-    while (CPicShape* frame = iter.NextFrame()) {
-        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
-            if (!child->IsSelected())
-                continue;
-            if (InMotionSpan(frame))
-                return false;
-            breakable = breakable || child->BreakApartTest() != 0;
+    if (const SelectionWalk* kept = KeptSelectionWalk(false)) {
+        if (kept->childInMotionSpan)
+            return false;
+        breakable = kept->childBreaksApart;
+    } else {
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame()) {
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+                if (!child->IsSelected())
+                    continue;
+                if (InMotionSpan(frame))
+                    return false;
+                breakable = breakable || child->BreakApartTest() != 0;
+            }
         }
     }
     if (CPicObj* text = ActiveText())

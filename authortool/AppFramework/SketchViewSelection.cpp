@@ -173,6 +173,15 @@ int CSketchView::WalkSelectionKinds(int stopKinds, bool allLayers, SelectionWalk
                 ++out->count;
                 if (out->selectedChildren++ == 0)
                     out->firstSelectedChild = object;
+                if (frame->IsPicFrame() && static_cast<CPicFrame*>(frame)->IsMotionObject())
+                    out->childInMotionSpan = true;
+                // Asked only while its answer can still change one of the two.
+                const bool shape = object->IsPicShape() && object->GetCPicShapePtr();
+                if ((!out->childBreaksApart || (shape && !out->shapeBreaksApart)) && object->BreakApartTest() != 0) {
+                    out->childBreaksApart = true;
+                    if (shape)
+                        out->shapeBreaksApart = true;
+                }
             }
             if (object->IsFloater())
                 kinds |= kSelShapeOrDrawing | kSelShapeOrFloater;

@@ -369,9 +369,12 @@ CPicObj* CSketchView::GetValidTarget(SPOINT* point)
     if (!point || !page)
         return nullptr;
     const int frameIndex = ActiveFrame();
-    for (int i = 0; i < page->GetNumLayers(); ++i) {
-        CPicLayer* layer = page->GetLayerFromIndex(i);
-        if (!layer || layer->IsHidden() || layer->IsLayerLocked())
+    // The layers from the top down, as their indices count them; one walk of
+    // the rows (counting and indexing them per layer made a drop on a page
+    // of thousands of layers take seconds).
+    for (CPicObj* row = page->GetLastChild(); row; row = row->GetPrev()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (!layer || layer->IsScreenLayer() || layer->IsHidden() || layer->IsLayerLocked())
             continue;
         CPicFrame* frame = layer->FindFrame(frameIndex);
         if (!frame)

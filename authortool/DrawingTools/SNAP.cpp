@@ -227,6 +227,13 @@ void SnapTestAxisCurve(SNAP_CONTEXT* c, int rank, CURVE* curve)
         cross(SPOINT{bounds.xmin, c->axisPoint.y}, SPOINT{bounds.xmax, c->axisPoint.y});
 }
 
+namespace {
+
+// Whether far objects and vertices are passed over (SnapSetFarObjectCulling).
+bool gCullFarObjects = true;
+
+} // namespace
+
 void SnapTestShape(SNAP_CONTEXT* c, SHAPE* shape, MATRIX* toTarget)
 {
     if (!shape)
@@ -249,6 +256,13 @@ void SnapTestShape(SNAP_CONTEXT* c, SHAPE* shape, MATRIX* toTarget)
     QTreeIterInit(&iter, &shape->qtree, 1, &area);
     while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
         if ((v->flags & 2) || v == dragged)
+            continue;
+        // The tree's nodes give vertices far from the target too: one outside
+        // the area is no nearer than the snap distance (a keyframe's drawing,
+        // in the target's space, tells so exactly), and asking whether it is
+        // selected costs more than that test.
+        if (!toTarget && gCullFarObjects &&
+            (v->pt.x < area.xmin || v->pt.x > area.xmax || v->pt.y < area.ymin || v->pt.y > area.ymax))
             continue;
         if (c->skipSelected || c->onlySelected) {
             const bool selected = VertexSelected(v);
@@ -298,6 +312,30 @@ void SnapTestShape(SNAP_CONTEXT* c, SHAPE* shape, MATRIX* toTarget)
     }
 }
 
+namespace {
+
+// Whether nothing of an object within `bounds` (its vertices, edges,
+// corners) can be a candidate: every such point lies at least as far from
+// the target as the bounds do, and a point is taken only nearer than the
+// snap distance. (Two units more for the rounding of a shape's points into
+// the target's space.) A dragged vertex also offers axes through its
+// neighbours at any distance: nothing is culled while one is dragged.
+bool OutOfReach(const SNAP_CONTEXT* c, const SRECT& bounds)
+{
+    if (!gCullFarObjects || c->draggedVertex)
+        return false;
+    const int64_t reach = int64_t{c->snapDistance} + 2;
+    const int64_t x = c->target.x, y = c->target.y;
+    return x < bounds.xmin - reach || x > bounds.xmax + reach || y < bounds.ymin - reach || y > bounds.ymax + reach;
+}
+
+} // namespace
+
+void SnapSetFarObjectCulling(bool on)
+{
+    gCullFarObjects = on;
+}
+
 void SnapTestObject(SNAP_CONTEXT* c, CPicObj* object)
 {
     if (!object)
@@ -308,6 +346,10 @@ void SnapTestObject(SNAP_CONTEXT* c, CPicObj* object)
         SPOINT centre;
         object->GetCenter(&centre);
         SnapTestPoint(c, kSnapRankCentre, &centre);
+        // On a page of thousands of objects a drag asks every one of them at
+        // each step; the far ones are passed over.
+        if (OutOfReach(c, bounds.m_rect))
+            return;
     }
     if (object->IsPicShape()) {
         auto* shape = static_cast<CPicShape*>(object);

@@ -60,6 +60,10 @@ void SnapTestRect(SNAP_CONTEXT* context, int rank, SRECT* rect);
 void SnapTestAxisCurve(SNAP_CONTEXT* context, int rank, CURVE* curve);
 void SnapTestShape(SNAP_CONTEXT* context, SHAPE* shape, MATRIX* toTarget);
 void SnapTestObject(SNAP_CONTEXT* context, CPicObj* object);
+// Whether SnapTestObject passes over objects whose bounds lie out of the
+// snap distance, and SnapTestShape a drawing's vertices out of it (on by
+// default; off, everything is asked, as a check of the culling does).
+void SnapSetFarObjectCulling(bool on);
 void SnapTestGrid(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestGuides(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestView(SNAP_CONTEXT* context, CSketchView* view);

@@ -424,7 +424,8 @@ bool TimelineModel::OnUpdateFrameClearKey(CFrameSelectionList* sel) const
 
 bool TimelineModel::OnUpdateFrameInsert() const
 {
-    return m_page && m_page->GetNumLayers() > 0;
+    // The top layer is found at once; counting them all is not needed.
+    return m_page && m_page->GetLayerFromIndex(0) != nullptr;
 }
 
 bool TimelineModel::OnUpdateFrameRemove(CFrameSelectionList* sel) const

@@ -700,6 +700,7 @@ struct SelectionAnswers {
     int count = 0;
     CPicObj* single[2] = {};       // GetSingleSelectedObject without and with motion paths
     CPicObj* theSingle[2] = {};    // GetTheSingleSelectedObject without and with transformable children
+    bool group = false, ungroup = false, breakApart = false;  // the three commands' updates
 };
 
 SelectionAnswers AskSelection(CSketchView& view)
@@ -713,6 +714,9 @@ SelectionAnswers AskSelection(CSketchView& view)
         a.single[flag] = view.GetSingleSelectedObject(flag == 1);
         a.theSingle[flag] = view.GetTheSingleSelectedObject(flag == 1);
     }
+    a.group = view.UpdateGroup();
+    a.ungroup = view.UpdateUngroup();
+    a.breakApart = view.OnUpdateObjectBreakApart();
     return a;
 }
 
@@ -732,6 +736,12 @@ std::string SelectionDifferences(const SelectionAnswers& got, const SelectionAns
         if (got.theSingle[flag] != walked.theSingle[flag])
             out += "the single object (" + std::to_string(flag) + ") ";
     }
+    if (got.group != walked.group)
+        out += "group ";
+    if (got.ungroup != walked.ungroup)
+        out += "ungroup ";
+    if (got.breakApart != walked.breakApart)
+        out += "break apart ";
     return out;
 }
 
@@ -940,6 +950,11 @@ TEST(SketchViewSelection, APassAnswersAsAWalkForAMotionPath)
     s.view.SetActiveFrame(10);
     path->Select(false, false);
     ExpectAPassAnswersAsAWalk(s.view);
+    // The tweened object itself: Group and Break Apart refuse it.
+    s.clip->Select(true, false);
+    ExpectAPassAnswersAsAWalk(s.view);
+    EXPECT_FALSE(s.view.UpdateGroup());
+    EXPECT_FALSE(s.view.OnUpdateObjectBreakApart());
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"
+#include "Geometry/ShapeSelect.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicShape.h"
 
@@ -397,3 +398,79 @@ TEST(Assistant, LevelsGiveTolerancesAndAccuraciesGiveDistances)
 }
 
 } // namespace
+
+namespace {
+
+// Everything a snap query leaves in its context.
+std::string SnapOutcome(const SNAP_CONTEXT& c)
+{
+    return std::to_string(c.bestRank) + " " + std::to_string(c.bestPoint.x) + "," + std::to_string(c.bestPoint.y) +
+           " d" + std::to_string(c.bestDistance) + " axis " + std::to_string(c.axisRankX) + "/" +
+           std::to_string(c.axisRankY) + " " + std::to_string(c.axisDistanceX) + "/" +
+           std::to_string(c.axisDistanceY) + " " + std::to_string(c.axisPoint.x) + "," +
+           std::to_string(c.axisPoint.y);
+}
+
+} // namespace
+
+// Objects whose bounds lie out of the snap distance, and a drawing's
+// vertices out of it, are passed over: over a scene of shape objects (plain,
+// moved, turned and scaled, one selected) and a drawing (part selected), at targets on, near and between them, with and without the
+// selected ones skipped, the query finds what asking every object finds.
+TEST(Snap, PassingOverFarObjectsFindsWhatAskingEveryOneFinds)
+{
+    SnapFixture f;
+    StageOf(f.doc.doc).SnapToObjects(true);
+    CPicFrame* frame = f.layer->FindFrame(0);
+    std::vector<CPicShape*> objects;
+    for (int i = 0; i < 12; ++i) {
+        auto* object = new CPicShape(false);
+        const SCOORD x = 3000 + (i % 4) * 1700, y = 2500 + (i / 4) * 1500;
+        AddFilledRect(object, SRECT{x, x + 600 + 50 * i, y, y + 400 + 30 * i}, kRed);
+        frame->AddChild(object, CPicObj::kLast);
+        objects.push_back(object);
+    }
+    // Moved, turned 30 degrees and scaled: their bounds come through the
+    // matrix as their points do.
+    MATRIX moved = picshapetest::Translation(250, -130);
+    objects[1]->SetMatrix(&moved);
+    MATRIX turned{56756, 32768, -32768, 56756, 4000, -900};
+    objects[5]->SetMatrix(&turned);
+    MATRIX scaled{98304, 0, 0, 45875, -1500, 1200};
+    objects[9]->SetMatrix(&scaled);
+    objects[6]->Select(true, true);
+    // A second square in the keyframe's drawing, selected: its vertices are
+    // skipped or not.
+    AddFilledRect(frame, SRECT{500, 1400, 6000, 7000}, kRed);
+    SPOINT inSquare{700 << shapeUnitShift, 6500 << shapeUnitShift};
+    if (SHAPE_CONTOUR* contour = ShapeFindContour(&frame->shape, &inSquare))
+        ShapeContourSelect(contour, 1);
+    f.doc.content->Resolve();
+    f.doc.content->CalcUpdate(nullptr);
+
+    int checked = 0, found = 0;
+    for (bool skipSelected : {false, true})
+        for (int distance : {40, 200, 900})
+            for (SCOORD y = 500; y < 8000; y += 97)
+                for (SCOORD x = 500; x < 10500; x += 131) {
+                    SPOINT target{x, y};
+                    SNAP_CONTEXT culled, asked;
+                    SnapInit(&culled, &target, distance);
+                    culled.skipSelected = skipSelected;
+                    asked = culled;
+                    SnapTestView(&culled, f.view.get());
+                    SnapSetFarObjectCulling(false);
+                    SnapTestView(&asked, f.view.get());
+                    SnapSetFarObjectCulling(true);
+                    ++checked;
+                    if (asked.bestRank != kSnapRankNone)
+                        ++found;
+                    if (SnapOutcome(culled) != SnapOutcome(asked)) {
+                        ADD_FAILURE() << "at " << x << "," << y << " distance " << distance << ": "
+                                      << SnapOutcome(culled) << " for " << SnapOutcome(asked);
+                        return;
+                    }
+                }
+    // The targets met the objects often enough to show something.
+    EXPECT_GT(found, checked / 20);
+}

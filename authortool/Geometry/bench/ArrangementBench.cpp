@@ -141,6 +141,7 @@ BENCHMARK(BM_MergeAgainstArrangement)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
+    ->Arg(4000)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,436 @@
+// Speed of a document of many layers in the whole main window, offscreen,
+// through the toolkit's own mouse and key events, as a user meets it: a
+// document folder of N layers (one keyframe of three filled boxes of
+// distinct colours each, on a 1280 by 800 stage) opened, zoomed, clicked,
+// one box dragged and the drag undone. Every step is timed until the event
+// loop has run what it queued (idle passes and the command update
+// included) and the stage has drawn again.
+// BM_WindowOpen: File > Open of the folder (counter "open_s": until the
+// document has opened; the time: until its first picture).
+// BM_WindowFirstPicture: from the opened document to its first picture
+// (the stage's view made again and drawn whole).
+// BM_WindowZoomStep: View > Zoom In and Zoom Out, one step each.
+// BM_WindowClick: a selection click on a box, on another box.
+// BM_WindowDragFrame: one move of a drag of a selected box.
+// BM_WindowDragEnd: the release ending a drag (the move recorded).
+// BM_WindowUndo: Edit > Undo of that move.
+// The time is the wall clock of the step; the counter "cpu_ms" the
+// process's processor time in it (all threads), steadier on a shared
+// machine.
+#include <benchmark/benchmark.h>
+
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The box k of layer l, in pixels: a fixed scatter over the stage.
+struct Box {
+    int x, y, w, h;
+    uint32_t rgb;
+};
+
+Box BoxOf(uint32_t& seed)
+{
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % range);
+    };
+    Box b{};
+    b.x = next(1240);
+    b.y = next(760);
+    b.w = 10 + next(60);
+    b.h = 10 + next(60);
+    b.rgb = static_cast<uint32_t>(next(0xFFFFFF));
+    return b;
+}
+
+// A document folder of `layers` layers made from the Shapes example's own
+// files (its settings, its document attributes), the layers replaced.
+fs::path MakeLayersFolder(int layers)
+{
+    const fs::path source = fs::path(KESTO_EXAMPLES_DIR) / "Shapes";
+    const fs::path folder = kestotest::ScratchFolder("stagewindowbench") / ("layers" + std::to_string(layers));
+    fs::copy(source, folder, fs::copy_options::recursive);
+    std::string xml = ReadAll(source / "DOMDocument.xml");
+    const std::string size = "width=\"550\" height=\"400\"";
+    if (const size_t at = xml.find(size); at != std::string::npos)
+        xml.replace(at, size.size(), "width=\"1280\" height=\"800\"");
+    const size_t open = xml.find("<layers>") + 8;
+    const size_t close = xml.find("</layers>");
+    const std::string layersText = xml.substr(open, close - open);
+    const size_t layerAt = layersText.find("<DOMLayer name=\"Boxes\"");
+    const size_t framesAt = layersText.find("<frames>", layerAt) + 8;
+    std::string layerHead = layersText.substr(layerAt, framesAt - layerAt);
+    const size_t frameAt = layersText.find("<DOMFrame index=\"0\"", framesAt);
+    const size_t elementsAt = layersText.find("<elements>", frameAt) + 10;
+    std::string frameHead = layersText.substr(frameAt, elementsAt - frameAt);
+    auto replace = [](std::string& s, const std::string& from, const std::string& to) {
+        if (const size_t at = s.find(from); at != std::string::npos)
+            s.replace(at, from.size(), to);
+    };
+    replace(frameHead, "duration=\"12\"", "duration=\"1\"");
+    replace(layerHead, "layerFlag5=\"true\"", "layerFlag5=\"false\"");
+    replace(layerHead, "layerFlag7=\"true\"", "layerFlag7=\"false\"");
+
+    std::string out;
+    out.reserve(static_cast<size_t>(layers) * 3200);
+    uint32_t seed = 777;
+    constexpr long long kUnit = 5120;  // shape units per pixel
+    char edge[256];
+    for (int l = 0; l < layers; ++l) {
+        std::string head = layerHead;
+        replace(head, "name=\"Boxes\"", "name=\"Layer " + std::to_string(l + 1) + "\"");
+        out += head;
+        out += frameHead;
+        for (int k = 0; k < 3; ++k) {
+            const Box b = BoxOf(seed);
+            char colour[8];
+            std::snprintf(colour, sizeof colour, "%06X", b.rgb);
+            out += "<DOMShape locked=\"false\" selected=\"false\" secondLock=\"false\" cacheAsBitmap=\"false\" "
+                   "elementValue=\"0\" isDrawingObject=\"false\" notGroup=\"false\"><property14><FillStyle "
+                   "index=\"1\"><SolidColor color=\"#";
+            out += colour;
+            out += "\" alpha=\"1\"/></FillStyle></property14><property9><Edge fillStyle0=\"1\" fillStyle1=\"0\">";
+            const long long x0 = b.x * kUnit, y0 = b.y * kUnit, x1 = (b.x + b.w) * kUnit, y1 = (b.y + b.h) * kUnit;
+            const long long pts[5][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+            for (int i = 0; i < 4; ++i) {
+                std::snprintf(edge, sizeof edge,
+                              "<EdgeAnchorPoint x=\"%lld\" y=\"%lld\"/><LineEdge x=\"%lld\" y=\"%lld\" "
+                              "straight=\"false\" selection=\"0\"/>",
+                              pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]);
+                out += edge;
+            }
+            out += "</Edge></property9></DOMShape>";
+        }
+        out += "</elements></DOMFrame></frames></DOMLayer>";
+    }
+    xml.replace(open, close - open, out);
+    std::ofstream(folder / "DOMDocument.xml", std::ios::binary) << xml;
+    return folder / "Shapes.xks";
+}
+
+// The top layer's first box: its middle in twips, on the stage.
+SPOINT TopBoxMiddle(int layers)
+{
+    uint32_t seed = 777;
+    Box b{};
+    for (int i = 0; i < (layers - 1) * 3 + 1; ++i)
+        b = BoxOf(seed);
+    return SPOINT{(b.x + b.w / 2) * 20, (b.y + b.h / 2) * 20};
+}
+
+// The process's window, made once (one toolkit a process).
+AppWindowHarness& Harness()
+{
+    static AppWindowHarness* h = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        auto* made = new AppWindowHarness("kesto_stagewindow_bench");
+        return made;
+    }();
+    return *h;
+}
+
+// The stage drawn again now, as a paint event of its viewport does.
+void Repaint(AppWindowHarness& h)
+{
+    if (SketchViewPanel* stage = h.ActiveStage())
+        stage->GetScrollView()->viewport()->repaint();
+}
+
+struct OpenedDocument {
+    int layers = 0;
+    kestopro::BaseDocument* document = nullptr;
+    SPOINT box{};
+};
+
+OpenedDocument& Opened()
+{
+    static OpenedDocument opened;
+    return opened;
+}
+
+// The document of `layers` layers open in the window (once), with the
+// selection tool chosen.
+OpenedDocument& Open(int layers)
+{
+    OpenedDocument& o = Opened();
+    if (o.layers == layers && o.document)
+        return o;
+    AppWindowHarness& h = Harness();
+    h.app.CloseAllOpenDocuments(false);
+    h.Settle();
+    o.document = h.Open(MakeLayersFolder(layers));
+    o.layers = layers;
+    o.box = TopBoxMiddle(layers);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    Repaint(h);
+    return o;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The process's processor time (every thread), in seconds: on a machine
+// shared with other work the wall clock of a step waits for a core.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The wall time of a step as the iteration's time, and its processor time
+// summed into the counter "cpu_ms" (an average per iteration).
+class StepTimer
+{
+public:
+    explicit StepTimer(benchmark::State& state) : m_state(state) {}
+    ~StepTimer()
+    {
+        m_state.counters["cpu_ms"] =
+            benchmark::Counter(m_cpu * 1000.0 / static_cast<double>(std::max<int64_t>(1, m_state.iterations())));
+    }
+    void Start()
+    {
+        m_wall = Clock::now();
+        m_cpuStart = ProcessSeconds();
+    }
+    void Stop()
+    {
+        m_cpu += ProcessSeconds() - m_cpuStart;
+        m_state.SetIterationTime(Seconds(m_wall, Clock::now()));
+    }
+
+private:
+    benchmark::State& m_state;
+    Clock::time_point m_wall;
+    double m_cpuStart = 0;
+    double m_cpu = 0;
+};
+
+void BM_WindowOpen(benchmark::State& state)
+{
+    const int layers = static_cast<int>(state.range(0));
+    AppWindowHarness& h = Harness();
+    const fs::path path = MakeLayersFolder(layers);
+    double opened = 0;
+    for (auto _ : state) {
+        h.app.CloseAllOpenDocuments(false);
+        h.Settle();
+        Opened().document = nullptr;
+        const auto t0 = Clock::now();
+        revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+        kestopro::BaseDocument* document = h.app.OpenDocument(&file);
+        const auto t1 = Clock::now();
+        h.Settle();
+        Repaint(h);
+        const auto t2 = Clock::now();
+        state.SetIterationTime(Seconds(t0, t2));
+        opened += Seconds(t0, t1);
+        benchmark::DoNotOptimize(document);
+    }
+    state.counters["open_s"] = opened / static_cast<double>(state.iterations());
+}
+
+void BM_WindowFirstPicture(benchmark::State& state)
+{
+    OpenedDocument& o = Open(static_cast<int>(state.range(0)));
+    AppWindowHarness& h = Harness();
+    StepTimer timer(state);
+    for (auto _ : state) {
+        SketchViewPanel* stage = h.ActiveStage();
+        CSketchView* view = stage ? stage->GetSketchView() : nullptr;
+        if (!view) {
+            state.SkipWithError("no stage");
+            break;
+        }
+        CDocumentPage* page = view->GetPage();
+        timer.Start();
+        view->SetPage(nullptr);
+        view->SetPage(page);
+        stage->GetScrollView()->viewport()->update();
+        h.Settle();
+        Repaint(h);
+        timer.Stop();
+    }
+    benchmark::DoNotOptimize(o.document);
+}
+
+void BM_WindowZoomStep(benchmark::State& state)
+{
+    Open(static_cast<int>(state.range(0)));
+    AppWindowHarness& h = Harness();
+    bool in = true;
+    StepTimer timer(state);
+    for (auto _ : state) {
+        timer.Start();
+        h.Key(in ? Qt::Key_Equal : Qt::Key_Minus, Qt::ControlModifier);
+        Repaint(h);
+        timer.Stop();
+        in = !in;
+    }
+}
+
+void BM_WindowClick(benchmark::State& state)
+{
+    OpenedDocument& o = Open(static_cast<int>(state.range(0)));
+    AppWindowHarness& h = Harness();
+    const SPOINT empty{20, 20};
+    bool onBox = true;
+    StepTimer timer(state);
+    for (auto _ : state) {
+        timer.Start();
+        h.ClickStage(onBox ? o.box : empty);
+        Repaint(h);
+        timer.Stop();
+        onBox = !onBox;
+    }
+}
+
+// The viewport, the selected top box and a press on it.
+QWidget* PressOnBox(AppWindowHarness& h, const OpenedDocument& o, QPoint& at)
+{
+    h.ClickStage(o.box);
+    SketchViewPanel* stage = h.ActiveStage();
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    at = AppWindowHarness::ViewportPoint(*stage, o.box);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    h.Settle();
+    return viewport;
+}
+
+void MoveTo(AppWindowHarness& h, QWidget* viewport, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    h.Settle();
+    Repaint(h);
+}
+
+void BM_WindowDragFrame(benchmark::State& state)
+{
+    OpenedDocument& o = Open(static_cast<int>(state.range(0)));
+    AppWindowHarness& h = Harness();
+    QPoint at;
+    QWidget* viewport = PressOnBox(h, o, at);
+    int step = 0;
+    {
+        StepTimer timer(state);
+        for (auto _ : state) {
+            ++step;
+            const QPoint to = at + QPoint((step % 20) * 2 + 4, (step % 20) + 2);
+            timer.Start();
+            MoveTo(h, viewport, to);
+            timer.Stop();
+        }
+    }
+    // The drag ends where it began: nothing moved.
+    MoveTo(h, viewport, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    h.Settle();
+}
+
+// A drag of the top box by 30 pixels, released (timed), then undone
+// (timed when `undo`).
+void DragEndOrUndo(benchmark::State& state, bool undo)
+{
+    OpenedDocument& o = Open(static_cast<int>(state.range(0)));
+    AppWindowHarness& h = Harness();
+    StepTimer timer(state);
+    for (auto _ : state) {
+        QPoint at;
+        QWidget* viewport = PressOnBox(h, o, at);
+        for (int i = 1; i <= 3; ++i)
+            MoveTo(h, viewport, at + QPoint(10 * i, 5 * i));
+        const QPoint end = at + QPoint(30, 15);
+        if (!undo)
+            timer.Start();
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, end);
+        h.Settle();
+        Repaint(h);
+        if (!undo)
+            timer.Stop();
+        else
+            timer.Start();
+        h.Key(Qt::Key_Z, Qt::ControlModifier);
+        Repaint(h);
+        if (undo)
+            timer.Stop();
+    }
+}
+
+void BM_WindowDragEnd(benchmark::State& state)
+{
+    DragEndOrUndo(state, false);
+}
+
+void BM_WindowUndo(benchmark::State& state)
+{
+    DragEndOrUndo(state, true);
+}
+
+#define KESTO_WINDOW_BENCH(name, iterations)                                                                    \
+    BENCHMARK(name)->Arg(500)->Arg(5000)->ArgName("layers")->Iterations(iterations)->UseManualTime()->Unit(   \
+        benchmark::kMillisecond)
+
+KESTO_WINDOW_BENCH(BM_WindowOpen, 2);
+KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
+KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
+KESTO_WINDOW_BENCH(BM_WindowClick, 4);
+KESTO_WINDOW_BENCH(BM_WindowDragFrame, 20);
+KESTO_WINDOW_BENCH(BM_WindowDragEnd, 5);
+KESTO_WINDOW_BENCH(BM_WindowUndo, 5);
+
+} // namespace
+
+// The window is taken down (its documents closed) before the process ends
+// its own statics, which the documents' memory lives on.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (Opened().document || Opened().layers) {
+        delete &Harness();
+        // The generated document folders go with the run.
+        std::error_code ignored;
+        fs::remove_all(kestotest::ScratchFolder("stagewindowbench"), ignored);
+    }
+    return 0;
+}
