@@ -13,7 +13,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjXMLUI.h"
-#include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "JavaScript/Interp/ScriptClasses.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Utility/CStringZ.h"
