@@ -4,9 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "History/Undo.h"
+#include "Dialogs/PreviewSteps.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PemblyHelper.h"
 #include "Utility/Localizer.h"
@@ -23,27 +22,6 @@ constexpr const char16_t* kOptimize = u"Optimize Curves";
 constexpr const char16_t* kSmooth = u"Smooth Curves";
 constexpr const char16_t* kStraighten = u"Straighten Curves";
 
-void Undo(CSketchView* view)
-{
-    if (view)
-        view->HandleEditUndo();
-}
-
-// Runs a preview; true when it left a step of its own. A command that
-// changes nothing leaves none, and undoing "its" step would then take back
-// the step made before the dialog.
-template <class Command>
-bool RunPreview(CSketchView* view, Command command)
-{
-    CSketchDoc* doc = view ? view->GetDocument() : nullptr;
-    if (!doc)
-        return false;
-    CUndoTransaction* before = doc->GetCurrentUndo();
-    const bool kept = command();
-    CUndoTransaction* after = doc->GetCurrentUndo();
-    return kept && after && after != before;
-}
-
 } // namespace
 
 OptimizeCurvesIlskDialogModel::OptimizeCurvesIlskDialogModel(CSketchView* view)
@@ -55,23 +33,13 @@ OptimizeCurvesIlskDialogModel::OptimizeCurvesIlskDialogModel(CSketchView* view)
 
 void OptimizeCurvesIlskDialogModel::ApplyPreview()
 {
-    if (preview) {
-        if (previewActive) {
-            Undo(m_view);
-            previewActive = false;
-        }
-        if (strength > 0 && m_view) {
-            int before = 0, after = 0;
-            previewActive = RunPreview(m_view, [&] {
-                return m_view->OptimizeCurves(static_cast<int>(strength), &before, &after, true);
-            });
-            curvesBefore = before;
-            curvesAfter = after;
-        }
-    } else if (previewActive) {
-        Undo(m_view);
-        previewActive = false;
-    }
+    dialogs::ApplyPreviewRule(m_view, preview, strength, previewActive, [&] {
+        int before = 0, after = 0;
+        const bool kept = m_view->OptimizeCurves(static_cast<int>(strength), &before, &after, true);
+        curvesBefore = before;
+        curvesAfter = after;
+        return kept;
+    });
 }
 
 bool OptimizeCurvesIlskDialogModel::ValidateAndApply()
@@ -96,20 +64,10 @@ StraightenCurvesIlskDialogModel::StraightenCurvesIlskDialogModel(CSketchView* vi
 
 void StraightenCurvesIlskDialogModel::ApplyPreview()
 {
-    if (preview) {
-        if (previewActive) {
-            Undo(m_view);
-            previewActive = false;
-        }
-        if (strength > 0 && m_view)
-            previewActive = RunPreview(m_view, [&] {
-                m_view->StraightenCurves(static_cast<int>(strength));
-                return true;
-            });
-    } else if (previewActive) {
-        Undo(m_view);
-        previewActive = false;
-    }
+    dialogs::ApplyPreviewRule(m_view, preview, strength, previewActive, [&] {
+        m_view->StraightenCurves(static_cast<int>(strength));
+        return true;
+    });
 }
 
 bool StraightenCurvesIlskDialogModel::ValidateAndApply()
@@ -142,20 +100,10 @@ void SmoothCurvesIlskDialogModel::Run(bool forPreview)
 
 void SmoothCurvesIlskDialogModel::DoPreview()
 {
-    if (preview) {
-        if (previewActive) {
-            Undo(m_view);
-            previewActive = false;
-        }
-        if (strength > 0 && m_view)
-            previewActive = RunPreview(m_view, [&] {
-                Run(true);
-                return true;
-            });
-    } else if (previewActive) {
-        Undo(m_view);
-        previewActive = false;
-    }
+    dialogs::ApplyPreviewRule(m_view, preview, strength, previewActive, [&] {
+        Run(true);
+        return true;
+    });
 }
 
 bool SmoothCurvesIlskDialogModel::ValidateAndApply()

@@ -6,6 +6,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/PreviewSteps.h"
 #include "Dialogs/SketchControllerValidators.h"
 #include "History/Undo.h"
 #include "ObjectStore/PicObj.h"
@@ -19,16 +20,6 @@ namespace tarvel::model {
 namespace {
 
 constexpr const char16_t* kTrace = u"Trace";
-
-// Runs an edit; true when it left a step of its own (an edit that changes
-// nothing leaves none).
-template <class Edit>
-bool MadeAStep(CSketchDoc* doc, Edit edit)
-{
-    CUndoTransaction* before = doc ? doc->GetCurrentUndo() : nullptr;
-    const bool done = edit();
-    return done && doc && doc->GetCurrentUndo() && doc->GetCurrentUndo() != before;
-}
 
 } // namespace
 
@@ -74,14 +65,13 @@ void TraceSettingsIlskDialogModel::ExecutePreview()
         return;
     m_previewed = true;
     m_previewedSettings = Current();
-    CSketchDoc* doc = m_view->GetDocument();
-    if (!MadeAStep(doc, [&] {
+    if (!dialogs::MadeAStep(m_view, [&] {
             return m_view->Tracebitmap(object, colorThreshold, curveFit, minimumArea, cornerThreshold, optimise != 0,
                                        true);
         }))
         return;
     m_previewSteps = 1;
-    if (MadeAStep(doc, [&] {
+    if (dialogs::MadeAStep(m_view, [&] {
             m_view->HandleEditDeselectAll();
             return true;
         }))
