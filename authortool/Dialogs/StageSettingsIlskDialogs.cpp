@@ -12,6 +12,7 @@
 #include "DrawingTools/SnapToObjectsMessage.h"
 #include "ObjectStore/PicPage.h"
 #include "Dialogs/CustomControlAdapters.h"
+#include "Dialogs/SwatchColors.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/Units.h"
@@ -379,34 +380,12 @@ using namespace nubraui::controls;
 
 namespace {
 
-nubraui::drawbot::ColorRGBA GridColorToRGBA(const SRGB& colour)
-{
-    return {colour.rgb.red / 255.0f, colour.rgb.green / 255.0f, colour.rgb.blue / 255.0f, colour.rgb.alpha / 255.0f};
-}
-
 // A spacing as the fields show it: two decimals.
 CString GridFieldText(double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", value);
     return CString::FromUtf8(text);
-}
-
-uint8_t GridColorByte(float component)
-{
-    return static_cast<uint8_t>(std::lround(std::clamp(component, 0.0f, 1.0f) * 255.0f));
-}
-
-// The swatch's colour as the document keeps it.
-SRGB SwatchColor(const KestoColorSwatchButton& swatch)
-{
-    const nubraui::drawbot::ColorRGBA picked = swatch.GetColor();
-    SRGB colour;
-    colour.rgb.red = GridColorByte(picked.red);
-    colour.rgb.green = GridColorByte(picked.green);
-    colour.rgb.blue = GridColorByte(picked.blue);
-    colour.rgb.alpha = GridColorByte(picked.alpha);
-    return colour;
 }
 
 } // namespace
@@ -443,7 +422,7 @@ void GridSetupIlskDialog::UpdateControls()
     if (m_height)
         utils::SetStringValue(*m_height, GridFieldText(m_model->m_gridSpacingY / m_model->m_unitFactor));
     if (m_swatch)
-        m_swatch->SetColor(GridColorToRGBA(m_model->m_gridColor));
+        m_swatch->SetColor(SwatchColorOf(m_model->m_gridColor));
     if (m_showGrid)
         m_showGrid->SetValue(m_model->m_showGrid ? 1 : 0);
     if (m_showOver)
@@ -466,7 +445,7 @@ void GridSetupIlskDialog::OnSpacingChanged(bool horizontal)
 
 void GridSetupIlskDialog::OnColorChanged()
 {
-    m_model->m_gridColor = SwatchColor(*m_swatch);
+    m_model->m_gridColor = ColorOfSwatch(*m_swatch);
     if (CSketchDoc* doc = m_model->GetDocument())
         StageOf(*doc).SetGridColor(m_model->m_gridColor);
     m_model->Redraw();
@@ -541,7 +520,7 @@ void GuidesSetupIlskDialog::InitControls()
     if (m_accuracy)
         utils::SetPopupIndex(*m_accuracy, m_model->m_snapAccuracy);
     if (m_swatch)
-        m_swatch->SetColor(GridColorToRGBA(m_model->m_guidesColor));
+        m_swatch->SetColor(SwatchColorOf(m_model->m_guidesColor));
     if (m_show)
         m_show->SetValue(m_model->m_showGuides ? 1 : 0);
     if (m_lock)
@@ -552,7 +531,7 @@ void GuidesSetupIlskDialog::InitControls()
 
 void GuidesSetupIlskDialog::OnColorChanged()
 {
-    m_model->m_guidesColor = SwatchColor(*m_swatch);
+    m_model->m_guidesColor = ColorOfSwatch(*m_swatch);
     if (m_model->m_doc) {
         StageOf(*m_model->m_doc).SetGuidesColor(m_model->m_guidesColor);
         m_model->Redraw();

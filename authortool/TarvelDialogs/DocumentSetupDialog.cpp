@@ -10,6 +10,7 @@
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/CustomControlAdapters.h"
+#include "Dialogs/SwatchColors.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -319,17 +320,6 @@ namespace {
 
 constexpr int kFieldDecimals = 2;
 
-nubraui::drawbot::ColorRGBA ToRGBA(SRGB colour)
-{
-    const float k = 1.0f / 255.0f;
-    return {colour.rgb.red * k, colour.rgb.green * k, colour.rgb.blue * k, 1.0f};
-}
-
-uint8_t ColorByte(float component)
-{
-    return static_cast<uint8_t>(std::lround(std::clamp(component, 0.0f, 1.0f) * 255.0f));
-}
-
 // A number for a field: two decimals, trailing zeros dropped.
 CString FieldText(double value)
 {
@@ -401,8 +391,12 @@ void DocumentSetupIlskDialog::UpdateControls()
         m_width->SetEnabled(m_model->widthEnabled);
     if (m_height)
         m_height->SetEnabled(m_model->heightEnabled);
-    if (m_swatch)
-        m_swatch->SetColor(ToRGBA(m_model->backgroundColor));
+    if (m_swatch) {
+        // The stage is opaque whatever the stored alpha.
+        SRGB shown = m_model->backgroundColor;
+        shown.rgb.alpha = 255;
+        m_swatch->SetColor(SwatchColorOf(shown));
+    }
     UpdateWidthHeight();
 }
 
@@ -488,12 +482,11 @@ void DocumentSetupIlskDialog::OnFrameRateChanged()
 
 void DocumentSetupIlskDialog::OnColorChanged()
 {
-    const nubraui::drawbot::ColorRGBA picked = m_swatch->GetColor();
-    SRGB colour = m_model->backgroundColor;
-    colour.rgb.red = ColorByte(picked.red);
-    colour.rgb.green = ColorByte(picked.green);
-    colour.rgb.blue = ColorByte(picked.blue);
-    m_model->backgroundColor = colour;
+    // The document's alpha stays.
+    const SRGB picked = ColorOfSwatch(*m_swatch);
+    m_model->backgroundColor.rgb.red = picked.rgb.red;
+    m_model->backgroundColor.rgb.green = picked.rgb.green;
+    m_model->backgroundColor.rgb.blue = picked.rgb.blue;
 }
 
 void DocumentSetupIlskDialog::ConnectControls()

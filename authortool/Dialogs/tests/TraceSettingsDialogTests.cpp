@@ -64,10 +64,15 @@ struct TraceDialogScene {
     }
 };
 
+// The "Trace" keys back at their defaults.
 void ClearTraceSettings()
 {
-    for (const char16_t* key : {u"Threshold", u"Smoothing", u"MinPixels", u"Corners", u"Optimize"})
-        KSPreferences::WriteProfileInt(u"Trace", key, key[0] == u'T' ? 100 : key[0] == u'S' ? 3 : key[0] == u'M' ? 8 : key[0] == u'C' ? 1 : 0);
+    const struct {
+        const char16_t* key;
+        int value;
+    } defaults[] = {{u"Threshold", 100}, {u"Smoothing", 3}, {u"MinPixels", 8}, {u"Corners", 1}, {u"Optimize", 0}};
+    for (const auto& d : defaults)
+        KSPreferences::WriteProfileInt(u"Trace", d.key, d.value);
 }
 
 TEST(TraceSettingsModel, APreviewReplacesTheOneBeforeAndOkKeepsItsTrace)
