@@ -931,3 +931,77 @@ TEST_F(HostedCompiler, AClassIsDescribedForItsComponentParameters) {
   fs::remove_all(folder);
   SetAuthASCDozadeFactory(nullptr);
 }
+
+// A stage instance of a class in a package folder is declared in its
+// timeline's class under that class's full name: the declaration imports it
+// (a class at the source path's root needs no import). The document's
+// driver is shared, so a component's collection item may be described while
+// the movie is gathered; the movie's compile afterwards still compiles the
+// linked class from its file, as a movie, with nothing to report.
+TEST_F(HostedCompiler, AnInstanceOfAPackagedClassIsDeclaredAndItsClassLinked) {
+  using namespace components;
+  Start();
+  AuthASCJNIDozade::Install();
+  const fs::path folder = fs::temp_directory_path() / ("kesto-packaged-" + std::to_string(::getpid()));
+  for (const bool described : {false, true}) {
+    SCOPED_TRACE(described ? "a collection item described first" : "alone");
+    fs::remove_all(folder);
+    fs::create_directories(folder / "ui");
+    WriteFile(folder / "ui" / "Gauge.as",
+              "package ui {\n  import kesto.display.MovieClip;\n  public class Gauge extends MovieClip {\n"
+              "    public var maximum:Number;\n    public function Gauge() { trace(\"gauge made\"); }\n  }\n}\n");
+    WriteFile(folder / "ui" / "Mark.as",
+              "package ui {\n  public class Mark {\n    [Inspectable] public var label:String;\n  }\n}\n");
+    CSketchDoc doc;
+    doc.EnsurePublishProfile();
+    doc.SetPathName(CString::FromUtf8((folder / "movie.ksa").string()).GetString(), false);
+    doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", u".");
+    AuthASC movie(&doc, true, true);
+    const CString folderText = CString::FromUtf8(folder.string() + "/");
+    const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
+    // The symbol linked to ui.Gauge, as the exporter hands it over.
+    TimelineInfo gaugeTimeline;
+    CString location;
+    bool inLibrary = true;
+    movie.GetClassDefinitionLocation(u"ui.Gauge", location, inLibrary, true, false, nullptr);
+    EXPECT_EQ(location.ToUtf8(), (folder / "ui" / "Gauge.as").string());
+    EXPECT_FALSE(inLibrary);
+    ASSERT_NE(movie.CompileFrames(u"ui.Gauge", location, CString::FromUtf8((folder / "ui").string()), u"ui.Gauge",
+                                  movieClip, movieClip, u"", &gaugeTimeline, true, true, false, false, nullptr, false,
+                                  false, nullptr),
+              nullptr);
+    // The main timeline with the instance "gauge1" of it and a script that
+    // sets a parameter, as a component instance's does.
+    TimelineInfo mainTimeline;
+    auto constructor = std::make_unique<FrameFunctionInfo>();
+    constructor->name = "MainTimeline";
+    constructor->scriptBytes = "gauge1.maximum = 50;\n";
+    mainTimeline.m_functions.push_back(std::move(constructor));
+    InstanceNameMap instances;
+    instances[u"gauge1"] = std::make_unique<InstanceNameScript>(u"gauge1", nullptr, u"ui.Gauge");
+    ASSERT_NE(movie.CompileFrames(u"", folderText, folderText, u"Packaged_ksa.MainTimeline", movieClip, movieClip,
+                                  u"", &mainTimeline, false, true, false, false, &instances, false, true, nullptr),
+              nullptr);
+    if (described) {
+      const std::string xml = movie.GenerateClassXML(u"ui.Mark");
+      EXPECT_EQ(xml.rfind("<class name=\"ui.Mark\">", 0), 0u) << xml;
+    }
+    heard.messages.clear();
+    BytesInfoList blocks;
+    EXPECT_TRUE(movie.CompilePlugs(folderText, blocks, 10, nullptr, 0));
+    for (const auto& message : heard.messages)
+      ADD_FAILURE() << message.text.ToUtf8();
+    bool gaugeFromItsFile = false;
+    std::vector<std::string> names;
+    for (const auto& block : blocks) {
+      names.push_back(block->className);
+      const std::string bytes(reinterpret_cast<const char*>(block->bytes.get()), block->bytes ? block->length : 0);
+      if (block->className == "ui.Gauge" && bytes.find("gauge made") != std::string::npos)
+        gaugeFromItsFile = true;
+    }
+    EXPECT_TRUE(gaugeFromItsFile) << ::testing::PrintToString(names);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Packaged_ksa.MainTimeline"), names.end());
+  }
+  fs::remove_all(folder);
+  SetAuthASCDozadeFactory(nullptr);
+}

@@ -157,11 +157,12 @@ final class ClassSource {
             base = CompilerPlug.text(unit.expectedBaseClass);
         out.frame("public dynamic class " + shortName + (base.isEmpty() ? "" : " extends " + base) + " {\n");
         Set<String> names = new LinkedHashSet<>();
-        writeInstanceDeclarations(out, unit, names);
+        Set<String> imported = new LinkedHashSet<>();
+        writeInstanceDeclarations(out, unit, names, imported);
         if (baseClassInstances != null)
             for (Map.Entry<String, String> instance : baseClassInstances.entrySet())
                 if (names.add(instance.getKey()))
-                    out.frame("    public var " + instance.getKey() + declaredType(instance.getValue()) + ";\n");
+                    declareInstance(out, instance.getKey(), instance.getValue(), imported);
         String init = CompilerPlug.text(unit.initScriptString);
         if (!init.isEmpty())
             out.frame(init.endsWith("\n") ? init : init + "\n");
@@ -186,7 +187,8 @@ final class ClassSource {
         return type == null || type.isEmpty() ? "" : ":" + type;
     }
 
-    private static void writeInstanceDeclarations(SourceText out, AuthCompilerPlug unit, Set<String> names) {
+    private static void writeInstanceDeclarations(SourceText out, AuthCompilerPlug unit, Set<String> names,
+                                                  Set<String> imported) {
         if (unit.instanceNameNames == null)
             return;
         List<String> instanceNames = unit.instanceNameNames.strings();
@@ -195,8 +197,18 @@ final class ClassSource {
             String name = instanceNames.get(i);
             if (name.isEmpty() || !names.add(name))
                 continue;
-            out.frame("    public var " + name + declaredType(i < types.size() ? types.get(i) : "") + ";\n");
+            declareInstance(out, name, i < types.size() ? types.get(i) : "", imported);
         }
+    }
+
+    // An instance's member. A class of a package is named in full, and the
+    // compiler finds a name in full only when its package is imported: the
+    // class is imported first (once), in the class body as the frame
+    // scripts' imports are.
+    private static void declareInstance(SourceText out, String name, String type, Set<String> imported) {
+        if (type != null && type.indexOf('.') > 0 && imported.add(type))
+            out.frame("    import " + type + ";\n");
+        out.frame("    public var " + name + declaredType(type) + ";\n");
     }
 
     /**
@@ -269,7 +281,7 @@ final class ClassSource {
 
     private static void writeMissingInstances(SourceText out, AuthCompilerPlug unit, Set<String> declared) {
         Set<String> names = new LinkedHashSet<>(declared);
-        writeInstanceDeclarations(out, unit, names);
+        writeInstanceDeclarations(out, unit, names, new LinkedHashSet<>());
     }
 
     private static int countLines(String text) {
