@@ -72,7 +72,13 @@ void TimelineManager::GetExportData(CMovieContext* context) {
     if (!nothing)
       everyMapEmpty = false;
   }
-  if (everyMapEmpty)
+  // A compiled clip linked to a class takes its tags from the compiler's
+  // copy of its package, which only a compile of the movie holds: the
+  // compile runs for such a movie even when no timeline has code of its own.
+  bool linkedCompiledClip = false;
+  for (const auto& [className, symbol] : m_linkedSymbolByClass)
+    linkedCompiledClip = linkedCompiledClip || symbol.m_kind == 3;
+  if (everyMapEmpty && !linkedCompiledClip)
     return;
 
   if (!m_baseClassInstances.empty()) {

@@ -1154,6 +1154,50 @@ TEST(VectorExport, ALinkedCompiledClipIsWrittenByItsClassesTagExport) {
   ExpectReadsBack(movie);
 }
 
+// A compiled clip from a component package, linked to its class, in a
+// movie whose timelines have no code of their own: exported in the first
+// frame, or only placed on the stage, its tags still come from the
+// compiler's copy of its library and the stage places the character.
+TEST(VectorExport, ACompiledClipInAMovieWithoutCodeStillGetsItsTags) {
+  for (const bool placed : {false, true}) {
+    SCOPED_TRACE(placed ? "placed" : "first frame");
+    MinimalDocument m;
+    auto* clip = m.doc.Keep(new CSwfPage);
+    clip->SetLabel(u"Knob");
+    clip->SetActionScriptVersion(3);
+    clip->SetMovieRect(SRECT{0, 400, 0, 400});
+    CLinkageProps* linkage = clip->GetLinkageProps();
+    linkage->SetLinkageType(CLinkageProps::kExported);
+    linkage->SetExportType(placed ? CLinkageProps::kExportForAS
+                                  : CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+    linkage->SetClassname(u"ui.Knob");
+    if (placed)
+      m.doc.Put(m.scene->GetContent()->GetLayerFromIndex(0), 0, clip->MakeInstance());
+    asctest::CompileScenario scenario;
+    // A DefineBinaryData tag (87) of one byte.
+    scenario.classTags["ui.Knob"] = {"ui.Knob", {0xFF, 0x15, 0x07, 0, 0, 0, 0x01, 0x00, 0, 0, 0, 0, 'x'}, 0};
+    asctest::ScriptedCompiler compiler(scenario);
+    TempFolder folder;
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("knob.swf"));
+    ASSERT_TRUE(e.ExportMovie(false, nullptr));
+    EXPECT_EQ(std::count(compiler.record.calls.begin(), compiler.record.calls.end(), "class tags ui.Knob"), 1)
+        << testing::PrintToString(compiler.record.calls);
+    const Bytes movie = ReadAll(folder.File("knob.swf"));
+    const std::vector<SwfTag> tags = Parse(movie).tags;
+    EXPECT_EQ(std::count_if(tags.begin(), tags.end(), [](const SwfTag& t) { return t.code == 87; }), 1);
+    bool bound = false;
+    for (const SwfTag& t : tags)
+      if (t.code == 76)
+        bound = bound || std::string(t.body.begin(), t.body.end()).find("ui.Knob") != std::string::npos;
+    EXPECT_TRUE(bound) << "the class is bound by a SymbolClass tag";
+    // The rectangle and, when placed, the clip.
+    EXPECT_EQ(std::count_if(tags.begin(), tags.end(), [](const SwfTag& t) { return t.code == 26 || t.code == 70; }),
+              placed ? 2 : 1);
+    ExpectReadsBack(movie);
+  }
+}
+
 // A compile that reports an error writes no movie: the export fails and
 // the movie published before stays as it was.
 TEST(VectorExport, ACompileWithErrorsWritesNoMovie) {
