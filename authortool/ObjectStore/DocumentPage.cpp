@@ -2,6 +2,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 
 #include <cstring>
+#include <utility>
 
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicFrame.h"
@@ -548,6 +549,8 @@ int CDocumentPage::BeginTransaction(int type, const TransactionDescriptor& descr
 {
     if (m_temporary || !m_model || CUndoTransaction::m_undoDisabled)
         return -1;
+    if (m_depth == 0)
+        RecordStateBeforeStep();
     if (descriptor.ModifiesDocument()) {
         m_modified = true;
         m_model->SetModifiedFlag(true, true);
@@ -604,6 +607,8 @@ int CDocumentPage::BeginDocTransaction(int type, const TransactionDescriptor& de
         AfxThrowMemoryException();
 
     CUndoTransaction* const open = CUndoTransaction::theUndo;
+    if (m_depth == 0 && !m_stepStateRecorded)
+        RecordStateBeforeStep();
     if (m_depth++ > 0) {
         if (type == kTransType261)
             m_type261 = true;
@@ -695,11 +700,6 @@ void CDocumentPage::EndDocTransaction()
 
     CollectUpdate();
     m_model->GetPageChangedBroadcaster().BroadcastMessage({this});
-    const bool modifies = TransactionDescriptor(m_currentEditType).ModifiesDocument();
-    if (modifies) {
-        m_model->SetModifiedFlag(true, true);
-        m_modified = true;
-    }
     if (m_selectionChangedPending) {
         m_selectionChangedPending = false;
         ksadocmodel::messaging::GetSelectionChangedMessageBroadcaster().BroadcastMessage({this, nullptr});
@@ -707,8 +707,22 @@ void CDocumentPage::EndDocTransaction()
     ksadocmodel::messaging::GetSelectionDirtyMessageBroadcaster().BroadcastMessage({this});
 
     CUndoTransaction* head = m_model->GetCurrentUndo();
-    if (head && head == CUndoTransaction::theUndo && head->m_kind == kTransEdit && head->IsEmpty() &&
-        !m_model->GetCurrentRedo() && !(head->m_older && head->m_older->m_descriptor.IsPhantomEdit())) {
+    // An edit step that recorded nothing changed nothing: it is dropped, and
+    // the document keeps the state it had before the step began.
+    const bool dropped = head && head == CUndoTransaction::theUndo && head->m_kind == kTransEdit &&
+                         head->IsEmpty() && !m_model->GetCurrentRedo() &&
+                         !(head->m_older && head->m_older->m_descriptor.IsPhantomEdit());
+    const bool recorded = std::exchange(m_stepStateRecorded, false);
+    if (dropped && recorded) {
+        if (m_pageCleanBeforeStep)
+            m_modified = false;
+        if (m_documentCleanBeforeStep && m_model->IsModified())
+            m_model->SetModifiedFlag(false, true);
+    } else if (!dropped && TransactionDescriptor(m_currentEditType).ModifiesDocument()) {
+        m_model->SetModifiedFlag(true, true);
+        m_modified = true;
+    }
+    if (dropped) {
         m_model->SetCurrentUndo(Unlink(head));
         delete head;
         if (!m_undoTimes.empty()) {
@@ -737,10 +751,19 @@ void CDocumentPage::EndDocTransaction()
     }
 }
 
+void CDocumentPage::RecordStateBeforeStep()
+{
+    m_stepStateRecorded = true;
+    m_documentCleanBeforeStep = m_model && !m_model->IsModified();
+    m_pageCleanBeforeStep = !m_modified;
+}
+
 void CDocumentPage::AbortDocTransaction(CException* e)
 {
     if (m_depth > 0)
         --m_depth;
+    if (m_depth == 0)
+        m_stepStateRecorded = false;
     if (m_depth > 0) {
         if (m_model)
             m_model->GetStagePlayerManager().AllowRefresh(true, true, true);

@@ -403,6 +403,7 @@ private:
     int BeginDocTransaction(int type, const TransactionDescriptor& descriptor);
     void EndDocTransaction();
     void AbortDocTransaction(CException* e);
+    void RecordStateBeforeStep();
     void DocUndo();
     void DocRedo();
     void CollectUpdate();
@@ -444,6 +445,12 @@ private:
     int32_t m_transactionCount = 0;
     int m_currentEditType = 0;
     bool m_type261 = false;
+    // Whether the document and this page were unmodified when the outermost
+    // step began (recorded before the step marks them): a step that ends
+    // empty is dropped and leaves them so.
+    bool m_stepStateRecorded = false;
+    bool m_documentCleanBeforeStep = false;
+    bool m_pageCleanBeforeStep = false;
     CDocumentPage* m_deferredPage = nullptr;
     std::unique_ptr<TransactionDescriptor> m_deferredDescriptor;
     TransactionDescriptor m_descriptor;

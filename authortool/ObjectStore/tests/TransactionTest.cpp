@@ -93,6 +93,36 @@ TEST_F(TransactionTest, EmptyEditVanishesUnlessAPhantomEditLiesBelow)
     EXPECT_EQ(t.UndoCount(), 2);
 }
 
+TEST_F(TransactionTest, AnEmptyEditLeavesTheDocumentAsItWas)
+{
+    // A step that records nothing (a colour chosen with nothing selected)
+    // leaves an unmodified document unmodified, also when nested.
+    t.doc.SetModifiedFlag(false);
+    t.scene.SetModified(false);
+    t.Begin();
+    t.Begin();
+    t.End();
+    t.End();
+    EXPECT_EQ(t.UndoCount(), 0);
+    EXPECT_FALSE(t.doc.IsModified());
+    EXPECT_FALSE(t.scene.IsModified());
+
+    // A modified document stays modified.
+    t.doc.SetModifiedFlag(true);
+    t.Begin();
+    t.End();
+    EXPECT_TRUE(t.doc.IsModified());
+
+    // A step that changes something marks it, as before.
+    t.doc.SetModifiedFlag(false);
+    t.Begin();
+    layer->SetName(u"renamed", false);
+    t.End();
+    EXPECT_EQ(t.UndoCount(), 1);
+    EXPECT_TRUE(t.doc.IsModified());
+    EXPECT_TRUE(t.scene.IsModified());
+}
+
 TEST_F(TransactionTest, NestedBeginJoinsTheOpenTransaction)
 {
     const int outer = t.scene.BeginTransaction(0x100, TransactionDescriptor(edittype::kUndefined));
