@@ -275,6 +275,9 @@ SmoothCurvesIlskDialog::~SmoothCurvesIlskDialog() = default;
 
 void SmoothCurvesIlskDialog::InitControls()
 {
+    // Return in a field commits its value (and previews it); it does not close the dialog.
+    if (nubraui::controls::UI_DialogP window = GetWindow())
+        window->SetTextEditReturnClosesDialog(false);
     m_below = GetNode<UI_TextEdit>("UI_INLINE_BELOW");
     m_above = GetNode<UI_TextEdit>("UI_INLINE_ABOVE");
     m_strength = GetNode<UI_TextEdit>("UI_INLINE_STRENGTH");

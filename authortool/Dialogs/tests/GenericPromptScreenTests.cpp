@@ -9,6 +9,7 @@
 #include "DialogScreenSupport.h"
 
 #include "nubraui/QtFront.h"
+#include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/QtControls.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
@@ -98,6 +99,58 @@ TEST_P(GenericPromptScreenTest, CancelOrOkOnAnEmptyFieldAnswersNothing)
     EXPECT_EQ(tarvel::dialogs::DoGenericPromptIlskDialog(CString(kLongPrompt), CString(u"Layer 1")), CString());
     WhenModal([](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
     EXPECT_EQ(tarvel::dialogs::DoGenericPromptIlskDialog(CString(kLongPrompt), CString(u"Layer 1")), CString());
+}
+
+// Return in a one-line field commits it; it presses the default button
+// only in a window that lets it (Document Settings and Advanced Smooth
+// keep Return to their fields).
+TEST_P(GenericPromptScreenTest, ReturnInAFieldPressesOkOnlyWhereTheWindowLetsIt)
+{
+    using namespace nubraui::controls;
+    for (const bool closes : {false, true}) {
+        SCOPED_TRACE(closes ? "Return closes" : "Return commits only");
+        auto window = std::make_shared<UI_Dialog>();
+        auto content = std::make_shared<UI_View>();
+        content->SetFrame({0, 0, 240, 80});
+        auto field = std::make_shared<UI_TextEdit>();
+        field->SetFrame({10, 10, 120, 22});
+        auto ok = std::make_shared<UI_TextButton>(u"OK");
+        ok->SetFrame({150, 40, 80, 26});
+        ok->SetDefaultButton(true);
+        content->AppendChild(field);
+        content->AppendChild(ok);
+        window->SetContent(content);
+        window->SetStructureRect({0, 0, 240, 80});
+        window->SetTextEditReturnClosesDialog(closes);
+        int commits = 0;
+        int oks = 0;
+        field->NotifyWhenChanged([&](UI_ControlChangedMessage* message) {
+            if (message->kind == kChangeCommitted && field->GetCommitReason() == UI_TextEdit::kCommitReturn)
+                ++commits;
+        });
+        ok->NotifyWhenChanged([&](UI_ControlChangedMessage*) {
+            ++oks;
+            window->DefaultCloseOk();
+        });
+        bool stillOpen = false;
+        WhenModal([&](QDialog& dialog) {
+            auto* edit = dialog.findChild<QLineEdit*>();
+            ASSERT_TRUE(edit);
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("12"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            QApplication::processEvents();
+            stillOpen = dialog.isVisible() && !window->IsClosed();
+            if (stillOpen)
+                window->DefaultCloseCancel();
+        });
+        const int result = window->RunModal();
+        EXPECT_EQ(commits, 1);
+        EXPECT_EQ(field->GetText(), u"12");
+        EXPECT_EQ(oks, closes ? 1 : 0);
+        EXPECT_EQ(stillOpen, !closes);
+        EXPECT_EQ(result, closes ? 1 : 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, GenericPromptScreenTest, testing::Values("", "2"),

@@ -197,4 +197,13 @@ UI_TextButton* FindMarkedButton(UI_View& root, bool defaultButton)
     return nullptr;
 }
 
+UI_Dialog* EnclosingDialog(UI_View* view)
+{
+    for (; view; view = view->GetParentView()) {
+        if (auto* dialog = dynamic_cast<UI_Dialog*>(view))
+            return dialog;
+    }
+    return nullptr;
+}
+
 } // namespace nubraui::controls

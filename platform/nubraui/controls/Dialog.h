@@ -56,6 +56,11 @@ public:
     virtual void RequestCancel();
     // Return presses the default button (a UI_TextButton inside marked so).
     virtual void RequestDefault();
+    // Whether Return in a one-line text field of the window presses the
+    // default button too (the default); when not, Return only commits the
+    // field and the window stays open.
+    void SetTextEditReturnClosesDialog(bool closes) { m_textEditReturnCloses = closes; }
+    bool GetTextEditReturnClosesDialog() const { return m_textEditReturnCloses; }
     // The window's close box; by default as Escape.
     virtual void RequestClose() { RequestCancel(); }
 
@@ -109,6 +114,7 @@ private:
     bool m_running = false;
     bool m_session = false;
     bool m_closed = false;
+    bool m_textEditReturnCloses = true;
     int m_result = 0;
     std::function<void()> m_cancelRequest;
     ClientOSEventFunc m_clientOSEventFunc = nullptr;
@@ -118,5 +124,7 @@ private:
 UI_View* FindViewByID(UI_View& root, const std::string& id);
 // The first text button below a view with the default (or cancel) mark.
 UI_TextButton* FindMarkedButton(UI_View& root, bool defaultButton);
+// The dialog window a view lies in; null when none.
+UI_Dialog* EnclosingDialog(UI_View* view);
 
 } // namespace nubraui::controls

@@ -513,6 +513,12 @@ protected:
             return;
         }
         QLineEdit::keyPressEvent(event);
+        // The field has committed; a window that keeps Return to its fields
+        // does not hand the key on to its default button.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (UI_Dialog* dialog = EnclosingDialog(Node()); dialog && !dialog->GetTextEditReturnClosesDialog())
+                event->accept();
+        }
     }
 
     // The option popup's picture of the search field, or a drawn
