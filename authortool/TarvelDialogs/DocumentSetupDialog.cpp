@@ -44,6 +44,23 @@ constexpr int kTransactionFlags = 256;
 constexpr double kMinFrameRate = 0.01;
 constexpr double kMaxFrameRate = 120;
 
+// The ruler unit of the step: the document's own undo item keeps the stage,
+// its colour and rate but not the unit, so Undo would leave the new unit.
+class RulerUnitUndoItem : public CUndoItem {
+public:
+    explicit RulerUnitUndoItem(CSketchDoc* doc) : m_doc(doc), m_unit(StageOf(*doc).GetRulerUnits()) {}
+    void Apply() override
+    {
+        if (CUndoTransaction::theUndo)
+            CUndoTransaction::theUndo->AddItem(new RulerUnitUndoItem(m_doc));
+        StageOf(*m_doc).SetUnitType(m_unit);
+    }
+
+private:
+    CSketchDoc* m_doc;
+    int32_t m_unit;
+};
+
 struct UnitRow {
     const char* label;
     double minimum;
@@ -231,8 +248,11 @@ void DocumentSetupModel::ApplyDocumentSettingChanges()
             SRECT oldStage;
             stage.GetPaperBounds(&oldStage);
             view->UpdateStageSize(doc, stageWidth, stageHeight, true, matchMode, contentsLeft, contentsTop);
-            if (unitType != stage.GetRulerUnits())
+            if (unitType != stage.GetRulerUnits()) {
+                if (CUndoTransaction::theUndo)
+                    CUndoTransaction::theUndo->AddItem(new RulerUnitUndoItem(doc));
                 stage.SetUnitType(unitType);
+            }
             stage.SetBackgroundColor(backgroundColor);
             stage.SetFrameRate(FixedFrameRate(frameRate));
             if (scaleContent)
@@ -347,6 +367,9 @@ void DocumentSetupIlskDialog::InitCustomControlMap(CustomControlMap& map)
 
 void DocumentSetupIlskDialog::InitControls()
 {
+    // Return in the size fields commits the number; it does not close the dialog.
+    if (UI_DialogP window = GetWindow())
+        window->SetTextEditReturnClosesDialog(false);
     m_units = GetNode<UI_Popup>("UI_POP_UNITS");
     m_width = GetNode<UI_TextEdit>("UI_EDIT_WIDTH");
     m_height = GetNode<UI_TextEdit>("UI_EDIT_HEIGHT");

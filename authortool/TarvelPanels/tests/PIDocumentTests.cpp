@@ -531,6 +531,10 @@ TEST_F(DocPiFixture, DocumentSettingsReadTheSizeAndClassifyIt)
     EXPECT_EQ(UndoTypes(), std::vector<int>{274});
     t.doc.Undo();
     EXPECT_EQ(ContentBounds(t).xmin, 800) << "one Undo takes the move back";
+    EXPECT_EQ(t.doc.GetRulerUnits(), 5) << "and the unit";
+    t.doc.Redo();
+    EXPECT_EQ(t.doc.GetRulerUnits(), 0);
+    EXPECT_EQ(ContentBounds(t).xmin, 0);
 }
 
 TEST_F(DocPiFixture, DocumentSettingsApplyAsOneStepOrRefuseTheSize)
