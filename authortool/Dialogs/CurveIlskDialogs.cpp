@@ -6,6 +6,7 @@
 
 #include "AppFramework/SketchView.h"
 #include "Dialogs/PreviewSteps.h"
+#include "nubraui/controls/Dialog.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PemblyHelper.h"
 #include "Utility/Localizer.h"
@@ -275,10 +276,11 @@ SmoothCurvesIlskDialog::~SmoothCurvesIlskDialog() = default;
 
 void SmoothCurvesIlskDialog::InitControls()
 {
-    // Return in a field commits its value (and previews it); it does not close the dialog.
-    if (nubraui::controls::UI_DialogP window = GetWindow())
-        window->SetTextEditReturnClosesDialog(false);
     m_below = GetNode<UI_TextEdit>("UI_INLINE_BELOW");
+    // Return in a field commits its value (and previews it); it does not
+    // close the dialog (the window is the one the layout's nodes lie in).
+    if (nubraui::controls::UI_Dialog* window = nubraui::controls::EnclosingDialog(m_below.get()))
+        window->SetTextEditReturnClosesDialog(false);
     m_above = GetNode<UI_TextEdit>("UI_INLINE_ABOVE");
     m_strength = GetNode<UI_TextEdit>("UI_INLINE_STRENGTH");
     m_useBelow = GetNode<UI_Checkbox>("UI_CHECKBOX_BELOW");

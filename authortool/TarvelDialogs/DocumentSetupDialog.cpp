@@ -26,6 +26,7 @@
 #include "Utility/Localizer.h"
 #include "Utility/Units.h"
 #include "mivrel/Exceptions.h"
+#include "nubraui/controls/Dialog.h"
 #include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
@@ -367,11 +368,12 @@ void DocumentSetupIlskDialog::InitCustomControlMap(CustomControlMap& map)
 
 void DocumentSetupIlskDialog::InitControls()
 {
-    // Return in the size fields commits the number; it does not close the dialog.
-    if (UI_DialogP window = GetWindow())
-        window->SetTextEditReturnClosesDialog(false);
     m_units = GetNode<UI_Popup>("UI_POP_UNITS");
     m_width = GetNode<UI_TextEdit>("UI_EDIT_WIDTH");
+    // Return in the size fields commits the number; it does not close the
+    // dialog (the window is the one the layout's nodes lie in).
+    if (UI_Dialog* window = EnclosingDialog(m_width.get()))
+        window->SetTextEditReturnClosesDialog(false);
     m_height = GetNode<UI_TextEdit>("UI_EDIT_HEIGHT");
     m_unit = GetNode<UI_StaticText>("UI_UNIT");
     m_multiply = GetNode<UI_StaticText>("UI_MULTIPLY");

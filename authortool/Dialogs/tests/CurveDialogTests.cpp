@@ -165,6 +165,7 @@ TEST(CurveDialogs, SmoothKeepsOneLimitInUseAndCancelTakesThePreviewBack)
             auto* above = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_CHECKBOX_ABOVE"));
             auto* strength = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_INLINE_STRENGTH"));
             ASSERT_TRUE(below && above && strength);
+            EXPECT_FALSE(window.GetTextEditReturnClosesDialog()) << "Return in a field only commits it";
             EXPECT_EQ(strength->GetText(), u"0");
             EXPECT_EQ(above->GetValue(), 0);
             below->Toggle();

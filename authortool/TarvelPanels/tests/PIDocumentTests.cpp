@@ -632,6 +632,7 @@ TEST_F(DocPiFixture, TheDocumentSettingsDialogShowsAndTakesTheUnitsValues)
             auto* anchors = dynamic_cast<tarvel::AnchorModeButtonGroup*>(FindViewByID(window, "UI_LINEBORDER_PICBTN_ANCHOR"));
             auto* rate = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_EDIT_FRAMERATE"));
             ASSERT_TRUE(width && unit && units && scale && layers && anchors && rate);
+            EXPECT_FALSE(window.GetTextEditReturnClosesDialog()) << "Return in a field only commits it";
             EXPECT_EQ(width->GetText(), u"550");
             EXPECT_EQ(unit->GetText(), u"px");
             EXPECT_FALSE(scale->IsEnabled());
