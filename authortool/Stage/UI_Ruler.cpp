@@ -119,6 +119,15 @@ void UI_Ruler::DrawTrack(Drawbot& drawbot, float position, bool vertical)
 
 void UI_Ruler::UI_Draw(Drawbot& drawbot)
 {
+    // The document's unit changed without the view moving (Document
+    // Settings undone or redone): the ticks follow it from this picture on.
+    if (m_rulerView && m_view && m_orientation != kRulerCorner) {
+        if (CSketchDoc* doc = m_view->GetDocument()) {
+            const int units = StageOf(*doc).GetRulerUnits();
+            if (UnitFactor(units) != m_twipsPerUnit || (units != 0) != m_decimal)
+                UpdateRulerOrigin();
+        }
+    }
     const RectF local = UI_GetLocalRectF();
     const nubraui::drawbot::RectT<float> area{local.x, local.y, local.x + local.width, local.y + local.height};
     drawbot.SaveState();

@@ -6,6 +6,7 @@
 #include "AppFramework/SketchDocStage.h"
 #include "Stage/RulerTicks.h"
 #include "Stage/tests/RulerFixture.h"
+#include "Utility/Units.h"
 
 namespace {
 
@@ -84,6 +85,22 @@ TEST(Ruler, InchesOnTheLeftRulerReadUpwardsBesideTheirTicks)
     // Sixteen ticks to the inch.
     EXPECT_EQ(bot.Pixel(15, zero + 1), ink);
     EXPECT_EQ(bot.Pixel(1, zero + 1), ink);   // the inch's full-length tick
+}
+
+// A unit changed while the view stands still (Document Settings undone)
+// reaches the ticks at the ruler's next picture.
+TEST(Ruler, AUnitChangedUnderTheRulerIsDrawnAtItsNextPicture)
+{
+    RulerFixture f;
+    UI_Ruler& ruler = f.Ruler(kRulerHorizontal);
+    ASSERT_EQ(ruler.GetTwipsPerUnit(), 20);
+    StageOf(f.doc.doc).SetUnitType(3);
+    RasterDrawbot centimeters = Paint(ruler);
+    EXPECT_EQ(ruler.GetTwipsPerUnit(), UnitFactor(3));
+    EXPECT_TRUE(ruler.IsDecimal());
+    StageOf(f.doc.doc).SetUnitType(5);
+    RasterDrawbot pixels = Paint(ruler);
+    EXPECT_EQ(ruler.GetTwipsPerUnit(), 20);
 }
 
 TEST(Ruler, NegativePositionsAreLabelledWithTheirSign)
