@@ -10,6 +10,7 @@
 #include "Stage/RulerAddGuideCapture.h"
 #include "Stage/RulerTicks.h"
 #include "Utility/Units.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
 
@@ -42,6 +43,8 @@ UI_Ruler::UI_Ruler(UI_RulerView* view, int orientation)
         orrin::messaging::Listener<const StageviewSizeOrPosChangedMessage&>::ListenTo(
             m_view->GetSizeOrPosBroadcaster());
         orrin::messaging::Listener<const UnlinkSketchViewMessage&>::ListenTo(GetUnlinkSketchViewBroadcaster());
+        orrin::messaging::Listener<const ksadocmodel::messaging::TransactionEndMessage&>::ListenTo(
+            ksadocmodel::messaging::GetTransactionEndMessageBroadcaster());
     }
 }
 
@@ -119,15 +122,7 @@ void UI_Ruler::DrawTrack(Drawbot& drawbot, float position, bool vertical)
 
 void UI_Ruler::UI_Draw(Drawbot& drawbot)
 {
-    // The document's unit changed without the view moving (Document
-    // Settings undone or redone): the ticks follow it from this picture on.
-    if (m_rulerView && m_view && m_orientation != kRulerCorner) {
-        if (CSketchDoc* doc = m_view->GetDocument()) {
-            const int units = StageOf(*doc).GetRulerUnits();
-            if (UnitFactor(units) != m_twipsPerUnit || (units != 0) != m_decimal)
-                UpdateRulerOrigin();
-        }
-    }
+    FollowDocumentUnit();
     const RectF local = UI_GetLocalRectF();
     const nubraui::drawbot::RectT<float> area{local.x, local.y, local.x + local.width, local.y + local.height};
     drawbot.SaveState();
@@ -220,6 +215,24 @@ void UI_Ruler::ListenToMessage(const UpdateRulerTrackingMessage& message)
 void UI_Ruler::ListenToMessage(const StageviewSizeOrPosChangedMessage&)
 {
     UpdateRulerOrigin();
+}
+
+void UI_Ruler::ListenToMessage(const ksadocmodel::messaging::TransactionEndMessage&)
+{
+    FollowDocumentUnit();
+}
+
+// The document's unit changed without the view moving: the ticks are
+// measured in it again (nothing happens while the unit stands).
+void UI_Ruler::FollowDocumentUnit()
+{
+    if (!m_rulerView || !m_view || m_orientation == kRulerCorner)
+        return;
+    if (CSketchDoc* doc = m_view->GetDocument()) {
+        const int units = StageOf(*doc).GetRulerUnits();
+        if (UnitFactor(units) != m_twipsPerUnit || (units != 0) != m_decimal)
+            UpdateRulerOrigin();
+    }
 }
 
 void UI_Ruler::ListenToMessage(const UnlinkSketchViewMessage& message)

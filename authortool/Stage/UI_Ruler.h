@@ -29,10 +29,15 @@ enum RulerOrientation : int {
     kRulerCorner = 2,       // the square where they meet
 };
 
+namespace ksadocmodel::messaging {
+struct TransactionEndMessage;
+}
+
 class UI_Ruler : public nubraui::ui::UI_SubView,
                  private orrin::messaging::Listener<const UpdateRulerTrackingMessage&>,
                  private orrin::messaging::Listener<const StageviewSizeOrPosChangedMessage&>,
-                 private orrin::messaging::Listener<const UnlinkSketchViewMessage&>
+                 private orrin::messaging::Listener<const UnlinkSketchViewMessage&>,
+                 private orrin::messaging::Listener<const ksadocmodel::messaging::TransactionEndMessage&>
 {
 public:
     // No tracking mark.
@@ -75,6 +80,10 @@ private:
     void ListenToMessage(const StageviewSizeOrPosChangedMessage& message) override;
     // The stage view going away leaves the ruler measuring nothing.
     void ListenToMessage(const UnlinkSketchViewMessage& message) override;
+    // An edit, undo or redo may change the document's unit while the view
+    // stands still (Document Settings undone): the ticks follow it.
+    void ListenToMessage(const ksadocmodel::messaging::TransactionEndMessage& message) override;
+    void FollowDocumentUnit();
 
     int32_t m_twipsPerUnit = 1440;
     int32_t m_scale = 0x10000;

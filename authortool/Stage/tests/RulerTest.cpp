@@ -7,6 +7,7 @@
 #include "Stage/RulerTicks.h"
 #include "Stage/tests/RulerFixture.h"
 #include "Utility/Units.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ TEST(Ruler, InchesOnTheLeftRulerReadUpwardsBesideTheirTicks)
 }
 
 // A unit changed while the view stands still (Document Settings undone)
-// reaches the ticks at the ruler's next picture.
-TEST(Ruler, AUnitChangedUnderTheRulerIsDrawnAtItsNextPicture)
+// reaches the ticks at the end of the step or the next picture.
+TEST(Ruler, AUnitChangedWhileTheViewStandsStillIsTakenUp)
 {
     RulerFixture f;
     UI_Ruler& ruler = f.Ruler(kRulerHorizontal);
@@ -98,8 +99,9 @@ TEST(Ruler, AUnitChangedUnderTheRulerIsDrawnAtItsNextPicture)
     RasterDrawbot centimeters = Paint(ruler);
     EXPECT_EQ(ruler.GetTwipsPerUnit(), UnitFactor(3));
     EXPECT_TRUE(ruler.IsDecimal());
+    // The end of a step (an undo among them) takes the unit up at once.
     StageOf(f.doc.doc).SetUnitType(5);
-    RasterDrawbot pixels = Paint(ruler);
+    ksadocmodel::messaging::GetTransactionEndMessageBroadcaster().BroadcastMessage({});
     EXPECT_EQ(ruler.GetTwipsPerUnit(), 20);
 }
 
