@@ -603,8 +603,11 @@ int CDocumentPage::BeginDocTransaction(int type, const TransactionDescriptor& de
         return -1;
     // An edit of content that is not loaded (or that could not be read) has
     // nothing to act on.
-    if ((!m_content && m_model->GetFirstPage() != this) || m_contentDamaged)
+    if ((!m_content && m_model->GetFirstPage() != this) || m_contentDamaged) {
+        if (m_depth == 0)
+            m_stepStateRecorded = false;  // no step begins
         AfxThrowMemoryException();
+    }
 
     CUndoTransaction* const open = CUndoTransaction::theUndo;
     if (m_depth == 0 && !m_stepStateRecorded)
