@@ -144,6 +144,17 @@ int DefaultScriptVersion(int player)
     return player < 7 ? 1 : player <= 8 ? 2 : 3;
 }
 
+// The refusal of content whose demands the destination cannot meet, naming
+// the script version.
+void ShowVersionRefusal(int scriptVersion)
+{
+    CStringZ text;
+    text.ReplaceInString("$$$/IDS_AS2_COMPONENTS_NOT_SUPPORTED=The selected component requires Actionscript version "
+                         "@0. This component can not be used in this version of Kesto.",
+                         scriptVersion);
+    SketchUtilities::DisplayMessageBox(text.GetString(), 0, false);
+}
+
 } // namespace
 
 void ShowCycleMessage()
@@ -334,11 +345,7 @@ bool CClipContext::ComponentVersionCheck(int minPlayerVersion, int minScriptVers
         fits = fits && script >= minScriptVersion && script <= 2;
     if (fits)
         return true;
-    CStringZ text;
-    text.ReplaceInString("$$$/IDS_AS2_COMPONENTS_NOT_SUPPORTED=The selected component requires Actionscript version "
-                         "@0. This component can not be used in this version of Kesto.",
-                         hasScript2Components ? 2 : minScriptVersion);
-    SketchUtilities::DisplayMessageBox(text.GetString(), 0, false);
+    ShowVersionRefusal(hasScript2Components ? 2 : minScriptVersion);
     return false;
 }
 
@@ -506,11 +513,7 @@ bool CClipContext::PreFlightPaste(CArchive& archive)
         return false;
     const int player = doc->GetPlayerVersion();
     const auto refuseVersion = [](int named) {
-        CStringZ text;
-        text.ReplaceInString("$$$/IDS_AS2_COMPONENTS_NOT_SUPPORTED=The selected component requires Actionscript "
-                             "version @0. This component can not be used in this version of Kesto.",
-                             named);
-        SketchUtilities::DisplayMessageBox(text.GetString(), 0, false);
+        ShowVersionRefusal(named);
         return false;
     };
     if (m_clipboardVersion > 7) {
