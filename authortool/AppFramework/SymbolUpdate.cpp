@@ -10,8 +10,10 @@ CDocumentPage* UpdateSymbolFromDoc(CSketchDoc* source, CDocumentPage* target, si
     return XKSClipboardUtilities::UpdateSymbolFromDoc(source, target);
 }
 
-CDocumentPage* UpdateSymbol(const CString& path, CDocumentPage* target)
+CDocumentPage* UpdateSymbol(const CString& path, CDocumentPage* target, bool* refused)
 {
+    if (refused)
+        *refused = false;
     if (!target)
         return nullptr;
     // The source document is only read: it is never saved.
@@ -21,7 +23,7 @@ CDocumentPage* UpdateSymbol(const CString& path, CDocumentPage* target)
     CDocumentModel* own = target->GetDocModel();
     // A symbol is never updated from its own document.
     if (source && (!own || source->GetPathName().Str() != own->GetPathName().Str()))
-        result = UpdateSymbolFromDoc(source, target);
+        result = XKSClipboardUtilities::UpdateSymbolFromDoc(source, target, refused);
     wrapper.closeTempDoc();
     return result;
 }

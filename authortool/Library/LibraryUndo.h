@@ -18,6 +18,7 @@ public:
     void Apply() override;
 
     int GetMode() const { return m_mode; }
+    CLibraryItem* GetItem() const { return m_item; }
 
 private:
     int m_mode;

@@ -30,6 +30,9 @@ IMPLEMENT_SERIAL(CArchiveCycleException, CArchiveException, 0xFFFF)
 namespace {
 
 constexpr int kAllItems = 1 | 2 | 4 | 8;
+// Further kinds of the library list: screens, symbols in the trash.
+constexpr int kScreensToo = 0x10;
+constexpr int kTrashToo = 0x40;
 constexpr int kModifyLibrary = 249;
 constexpr int kScreenSymbolType = 4;
 constexpr char kCycleMessage[] = "$$$/IDS_SYMBOL_PASTE_CYCLE=You cannot place a symbol inside itself.";
@@ -141,12 +144,23 @@ int DefaultScriptVersion(int player)
     return player < 7 ? 1 : player <= 8 ? 2 : 3;
 }
 
+// The refusal of content whose demands the destination cannot meet, naming
+// the script version.
+void ShowVersionRefusal(int scriptVersion)
+{
+    CStringZ text;
+    text.ReplaceInString("$$$/IDS_AS2_COMPONENTS_NOT_SUPPORTED=The selected component requires Actionscript version "
+                         "@0. This component can not be used in this version of Kesto.",
+                         scriptVersion);
+    SketchUtilities::DisplayMessageBox(text.GetString(), 0, false);
+}
+
+} // namespace
+
 void ShowCycleMessage()
 {
     SketchUtilities::DisplayMessageBox(kCycleMessage, 0, false);
 }
-
-} // namespace
 
 bool CheckCycle(CPicObj* object, CDocumentPage* page)
 {
@@ -197,6 +211,14 @@ CClipContext::CClipContext(CDocumentModel* destDoc, CDocumentPage* destPage)
             break;
         }
     }
+    theClipContext = this;
+}
+
+CClipContext::CClipContext(CArchive& archive, CDocumentPage* destPage)
+    : m_pDestModel(DocumentModelOf(archive)),
+      m_pDestPage(destPage),
+      m_sourceRefs(std::make_unique<TVectorOfLibraryItemRefs>())
+{
     theClipContext = this;
 }
 
@@ -323,11 +345,7 @@ bool CClipContext::ComponentVersionCheck(int minPlayerVersion, int minScriptVers
         fits = fits && script >= minScriptVersion && script <= 2;
     if (fits)
         return true;
-    CStringZ text;
-    text.ReplaceInString("$$$/IDS_AS2_COMPONENTS_NOT_SUPPORTED=The selected component requires Actionscript version "
-                         "@0. This component can not be used in this version of Kesto.",
-                         hasScript2Components ? 2 : minScriptVersion);
-    SketchUtilities::DisplayMessageBox(text.GetString(), 0, false);
+    ShowVersionRefusal(hasScript2Components ? 2 : minScriptVersion);
     return false;
 }
 
@@ -346,6 +364,48 @@ CString CClipContext::BasePath() const
     return path;
 }
 
+void CClipContext::RenumberPasteFolder()
+{
+    TVectorOfLibraryItemRefs& refs = *m_sourceRefs;
+    if (m_bComponentMode || !refs.ContainsItemWithID(DestParent()))
+        return;
+    const TLibraryItemID destParent = DestParent();
+    const TLibraryItemID fresh = FreshID();
+    m_renumberedParentID = KeyOf(fresh);
+    for (CLibraryItemRef* ref : refs) {
+        if (ref->m_parentId == destParent)
+            ref->m_parentId = fresh;
+        if (ref->m_id == destParent)
+            ref->m_id = fresh;
+    }
+}
+
+void CClipContext::SetDestination(CLibraryItemRef* ref, CLibraryItem* same, const CString& base)
+{
+    TVectorOfLibraryItemRefs& refs = *m_sourceRefs;
+    CString sourcePath;
+    refs.GetPath(ref, sourcePath);
+    if (!m_pDestPage) {
+        ref->SetDestinationPath(base + sourcePath);
+        if (!refs.ContainsItemWithID(ref->m_parentId))
+            ref->m_parentId = DestParent();
+        return;
+    }
+    CLibraryController* controller = m_pDestModel->GetLibraryController();
+    const TLibraryItemID folderID = same ? same->GetParentID() : ref->m_parentId;
+    CLibraryItem* folder = folderID == kNoParentID || !controller ? nullptr : controller->FindByID(folderID);
+    if (folderID == kNoParentID || (folder && folder->CanBeParent())) {
+        CString path = folder ? PathOf(folder) : CString();
+        if (!path.IsEmpty())
+            path += CString(u"/");
+        ref->SetDestinationPath(path + ref->m_name);
+        if (same)
+            ref->m_parentId = same->GetParentID();
+    } else {
+        ref->SetDestinationPath(base + sourcePath);
+    }
+}
+
 bool CClipContext::PreFlightPaste(CDocumentModel* source)
 {
     if (m_clipboardVersion < kKestoCurrentClipboardVersion || !source || !m_pDestModel || !m_sourceRefs)
@@ -359,20 +419,8 @@ bool CClipContext::PreFlightPaste(CDocumentModel* source)
     const CString base = BasePath();
     TVectorOfLibraryItemRefs& refs = *m_sourceRefs;
 
-    // A folder pasted into itself comes under a fresh identifier.
-    if (!m_bComponentMode && refs.ContainsItemWithID(DestParent())) {
-        const TLibraryItemID destParent = DestParent();
-        const TLibraryItemID fresh = FreshID();
-        m_renumberedParentID = KeyOf(fresh);
-        for (CLibraryItemRef* ref : refs) {
-            if (ref->m_parentId == destParent)
-                ref->m_parentId = fresh;
-            if (ref->m_id == destParent)
-                ref->m_id = fresh;
-        }
-    }
+    RenumberPasteFolder();
 
-    CLibraryController* controller = m_pDestModel->GetLibraryController();
     bool conflict = false;
     bool cycle = false;
     int usage = 0;
@@ -397,25 +445,7 @@ bool CClipContext::PreFlightPaste(CDocumentModel* source)
                 }
                 break;
             }
-        // Where it goes.
-        if (!m_pDestPage) {
-            ref->SetDestinationPath(base + sourcePath);
-            if (!refs.ContainsItemWithID(ref->m_parentId))
-                ref->m_parentId = DestParent();
-        } else {
-            const TLibraryItemID folderID = same ? same->GetParentID() : ref->m_parentId;
-            CLibraryItem* folder = folderID == kNoParentID || !controller ? nullptr : controller->FindByID(folderID);
-            if (folderID == kNoParentID || (folder && folder->CanBeParent())) {
-                CString path = folder ? PathOf(folder) : CString();
-                if (!path.IsEmpty())
-                    path += CString(u"/");
-                ref->SetDestinationPath(path + ref->m_name);
-                if (same)
-                    ref->m_parentId = same->GetParentID();
-            } else {
-                ref->SetDestinationPath(base + sourcePath);
-            }
-        }
+        SetDestination(ref, same, base);
         // A different item at the same path (or of the same class).
         std::vector<CLibraryItem*> matches = WithPath(ref->GetDestinationPath());
         if (!ref->m_className.IsEmpty())
@@ -476,25 +506,174 @@ bool CClipContext::PreFlightPaste(CDocumentModel* source)
     return true;
 }
 
+bool CClipContext::PreFlightPaste(CArchive& archive)
+{
+    CDocumentModel* doc = m_pDestModel;
+    if (!doc || !m_sourceRefs)
+        return false;
+    const int player = doc->GetPlayerVersion();
+    const auto refuseVersion = [](int named) {
+        ShowVersionRefusal(named);
+        return false;
+    };
+    if (m_clipboardVersion > 7) {
+        int32_t minPlayer = 0;
+        archive >> minPlayer;
+        if (player < minPlayer)
+            return refuseVersion(2);
+    }
+    if (m_clipboardVersion > 8) {
+        int32_t minScript = 0;
+        archive >> minScript;
+        const int script = doc->GetPublishProfileInt(u"Vector", u"ActionScriptVersion", DefaultScriptVersion(player));
+        if ((minScript == 3 && script != 3) || ((minScript == 1 || minScript == 2) && (script < minScript || script > 2)))
+            return refuseVersion(minScript);
+    }
+    // Screens and symbols in the trash are met too.
+    m_indexKinds = kAllItems | kScreensToo | kTrashToo;
+    m_itemsBefore = ItemsOf(doc, m_indexKinds);
+    IndexDestination();
+    const CString base = BasePath();
+    TVectorOfLibraryItemRefs& refs = *m_sourceRefs;
+    for (CLibraryItemRef* ref : refs)
+        delete ref;
+    refs.clear();
+    refs.Serialize(archive);
+    RenumberPasteFolder();
+
+    bool conflict = false;
+    bool cycle = false;
+    bool screen = false;
+    int usage = 0;
+    CString comparedPath;
+    CString handledPath;
+    const auto isScreen = [](CLibraryItem* item) {
+        return item->IsLibraryDocumentPage() &&
+               static_cast<CDocumentPage*>(item)->GetSymbolType() == kScreenSymbolType;
+    };
+    for (CLibraryItemRef* ref : refs) {
+        if (!ref->m_kind)
+            continue;
+        if (m_pDestPage && m_pDestPage->GetSymbolType() != kScreenSymbolType && m_pDestPage->GetID() == ref->m_id) {
+            cycle = true;
+            break;
+        }
+        // The same item: the same identifier, wherever it is.
+        CLibraryItem* same = nullptr;
+        for (CLibraryItem* item : WithID(ref->m_id)) {
+            if (item->CanBeParent())
+                continue;
+            same = item;
+            if (TimeOf(item) != ref->m_modified) {
+                conflict = true;
+                screen = isScreen(item);
+                comparedPath = PathOf(item);
+            }
+            break;
+        }
+        SetDestination(ref, same, base);
+        handledPath = ref->GetDestinationPath();
+        if (conflict)
+            continue;
+        for (CLibraryItem* item : WithPath(ref->GetDestinationPath())) {
+            comparedPath = PathOf(item);
+            screen = isScreen(item);
+            usage = UsageOf(item);
+            if (!item->CanBeParent()) {
+                if (m_pDestPage && item->GetID() == m_pDestPage->GetID()) {
+                    cycle = true;
+                    break;
+                }
+                if (TimeOf(item) != ref->m_modified)
+                    conflict = true;
+            } else if (ref->m_copied && !m_pDestPage) {
+                conflict = true;
+            }
+            if (conflict)
+                break;
+        }
+        if (cycle)
+            break;
+    }
+
+    if (screen && conflict) {
+        if (!m_bAnswerPreset) {
+            CStringZ text;
+            text.ReplaceInString("$$$/IDS_SCREEN_CONFLICT=A screen with the name ^Q@0^Q already exists.  Please "
+                                 "rename the screen before using ^Q@1^Q.",
+                                 comparedPath, handledPath);
+            SketchUtilities::DisplayMessageBox(text.GetString(), 0, false);
+        }
+        return false;
+    }
+    bool refused = false;
+    int mode = m_bAnswerPreset ? m_conflictMode : kKeepExisting;
+    if (!m_bAnswerPreset && conflict && !cycle) {
+        bool keep = true;
+        bool replace = false;
+        bool toFolder = false;
+        kestoprocore::ui::KestoDialogHandler* handler = kestoprocore::ui::GetMasterKestoDialogHandler();
+        const int answer = handler->DoResolveLibraryConflictAlert(keep, replace, toFolder, m_bComponentMode, usage, 2);
+        refused = answer != 1;
+        mode = !refused && replace ? kReplaceExisting : kKeepExisting;
+    }
+    m_conflictMode = mode;
+    if (cycle) {
+        ShowCycleMessage();
+        return false;
+    }
+    return !refused;
+}
+
 void CClipContext::ReadFolders(CDocumentModel* source)
 {
     if (!source || !m_pDestModel || !m_sourceRefs)
         return;
     CLibraryController* sourceController = source->GetLibraryController();
-    CLibraryController* controller = m_pDestModel->GetLibraryController();
     TVectorOfLibraryItems* sourceList = sourceController ? sourceController->GetFolders() : nullptr;
+    if (!sourceList)
+        return;
+    TVectorOfLibraryFolders sourceFolders;
+    for (CLibraryItem* item : *sourceList)
+        if (item->IsLibraryFolder())
+            sourceFolders.push_back(static_cast<CLibraryFolder*>(item));
+    MergeFolders(sourceFolders);
+    // The source's folder list is consumed.
+    while (!sourceList->empty()) {
+        CLibraryItem* item = sourceList->front();
+        sourceList->erase(sourceList->begin());
+        sourceController->Remove(item);
+        item->Destroy();
+    }
+}
+
+void CClipContext::ReadFolders(CArchive& archive)
+{
+    TVectorOfLibraryFolders folders;
+    struct Owned
+    {
+        TVectorOfLibraryFolders& folders;
+        ~Owned()
+        {
+            for (CLibraryFolder* folder : folders)
+                folder->Destroy();
+        }
+    } owned{folders};
+    folders.Serialize(archive);
+    if (m_pDestModel && m_sourceRefs)
+        MergeFolders(folders);
+}
+
+void CClipContext::MergeFolders(TVectorOfLibraryFolders& sourceFolders)
+{
+    CLibraryController* controller = m_pDestModel ? m_pDestModel->GetLibraryController() : nullptr;
     TVectorOfLibraryItems* destList = controller ? controller->GetFolders() : nullptr;
-    if (!sourceList || !destList)
+    if (!destList || !m_sourceRefs)
         return;
     TVectorOfLibraryItemRefs& refs = *m_sourceRefs;
     const TLibraryItemID destParent = DestParent();
     const TLibraryItemID renumbered(static_cast<unsigned>(m_renumberedParentID.first), m_renumberedParentID.second);
     const CString base = BasePath();
-
-    TVectorOfLibraryFolders sourceFolders;
-    for (CLibraryItem* item : *sourceList)
-        if (item->IsLibraryFolder())
-            sourceFolders.push_back(static_cast<CLibraryFolder*>(item));
 
     // A folder pasted into itself follows the identifier the pre-flight gave it.
     if (sourceFolders.FindFolderWithId(destParent) && renumbered != kNullItemID) {
@@ -553,32 +732,26 @@ void CClipContext::ReadFolders(CDocumentModel* source)
         }
     }
 
-    // Creation: the source's folder list is consumed.
+    // Creation: the destination's folder of that identifier, or a new one.
     std::vector<CLibraryFolder*> made;
     std::vector<CLibraryFolder*> taken;
-    while (!sourceList->empty()) {
-        CLibraryItem* item = sourceList->front();
-        sourceList->erase(sourceList->begin());
-        if (sourceController)
-            sourceController->Remove(item);
-        auto* folder = item->IsLibraryFolder() ? static_cast<CLibraryFolder*>(item) : nullptr;
-        if (folder)
-            if (CLibraryItemRef* ref = refs.GetItemWithID(folder->GetID())) {
-                CLibraryItem* existing = controller->FindByID(folder->GetID());
-                if (existing && existing->IsLibraryFolder()) {
-                    taken.push_back(static_cast<CLibraryFolder*>(existing));
-                } else {
-                    CString name;
-                    folder->GetNameForLibrary(name);
-                    auto* fresh = new CLibraryFolder(name);
-                    fresh->SetSketchDoc(m_pDestModel);
-                    fresh->SetID(folder->GetID());
-                    fresh->SetParentIDDirect(ref->m_parentId);
-                    taken.push_back(fresh);
-                    made.push_back(fresh);
-                }
-            }
-        item->Destroy();
+    for (CLibraryFolder* folder : sourceFolders) {
+        CLibraryItemRef* ref = refs.GetItemWithID(folder->GetID());
+        if (!ref)
+            continue;
+        CLibraryItem* existing = controller->FindByID(folder->GetID());
+        if (existing && existing->IsLibraryFolder()) {
+            taken.push_back(static_cast<CLibraryFolder*>(existing));
+        } else {
+            CString name;
+            folder->GetNameForLibrary(name);
+            auto* fresh = new CLibraryFolder(name);
+            fresh->SetSketchDoc(m_pDestModel);
+            fresh->SetID(folder->GetID());
+            fresh->SetParentIDDirect(ref->m_parentId);
+            taken.push_back(fresh);
+            made.push_back(fresh);
+        }
     }
 
     // Registration of the new folders, with their parents from the references.
@@ -653,6 +826,13 @@ bool CClipContext::PostFlightPaste()
     return true;
 }
 
+bool CClipContext::PostFlightPaste(CArchive& archive)
+{
+    if (!m_pDestModel)
+        m_pDestModel = DocumentModelOf(archive);
+    return PostFlightPaste();
+}
+
 void CClipContext::CorrectDestinationParentID(TLibraryItemID& parentID, CDocumentModel* source)
 {
     if (parentID == kNullItemID || parentID == kNoParentID || !source || !m_pDestModel)
@@ -698,7 +878,7 @@ void CClipContext::IndexDestination()
 {
     m_byPath.clear();
     m_byID.clear();
-    for (CLibraryItem* item : ItemsOf(m_pDestModel))
+    for (CLibraryItem* item : ItemsOf(m_pDestModel, m_indexKinds))
         IndexItem(item);
 }
 

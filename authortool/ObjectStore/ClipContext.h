@@ -38,6 +38,8 @@ class CDocumentModel;
 class CDocumentPage;
 class CFontElem;
 class CLibraryDragContainer;
+class CLibraryFolder;
+class TVectorOfLibraryFolders;
 class CLibraryItem;
 class CLibraryItemRef;
 class CMediaElem;
@@ -67,6 +69,10 @@ public:
     // paste-conflict preset (1 replace, 2 keep, 3 duplicates into the
     // folder) settles the mode without asking.
     CClipContext(CDocumentModel* destDoc, CDocumentPage* destPage);
+    // The context of the transfer data written to or read from `archive`
+    // (the update of a symbol from another document): its destination is
+    // the archive's document, it has no preset; it becomes current.
+    CClipContext(CArchive& archive, CDocumentPage* destPage);
     // Puts a saved undo state back and stops being current when it is.
     virtual ~CClipContext();
     CClipContext(const CClipContext&) = delete;
@@ -104,14 +110,24 @@ public:
     // a dismissed question, or the pasted items would put the symbol being
     // edited inside itself. Nothing of the destination changes before.
     bool PreFlightPaste(CDocumentModel* source);
+    // The same from transfer data (the demanded player and script versions
+    // as the clipboard version has them, then the library references): the
+    // items are matched by identifier, then by path; two answers only; an
+    // existing screen of the same name refuses with the screen message.
+    // Archive errors pass through.
+    bool PreFlightPaste(CArchive& archive);
     // Merges the source's folders into the destination library: folders of
     // the same path (A-Z folded) are used, the others made; consumes the
     // source's folder list.
     void ReadFolders(CDocumentModel* source);
+    // The same for the folder list of transfer data, read from the archive
+    // and destroyed afterwards.
+    void ReadFolders(CArchive& archive);
     // Records the items the paste added as one undoable library step
     // (folders first) and gives colliding names a generated one. Always
     // true.
     bool PostFlightPaste();
+    bool PostFlightPaste(CArchive& archive);
 
     // Makes sure the destination has the folder `parentID` names, building
     // the folder chain of its source path where it is missing.
@@ -188,12 +204,24 @@ private:
     void Replace(CLibraryItem* replaced, CLibraryItem* by);
     // The destination's items by folded library path and by identifier,
     // made once per paste (items taken over are added as they come).
+    // A folder pasted into itself: the references that name the paste's
+    // folder take a fresh identifier (outside component mode).
+    void RenumberPasteFolder();
+    // Gives the reference its destination path and parent; `same` is the
+    // destination's item that is the same as the pasted one, or null.
+    void SetDestination(CLibraryItemRef* ref, CLibraryItem* same, const CString& base);
+    // The folder merge of both forms over the pasted folders (which the
+    // callers destroy afterwards).
+    void MergeFolders(TVectorOfLibraryFolders& sourceFolders);
     void IndexDestination();
     void IndexItem(CLibraryItem* item);
     std::vector<CLibraryItem*> WithPath(const CString& path);
     std::vector<CLibraryItem*> WithID(const TLibraryItemID& id);
 
     std::map<Key, CLibraryItem*> m_itemMap;
+    // The kinds of destination items the searches see (the archive form's
+    // also see screens and symbols in the trash).
+    int m_indexKinds = 1 | 2 | 4 | 8;
     CSketchDoc* m_pDestDoc = nullptr;
     CDocumentModel* m_pDestModel = nullptr;  // m_pDestDoc's model
     CDocumentPage* m_pDestPage = nullptr;
@@ -234,6 +262,8 @@ public:
 // Whether placing the object into the page would put a symbol inside
 // itself; false for a null object.
 bool CheckCycle(CPicObj* object, CDocumentPage* page);
+// Shows "You cannot place a symbol inside itself."
+void ShowCycleMessage();
 // Shows nothing: throws the cycle refusal.
 [[noreturn]] void ThrowCycleException();
 

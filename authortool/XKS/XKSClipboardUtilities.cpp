@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "Geometry/ShapeMerge.h"
 #include "History/Undo.h"
@@ -30,6 +31,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ClipContext.h"
 #include "Library/LibraryItemSourceInfo.h"
+#include "Utility/CSMemFile.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 #include "nubraui/clipboard/Clipboard.h"
@@ -524,8 +526,107 @@ bool PasteObjectsFromSystemClipboard(CDocumentModel* document, CDocumentPage* pa
     return ReadObjectsFromClipboard(document, page, folder, data, objects, false);
 }
 
-CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target)
+bool WriteSymbolTransfer(CDocumentModel* source, CDocumentPage* symbol, CFile& file)
 {
+    if (!source || !symbol || symbol->GetDocModel() != source)
+        return false;
+    SavedClipContext saved;
+    ContextUndoOff off(nullptr);
+    CArchive ar(&file, CArchive::store, 4096);
+    ar.SetDocument(source->GetArchiveDocument());
+    bool written = false;
+    {
+        CClipContext writing(ar, nullptr);
+        symbol->AddRef();
+        std::unique_ptr<CPicSymbol> instance(symbol->MakeInstance());
+        if (instance) {
+            Collector collector(source);
+            collector.Item(symbol);
+            TVectorOfLibraryItemRefs refs;
+            TVectorOfLibraryFolders folders;
+            for (CLibraryItem* folder : collector.m_folders)
+                if (auto* f = dynamic_cast<CLibraryFolder*>(folder)) {
+                    folders.push_back(f);
+                    refs.push_back(new CLibraryItemRef(*folder));
+                }
+            for (CLibraryItem* item : collector.m_items)
+                refs.push_back(new CLibraryItemRef(*item));
+            try {
+                ar << int32_t(0) << int32_t(0);
+                refs.Serialize(ar);
+                ar << uint8_t(0);
+                folders.Serialize(ar);
+                ar.WriteObject(instance.get());
+                ar.WriteObject(nullptr);
+                written = true;
+            } catch (...) {
+                written = false;
+            }
+            for (CLibraryItemRef* ref : refs)
+                delete ref;
+            instance->Detach();
+        }
+        symbol->Release();
+    }
+    ar.Close();
+    return written;
+}
+
+bool ReadSymbolTransfer(CFile& file, CDocumentModel* doc, const TLibraryItemID& parent,
+                        const std::function<bool(const CClipContext&)>& check)
+{
+    if (!doc)
+        return false;
+    SavedClipContext saved;
+    CArchive in(&file, CArchive::load, 4096);
+    in.SetDocument(doc->GetArchiveDocument());
+    bool done = false;
+    CDocumentPage empty(doc);
+    CClipContext reading(in, &empty);
+    reading.SetAnswer(CClipContext::kReplaceExisting);
+    reading.m_destParentID = {parent.GetTimePart(), parent.GetCounterPart()};
+    bool merging = false;
+    try {
+        if (reading.PreFlightPaste(in) && (!check || check(reading))) {
+            uint8_t unused = 0;
+            in >> unused;
+            reading.SaveAndDisableUndoState();
+            merging = true;
+            reading.ReadFolders(in);
+            // The objects carry no library items through this context: each
+            // is read and let go.
+            std::set<const CObject*> seen;
+            for (;;) {
+                CPicObj* object = nullptr;
+                in >> object;
+                if (!object)
+                    break;
+                if (!seen.insert(object).second)
+                    AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
+                // Read outside any document, it is deleted outright.
+                in.ForgetObject(object);
+                delete object;
+            }
+            done = true;
+        }
+    } catch (const CException&) {
+        done = false;
+    } catch (const std::exception&) {
+        done = false;
+    }
+    // Folders merged before damaged data stopped the read stay, undoable.
+    if (merging) {
+        reading.RestoreSavedUndoState();
+        reading.PostFlightPaste(in);
+    }
+    in.Abort();
+    return done;
+}
+
+CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target, bool* refused)
+{
+    if (refused)
+        *refused = false;
     CDocumentModel* doc = target ? target->GetDocModel() : nullptr;
     if (!source || !doc || source == doc)
         return nullptr;
@@ -533,19 +634,54 @@ CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target
     const CLibraryItemSourceInfo* info = linkage ? linkage->GetSourceInfo() : nullptr;
     if (!info)
         return nullptr;
-    const TLibraryItemID sourceID = info->GetID();
+    const TLibraryItemID linkedID = info->GetID();
     CDocumentPage* symbol = nullptr;
     if (!info->GetLibraryPath().IsEmpty()) {
         CLibraryItem* item = source->LibraryItemList(1 | 2 | 4 | 8).GetItemWithPath(info->GetLibraryPath());
         if (item && item->IsLibraryDocumentPage())
             symbol = static_cast<CDocumentPage*>(item);
-    } else if (sourceID != kNullItemID) {
+    } else if (linkedID != kNullItemID) {
         for (CDocumentPage* page = source->GetFirstSymbol(); page && !symbol; page = page->GetNextPage())
-            if (page->GetParentID() != kTrashFolderID && page->GetID() == sourceID)
+            if (page->GetParentID() != kTrashFolderID && page->GetID() == linkedID)
                 symbol = page;
     }
     if (!symbol)
         return nullptr;
+    // The symbol found by path may carry another identifier than the link
+    // recorded: the link follows it.
+    const TLibraryItemID sourceID = symbol->GetID();
+    const TLibraryItemID formerParent = target->GetParentID();
+    const TLibraryItemID ownID = target->GetID();
+
+    // The transfer data first: refusals of the pre-flight, and the folders
+    // of what the symbol uses. A symbol whose content holds the target (a
+    // symbol that would land on it by path or identifier) is refused.
+    {
+        CSMemFile file;
+        if (!WriteSymbolTransfer(source, symbol, file))
+            return nullptr;
+        file.SeekToBegin();
+        CString targetPath;
+        target->GetLibraryPath(targetPath);
+        CLibraryController* sourceLibrary = source->GetLibraryController();
+        const auto holdsNoTarget = [&](const CClipContext& context) {
+            for (const CLibraryItemRef* ref : *context.GetSourceRefs()) {
+                CLibraryItem* item = sourceLibrary ? sourceLibrary->FindByID(ref->m_id) : nullptr;
+                if (!item || item == symbol || !item->IsLibraryDocumentPage())
+                    continue;
+                if (ref->m_id == ownID || TVectorOfLibraryItems::NamesMatch(ref->GetDestinationPath(), targetPath)) {
+                    ShowCycleMessage();
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (!ReadSymbolTransfer(file, doc, formerParent, holdsNoTarget)) {
+            if (refused)
+                *refused = true;
+            return nullptr;
+        }
+    }
 
     SavedClipContext saved;
     const char* data = nullptr;
@@ -558,9 +694,8 @@ CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target
     }
     std::unique_ptr<const char[]> bytes(data);
     const CString formerName = target->GetName();
-    const TLibraryItemID formerParent = target->GetParentID();
-    const TLibraryItemID ownID = target->GetID();
-    const CLibraryItemSourceInfo link = *info;
+    CLibraryItemSourceInfo link = *info;
+    link.SetID(sourceID);
     // The target answers to the source identifier for the time of the
     // transfer, so that the source symbol replaces it.
     target->SetID(sourceID);
@@ -578,7 +713,10 @@ CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target
         const bool read = clipboard.Get() &&
                           (doc->ReadXKSClipboardDocument(kClipboardInMemoryPackage, clipboard.App(), data, length) ||
                            doc->ReadXKSClipboardDocument(0, clipboard.App(), data, length));
-        if (read && context.PreFlightPaste(clipboard.Get())) {
+        const bool accepted = read && context.PreFlightPaste(clipboard.Get());
+        if (read && !accepted && refused)
+            *refused = true;
+        if (accepted) {
             context.ReadFolders(clipboard.Get());
             FindAndProcessClipboardObjects(clipboard.Get(), doc, objects);
             context.RestoreSavedUndoState();
@@ -588,7 +726,10 @@ CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target
                     result = page;
         }
     } catch (...) {
+        // The cycle refusal of the take-over among them.
         result = nullptr;
+        if (refused)
+            *refused = true;
     }
     target->SetID(ownID);
     // The instances only carried the symbol over.

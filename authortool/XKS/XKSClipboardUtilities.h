@@ -12,10 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CClipContext;
 class CDocumentModel;
+class CFile;
 class CDocumentPage;
 class CLibraryItem;
 class CPicFrame;
@@ -107,9 +109,28 @@ bool PasteObjectsFromSystemClipboard(CDocumentModel* document, CDocumentPage* pa
 // result is the target's document's symbol page that carries the source
 // identifier afterwards (with the target's former name), or null: no such
 // symbol in the source (the trash does not count), the source is the
-// target's own document, or the paste was refused. The current paste
+// target's own document, or the paste was refused. A symbol whose content
+// holds the target (a symbol of it lands on the target by path or
+// identifier) is refused with the cycle message. `refused`, when given,
+// tells a refusal from a source without the symbol. The current paste
 // context is the same afterwards.
-CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target);
+CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target, bool* refused = nullptr);
+
+// The transfer data of a symbol update, in the class library's archive
+// encoding: the player and script versions the content demands (none), the
+// references of the symbol, of what it uses and of their folders, a zero
+// byte, those folders, and an instance of the symbol as the only object
+// (a paste context is current while it is written, so the instance carries
+// no page). False when the symbol gives no instance.
+bool WriteSymbolTransfer(CDocumentModel* source, CDocumentPage* symbol, CFile& file);
+// Reads transfer data into `doc` with a paste context whose answer is
+// "replace" and whose folder is `parent`: the pre-flight, then `check`
+// (when given) on the context's references, the folder merge (recorded as
+// one "Modify Library" step), the objects, which are discarded. False when
+// the pre-flight or the check refused, or the data are damaged (nothing
+// of the document changed before the folder merge).
+bool ReadSymbolTransfer(CFile& file, CDocumentModel* doc, const TLibraryItemID& parent,
+                        const std::function<bool(const CClipContext&)>& check = {});
 
 // Installs the folder-format writer and reader of clipboard documents for
 // the timeline's frame and layer clipboards and scene duplication, and the

@@ -69,3 +69,12 @@ kesto_fuzzer(kesto_XKSBinding_paste_fuzzer DOCUMENT
 if(TARGET kesto_XKSBinding_paste_fuzzer)
   target_link_libraries(kesto_XKSBinding_paste_fuzzer PRIVATE kesto_ObjectStore_docsupport)
 endif()
+
+# The transfer data of a symbol update read into a document.
+kesto_fuzzer(kesto_XKSBinding_paste_archive_fuzzer DOCUMENT
+  SOURCES fuzz/FuzzPasteArchive.cpp
+  DEPENDS kesto_XKSBinding kesto_XKSBinding_testsupport kesto_FontManagement_testsupport
+  CORPUS fuzz/paste-archive-corpus)
+if(TARGET kesto_XKSBinding_paste_archive_fuzzer)
+  target_link_libraries(kesto_XKSBinding_paste_archive_fuzzer PRIVATE kesto_ObjectStore_docsupport)
+endif()

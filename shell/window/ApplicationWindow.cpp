@@ -292,9 +292,13 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Symbol Properties brings a linked symbol up to date from its source file.
     tarvel::sketch_controller::SetSymbolUpdater(
         [](const CString& path, CDocumentPage* page) { return UpdateSymbol(path, page); });
-    // So does a script that relinks a symbol item.
-    JSObjLibItemSymbol::SetSourceUpdater(
-        [](const CString& path, CDocumentPage* page) { return UpdateSymbol(path, page) != nullptr; });
+    // So does a script that relinks a symbol item; only a refusal (a symbol
+    // whose source holds it) refuses the new link.
+    JSObjLibItemSymbol::SetSourceUpdater([](const CString& path, CDocumentPage* page) {
+        bool refused = false;
+        UpdateSymbol(path, page, &refused);
+        return !refused;
+    });
     if (options.fileDialogs)
         nubraui::dialogs::InstallQtFileDialogs();
     if (options.audio)

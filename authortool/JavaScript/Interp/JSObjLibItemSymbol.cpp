@@ -413,6 +413,15 @@ bool SetSourceLink(ScriptCall& call, CSketchDoc* doc, CDocumentPage* symbol, int
                     block.AbortTransaction(nullptr);
                 return;
             }
+            // The update may put another page in the symbol's place (the
+            // source's, under the symbol's name and link): the script's
+            // object follows it.
+            if (CDocumentPage* now = getValidSymbol(doc, libraryPath); now && now != symbol && SourceOf(now)) {
+                symbol = now;
+                source = SourceOf(now);
+                JS::SetReservedSlot(call.obj, jsslots::kPrivateSlot,
+                                    JS::PrivateValue(static_cast<CLibraryItem*>(now)));
+            }
             if (CLibraryController* controller = doc->GetLibraryController()) {
                 controller->Select(libraryPath, true);
                 controller->SyncLibraryWindow();

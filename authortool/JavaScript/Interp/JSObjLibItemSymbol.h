@@ -37,9 +37,11 @@ JSObject* CreateInstance(JSContext* cx, JS::HandleObject window, CLibraryItem* s
 CDocumentPage* getValidSymbol(CSketchDoc* doc, const CString& path);
 
 // Takes the content of the symbol of the document file at `fullPath` (found
-// by the symbol's source record) into `symbol`; false when it could not.
-// The code that pastes between documents installs it; with none installed
-// a changed source link is only recorded. Returns the previous updater.
+// by the symbol's source record) into `symbol`; false when the update was
+// refused (the symbol's source content holds it), which refuses the new
+// link. A file without that symbol updates nothing and refuses nothing. The
+// code that pastes between documents installs it; with none installed a
+// changed source link is only recorded. Returns the previous updater.
 using SourceUpdater = std::function<bool(const CString& fullPath, CDocumentPage* symbol)>;
 SourceUpdater SetSourceUpdater(SourceUpdater updater);
 

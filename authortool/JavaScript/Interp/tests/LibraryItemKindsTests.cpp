@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SymbolUpdate.h"
 #include "JavaScript/Interp/JSObjLibItemSymbol.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "History/EditType.h"
@@ -24,6 +25,9 @@
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/TextStyle.h"
 #include "Preferences/tests/UsageEventRecorder.h"
 #include "SpriteSheets/standin/TexturePacker.h"
@@ -223,6 +227,46 @@ TEST_F(ItemKindsTest, TheSourceLink)
         EXPECT_EQ(box->GetLinkageProps()->GetSourceInfo()->GetFilePath(),
                   CString::FromUtf8((m_folder / "real.ksa").string()));
     }
+    JSObjLibItemSymbol::SetSourceUpdater(previous);
+}
+
+TEST_F(ItemKindsTest, ARelinkTakesTheSourceContentAndASourceThatHoldsTheSymbolIsRefused)
+{
+    CDocumentPage* box = Box();
+    ASSERT_NE(box, nullptr);
+    // The application's updater.
+    auto previous = JSObjLibItemSymbol::SetSourceUpdater([](const CString& path, CDocumentPage* symbol) {
+        bool refused = false;
+        UpdateSymbol(path, symbol, &refused);
+        return !refused;
+    });
+    // The source file also holds "Round", an empty symbol of one frame, and
+    // "Outer", which holds an instance of Box; this document then keeps
+    // neither.
+    Run(u"document.library.addNewItem('movie clip', 'Round'); document.library.addNewItem('movie clip', 'Outer');");
+    auto* outer = dynamic_cast<CDocumentPage*>(Controller().GetLibraryItemFromPath(CString(u"Outer")));
+    ASSERT_NE(outer, nullptr);
+    outer->AddRef();
+    auto* held = new CPicSymbol;
+    held->Attach(box);
+    outer->GetContent()->GetLayerFromIndex(0)->GetFirstChild()->AddChild(held, CPicObj::kLast);
+    outer->Release();
+    ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8((m_folder / "source.ksa").string()).GetString()));
+    Run(u"document.library.deleteItem('Round'); document.library.deleteItem('Outer');");
+    Run(kSym);
+    EXPECT_EQ(Try(u"sym.sourceFilePath = " + Uri("source.ksa") + u"; sym.sourceFilePath"),
+              CString::FromUtf8((m_folder / "source.ksa").string()));
+    m_alerts.boxes.clear();
+    EXPECT_EQ(Try(u"sym.sourceLibraryName = 'Outer'"), CString(u"error: Invalid value for property sourceLibraryName."));
+    ASSERT_EQ(m_alerts.boxes.size(), 1u);
+    EXPECT_EQ(CString(m_alerts.boxes[0].text.c_str()), CString(u"You cannot place a symbol inside itself."));
+    EXPECT_EQ(Try(u"sym.sourceLibraryName"), CString(u""));
+    EXPECT_EQ(Run(u"document.library.items.filter(i => i.name == 'Box')[0].timeline.frameCount"), CString(u"2"));
+    // Round's content replaces Box's, under Box's name.
+    EXPECT_EQ(Try(u"sym.sourceLibraryName = 'Round'; sym.sourceLibraryName"), CString(u"Round"));
+    EXPECT_EQ(Run(u"var b = document.library.items.filter(i => i.name == 'Box'); [b.length, b[0].timeline.frameCount,"
+                  u" b[0].sourceLibraryName].join()"),
+              CString(u"1,1,Round"));
     JSObjLibItemSymbol::SetSourceUpdater(previous);
 }
 

@@ -11,9 +11,12 @@
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItemRef.h"
 #include "Library/LibraryItemSourceInfo.h"
+#include "Library/LibraryUndo.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
@@ -21,16 +24,24 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/SwfPage.h"
+#include "Utility/CSMemFile.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/MasterHandlers.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/XKSClipboardUtilities.h"
+#include "XKS/tests/XKSTestSupport.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"
+#include "mivrel/Archive.h"
+#include "mivrel/File.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +129,12 @@ CPicSymbol* Place(CPicFrame* frame, CDocumentPage* page)
     return instance;
 }
 
+// The first keyframe of a symbol's first layer.
+CPicFrame* FirstFrameOf(CDocumentPage* page)
+{
+    return static_cast<CPicFrame*>(page->GetContent()->GetLayerFromIndex(0)->GetFirstChild());
+}
+
 std::string MarkerOf(CDocumentPage* page)
 {
     CPicLayer* layer = page && page->GetContent() ? page->GetContent()->GetLayerFromIndex(0) : nullptr;
@@ -197,6 +214,45 @@ struct TwoDocuments
         return pages;
     }
 };
+
+// The transfer data of a symbol update, as the update writes them.
+Bytes Transfer(CSketchDoc& doc, CDocumentPage* symbol)
+{
+    CSMemFile file;
+    EXPECT_TRUE(XKSClipboardUtilities::WriteSymbolTransfer(&doc, symbol, file));
+    const uint8_t* data = file.GetBuffer();
+    return Bytes(data, data + file.GetLength());
+}
+
+bool ReadTransfer(CSketchDoc& doc, Bytes bytes)
+{
+    CMemFile file(bytes.data(), bytes.size());
+    return XKSClipboardUtilities::ReadSymbolTransfer(file, &doc, kNoParentID);
+}
+
+// The archive form's pre-flight alone, into the document with an empty
+// destination page as the update reads; the mode it settled.
+struct ArchivePreFlight
+{
+    bool accepted = false;
+    int mode = -1;
+};
+ArchivePreFlight PreFlight(CSketchDoc& doc, Bytes bytes, bool preset)
+{
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive in(&file, CArchive::load, 4096);
+    in.SetDocument(doc.GetArchiveDocument());
+    CDocumentPage empty(&doc);
+    CClipContext context(in, &empty);
+    if (preset)
+        context.SetAnswer(CClipContext::kReplaceExisting);
+    ArchivePreFlight result;
+    result.accepted = context.PreFlightPaste(in);
+    result.mode = context.GetConflictMode();
+    in.Abort();
+    return result;
+}
+
 
 }  // namespace
 
@@ -495,8 +551,10 @@ TEST(SymbolUpdate, TheTargetTakesTheSourceContentAndKeepsItsName)
         doc.FreeTransactions(0);
 
         CClipContext* const before = theClipContext;
-        CDocumentPage* updated = XKSClipboardUtilities::UpdateSymbolFromDoc(&source, target);
+        bool refused = true;
+        CDocumentPage* updated = XKSClipboardUtilities::UpdateSymbolFromDoc(&source, target, &refused);
         EXPECT_EQ(theClipContext, before);
+        EXPECT_FALSE(refused);
         ASSERT_NE(updated, nullptr);
         EXPECT_EQ(updated->GetName().ToUtf8(), "Linked");
         EXPECT_EQ(MarkerOf(updated), "rect");
@@ -525,10 +583,343 @@ TEST(SymbolUpdate, NothingToUpdateFromGivesNullAndChangesNothing)
     from->SetParentID(kTrashFolderID);
     doc.FreeTransactions(0);
     const std::string before = XKSDocumentDump(&doc);
-    EXPECT_EQ(XKSClipboardUtilities::UpdateSymbolFromDoc(&source, target), nullptr);
+    // Nothing to take is no refusal.
+    bool refused = true;
+    EXPECT_EQ(XKSClipboardUtilities::UpdateSymbolFromDoc(&source, target, &refused), nullptr);
+    EXPECT_FALSE(refused);
     EXPECT_EQ(XKSClipboardUtilities::UpdateSymbolFromDoc(&doc, target), nullptr);
     EXPECT_EQ(XKSDocumentDump(&doc), before);
     EXPECT_EQ(target->GetName().ToUtf8(), "Linked");
+}
+
+TEST(PasteArchive, TheTransferBringsTheFoldersOfWhatTheSymbolUsesInOneUndoableStep)
+{
+    Handlers handlers;
+    TestDoc a;
+    TestDoc b;
+    Scene(a);
+    Scene(b);
+    CDocumentPage* box = AddBox(a, u"Art/Shapes/Box", u"rect", 2000, 1700000000);
+    Place(FirstFrameOf(box), AddBox(a, u"Parts/Bit", u"bit", 100, 1700000000));
+    const Bytes bytes = Transfer(a, box);
+    b.FreeTransactions(0);
+
+    ASSERT_TRUE(ReadTransfer(b, bytes));
+    // The instance carries no page through the archive: only folders arrive.
+    EXPECT_EQ(LibraryPaths(b), (std::vector<std::string>{"Art", "Art/Shapes", "Parts"}));
+    EXPECT_EQ(b.GetFirstSymbol(), nullptr);
+    EXPECT_EQ(theClipContext, nullptr);
+    EXPECT_FALSE(CUndoTransaction::m_undoDisabled);
+    b.GetFirstPage()->Undo();
+    EXPECT_TRUE(LibraryPaths(b).empty());
+    // The same again finds the folders there.
+    ASSERT_TRUE(ReadTransfer(b, bytes));
+    ASSERT_TRUE(ReadTransfer(b, bytes));
+    EXPECT_EQ(LibraryPaths(b), (std::vector<std::string>{"Art", "Art/Shapes", "Parts"}));
+}
+
+TEST(PasteArchive, DamagedTransferDataLeaveNothingThatUndoDoesNotTakeBack)
+{
+    Handlers handlers;
+    TestDoc a;
+    TestDoc b;
+    Scene(a);
+    Scene(b);
+    CDocumentPage* box = AddBox(a, u"Art/Box", u"rect", 2000, 1700000000);
+    Place(FirstFrameOf(box), AddBox(a, u"Parts/Bit", u"bit", 100, 1700000000));
+    const Bytes whole = Transfer(a, box);
+    AddBox(b, u"Kept", u"kept", 100, 1600000000);
+    b.FreeTransactions(0);
+    const std::vector<std::string> before = LibraryPaths(b);
+    // Every cut of the data, and a few with a byte changed.
+    std::vector<Bytes> damaged;
+    for (size_t cut = 0; cut < whole.size(); ++cut)
+        damaged.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    for (size_t at = 8; at < whole.size(); at += 7) {
+        Bytes changed = whole;
+        changed[at] = static_cast<unsigned char>(changed[at] ^ 0xFF);
+        damaged.push_back(changed);
+    }
+    for (const Bytes& bytes : damaged) {
+        SCOPED_TRACE(bytes.size());
+        ReadTransfer(b, bytes);
+        EXPECT_EQ(theClipContext, nullptr);
+        EXPECT_FALSE(CUndoTransaction::m_undoDisabled);
+        if (LibraryPaths(b) != before)
+            b.GetFirstPage()->Undo();
+        EXPECT_EQ(LibraryPaths(b), before);
+        b.FreeTransactions(0);
+    }
+}
+
+TEST(PasteArchive, TheArchiveFormAsksWithTwoChoicesAndRefusesScreensAndDemands)
+{
+    struct Case
+    {
+        const char* name;
+        bool screen;
+        bool preset;
+        int confirmed;
+        bool accepted;
+        int mode;
+        int asked;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"replace", false, false, 1, true, CClipContext::kReplaceExisting, 1, nullptr},
+        {"dismissed", false, false, 0, false, CClipContext::kKeepExisting, 1, nullptr},
+        {"preset", false, true, 1, true, CClipContext::kReplaceExisting, 0, nullptr},
+        {"screen", true, false, 1, false, -1, 0,
+         "A screen with the name \"Box\" already exists.  Please rename the screen before using \"Box\"."},
+        {"screen with a preset", true, true, 1, false, -1, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handlers handlers;
+        handlers.answers.mode = CClipContext::kReplaceExisting;
+        handlers.answers.confirmed = c.confirmed;
+        TwoDocuments docs;
+        if (c.screen)
+            docs.bBox->SetSymbolType(CDocumentPage::kScreen);
+        const ArchivePreFlight result = PreFlight(docs.b, Transfer(docs.a, docs.aBox), c.preset);
+        EXPECT_EQ(result.accepted, c.accepted);
+        if (c.mode >= 0) {
+            EXPECT_EQ(result.mode, c.mode);
+        }
+        EXPECT_EQ(handlers.answers.asked, c.asked);
+        if (c.asked) {
+            EXPECT_EQ(handlers.answers.choices, 2);
+        }
+        if (c.message) {
+            EXPECT_EQ(handlers.messages.texts, std::vector<std::string>{c.message});
+        } else {
+            EXPECT_TRUE(handlers.messages.texts.empty());
+        }
+    }
+    // Content demanding a newer player than the destination's.
+    Handlers handlers;
+    TestDoc doc;
+    Bytes demand(8, 0);
+    demand[0] = 99;
+    EXPECT_FALSE(PreFlight(doc, demand, true).accepted);
+    ASSERT_EQ(handlers.messages.texts.size(), 1u);
+    EXPECT_NE(handlers.messages.texts[0].find("version 2."), std::string::npos) << handlers.messages.texts[0];
+}
+
+TEST(PasteConflict, FontsSettleInEachOfTheThreeModes)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        bool sameID;
+        std::vector<std::string> library;
+        bool usesExisting;
+        bool takesExistingID;
+        bool freshID;
+    };
+    const Case cases[] = {
+        {"replace", CClipContext::kReplaceExisting, false, {"Body"}, false, true, false},
+        {"keep, same identifier", CClipContext::kKeepExisting, true, {"Body"}, true, false, false},
+        {"keep, another identifier", CClipContext::kKeepExisting, false, {"Body", "Body copy"}, false, false, false},
+        {"folder",
+         CClipContext::kDuplicateToFolder,
+         true,
+         {"Body", "Duplicate Items Folder", "Duplicate Items Folder/Body"},
+         false,
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handlers handlers;
+        TestDoc a;
+        TestDoc b;
+        Scene(a);
+        Scene(b);
+        const auto font = [](CSketchDoc& doc, int64_t modified) {
+            auto* item = new CFontElem;
+            item->CreateQuietly(&doc);
+            item->SetLabel(u"Body", false);
+            item->SetModDateForLibrary(CTime(modified));
+            GetLibraryController(&doc)->Add(item);
+            return item;
+        };
+        CFontElem* pasted = font(a, 1700000000);
+        CFontElem* existing = font(b, 1600000000);
+        if (c.sameID)
+            existing->SetID(pasted->GetID());
+        const TLibraryItemID existingID = existing->GetID();
+        const TLibraryItemID pastedID = pasted->GetID();
+
+        CClipContext context(&b, nullptr);
+        context.SetAnswer(c.mode);
+        ASSERT_TRUE(context.PreFlightPaste(&a));
+        CFontElem* got = context.ReadFont(pasted);
+        context.PostFlightPaste();
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got == existing, c.usesExisting);
+        if (!c.usesExisting) {
+            EXPECT_EQ(got, pasted);
+            EXPECT_EQ(got->GetDocModel(), static_cast<CDocumentModel*>(&b));
+        }
+        EXPECT_EQ(got->GetID() == existingID, c.takesExistingID || c.usesExisting);
+        if (c.freshID) {
+            EXPECT_NE(got->GetID(), pastedID);
+            EXPECT_NE(got->GetID(), existingID);
+        }
+        EXPECT_EQ(LibraryPaths(b), c.library);
+    }
+}
+
+TEST(PasteConflict, APastedFolderAndSymbolAreOneStepWithTheFoldersUndoFirst)
+{
+    Handlers handlers;
+    TestDoc a;
+    TestDoc b;
+    CPicFrame* aFrame = Scene(a);
+    Scene(b);
+    CDocumentPage* star = AddBox(a, u"Shapes/Star", u"star", 800, 1700000000);
+    Place(aFrame, star);
+    const Bytes bytes = CopyFrame(a, aFrame);
+    b.FreeTransactions(0);
+    TVectorOfPicObj objects;
+    ASSERT_TRUE(XKSClipboardUtilities::ReadObjectsFromClipboard(&b, nullptr, kNoParentID, bytes, objects, false));
+    for (CPicObj* object : objects)
+        delete object;
+    ASSERT_EQ(LibraryPaths(b), (std::vector<std::string>{"Shapes", "Shapes/Star"}));
+    CUndoTransaction* step = b.GetCurrentUndo();
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->m_older, nullptr) << "one step";
+    EXPECT_EQ(step->GetDescriptor().GetUndoString().ToUtf8(), "Modify Library");
+    // Items run newest first: the folder's record is the oldest.
+    std::vector<CLibraryItem*> recorded;
+    for (CUndoItem* item = step->m_items; item; item = item->m_next)
+        if (auto* record = dynamic_cast<CLibraryUndoItem*>(item))
+            recorded.push_back(record->GetItem());
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_FALSE(recorded[0]->CanBeParent());
+    EXPECT_TRUE(recorded[1]->CanBeParent());
+    b.Undo();
+    EXPECT_TRUE(LibraryPaths(b).empty());
+    b.Redo();
+    EXPECT_EQ(LibraryPaths(b), (std::vector<std::string>{"Shapes", "Shapes/Star"}));
+}
+
+TEST(PasteConflict, ACompiledClipOfTheSameClassUnderAnotherNameCollides)
+{
+    Handlers handlers;
+    handlers.answers.mode = CClipContext::kKeepExisting;
+    TestDoc a;
+    TestDoc b;
+    CPicFrame* aFrame = Scene(a);
+    CPicFrame* bFrame = Scene(b);
+    const auto clip = [](CSketchDoc& doc, const char16_t* path, int64_t modified) {
+        CString itemPath(path);
+        CSwfPage* item = GetLibraryController(&doc)->MakeCompiledClip(itemPath);
+        GetLibraryController(&doc)->Add(item);
+        item->SetMovieRect(SRECT{0, 2000, 0, 1000});
+        item->SetActionScriptVersion(3);
+        CLinkageProps* linkage = item->GetLinkageProps();
+        linkage->SetLinkageType(CLinkageProps::kExported);
+        linkage->SetExportType(CLinkageProps::kExportForAS);
+        linkage->SetClassname(CString(u"ui.Gauge"));
+        item->SetModDateForLibrary(CTime(modified));
+        return item;
+    };
+    CSwfPage* pasted = clip(a, u"Clips/Ball", 1700000000);
+    CSwfPage* existing = clip(b, u"Gauge", 1600000000);
+    aFrame->AddChild(pasted->MakeInstance(), CPicObj::kLast);
+    const Bytes bytes = CopyFrame(a, aFrame);
+    ASSERT_TRUE(PasteOnto(b, bFrame, bytes));
+    EXPECT_EQ(handlers.answers.asked, 1);
+    // Kept: the pasted instance shows the clip the document had.
+    ASSERT_NE(bFrame->GetFirstChild(), nullptr);
+    ASSERT_TRUE(bFrame->GetFirstChild()->IsPicSwf());
+    EXPECT_EQ(static_cast<CPicSwf*>(bFrame->GetFirstChild())->GetSwfPage(), existing);
+    EXPECT_EQ(LibraryPaths(b), (std::vector<std::string>{"Clips", "Gauge"}));
+}
+
+TEST(PasteConflict, TheFolderChoiceIsKeptAfterSavingAndReopening)
+{
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "package");
+        Handlers handlers;
+        handlers.answers.mode = CClipContext::kDuplicateToFolder;
+        TwoDocuments docs;
+        ASSERT_TRUE(PasteOnto(docs.b, docs.bFrame, CopyFrame(docs.a, docs.aFrame)));
+        const std::string root = xkstest::ScratchFolder(folder ? "paste-folder-choice" : "paste-folder-choice-ksa");
+        const std::string path = folder ? root + "/B" : root + "/B.ksa";
+        ASSERT_TRUE(WriteTestDocument(&docs.b, path, folder));
+
+        TestDoc read;
+        ASSERT_TRUE(OpenTestDocument(read, path, folder));
+        EXPECT_EQ(LibraryPaths(read),
+                  (std::vector<std::string>{"Box", "Duplicate Items Folder", "Duplicate Items Folder/Box"}));
+        auto* kept = static_cast<CDocumentPage*>(
+            GetLibraryController(&read)->GetItems().GetItemWithPath(CString(u"Duplicate Items Folder/Box")));
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(MarkerOf(kept), "rect");
+        auto* own = static_cast<CDocumentPage*>(GetLibraryController(&read)->GetItems().GetItemWithPath(CString(u"Box")));
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(MarkerOf(own), "oval");
+        EXPECT_NE(kept->GetID(), own->GetID());
+    }
+}
+
+TEST(SymbolUpdate, ASourceWhoseContentHoldsTheTargetIsRefusedWithTheCycleMessage)
+{
+    // The source symbol holds a symbol that lands on the target by its path,
+    // or by its identifier.
+    for (const bool byPath : {true, false}) {
+        SCOPED_TRACE(byPath ? "path" : "identifier");
+        Handlers handlers;
+        TestDoc source;
+        TestDoc doc;
+        Scene(source);
+        CPicFrame* frame = Scene(doc);
+        CDocumentPage* target = AddBox(doc, u"Box", u"oval", 1000, 1600000000);
+        Place(frame, target);
+        CDocumentPage* inner = AddBox(source, byPath ? u"Box" : u"Bit", u"rect", 2000, 1700000000);
+        if (!byPath)
+            inner->SetID(target->GetID());
+        CDocumentPage* outer = AddBox(source, u"Outer", u"outer", 3000, 1700000000);
+        Place(FirstFrameOf(outer), inner);
+        CLibraryItemSourceInfo* info = target->GetLinkageProps()->GetSourceInfo();
+        info->SetLibraryPath(CString(u"Outer"));
+        info->SetID(outer->GetID());
+        doc.FreeTransactions(0);
+        const std::string before = XKSDocumentDump(&doc);
+
+        bool refused = false;
+        EXPECT_EQ(XKSClipboardUtilities::UpdateSymbolFromDoc(&source, target, &refused), nullptr);
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(handlers.messages.texts, std::vector<std::string>{"You cannot place a symbol inside itself."});
+        EXPECT_EQ(XKSDocumentDump(&doc), before);
+        EXPECT_EQ(MarkerOf(target), "oval");
+        EXPECT_EQ(theClipContext, nullptr);
+        EXPECT_FALSE(CUndoTransaction::m_undoDisabled);
+    }
+}
+
+// Writes the seeds of the transfer data fuzzer into $KESTO_SEED_DIR.
+TEST(PasteArchive, DISABLED_WriteFuzzSeeds)
+{
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    const auto save = [dir](const char* name, const Bytes& bytes) {
+        std::FILE* out = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    };
+    TestDoc a;
+    Scene(a);
+    CDocumentPage* box = AddBox(a, u"Art/Shapes/Box", u"rect", 2000, 1700000000);
+    Place(FirstFrameOf(box), AddBox(a, u"Parts/Bit", u"bit", 100, 1700000000));
+    save("folders-of-a-symbol", Transfer(a, box));
+    TwoDocuments docs;
+    save("one-symbol", Transfer(docs.a, docs.aBox));
 }
 
 }  // namespace pastetest
