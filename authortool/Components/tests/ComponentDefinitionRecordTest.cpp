@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Components/tests/ParameterFixtures.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "ObjectStore/tests/RecordBytes.h"
 
 namespace componentdefinitionrecordtest {
@@ -122,7 +122,7 @@ TEST(ComponentDefinitionRecord, AnIconIdOutOfRangeAndAnUnkeptLinkedPreviewAreWri
 {
     CPropertySymbol d = Filled();
     d.m_customIconID = 40;
-    d.m_linkedLivePreviewMovie.m_bytes = {'F', 'W', 'S', 9};
+    d.m_linkedLivePreviewMovie.SetSwfBytes(std::vector<uint8_t>{'F', 'W', 'S', 9});
     d.m_persistLinkedLivePreview = false;
     const Bytes bytes = StoreDefinition(d, 130);
     EXPECT_EQ(d.m_customIconID, 0) << "reset by the write";
@@ -130,12 +130,12 @@ TEST(ComponentDefinitionRecord, AnIconIdOutOfRangeAndAnUnkeptLinkedPreviewAreWri
     read.m_persistLinkedLivePreview = false;
     ASSERT_EQ(LoadDefinition(bytes, read), 0);
     EXPECT_EQ(read.m_customIconID, 0);
-    EXPECT_TRUE(read.m_linkedLivePreviewMovie.m_bytes.empty());
+    EXPECT_TRUE(read.m_linkedLivePreviewMovie.PeekSwfLength() == 0);
     EXPECT_TRUE(read.m_persistLinkedLivePreview) << "true after any read";
     d.m_persistLinkedLivePreview = true;
     CPropertySymbol kept;
     ASSERT_EQ(LoadDefinition(StoreDefinition(d, 130), kept), 0);
-    EXPECT_EQ(kept.m_linkedLivePreviewMovie.m_bytes.size(), 4u);
+    EXPECT_EQ(kept.m_linkedLivePreviewMovie.PeekSwfLength(), 4u);
 }
 
 } // namespace componentdefinitionrecordtest

@@ -132,9 +132,9 @@ TEST_F(SwcImporterTest, ComponentsBecomeCompiledClipItems)
         EXPECT_TRUE(linkage->IsExportedInFirstFrame());
         EXPECT_EQ(item->m_customIconPath.ToUtf8(), e.icon);
         EXPECT_EQ(item->m_componentToolTip.ToUtf8(), e.tooltip);
-        EXPECT_EQ(item->m_compiledClipMovie.m_fileName.ToUtf8(), e.compiledMovie);
-        EXPECT_EQ(item->m_livePreviewMovie.m_fileName.ToUtf8(), e.preview);
-        EXPECT_EQ(item->m_customUIMovie.m_fileName.ToUtf8(), e.customUI);
+        EXPECT_EQ(item->m_compiledClipMovie.GetFileName().ToUtf8(), e.compiledMovie);
+        EXPECT_EQ(item->m_livePreviewMovie.GetFileName().ToUtf8(), e.preview);
+        EXPECT_EQ(item->m_customUIMovie.GetFileName().ToUtf8(), e.customUI);
         EXPECT_EQ(item->GetMinimumPlayerVersion(), e.playerVersion);
         EXPECT_EQ(item->GetActionScriptVersion(), 3);
         EXPECT_FALSE(item->IsSwcProcessed()) << "loads from the package on first need";

@@ -1,14 +1,13 @@
-// Stand-in for the component definition of a symbol (its parameters, its
-// movies, its tooltip and icon, its class) in the stored form of the
-// binary document, so that pages keep it as read and write it back. The
-// component subsystem replaces this header's content; callers keep
-// including it.
+// The component definition a library symbol can carry: its parameters and
+// their definition XML, its class, tool tip and icon, its four movies, the
+// player and script versions it needs and its edit frame. Symbol pages hold
+// one; compiled clip items are one.
 //
 // The definition's parameter list is the component parameters' own
 // (Components/UserProps.h): its binary record, and in the document folder
 // its properties XML (property 27, read with escaped commas, not sorted).
-// Icons are not kept: a record holding one is refused with the archive
-// exception of cause 3 rather than misread.
+// The custom icon's bitmap is not stored yet: a record holding one is
+// refused with the archive exception of cause 3 rather than misread.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "Components/SmartClipMovie.h"
 #include "Components/UserProps.h"
 #include "mivrel/String.h"
 
 class CArchive;
 class CDocumentModel;
+class CDocumentPage;
+class CLibraryItem;
+class CMediaBits;
 class CSketchDoc;
+class CSwfPage;
 namespace wadr {
 class CXKSFile;
 class CXKItemPropsAtts;
@@ -39,58 +43,110 @@ void CleanupComponentPropertiesXML(CString& xml);
 // one name, no folders.
 bool IsPlainBinName(const CString& name);
 
-// An embedded or external movie: schema u8; from schema 1 the file name
-// (multibyte below 3, UTF-16 from 3), the byte count u32 and the bytes;
-// from schema 2 a reserved i32.
-class CSmartClipMovie
-{
-public:
-    void Serialize(CArchive& ar);
-    bool operator==(const CSmartClipMovie& other) const
-    {
-        return m_fileName == other.m_fileName && m_bytes == other.m_bytes;
-    }
-
-    // Embedded bytes, or an external file that exists.
-    bool SwfExists() const;
-    // The bytes as a binary file of the document, under the movie's bin
-    // name (made on the first write and kept); `name` receives a new UTF-8
-    // copy of it (delete[]). False without bytes or when the write fails.
-    bool WriteXKSInternalClip(wadr::CXKSFile* file, char*& name);
-    bool ReadXKSInternalClip(wadr::CXKSFile* file, const char* name);
-    // The external file name: `name` null or a new UTF-8 copy (delete[]).
-    bool WriteXKSExternalClip(char*& name) const;
-    bool ReadXKSExternalClip(const char* name);
-
-    // The movie comes from a component package that is loaded later.
-    void SetDeferredSwcLoad(const CString& path) { m_deferredSwcPath = path; }
-
-    CString m_fileName;
-    std::vector<uint8_t> m_bytes;
-    CString m_deferredSwcPath;
-    // The name of the bytes' file in a document folder; not copied.
-    CString m_binName;
-};
-
 // The definition record: schema u8; visible i32; tooltip; icon id i32;
 // parameters locked i32; display option i32; class name; three movies;
 // from schema 1 the auxiliary text and the parameter list; from 2 the
 // properties text; from 4 the tasks; from 5 the icon flag (and icon); from
 // 6 a reserved i32; from 7 the edit frame, minimum player name and
 // version, minimum script version; from 8 the linked live-preview movie.
+// The script compiler's part in component definitions. The compiler lives
+// above the object tree and installs itself here; without one, class
+// descriptions and linked live previews are not made.
+class IComponentCompiler
+{
+public:
+    virtual ~IComponentCompiler() = default;
+    // The document's description of the class (UTF-8 definition XML);
+    // false when the document has no compiler.
+    virtual bool GenerateClassXML(CSketchDoc* doc, const CString& className, std::string& xml) = 0;
+    // The live-preview movie the compiler links from a component movie;
+    // false when the document has no compiler.
+    virtual bool LinkLivePreviewFromSwf(CSketchDoc* doc, const uint8_t* swf, size_t length,
+                                        std::vector<uint8_t>& linked) = 0;
+};
+// Null uninstalls; the compiler is not owned.
+void SetComponentCompiler(IComponentCompiler* compiler);
+IComponentCompiler* GetComponentCompiler();
+
+// Reads a PNG (the file at `path`, or the `length` bytes at `data` when data
+// is not null) into `bits`; installed by the image import, which stands
+// above the definition.
+using ComponentIconImporter = bool (*)(CMediaBits* bits, const CString& path, const unsigned char* data,
+                                       size_t length);
+
 class CPropertySymbol
 {
 public:
+    // The largest custom icon file read.
+    static constexpr uint32_t kMaxCustomIconBytes = 1u << 20;
+    static ComponentIconImporter s_iconImporter;
+
+    explicit CPropertySymbol(CLibraryItem* item = nullptr);
+    // Copies every stored field; the icon bitmap is not copied (the icon
+    // path stays, UpdateCustomIcon reads it again) and the library item and
+    // the movies' pages stay this definition's own.
+    CPropertySymbol(const CPropertySymbol& other);
+    CPropertySymbol& operator=(const CPropertySymbol& other);
+    virtual ~CPropertySymbol();
+
+    // The item carrying the definition, and the pages its movies belong to.
+    void SetLibraryItem(CLibraryItem* item, CDocumentPage* page, CSwfPage* swfPage);
+    CLibraryItem* GetLibraryItem() const { return m_libraryItem; }
+
+    virtual bool IsPropertyDocumentPage() const { return false; }
+    virtual bool IsPropertySwfPage() const { return false; }
+    // The script version of the carrying item: the document's for a symbol.
+    virtual int GetActionScriptVersion() const;
+    // The movies are to be unpacked from the package at `path` later.
+    virtual void SetDeferredSwcLoadAS3(const CString& path);
+    virtual bool ProcessDeferredSwcLoadAS3() { return false; }
+    // A symbol page makes the definition XML again from its class.
+    virtual bool ReloadClassPropertiesAS3();
+
     void Serialize(CArchive& ar);
     // Every field the same; the parameter lists equal with their flags, their
     // identifiers aside (the document folder does not keep them).
     bool operator==(const CPropertySymbol& other) const;
 
     // The symbol counts as a component: parameters, definition XML, shown
-    // as a component, or a custom UI or live preview movie that exists.
+    // as a component, or a custom UI or live preview movie that exists
+    // (which runs a pending package load).
     bool IsSmart() const;
-    // A custom icon bitmap with the icon ID 0; the stand-in keeps no icon.
-    bool HasCustomIcon() const { return false; }
+
+    // ----- Parameters ----------------------------------------------------
+    // The parameter list, read again from the definition XML first when it
+    // changed since the last read (sorted, commas not escaped).
+    CUserProps& GetUserProps();
+    // Stores the definition XML; the list is read from it when next needed.
+    void SetXMLProps(const std::string& xml);
+    const CString& GetXMLProps() const { return m_xmlProps; }
+    bool XMLPropsChanged() const { return m_xmlPropsChanged; }
+    // With no XML or `force`: empties the XML and asks the class for it
+    // again (script version 3 and a class needed); always true.
+    bool ReloadUserProps(bool force);
+
+    // ----- The icon ------------------------------------------------------
+    // A custom icon bitmap with the icon ID 0.
+    bool HasCustomIcon() const { return GetCustomIconID() == 0 && m_customIconBits != nullptr; }
+    CMediaBits* GetCustomIconBits() const { return m_customIconBits; }
+    // Forgets the bitmap and the path; the icon ID becomes 0.
+    void ResetIcon();
+    // Reads the icon path's file again; false without one.
+    bool UpdateCustomIcon();
+    // Reads a PNG into the icon bitmap (made on first use): the file at
+    // `path` when `data` is null (a regular file of at most 1 MiB), else
+    // the `length` bytes at `data`. False when it does not decode; the
+    // bitmap then stays, without an image.
+    bool LoadCustomIconFromFile(const CString& path, const unsigned char* data, unsigned length);
+
+    // ----- Live preview --------------------------------------------------
+    // Links the live preview through the document's compiler from the live
+    // preview's bytes, its file (a regular SWF file of at most 64 MiB), or
+    // the compiled clip's bytes; the linked movie is written with the
+    // definition unless it came from the file. False (the linked movie as
+    // it was) without a source or a compiler, or when linking fails.
+    bool CreateBriselLivePreview(CSketchDoc* doc);
+
     int GetEditFrame() const { return m_editFrame; }
 
     // What a document must publish for to use the component: a player by
@@ -142,12 +198,14 @@ public:
     void DeleteXKSComponentAssetsOnNextSave(signed char flag, CDocumentModel* doc) const;
     void CanWriteModifiedItemToXKS(const char16_t* folder, std::vector<CString>* readOnlyFiles) const;
 
+    CLibraryItem* m_libraryItem = nullptr;
     int32_t m_visibleAsComponent = 0;
     CString m_componentToolTip;
     int32_t m_customIconID = 0;
-    // The PNG file of a custom icon (with the icon ID 0), or empty; not yet
-    // kept in documents.
+    // The PNG file of a custom icon (with the icon ID 0), or empty, and its
+    // bitmap (owned, one use taken); the bitmap is not yet kept in documents.
     CString m_customIconPath;
+    CMediaBits* m_customIconBits = nullptr;
     int32_t m_parametersLocked = 0;
     int32_t m_displayOption = 0;
     CString m_actionScriptClass;
@@ -157,6 +215,8 @@ public:
     CString m_auxiliaryText;
     CUserProps m_userProps;
     CString m_xmlProps;
+    // The XML changed since the list was last read from it.
+    bool m_xmlPropsChanged = false;
     std::vector<std::pair<CString, CString>> m_tasks;
     int32_t m_editFrame = 0;
     CString m_minPlayerVersionName;
@@ -167,4 +227,7 @@ public:
     bool m_persistLinkedLivePreview = true;
     // The icon's binary file in a document folder.
     CString m_iconAssetName;
+    // The package whose movies load later, and whether that load was done.
+    CString m_deferredSwcPath;
+    bool m_deferredSwcDone = true;
 };
