@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/KsaVersion.h"
@@ -147,13 +148,27 @@ bool CPropertySymbol::ReloadUserProps(bool force)
     return true;
 }
 
-void CPropertySymbol::ResetIcon()
+void CPropertySymbol::SetCustomIconBits(CMediaBits* bits)
 {
+    if (bits == m_customIconBits)
+        return;
     if (m_customIconBits) {
         m_customIconBits->Release();
         delete m_customIconBits;
-        m_customIconBits = nullptr;
     }
+    m_customIconBits = bits;
+    if (!bits)
+        return;
+    bits->AddRef();
+    // The item record needs a stream name; the icon has no stream of the
+    // document's.
+    if (bits->streamName.IsEmpty())
+        bits->streamName = CString(u"Icon");
+}
+
+void CPropertySymbol::ResetIcon()
+{
+    SetCustomIconBits(nullptr);
     m_customIconPath.Empty();
     m_customIconID = 0;
 }
@@ -171,8 +186,7 @@ bool CPropertySymbol::LoadCustomIconFromFile(const CString& path, const unsigned
         auto* bits = new (std::nothrow) CMediaBits;
         if (!bits)
             return false;
-        bits->AddRef();
-        m_customIconBits = bits;
+        SetCustomIconBits(bits);
     }
     if (!s_iconImporter)
         return false;
@@ -263,7 +277,13 @@ void CPropertySymbol::Serialize(CArchive& ar)
                 text(schema, a);
                 text(schema, b);
             }
-            ar << int32_t{0};
+            // The icon bitmap: its item record, then its pixels.
+            CMediaBits* const icon = m_customIconBits && m_customIconBits->Loaded() ? m_customIconBits : nullptr;
+            ar << int32_t{icon ? 1 : 0};
+            if (icon) {
+                icon->Serialize(ar);
+                icon->SerializeContent(ar);
+            }
         }
         if (schema >= 6)
             ar << int32_t{0};
@@ -315,8 +335,15 @@ void CPropertySymbol::Serialize(CArchive& ar)
     if (schema >= 5) {
         int32_t icon = 0;
         ar >> icon;
-        if (icon != 0)
-            AfxThrowArchiveException(3, nullptr);
+        if (icon != 0) {
+            auto bits = std::make_unique<CMediaBits>();
+            bits->Serialize(ar);
+            bits->SerializeContent(ar);
+            // The icon belongs to the definition, not to the document's
+            // media: it never loads from or writes back to the document.
+            bits->SetSketchDoc(nullptr);
+            SetCustomIconBits(bits.release());
+        }
     }
     if (schema >= 6) {
         int32_t reserved = 0;

@@ -6,8 +6,8 @@
 // The definition's parameter list is the component parameters' own
 // (Components/UserProps.h): its binary record, and in the document folder
 // its properties XML (property 27, read with escaped commas, not sorted).
-// The custom icon's bitmap is not stored yet: a record holding one is
-// refused with the archive exception of cause 3 rather than misread.
+// The binary record keeps the custom icon's bitmap; the document folder
+// does not yet.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,8 @@ bool IsPlainBinName(const CString& name);
 // The definition record: schema u8; visible i32; tooltip; icon id i32;
 // parameters locked i32; display option i32; class name; three movies;
 // from schema 1 the auxiliary text and the parameter list; from 2 the
-// properties text; from 4 the tasks; from 5 the icon flag (and icon); from
+// properties text; from 4 the tasks; from 5 the icon flag (and the icon
+// bitmap's item and pixel records); from
 // 6 a reserved i32; from 7 the edit frame, minimum player name and
 // version, minimum script version; from 8 the linked live-preview movie.
 // The script compiler's part in component definitions. The compiler lives
@@ -129,6 +130,9 @@ public:
     // A custom icon bitmap with the icon ID 0.
     bool HasCustomIcon() const { return GetCustomIconID() == 0 && m_customIconBits != nullptr; }
     CMediaBits* GetCustomIconBits() const { return m_customIconBits; }
+    // Takes the bitmap over (one use taken), releasing and deleting the one
+    // before.
+    void SetCustomIconBits(CMediaBits* bits);
     // Forgets the bitmap and the path; the icon ID becomes 0.
     void ResetIcon();
     // Reads the icon path's file again; false without one.
@@ -203,7 +207,7 @@ public:
     CString m_componentToolTip;
     int32_t m_customIconID = 0;
     // The PNG file of a custom icon (with the icon ID 0), or empty, and its
-    // bitmap (owned, one use taken); the bitmap is not yet kept in documents.
+    // bitmap (owned, one use taken), kept by the binary record only.
     CString m_customIconPath;
     CMediaBits* m_customIconBits = nullptr;
     int32_t m_parametersLocked = 0;
