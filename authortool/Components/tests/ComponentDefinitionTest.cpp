@@ -118,8 +118,9 @@ TEST(ComponentDefinition, ASymbolPageMakesItsXmlAgainFromItsClass)
     CDocumentPage page(HeldModel(*doc));
     CPropertySymbol& d = page.GetPropertySymbol();
     EXPECT_EQ(d.GetLibraryItem(), &page);
-    if (d.GetActionScriptVersion() < 3)
+    if (d.GetActionScriptVersion() < 3) {
         GTEST_SKIP() << "a new document scripts in version " << d.GetActionScriptVersion();
+    }
     EXPECT_TRUE(d.ReloadUserProps(true));
     EXPECT_EQ(compiler.classCalls, 0) << "no class, no question";
     d.SetActionScriptClass(CString(u"ui.Gauge"));
