@@ -11,6 +11,7 @@
 #include "AppFramework/SwcCache.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCDozade.h"
+#include "Components/ComponentDefinition.h"
 #include "ObjectStore/SwfPage.h"
 #include "Utility/CStringZ.h"
 #include "Utility/TraceHost.h"
@@ -34,6 +35,43 @@ class AuthASCSwfPageCompiler : public ISwfPageCompiler {
 
 AuthASCSwfPageCompiler gAuthASCSwfPageCompiler;
 const bool gAuthASCSwfPageCompilerInstalled = (SetSwfPageCompiler(&gAuthASCSwfPageCompiler), true);
+
+// Component definitions describe their classes and link their live
+// previews through the document's compiler; the compiler is released
+// whatever happens.
+class AuthASCComponentCompiler : public IComponentCompiler {
+ public:
+  bool GenerateClassXML(CSketchDoc* doc, const CString& className, std::string& xml) override {
+    AuthASC* compiler = AuthASC::GetInstance(doc, false, true, true);
+    if (!compiler)
+      return false;
+    try {
+      xml = compiler->GenerateClassXML(className);
+    } catch (...) {
+      AuthASC::ReleaseInstance(compiler);
+      throw;
+    }
+    AuthASC::ReleaseInstance(compiler);
+    return true;
+  }
+  bool LinkLivePreviewFromSwf(CSketchDoc* doc, const uint8_t* swf, size_t length,
+                              std::vector<uint8_t>& linked) override {
+    AuthASC* compiler = AuthASC::GetInstance(doc, false, true, true);
+    if (!compiler)
+      return false;
+    try {
+      compiler->LinkLivePreviewFromSwf(swf, static_cast<long>(length), linked);
+    } catch (...) {
+      AuthASC::ReleaseInstance(compiler);
+      throw;
+    }
+    AuthASC::ReleaseInstance(compiler);
+    return true;
+  }
+};
+
+AuthASCComponentCompiler gAuthASCComponentCompiler;
+const bool gAuthASCComponentCompilerInstalled = (SetComponentCompiler(&gAuthASCComponentCompiler), true);
 
 // A zip package starts with a local file header.
 bool LooksLikePackage(const std::vector<uint8_t>& bytes) {

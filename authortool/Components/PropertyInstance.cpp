@@ -6,7 +6,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 
@@ -78,7 +78,7 @@ void CPropertyInstance::SynchronizeParameters()
     if (!m_definition)
         return;
     if (m_instanceProps.m_listFlag == 0) {
-        if (!m_definition->m_customUIMovie.m_fileName.IsEmpty() || m_definition->m_parametersLocked == 0)
+        if (!m_definition->m_customUIMovie.GetFileName().IsEmpty() || m_definition->m_parametersLocked == 0)
             return;
     }
     m_instanceProps.SynchronizeTo(m_definition->m_userProps);

@@ -24,7 +24,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "SWFExport/InstanceName.h"
 #include "Utility/Localizer.h"
 #include "shell/App.h"

@@ -10,6 +10,7 @@
 #include "ImportExport/BitmapCompression.h"
 #include "ImportExport/ImportedItems.h"
 #include "ImportExport/PngRun_p.h"
+#include "Components/ComponentDefinition.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicObj.h"
@@ -455,3 +456,16 @@ bool ImportPNG(const CString& path, CPicObj* target, CMediaBits* item, bool reco
         return false;
     }
 }
+
+namespace {
+
+// Component definitions read their custom icons through the PNG import.
+bool ImportComponentIcon(CMediaBits* bits, const CString& path, const unsigned char* data, size_t length)
+{
+    bits->compressionKind = CMediaBits::kLossless;
+    return ImportPNG(path, nullptr, bits, false, nullptr, false, data, length, true);
+}
+
+const bool gComponentIconImporterInstalled = (CPropertySymbol::s_iconImporter = &ImportComponentIcon, true);
+
+} // namespace

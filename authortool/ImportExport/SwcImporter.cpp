@@ -83,17 +83,19 @@ CSwfPage* SwcImporterMakeItem(CSketchDoc* doc, const SwcCatalogHandler::Componen
         linkage->SetLinkageType(CLinkageProps::kExported);
         linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
         item->SetLabel(CString(c.name).GetString());
-        // Icons are kept by their entry name; the bitmap is not kept yet.
-        if (!c.icon.empty() && importer.HasEntry(CString(c.icon).ToUtf8()))
+        if (!c.icon.empty() && importer.HasEntry(CString(c.icon).ToUtf8())) {
             item->m_customIconPath = CString(c.icon);
-        if (c.preview.empty())
-            item->m_compiledClipMovie.m_fileName = CString(u"library.swf");
-        else
-            item->m_livePreviewMovie.m_fileName = CString(c.preview);
+            importer.LoadAndSetCustomIcon(item, CString(c.icon));
+        }
+        CSmartClipMovie& movie = c.preview.empty() ? item->m_compiledClipMovie : item->m_livePreviewMovie;
+        movie.SetFileName(c.preview.empty() ? CString(u"library.swf") : CString(c.preview));
+        movie.SetDeferredSwcLoad(path);
         if (!c.tooltip.empty())
             item->m_componentToolTip = CString(c.tooltip);
-        if (!c.customUI.empty())
-            item->m_customUIMovie.m_fileName = CString(c.customUI);
+        if (!c.customUI.empty()) {
+            item->m_customUIMovie.SetFileName(CString(c.customUI));
+            item->m_customUIMovie.SetDeferredSwcLoad(path);
+        }
         if (c.minimumPlayerVersion > 0)
             item->SetMinimumPlayerVersion(c.minimumPlayerVersion);
         item->SetDeferredSwcLoadAS3(path);
@@ -158,6 +160,15 @@ bool CSwcImporter::HasEntry(const std::string& name) const
     } catch (...) {
         return false;
     }
+}
+
+bool CSwcImporter::LoadAndSetCustomIcon(CSwfPage* item, const CString& entry) const
+{
+    std::string bytes;
+    if (!item || !ReadEntry(entry.ToUtf8(), kMaxIconBytes, bytes) || bytes.empty())
+        return false;
+    return item->LoadCustomIconFromFile(entry, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        static_cast<unsigned>(bytes.size()));
 }
 
 bool CSwcImporter::ReadEntry(const std::string& name, size_t limit, std::string& out) const

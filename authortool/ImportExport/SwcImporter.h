@@ -48,6 +48,10 @@ public:
     // unreadable.
     bool ReadEntry(const std::string& name, size_t limit, std::string& out) const;
     bool HasEntry(const std::string& name) const;
+    // Reads the icon entry (at most kMaxIconBytes) as a PNG into the item's
+    // custom icon bitmap; false when it is missing, too large or does not
+    // decode (a bitmap without an image then stays with the definition).
+    bool LoadAndSetCustomIcon(CSwfPage* item, const CString& entry) const;
 
 private:
     CSketchDoc* m_doc = nullptr;

@@ -90,6 +90,23 @@ CDocumentPage::CDocumentPage(CDocumentModel* doc) : m_modTime(std::time(nullptr)
     InstallUndoPageProcs();
     SetDocument(doc);
     SyncLibraryKind();
+    m_propertySymbol.SetLibraryItem(this, this, nullptr);
+}
+
+bool CDocumentPage::ReloadClassPropertiesAS3()
+{
+    IComponentCompiler* compiler = GetComponentCompiler();
+    if (!compiler)
+        return false;
+    std::string xml;
+    try {
+        if (!compiler->GenerateClassXML(GetSketchDoc(), m_propertySymbol.m_actionScriptClass, xml) || xml.empty())
+            return false;
+    } catch (...) {
+        return false;
+    }
+    m_propertySymbol.m_xmlProps = CString::FromUtf8(xml);
+    return true;
 }
 
 void CDocumentPage::SyncLibraryKind()

@@ -23,7 +23,7 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/KestoObject.h"
 #include "ObjectStore/ScriptLink.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "History/TransactionDescriptor.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
@@ -245,6 +245,10 @@ public:
     void SetJSDocumentPageData(JSLinkRecord* data) { m_jsPageLink.Set(data); }
     // The component definition (and the older fields it replaced).
     CPropertySymbol& GetPropertySymbol() { return m_propertySymbol; }
+    // Replaces the definition XML with the compiler's description of the
+    // definition's class; false without a compiler, for an empty
+    // description, or when the compiler fails.
+    bool ReloadClassPropertiesAS3();
     const CString& GetLivePreviewFileName() const { return m_livePreviewFileName; }
     void SetLivePreviewFileName(const CString& name) { m_livePreviewFileName = name; }
     const CString& GetComponentText() const { return m_componentText; }

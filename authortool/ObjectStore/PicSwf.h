@@ -21,7 +21,7 @@
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "Components/PropertyInstance.h"
 #include "Panels/AccessibleInfo.h"
 #include "mivrel/String.h"

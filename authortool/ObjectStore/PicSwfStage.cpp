@@ -18,21 +18,6 @@ bool PicSwfOutlineDisplay(const StageDisplayObject* display)
     return display->IsOutlineMode();
 }
 
-// Stable 64-bit FNV-1a of a movie's bytes, as text: the key under which the
-// player keeps a loaded movie.
-CString PicSwfMovieKey(const std::vector<uint8_t>& bytes)
-{
-    uint64_t hash = 1469598103934665603ull;
-    for (uint8_t b : bytes) {
-        hash ^= b;
-        hash *= 1099511628211ull;
-    }
-    static const char digits[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int i = 15; i >= 0; --i, hash >>= 4)
-        text[static_cast<size_t>(i)] = digits[hash & 0xF];
-    return CString::FromUtf8(text);
-}
 
 }  // namespace
 
@@ -59,9 +44,9 @@ void CPicSwf::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx)
         SRECT bounds;
         RectSetEmpty(&bounds);
         SafeItemBounds(m_item, &bounds);
-        const CSmartClipMovie& movie = m_item->m_linkedLivePreviewMovie;
-        if (!movie.m_bytes.empty()) {
-            key = PicSwfMovieKey(movie.m_bytes);
+        CSmartClipMovie& movie = m_item->m_linkedLivePreviewMovie;
+        if (movie.PeekSwfLength() > 0) {
+            key = movie.GetHash();
             if (!RectIsEmpty(&bounds)) {
                 width = bounds.xmax - bounds.xmin;
                 height = bounds.ymax - bounds.ymin;

@@ -53,7 +53,7 @@ void WriteComponentBlock(CArchive& ar, int schema, CDocumentPage* page)
     CUserProps* props = &empty;
     int32_t flag = 0;
     if (page) {
-        fileName = page->GetPropertySymbol().m_customUIMovie.m_fileName;
+        fileName = page->GetPropertySymbol().m_customUIMovie.GetFileName();
         description = page->GetComponentText();
         ReplaceLineFeeds(description);
         props = &page->GetPropertySymbol().m_userProps;
@@ -76,7 +76,7 @@ void ReadComponentBlock(CArchive& ar, int schema, CDocumentPage* page)
     ar >> flag;
     if (!page)
         return;
-    page->GetPropertySymbol().m_customUIMovie.m_fileName = fileName;
+    page->GetPropertySymbol().m_customUIMovie.SetFileName(fileName);
     RebuildLineFeeds(description);
     page->SetComponentText(description);
     // The stored list flag goes with the parameters.

@@ -170,6 +170,7 @@ CSwfPage::CSwfPage()
 {
     RectSetEmpty(&m_movieRect);
     m_isCompiledClip = true;
+    SetLibraryItem(this, nullptr, this);
 }
 
 CSwfPage::~CSwfPage() = default;
@@ -228,18 +229,11 @@ void CSwfPage::GetBounds(SRECT* bounds)
 
 // ----- The deferred package load -------------------------------------------
 
-void CSwfPage::SetDeferredSwcLoadAS3(const CString& path)
-{
-    m_swcProcessed = false;
-    m_deferredSwcPath = path;
-    m_compiledClipMovie.SetDeferredSwcLoad(path);
-}
-
 bool CSwfPage::ProcessDeferredSwcLoadAS3()
 {
-    if (m_swcProcessed)
+    if (m_deferredSwcDone)
         return true;
-    m_swcProcessed = true;
+    m_deferredSwcDone = true;
     CDocumentModel* doc = GetDocModel();
     CSwcCache* cache = doc ? doc->GetSwcCache() : nullptr;
     CSwc* swc = cache ? cache->GetSwcForPath(m_deferredSwcPath, true) : nullptr;
@@ -255,8 +249,9 @@ bool CSwfPage::ProcessDeferredSwcLoadAS3()
     InitFromAS3XML();
     swc->SetDefinitions(m_classDefinitions);
     swc->AddReference(this);
-    m_linkedLivePreviewMovie.m_bytes = std::move(livePreview);
-    m_linkedLivePreviewMovie.m_fileName = SketchUtilities::GetTemporaryFilename(CString(u"swf"));
+    if (livePreview.size() <= kMaxComponentMovieBytes)
+        m_linkedLivePreviewMovie.SetSwfData(livePreview.data(), static_cast<unsigned>(livePreview.size()), true);
+    m_linkedLivePreviewMovie.SetFileName(SketchUtilities::GetTemporaryFilename(CString(u"swf")));
     m_as3SwcLinked = true;
     return true;
 }
@@ -360,7 +355,7 @@ void CSwfPage::Serialize(CArchive& ar)
                 cache->AddReference(m_swcKey, this);
         }
     }
-    m_swcProcessed = true;
+    m_deferredSwcDone = true;
 }
 
 bool CSwfPage::AllowSerialize(CArchive& ar)
@@ -423,7 +418,7 @@ bool CSwfPage::ReadXKS(wadr::CXKSFile* file, const wadr::CXKSDOMMediaItem& media
                        const wadr::CXKItemPropsAtts& propsAtts, const char* rootSymbolId, int xmin, int ymin,
                        int xmax, int ymax, int minimumPlayerVersion, int actionScriptVersion, const char* swcKey)
 {
-    m_swcProcessed = true;
+    m_deferredSwcDone = true;
     m_movieRect = SRECT{xmin, xmax, ymin, ymax};
     m_minimumPlayerVersion = minimumPlayerVersion;
     m_actionScriptVersion = actionScriptVersion;

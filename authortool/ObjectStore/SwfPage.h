@@ -19,7 +19,7 @@
 
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/SwcItem.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "playerengine/Geometry.h"
 
 class CDocumentPage;
@@ -76,14 +76,14 @@ public:
 
     // ----- Fixed answers -----------------------------------------------------
     bool IsMediaSwfPage() const override { return true; }
-    virtual bool IsPropertySwfPage() const { return true; }
+    bool IsPropertySwfPage() const override { return true; }
     bool AllowASExport() override { return true; }
     bool Loaded() const override { return true; }
     void GetSourceFilePath(CString& path) const override { path = CString(); }
     bool GetSerializeWarning(int version, CStringArray& warnings) override { return false; }
     void FreeContents() override {}
     void SerializeContent(CArchive& ar) override {}
-    virtual int GetActionScriptVersion() const { return m_actionScriptVersion; }
+    int GetActionScriptVersion() const override { return m_actionScriptVersion; }
 
     // ----- The library's questions -------------------------------------------
     // "Compiled Clip" (untranslated) or its localised text.
@@ -123,15 +123,15 @@ public:
     const CSwcItem& GetRootSwcItem() const { return *this; }
 
     // ----- The deferred package load ---------------------------------------
-    // The package at `path` is to be loaded on first need.
-    virtual void SetDeferredSwcLoadAS3(const CString& path);
+    // SetDeferredSwcLoadAS3 (the definition's) names the package to load on
+    // first need.
     // Loads a pending package: links the component's live preview through
     // the script compiler, reads its catalog and binds the item to the
     // document's package record. True when nothing is pending or the load
     // succeeded; raises the integer exception 0 when the compiler, the
     // package cache, the package record or the catalog is missing.
-    virtual bool ProcessDeferredSwcLoadAS3();
-    bool IsSwcProcessed() const { return m_swcProcessed; }
+    bool ProcessDeferredSwcLoadAS3() override;
+    bool IsSwcProcessed() const { return m_deferredSwcDone; }
     // Parses the catalog text (the definition's XML property text): the
     // modification time, the movie bounds and the class definitions.
     // False when the text is not well-formed XML (nothing is taken then).
@@ -197,10 +197,7 @@ protected:
     std::vector<CString> m_classDefinitions;
     std::vector<CPicSwf*> m_instances;
     CDocumentPage* m_sourceSymbol = nullptr;
-    // The component definition's deferred package path and its processed
-    // flag, and whether a script package was linked.
-    CString m_deferredSwcPath;
-    bool m_swcProcessed = true;
+    // Whether a script package was linked.
     bool m_as3SwcLinked = false;
 };
 

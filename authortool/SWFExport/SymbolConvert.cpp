@@ -108,9 +108,9 @@ bool CSymbolExport::ConvertToSWF(const CString& rootSymbolId, unsigned char* swf
     if (std::unique_ptr<CSwf> movie = reader.Read(swf, static_cast<size_t>(length), true))
         item->SetMovieRect(movie->m_frameRect);
     item->SetSourceSymbol(m_symbol);
-    item->m_compiledClipMovie.m_bytes.assign(swf, swf + length);
-    item->m_livePreviewMovie.m_bytes.assign(swf, swf + length);
-    item->m_livePreviewMovie.m_fileName = SketchUtilities::GetTemporaryFilename(CString(u".swf"));
+    item->m_compiledClipMovie.SetSwfData(const_cast<unsigned char*>(swf), static_cast<unsigned>(length), true);
+    item->m_livePreviewMovie.SetSwfData(const_cast<unsigned char*>(swf), static_cast<unsigned>(length), true);
+    item->m_livePreviewMovie.SetFileName(SketchUtilities::GetTemporaryFilename(CString(u".swf")));
     m_converted = item;
     return true;
 }

@@ -12,7 +12,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicUpdate.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "Preferences/KSPreferences.h"
 #include "ImportExport/PNGExport.h"
 #include "SWFExport/VectorExport.h"
@@ -232,19 +232,23 @@ bool CSymbolExport::ExportSWFExtras(const CString& name) {
     if (as3 && !name.IsEmpty())
       target += CString(u"_") + PlainFileName(name);
     target += u".swf";
-    if (!movie.m_fileName.IsEmpty() && SketchUtilities::FileExists(movie.m_fileName)) {
+    CString onDisk = movie.GetFullPath();
+    if (onDisk.IsEmpty() && !movie.GetFileName().IsEmpty() && SketchUtilities::FileExists(movie.GetFileName()))
+      onDisk = movie.GetFileName();
+    if (!onDisk.IsEmpty()) {
       if (as3) {
         // A movie on disk is used where it lies and never deleted.
-        path = movie.m_fileName;
+        path = onDisk;
         continue;
       }
       SketchUtilities::UnlockFile(target);
-      answer = SketchUtilities::CopyFile(movie.m_fileName, target) && answer;
-    } else if (preview || !movie.m_bytes.empty()) {
+      answer = SketchUtilities::CopyFile(onDisk, target) && answer;
+    } else if (preview || movie.GetSwfLength() > 0) {
       CFile out;
       if (out.Open(target, CFile::modeCreate | CFile::modeReadWrite)) {
         try {
-          out.Write(movie.m_bytes.data(), static_cast<unsigned>(movie.m_bytes.size()));
+          if (movie.GetSwfLength() > 0)
+            out.Write(movie.GetSwfData(), movie.GetSwfLength());
         } catch (const CException&) {
           answer = false;
         }

@@ -32,7 +32,7 @@
 #include "SWFExport/SymbolExport.h"
 #include "Preferences/KSPreferences.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/AlignObjects.h"
 #include "Timeline/TimelineCommandAttachment.h"

@@ -11,7 +11,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "ObjectStore/PicText.h"
 #include "Panels/AccessibleInfo.h"
 #include "revozodod/Locale.h"

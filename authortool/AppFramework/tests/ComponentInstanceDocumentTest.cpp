@@ -20,6 +20,8 @@
 #include "History/Undo.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -249,6 +251,39 @@ TEST(ComponentInstanceDocument, ValuesIdAndStateSurviveEveryForm)
         ASSERT_NE(next->GetCPicSymbolPtr(), nullptr);
         EXPECT_EQ(next->GetCPicSymbolPtr()->GetPropertyInstance().m_instanceProps.GetCount(), 0);
     }
+}
+
+TEST(ComponentInstanceDocument, ACustomIconBitmapSurvivesABinarySaveAndNeverJoinsTheMedia)
+{
+    const std::string root = ComponentScratch("component-icon");
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string path = root + "/icon.ksa";
+    {
+        GaugeDocument d;
+        d.Place(u"gauge1");
+        auto* bits = new CMediaBits;
+        ASSERT_TRUE(bits->bitmap.Create(SBitmapCore::format32, 3, 2, nullptr));
+        for (int i = 0; i < 6; ++i)
+            reinterpret_cast<uint32_t*>(bits->bitmap.bits)[i] = 0xFF0000FFu;
+        d.gauge->GetPropertySymbol().SetCustomIconBits(bits);
+        ASSERT_TRUE(d.gauge->GetPropertySymbol().HasCustomIcon());
+        d.doc->FreeTransactions(0);
+        ASSERT_EQ(d.doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), d.doc.get());
+    }
+    CSketchDoc opened(0);
+    ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+    opened.GetFirstPage()->AddRef();
+    CPicSymbol* read = FirstMovieClip(opened);
+    ASSERT_NE(read, nullptr);
+    const CPropertySymbol& definition = read->GetLibraryPage()->GetPropertySymbol();
+    ASSERT_TRUE(definition.HasCustomIcon());
+    EXPECT_EQ(definition.GetCustomIconBits()->bitmap.width, 3);
+    EXPECT_EQ(definition.GetCustomIconBits()->bitmap.GetRGBPixel(2, 1), 0xFF0000FFu);
+    std::vector<CLibraryItem*> media;
+    LibraryOf(opened).BuildLibraryItemList(media, 4);
+    EXPECT_TRUE(media.empty()) << "the icon is the definition's, not a library bitmap";
+    fs::remove_all(root);
 }
 
 TEST(ComponentInstanceDocument, TheClipboardCarriesTheValuesIntoAnotherDocument)

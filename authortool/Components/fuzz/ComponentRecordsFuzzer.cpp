@@ -13,7 +13,7 @@
 #include "Components/PropertyInstance.h"
 #include "Components/UserProps.h"
 #include "ObjectStore/SwcCache.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "ObjectStore/tests/RecordBytes.h"
 #include "mivrel/Exceptions.h"
 #include "testing/FuzzTarget.h"

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "Components/tests/ParameterFixtures.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/tests/RecordBytes.h"
 
 namespace componentdefinitionrecordtest {
@@ -122,7 +123,7 @@ TEST(ComponentDefinitionRecord, AnIconIdOutOfRangeAndAnUnkeptLinkedPreviewAreWri
 {
     CPropertySymbol d = Filled();
     d.m_customIconID = 40;
-    d.m_linkedLivePreviewMovie.m_bytes = {'F', 'W', 'S', 9};
+    d.m_linkedLivePreviewMovie.SetSwfBytes(std::vector<uint8_t>{'F', 'W', 'S', 9});
     d.m_persistLinkedLivePreview = false;
     const Bytes bytes = StoreDefinition(d, 130);
     EXPECT_EQ(d.m_customIconID, 0) << "reset by the write";
@@ -130,12 +131,45 @@ TEST(ComponentDefinitionRecord, AnIconIdOutOfRangeAndAnUnkeptLinkedPreviewAreWri
     read.m_persistLinkedLivePreview = false;
     ASSERT_EQ(LoadDefinition(bytes, read), 0);
     EXPECT_EQ(read.m_customIconID, 0);
-    EXPECT_TRUE(read.m_linkedLivePreviewMovie.m_bytes.empty());
+    EXPECT_TRUE(read.m_linkedLivePreviewMovie.PeekSwfLength() == 0);
     EXPECT_TRUE(read.m_persistLinkedLivePreview) << "true after any read";
     d.m_persistLinkedLivePreview = true;
     CPropertySymbol kept;
     ASSERT_EQ(LoadDefinition(StoreDefinition(d, 130), kept), 0);
-    EXPECT_EQ(kept.m_linkedLivePreviewMovie.m_bytes.size(), 4u);
+    EXPECT_EQ(kept.m_linkedLivePreviewMovie.PeekSwfLength(), 4u);
+}
+
+TEST(ComponentDefinitionRecord, TheCustomIconBitmapIsKeptFromSchema5)
+{
+    CPropertySymbol d = Filled();
+    auto* bits = new CMediaBits;
+    ASSERT_TRUE(bits->bitmap.Create(SBitmapCore::format32, 2, 1, nullptr));
+    reinterpret_cast<uint32_t*>(bits->bitmap.bits)[0] = 0xFF102030u;
+    reinterpret_cast<uint32_t*>(bits->bitmap.bits)[1] = 0xFFFFFFFFu;
+    d.SetCustomIconBits(bits);
+    ASSERT_TRUE(d.HasCustomIcon());
+    for (const int version : {7, 11, 130}) {
+        const Bytes bytes = StoreDefinition(d, version);
+        CPropertySymbol read;
+        ASSERT_EQ(LoadDefinition(bytes, read), 0) << version;
+        ASSERT_TRUE(read.HasCustomIcon()) << version;
+        const CMediaBits* icon = read.GetCustomIconBits();
+        EXPECT_EQ(icon->bitmap.width, 2) << version;
+        EXPECT_EQ(icon->bitmap.height, 1) << version;
+        EXPECT_EQ(icon->bitmap.GetRGBPixel(0, 0), bits->bitmap.GetRGBPixel(0, 0)) << version;
+        EXPECT_EQ(icon->GetDocModel(), nullptr) << "not one of the document's media";
+        EXPECT_EQ(read.GetActionScriptClass(), CString(u"ui.Gauge")) << "the items after the icon read on";
+        EXPECT_EQ(read.GetEditFrame(), version >= 9 ? 3 : 0) << version;
+    }
+    CPropertySymbol old;
+    ASSERT_EQ(LoadDefinition(StoreDefinition(d, 6), old), 0);
+    EXPECT_EQ(old.GetCustomIconBits(), nullptr) << "schema 0 has no icon";
+    // A bitmap without pixels is written as none.
+    CPropertySymbol empty = Filled();
+    empty.SetCustomIconBits(new CMediaBits);
+    CPropertySymbol back;
+    ASSERT_EQ(LoadDefinition(StoreDefinition(empty, 130), back), 0);
+    EXPECT_EQ(back.GetCustomIconBits(), nullptr);
 }
 
 } // namespace componentdefinitionrecordtest

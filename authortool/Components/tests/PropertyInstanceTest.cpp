@@ -10,7 +10,7 @@
 
 #include "Components/tests/ParameterFixtures.h"
 #include "ObjectStore/DrawContext.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "ObjectStore/tests/RecordBytes.h"
 
 namespace propertyinstancetest {
@@ -169,7 +169,7 @@ TEST(PropertyInstance, SynchronisingDependsOnTheListFlagTheCustomUIAndTheLock)
         const NameValueInfo d = MakeParameter(u"max", u"Maximum", u"100", ValueInfo::kValueTypeNumber);
         definition.m_userProps.Push(&d);
         if (c.customUI)
-            definition.m_customUIMovie.m_fileName = CString(u"panel.swf");
+            definition.m_customUIMovie.SetFileName(CString(u"panel.swf"));
         definition.m_parametersLocked = c.locked;
         CPropertyInstance instance(static_cast<CPicSwf*>(nullptr));
         instance.m_instanceProps.m_listFlag = c.listFlag;

@@ -17,6 +17,8 @@
 #include "Library/LinkageProps.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/SwfPage.h"
+#include "ImportExport/tests/PngFixtures.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "XmlCodeView/UCFKestoClient.h"
 
@@ -90,9 +92,11 @@ TEST_F(SwcImporterTest, ComponentsBecomeCompiledClipItems)
         "<component className=\"a:b:c\" name=\"Deep\" preview=\"DeepPreview.swf\" icon=\"Missing.png\"/>"
         "<component className=\"\" name=\"NoClass\"/>"
         "<component className=\"NoName\"/>";
+    const uint32_t pixels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    const std::vector<uint8_t> png = pngfixture::Encode(pixels, 2, 2, 8);
     const std::string path = Package("two.swc", {{"catalog.xml", SwcCatalog("1.2", components)},
                                                  {"library.swf", "FWS\x0a"},
-                                                 {"Button.png", "\x89PNG"}});
+                                                 {"Button.png", std::string(png.begin(), png.end())}});
     HeldDocument doc = MakeHeldDocument();
     CSwcImporter importer(doc.get());
     TVectorOfLibraryItems items;
@@ -132,13 +136,26 @@ TEST_F(SwcImporterTest, ComponentsBecomeCompiledClipItems)
         EXPECT_TRUE(linkage->IsExportedInFirstFrame());
         EXPECT_EQ(item->m_customIconPath.ToUtf8(), e.icon);
         EXPECT_EQ(item->m_componentToolTip.ToUtf8(), e.tooltip);
-        EXPECT_EQ(item->m_compiledClipMovie.m_fileName.ToUtf8(), e.compiledMovie);
-        EXPECT_EQ(item->m_livePreviewMovie.m_fileName.ToUtf8(), e.preview);
-        EXPECT_EQ(item->m_customUIMovie.m_fileName.ToUtf8(), e.customUI);
+        EXPECT_EQ(item->m_compiledClipMovie.GetFileName().ToUtf8(), e.compiledMovie);
+        EXPECT_EQ(item->m_livePreviewMovie.GetFileName().ToUtf8(), e.preview);
+        EXPECT_EQ(item->m_customUIMovie.GetFileName().ToUtf8(), e.customUI);
         EXPECT_EQ(item->GetMinimumPlayerVersion(), e.playerVersion);
         EXPECT_EQ(item->GetActionScriptVersion(), 3);
         EXPECT_FALSE(item->IsSwcProcessed()) << "loads from the package on first need";
+        // The icon entry is decoded into the definition's bitmap.
+        EXPECT_EQ(item->HasCustomIcon(), i == 0);
     }
+    auto* button = dynamic_cast<CSwfPage*>(items[0]);
+    ASSERT_NE(button->GetCustomIconBits(), nullptr);
+    EXPECT_TRUE(button->GetCustomIconBits()->Loaded());
+    EXPECT_EQ(button->GetCustomIconBits()->bitmap.width, 2);
+    EXPECT_EQ(button->m_compiledClipMovie.GetDeferredSwcPath().ToUtf8(), path);
+    EXPECT_EQ(button->m_customUIMovie.GetDeferredSwcPath().ToUtf8(), path);
+    // The package movie unpacks at first need.
+    EXPECT_EQ(button->m_compiledClipMovie.PeekSwfLength(), 0u);
+    EXPECT_TRUE(button->m_compiledClipMovie.IsSwfEmbedded());
+    EXPECT_EQ(button->m_compiledClipMovie.GetSwfLength(), 4u);
+    EXPECT_TRUE(button->m_compiledClipMovie.GetDeferredSwcPath().IsEmpty());
 }
 
 // What imports nothing, and what a package that is no ActionScript 3

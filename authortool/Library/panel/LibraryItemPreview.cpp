@@ -16,7 +16,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "Renderer/tarvel/Previews.h"
 #include "Sound/DrawSound.h"
 #include "Utility/Localizer.h"

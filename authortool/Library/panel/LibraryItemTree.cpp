@@ -6,6 +6,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaBitsPreview.h"
+#include "ObjectStore/SwfPage.h"
 #include "ImportExport/PNGImport.h"
 #include "playerengine/Bitmap.h"
 #include "Utility/Localizer.h"
@@ -713,9 +714,14 @@ std::shared_ptr<const kestopro::Icon> FileImageProvider::GetFileImage(const std:
 
 CMediaBits* GetCustomIcon(CLibraryItem* item)
 {
-    // The definition keeps no icon bitmap of its own yet.
-    if (auto* page = dynamic_cast<CDocumentPage*>(item); page && page->GetPropertySymbol().HasCustomIcon())
-        return nullptr;
+    CPropertySymbol* definition = nullptr;
+    if (auto* page = dynamic_cast<CDocumentPage*>(item))
+        definition = &page->GetPropertySymbol();
+    else if (auto* clip = dynamic_cast<CSwfPage*>(item))
+        definition = clip;
+    // The definition's own bitmap, once it holds an image.
+    if (definition && definition->HasCustomIcon() && definition->GetCustomIconBits()->Loaded())
+        return definition->GetCustomIconBits();
     return GetCustomIconFromFolder(item);
 }
 

@@ -215,7 +215,7 @@ TEST_F(DocumentPageRecordTest, PageRecordsByVersion)
     page.SetXformPoint(true, SPOINT{-20, 40});
     page.SetComponentText(CString(u"a\rb"));
     page.GetPropertySymbol().m_componentToolTip = CString(u"tip");
-    page.GetPropertySymbol().m_livePreviewMovie.m_bytes = {1, 2, 3};
+    page.GetPropertySymbol().m_livePreviewMovie.SetSwfBytes(std::vector<uint8_t>{1, 2, 3});
     page.SetTemplateName(CString(u"tmpl"));
     page.SetIsSpriteSubclass(true);
 
@@ -242,7 +242,7 @@ TEST_F(DocumentPageRecordTest, PageRecordsByVersion)
             EXPECT_EQ(back.GetComponentText(), CString(u"a\rb"));
         }
         if (version >= 7) {
-            EXPECT_EQ(back.GetPropertySymbol().m_livePreviewMovie.m_bytes, (std::vector<uint8_t>{1, 2, 3}));
+            EXPECT_EQ(back.GetPropertySymbol().m_livePreviewMovie.CopySwfBytes(), (std::vector<uint8_t>{1, 2, 3}));
             EXPECT_EQ(back.GetTemplateName(), CString(u"tmpl"));
         }
     }

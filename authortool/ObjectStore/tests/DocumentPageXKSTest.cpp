@@ -257,8 +257,8 @@ TEST_F(DocumentPageXKSTest, ComponentSymbolsWriteTheirDefinitionAndReadItBack)
     def.m_actionScriptClass = u"kit.Kit";
     def.m_xmlProps = u"<componentPackage/>";
     def.m_tasks = {{u"Edit", u"edit.jsks"}};
-    def.m_livePreviewMovie.m_bytes = {1, 2, 3};
-    def.m_compiledClipMovie.m_fileName = u"clip.swf";
+    def.m_livePreviewMovie.SetSwfBytes(std::vector<uint8_t>{1, 2, 3});
+    def.m_compiledClipMovie.SetFileName(u"clip.swf");
     def.m_minPlayerVersion = 9;
     def.m_editFrame = 2;
     def.m_parametersLocked = 1;
@@ -283,17 +283,17 @@ TEST_F(DocumentPageXKSTest, ComponentSymbolsWriteTheirDefinitionAndReadItBack)
         ASSERT_EQ(file->parseXMLFile(&reader, "LIBRARY/Kit.xml"), nullptr);
         EXPECT_EQ(reader.calls.front(), version >= 115 ? "component2" : "component");
         EXPECT_EQ(read.GetPropertySymbol(), def);
-        EXPECT_EQ(read.GetPropertySymbol().m_livePreviewMovie.m_bytes, (std::vector<uint8_t>{1, 2, 3}));
+        EXPECT_EQ(read.GetPropertySymbol().m_livePreviewMovie.CopySwfBytes(), (std::vector<uint8_t>{1, 2, 3}));
         EXPECT_EQ(reader.cdata[8], "<bindings/>");
         EXPECT_EQ(read.GetSavedXksLibraryPath(), CString(u"Kit.xml"));
         symbol->SetModified(true);
     }
     // The embedded movie keeps its file name from one save to the next.
-    const CString bin = def.m_livePreviewMovie.m_binName;
+    const CString bin = def.m_livePreviewMovie.GetBinName();
     EXPECT_TRUE(bin.Right(4) == CString(u".swf"));
     MainFileRecorder main;
     ASSERT_TRUE(symbol->WriteXKSSymbol(&main, file, 0));
-    EXPECT_EQ(def.m_livePreviewMovie.m_binName, bin);
+    EXPECT_EQ(def.m_livePreviewMovie.GetBinName(), bin);
 
     // A movie clip without a definition is a plain symbol.
     CDocumentPage* plain = AddSymbol(u"Plain");
@@ -349,9 +349,9 @@ TEST_F(DocumentPageXKSTest, BinaryFileNamesOfADefinitionStayInTheBinaryFolder)
     ASSERT_TRUE(component->ReadXKSComponent(file, Item("Widget"), atts, wadr::CXFSymbolType(2), 0, 0, 0, 0, 0,
                                             false, 0, false, false, {}));
     CPropertySymbol& def = component->GetPropertySymbol();
-    EXPECT_TRUE(def.m_livePreviewMovie.m_binName.IsEmpty());
-    EXPECT_TRUE(def.m_livePreviewMovie.m_fileName.IsEmpty());
-    EXPECT_EQ(def.m_customUIMovie.m_binName, CString(u"inside.swf"));
+    EXPECT_TRUE(def.m_livePreviewMovie.GetBinName().IsEmpty());
+    EXPECT_TRUE(def.m_livePreviewMovie.GetFileName().IsEmpty());
+    EXPECT_EQ(def.m_customUIMovie.GetBinName(), CString(u"inside.swf"));
     for (const char16_t* name : {u"../icon.dat", u"a/b.dat", u"..", u"c:icon.dat"}) {
         def.ReadXKSChildElements(file, {}, "", "", CString(name));
         EXPECT_TRUE(def.m_iconAssetName.IsEmpty());
@@ -443,7 +443,7 @@ TEST_F(DocumentPageXKSTest, ReadOnlyFilesASaveWouldWriteAreListed)
     EXPECT_TRUE(locked.empty());  // kept as it is by an incremental save
 
     symbol->SetModified(true);
-    symbol->GetPropertySymbol().m_livePreviewMovie.m_binName = u"preview.swf";
+    symbol->GetPropertySymbol().m_livePreviewMovie.SetBinName(u"preview.swf");
     symbol->CanWriteModifiedItemToXKS(folderText, &locked);
     ASSERT_EQ(locked.size(), 2u);
     EXPECT_EQ(locked[0].ToUtf8(), (root / "LIBRARY" / "Star.xml").string());

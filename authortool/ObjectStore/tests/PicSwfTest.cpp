@@ -655,7 +655,7 @@ TEST_F(PicSwfTest, TheLiveStageRunsTheLivePreviewAtTheItemsSize)
     EXPECT_EQ(player.Text(load()->arguments[8]), "string <number>50</number>");
     EXPECT_EQ(instance->GetUserProps().GetCount(), 1);
 
-    item->m_linkedLivePreviewMovie.m_bytes = {1, 2, 3};
+    item->m_linkedLivePreviewMovie.SetSwfBytes(std::vector<uint8_t>{1, 2, 3});
     instance->SetBlendMode(3);
     ColorTransformExtended effect;
     SetColorMatrixForAlpha(50, &effect);

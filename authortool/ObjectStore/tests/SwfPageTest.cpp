@@ -425,7 +425,7 @@ TEST_F(SwfPageTest, ThePackageLoadsOnFirstNeed)
     ASSERT_NE(swc, nullptr);
     EXPECT_TRUE(swc->HasDefinition(u"pkg.Ball"));
     EXPECT_TRUE(swc->GetUsedForExport());
-    EXPECT_EQ(item->m_linkedLivePreviewMovie.m_bytes.size(), 3u);
+    EXPECT_EQ(item->m_linkedLivePreviewMovie.PeekSwfLength(), 3u);
     EXPECT_EQ(item->m_time.GetTime(), 1600000000);
     EXPECT_FALSE(doc.IsModified());
     // Once loaded nothing is pending.

@@ -251,9 +251,9 @@ TEST(SymbolConvert, MovieBytesBecomeACompiledClipItem) {
     EXPECT_EQ(made->GetSourceSymbol(), cd.ball);
     const SRECT& rect = made->GetMovieRect();
     EXPECT_LT(rect.xmin, rect.xmax);
-    EXPECT_EQ(made->m_compiledClipMovie.m_bytes, movie);
-    EXPECT_EQ(made->m_livePreviewMovie.m_bytes, movie);
-    EXPECT_NE(made->m_livePreviewMovie.m_fileName.Find(u".swf"), -1);
+    EXPECT_EQ(made->m_compiledClipMovie.CopySwfBytes(), movie);
+    EXPECT_EQ(made->m_livePreviewMovie.CopySwfBytes(), movie);
+    EXPECT_NE(made->m_livePreviewMovie.GetFileName().Find(u".swf"), -1);
   }
   CSymbolExport e(cd.ball);
   EXPECT_FALSE(e.ConvertToSWF(CString(u"x"), nullptr, 10, CString()));

@@ -196,8 +196,8 @@ TEST(SymbolExport, APackageDescribesTheLibrarysComponents) {
     // A's preview is stored in the document, B's lies on disk; the name
     // of a stored one's file stays inside the configuration folder.
     symbols[0]->SetLabel(u"../A");
-    symbols[0]->GetPropertySymbol().m_livePreviewMovie.m_bytes = {'F', 'W', 'S', 10};
-    symbols[1]->GetPropertySymbol().m_livePreviewMovie.m_fileName = CString::FromUtf8(ownPreview.string());
+    symbols[0]->GetPropertySymbol().m_livePreviewMovie.SetSwfBytes(std::vector<uint8_t>{'F', 'W', 'S', 10});
+    symbols[1]->GetPropertySymbol().m_livePreviewMovie.SetFileName(CString::FromUtf8(ownPreview.string()));
     // C's own icon file is there and taken; B's is missing, so B has the
     // built-in icon of its number, as A has.
     const fs::path ownIcon = folder / "c icon.png";

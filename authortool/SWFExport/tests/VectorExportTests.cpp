@@ -878,7 +878,7 @@ TEST(VectorExport, AComponentItemLinksItsPreviewFromThePackageOnFirstNeed) {
     item->GetBounds(&bounds);
     EXPECT_TRUE(item->IsSwcProcessed());
     EXPECT_EQ(bounds.xmax, 200);
-    EXPECT_EQ(item->m_linkedLivePreviewMovie.m_bytes, scenario.livePreviewMovie);
+    EXPECT_EQ(item->m_linkedLivePreviewMovie.CopySwfBytes(), scenario.livePreviewMovie);
     EXPECT_EQ(item->m_xmlProps.ToUtf8(), c.xml);
     CSwc* swc = m.doc.doc.GetSwcCache()->GetSwcForHash(item->GetSwcKey());
     ASSERT_NE(swc, nullptr);

@@ -25,7 +25,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
 #include "ObjectStore/PicText.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "Utility/DialogHandler.h"

@@ -19,7 +19,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "Stage/StageView.h"
 #include "TarvelPanels/standin/ComponentList.h"
 #include "XKS/XKSClipboardUtilities.h"

@@ -12,7 +12,7 @@
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "ObjectStore/PicText.h"
 #include "Panels/AccessibleInfo.h"
 #include "Stage/tests/StageFixture.h"

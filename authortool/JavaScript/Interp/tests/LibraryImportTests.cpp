@@ -74,7 +74,7 @@ TEST_F(LibraryImportTest, AnEmbeddedMovieTakesTwoBytesACodeUnitLowByteFirst)
     EXPECT_EQ(Try(u"document.library.importEmbeddedSWF('ks.Clip', data, 'Clip')"), CString(u"undefined"));
     auto* clip = dynamic_cast<CSwfPage*>(Controller().GetItems().GetItemWithPath(CString(u"Clip")));
     ASSERT_NE(clip, nullptr);
-    const std::vector<unsigned char>& bytes = clip->m_compiledClipMovie.m_bytes;
+    const std::vector<unsigned char>& bytes = clip->m_compiledClipMovie.CopySwfBytes();
     ASSERT_EQ(bytes.size(), 1000u);
     EXPECT_EQ(bytes[0], 0x00);
     EXPECT_EQ(bytes[1], 0x41);

@@ -17,7 +17,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/PicVeldsparText.h"

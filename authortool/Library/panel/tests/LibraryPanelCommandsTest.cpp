@@ -1972,7 +1972,7 @@ TEST_F(LibraryPanelCommands, AnExportedComponentImportsAsACompiledClipAndPublish
     EXPECT_EQ(bounds.xmin, component->m_frameRect.xmin);
     EXPECT_EQ(bounds.xmax, component->m_frameRect.xmax);
     EXPECT_EQ(bounds.ymax, component->m_frameRect.ymax);
-    EXPECT_FALSE(clip->m_linkedLivePreviewMovie.m_bytes.empty());
+    EXPECT_FALSE(clip->m_linkedLivePreviewMovie.PeekSwfLength() == 0);
     hello->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(instance, CPicObj::kLast);
     panel->ShowDocument(hello);
     panel->Sync();
@@ -3168,7 +3168,7 @@ TEST_F(LibraryPanelCommands, ComponentsAndImportedMoviesArePreviewedAsInstancesO
     // Ball as a component with a live preview movie: an instance of it on
     // the scratch page where the document shows live previews, the symbol
     // itself where it does not.
-    ball->GetPropertySymbol().m_livePreviewMovie.m_bytes = {'F', 'W', 'S', 9};
+    ball->GetPropertySymbol().m_livePreviewMovie.SetSwfBytes(std::vector<uint8_t>{'F', 'W', 'S', 9});
     struct Case {
         const char* name;
         bool livePreviews;
@@ -3206,7 +3206,7 @@ TEST_F(LibraryPanelCommands, ComponentsAndImportedMoviesArePreviewedAsInstancesO
     // An imported movie: made into an instance while an edit is open,
     // outside it and with item changes ignored.
     tween->SetLivePreviewEnabled(true);
-    ball->GetPropertySymbol().m_livePreviewMovie.m_bytes.clear();
+    ball->GetPropertySymbol().m_livePreviewMovie.ClearSwfData();
     PreviewMovieMedia movie(ball);
     movie.Create(tween, false);
     preview.PreviewThis(&movie);

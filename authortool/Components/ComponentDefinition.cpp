@@ -1,11 +1,16 @@
-#include "ObjectStore/standin/ComponentDefinition.h"
+#include "Components/ComponentDefinition.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/LibraryDocument.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/SwfPage.h"
+#include "Utility/ConfigurationFolders.h"
 #include "ObjectStore/MediaDocument.h"
-#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/FileOperations.h"
@@ -17,11 +22,223 @@
 
 namespace {
 
-constexpr KsaSchemaVersion kMovieSchemas[] = {{0, 6}, {1, 6}, {2, 6}, {3, 7}};
 constexpr KsaSchemaVersion kPropertySymbolSchemas[] = {{0, 6}, {1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7},
                                                        {6, 8}, {7, 9}, {8, 11}};
 
+IComponentCompiler* gComponentCompiler = nullptr;
+
 } // namespace
+
+ComponentIconImporter CPropertySymbol::s_iconImporter = nullptr;
+
+void SetComponentCompiler(IComponentCompiler* compiler)
+{
+    gComponentCompiler = compiler;
+}
+
+IComponentCompiler* GetComponentCompiler()
+{
+    return gComponentCompiler;
+}
+
+CPropertySymbol::CPropertySymbol(CLibraryItem* item) : m_libraryItem(item) {}
+
+CPropertySymbol::CPropertySymbol(const CPropertySymbol& other)
+{
+    *this = other;
+}
+
+CPropertySymbol& CPropertySymbol::operator=(const CPropertySymbol& other)
+{
+    if (this == &other)
+        return *this;
+    CDocumentPage* const page = m_compiledClipMovie.GetDocumentPage();
+    CSwfPage* const swfPage = m_compiledClipMovie.GetSwfPage();
+    m_visibleAsComponent = other.m_visibleAsComponent;
+    m_componentToolTip = other.m_componentToolTip;
+    if (m_customIconPath != other.m_customIconPath)
+        ResetIcon();
+    m_customIconPath = other.m_customIconPath;
+    m_customIconID = other.m_customIconID;
+    m_parametersLocked = other.m_parametersLocked;
+    m_displayOption = other.m_displayOption;
+    m_actionScriptClass = other.m_actionScriptClass;
+    m_compiledClipMovie = other.m_compiledClipMovie;
+    m_livePreviewMovie = other.m_livePreviewMovie;
+    m_customUIMovie = other.m_customUIMovie;
+    m_auxiliaryText = other.m_auxiliaryText;
+    m_userProps = other.m_userProps;
+    m_userProps.m_listFlag = other.m_userProps.m_listFlag;
+    m_xmlProps = other.m_xmlProps;
+    m_xmlPropsChanged = other.m_xmlPropsChanged;
+    m_tasks = other.m_tasks;
+    m_editFrame = other.m_editFrame;
+    m_minPlayerVersionName = other.m_minPlayerVersionName;
+    m_minPlayerVersion = other.m_minPlayerVersion;
+    m_minActionScriptVersion = other.m_minActionScriptVersion;
+    m_linkedLivePreviewMovie = other.m_linkedLivePreviewMovie;
+    m_persistLinkedLivePreview = other.m_persistLinkedLivePreview;
+    m_iconAssetName = other.m_iconAssetName;
+    m_deferredSwcPath = other.m_deferredSwcPath;
+    m_deferredSwcDone = other.m_deferredSwcDone;
+    SetLibraryItem(m_libraryItem, page, swfPage);
+    return *this;
+}
+
+CPropertySymbol::~CPropertySymbol()
+{
+    ResetIcon();
+}
+
+void CPropertySymbol::SetLibraryItem(CLibraryItem* item, CDocumentPage* page, CSwfPage* swfPage)
+{
+    m_libraryItem = item;
+    for (CSmartClipMovie* movie : {&m_compiledClipMovie, &m_livePreviewMovie, &m_customUIMovie,
+                                   &m_linkedLivePreviewMovie}) {
+        movie->SetDocumentPage(page);
+        movie->SetSwfPage(swfPage);
+    }
+}
+
+int CPropertySymbol::GetActionScriptVersion() const
+{
+    return m_libraryItem ? GetASVersion(m_libraryItem->GetDocModel()) : 0;
+}
+
+void CPropertySymbol::SetDeferredSwcLoadAS3(const CString& path)
+{
+    m_deferredSwcPath = path;
+    m_deferredSwcDone = false;
+}
+
+bool CPropertySymbol::ReloadClassPropertiesAS3()
+{
+    // Symbol pages hold their definition rather than being one.
+    if (CDocumentPage* page = m_compiledClipMovie.GetDocumentPage(); page && &page->GetPropertySymbol() == this)
+        return page->ReloadClassPropertiesAS3();
+    return false;
+}
+
+CUserProps& CPropertySymbol::GetUserProps()
+{
+    if (m_xmlPropsChanged) {
+        const int32_t flag = m_userProps.m_listFlag;
+        m_userProps.Set(m_xmlProps.ToUtf8(), false, true);
+        m_userProps.m_listFlag = flag;
+        m_xmlPropsChanged = false;
+    }
+    return m_userProps;
+}
+
+void CPropertySymbol::SetXMLProps(const std::string& xml)
+{
+    m_xmlProps = CString::FromUtf8(xml);
+    m_xmlPropsChanged = true;
+}
+
+bool CPropertySymbol::ReloadUserProps(bool force)
+{
+    if (m_xmlProps.IsEmpty() || force) {
+        m_xmlProps.Empty();
+        if (m_actionScriptClass.IsEmpty() || GetActionScriptVersion() < 3 || !ReloadClassPropertiesAS3())
+            return true;
+    }
+    if (!m_xmlProps.IsEmpty())
+        m_xmlPropsChanged = true;
+    return true;
+}
+
+void CPropertySymbol::SetCustomIconBits(CMediaBits* bits)
+{
+    if (bits == m_customIconBits)
+        return;
+    if (m_customIconBits) {
+        m_customIconBits->Release();
+        delete m_customIconBits;
+    }
+    m_customIconBits = bits;
+    if (!bits)
+        return;
+    bits->AddRef();
+    // The item record needs a stream name; the icon has no stream of the
+    // document's.
+    if (bits->streamName.IsEmpty())
+        bits->streamName = CString(u"Icon");
+}
+
+void CPropertySymbol::ResetIcon()
+{
+    SetCustomIconBits(nullptr);
+    m_customIconPath.Empty();
+    m_customIconID = 0;
+}
+
+bool CPropertySymbol::UpdateCustomIcon()
+{
+    if (m_customIconPath.IsEmpty() || !SketchUtilities::FileExists(m_customIconPath))
+        return false;
+    return LoadCustomIconFromFile(m_customIconPath, nullptr, 0);
+}
+
+bool CPropertySymbol::LoadCustomIconFromFile(const CString& path, const unsigned char* data, unsigned length)
+{
+    if (!m_customIconBits) {
+        auto* bits = new (std::nothrow) CMediaBits;
+        if (!bits)
+            return false;
+        SetCustomIconBits(bits);
+    }
+    if (!s_iconImporter)
+        return false;
+    // A file is read here, and only a small regular one: a document cannot
+    // point the import at a device or a large file.
+    std::vector<uint8_t> file;
+    if (!data) {
+        if (!ReadComponentFile(path, kMaxCustomIconBytes, false, file) || file.empty())
+            return false;
+        data = file.data();
+        length = static_cast<unsigned>(file.size());
+    }
+    try {
+        return s_iconImporter(m_customIconBits, CString(), data, length);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CPropertySymbol::CreateBriselLivePreview(CSketchDoc* doc)
+{
+    std::vector<uint8_t> file;
+    const unsigned char* source = nullptr;
+    size_t length = 0;
+    bool embedded = true;
+    try {
+        if (m_livePreviewMovie.IsSwfEmbedded()) {
+            source = m_livePreviewMovie.GetSwfData();
+            length = m_livePreviewMovie.GetSwfLength();
+        } else if (const CString path = m_livePreviewMovie.GetFullPath();
+                   !path.IsEmpty() && ReadComponentFile(path, kMaxComponentMovieBytes, true, file)) {
+            source = file.data();
+            length = file.size();
+            embedded = false;
+        } else if (m_compiledClipMovie.IsSwfEmbedded()) {
+            source = m_compiledClipMovie.GetSwfData();
+            length = m_compiledClipMovie.GetSwfLength();
+        }
+        if (!source || length == 0 || !gComponentCompiler)
+            return false;
+        std::vector<uint8_t> linked;
+        if (!gComponentCompiler->LinkLivePreviewFromSwf(doc, source, length, linked) || linked.empty() ||
+            linked.size() > kMaxComponentMovieBytes)
+            return false;
+        m_linkedLivePreviewMovie.SetSwfData(linked.data(), static_cast<unsigned>(linked.size()), true);
+        m_linkedLivePreviewMovie.SetFileName(SketchUtilities::GetTemporaryFilename(CString(u"swf")));
+        m_persistLinkedLivePreview = embedded;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 void CleanupComponentPropertiesXML(CString& xml)
 {
@@ -36,52 +253,11 @@ void CleanupComponentPropertiesXML(CString& xml)
         xml = xml.Left(end);
 }
 
-void CSmartClipMovie::Serialize(CArchive& ar)
-{
-    if (ar.IsStoring()) {
-        const uint8_t schema = CKsaVersion::SchemaForStore(kMovieSchemas, ar);
-        ar << schema;
-        CKsaVersion::SerializeCString(ar, schema, m_fileName, kMovieSchemas, 3);
-        ar << static_cast<uint32_t>(m_bytes.size());
-        ar.Write(m_bytes.data(), m_bytes.size());
-        ar << int32_t{0};
-        return;
-    }
-    uint8_t schema = 0;
-    ar >> schema;
-    m_fileName.Empty();
-    m_bytes.clear();
-    CKsaVersion::CheckSchema(kMovieSchemas, schema);
-    if (schema >= 1) {
-        CKsaVersion::SerializeCString(ar, schema, m_fileName, kMovieSchemas, 3);
-        const CString lower = [&] {
-            CString l = m_fileName;
-            l.MakeLower();
-            return l;
-        }();
-        if (lower.Find(u"http://") == 0 || lower.Find(u"https://") == 0)
-            m_fileName.Empty();
-        uint32_t count = 0;
-        ar >> count;
-        // In pieces: a damaged count ends at the end of the data.
-        while (count > 0) {
-            uint8_t chunk[4096];
-            const size_t n = count < sizeof chunk ? count : sizeof chunk;
-            ar.ReadExact(chunk, n);
-            m_bytes.insert(m_bytes.end(), chunk, chunk + n);
-            count -= static_cast<uint32_t>(n);
-        }
-    }
-    if (schema >= 2) {
-        int32_t reserved = 0;
-        ar >> reserved;
-    }
-}
-
 void CPropertySymbol::Serialize(CArchive& ar)
 {
     auto text = [&](int schema, CString& s) { CKsaVersion::SerializeCString(ar, schema, s, kPropertySymbolSchemas, 3); };
     if (ar.IsStoring()) {
+        GetUserProps();
         const uint8_t schema = CKsaVersion::SchemaForStore(kPropertySymbolSchemas, ar);
         if (m_customIconID >= 36)
             m_customIconID = 0;
@@ -101,7 +277,13 @@ void CPropertySymbol::Serialize(CArchive& ar)
                 text(schema, a);
                 text(schema, b);
             }
-            ar << int32_t{0};
+            // The icon bitmap: its item record, then its pixels.
+            CMediaBits* const icon = m_customIconBits && m_customIconBits->Loaded() ? m_customIconBits : nullptr;
+            ar << int32_t{icon ? 1 : 0};
+            if (icon) {
+                icon->Serialize(ar);
+                icon->SerializeContent(ar);
+            }
         }
         if (schema >= 6)
             ar << int32_t{0};
@@ -136,6 +318,7 @@ void CPropertySymbol::Serialize(CArchive& ar)
     if (schema >= 2) {
         text(schema, m_xmlProps);
         CleanupComponentPropertiesXML(m_xmlProps);
+        m_xmlPropsChanged = false;
     }
     if (schema >= 4) {
         int32_t count = 0;
@@ -152,8 +335,15 @@ void CPropertySymbol::Serialize(CArchive& ar)
     if (schema >= 5) {
         int32_t icon = 0;
         ar >> icon;
-        if (icon != 0)
-            AfxThrowArchiveException(3, nullptr);
+        if (icon != 0) {
+            auto bits = std::make_unique<CMediaBits>();
+            bits->Serialize(ar);
+            bits->SerializeContent(ar);
+            // The icon belongs to the definition, not to the document's
+            // media: it never loads from or writes back to the document.
+            bits->SetSketchDoc(nullptr);
+            SetCustomIconBits(bits.release());
+        }
     }
     if (schema >= 6) {
         int32_t reserved = 0;
@@ -186,13 +376,6 @@ char* NewUtf8OrNull(const CString& text)
     return text.IsEmpty() ? nullptr : NewUtf8(text);
 }
 
-bool IsWebAddress(const CString& name)
-{
-    CString lower = name;
-    lower.MakeLower();
-    return lower.Find(u"http://") == 0 || lower.Find(u"https://") == 0;
-}
-
 } // namespace
 
 // A file name of the document's binary folder as this program makes them:
@@ -209,56 +392,6 @@ bool IsPlainBinName(const CString& name)
             return false;
     }
     return true;
-}
-
-bool CSmartClipMovie::SwfExists() const
-{
-    return !m_bytes.empty() || (!m_fileName.IsEmpty() && SketchUtilities::FileExists(m_fileName));
-}
-
-bool CSmartClipMovie::WriteXKSInternalClip(wadr::CXKSFile* file, char*& name)
-{
-    if (m_bytes.empty())
-        return false;
-    if (m_binName.IsEmpty())
-        XKSUtilities::GetUniqueBinFilename(m_binName, CString(u"swf"));
-    name = NewUtf8(m_binName);
-    try {
-        return XKSUtilities::WriteBinaryToXKSPackage(file, m_binName, static_cast<const void*>(m_bytes.data()), m_bytes.size());
-    } catch (...) {
-        return false;
-    }
-}
-
-bool CSmartClipMovie::ReadXKSInternalClip(wadr::CXKSFile* file, const char* name)
-{
-    if (!name)
-        return false;
-    const CString binName = CString::FromUtf8(name);
-    if (!IsPlainBinName(binName))
-        return false;
-    m_binName = binName;
-    std::vector<uint8_t> bytes = m_bytes;
-    if (!XKSUtilities::ReadBinaryFromXKSPackage(file, m_binName, bytes))
-        return false;
-    m_bytes = std::move(bytes);
-    return true;
-}
-
-bool CSmartClipMovie::WriteXKSExternalClip(char*& name) const
-{
-    name = NewUtf8OrNull(m_fileName);
-    return name != nullptr;
-}
-
-bool CSmartClipMovie::ReadXKSExternalClip(const char* name)
-{
-    if (name) {
-        m_fileName = CString::FromUtf8(name);
-        if (IsWebAddress(m_fileName))
-            m_fileName.Empty();
-    }
-    return !m_fileName.IsEmpty();
 }
 
 bool CPropertySymbol::operator==(const CPropertySymbol& o) const
@@ -278,6 +411,8 @@ bool CPropertySymbol::operator==(const CPropertySymbol& o) const
 
 bool CPropertySymbol::IsSmart() const
 {
+    // The movie tests may run a pending package load, which is no change of
+    // the definition as the user sees it.
     return m_userProps.GetCount() > 0 || !m_xmlProps.IsEmpty() || (m_visibleAsComponent & 0xFF) != 0 ||
            m_customUIMovie.SwfExists() || m_livePreviewMovie.SwfExists() || m_linkedLivePreviewMovie.SwfExists();
 }
@@ -372,6 +507,7 @@ xqelt::QELTError* CPropertySymbol::WriteXKSChildElements(wadr::IXKSHandler* hand
         return call(handler->startProperty(type)) || call(handler->appendCDATASection(normal.c_str(), -1)) ||
                call(handler->endProperty(type));
     };
+    GetUserProps();
     if (const std::string parameters = m_userProps.Get(true); !parameters.empty() && cdata(27, parameters))
         return last;
     if (!m_tasks.empty()) {
@@ -410,8 +546,8 @@ bool CPropertySymbol::ReadXKSChildElements(wadr::CXKSFile*, const std::vector<st
 
 void CPropertySymbol::DeleteXKSComponentAssetsOnNextSave(signed char flag, CDocumentModel* doc) const
 {
-    for (const CString* name : {&m_iconAssetName, &m_compiledClipMovie.m_binName, &m_livePreviewMovie.m_binName,
-                                &m_customUIMovie.m_binName, &m_linkedLivePreviewMovie.m_binName}) {
+    for (const CString* name : {&m_iconAssetName, &m_compiledClipMovie.GetBinName(), &m_livePreviewMovie.GetBinName(),
+                                &m_customUIMovie.GetBinName(), &m_linkedLivePreviewMovie.GetBinName()}) {
         if (!name->IsEmpty())
             MediaDocument::DeleteXKSAssetsOnNextSave(doc, flag != 0, *name, CString(), nullptr);
     }
@@ -419,8 +555,8 @@ void CPropertySymbol::DeleteXKSComponentAssetsOnNextSave(signed char flag, CDocu
 
 void CPropertySymbol::CanWriteModifiedItemToXKS(const char16_t* folder, std::vector<CString>* readOnlyFiles) const
 {
-    for (const CString* name : {&m_iconAssetName, &m_compiledClipMovie.m_binName, &m_livePreviewMovie.m_binName,
-                                &m_customUIMovie.m_binName, &m_linkedLivePreviewMovie.m_binName}) {
+    for (const CString* name : {&m_iconAssetName, &m_compiledClipMovie.GetBinName(), &m_livePreviewMovie.GetBinName(),
+                                &m_customUIMovie.GetBinName(), &m_linkedLivePreviewMovie.GetBinName()}) {
         if (!name->IsEmpty())
             check_for_read_only_file_in_exploded_XKS_package(folder, kXksSubFolderBin, name->GetString(),
                                                              readOnlyFiles);
