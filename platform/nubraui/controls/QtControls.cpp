@@ -739,12 +739,43 @@ private:
     void SyncOwn() override
     {
         auto* node = NodeAs<UI_Popup>(*this);
+        const bool editable = node->GetPopupType() == 1;
+        if (editable != isEditable())
+            MakeEditable(editable);
         if (count() != static_cast<int>(node->GetItems().size())) {
             clear();
             for (const std::u16string& item : node->GetItems())
                 addItem(ToQ(item));
         }
-        setCurrentIndex(static_cast<int>(node->GetValue()));
+        if (!editable) {
+            setCurrentIndex(static_cast<int>(node->GetValue()));
+            return;
+        }
+        // An editable popup shows its own text, not the chosen entry's.
+        if (lineEdit()->text() != ToQ(node->GetValueString())) {
+            QSignalBlocker block(lineEdit());
+            lineEdit()->setText(ToQ(node->GetValueString()));
+        }
+    }
+
+    // Popup type 1: typing is an interactive change of the popup's text,
+    // Return or the focus leaving commits it.
+    void MakeEditable(bool editable)
+    {
+        setEditable(editable);
+        if (!editable)
+            return;
+        setInsertPolicy(QComboBox::NoInsert);
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (auto* popup = NodeAs<UI_Popup>(*this)) {
+                popup->SetValueString(text.toStdU16String());
+                popup->ContinueInteractiveChange(0);
+            }
+        });
+        connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
+            if (auto* popup = NodeAs<UI_Popup>(*this); popup && popup->IsChangePending())
+                popup->FinishInteractiveChange();
+        });
     }
 };
 
