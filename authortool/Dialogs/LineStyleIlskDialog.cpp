@@ -368,14 +368,13 @@ void LineStyleIlskDialog::OnPopLineThickChangedInteractive()
 
 void LineStyleIlskDialog::OnPopLineThickChanged()
 {
+    // Setting the popup's text notifies nothing here, so the popup keeps its
+    // type (and its field on screen) while the text is put back.
     const CString text(m_lineThick->GetValueString());
-    const int type = m_lineThick->GetPopupType();
-    m_lineThick->SetPopupType(0);
     if (m_model->SetLineThick(text, true))
         UpdatePreview();
     else
         m_lineThick->SetValueString(m_model->GetLineThick().Str());
-    m_lineThick->SetPopupType(type);
 }
 
 void LineStyleIlskDialog::OnPopLineTypeChanged()
