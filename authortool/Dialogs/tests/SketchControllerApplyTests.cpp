@@ -14,7 +14,7 @@
 #include "Dialogs/SketchControllerApply.h"
 #include "Dialogs/ScalePercentDialog.h"
 #include "Dialogs/ShapeFillIlskDialogs.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Dialogs/tests/RecordedMessages.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicShape.h"
 #include "Utility/MasterHandlers.h"
@@ -27,30 +27,7 @@ using tarvel::model::ScalePercentDialogModel;
 
 // The texts of the cautions and of the master alert handler's boxes (the
 // unit checks use it), each answered OK.
-class QuietMessages : public kestoprocore::alerts::AlertHandler {
-public:
-    QuietMessages() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
-    ~QuietMessages() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> all = m_handled;
-        for (const alerttest::Seen& seen : m_driver.seen)
-            all.push_back(CString(seen.text).ToUtf8());
-        return all;
-    }
-
-protected:
-    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
-    {
-        m_handled.push_back(CString(text).ToUtf8());
-        return 1;
-    }
-
-private:
-    alerttest::BoxDriver m_driver{alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonOK)};
-    std::vector<std::string> m_handled;
-    kestoprocore::alerts::AlertHandler* m_previous = nullptr;
-};
+using QuietMessages = dialogtest::RecordedMessages;
 
 // A selected 100 by 100 pixel drawing object on a one-layer stage.
 struct BoxStage {
