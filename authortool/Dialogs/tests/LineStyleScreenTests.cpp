@@ -1,12 +1,13 @@
 // The Stroke Style dialog on screen (offscreen), over the application's
-// real main window: the thickness is an editable popup that takes typing,
-// a refused thickness committed puts back the last accepted one (the
-// field stays a field), Return in it does not close the
-// dialog, and OK hands the typed thickness back.
+// real main window: the thickness is an editable popup whose text is
+// selected at opening and that takes typing; a refused thickness committed
+// puts back the last accepted one (the field stays a field); Return in it
+// does not close the dialog; OK hands the typed thickness back.
 #include "Dialogs/LineStyleIlskDialog.h"
 
 #include "DialogScreenSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +33,7 @@ TEST_F(LineStyleScreenTest, TheThicknessIsTypedAndReturnKeepsTheDialogOpen)
                 thickness = combo;
         ASSERT_NE(thickness, nullptr) << "one editable popup";
         EXPECT_EQ(thickness->lineEdit()->text(), QStringLiteral("2"));
+        EXPECT_EQ(thickness->lineEdit()->selectedText(), QStringLiteral("2")) << "selected at opening";
         // 250 points: 25 is taken while typing, 250 refused on commit.
         thickness->lineEdit()->selectAll();
         QTest::keyClicks(thickness->lineEdit(), QStringLiteral("250"));

@@ -752,9 +752,17 @@ private:
             return;
         }
         // An editable popup shows its own text, not the chosen entry's.
-        if (lineEdit()->text() != ToQ(node->GetValueString())) {
-            QSignalBlocker block(lineEdit());
+        // The program's text and selection; the user's typing leaves the
+        // field as it is.
+        if (m_typing)
+            return;
+        QSignalBlocker block(lineEdit());
+        if (lineEdit()->text() != ToQ(node->GetValueString()))
             lineEdit()->setText(ToQ(node->GetValueString()));
+        const std::pair<int, int> selection{node->GetValueSelectionStart(), node->GetValueSelectionEnd()};
+        if (selection != m_selection) {
+            m_selection = selection;
+            lineEdit()->setSelection(selection.first, selection.second - selection.first);
         }
     }
 
@@ -767,16 +775,25 @@ private:
             return;
         setInsertPolicy(QComboBox::NoInsert);
         connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-            if (auto* popup = NodeAs<UI_Popup>(*this)) {
-                popup->SetValueString(text.toStdU16String());
-                popup->ContinueInteractiveChange(0);
-            }
+            auto* popup = NodeAs<UI_Popup>(*this);
+            if (!popup)
+                return;
+            m_typing = true;
+            popup->SetValueString(text.toStdU16String());
+            const int caret = lineEdit()->cursorPosition();
+            popup->SetValueSelection(caret, caret);
+            m_selection = {caret, caret};
+            m_typing = false;
+            popup->ContinueInteractiveChange(0);
         });
         connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
             if (auto* popup = NodeAs<UI_Popup>(*this); popup && popup->IsChangePending())
                 popup->FinishInteractiveChange();
         });
     }
+
+    bool m_typing = false;
+    std::pair<int, int> m_selection{-1, -1};
 };
 
 class TabPeer : public QWidget, public PeerBase {
