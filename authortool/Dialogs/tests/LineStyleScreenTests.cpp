@@ -2,7 +2,8 @@
 // real main window: the thickness is an editable popup whose text is
 // selected at opening and that takes typing; a refused thickness committed
 // puts back the last accepted one (the field stays a field); Return in it
-// does not close the dialog; OK hands the typed thickness back.
+// does not close the dialog; an entry chosen from the list becomes its
+// text; OK hands the thickness back.
 #include "Dialogs/LineStyleIlskDialog.h"
 
 #include "DialogScreenSupport.h"
@@ -23,7 +24,7 @@ protected:
     void TearDown() override { Stop(); }
 };
 
-TEST_F(LineStyleScreenTest, TheThicknessIsTypedAndReturnKeepsTheDialogOpen)
+TEST_F(LineStyleScreenTest, TheThicknessIsTypedOrChosenAndReturnKeepsTheDialogOpen)
 {
     bool checked = false;
     dialogscreen::WhenModal([&](QDialog& dialog) {
@@ -46,6 +47,11 @@ TEST_F(LineStyleScreenTest, TheThicknessIsTypedAndReturnKeepsTheDialogOpen)
         QTest::keyClick(thickness->lineEdit(), Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible()) << "Return does not close the dialog";
         EXPECT_TRUE(thickness->isEditable()) << "the field stays a field";
+        // An entry chosen from the list becomes the field's text.
+        const int four = thickness->findText(QStringLiteral("4"));
+        ASSERT_GE(four, 0);
+        emit thickness->activated(four);
+        EXPECT_EQ(thickness->lineEdit()->text(), QStringLiteral("4"));
         QPushButton* ok = nullptr;
         for (auto* button : dialog.findChildren<QPushButton*>())
             if (button->text() == QStringLiteral("OK"))
@@ -59,7 +65,7 @@ TEST_F(LineStyleScreenTest, TheThicknessIsTypedAndReturnKeepsTheDialogOpen)
     line.thickness = 40;
     EXPECT_EQ(tarvel::dialogs::DoLineStyleIlskDialog(line), 1);
     EXPECT_TRUE(checked);
-    EXPECT_EQ(line.thickness, 100);
+    EXPECT_EQ(line.thickness, 80);
 }
 
 } // namespace

@@ -730,8 +730,13 @@ public:
     PopupPeer(UI_Popup& node, QWidget* parent) : QComboBox(parent), PeerBase(node, *this)
     {
         connect(this, &QComboBox::activated, this, [this](int index) {
-            if (auto* popup = NodeAs<UI_Popup>(*this))
-                popup->UI_UserChose(static_cast<size_t>(index));
+            auto* popup = NodeAs<UI_Popup>(*this);
+            if (!popup)
+                return;
+            // An entry chosen in an editable popup becomes its text.
+            if (popup->GetPopupType() == 1 && index >= 0 && static_cast<size_t>(index) < popup->GetItems().size())
+                popup->SetValueString(popup->GetItems()[static_cast<size_t>(index)]);
+            popup->UI_UserChose(static_cast<size_t>(index));
         });
     }
 
