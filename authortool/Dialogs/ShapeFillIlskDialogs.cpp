@@ -1,6 +1,7 @@
 #include "Dialogs/ShapeFillIlskDialogs.h"
 
 #include <cmath>
+#include <functional>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
