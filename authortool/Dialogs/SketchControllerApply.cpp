@@ -19,7 +19,8 @@
 #include "Library/LibraryTransaction.h"
 #include "Library/LibraryUndo.h"
 #include "Dialogs/Alerts.h"
-#include "Dialogs/standin/ModifyDialogs.h"
+#include "Dialogs/ScalePercentDialog.h"
+#include "Dialogs/ShapeFillIlskDialogs.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
@@ -65,7 +66,7 @@ bool ApplyExpandFillChanges(CSketchView* view, model::ExpandFillModel* model)
     CDocumentPage* page = view ? view->GetPage() : nullptr;
     if (!page || !model)
         return false;
-    const bool expand = model->m_direction == model::ExpandFillModel::kExpand;
+    const bool expand = model->m_mode == model::ExpandFillModel::kExpand;
     const int distance = model->m_distance;
     const bool done = TryAsUndoStep(page, TransactionDescriptor(kEditUndefined), [&] {
         view->ExtractSelection(false, nullptr, false);

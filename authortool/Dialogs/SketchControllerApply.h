@@ -19,7 +19,7 @@ class ScalePercentDialogModel;
 
 namespace tarvel::sketch_controller {
 
-// Expands (direction 0) or insets the fills of the selected shapes, drawing
+// Expands (mode 0) or insets (any other mode) the fills of the selected shapes, drawing
 // objects, rectangle and oval objects (made drawing objects first) and the
 // members of groups of drawing objects by the model's distance (each outline
 // moves by half of it, so a shape grows or shrinks by the distance across);

@@ -8,9 +8,9 @@
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/Alerts.h"
-#include "Dialogs/standin/ModifyDialogs.h"
+#include "Dialogs/ScalePercentDialog.h"
+#include "Dialogs/ShapeFillIlskDialogs.h"
 #include "Dialogs/standin/MoveToFolderIlskDialog.h"
-#include "Dialogs/standin/SoftenEdgesIlskDialog.h"
 #include "Library/LibraryItem.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
@@ -92,7 +92,7 @@ bool ValidateExpandFillChanges(CSketchView* view, model::ExpandFillModel* model)
 {
     if (!view || !model)
         return false;
-    return DDV_MinMaxUnit(model->m_distance, 1, 2880, DocumentUnits(view), true, false);
+    return DDV_MinMaxUnit(model->m_distance, 1, 2880, DocumentUnits(view), true, true);
 }
 
 bool ValidateScalePercentChanges(model::ScalePercentDialogModel* model)
@@ -139,13 +139,13 @@ bool ValidateMoveToFolderChanges(model::MoveToFolderModel* model)
     return true;
 }
 
-int ValidateSoftenEdgesChanges(model::SoftenEdgesModel* model)
+int ValidateSoftenEdgesChanges(model::SoftenEdgesIlskDialogModel* model)
 {
     if (!model)
         return kSoftenNoModel;
     if (!ValidateMinMaxInteger(model->m_steps, 1, 50))
         return kSoftenBadSteps;
-    if (!DDV_MinMaxUnit(model->m_distance, 20, 2880, model->m_units, true, false))
+    if (!DDV_MinMaxUnit(model->m_distance, 20, 2880, model->m_unitType, true, true))
         return kSoftenBadDistance;
     return kSoftenValid;
 }

@@ -17,7 +17,7 @@ namespace tarvel::model {
 class ExpandFillModel;
 class MoveToFolderModel;
 class ScalePercentDialogModel;
-class SoftenEdgesModel;
+class SoftenEdgesIlskDialogModel;
 } // namespace tarvel::model
 
 namespace tarvel::sketch_controller {
@@ -47,7 +47,7 @@ bool ValidateMoveToFolderChanges(model::MoveToFolderModel* model);
 enum SoftenEdgesCheck : int { kSoftenValid = 0, kSoftenBadDistance = 1, kSoftenBadSteps = 2, kSoftenNoModel = 3 };
 // Steps 1 to 50 first, then the distance 20 to 2880 twips (in the model's
 // units).
-int ValidateSoftenEdgesChanges(model::SoftenEdgesModel* model);
+int ValidateSoftenEdgesChanges(model::SoftenEdgesIlskDialogModel* model);
 
 // A valid file name for a saved command gives its path in the Commands
 // configuration folder (an existing one only when the user agrees to

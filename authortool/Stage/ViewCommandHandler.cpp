@@ -12,8 +12,8 @@
 #include "AppFramework/SketchView.h"
 #include "Dialogs/StageSettingsIlskDialogs.h"
 #include "Dialogs/CurveIlskDialogs.h"
-#include "Dialogs/standin/ModifyDialogs.h"
-#include "Dialogs/standin/SoftenEdgesIlskDialog.h"
+#include "Dialogs/ScalePercentDialog.h"
+#include "Dialogs/ShapeFillIlskDialogs.h"
 #include "Dialogs/TraceSettingsIlskDialog.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
 #include "FontManagement/FontManager.h"
@@ -2209,7 +2209,7 @@ bool ViewCommandHandler::OnTransformScaleAndRotate(int32_t)
 {
     bool checked = false;
     if (m_view && m_view->CanApplyTransformToSelection(&checked, 2) && m_view->GetDocument())
-        tarvel::dialogs::DoScalePercentIlskDialog(m_view);
+        tarvel::dialogs::DoScalePercentDialog(m_view);
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "Dialogs/standin/LineStyleIlskDialog.h"
+#include "Dialogs/LineStyleIlskDialog.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "nubraui/controls/Slider.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"

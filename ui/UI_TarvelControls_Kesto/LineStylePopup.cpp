@@ -164,7 +164,7 @@ void UI_LineStylePopup_Kesto::AddItem(SHAPE_LINE* line, const char* key, bool fl
 {
     if (!line)
         return;
-    m_styleItems.push_back(std::make_unique<CPencilItem>(line, flag));
+    m_styleItems.push_back(std::make_unique<CPencilItem>(line, static_cast<signed char>(flag ? 1 : 0)));
     if (!key || !*key || !GetPopupList())
         return;
     CStringZ name;

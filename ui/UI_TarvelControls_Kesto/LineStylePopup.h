@@ -11,7 +11,7 @@
 
 #include "Geometry/ShapeStyle.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
-#include "ui/UI_TarvelControls_Kesto/standin/PencilItem.h"
+#include "CustomControls/PencilItem.h"
 
 class CDraw;
 

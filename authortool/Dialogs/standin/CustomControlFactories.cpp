@@ -2,6 +2,7 @@
 
 #include "Dialogs/TarvelWizardDialog.h"
 #include "Dialogs/ItemTree.h"
+#include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
 
 #include <algorithm>
 
@@ -60,6 +61,8 @@ ClientWidgetAdapterP KestoPlaceholderAdapterFactory(const corvane::dictionary_t&
 {
     if (node.name == "UI_WIZARD_PAGE_TITLE")
         return Adapt(std::make_shared<TarvelWizardPageTitle>(), parameters, node);
+    if (node.name == "UI_LINESTYLE_PREVIEW")
+        return Adapt(std::make_shared<UI_LineStylePreview_Kesto>(), parameters, node);
     return Adapt(std::make_shared<nubraui::controls::UI_View>(), parameters, node);
 }
 

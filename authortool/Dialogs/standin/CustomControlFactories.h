@@ -29,8 +29,9 @@ nubraardwynilsk::ClientWidgetAdapterP TreeAdapterFactory(const corvane::dictiona
 nubraardwynilsk::ClientWidgetAdapterP SubviewContainerAdapterFactory(const corvane::dictionary_t& parameters,
                                                                     const nubraardwynilsk::WidgetNode& node,
                                                                     const nubraardwynilsk::FactoryToken& token);
-// By the widget's identifier: "UI_WIZARD_PAGE_TITLE" a wizard page title;
-// any other an empty view of the given size.
+// By the widget's identifier: "UI_WIZARD_PAGE_TITLE" a wizard page title,
+// "UI_LINESTYLE_PREVIEW" a stroke style preview; any other an empty view of
+// the given size.
 nubraardwynilsk::ClientWidgetAdapterP KestoPlaceholderAdapterFactory(const corvane::dictionary_t& parameters,
                                                                     const nubraardwynilsk::WidgetNode& node,
                                                                     const nubraardwynilsk::FactoryToken& token);

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
 
 using namespace nubraui::controls;
 
@@ -53,6 +55,29 @@ Contract CreateClassLayout(const char* layout, bool name, bool editor)
     return contract;
 }
 
+// The stroke style dialog: every parameter control with its label; Return
+// in a field does not close it (no default button).
+Contract LineStyleLayout()
+{
+    Contract contract{"LineStyle",
+                      {{"IDD_LINESTYLE", "view"}, {"UI_LINESTYLE_LINETHICK", "view"}, {"UI_LINESTYLE_LINETYPE", "view"},
+                       {"UI_LINESTYLE_ZOOM4X", "view"}, {"UI_LINESTYLE_BREAKATCORNERS", "view"},
+                       {"UI_LINESTYLE_PREVIEW", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+                      {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}};
+    contract.defaultButton = false;
+    for (const char* name : {"UI_LINESTYLE_DASH", "UI_LINESTYLE_DASH_SPACE", "UI_LINESTYLE_DOTSPACING",
+                             "UI_LINESTYLE_RAGPATTERN", "UI_LINESTYLE_RAGAMPLITUDE", "UI_LINESTYLE_RAGPERIOD",
+                             "UI_LINESTYLE_STIPDOTSIZE", "UI_LINESTYLE_STIPVARIATION", "UI_LINESTYLE_STIPDENSITY",
+                             "UI_LINESTYLE_HATCHTHICKNESS", "UI_LINESTYLE_HATCHSPACE", "UI_LINESTYLE_HATCHROTATE",
+                             "UI_LINESTYLE_HATCHJIGGLE", "UI_LINESTYLE_HATCHCURVE", "UI_LINESTYLE_HATCHLENGTH"}) {
+        static std::deque<std::string> labels;  // the names stay where they are
+        labels.push_back(std::string(name) + "_label");
+        contract.nodes.push_back({name, "view"});
+        contract.nodes.push_back({labels.back().c_str(), "static_text"});
+    }
+    return contract;
+}
+
 const char* KindOf(const UI_View& view)
 {
     if (dynamic_cast<const UI_TextButton*>(&view))
@@ -70,24 +95,23 @@ const std::vector<Contract>& Contracts()
         {"GenericPrompt",
          {{"ID_PROMPT", "static_text"}, {"UI_INPUT_TEXT", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        // The number fields are the application's elements (views here).
         {"SoftenEdges",
-         {{"UI_DISTANCE", "edit_text"}, {"UI_STEPS", "edit_text"}, {"UI_DIRECTION", "view"}, {"UI_OK", "button"},
-          {"UI_CANCEL", "button"}},
+         {{"UI_DISTANCE", "view"}, {"UI_DISTANCE_UNIT", "static_text"}, {"UI_STEPS", "view"}, {"UI_EXPAND", "view"},
+          {"UI_INSET", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"ExpandFill",
-         {{"UI_DISTANCE", "edit_text"}, {"UI_DIRECTION", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_DISTANCE", "view"}, {"UI_DISTANCE_UNIT", "static_text"}, {"UI_EXPAND", "view"}, {"UI_INSET", "view"},
+          {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"ScalePercent",
-         {{"UI_SCALE", "edit_text"}, {"UI_ROTATE", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_SCALE", "view"}, {"UI_ROTATE", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"MoveToFolder",
          {{"UI_FOLDER_TREE", "view"}, {"UI_FOLDER_NAME", "edit_text"}, {"UI_NEW_FOLDER", "view"},
           {"UI_EXISTING_FOLDER", "view"}, {"UI_LIBRARY_ROOT", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
-        {"LineStyle",
-         {{"UI_KIND", "view"}, {"UI_THICKNESS", "edit_text"}, {"UI_CAP", "view"}, {"UI_JOIN", "view"},
-          {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
-         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        LineStyleLayout(),
         {"ManageSavedCommands",
          {{"UI_COMMAND_LIST", "view"}, {"UI_RENAME", "button"}, {"UI_DELETE", "button"}, {"UI_OK", "button"},
           {"UI_CANCEL", "button"}},

@@ -12,8 +12,9 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "Dialogs/SketchControllerApply.h"
-#include "Dialogs/standin/ModifyDialogs.h"
-#include "Dialogs/tests/AlertTestSupport.h"
+#include "Dialogs/ScalePercentDialog.h"
+#include "Dialogs/ShapeFillIlskDialogs.h"
+#include "Dialogs/tests/RecordedMessages.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicShape.h"
 #include "Utility/MasterHandlers.h"
@@ -26,30 +27,7 @@ using tarvel::model::ScalePercentDialogModel;
 
 // The texts of the cautions and of the master alert handler's boxes (the
 // unit checks use it), each answered OK.
-class QuietMessages : public kestoprocore::alerts::AlertHandler {
-public:
-    QuietMessages() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
-    ~QuietMessages() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> all = m_handled;
-        for (const alerttest::Seen& seen : m_driver.seen)
-            all.push_back(CString(seen.text).ToUtf8());
-        return all;
-    }
-
-protected:
-    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
-    {
-        m_handled.push_back(CString(text).ToUtf8());
-        return 1;
-    }
-
-private:
-    alerttest::BoxDriver m_driver{alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonOK)};
-    std::vector<std::string> m_handled;
-    kestoprocore::alerts::AlertHandler* m_previous = nullptr;
-};
+using QuietMessages = dialogtest::RecordedMessages;
 
 // A selected 100 by 100 pixel drawing object on a one-layer stage.
 struct BoxStage {
@@ -106,8 +84,8 @@ TEST(ApplyScalePercent, HalfSizeIsOneTransformStepThatUndoTakesBack)
 {
     BoxStage s;
     ScalePercentDialogModel model(&s.view);
-    model.m_percentText = u"50";
-    model.m_angleText = u"0";
+    model.m_percent = 50;
+    model.m_angle = 0;
     const SRECT before = s.Bounds(s.box);
     ASSERT_TRUE(model.ValidateAndApply());
     const SRECT after = s.Bounds(s.First());
@@ -130,23 +108,23 @@ TEST(ApplyScalePercent, HalfSizeIsOneTransformStepThatUndoTakesBack)
     ScalePercentDialogModel::s_percent = 100;
 }
 
-// Texts that are no numbers, and values a 16.16 matrix cannot hold, are
-// refused with the range message and record nothing.
+// Values a 16.16 matrix cannot hold are refused with the range message and
+// record nothing.
 TEST(ApplyScalePercent, ValuesTheMatrixCannotHoldAreRefused)
 {
+    const double inf = std::numeric_limits<double>::infinity();
     struct Case {
-        const char16_t* percent;
-        const char16_t* angle;
+        double percent;
+        double angle;
     };
-    for (const Case c : {Case{u"abc", u"0"}, Case{u"nan", u"0"}, Case{u"inf", u"0"}, Case{u"3276800", u"0"},
-                         Case{u"100", u"40000"}, Case{u"100", u"-inf"}, Case{u"", u"0"}}) {
-        SCOPED_TRACE(CString(c.percent).ToUtf8() + " / " + CString(c.angle).ToUtf8());
+    for (const Case c : {Case{std::nan(""), 0}, Case{inf, 0}, Case{3276800, 0}, Case{100, 40000}, Case{100, -inf}}) {
+        SCOPED_TRACE(testing::Message() << c.percent << " / " << c.angle);
         BoxStage s;
         QuietMessages shown;
         const std::string undo = UndoText(s.view);
         ScalePercentDialogModel model(&s.view);
-        model.m_percentText = c.percent;
-        model.m_angleText = c.angle;
+        model.m_percent = c.percent;
+        model.m_angle = c.angle;
         EXPECT_FALSE(model.ValidateAndApply());
         ASSERT_EQ(shown.Texts().size(), 1u);
         EXPECT_EQ(shown.Texts()[0].rfind("Please enter a number between ", 0), 0u) << shown.Texts()[0];
@@ -171,9 +149,9 @@ TEST(ApplyExpandFill, ExpandAndInsetAreOneStepEach)
         BoxStage s;
         const SRECT before = s.Bounds(s.box);
         ExpandFillModel model(&s.view);
-        model.m_units = 5;
-        model.m_distanceText = u"4";
-        model.m_direction = c.direction;
+        model.m_unitType = 5;
+        model.m_distance = 80;
+        model.m_mode = c.direction;
         ASSERT_TRUE(model.ValidateAndApply());
         EXPECT_EQ(model.m_distance, 80);
         const SRECT after = s.Bounds(s.First());
@@ -194,8 +172,8 @@ TEST(ApplyExpandFill, AZeroDistanceIsRefusedInTheRulerUnit)
     QuietMessages shown;
     const std::string undo = UndoText(s.view);
     ExpandFillModel model(&s.view);
-    model.m_units = 5;
-    model.m_distanceText = u"0";
+    model.m_unitType = 5;
+    model.m_distance = 0;
     EXPECT_FALSE(model.ValidateAndApply());
     ASSERT_EQ(shown.Texts().size(), 1u);
     EXPECT_EQ(shown.Texts()[0], "Please enter a number between 0.05 and 144 px.");

@@ -15,7 +15,7 @@
 
 #include "Dialogs/SavedCommands.h"
 #include "Dialogs/SketchControllerValidators.h"
-#include "Dialogs/standin/SoftenEdgesIlskDialog.h"
+#include "Dialogs/ShapeFillIlskDialogs.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Utility/MasterHandlers.h"
 
@@ -137,10 +137,10 @@ TEST(DialogValidators, SoftenEdgesChecksStepsBeforeTheDistance)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.steps << " steps, " << c.distance << " twips");
         ShownMessages shown;
-        tarvel::model::SoftenEdgesModel model;
+        tarvel::model::SoftenEdgesIlskDialogModel model(nullptr);
         model.m_steps = c.steps;
         model.m_distance = c.distance;
-        model.m_units = 5;
+        model.m_unitType = 5;
         EXPECT_EQ(ValidateSoftenEdgesChanges(&model), c.answer);
         if (!c.message) {
             EXPECT_TRUE(shown.Boxes().empty());

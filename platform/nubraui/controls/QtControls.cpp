@@ -736,8 +736,13 @@ public:
     PopupPeer(UI_Popup& node, QWidget* parent) : QComboBox(parent), PeerBase(node, *this)
     {
         connect(this, &QComboBox::activated, this, [this](int index) {
-            if (auto* popup = NodeAs<UI_Popup>(*this))
-                popup->UI_UserChose(static_cast<size_t>(index));
+            auto* popup = NodeAs<UI_Popup>(*this);
+            if (!popup)
+                return;
+            // An entry chosen in an editable popup becomes its text.
+            if (popup->GetPopupType() == 1 && index >= 0 && static_cast<size_t>(index) < popup->GetItems().size())
+                popup->SetValueString(popup->GetItems()[static_cast<size_t>(index)]);
+            popup->UI_UserChose(static_cast<size_t>(index));
         });
     }
 
@@ -745,13 +750,61 @@ private:
     void SyncOwn() override
     {
         auto* node = NodeAs<UI_Popup>(*this);
+        const bool editable = node->GetPopupType() == 1;
+        if (editable != isEditable())
+            MakeEditable(editable);
         if (count() != static_cast<int>(node->GetItems().size())) {
             clear();
             for (const std::u16string& item : node->GetItems())
                 addItem(ToQ(item));
         }
-        setCurrentIndex(static_cast<int>(node->GetValue()));
+        if (!editable) {
+            setCurrentIndex(static_cast<int>(node->GetValue()));
+            return;
+        }
+        // An editable popup shows its own text, not the chosen entry's.
+        // The program's text and selection; the user's typing leaves the
+        // field as it is.
+        if (m_typing)
+            return;
+        QSignalBlocker block(lineEdit());
+        if (lineEdit()->text() != ToQ(node->GetValueString()))
+            lineEdit()->setText(ToQ(node->GetValueString()));
+        const std::pair<int, int> selection{node->GetValueSelectionStart(), node->GetValueSelectionEnd()};
+        if (selection != m_selection) {
+            m_selection = selection;
+            lineEdit()->setSelection(selection.first, selection.second - selection.first);
+        }
     }
+
+    // Popup type 1: typing is an interactive change of the popup's text,
+    // Return or the focus leaving commits it.
+    void MakeEditable(bool editable)
+    {
+        setEditable(editable);
+        if (!editable)
+            return;
+        setInsertPolicy(QComboBox::NoInsert);
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+            auto* popup = NodeAs<UI_Popup>(*this);
+            if (!popup)
+                return;
+            m_typing = true;
+            popup->SetValueString(text.toStdU16String());
+            const int caret = lineEdit()->cursorPosition();
+            popup->SetValueSelection(caret, caret);
+            m_selection = {caret, caret};
+            m_typing = false;
+            popup->ContinueInteractiveChange(0);
+        });
+        connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
+            if (auto* popup = NodeAs<UI_Popup>(*this); popup && popup->IsChangePending())
+                popup->FinishInteractiveChange();
+        });
+    }
+
+    bool m_typing = false;
+    std::pair<int, int> m_selection{-1, -1};
 };
 
 class TabPeer : public QWidget, public PeerBase {
