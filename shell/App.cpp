@@ -1005,7 +1005,8 @@ BaseDocument* App::OpenTemplateFile(const File& file)
 {
     ObjectStoreClassInit();
     XKSClipboardUtilities::InstallClipboardDocumentServices();
-    auto document = std::make_unique<KsDocument>(CSketchDocKinds::kActionScript3, GetNextDefaultTitle());
+    const std::u16string title = GetNextDefaultTitle();
+    auto document = std::make_unique<KsDocument>(CSketchDocKinds::kActionScript3, title);
     try {
         document->ReadFromTemplate(file);
     } catch (...) {
@@ -1014,7 +1015,7 @@ BaseDocument* App::OpenTemplateFile(const File& file)
     }
     // Untitled like every new document.
     if (CSketchDoc* drawing = document->GetSketchDoc())
-        drawing->SetTitle(CString(GetNextDefaultTitle()));
+        drawing->SetTitle(CString(title));
     BaseDocument* added = document.get();
     AddDocument(std::move(document));
     SetActiveDocument(added);

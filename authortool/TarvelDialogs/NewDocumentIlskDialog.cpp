@@ -67,13 +67,20 @@ void ShowEnable(UI_View* control, bool on)
     utils::EnableCtrl(*control, on);
 }
 
-// Moves a control horizontally to `x`; top and size stay.
+// The left edge of a control in the dialog's coordinates.
+float LeftOf(const UI_View* control)
+{
+    return control ? control->GetRootFrame().x : 0;
+}
+
+// Moves a control horizontally so that its left edge lies at `x` in the
+// dialog's coordinates; top and size stay.
 void MoveTo(UI_View* control, float x)
 {
     if (!control)
         return;
     RectF frame = control->GetFrame();
-    frame.x = x;
+    frame.x += x - control->GetRootFrame().x;
     control->SetFrame(frame);
 }
 
@@ -182,7 +189,7 @@ void NewGeneralTab::ConnectControls()
 void NewGeneralTab::SetupControls()
 {
     if (m_makeDefault && m_units)
-        MoveTo(m_makeDefault.get(), m_units->GetFrame().x);
+        MoveTo(m_makeDefault.get(), LeftOf(m_units.get()));
     for (const auto& field : {m_width, m_height}) {
         if (field)
             field->SetFormatFlags(UI_HotTextNumber::kFormatClampToRange | UI_HotTextNumber::kFormatShowUnit);
@@ -360,7 +367,7 @@ void NewGeneralTab::SetWidthHeight()
 
 void NewGeneralTab::AdjustControlsLayout()
 {
-    const float left = m_description ? m_description->GetFrame().x : 0;
+    const float left = LeftOf(m_description.get());
     if (m_classLabel) {
         MoveTo(m_classLabel.get(), left);
         MoveTo(m_className.get(), left + m_classLabel->GetFrame().width);
@@ -371,13 +378,12 @@ void NewGeneralTab::AdjustControlsLayout()
     }
     if (m_nameError) {
         if (m_model->isClass && m_className)
-            MoveTo(m_nameError.get(), m_className->GetFrame().x);
+            MoveTo(m_nameError.get(), LeftOf(m_className.get()));
         else if (m_model->isInterface && m_interfaceName)
-            MoveTo(m_nameError.get(), m_interfaceName->GetFrame().x);
+            MoveTo(m_nameError.get(), LeftOf(m_interfaceName.get()));
     }
     if (m_colorLabel && m_widthLabel) {
-        const RectF width = m_widthLabel->GetFrame();
-        const float right = width.x + width.width;
+        const float right = LeftOf(m_widthLabel.get()) + m_widthLabel->GetFrame().width;
         MoveTo(m_colorLabel.get(), right - m_colorLabel->GetFrame().width);
         if (m_swatch)
             MoveTo(m_swatch, right + 4);
@@ -519,9 +525,9 @@ void NewTemplateTab::InitControls()
         utils::SetStringValue(*m_description, text);
     }
     if (auto label = m_dialog->GetNode<UI_StaticText>("IDD_LABEL_TEMPLATES"); label && m_templateTree)
-        MoveTo(label.get(), m_templateTree->GetFrame().x);
+        MoveTo(label.get(), LeftOf(m_templateTree.get()));
     if (auto label = m_dialog->GetNode<UI_StaticText>("IDD_LABEL_PREVIEW"); label && m_preview)
-        MoveTo(label.get(), m_preview->GetFrame().x);
+        MoveTo(label.get(), LeftOf(m_preview.get()));
 }
 
 float NewTemplateTab::CalcMaxWidth(const std::vector<KsaFileItem*>& items, float minimum) const
@@ -541,11 +547,14 @@ void NewTemplateTab::SetupControls()
     if (m_templateTree) {
         m_templateController = std::make_unique<KsaFileTreeController>(this, m_templateTree.get());
         m_templateTree->InitTree(m_templateController.get(), true, false, false, false, false, 0);
+        // The column fills the tree as laid out.
+        m_templateTree->SetColumnWidth(0, m_templateTree->GetFrame().width);
         m_templateColumnMinimum = 0.9f * m_templateTree->GetColumnWidth(0);
     }
     if (m_categoryTree) {
         m_categoryController = std::make_unique<KsaFileTreeController>(this, m_categoryTree.get());
         m_categoryTree->InitTree(m_categoryController.get(), true, false, false, false, false, 0);
+        m_categoryTree->SetColumnWidth(0, m_categoryTree->GetFrame().width);
         m_categoryTree->EmptyTree();
         for (KsaFileItem* item : m_model->categoryItems)
             m_categoryTree->AddOneItem(item, nullptr);

@@ -253,6 +253,9 @@ void TemplateSaveIlskDialog::SetupControls()
             }
         }
     }
+    // The field starts with the category the document came from, if any.
+    if (m_category)
+        m_category->SetValueString(std::u16string());
     CSketchDoc* document = m_model->GetDocument();
     if (!document)
         return;

@@ -730,8 +730,20 @@ public:
     PopupPeer(UI_Popup& node, QWidget* parent) : QComboBox(parent), PeerBase(node, *this)
     {
         connect(this, &QComboBox::activated, this, [this](int index) {
-            if (auto* popup = NodeAs<UI_Popup>(*this))
-                popup->UI_UserChose(static_cast<size_t>(index));
+            auto* popup = NodeAs<UI_Popup>(*this);
+            if (!popup)
+                return;
+            // A popup with a text field (types 1 and 2) shows the chosen item there.
+            if (popup->GetPopupType() != 0 && index >= 0 && index < static_cast<int>(popup->GetItems().size()))
+                popup->SetValueString(popup->GetItems()[static_cast<size_t>(index)]);
+            popup->UI_UserChose(static_cast<size_t>(index));
+        });
+        connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) {
+            auto* popup = NodeAs<UI_Popup>(*this);
+            if (m_syncing || !popup || popup->GetPopupType() == 0)
+                return;
+            popup->SetValueString(text.toStdU16String());
+            popup->UI_UserChangedValue(popup->GetValue(), kChangeEditing);
         });
     }
 
@@ -739,13 +751,22 @@ private:
     void SyncOwn() override
     {
         auto* node = NodeAs<UI_Popup>(*this);
+        m_syncing = true;
+        const bool typed = node->GetPopupType() != 0;
+        if (isEditable() != typed)
+            setEditable(typed);
         if (count() != static_cast<int>(node->GetItems().size())) {
             clear();
             for (const std::u16string& item : node->GetItems())
                 addItem(ToQ(item));
         }
         setCurrentIndex(static_cast<int>(node->GetValue()));
+        if (typed && currentText() != ToQ(node->GetValueString()))
+            setEditText(ToQ(node->GetValueString()));
+        m_syncing = false;
     }
+
+    bool m_syncing = false;
 };
 
 class TabPeer : public QWidget, public PeerBase {
