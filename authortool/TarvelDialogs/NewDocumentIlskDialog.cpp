@@ -754,9 +754,10 @@ int DoNewDocumentIlskDialog()
     return response == 1 ? 1 : 2;
 }
 
-void InstallNewDocumentDialogs(kestopro::App& app)
+void InstallNewDocumentDialogs(kestopro::App& app, bool newDocumentDialog)
 {
-    app.SetNewDocumentDialogRunner([] { DoNewDocumentIlskDialog(); });
+    if (newDocumentDialog)
+        app.SetNewDocumentDialogRunner([] { DoNewDocumentIlskDialog(); });
     app.SetSaveAsTemplateRunner([](CSketchDoc* document) { DoTemplateSaveIlskDialog(document); });
 }
 

@@ -296,8 +296,9 @@ private:
 // Runs the dialog; OK creates what was chosen. 1 after OK, 2 otherwise.
 int DoNewDocumentIlskDialog();
 
-// File > New... and the scripts' New Document requests run the dialog;
-// File > Save as Template... runs its warning and dialog.
-void InstallNewDocumentDialogs(kestopro::App& app);
+// File > New... and the scripts' New Document requests run the dialog
+// (unless `newDocumentDialog` is off); File > Save as Template... runs its
+// warning and dialog.
+void InstallNewDocumentDialogs(kestopro::App& app, bool newDocumentDialog = true);
 
 } // namespace tarvel::dialogs

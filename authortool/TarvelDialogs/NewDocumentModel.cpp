@@ -370,9 +370,14 @@ void NewDocumentIlskDialogModel::ApplyNewDocument()
         CSketchDoc* doc = made && made->IsKsDocument() ? static_cast<kestopro::KsDocument*>(made)->GetSketchDoc()
                                                        : nullptr;
         if (doc && categoryIndex >= 0 && categoryIndex < static_cast<int>(categoryItems.size()) &&
-            categoryItems[static_cast<size_t>(categoryIndex)]->label.Find(u"Android") >= 0)
+            categoryItems[static_cast<size_t>(categoryIndex)]->label.Find(u"Android") >= 0) {
+            const bool modified = doc->IsModified();
             doc->WritePublishProfileInt(
                 LoadLocalizedText("$$$/private/IDS_PUBLISH_FORMAT_PROPS=PublishFormatProperties").c_str(), u"html", 0);
+            // Part of making the copy: it still has no changes of the user's.
+            if (!modified)
+                doc->SetModifiedFlag(false, true);
+        }
         return;
     }
     KSPreferences::WriteProfileInt(u"Settings", u"New Document Type", documentType);

@@ -346,7 +346,7 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     tarvel::dialogs::InstallActionScriptSettingsDialogs(app);
     // File > New... runs the New Document dialog, File > Save as Template...
     // its warning and dialog.
-    tarvel::dialogs::InstallNewDocumentDialogs(app);
+    tarvel::dialogs::InstallNewDocumentDialogs(app, options.newDocumentDialog);
     tarvel::dialogs::InstallCodeEditorPrefsStandIn(app);
     tarvel::dialogs::SetPreferencesDialogRunner([](CSketchView*, int) { tarvel::dialogs::DoCodeEditorPrefsDialog(); });
     // File > Import > Import Video and video files given to the imports run

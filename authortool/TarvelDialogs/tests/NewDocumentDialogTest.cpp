@@ -335,6 +335,7 @@ TEST_F(NewDocumentApply, TheTemplatesTabOpensAnUntitledCopyOrAPlainDocument)
         // HTML output goes off for the Android category only (exact case).
         EXPECT_EQ(copy->GetSketchDoc()->GetPublishProfileInt(u"PublishFormatProperties", u"html", 1),
                   category == "Vaylo for Android" ? 0 : 1);
+        EXPECT_FALSE(copy->GetSketchDoc()->IsModified());
         EXPECT_EQ(KSPreferences::GetProfileInt(u"Settings", u"New Template Category", -1), index);
     }
     const auto names = events.Names();
