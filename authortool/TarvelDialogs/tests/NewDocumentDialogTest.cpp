@@ -425,6 +425,34 @@ TEST_F(NewDocumentDialog, TheGeneralTabShowsTheRememberedTypeAndWhatTheChosenTyp
     tarvel::dialogs::GetBuilderInstalledTest() = nullptr;
 }
 
+TEST_F(NewDocumentDialog, ASizeOutOfRangeKeepsTheTabAndRefusesOKWithTheFocusOnItsField)
+{
+    // A remembered default width of 10 twips: showing the type reports it.
+    KSPreferences::WriteProfileDouble(u"Document", u"Width (ActionScript 3.0)", 10);
+    DialogRun run;
+    run.Run([&](UI_Dialog& window) {
+        auto* tabs = Control<UI_TabContainer>(window, "UI_TAB_GROUP");
+        auto* width = Control<UI_HotTextNumber>(window, "UI_WIDTH");
+        ASSERT_TRUE(tabs && width);
+        EXPECT_EQ(run.model.errorCode, 1);
+        EXPECT_FALSE(tabs->UI_UserClickedTab(1)) << "the Templates tab waits for a valid size";
+        EXPECT_EQ(tabs->GetCurrentTab(), 0u);
+        EXPECT_EQ(run.model.activeTab, 0);
+        window.RequestDefault();
+        EXPECT_FALSE(window.IsClosed()) << "OK refused";
+        EXPECT_TRUE(width->UI_HasKeyboardFocus()) << "the width field takes the focus";
+        // A valid size lets both through.
+        run.model.stageWidth = 11000;
+        EXPECT_TRUE(tabs->UI_UserClickedTab(1));
+        EXPECT_EQ(run.model.activeTab, 1);
+        EXPECT_TRUE(Control<UI_TextButton>(window, "UI_OK")->IsEnabled()) << "the Templates tab enables OK";
+        window.RequestCancel();
+    });
+    EXPECT_EQ(run.dialog.GetResponse(), 0);
+    EXPECT_GE(alerts.texts.size(), 2u);
+    EXPECT_EQ(U8(alerts.texts[0]), "Please enter a number between 1 and 8192 px.");
+}
+
 TEST_F(NewDocumentDialog, ADoubleClickOnATypeRowCreatesThatTypeAndCancelCreatesNothing)
 {
     const auto documents = [&] {
