@@ -186,10 +186,15 @@ void NewGeneralTab::ConnectControls()
     connect(m_dontAsk, [this] { OnDontShowAgainChecked(); });
 }
 
-void NewGeneralTab::SetupControls()
+void NewGeneralTab::AlignMakeDefault()
 {
     if (m_makeDefault && m_units)
         MoveTo(m_makeDefault.get(), LeftOf(m_units.get()));
+}
+
+void NewGeneralTab::SetupControls()
+{
+    AlignMakeDefault();
     for (const auto& field : {m_width, m_height}) {
         if (field)
             field->SetFormatFlags(UI_HotTextNumber::kFormatClampToRange | UI_HotTextNumber::kFormatShowUnit);
@@ -688,6 +693,8 @@ void NewDocumentIlskDialog::SetupControls()
 
 void NewDocumentIlskDialog::ChangeInitialFocus()
 {
+    // The layout has placed the controls by now.
+    m_general.AlignMakeDefault();
     if (m_model->activeTab == 0)
         m_general.SetInitialFocus();
     else

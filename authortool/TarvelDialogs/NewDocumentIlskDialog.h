@@ -179,6 +179,8 @@ public:
     void SetInitialFocus();
 
     void UpdateControls(int typeId);
+    // Make Default under the unit popup's left edge.
+    void AlignMakeDefault();
     controls::ItemTree* GetTree() const { return m_tree.get(); }
 
 private:
