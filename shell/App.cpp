@@ -28,6 +28,8 @@
 #include "orrin/Menus.h"
 #include "orrin/Timers.h"
 #include "Utility/ConfigurationFolders.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "XKS/XKSClipboardUtilities.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/CommandLine.h"
 #include "shell/KsDocument.h"
@@ -768,7 +770,7 @@ void App::SetupCommandHandlers()
     registerNamed(
         "File.New",
         [this](std::int32_t) {
-            OpenDocument(nullptr);
+            DoFileNewDialog();
             return true;
         },
         always);
@@ -983,6 +985,41 @@ BaseDocument* App::OpenDocument(File* file, bool)
     // Scripts hear of new and opened drawings.
     if (added->IsKsDocument())
         JSInterp::RunJSEventListener(file ? JSInterp::kDocumentOpened : JSInterp::kDocumentNew);
+    return added;
+}
+
+void App::DoFileNewDialog()
+{
+    if (m_newDocumentDialog) {
+        m_newDocumentDialog();
+        return;
+    }
+    try {
+        OpenDocument(nullptr);
+    } catch (const DocumentOpenError& e) {
+        ReportOpenError(e);
+    }
+}
+
+BaseDocument* App::OpenTemplateFile(const File& file)
+{
+    ObjectStoreClassInit();
+    XKSClipboardUtilities::InstallClipboardDocumentServices();
+    const std::u16string title = GetNextDefaultTitle();
+    auto document = std::make_unique<KsDocument>(CSketchDocKinds::kActionScript3, title);
+    try {
+        document->ReadFromTemplate(file);
+    } catch (...) {
+        throw DocumentOpenError("cannot open the template \"" + revozodod::utility::UTF16to8(file.FullPath()) + "\"",
+                                true);
+    }
+    // Untitled like every new document.
+    if (CSketchDoc* drawing = document->GetSketchDoc())
+        drawing->SetTitle(CString(title));
+    BaseDocument* added = document.get();
+    AddDocument(std::move(document));
+    SetActiveDocument(added);
+    JSInterp::RunJSEventListener(JSInterp::kDocumentNew);
     return added;
 }
 

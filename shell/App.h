@@ -206,6 +206,20 @@ public:
     // the window installs it.
     using ClassDialogRunner = std::function<void(bool isInterface)>;
     void SetClassDialogRunner(ClassDialogRunner runner) { m_classDialog = std::move(runner); }
+    // File > New...: the New Document dialog, on the tab and choices the
+    // preferences remember; without one installed (the window installs it)
+    // a new ActionScript 3.0 drawing at once.
+    void DoFileNewDialog();
+    using NewDocumentDialogRunner = std::function<void()>;
+    void SetNewDocumentDialogRunner(NewDocumentDialogRunner runner) { m_newDocumentDialog = std::move(runner); }
+    // An untitled copy of a template document, in a tab and made current;
+    // the copy remembers the template's file. Raises DocumentOpenError.
+    BaseDocument* OpenTemplateFile(const revozodod::filesupport::File& file);
+    // File > Save as Template... of a drawing document; the window installs
+    // it, and the command stays disabled without one.
+    using SaveAsTemplateRunner = std::function<void(CSketchDoc*)>;
+    void SetSaveAsTemplateRunner(SaveAsTemplateRunner runner) { m_saveAsTemplate = std::move(runner); }
+    const SaveAsTemplateRunner& GetSaveAsTemplateRunner() const { return m_saveAsTemplate; }
     std::u16string GetNextDefaultTitle();
     BaseDocument* GetActiveDocument() const { return m_activeDocument; }
     BaseDocument* GetActiveKsDocument() const;
@@ -422,6 +436,8 @@ private:
     int m_untitledScriptCount = 0;
     SaveFileChooser m_saveChooser;
     ClassDialogRunner m_classDialog;
+    NewDocumentDialogRunner m_newDocumentDialog;
+    SaveAsTemplateRunner m_saveAsTemplate;
     OpenFileChooser m_openChooser;
     std::vector<std::u16string> m_savedCommands;
     std::int32_t m_savedCommandsFirst = 0;

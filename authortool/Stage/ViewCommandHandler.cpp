@@ -2289,15 +2289,19 @@ bool ViewCommandHandler::OnUpdateFileSaveAsCommand(EnablementParms& parms)
 
 bool ViewCommandHandler::OnFileSaveAsTemplateCommand(int32_t)
 {
-    // The Save as Template dialog is not there yet; the enabler keeps the
-    // item disabled.
+    // The application's Save as Template warning and dialog, on the view's
+    // document.
+    kestopro::App* app = kestopro::App::GetApp();
+    if (app && app->GetSaveAsTemplateRunner() && m_view && m_view->GetDocument())
+        app->GetSaveAsTemplateRunner()(m_view->GetDocument());
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateFileSaveAsTemplateCommand(EnablementParms& parms)
 {
-    parms.enabled = m_activeView && m_activeView->CanFileSaveAs() && m_view &&
-                    m_view->CanFileOperation(CSketchView::FileOperation::kSaveAsTemplate);
+    kestopro::App* app = kestopro::App::GetApp();
+    parms.enabled = m_activeView && m_activeView->CanFileSaveAs() && m_view && m_view->GetDocument() && app &&
+                    app->GetSaveAsTemplateRunner();
     return true;
 }
 

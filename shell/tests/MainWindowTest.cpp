@@ -74,7 +74,7 @@ TEST(MainWindowTest, MenusExistAndFileNewListsUntitledInTheWindowMenu)
     ASSERT_TRUE(file);
     ASSERT_TRUE(windowMenu);
     Q_EMIT file->aboutToShow();
-    QAction* newItem = FindAction(file, QStringLiteral("New"));
+    QAction* newItem = FindAction(file, QStringLiteral("New..."));
     QAction* closeItem = FindAction(file, QStringLiteral("Close"));
     ASSERT_TRUE(newItem);
     ASSERT_TRUE(closeItem);

@@ -31,6 +31,7 @@
 #include "TarvelDialogs/CreateClassDialog.h"
 #include "TarvelDialogs/ExportImageOptionsDialogs.h"
 #include "TarvelDialogs/ExportPngIlskDialog.h"
+#include "TarvelDialogs/NewDocumentIlskDialog.h"
 #include "TarvelDialogs/PackagesSettingsAS3Ilsk.h"
 #include "TarvelDialogs/PackagesSettingsAS3PrefsIlsk.h"
 #include "TarvelDialogs/PublishSettingsController.h"
@@ -265,6 +266,7 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
                                                      false);
         });
         services.createNewDocumentOfKind = [&app](int kind) { app.CreateNewDocument(kind); };
+        services.showNewDocumentDialog = [&app] { app.DoFileNewDialog(); };
         // Scripts call the start page's movie through its player.
         services.startPagePlayer = []() -> PlayerInstance* {
             kestopro::StartPageTab* page = kestopro::StartPageTab::FindFirstOpen();
@@ -346,6 +348,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Settings; until the Preferences dialog is built, Edit > Preferences
     // shows the Code Editor preferences with the application-wide ones.
     tarvel::dialogs::InstallActionScriptSettingsDialogs(app);
+    // File > New... runs the New Document dialog, File > Save as Template...
+    // its warning and dialog.
+    tarvel::dialogs::InstallNewDocumentDialogs(app, options.newDocumentDialog);
     tarvel::dialogs::InstallCodeEditorPrefsStandIn(app);
     tarvel::dialogs::SetPreferencesDialogRunner([](CSketchView*, int) { tarvel::dialogs::DoCodeEditorPrefsDialog(); });
     // File > Import > Import Video and video files given to the imports run

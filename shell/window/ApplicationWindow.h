@@ -41,6 +41,9 @@ public:
         bool fileDialogs = true;
         // Playback sounds go to the desktop's audio device.
         bool audio = true;
+        // File > New... runs the New Document dialog; off, it makes an
+        // ActionScript 3.0 drawing at once (tests that need one).
+        bool newDocumentDialog = true;
     };
 
     // Installs what must be there before the application is initialised.

@@ -337,6 +337,25 @@ const std::vector<Contract>& Contracts()
          {{"UI_PRESET_LIST", "view"}, {"UI_RENAME", "button"}, {"UI_DELETE", "button"}, {"UI_OK", "button"},
           {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        // File > New... and File > Save as Template....
+        {"NewDocument",
+         {{"UI_TAB_GROUP", "view"}, {"UI_ITEM_TREE", "view"}, {"UI_EDIT_FILE_DESCRIPTION", "edit_text"},
+          {"UI_WIDTH", "view"}, {"UI_HEIGHT", "view"}, {"UI_RULER_UNITS", "view"}, {"UI_FRAME_RATE", "view"},
+          {"UI_BACKGROUND_COLOR", "view"}, {"UI_MAKE_DEFAULT", "button"}, {"UI_WIDTH_label", "static_text"},
+          {"UI_HEIGHT_label", "static_text"}, {"UI_RULER_UNITS_label", "static_text"},
+          {"UI_FRAME_RATE_label", "static_text"}, {"UI_LABEL_BGCOLOR_label", "static_text"},
+          {"UI_CLASSNAME_EDIT_label", "static_text"}, {"UI_CLASSNAME_EDIT", "edit_text"},
+          {"UI_INTERFACENAME_EDIT_label", "static_text"}, {"UI_INTERFACENAME_EDIT", "edit_text"},
+          {"UI_CLASSNAME_ERROR", "static_text"}, {"UI_EDITOR_GROUP", "view"}, {"UI_WHICHAPP_STATIC", "static_text"},
+          {"UI_KESTOPRO_RADIO", "view"}, {"UI_KESTOBUILDER_RADIO", "view"}, {"UI_DONTSHOWAGAIN_CHECK", "view"},
+          {"UI_ITEM_TREE1", "view"}, {"UI_ITEM_TREE2", "view"}, {"UI_TEMPLATE_PREVIEW", "view"},
+          {"UI_EDIT_DESCRIPTION", "edit_text"}, {"IDD_LABEL_TEMPLATES", "static_text"},
+          {"IDD_LABEL_PREVIEW", "static_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"TemplateSave",
+         {{"UI_EDIT_NAME", "edit_text"}, {"UI_EDIT_DESCRIPTION", "edit_text"}, {"UI_POPUP_CATEGORY", "view"},
+          {"UI_TEMPLATE_PREVIEW", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
     };
     return contracts;
 }

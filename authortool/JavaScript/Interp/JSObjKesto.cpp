@@ -1,4 +1,5 @@
 #include "JavaScript/Interp/JSObjKesto.h"
+#include "TarvelDialogs/TemplateFolderInfo.h"
 #include "Preferences/PemblyHelper.h"
 
 #include <csignal>
@@ -983,9 +984,23 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
         return SetStringArray(call, value, out);
     }
     case kCreateNewTemplateList: {
-        // No template categories until the templates folder is read.
-        JS::RootedValueVector none(call.cx);
-        return SetArray(call, value, none);
+        // The template categories in the New Document dialog's order.
+        TemplateFolderInfo folders;
+        folders.InitData(Localized("$$$/private/IDS_TEMPLATE_DIRECTORY=Templates"));
+        std::vector<CString> out;
+        for (int i = 0; i < folders.GetNumCategories(); ++i) {
+            CString name;
+            folders.GetCategory(name, i);
+            if (!name.IsEmpty())
+                out.push_back(name);
+        }
+        if (out.empty() && folders.GetNumCategories() > 0)
+            out.emplace_back();
+        if (out.empty()) {
+            JS::RootedValueVector none(call.cx);
+            return SetArray(call, value, none);
+        }
+        return SetStringArray(call, value, out);
     }
     case kNormalGradientSelection:
         value.setBoolean(CKestoToolManager::GetInstance()->normalEditFill);

@@ -391,8 +391,15 @@ bool createNewTemplateDialog(ScriptCall& call)
         return false;
     kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"New Document Tab", 1);
     kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"New Template Category", category);
-    if (GetAppServices().showNewDocumentDialog)
-        GetAppServices().showNewDocumentDialog();
+    if (GetAppServices().showNewDocumentDialog) {
+        // The time the user spends in the dialog is no time the script runs.
+        JSInterp::RunawayClockPause waiting;
+        try {
+            GetAppServices().showNewDocumentDialog();
+        } catch (...) {
+            // What the dialog could not open or create it reported itself.
+        }
+    }
     return true;
 }
 

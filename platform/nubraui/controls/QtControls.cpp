@@ -740,7 +740,7 @@ public:
             if (!popup)
                 return;
             // An entry chosen in an editable popup becomes its text.
-            if (popup->GetPopupType() == 1 && index >= 0 && static_cast<size_t>(index) < popup->GetItems().size())
+            if (popup->GetPopupType() != 0 && index >= 0 && static_cast<size_t>(index) < popup->GetItems().size())
                 popup->SetValueString(popup->GetItems()[static_cast<size_t>(index)]);
             popup->UI_UserChose(static_cast<size_t>(index));
         });
@@ -750,7 +750,7 @@ private:
     void SyncOwn() override
     {
         auto* node = NodeAs<UI_Popup>(*this);
-        const bool editable = node->GetPopupType() == 1;
+        const bool editable = node->GetPopupType() != 0;
         if (editable != isEditable())
             MakeEditable(editable);
         if (count() != static_cast<int>(node->GetItems().size())) {
@@ -777,7 +777,7 @@ private:
         }
     }
 
-    // Popup type 1: typing is an interactive change of the popup's text,
+    // Popups with a text field (types 1 and 2): typing is an interactive change of the popup's text,
     // Return or the focus leaving commits it.
     void MakeEditable(bool editable)
     {

@@ -58,6 +58,8 @@ public:
         options.interactive = false;
         options.fileDialogs = false;
         options.audio = false;
+        // File > New makes its drawing at once, as the cases expect.
+        options.newDocumentDialog = false;
         window = std::make_unique<kestopro::ApplicationWindow>(app, front, options);
         app.Initialize();
         window->Open();
@@ -219,7 +221,7 @@ public:
     // view, null when no stage came.
     CSketchView* NewDrawing()
     {
-        if (!Choose({"File", "New"}) || !ActiveStage())
+        if (!Choose({"File", "New..."}) || !ActiveStage())
             return nullptr;
         CKestoToolManager* tools = CKestoToolManager::GetInstance();
         tools->DoSetTool(tools->Gesture());

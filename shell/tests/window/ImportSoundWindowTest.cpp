@@ -97,7 +97,7 @@ TEST(ImportSoundWindow, AWaveAndAnMp3ComeInPlayOnAFrameAndSurviveSavingBothWays)
         fs::copy_file(sources / name, folder / name);
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_import_sound_tests");
-    ASSERT_TRUE(h.Choose({"File", "New"}));
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
     CSketchView* view = h.ActiveStage()->GetSketchView();
     CSketchDoc* doc = view->GetDocument();
     auto importToLibrary = [&](const std::vector<fs::path>& files) {

@@ -63,7 +63,7 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
     const fs::path clip = WriteClip(folder / "clip.flv");
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_import_tests");
-    ASSERT_TRUE(h.Choose({"File", "New"}));
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
     SketchViewPanel* stage = h.ActiveStage();
     ASSERT_TRUE(stage);
     CSketchView* view = stage->GetSketchView();
@@ -168,7 +168,7 @@ TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
                                                  static_cast<std::streamsize>(bytes.size()));
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_import_tests");
-    ASSERT_TRUE(h.Choose({"File", "New"}));
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
     CSketchView* view = h.ActiveStage()->GetSketchView();
     CSketchDoc* doc = view->GetDocument();
     bool offered = false;
@@ -233,7 +233,7 @@ TEST(ImportVideoWindow, TheComponentDeploymentScriptGetsTheElevenValues)
 {
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_import_tests");
-    ASSERT_TRUE(h.Choose({"File", "New"}));
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
     CSketchView* view = h.ActiveStage()->GetSketchView();
     CSketchDoc* doc = view->GetDocument();
     const fs::path script = CVideoImport::DeploymentScriptPath(true).ToUtf8();

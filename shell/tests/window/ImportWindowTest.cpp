@@ -179,7 +179,7 @@ TEST(ImportWindow, TheExamplesFilesComeInThroughTheMenuAndSurviveSavingBothWays)
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_import_tests");
     BoxesAnsweredOK answered;
-    ASSERT_TRUE(h.Choose({"File", "New"}));
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
     SketchViewPanel* stage = h.ActiveStage();
     ASSERT_TRUE(stage);
     CSketchView* view = stage->GetSketchView();
@@ -318,7 +318,7 @@ void SaveAndReopenTwoPicturesOfOneName(const char* scratch, bool namedAlike)
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_import_tests");
     BoxesAnsweredOK answered;
-    ASSERT_TRUE(h.Choose({"File", "New"}));
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
     CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
     ASSERT_TRUE(ImportThroughMenu(h, "Import to Library...", {folder / "one" / "alpha.png"}));
     ASSERT_TRUE(ImportThroughMenu(h, "Import to Library...", {folder / "two" / "alpha.png"}));
@@ -374,7 +374,7 @@ TEST(ImportWindow, SymbolsNamedAlikeAreToldApartWhenSavedAsAFolder)
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_import_tests");
     BoxesAnsweredOK answered;
-    ASSERT_TRUE(h.Choose({"File", "New"}));
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
     CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
     ASSERT_TRUE(ImportThroughMenu(h, "Import to Library...", {anim}));
     ASSERT_TRUE(ImportThroughMenu(h, "Import to Library...", {anim}));

@@ -127,7 +127,7 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
     });
 
     AppWindowHarness h("kesto_shell_window_tests");
-    ASSERT_TRUE(h.Choose({"File", "New"}));
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
     SketchViewPanel* stage = h.ActiveStage();
     ASSERT_TRUE(stage);
     CSketchView* view = stage->GetSketchView();

@@ -487,7 +487,7 @@ TEST(StageWindow, RulerLabelsAreWholeAndPropertiesNumbersReadable)
 {
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_window_tests");
-    ASSERT_TRUE(h.Choose({"File", "New"}));
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
     SketchViewPanel* stage = h.ActiveStage();
     if (!stage->RulersShown()) {
         ASSERT_TRUE(h.Choose({"View", "Rulers"}));

@@ -11,6 +11,7 @@
 #include "JavaScript/Interp/JSObjKestoNatives.h"
 #include "JavaScript/Interp/tests/KestoScriptCases.h"
 #include "Preferences/KSPreferences.h"
+#include "Utility/ConfigurationFolders.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/ui/Theme.h"
@@ -209,6 +210,19 @@ TEST_F(KestoFilesTest, NewDocumentCommandsHelpPlayerAddressesAndTheClipboard)
     std::u16string text;
     ASSERT_TRUE(nubraui::clipboard::GetText(text));
     EXPECT_EQ(CString(text).ToUtf8(), "copied text");
+}
+
+// The template categories of the user's templates folder, in the New
+// Document dialog's order.
+TEST_F(KestoFilesTest, TheTemplateListNamesTheCategoriesInNaturalOrder)
+{
+    EXPECT_EQ(Try(u"ks.createNewTemplateList.length").ToUtf8(), "0");
+    const fs::path templates =
+        fs::u8path(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig, true).ToUtf8()) /
+        "Templates";
+    for (const char* category : {"Banner 10", "Banner 2", "Ads"})
+        fs::create_directories(templates / category);
+    EXPECT_EQ(Try(u"ks.createNewTemplateList.join('|')").ToUtf8(), "Ads|Banner 2|Banner 10");
 }
 
 // ----- Package files.
