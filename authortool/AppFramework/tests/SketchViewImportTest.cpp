@@ -15,7 +15,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/ImportConflict.h"
 #include "DrawingTools/Tool.h"
-#include "ImportExport/standin/ExternalImportManager.h"
+#include "ImportExport/ExternalImportManager.h"
+#include "ImportExport/tests/ExternalImporterTestSupport.h"
 #include "ImportExport/tests/ImportTestSupport.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
@@ -355,14 +356,14 @@ TEST(FileImport, TheDialogOffersTheFormatRowsAndRemembersTheChoice)
 
     // A plug-in's type is a row of its own before the fixed ones, and All
     // Openable Formats takes its extension too.
-    CExternalImportManager::GetInstance()->SetDialogFormatsDouble([](AddFormatInterface* formats) {
-        CString extension(u"*.abc"), pattern(u"*.abc"), description(u"Some Format");
-        formats->AddFormat(extension, pattern, description, 0x10000001);
-        CString none;
-        formats->AddFormat(extension, pattern, none, 0x10000001);
-    });
-    EXPECT_TRUE(s.view.OnFileImportToLibrary());
-    CExternalImportManager::GetInstance()->SetDialogFormatsDouble({});
+    {
+        importtest::ScopedPlugIns plugIns;
+        importtest::InProcessPlugIn plugIn, untitled;
+        untitled.description.clear();
+        plugIns.Add(plugIn);
+        plugIns.Add(untitled);
+        EXPECT_TRUE(s.view.OnFileImportToLibrary());
+    }
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(CString(asked[2].title), CString(u"Import to Library"));
     EXPECT_EQ(CString(asked[2].initialFolder).ToUtf8(), folder);
@@ -543,16 +544,19 @@ TEST(FileImport, APlugInsFileIsKeptAsASymbolWhenItLeftSomething)
     CDocumentPage* star = s.view.CreateNewSymbolNoDialog(0, name, 0, kNoParentID);
     ASSERT_NE(star, nullptr);
     const CString file = importtest::WriteScratchFile("drawing.abc", {'a', 'b', 'c'});
-    UImportFile::SetExternalImporterDouble([&](const CString&, int, CPicShape* target, bool&, bool& accepted) {
-        if (!target)
-            return true;
-        CPicSymbol* instance = star->MakeInstance();
-        target->AddChild(instance, CPicObj::kLast);
-        accepted = true;
-        return true;
-    });
+    // The plug-in builds into the group its context names.
+    importtest::ScopedPlugIns plugIns;
+    importtest::InProcessPlugIn plugIn;
+    plugIn.import = [&](const std::string&, std::int32_t) {
+        CPicShape* group = ZNXKestoApplication::GetInstance()->GetGroup();
+        if (!group)
+            return std::int32_t{kZNXImportFailed};
+        group->AddChild(star->MakeInstance(), CPicObj::kLast);
+        return std::int32_t{kZNXImportDone};
+    };
+    plugIns.Add(plugIn);
     EXPECT_TRUE(s.Import({file}, true));
-    UImportFile::SetExternalImporterDouble(nullptr);
+    EXPECT_EQ(plugIn.importCalls, 1);
     std::vector<std::string> names;
     for (CDocumentPage* page : s.Symbols())
         names.push_back(page->GetName().ToUtf8());
