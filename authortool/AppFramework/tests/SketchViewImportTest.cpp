@@ -595,3 +595,42 @@ TEST(FileImport, AClashWithoutAViewIsSettledInTheActiveStageViewOnly)
     EXPECT_EQ(undone, 1);
     EXPECT_EQ(s.Bitmaps().size(), 1u) << "the cancelled item goes";
 }
+
+namespace {
+
+// A plug-in's import sees the active stage view in its context, and the
+// view's frame and page are put back when it returns, whatever the plug-in
+// left them at.
+TEST(FileImport, APlugInImportPutsTheViewsFrameBack)
+{
+    ImportScene s;
+    s.d.AddLayer({10});  // frames to move to
+    SetActiveSketchView(&s.view);
+    s.view.SetActiveFrame(0);
+    importtest::ScopedPlugIns plugIns;
+    importtest::InProcessPlugIn plugIn;
+    CSketchView* seen = nullptr;
+    CDocumentPage* finalPage = nullptr;
+    int frameLeft = -1;
+    plugIn.import = [&](const std::string&, std::int32_t) {
+        ZNXKestoApplication* context = ZNXKestoApplication::GetInstance();
+        seen = context->GetView();
+        finalPage = context->GetFinalDocPage();
+        s.view.SetActiveFrame(4);
+        frameLeft = s.view.ActiveFrame();
+        return std::int32_t{kZNXImportDone};
+    };
+    plugIns.Add(plugIn);
+    const CString file = importtest::WriteScratchFile("drawing.abc", {'a', 'b', 'c'});
+    bool stop = false, accepted = false;
+    EXPECT_TRUE(UImportFile::Import_ExternalFormatFile(file, 0, s.frame, &s.d.scene, 0, nullptr, nullptr, true, stop,
+                                                       accepted));
+    EXPECT_EQ(seen, &s.view);
+    EXPECT_EQ(finalPage, &s.d.scene);
+    EXPECT_EQ(frameLeft, 4);
+    EXPECT_EQ(s.view.ActiveFrame(), 0);
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+    SetActiveSketchView(nullptr);
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "AppFramework/SketchDoc.h"
 
@@ -117,6 +118,54 @@ TEST_F(PlugInFolder, OnlyLibrariesOfTheImportersFoldersLoadAndEachLoadOrRefusalI
     EXPECT_TRUE(manager->Init());
     CExternalImportManager::DeleteInstance();
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"initialize", "shutdown"}));
+}
+
+// The progress while loading: 2n + 1 steps for n libraries, one at the
+// start and two for each library whatever becomes of it.
+TEST_F(PlugInFolder, EachLibraryMovesTheProgressByTwoSteps)
+{
+    struct Log {
+        std::string title;
+        int low = -1, high = -1, steps = 0;
+    };
+    static Log* s_log = nullptr;
+    struct Counting : kestoprocore::ui::ProgressIndicator {
+        using ProgressIndicator::ProgressIndicator;
+        void SetRange(int low, int high) override
+        {
+            s_log->low = low;
+            s_log->high = high;
+            ProgressIndicator::SetRange(low, high);
+        }
+        void StepIt() override
+        {
+            ++s_log->steps;
+            ProgressIndicator::StepIt();
+        }
+    };
+    struct Factory : kestoprocore::ui::ProgressIndicatorFactory {
+        std::shared_ptr<kestoprocore::ui::ProgressIndicator> CreateProgressIndicator(const std::u16string& title,
+                                                                                    unsigned options) override
+        {
+            s_log->title = CString(title).ToUtf8();
+            return std::make_shared<Counting>(title, options);
+        }
+    };
+    Log log;
+    s_log = &log;
+    kestoprocore::ui::SetProgressIndicatorFactory(std::make_unique<Factory>());
+    AlertLog alerts;
+    Install("A-Xyz.so");
+    std::ofstream(folder / "B-Broken.so") << "not a library";
+    Install("C-Xyz.so");
+    EXPECT_TRUE(CExternalImportManager::GetInstance()->Init());
+    kestoprocore::ui::SetProgressIndicatorFactory(nullptr);
+    s_log = nullptr;
+    EXPECT_EQ(log.title, "Preparing to import");
+    EXPECT_EQ(log.low, 0);
+    EXPECT_EQ(log.high, 7);
+    EXPECT_EQ(log.steps, 7);
+    EXPECT_EQ(CExternalImportManager::GetInstance()->GetImporters().size(), 2u);
 }
 
 TEST_F(PlugInFolder, AnEmptyFolderInitialisesAndFindsNothing)
