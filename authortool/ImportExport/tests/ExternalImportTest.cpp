@@ -186,7 +186,7 @@ TEST_F(PlugInFolder, TypeEntriesAreReadWithinTheirBuffersAndCodesWithinTheCapaci
     long codes[8] = {};
     long count = 8;
     ASSERT_TRUE(importer->GetTypeN(0, type, pattern, description, codes, count));
-    EXPECT_EQ(type, u"XYZf");
+    EXPECT_EQ(type, u"*.xyz");
     EXPECT_EQ(pattern, u"*.xyz");
     EXPECT_EQ(description, u"XYZ Drawing");
     ASSERT_EQ(count, 2);
@@ -220,8 +220,8 @@ TEST_F(PlugInFolder, TheDialogGetsOneRowPerFormatCode)
     } sink;
     CExternalImportManager::GetInstance()->GetDlgImportStrings(&sink);
     ASSERT_EQ(sink.rows.size(), 10u);  // 2 codes, then 8 of the second entry
-    EXPECT_EQ(sink.rows[0], "XYZf|*.xyz|XYZ|268435457");
-    EXPECT_EQ(sink.rows[1], "XYZf|*.xyz|XYZ|268435459");
+    EXPECT_EQ(sink.rows[0], "*.xyz|*.xyz|XYZ|268435457");
+    EXPECT_EQ(sink.rows[1], "*.xyz|*.xyz|XYZ|268435459");
 }
 
 TEST_F(PlugInFolder, ThePatternMatchesTheExtensionInAnyCaseAndTheTypeTextOnlyUpperCase)

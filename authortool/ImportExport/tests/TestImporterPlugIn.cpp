@@ -68,7 +68,7 @@ extern "C" __attribute__((visibility("default"))) bool ZNXGetFileTypeSupported(s
                                                                               std::int32_t* count)
 {
     if (index == 0) {
-        std::strcpy(typeText, "XYZf");
+        std::strcpy(typeText, "*.xyz");
         std::strcpy(pattern, "*.xyz");
         std::strcpy(description, "XYZ Drawing");
         const std::int32_t mine[] = {0x10000001, 0x10000003};
