@@ -8,6 +8,7 @@
 #include "AppFramework/SketchView.h"
 #include "Components/manager/ComponentManager.h"
 #include "Debugger/standin/VrexDebugManager.h"
+#include "ImportExport/ExternalImportManager.h"
 
 #include "FontManagement/EditorFonts.h"
 #include "FontManagement/FontManager.h"
@@ -202,6 +203,8 @@ void App::RegisterOwnHooks()
     // The publish cache deletes its folder.
     m_termHooks.Register("SWFTagCache", [] { SwfTagCache::Terminate(); });
     m_termHooks.Register("PreferencesManager", [this] { WriteRecentFiles(); });
+    // The importer plug-ins are shut down and unloaded.
+    m_termHooks.Register("ExternalImporters", [] { CExternalImportManager::DeleteInstance(); });
     m_termHooks.Register("WritePreferences", [] {
         if (!kestoprocore::TerminatePreferences())
             throw std::runtime_error("a preference section could not be written");

@@ -1,6 +1,6 @@
 #include "AppFramework/ImportDialogFilter.h"
 
-#include "ImportExport/standin/ExternalImportManager.h"
+#include "ImportExport/ExternalImportManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/Localizer.h"
 

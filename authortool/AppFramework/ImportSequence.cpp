@@ -13,7 +13,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ImportExport/ImportFile.h"
-#include "ImportExport/standin/ExternalImportManager.h"
+#include "ImportExport/ExternalImportManager.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"

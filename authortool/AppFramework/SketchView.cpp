@@ -352,9 +352,12 @@ bool ActiveViewMatrix(const StageDisplayObject* display, MATRIX* matrix)
 
 } // namespace
 
+void InstallPlugInStageViewAccess();  // SketchViewImport.cpp
+
 CSketchView::CSketchView()
 {
     SetStageViewMatrixLookup(&ActiveViewMatrix);
+    InstallPlugInStageViewAccess();
     delete m_pageLink;
     m_pageLink = new CViewObserverLink(this, true);
     m_persistentDisplay = std::make_unique<CPersistentDisplay>();

@@ -17,16 +17,18 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ImportExport/ImportFile.h"
-#include "ImportExport/standin/ExternalImportManager.h"
+#include "ImportExport/ExternalImportManager.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "Library/LibraryUndo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
+#include "Utility/DialogHandler.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -567,4 +569,30 @@ void CSketchView::FileImportDone()
 {
     m_pendingImport = nullptr;
     m_pendingImportToLibrary = false;
+}
+
+// The active stage view as importer plug-ins see it, and what an import
+// puts back: the layer, the frame and, unless a symbol is edited in place,
+// the page the context ends on; the document's fonts are checked again.
+void InstallPlugInStageViewAccess()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    externalimport::StageViewAccess access;
+    access.activeView = [] { return GetActiveSketchView(); };
+    access.activeLayer = [](CSketchView* view) { return view->ActiveLayer(); };
+    access.activeFrame = [](CSketchView* view) { return view->ActiveFrame(); };
+    access.page = [](CSketchView* view) { return view->GetPage(); };
+    access.restore = [](CSketchView* view, CPicLayer* layer, int frame, CDocumentPage* finalPage) {
+        if (layer)
+            layer->SetActive();
+        view->SetActiveFrame(frame);
+        if (finalPage && !view->InSymbolInPlaceOnPage())
+            view->SetPage(finalPage, 0, 0, -1);
+        if (CSketchDoc* doc = finalPage ? finalPage->GetSketchDoc() : nullptr)
+            kestoprocore::ui::GetMasterKestoDialogHandler()->DoMissingFontCheckAndShow(doc);
+    };
+    externalimport::SetStageViewAccess(std::move(access));
 }

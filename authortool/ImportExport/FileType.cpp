@@ -1,6 +1,6 @@
 #include "ImportExport/FileType.h"
 
-#include "ImportExport/standin/ExternalImportManager.h"
+#include "ImportExport/ExternalImportManager.h"
 #include "ObjectStore/MediaElem.h"
 #include "Utility/FileOperations.h"
 
@@ -73,7 +73,7 @@ void CFileType::InitializationHelper(const CString& path)
                 type = known.type;
                 break;
             }
-        if (type == kFileTypeUnknown && code != 0 && CExternalImportManager::GetInstance()->GetImporter(code))
+        if (type == kFileTypeUnknown && code != 0 && CExternalImportManager::GetInstance()->GetImporter(static_cast<long>(code)))
             type = static_cast<int32_t>(code);
     }
     if (type != kFileTypeUnknown)

@@ -12,7 +12,7 @@
 #include "ImportExport/MP3Import.h"
 #include "ImportExport/PNGImport.h"
 #include "ImportExport/SoundImport.h"
-#include "ImportExport/standin/ExternalImportManager.h"
+#include "ImportExport/ExternalImportManager.h"
 #include "ImportExport/VideoImport.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"

@@ -12,7 +12,7 @@
 #include "Geometry/Spin.h"
 #include "ImportExport/FileType.h"
 #include "ImportExport/ImportedItems.h"
-#include "ImportExport/standin/ExternalImportManager.h"
+#include "ImportExport/ExternalImportManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaSound.h"
 #include "Utility/CStringZ.h"

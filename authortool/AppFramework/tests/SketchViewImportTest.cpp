@@ -15,7 +15,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/ImportConflict.h"
 #include "DrawingTools/Tool.h"
-#include "ImportExport/standin/ExternalImportManager.h"
+#include "ImportExport/ExternalImportManager.h"
+#include "ImportExport/tests/ExternalImporterTestSupport.h"
 #include "ImportExport/tests/ImportTestSupport.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
@@ -355,14 +356,14 @@ TEST(FileImport, TheDialogOffersTheFormatRowsAndRemembersTheChoice)
 
     // A plug-in's type is a row of its own before the fixed ones, and All
     // Openable Formats takes its extension too.
-    CExternalImportManager::GetInstance()->SetDialogFormatsDouble([](AddFormatInterface* formats) {
-        CString extension(u"*.abc"), pattern(u"*.abc"), description(u"Some Format");
-        formats->AddFormat(extension, pattern, description, 0x10000001);
-        CString none;
-        formats->AddFormat(extension, pattern, none, 0x10000001);
-    });
-    EXPECT_TRUE(s.view.OnFileImportToLibrary());
-    CExternalImportManager::GetInstance()->SetDialogFormatsDouble({});
+    {
+        importtest::ScopedPlugIns plugIns;
+        importtest::InProcessPlugIn plugIn, untitled;
+        untitled.description.clear();
+        plugIns.Add(plugIn);
+        plugIns.Add(untitled);
+        EXPECT_TRUE(s.view.OnFileImportToLibrary());
+    }
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(CString(asked[2].title), CString(u"Import to Library"));
     EXPECT_EQ(CString(asked[2].initialFolder).ToUtf8(), folder);
@@ -543,16 +544,19 @@ TEST(FileImport, APlugInsFileIsKeptAsASymbolWhenItLeftSomething)
     CDocumentPage* star = s.view.CreateNewSymbolNoDialog(0, name, 0, kNoParentID);
     ASSERT_NE(star, nullptr);
     const CString file = importtest::WriteScratchFile("drawing.abc", {'a', 'b', 'c'});
-    UImportFile::SetExternalImporterDouble([&](const CString&, int, CPicShape* target, bool&, bool& accepted) {
-        if (!target)
-            return true;
-        CPicSymbol* instance = star->MakeInstance();
-        target->AddChild(instance, CPicObj::kLast);
-        accepted = true;
-        return true;
-    });
+    // The plug-in builds into the group its context names.
+    importtest::ScopedPlugIns plugIns;
+    importtest::InProcessPlugIn plugIn;
+    plugIn.import = [&](const std::string&, std::int32_t) {
+        CPicShape* group = ZNXKestoApplication::GetInstance()->GetGroup();
+        if (!group)
+            return std::int32_t{kZNXImportFailed};
+        group->AddChild(star->MakeInstance(), CPicObj::kLast);
+        return std::int32_t{kZNXImportDone};
+    };
+    plugIns.Add(plugIn);
     EXPECT_TRUE(s.Import({file}, true));
-    UImportFile::SetExternalImporterDouble(nullptr);
+    EXPECT_EQ(plugIn.importCalls, 1);
     std::vector<std::string> names;
     for (CDocumentPage* page : s.Symbols())
         names.push_back(page->GetName().ToUtf8());
@@ -591,3 +595,42 @@ TEST(FileImport, AClashWithoutAViewIsSettledInTheActiveStageViewOnly)
     EXPECT_EQ(undone, 1);
     EXPECT_EQ(s.Bitmaps().size(), 1u) << "the cancelled item goes";
 }
+
+namespace {
+
+// A plug-in's import sees the active stage view in its context, and the
+// view's frame and page are put back when it returns, whatever the plug-in
+// left them at.
+TEST(FileImport, APlugInImportPutsTheViewsFrameBack)
+{
+    ImportScene s;
+    s.d.AddLayer({10});  // frames to move to
+    SetActiveSketchView(&s.view);
+    s.view.SetActiveFrame(0);
+    importtest::ScopedPlugIns plugIns;
+    importtest::InProcessPlugIn plugIn;
+    CSketchView* seen = nullptr;
+    CDocumentPage* finalPage = nullptr;
+    int frameLeft = -1;
+    plugIn.import = [&](const std::string&, std::int32_t) {
+        ZNXKestoApplication* context = ZNXKestoApplication::GetInstance();
+        seen = context->GetView();
+        finalPage = context->GetFinalDocPage();
+        s.view.SetActiveFrame(4);
+        frameLeft = s.view.ActiveFrame();
+        return std::int32_t{kZNXImportDone};
+    };
+    plugIns.Add(plugIn);
+    const CString file = importtest::WriteScratchFile("drawing.abc", {'a', 'b', 'c'});
+    bool stop = false, accepted = false;
+    EXPECT_TRUE(UImportFile::Import_ExternalFormatFile(file, 0, s.frame, &s.d.scene, 0, nullptr, nullptr, true, stop,
+                                                       accepted));
+    EXPECT_EQ(seen, &s.view);
+    EXPECT_EQ(finalPage, &s.d.scene);
+    EXPECT_EQ(frameLeft, 4);
+    EXPECT_EQ(s.view.ActiveFrame(), 0);
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+    SetActiveSketchView(nullptr);
+}
+
+} // namespace

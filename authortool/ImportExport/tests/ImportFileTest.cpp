@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ImportExport/standin/ExternalImportManager.h"
+#include "ImportExport/ExternalImportManager.h"
+#include "ImportExport/tests/ExternalImporterTestSupport.h"
 #include "ImportExport/tests/ImportTestSupport.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
@@ -59,19 +60,24 @@ std::vector<uint8_t> SmallWav()
     return out;
 }
 
-// Counts the plug-in calls while it lives, answering with `accept`.
+// One plug-in that takes every file (and raises a class-library exception
+// when asked to), while it lives.
 struct PlugInDouble {
     explicit PlugInDouble(bool accept = false, bool raise = false)
     {
-        UImportFile::SetExternalImporterDouble([this, accept, raise](const CString&, int, CPicShape*, bool&, bool&) {
-            ++calls;
+        plugIn.canImport = [accept, raise](const std::string&) {
             if (raise)
                 AfxThrowNotSupportedException();
             return accept;
-        });
+        };
+        plugIns.Add(plugIn);
     }
-    ~PlugInDouble() { UImportFile::SetExternalImporterDouble(nullptr); }
-    int calls = 0;
+    // How often an import reached the plug-in: asked whether it can
+    // import, or importing.
+    int Calls() const { return plugIn.importCalls; }
+    int Asked() const { return plugIn.canImportCalls; }
+    importtest::InProcessPlugIn plugIn;
+    importtest::ScopedPlugIns plugIns;
 };
 
 TEST(ImportFile, ACheckOfTwoImagesAnswersForBothWithoutImporting)
@@ -112,11 +118,11 @@ TEST(ImportFile, MetafilesNeverReachThePlugIns)
     const CString emf = WriteScratchFile("drawing.emf", {1, 2, 3, 4});
     signed char visible = 1, still = 1;
     EXPECT_FALSE(ImportFile(emf, 2, nullptr, nullptr, &visible, &still));
-    EXPECT_EQ(plugIns.calls, 0);
+    EXPECT_EQ(plugIns.Asked(), 0);
     // A WMF file fails by type and reaches them in the second pass.
     const CString wmf = WriteScratchFile("drawing.wmf", {1, 2, 3, 4});
     EXPECT_TRUE(ImportFile(wmf, 2, nullptr, nullptr, &visible, &still));
-    EXPECT_EQ(plugIns.calls, 1);
+    EXPECT_GT(plugIns.Asked(), 0);
 }
 
 TEST(ImportFile, FilesTheImportersRejectGoOnToThePlugIns)
@@ -143,7 +149,7 @@ TEST(ImportFile, FilesTheImportersRejectGoOnToThePlugIns)
         bool stop = false, accepted = false;
         EXPECT_EQ(ImportFile(path, 1, d.scene, d.frame, nullptr, nullptr, nullptr, true, stop, accepted),
                   c.callsByType > 0);
-        EXPECT_EQ(plugIns.calls, c.callsByType);
+        EXPECT_EQ(plugIns.Calls(), c.callsByType);
         EXPECT_EQ(ImportFile(path, 2, d.scene, d.frame), c.imported);
         if (std::string(c.file) == "drawing.mrt") {
             ASSERT_FALSE(usage.Lines().empty());
@@ -172,7 +178,7 @@ TEST(ImportFile, AnUnreadableMp3IsReportedOnceAndNotRetried)
     bool stop = false, accepted = false;
     EXPECT_FALSE(ImportFile(path, 2, nullptr, nullptr, nullptr, nullptr, nullptr, true, stop, accepted));
     EXPECT_TRUE(stop);
-    EXPECT_EQ(plugIns.calls, 0);
+    EXPECT_EQ(plugIns.Asked(), 0);
     ASSERT_EQ(log.alerts.size(), 1u);
     EXPECT_EQ(log.alerts[0].text, "Couldn't import '" + path.ToUtf8() + "'.");
 }

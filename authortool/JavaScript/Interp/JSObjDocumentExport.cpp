@@ -12,7 +12,7 @@
 #include "AppFramework/SketchView.h"
 #include "ASCompiler/AuthASC.h"
 #include "ImportExport/EnhancedQuickTimeExport.h"
-#include "ImportExport/standin/ExternalImportManager.h"
+#include "ImportExport/ExternalImportManager.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjDocumentFile.h"

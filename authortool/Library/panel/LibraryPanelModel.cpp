@@ -390,6 +390,9 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
     bits->Flush(true);
     if (CLinkageProps* linkage = bits->GetLinkageProps())
         linkage->SetDocument(ModelOf(doc));
+    // Storing the image below marks the document; a dialog that changes
+    // nothing leaves the mark as it was.
+    const bool documentModified = DocumentOf(*doc).IsModified();
     TransactionBlock block(HistoryOf(*doc).GetUndoContext());
     block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditBitmapProperties));
     // The image as it is now goes into the document's storage, so that a
@@ -455,6 +458,8 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
         }
         bits->contentModified = modifiedBefore || (imageChanged && !stored);
         block.AbortTransaction(nullptr);
+        if (!imageChanged || stored)
+            DocumentOf(*doc).SetModifiedFlag(documentModified);
         if (!nameOK)
             answer = 2;
     }

@@ -14,6 +14,8 @@
 #include <set>
 #include <tuple>
 #include <fstream>
+#include <string_view>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -1405,6 +1407,11 @@ struct Player {
     bool pressed = false;  // the mouse button, between a press and its release
     MovieInfo movie;
     std::unique_ptr<orrin::uisupport::Timer> clock;  // runs while the movie plays
+    // A "file://" movie that names no file comes from the host in pieces
+    // (PushDataBuf) until an empty piece ends it.
+    bool awaitingData = false;
+    bool playPushed = false;
+    std::vector<std::uint8_t> pushed;
 };
 
 Player* Of(QXP* handle)
@@ -1504,28 +1511,11 @@ void ReportLoadFailure(Player& player, const char* what, const char* url)
     HostTrace(player, std::string(what) + url);
 }
 
-// 0 when the movie was read and shown; 1 otherwise (the one shown stays).
-std::int32_t LoadMovie(QXP* handle, std::int32_t level, const char* url, std::int32_t play)
+// Reads the bytes and shows the movie: 0, or 1 when they are no movie
+// (reported; the one shown stays).
+std::int32_t ShowMovie(QXP* handle, Player& player, const std::vector<std::uint8_t>& bytes, bool play,
+                       const char* url)
 {
-    Player* found = Of(handle);
-    if (!found || level != 0 || !url)
-        return 1;
-    Player& player = *found;
-    std::ifstream in(url, std::ios::binary);
-    if (!in) {
-        ReportLoadFailure(player, "The movie could not be opened: ", url);
-        return 1;
-    }
-    // Read as it comes, never past the largest movie.
-    std::vector<std::uint8_t> bytes;
-    std::vector<char> chunk(std::size_t(1) << 16);
-    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + in.gcount());
-        if (bytes.size() > kMaxMovieBytes) {
-            ReportLoadFailure(player, "The movie is too large to play (more than 64 MB): ", url);
-            return 1;
-        }
-    }
     MovieInfo movie;
     if (!ReadMovie(bytes.data(), bytes.size(), movie)) {
         ReportLoadFailure(player, "The movie is damaged or is no SWF movie: ", url);
@@ -1540,6 +1530,68 @@ std::int32_t LoadMovie(QXP* handle, std::int32_t level, const char* url, std::in
     if (play)
         Play(handle, 1);
     return 0;
+}
+
+// A piece of a pushed movie; an empty one ends it and shows the movie.
+bool PushDataBuf(QXP* handle, unsigned char* data, std::int32_t length)
+{
+    Player* player = Of(handle);
+    if (!player || !player->awaitingData || length < 0)
+        return false;
+    if (!data || length == 0) {
+        player->awaitingData = false;
+        const std::vector<std::uint8_t> bytes = std::exchange(player->pushed, {});
+        return ShowMovie(handle, *player, bytes, player->playPushed, "(pushed data)") == 0;
+    }
+    if (player->pushed.size() + static_cast<std::size_t>(length) > kMaxMovieBytes) {
+        player->awaitingData = false;
+        player->pushed.clear();
+        ReportLoadFailure(*player, "The movie is too large to play (more than 64 MB): ", "(pushed data)");
+        return false;
+    }
+    player->pushed.insert(player->pushed.end(), data, data + length);
+    return true;
+}
+
+// 0 when the movie was read and shown, or when a "file://" address names no
+// file (its bytes are pushed next); 1 otherwise (the one shown stays).
+std::int32_t LoadMovie(QXP* handle, std::int32_t level, const char* url, std::int32_t play)
+{
+    Player* found = Of(handle);
+    if (!found || level != 0 || !url)
+        return 1;
+    Player& player = *found;
+    player.awaitingData = false;
+    player.pushed.clear();
+    constexpr std::string_view kFileScheme = "file://";
+    const std::string_view address(url);
+    const bool fileAddress = address.substr(0, kFileScheme.size()) == kFileScheme;
+    const std::string path(fileAddress ? address.substr(kFileScheme.size()) : address);
+    // A "file://" address of no absolute path names the movie whose bytes the
+    // host pushes next.
+    std::ifstream in;
+    if (!fileAddress || path.rfind('/', 0) == 0)
+        in.open(path, std::ios::binary);
+    if (!in.is_open() && fileAddress) {
+        player.awaitingData = true;
+        player.playPushed = play != 0;
+        return 0;
+    }
+    if (!in.is_open() || !in) {
+        ReportLoadFailure(player, "The movie could not be opened: ", url);
+        return 1;
+    }
+    // Read as it comes, never past the largest movie.
+    std::vector<std::uint8_t> bytes;
+    std::vector<char> chunk(std::size_t(1) << 16);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + in.gcount());
+        if (bytes.size() > kMaxMovieBytes) {
+            ReportLoadFailure(player, "The movie is too large to play (more than 64 MB): ", url);
+            return 1;
+        }
+    }
+    return ShowMovie(handle, player, bytes, play != 0, url);
 }
 
 bool GetMovieBounds(QXP* handle, std::int32_t* width, std::int32_t* height)
@@ -1711,6 +1763,7 @@ std::int32_t FillTable(const QXAFunctionTable* host, QXPFunctionTable* table)
     s[kQXP_ScaleChange] = QXSlotOf(&ScaleChange);
     s[kQXP_KestoVersion] = QXSlotOf(&Version);
     s[kQXP_LoadMovie] = QXSlotOf(&LoadMovie);
+    s[kQXP_PushDataBuf] = QXSlotOf(&PushDataBuf);
     s[kQXP_GetMovieBounds] = QXSlotOf(&GetMovieBounds);
     s[kQXP_SetLoop] = QXSlotOf(&SetLoop);
     s[kQXP_GetLoop] = QXSlotOf(&GetLoop);

@@ -67,6 +67,40 @@ TEST(FramePlayerTest, ALoadedMovieFillsTheHostsBitmapWithItsStage)
     EXPECT_EQ(host.GetPlayer(), nullptr);
 }
 
+// A "file://" address that names no file takes the movie in pieces pushed
+// by the host, an empty piece ending it; damaged bytes are refused then.
+TEST(FramePlayerTest, AMoviePushedUnderAFileAddressLoadsWhenItEnds)
+{
+    FramePlayerHost host;
+    ASSERT_TRUE(host.CreatePlayer(CString()));
+    std::vector<std::uint32_t> pixels(8 * 4, 0);
+    QXBitmap bits;
+    bits.bits = pixels.data();
+    bits.width = 8;
+    bits.height = 4;
+    bits.rowBytes = 32;
+    ASSERT_EQ(host.Slot<qxp::SetBitmap>(kQXP_SetBitmap)(host.GetPlayer(), &bits), 0);
+    std::vector<std::uint8_t> movie = kFramePlayerMovie;
+    EXPECT_FALSE(host.QXP_PushDataBuf(movie.data(), 4)) << "no load waits for data";
+    ASSERT_TRUE(host.QXP_LoadMovie(0, "file://test.swf", false));
+    std::int32_t width = -1, height = -1;
+    EXPECT_FALSE(host.QXP_GetMovieBounds(width, height)) << "nothing shown before the end";
+    EXPECT_TRUE(host.QXP_PushDataBuf(movie.data(), 10));
+    EXPECT_TRUE(host.QXP_PushDataBuf(movie.data() + 10, static_cast<std::int32_t>(movie.size()) - 10));
+    EXPECT_TRUE(host.QXP_PushDataBuf(nullptr, 0));
+    ASSERT_TRUE(host.QXP_GetMovieBounds(width, height));
+    EXPECT_EQ(width, 550);
+    EXPECT_EQ(pixels.front(), 0xFF336699u);
+    EXPECT_FALSE(host.QXP_PushDataBuf(movie.data(), 4)) << "the movie ended";
+    // Bytes that are no movie leave the one shown.
+    ASSERT_TRUE(host.QXP_LoadMovie(0, "file://test.swf", false));
+    std::uint8_t text[] = {'n', 'o', 'p', 'e'};
+    EXPECT_TRUE(host.QXP_PushDataBuf(text, 4));
+    EXPECT_FALSE(host.QXP_PushDataBuf(nullptr, 0));
+    EXPECT_TRUE(host.QXP_GetMovieBounds(width, height));
+    host.DeletePlayer();
+}
+
 // 200 by 200 pixels on white: a 100-pixel square of #CC2222 placed at
 // (50, 50).
 const std::vector<std::uint8_t> kFramePlayerSquare = {

@@ -421,7 +421,15 @@ bool Player::LoadMovie(const char* url, bool play)
     }
     const QString path = address.isLocalFile() ? address.toLocalFile() : text;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    m_pushOpen = false;
+    if (address.scheme() == QLatin1String("file") && (!QFileInfo(path).isAbsolute() || !file.open(QIODevice::ReadOnly))) {
+        // The host pushes the movie's bytes next.
+        m_pushed.clear();
+        m_pushLength = -1;
+        m_pushOpen = true;
+        return true;
+    }
+    if (!file.isOpen() && !file.open(QIODevice::ReadOnly)) {
         Error("The movie could not be opened: " + path.toUtf8());
         return false;
     }
@@ -445,6 +453,22 @@ bool Player::PushData(bool start, std::int32_t length)
 
 bool Player::PushDataBuf(const unsigned char* data, std::int32_t length)
 {
+    if (m_pushOpen) {
+        if (!data || length == 0) {
+            // Like the pushes of a known length, the movie plays: without
+            // playing, the page shows only its play button.
+            m_pushOpen = false;
+            return Show(std::exchange(m_pushed, {}), true);
+        }
+        if (length < 0 || static_cast<std::size_t>(m_pushed.size()) + length > kMaxMovieBytes) {
+            m_pushOpen = false;
+            m_pushed.clear();
+            Error("The movie is too large to play (more than 64 MB)");
+            return false;
+        }
+        m_pushed.append(reinterpret_cast<const char*>(data), length);
+        return true;
+    }
     if (m_pushLength < 0 || !data || length < 0 || m_pushed.size() + length > m_pushLength)
         return false;
     m_pushed.append(reinterpret_cast<const char*>(data), length);

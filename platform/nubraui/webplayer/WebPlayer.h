@@ -137,6 +137,9 @@ private:
     SwfHeader m_header;
     QByteArray m_pushed;
     std::int32_t m_pushLength = -1;
+    // A "file://" address that names no file: its bytes come through
+    // PushDataBuf until an empty piece ends them.
+    bool m_pushOpen = false;
     std::int32_t m_frame = -1;
     bool m_playing = false;
     bool m_running = false;

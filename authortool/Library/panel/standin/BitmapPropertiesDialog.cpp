@@ -6,6 +6,7 @@
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
+#include "Library/panel/BitmapPreviewMovie.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/App.h"
@@ -99,6 +100,35 @@ BitmapPropertiesAnswer SetBitmapPropertiesAnswer(BitmapPropertiesAnswer answer)
     return std::exchange(TheBitmapPropertiesAnswer(), std::move(answer));
 }
 
+namespace {
+
+BitmapPreviewHooks& ThePreviewHooks()
+{
+    static BitmapPreviewHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+void SetBitmapPreviewHooks(BitmapPreviewHooks hooks)
+{
+    ThePreviewHooks() = std::move(hooks);
+}
+
+void BitmapPropertiesIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    if (ThePreviewHooks().factory)
+        map["kesto_player_preview"] = ThePreviewHooks().factory;
+}
+
+bool BitmapPropertiesIlskDialog::ShowPreview()
+{
+    if (!m_preview || !ThePreviewHooks().load || !m_model->GetBits())
+        return false;
+    std::vector<std::uint8_t> movie = librarypanel::BitmapPreviewMovie(*m_model->GetBits());
+    return !movie.empty() && ThePreviewHooks().load(*m_preview, movie);
+}
+
 using namespace nubraui::controls;
 
 void BitmapPropertiesIlskDialog::InitControls()
@@ -108,6 +138,8 @@ void BitmapPropertiesIlskDialog::InitControls()
     m_compression = GetNode<UI_Popup>("UI_COMPRESSION");
     m_quality = GetNode<UI_TextEdit>("UI_QUALITY");
     m_import = GetNode<UI_TextButton>("UI_IMPORT");
+    m_preview = GetNode<UI_View>("UI_PREVIEW");
+    ShowPreview();
     if (m_name)
         utils::SetStringValue(*m_name, m_model->m_name);
     if (m_smoothing)
@@ -143,8 +175,8 @@ void BitmapPropertiesIlskDialog::ConnectControls()
                 request.filters.push_back(std::move(filter));
             }
             const nubraui::dialogs::FileDialogResult chosen = nubraui::dialogs::OS_FileOpenDialog(request);
-            if (chosen.chosen && !chosen.paths.empty())
-                m_model->ImportImage(CString(chosen.paths.front().c_str()));
+            if (chosen.chosen && !chosen.paths.empty() && m_model->ImportImage(CString(chosen.paths.front().c_str())))
+                ShowPreview();
         });
 }
 

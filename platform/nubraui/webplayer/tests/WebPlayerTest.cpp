@@ -166,6 +166,26 @@ TEST_F(WebPlayerTest, AMovieShowsInTheHostsWindowAfterItsFirstFrame)
     EXPECT_TRUE(record.errors.empty());
 }
 
+// A "file://" address that names no file takes the movie's bytes in pieces
+// until an empty one; the movie then shows (and plays).
+TEST_F(WebPlayerTest, AMoviePushedInPiecesUnderAFileAddressShows)
+{
+    const std::string movie = Movie(1, nullptr);
+    std::vector<std::uint8_t> bytes(movie.begin(), movie.end());
+    ASSERT_GT(bytes.size(), 8u);
+    ASSERT_EQ(Slot<qxp::LoadMovie>(kQXP_LoadMovie)(&handle, 0, "file://test.swf", 0), 0);
+    auto push = Slot<qxp::PushDataBuf>(kQXP_PushDataBuf);
+    const std::int32_t half = static_cast<std::int32_t>(bytes.size() / 2);
+    EXPECT_TRUE(push(&handle, bytes.data(), half));
+    EXPECT_TRUE(push(&handle, bytes.data() + half, static_cast<std::int32_t>(bytes.size()) - half));
+    EXPECT_TRUE(push(&handle, nullptr, 0));
+    EXPECT_FALSE(push(&handle, bytes.data(), 4)) << "the movie ended";
+    ASSERT_TRUE(SettleUntil([&] { return Running(); })) << "the page reports its first frame";
+    ASSERT_TRUE(SettleUntil([&] { return qRed(PixelAt(100, 100)) > 180 && qGreen(PixelAt(100, 100)) < 80; }, 5000))
+        << std::hex << PixelAt(100, 100);
+    EXPECT_TRUE(record.errors.empty());
+}
+
 TEST_F(WebPlayerTest, TracesComeInOrderAndTheFsCommandReachesTheHost)
 {
     ASSERT_TRUE(Load(WriteMovie("ten.swf", TracingMovie())));

@@ -1,0 +1,163 @@
+// The in-panel preview over a recording player library: what each load asks
+// of the player and in which order, the memory movie's address and bytes,
+// a short memory read, the resource address, and the operations that go to
+// the player unchanged.
+#include "ui/swfviewer/PlayerPreview.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Utility/CSMemFile.h"
+#include "ui/swfviewer/KestoPlayerInstance.h"
+#include "ui/swfviewer/PlayerView.h"
+
+namespace {
+
+// What the player library was asked, in order.
+std::vector<std::string>* s_calls = nullptr;
+std::vector<std::uint8_t> s_pushed;
+bool s_refuseLoad = false;
+
+void Record(const std::string& call)
+{
+    if (s_calls)
+        s_calls->push_back(call);
+}
+
+} // namespace
+
+extern "C" std::int32_t KestoProgramPlayer_Initialize(const QXAFunctionTable*, QXPFunctionTable* table)
+{
+    QXSlot* t = table->entries;
+    t[kQXP_CreatePlayer] = QXSlotOf(static_cast<qxp::CreatePlayer>([](QXP*) -> std::int32_t { return 0; }));
+    t[kQXP_DeletePlayer] = QXSlotOf(static_cast<qxp::DeletePlayer>([](QXP*) {}));
+    t[kQXP_SetBitmap] = QXSlotOf(static_cast<qxp::SetBitmap>([](QXP*, const QXBitmap*) -> std::int32_t { return 0; }));
+    t[kQXP_LoadMovie] = QXSlotOf(static_cast<qxp::LoadMovie>(
+        [](QXP*, std::int32_t level, const char* url, std::int32_t play) -> std::int32_t {
+            Record("load " + std::to_string(level) + " " + url + (play ? " play" : ""));
+            return s_refuseLoad ? 1 : 0;
+        }));
+    t[kQXP_SetScaleMode] = QXSlotOf(static_cast<qxp::IntSetter>([](QXP*, std::int32_t mode) {
+        Record("scale " + std::to_string(mode));
+        return true;
+    }));
+    t[kQXP_SetTransparentBackground] = QXSlotOf(static_cast<qxp::IntSetter>([](QXP*, std::int32_t on) {
+        Record("transparent " + std::to_string(on));
+        return true;
+    }));
+    t[kQXP_PushData] = QXSlotOf(static_cast<qxp::PushData>([](QXP*, std::int32_t flag, std::int32_t value) {
+        Record("push " + std::to_string(flag) + " " + std::to_string(value));
+        return true;
+    }));
+    t[kQXP_PushDataBuf] = QXSlotOf(static_cast<qxp::PushDataBuf>([](QXP*, unsigned char* data, std::int32_t length) {
+        Record("bytes " + std::to_string(length) + (data ? "" : " end"));
+        if (data)
+            s_pushed.insert(s_pushed.end(), data, data + length);
+        return true;
+    }));
+    t[kQXP_GotoFrame] = QXSlotOf(static_cast<qxp::IntSetter>([](QXP*, std::int32_t frame) {
+        Record("goto " + std::to_string(frame));
+        return frame > 0;
+    }));
+    t[kQXP_SetLoop] = QXSlotOf(static_cast<qxp::IntSetter>([](QXP*, std::int32_t loop) {
+        Record("loop " + std::to_string(loop));
+        return true;
+    }));
+    return 0;
+}
+
+namespace {
+
+class PlayerPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        s_calls = &calls;
+        s_pushed.clear();
+        s_refuseLoad = false;
+    }
+    void TearDown() override { s_calls = nullptr; }
+    std::string Movie(const std::string& name)
+    {
+        const char* root = std::getenv("KESTO_TEST_ROOT");
+        const std::string path = std::string(root ? root : "/tmp") + "/" + name;
+        std::ofstream(path, std::ios::binary) << "FWS";
+        return path;
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(PlayerPreviewTest, ALoadFromDiskSetsScaleAndBackgroundAndPushesOnlyWhenPlaying)
+{
+    tarvel::PlayerPreview preview;
+    ASSERT_NE(preview.GetPlayerInstance(), nullptr);
+    EXPECT_EQ(preview.GetChildren().size(), 1u);
+    EXPECT_EQ(preview.GetChildren()[0].get(), preview.GetAdapter());
+    const std::string path = Movie("a.swf");
+    const std::u16string path16(path.begin(), path.end());
+    EXPECT_TRUE(preview.LoadFileFromDisk(path16, false));
+    EXPECT_EQ(calls, (std::vector<std::string>{"load 0 " + path, "scale 0", "transparent 0"}));
+    calls.clear();
+    EXPECT_TRUE(preview.LoadFileFromDisk(path16, true));
+    EXPECT_EQ(calls, (std::vector<std::string>{"load 0 " + path + " play", "scale 0", "transparent 0", "push 1 0"}));
+    // A missing file never reaches the player; a refused load stops there.
+    calls.clear();
+    EXPECT_FALSE(preview.LoadFileFromDisk(u"/no/such/movie.swf", true));
+    EXPECT_TRUE(calls.empty());
+    s_refuseLoad = true;
+    EXPECT_FALSE(preview.LoadFileFromDisk(path16, true));
+    EXPECT_EQ(calls, (std::vector<std::string>{"load 0 " + path + " play"}));
+}
+
+TEST_F(PlayerPreviewTest, MemoryMoviesArePushedUnderTheTestAddress)
+{
+    tarvel::PlayerPreview preview;
+    unsigned char bytes[] = {'F', 'W', 'S', 10, 1, 2};
+    EXPECT_TRUE(preview.LoadFileFromMemory(bytes, 6));
+    EXPECT_EQ(calls, (std::vector<std::string>{"load 0 file://test.swf", "bytes 6", "bytes 0 end"}));
+    EXPECT_EQ(s_pushed, std::vector<std::uint8_t>(bytes, bytes + 6));
+    EXPECT_FALSE(preview.LoadFileFromMemory(nullptr, 6));
+
+    calls.clear();
+    s_pushed.clear();
+    CSMemFile file;
+    file.Write(bytes, sizeof bytes);
+    file.SeekToBegin();
+    EXPECT_TRUE(preview.LoadFileFromMemory(&file));
+    EXPECT_EQ(calls, (std::vector<std::string>{"load 0 file://test.swf", "bytes 6", "bytes 0 end"}));
+    EXPECT_EQ(s_pushed.size(), 6u);
+    // A read that comes up short (the file is at its end) loads nothing.
+    calls.clear();
+    EXPECT_FALSE(preview.LoadFileFromMemory(&file));
+    EXPECT_TRUE(calls.empty());
+    // A refused load pushes nothing.
+    s_refuseLoad = true;
+    EXPECT_FALSE(preview.LoadFileFromMemory(bytes, 6));
+    EXPECT_EQ(calls, (std::vector<std::string>{"load 0 file://test.swf"}));
+}
+
+TEST_F(PlayerPreviewTest, ResourcesAndTheOperationsGoToThePlayer)
+{
+    tarvel::PlayerPreview preview;
+    preview.LoadFileFromResource(u"skin1");
+    EXPECT_TRUE(preview.QXP_GotoFrame(3));
+    EXPECT_FALSE(preview.QXP_GotoFrame(0)) << "the player's answer, unchanged";
+    EXPECT_TRUE(preview.QXP_SetLoop(0));
+    EXPECT_TRUE(preview.QXP_SetScaleMode(2));
+    preview.EnableContextMenu(true);
+    preview.InitControls();
+    EXPECT_EQ(calls, (std::vector<std::string>{"load 0 res://skin1:swf play", "goto 3", "goto 0", "loop 0", "scale 2"}));
+    // An operation the player library lacks answers false.
+    EXPECT_FALSE(preview.QXP_Zoom100());
+    preview.SetKeyboardEventOverride(true);
+    EXPECT_TRUE(preview.GetPlayerView()->GetKeyboardEventOverride());
+    // The adapter takes the preview's size, and the player view with it.
+    preview.SetFrame({0, 0, 120, 90});
+    EXPECT_EQ(preview.GetAdapter()->GetFrame().width, 120);
+    EXPECT_EQ(preview.GetPlayerView()->UI_GetLocalRectF().height, 90);
+}
+
+} // namespace
