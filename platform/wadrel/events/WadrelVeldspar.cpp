@@ -415,7 +415,6 @@ QELTError* Write(VeldsparWriter& w, int word, const CArg* cells)
     case Shape::Leaf:
     case Shape::UnknownStart: {
         std::string name = e.element;
-        const Event* members = &e;
         if (e.shape == Shape::UnknownStart) {
             const char* tag = static_cast<const char*>(cells[0].p);
             name = tag != nullptr ? tag : "";
@@ -430,7 +429,7 @@ QELTError* Write(VeldsparWriter& w, int word, const CArg* cells)
         const size_t mark = w.text.size();
         w.text += '<';
         w.text += name;
-        if (!AppendMembers(w, *members, cells, bad)) {
+        if (!AppendMembers(w, e, cells, bad)) {
             w.text.resize(mark);
             return WriterFail(w, kWriterErrBadText, "<" + name + ">: \"" + bad + "\" cannot be written as XML");
         }
@@ -750,11 +749,6 @@ private:
     std::deque<std::string> m_texts;
 };
 
-bool ParseRealText(std::string_view text, double& value)
-{
-    return events::ParseReal(text, value);
-}
-
 // Builds the cells of a start or leaf from the element's attributes: the
 // members at their initial values first, then each attribute; attributes
 // that are no member go into a private set of the call.
@@ -838,7 +832,7 @@ bool Reader::fill(const Event& e, const std::string& element, CArg* cells, int32
             const bool takesPercent = i + 1 < e.count && e.params[i + 1].kind == Kind::Percent;
             const bool shift = i > 0 && e.params[i - 1].kind == Kind::ShiftCode;
             double v = 0;
-            if ((percent && !takesPercent && !shift) || !ParseRealText(number, v)) {
+            if ((percent && !takesPercent && !shift) || !events::ParseReal(number, v)) {
                 badValue(element, name, value);
                 return false;
             }
