@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "FontManagement/FontManager.h"
@@ -15,6 +16,7 @@
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TestDocument.h"
+#include "XKS/XKSNullHandler.h"
 
 namespace picveldsparfontstest {
 
@@ -168,6 +170,35 @@ TEST_F(PicVeldsparFontsTest, ARedrawRendersEveryContainerAgainOnTheDocumentsOwnP
     EXPECT_TRUE(player.m_forceRendered.empty());
     t.doc.SetStagePlayer(nullptr);
     t.doc.SetFirstPage(nullptr);
+}
+
+// The element names each font of the text with the PostScript name the
+// document's map gives it, else the device font's.
+class FontNames : public wadr::CXKSNullHandler
+{
+public:
+    QELTErrorPtr addVeldsparFont(CStr name, CStr psName, bool bold, bool italic) override
+    {
+        names.push_back(std::string(name) + (bold ? " bold" : "") + (italic ? " italic" : "") + " = " + psName);
+        return nullptr;
+    }
+    std::vector<std::string> names;
+};
+
+TEST_F(PicVeldsparFontsTest, TheElementNamesItsFontsByTheirPostScriptNames)
+{
+    REQUIRE_FONTS(fonts);
+    const SRECT box{0, 1000, 0, 500};
+    auto* text = new CPicVeldsparText(&box, CString(), false);
+    t.keyframe->AddChild(text);
+    text->PrepareForPlayer(&player);
+    player.m_answers["getFontString"] = player.Atom("string 0,5,Fancy,1,0,12;5,9,DejaVu Sans,1,0;9,12,Nowhere,0,1");
+    player.m_answers["getLength"] = player.IntToAtom(12);
+    Map()[u"2Fancy"] = {u"Fancy-Heavy", true};
+    FontNames writer;
+    text->WriteXKS(&writer, nullptr, 0);
+    EXPECT_EQ(writer.names, (std::vector<std::string>{"Fancy bold = Fancy-Heavy", "DejaVu Sans bold = DejaVuSans-Bold",
+                                                      "Nowhere italic = "}));
 }
 
 TEST_F(PicVeldsparFontsTest, AScanMapsMissingFontsAndClearsInstalledOnes)
