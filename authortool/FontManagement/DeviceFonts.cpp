@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <string>
 
 bool DeviceFontCacheKey::operator<(const DeviceFontCacheKey& other) const
 {
@@ -266,7 +268,9 @@ std::string FontaroFontManagerBase::StreamForLayout(uint32_t key, std::vector<ui
                                                     size_t count)
 {
     data.clear();
-    FRFontRef font = GetFontStyleRefFromMenuID(key);
+    // The gothic key's generic copy carries no outlines of its own.
+    FRFontRef font = key != 0 && key == m_gothicKey && m_gothicLayoutFont ? m_gothicLayoutFont
+                                                                           : GetFontStyleRefFromMenuID(key);
     if (!font)
         return "the font is not installed";
     std::u32string characters;
@@ -280,8 +284,16 @@ std::string FontaroFontManagerBase::StreamForLayout(uint32_t key, std::vector<ui
         }
     }
     std::string error;
-    if (!font->StreamForLayout(characters, data, error))
-        return error.empty() ? std::string("the font cannot be streamed") : error;
+    try {
+        if (!font->StreamForLayout(characters, data, error))
+            return error.empty() ? std::string("the font cannot be streamed") : error;
+    } catch (const fontaro::EngineException& e) {
+        data.clear();
+        return "the font engine failed (" + std::to_string(e.Code()) + "): " + e.what();
+    } catch (const std::bad_alloc&) {
+        data.clear();
+        return "out of memory";
+    }
     return std::string();
 }
 

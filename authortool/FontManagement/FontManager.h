@@ -5,6 +5,7 @@
 #include "FontManagement/FontManagerBase.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,6 +70,16 @@ public:
     // The key of a missing font's name and its menu text: "(name)
     // substitute-family substitute-style".
     uint32_t PrepareMissingFont(const CString& name, uint32_t substituteKey, CString& text);
+
+    // ---- Rich text fonts against the installed ones (VeldsparFonts.cpp)
+    // Fonts of the document's rich text font map that are not installed,
+    // no font item of the document and no generic name go into the
+    // missing-font map with a substitute; installed ones leave it.
+    void ScanVeldsparFonts(CSketchDoc* document);
+    // Rewrites the keys whose font this platform describes under another
+    // family or style (old key to new key in `replacements`); true when the
+    // document's map changed.
+    bool GetPlatformVeldsparFontReferenceReplacements(CSketchDoc* document, std::map<CString, CString>& replacements);
 
     // ---- Look-up by menu id, font types and faux styles
     // Every key to the font drawn for it: installed fonts directly, missing

@@ -180,6 +180,33 @@ public:
     // text font mappings (may be null).
     void RenameSharedFont(const CString& oldName, const CString& newName, class CSketchDoc* document);
 
+    // ---- Rich text fonts (VeldsparFonts.cpp)
+    // Rich text names fonts by PostScript name; a document keeps a map from
+    // the rich text font key (the digit italic + 2 x bold, then the family
+    // name) to that name. Without a document every question answers false.
+    static CString VeldsparFontKey(const CString& family, bool bold, bool italic);
+    // Splits a key into family and style; false for a key without a style
+    // digit.
+    static bool SplitVeldsparFontKey(const CString& key, CString& family, bool& bold, bool& italic);
+    // Stores the PostScript name of the family's style: the one given (true
+    // when it is installed), else the device font's, else the family name
+    // with " Bold", " Italic" or " BoldItalic" (both true).
+    bool RegisterVeldsparFont(class CSketchDoc* document, CString& psName, const CString& family, bool bold,
+                              bool italic);
+    bool FindPSNameForVeldsparFont(class CSketchDoc* document, CString& psName, const CString& family, bool bold,
+                                   bool italic);
+    bool FindVeldsparFontFromPSName(class CSketchDoc* document, const CString& psName, CString& family, bool& bold,
+                                    bool& italic);
+    bool GetVeldsparInfoFromKey(uint32_t key, CString& name, bool& bold, bool& italic);
+    // OKToUseFont with the full technology and type test.
+    bool OKToUseFontForVeldspar(uint32_t key);
+    // When the document may use rich text: its live stage forgets its font
+    // mappings and its rich text is drawn again.
+    void RenameFontSymbolInVeldspar(class CSketchDoc* document, const CString& oldName, const CString& newName);
+    // Draws every rich text container of the document again on its live
+    // stage (none is made for it).
+    void ReplaceBadVeldsparFontReferences(class CSketchDoc* document);
+
     // ---- Look-up and naming
     FRFontRef LookupFont(const CString& name);
     FRFontRef FindFont(const char* psName, uint32_t selector) const;
@@ -230,8 +257,9 @@ public:
     FRFontRef GetFontFromSWFFontNameCache(const char16_t* name, int length, bool bold, bool italic);
     bool GetSWFFontDesc(FRFontRef& font, CString& name, bool& bold, bool& italic);
     CString GetBaseFontName(uint32_t key, bool& bold, bool& italic);
-    // The compact-font-format data of the key's face for the UTF-16 codes
-    // (surrogate pairs taken together); "" on success, else the reason.
+    // The compact-font-format data of the key's face (the gothic layout
+    // font for the gothic key) for the UTF-16 codes (surrogate pairs taken
+    // together); "" on success, else the reason (engine failures included).
     std::string StreamForLayout(uint32_t key, std::vector<uint8_t>& data, const uint16_t* codes, size_t count);
     // The glyph names of Mac OS Roman character codes (256 entries).
     static const std::array<std::string, 256>& MacStandardRomanGlyphNames();

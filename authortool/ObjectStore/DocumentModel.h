@@ -100,6 +100,16 @@ public:
     virtual bool HasMissingFonts() const = 0;
     virtual void SetHasMissingFonts(bool missing) = 0;
     virtual uint32_t GetStateFlags() const = 0;
+    // Rich text names its fonts by PostScript name: the map from a rich
+    // text font key (the digit italic + 2 x bold, then the family name) to
+    // that name, and whether it was registered.
+    struct VeldsparFontMapValue {
+        CString psName;
+        bool registered = false;
+    };
+    using VeldsparFontMap = std::map<CString, VeldsparFontMapValue>;
+    VeldsparFontMap& GetVeldsparFontMap() { return m_veldsparFontMap; }
+    const VeldsparFontMap& GetVeldsparFontMap() const { return m_veldsparFontMap; }
 
     // ---- Edits and updates -------------------------------------------------------
     virtual bool WantsImmediateUpdates() const = 0;
@@ -208,6 +218,9 @@ public:
     // The kinds of old-script rewrite already announced in the Output panel
     // while this document was read (one bit per kind).
     uint32_t m_reportedScriptConversions = 0;
+
+private:
+    VeldsparFontMap m_veldsparFontMap;
 
 protected:
     CDocumentModel() = default;

@@ -186,8 +186,10 @@ void CPicVeldsparText::WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile*, int)
                     FRFontRef font = manager->QuickFindFont(psName, false);
                     manager->GetSWFFontDesc(font, fontName, bold, italic);
                 }
+            } else if (manager) {
+                manager->FindPSNameForVeldsparFont(SketchDocOf(doc), psName, item.name, bold, italic);
             } else {
-                psName = manager ? manager->GetPSName(item.name, bold, italic, true) : item.name;
+                psName = item.name;
             }
             CheckXKSResult(
                 writer->addVeldsparFont(fontName.ToUtf8().c_str(), psName.ToUtf8().c_str(), bold, italic));

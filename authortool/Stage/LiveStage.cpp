@@ -1369,6 +1369,15 @@ void CStagePlayer::FinishAddInstances()
     InvokeMethod(mPreviewManager, "finishAddInstances", 0, a);
 }
 
+// The rich text preview builds its font mappings again when it next draws.
+void CStagePlayer::ResetVeldsparFontMappings()
+{
+    if (!mPreviewManager)
+        return;
+    QXAtom a[1] = {mPreviewManager};
+    InvokeMethod(mPreviewManager, "resetFontMappings", 0, a);
+}
+
 void CStagePlayer::UpdateTabOrderMode()
 {
     for (auto& [view, stage] : mViewStages)

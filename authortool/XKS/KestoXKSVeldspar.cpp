@@ -6,7 +6,9 @@
 // text once the read is over.
 #include <cstring>
 
+#include "FontManagement/FontManagerBase.h"
 #include "ObjectStore/Connection.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/XKSGraphicEffects.h"
@@ -116,13 +118,19 @@ wadr::QELTErrorPtr CKestoXKSHandler::startMarkupElement(CStr uid, int id, wadr::
     return nullptr;
 }
 
-wadr::QELTErrorPtr CKestoXKSHandler::addVeldsparFont(CStr name, CStr psName, bool, bool)
+wadr::QELTErrorPtr CKestoXKSHandler::addVeldsparFont(CStr name, CStr psName, bool bold, bool italic)
 {
-    // The fonts rich text named; the text itself becomes classic text,
-    // whose runs name their own fonts.
-    if (AsContainer(TopObject()) && name && m_veldsparFonts.size() < 4096)
-        m_veldsparFonts.emplace_back(name);
-    (void)psName;
+    // The fonts rich text named, registered with the document's rich text
+    // fonts; the text itself becomes classic text, whose runs name their
+    // own fonts.
+    if (!AsContainer(TopObject()) || !name || m_veldsparFonts.size() >= 4096)
+        return nullptr;
+    m_veldsparFonts.emplace_back(name);
+    if (CSketchDoc* doc = SketchDocOf(m_pModel)) {
+        CString postScript = CString::FromUtf8(psName ? psName : "");
+        FontaroFontManagerBase::GetInstance()->RegisterVeldsparFont(doc, postScript, CString::FromUtf8(name), bold,
+                                                                    italic);
+    }
     return nullptr;
 }
 

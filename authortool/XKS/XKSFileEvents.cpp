@@ -2,16 +2,22 @@
 // reader table and the handler to the library (word 3 of interface 4); a
 // writer is made by the library (word 4, or word 32 for the second writer
 // vocabulary) and wrapped in a writer handler, and finishing it writes the
-// file into the container (word 5, or 33). The text-flow vocabulary is not
-// offered by this library: its operations answer the record of an
-// unavailable interface.
+// file into the container (word 5, or 33). Text flows: a document parse
+// whose markup also feeds a text-flow handler (word 26), a document writer
+// with a text-flow writer beside it (27), and text flows read from and
+// written to streams (29, 30), each writer finished by word 28. A text-flow
+// writer made beside a document writer is deleted before it.
 #include "XKS/WadrelClient.h"
 
 #include "XKS/JSXWriterHandler.h"
+#include "XKS/VeldsparReaderInterface.h"
+#include "XKS/VeldsparWriterHandler.h"
+#include "XKS/WadrelClientAdapters.h"
 #include "XKS/XKSReaderInterface.h"
 #include "XKS/XKSWriterHandler.h"
 #include "wadrel/WadrelNames.h"
 #include "wadrel/WadrelTables.h"
+#include "wadrel/WadrelVeldspar.h"
 
 namespace wadr {
 
@@ -31,11 +37,6 @@ QELTError* EventsFileError(int64_t number)
     CXKSFile::sQELTError.reset();
     CXKSFile::sQELTError.set(xqelt::kQELTErrorUnclassified, number, xqelt::kQELTSeverityError);
     return &CXKSFile::sQELTError;
-}
-
-QELTError* EventsUnavailable()
-{
-    return EventsFileError(3);
 }
 
 }  // namespace
@@ -122,26 +123,79 @@ QELTError* CXKSFile::deleteXMLWriter(IJSXHandler*& handler)
     handler = nullptr;
     return nullptr;
 }
-QELTError* CXKSFile::parseXKSWithVeldspar(IXKSHandler*, IVeldsparHandler*, const char*)
+QELTError* CXKSFile::parseXKSWithVeldspar(IXKSHandler* xks, IVeldsparHandler* veldspar, const char* path)
 {
-    return EventsUnavailable();
+    if (path == nullptr)
+        path = wadrel::names::kMainXML;
+    return wadrel::WordAs<wadrel::veldspar::words::ParseXKSWithVeldsparFn>(entry(wadrel::file::kParseXKSWithVeldspar))(
+        handle(), GetZXKS_READER_Interface(), veldspar != nullptr ? GetZVeldspar_READER_Interface() : nullptr, path,
+        xks, veldspar);
 }
-QELTError* CXKSFile::createXKSWriterWithVeldspar(IXKSHandler*&, IVeldsparHandler*&, bool, const char*,
-                                                 CXKS_CompressionMethod)
+
+QELTError* CXKSFile::createXKSWriterWithVeldspar(IXKSHandler*& xks, IVeldsparHandler*& veldspar, bool flag,
+                                                 const char* path, CXKS_CompressionMethod method)
 {
-    return EventsUnavailable();
+    if (mode() == kContainerRead) {
+        return EventsFileError(10);
+    }
+    ZVeldsparWriterHandler::sAllocator = nullptr;
+    if (ZXKSWriterHandler::initialize() != 0 || ZVeldsparWriterHandler::initialize() != 0) {
+        return EventsFileError(3);
+    }
+    void* xksWriter = nullptr;
+    void* veldsparWriter = nullptr;
+    if (QELTError* e = wadrel::WordAs<wadrel::veldspar::words::CreateXKSWriterWithVeldsparFn>(
+            entry(wadrel::file::kCreateXKSWriterWithVeldspar))(handle(), path, flag ? 1 : 0, int32_t(method),
+                                                              &xksWriter, &veldsparWriter,
+                                                              static_cast<void*>(allocator()))) {
+        return e;
+    }
+    xks = new ZXKSWriterHandler(allocator(), xksWriter, false);
+    ZXKSWriterHandler::sAllocator = nullptr;
+    veldspar = new ZVeldsparWriterHandler(allocator(), veldsparWriter);
+    return nullptr;
 }
-QELTError* CXKSFile::parseVeldsparStream(IVeldsparHandler*, xqelt::IQELTInputStream*)
+
+QELTError* CXKSFile::parseVeldsparStream(IVeldsparHandler* handler, xqelt::IQELTInputStream* stream)
 {
-    return EventsUnavailable();
+    if (handler == nullptr || stream == nullptr) {
+        return EventsFileError(4);
+    }
+    return wadrel::WordAs<wadrel::veldspar::words::ParseVeldsparStreamFn>(entry(wadrel::file::kParseVeldsparStream))(
+        handle(), GetZVeldspar_READER_Interface(), handler, stream, WQELTInputStream_Interface);
 }
-QELTError* CXKSFile::createVeldsparStreamWriter(xqelt::IQELTOutputStream*, IVeldsparHandler*&, bool)
+
+QELTError* CXKSFile::createVeldsparStreamWriter(xqelt::IQELTOutputStream* stream, IVeldsparHandler*& out, bool flag)
 {
-    return EventsUnavailable();
+    if (stream == nullptr) {
+        return EventsFileError(4);
+    }
+    ZVeldsparWriterHandler::sAllocator = nullptr;
+    if (ZVeldsparWriterHandler::initialize() != 0) {
+        return EventsFileError(3);
+    }
+    void* writer = nullptr;
+    if (QELTError* e = wadrel::WordAs<wadrel::veldspar::words::CreateVeldsparStreamWriterFn>(
+            entry(wadrel::file::kCreateVeldsparStreamWriter))(handle(), stream, WQELTOutputStream_Interface,
+                                                             flag ? 1 : 0, &writer)) {
+        return e;
+    }
+    out = new ZVeldsparWriterHandler(allocator(), writer);
+    return nullptr;
 }
-QELTError* CXKSFile::deleteXMLWriter(IVeldsparHandler*&)
+
+QELTError* CXKSFile::deleteXMLWriter(IVeldsparHandler*& handler)
 {
-    return EventsUnavailable();
+    auto* writer = dynamic_cast<ZVeldsparWriterHandler*>(handler);
+    if (writer == nullptr) {
+        return handler == nullptr ? nullptr : EventsFileError(4);
+    }
+    QELTError* finished = wadrel::WordAs<wadrel::veldspar::words::FinishVeldsparWriterFn>(
+        entry(wadrel::file::kDeleteVeldsparWriter))(handle(), writer->writer());
+    ZVeldsparWriterHandler::sAllocator = allocator();
+    delete writer;
+    handler = nullptr;
+    return finished;
 }
 
 }  // namespace wadr

@@ -6,6 +6,9 @@ target_sources(kesto_XKS PRIVATE
   XKSWriterHandler.cpp
   JSXWriterHandler.cpp
   XKSReaderInterface.cpp
+  VeldsparRecords.cpp
+  VeldsparWriterHandler.cpp
+  VeldsparReaderInterface.cpp
   XKSFileEvents.cpp)
 
 # The handler that logs every call as text, which the format's tests and fuzz
@@ -23,6 +26,7 @@ kesto_test(kesto_XKS_tests
     tests/events/XKSVocabularyTest.cpp
     tests/events/XKSEventSeedsTest.cpp
     tests/events/JSXWriterHandlerTest.cpp
+    tests/events/VeldsparTextFlowTest.cpp
   DEPENDS kesto_XKS kesto_XKS_testsupport kesto_XKS_handlerlog)
 target_compile_definitions(kesto_XKS_tests PRIVATE
   KESTO_XKS_EVENT_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/events/corpus")
@@ -38,3 +42,9 @@ kesto_fuzzer(kesto_XKS_container_fuzzer
   SOURCES fuzz/FuzzOpenContainer.cpp
   DEPENDS kesto_XKS kesto_XKS_handlerlog
   CORPUS fuzz/container-corpus)
+
+# Text flows read through the reader entries into the text-flow writer.
+kesto_fuzzer(kesto_XKS_veldspar_fuzzer
+  SOURCES fuzz/events/VeldsparReaderFuzzer.cpp
+  DEPENDS kesto_XKS
+  CORPUS fuzz/events/veldspar-corpus)

@@ -9,7 +9,9 @@ target_sources(wadrel PRIVATE
   events/WadrelJSXWriter.cpp
   events/WadrelXmlReader.cpp
   events/WadrelEventEntries.cpp
-  events/WadrelPrivAttrs.cpp)
+  events/WadrelPrivAttrs.cpp
+  events/WadrelVeldspar.cpp
+  events/WadrelVeldsparEntries.cpp)
 target_include_directories(wadrel PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(wadrel PRIVATE PkgConfig::WADREL_LIBXML2)
 

@@ -24,11 +24,6 @@ void CStagePlayer::SetFlattenedShapeBounds(CPicObj* object, const SRECT&)
     contentRequests.push_back(ContentRequest("SetFlattenedShapeBounds", object));
 }
 
-void CStagePlayer::ResetVeldsparFontMappings()
-{
-    contentRequests.push_back("ResetVeldsparFontMappings");
-}
-
 void CStagePlayer::InitializeVeldspar(bool load)
 {
     contentRequests.push_back(load ? "InitializeVeldspar load" : "InitializeVeldspar");

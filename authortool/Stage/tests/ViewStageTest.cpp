@@ -265,6 +265,19 @@ TEST_F(ViewStageTest, PreviewInstancesAddedAreFinishedByTheNextRefreshAndDrawing
     EXPECT_EQ(Log().Lines(told).size(), 3u) << "a redraw of the levels is a batch too";
 }
 
+// Rich text font mappings are forgotten by the previews' manager object;
+// without one nothing is asked.
+TEST_F(ViewStageTest, FontMappingsAreResetByThePreviewsManagerObject)
+{
+    const QXAtom previews = Log().Mint("obj previews");
+    const std::string told = "InvokeMethod " + Describe(previews) + " resetFontMappings";
+    player->ResetVeldsparFontMappings();
+    EXPECT_TRUE(Log().Lines(told).empty());
+    player->SetPreviewManager(previews);
+    player->ResetVeldsparFontMappings();
+    EXPECT_EQ(Log().Lines(told).size(), 1u);
+}
+
 // The same levels on the stage core, with the entered objects' display
 // objects: hidden while their symbol is edited above them, moved onto a
 // text's level and back.

@@ -9,6 +9,7 @@
 #include "wadrel/WadrelPaths.h"
 #include "wadrel/WadrelPrivAttrs.h"
 #include "wadrel/WadrelTables.h"
+#include "events/WadrelVeldspar_p.h"
 
 #include <string>
 
@@ -130,6 +131,7 @@ void InstallEventEntries(TableRegistry& registry)
     registry.fileTable[file::kDeleteJSXWriter] = AsWord(&FinishWriterWord);
     registry.setTable(kAPIJSXWriter, events::JSXWriterTable());
     registry.setTable(kAPIPrivAttrs, privattrs::Table());
+    veldspar::InstallEntries(registry);
 }
 
 }  // namespace wadrel::lib

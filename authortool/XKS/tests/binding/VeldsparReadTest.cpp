@@ -43,8 +43,20 @@ TEST(VeldsparRead, LinkedContainersComeBackWithMarkupLinksAndNames)
     const std::string check = "xmllint --noout '" + path + "/DOMDocument.xml' 2>/dev/null";
     EXPECT_EQ(std::system(check.c_str()), 0);
 
+    // The first container names a font of its text; reading registers it
+    // with the document's rich text fonts.
+    std::string xml = xkstest::ReadDiskFile(path + "/DOMDocument.xml");
+    const size_t markup = xml.find("<property46>");
+    ASSERT_NE(markup, std::string::npos);
+    xml.insert(markup, "<property58><VeldsparFont name=\"Fancy\" postScriptName=\"Fancy-Heavy\" bold=\"true\"/>"
+                       "</property58>");
+    xkstest::WriteDiskFile(path + "/DOMDocument.xml", xml);
+
     TestDoc read;
     ASSERT_TRUE(OpenTestDocument(read, path, true));
+    ASSERT_TRUE(read.GetVeldsparFontMap().count(u"2Fancy"));
+    EXPECT_EQ(read.GetVeldsparFontMap().at(u"2Fancy").psName, CString(u"Fancy-Heavy"));
+    EXPECT_TRUE(read.GetVeldsparFontMap().at(u"2Fancy").registered);
     CPicObj* keyframe = read.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->GetFirstChild();
     ASSERT_NE(keyframe, nullptr);
     std::vector<CPicVeldsparText*> back;
