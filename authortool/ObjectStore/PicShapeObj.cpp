@@ -1,5 +1,7 @@
 #include "ObjectStore/PicShapeObj.h"
 
+#include <functional>
+
 #include "ColorManagement/ColorDef.h"
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
@@ -202,8 +204,7 @@ private:
 
 }  // namespace
 
-template <typename Change>
-void CPicShapeObj::PaintWhole(Change&& change)
+void CPicShapeObj::PaintWhole(const std::function<void(SHAPE*)>& whole, const std::function<void(SHAPE*)>& first)
 {
     CPicFrame* frame = GetTheParent();
     CDocumentPage* page = GetLibraryPage();
@@ -216,9 +217,10 @@ void CPicShapeObj::PaintWhole(Change&& change)
     CPicShape* art = frame;
     art->SaveUndo();
     SHAPE* shape = &frame->shape;
-    change(shape);
+    if (first)
+        first(shape);
     ShapeSelectAll(shape, 1);
-    change.all(shape);
+    whole(shape);
     ShapeSelectAll(shape, 0);
     frame->Invalidate(kInvalidateSelf);
     CArtworkUpdateUndoItem::Record(page);
@@ -226,85 +228,57 @@ void CPicShapeObj::PaintWhole(Change&& change)
     Invalidate(kInvalidateSelf);
 }
 
-namespace {
-
-// A change of the whole shape with nothing before it.
-template <typename Whole>
-struct WholeChange
-{
-    Whole whole;
-    void operator()(SHAPE*) const {}
-    void all(SHAPE* shape) const { whole(shape); }
-};
-
-template <typename Whole>
-WholeChange<Whole> WholeShape(Whole whole)
-{
-    return WholeChange<Whole>{std::move(whole)};
-}
-
-}  // namespace
-
 void CPicShapeObj::SetFillColor(const SHAPE_FILL& fill, const SPOINT* at)
 {
-    struct PointFill
-    {
-        CPicShapeObj* object;
-        const SHAPE_FILL& fill;
-        const SPOINT* at;
-        // The area under the point gets the fill with its gradient placed
-        // for that area and point.
-        void operator()(SHAPE* shape) const
-        {
-            if (!at)
-                return;
-            MATRIX m, inverse;
-            object->GetMatrix(&m);
-            MatrixInvert(&m, &inverse);
-            SPOINT twips;
-            MatrixTransformPoint(&inverse, at, &twips);
-            SPOINT p = twips;
-            PointShift(&p, shapeUnitShift);
-            SHAPE_CONTOUR* contour = ShapeFindContour(shape, &p);
-            if (!contour || !(contour->flags & SHAPE_CONTOUR::contourEnclosesFill))
-                return;
-            SHAPE_FILL copy = fill;
-            bool moved = false;
-            g_paint->calcGradient(&copy, shape, contour, false, &twips, &moved, false, true);
-            SHAPE_FILL current{};
-            ShapeGetFill(shape, contour->fill, &current);
-            if (!moved && (fill.style & SHAPE_FILL::fillGradientBit) && current.style == fill.style &&
-                !ShapeColorEqual(&fill, &current))
-                copy.matrix = current.matrix;
-            const uint16_t index = ShapeFindFill(shape, &copy);
-            ShapeContourSetFill(shape, contour, static_cast<uint16_t>(index | (contour->fill & styleSelectBit)));
-        }
-        void all(SHAPE* shape) const { g_paint->setFillColor(shape, fill, true, true, false); }
+    // The area under the point gets the fill with its gradient placed for
+    // that area and point.
+    auto placeAtPoint = [&](SHAPE* shape) {
+        MATRIX m, inverse;
+        GetMatrix(&m);
+        MatrixInvert(&m, &inverse);
+        SPOINT twips;
+        MatrixTransformPoint(&inverse, at, &twips);
+        SPOINT p = twips;
+        PointShift(&p, shapeUnitShift);
+        SHAPE_CONTOUR* contour = ShapeFindContour(shape, &p);
+        if (!contour || !(contour->flags & SHAPE_CONTOUR::contourEnclosesFill))
+            return;
+        SHAPE_FILL copy = fill;
+        bool moved = false;
+        g_paint->calcGradient(&copy, shape, contour, false, &twips, &moved, false, true);
+        SHAPE_FILL current{};
+        ShapeGetFill(shape, contour->fill, &current);
+        if (!moved && (fill.style & SHAPE_FILL::fillGradientBit) && current.style == fill.style &&
+            !ShapeColorEqual(&fill, &current))
+            copy.matrix = current.matrix;
+        const uint16_t index = ShapeFindFill(shape, &copy);
+        ShapeContourSetFill(shape, contour, static_cast<uint16_t>(index | (contour->fill & styleSelectBit)));
     };
-    PaintWhole(PointFill{this, fill, at});
+    PaintWhole([&](SHAPE* shape) { g_paint->setFillColor(shape, fill, true, true, false); },
+               at ? std::function<void(SHAPE*)>(placeAtPoint) : nullptr);
 }
 
 void CPicShapeObj::SetStrokeColor(const CColorDef& colour)
 {
-    PaintWhole(WholeShape([&](SHAPE* shape) { g_paint->setStrokeColor(shape, colour, true, true, false); }));
+    PaintWhole([&](SHAPE* shape) { g_paint->setStrokeColor(shape, colour, true, true, false); });
 }
 
 void CPicShapeObj::SetStrokeSize(const SHAPE_LINE& line)
 {
-    PaintWhole(WholeShape([&](SHAPE* shape) { g_paint->setStrokeSize(shape, line, false); }));
+    PaintWhole([&](SHAPE* shape) { g_paint->setStrokeSize(shape, line, false); });
 }
 
 void CPicShapeObj::SetStrokePattern(const SHAPE_LINE& line)
 {
-    PaintWhole(WholeShape([&](SHAPE* shape) { g_paint->setStrokePattern(shape, line, false); }));
+    PaintWhole([&](SHAPE* shape) { g_paint->setStrokePattern(shape, line, false); });
 }
 
 void CPicShapeObj::SetStrokeStyle(const SHAPE_LINE& line)
 {
-    PaintWhole(WholeShape([&](SHAPE* shape) { g_paint->setStrokeStyle(shape, line, false, false); }));
+    PaintWhole([&](SHAPE* shape) { g_paint->setStrokeStyle(shape, line, false, false); });
 }
 
 void CPicShapeObj::SetStrokeParameters(const SHAPE_LINE& line, int which)
 {
-    PaintWhole(WholeShape([&](SHAPE* shape) { g_paint->setStrokeParameters(shape, line, which, false); }));
+    PaintWhole([&](SHAPE* shape) { g_paint->setStrokeParameters(shape, line, which, false); });
 }

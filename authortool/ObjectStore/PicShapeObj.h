@@ -6,6 +6,8 @@
 // Without its frame every query answers false and nothing changes.
 #pragma once
 
+#include <functional>
+
 #include "ObjectStore/PicSymbol.h"
 
 class CColorDef;
@@ -84,9 +86,8 @@ public:
 
 private:
     SHAPE* Shape() const;
-    // Clears the marks, records the frame, selects the whole shape, applies
-    // `change` to it, deselects and invalidates; nothing without the frame
-    // or the paint operations.
-    template <typename Change>
-    void PaintWhole(Change&& change);
+    // Clears the marks, records the artwork, runs `first` (when given),
+    // selects the whole shape, applies `whole`, deselects and invalidates;
+    // nothing without the frame or the paint operations.
+    void PaintWhole(const std::function<void(SHAPE*)>& whole, const std::function<void(SHAPE*)>& first = nullptr);
 };
