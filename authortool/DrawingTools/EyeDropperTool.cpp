@@ -326,18 +326,13 @@ void CEyeDropperTool::Tap(CSketchView* view, SPOINT point, signed char, signed c
     CKestoToolManager* tools = Tools();
 
     // A drawing held as a symbol: its fill colour becomes the current one,
-    // and the tool stays.
+    // and the tool stays (a symbol gives no pixel hit, so Shift adds nothing).
     if (auto* drawing = WholeObject(target) ? dynamic_cast<CPicShapeObj*>(object) : nullptr) {
         CColorDef colour;
         bool uniform = true;
         if (drawing->GetFillColor(&colour, &uniform) && uniform) {
             PickOnly only;
             theColorManager().SetFillColor(false, ColourDefOf(colour.GetRGB()));
-        }
-        if (applyBoth) {
-            SRGB c;
-            c.all = hitColour;
-            ApplyEverywhere(c);
         }
         return;
     }
