@@ -1,6 +1,7 @@
 #include "shell/Documents.h"
 
 #include "ObjectStore/ObjectStoreInit.h"
+#include "Stage/ShapePaint.h"
 #include "XKS/XKSClipboardUtilities.h"
 #include "Dialogs/Alerts.h"
 #include "Utility/CStringZ.h"
@@ -280,6 +281,7 @@ static std::unique_ptr<BaseDocument> CreateFileDocument(const File* file, const 
 std::unique_ptr<BaseDocument> CreateUntitledDrawing(int sketchDocKind, const std::u16string& title)
 {
     ObjectStoreClassInit();
+    InstallShapeObjectPaint();
     XKSClipboardUtilities::InstallClipboardDocumentServices();
     auto document = std::make_unique<KsDocument>(sketchDocKind, title);
     if (!document->InitNewDocument(title))
@@ -292,6 +294,7 @@ static std::unique_ptr<BaseDocument> CreateDrawing(const File* file, const std::
     if (!file)
         return CreateUntitledDrawing(4, title);
     ObjectStoreClassInit();
+    InstallShapeObjectPaint();
     XKSClipboardUtilities::InstallClipboardDocumentServices();
     auto document = std::make_unique<KsDocument>(4, title);
     try {

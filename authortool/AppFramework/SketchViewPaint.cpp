@@ -26,6 +26,7 @@
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicShapeObj.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
 
@@ -114,7 +115,10 @@ namespace {
 
 // The paint targets of the view's editable frames: each frame's selected
 // drawing parts, then each selected child by the first rule that fits.
-void PaintSelection(CSketchView* view, const ShapePaint& paint, bool deleteEmpty)
+// A drawing held as a symbol takes the change through its own setter.
+using DrawingPaint = std::function<void(CPicShapeObj*)>;
+
+void PaintSelection(CSketchView* view, const ShapePaint& paint, bool deleteEmpty, const DrawingPaint& drawing = {})
 {
     CViewParentIter iter(view, 0);
     while (CPicShape* frame = iter.NextFrame()) {
@@ -128,6 +132,11 @@ void PaintSelection(CSketchView* view, const ShapePaint& paint, bool deleteEmpty
             if (child->IsSelected())
                 selected.push_back(child);
         for (CPicObj* child : selected) {
+            if (auto* symbolDrawing = dynamic_cast<CPicShapeObj*>(child)) {
+                if (drawing)
+                    drawing(symbolDrawing);
+                continue;
+            }
             CPicShape* shape = child->GetCPicShapePtr();
             if (!shape)
                 continue;
@@ -234,7 +243,7 @@ void CSketchView::ApplyNewFillColor(const SHAPE_FILL& fill, bool noFill)
                     if (none)
                         ShapeSimplify(shape);
                 },
-                none);
+                none, [&](CPicShapeObj* drawing) { drawing->SetFillColor(paint); });
             ResetEditFillFromSelection(nullptr);
             if (!none && (paint.style & 0xF0) == SHAPE_FILL::fillSolid) {
                 CTextStyle style;
@@ -294,7 +303,7 @@ void CSketchView::ApplyNewStrokeColor(const CColorDef& colour, bool noStroke)
             PaintSelection(
                 this,
                 [&](SHAPE* shape, bool whole, bool bare) { ::SetStrokeColor(shape, colour, whole, bare, false); },
-                false);
+                false, [&](CPicShapeObj* drawing) { drawing->SetStrokeColor(colour); });
             ResetEditFillFromSelection(nullptr);
         },
         kind);
@@ -319,7 +328,7 @@ void CSketchView::ApplyNewStrokeStyle(const SHAPE_LINE& line, bool removing)
                 if (remove)
                     ShapeSimplify(shape);
             },
-            remove);
+            remove, [&](CPicShapeObj* drawing) { drawing->SetStrokeStyle(style); });
         ResetEditFillFromSelection(nullptr);
     });
     InvalidateDocRect(nullptr, false, false);
@@ -350,7 +359,8 @@ void CSketchView::ApplyTempNewStrokeSize(const SHAPE_LINE& line, bool, bool, boo
     if (!m_page)
         return;
     PaintSelection(
-        this, [&](SHAPE* shape, bool whole, bool) { ::SetStrokeSize(shape, line, whole); }, false);
+        this, [&](SHAPE* shape, bool whole, bool) { ::SetStrokeSize(shape, line, whole); }, false,
+        [&](CPicShapeObj* drawing) { drawing->SetStrokeSize(line); });
     ResetEditFillFromSelection(nullptr);
 }
 
@@ -363,7 +373,8 @@ void CSketchView::ApplyNewStrokePattern(const SHAPE_LINE& line, bool)
         1, TransactionDescriptor::ConvertStrokeTypeToString(line.thickness == 1 ? -1 : int{line.style}));
     RunAsUndoStep(m_page, descriptor, [&] {
         PaintSelection(
-            this, [&](SHAPE* shape, bool whole, bool) { ::SetStrokePattern(shape, line, whole); }, false);
+            this, [&](SHAPE* shape, bool whole, bool) { ::SetStrokePattern(shape, line, whole); }, false,
+            [&](CPicShapeObj* drawing) { drawing->SetStrokePattern(line); });
         ResetEditFillFromSelection(nullptr);
     });
     InvalidateDocRect(nullptr, false, false);
@@ -378,7 +389,7 @@ void CSketchView::ApplyNewStrokeParameters(const SHAPE_LINE& line, int parameter
     RunAsUndoStep(m_page, descriptor, [&] {
         PaintSelection(
             this, [&](SHAPE* shape, bool whole, bool) { ::SetStrokeParameters(shape, line, parameter, whole); },
-            false);
+            false, [&](CPicShapeObj* drawing) { drawing->SetStrokeParameters(line, parameter); });
         ResetEditFillFromSelection(nullptr);
     });
     InvalidateDocRect(nullptr, false, false);

@@ -13,7 +13,9 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeStyle.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicShapeObj.h"
 
 namespace {
 
@@ -32,7 +34,9 @@ bool VisitGroupShapes(CPicObj* group, const ShapeVisitor& visit)
     return true;
 }
 
-void VisitSelectedShapes(CSketchView* view, const ShapeVisitor& visit)
+// `symbols`: a selected drawing held as a symbol is read whole through its
+// artwork (the fill, stroke and colour queries).
+void VisitSelectedShapes(CSketchView* view, const ShapeVisitor& visit, bool symbols)
 {
     if (!view)
         return;
@@ -43,6 +47,12 @@ void VisitSelectedShapes(CSketchView* view, const ShapeVisitor& visit)
         for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
             if (!child->IsSelected())
                 continue;
+            if (auto* drawing = dynamic_cast<CPicShapeObj*>(child)) {
+                CPicFrame* art = symbols ? drawing->GetTheParent() : nullptr;
+                if (art && !visit(&art->shape, true))
+                    return;
+                continue;
+            }
             CPicShape* shape = child->GetCPicShapePtr();
             if (!shape)
                 continue;
@@ -56,7 +66,7 @@ void VisitSelectedShapes(CSketchView* view, const ShapeVisitor& visit)
 
 // Every selected stroke record, in edge order; consecutive edges of one
 // style are read once.
-void VisitSelectedLines(CSketchView* view, const std::function<bool(const SHAPE_LINE&)>& visit)
+void VisitSelectedLines(CSketchView* view, const std::function<bool(const SHAPE_LINE&)>& visit, bool symbols = true)
 {
     VisitSelectedShapes(view, [&](SHAPE* shape, bool whole) {
         uint16_t last = 0;
@@ -73,10 +83,10 @@ void VisitSelectedLines(CSketchView* view, const std::function<bool(const SHAPE_
                 return false;
         }
         return true;
-    });
+    }, symbols);
 }
 
-void VisitSelectedFills(CSketchView* view, const std::function<bool(const SHAPE_FILL&)>& visit)
+void VisitSelectedFills(CSketchView* view, const std::function<bool(const SHAPE_FILL&)>& visit, bool symbols = true)
 {
     VisitSelectedShapes(view, [&](SHAPE* shape, bool whole) {
         uint16_t last = 0;
@@ -95,7 +105,7 @@ void VisitSelectedFills(CSketchView* view, const std::function<bool(const SHAPE_
                 return false;
         }
         return true;
-    });
+    }, symbols);
 }
 
 bool FirstLine(CSketchView* view, SHAPE_LINE* out)
@@ -133,9 +143,13 @@ bool ColorManager::GetSelectedStroke(CSketchView* view, SHAPE_LINE* line)
     return true;
 }
 
-ColorManager::SelectionPaint ColorManager::GetSelectedPaint(CSketchView* view)
+namespace {
+
+// The paint of the selection; the thickness, style and parameter queries
+// leave drawings held as symbols out.
+ColorManager::SelectionPaint SelectedPaintOf(CSketchView* view, bool symbols)
 {
-    SelectionPaint p;
+    ColorManager::SelectionPaint p;
     VisitSelectedFills(view, [&](const SHAPE_FILL& f) {
         if (!p.hasFill) {
             p.fill = f;
@@ -145,7 +159,7 @@ ColorManager::SelectionPaint ColorManager::GetSelectedPaint(CSketchView* view)
             return false;
         }
         return true;
-    });
+    }, symbols);
     VisitSelectedLines(view, [&](const SHAPE_LINE& line) {
         if (!p.hasStroke) {
             p.stroke = line;
@@ -166,8 +180,15 @@ ColorManager::SelectionPaint ColorManager::GetSelectedPaint(CSketchView* view)
         p.sameCap = p.sameCap && line.capType == first.capType;
         p.sameJoin = p.sameJoin && line.joinType == first.joinType;
         return true;
-    });
+    }, symbols);
     return p;
+}
+
+} // namespace
+
+ColorManager::SelectionPaint ColorManager::GetSelectedPaint(CSketchView* view)
+{
+    return SelectedPaintOf(view, true);
 }
 
 bool ColorManager::GetSelectedFillColor(CSketchView* view, CColorDef* colour, bool* same)
@@ -190,7 +211,7 @@ bool ColorManager::GetSelectedStrokeColor(CSketchView* view, CColorDef* colour)
 
 bool ColorManager::GetSelectedStrokeThickness(CSketchView* view, int16_t* thickness, bool* same)
 {
-    const SelectionPaint p = GetSelectedPaint(view);
+    const SelectionPaint p = SelectedPaintOf(view, false);
     if (p.hasStroke && thickness)
         *thickness = p.stroke.thickness;
     if (p.hasStroke && same && !p.sameThickness)
@@ -200,7 +221,7 @@ bool ColorManager::GetSelectedStrokeThickness(CSketchView* view, int16_t* thickn
 
 bool ColorManager::GetSelectedStrokeStyle(CSketchView* view, int* kind, bool* same)
 {
-    const SelectionPaint p = GetSelectedPaint(view);
+    const SelectionPaint p = SelectedPaintOf(view, false);
     if (p.hasStroke && kind)
         *kind = p.stroke.style;
     if (p.hasStroke && same && !p.sameStyle)
@@ -211,7 +232,7 @@ bool ColorManager::GetSelectedStrokeStyle(CSketchView* view, int* kind, bool* sa
 bool ColorManager::GetSelectedStrokeParameters(CSketchView* view, bool* hinting, bool* miter, bool* scale, bool* cap,
                                                bool* join)
 {
-    const SelectionPaint p = GetSelectedPaint(view);
+    const SelectionPaint p = SelectedPaintOf(view, false);
     const std::pair<bool*, bool> flags[] = {
         {hinting, p.sameHinting}, {miter, p.sameMiter}, {scale, p.sameScale}, {cap, p.sameCap}, {join, p.sameJoin}};
     for (const auto& [flag, shared] : flags)

@@ -20,6 +20,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicShapeObj.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
 #include "nubraui/controls/ScreenAccess.h"
@@ -323,6 +324,18 @@ void CEyeDropperTool::Tap(CSketchView* view, SPOINT point, signed char, signed c
         pixelHit = false;
     const bool applyBoth = pixelHit && shift;
     CKestoToolManager* tools = Tools();
+
+    // A drawing held as a symbol: its fill colour becomes the current one,
+    // and the tool stays (a symbol gives no pixel hit, so Shift adds nothing).
+    if (auto* drawing = WholeObject(target) ? dynamic_cast<CPicShapeObj*>(object) : nullptr) {
+        CColorDef colour;
+        bool uniform = true;
+        if (drawing->GetFillColor(&colour, &uniform) && uniform) {
+            PickOnly only;
+            theColorManager().SetFillColor(false, ColourDefOf(colour.GetRGB()));
+        }
+        return;
+    }
 
     if (WholeObject(target) && !object->IsPicSymbol()) {
         if (object->IsPicText()) {

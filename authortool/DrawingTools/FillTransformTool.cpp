@@ -18,7 +18,10 @@
 #include "History/Undo.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
+#include "Geometry/ShapeMerge.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicShapeObj.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Stage/ShapePaint.h"
 
@@ -750,7 +753,40 @@ void CFillTransformTool::DoTap(CSketchView* view, SPOINT* point)
         deselectIfAny();
         return;
     }
+    if (auto* drawing = dynamic_cast<CPicShapeObj*>(obj); drawing && drawing->HasShapeType())
+        EditDrawingFill(view, drawing, *point);
     deselectIfAny();
+}
+
+void CFillTransformTool::EditDrawingFill(CSketchView* view, CPicShapeObj* drawing, SPOINT point)
+{
+    CPicFrame* parent = drawing->GetTheParent();
+    if (!parent)
+        return;
+    drawing->ClearForUndo();
+    view->SelectAll(false, false, true, nullptr, false);
+    SHAPE* shape = &parent->shape;
+    ShapeBuildContours(shape);
+    // The artwork's areas after the first, up to the first unfilled one.
+    SHAPE_CONTOUR_ITER iter;
+    ShapeContourIterInit(&iter, shape);
+    ShapeContourIterNext(&iter);
+    while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
+        if ((c->fill & styleIndexMask) == 0)
+            break;
+        if (!ContourEditable(shape, c))
+            continue;
+        MATRIX m, inverse;
+        drawing->GetMatrix(&m);
+        MatrixInvert(&m, &inverse);
+        SPOINT local;
+        MatrixTransformPoint(&inverse, &point, &local);
+        view->EditFill(parent, c->fill & styleIndexMask, &local, nullptr);
+        // The handles stand where the instance shows the artwork.
+        view->SetEditFillMatrix(m);
+        view->SetMode(3);
+        return;
+    }
 }
 
 bool CFillTransformTool::DoLButtonDblClk(CSketchView* view, SPOINT point)

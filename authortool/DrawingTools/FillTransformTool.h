@@ -19,6 +19,7 @@
 #include "Geometry/ShapeStyle.h"
 
 class CPicShape;
+class CPicShapeObj;
 class IStagePlayer;
 struct SHAPE;
 
@@ -193,5 +194,9 @@ public:
     FillTransformDragGesture* GetGesture() const { return gesture.get(); }
 
 private:
+    // A drawing held as a symbol: edits the first editable fill of its
+    // artwork, the handles under the instance's matrix.
+    static void EditDrawingFill(CSketchView* view, CPicShapeObj* drawing, SPOINT point);
+
     std::unique_ptr<FillTransformDragGesture> gesture;
 };

@@ -14,6 +14,7 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicShapeObj.h"
 #include "Stage/ShapePaint.h"
 
 namespace {
@@ -230,6 +231,11 @@ void DragGesturePaintBucket::FloodFill(SPOINT press, SPOINT current)
     if (PaintsInOwnSpace(object)) {
         pt = ObjectPoint(object, press);
         inObject = true;
+    } else if (auto* drawing = dynamic_cast<CPicShapeObj*>(object); drawing && drawing->HasShapeType()) {
+        // A drawing held as a symbol takes the fill as a whole.
+        const SPOINT at = ShapeTwips(view, press);
+        drawing->SetFillColor(tool->fill, &at);
+        return;
     }
 
     // The faucet on a stroke: the stroke run, or every selected stroke and
@@ -395,6 +401,8 @@ bool PENCIL::DoPencilBucket(CSketchView* view, SPOINT point)
             else
                 ShapeContourSetLineStyle(target.contour, &stroke);
             primitive();
+        } else if (auto* drawing = dynamic_cast<CPicShapeObj*>(target.obj); drawing && drawing->HasShapeType()) {
+            drawing->SetStrokeStyle(stroke);
         }
         block.EndTransaction();
     } catch (...) {

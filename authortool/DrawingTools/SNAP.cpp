@@ -15,6 +15,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicShapeObj.h"
 #include "nubraui/ui/Input.h"
 
 using namespace nubraui::ui;
@@ -356,6 +357,20 @@ void SnapTestObject(SNAP_CONTEXT* c, CPicObj* object)
         const bool skip = c->skipSelected, only = c->onlySelected;
         c->skipSelected = c->onlySelected = false;
         SnapTestShape(c, &shape->shape, &shape->matrix);
+        c->skipSelected = skip;
+        c->onlySelected = only;
+        return;
+    }
+    if (auto* drawing = dynamic_cast<CPicShapeObj*>(object)) {
+        // A drawing held as a symbol offers its artwork, not its box.
+        CPicFrame* parent = GetActiveSketchView() ? drawing->GetTheParent() : nullptr;
+        if (!parent)
+            return;
+        MATRIX m;
+        drawing->GetMatrix(&m);
+        const bool skip = c->skipSelected, only = c->onlySelected;
+        c->skipSelected = c->onlySelected = false;
+        SnapTestShape(c, &parent->shape, &m);
         c->skipSelected = skip;
         c->onlySelected = only;
         return;

@@ -11,6 +11,7 @@
 #include "DrawingTools/ToolSettings.h"
 #include "DrawingTools/ToolMachine.h"
 #include "Preferences/KSPreferences.h"
+#include "Stage/ShapePaint.h"
 #include "Utility/MasterHandlers.h"
 
 using kestoprocore::KSPreferences;
@@ -750,6 +751,8 @@ CKestoToolManager::CKestoToolManager()
       m_eyeDropper(std::make_unique<CEyeDropperTool>()), m_hand(std::make_unique<CHandTool>()),
       m_magnifier(std::make_unique<CMagnifyTool>())
 {
+    // The paint tools change drawing objects held as symbols through them.
+    InstallShapeObjectPaint();
     useObjectDrawingModel = KSPreferences::GetProfileInt(u"Settings", u"Object Drawing Model", 0) != 0;
     useContactSensitiveSelection = KSPreferences::GetProfileInt(u"Settings", u"Contact Sensitive Selection", 1) != 0;
     m_activeTool = m_selectedTool = m_gesture.get();

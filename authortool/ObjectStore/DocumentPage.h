@@ -165,6 +165,10 @@ public:
     void SetNeedsUpdate(bool needs) { m_needsUpdate = needs; }
     bool IsTemporary() const { return m_temporary; }
     void SetTemporary(bool temporary) { m_temporary = temporary; }
+    // Whether the Library panel lists the page: true for every new page,
+    // cleared for the page that holds a drawing object's artwork.
+    bool IsListedInLibrary() const { return m_listedInLibrary; }
+    void SetListedInLibrary(bool listed) { m_listedInLibrary = listed; }
     CTime GetModDateForLibrary() override;
     void SetModDateForLibrary(const CTime& time) override;
     static bool suppressIncrementModTime;
@@ -433,6 +437,7 @@ private:
     uint8_t m_hasXformPoint = 0;
     SPOINT m_xformPoint{0, 0};
     bool m_temporary = false;
+    bool m_listedInLibrary = true;
     bool m_streamWritten = false;
     int32_t m_scale9 = 0;
     SRECT m_scale9Rect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};

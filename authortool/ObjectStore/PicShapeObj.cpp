@@ -1,13 +1,20 @@
 #include "ObjectStore/PicShapeObj.h"
 
+#include <functional>
+
 #include "ColorManagement/ColorDef.h"
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
+#include "Geometry/ShapeStyle.h"
+#include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicPage.h"
+#include "playerengine/Geometry.h"
 
 IMPLEMENT_SERIAL(CPicShapeObj, CPicSymbol, 1)
 
@@ -130,4 +137,148 @@ void CPicShapeObj::ClearForUndo()
     while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter))
         edge->flags &= static_cast<uint16_t>(~SHAPE_EDGE::edgeChanged);
     shape->flags &= static_cast<uint16_t>(~(SHAPE::shapeChangeNotified | SHAPE::shapeSelectionValid));
+}
+
+// ---------------------------------------------------------------------------
+// Paint changes of the whole drawing
+
+namespace {
+
+const ShapeObjectPaint* g_paint = nullptr;
+
+}  // namespace
+
+void CPicShapeObj::InstallPaint(const ShapeObjectPaint* paint)
+{
+    g_paint = paint;
+}
+
+const ShapeObjectPaint* CPicShapeObj::Paint()
+{
+    return g_paint;
+}
+
+void CPicShapeObj::Attach(CDocumentPage* page)
+{
+    if (page)
+        page->SetListedInLibrary(false);
+    CPicSymbol::Attach(page);
+}
+
+bool CPicShapeObj::HasShapeType() const
+{
+    const CPersistentData* data = GetPersistentData();
+    return data && data->GetDataItem(CString(u"shapeType")) != nullptr;
+}
+
+namespace {
+
+// The artwork lives on a library page that the step's own page does not
+// reach: its change is closed on that page whenever the step is recorded
+// or replayed, before and after the artwork's own item, so that each
+// replay records the artwork afresh.
+class CArtworkUpdateUndoItem : public CUndoItem
+{
+public:
+    explicit CArtworkUpdateUndoItem(CDocumentPage* page) : m_page(page) { m_page->AddRef(); }
+    ~CArtworkUpdateUndoItem() override { m_page->Release(); }
+    void Apply() override
+    {
+        Close(m_page);
+        Record(m_page);
+    }
+    static void Close(CDocumentPage* page)
+    {
+        if (CPicPage* content = page->GetContent())
+            content->CalcUpdate(nullptr);
+    }
+    static void Record(CDocumentPage* page)
+    {
+        if (CUndoTransaction::theUndo && !CUndoTransaction::m_undoDisabled)
+            CUndoTransaction::theUndo->AddItem(new CArtworkUpdateUndoItem(page));
+    }
+
+private:
+    CDocumentPage* m_page;
+};
+
+}  // namespace
+
+void CPicShapeObj::PaintWhole(const std::function<void(SHAPE*)>& whole, const std::function<void(SHAPE*)>& first)
+{
+    CPicFrame* frame = GetTheParent();
+    CDocumentPage* page = GetLibraryPage();
+    if (!frame || !page || !g_paint)
+        return;
+    ClearForUndo();
+    // Changes still open on the artwork are closed first.
+    CArtworkUpdateUndoItem::Close(page);
+    CArtworkUpdateUndoItem::Record(page);
+    CPicShape* art = frame;
+    art->SaveUndo();
+    SHAPE* shape = &frame->shape;
+    if (first)
+        first(shape);
+    ShapeSelectAll(shape, 1);
+    whole(shape);
+    ShapeSelectAll(shape, 0);
+    frame->Invalidate(kInvalidateSelf);
+    CArtworkUpdateUndoItem::Record(page);
+    CArtworkUpdateUndoItem::Close(page);
+    Invalidate(kInvalidateSelf);
+}
+
+void CPicShapeObj::SetFillColor(const SHAPE_FILL& fill, const SPOINT* at)
+{
+    // The area under the point gets the fill with its gradient placed for
+    // that area and point.
+    auto placeAtPoint = [&](SHAPE* shape) {
+        MATRIX m, inverse;
+        GetMatrix(&m);
+        MatrixInvert(&m, &inverse);
+        SPOINT twips;
+        MatrixTransformPoint(&inverse, at, &twips);
+        SPOINT p = twips;
+        PointShift(&p, shapeUnitShift);
+        SHAPE_CONTOUR* contour = ShapeFindContour(shape, &p);
+        if (!contour || !(contour->flags & SHAPE_CONTOUR::contourEnclosesFill))
+            return;
+        SHAPE_FILL copy = fill;
+        bool moved = false;
+        g_paint->calcGradient(&copy, shape, contour, false, &twips, &moved, false, true);
+        SHAPE_FILL current{};
+        ShapeGetFill(shape, contour->fill, &current);
+        if (!moved && (fill.style & SHAPE_FILL::fillGradientBit) && current.style == fill.style &&
+            !ShapeColorEqual(&fill, &current))
+            copy.matrix = current.matrix;
+        const uint16_t index = ShapeFindFill(shape, &copy);
+        ShapeContourSetFill(shape, contour, static_cast<uint16_t>(index | (contour->fill & styleSelectBit)));
+    };
+    PaintWhole([&](SHAPE* shape) { g_paint->setFillColor(shape, fill, true, true, false); },
+               at ? std::function<void(SHAPE*)>(placeAtPoint) : nullptr);
+}
+
+void CPicShapeObj::SetStrokeColor(const CColorDef& colour)
+{
+    PaintWhole([&](SHAPE* shape) { g_paint->setStrokeColor(shape, colour, true, true, false); });
+}
+
+void CPicShapeObj::SetStrokeSize(const SHAPE_LINE& line)
+{
+    PaintWhole([&](SHAPE* shape) { g_paint->setStrokeSize(shape, line, false); });
+}
+
+void CPicShapeObj::SetStrokePattern(const SHAPE_LINE& line)
+{
+    PaintWhole([&](SHAPE* shape) { g_paint->setStrokePattern(shape, line, false); });
+}
+
+void CPicShapeObj::SetStrokeStyle(const SHAPE_LINE& line)
+{
+    PaintWhole([&](SHAPE* shape) { g_paint->setStrokeStyle(shape, line, false, false); });
+}
+
+void CPicShapeObj::SetStrokeParameters(const SHAPE_LINE& line, int which)
+{
+    PaintWhole([&](SHAPE* shape) { g_paint->setStrokeParameters(shape, line, which, false); });
 }

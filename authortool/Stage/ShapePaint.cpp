@@ -18,6 +18,7 @@
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicShapeObj.h"
 #include "playerengine/Bitmap.h"
 #include "revozodod/Locale.h"
 
@@ -789,4 +790,27 @@ bool CalcRadialGradient(SHAPE* shape, SHAPE_CONTOUR* contour, signed char select
         return false;
     FitRadial(ChosenEdges{shape, contour, selected != 0, false}, centre, 0, fill);
     return true;
+}
+
+void InstallShapeObjectPaint()
+{
+    static const ShapeObjectPaint paint{
+        [](SHAPE* shape, const SHAPE_FILL& fill, bool all, bool bare, bool given) {
+            SetFillColor(shape, fill, all, bare, given);
+        },
+        [](SHAPE* shape, const CColorDef& colour, bool all, bool bare, bool given) {
+            SetStrokeColor(shape, colour, all, bare, given);
+        },
+        [](SHAPE* shape, const SHAPE_LINE& line, bool all) { SetStrokeSize(shape, line, all); },
+        [](SHAPE* shape, const SHAPE_LINE& line, bool all) { SetStrokePattern(shape, line, all); },
+        [](SHAPE* shape, const SHAPE_LINE& line, bool all, bool force) { SetStrokeStyle(shape, line, all, force); },
+        [](SHAPE* shape, const SHAPE_LINE& line, int which, bool all) {
+            SetStrokeParameters(shape, line, which, all);
+        },
+        [](SHAPE_FILL* fill, SHAPE* shape, SHAPE_CONTOUR* contour, bool selectedOnly, const SPOINT* centre,
+           bool* moved, bool wholeShape, bool keepRotation) {
+            return CalcGradient(fill, shape, contour, selectedOnly, centre, moved, wholeShape, keepRotation);
+        },
+    };
+    CPicShapeObj::InstallPaint(&paint);
 }

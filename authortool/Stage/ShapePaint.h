@@ -116,6 +116,11 @@ void SetDescriptorForStroke(const SHAPE_LINE& line, int parameter, TransactionDe
 // the localised texts included); -1 for none of them.
 int StrokeScaleModeFromText(const char16_t* text);
 
+// Hands these setters and the fitting to the drawing objects held as
+// symbols (CPicShapeObj), whose whole-drawing paint changes use them. Once
+// is enough; again changes nothing.
+void InstallShapeObjectPaint();
+
 // ---------------------------------------------------------------------------
 // The fitting of the paint tools (bucket, brush, eraser): the gradient of a
 // fill placed on an area automatically or by a drag. "selected" chooses the

@@ -119,6 +119,15 @@ JSAltHalfEdge* JSShapeHelper::RecordOf(SHAPE_EDGE_HALF* half) const
     return &found->second->halves[half == &found->first->half[0] ? 0 : 1];
 }
 
+namespace {
+
+bool SameCurve(const CURVE& a, const CURVE& b)
+{
+    return a.anchor1 == b.anchor1 && a.control == b.control && a.anchor2 == b.anchor2 && a.isLine == b.isLine;
+}
+
+}  // namespace
+
 bool JSShapeHelper::BuildAlternateStructure()
 {
     SHAPE* shape = &m_owner->shape;
@@ -184,9 +193,24 @@ bool JSShapeHelper::BuildAlternateStructure()
     return true;
 }
 
+void JSShapeHelper::NoteEdited(const JSAltEdge* e)
+{
+    SRECT b;
+    CurveBounds(&e->shapeEdge->curve, &b);
+    RectUnion(&m_edited, &b, &m_edited);
+    if (e->fromGeometry) {
+        CurveBounds(&e->takenCurve, &b);
+        RectUnion(&m_edited, &b, &m_edited);
+    }
+}
+
 void JSShapeHelper::RemoveEdgesFromShape()
 {
+    m_changedBefore = m_owner->shape.changedRect;
+    RectSetEmpty(&m_edited);
     for (JSAltEdge* e : edges) {
+        e->fromGeometry = true;
+        e->takenCurve = e->shapeEdge->curve;
         ShapeEdgeRemove(&m_owner->shape, e->shapeEdge);
         e->shapeEdge->flags |= SHAPE_EDGE::edgeMoved;
     }
@@ -197,9 +221,30 @@ void JSShapeHelper::Commit()
 {
     SHAPE* shape = &m_owner->shape;
     if (m_removed) {
-        // Each edge is merged once: the mark goes before its merge, so that
-        // the pieces it leaves are not merged again by the shape itself.
+        // The edges the edit left alone go back first, onto the vertices
+        // where they end, without being cut: the drawing around them is as
+        // it was.
+        std::vector<JSAltEdge*> changed;
+        changed.reserve(edges.size());
         for (JSAltEdge* e : edges) {
+            SHAPE_EDGE* edge = e->shapeEdge;
+            if (e->fromGeometry && SameCurve(edge->curve, e->takenCurve)) {
+                edge->flags &= static_cast<uint16_t>(~SHAPE_EDGE::edgeMoved);
+                // Into the tree as a new edge would go (its nodes split as
+                // they fill), onto the vertices at its ends.
+                if (ShapeMergeSplitEdge(shape, edge) == 0)
+                    continue;
+                edge->flags |= SHAPE_EDGE::edgeMoved;
+            }
+            NoteEdited(e);
+            changed.push_back(e);
+        }
+        // What changed is where edges left, arrived or were deleted; the
+        // edges put back as they were changed nothing around them.
+        RectUnion(&m_changedBefore, &m_edited, &shape->changedRect);
+        // Each other edge is merged once: the mark goes before its merge, so
+        // that the pieces it leaves are not merged again by the shape itself.
+        for (JSAltEdge* e : changed) {
             e->shapeEdge->flags &= static_cast<uint16_t>(~SHAPE_EDGE::edgeMoved);
             ShapeMergeEdge(shape, e->shapeEdge, 0, 3);
         }
@@ -288,6 +333,7 @@ bool JSShapeHelper::DeleteEdge(int index)
     edges.erase(edges.begin() + index);
     m_byEdge.erase(e->shapeEdge);
     m_deleted.push_back(e->shapeEdge);
+    NoteEdited(e);
     for (JSAltHalfEdge*& entry : contours) {
         if (entry == h0)
             entry = n0 != h0 && n0 != h1 ? n0 : nullptr;

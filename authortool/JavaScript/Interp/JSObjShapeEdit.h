@@ -46,6 +46,10 @@ struct JSAltHalfEdge {
 struct JSAltEdge {
     SHAPE_EDGE* shapeEdge = nullptr;
     JSAltHalfEdge halves[2];
+    // An edge taken out of the geometry, with its curve then: it goes back
+    // as it was when the edit leaves it alone.
+    bool fromGeometry = false;
+    CURVE takenCurve{};
 };
 
 struct JSAltVertex {
@@ -72,8 +76,10 @@ public:
 
     // Takes every listed edge out of the geometry.
     void RemoveEdgesFromShape();
-    // Merges the listed edges back and frees the deleted ones; afterwards
-    // the lists are empty.
+    // Puts the listed edges back and frees the deleted ones; afterwards the
+    // lists are empty. An edge the edit left as it was returns to its
+    // vertices unmerged (the rest of the drawing around it is unchanged);
+    // every other edge is merged, cutting and being cut as it meets them.
     void Commit();
     // Collapses the entry into its midpoint; false for an index outside
     // the list.
@@ -95,6 +101,9 @@ public:
     std::vector<JSAltHalfEdge*> contours;
 
 private:
+    // Adds where the edge lies and where it lay to the edited region.
+    void NoteEdited(const JSAltEdge* e);
+
     CPicShape* m_owner;
     uint64_t m_serial;
     std::deque<JSAltEdge> m_edgeStore;
@@ -103,6 +112,11 @@ private:
     std::vector<SHAPE_EDGE*> m_deleted;
     std::unordered_map<SHAPE_EDGE*, JSAltEdge*> m_byEdge;
     bool m_removed = false;
+    // The drawing's changed region before the edges were taken out, and
+    // where the edit has changed it since (geometry units): the drawing's
+    // clean-up after the edit looks only there.
+    SRECT m_changedBefore{};
+    SRECT m_edited{};
 };
 
 namespace jsshapeedit {

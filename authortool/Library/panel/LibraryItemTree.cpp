@@ -172,6 +172,10 @@ LibraryItemTree::Row* LibraryItemTree::AddOneLibraryItem(CLibraryItem* item, Par
     }
     if (parentId == item->GetID())
         return nullptr;
+    // A drawing object's artwork page is no item of its own.
+    if (auto* page = item->IsLibraryDocumentPage() ? dynamic_cast<CDocumentPage*>(item) : nullptr;
+        page && !page->IsListedInLibrary())
+        return nullptr;
     CLibraryItem* parentItem = nullptr;
     Row* parentRow = nullptr;
     if (parentId != kNoParentID) {

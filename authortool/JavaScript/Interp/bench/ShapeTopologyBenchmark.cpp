@@ -1,6 +1,7 @@
 // A shape's edge graph in scripts: reading `edges` of 10³ and 10⁴ edges, and
-// beginEdit then endEdit on 250 to 2000 edges (the edit structure finds its
-// records through maps; the end's merge back into the drawing dominates).
+// beginEdit then endEdit on 250 to 2000 edges, with nothing changed or with
+// one vertex moved (the edit structure finds its records through maps; the
+// edges the edit leaves alone go back unmerged).
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,5 +91,15 @@ void BM_ShapeBeginEndEdit(benchmark::State& state)
     RunOnStrokes(state, u"s.beginEdit(); s.endEdit(); 'ok';");
 }
 BENCHMARK(BM_ShapeBeginEndEdit)->RangeMultiplier(2)->Range(250, 2000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// One vertex moved a quarter pixel and back, each in an edit of its own:
+// the moved edge merges back, the others go back as they were.
+void BM_ShapeEditMovesOneVertex(benchmark::State& state)
+{
+    RunOnStrokes(state, u"function nudge(dx) { s.beginEdit(); var v = s.vertices[0];"
+                        u" v.setLocation(v.x + dx, v.y); s.endEdit(); }"
+                        u" nudge(0.25); nudge(-0.25); 'ok';");
+}
+BENCHMARK(BM_ShapeEditMovesOneVertex)->RangeMultiplier(2)->Range(250, 2000)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace

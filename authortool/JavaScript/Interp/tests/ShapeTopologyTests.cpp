@@ -1,11 +1,15 @@
 // The Shape object's kinds, parameters, edit mode and edge graph, and the
 // Edge, HalfEdge, Vertex and Contour objects, on a document shown in a
 // stage view.
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/Curve.h"
+#include "Geometry/QTree.h"
+#include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "JavaScript/Interp/JSObjShapeEdit.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
@@ -263,6 +267,43 @@ TEST_F(ShapeTopologyTest, EndingTheEditMergesTheEdgesBack)
     EXPECT_EQ(Try(u"return [s.edges.length, s.edges.filter(function (e) { return !e.isLine; }).length,"
                   u" s.vertices.map(function (v) { return v.x + ' ' + v.y; }).sort().join('; ')].join();"),
               CString(u"4,1,0 0; 0 50; 100 50; 120 -10"));
+}
+
+// The drawing's edges, sorted: curve, stroke and the fills on both sides.
+std::string TopologyEdges(SHAPE* shape)
+{
+    std::vector<std::string> rows;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const CURVE& c = e->curve;
+        rows.push_back(std::to_string(c.anchor1.x) + "," + std::to_string(c.anchor1.y) + " " +
+                       std::to_string(c.control.x) + "," + std::to_string(c.control.y) + " " +
+                       std::to_string(c.anchor2.x) + "," + std::to_string(c.anchor2.y) + " l" +
+                       std::to_string(e->line) + " f" + std::to_string(e->half[0].fill) + "/" +
+                       std::to_string(e->half[1].fill) + (e->half[0].vertex && e->half[1].vertex ? "" : " loose"));
+    }
+    std::sort(rows.begin(), rows.end());
+    std::string out;
+    for (const std::string& row : rows)
+        out += row + "\n";
+    return out;
+}
+
+TEST_F(ShapeTopologyTest, TheEdgesAnEditLeavesAloneGoBackAsTheyWereAndTheOthersCutThem)
+{
+    DrawRectangle();
+    const std::string before = TopologyEdges(&Frame()->shape);
+    Try(u"s.beginEdit(); s.endEdit();");
+    EXPECT_EQ(TopologyEdges(&Frame()->shape), before);
+    // The top side split and its middle pulled below the bottom side: both
+    // halves cross the bottom side, which is cut where they meet it.
+    EXPECT_EQ(Try(u"s.beginEdit(); s.edges.forEach(function (e) {"
+                  u" if (e.getControl(0).y == 0 && e.getControl(2).y == 0) e.splitEdge(0.5); });"
+                  u" s.vertices.forEach(function (v) { if (v.x == 50 && v.y == 0) v.setLocation(50, 80); });"
+                  u" s.endEdit(); return [s.edges.length, s.edges.filter(function (e) {"
+                  u" return e.getControl(0).y == 50 && e.getControl(2).y == 50; }).length].join();"),
+              CString(u"9,3"));
 }
 
 TEST_F(ShapeTopologyTest, AShapeLeftInEditModeIsWrittenWhole)

@@ -18,6 +18,7 @@
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 #include "shell/ResourceManager.h"
 #include "AppFramework/SketchDocModel.h"
+#include "ObjectStore/DocumentPage.h"
 
 namespace tarvel {
 namespace {
@@ -119,6 +120,23 @@ protected:
     std::shared_ptr<LibraryItemTree> tree;
     TreeTestController controller;
 };
+
+// The page that holds a drawing object's artwork is no item of its own.
+TEST_F(LibraryItemTreeTest, APageThatIsNotListedHasNoRow)
+{
+    auto* page = new CDocumentPage(ModelOf(&lib.doc));
+    lib.owned.emplace_back(page);
+    page->SetLabel(u"Drawing");
+    TestItem* top = lib.AddItem("Top");
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "listed" : "not listed");
+        page->SetListedInLibrary(listed);
+        Fill({page, top});
+        const std::vector<std::string> expected =
+            listed ? std::vector<std::string>{"Drawing", "Top"} : std::vector<std::string>{"Top"};
+        EXPECT_EQ(Shown(), expected);
+    }
+}
 
 TEST_F(LibraryItemTreeTest, ColumnsTitlesAndWidth)
 {
