@@ -15,6 +15,7 @@
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShapeObj.h"
 #include "ObjectStore/SwfPage.h"
 #include "XKS/KestoXKSDocument.h"
 #include "Utility/CStringZ.h"
@@ -1153,8 +1154,20 @@ CDocumentPage* CClipContext::ReadSymbol(CDocumentPage* page)
                 page->SetID(FreshID());
     }
 
+    // A drawing object's artwork page is its own: a page whose first
+    // instance is a drawing object is never shared, the pasted one comes in.
+    bool drawingObjectPage = false;
+    if (use && dynamic_cast<CPicShapeObj*>(use->GetFirstInstance())) {
+        // The page kept its identifier: the pasted one takes a new one, so
+        // no two pages of the library answer to one identifier.
+        if (use->GetID() == page->GetID())
+            page->SetID(FreshID());
+        use = nullptr;
+        drawingObjectPage = true;
+    }
+
     // A symbol never goes inside itself: nothing is taken over.
-    if (m_pDestPage && Holds(use ? use : page, m_pDestPage)) {
+    if (!drawingObjectPage && m_pDestPage && Holds(use ? use : page, m_pDestPage)) {
         ShowCycleMessage();
         ThrowCycleException();
     }

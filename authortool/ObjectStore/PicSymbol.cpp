@@ -2,6 +2,7 @@
 #include "ObjectStore/PicSymbol.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
@@ -181,7 +182,23 @@ bool CPicSymbol::CheckCycle(CDocumentPage* page)
 {
     if (page && page == m_page)
         return true;
-    if (CPicPage* symbol = WalkSymbol()) {
+    // One check walks each symbol's timeline once, however often it is
+    // placed: symbols holding two instances of the next, forty deep, would
+    // otherwise take 2^40 walks.
+    static thread_local std::unordered_set<const CPicPage*>* walked = nullptr;
+    std::unordered_set<const CPicPage*> own;
+    const bool outermost = !walked;
+    if (outermost)
+        walked = &own;
+    struct Reset {
+        bool outermost;
+        ~Reset()
+        {
+            if (outermost)
+                walked = nullptr;
+        }
+    } reset{outermost};
+    if (CPicPage* symbol = WalkSymbol(); symbol && walked->insert(symbol).second) {
         ++m_walkDepth;
         const bool found = symbol->CheckCycle(page);
         --m_walkDepth;

@@ -159,6 +159,28 @@ TEST(PicSymbolUndo, KindAndInstanceNameAreUndoneTogether)
     EXPECT_TRUE(s->GetInstanceName().IsEmpty());
 }
 
+TEST(PicSymbolLibrary, ACycleCheckWalksEachSymbolOnceHoweverOftenItIsPlaced)
+{
+    // Forty symbols, each holding two instances of the next: every path
+    // walked would be 2^40 walks.
+    SymbolDocument d;
+    std::vector<CDocumentPage*> chain;
+    for (int i = 0; i < 40; ++i)
+        chain.push_back(d.AddSymbol(static_cast<uint32_t>(10 + i), {1}));
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+        for (int copy = 0; copy < 2; ++copy) {
+            auto* inner = new CPicSymbol(false);
+            chain[i]->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(inner, CPicObj::kLast);
+            inner->Attach(chain[i + 1]);
+        }
+    CPicSymbol* top = d.Place(chain.front());
+    CDocumentPage* elsewhere = d.AddSymbol(100, {1});
+    EXPECT_FALSE(top->CheckCycle(elsewhere));
+    EXPECT_TRUE(top->CheckCycle(chain.back()));
+    // A second check starts afresh.
+    EXPECT_TRUE(top->CheckCycle(chain[20]));
+}
+
 TEST(PicSymbolLibrary, InstancesOnOnePageStayTogetherAndAreCounted)
 {
     SymbolDocument d;

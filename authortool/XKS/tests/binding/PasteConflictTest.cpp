@@ -24,6 +24,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicShapeObj.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/SwfPage.h"
@@ -375,6 +376,37 @@ TEST(PasteConflict, UnchangedItemsAndPresetAnswersAskNothing)
         EXPECT_EQ(LibraryPaths(docs.b),
                   (std::vector<std::string>{"Box", "Duplicate Items Folder", "Duplicate Items Folder/Box"}));
     }
+}
+
+TEST(PasteConflict, ADrawingObjectsArtworkPageIsNeverSharedByAPaste)
+{
+    // Pasted back into their own document, unchanged: the symbol is the same
+    // one, the drawing object's artwork comes in as a page of its own.
+    Handlers handlers;
+    TestDoc doc;
+    CPicFrame* frame = Scene(doc);
+    CDocumentPage* art = AddBox(doc, u"Art", u"rect", 2000, 1700000000);
+    auto* drawing = new CPicShapeObj;
+    drawing->Attach(art);
+    frame->AddChild(drawing, CPicObj::kLast);
+    CDocumentPage* box = AddBox(doc, u"Box", u"oval", 1000, 1700000000);
+    Place(frame, box);
+    doc.FreeTransactions(0);
+    const Bytes bytes = CopyFrame(doc, frame);
+    ASSERT_TRUE(PasteOnto(doc, frame, bytes));
+    EXPECT_EQ(handlers.answers.asked, 0);
+    std::vector<CDocumentPage*> pages;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        if (CPicSymbol* symbol = child->GetCPicSymbolPtr())
+            pages.push_back(symbol->GetLibraryPage());
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(pages[0], art);
+    EXPECT_EQ(pages[1], box);
+    ASSERT_NE(pages[2], nullptr);
+    EXPECT_NE(pages[2], art);
+    EXPECT_NE(pages[2]->GetID(), art->GetID());
+    EXPECT_EQ(MarkerOf(pages[2]), "rect");
+    EXPECT_EQ(pages[3], box);
 }
 
 TEST(PasteContext, PresetsSettleTheModeAndAContextNoLongerCurrentLeavesThePointer)
