@@ -16,6 +16,7 @@
 #include "DialogTestSupport.h"
 #include "Dialogs/StageSettingsIlskDialogs.h"
 #include "Dialogs/tests/AlertTestSupport.h"
+#include "Dialogs/tests/RecordedMessages.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
@@ -31,24 +32,7 @@ using kestoprocore::KSPreferences;
 constexpr int kGridPixels = 5;
 
 // Unit messages are answered OK and kept.
-class GridMessages : public kestoprocore::alerts::AlertHandler {
-public:
-    GridMessages() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
-    ~GridMessages() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
-    std::size_t Count() const { return m_handled.size() + m_driver.seen.size(); }
-
-protected:
-    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
-    {
-        m_handled.push_back(CString(text).ToUtf8());
-        return 1;
-    }
-
-private:
-    alerttest::BoxDriver m_driver{alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonOK)};
-    std::vector<std::string> m_handled;
-    kestoprocore::alerts::AlertHandler* m_previous = nullptr;
-};
+using GridMessages = dialogtest::RecordedMessages;
 
 // Counts the redraws the document asks of its views.
 struct Redraws : orrin::messaging::Listener<const InvalidateViewMessage&> {
@@ -101,7 +85,7 @@ TEST(GridSetupModel, OkTakesOneTo288PixelsAndAppliesEverything)
         model.m_showGrid = true;
         model.m_snapAccuracy = 3;
         EXPECT_EQ(model.ValidateAndApply(), c.accepted);
-        EXPECT_EQ(messages.Count(), c.accepted ? 0u : 1u) << "one message for a refused spacing";
+        EXPECT_EQ(messages.Texts().size(), c.accepted ? 0u : 1u) << "one message for a refused spacing";
         EXPECT_EQ(s.Stage().GetGridSpacingX(), c.twips << 16);
         EXPECT_EQ(s.Stage().GetPaperType(), c.accepted ? 3 : 0);
         EXPECT_EQ(s.Stage().GetGridSnapAccuracy(), c.accepted ? 3 : 1);
@@ -317,7 +301,7 @@ TEST(SnapAlignModel, DistancesOfNoneTo1440PixelsPassAndTheFirstFailureIsNamed)
         model.m_vertSpacingStr = CString(c.vertical);
         EXPECT_EQ(model.ValidateAndApply(), c.invalid == 0);
         EXPECT_EQ(model.m_invalidField, c.invalid);
-        EXPECT_EQ(messages.Count(), c.invalid ? 1u : 0u);
+        EXPECT_EQ(messages.Texts().size(), c.invalid ? 1u : 0u);
         EXPECT_EQ(s.d.doc.IsModified(), c.invalid == 0);
         if (c.invalid == 0) {
             EXPECT_EQ(s.Stage().GetSnapAlignBorderSpacing(), 1440);

@@ -12,6 +12,7 @@
 
 #include "events/WadrelEventDescs_p.h"
 #include "events/WadrelVeldspar_p.h"
+#include "events/WadrelXmlPush_p.h"
 #include "events/WadrelXmlText_p.h"
 #include "wadrel/QELTError.h"
 #include "wadrel/WadrelEventIO.h"
@@ -1036,15 +1037,8 @@ QELTError* Reader::parse(const char* data, size_t size)
         return s.set(xqelt::kQELTErrorReader, kReaderErrTable, "text flow: the parser could not be made");
     }
     xmlCtxtUseOptions(m_ctxt, XML_PARSE_NONET | XML_PARSE_NOENT);
-    constexpr size_t kChunk = 1 << 20;
-    size_t offset = 0;
-    do {
-        const size_t n = std::min(kChunk, size - offset);
-        const bool last = offset + n == size;
-        xmlParseChunk(m_ctxt, data + offset, int(n), last ? 1 : 0);
-        offset += n;
-    } while (offset < size && m_result == nullptr && m_parserCode == 0);
-    const bool wellFormed = m_ctxt->wellFormed != 0;
+    const bool wellFormed =
+        events::PushInChunks(m_ctxt, data, size, [this] { return m_result != nullptr || m_parserCode != 0; });
     xmlFreeParserCtxt(m_ctxt);
     m_ctxt = nullptr;
     if (m_result != nullptr) {
