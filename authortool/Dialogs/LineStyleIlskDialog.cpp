@@ -211,8 +211,10 @@ void LineStyleIlskDialog::InitCustomControlMap(CustomControlMap& map)
 void LineStyleIlskDialog::InitControls()
 {
     // Return in a field does not close the dialog: the layout marks no
-    // default button.
+    // default button, and the window keeps Return to its fields.
     m_container = GetNode<UI_View>("IDD_LINESTYLE");
+    if (UI_Dialog* window = EnclosingDialog(m_container.get()))
+        window->SetTextEditReturnClosesDialog(false);
     m_lineThick = GetNode<UI_Popup>("UI_LINESTYLE_LINETHICK");
     m_lineType = GetNode<UI_Popup>("UI_LINESTYLE_LINETYPE");
     m_dash = GetNode<UI_HotTextNumber>("UI_LINESTYLE_DASH");

@@ -73,6 +73,10 @@ void PublishSettingsDialog::InitControls()
     m_publish = GetNode<UI_TextButton>("UI_PUBLISH");
     m_ok = GetNode<UI_TextButton>("UI_OK");
     m_cancel = GetNode<UI_TextButton>("UI_CANCEL");
+    // Return in a field (a page's file name, a size) commits it; it does
+    // not close the dialog (the window is the one the layout's nodes lie in).
+    if (UI_Dialog* window = EnclosingDialog(m_profiles.get()))
+        window->SetTextEditReturnClosesDialog(false);
     if (m_playerSettings)
         m_playerSettings->SetWantsKeyboardFocus(true);
     if (m_scriptSettings)

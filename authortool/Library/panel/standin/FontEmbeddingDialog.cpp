@@ -109,6 +109,10 @@ void FontEmbeddingIlskDialog::InitControls()
 {
     m_name = GetNode<UI_TextEdit>("UI_NAME");
     m_font = GetNode<UI_TextEdit>("UI_FONT");
+    // Return in a field commits it; it does not close the dialog (the
+    // window is the one the layout's nodes lie in).
+    if (UI_Dialog* window = EnclosingDialog(m_name.get()))
+        window->SetTextEditReturnClosesDialog(false);
     if (m_name)
         utils::SetStringValue(*m_name, m_model->m_name);
     if (m_font)
