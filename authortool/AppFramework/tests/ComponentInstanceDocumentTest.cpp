@@ -463,48 +463,12 @@ TEST(ComponentInstanceDocument, ADamagedIconInAFolderOpensTheComponentWithoutIt)
     fs::remove_all(root);
 }
 
-TEST(ComponentInstanceDocument, APlacedComponentTakesItsIconAlong)
-{
-    GaugeDocument from;
-    CPicSymbol* gauge1 = from.Place(u"gauge1");
-    from.gauge->GetPropertySymbol().SetCustomIconBits(GaugeIcon(true));
-    from.doc->FreeTransactions(0);
-    TVectorOfPicObj copied;
-    copied.push_back(gauge1);
-    const char* bytes = nullptr;
-    uint64_t count = 0;
-    ASSERT_TRUE(XKSClipboardUtilities::CopyObjectsToClipboard(from.doc.get(), copied, bytes, count));
-    const std::vector<unsigned char> data(bytes, bytes + count);
-    delete[] bytes;
-
-    CSketchDoc into(0);
-    ASSERT_TRUE(into.OnNewDocument());
-    CPicObj* frame = into.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
-    TVectorOfPicObj objects;
-    {
-        TransactionBlock block(into.GetFirstPage());
-        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(103));
-        ASSERT_TRUE(XKSClipboardUtilities::ReadObjectsFromClipboard(&into, nullptr, kNoParentID, data, objects,
-                                                                    false));
-        for (CPicObj* object : objects)
-            frame->AddChild(object, CPicObj::kLast);
-        block.EndTransaction();
-    }
-    ASSERT_EQ(objects.size(), 1u);
-    CPicSymbol* pasted = objects[0]->GetCPicSymbolPtr();
-    ASSERT_NE(pasted, nullptr);
-    ASSERT_NE(pasted->GetLibraryPage(), nullptr);
-    ExpectGaugeIcon(pasted->GetLibraryPage()->GetPropertySymbol(), true);
-    EXPECT_NE(pasted->GetLibraryPage()->GetPropertySymbol().GetCustomIconBits(),
-              from.gauge->GetPropertySymbol().GetCustomIconBits())
-        << "the copy owns its own bitmap";
-}
-
 TEST(ComponentInstanceDocument, TheClipboardCarriesTheValuesIntoAnotherDocument)
 {
     GaugeDocument from;
     CPicSymbol* gauge1 = from.Place(u"gauge1");
     SetGaugeValues(gauge1);
+    from.gauge->GetPropertySymbol().SetCustomIconBits(GaugeIcon(true));
     from.doc->FreeTransactions(0);
     TVectorOfPicObj copied;
     copied.push_back(gauge1);
@@ -536,6 +500,10 @@ TEST(ComponentInstanceDocument, TheClipboardCarriesTheValuesIntoAnotherDocument)
     EXPECT_TRUE(pasted->IsComponent());
     EXPECT_EQ(Values(pasted->GetPropertyInstance().m_instanceProps), kGaugeValues);
     EXPECT_EQ(pasted->GetPropertyInstance().m_definition, &pasted->GetLibraryPage()->GetPropertySymbol());
+    // The definition's icon comes along, a bitmap of the copy's own.
+    ExpectGaugeIcon(pasted->GetLibraryPage()->GetPropertySymbol(), true);
+    EXPECT_NE(pasted->GetLibraryPage()->GetPropertySymbol().GetCustomIconBits(),
+              from.gauge->GetPropertySymbol().GetCustomIconBits());
 }
 
 TEST(ComponentInstanceDocument, UndoPutsTheValuesBack)
