@@ -1,5 +1,6 @@
 #include "Components/ComponentDefinition.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -493,7 +494,7 @@ void CPropertySymbol::ReadXKSPropertyItem(const wadr::CXKItemPropsAtts& atts, wa
     m_userProps.m_listFlag = atts.m_flag4 ? 1 : 0;
 }
 
-xqelt::QELTError* CPropertySymbol::WriteXKSChildElements(wadr::IXKSHandler* handler, wadr::CXKSFile*)
+xqelt::QELTError* CPropertySymbol::WriteXKSChildElements(wadr::IXKSHandler* handler, wadr::CXKSFile* file)
 {
     xqelt::QELTError* last = nullptr;
     // True when the answer ends the writing.
@@ -525,13 +526,55 @@ xqelt::QELTError* CPropertySymbol::WriteXKSChildElements(wadr::IXKSHandler* hand
     }
     if (!m_xmlProps.IsEmpty() && cdata(49, m_xmlProps.ToUtf8()))
         return last;
+    // The icon bitmap: its geometry and palette as elements, its pixel
+    // memory (rows times row bytes) as a binary file of the document.
+    SBitmap* const icon = m_customIconBits && m_customIconBits->Loaded() ? &m_customIconBits->bitmap : nullptr;
+    const int64_t pixelBytes = icon ? icon->PixelBytes() : 0;
+    if (icon && pixelBytes > 0 && SBitmapFormatIsValid(icon->format)) {
+        if (m_iconAssetName.IsEmpty())
+            XKSUtilities::GetUniqueBinFilename(m_iconAssetName, CString(u"dat"));
+        const std::string href = m_iconAssetName.ToUtf8();
+        const auto iconType = static_cast<wadr::CXKSPropertyType>(48);
+        if (call(handler->startProperty(iconType)) ||
+            call(handler->startCustomIcon(static_cast<unsigned>(icon->rowBytes),
+                                          static_cast<wadr::CXKColorDepth>(icon->format),
+                                          static_cast<unsigned>(icon->width), static_cast<unsigned>(icon->height),
+                                          icon->frame.xmin, icon->frame.xmax, icon->frame.ymin, icon->frame.ymax,
+                                          icon->transparent, false, href.c_str())))
+            return last;
+        if (icon->IsIndexed() && icon->colorTable) {
+            const auto paletteType = static_cast<wadr::CXKSPropertyType>(7);
+            if (call(handler->startProperty(paletteType)))
+                return last;
+            const int32_t count = std::clamp(icon->colorTable->n, 0, 256);
+            for (int32_t i = 0; i < count; ++i) {
+                const SRGB c = icon->colorTable->colors[i];
+                if (call(handler->addColorItem(wadr::CKSColor(c.rgb.red, c.rgb.green, c.rgb.blue),
+                                               wadr::CKSReal(c.rgb.alpha / 255.0))))
+                    return last;
+            }
+            if (call(handler->endProperty(paletteType)))
+                return last;
+        }
+        if (call(handler->endCustomIcon()) || call(handler->endProperty(iconType)))
+            return last;
+        icon->LockBits();
+        const bool written = XKSUtilities::WriteBinaryToXKSPackage(file, m_iconAssetName, static_cast<const void*>(icon->bits),
+                                                                   static_cast<size_t>(pixelBytes));
+        icon->UnlockBits();
+        if (!written)
+            return last;
+    }
     return last;
 }
 
 bool CPropertySymbol::ReadXKSChildElements(wadr::CXKSFile*, const std::vector<std::pair<CString, CString>>& tasks,
                                            const std::string& parametersXML, const std::string& definitionXML,
-                                           const CString& iconAssetName)
+                                           CMediaBits* iconBits, const CString& iconAssetName)
 {
+    // The reader hands the icon over; taking it takes its one use.
+    if (iconBits)
+        SetCustomIconBits(iconBits);
     // The folder keeps the list flag in the item's attributes, read before.
     const int32_t flag = m_userProps.m_listFlag;
     const bool read = m_userProps.Set(parametersXML, true, false);

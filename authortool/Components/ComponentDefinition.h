@@ -188,15 +188,18 @@ public:
     void WriteXKSPropertyItem(wadr::CXKItemPropsAtts& atts, wadr::CXKSFile* file);
     static void FreeXKSPropertyItem(wadr::CXKItemPropsAtts& atts);
     void ReadXKSPropertyItem(const wadr::CXKItemPropsAtts& atts, wadr::CXKSFile* file);
-    // The child elements: parameters (27), tasks (38), definition XML (49).
+    // The child elements: parameters (27), tasks (38), definition XML (49),
+    // the icon bitmap (48, its palette 7, its pixels a binary file named by
+    // the icon asset name, made on the first save).
     // Null, or the record of the last writer call; an error (level 3)
     // abandons the rest.
     xqelt::QELTError* WriteXKSChildElements(wadr::IXKSHandler* handler, wadr::CXKSFile* file);
     // What the document reader collected from the child elements; false when
-    // the parameter XML could not be read (the list stays empty).
+    // the parameter XML could not be read (the list stays empty). A given
+    // icon bitmap (new, without uses) is taken over.
     bool ReadXKSChildElements(wadr::CXKSFile* file, const std::vector<std::pair<CString, CString>>& tasks,
                               const std::string& parametersXML, const std::string& definitionXML,
-                              const CString& iconAssetName);
+                              CMediaBits* iconBits, const CString& iconAssetName);
     // The binary files of the definition in a document folder: queued for
     // deletion at the next save (or withdrawn), and checked for read-only.
     void DeleteXKSComponentAssetsOnNextSave(signed char flag, CDocumentModel* doc) const;
@@ -207,7 +210,7 @@ public:
     CString m_componentToolTip;
     int32_t m_customIconID = 0;
     // The PNG file of a custom icon (with the icon ID 0), or empty, and its
-    // bitmap (owned, one use taken), kept by the binary record only.
+    // bitmap (owned, one use taken), kept by both stored forms.
     CString m_customIconPath;
     CMediaBits* m_customIconBits = nullptr;
     int32_t m_parametersLocked = 0;

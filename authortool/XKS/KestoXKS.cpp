@@ -84,6 +84,7 @@ CKestoXKSHandler::~CKestoXKSHandler()
     if (m_pCurrentLayer && !m_pCurrentLayer->GetParent())
         delete m_pCurrentLayer;
     DropPendingScene();
+    DropCustomIcon();
     delete m_pPendingPersistentData;
     delete m_poseMatrices;
     if (!m_vectorHrefs.empty())

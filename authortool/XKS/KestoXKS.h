@@ -45,6 +45,7 @@ namespace wadr {
 class IKSItem;
 }
 class CDocumentModel;
+class CMediaBits;
 class CMediaElem;
 class CMediaSound;
 class CXKSFilterReader;
@@ -133,6 +134,13 @@ public:
     // Extras.
     QELTErrorPtr addPersistentData(CStr name, wadr::CXKPersistentDataType type, CStr value) override;
     QELTErrorPtr addTask(CStr name, CStr value) override;
+    // A component's custom icon bitmap and its palette, taken by the
+    // component when its item ends.
+    QELTErrorPtr startCustomIcon(unsigned rowBytes, wadr::CXKColorDepth depth, unsigned width, unsigned height,
+                                 int xmin, int xmax, int ymin, int ymax, bool transparent, bool unused,
+                                 CStr href) override;
+    QELTErrorPtr endCustomIcon() override;
+    QELTErrorPtr addColorItem(const wadr::CKSColor& color, const wadr::CKSReal& alpha) override;
     QELTErrorPtr startCustomEase(wadr::CXKCustomEaseTarget target) override;
     QELTErrorPtr endCustomEase() override;
     QELTErrorPtr startSoundEnvelope() override;
@@ -505,6 +513,11 @@ private:
     bool m_bInColorList = false;
     bool m_bInSpecialFillList = false;
     std::vector<std::pair<CString, CString>> m_componentTasks;
+    // The custom icon read for the component item being read (owned until
+    // the component takes it) and its binary file's name.
+    CMediaBits* m_pCustomIcon = nullptr;
+    CString m_customIconHref;
+    void DropCustomIcon();
     std::vector<MATRIX>* m_poseMatrices = nullptr;
     bool m_bInPoseMatrices = false;
     bool m_bInMotionXml = false;

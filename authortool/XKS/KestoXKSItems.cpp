@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -640,6 +641,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::StartSymbol(const wadr::CXKSDOMItem& item, 
         m_classPropertiesXml.clear();
         m_componentTasks.clear();
     }
+    DropCustomIcon();
     return ok ? nullptr : Warning();
 }
 
@@ -655,8 +657,10 @@ wadr::QELTErrorPtr CKestoXKSHandler::EndSymbol(bool component)
         if (!m_bindingXml.empty())
             m_pCurrentPage->SetDataBindingXML(m_bindingXml);
         // The component definition's parameters, tasks and class properties.
+        CMediaBits* const icon = component ? std::exchange(m_pCustomIcon, nullptr) : nullptr;
         if (component && !m_pCurrentPage->GetPropertySymbol().ReadXKSChildElements(
-                             m_pXKSFile, m_componentTasks, m_parametersXml, m_classPropertiesXml, CString()))
+                             m_pXKSFile, m_componentTasks, m_parametersXml, m_classPropertiesXml, icon,
+                             m_customIconHref))
             NoteSkipped("component parameters that are not well-formed XML");
     } else if (component) {
         result = Warning();
@@ -667,6 +671,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::EndSymbol(bool component)
         m_classPropertiesXml.clear();
         m_componentTasks.clear();
     }
+    DropCustomIcon();
     m_bInSymbolItem = false;
     if (!m_dataOwnerStack.empty())
         m_dataOwnerStack.pop_back();

@@ -3,6 +3,7 @@
 // of pasted documents, and the sound a keyframe plays.
 #include "XKS/KestoXKS.h"
 
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Library/LibraryController.h"
@@ -18,7 +19,11 @@
 #include "XKS/KestoXKS_p.h"
 #include "XKS/WadrelClient.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <ctime>
 
 namespace {
@@ -277,6 +282,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMCompiledClipItem(const wadr::CXKSDO
     m_parametersXml.clear();
     m_classPropertiesXml.clear();
     m_componentTasks.clear();
+    DropCustomIcon();
     CLibraryController* controller = m_pModel ? m_pModel->GetLibraryController() : nullptr;
     CString path = MediaText(record.m_path);
     CSwfPage* item = controller && !path.IsEmpty() ? controller->MakeCompiledClip(path) : nullptr;
@@ -305,13 +311,82 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMCompiledClipItem()
     std::unique_ptr<CSwc> swc = std::move(m_pendingSwc);
     if (item) {
         if (!item->ReadXKSChildElements(m_pXKSFile, m_componentTasks, m_parametersXml, m_classPropertiesXml,
-                                        CString()))
+                                        std::exchange(m_pCustomIcon, nullptr), m_customIconHref))
             NoteSkipped("component parameters that are not well-formed XML");
         item->ReadXKS2(std::move(swc), m_pModel);
     }
     m_parametersXml.clear();
     m_classPropertiesXml.clear();
     m_componentTasks.clear();
+    DropCustomIcon();
+    return nullptr;
+}
+
+void CKestoXKSHandler::DropCustomIcon()
+{
+    delete m_pCustomIcon;
+    m_pCustomIcon = nullptr;
+    m_customIconHref.Empty();
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::startCustomIcon(unsigned rowBytes, wadr::CXKColorDepth depth, unsigned width,
+                                                     unsigned height, int xmin, int xmax, int ymin, int ymax,
+                                                     bool transparent, bool, CStr href)
+{
+    DropCustomIcon();
+    // Only inside a component item, and only an icon whose format, size and
+    // pixel file agree: a damaged element gives no icon, never a bitmap
+    // reading past its pixels.
+    if (!(m_bInSymbolItem && m_pCurrentPage) && !m_pCurrentSwfPage)
+        return Warning();
+    const int format = static_cast<int>(depth);
+    if (!SBitmapFormatIsValid(format) || width == 0 || height == 0 || width > unsigned(kSBitmapMaxSide) ||
+        height > unsigned(kSBitmapMaxSide) || !href)
+        return Warning();
+    const int32_t row = SBitmapCalcRowbytes(format, static_cast<int32_t>(width));
+    const int64_t bytes = int64_t{row} * height;
+    if (row <= 0 || static_cast<unsigned>(row) != rowBytes || bytes > kSBitmapMaxPixelBytes)
+        return Warning();
+    const CString name = CString::FromUtf8(href);
+    if (!IsPlainBinName(name))
+        return Warning();
+    unsigned char* data = nullptr;
+    unsigned length = 0;
+    if (!XKSUtilities::ReadBinaryFromXKSPackage(m_pXKSFile, href, data, length))
+        return Warning();
+    const std::unique_ptr<unsigned char[]> pixels(data);
+    if (!data || length != static_cast<uint64_t>(bytes))
+        return Warning();
+    auto icon = std::make_unique<CMediaBits>();
+    if (!icon->bitmap.Create(format, static_cast<int32_t>(width), static_cast<int32_t>(height), nullptr))
+        return Warning();
+    std::memcpy(icon->bitmap.bits, data, static_cast<size_t>(bytes));
+    icon->bitmap.transparent = transparent;
+    if (xmin < xmax && ymin < ymax)
+        icon->bitmap.frame = SRECT{xmin, xmax, ymin, ymax};
+    m_pCustomIcon = icon.release();
+    m_customIconHref = name;
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::endCustomIcon()
+{
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::addColorItem(const wadr::CKSColor& color, const wadr::CKSReal& alpha)
+{
+    // The icon's palette; colours past the 256th are passed over.
+    SColorTable* table = m_pCustomIcon && m_pCustomIcon->bitmap.IsIndexed() ? m_pCustomIcon->bitmap.colorTable
+                                                                             : nullptr;
+    if (!table || table->n < 0 || table->n >= 256)
+        return nullptr;
+    const double a = alpha.toDouble();
+    SRGB& entry = table->colors[table->n++];
+    entry.rgb.alpha = static_cast<uint8_t>(std::isfinite(a) ? std::clamp(a, 0.0, 1.0) * 255.0 + 0.5 : 255.0);
+    entry.rgb.red = static_cast<uint8_t>(std::min<unsigned>(color.m_red, 255));
+    entry.rgb.green = static_cast<uint8_t>(std::min<unsigned>(color.m_green, 255));
+    entry.rgb.blue = static_cast<uint8_t>(std::min<unsigned>(color.m_blue, 255));
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -286,11 +287,188 @@ TEST(ComponentInstanceDocument, ACustomIconBitmapSurvivesABinarySaveAndNeverJoin
     fs::remove_all(root);
 }
 
+// The gauge's icon: 32-bit blue pixels, or 8-bit pixels indexing a palette
+// of red and half-transparent green.
+CMediaBits* GaugeIcon(bool indexed)
+{
+    auto* bits = new CMediaBits;
+    if (indexed) {
+        SColorTable table{};
+        table.n = 2;
+        table.colors[0].all = 0xFFFF0000u;
+        table.colors[1].all = 0x8000FF00u;
+        EXPECT_TRUE(bits->bitmap.Create(SBitmapCore::format8, 3, 2, &table));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                bits->bitmap.bits[y * bits->bitmap.rowBytes + x] = static_cast<uint8_t>((x + y) % 2);
+    } else {
+        EXPECT_TRUE(bits->bitmap.Create(SBitmapCore::format32, 3, 2, nullptr));
+        for (int i = 0; i < 6; ++i)
+            reinterpret_cast<uint32_t*>(bits->bitmap.bits)[i] = 0xFF0000FFu;
+    }
+    return bits;
+}
+
+void ExpectGaugeIcon(const CPropertySymbol& definition, bool indexed)
+{
+    ASSERT_TRUE(definition.HasCustomIcon());
+    const SBitmap& icon = definition.GetCustomIconBits()->bitmap;
+    EXPECT_EQ(icon.width, 3);
+    EXPECT_EQ(icon.height, 2);
+    if (!indexed) {
+        EXPECT_EQ(icon.GetRGBPixel(2, 1), 0xFF0000FFu);
+        return;
+    }
+    EXPECT_EQ(icon.format, SBitmapCore::format8);
+    ASSERT_NE(icon.colorTable, nullptr);
+    ASSERT_EQ(icon.colorTable->n, 2);
+    EXPECT_EQ(icon.colorTable->colors[0].all, 0xFFFF0000u);
+    EXPECT_EQ(icon.colorTable->colors[1].all, 0x8000FF00u);
+    EXPECT_EQ(icon.bits[0], 0);
+    EXPECT_EQ(icon.bits[1], 1);
+    EXPECT_EQ(icon.bits[icon.rowBytes], 1);
+}
+
+// Every XML file of a document folder, and whether one holds `text`.
+bool FolderXmlHolds(const fs::path& folder, const std::string& text)
+{
+    bool found = false;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        // The folder's empty settings files hold no document.
+        if (entry.path().extension() != ".xml" || fs::file_size(entry.path()) == 0)
+            continue;
+        if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+            EXPECT_EQ(std::system(("xmllint --noout '" + entry.path().string() + "'").c_str()), 0)
+                << entry.path();
+        }
+        found = found || FileText(entry.path()).find(text) != std::string::npos;
+    }
+    return found;
+}
+
+TEST(ComponentInstanceDocument, ACustomIconBitmapSurvivesTheFolderAndThePackage)
+{
+    struct Case
+    {
+        const char* name;
+        bool folder;
+        bool indexed;
+    };
+    const Case cases[] = {{"icon.xks", false, false}, {"icon/icon.xks", true, false}, {"icon8/icon8.xks", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = ComponentScratch(std::string("component-icon-") + std::to_string(&c - cases));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const std::string path = root + "/" + c.name;
+        fs::create_directories(fs::path(path).parent_path());
+        CString assetName;
+        {
+            GaugeDocument d;
+            d.Place(u"gauge1");
+            d.gauge->GetPropertySymbol().SetCustomIconBits(GaugeIcon(c.indexed));
+            d.doc->FreeTransactions(0);
+            d.doc->SetOpenedAsXKSFolder(c.folder);
+            ASSERT_TRUE(d.doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
+            assetName = d.gauge->GetPropertySymbol().m_iconAssetName;
+            ASSERT_FALSE(assetName.IsEmpty()) << "a name is made on the first save";
+            EXPECT_EQ(assetName.Right(4), CString(u".dat"));
+            if (c.folder) {
+                const fs::path folder = fs::path(path).parent_path();
+                EXPECT_TRUE(FolderXmlHolds(folder, assetName.ToUtf8())) << "the icon element names its file";
+                EXPECT_EQ(fs::file_size(folder / "bin" / assetName.ToUtf8()), c.indexed ? 8u : 24u)
+                    << "rows times row bytes";
+                // A second save keeps the name.
+                ASSERT_TRUE(d.doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
+                EXPECT_EQ(d.gauge->GetPropertySymbol().m_iconAssetName, assetName);
+            }
+        }
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        opened.GetFirstPage()->AddRef();
+        CPicSymbol* read = FirstMovieClip(opened);
+        ASSERT_NE(read, nullptr);
+        const CPropertySymbol& definition = read->GetLibraryPage()->GetPropertySymbol();
+        ExpectGaugeIcon(definition, c.indexed);
+        EXPECT_EQ(definition.m_iconAssetName, assetName);
+        std::vector<CLibraryItem*> media;
+        LibraryOf(opened).BuildLibraryItemList(media, 4);
+        EXPECT_TRUE(media.empty()) << "the icon is the definition's, not a library bitmap";
+        fs::remove_all(root);
+    }
+}
+
+TEST(ComponentInstanceDocument, ADamagedIconInAFolderOpensTheComponentWithoutIt)
+{
+    const std::string root = ComponentScratch("component-icon-damaged");
+    const fs::path folder = fs::path(root) / "icon";
+    const std::string path = (folder / "icon.xks").string();
+    std::string assetName;
+    // Each damage is made on a fresh save.
+    auto save = [&] {
+        fs::remove_all(root);
+        fs::create_directories(folder);
+        GaugeDocument d;
+        d.Place(u"gauge1");
+        d.gauge->GetPropertySymbol().SetCustomIconBits(GaugeIcon(false));
+        d.doc->FreeTransactions(0);
+        d.doc->SetOpenedAsXKSFolder(true);
+        ASSERT_TRUE(d.doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
+        assetName = d.gauge->GetPropertySymbol().m_iconAssetName.ToUtf8();
+    };
+    // The XML file that names the icon, with `from` replaced by `to`.
+    auto edit = [&](const std::string& from, const std::string& to) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.path().extension() != ".xml")
+                continue;
+            std::string text = FileText(entry.path());
+            const size_t at = text.find(from);
+            if (at == std::string::npos)
+                continue;
+            text.replace(at, from.size(), to);
+            std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << text;
+            return true;
+        }
+        return false;
+    };
+    struct Damage
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Damage damages[] = {
+        {"a short pixel file", [&] { fs::resize_file(folder / "bin" / assetName, 10); }},
+        {"a missing pixel file", [&] { fs::remove(folder / "bin" / assetName); }},
+        {"a file outside the folder",
+         [&] { ASSERT_TRUE(edit("href=\"" + assetName, "href=\"../../" + assetName)); }},
+        {"a width the file does not hold",
+         [&] { ASSERT_TRUE(edit("bitmapWidth=\"3\"", "bitmapWidth=\"3000\"")); }},
+        {"a row size that is not the width's", [&] { ASSERT_TRUE(edit("bitmapValue1=\"12\"", "bitmapValue1=\"6\"")); }},
+        {"no pixel format", [&] { ASSERT_TRUE(edit("colorDepth=\"5\"", "colorDepth=\"4\"")); }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        save();
+        damage.make();
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        opened.GetFirstPage()->AddRef();
+        CPicSymbol* read = FirstMovieClip(opened);
+        ASSERT_NE(read, nullptr);
+        const CPropertySymbol& definition = read->GetLibraryPage()->GetPropertySymbol();
+        EXPECT_FALSE(definition.HasCustomIcon());
+        EXPECT_EQ(definition.GetActionScriptClass(), CString(u"ui.Gauge")) << "the rest of the definition stays";
+        EXPECT_EQ(Values(read->GetPropertyInstance().m_instanceProps).size(), 0u);
+    }
+    fs::remove_all(root);
+}
+
 TEST(ComponentInstanceDocument, TheClipboardCarriesTheValuesIntoAnotherDocument)
 {
     GaugeDocument from;
     CPicSymbol* gauge1 = from.Place(u"gauge1");
     SetGaugeValues(gauge1);
+    from.gauge->GetPropertySymbol().SetCustomIconBits(GaugeIcon(true));
     from.doc->FreeTransactions(0);
     TVectorOfPicObj copied;
     copied.push_back(gauge1);
@@ -322,6 +500,10 @@ TEST(ComponentInstanceDocument, TheClipboardCarriesTheValuesIntoAnotherDocument)
     EXPECT_TRUE(pasted->IsComponent());
     EXPECT_EQ(Values(pasted->GetPropertyInstance().m_instanceProps), kGaugeValues);
     EXPECT_EQ(pasted->GetPropertyInstance().m_definition, &pasted->GetLibraryPage()->GetPropertySymbol());
+    // The definition's icon comes along, a bitmap of the copy's own.
+    ExpectGaugeIcon(pasted->GetLibraryPage()->GetPropertySymbol(), true);
+    EXPECT_NE(pasted->GetLibraryPage()->GetPropertySymbol().GetCustomIconBits(),
+              from.gauge->GetPropertySymbol().GetCustomIconBits());
 }
 
 TEST(ComponentInstanceDocument, UndoPutsTheValuesBack)

@@ -17,6 +17,7 @@
 #include "Components/UserProps.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -190,6 +191,12 @@ std::unique_ptr<CSketchDoc> MakeComponentDocument()
     EXPECT_NE(item, nullptr);
     doc->GetLibraryController()->Add(item);
     item->SetMovieRect(SRECT{0, 2000, 0, 1000});
+    // A 2 x 2 green custom icon.
+    auto* icon = new CMediaBits;
+    EXPECT_TRUE(icon->bitmap.Create(SBitmapCore::format32, 2, 2, nullptr));
+    for (int i = 0; i < 4; ++i)
+        reinterpret_cast<uint32_t*>(icon->bitmap.bits)[i] = 0xFF00FF00u;
+    item->SetCustomIconBits(icon);
     CPicSwf* instance = item->MakeInstance();
     doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(instance, CPicObj::kLast);
     instance->GetUserProps() = PicSwfParameters();
@@ -422,6 +429,11 @@ TEST(ComponentParametersDocument, DefinitionAndInstanceParametersComeBackFromEve
         ASSERT_NE(instance, nullptr);
         EXPECT_TRUE(instance->GetUserProps().IsEqual(PicSwfParameters(), ids));
         EXPECT_EQ(instance->GetUserProps()[1].m_variable, CString(u"volume"));
+        // The compiled clip's custom icon.
+        ASSERT_NE(instance->GetSwfPage(), nullptr);
+        ASSERT_TRUE(instance->GetSwfPage()->HasCustomIcon());
+        EXPECT_EQ(instance->GetSwfPage()->GetCustomIconBits()->bitmap.width, 2);
+        EXPECT_EQ(instance->GetSwfPage()->GetCustomIconBits()->bitmap.GetRGBPixel(1, 1), 0xFF00FF00u);
         opened.GetFirstPage()->Release();
         opened.FreeTransactions(0);
     }

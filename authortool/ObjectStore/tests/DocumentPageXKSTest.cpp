@@ -353,10 +353,10 @@ TEST_F(DocumentPageXKSTest, BinaryFileNamesOfADefinitionStayInTheBinaryFolder)
     EXPECT_TRUE(def.m_livePreviewMovie.GetFileName().IsEmpty());
     EXPECT_EQ(def.m_customUIMovie.GetBinName(), CString(u"inside.swf"));
     for (const char16_t* name : {u"../icon.dat", u"a/b.dat", u"..", u"c:icon.dat"}) {
-        def.ReadXKSChildElements(file, {}, "", "", CString(name));
+        def.ReadXKSChildElements(file, {}, "", "", nullptr, CString(name));
         EXPECT_TRUE(def.m_iconAssetName.IsEmpty());
     }
-    def.ReadXKSChildElements(file, {}, "", "", CString(u"icon.dat"));
+    def.ReadXKSChildElements(file, {}, "", "", nullptr, CString(u"icon.dat"));
     EXPECT_EQ(def.m_iconAssetName, CString(u"icon.dat"));
 }
 

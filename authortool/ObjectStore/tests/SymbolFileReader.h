@@ -69,7 +69,7 @@ public:
 
     wadr::QELTErrorPtr EndComponent()
     {
-        page->GetPropertySymbol().ReadXKSChildElements(file, tasks, cdata[27], cdata[49], CString());
+        page->GetPropertySymbol().ReadXKSChildElements(file, tasks, cdata[27], cdata[49], nullptr, CString());
         return nullptr;
     }
 
