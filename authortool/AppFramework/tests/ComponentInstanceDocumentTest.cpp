@@ -381,6 +381,15 @@ TEST(ComponentInstanceDocument, ACustomIconBitmapSurvivesTheFolderAndThePackage)
                 // A second save keeps the name.
                 ASSERT_TRUE(d.doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
                 EXPECT_EQ(d.gauge->GetPropertySymbol().m_iconAssetName, assetName);
+                // A copy of the definition holds no bitmap of its own:
+                // deleting it leaves the original's icon file in place.
+                {
+                    CPropertySymbol copy(d.gauge->GetPropertySymbol());
+                    EXPECT_FALSE(copy.HasCustomIcon());
+                    copy.DeleteXKSComponentAssetsOnNextSave(1, d.doc.get());
+                }
+                ASSERT_TRUE(d.doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
+                EXPECT_TRUE(fs::exists(folder / "bin" / assetName.ToUtf8()));
             }
         }
         CSketchDoc opened(0);
