@@ -1051,8 +1051,15 @@ void CSketchDoc::SerializeTail(CArchive& ar, int c)
         else
             ar >> reserved;
         if (!storing)
-            if (CLibraryController* controller = GetLibraryController())
+            if (CLibraryController* controller = GetLibraryController()) {
+                // The controller starts again from the folders read; the
+                // symbols, media and fonts read before them stay its items
+                // (the Library panel lists the controller's items).
+                const TVectorOfLibraryItems read = controller->GetItems();
                 controller->SetDocument(this);
+                for (CLibraryItem* item : read)
+                    controller->Add(item);
+            }
     }
     if (c >= 50) {
         uint8_t present = m_persistentData ? 1 : 0;

@@ -423,6 +423,7 @@ CSketchView::~CSketchView()
     // The levels edited in place let go of their pages.
     if (!m_inPlaceStack.empty())
         ClearInPlaceStack();
+    HoldRootPage(nullptr);
     // The links go before the base deletes the page link.
     m_groupLink.Unlink();
     m_rootPageLink.Unlink();

@@ -1940,6 +1940,13 @@ protected:
     // page link reports the page's own).
     CViewObserverLink m_rootPageLink{this, false};
     CDocumentPage* m_rootPage = nullptr;
+    // The page shown is held loaded as long as it is shown: a binary
+    // document reads a page's content at its first hold and lets it go at
+    // the last release. The link tells whether the held page still lives
+    // (its content goes with it when the document deletes its pages).
+    void HoldRootPage(CDocumentPage* page);
+    CDocumentPage* m_heldPage = nullptr;
+    CObserverLink m_heldPageLink;
     CViewObserverLink m_liveButtonLink{this, false};
     CViewObserverLink m_editedTextLink{this, false};
     CViewObserverLink m_editFillShapeLink{this, false};

@@ -111,6 +111,20 @@ void CSketchView::InitialUpdate(CDocumentPage* page)
     SetInitialView();
 }
 
+void CSketchView::HoldRootPage(CDocumentPage* page)
+{
+    if (page == m_heldPage)
+        return;
+    if (page)
+        page->AddRef();
+    CDocumentPage* previous = m_heldPage;
+    const bool previousLives = m_heldPageLink.Get() != nullptr;
+    m_heldPage = page;
+    m_heldPageLink.Set(page ? page->GetContent() : nullptr);
+    if (previous && previousLives)
+        previous->Release();
+}
+
 void CSketchView::SetInitialView()
 {
     if (m_fit) {
@@ -174,6 +188,7 @@ void CSketchView::SetPage(CDocumentPage* page, int pathAction, int pathValue, in
     }
 
     ClearInPlaceStack();
+    HoldRootPage(page);
     CStageView::SetPage(page);
     m_rootPage = page;
     m_rootPageLink.Set(page ? page->GetContent() : nullptr);

@@ -1273,3 +1273,17 @@ TEST(SketchDocKSA, CompiledClipItemsComeBackInEveryForm)
     }
 }
 
+
+// The library's controller (what the Library panel lists) holds every item
+// a binary document reads, not only its folders.
+TEST(SketchDocKSA, TheLibraryControllerHoldsEverySymbolRead)
+{
+    KsaAlerts alerts;
+    const std::string path = KsaScratch("controller.ksa");
+    ASSERT_NE(KsaMakeDocument()->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), nullptr);
+    CSketchDoc opened(0);
+    ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+    ASSERT_NE(opened.GetFirstSymbol(), nullptr);
+    ASSERT_NE(opened.GetLibraryController(), nullptr);
+    EXPECT_TRUE(opened.GetLibraryController()->GetItems().Contains(opened.GetFirstSymbol()));
+}

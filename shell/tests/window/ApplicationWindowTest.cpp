@@ -35,6 +35,8 @@
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
 
+#include <QColor>
+#include <QImage>
 #include <QKeySequence>
 #include <QLineEdit>
 
@@ -562,6 +564,76 @@ TEST(ApplicationWindow, AnUnreadableDocumentIsReportedWithTheReadersReason)
             said += CString(text.c_str()).ToUtf8() + "\n";
         EXPECT_NE(said.find("An error occurred opening file"), std::string::npos) << said;
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A binary document (version 10) opens in the main window as its folder
+// form does: the scene's layers on the timeline, the stage in its own
+// colour, every library item listed in the Library panel.
+TEST(ApplicationWindow, ABinaryDocumentOpensAsItsFolderFormDoes)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-open-binary");
+    for (const char* example : {"Welcome", "Tween"}) {
+        SCOPED_TRACE(example);
+        const fs::path source = fs::path(KESTO_EXAMPLES_DIR) / example / (std::string(example) + ".xks");
+        const fs::path binary = folder / (std::string(example) + ".ksa");
+        int layers = 0;
+        std::vector<std::string> names;
+        {
+            kestotest::ScriptedAlertHandler alerts;
+            CSketchDoc doc(0);
+            ASSERT_TRUE(doc.OnOpenDocument(kestotest::U16(source).c_str()));
+            ASSERT_TRUE(doc.GetFirstPage());
+            doc.GetFirstPage()->AddRef();
+            layers = doc.GetFirstPage()->GetContent()->GetNumLayers();
+            doc.GetFirstPage()->Release();
+            std::vector<CLibraryItem*> items;
+            doc.BuildLibraryItemList(items, 15);
+            for (CLibraryItem* item : items) {
+                CString name;
+                item->GetNameForLibrary(name);
+                names.push_back(name.ToUtf8());
+            }
+            ASSERT_TRUE(doc.DoFileSaveAs(kestotest::U16(binary).c_str(), 10, false));
+        }
+        ASSERT_GT(layers, 0);
+
+        kestotest::ScriptedAlertHandler alerts;
+        AppWindowHarness h("kesto_shell_window_tests");
+        ASSERT_TRUE(h.Open(binary));
+        SketchViewPanel* stage = h.ActiveStage();
+        ASSERT_TRUE(stage);
+        CSketchView* view = stage->GetSketchView();
+        CSketchDoc* doc = view->GetDocument();
+        ASSERT_TRUE(view->GetRootPage() && view->GetRootPage()->GetContent());
+        EXPECT_EQ(view->GetRootPage()->GetContent()->GetNumLayers(), layers);
+
+        std::vector<CLibraryItem*> items;
+        doc->BuildLibraryItemList(items, 15);
+        std::vector<std::string> opened;
+        for (CLibraryItem* item : items) {
+            CString name;
+            item->GetNameForLibrary(name);
+            opened.push_back(name.ToUtf8());
+            EXPECT_TRUE(h.RevealLibraryRow(item)) << opened.back();
+        }
+        EXPECT_EQ(opened, names);
+
+        // The stage's first visible corner shows the document's white, not black.
+        QWidget* viewport = stage->GetScrollView()->viewport();
+        const QImage shot = viewport->grab().toImage();
+        const QRect onStage =
+            QRect(AppWindowHarness::ViewportPoint(*stage, SPOINT{0, 0}),
+                  AppWindowHarness::ViewportPoint(*stage, SPOINT{550 * 20, 400 * 20}))
+                .intersected(QRect(QPoint(0, 0), viewport->size()));
+        ASSERT_FALSE(onStage.isEmpty());
+        const QPoint corner = (onStage.topLeft() + QPoint(3, 3)) * shot.devicePixelRatio();
+        EXPECT_EQ(QColor(shot.pixel(corner)).rgb() & 0xFFFFFF, 0xFFFFFFu)
+            << QColor(shot.pixel(corner)).name().toStdString();
     }
 }
 
