@@ -50,6 +50,11 @@ ZVeldsparWriterHandler::~ZVeldsparWriterHandler()
     sAllocator = m_allocator;
 }
 
+void* ZVeldsparWriterHandler::operator new(size_t size)
+{
+    return ::operator new(size);
+}
+
 void ZVeldsparWriterHandler::operator delete(void* storage)
 {
     ::operator delete(storage);

@@ -7,6 +7,8 @@
 
 #include "XKS/VeldsparHandler.h"
 
+#include <cstddef>
+
 namespace wadr {
 
 class ZVeldsparWriterHandler : public IVeldsparHandler {
@@ -69,6 +71,9 @@ public:
     // The operation's cells go to word `word` of the table.
     QELTErrorPtr call(int word, const wadrel::events::CArg* cells);
 
+    // Made and freed by the class's own pair (the delete also lets go of the
+    // table's allocator).
+    static void* operator new(size_t size);
     static void operator delete(void* storage);
 
 private:

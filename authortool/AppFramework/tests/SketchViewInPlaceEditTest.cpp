@@ -179,17 +179,20 @@ TEST(SketchViewInPlaceEdit, AFailingEntryLeavesStackPageAndHistoryAsTheyWere)
 TEST(SketchViewInPlaceEdit, AClosedViewLetsGoOfThePagesItsLevelsLieOn)
 {
     SymbolScene s;
+    const int before = s.d.scene.GetRefCount();
     int entered = 0;
     {
         auto view = std::make_unique<TestSketchView>();
         view->SetPage(&s.d.scene);
+        EXPECT_EQ(s.d.scene.GetRefCount(), before + 1) << "the view holds the page it shows";
         view->SetActiveFrame(3);
         view->EditGroup(s.group, true);
         ASSERT_EQ(view->GetInPlaceStack().size(), 1u);
         entered = s.d.scene.GetRefCount();
     }
-    // The level's reference goes with the view (the history keeps its own).
-    EXPECT_EQ(s.d.scene.GetRefCount(), entered - 1);
+    // The view's hold and the level's reference go with the view (the
+    // history keeps its own).
+    EXPECT_EQ(s.d.scene.GetRefCount(), entered - 2);
 }
 
 TEST(SketchViewInPlaceEdit, UndoAndRedoOfAChangeOfSceneFollowInTheActiveView)
