@@ -316,7 +316,7 @@ TEST_F(NewDocumentApply, TheTemplatesTabOpensAnUntitledCopyOrAPlainDocument)
 
     const fs::path banner = MakeTemplate("Vaylo for Android", "Banner");
     MakeTemplate("android lower", "Other");
-    for (const std::string& category : {"Vaylo for Android", "android lower"}) {
+    for (const std::string& category : std::vector<std::string>{"Vaylo for Android", "android lower"}) {
         SCOPED_TRACE(category);
         NewDocumentIlskDialogModel model;
         ASSERT_EQ(model.categoryItems.size(), 2u);
