@@ -74,7 +74,11 @@ TEST(PanelsRoad, FrameScriptCopyOutputAndAComponentPlacedFromScripts)
     ASSERT_TRUE(fs::exists(package)) << errors;
     EXPECT_EQ(std::system(("unzip -tq '" + package.string() + "' >/dev/null").c_str()), 0);
 
+    // A point off the visible part of the stage is moved into it, and how
+    // much of the stage shows depends on the window: the view is zoomed out
+    // first so that the whole stage is in it.
     Write(folder / "place.jsks", "var p = ks.createDocument();\n"
+                                 "p.zoomFactor = 0.25;\n"
                                  "ks.trace('placed ' + ks.componentsPanel.addItemToDocument({x: 100, y: 100}, "
                                  "'User Interface', 'Knob'));\n"
                                  "var r = p.getSelectionRect();\n"
