@@ -229,10 +229,27 @@ TEST_F(WebPlayerTest, AMovieLoadsTheFilesBesideItAndNothingAboveIt)
     EXPECT_NE(std::find(record.traces.begin(), record.traces.end(), "main"), record.traces.end());
 }
 
+// The page runs the host's requests when it gets to them: traces of frames
+// played before a request can still come after it. The movie is stopped
+// and left to fall quiet first, so that every trace after that comes from
+// the steps.
 TEST_F(WebPlayerTest, RewindThenSixStepsForwardShowFrameSeven)
 {
     ASSERT_TRUE(Load(WriteMovie("steps.swf", TracingMovie())));
     ASSERT_TRUE(SettleUntil([&] { return Running() && !record.traces.empty(); }));
+    ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_StopPlay)(&handle));
+    // Quiet: no new trace in the last half second.
+    std::size_t quiet = record.traces.size();
+    QElapsedTimer since;
+    ASSERT_TRUE(SettleUntil([&] {
+        if (record.traces.size() != quiet || !since.isValid()) {
+            quiet = record.traces.size();
+            since.start();
+            return false;
+        }
+        return since.elapsed() > 500;
+    }));
+    const std::size_t before = record.traces.size();
     auto gotoFrame = Slot<qxp::GotoFrame>(kQXP_GotoFrame);
     auto current = Slot<qxp::IntQuery>(kQXP_CurrentFrame);
     ASSERT_TRUE(gotoFrame(&handle, 0));
@@ -240,12 +257,19 @@ TEST_F(WebPlayerTest, RewindThenSixStepsForwardShowFrameSeven)
     for (int step = 0; step < 6; ++step)
         ASSERT_TRUE(gotoFrame(&handle, current(&handle) + 1));
     EXPECT_EQ(current(&handle), 6);
-    ASSERT_TRUE(SettleUntil([&] { return !record.traces.empty() && record.traces.back() == "frame 7"; }));
+    ASSERT_TRUE(SettleUntil([&] { return record.traces.size() > before && record.traces.back() == "frame 7"; }));
     // Nothing plays on.
     const std::size_t traced = record.traces.size();
     SettleUntil([] { return false; }, 500);
-    EXPECT_EQ(record.traces.size(), traced);
-    EXPECT_EQ(record.traces.back(), "frame 7");
+    std::string all;
+    for (const std::string& trace : record.traces)
+        all += trace + "; ";
+    EXPECT_EQ(record.traces.size(), traced) << all;
+    // Rewind traces frame 1 again unless the movie stood on it; the steps
+    // then trace frames 2 to 7 in order.
+    ASSERT_GE(traced - before, 6u) << all;
+    for (int frame = 2; frame <= 7; ++frame)
+        EXPECT_EQ(record.traces[traced - 8 + static_cast<std::size_t>(frame)], "frame " + std::to_string(frame)) << all;
 }
 
 TEST_F(WebPlayerTest, ADamagedMovieGivesOneErrorAndTheNextMovieStillPlays)
