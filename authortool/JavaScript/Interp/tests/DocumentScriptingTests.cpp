@@ -655,7 +655,10 @@ TEST_F(DocumentScriptTest, RegularExpressionSearch)
     }
 }
 
-// search(text, pattern): the regular-expression search as a script sees it.
+// search(text, pattern[, ms]): the regular-expression search as a script
+// sees it. The test clock is ms later for the search's duration only, so
+// that the runaway check's looks (whenever the watchdog asks for one) find
+// the script running long inside the search and nowhere else.
 bool SearchNative(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -663,8 +666,11 @@ bool SearchNative(JSContext* cx, unsigned argc, JS::Value* vp)
     JS::RootedValue first(cx, args.get(0)), second(cx, args.get(1));
     if (!JSUtility::JSValToCString(cx, first, text) || !JSUtility::JSValToCString(cx, second, pattern))
         return false;
+    const uint32_t later = args.get(2).isNumber() ? static_cast<uint32_t>(args.get(2).toNumber()) : 0;
+    HostTestClock() += later;
     unsigned long length = 0;
     args.rval().setInt32(JSUtility::DoRegExp(cx, text, pattern, 0, length));
+    HostTestClock() -= later;
     return true;
 }
 
@@ -673,7 +679,6 @@ bool SearchNative(JSContext* cx, unsigned argc, JS::Value* vp)
 TEST_F(DocumentScriptTest, ASearchThatBacktracksForEverIsStopped)
 {
     JsksDoc* scope = Host().GetDocumentScope(Doc());
-    DefineAdvance(scope);
     {
         JSContext* cx = JSInterp::GetJSContext();
         JS::RootedObject window(cx, scope->GetJavaScriptRoot());
@@ -682,8 +687,8 @@ TEST_F(DocumentScriptTest, ASearchThatBacktracksForEverIsStopped)
     }
     m_alerts.answer = alertstyle::kAnswerNo;
     int outcome = -1;
-    const CString result = Run(u"var r = search('aabbbc', '/b+/'); advance(20000);"
-                               u" r + ',' + search('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!', '/(a+)+$/')",
+    const CString result = Run(u"var r = search('aabbbc', '/b+/');"
+                               u" r + ',' + search('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!', '/(a+)+$/', 20000)",
                                &outcome);
     EXPECT_FALSE(m_alerts.boxes.empty()) << "the user was asked";
     EXPECT_EQ(result, CString(u"2,-1")) << "the search found nothing and the caller goes on";
