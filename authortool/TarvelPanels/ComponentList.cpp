@@ -384,11 +384,30 @@ bool CopySymbolToView(CLibraryItem* item, CSketchView* view)
         return false;
     CSketchDoc* source = item->GetDocument();
     CLibraryController* library = source ? source->GetLibraryController() : nullptr;
-    if (!library)
-        return false;
-    library->SelectAll(false);
-    library->Select(item->GetID(), true);
-    if (!library->CopyToClipboard(false))
+    bool copied = false;
+    if (library) {
+        library->SelectAll(false);
+        library->Select(item->GetID(), true);
+        copied = library->HasSelection() && library->CopyToClipboard(false);
+    }
+    // The items of an imported package are listed in no library of their
+    // document: their clipboard document is written from the item itself.
+    if (!copied && (!library || !library->HasSelection())) {
+        TVectorOfLibraryItems items;
+        items.push_back(item);
+        const char* bytes = nullptr;
+        uint64_t count = 0;
+        const bool written = XKSClipboardUtilities::CopyLibraryItemsToClipboard(item->GetDocModel(), items, true,
+                                                                                bytes, count);
+        const std::unique_ptr<const char[]> owned(bytes);
+        if (written && bytes && count > 0) {
+            nubraui::clipboard::PutData(stageclipboard::kKestoNativeDrawingDataType,
+                                        std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(bytes),
+                                                             reinterpret_cast<const uint8_t*>(bytes) + count));
+            copied = true;
+        }
+    }
+    if (!copied)
         return false;
     // One "Paste" step, centred in the view, as the stage's Paste command.
     view->HandleEditPaste(true, false);
