@@ -173,6 +173,27 @@ TEST_F(ComponentPlacingTest, AComponentIsPastedOnTheActiveLayerAsOneStepAndSelec
     EXPECT_FALSE(kestoauth::ComponentListController::CopyComponentToView(nullptr, &shown));
 }
 
+TEST_F(ComponentPlacingTest, AnInBetweenFrameOfAClassicTweenWarnsAndItsKeyframeTakesIt)
+{
+    CComponentManager* manager = CComponentManager::GetInstance(true);
+    CLibraryItem* knob = manager->FindComponent(CString(u"User Interface/Knob"), doc.get());
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(Run(u"document.addNewRectangle({left: 0, top: 0, right: 10, bottom: 10}, 0); document.selectAll();"
+                  u"document.convertToSymbol('movie clip', 'Ball', 'top left'); var t = document.getTimeline();"
+                  u"t.insertFrames(9); t.convertToKeyframes(9); t.createMotionTween(0, 9);"
+                  u"t.layers[0].frames[4].tweenType"),
+              CString(u"motion"));
+    shown.SetActiveFrame(4);
+    m_alerts.answer = 0;
+    const size_t boxes = m_alerts.boxes.size();
+    EXPECT_FALSE(kestoauth::ComponentListController::CopyComponentToView(knob, &shown));
+    EXPECT_GT(m_alerts.boxes.size(), boxes);
+    // Its keyframe takes it.
+    shown.SetActiveFrame(0);
+    EXPECT_TRUE(kestoauth::ComponentListController::CopyComponentToView(knob, &shown));
+    EXPECT_EQ(m_alerts.boxes.size(), boxes + 1);
+}
+
 TEST_F(ComponentPlacingTest, ThePanelObjectPlacesChecksItsArgumentsAndPutsTheConflictSettingBack)
 {
     doc->SetPasteConflictPreset(2);
