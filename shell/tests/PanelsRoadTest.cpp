@@ -8,9 +8,11 @@
 
 #include "shell/tests/ProgramRun.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 
@@ -83,10 +85,27 @@ TEST(PanelsRoad, FrameScriptCopyOutputAndAComponentPlacedFromScripts)
                                  "'User Interface', 'Knob'));\n"
                                  "var r = p.getSelectionRect();\n"
                                  "ks.trace('centre ' + (r.left + r.right) / 2 + ',' + (r.top + r.bottom) / 2 + ' ' +"
-                                 " p.library.items.map(function (i) { return i.name + ':' + i.itemType; }).join());\n");
+                                 " p.library.items.map(function (i) { return i.name + ':' + i.itemType; }).join());\n"
+                                 "ks.trace('published ' + p.exportSWF('file://" + (folder / "placed.swf").string() +
+                                     "', true));\n");
     std::tie(code, errors) = RunKestoPro(folder, folder / "place.jsks");
     EXPECT_EQ(code, 0) << errors;
     EXPECT_NE(errors.find("placed true\ncentre 100,100 Knob:compiled clip\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("published true\n"), std::string::npos) << errors;
+    // The published movie carries the component's tags, as an independent
+    // reader finds them: DefineSprite 39, PlaceObject2 26, DoABC 82 and
+    // SymbolClass 76.
+    const fs::path tags = folder / "placed-tags.txt";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" KESTO_YASWFP_HEADER_SCRIPT "' '" + (folder / "placed.swf").string() +
+                           "' > '" + tags.string() + "'")
+                              .c_str()),
+              0);
+    std::ifstream tagText(tags);
+    std::string read((std::istreambuf_iterator<char>(tagText)), std::istreambuf_iterator<char>());
+    read = " " + read + " ";
+    std::replace(read.begin(), read.end(), '\n', ' ');
+    for (const char* code : {" 39 ", " 26 ", " 82 ", " 76 "})
+        EXPECT_NE(read.find(code), std::string::npos) << code << " in" << read;
 
     // The package brought into a library under a category of its own: its
     // copy in the Components folder goes again.

@@ -39,6 +39,7 @@
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "AppFramework/SymbolUpdate.h"
 #include "JavaScript/Interp/JSObjLibItemSymbol.h"
+#include "TarvelPanels/ComponentPanel.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "TarvelPanels/TarvelPIManager.h"
@@ -390,6 +391,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Compiler Errors), which the first message opens.
     m_errors = std::make_unique<kestoauth::ErrorsPanelController>();
     kestoauth::RegisterErrorsPanel();
+    // Window > Components builds the Components panel.
+    kestoauth::RegisterComponentPanel();
     nubraui::controls::InstallQtDragFactory();
 }
 

@@ -9,7 +9,8 @@
 #include "JavaScript/Interp/JSObjComponentPanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "JavaScript/Interp/JSObjPresetPanel.h"
-#include "TarvelPanels/standin/ComponentList.h"
+#include "TarvelPanels/ComponentList.h"
+#include "TarvelPanels/ComponentPanel.h"
 #include "TarvelPanels/standin/MotionPresets.h"
 #include "Timeline/TimelineModel.h"
 #include "Utility/ConfigurationFolders.h"
@@ -98,6 +99,10 @@ void InstallScriptPanelServices(App& app)
     // Components go onto the stage through the Components panel's placing.
     JSObjComponentPanel::PanelServices components;
     components.copyComponentToView = &kestoauth::ComponentListController::CopyComponentToView;
+    components.reloadOpenPanel = []() -> std::optional<bool> {
+        kestoauth::ComponentPanel* panel = kestoauth::ComponentPanel::FindFirst();
+        return panel ? std::optional<bool>(panel->ReloadComponents()) : std::nullopt;
+    };
     JSObjComponentPanel::SetPanelServices(std::move(components));
     // The motion presets: the shipped ones of the application's
     // configuration and the user's.
