@@ -1,10 +1,11 @@
 // Typed library items through the program itself: a script run at launch
 // makes a movie clip with a scaling grid, a photo bitmap and an imported
 // sound on a new document, exports them (a movie, a PNG sequence, a PNG and
-// a WAV file, a sprite sheet) and saves the document in both formats; a
-// second run reads the settings back from both; a refused symbol type
-// fails the run and saves nothing. The exported files are read by
-// independent readers; nothing here depends on a window.
+// a WAV file, a sprite sheet), saves the document in both formats, then
+// packages the clip and compiles it; a second run reads the settings back
+// from both; a refused symbol type fails the run and saves nothing. The
+// exported files are read by independent readers; nothing here depends on
+// a window.
 #include <gtest/gtest.h>
 
 #include "shell/tests/ProgramRun.h"
@@ -79,6 +80,10 @@ var ss = new SpriteSheetExporter();
 ss.addSymbol(sym);
 ss.exportSpriteSheet(base + 'sheet', 'png');
 ks.trace('saved ' + d.saveAsCopy(base + 'items.xks') + ' ' + d.saveAsCopy(base + 'items.ksa'));
+sym.exportSWC(base + 'box.swc');
+sym.convertToCompiledClip();
+ks.trace('compiled ' + d.library.items.filter(function (i) { return i.itemType == 'compiled clip'; })
+                                      .map(function (i) { return i.name; }).join());
 )";
 
 constexpr char kCheck[] = R"(
@@ -121,7 +126,7 @@ TEST(LibraryItemsRoad, ItemsExportedSavedInBothFormatsAndReadBack)
     EXPECT_EQ(code, 0) << errors;
     EXPECT_NE(errors.find("sound Default,,true\n"), std::string::npos) << errors;
     EXPECT_NE(errors.find("bitmap true\n"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("saved true true\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("saved true true\ncompiled Box SWF\n"), std::string::npos) << errors;
 
     auto [checked, checkErrors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load check.jsks");
     EXPECT_EQ(checked, 0) << checkErrors;
@@ -161,6 +166,12 @@ TEST(LibraryItemsRoad, ItemsExportedSavedInBothFormatsAndReadBack)
     }
     if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
         EXPECT_EQ(std::system(("unzip -tq '" + (folder / "items.ksa").string() + "' >/dev/null").c_str()), 0);
+        // The component package: an archive with a well-formed catalog.
+        const std::string swc = (folder / "box.swc").string();
+        EXPECT_EQ(std::system(("unzip -tq '" + swc + "' >/dev/null").c_str()), 0);
+        if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+            EXPECT_EQ(std::system(("unzip -p '" + swc + "' catalog.xml | xmllint --noout - ").c_str()), 0);
+        }
     }
 
     // A refused symbol type: both texts, exit 1, nothing saved.
