@@ -27,6 +27,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -560,6 +561,14 @@ TEST_F(ItemKindsTest, VideoItemFacts)
         {u"v.exportToFLV()", u"error: exportToFLV: Argument number 1 is invalid."},
     });
     EXPECT_EQ(Head(m_folder / "out/v.flv", 3), "FLV") << "the folder is made";
+    // Video of a codec is embedded video.
+    CMediaVideoStream* video = nullptr;
+    for (CMediaElem* media = MediaDocument::GetFirstMedia(doc.get()); media; media = media->nextMedia)
+        if (media->IsMediaVideoStream())
+            video = static_cast<CMediaVideoStream*>(media);
+    ASSERT_NE(video, nullptr);
+    video->SetMediaType(CMediaVideoStream::kVP6);
+    EXPECT_EQ(Try(u"v.videoType"), CString(u"embedded video"));
     const CString report = Run(u"document.library.items[0].exportToFLV();");
     EXPECT_NE(report.Find(u"Wrong number of arguments passed to function \"exportToFLV\"."), -1) << report.ToUtf8();
     EXPECT_NE(report.Find(u"exportToFLV: Argument number 1 is invalid."), -1) << report.ToUtf8();
