@@ -11,6 +11,8 @@
 #include "JavaScript/Utility/JSUtilities.h"
 #include "mivrel/String.h"
 
+class CLibraryItem;
+
 class JsksDoc;
 
 namespace jsinterp {
@@ -86,6 +88,11 @@ void ForgetScriptLinks();
 // The links of peers, which follow their objects without keeping them
 // alive: updated after each collection.
 void SweepPeerLinks(JSTracer* trc, void* data);
+// Hands the script object of library item `from` to the item `to` (one
+// that took its place): the object then stands for `to`, the only one it
+// has; `from` gets a new object when asked again. False when `from` has
+// no object or `obj` is not it.
+bool MoveLibItemLink(CLibraryItem* from, CLibraryItem* to, JSObject* obj);
 
 // Shows a message of a run (and echoes it where the host was told).
 int ShowRunMessage(const CString& text, unsigned flags);

@@ -1,5 +1,8 @@
 #include "JavaScript/Interp/JSObjLibItemSound.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "AppFramework/SketchDoc.h"
 
 #include <js/Conversions.h>
@@ -168,6 +171,45 @@ bool Apply(ScriptCall& call, CSoundSettings& settings, int tinyid, JS::HandleVal
     }
 }
 
+bool SameSound(const CAuthorSound& a, const CAuthorSound& b)
+{
+    if (a.format != b.format || a.nSamples != b.nSamples || a.dataLen != b.dataLen || a.Loaded() != b.Loaded())
+        return false;
+    const uint64_t size = a.SizeBytes();
+    return size == b.SizeBytes() && (!a.Loaded() || std::memcmp(a.Data(), b.Data(), static_cast<size_t>(size)) == 0);
+}
+
+// An assignment that changed no setting: a sound with unwritten changes is
+// read again as the document stores it (the settings model wrote it there),
+// from the record kept before the model ran, so that nothing the model left
+// in memory outlives the assignment. What the storage cannot give back
+// whole and equal (a document that could not take the content, a read
+// that fails) is not taken: the samples in memory stay, still unwritten.
+void ReadAgain(CMediaSound* sound, const CAuthorSound& kept)
+{
+    CAuthorSoundMix::theSoundMix()->FreeSound(&sound->sound);
+    if (!sound->contentModified || !sound->Loaded())
+        return;
+    const CAuthorSound held = sound->sound;
+    const CAuthorSound heldCache = sound->cacheSound;
+    const bool reported = sound->loadFailureReported;
+    sound->FreeContents();
+    sound->sound = kept;
+    sound->sound.samples.reset();
+    // The attempt is quiet: a failed read is no damage to report.
+    sound->loadFailureReported = true;
+    sound->AddRef();
+    sound->loadFailureReported = reported;
+    if (!SameSound(sound->sound, held)) {
+        sound->FreeContents();
+        sound->sound = held;
+        sound->cacheSound = heldCache;
+        sound->contentModified = true;
+    }
+    sound->Release();
+    sound->Update(CMediaElem::kUpdateContent);
+}
+
 SoundSettingsValues DescriptorValues(const CSoundSettings& settings)
 {
     SoundSettingsValues values;
@@ -192,6 +234,7 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
     CMediaSound* sound = SoundOf(call.obj);
     if (!sound)
         return ReportInvalidObject(call);
+    const CAuthorSound kept = sound->sound;
     CSoundSettings settings;
     LoadSettings(sound, settings);
     bool lookedUp = true;
@@ -206,11 +249,15 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
                 sound->exportOptions = settings.param;
                 sound->useImportedMP3Quality = settings.useImportedMp3;
                 doc->SetModifiedFlag(true, true);
-                sound->Update(4);
+                sound->Update(CMediaElem::kUpdateContent);
+            } else {
+                ReadAgain(sound, kept);
             }
         } catch (CException* e) {
             block.AbortTransaction(e);
         }
+        // Nothing keeps playing the sound as it was before the assignment.
+        CAuthorSoundMix::theSoundMix()->FreeSound(&sound->sound);
         block.EndTransaction();
     }
     if (auto* latest = const_cast<TransactionDescriptor*>(doc->GetNextRepeatDescriptorForType(kEditSoundProperties)))

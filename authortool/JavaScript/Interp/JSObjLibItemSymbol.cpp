@@ -15,6 +15,7 @@
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjLibItem.h"
 #include "JavaScript/Interp/JSObjLibItemMedia.h"
@@ -417,10 +418,9 @@ bool SetSourceLink(ScriptCall& call, CSketchDoc* doc, CDocumentPage* symbol, int
             // source's, under the symbol's name and link): the script's
             // object follows it.
             if (CDocumentPage* now = getValidSymbol(doc, libraryPath); now && now != symbol && SourceOf(now)) {
+                jsinterp::MoveLibItemLink(symbol, now, call.obj);
                 symbol = now;
                 source = SourceOf(now);
-                JS::SetReservedSlot(call.obj, jsslots::kPrivateSlot,
-                                    JS::PrivateValue(static_cast<CLibraryItem*>(now)));
             }
             if (CLibraryController* controller = doc->GetLibraryController()) {
                 controller->Select(libraryPath, true);

@@ -231,6 +231,19 @@ void SweepPeerLinks(JSTracer* trc, void*)
         link->Sweep(trc);
 }
 
+bool MoveLibItemLink(CLibraryItem* from, CLibraryItem* to, JSObject* obj)
+{
+    auto* link = from && to && obj ? dynamic_cast<JSLibItemData*>(from->GetJSLibItemData()) : nullptr;
+    if (!link || link->Object() != obj)
+        return false;
+    // The old link lets go of the object without cutting it loose.
+    link->Forget();
+    from->SetJSLibItemData(nullptr);
+    to->SetJSLibItemData(new JSLibItemData(obj));
+    JS::SetReservedSlot(obj, kPrivateSlot, JS::PrivateValue(to));
+    return true;
+}
+
 }  // namespace jsinterp
 
 JSObject* JSInterp::PicObjToJSObject(CPicObj* obj, CSketchDoc* doc)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -267,13 +271,27 @@ TEST_F(ItemKindsTest, ARelinkTakesTheSourceContentAndASourceThatHoldsTheSymbolIs
     EXPECT_EQ(Run(u"var b = document.library.items.filter(i => i.name == 'Box'); [b.length, b[0].timeline.frameCount,"
                   u" b[0].sourceLibraryName].join()"),
               CString(u"1,1,Round"));
+    // The assigned object is the one object of the page now in its place;
+    // the replaced page keeps no link that could cut it loose later.
+    EXPECT_EQ(Try(u"document.library.items.filter(i => i.name == 'Box')[0] === sym"), CString(u"true"));
+    CDocumentPage* now = dynamic_cast<CDocumentPage*>(Controller().GetLibraryItemFromPath(CString(u"Box")));
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, box);
+    EXPECT_EQ(box->GetJSLibItemData(), nullptr);
+    EXPECT_EQ(Try(u"sym.timeline.frameCount"), CString(u"1"));
     JSObjLibItemSymbol::SetSourceUpdater(previous);
 }
 
 TEST_F(ItemKindsTest, SymbolExports)
 {
     ASSERT_NE(Box(), nullptr);
-    Run(kSym);
+    // Frame 2 becomes a keyframe of its own, twice as wide as frame 1.
+    Run(std::u16string(kSym) + u"document.library.addItemToDocument({x:0, y:0}, 'Box'); document.selectAll();"
+                               u" document.enterEditMode(); var t = document.getTimeline();"
+                               u" t.convertToBlankKeyframes(1, 2); t.currentFrame = 1;"
+                               u" document.addNewRectangle({left:0,top:0,right:200,bottom:50}, 0); document.exitEditMode();"
+                               u" document.selectAll(); document.deleteSelection();");
+    ASSERT_EQ(Try(u"sym.timeline.layers[0].frames.map(f => f.startFrame + ':' + f.elements.length).join()"), CString(u"0:1,1:1"));
     EXPECT_EQ(Try(u"typeof sym.exportSWF(" + Uri("box.swf") + u")"), CString(u"undefined"));
     ASSERT_TRUE(fs::exists(m_folder / "box.swf"));
     const std::string tags = m_folder.string() + "/tags.txt";
@@ -295,7 +313,16 @@ TEST_F(ItemKindsTest, SymbolExports)
     }
     EXPECT_EQ(Try(u"sym.exportToPNGSequence(" + Uri("one.png") + u", 2, 2, {a:1, b:0, c:0, d:1, tx:0, ty:0})"),
               CString(u"undefined"));
-    EXPECT_EQ(Files("one").size(), 1u);
+    ASSERT_EQ(Files("one").size(), 1u);
+    EXPECT_EQ(Try(u"sym.exportToPNGSequence(" + Uri("first.png") + u", 1, 1)"), CString(u"undefined"));
+    ASSERT_EQ(Files("first").size(), 1u);
+    // The width in the PNG header: frame 2 alone is frame 2, 100 px wider.
+    const auto width = [&](const std::string& name) {
+        const std::string head = Head(m_folder / name, 24);
+        return head.size() < 24 ? 0
+                                : (static_cast<uint8_t>(head[18]) << 8) | static_cast<uint8_t>(head[19]);
+    };
+    EXPECT_EQ(width(Files("one")[0]) - width(Files("first")[0]), 100);
     EXPECT_EQ(Try(u"sym.exportToPNGSequence(" + Uri("bad.png") + u", 1, 2, {a:1, b:0, c:0, d:1, tx:0})"),
               CString(kSilent));
     EXPECT_TRUE(Files("bad").empty());
@@ -304,6 +331,10 @@ TEST_F(ItemKindsTest, SymbolExports)
         {u"sym.exportToLibrary(0, 'B'); sym.exportToLibrary(1000, 'C');"
          u" document.library.items.filter(i => i.itemType == 'bitmap').map(i => i.name).join()",
          u"B,C"},
+        // 0 renders frame 1, a frame past the end the last one.
+        {u"var b = document.library.items.filter(i => i.itemType == 'bitmap'); [b[0].vPixels == b[1].vPixels,"
+         u" b[1].hPixels - b[0].hPixels].join()",
+         u"true,100"},
         {u"sym.exportToLibrary(1.5, 'D')", u"error: exportToLibrary: Argument number 1 is invalid."},
         {u"sym.exportSWF()", u"error: Wrong number of arguments passed to function \"exportSWF\"."},
         {u"document.library.deleteItem('Box'); sym.exportToLibrary(1, 'E')",
@@ -403,6 +434,91 @@ TEST_F(ItemKindsTest, SoundSettingsAndExport)
     EXPECT_EQ(Try(u"snd.compressionType"), CString(u"Raw")) << "an assignment is undone as a step";
 }
 
+// An assignment that changes no setting still stops the sound on the mix;
+// a sound with unwritten changes (one the document could not take) is then
+// read again as the document stores it, unless what the document stores
+// differs: its samples in memory then stay, still unwritten.
+TEST_F(ItemKindsTest, AnAssignmentThatChangesNothingReadsTheSoundAgain)
+{
+    WriteFile("beep.wav", WavBytes(2000));
+    ASSERT_EQ(Try(u"document.importFile(" + Uri("beep.wav") + u", true)"), CString(u"true"));
+    Run(u"var snd = document.library.items.filter(i => i.itemType == 'sound')[0];");
+    CMediaSound* sound = nullptr;
+    for (CMediaElem* media = MediaDocument::GetFirstMedia(doc.get()); media; media = media->nextMedia)
+        if (media->IsMediaSound())
+            sound = static_cast<CMediaSound*>(media);
+    ASSERT_NE(sound, nullptr);
+    sound->AddRef();   // a keyframe's use keeps it loaded
+    ASSERT_TRUE(sound->Loaded());
+    ASSERT_TRUE(sound->contentModified);
+    const CAuthorSound before = sound->sound;
+    std::vector<uint8_t> bytes(before.Data(), before.Data() + before.SizeBytes());
+
+    auto* const clock = CAuthorSoundMix::s_clockMs;
+    CAuthorSoundMix::s_clockMs = [] { return int64_t{5000}; };
+    struct Step {
+        const char* what;
+        std::function<void()> prepare;
+        const char16_t* script;
+        const char16_t* expected;
+        bool readAgain;
+        bool modifiedAfter;
+    };
+    const auto none = [] {};
+    const fs::path saved = m_folder / "s.ksa";
+    const Step steps[] = {
+        // "Default" takes no ADPCM bits: nothing changes. The settings
+        // model has stored the sound, so it has no unwritten changes.
+        {"not changed", none, u"snd.bits = '2 bit'; [snd.compressionType, snd.bits].join()", u"Default,", false, false},
+        {"a bad text", none, u"snd.compressionType = 'raw'",
+         u"error: Invalid value raw, expected: Default, ADPCM, MP3, Raw, Speech", false, false},
+        {"a change", none, u"snd.compressionType = 'Raw'; snd.compressionType", u"Raw", false, false},
+        // Saved and then locked, the document takes nothing more: a change
+        // marked since is read again while the file holds the same sound...
+        {"unwritten, the file's copy equal",
+         [&] {
+             ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+             doc->SetPathName(CString::FromUtf8(saved.string()).GetString(), false);
+             fs::permissions(saved, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             ASSERT_TRUE(doc->IsReadOnly());
+             sound->contentModified = true;
+         },
+         u"snd.bitRate = '8 kbps'; snd.bitRate", u"undefined", true, false},
+        // ...and kept in memory when the file's copy is older.
+        {"unwritten, the file's copy older",
+         [&] {
+             sound->sound.Data()[0] ^= 0xFF;
+             bytes[0] ^= 0xFF;
+             sound->contentModified = true;
+         },
+         u"snd.bitRate = '8 kbps'; snd.compressionType", u"Raw", false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.prepare();
+        const CSampleBuffer* held = sound->sound.samples.get();
+        auto* channel = new CAuthorSoundChannel;
+        channel->AddRef();
+        channel->SetSound(sound->sound);
+        CAuthorSoundMix::theSoundMix()->AddSound(channel, 10);
+        EXPECT_TRUE(channel->IsPlaying());
+        EXPECT_EQ(Try(step.script), CString(step.expected));
+        EXPECT_FALSE(channel->IsPlaying());
+        channel->Release();
+        ASSERT_TRUE(sound->Loaded());
+        EXPECT_EQ(sound->sound.samples.get() != held, step.readAgain);
+        EXPECT_EQ(sound->contentModified, step.modifiedAfter);
+        EXPECT_EQ(sound->sound.format, before.format);
+        EXPECT_EQ(sound->sound.nSamples, before.nSamples);
+        EXPECT_EQ(sound->sound.dataLen, before.dataLen);
+        EXPECT_EQ(std::vector<uint8_t>(sound->sound.Data(), sound->sound.Data() + sound->sound.SizeBytes()), bytes);
+    }
+    CAuthorSoundMix::theSoundMix()->RemoveAll();
+    CAuthorSoundMix::s_clockMs = clock;
+    sound->Release();
+    fs::permissions(saved, fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST_F(ItemKindsTest, FontItemProperties)
 {
     Run(u"document.library.addNewItem('font', 'F'); var f = document.library.items[0];");
@@ -445,6 +561,14 @@ TEST_F(ItemKindsTest, VideoItemFacts)
         {u"v.exportToFLV()", u"error: exportToFLV: Argument number 1 is invalid."},
     });
     EXPECT_EQ(Head(m_folder / "out/v.flv", 3), "FLV") << "the folder is made";
+    // Video of a codec is embedded video.
+    CMediaVideoStream* video = nullptr;
+    for (CMediaElem* media = MediaDocument::GetFirstMedia(doc.get()); media; media = media->nextMedia)
+        if (media->IsMediaVideoStream())
+            video = static_cast<CMediaVideoStream*>(media);
+    ASSERT_NE(video, nullptr);
+    video->SetMediaType(CMediaVideoStream::kVP6);
+    EXPECT_EQ(Try(u"v.videoType"), CString(u"embedded video"));
     const CString report = Run(u"document.library.items[0].exportToFLV();");
     EXPECT_NE(report.Find(u"Wrong number of arguments passed to function \"exportToFLV\"."), -1) << report.ToUtf8();
     EXPECT_NE(report.Find(u"exportToFLV: Argument number 1 is invalid."), -1) << report.ToUtf8();
