@@ -464,6 +464,62 @@ TEST(PasteContext, ComponentDemandsTheDestinationCannotMeetAreRefused)
             EXPECT_TRUE(handlers.messages.texts.empty());
         }
     }
+    // Without a demand nothing is read: even a context without a destination
+    // passes, which one with a demand cannot.
+    Handlers handlers;
+    CClipContext nowhere(static_cast<CDocumentModel*>(nullptr), nullptr);
+    EXPECT_TRUE(nowhere.ComponentVersionCheck(0, 0, false));
+    EXPECT_FALSE(nowhere.ComponentVersionCheck(9, 3, false));
+    EXPECT_TRUE(handlers.messages.texts.empty());
+}
+
+TEST(PasteContext, RichTextNeedsPlayerTenAndScriptThree)
+{
+    const struct
+    {
+        int player, script;
+        bool cannotHold;
+    } cases[] = {{10, 3, false}, {9, 3, true}, {10, 2, true}, {8, 2, true}};
+    for (const auto& c : cases) {
+        TestDoc doc;
+        doc.AddProfile(CString(u"Default"));
+        doc.SetCurrentProfile(CString(u"Default"));
+        ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"Version", c.player));
+        ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script));
+        EXPECT_EQ(CClipContext::VeldsparVersionCheck(&doc, false), c.cannotHold) << c.player << " " << c.script;
+    }
+    EXPECT_FALSE(CClipContext::VeldsparVersionCheck(nullptr, false));
+}
+
+TEST(PasteContext, ADismissedQuestionRefusesAndKeepsTheModeAndAPasteAddingNothingRecordsNothing)
+{
+    // The document form's pre-flight alone: the question dismissed refuses
+    // the paste and leaves the mode the context had.
+    {
+        Handlers handlers;
+        handlers.answers.confirmed = 0;
+        TwoDocuments docs;
+        CClipContext context(&docs.b, nullptr);
+        context.ShowConflictDialog(true, true);
+        ASSERT_EQ(context.GetConflictMode(), CClipContext::kReplaceExisting);
+        EXPECT_FALSE(context.PreFlightPaste(&docs.a));
+        EXPECT_EQ(handlers.answers.asked, 1);
+        EXPECT_EQ(handlers.answers.choices, 3);
+        EXPECT_EQ(context.GetConflictMode(), CClipContext::kReplaceExisting);
+    }
+    // Pasted back unchanged into its own document: no library item is added
+    // and no step is recorded.
+    Handlers handlers;
+    TwoDocuments docs;
+    const Bytes bytes = CopyFrame(docs.a, docs.aFrame);
+    docs.a.FreeTransactions(0);
+    TVectorOfPicObj objects;
+    ASSERT_TRUE(XKSClipboardUtilities::ReadObjectsFromClipboard(&docs.a, nullptr, kNoParentID, bytes, objects, false));
+    for (CPicObj* object : objects)
+        delete object;
+    EXPECT_EQ(handlers.answers.asked, 0);
+    EXPECT_EQ(LibraryPaths(docs.a), std::vector<std::string>{"Box"});
+    EXPECT_EQ(docs.a.GetCurrentUndo(), nullptr);
 }
 
 TEST(PasteFolders, FoldersMatchByPathWithoutCaseAndStrayItemsLandInThePastesFolder)
