@@ -319,7 +319,16 @@ TEST(PasteConflictWindow, ThePastedBoxAsksWithThreeChoicesReplacesUndoesAndFiles
     const std::vector<std::string> filed{"Box", "Duplicate Items Folder", "Duplicate Items Folder/Box"};
     EXPECT_EQ(LibraryPaths(b), filed);
     EXPECT_EQ(Widths(b), (std::vector<int>{41, 101}));
-    ASSERT_TRUE(h.Choose({"Window", "Library"}) || AppWindowHarness::Library());
+    // The Library panel on screen (Window > Library when the workspace
+    // has it closed).
+    auto libraryView = [&]() -> QWidget* {
+        tarvel::LibraryPanel* library = AppWindowHarness::Library();
+        return library ? h.window->GetPanels()->GetPresenter().ViewOf(library->GetHostWidget()) : nullptr;
+    };
+    if (!libraryView() || !libraryView()->isVisible()) {
+        ASSERT_TRUE(h.Choose({"Window", "Library"}));
+    }
+    ASSERT_TRUE(libraryView() && libraryView()->isVisible());
     auto libraryShows = [&](CSketchDoc* doc, const std::string& shot) {
         CLibraryItem* duplicates = ItemAt(doc, u"Duplicate Items Folder");
         CLibraryItem* pasted = ItemAt(doc, u"Duplicate Items Folder/Box");
@@ -327,10 +336,9 @@ TEST(PasteConflictWindow, ThePastedBoxAsksWithThreeChoicesReplacesUndoesAndFiles
         tarvel::LibraryItemTree::Row* row = h.RevealLibraryRow(pasted);
         EXPECT_TRUE(row) << "the pasted Box has its row, its folder open";
         EXPECT_TRUE(h.RevealLibraryRow(duplicates)) << "the folder has its row";
-        tarvel::LibraryPanel* library = AppWindowHarness::Library();
-        ASSERT_TRUE(library);
-        if (QWidget* shown = h.window->GetPanels()->GetPresenter().ViewOf(library->GetHostWidget()))
-            shown->grab().save(QString::fromStdString(Shot(shot).string()));
+        QWidget* shown = libraryView();
+        ASSERT_TRUE(shown && shown->isVisible());
+        shown->grab().save(QString::fromStdString(Shot(shot).string()));
     };
     libraryShows(b, "library");
 
