@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/Spin.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
@@ -606,6 +607,8 @@ bool ReadSymbolTransfer(CFile& file, CDocumentModel* doc, const TLibraryItemID& 
                 // Read outside any document, it is deleted outright.
                 in.ForgetObject(object);
                 delete object;
+                // A long transfer keeps the busy indicator going.
+                Spin();
             }
             done = true;
         }

@@ -4,11 +4,12 @@
 // instance and pastes it into B. Without anyone to ask, the conflict is
 // settled by replacing and said on standard error; B's instances then show
 // the rectangle, and the saved B reopens with one "Box" and publishes a
-// movie whose sprite swfdump reads.
+// movie whose sprite swfdump and python3-yaswfp read.
 #include <gtest/gtest.h>
 
 #include "shell/tests/ProgramRun.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,6 +76,15 @@ TEST(PasteRoad, APasteWithoutAUserReplacesTheSymbolItMeetsAndTheDocumentKeepsIt)
     const char* argv[] = {"swfdump", movie.c_str(), xml.c_str()};
     ASSERT_EQ(swfdumplib::SwfDump(3, argv), 0);
     EXPECT_NE(ReadWhole(xml).find("DefineSprite"), std::string::npos);
+    // And as an independent reader sees it.
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+        const fs::path tags = folder / "tags.txt";
+        const std::string command = "/usr/bin/python3 -c 'import sys; from yaswfp import swfparser; "
+                                    "print(\" \".join(t.name for t in swfparser.parsefile(sys.argv[1]).tags))' '" +
+                                    movie.string() + "' > '" + tags.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_NE(ReadWhole(tags).find("DefineSprite"), std::string::npos) << ReadWhole(tags);
+    }
     fs::remove_all(folder);
 }
 

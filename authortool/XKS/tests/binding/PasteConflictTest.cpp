@@ -6,6 +6,7 @@
 #include "XKSBindingTestSupport.h"
 #include "XKSBindingTestDoc.h"
 
+#include "AppFramework/SketchDocViewWrapper.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
@@ -43,6 +44,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -464,6 +467,96 @@ TEST(PasteContext, ComponentDemandsTheDestinationCannotMeetAreRefused)
             EXPECT_TRUE(handlers.messages.texts.empty());
         }
     }
+    // Without a demand nothing is read: even a context without a destination
+    // passes, which one with a demand cannot.
+    Handlers handlers;
+    CClipContext nowhere(static_cast<CDocumentModel*>(nullptr), nullptr);
+    EXPECT_TRUE(nowhere.ComponentVersionCheck(0, 0, false));
+    EXPECT_FALSE(nowhere.ComponentVersionCheck(9, 3, false));
+    EXPECT_TRUE(handlers.messages.texts.empty());
+}
+
+TEST(PasteContext, RichTextNeedsPlayerTenAndScriptThree)
+{
+    const struct
+    {
+        int player, script;
+        bool cannotHold;
+    } cases[] = {{10, 3, false}, {9, 3, true}, {10, 2, true}, {8, 2, true}};
+    for (const auto& c : cases) {
+        TestDoc doc;
+        doc.AddProfile(CString(u"Default"));
+        doc.SetCurrentProfile(CString(u"Default"));
+        ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"Version", c.player));
+        ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script));
+        EXPECT_EQ(CClipContext::VeldsparVersionCheck(&doc, false), c.cannotHold) << c.player << " " << c.script;
+    }
+    EXPECT_FALSE(CClipContext::VeldsparVersionCheck(nullptr, false));
+}
+
+TEST(PasteContext, ADismissedQuestionRefusesAndKeepsTheModeAndAPasteAddingNothingRecordsNothing)
+{
+    // The document form's pre-flight alone: the question dismissed refuses
+    // the paste and leaves the mode the context had.
+    {
+        Handlers handlers;
+        handlers.answers.confirmed = 0;
+        TwoDocuments docs;
+        CClipContext context(&docs.b, nullptr);
+        context.ShowConflictDialog(true, true);
+        ASSERT_EQ(context.GetConflictMode(), CClipContext::kReplaceExisting);
+        EXPECT_FALSE(context.PreFlightPaste(&docs.a));
+        EXPECT_EQ(handlers.answers.asked, 1);
+        EXPECT_EQ(handlers.answers.choices, 3);
+        EXPECT_EQ(context.GetConflictMode(), CClipContext::kReplaceExisting);
+    }
+    // Pasted back unchanged into its own document: no library item is added
+    // and no step is recorded.
+    Handlers handlers;
+    TwoDocuments docs;
+    const Bytes bytes = CopyFrame(docs.a, docs.aFrame);
+    docs.a.FreeTransactions(0);
+    TVectorOfPicObj objects;
+    ASSERT_TRUE(XKSClipboardUtilities::ReadObjectsFromClipboard(&docs.a, nullptr, kNoParentID, bytes, objects, false));
+    for (CPicObj* object : objects)
+        delete object;
+    EXPECT_EQ(handlers.answers.asked, 0);
+    EXPECT_EQ(LibraryPaths(docs.a), std::vector<std::string>{"Box"});
+    EXPECT_EQ(docs.a.GetCurrentUndo(), nullptr);
+}
+
+TEST(PasteConflict, ASymbolSharedAtRuntimeArrivesImportedAndItsSourceLinkRelative)
+{
+    Handlers handlers;
+    TestDoc a;
+    TestDoc c;
+    CPicFrame* aFrame = Scene(a);
+    CPicFrame* cFrame = Scene(c);
+    CDocumentPage* shared = AddBox(a, u"Shared", u"rect", 2000, 1700000000);
+    CLinkageProps* linkage = shared->GetLinkageProps();
+    ASSERT_NE(linkage, nullptr);
+    linkage->SetLinkageType(CLinkageProps::kExported);
+    linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportShared);
+    linkage->SetIdentifier(CString(u"Shared"));
+    linkage->GetSourceInfo()->SetFilePath(CString(u"/work/art/lib/source.ksa"));
+    Place(aFrame, shared);
+    CDocumentPage* plain = AddBox(a, u"Plain", u"oval", 1000, 1700000000);
+    Place(aFrame, plain);
+    c.SetPathName(u"/work/art/docs/C.ksa");
+    ASSERT_TRUE(PasteOnto(c, cFrame, CopyFrame(a, aFrame)));
+    EXPECT_EQ(handlers.answers.asked, 0);
+
+    auto* arrived = static_cast<CDocumentPage*>(GetLibraryController(&c)->GetItems().GetItemWithPath(CString(u"Shared")));
+    ASSERT_NE(arrived, nullptr);
+    ASSERT_NE(arrived->GetLinkageProps(), nullptr);
+    EXPECT_TRUE(arrived->GetLinkageProps()->IsImported());
+    EXPECT_EQ(arrived->GetLinkageProps()->GetExportType(), 0);
+    EXPECT_EQ(arrived->GetLinkageProps()->GetSourceInfo()->GetFilePath().ToUtf8(), "../lib/source.ksa");
+    auto* other = static_cast<CDocumentPage*>(GetLibraryController(&c)->GetItems().GetItemWithPath(CString(u"Plain")));
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->GetLinkageProps() == nullptr || other->GetLinkageProps()->GetSourceInfo() == nullptr ||
+                other->GetLinkageProps()->GetSourceInfo()->GetFilePath().IsEmpty())
+        << "a symbol without a link keeps none";
 }
 
 TEST(PasteFolders, FoldersMatchByPathWithoutCaseAndStrayItemsLandInThePastesFolder)
@@ -897,6 +990,43 @@ TEST(PasteConflict, TheFolderChoiceIsKeptAfterSavingAndReopening)
         EXPECT_EQ(MarkerOf(own), "oval");
         EXPECT_NE(kept->GetID(), own->GetID());
     }
+}
+
+TEST(SymbolUpdate, AnInvisibleDocumentOpensOnlyFromAGoodFileAndLeavesTheHistoryAlone)
+{
+    const std::string root = xkstest::ScratchFolder("paste-invisible-doc");
+    TestDoc saved;
+    Scene(saved);
+    AddBox(saved, u"Box", u"rect", 2000, 1700000000);
+    const std::string good = root + "/good.ksa";
+    ASSERT_TRUE(WriteTestDocument(&saved, good, false));
+    const std::string damaged = root + "/damaged.ksa";
+    {
+        std::ifstream in(good, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    }
+    TestDoc editing;
+    CUndoTransaction open(editing.GetFirstPage());
+    CUndoTransaction* const before = CUndoTransaction::theUndo;
+    CUndoTransaction::theUndo = &open;
+    const struct
+    {
+        std::string path;
+        bool opens;
+    } cases[] = {{good, true}, {damaged, false}, {root + "/missing.ksa", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Handlers handlers;
+        std::unique_ptr<CSketchDoc> doc = OpenInvisibleDoc(CString::FromUtf8(c.path));
+        EXPECT_EQ(doc != nullptr, c.opens);
+        EXPECT_EQ(CUndoTransaction::theUndo, &open);
+        if (doc) {
+            EXPECT_TRUE(doc->IsInvisibleDoc());
+            EXPECT_NE(GetLibraryController(doc.get())->GetItems().GetItemWithPath(CString(u"Box")), nullptr);
+        }
+    }
+    CUndoTransaction::theUndo = before;
 }
 
 TEST(SymbolUpdate, ASourceWhoseContentHoldsTheTargetIsRefusedWithTheCycleMessage)
