@@ -9,6 +9,7 @@
 #include "History/UndoStep.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DocumentPageHold.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -28,18 +29,6 @@ namespace {
 // The flags of the frame selection's step.
 constexpr int kFrameSelectionFlags = 261;
 constexpr int kSelectionFlags = 256;
-
-// Holds a page's content loaded for a scope.
-class PageHold {
-public:
-    explicit PageHold(CDocumentPage* page) : m_page(page) { m_page->AddRef(); }
-    ~PageHold() { m_page->Release(); }
-    PageHold(const PageHold&) = delete;
-    PageHold& operator=(const PageHold&) = delete;
-
-private:
-    CDocumentPage* m_page;
-};
 
 void BringDocumentForward(CSketchDoc* doc)
 {
@@ -102,7 +91,7 @@ bool CScriptSelector::ActivateFrame(CSketchDoc* doc, CDocumentPage* page, CPicOb
         return false;
     if (page->GetParentID() == kTrashFolderID)
         return false;
-    PageHold hold(page);
+    CDocumentPageHold hold(page);
     BringDocumentForward(doc);
     kestopro::App* app = kestopro::App::GetApp();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;

@@ -6,6 +6,7 @@
 #include "Library/LibraryXKS.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DocumentPageHold.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/ClipContext.h"
@@ -71,32 +72,11 @@ bool EndsWithXml(const CString& path)
     return n >= 4 && path.Mid(n - 4).CompareNoCase(CString(u".xml")) == 0;
 }
 
-// Takes a reference on the page's content for a write and gives it back.
-class ContentReference
-{
-public:
-    ContentReference(CDocumentPage* page, bool take) : m_page(take ? page : nullptr)
-    {
-        if (m_page)
-            m_page->AddRef();
-    }
-    ~ContentReference()
-    {
-        if (m_page)
-            m_page->Release();
-    }
-    ContentReference(const ContentReference&) = delete;
-    ContentReference& operator=(const ContentReference&) = delete;
-
-private:
-    CDocumentPage* m_page;
-};
-
 } // namespace
 
 bool CDocumentPage::WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile* file)
 {
-    ContentReference reference(this, m_refCount == 0 || !m_content);
+    CDocumentPageHold reference((m_refCount == 0 || !m_content) ? this : nullptr);
     if (m_contentDamaged) {
         // An empty timeline must not replace the scene that could not be read.
         ReportDamagedContentSave();
@@ -204,7 +184,7 @@ CString FolderOf(const CString& path)
 bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKSFile* file, int mode)
 {
     const bool folderDocument = m_doc && m_model->IsFolderFormat();
-    ContentReference reference(this, !folderDocument && (m_refCount == 0 || !m_content));
+    CDocumentPageHold reference((!folderDocument && (m_refCount == 0 || !m_content)) ? this : nullptr);
     wadr::IXKSHandler* writer = nullptr;
     // A symbol whose file could not be read holds what the failed read left
     // (its kind and time among it): even the document's line for it would
@@ -280,7 +260,7 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
                                m_model->MustRebuildSymDependCache() || m_modified || missing;
         bool result = true;
         if (mustWrite) {
-            ContentReference loaded(this, m_refCount == 0 && (!m_content || m_delayLoad));
+            CDocumentPageHold loaded((m_refCount == 0 && (!m_content || m_delayLoad)) ? this : nullptr);
             if (m_contentDamaged) {
                 ReportDamagedContentSave();
                 return false;

@@ -84,10 +84,12 @@ sym.exportSWC(base + 'box.swc');
 sym.convertToCompiledClip();
 ks.trace('compiled ' + d.library.items.filter(function (i) { return i.itemType == 'compiled clip'; })
                                       .map(function (i) { return i.name; }).join());
+// No stage shows Box now: the documents read it when it is first used.
+ks.trace('saved after ' + d.saveAsCopy(base + 'after.xks') + ' ' + d.saveAsCopy(base + 'after.ksa'));
 )";
 
 constexpr char kCheck[] = R"(
-['items/items.xks', 'items.ksa'].forEach(function (name) {
+['items/items.xks', 'items.ksa', 'after/after.xks', 'after.ksa'].forEach(function (name) {
     var c = ks.openDocument(base + name);
     function item(test) { return c.library.items.filter(test)[0]; }
     var sym = item(function (i) { return i.name == 'Box'; });
@@ -126,11 +128,11 @@ TEST(LibraryItemsRoad, ItemsExportedSavedInBothFormatsAndReadBack)
     EXPECT_EQ(code, 0) << errors;
     EXPECT_NE(errors.find("sound Default,,true\n"), std::string::npos) << errors;
     EXPECT_NE(errors.find("bitmap true\n"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("saved true true\ncompiled Box SWF\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("saved true true\ncompiled Box SWF\nsaved after true true\n"), std::string::npos) << errors;
 
     auto [checked, checkErrors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load check.jsks");
     EXPECT_EQ(checked, 0) << checkErrors;
-    for (const char* name : {"items/items.xks", "items.ksa"}) {
+    for (const char* name : {"items/items.xks", "items.ksa", "after/after.xks", "after.ksa"}) {
         EXPECT_NE(checkErrors.find(std::string("read ") + name + " movie clip,true,10,10,90,40,photo,60,Default\n"),
                   std::string::npos)
             << checkErrors;

@@ -28,6 +28,7 @@
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DocumentPageHold.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
@@ -141,6 +142,9 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     if (!item)
         return ReportInvalidObject(call);
     CDocumentPage* symbol = SymbolOf(item);
+    // A symbol not read yet (no stage shows it) has its settings only once
+    // read.
+    CDocumentPageHold read(symbol);
     switch (tinyid) {
     case kTimeline: {
         JSObject* timeline = symbol ? JSInterp::DocumentPageToJSObject(symbol, doc) : nullptr;
