@@ -480,33 +480,33 @@ bool WriteNewFile(const std::filesystem::path& path, const std::vector<uint8_t>&
 
 }  // namespace
 
+bool CSwcCache::WriteOutSingleSwcFile(const CSwc* swc, const CString& folder)
+{
+    if (!swc || folder.IsEmpty())
+        return false;
+    const std::filesystem::path target(folder.ToUtf8());
+    std::error_code error;
+    const std::string stem = SwcFileStem(swc->GetHash());
+    for (int n = 0; n < 1000; ++n) {
+        const std::filesystem::path path = target / (stem + (n ? "_" + std::to_string(n) : std::string()) + ".swc");
+        if (SameBytes(path, swc->GetBytes()) || WriteNewFile(path, swc->GetBytes()))
+            return true;
+        // Taken by another file (or not writable at all).
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+            return false;
+    }
+    return false;
+}
+
 int CSwcCache::WriteOutSwcFiles(CDocumentModel* document, const CString& folder)
 {
     CSwcCache* cache = document ? document->GetSwcCacheIfAny() : nullptr;
     if (!cache || folder.IsEmpty())
         return 0;
-    const std::filesystem::path target(folder.ToUtf8());
     std::error_code error;
-    std::filesystem::create_directories(target, error);
+    std::filesystem::create_directories(std::filesystem::path(folder.ToUtf8()), error);
     int written = 0;
-    for (CSwc* swc : cache->GetFiles()) {
-        if (!swc)
-            continue;
-        const std::string stem = SwcFileStem(swc->GetHash());
-        for (int n = 0; n < 1000; ++n) {
-            const std::filesystem::path path = target / (stem + (n ? "_" + std::to_string(n) : std::string()) + ".swc");
-            if (SameBytes(path, swc->GetBytes())) {
-                ++written;
-                break;
-            }
-            if (WriteNewFile(path, swc->GetBytes())) {
-                ++written;
-                break;
-            }
-            // Taken by another file (or not writable at all).
-            if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-                break;
-        }
-    }
+    for (CSwc* swc : cache->GetFiles())
+        written += WriteOutSingleSwcFile(swc, folder) ? 1 : 0;
     return written;
 }

@@ -158,6 +158,9 @@ public:
     // document without a cache. How many of the cache's files the folder
     // holds afterwards.
     static int WriteOutSwcFiles(CDocumentModel* document, const CString& folder);
+    // One file into an existing folder by the same rule; whether the folder
+    // holds it afterwards (false for null).
+    static bool WriteOutSingleSwcFile(const CSwc* swc, const CString& folder);
 
 private:
     std::vector<std::pair<CString, CLibraryItem*>> m_pending;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -310,4 +311,32 @@ TEST(SwcCache, TheFolderListHoldsTheUsedFilesAndTheirClassNames)
 
     // The component's name is the first user's library name.
     EXPECT_EQ(CSwc().GetComponentName(), CString());
+}
+
+// One file written into a folder: named after its hash made safe, counted as
+// there when the folder holds its bytes already, never written over another
+// file's bytes.
+TEST(SwcCache, ASingleFileIsWrittenOnceAndNeverOverAnother)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kesto-swccache-single";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const CString folder = CString::FromUtf8(dir.string());
+    EXPECT_FALSE(CSwcCache::WriteOutSingleSwcFile(nullptr, folder));
+    std::unique_ptr<CSwc> first(MakeSwc(u"a/b.c", {1, 2, 3}, {}));
+    std::unique_ptr<CSwc> other(MakeSwc(u"a/b.c", {4, 5}, {}));
+    EXPECT_TRUE(CSwcCache::WriteOutSingleSwcFile(first.get(), folder));
+    EXPECT_TRUE(CSwcCache::WriteOutSingleSwcFile(first.get(), folder));
+    EXPECT_TRUE(CSwcCache::WriteOutSingleSwcFile(other.get(), folder));
+    auto bytes = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes("a_b-c.swc"), std::string("\x01\x02\x03"));
+    EXPECT_EQ(bytes("a_b-c_1.swc"), std::string("\x04\x05"));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2);
+    std::filesystem::remove_all(dir);
 }
