@@ -61,7 +61,6 @@ public:
     // on the first write (after the hash, so that no two files share a
     // name) and kept, so that later writes replace it.
     const CString& GetBinName() const { return m_binName; }
-    void SetBinName(const CString& name) { m_binName = name; }
     // The element of the file: its bytes as the binary file, then the hash,
     // the file's name and the class names (property 5; an empty name ends the names
     // there and fails the element; the element is closed all the same).
