@@ -1,12 +1,13 @@
 // The script host in the application: its installation at start-up and
 // removal at shutdown, the Commands menu (Run Command... and the scripts of
-// the Commands folder) and the runs of script files given on the command
+// the Commands folders) and the runs of script files given on the command
 // line.
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
 
 #include "AppFramework/SketchDoc.h"
+#include "Components/manager/ComponentsFolderInfo.h"
 #include "DrawingTools/ToolManager.h"
 #include "JavaScript/Interp/JSToolLoader.h"
 #include "FontManagement/EditorFonts.h"
@@ -47,21 +48,29 @@ std::filesystem::path SavedCommandsFolder()
     return std::filesystem::path(revozodod::utility::UTF16to8(folder + ScriptMenuText("$$$/private/IDS_COMMANDS_DIR=Commands")));
 }
 
-// The scripts of the Commands folder, sorted by title.
+// The scripts of the Commands folders, sorted by title: the folder listing
+// of the configuration folders (the application's, the local data one and,
+// last, the user's, where commands are saved), each folder with its direct
+// sub-folders, a later folder's file replacing one of the same relative path.
 std::vector<std::filesystem::path> SavedCommandScripts()
 {
-    std::vector<std::filesystem::path> files;
-    const std::filesystem::path folder = SavedCommandsFolder();
-    std::error_code error;
-    if (folder.empty() || !std::filesystem::is_directory(folder, error))
-        return files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::error_code ignored;
-        if (entry.is_regular_file(ignored) && entry.path().extension() == ".jsks")
-            files.push_back(entry.path());
+    std::vector<CString> roots;
+    for (const SketchUtilities::ConfigPathType kind :
+         {SketchUtilities::kAppConfig, SketchUtilities::kLocalData, SketchUtilities::kUserConfig}) {
+        const CString root = SketchUtilities::GetConfigurationPath(false, kind);
+        if (!root.IsEmpty() && std::find(roots.begin(), roots.end(), root) == roots.end())
+            roots.push_back(root);
     }
-    std::sort(files.begin(), files.end(),
-              [](const std::filesystem::path& a, const std::filesystem::path& b) { return a.stem() < b.stem(); });
+    ComponentsFolderInfo listing(std::move(roots));
+    listing.InitData(CString(ScriptMenuText("$$$/private/IDS_COMMANDS_DIR=Commands")));
+    std::vector<std::filesystem::path> files;
+    for (const CString& document : listing.GetDocuments()) {
+        std::filesystem::path file(document.ToUtf8());
+        if (file.extension() == ".jsks")
+            files.push_back(std::move(file));
+    }
+    std::stable_sort(files.begin(), files.end(),
+                     [](const std::filesystem::path& a, const std::filesystem::path& b) { return a.stem() < b.stem(); });
     if (files.size() > static_cast<std::size_t>(kSavedCommandsLimit))
         files.resize(kSavedCommandsLimit);
     return files;

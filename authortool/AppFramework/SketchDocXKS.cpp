@@ -50,6 +50,7 @@
 #include "wadrel/WadrelNames.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Exceptions.h"
+#include "AppFramework/SwcCache.h"
 #include "AppFramework/SymDependCache.h"
 #include "AppFramework/SketchDocXKS_p.h"
 
@@ -237,6 +238,10 @@ public:
         if (CSketchDoc::m_pActiveDocForXKS == m_doc)
             CSketchDoc::m_pActiveDocForXKS = nullptr;
         m_doc->m_xksDocumentType = 0;
+        // A save that stopped early leaves the component files' users as
+        // the written items gave them; the binary form writes them all.
+        if (CSwcCache* cache = m_doc->GetSwcCacheIfAny())
+            cache->EndRebuildingReferences();
     }
     XKSSaveTransaction(const XKSSaveTransaction&) = delete;
     XKSSaveTransaction& operator=(const XKSSaveTransaction&) = delete;
@@ -363,6 +368,10 @@ bool CSketchDoc::WriteXKS(const char16_t* pathArg)
         if (!WriteReservedFilesToXKS(save.file))
             Fail();
         CheckFailStage(XKSStage::kReservedFiles);
+        // The component files are written once, in the document's list, for
+        // the items that use them as they are written.
+        if (CSwcCache* cache = GetSwcCacheIfAny())
+            cache->RemoveAllReferences(save.file);
         if (!WriteXKSLibraryFolders(save.file, save.writer))
             Fail();
         CheckFailStage(XKSStage::kFolders);
@@ -390,6 +399,8 @@ bool CSketchDoc::WriteXKS(const char16_t* pathArg)
         CheckRecord(save.writer->startProperty(static_cast<wadr::CXKSPropertyType>(55)));
         CheckRecord(save.writer->endProperty(static_cast<wadr::CXKSPropertyType>(55)));
         CheckFailStage(XKSStage::kPublishHistory);
+        if (CSwcCache* cache = GetSwcCacheIfAny(); cache && !cache->WriteXKS(save.writer, save.file))
+            Fail();
 
         if (m_realSave) {
             // Deferred deletions; failures are ignored.

@@ -57,8 +57,11 @@ CPropertySymbol& CPropertySymbol::operator=(const CPropertySymbol& other)
     CSwfPage* const swfPage = m_compiledClipMovie.GetSwfPage();
     m_visibleAsComponent = other.m_visibleAsComponent;
     m_componentToolTip = other.m_componentToolTip;
-    if (m_customIconPath != other.m_customIconPath)
-        ResetIcon();
+    // The copy holds a bitmap of its own, drawn from the other's pixels. Its
+    // file in a document folder is its own too: a definition with a file
+    // keeps that name while it has an icon, one without gets a name when it
+    // is next written, so that two definitions never share a pixel file.
+    SetCustomIconBits(CopyIconBits(other.m_customIconBits));
     m_customIconPath = other.m_customIconPath;
     m_customIconID = other.m_customIconID;
     m_parametersLocked = other.m_parametersLocked;
@@ -79,7 +82,6 @@ CPropertySymbol& CPropertySymbol::operator=(const CPropertySymbol& other)
     m_minActionScriptVersion = other.m_minActionScriptVersion;
     m_linkedLivePreviewMovie = other.m_linkedLivePreviewMovie;
     m_persistLinkedLivePreview = other.m_persistLinkedLivePreview;
-    m_iconAssetName = other.m_iconAssetName;
     m_deferredSwcPath = other.m_deferredSwcPath;
     m_deferredSwcDone = other.m_deferredSwcDone;
     SetLibraryItem(m_libraryItem, page, swfPage);
@@ -88,7 +90,8 @@ CPropertySymbol& CPropertySymbol::operator=(const CPropertySymbol& other)
 
 CPropertySymbol::~CPropertySymbol()
 {
-    ResetIcon();
+    // The document may be going too: its folder's files are left alone.
+    ReleaseIconBits();
 }
 
 void CPropertySymbol::SetLibraryItem(CLibraryItem* item, CDocumentPage* page, CSwfPage* swfPage)
@@ -149,17 +152,54 @@ bool CPropertySymbol::ReloadUserProps(bool force)
     return true;
 }
 
+CMediaBits* CPropertySymbol::CopyIconBits(const CMediaBits* from)
+{
+    if (!from || !from->Loaded())
+        return nullptr;
+    auto* bits = new (std::nothrow) CMediaBits;
+    if (!bits)
+        return nullptr;
+    bits->SetBits(&from->bitmap);
+    if (!bits->Loaded()) {
+        delete bits;
+        return nullptr;
+    }
+    // The pixels' frame as the other holds it (SetBits takes pixels).
+    bits->bitmap.frame = from->bitmap.frame;
+    bits->streamName = from->streamName;
+    return bits;
+}
+
+void CPropertySymbol::ReleaseIconBits()
+{
+    if (m_customIconBits) {
+        m_customIconBits->Release();
+        delete m_customIconBits;
+        m_customIconBits = nullptr;
+    }
+}
+
+void CPropertySymbol::ForgetIconFile()
+{
+    if (m_iconAssetName.IsEmpty())
+        return;
+    // The folder's pixel file goes with the next save.
+    if (CDocumentModel* doc = m_libraryItem ? m_libraryItem->GetDocModel() : nullptr)
+        MediaDocument::DeleteXKSAssetsOnNextSave(doc, true, m_iconAssetName, CString(), nullptr);
+    m_iconAssetName.Empty();
+}
+
 void CPropertySymbol::SetCustomIconBits(CMediaBits* bits)
 {
     if (bits == m_customIconBits)
         return;
-    if (m_customIconBits) {
-        m_customIconBits->Release();
-        delete m_customIconBits;
-    }
+    ReleaseIconBits();
     m_customIconBits = bits;
-    if (!bits)
+    if (!bits) {
+        // An icon removed takes its file in the document folder with it.
+        ForgetIconFile();
         return;
+    }
     bits->AddRef();
     // The item record needs a stream name; the icon has no stream of the
     // document's.

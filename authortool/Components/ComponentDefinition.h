@@ -131,8 +131,12 @@ public:
     bool HasCustomIcon() const { return GetCustomIconID() == 0 && m_customIconBits != nullptr; }
     CMediaBits* GetCustomIconBits() const { return m_customIconBits; }
     // Takes the bitmap over (one use taken), releasing and deleting the one
-    // before.
+    // before. Null removes the icon: its pixel file in a document folder is
+    // deleted by the next save.
     void SetCustomIconBits(CMediaBits* bits);
+    // A new bitmap with the pixels, colours and frame of `from` (one that
+    // holds pixels), or null.
+    static CMediaBits* CopyIconBits(const CMediaBits* from);
     // Forgets the bitmap and the path; the icon ID becomes 0.
     void ResetIcon();
     // Reads the icon path's file again; false without one.
@@ -234,6 +238,9 @@ public:
     bool m_persistLinkedLivePreview = true;
     // The icon's binary file in a document folder.
     CString m_iconAssetName;
+    void ReleaseIconBits();
+    // Queues the icon's file for deletion and forgets its name.
+    void ForgetIconFile();
     // The package whose movies load later, and whether that load was done.
     CString m_deferredSwcPath;
     bool m_deferredSwcDone = true;

@@ -11,7 +11,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Components/ComponentDefinition.h"
 #include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/MediaElem.h"
+#include "ObjectStore/standin/XKSUtilities.h"
+#include "XKS/WadrelClient.h"
+#include "XKS/XKSHandler.h"
+#include "wadrel/QELTError.h"
 
 #include "Utility/Hashing.h"
 #include "mivrel/Archive.h"
@@ -97,6 +103,114 @@ void CSwc::Serialize(CArchive& ar)
             ar >> name;
         }
     }
+}
+
+CString CSwc::GetComponentName() const
+{
+    CString name;
+    if (const CLibraryItem* item = GetFirstUser())
+        item->GetNameForLibrary(name);
+    return name;
+}
+
+namespace {
+
+// The name of a file's bytes in a document: "swc-" and the hash, each unit
+// that is not a letter or digit as "_" and four hexadecimal digits, so that
+// no two hashes share a name; a missing or overlong hash gets a unique name.
+CString SwcBinName(const CString& hash)
+{
+    CString binName;
+    if (hash.IsEmpty() || hash.GetLength() > 40) {
+        XKSUtilities::GetUniqueBinFilename(binName, CString(u"swc"));
+        return binName;
+    }
+    std::u16string name = u"swc-";
+    for (int i = 0; i < hash.GetLength(); ++i) {
+        const char16_t c = hash[i];
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
+            name += c;
+        } else {
+            static const char16_t* digits = u"0123456789abcdef";
+            name += u'_';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                name += digits[(c >> shift) & 15];
+        }
+    }
+    return CString(name + u".swc");
+}
+
+// A handler call's answer: printed; false when it stops the writing.
+bool SwcCallGoesOn(xqelt::QELTError* result)
+{
+    return !xqelt::PrintWriterResult(result);
+}
+
+}  // namespace
+
+bool CSwc::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file)
+{
+    if (!handler)
+        return false;
+    if (m_binName.IsEmpty() || !IsPlainBinName(m_binName))
+        m_binName = SwcBinName(m_hash);
+    if (!m_bytes.empty() &&
+        !XKSUtilities::WriteBinaryToXKSPackage(file, m_binName, static_cast<const void*>(m_bytes.data()), m_bytes.size()))
+        return false;
+    const std::string hash = m_hash.ToUtf8();
+    const std::string href = m_bytes.empty() ? std::string() : m_binName.ToUtf8();
+    if (!SwcCallGoesOn(handler->startSwc(hash.c_str(), href.c_str())))
+        return false;
+    bool ok = true;
+    if (!m_definitions.empty()) {
+        if (!SwcCallGoesOn(handler->startProperty(static_cast<wadr::CXKSPropertyType>(5))))
+            return false;
+        for (const CString& name : m_definitions) {
+            // An empty name ends the names there and fails the element.
+            if (name.IsEmpty()) {
+                ok = false;
+                break;
+            }
+            if (!SwcCallGoesOn(handler->addClassDefinition(name.ToUtf8().c_str())))
+                return false;
+        }
+        if (!SwcCallGoesOn(handler->endProperty(static_cast<wadr::CXKSPropertyType>(5))))
+            return false;
+    }
+    if (!SwcCallGoesOn(handler->endSwc()))
+        return false;
+    return ok;
+}
+
+bool CSwc::ReadXKS(wadr::CXKSFile* file, const CString& hash, const CString& binName,
+                   const std::vector<CString>& definitions)
+{
+    m_hash = hash;
+    m_binName = binName;
+    bool read = false;
+    if (!binName.IsEmpty() && IsPlainBinName(binName)) {
+        std::vector<uint8_t> bytes;
+        if (XKSUtilities::ReadBinaryFromXKSPackage(file, binName, bytes) && !bytes.empty()) {
+            m_bytes = std::move(bytes);
+            read = true;
+        }
+    }
+    if (!IsPlainBinName(binName))
+        m_binName.Empty();
+    SetDefinitions(definitions);
+    return read;
+}
+
+void CSwc::RemoveSwcFromXksPackage(wadr::CXKSFile* file)
+{
+    if (!file || m_binName.IsEmpty() || !IsPlainBinName(m_binName))
+        return;
+    const std::string name = m_binName.ToUtf8();
+    if (name.empty())
+        return;
+    wadr::IKSItem* item = nullptr;
+    if (!file->findFolderItem(name.c_str(), item, wadr::kRootBin) && item)
+        file->deleteFolder(item);
 }
 
 CSwcCache::~CSwcCache()
@@ -234,6 +348,40 @@ void CSwcCache::RemoveAllReferences()
     m_rebuilding = true;
 }
 
+void CSwcCache::RemoveAllReferences(wadr::CXKSFile* file)
+{
+    RemoveAllReferences();
+    for (auto& entry : m_map) {
+        if (entry.second)
+            entry.second->RemoveSwcFromXksPackage(file);
+    }
+}
+
+bool CSwcCache::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file)
+{
+    m_rebuilding = false;
+    std::vector<CSwc*> used;
+    for (auto& entry : m_map) {
+        if (entry.second && entry.second->GetUsedForExport())
+            used.push_back(entry.second);
+    }
+    if (used.empty())
+        return true;
+    if (!handler || !SwcCallGoesOn(handler->startProperty(static_cast<wadr::CXKSPropertyType>(36))))
+        return false;
+    for (CSwc* swc : used) {
+        if (!swc->WriteXKS(handler, file))
+            return false;
+    }
+    return SwcCallGoesOn(handler->endProperty(static_cast<wadr::CXKSPropertyType>(36)));
+}
+
+bool CSwcCache::ReadXKS()
+{
+    ResolvePendingReferences();
+    return true;
+}
+
 void CSwcCache::ClearAll()
 {
     for (auto& entry : m_map)
@@ -332,33 +480,33 @@ bool WriteNewFile(const std::filesystem::path& path, const std::vector<uint8_t>&
 
 }  // namespace
 
+bool CSwcCache::WriteOutSingleSwcFile(const CSwc* swc, const CString& folder)
+{
+    if (!swc || folder.IsEmpty())
+        return false;
+    const std::filesystem::path target(folder.ToUtf8());
+    std::error_code error;
+    const std::string stem = SwcFileStem(swc->GetHash());
+    for (int n = 0; n < 1000; ++n) {
+        const std::filesystem::path path = target / (stem + (n ? "_" + std::to_string(n) : std::string()) + ".swc");
+        if (SameBytes(path, swc->GetBytes()) || WriteNewFile(path, swc->GetBytes()))
+            return true;
+        // Taken by another file (or not writable at all).
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+            return false;
+    }
+    return false;
+}
+
 int CSwcCache::WriteOutSwcFiles(CDocumentModel* document, const CString& folder)
 {
     CSwcCache* cache = document ? document->GetSwcCacheIfAny() : nullptr;
     if (!cache || folder.IsEmpty())
         return 0;
-    const std::filesystem::path target(folder.ToUtf8());
     std::error_code error;
-    std::filesystem::create_directories(target, error);
+    std::filesystem::create_directories(std::filesystem::path(folder.ToUtf8()), error);
     int written = 0;
-    for (CSwc* swc : cache->GetFiles()) {
-        if (!swc)
-            continue;
-        const std::string stem = SwcFileStem(swc->GetHash());
-        for (int n = 0; n < 1000; ++n) {
-            const std::filesystem::path path = target / (stem + (n ? "_" + std::to_string(n) : std::string()) + ".swc");
-            if (SameBytes(path, swc->GetBytes())) {
-                ++written;
-                break;
-            }
-            if (WriteNewFile(path, swc->GetBytes())) {
-                ++written;
-                break;
-            }
-            // Taken by another file (or not writable at all).
-            if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-                break;
-        }
-    }
+    for (CSwc* swc : cache->GetFiles())
+        written += WriteOutSingleSwcFile(swc, folder) ? 1 : 0;
     return written;
 }

@@ -15,6 +15,10 @@
 class CArchive;
 class CDocumentModel;
 class CLibraryItem;
+namespace wadr {
+class CXKSFile;
+class IXKSHandler;
+}  // namespace wadr
 
 class CSwc
 {
@@ -38,6 +42,9 @@ public:
     // The first item that uses the file (its library name is the
     // component's name), or null when none does.
     CLibraryItem* GetFirstUser() const { return m_references.empty() ? nullptr : m_references.front(); }
+    // The library name of the first item that uses the file; empty when
+    // none does.
+    CString GetComponentName() const;
 
     const std::vector<CString>& GetDefinitions() const { return m_definitions; }
     // Appends the names (a name already listed is listed again).
@@ -50,9 +57,29 @@ public:
     // bytes left.
     void Serialize(CArchive& ar);
 
+    // The file that holds the bytes in a document folder or package: named
+    // on the first write (after the hash, so that no two files share a
+    // name) and kept, so that later writes replace it.
+    const CString& GetBinName() const { return m_binName; }
+    // The element of the file: its bytes as the binary file, then the hash,
+    // the file's name and the class names (property 5; an empty name ends the names
+    // there and fails the element; the element is closed all the same).
+    // False when the bytes cannot be written or a handler call fails.
+    bool WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file);
+    // An element read: the hash and the file's name taken, the bytes read
+    // from that file (a name that is not a plain file name reads nothing),
+    // the class names appended whatever the read gave. Whether the bytes
+    // were read.
+    bool ReadXKS(wadr::CXKSFile* file, const CString& hash, const CString& binName,
+                 const std::vector<CString>& definitions);
+    // Deletes the file of the bytes from the document (the name is kept for
+    // the next write).
+    void RemoveSwcFromXksPackage(wadr::CXKSFile* file);
+
 private:
     std::vector<uint8_t> m_bytes;
     CString m_hash;
+    CString m_binName;
     std::vector<CLibraryItem*> m_references;
     std::vector<CString> m_definitions;
 };
@@ -92,7 +119,13 @@ public:
     // A full write starts: every file forgets its users, who add themselves
     // again as they are written.
     void RemoveAllReferences();
+    // The same for a document folder or package being written: each file's
+    // bytes are also deleted from it, so that files no item uses any more
+    // drop out while used ones are written again.
+    void RemoveAllReferences(wadr::CXKSFile* file);
     bool IsRebuildingReferences() const { return m_rebuilding; }
+    // A write that ends early (a failed save) ends the rebuilding too.
+    void EndRebuildingReferences() { m_rebuilding = false; }
     // Deletes every cached file (pending references stay).
     void ClearAll();
     size_t GetCount() const { return m_map.size(); }
@@ -108,6 +141,14 @@ public:
     void Serialize(CArchive& ar);
     // The record a document without a cache writes.
     static void WriteEmptyRecord(CArchive& ar);
+    // The document's list of files in a document folder or package: nothing
+    // when no file is used, else one element per used file in hash order
+    // inside the list (property 36). False when a file fails to write (the
+    // list is left open) or a handler call reports an error. Ends the
+    // rebuilding of the references in every case.
+    bool WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file);
+    // The list has been read: the items read before their files are bound.
+    bool ReadXKS();
 
     // Writes every file of the document's cache into `folder` (made when
     // missing) as "<hash>.swc", the hash through SwapInValidChars and kept to
@@ -116,6 +157,9 @@ public:
     // document without a cache. How many of the cache's files the folder
     // holds afterwards.
     static int WriteOutSwcFiles(CDocumentModel* document, const CString& folder);
+    // One file into an existing folder by the same rule; whether the folder
+    // holds it afterwards (false for null).
+    static bool WriteOutSingleSwcFile(const CSwc* swc, const CString& folder);
 
 private:
     std::vector<std::pair<CString, CLibraryItem*>> m_pending;

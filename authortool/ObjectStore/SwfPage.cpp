@@ -43,53 +43,6 @@ struct SwfPagePropsTexts
     ~SwfPagePropsTexts() { CPropertySymbol::FreeXKSPropertyItem(atts); }
 };
 
-// The package record inside a compiled clip element: its hash, the bytes as
-// a binary file of the document and its class names.
-bool WriteSwcRecordXKS(CSwc& swc, wadr::IXKSHandler* handler, wadr::CXKSFile* file)
-{
-    // One file per package, named after its hash, so that saving again
-    // replaces it instead of leaving the last one behind.
-    CString binName;
-    const CString& hash16 = swc.GetHash();
-    if (hash16.IsEmpty() || hash16.GetLength() > 40) {
-        XKSUtilities::GetUniqueBinFilename(binName, CString(u"swc"));
-    } else {
-        std::u16string name = u"swc-";
-        for (int i = 0; i < hash16.GetLength(); ++i) {
-            const char16_t c = hash16[i];
-            const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-            if (plain) {
-                name += c;
-            } else {
-                // Every other unit as "_" and four hexadecimal digits: no
-                // two hashes share a name.
-                static const char16_t* digits = u"0123456789abcdef";
-                name += u'_';
-                for (int shift = 12; shift >= 0; shift -= 4)
-                    name += digits[(c >> shift) & 15];
-            }
-        }
-        binName = CString(name + u".swc");
-    }
-    const std::vector<uint8_t>& bytes = swc.GetBytes();
-    if (!bytes.empty() && !XKSUtilities::WriteBinaryToXKSPackage(file, binName, static_cast<const void*>(bytes.data()), bytes.size()))
-        return false;
-    bool ok = true;
-    const std::string hash = swc.GetHash().ToUtf8();
-    const std::string href = bytes.empty() ? std::string() : binName.ToUtf8();
-    ok &= !xqelt::PrintWriterResult(handler->startSwc(hash.c_str(), href.c_str()));
-    for (const CString& name : swc.GetDefinitions()) {
-        // An empty name ends the names there and fails the record.
-        if (name.IsEmpty()) {
-            ok = false;
-            break;
-        }
-        ok &= !xqelt::PrintWriterResult(handler->addClassDefinition(name.ToUtf8().c_str()));
-    }
-    ok &= !xqelt::PrintWriterResult(handler->endSwc());
-    return ok;
-}
-
 // The catalog of a component package: the component's modification time,
 // the movie bounds and the class definitions.
 class AS3SWCCatalogXMLHandler : public revozodod::xml::AbstractParseHandler
@@ -406,7 +359,7 @@ bool CSwfPage::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file)
         throw error;
     bool ok = CSwcItem::WriteXKS(handler, kPackageItem);
     if (embed)
-        ok &= WriteSwcRecordXKS(*GetDocModel()->GetSwcCacheIfAny()->GetSwcForHash(m_swcKey), handler, file);
+        ok &= GetDocModel()->GetSwcCacheIfAny()->GetSwcForHash(m_swcKey)->WriteXKS(handler, file);
     if (!ok)
         throw 1;
     CPicObj::CheckXKSResult(handler->endDOMCompiledClipItem());

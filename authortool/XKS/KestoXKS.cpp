@@ -247,6 +247,10 @@ wadr::QELTErrorPtr CKestoXKSHandler::startProperty(wadr::CXKSPropertyType kind)
         delete m_pPendingPersistentData;
         m_pPendingPersistentData = new CPersistentData;
         break;
+    case 36:
+        m_bInSwcCache = true;
+        m_pendingSwc.reset();
+        break;
     case 35:
         m_bInColorList = true;
         if (m_pModel)
@@ -296,6 +300,14 @@ wadr::QELTErrorPtr CKestoXKSHandler::endProperty(wadr::CXKSPropertyType kind)
         break;
     case 35:
         m_bInColorList = false;
+        break;
+    case 36:
+        // The list has been read: the items read before their files are
+        // bound to them.
+        m_bInSwcCache = false;
+        m_pendingSwc.reset();
+        if (m_pModel)
+            m_pModel->GetSwcCache()->ReadXKS();
         break;
     case 42:
         if (m_pModel)

@@ -387,6 +387,8 @@ private:
     std::vector<CString> m_assetMapKeys;
     std::unique_ptr<CSwc> m_pendingSwc;
     bool m_bInSwc = false;
+    // Inside the document's list of component files (property 36).
+    bool m_bInSwcCache = false;
 
 public:
     // Shape tweens and shape hints (KestoXKSMorph.cpp).

@@ -16,6 +16,8 @@
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "ObjectStore/SwcCache.h"
 #include "ObjectStore/ClipContext.h"
+#include "Utility/Hashing.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "XKS/KestoXKS_p.h"
 #include "XKS/WadrelClient.h"
 
@@ -470,24 +472,35 @@ wadr::QELTErrorPtr CKestoXKSHandler::endAssetMapItem()
 wadr::QELTErrorPtr CKestoXKSHandler::startSwc(CStr hash, CStr binHref)
 {
     m_bInSwc = true;
-    if (!m_pCurrentSwfPage)
+    // A file of a compiled clip's element, or one of the document's list.
+    if (!m_pCurrentSwfPage && !m_bInSwcCache)
         return nullptr;
     auto swc = std::make_unique<CSwc>();
-    swc->SetHash(MediaText(hash));
     const CString binName = MediaText(binHref);
-    if (!binName.IsEmpty()) {
-        std::vector<uint8_t> bytes;
-        if (!IsPlainBinName(binName) || !XKSUtilities::ReadBinaryFromXKSPackage(m_pXKSFile, binName, bytes))
-            return Warning();
-        swc->SetBytes(std::move(bytes));
-    }
+    const bool read = swc->ReadXKS(m_pXKSFile, MediaText(hash), binName, {});
     m_pendingSwc = std::move(swc);
+    if (!binName.IsEmpty() && !read)
+        return Warning();
     return nullptr;
 }
 
 wadr::QELTErrorPtr CKestoXKSHandler::endSwc()
 {
     m_bInSwc = false;
+    if (m_pCurrentSwfPage || !m_bInSwcCache)
+        return nullptr;
+    // A file of the list enters the cache only with its bytes, and under
+    // what they are, whatever the document claims.
+    std::unique_ptr<CSwc> swc = std::move(m_pendingSwc);
+    CSwcCache* cache = m_pModel ? m_pModel->GetSwcCache() : nullptr;
+    if (!swc || swc->GetBytes().empty() || !cache)
+        return nullptr;
+    const std::vector<uint8_t>& bytes = swc->GetBytes();
+    swc->SetHash(SketchUtilities::MD5HashData(bytes.data(), static_cast<unsigned long>(bytes.size())));
+    const CString key = swc->GetHash();
+    CSwc* stored = cache->AddSwcToCache(key, swc.release());
+    ksadocmodel::messaging::GetSwcAddedMessageBroadcaster().BroadcastMessage(
+        ksadocmodel::messaging::SwcAddedMessage{stored});
     return nullptr;
 }
 

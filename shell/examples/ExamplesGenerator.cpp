@@ -940,8 +940,8 @@ void WriteHelloAS3Class(const std::filesystem::path& folder)
 // A component: the movie clip "Gauge" whose component class is ui.Gauge
 // (its setters trace), with four parameters (a number, a text, a choice and
 // a collection of ui.Mark items), and its instance gauge1 setting each of
-// them. The symbol is not linked to the class: a movie clip linked to a
-// class file of the source path does not compile yet.
+// them. The symbol is linked to the class (exported in the first frame), so
+// the movie names it in its symbol classes.
 NameValueInfo GaugeParameter(const char16_t* name, ValueInfo::ValueType type, const char16_t* value)
 {
     NameValueInfo p;
@@ -974,6 +974,11 @@ void BuildComponents(CSketchDoc& doc)
     CPropertySymbol& definition = gauge->GetPropertySymbol();
     definition.SetActionScriptClass(CString(u"ui.Gauge"));
     definition.SetVisibleAsComponent(true);
+    CLinkageProps* linkage = gauge->GetLinkageProps();
+    linkage->SetLinkageType(CLinkageProps::kExported);
+    linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+    linkage->SetIdentifier(u"ui.Gauge");
+    linkage->SetClassname(CString(u"ui.Gauge"));
     CUserProps& parameters = definition.m_userProps;
     for (const NameValueInfo& p : {GaugeParameter(u"maximum", ValueInfo::kValueTypeNumber, u"100"),
                                    GaugeParameter(u"label", ValueInfo::kValueTypeString, u""),

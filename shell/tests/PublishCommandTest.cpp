@@ -1057,6 +1057,15 @@ TEST(Examples, TheComponentsExampleKeepsItsInstancesValuesAndPublishesTheCompone
     // The values reach the movie through the parameter script.
     EXPECT_NE(movie.find("maximum"), std::string::npos);
     EXPECT_NE(movie.find("Fuel"), std::string::npos);
+    // The symbol is linked to its class: the symbol classes name ui.Gauge,
+    // and the class's code is in the movie.
+    EXPECT_NE(std::find_if(tags.begin(), tags.end(),
+                           [](const std::string& t) {
+                               return t.rfind("symbolclass ", 0) == 0 && t.find(":ui.Gauge") != std::string::npos;
+                           }),
+              tags.end())
+        << text;
+    EXPECT_NE(movie.find("maximum="), std::string::npos) << "the setters' traces";
 }
 
 // The Motion example: its 3D tweens and its named tween are played by

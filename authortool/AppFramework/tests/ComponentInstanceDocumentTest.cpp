@@ -381,15 +381,34 @@ TEST(ComponentInstanceDocument, ACustomIconBitmapSurvivesTheFolderAndThePackage)
                 // A second save keeps the name.
                 ASSERT_TRUE(d.doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
                 EXPECT_EQ(d.gauge->GetPropertySymbol().m_iconAssetName, assetName);
-                // A copy of the definition holds no bitmap of its own:
-                // deleting it leaves the original's icon file in place.
+                // A copy of the definition holds a bitmap of its own and no
+                // file yet: it shows the icon, and deleting it leaves the
+                // original's icon file in place.
                 {
                     CPropertySymbol copy(d.gauge->GetPropertySymbol());
-                    EXPECT_FALSE(copy.HasCustomIcon());
+                    ExpectGaugeIcon(copy, c.indexed);
+                    EXPECT_NE(copy.GetCustomIconBits(), d.gauge->GetPropertySymbol().GetCustomIconBits());
+                    EXPECT_TRUE(copy.m_iconAssetName.IsEmpty()) << "the copy writes a file of its own";
                     copy.DeleteXKSComponentAssetsOnNextSave(1, d.doc.get());
                 }
                 ASSERT_TRUE(d.doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
                 EXPECT_TRUE(fs::exists(folder / "bin" / assetName.ToUtf8()));
+                // An icon removed takes its file with the next save; one set
+                // again gets a new file.
+                {
+                    std::unique_ptr<CMediaBits> kept(
+                        CPropertySymbol::CopyIconBits(d.gauge->GetPropertySymbol().GetCustomIconBits()));
+                    d.gauge->GetPropertySymbol().SetCustomIconBits(nullptr);
+                    EXPECT_TRUE(d.gauge->GetPropertySymbol().m_iconAssetName.IsEmpty());
+                    ASSERT_TRUE(d.doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
+                    EXPECT_FALSE(fs::exists(folder / "bin" / assetName.ToUtf8())) << "the removed icon's file goes";
+                    EXPECT_FALSE(FolderXmlHolds(folder, assetName.ToUtf8()));
+                    d.gauge->GetPropertySymbol().SetCustomIconBits(kept.release());
+                    ASSERT_TRUE(d.doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
+                    assetName = d.gauge->GetPropertySymbol().m_iconAssetName;
+                    ASSERT_FALSE(assetName.IsEmpty());
+                    EXPECT_TRUE(fs::exists(folder / "bin" / assetName.ToUtf8()));
+                }
             }
         }
         CSketchDoc opened(0);

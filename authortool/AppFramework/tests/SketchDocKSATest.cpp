@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -1210,6 +1211,11 @@ TEST(SketchDocKSA, CompiledClipItemsComeBackInEveryForm)
         swc->SetDefinitions({CString(u"pkg.Ball")});
         doc->GetSwcCache()->AddSwcToCache(BallHash(), swc)->AddReference(item);
         item->SetSwcKey(BallHash());
+        // A file no item uses stays out of every written form.
+        auto* unused = new CSwc;
+        unused->SetHash(CString(u"unused"));
+        unused->SetBytes({'P', 'K', 9, 9});
+        doc->GetSwcCache()->AddSwcToCache(CString(u"unused"), unused);
 
         if (c.target) {
             ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), c.target, false), doc.get());
@@ -1226,9 +1232,33 @@ TEST(SketchDocKSA, CompiledClipItemsComeBackInEveryForm)
             EXPECT_EQ(packages, 1);
             const std::string xml = KsaFileBytes(root + "/clip/DOMDocument.xml");
             EXPECT_NE(xml.find("<DOMCompiledClipItem "), std::string::npos);
+            // The file is written once, in the document's list after the
+            // items, with its class names; the item names it by its hash.
+            const size_t list = xml.find("<swcCache>");
+            ASSERT_NE(list, std::string::npos);
+            EXPECT_EQ(xml.find("<swcCache>", list + 1), std::string::npos);
+            EXPECT_GT(list, xml.find("<DOMCompiledClipItem "));
+            EXPECT_NE(xml.find("pkg.Ball", list), std::string::npos);
+            EXPECT_EQ(xml.find("binHref"), xml.rfind("binHref")) << "one file element";
             if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
                 EXPECT_EQ(std::system(("xmllint --noout '" + root + "/clip/DOMDocument.xml'").c_str()), 0);
+                // An independent reader finds one file in the list, and its
+                // bytes under the name the list gives.
+                const std::string names = root + "/swc-names.txt";
+                ASSERT_EQ(std::system(("xmllint --xpath 'string(//*[local-name()=\"swcCache\"]/*/@binHref)' '" +
+                                       root + "/clip/DOMDocument.xml' > '" + names + "'")
+                                          .c_str()),
+                          0);
+                std::string binName = KsaFileBytes(names);
+                while (!binName.empty() && (binName.back() == '\n' || binName.back() == '\r'))
+                    binName.pop_back();
+                ASSERT_FALSE(binName.empty());
+                EXPECT_EQ(KsaFileBytes(root + "/clip/bin/" + binName), std::string("PK\3\4\0\t", 6));
             }
+        } else if (!c.target && std::system("command -v unzip >/dev/null 2>&1") == 0) {
+            EXPECT_EQ(std::system(("unzip -tq '" + path + "' >/dev/null").c_str()), 0);
+            EXPECT_EQ(std::system(("test \"$(unzip -Z1 '" + path + "' | grep -c '\\.swc$')\" = 1").c_str()), 0)
+                << "the used file only";
         }
 
         CSketchDoc opened(0);
@@ -1270,9 +1300,103 @@ TEST(SketchDocKSA, CompiledClipItemsComeBackInEveryForm)
         } else {
             EXPECT_EQ(readSwc, nullptr);
         }
+        EXPECT_EQ(opened.GetSwcCache()->GetSwcForHash(u"unused"), nullptr);
+        EXPECT_EQ(opened.GetSwcCache()->GetCount(), c.keepsPackage ? 1u : 0u);
+        if (c.folder) {
+            // A file no item uses any more leaves the folder with the next
+            // save, and the list with it.
+            doc->GetSwcCache()->GetSwcForHash(BallHash())->RemoveReference(item);
+            item->SetSwcKey(CString());
+            ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
+            int packages = 0;
+            for (const auto& entry : fs::directory_iterator(root + "/clip/bin"))
+                packages += entry.path().extension() == ".swc";
+            EXPECT_EQ(packages, 0);
+            EXPECT_EQ(KsaFileBytes(root + "/clip/DOMDocument.xml").find("<swcCache>"), std::string::npos);
+        }
     }
 }
 
+
+// The folder's list of component files read back when it is damaged: a
+// file listed under a hash its bytes do not have is entered under theirs
+// (the item naming the real hash still finds it); a missing file, or a name
+// leading out of the bin folder, enters nothing and the document opens with
+// its item.
+TEST(SketchDocKSA, AFolderListOfComponentFilesEntersOnlyWhatItsBytesAre)
+{
+    const std::string root = KsaScratch("swclist-damaged");
+    const fs::path folder = fs::path(root) / "list";
+    const std::string path = (folder / "list.xks").string();
+    std::string binName;
+    auto save = [&] {
+        fs::remove_all(root);
+        fs::create_directories(folder);
+        KsaAlerts alerts;
+        auto doc = KsaMakeDocument();
+        CString itemPath(u"Ball");
+        CSwfPage* item = doc->GetLibraryController()->MakeCompiledClip(itemPath);
+        ASSERT_NE(item, nullptr);
+        doc->GetLibraryController()->Add(item);
+        auto* swc = new CSwc;
+        swc->SetHash(BallHash());
+        swc->SetBytes({'P', 'K', 3, 4, 0, 9});
+        swc->SetDefinitions({CString(u"pkg.Ball")});
+        doc->GetSwcCache()->AddSwcToCache(BallHash(), swc)->AddReference(item);
+        item->SetSwcKey(BallHash());
+        doc->SetOpenedAsXKSFolder(true);
+        ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
+        binName = swc->GetBinName().ToUtf8();
+    };
+    auto edit = [&](const std::string& from, const std::string& to) {
+        const fs::path dom = folder / "DOMDocument.xml";
+        std::string xml = KsaFileBytes(dom.string());
+        const size_t list = xml.find("<swcCache>");
+        const size_t at = list == std::string::npos ? list : xml.find(from, list);
+        if (at == std::string::npos)
+            return false;
+        xml.replace(at, from.size(), to);
+        std::ofstream(dom, std::ios::binary | std::ios::trunc) << xml;
+        return true;
+    };
+    struct Damage
+    {
+        const char* what;
+        std::function<void()> make;
+        bool entered;
+    };
+    const Damage damages[] = {
+        {"none", [] {}, true},
+        {"another hash claimed", [&] { ASSERT_TRUE(edit(BallHash().ToUtf8(), "claimed-hash")); }, true},
+        {"a missing file", [&] { fs::remove(folder / "bin" / binName); }, false},
+        {"a name out of the folder", [&] { ASSERT_TRUE(edit("\"" + binName + "\"", "\"../" + binName + "\"")); }, false},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        save();
+        ASSERT_FALSE(binName.empty());
+        damage.make();
+        KsaAlerts alerts;
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        CSwfPage* read = nullptr;
+        for (CMediaElem* media = MediaDocument::GetFirstMedia(&opened); media; media = media->nextMedia)
+            if (media->GetCSwfPagePtr())
+                read = media->GetCSwfPagePtr();
+        ASSERT_NE(read, nullptr) << "the item opens";
+        EXPECT_EQ(opened.GetSwcCache()->GetSwcForHash(u"claimed-hash"), nullptr);
+        CSwc* swc = opened.GetSwcCache()->GetSwcForHash(BallHash());
+        EXPECT_EQ(opened.GetSwcCache()->GetCount(), damage.entered ? 1u : 0u);
+        if (damage.entered) {
+            ASSERT_NE(swc, nullptr);
+            EXPECT_TRUE(swc->HasDefinition(u"pkg.Ball"));
+            EXPECT_TRUE(swc->GetUsedForExport()) << "the item read before its file is bound to it";
+            EXPECT_EQ(swc->GetBinName().ToUtf8(), binName) << "kept for the next save";
+            EXPECT_EQ(swc->GetComponentName(), CString(u"Ball")) << "its first user's library name";
+        }
+    }
+    fs::remove_all(root);
+}
 
 // The library's controller (what the Library panel lists) holds every item
 // a binary document reads, not only its folders.

@@ -3,13 +3,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
 #include "Utility/Hashing.h"
+#include "XKS/XKSNullHandler.h"
+#include "wadrel/QELTError.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -206,3 +211,132 @@ TEST(SwcCache, FilesAreReadByContentAndTheirPathIsRememberedWhileTheyStand)
     std::filesystem::remove_all(dir);
 }
 
+
+namespace {
+
+// The calls of the document folder's writer that the list makes, one line
+// each; `failAt` makes the call of that number answer an error.
+class SwcListRecorder : public wadr::CXKSNullHandler
+{
+public:
+    QELTErrorPtr startProperty(wadr::CXKSPropertyType type) override
+    {
+        return Note("property " + std::to_string(static_cast<int>(type)));
+    }
+    QELTErrorPtr endProperty(wadr::CXKSPropertyType type) override
+    {
+        return Note("end " + std::to_string(static_cast<int>(type)));
+    }
+    QELTErrorPtr startSwc(CStr hash, CStr href) override
+    {
+        return Note(std::string("swc ") + (hash ? hash : "") + " " + (href ? href : ""));
+    }
+    QELTErrorPtr addClassDefinition(CStr name) override { return Note(std::string("class ") + (name ? name : "")); }
+    QELTErrorPtr endSwc() override { return Note("end swc"); }
+
+    std::vector<std::string> calls;
+    int failAt = -1;
+
+private:
+    QELTErrorPtr Note(std::string call)
+    {
+        calls.push_back(std::move(call));
+        if (static_cast<int>(calls.size()) - 1 != failAt)
+            return nullptr;
+        error.m_severity = xqelt::kQELTSeverityError;
+        return &error;
+    }
+    xqelt::QELTError error;
+};
+
+}  // namespace
+
+// The document's list in the folder form: only used files, in hash order,
+// each with its class names; nothing at all when none is used; an empty
+// class name ends the names and fails the element, which is still closed;
+// an error of the writer ends the list. Every write ends the rebuilding.
+TEST(SwcCache, TheFolderListHoldsTheUsedFilesAndTheirClassNames)
+{
+    int user = 0;
+    auto* item = reinterpret_cast<CLibraryItem*>(&user);
+    CSwcCache cache;
+    CSwc* b = cache.AddSwcToCache(u"b", MakeSwc(u"b", {}, {CString(u"pkg.B")}));
+    CSwc* a = cache.AddSwcToCache(u"a", MakeSwc(u"a", {}, {CString(u"pkg.A1"), CString(u"pkg.A2")}));
+    cache.AddSwcToCache(u"c", MakeSwc(u"c", {}, {CString(u"pkg.C")}));
+    {
+        SwcListRecorder none;
+        cache.RemoveAllReferences(nullptr);
+        EXPECT_TRUE(cache.WriteXKS(&none, nullptr));
+        EXPECT_TRUE(none.calls.empty()) << "no file is used";
+        EXPECT_FALSE(cache.IsRebuildingReferences());
+    }
+    a->AddReference(item);
+    b->AddReference(item);
+    SwcListRecorder list;
+    EXPECT_TRUE(cache.WriteXKS(&list, nullptr));
+    EXPECT_EQ(list.calls, (std::vector<std::string>{"property 36", "swc a ", "property 5", "class pkg.A1",
+                                                    "class pkg.A2", "end 5", "end swc", "swc b ", "property 5",
+                                                    "class pkg.B", "end 5", "end swc", "end 36"}));
+    EXPECT_FALSE(a->GetBinName().IsEmpty()) << "named on the first write and kept";
+    const CString name = a->GetBinName();
+    EXPECT_TRUE(cache.WriteXKS(&list, nullptr));
+    EXPECT_EQ(a->GetBinName(), name);
+
+    // An empty class name.
+    CSwc broken;
+    broken.SetHash(CString(u"h"));
+    broken.SetDefinitions({CString(u"pkg.First"), CString(), CString(u"pkg.Later")});
+    SwcListRecorder element;
+    EXPECT_FALSE(broken.WriteXKS(&element, nullptr));
+    EXPECT_EQ(element.calls,
+              (std::vector<std::string>{"swc h ", "property 5", "class pkg.First", "end 5", "end swc"}));
+
+    // An error answer of the writer (the second file's element) ends it.
+    SwcListRecorder failing;
+    failing.failAt = 7;
+    cache.RemoveAllReferences(nullptr);
+    a->AddReference(item);
+    b->AddReference(item);
+    EXPECT_FALSE(cache.WriteXKS(&failing, nullptr));
+    EXPECT_EQ(failing.calls.size(), 8u);
+    EXPECT_FALSE(cache.IsRebuildingReferences());
+
+    // A file with bytes cannot be written without a document to hold them.
+    CSwc withBytes;
+    withBytes.SetHash(CString(u"k"));
+    withBytes.SetBytes({1, 2});
+    SwcListRecorder unwritten;
+    EXPECT_FALSE(withBytes.WriteXKS(&unwritten, nullptr));
+    EXPECT_TRUE(unwritten.calls.empty());
+
+    // The component's name is the first user's library name.
+    EXPECT_EQ(CSwc().GetComponentName(), CString());
+}
+
+// One file written into a folder: named after its hash made safe, counted as
+// there when the folder holds its bytes already, never written over another
+// file's bytes.
+TEST(SwcCache, ASingleFileIsWrittenOnceAndNeverOverAnother)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kesto-swccache-single";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const CString folder = CString::FromUtf8(dir.string());
+    EXPECT_FALSE(CSwcCache::WriteOutSingleSwcFile(nullptr, folder));
+    std::unique_ptr<CSwc> first(MakeSwc(u"a/b.c", {1, 2, 3}, {}));
+    std::unique_ptr<CSwc> other(MakeSwc(u"a/b.c", {4, 5}, {}));
+    EXPECT_TRUE(CSwcCache::WriteOutSingleSwcFile(first.get(), folder));
+    EXPECT_TRUE(CSwcCache::WriteOutSingleSwcFile(first.get(), folder));
+    EXPECT_TRUE(CSwcCache::WriteOutSingleSwcFile(other.get(), folder));
+    auto bytes = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes("a_b-c.swc"), std::string("\x01\x02\x03"));
+    EXPECT_EQ(bytes("a_b-c_1.swc"), std::string("\x04\x05"));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2);
+    std::filesystem::remove_all(dir);
+}

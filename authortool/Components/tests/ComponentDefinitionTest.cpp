@@ -217,7 +217,9 @@ TEST_F(DefinitionFiles, ACustomIconIsASmallRegularFileOrGivenBytesAndCountsOnlyW
     EXPECT_EQ(d.GetCustomIconBits(), nullptr);
     EXPECT_TRUE(d.GetCustomIconPath().IsEmpty());
     EXPECT_FALSE(d.UpdateCustomIcon());
-    EXPECT_EQ(d.m_iconAssetName, CString(u"M 1.dat"));
+    // The removed icon's file is forgotten (a definition in a document
+    // queues it for deletion with the next save).
+    EXPECT_TRUE(d.m_iconAssetName.IsEmpty());
 }
 
 TEST_F(DefinitionFiles, TheLinkedLivePreviewKeepsWhereItCameFrom)

@@ -102,6 +102,33 @@ TEST_F(CommandsMenuWindowTest, SavedCommandsAreListedAndRunFromTheMenu)
         fs::path(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig).Str()) / "Commands";
     WriteText(commands / "Say Hello.jsks", "ks.trace('hello from a saved command')\n");
     WriteText(commands / "notes.txt", "not a command\n");
+    // The folder listing: a direct sub-folder's script is listed, one two
+    // levels down is not; the local data folder's Commands folder is listed
+    // too, and a script of the same relative path in the user's folder (where
+    // commands are saved) replaces it.
+    WriteText(commands / "Tools" / "Tidy.jsks", "ks.trace('tidy')\n");
+    WriteText(commands / "Tools" / "Deep" / "Hidden.jsks", "ks.trace('deep')\n");
+    const fs::path local =
+        fs::path(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kLocalData).Str()) / "Commands";
+    const bool separate = fs::weakly_canonical(local) != fs::weakly_canonical(commands);
+    if (separate) {
+        WriteText(local / "Shared.jsks", "ks.trace('shared')\n");
+        WriteText(local / "Say Hello.jsks", "ks.trace('replaced')\n");
+    }
+    h.app.RefreshCommandsMenu();
+    h.Settle();
+    if (separate) {
+        EXPECT_EQ(h.app.GetSavedCommands(), (std::vector<std::u16string>{u"Say Hello", u"Shared", u"Tidy"}));
+        std::map<std::uint32_t, std::u16string> paths = h.app.GetCurCommands();
+        ASSERT_EQ(paths.size(), 3u);
+        EXPECT_EQ(fs::path(paths.begin()->second), commands / "Say Hello.jsks") << "the user's file replaces";
+    } else {
+        EXPECT_EQ(h.app.GetSavedCommands(), (std::vector<std::u16string>{u"Say Hello", u"Tidy"}));
+    }
+    fs::remove_all(commands / "Tools");
+    fs::remove_all(local / "Shared.jsks");
+    if (separate)
+        fs::remove(local / "Say Hello.jsks");
     h.app.RefreshCommandsMenu();
     h.Settle();
     EXPECT_EQ(h.app.GetSavedCommands(), (std::vector<std::u16string>{u"Say Hello"}));

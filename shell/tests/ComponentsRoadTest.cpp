@@ -1,0 +1,124 @@
+// The Components example's road through the program without a user: a
+// script opens the example's folder document and saves it as a binary
+// document beside it; both reopen with gauge1's parameter list equal, and
+// each publishes a movie in which python3-yaswfp finds the class code, the
+// symbol class ui.Gauge and gauge1's placement.
+#include <gtest/gtest.h>
+
+#include "shell/tests/ProgramRun.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "Components/PropertyInstance.h"
+#include "Components/UserProps.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+
+namespace componentsroad {
+
+namespace fs = std::filesystem;
+
+#ifdef KESTO_PROGRAM
+
+using programrun::ReadWhole;
+
+// gauge1's parameter list in the document at `path`; false when the
+// document does not open or holds no such component instance.
+bool Gauge1Values(const fs::path& path, CUserProps& values)
+{
+    CSketchDoc opened;
+    if (!opened.OnOpenDocument(CString::FromUtf8(path.string()).GetString()))
+        return false;
+    CPicSymbol* gauge1 = nullptr;
+    CPicPage* content = opened.GetFirstPage()->GetContent();
+    for (CPicObj* layer = content->GetFirstChild(); layer; layer = layer->GetNext())
+        for (CPicObj* frame = layer->GetFirstChild(); frame; frame = frame->GetNext())
+            for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+                if (CPicSymbol* s = object->GetCPicSymbolPtr(); s && s->GetInstanceName() == CString(u"gauge1"))
+                    gauge1 = s;
+    const bool found = gauge1 && gauge1->IsComponent();
+    if (found)
+        values = gauge1->GetPropertyInstance().m_instanceProps;
+    opened.FreeTransactions(0);
+    return found;
+}
+
+// The top-level tags python3-yaswfp reads, one line each.
+std::vector<std::string> Tags(const fs::path& movie)
+{
+    const fs::path lines = movie.string() + ".tags";
+    const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_CODE_SCRIPT + " '" + movie.string() +
+                                "' > '" + lines.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::vector<std::string> tags;
+    std::istringstream in(ReadWhole(lines));
+    for (std::string line; std::getline(in, line);)
+        tags.push_back(line);
+    return tags;
+}
+
+TEST(ComponentsRoad, AScriptSavesTheExampleAsABinaryDocumentAndBothKeepAndPublishTheComponent)
+{
+    ObjectStoreClassInit();
+    const fs::path folder = fs::temp_directory_path() / ("kesto-componentsroad-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", folder / "Components", fs::copy_options::recursive);
+    const fs::path xks = folder / "Components" / "Components.xks";
+    const fs::path ksa = folder / "Components" / "Components.ksa";
+    std::ofstream(folder / "save.jsks") << "var d = ks.openDocument('file://" << xks.string() << "');"
+                                        << " ks.trace('opened ' + d.library.items.length);"
+                                        << " ks.trace('saved ' + ks.saveDocument(d, 'file://" << ksa.string()
+                                        << "'));\n";
+    auto [code, errors] = programrun::Run(folder, KESTO_PROGRAM, "-AlwaysRunJSKS --quit-after-load save.jsks");
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_NE(errors.find("opened 1"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("saved true"), std::string::npos) << errors;
+    ASSERT_TRUE(fs::exists(ksa));
+
+    CUserProps fromFolder;
+    CUserProps fromBinary;
+    ASSERT_TRUE(Gauge1Values(xks, fromFolder));
+    ASSERT_TRUE(Gauge1Values(ksa, fromBinary));
+    ASSERT_EQ(fromFolder.GetCount(), 4);
+    // Parameter identifiers are made afresh as a folder document is read, so
+    // the lists are compared without them.
+    EXPECT_TRUE(fromFolder.IsEqual(fromBinary, 0)) << "both documents hold gauge1's list alike";
+    EXPECT_EQ(fromBinary[0].m_value.GetValue(), CString(u"50"));
+    EXPECT_EQ(fromBinary[1].m_value.GetValue(), CString(u"Fuel"));
+    EXPECT_EQ(fromBinary[2].m_value.GetValue(), CString(u"log"));
+    EXPECT_EQ(fromBinary[3].m_value.GetCollectionItemCount(), 2);
+
+    for (const fs::path& document : {xks, ksa}) {
+        SCOPED_TRACE(document.filename().string());
+        const fs::path movie = folder / (document.extension().string().substr(1) + ".swf");
+        std::tie(code, errors) =
+            programrun::Run(folder, KESTO_PROGRAM, "--publish '" + document.string() + "' '" + movie.string() + "'");
+        ASSERT_EQ(code, 0) << errors;
+        const std::vector<std::string> tags = Tags(movie);
+        auto has = [&](const std::string& start, const std::string& part) {
+            return std::any_of(tags.begin(), tags.end(), [&](const std::string& t) {
+                return t.rfind(start, 0) == 0 && t.find(part) != std::string::npos;
+            });
+        };
+        EXPECT_TRUE(has("doabc ", " ui.Gauge ")) << "the class's code";
+        EXPECT_TRUE(has("symbolclass ", ":ui.Gauge")) << "the symbol linked to its class";
+        // PlaceObject2 (26) or 3 (70) places gauge1, which the movie names.
+        EXPECT_TRUE(has("26", "") || has("70", ""));
+        EXPECT_NE(ReadWhole(movie).find("gauge1"), std::string::npos);
+    }
+    fs::remove_all(folder);
+}
+
+#endif
+
+}  // namespace componentsroad
