@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -236,21 +237,45 @@ bool CleanFindPlace(SHAPE* shape, SHAPE_EDGE* e, const SRECT& r, CleanPlace* out
 
 // What a walk of rectangle r leaves behind: every node it reaches holding
 // edges has its count of edges recounted. A split node never splits again,
-// so only the others need it, and their lists are short.
-void CleanRecountWalked(QTREE_NODE* node, const SRECT& r)
+// so only the others need it. Adding an edge keeps a node's count and the
+// length of its list in step; everything else that can set them apart moves
+// the tree's count epoch. So a node recounted once stays counted for the
+// rest of the epoch, and a drawing whose edges crowd into a few deepest
+// nodes is not walked along their lists again for every point.
+uint16_t CleanListLength(const QTREE_NODE* node)
+{
+    uint16_t n = 0;
+    for (void* link = node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
+        ++n;
+    return n;
+}
+
+std::unordered_set<const QTREE_NODE*> cleanCounted;
+const QTREE* cleanCountedTree = nullptr;
+uint64_t cleanCountedEpoch = 0;
+
+void CleanRecountNode(QTREE_NODE* node, const SRECT& r)
 {
     if (node->parent && !RectTestIntersect(&node->box, &r))
         return;
-    if (!(node->flags & QTREE_NODE::nodeSplit) && node->list[0]) {
-        uint16_t n = 0;
-        for (void* link = node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
-            ++n;
-        node->edgeCount = n;
-    }
+    if (!(node->flags & QTREE_NODE::nodeSplit) && node->list[0] && cleanCounted.insert(node).second)
+        node->edgeCount = CleanListLength(node);
     for (QTREE_NODE* c : node->child) {
         if (c)
-            CleanRecountWalked(c, r);
+            CleanRecountNode(c, r);
     }
+}
+
+void CleanRecountWalked(QTREE* tree, const SRECT& r)
+{
+    if (!tree->root)
+        return;
+    if (cleanCountedTree != tree || cleanCountedEpoch != QTreeCountEpoch()) {
+        cleanCounted.clear();
+        cleanCountedTree = tree;
+        cleanCountedEpoch = QTreeCountEpoch();
+    }
+    CleanRecountNode(tree->root, r);
 }
 
 // The search through the edge index: only the edges near p are measured,
@@ -296,7 +321,7 @@ bool CleanNearestIndexed(SHAPE* shape, const SPOINT* p, const SRECT& r, SCOORD m
         if (CleanNearer(place.edge, p, &best, bestPt))
             *found = place.edge;
     }
-    CleanRecountWalked(tree->root, r);
+    CleanRecountWalked(tree, r);
     return true;
 }
 
@@ -465,7 +490,7 @@ bool JoinPointWithin(SHAPE* shape, const SPOINT* pt, SCOORD widest)
                 if (e->link.back)
                     count += JoinEndsNear(shape, e, *pt);
             }
-            CleanRecountWalked(tree->root, r);
+            CleanRecountWalked(tree, r);
             return count > 2;
         }
     }

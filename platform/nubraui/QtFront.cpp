@@ -19,6 +19,8 @@
 #include <QDropEvent>
 #include <QCursor>
 #include <QEventLoop>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -222,6 +224,46 @@ public:
     bool m_ignoreTimers = false;
 };
 
+// A font's size in points; a font the toolkit gives in pixels is converted
+// at the toolkit's 72 points an inch of its logical resolution.
+double PointsOf(const QFont& font)
+{
+    if (font.pointSizeF() > 0)
+        return font.pointSizeF();
+    const QFontInfo info(font);
+    if (info.pointSizeF() > 0)
+        return info.pointSizeF();
+    return 0;
+}
+
+// The interface fonts as the toolkit has them: the large one is the
+// application's font, the small one the smallest readable font of the
+// platform, never larger than the large one. A size the toolkit cannot
+// tell keeps the one set before.
+void ReadInterfaceFonts()
+{
+    const QFont general = QApplication::font();
+    const double large = PointsOf(general) > 0 ? PointsOf(general) : ui::GetFontSize(false);
+    ui::SetInterfaceFont(false, general.family().toStdU16String(), static_cast<float>(large));
+    const QFont smallest = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+    double small = PointsOf(smallest);
+    if (small <= 0 || small > large)
+        small = large;
+    const QString family = smallest.family().isEmpty() ? general.family() : smallest.family();
+    ui::SetInterfaceFont(true, family.toStdU16String(), static_cast<float>(small));
+}
+
+// Reads the interface fonts again when the application's font changes.
+class FontChangeFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ApplicationFontChange && watched == QCoreApplication::instance())
+            ReadInterfaceFonts();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 ApplicationCallHold::ApplicationCallHold()
@@ -304,6 +346,7 @@ struct QtFront::Impl {
     QObject context; // receiver of posted calls
     QPointer<QEventLoop> loop;
     ActivityFilter activity;
+    FontChangeFilter fontChanges;
     bool exitRequested = false;
     bool idlePending = false;
 
@@ -419,10 +462,10 @@ QtFront::QtFront() : m_impl(std::make_unique<Impl>())
     ui::SetContextMenuPresenter(&m_impl->contextMenus);
     drawbot::SetDrawSupplier(&m_impl->images);
     ui::SetBeepFunction([] { QApplication::beep(); });
-    // The interface fonts are the toolkit's family at their sizes.
-    const std::u16string family = QApplication::font().family().toStdU16String();
-    for (bool small : {true, false})
-        ui::SetInterfaceFont(small, family, ui::GetFontSize(small));
+    // The interface fonts are the toolkit's, and follow the application's font.
+    ReadInterfaceFonts();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(&m_impl->fontChanges);
     // The application coming to the front (0) or going to the back (1).
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, &m_impl->context,
@@ -447,6 +490,8 @@ QtFront::~QtFront()
     if (drawbot::GetDrawSupplier() == &m_impl->images)
         drawbot::SetDrawSupplier(nullptr);
     ui::SetBeepFunction(nullptr);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeEventFilter(&m_impl->fontChanges);
 }
 
 void QtFront::ShowMainWindow(const std::u16string& title, const std::vector<std::shared_ptr<Menu>>& menuBar)

@@ -509,6 +509,11 @@ int JSInterp::ExecuteScript(JsksDoc* scope, std::u16string_view script, const CS
         return scriptoutcome::kNoScope;
     SetPermissions(permissions);
     const bool outermost = Run().depth == 0;
+    // A run inside another one (a native running a script of its own)
+    // leaves the outer run's collected messages to be shown when that
+    // run ends, and its file name for the messages still to come.
+    const ErrorState outerErrors = outermost ? ErrorState() : Errors();
+    const CString outerFile = Run().origFilename;
     int outcome;
     {
         RunDepth depth;
@@ -518,6 +523,10 @@ int JSInterp::ExecuteScript(JsksDoc* scope, std::u16string_view script, const CS
         else if (outcome != scriptoutcome::kSuccess && result)
             ShowRunMessage(*result, alertstyle::kIconWarning);
         ClearErrors(Context());
+        if (!outermost) {
+            Errors() = outerErrors;
+            Run().origFilename = outerFile;
+        }
         RunState& run = Run();
         run.allowAlerts = run.allowCreateDocuments = run.allowPopups = true;
         if (outermost)

@@ -1,5 +1,6 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/ui/QtSubView.h"
+#include "nubraui/ui/Theme.h"
 
 #include "orrin/Commands.h"
 #include "orrin/IdleTasks.h"
@@ -14,6 +15,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QApplication>
+#include <QFontInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -108,6 +110,37 @@ TEST_F(QtFrontTest, ApplicationStateBecomesActivationMessages)
     Q_EMIT gui->applicationStateChanged(Qt::ApplicationActive);
     Q_EMIT gui->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_EQ(listener.seen, (std::vector<int>{0, 1}));
+}
+
+// The interface fonts are what the toolkit says, whatever the machine's
+// fonts: the application's font is the large one, the small one is never
+// larger, and both follow a change of the application's font.
+TEST_F(QtFrontTest, TheInterfaceFontsAreTheToolkitsAndFollowItsFont)
+{
+    const QFont before = QApplication::font();
+    nubraui::QtFront front;
+    const QFontInfo large(QApplication::font());
+    const double largeSize = QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF()
+                                                                    : large.pointSizeF();
+    EXPECT_DOUBLE_EQ(nubraui::ui::GetFontSize(false), static_cast<float>(largeSize));
+    EXPECT_EQ(nubraui::ui::GetFontName(false), QApplication::font().family().toStdU16String());
+    EXPECT_GT(nubraui::ui::GetFontSize(true), 0.0f);
+    EXPECT_LE(nubraui::ui::GetFontSize(true), nubraui::ui::GetFontSize(false));
+
+    QFont bigger(QStringLiteral("Serif"));
+    bigger.setPointSizeF(31.5);
+    QApplication::setFont(bigger);
+    EXPECT_FLOAT_EQ(nubraui::ui::GetFontSize(false), 31.5f);
+    EXPECT_EQ(nubraui::ui::GetFontName(false), u"Serif");
+    const float smallSize = nubraui::ui::GetFontSize(true);
+    EXPECT_LE(smallSize, 31.5f);
+
+    QFont tiny(QStringLiteral("Serif"));
+    tiny.setPointSizeF(2);
+    QApplication::setFont(tiny);
+    EXPECT_FLOAT_EQ(nubraui::ui::GetFontSize(false), 2.0f);
+    EXPECT_FLOAT_EQ(nubraui::ui::GetFontSize(true), 2.0f) << "the small font is never larger";
+    QApplication::setFont(before);
 }
 
 TEST_F(QtFrontTest, MenuBarFollowsTheModelAndAsksEnablersWhenAMenuOpens)

@@ -61,7 +61,8 @@ void SetThemeShadingEnabled(bool enabled);
 bool GetThemeShadingEnabled();
 
 // The interface fonts: the small one of panels and controls and the large
-// one of dialogs ("Sans" at 10 and 12 points until set).
+// one of dialogs ("Sans" at 10 and 12 points until the toolkit's front sets
+// them from the toolkit's fonts).
 std::u16string GetFontName(bool small);
 float GetFontSize(bool small);
 void SetInterfaceFont(bool small, std::u16string name, float size);

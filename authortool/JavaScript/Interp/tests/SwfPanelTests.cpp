@@ -147,7 +147,14 @@ TEST_F(SwfPanelTest, ACallSendsTheInvokeTextAndTheMoviesReplyIsTheResult)
     EXPECT_EQ(Eval(u"String(p.call('refresh'))"), u"undefined") << "no reply: success without a result";
     EXPECT_EQ(Eval(u"p.call('say', 'He said \"hi\"\\\\\\nbye', null, undefined, false, [1, 2], {a: 1}); 'done'"),
               u"done");
+    // The reader's message outlives the request script run inside the call:
+    // it is shown once, when the run that made the call ends.
+    m_alerts.boxes.clear();
     EXPECT_EQ(Eval(u"p.call(); 'sent'"), u"sent") << "the reader complains, the call still goes out";
+    ASSERT_EQ(m_alerts.boxes.size(), 1u);
+    EXPECT_NE(m_alerts.boxes[0].text.find(u"Wrong number of arguments passed to function \"call\"."),
+              std::u16string::npos)
+        << CString(m_alerts.boxes[0].text).ToUtf8();
     // The request name and the property names cannot leave their texts.
     EXPECT_EQ(Eval(u"p.call('f\"/><x y=\"'); 'escaped'"), u"escaped");
     EXPECT_EQ(Eval(CString::FromUtf8(JSObjSwfPanel::s_jsGlueCode).Str() + u"__kesto__toXML({'a\"b': 1, '<': [2]})"),
