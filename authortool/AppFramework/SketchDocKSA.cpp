@@ -1266,11 +1266,25 @@ void CSketchDoc::SerializeTail(CArchive& ar, int c)
 namespace {
 
 // Reads a media item's content from its stream in the document's storage.
+// Content let go of before it was saved (the memory sweep writes it back
+// first) is kept in memory until the next save writes it into the file:
+// until then it is read from there and stays modified.
 class CCompoundMediaStorage : public CMediaStorage
 {
 public:
+    void WriteMedia(CDocumentModel* model, CMediaElem* item) override
+    {
+        const bool modified = item->contentModified;
+        CMediaStorage::WriteMedia(model, item);
+        item->contentModified = modified;
+    }
     void ReadMedia(CDocumentModel* model, CMediaElem* item) override
     {
+        if (streams.count(item->streamName.Str())) {
+            CMediaStorage::ReadMedia(model, item);
+            item->contentModified = true;
+            return;
+        }
         CSketchDoc* doc = SketchDocOf(model);
         KSA_IStorage* storage = doc ? (doc->GetCurrentStorage() ? doc->GetCurrentStorage() : doc->GetRootStorage())
                                     : nullptr;
@@ -1374,8 +1388,11 @@ bool CSketchDoc::OnSaveDocumentBinary(const char16_t* pathArg)
         ReportSaveLoadException(pathArg, &e, true, 0xE516);
     }
     if (ok && pathArg) {
-        if (realSave)
+        if (realSave) {
             SetModifiedFlag(false);
+            // The file holds every item's content now.
+            m_media->storage->streams.clear();
+        }
         if (created) {
             if (realSave) {
                 // The new file is the document's now, and holds every page.

@@ -457,6 +457,58 @@ TEST(SketchDocKSA, BitmapsAndSoundsKeepTheirContentInTheirOwnStreams)
     }
 }
 
+// A binary document lets go of media content no one uses to save memory;
+// content not saved yet is kept where the document reads it again, and the
+// next save writes it.
+TEST(SketchDocKSA, MediaContentLetGoOfBeforeASaveIsReadBackAndSaved)
+{
+    KsaAlerts alerts;
+    const std::string path = KsaScratch("flushed.ksa");
+    {
+        auto doc = KsaMakeDocument();
+        ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), doc.get());
+    }
+    CSketchDoc opened(0);
+    ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+    auto* sound = new CMediaSound;
+    sound->Create(&opened, true);
+    sound->SetLabel(u"late");
+    sound->sound.format = 0x0F;
+    sound->sound.nSamples = 24;
+    sound->sound.samples = CSampleBuffer::Create(sound->sound.SizeBytes());
+    sound->sound.dataLen = static_cast<uint32_t>(sound->sound.SizeBytes());
+    for (size_t i = 0; i < sound->sound.samples->Size(); ++i)
+        sound->sound.Data()[i] = static_cast<uint8_t>(i * 5 + 1);
+    const std::vector<uint8_t> samples(sound->sound.Data(), sound->sound.Data() + sound->sound.samples->Size());
+    const auto samplesOf = [](CMediaSound* item) {
+        return item->sound.samples ? std::vector<uint8_t>(item->sound.Data(), item->sound.Data() + item->sound.samples->Size())
+                                   : std::vector<uint8_t>();
+    };
+
+    opened.FlushMedia();
+    EXPECT_FALSE(sound->Loaded()) << "content no one uses is let go of";
+    sound->AddRef();
+    ASSERT_TRUE(sound->Loaded());
+    EXPECT_EQ(samplesOf(sound), samples);
+    sound->Release();
+    opened.FlushMedia();
+    ASSERT_TRUE(opened.OnSaveDocument(CString::FromUtf8(path).GetString()));
+    EXPECT_FALSE(alerts.Saw("error"));
+
+    CSketchDoc reopened(0);
+    ASSERT_TRUE(reopened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+    CMediaSound* read = nullptr;
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(&reopened); item; item = item->nextMedia) {
+        if (item->GetLabel() == CString(u"late"))
+            read = dynamic_cast<CMediaSound*>(item);
+    }
+    ASSERT_NE(read, nullptr);
+    read->AddRef();
+    ASSERT_TRUE(read->Loaded());
+    EXPECT_EQ(samplesOf(read), samples);
+    read->Release();
+}
+
 TEST(SketchDocKSA, ReadOnlyFileOpensReadOnlyAndStillReadsPages)
 {
     KsaAlerts alerts;
