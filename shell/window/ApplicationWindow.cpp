@@ -41,6 +41,7 @@
 #include "JavaScript/Interp/JSObjLibItemSymbol.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
+#include "MotionPresets/MotionPresetsPanel.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Timeline/TimelineCaptures.h"
@@ -390,6 +391,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Compiler Errors), which the first message opens.
     m_errors = std::make_unique<kestoauth::ErrorsPanelController>();
     kestoauth::RegisterErrorsPanel();
+    // Window > Motion Presets builds the Motion Presets panel.
+    tarvel::RegisterMotionPresetsPanel();
     nubraui::controls::InstallQtDragFactory();
 }
 
@@ -551,6 +554,7 @@ void ApplicationWindow::Close()
     m_tabs.reset();
     kestoauth::UnregisterOutputPanel();
     kestoauth::UnregisterErrorsPanel();
+    tarvel::UnregisterMotionPresetsPanel();
     m_errors.reset();
 }
 

@@ -9,9 +9,8 @@
 #include "JavaScript/Interp/JSObjComponentPanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "JavaScript/Interp/JSObjPresetPanel.h"
+#include "MotionPresets/MotionPresetsPanel.h"
 #include "TarvelPanels/standin/ComponentList.h"
-#include "TarvelPanels/standin/MotionPresets.h"
-#include "Timeline/TimelineModel.h"
 #include "Utility/ConfigurationFolders.h"
 #include "shell/App.h"
 #include "ui/pellow/PanelFactory.h"
@@ -91,7 +90,7 @@ void InstallActionsPanelServices()
 
 }  // namespace
 
-void InstallScriptPanelServices(App& app)
+void InstallScriptPanelServices(App&)
 {
     InstallCompilerErrorsServices();
     InstallActionsPanelServices();
@@ -99,16 +98,14 @@ void InstallScriptPanelServices(App& app)
     JSObjComponentPanel::PanelServices components;
     components.copyComponentToView = &kestoauth::ComponentListController::CopyComponentToView;
     JSObjComponentPanel::SetPanelServices(std::move(components));
-    // The motion presets: the shipped ones of the application's
-    // configuration and the user's.
-    tarvel::MotionPresetsPanel::SetPlaces(
-        {std::filesystem::path(SketchUtilities::GetConfigurationPath(false, SketchUtilities::kAppConfig).ToUtf8()) /
-             "Motion Presets",
-         std::filesystem::path(TimelineModel::MotionPresetsFolder().ToUtf8()),
-         [&app] { return app.GetActiveSketchView(); }});
+    // The motion presets: the Motion Presets panel, shown when it is not.
     JSObjPresetPanel::PanelServices presets;
-    presets.findPanel = []() -> JSObjPresetPanel::PanelHost* { return tarvel::MotionPresetsPanel::Find(); };
-    presets.createPanel = [] { tarvel::MotionPresetsPanel::Open(); };
+    presets.findPanel = []() -> JSObjPresetPanel::PanelHost* { return tarvel::MotionPresetsPanel::GetInstance(); };
+    presets.createPanel = [] {
+        pellowhost::PanelManager& manager = pellowhost::PanelManager::Instance();
+        if (!manager.IsPanelShown(pellowhost::kMotionPresetsPanel))
+            manager.ShowPanel(pellowhost::kMotionPresetsPanel, pellowhost::PanelManager::kShow);
+    };
     JSObjPresetPanel::SetPanelServices(std::move(presets));
 }
 
@@ -118,8 +115,6 @@ void RemoveScriptPanelServices()
     JSObjActionsPanel::SetEditorServices({});
     JSObjComponentPanel::SetPanelServices({});
     JSObjPresetPanel::SetPanelServices({});
-    tarvel::MotionPresetsPanel::Close();
-    tarvel::MotionPresetsPanel::SetPlaces({});
 }
 
 }  // namespace kestopro
