@@ -711,7 +711,9 @@ MotionPresetsTreeNode* MotionPresetsPanel::BuildTreeFromFolder(bool defaults, in
     }
     if (defaults) {
         const CString localized =
-            SketchUtilities::GetConfigurationPath(false, SketchUtilities::kLocAppConfig) + CString(u"Motion Presets");
+            !ThePlaces().localized.IsEmpty()
+                ? ThePlaces().localized
+                : SketchUtilities::GetConfigurationPath(false, SketchUtilities::kLocAppConfig) + CString(u"Motion Presets");
         std::error_code error;
         if (fs::is_directory(PathOf(localized), error))
             SketchUtilities::ParseLocalizedNameXML(m_names, localized, CString(u"source"), CString(u"target"));

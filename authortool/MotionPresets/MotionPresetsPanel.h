@@ -156,6 +156,8 @@ public:
         CString defaults;
         CString custom;
         std::function<CSketchView*()> activeView;
+        // The folder whose "names.xml" names the default rows.
+        CString localized;
     };
     static void SetPlaces(Places places);
     static CString DefaultPresetsFolder();
