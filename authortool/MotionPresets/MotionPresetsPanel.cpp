@@ -451,6 +451,34 @@ void MotionPresetsPanelController::ApplyButtonOrMenu(bool atEnd)
 }
 
 // ===========================================================================
+// The preview
+
+MotionPresetsItemPreview::MotionPresetsItemPreview()
+{
+    SetVisible(false);
+}
+
+void MotionPresetsItemPreview::SetShowingPreview(bool show)
+{
+    m_showing = show;
+    SetVisible(show);
+    if (GetAdapter())
+        GetAdapter()->SetVisible(show);
+}
+
+void MotionPresetsItemPreview::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    if (m_showing)
+        PlayerPreview::UI_Draw(drawbot);
+}
+
+bool MotionPresetsItemPreview::LoadPreview(const CString& path)
+{
+    ++m_loads;
+    return LoadFileFromDisk(path.Str(), true);
+}
+
+// ===========================================================================
 // The trees' controller
 
 MotionPresetsPanelTreeController::MotionPresetsPanelTreeController(MotionPresetsTree* tree, MotionPresetsPanel* panel)
@@ -567,7 +595,37 @@ bool MotionPresetsPanelTreeController::MoveItemsIntoFolder(MotionPresetsTreeNode
 
 void MotionPresetsPanelTreeController::SelectionChangedHandler()
 {
+    MotionPresetsItemPreview* preview = m_panel->GetPreview();
+    nubraui::controls::UI_StaticText* text = m_panel->GetPreviewText();
+    MotionPresetsTreeNode* row = m_tree->GetSingleSelectedItem();
+    if (preview && text && (!row || row != m_previewed.lock().get())) {
+        preview->QXP_StopPlay();
+        preview->SetShowingPreview(false);
+        text->SetVisible(true);
+        m_previewed.reset();
+        if (row) {
+            m_previewed = row->shared_from_this();
+            const CString movie = MotionPresetsPanel::PreviewPathOf(row->GetFullPath());
+            if (!row->folder && Exists(movie) && preview->LoadPreview(movie)) {
+                preview->SetShowingPreview(true);
+                text->SetVisible(false);
+            }
+        }
+        preview->Redraw();
+        m_panel->HostedControlsMoved();
+    }
     m_panel->UpdateButtonStatus();
+}
+
+void MotionPresetsPanelTreeController::FocusChangedHandler(bool focused)
+{
+    MotionPresetsItemPreview* preview = m_panel->GetPreview();
+    if (!preview || !preview->ShowingPreview())
+        return;
+    if (focused)
+        preview->QXP_Play(true);
+    else
+        preview->QXP_StopPlay();
 }
 
 // ===========================================================================
@@ -625,6 +683,8 @@ nubraui::controls::UI_ViewP MotionPresetsPanel::InstantiateCustomControl(const s
         return std::make_shared<MotionPresetsTree>();
     if (className == u"UI_PictureButton_Kesto")
         return std::make_shared<UI_PictureButton_Kesto>();
+    if (className == u"MotionPresetsItemPreview")
+        return std::make_shared<MotionPresetsItemPreview>();
     if (className == u"UI_SearchBox")
         return std::make_shared<nubraui::controls::UI_SearchBox>(true, false);
     return nullptr;
@@ -633,7 +693,7 @@ nubraui::controls::UI_ViewP MotionPresetsPanel::InstantiateCustomControl(const s
 void MotionPresetsPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubraui::ui::UI_ControlIdMap& ids)
 {
     using nubraui::ui::GetTypedControlForID;
-    m_preview = GetTypedControlForID<nubraui::controls::UI_View>(ids, "upperView");
+    m_preview = GetTypedControlForID<MotionPresetsItemPreview>(ids, "upperView");
     m_previewText = GetTypedControlForID<nubraui::controls::UI_StaticText>(ids, "PreviewNotAvailable");
     m_search = GetTypedControlForID<nubraui::controls::UI_SearchBox>(ids, "IncrementalTextEdit");
     m_info = GetTypedControlForID<nubraui::controls::UI_StaticText>(ids, "presetInfoText");
@@ -676,6 +736,7 @@ bool MotionPresetsPanel::BuildControls(const std::string& layout)
     m_customRow = BuildTreeFromFolder(false, 2);
     m_tree->SortTree();
     m_tree->SetWidth();
+    m_preview->SetShowingPreview(false);
     m_previewText->SetVisible(true);
     m_remove->SetEnabled(false);
     m_apply->SetEnabled(false);

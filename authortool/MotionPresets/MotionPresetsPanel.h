@@ -30,6 +30,7 @@
 #include "nubraui/ui/NodeBuilder.h"
 #include "orrin/Messaging.h"
 #include "ui/pellow/PellowPanel.h"
+#include "ui/swfviewer/PlayerPreview.h"
 
 class CPicFrame;
 class CSketchView;
@@ -53,6 +54,23 @@ namespace tarvel {
 
 class MotionPresetsPanel;
 class UI_PictureButton_Kesto;
+
+// The panel's preview pane: the preview movie of the selected preset, shown
+// only while one plays.
+class MotionPresetsItemPreview : public PlayerPreview {
+public:
+    MotionPresetsItemPreview();
+    void SetShowingPreview(bool show);
+    bool ShowingPreview() const { return m_showing; }
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    // How many movies were asked to load.
+    int GetLoadCount() const { return m_loads; }
+    bool LoadPreview(const CString& path);
+
+private:
+    bool m_showing = false;
+    int m_loads = 0;
+};
 
 // The panel's commands: the flyout and context menus, the buttons, their
 // enabling from the selection, and the panel's enabling by the active view.
@@ -130,9 +148,12 @@ public:
     bool MoveItemsIntoFolder(MotionPresetsTreeNode* target, const std::vector<MotionPresetsTreeNode*>& rows,
                              bool askOnConflict) override;
     void SelectionChangedHandler() override;
+    void FocusChangedHandler(bool focused) override;
 
 private:
     MotionPresetsPanel* m_panel;
+    // The row whose preview was loaded last.
+    std::weak_ptr<nubraui::controls::UI_MultiColumnTreeRow> m_previewed;
 };
 
 class MotionPresetsPanel : public pellowhost::PellowPanel,
@@ -193,6 +214,8 @@ public:
     UI_PictureButton_Kesto* GetNewFolderButton() const { return m_newFolder.get(); }
     UI_PictureButton_Kesto* GetRemoveButton() const { return m_remove.get(); }
     nubraui::controls::UI_TextButton* GetApplyButton() const { return m_apply.get(); }
+    MotionPresetsItemPreview* GetPreview() const { return m_preview.get(); }
+    nubraui::controls::UI_StaticText* GetPreviewText() const { return m_previewText.get(); }
     const std::map<CString, CString>& GetLocalizedNames() const { return m_names; }
 
     // ----- Preset files.
@@ -279,7 +302,7 @@ private:
     MotionPresetsTreeNode* m_defaultRow = nullptr;
     MotionPresetsTreeNode* m_customRow = nullptr;
     nubraui::controls::UI_ViewP m_root;
-    nubraui::controls::UI_ViewP m_preview;
+    std::shared_ptr<MotionPresetsItemPreview> m_preview;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_previewText;
     std::shared_ptr<nubraui::controls::UI_SearchBox> m_search;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_info;

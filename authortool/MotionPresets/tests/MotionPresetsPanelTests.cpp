@@ -73,6 +73,9 @@ protected:
         EXPECT_TRUE(panel->BuildControls(Layout()));
         panel->UI_SetSize(240, 400);
         panel->UI_SizeChanged();
+        // The preview's player is not installed beside the tests: its
+        // message is not the panel's.
+        alerts.boxes.clear();
         return *panel;
     }
     // Every row of the main tree by name path.
@@ -345,6 +348,28 @@ TEST_F(PresetsPanelTest, SaveAsksForATweenAndDoesNothingWhileSearching)
     commands.SaveButtonChanged();
     ASSERT_EQ(alerts.boxes.size(), 1u);
     EXPECT_EQ(alerts.boxes[0].text.find(u"In order to save your animation"), 0u);
+}
+
+TEST_F(PresetsPanelTest, APresetsPreviewMovieLoadsWhenItIsSelectedAloneAndOnlyOnce)
+{
+    Open();
+    tarvel::MotionPresetsItemPreview& preview = *panel->GetPreview();
+    EXPECT_FALSE(preview.ShowingPreview());
+    EXPECT_TRUE(panel->GetPreviewText()->IsVisible());
+    Select({u"Custom Presets/Mine"});
+    EXPECT_EQ(preview.GetLoadCount(), 1) << "Mine.swf lies beside it";
+    EXPECT_FALSE(preview.ShowingPreview()) << "a movie that does not load shows nothing";
+    EXPECT_TRUE(panel->GetPreviewText()->IsVisible());
+    panel->GetMainTree()->SelectRow(Row(u"Custom Presets/Mine"), true, true);
+    EXPECT_EQ(preview.GetLoadCount(), 1);
+    Select({u"Custom Presets/Tricks/Spin"});
+    EXPECT_EQ(preview.GetLoadCount(), 1) << "no movie beside Spin";
+    // Mine alone first (a load), then with Spin: two rows stop it.
+    Select({u"Custom Presets/Mine", u"Custom Presets/Tricks/Spin"});
+    EXPECT_EQ(preview.GetLoadCount(), 2);
+    EXPECT_FALSE(preview.ShowingPreview());
+    Select({u"Custom Presets/Mine"});
+    EXPECT_EQ(preview.GetLoadCount(), 3) << "after another selection the movie loads again";
 }
 
 TEST_F(PresetsPanelTest, TheSplitKeepsFortyPixelsBelowTheDividerAndIsSaved)
