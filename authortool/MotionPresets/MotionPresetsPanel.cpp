@@ -313,7 +313,7 @@ void MotionPresetsPanelController::SaveButtonChanged()
     if (!target || target->readOnly)
         target = m_panel->GetCustomPresetsRow();
     if (!m_panel->SavePresetInto(target, name, true))
-        SketchUtilities::DisplayMessageBox(u"The preset could not be saved.", 0, false);
+        SketchUtilities::DisplayMessageBox("$$$/IDS_MP_SAVE_FAILED=The preset could not be saved.", 0, false);
 }
 
 void MotionPresetsPanelController::AddFolderButtonChanged()
@@ -447,7 +447,10 @@ void MotionPresetsPanelController::ApplyButtonOrMenu(bool atEnd)
     MotionPresetsTreeNode* row = tree ? tree->GetSingleSelectedItem() : nullptr;
     if (!row || row->folder || row->level < 1)
         return;
-    m_panel->ApplyPresetFile(row, atEnd, false);
+    // Ending the motion at the object's place has no handler yet (the
+    // command is disabled).
+    if (!atEnd)
+        m_panel->ApplyPresetFile(row, false);
 }
 
 // ===========================================================================
@@ -548,6 +551,8 @@ bool MotionPresetsPanelTreeController::MoveItemsIntoFolder(MotionPresetsTreeNode
                                                            const std::vector<MotionPresetsTreeNode*>& rows,
                                                            bool askOnConflict)
 {
+    if (target && target->sourceRow)
+        target = GetMotionPresetsRowPtr(target->sourceRow.get());
     if (!target || !target->folder || target->readOnly)
         return false;
     const CString folder = target->GetFullPath();
@@ -565,12 +570,10 @@ bool MotionPresetsPanelTreeController::MoveItemsIntoFolder(MotionPresetsTreeNode
     bool conflict = false;
     for (MotionPresetsTreeNode* row : moving)
         conflict = conflict || Exists(folder + CString(u"/") + row->fileName);
+    // Without the question nothing moves; with it (a drop) the rows whose
+    // names are taken stay where they are, as "Don't replace" would have.
     if (conflict && !askOnConflict)
         return false;
-    if (conflict) {
-        // Replacing on a drop needs the conflict question; until then the
-        // rows whose names are taken stay where they are.
-    }
     MotionPresetsTree* tree = m_panel->GetMainTree();
     for (MotionPresetsTreeNode* row : moving) {
         const CString to = folder + CString(u"/") + row->fileName;
@@ -589,6 +592,9 @@ bool MotionPresetsPanelTreeController::MoveItemsIntoFolder(MotionPresetsTreeNode
     }
     tree->SortTree();
     tree->SetWidth();
+    MotionPresetsPanelController* commands = m_panel->GetController();
+    if (commands && !commands->GetSearchText().IsEmpty())
+        m_panel->ShowFilteredTree(true);
     m_panel->UpdateInfoText();
     return true;
 }
@@ -639,6 +645,10 @@ MotionPresetsPanel::MotionPresetsPanel(pellowhost::ITabType tabType, std::u16str
 
 MotionPresetsPanel::~MotionPresetsPanel()
 {
+    // The trees may outlive their controllers in the layout's views.
+    for (const auto& tree : {m_tree, m_filtered})
+        if (tree)
+            tree->SetSelectionChangedCallback({});
     SetHostedControls({});
     m_controller.reset();
     if (s_instance == this)
@@ -737,6 +747,7 @@ bool MotionPresetsPanel::BuildControls(const std::string& layout)
     m_tree->SortTree();
     m_tree->SetWidth();
     m_preview->SetShowingPreview(false);
+    m_previewText->SetTextAlignment(nubraui::controls::UI_StaticText::kAlignCenter);
     m_previewText->SetVisible(true);
     m_remove->SetEnabled(false);
     m_apply->SetEnabled(false);
@@ -1169,7 +1180,7 @@ bool MotionPresetsPanel::ImportPreset(const CString& sourcePath, const CString& 
     return true;
 }
 
-bool MotionPresetsPanel::ApplyPresetFile(MotionPresetsTreeNode* row, bool atEnd, bool silent)
+bool MotionPresetsPanel::ApplyPresetFile(MotionPresetsTreeNode* row, bool silent)
 {
     CSketchView* view = ActiveView();
     if (!row || row->folder || row->level < 1 || !view || !view->GetPage())
@@ -1179,7 +1190,7 @@ bool MotionPresetsPanel::ApplyPresetFile(MotionPresetsTreeNode* row, bool atEnd,
         kestopro::App* app = kestopro::App::GetApp();
         return app && app->RunScriptFile(path.Str()) == 0;
     }
-    return view->ApplyMotionTweenFromXML(path.Str().c_str(), silent, atEnd);
+    return view->ApplyMotionTweenFromXML(path.Str().c_str(), silent, false);
 }
 
 // ----- The split
@@ -1560,7 +1571,7 @@ bool MotionPresetsPanel::Apply(const CString& namePath)
     if (!m_tree)
         return false;
     MotionPresetsTreeNode* row = namePath.IsEmpty() ? m_tree->GetSingleSelectedItem() : m_tree->FindRowByPath(namePath);
-    return ApplyPresetFile(row, false, true);
+    return ApplyPresetFile(row, true);
 }
 
 // ----- Registration

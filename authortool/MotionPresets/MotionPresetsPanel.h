@@ -263,7 +263,8 @@ public:
     bool Apply(const CString& namePath) override;
 
     // Applies a preset file to the stage selection (a script preset runs).
-    bool ApplyPresetFile(MotionPresetsTreeNode* row, bool atEnd, bool silent);
+    // `silent`: no questions (a script's apply).
+    bool ApplyPresetFile(MotionPresetsTreeNode* row, bool silent);
     // Writes a preset of the selected motion into a folder row.
     bool SavePresetInto(MotionPresetsTreeNode* folder, const CString& name, bool ask);
 

@@ -47,6 +47,9 @@ void MotionPresetsTree::InitTree(MotionPresetsTreeController* controller)
         if (m_controller && !selectionNoticesHeld)
             m_controller->SelectionChangedHandler();
     });
+    SetRowsDraggedCallback([this](const nubraui::ui::MouseEvent& mouse) { OnSelectedRowsBeingDragged(mouse); });
+    SetDropSupportCallback(
+        [this](int action, nubraui::controls::DropSupportData* data) { return OnDropSupport(action, data); });
     SetWidth();
 }
 
@@ -265,6 +268,101 @@ void MotionPresetsTree::EditNameInRow(MotionPresetsTreeNode* row)
     EditCellOfRow(row, 0);
 }
 
+bool MotionPresetsTree::OnSelectedRowsBeingDragged(const nubraui::ui::MouseEvent& mouse)
+{
+    if (m_dropping)
+        return false;
+    m_dragged.clear();
+    for (MotionPresetsTreeNode* row : PruneSelectedRows(GetSelectedItems()))
+        m_dragged.push_back(row->shared_from_this());
+    if (m_dragged.empty())
+        return true;
+    std::unique_ptr<nubraui::controls::OutgoingDrag> drag = nubraui::controls::OS_SendData(mouse);
+    if (!drag)
+        return true;
+    const std::string payload = DragPayload();
+    drag->PutAsBytes(nubraui::controls::RegisterCustomDataType(kDragDataType),
+                     std::vector<uint8_t>(payload.begin(), payload.end()));
+    if (nubraui::drawbot::BufferImageP icon =
+            controls::GetTreeIcon(IconNameForRow(*GetMotionPresetsRowPtr(m_dragged.front().get()), true)))
+        drag->SetDragImage(icon, {0, 0});
+    drag->DoDragAndDrop(nubraui::controls::kDropOperationMove);
+    return true;
+}
+
+std::string MotionPresetsTree::DragPayload() const
+{
+    std::string payload;
+    for (const auto& row : m_dragged)
+        payload += "Row " + std::to_string(GetVisibleRowIndex(row.get())) + "\n";
+    return payload;
+}
+
+std::vector<MotionPresetsTreeNode*> MotionPresetsTree::GetDraggedRows() const
+{
+    std::vector<MotionPresetsTreeNode*> rows;
+    for (const auto& row : m_dragged)
+        rows.push_back(GetMotionPresetsRowPtr(row.get()));
+    return rows;
+}
+
+MotionPresetsTreeNode* MotionPresetsTree::GetDropHighlightRow() const
+{
+    return m_dropHighlight ? GetMotionPresetsRowPtr(m_dropHighlight.get()) : nullptr;
+}
+
+bool MotionPresetsTree::AllowDropRow(const MotionPresetsTreeNode* target) const
+{
+    if (!target || target->readOnly)
+        return false;
+    for (const Row* up = target; up; up = up->GetParentRow())
+        for (const auto& dragged : m_dragged)
+            if (dragged.get() == up)
+                return false;
+    return true;
+}
+
+MotionPresetsTreeNode* MotionPresetsTree::DropTargetFor(MotionPresetsTreeNode* row) const
+{
+    if (!row || row->readOnly)
+        return m_controller ? m_controller->GetUserPresetsNode() : nullptr;
+    if (!row->folder)
+        return GetMotionPresetsRowPtr(row->GetParentRowReal());
+    return row;
+}
+
+bool MotionPresetsTree::OnDropSupport(int action, nubraui::controls::DropSupportData* data)
+{
+    const std::string type = nubraui::controls::RegisterCustomDataType(kDragDataType);
+    if (!data || !data->dragData || !data->dragData->HasType(type)) {
+        if (data)
+            data->accept = false;
+        return true;
+    }
+    MotionPresetsTreeNode* target = DropTargetFor(GetMotionPresetsRowPtr(FindRowAt(GetLocalDragPoint(*data))));
+    const bool allowed = AllowDropRow(target);
+    data->dropOperation = allowed ? nubraui::controls::kDropOperationMove : nubraui::controls::kDropOperationNone;
+    data->accept = allowed;
+    MotionPresetsTreeNode* highlight = allowed ? target : (m_controller ? m_controller->GetUserPresetsNode() : nullptr);
+    if (action == nubraui::controls::kDropDropped) {
+        if (allowed && m_controller) {
+            const bool dropping = m_dropping;
+            m_dropping = true;
+            m_controller->MoveItemsIntoFolder(target, GetDraggedRows(), true);
+            m_dropping = dropping;
+        }
+        highlight = nullptr;
+    } else if (action == nubraui::controls::kDropLeft) {
+        highlight = nullptr;
+    }
+    Row* shown = highlight;
+    if (shown != m_dropHighlight.get()) {
+        m_dropHighlight = shown ? shown->shared_from_this() : nullptr;
+        Redraw();
+    }
+    return true;
+}
+
 const char* MotionPresetsTree::IconNameForRow(const MotionPresetsTreeNode& row, bool forDrag)
 {
     if (row.folder)
@@ -279,6 +377,8 @@ void MotionPresetsTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, Row& base, 
     if (column != 0 || rect.width <= 0)
         return;
     MotionPresetsTreeNode& row = *GetMotionPresetsRowPtr(&base);
+    if (m_dropHighlight.get() == &base)
+        DrawDragHiliteRect(drawbot, rect);
     nubraui::drawbot::BufferImageP icon = controls::GetTreeIcon(IconNameForRow(row, false));
     // The presets have no icons of their own yet: the motion tween's.
     if (!icon && !row.folder)

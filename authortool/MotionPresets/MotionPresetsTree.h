@@ -8,6 +8,7 @@
 // the panel through MotionPresetsTreeController.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "MotionPresets/MotionPresetsTreeNode.h"
@@ -99,6 +100,23 @@ public:
     // Starts renaming a row in place (one rename at a time).
     void EditNameInRow(MotionPresetsTreeNode* row);
 
+    // ----- Dragging custom rows into custom folders.
+    // The drag data type of the presets trees.
+    static constexpr char16_t kDragDataType[] = u"kDrag_MotionPresetTree";
+    // The selected rows start a drag (the pruned ones; none: no drag).
+    bool OnSelectedRowsBeingDragged(const nubraui::ui::MouseEvent& mouse);
+    // A drag over the tree: where it would land, whether it may, and on
+    // the drop the controller's move.
+    bool OnDropSupport(int action, nubraui::controls::DropSupportData* data);
+    // Not into a read-only row, nor into a dragged row or a row below one.
+    bool AllowDropRow(const MotionPresetsTreeNode* target) const;
+    // The folder a drop at a row would go into.
+    MotionPresetsTreeNode* DropTargetFor(MotionPresetsTreeNode* row) const;
+    MotionPresetsTreeNode* GetDropHighlightRow() const;
+    std::vector<MotionPresetsTreeNode*> GetDraggedRows() const;
+    // "Row <visible index>" and a line feed for each dragged row.
+    std::string DragPayload() const;
+
     // While held, selection changes are not reported to the controller.
     bool selectionNoticesHeld = false;
 
@@ -121,6 +139,9 @@ public:
 private:
     MotionPresetsTreeController* m_controller = nullptr;
     CString m_filter;
+    std::vector<std::shared_ptr<Row>> m_dragged;
+    std::shared_ptr<Row> m_dropHighlight;
+    bool m_dropping = false;
 };
 
 }  // namespace tarvel

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "MotionPresets/MotionPresetsTree.h"
 #include <stdlib.h>
@@ -68,6 +69,19 @@ public:
         return row != nullptr;
     }
     void SelectionChangedHandler() override { ++selectionChanges; }
+    MotionPresetsTreeNode* GetUserPresetsNode() override { return user; }
+    bool MoveItemsIntoFolder(MotionPresetsTreeNode* target, const std::vector<MotionPresetsTreeNode*>& rows,
+                             bool ask) override
+    {
+        movedInto = target;
+        moved = rows;
+        asked = ask;
+        return true;
+    }
+    MotionPresetsTreeNode* user = nullptr;
+    MotionPresetsTreeNode* movedInto = nullptr;
+    std::vector<MotionPresetsTreeNode*> moved;
+    bool asked = false;
     MotionPresetsTreeNode* doubleClicked = nullptr;
     MotionPresetsTreeNode* menuRow = nullptr;
     std::vector<CString> renamed;
@@ -99,6 +113,7 @@ protected:
         b = Add(custom, u"b", true);
         deep = Add(b, u"Deep", true);
         a = Add(custom, u"A", false, u"A.xml");
+        controller.user = custom;
         tree->SortTree();
         tree->LayoutRows();
     }
@@ -298,6 +313,85 @@ TEST_F(PresetsTreeTest, TheColumnFitsTheTreeOrItsWidestShownRow)
     empty.SetFrame({0, 0, 500, 100});
     empty.SetWidth();
     EXPECT_EQ(empty.GetColumnWidth(0), before) << "no rows: the column stays";
+}
+
+// A drag that keeps what it was given.
+class RecordedDrag : public nubraui::controls::OutgoingDrag {
+public:
+    explicit RecordedDrag(std::map<std::string, std::string>& sent) : m_sent(sent) {}
+    void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override
+    {
+        m_sent[type] = std::string(bytes.begin(), bytes.end());
+    }
+    void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::ui::PointF) override {}
+    int DoDragAndDrop(int allowed) override { return allowed; }
+
+private:
+    std::map<std::string, std::string>& m_sent;
+};
+
+TEST_F(PresetsTreeTest, DragsCarryTheOuterCustomRowsAndDropsLandInCustomFolders)
+{
+    std::map<std::string, std::string> sent;
+    auto previous = nubraui::controls::SetDragFactory(
+        [&sent](const nubraui::ui::MouseEvent&) { return std::make_unique<RecordedDrag>(sent); });
+    custom->OpenRow(true, true);
+    defaults->OpenRow(true, true);
+    tree->LayoutRows();
+    const std::string type = nubraui::controls::RegisterCustomDataType(MotionPresetsTree::kDragDataType);
+    const nubraui::ui::MouseEvent mouse(nubraui::ui::MouseEvent::kMove, 1, 1, {0, 0}, 0);
+
+    tree->SelectRow(spin, true, true);
+    tree->SelectRow(defaults, true, false);
+    EXPECT_TRUE(tree->OnSelectedRowsBeingDragged(mouse));
+    EXPECT_TRUE(sent.empty()) << "read-only and top rows start no drag";
+
+    tree->SelectRow(b, true, true);
+    tree->SelectRow(deep, true, false);
+    tree->SelectRow(a, true, false);
+    EXPECT_TRUE(tree->OnSelectedRowsBeingDragged(mouse));
+    EXPECT_EQ(tree->GetDraggedRows(), (std::vector<MotionPresetsTreeNode*>{a, b}));
+    // Default, Moves, Slide, Spin, Custom, A, b: A is the sixth shown row.
+    EXPECT_EQ(sent[type], "Row 5\nRow 6\n");
+
+    nubraui::controls::MemoryDragData ours;
+    ours.Put(type, {});
+    nubraui::controls::MemoryDragData foreign;
+    foreign.Put("text/plain", {'x'});
+    auto over = [&](MotionPresetsTreeNode* row, int action, const nubraui::controls::DragData& what) {
+        nubraui::controls::DropSupportData data;
+        const nubraui::ui::RectF cell = row ? row->GetCellRect(0) : nubraui::ui::RectF{0, 0, 0, 0};
+        data.position = row ? nubraui::ui::PointF{cell.x + 30, cell.y + cell.height / 2} : nubraui::ui::PointF{5, 900};
+        data.dragData = &what;
+        EXPECT_TRUE(tree->OnDropSupport(action, &data));
+        return data;
+    };
+    using nubraui::controls::kDropDraggedOver;
+    using nubraui::controls::kDropOperationMove;
+    using nubraui::controls::kDropOperationNone;
+    EXPECT_FALSE(over(deep, kDropDraggedOver, foreign).accept) << "data of another kind";
+    // A folder never goes into itself or a folder inside it: the custom
+    // presets row is framed instead.
+    const auto refused = over(deep, kDropDraggedOver, ours);
+    EXPECT_EQ(refused.dropOperation, kDropOperationNone);
+    EXPECT_EQ(tree->GetDropHighlightRow(), custom);
+    tree->SelectRow(a, true, true);
+    tree->OnSelectedRowsBeingDragged(mouse);
+    struct Case {
+        MotionPresetsTreeNode* at;
+        MotionPresetsTreeNode* target;
+    };
+    for (const Case& c : {Case{spin, custom}, Case{moves, custom}, Case{nullptr, custom}, Case{deep, deep},
+                          Case{b, b}}) {
+        EXPECT_EQ(over(c.at, kDropDraggedOver, ours).dropOperation, kDropOperationMove);
+        EXPECT_EQ(tree->GetDropHighlightRow(), c.target) << (c.at ? c.at->GetNamePath().ToUtf8() : "below the rows");
+    }
+    over(deep, nubraui::controls::kDropDropped, ours);
+    EXPECT_EQ(controller.movedInto, deep);
+    EXPECT_EQ(controller.moved, std::vector<MotionPresetsTreeNode*>{a});
+    EXPECT_TRUE(controller.asked);
+    EXPECT_EQ(tree->GetDropHighlightRow(), nullptr);
+    nubraui::controls::SetDragFactory(previous);
 }
 
 }  // namespace

@@ -288,13 +288,14 @@ TEST(ApplicationWindow, NothingEnabledDoesNothing)
     AppWindowHarness h("kesto_shell_window_tests");
     // Panels with a class of their own open from the Window menu; those that
     // would open empty are disabled (unless one is on screen to be hidden).
-    for (const char* shown : {"Timeline", "Tools", "Properties", "Library", "Actions", "Output", "Compiler Errors"}) {
+    for (const char* shown :
+         {"Timeline", "Tools", "Properties", "Library", "Actions", "Output", "Compiler Errors", "Motion Presets"}) {
         QAction* item = h.MenuItem({"Window", shown});
         ASSERT_TRUE(item) << shown;
         EXPECT_TRUE(item->isEnabled()) << shown;
     }
     for (const char* empty : {"History", "Color", "Swatches", "Align", "Info", "Transform", "Components",
-                              "Scene", "Motion Presets"}) {
+                              "Scene"}) {
         QAction* item = h.MenuItem({"Window", empty});
         ASSERT_TRUE(item) << empty;
         EXPECT_EQ(item->isEnabled(), item->isChecked()) << empty;
