@@ -747,7 +747,6 @@ bool MotionPresetsPanel::BuildControls(const std::string& layout)
     m_tree->SortTree();
     m_tree->SetWidth();
     m_preview->SetShowingPreview(false);
-    m_previewText->SetTextAlignment(nubraui::controls::UI_StaticText::kAlignCenter);
     m_previewText->SetVisible(true);
     m_remove->SetEnabled(false);
     m_apply->SetEnabled(false);
@@ -1278,7 +1277,7 @@ void MotionPresetsPanel::LayoutControls()
     if (m_preview)
         m_preview->SetFrame({0, 0, width, previewHeight});
     if (m_previewText)
-        m_previewText->SetFrame({0, std::max(0.0f, previewHeight / 2 - 9), width, 18});
+        m_previewText->SetFrame({kGap, std::max(0.0f, previewHeight / 2 - 9), std::max(0.0f, width - 2 * kGap), 18});
     float y = previewHeight + kDividerSize;
     if (m_search)
         m_search->SetFrame({kGap, y, std::max(0.0f, width - 2 * kGap), kSearchHeight});

@@ -67,6 +67,8 @@ bool MotionPresetsTree::OnRowIsLessSortingRequest(Row* a, Row* b)
 void MotionPresetsTree::SortTree()
 {
     SortRows(&MotionPresetsTree::OnRowIsLessSortingRequest);
+    // Rows opened, added or moved show at their new places.
+    LayoutRows();
 }
 
 float MotionPresetsTree::GetMaxWidth() const
