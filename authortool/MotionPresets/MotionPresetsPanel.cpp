@@ -8,6 +8,7 @@
 
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/Alerts.h"
 #include "Dialogs/standin/PresetDialogs.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
@@ -570,16 +571,51 @@ bool MotionPresetsPanelTreeController::MoveItemsIntoFolder(MotionPresetsTreeNode
     bool conflict = false;
     for (MotionPresetsTreeNode* row : moving)
         conflict = conflict || Exists(folder + CString(u"/") + row->fileName);
-    // Without the question nothing moves; with it (a drop) the rows whose
-    // names are taken stay where they are, as "Don't replace" would have.
-    if (conflict && !askOnConflict)
-        return false;
+    bool replace = false;
+    if (conflict) {
+        if (!askOnConflict)
+            return false;
+        MotionPresetsPanelController* commands = m_panel->GetController();
+        const bool suppressed = commands && commands->refreshSuppressed;
+        if (commands)
+            commands->refreshSuppressed = true;
+        bool dontReplace = true;
+        const int answer = alerts::DoResolvePresetConflictAlert(dontReplace, replace);
+        if (commands)
+            commands->refreshSuppressed = suppressed;
+        if (answer != 1)
+            return false;
+        replace = replace && !dontReplace;
+    }
     MotionPresetsTree* tree = m_panel->GetMainTree();
+    bool replaced = false;
     for (MotionPresetsTreeNode* row : moving) {
-        const CString to = folder + CString(u"/") + row->fileName;
-        if (!MoveEntry(row->GetFullPath(), to))
-            continue;
         auto kept = row->shared_from_this();
+        const CString from = row->GetFullPath();
+        const CString to = folder + CString(u"/") + row->fileName;
+        if (!Exists(to)) {
+            if (!MoveEntry(from, to))
+                continue;
+        } else if (!replace) {
+            continue;
+        } else {
+            // Under a free name first: the one it replaces goes only once
+            // this one is in the folder.
+            const CString fileName = row->fileName;
+            const CString displayName = row->displayName;
+            const CString free = folder + CString(u"/") + row->MakeUniqueNameInPath(folder);
+            if (!MoveEntry(from, free)) {
+                row->fileName = fileName;
+                row->displayName = displayName;
+                row->SetCellText(0, displayName.Str());
+                continue;
+            }
+            tree->RemoveRow(row, true);
+            m_panel->DeleteFileOrFolder(to, row->folder);
+            MoveEntry(free, to);
+            replaced = true;
+            continue;
+        }
         tree->RemoveRow(row, true);
         const int shift = target->level + 1 - row->level;
         std::vector<MotionPresetsTreeNode*> below{row};
@@ -590,6 +626,8 @@ bool MotionPresetsPanelTreeController::MoveItemsIntoFolder(MotionPresetsTreeNode
         }
         target->AppendChildRow(kept);
     }
+    if (replaced)
+        m_panel->RefreshTree();
     tree->SortTree();
     tree->SetWidth();
     MotionPresetsPanelController* commands = m_panel->GetController();

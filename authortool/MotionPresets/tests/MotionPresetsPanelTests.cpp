@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include "Dialogs/tests/AlertTestSupport.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "MotionPresets/MotionPresetsPanel.h"
 #include "nubraui/controls/ListControls.h"
@@ -315,6 +317,51 @@ TEST_F(PresetsPanelTest, NewFolderRemoveAndRenameChangeTheCustomFolderOnly)
     EXPECT_TRUE(rows.FinishEditNameInRow(Row(u"Custom Presets/Stunts/Spin"), CString(u"")));
     EXPECT_TRUE(fs::exists(custom / "Stunts" / "Spin.xml"));
     EXPECT_TRUE(fs::exists(defaults / "Bounce.xml"));
+}
+
+TEST_F(PresetsPanelTest, ADropOnATakenNameAsksWhetherToReplaceIt)
+{
+    Write(custom / "Tricks" / "Mine.xml", "<AnimationCore duration=\"1\"/>");
+    Write(custom / "Fade.xml", kMotion);
+    Open();
+    tarvel::MotionPresetsTreeController& rows = *panel->GetMainTree()->GetController();
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    using tarvel::alerts::UI_MessageBox;
+    {
+        // Rows already in the folder stay; Cancel moves nothing.
+        alerttest::BoxDriver boxes(alerttest::Press(UI_MessageBox::kButtonCancel));
+        EXPECT_TRUE(rows.MoveItemsIntoFolder(Row(u"Custom Presets"), {Row(u"Custom Presets/Mine")}, true));
+        EXPECT_TRUE(boxes.seen.empty());
+        EXPECT_FALSE(rows.MoveItemsIntoFolder(Row(u"Custom Presets/Tricks"),
+                                              {Row(u"Custom Presets/Mine"), Row(u"Custom Presets/Fade")}, true));
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].title, u"Resolve Preset Conflict");
+        EXPECT_TRUE(fs::exists(custom / "Fade.xml"));
+    }
+    {
+        // Don't replace: the other rows go, the one of a taken name stays.
+        alerttest::BoxDriver boxes(alerttest::ChooseRadioAndPress(0, UI_MessageBox::kButtonOK));
+        EXPECT_TRUE(rows.MoveItemsIntoFolder(Row(u"Custom Presets/Tricks"),
+                                             {Row(u"Custom Presets/Mine"), Row(u"Custom Presets/Fade")}, true));
+        EXPECT_TRUE(fs::exists(custom / "Tricks" / "Fade.xml"));
+        EXPECT_NE(Row(u"Custom Presets/Tricks/Fade"), nullptr);
+        EXPECT_TRUE(fs::exists(custom / "Mine.xml"));
+        EXPECT_EQ(read(custom / "Tricks" / "Mine.xml"), "<AnimationCore duration=\"1\"/>");
+    }
+    {
+        // Replace: one file of that name in the folder, with the dropped
+        // preset's content.
+        alerttest::BoxDriver boxes(alerttest::ChooseRadioAndPress(1, UI_MessageBox::kButtonOK));
+        EXPECT_TRUE(rows.MoveItemsIntoFolder(Row(u"Custom Presets/Tricks"), {Row(u"Custom Presets/Mine")}, true));
+        EXPECT_FALSE(fs::exists(custom / "Mine.xml"));
+        EXPECT_EQ(read(custom / "Tricks" / "Mine.xml"), kMotion);
+        EXPECT_EQ(Row(u"Custom Presets/Mine"), nullptr);
+        EXPECT_NE(Row(u"Custom Presets/Tricks/Mine"), nullptr);
+        EXPECT_EQ(std::distance(fs::directory_iterator(custom / "Tricks"), fs::directory_iterator()), 3);
+    }
 }
 
 TEST_F(PresetsPanelTest, NothingOutsideTheCustomFolderIsDeletedAndLinksAreNotFollowed)
