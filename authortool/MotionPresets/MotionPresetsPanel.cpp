@@ -29,16 +29,6 @@
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/pellow/PanelFactory.h"
 
-namespace kestopro::messaging {
-
-orrin::messaging::Broadcaster<const RefreshMotionPresetsMessage&>& GetRefreshMotionPresetsMessageBroadcaster()
-{
-    static orrin::messaging::Broadcaster<const RefreshMotionPresetsMessage&> broadcaster;
-    return broadcaster;
-}
-
-}  // namespace kestopro::messaging
-
 namespace tarvel {
 
 namespace fs = std::filesystem;

@@ -26,6 +26,7 @@
 
 #include "JavaScript/Interp/JSObjPresetPanel.h"
 #include "MotionPresets/MotionPresetsTree.h"
+#include "Utility/MotionPresetsMessages.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/ui/NodeBuilder.h"
 #include "orrin/Messaging.h"
@@ -38,13 +39,6 @@ class CSketchView;
 namespace kestopro {
 class DocumentViewActivationChangedMessage;
 }
-
-namespace kestopro::messaging {
-// Sent after preset files were written elsewhere (the timeline's Save as
-// Motion Preset): the panel reads its folders again.
-struct RefreshMotionPresetsMessage {};
-orrin::messaging::Broadcaster<const RefreshMotionPresetsMessage&>& GetRefreshMotionPresetsMessageBroadcaster();
-}  // namespace kestopro::messaging
 
 namespace nubraui::controls {
 class UI_SearchBox;
