@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Dialogs/ItemTree.h"
+#include "Utility/PathUtilities.h"
 #include "Utility/StringUtilities.h"
 
 namespace tarvel {
@@ -29,9 +30,35 @@ float IconWidth(const MotionPresetsTreeNode& row)
 
 }  // namespace
 
+MotionPresetsNameField::MotionPresetsNameField()
+{
+    SetCancelOnEscape(true);
+}
+
+bool MotionPresetsNameField::SetValueOverride(const std::u16string& text)
+{
+    return !text.empty() && !SketchUtilities::IsValidFilename(CString(text));
+}
+
 MotionPresetsTree::MotionPresetsTree() : UI_MultiColumnTree_Kesto(kAllowChildren, kRowHeight)
 {
     AddColumn(200);
+    m_cellEditControlProvider = this;
+}
+
+std::shared_ptr<nubraui::controls::UI_InteractiveControlView> MotionPresetsTree::GetEditControl(Row* row, uint32_t)
+{
+    if (!row)
+        return nullptr;
+    auto field = std::make_shared<MotionPresetsNameField>();
+    field->SetText(GetMotionPresetsRowPtr(row)->displayName.Str());
+    field->SetSelection(0, -1);
+    return field;
+}
+
+std::u16string MotionPresetsTree::GetEditControlValue(nubraui::controls::UI_InteractiveControlView* node)
+{
+    return node ? node->GetText() : std::u16string();
 }
 
 MotionPresetsTree::~MotionPresetsTree()

@@ -45,7 +45,17 @@ protected:
     MotionPresetsTree* m_tree;
 };
 
-class MotionPresetsTree : public nubraui::controls::UI_MultiColumnTree_Kesto {
+// The in-place name field: typing that would make the name no valid file
+// name (a dot, a slash, a colon, ...) is undone at once; an empty field is
+// allowed while typing.
+class MotionPresetsNameField : public nubraui::controls::UI_TextEdit {
+public:
+    MotionPresetsNameField();
+    bool SetValueOverride(const std::u16string& text) override;
+};
+
+class MotionPresetsTree : public nubraui::controls::UI_MultiColumnTree_Kesto,
+                          private nubraui::controls::CellEditControlProvider {
 public:
     using Row = nubraui::controls::UI_MultiColumnTreeRow;
     static constexpr float kRowHeight = 18;
@@ -137,6 +147,9 @@ public:
     static const char* IconNameForRow(const MotionPresetsTreeNode& row, bool forDrag);
 
 private:
+    std::shared_ptr<nubraui::controls::UI_InteractiveControlView> GetEditControl(Row* row, uint32_t column) override;
+    std::u16string GetEditControlValue(nubraui::controls::UI_InteractiveControlView* node) override;
+
     MotionPresetsTreeController* m_controller = nullptr;
     CString m_filter;
     std::vector<std::shared_ptr<Row>> m_dragged;

@@ -14,6 +14,7 @@
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "MotionPresets/MotionPresetsPanel.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/controls/ListControls.h"
 #include "revozodod/PropList.h"
 #include "shell/Documents.h"
@@ -382,6 +383,47 @@ TEST_F(PresetsPanelTest, NothingOutsideTheCustomFolderIsDeletedAndLinksAreNotFol
     EXPECT_TRUE(fs::exists(defaults / "Bounce.xml"));
     EXPECT_TRUE(panel->DeleteFileOrFolder(CString::FromUtf8((custom / "Tricks").string()), true));
     EXPECT_FALSE(fs::exists(custom / "Tricks"));
+}
+
+TEST_F(PresetsPanelTest, ImportCopiesValidPresetsBesideTheSelectionAndExportCopiesOneOut)
+{
+    Write(m_folder / "in" / "Hop.xml", kMotion);
+    Write(m_folder / "in" / "Mine.xml", "<AnimationCore duration=\"2\"/>");
+    Write(m_folder / "in" / "Bad.xml", "<Other/>");
+    Open();
+    std::vector<nubraui::dialogs::FileDialogRequest> asked;
+    std::vector<std::u16string> chosen;
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
+            asked.push_back(request);
+            return nubraui::dialogs::FileDialogResult{true, chosen, 0};
+        });
+    auto path = [&](const char* name) { return CString::FromUtf8((m_folder / "in" / name).string()).Str(); };
+    MotionPresetsPanelController& commands = *panel->GetController();
+    Select({u"Custom Presets/Tricks/Spin"});
+    chosen = {path("Hop.xml"), path("Bad.xml")};
+    commands.HandleMenuCommands(Command::kImport);
+    EXPECT_TRUE(fs::exists(custom / "Tricks" / "Hop.xml")) << "beside the selected preset";
+    EXPECT_EQ(panel->GetMainTree()->GetSingleSelectedItem(), Row(u"Custom Presets/Tricks/Hop"));
+    EXPECT_FALSE(fs::exists(custom / "Tricks" / "Bad.xml"));
+    ASSERT_EQ(alerts.boxes.size(), 1u) << "one message for the file that is no preset";
+    EXPECT_EQ(asked.at(0).filters.at(0).extension, u"xml");
+    // A name that is taken asks first; No keeps the file there.
+    Select({u"Default Presets/Bounce"});
+    chosen = {path("Mine.xml")};
+    alerts.answers = {7};
+    commands.HandleMenuCommands(Command::kImport);
+    EXPECT_EQ(alerts.boxes.size(), 2u);
+    std::ifstream kept(custom / "Mine.xml");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), kMotion);
+
+    Select({u"Custom Presets/Tricks/Spin"});
+    chosen = {CString::FromUtf8((m_folder / "out" / "Spin copy.xml").string()).Str()};
+    fs::create_directories(m_folder / "out");
+    commands.HandleMenuCommands(Command::kExport);
+    EXPECT_EQ(asked.back().suggestedName, u"Spin.xml");
+    EXPECT_TRUE(fs::exists(m_folder / "out" / "Spin copy.xml"));
+    nubraui::dialogs::SetFileDialogBackend(previous);
 }
 
 TEST_F(PresetsPanelTest, SaveAsksForATweenAndDoesNothingWhileSearching)

@@ -287,6 +287,24 @@ TEST_F(PresetsTreeTest, ClicksAndRenamesReachTheControllerOnlyForCustomRows)
     tree->SelectRow(a, true, true);
     EXPECT_EQ(controller.selectionChanges, changes + 1);
 
+    // Renaming in place: characters that make no file name are undone as
+    // they are typed; committing the same name is no rename.
+    tree->EditNameInRow(a);
+    auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(tree->GetCellEditor());
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->GetText(), u"A");
+    field->UI_UserEditedText(u"A.b");
+    EXPECT_EQ(field->GetText(), u"A");
+    field->UI_UserEditedText(u"");
+    EXPECT_EQ(field->GetText(), u"");
+    field->UI_UserEditedText(u"A");
+    field->UI_UserCommitted(nubraui::controls::UI_TextEdit::kCommitReturn);
+    EXPECT_TRUE(controller.renamed.empty());
+    EXPECT_EQ(tree->GetEditRow(), nullptr);
+    tree->EditNameInRow(a);
+    tree->GetCellEditor()->CancelInteractiveChange();
+    EXPECT_TRUE(controller.renamed.empty());
+
     EXPECT_FALSE(tree->IsCellEditable(spin, 0));
     EXPECT_FALSE(tree->IsCellEditable(custom, 0));
     EXPECT_TRUE(tree->IsCellEditable(a, 0));
