@@ -37,7 +37,11 @@ MotionPresetsNameField::MotionPresetsNameField()
 
 bool MotionPresetsNameField::SetValueOverride(const std::u16string& text)
 {
-    return !text.empty() && !SketchUtilities::IsValidFilename(CString(text));
+    if (text.empty() || SketchUtilities::IsValidFilename(CString(text)))
+        return false;
+    // The field on screen shows the text it had again.
+    SetText(GetText());
+    return true;
 }
 
 MotionPresetsTree::MotionPresetsTree() : UI_MultiColumnTree_Kesto(kAllowChildren, kRowHeight)
