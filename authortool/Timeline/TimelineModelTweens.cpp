@@ -20,6 +20,7 @@
 #include "Dialogs/Alerts.h"
 #include "Timeline/standin/TimelineDialogs.h"
 #include "Timeline/TrackControl.h"
+#include "Utility/MotionPresetsMessages.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
@@ -243,6 +244,8 @@ void TimelineModel::OnSaveMotion(CFrameSelectionList* sel)
         }
         std::filesystem::rename(temporary, file);
         temporary.clear();
+        // An open Motion Presets panel shows the new preset.
+        kestopro::messaging::GetRefreshMotionPresetsMessageBroadcaster().BroadcastMessage({});
     } catch (...) {
         if (!temporary.empty()) {
             std::error_code ignored;

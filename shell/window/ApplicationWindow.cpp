@@ -42,6 +42,7 @@
 #include "TarvelPanels/ComponentPanel.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
+#include "MotionPresets/MotionPresetsPanel.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Timeline/TimelineCaptures.h"
@@ -391,8 +392,10 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Compiler Errors), which the first message opens.
     m_errors = std::make_unique<kestoauth::ErrorsPanelController>();
     kestoauth::RegisterErrorsPanel();
-    // Window > Components builds the Components panel.
+    // Window > Components builds the Components panel, Window > Motion
+    // Presets the Motion Presets panel.
     kestoauth::RegisterComponentPanel();
+    tarvel::RegisterMotionPresetsPanel();
     nubraui::controls::InstallQtDragFactory();
 }
 
@@ -554,6 +557,7 @@ void ApplicationWindow::Close()
     m_tabs.reset();
     kestoauth::UnregisterOutputPanel();
     kestoauth::UnregisterErrorsPanel();
+    tarvel::UnregisterMotionPresetsPanel();
     m_errors.reset();
 }
 

@@ -9,9 +9,9 @@
 #include "JavaScript/Interp/JSObjComponentPanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "JavaScript/Interp/JSObjPresetPanel.h"
+#include "MotionPresets/MotionPresetsPanel.h"
 #include "TarvelPanels/ComponentList.h"
 #include "TarvelPanels/ComponentPanel.h"
-#include "TarvelPanels/standin/MotionPresets.h"
 #include "Timeline/TimelineModel.h"
 #include "Utility/ConfigurationFolders.h"
 #include "shell/App.h"
@@ -92,7 +92,7 @@ void InstallActionsPanelServices()
 
 }  // namespace
 
-void InstallScriptPanelServices(App& app)
+void InstallScriptPanelServices(App&)
 {
     InstallCompilerErrorsServices();
     InstallActionsPanelServices();
@@ -104,16 +104,14 @@ void InstallScriptPanelServices(App& app)
         return panel ? std::optional<bool>(panel->ReloadComponents()) : std::nullopt;
     };
     JSObjComponentPanel::SetPanelServices(std::move(components));
-    // The motion presets: the shipped ones of the application's
-    // configuration and the user's.
-    tarvel::MotionPresetsPanel::SetPlaces(
-        {std::filesystem::path(SketchUtilities::GetConfigurationPath(false, SketchUtilities::kAppConfig).ToUtf8()) /
-             "Motion Presets",
-         std::filesystem::path(TimelineModel::MotionPresetsFolder().ToUtf8()),
-         [&app] { return app.GetActiveSketchView(); }});
+    // The motion presets: the Motion Presets panel, shown when it is not.
     JSObjPresetPanel::PanelServices presets;
-    presets.findPanel = []() -> JSObjPresetPanel::PanelHost* { return tarvel::MotionPresetsPanel::Find(); };
-    presets.createPanel = [] { tarvel::MotionPresetsPanel::Open(); };
+    presets.findPanel = []() -> JSObjPresetPanel::PanelHost* { return tarvel::MotionPresetsPanel::GetInstance(); };
+    presets.createPanel = [] {
+        pellowhost::PanelManager& manager = pellowhost::PanelManager::Instance();
+        if (!manager.IsPanelShown(pellowhost::kMotionPresetsPanel))
+            manager.ShowPanel(pellowhost::kMotionPresetsPanel, pellowhost::PanelManager::kShow);
+    };
     JSObjPresetPanel::SetPanelServices(std::move(presets));
 }
 
@@ -123,8 +121,6 @@ void RemoveScriptPanelServices()
     JSObjActionsPanel::SetEditorServices({});
     JSObjComponentPanel::SetPanelServices({});
     JSObjPresetPanel::SetPanelServices({});
-    tarvel::MotionPresetsPanel::Close();
-    tarvel::MotionPresetsPanel::SetPlaces({});
 }
 
 }  // namespace kestopro

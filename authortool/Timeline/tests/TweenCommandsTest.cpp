@@ -12,6 +12,7 @@
 
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocVersions.h"
+#include "Utility/MotionPresetsMessages.h"
 #include "Utility/tests/ScriptCommandRunners.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
@@ -483,10 +484,17 @@ protected:
 TEST_F(MotionPresetTest, APresetIsTheSpansMotionInUtf8WithoutAMark)
 {
     EXPECT_TRUE(Model().OnUpdateSaveMotion(&one));
+    // An open Motion Presets panel hears of the new file.
+    struct Refreshes : orrin::messaging::Listener<const kestopro::messaging::RefreshMotionPresetsMessage&> {
+        void ListenToMessage(const kestopro::messaging::RefreshMotionPresetsMessage&) override { ++count; }
+        int count = 0;
+    } refreshes;
+    refreshes.ListenTo(kestopro::messaging::GetRefreshMotionPresetsMessageBroadcaster());
     Model().OnSaveMotion(&one);
     EXPECT_EQ(Files(), std::vector<std::string>{"Bounce.xml"});
     EXPECT_EQ(Read(folder / "Bounce.xml"), "<Motion name=\"Bounce\" \xC3\xA9t\xC3\xA9>kind=a;</Motion>");
     EXPECT_EQ(UndoSteps(), 0);
+    EXPECT_EQ(refreshes.count, 1);
 
     // Over an existing name: No keeps the old file byte for byte, Yes
     // replaces it.

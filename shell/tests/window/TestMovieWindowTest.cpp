@@ -250,6 +250,35 @@ TEST(TestMovieWindow, ACompiledClipOfAnExportedComponentRunsItsConstructor)
     EXPECT_EQ(output.Count("frame1"), 1u) << all;
 }
 
+// The Components example in the Test Movie window: gauge1's parameters
+// reach the class's setters when the instance is made, each tracing its
+// value to the Output panel.
+TEST(TestMovieWindow, TheComponentsExamplesGaugeTakesItsParametersThroughItsSetters)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-components");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", folder / "Components", fs::copy_options::recursive);
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Components" / "Components.xks"));
+    ASSERT_TRUE(h.ActiveStage());
+    h.Key(Qt::Key_Return, Qt::ControlModifier);
+    const char* const expected[] = {"maximum=50", "label=Fuel", "mode=log", "marks=2"};
+    const auto all = [&] {
+        for (const char* line : expected) {
+            if (output.Count(line) == 0)
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < 30 && !all(); ++i)
+        h.SettleUntil(all);
+    std::string lines;
+    for (const std::string& line : output.lines)
+        lines += line + "\n";
+    for (const char* line : expected)
+        EXPECT_EQ(output.Count(line), 1u) << line << "\n" << lines;
+}
+
 // The Motion example in the Test Movie window: the boxes' 3D motion tweens
 // are placed once and played by the generated code through the motion
 // library, so what frame 5 traces of them is the tweens' own there, which

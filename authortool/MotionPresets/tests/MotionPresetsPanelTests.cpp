@@ -1,0 +1,481 @@
+// The Motion Presets panel over its own layout and two presets folders of
+// the test: which files become rows (and their localised names), keeping
+// the rows in step with the disk, the search and its flat list, the item
+// count, the enabling of the commands and buttons by the selection and the
+// active view, New Folder, Remove, Rename and Save, the split, and that
+// nothing outside the custom presets folder is ever deleted.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "Dialogs/tests/AlertTestSupport.h"
+#include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+#include "MotionPresets/MotionPresetsPanel.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/controls/ListControls.h"
+#include "revozodod/PropList.h"
+#include "shell/Documents.h"
+#include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+
+namespace jstest {
+namespace {
+
+namespace fs = std::filesystem;
+using tarvel::MotionPresetsPanel;
+using tarvel::MotionPresetsPanelController;
+using tarvel::MotionPresetsTreeNode;
+using Command = MotionPresetsPanelController::Command;
+
+constexpr char kMotion[] = "<AnimationCore TimeScale=\"24000\" duration=\"24000\" Version=\"1\"/>";
+
+void Write(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Layout()
+{
+    std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / "motionPresetsPanel.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PresetsPanelTest : public StageDocumentTest {
+protected:
+    void SetUp() override
+    {
+        StageDocumentTest::SetUp();
+        defaults = m_folder / "shipped";
+        custom = m_folder / "user" / "Motion Presets";
+        localized = m_folder / "localized";
+        Write(defaults / "Bounce.xml", kMotion);
+        Write(defaults / "Moves" / "Slide.xml", kMotion);
+        Write(custom / "Mine.xml", kMotion);
+        Write(custom / "Mine.swf", "movie");
+        Write(custom / "Tricks" / "Spin.xml", kMotion);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        MotionPresetsPanel::SetPlaces({});
+        StageDocumentTest::TearDown();
+    }
+    MotionPresetsPanel& Open(bool withView = true)
+    {
+        MotionPresetsPanel::SetPlaces({CString::FromUtf8(defaults.string()), CString::FromUtf8(custom.string()),
+                                       [this, withView]() -> CSketchView* { return withView ? &view : nullptr; },
+                                       CString::FromUtf8(localized.string())});
+        panel = std::static_pointer_cast<MotionPresetsPanel>(
+            MotionPresetsPanel::Make(MotionPresetsPanel::kPanelID, u"Motion Presets"));
+        EXPECT_TRUE(panel->BuildControls(Layout()));
+        panel->UI_SetSize(240, 400);
+        panel->UI_SizeChanged();
+        // The preview's player is not installed beside the tests: its
+        // message is not the panel's.
+        alerts.boxes.clear();
+        return *panel;
+    }
+    // Every row of the main tree by name path.
+    std::vector<CString> Paths(bool customOnly = false) const
+    {
+        std::vector<MotionPresetsTreeNode*> rows;
+        panel->GetMainTree()->GetAllRows(rows);
+        std::vector<CString> paths;
+        for (MotionPresetsTreeNode* row : rows)
+            if (!customOnly || !row->readOnly)
+                paths.push_back(row->GetNamePath());
+        return paths;
+    }
+    MotionPresetsTreeNode* Row(const char16_t* path) const
+    {
+        return panel->GetMainTree()->FindRowByPath(CString(path));
+    }
+    void Select(std::initializer_list<const char16_t*> paths)
+    {
+        panel->GetMainTree()->DeselectAllRows(true);
+        for (const char16_t* path : paths)
+            panel->GetMainTree()->SelectRow(Row(path), true, false);
+    }
+    CString Info() const { return CString(panel->GetInfoText()->GetText()); }
+
+    fs::path defaults, custom, localized;
+    std::shared_ptr<MotionPresetsPanel> panel;
+    RecordingAlerts alerts;
+};
+
+TEST_F(PresetsPanelTest, MotionXmlAndScriptFilesAreRowsAndDefaultRowsTakeTheirLocalisedNames)
+{
+    Write(defaults / "Upper.XML", kMotion);
+    Write(defaults / "Names.xml", kMotion);
+    Write(defaults / "names.xml", kMotion);
+    Write(defaults / "Other.xml", "<Motion/>");
+    Write(defaults / "Broken.xml", "<AnimationCore");
+    Write(defaults / "Bounce.swf", "movie");
+    Write(defaults / "notes.txt", "text");
+    Write(defaults / "Wave.jsks", "fl.trace(1);");
+    Write(custom / "Moves" / "Slide.xml", kMotion);
+    Write(localized / "names.xml", "<names><a source=\"Moves\" target=\"Moving\"/><a source=\"Bounce\"/>"
+                                   "<b><c source=\"Slide\" target=\"First\"/><c source=\"Slide\" target=\"Glide\"/></b>"
+                                   "</names>");
+    Open();
+    EXPECT_EQ(Paths(), (std::vector<CString>{u"Default Presets", u"Default Presets/Bounce", u"Default Presets/Moving",
+                                             u"Default Presets/Moving/Glide", u"Default Presets/Names",
+                                             u"Default Presets/Upper", u"Default Presets/Wave", u"Custom Presets",
+                                             u"Custom Presets/Mine", u"Custom Presets/Moves",
+                                             u"Custom Presets/Moves/Slide", u"Custom Presets/Tricks",
+                                             u"Custom Presets/Tricks/Spin"}));
+    EXPECT_EQ(Row(u"Default Presets/Moving")->fileName, CString(u"Moves"));
+    EXPECT_EQ(Row(u"Default Presets/Upper")->fileName, CString(u"Upper.XML"));
+    EXPECT_TRUE(Row(u"Default Presets/Moving/Glide")->readOnly);
+    EXPECT_FALSE(Row(u"Custom Presets/Moves/Slide")->readOnly);
+    EXPECT_FALSE(Row(u"Default Presets")->IsOpen()) << "the shipped presets start closed";
+    EXPECT_EQ(Info(), CString(u"13 items")) << "closed folders count too";
+}
+
+TEST_F(PresetsPanelTest, ABrokenNamesFileLeavesTheNamesOnDiskAndAMissingCustomFolderIsMade)
+{
+    Write(localized / "names.xml", "<names><a source=\"Moves\" target=\"Moving\"/><a source=");
+    fs::remove_all(custom);
+    Open();
+    EXPECT_NE(Row(u"Default Presets/Moves"), nullptr);
+    EXPECT_TRUE(fs::is_directory(custom));
+    EXPECT_EQ(Paths(true), std::vector<CString>{CString(u"Custom Presets")});
+    EXPECT_EQ(Info(), CString(u"5 items"));
+}
+
+TEST_F(PresetsPanelTest, ARefreshFollowsTheDiskAndKeepsTheRowsOfFilesStillThere)
+{
+    Open();
+    const uint64_t mine = Row(u"Custom Presets/Mine")->GetSerial();
+    const uint64_t spin = Row(u"Custom Presets/Tricks/Spin")->GetSerial();
+    fs::remove(custom / "Mine.xml");
+    Write(custom / "New.xml", kMotion);
+    Write(custom / "Junk.xml", "<Other/>");
+    fs::rename(custom / "Tricks" / "Spin.xml", custom / "Tricks" / "spin.xml");
+    kestopro::messaging::GetRefreshMotionPresetsMessageBroadcaster().BroadcastMessage({});
+    EXPECT_EQ(Paths(true), (std::vector<CString>{u"Custom Presets", u"Custom Presets/New", u"Custom Presets/Tricks",
+                                                 u"Custom Presets/Tricks/spin"}));
+    EXPECT_NE(Row(u"Custom Presets/Tricks/spin")->GetSerial(), spin) << "a change of case is another file";
+    // Another file of the same name keeps its row as it was.
+    const uint64_t added = Row(u"Custom Presets/New")->GetSerial();
+    Write(custom / "New.xml", "<Other/>");
+    panel->RefreshTree();
+    EXPECT_EQ(Row(u"Custom Presets/New")->GetSerial(), added);
+    EXPECT_NE(added, mine);
+    // A refresh asked for while a question is open waits.
+    panel->GetController()->refreshSuppressed = true;
+    Write(custom / "Later.xml", kMotion);
+    kestopro::messaging::GetRefreshMotionPresetsMessageBroadcaster().BroadcastMessage({});
+    EXPECT_EQ(Row(u"Custom Presets/Later"), nullptr);
+}
+
+TEST_F(PresetsPanelTest, TheSearchShowsFlatCopiesOfTheMatchingRowsAndCarriesTheSelection)
+{
+    Open();
+    MotionPresetsPanelController& commands = *panel->GetController();
+    Select({u"Custom Presets/Tricks/Spin"});
+    commands.TypeSearchText(u"PRE");
+    ASSERT_EQ(panel->GetTreeInUse(), panel->GetFilteredTree());
+    EXPECT_FALSE(panel->GetMainTree()->IsVisible());
+    std::vector<MotionPresetsTreeNode*> rows;
+    panel->GetFilteredTree()->GetAllRows(rows);
+    ASSERT_EQ(rows.size(), 2u) << "the two top rows, without their children";
+    EXPECT_EQ(rows[1]->GetFullPath(), CString::FromUtf8(custom.string()));
+    EXPECT_EQ(Info(), CString(u"2 items found"));
+    EXPECT_TRUE(panel->GetFilteredTree()->GetSelectedItems().empty()) << "Spin does not match";
+
+    commands.TypeSearchText(u"sp");
+    rows.clear();
+    panel->GetFilteredTree()->GetAllRows(rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->GetNamePath(), CString(u"Custom Presets/Tricks/Spin"));
+    EXPECT_EQ(rows[0]->GetParentRowReal(), Row(u"Custom Presets/Tricks"));
+    EXPECT_EQ(Info(), CString(u"1 item found"));
+    panel->GetFilteredTree()->SelectRow(rows[0], true, true);
+    commands.TypeSearchText(u"zzz");
+    EXPECT_EQ(Info(), CString(u"0 items found"));
+    commands.TypeSearchText(u"sp");
+    panel->GetFilteredTree()->SelectRow(panel->GetFilteredTree()->GetTopLevelRows()[0].get(), true, true);
+
+    // Emptying the field reads the folders again and shows the tree with
+    // the selection of the list.
+    Write(custom / "Fresh.xml", kMotion);
+    commands.TypeSearchText(u"");
+    EXPECT_EQ(panel->GetTreeInUse(), panel->GetMainTree());
+    EXPECT_NE(Row(u"Custom Presets/Fresh"), nullptr);
+    EXPECT_EQ(panel->GetMainTree()->GetSingleSelectedItem(), Row(u"Custom Presets/Tricks/Spin"));
+    EXPECT_TRUE(Row(u"Custom Presets/Tricks")->IsOpen()) << "revealed";
+    EXPECT_EQ(Info(), CString(u"9 items"));
+}
+
+TEST_F(PresetsPanelTest, CommandsAndButtonsFollowTheSelectionTheSearchAndTheActiveView)
+{
+    Open();
+    MotionPresetsPanelController& commands = *panel->GetController();
+    struct Case {
+        std::vector<const char16_t*> selected;
+        // Apply, Export, Rename, Remove item; Apply and Remove buttons.
+        bool apply, exportItem, rename, remove, applyButton, removeButton;
+    };
+    const std::vector<Case> cases{
+        {{u"Default Presets/Bounce"}, true, true, false, false, true, false},
+        {{u"Custom Presets"}, false, false, false, false, false, false},
+        {{u"Custom Presets/Mine", u"Default Presets/Bounce"}, false, false, false, true, false, false},
+        {{u"Custom Presets/Mine", u"Custom Presets/Tricks/Spin"}, false, false, false, true, false, true},
+        {{u"Custom Presets/Tricks"}, false, false, true, true, false, true},
+        {{}, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        panel->GetMainTree()->DeselectAllRows(true);
+        for (const char16_t* path : c.selected)
+            panel->GetMainTree()->SelectRow(Row(path), true, false);
+        const std::string label = c.selected.empty() ? "nothing" : CString(c.selected[0]).ToUtf8();
+        EXPECT_EQ(commands.IsCommandEnabled(Command::kApply), c.apply) << label;
+        EXPECT_EQ(commands.IsCommandEnabled(Command::kExport), c.exportItem) << label;
+        EXPECT_EQ(commands.IsCommandEnabled(Command::kRename), c.rename) << label;
+        EXPECT_EQ(commands.IsCommandEnabled(Command::kRemove), c.remove) << label;
+        EXPECT_EQ(panel->GetApplyButton()->IsEnabled(), c.applyButton) << label;
+        EXPECT_EQ(panel->GetRemoveButton()->IsEnabled(), c.removeButton) << label;
+        EXPECT_TRUE(commands.IsCommandEnabled(Command::kSave) && commands.IsCommandEnabled(Command::kImport) &&
+                    commands.IsCommandEnabled(Command::kNewFolder));
+    }
+    commands.TypeSearchText(u"m");
+    for (Command id : {Command::kImport, Command::kNewFolder, Command::kSave})
+        EXPECT_FALSE(commands.IsCommandEnabled(id)) << id;
+    EXPECT_FALSE(panel->GetSaveButton()->IsEnabled() || panel->GetNewFolderButton()->IsEnabled());
+    pellowhost::FlyoutMenu menu;
+    panel->PopulateFlyoutMenu(menu);
+    ASSERT_EQ(menu.items.size(), 10u);
+    EXPECT_EQ(menu.items[0].text, u"Import...");
+    EXPECT_FALSE(menu.items[0].enabled);
+    EXPECT_EQ(menu.items[7].text, u"Apply at current location");
+    commands.TypeSearchText(u"");
+
+    // A view that is no stage view disables the panel and every command.
+    Select({u"Default Presets/Bounce"});
+    commands.ListenToMessage(kestopro::DocumentViewActivationChangedMessage(nullptr));
+    EXPECT_FALSE(panel->IsPanelActive());
+    for (const auto& item : panel->BuildContextMenu().items)
+        if (item.command) {
+            EXPECT_FALSE(item.enabled) << CString(item.text).ToUtf8();
+        }
+    EXPECT_FALSE(panel->GetApplyButton()->IsEnabled());
+    // A command that cannot run does nothing.
+    commands.HandleMenuCommands(Command::kNewFolder);
+    EXPECT_EQ(Row(u"Custom Presets/untitled folder 1"), nullptr);
+}
+
+TEST_F(PresetsPanelTest, NewFolderRemoveAndRenameChangeTheCustomFolderOnly)
+{
+    Open();
+    MotionPresetsPanelController& commands = *panel->GetController();
+    Select({u"Default Presets/Bounce"});
+    commands.AddFolderButtonChanged();
+    EXPECT_TRUE(fs::is_directory(custom / "untitled folder 1")) << "beside no default row: at the top";
+    Select({u"Custom Presets/Tricks/Spin"});
+    commands.AddFolderButtonChanged();
+    // The new folder is selected: the next one goes into it.
+    commands.AddFolderButtonChanged();
+    Select({u"Custom Presets/Tricks/Spin"});
+    commands.AddFolderButtonChanged();
+    EXPECT_TRUE(fs::is_directory(custom / "Tricks" / "untitled folder 1" / "untitled folder 1"));
+    EXPECT_TRUE(fs::is_directory(custom / "Tricks" / "untitled folder 2"));
+
+    // Remove asks only when a custom row is selected, and takes the
+    // preview movie with the preset.
+    Select({u"Default Presets/Bounce", u"Default Presets"});
+    commands.DeleteButtonChanged();
+    EXPECT_TRUE(alerts.boxes.empty());
+    Select({u"Custom Presets/Mine", u"Default Presets/Bounce"});
+    alerts.answers = {2};
+    commands.DeleteButtonChanged();
+    EXPECT_TRUE(fs::exists(custom / "Mine.xml")) << "Cancel";
+    alerts.answers = {1};
+    commands.DeleteButtonChanged();
+    ASSERT_EQ(alerts.boxes.size(), 2u);
+    EXPECT_FALSE(fs::exists(custom / "Mine.xml") || fs::exists(custom / "Mine.swf"));
+    EXPECT_TRUE(fs::exists(defaults / "Bounce.xml"));
+    EXPECT_EQ(Row(u"Custom Presets/Mine"), nullptr);
+
+    // Renaming moves the file or folder; a taken name, a name with a
+    // separator and a default row refuse.
+    tarvel::MotionPresetsTreeController& rows = *panel->GetMainTree()->GetController();
+    EXPECT_TRUE(rows.FinishEditNameInRow(Row(u"Custom Presets/Tricks"), CString(u"Stunts")));
+    EXPECT_TRUE(fs::exists(custom / "Stunts" / "Spin.xml"));
+    EXPECT_EQ(Row(u"Custom Presets/Stunts/Spin")->GetFullPath(),
+              CString::FromUtf8((custom / "Stunts" / "Spin.xml").string()));
+    Write(custom / "Stunts" / "Taken.xml", kMotion);
+    panel->RefreshTree();
+    EXPECT_FALSE(rows.FinishEditNameInRow(Row(u"Custom Presets/Stunts/Spin"), CString(u"Taken")));
+    EXPECT_FALSE(rows.FinishEditNameInRow(Row(u"Custom Presets/Stunts/Spin"), CString(u"../Out")));
+    EXPECT_FALSE(rows.FinishEditNameInRow(Row(u"Default Presets/Bounce"), CString(u"Mine")));
+    EXPECT_TRUE(rows.FinishEditNameInRow(Row(u"Custom Presets/Stunts/Spin"), CString(u"")));
+    EXPECT_TRUE(fs::exists(custom / "Stunts" / "Spin.xml"));
+    EXPECT_TRUE(fs::exists(defaults / "Bounce.xml"));
+}
+
+TEST_F(PresetsPanelTest, ADropOnATakenNameAsksWhetherToReplaceIt)
+{
+    Write(custom / "Tricks" / "Mine.xml", "<AnimationCore duration=\"1\"/>");
+    Write(custom / "Fade.xml", kMotion);
+    Open();
+    tarvel::MotionPresetsTreeController& rows = *panel->GetMainTree()->GetController();
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    using tarvel::alerts::UI_MessageBox;
+    {
+        // Rows already in the folder stay; Cancel moves nothing.
+        alerttest::BoxDriver boxes(alerttest::Press(UI_MessageBox::kButtonCancel));
+        EXPECT_TRUE(rows.MoveItemsIntoFolder(Row(u"Custom Presets"), {Row(u"Custom Presets/Mine")}, true));
+        EXPECT_TRUE(boxes.seen.empty());
+        EXPECT_FALSE(rows.MoveItemsIntoFolder(Row(u"Custom Presets/Tricks"),
+                                              {Row(u"Custom Presets/Mine"), Row(u"Custom Presets/Fade")}, true));
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].title, u"Resolve Preset Conflict");
+        EXPECT_TRUE(fs::exists(custom / "Fade.xml"));
+    }
+    {
+        // Don't replace: the other rows go, the one of a taken name stays.
+        alerttest::BoxDriver boxes(alerttest::ChooseRadioAndPress(0, UI_MessageBox::kButtonOK));
+        EXPECT_TRUE(rows.MoveItemsIntoFolder(Row(u"Custom Presets/Tricks"),
+                                             {Row(u"Custom Presets/Mine"), Row(u"Custom Presets/Fade")}, true));
+        EXPECT_TRUE(fs::exists(custom / "Tricks" / "Fade.xml"));
+        EXPECT_NE(Row(u"Custom Presets/Tricks/Fade"), nullptr);
+        EXPECT_TRUE(fs::exists(custom / "Mine.xml"));
+        EXPECT_EQ(read(custom / "Tricks" / "Mine.xml"), "<AnimationCore duration=\"1\"/>");
+    }
+    {
+        // Replace: one file of that name in the folder, with the dropped
+        // preset's content.
+        alerttest::BoxDriver boxes(alerttest::ChooseRadioAndPress(1, UI_MessageBox::kButtonOK));
+        EXPECT_TRUE(rows.MoveItemsIntoFolder(Row(u"Custom Presets/Tricks"), {Row(u"Custom Presets/Mine")}, true));
+        EXPECT_FALSE(fs::exists(custom / "Mine.xml"));
+        EXPECT_EQ(read(custom / "Tricks" / "Mine.xml"), kMotion);
+        EXPECT_EQ(Row(u"Custom Presets/Mine"), nullptr);
+        EXPECT_NE(Row(u"Custom Presets/Tricks/Mine"), nullptr);
+        EXPECT_EQ(std::distance(fs::directory_iterator(custom / "Tricks"), fs::directory_iterator()), 3);
+    }
+}
+
+TEST_F(PresetsPanelTest, NothingOutsideTheCustomFolderIsDeletedAndLinksAreNotFollowed)
+{
+    const fs::path outside = m_folder / "outside";
+    Write(outside / "Keep.xml", kMotion);
+    fs::create_directory_symlink(outside, custom / "Linked");
+    fs::create_symlink(outside / "Keep.xml", custom / "Keep.xml");
+    Open();
+    EXPECT_EQ(Row(u"Custom Presets/Linked"), nullptr);
+    EXPECT_EQ(Row(u"Custom Presets/Keep"), nullptr);
+    EXPECT_FALSE(panel->DeleteFileOrFolder(CString::FromUtf8((custom / "Linked").string()), true));
+    EXPECT_FALSE(panel->DeleteFileOrFolder(CString::FromUtf8((custom / "Linked" / "Keep.xml").string()), false));
+    EXPECT_FALSE(panel->DeleteFileOrFolder(CString::FromUtf8((defaults / "Bounce.xml").string()), false));
+    EXPECT_FALSE(panel->DeleteFileOrFolder(CString::FromUtf8((custom / ".." / ".." / "shipped").string()), true));
+    EXPECT_FALSE(panel->DeleteFileOrFolder(CString::FromUtf8(custom.string()), true));
+    EXPECT_TRUE(fs::exists(outside / "Keep.xml"));
+    EXPECT_TRUE(fs::exists(defaults / "Bounce.xml"));
+    EXPECT_TRUE(panel->DeleteFileOrFolder(CString::FromUtf8((custom / "Tricks").string()), true));
+    EXPECT_FALSE(fs::exists(custom / "Tricks"));
+}
+
+TEST_F(PresetsPanelTest, ImportCopiesValidPresetsBesideTheSelectionAndExportCopiesOneOut)
+{
+    Write(m_folder / "in" / "Hop.xml", kMotion);
+    Write(m_folder / "in" / "Mine.xml", "<AnimationCore duration=\"2\"/>");
+    Write(m_folder / "in" / "Bad.xml", "<Other/>");
+    Open();
+    std::vector<nubraui::dialogs::FileDialogRequest> asked;
+    std::vector<std::u16string> chosen;
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
+            asked.push_back(request);
+            return nubraui::dialogs::FileDialogResult{true, chosen, 0};
+        });
+    auto path = [&](const char* name) { return CString::FromUtf8((m_folder / "in" / name).string()).Str(); };
+    MotionPresetsPanelController& commands = *panel->GetController();
+    Select({u"Custom Presets/Tricks/Spin"});
+    chosen = {path("Hop.xml"), path("Bad.xml")};
+    commands.HandleMenuCommands(Command::kImport);
+    EXPECT_TRUE(fs::exists(custom / "Tricks" / "Hop.xml")) << "beside the selected preset";
+    EXPECT_EQ(panel->GetMainTree()->GetSingleSelectedItem(), Row(u"Custom Presets/Tricks/Hop"));
+    EXPECT_FALSE(fs::exists(custom / "Tricks" / "Bad.xml"));
+    ASSERT_EQ(alerts.boxes.size(), 1u) << "one message for the file that is no preset";
+    EXPECT_EQ(asked.at(0).filters.at(0).extension, u"xml");
+    // A name that is taken asks first; No keeps the file there.
+    Select({u"Default Presets/Bounce"});
+    chosen = {path("Mine.xml")};
+    alerts.answers = {7};
+    commands.HandleMenuCommands(Command::kImport);
+    EXPECT_EQ(alerts.boxes.size(), 2u);
+    std::ifstream kept(custom / "Mine.xml");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), kMotion);
+
+    Select({u"Custom Presets/Tricks/Spin"});
+    chosen = {CString::FromUtf8((m_folder / "out" / "Spin copy.xml").string()).Str()};
+    fs::create_directories(m_folder / "out");
+    commands.HandleMenuCommands(Command::kExport);
+    EXPECT_EQ(asked.back().suggestedName, u"Spin.xml");
+    EXPECT_TRUE(fs::exists(m_folder / "out" / "Spin copy.xml"));
+    nubraui::dialogs::SetFileDialogBackend(previous);
+}
+
+TEST_F(PresetsPanelTest, SaveAsksForATweenAndDoesNothingWhileSearching)
+{
+    Open();
+    MotionPresetsPanelController& commands = *panel->GetController();
+    commands.TypeSearchText(u"m");
+    commands.SaveButtonChanged();
+    EXPECT_TRUE(alerts.boxes.empty());
+    commands.TypeSearchText(u"");
+    commands.SaveButtonChanged();
+    ASSERT_EQ(alerts.boxes.size(), 1u);
+    EXPECT_EQ(alerts.boxes[0].text.find(u"In order to save your animation"), 0u);
+}
+
+TEST_F(PresetsPanelTest, APresetsPreviewMovieLoadsWhenItIsSelectedAloneAndOnlyOnce)
+{
+    Open();
+    tarvel::MotionPresetsItemPreview& preview = *panel->GetPreview();
+    EXPECT_FALSE(preview.ShowingPreview());
+    EXPECT_TRUE(panel->GetPreviewText()->IsVisible());
+    Select({u"Custom Presets/Mine"});
+    EXPECT_EQ(preview.GetLoadCount(), 1) << "Mine.swf lies beside it";
+    EXPECT_FALSE(preview.ShowingPreview()) << "a movie that does not load shows nothing";
+    EXPECT_TRUE(panel->GetPreviewText()->IsVisible());
+    panel->GetMainTree()->SelectRow(Row(u"Custom Presets/Mine"), true, true);
+    EXPECT_EQ(preview.GetLoadCount(), 1);
+    Select({u"Custom Presets/Tricks/Spin"});
+    EXPECT_EQ(preview.GetLoadCount(), 1) << "no movie beside Spin";
+    // Mine alone first (a load), then with Spin: two rows stop it.
+    Select({u"Custom Presets/Mine", u"Custom Presets/Tricks/Spin"});
+    EXPECT_EQ(preview.GetLoadCount(), 2);
+    EXPECT_FALSE(preview.ShowingPreview());
+    Select({u"Custom Presets/Mine"});
+    EXPECT_EQ(preview.GetLoadCount(), 3) << "after another selection the movie loads again";
+}
+
+TEST_F(PresetsPanelTest, TheSplitKeepsFortyPixelsBelowTheDividerAndIsSaved)
+{
+    for (const auto& [split, height, expected] :
+         std::vector<std::tuple<float, float, float>>{{0.95f, 400, 1 - 43.0f / 400}, {0.5f, 400, 0.5f}, {0.99f, 40, 0.99f}})
+        EXPECT_FLOAT_EQ(MotionPresetsPanel::ValidateSplitPercentage(split, height, 6), expected);
+    Open();
+    revozodod::proplist::PropList state;
+    panel->DoLoadStateData(state);
+    EXPECT_FLOAT_EQ(panel->GetSplitPercentage(), 0.5f);
+    panel->SetSplitPercentage(0.3f);
+    panel->DoSaveStateData(state);
+    float saved = 0;
+    ASSERT_TRUE(state.GetValue(MotionPresetsPanel::kSplitterPercentKey, saved));
+    EXPECT_FLOAT_EQ(saved, 0.3f);
+}
+
+}  // namespace
+}  // namespace jstest
