@@ -939,7 +939,7 @@ void WriteHelloAS3Class(const std::filesystem::path& folder)
 
 // A component: the movie clip "Gauge" whose component class is ui.Gauge
 // (its setters trace), with four parameters (a number, a text, a choice and
-// a collection of ui.Mark items), and its instance gauge1 setting each of
+// a ui.Marks collection of ui.Mark items), and its instance gauge1 setting each of
 // them. The symbol is linked to the class (exported in the first frame), so
 // the movie names it in its symbol classes.
 NameValueInfo GaugeParameter(const char16_t* name, ValueInfo::ValueType type, const char16_t* value)
@@ -953,7 +953,7 @@ NameValueInfo GaugeParameter(const char16_t* name, ValueInfo::ValueType type, co
             p.m_value.AddValue(CString(choice), ValueInfo::kValueTypeList);
     }
     if (type == ValueInfo::kValueTypeCollection) {
-        p.m_value.m_collectionClass = CString(u"Array");
+        p.m_value.m_collectionClass = CString(u"ui.Marks");
         p.m_value.m_collectionItem = CString(u"ui.Mark");
         p.m_value.m_identifier = CString(u"label");
         p.m_value.AddCollectionItemAttribute(CString(u"label"), CString(), ValueInfo::kValueTypeString, CString(),
@@ -1026,9 +1026,16 @@ void WriteComponentsClasses(const std::filesystem::path& folder)
            "        [Inspectable(enumeration=\"linear,log\", defaultValue=\"linear\")]\n"
            "        public function set mode(value:String):void { trace(\"mode=\" + value); }\n"
            "        public function get mode():String { return \"\"; }\n"
-           "        [Collection(collectionClass=\"Array\", collectionItem=\"ui.Mark\", identifier=\"label\")]\n"
+           "        [Collection(collectionClass=\"ui.Marks\", collectionItem=\"ui.Mark\", identifier=\"label\")]\n"
            "        public function set marks(value:Array):void { trace(\"marks=\" + value.length); }\n"
            "        public function get marks():Array { return []; }\n"
+           "    }\n"
+           "}\n";
+    // The collection the movie builds for marks: items are added one by one.
+    std::ofstream(folder / "ui" / "Marks.as", std::ios::binary)
+        << "package ui {\n"
+           "    public dynamic class Marks extends Array {\n"
+           "        public function addItem(item:Object):void { push(item); }\n"
            "    }\n"
            "}\n";
     std::ofstream(folder / "ui" / "Mark.as", std::ios::binary)

@@ -11,7 +11,7 @@ package ui {
         [Inspectable(enumeration="linear,log", defaultValue="linear")]
         public function set mode(value:String):void { trace("mode=" + value); }
         public function get mode():String { return ""; }
-        [Collection(collectionClass="Array", collectionItem="ui.Mark", identifier="label")]
+        [Collection(collectionClass="ui.Marks", collectionItem="ui.Mark", identifier="label")]
         public function set marks(value:Array):void { trace("marks=" + value.length); }
         public function get marks():Array { return []; }
     }
