@@ -306,6 +306,11 @@ bool AddItem(ScriptCall& call)
     point.y = std::min(std::max(point.y, visible.ymin), visible.ymax);
     SRECT bounds{};
     view->SelectionBounds(&bounds, false);
+    // Nothing selected (an item that places nothing visible): nothing moves.
+    if (RectIsEmpty(&bounds)) {
+        call.args.rval().setBoolean(true);
+        return true;
+    }
     SPOINT centre{};
     RectGetPoint(&bounds, 8, &centre);
     SPOINT delta{point.x - centre.x, point.y - centre.y};
