@@ -229,9 +229,12 @@ public:
                          const nubraardwynilsk::FactoryToken& token)
         : UI_KestoWidgetAdapter(parameters, node, token)
     {
-        SizeFromParameters(200, 150);
+        SizeFromParameters(100, 100);
         auto preview = std::make_shared<PlayerPreview>();
         preview->SetFrame({0, 0, m_preferredWidth, m_preferredHeight});
+        // A bitmap's preview movie keeps Return, Tab and Escape for itself.
+        if (IdentifierIs("UI_BITMAP_PREVIEW"))
+            preview->SetKeyboardEventOverride(true);
         Finish(preview, false, false);
         SetRoot(std::make_unique<PlayerPreviewRoot>("kesto_player_preview", token, preview, true));
     }

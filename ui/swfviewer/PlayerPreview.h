@@ -80,8 +80,8 @@ private:
 using PlayerPreviewP = std::shared_ptr<PlayerPreview>;
 
 // The layouts' "kesto_player_preview" control: a preview of the widget's
-// "width" and "height" (200 by 150 without them), its node ID the widget's
-// name.
+// "width" and "height" (100 by 100 without them), its node ID the widget's
+// name; the one named "UI_BITMAP_PREVIEW" keeps the keyboard for its movie.
 nubraardwynilsk::ClientWidgetAdapterP PlayerPreviewAdapterFactory(const corvane::dictionary_t& parameters,
                                                                   const nubraardwynilsk::WidgetNode& node,
                                                                   const nubraardwynilsk::FactoryToken& token);

@@ -160,4 +160,32 @@ TEST_F(PlayerPreviewTest, ResourcesAndTheOperationsGoToThePlayer)
     EXPECT_EQ(preview.GetPlayerView()->UI_GetLocalRectF().height, 90);
 }
 
+TEST_F(PlayerPreviewTest, TheLayoutsControlTakesItsWidgetsSizeAndOnlyTheBitmapPreviewKeepsTheKeyboard)
+{
+    struct Case {
+        const char* name;
+        corvane::dictionary_t parameters;
+        float width;
+        float height;
+        bool keyboard;
+    };
+    const std::vector<Case> cases = {
+        {"UI_BITMAP_PREVIEW", {}, 100, 100, true},
+        {"UI_PREVIEW", {{"width", 240.0}, {"height", 180.0}}, 240, 180, false},
+        {"ui_bitmap_preview", {}, 100, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto adapter = tarvel::PlayerPreviewAdapterFactory(c.parameters, nubraardwynilsk::WidgetNode{"widget", c.name, 1},
+                                                           nubraardwynilsk::FactoryToken{});
+        auto* preview = dynamic_cast<tarvel::PlayerPreview*>(adapter->GetView().get());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->GetNodeID(), c.name);
+        EXPECT_EQ(preview->GetFrame().width, c.width);
+        EXPECT_EQ(preview->GetFrame().height, c.height);
+        ASSERT_NE(preview->GetPlayerView(), nullptr);
+        EXPECT_EQ(preview->GetPlayerView()->GetKeyboardEventOverride(), c.keyboard);
+    }
+}
+
 } // namespace
