@@ -65,7 +65,11 @@ TEST(PanelsRoad, FrameScriptCopyOutputAndAComponentPlacedFromScripts)
     ASSERT_FALSE(components.empty());
     fs::create_directories(components);
     const fs::path package = components / "Knob.swc";
-    Write(folder / "package.jsks", "var k = ks.createDocument();\n"
+    // Packaging and publishing run the compiler, which on a busy machine can
+    // take longer than a script may run before it is asked about: no one
+    // could answer here, so the question is switched off.
+    Write(folder / "package.jsks", "ks.showIdleMessage(false);\n"
+                                   "var k = ks.createDocument();\n"
                                    "k.addNewRectangle({left: 0, top: 0, right: 40, bottom: 20}, 0);\n"
                                    "k.selectAll(); k.convertToSymbol('movie clip', 'Knob', 'top left');\n"
                                    "var item = k.library.items.filter(function (i) { return i.name == 'Knob'; })[0];\n"
@@ -79,7 +83,8 @@ TEST(PanelsRoad, FrameScriptCopyOutputAndAComponentPlacedFromScripts)
     // A point off the visible part of the stage is moved into it, and how
     // much of the stage shows depends on the window: the view is zoomed out
     // first so that the whole stage is in it.
-    Write(folder / "place.jsks", "var p = ks.createDocument();\n"
+    Write(folder / "place.jsks", "ks.showIdleMessage(false);\n"
+                                 "var p = ks.createDocument();\n"
                                  "p.zoomFactor = 0.25;\n"
                                  "ks.trace('placed ' + ks.componentsPanel.addItemToDocument({x: 100, y: 100}, "
                                  "'User Interface', 'Knob'));\n"
