@@ -174,15 +174,17 @@ Bytes CopyFrame(CSketchDoc& doc, CPicFrame* frame)
     return bytes;
 }
 
-// Pastes onto the keyframe as one undoable edit (into `page` when given).
-bool PasteOnto(CSketchDoc& doc, CPicFrame* frame, const Bytes& bytes, CDocumentPage* page = nullptr)
+// Pastes onto the keyframe as one undoable edit (into `page` when given,
+// the library items into `folder` otherwise).
+bool PasteOnto(CSketchDoc& doc, CPicFrame* frame, const Bytes& bytes, CDocumentPage* page = nullptr,
+               const TLibraryItemID& folder = kNoParentID)
 {
     CDocumentPage* scene = page ? page : doc.GetFirstPage();
     TransactionBlock block(scene);
     block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(103));
     TVectorOfPicObj objects;
     const bool read =
-        XKSClipboardUtilities::ReadObjectsFromClipboard(&doc, page, kNoParentID, bytes, objects, false);
+        XKSClipboardUtilities::ReadObjectsFromClipboard(&doc, page, folder, bytes, objects, false);
     for (CPicObj* object : objects)
         frame->AddChild(object, CPicObj::kLast);
     block.EndTransaction();
@@ -559,7 +561,7 @@ TEST(PasteConflict, ASymbolSharedAtRuntimeArrivesImportedAndItsSourceLinkRelativ
         << "a symbol without a link keeps none";
 }
 
-TEST(PasteFolders, FoldersMatchByPathWithoutCaseAndStrayItemsLandInThePastesFolder)
+TEST(PasteFolders, FoldersMatchByPathWithoutCaseAndTheirItemsFollow)
 {
     Handlers handlers;
     TestDoc a;
@@ -581,6 +583,102 @@ TEST(PasteFolders, FoldersMatchByPathWithoutCaseAndStrayItemsLandInThePastesFold
     ASSERT_TRUE(first && second && first != second);
     EXPECT_EQ(first->GetLibraryPage(), second->GetLibraryPage());
     EXPECT_EQ(first->GetLibraryPage()->GetParentID(), existing->GetID());
+}
+
+TEST(PasteFolders, AnItemWhoseFolderIsNeitherPastedNorThereLandsInThePastesFolder)
+{
+    // Copied from a damaged document and pasted on the stage into library
+    // folder "F", and into a symbol being edited, whose paste files its
+    // items at the top of the library.
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "into a symbol being edited" : "on the stage, into a folder");
+        Handlers handlers;
+        TestDoc a;
+        TestDoc b;
+        CPicFrame* aFrame = Scene(a);
+        CPicFrame* bFrame = Scene(b);
+        // The symbol's folder is no folder of its library: the copy brings
+        // no folder for it.
+        CDocumentPage* star = AddBox(a, u"Star", u"star", 800, 1700000000);
+        TLibraryItemID lost;
+        lost.GenerateUniqueID();
+        star->SetParentIDDirect(lost);
+        Place(aFrame, star);
+        CLibraryItem* folder = xksdoc::BuildFolders(&b, CString(u"F"));
+        ASSERT_NE(folder, nullptr);
+        CDocumentPage* holder = editing ? AddBox(b, u"Holder", u"holder", 500, 1600000000) : nullptr;
+        CPicFrame* into = editing ? FirstFrameOf(holder) : bFrame;
+        b.FreeTransactions(0);
+        const Bytes bytes = CopyFrame(a, aFrame);
+        ASSERT_TRUE(PasteOnto(b, into, bytes, holder, folder->GetID()));
+        EXPECT_EQ(handlers.answers.asked, 0);
+        EXPECT_EQ(LibraryPaths(b), editing ? (std::vector<std::string>{"F", "Holder", "Star"})
+                                           : (std::vector<std::string>{"F", "F/Star"}));
+        CPicSymbol* pasted = into->GetLastChild()->GetCPicSymbolPtr();
+        ASSERT_NE(pasted, nullptr);
+        CDocumentPage* arrived = pasted->GetLibraryPage();
+        ASSERT_NE(arrived, nullptr);
+        EXPECT_EQ(MarkerOf(arrived), "star");
+        EXPECT_EQ(arrived->GetDocModel(), static_cast<CDocumentModel*>(&b));
+        EXPECT_EQ(arrived->GetParentID(), editing ? kNoParentID : folder->GetID());
+        EXPECT_EQ(GetLibraryController(&b)->FindByID(lost), nullptr);
+    }
+}
+
+TEST(PasteFolders, AReferenceWhoseFolderIsNowhereIsFiledUnderThePastesFolder)
+{
+    // The source's reference names a folder that neither the source nor the
+    // destination has: from a source document on the stage into "F", into a
+    // symbol being edited (the library root), and from transfer data into "F".
+    enum Road { kStage, kEditing, kTransfer };
+    for (const Road road : {kStage, kEditing, kTransfer}) {
+        SCOPED_TRACE(road == kStage ? "stage" : road == kEditing ? "editing" : "transfer data");
+        Handlers handlers;
+        TestDoc a;
+        TestDoc b;
+        Scene(a);
+        Scene(b);
+        CDocumentPage* star = AddBox(a, u"Star", u"star", 800, 1700000000);
+        TLibraryItemID lost;
+        lost.GenerateUniqueID();
+        star->SetParentIDDirect(lost);
+        const TLibraryItemID starID = star->GetID();
+        CLibraryItem* folder = xksdoc::BuildFolders(&b, CString(u"F"));
+        ASSERT_NE(folder, nullptr);
+        const TLibraryItemID into = road == kEditing ? kNoParentID : folder->GetID();
+        if (road == kTransfer) {
+            Bytes bytes = Transfer(a, star);
+            CMemFile file(bytes.data(), bytes.size());
+            CArchive in(&file, CArchive::load, 4096);
+            in.SetDocument(b.GetArchiveDocument());
+            CDocumentPage empty(&b);
+            CClipContext context(in, &empty);
+            context.SetAnswer(CClipContext::kReplaceExisting);
+            context.m_destParentID = {into.GetTimePart(), into.GetCounterPart()};
+            ASSERT_TRUE(context.PreFlightPaste(in));
+            uint8_t unused = 0;
+            in >> unused;
+            context.ReadFolders(in);
+            CLibraryItemRef* ref = context.GetSourceRefs()->GetItemWithID(starID);
+            ASSERT_NE(ref, nullptr);
+            EXPECT_EQ(ref->m_parentId, into);
+            in.Abort();
+        } else {
+            CDocumentPage* holder = road == kEditing ? AddBox(b, u"Holder", u"holder", 500, 1600000000) : nullptr;
+            CClipContext context(&b, holder);
+            context.m_destParentID = {into.GetTimePart(), into.GetCounterPart()};
+            ASSERT_TRUE(context.PreFlightPaste(&a));
+            context.ReadFolders(&a);
+            CDocumentPage* got = context.ReadSymbol(star);
+            context.PostFlightPaste();
+            ASSERT_EQ(got, star);
+            EXPECT_EQ(got->GetDocModel(), static_cast<CDocumentModel*>(&b));
+            EXPECT_EQ(got->GetParentID(), into);
+            EXPECT_EQ(LibraryPaths(b), road == kEditing ? (std::vector<std::string>{"F", "Holder", "Star"})
+                                                        : (std::vector<std::string>{"F", "F/Star"}));
+        }
+        EXPECT_EQ(GetLibraryController(&b)->FindByID(lost), nullptr);
+    }
 }
 
 TEST(PasteFolders, AFolderWithAnExistingIdentifierAtAnotherPathComesUnderANewOne)
@@ -838,18 +936,37 @@ TEST(PasteConflict, FontsSettleInEachOfTheThreeModes)
         const char* name;
         int mode;
         bool sameID;
+        const char16_t* existingLabel;
         std::vector<std::string> library;
         bool usesExisting;
         bool takesExistingID;
         bool freshID;
     };
     const Case cases[] = {
-        {"replace", CClipContext::kReplaceExisting, false, {"Body"}, false, true, false},
-        {"keep, same identifier", CClipContext::kKeepExisting, true, {"Body"}, true, false, false},
-        {"keep, another identifier", CClipContext::kKeepExisting, false, {"Body", "Body copy"}, false, false, false},
+        {"replace", CClipContext::kReplaceExisting, false, u"Body", {"Body"}, false, true, false},
+        {"keep, same identifier", CClipContext::kKeepExisting, true, u"Body", {"Body"}, true, false, false},
+        {"keep, another identifier",
+         CClipContext::kKeepExisting,
+         false,
+         u"Body",
+         {"Body", "Body copy"},
+         false,
+         false,
+         false},
+        // Nothing at the pasted font's path, its identifier held by another
+        // font: it comes in under a new one.
+        {"keep, its identifier held at another path",
+         CClipContext::kKeepExisting,
+         true,
+         u"Heading",
+         {"Body", "Heading"},
+         false,
+         false,
+         true},
         {"folder",
          CClipContext::kDuplicateToFolder,
          true,
+         u"Body",
          {"Body", "Duplicate Items Folder", "Duplicate Items Folder/Body"},
          false,
          false,
@@ -862,16 +979,16 @@ TEST(PasteConflict, FontsSettleInEachOfTheThreeModes)
         TestDoc b;
         Scene(a);
         Scene(b);
-        const auto font = [](CSketchDoc& doc, int64_t modified) {
+        const auto font = [](CSketchDoc& doc, const char16_t* label, int64_t modified) {
             auto* item = new CFontElem;
             item->CreateQuietly(&doc);
-            item->SetLabel(u"Body", false);
+            item->SetLabel(label, false);
             item->SetModDateForLibrary(CTime(modified));
             GetLibraryController(&doc)->Add(item);
             return item;
         };
-        CFontElem* pasted = font(a, 1700000000);
-        CFontElem* existing = font(b, 1600000000);
+        CFontElem* pasted = font(a, u"Body", 1700000000);
+        CFontElem* existing = font(b, c.existingLabel, 1600000000);
         if (c.sameID)
             existing->SetID(pasted->GetID());
         const TLibraryItemID existingID = existing->GetID();
@@ -892,6 +1009,7 @@ TEST(PasteConflict, FontsSettleInEachOfTheThreeModes)
         if (c.freshID) {
             EXPECT_NE(got->GetID(), pastedID);
             EXPECT_NE(got->GetID(), existingID);
+            EXPECT_EQ(existing->GetID(), existingID) << "the font that held it keeps it";
         }
         EXPECT_EQ(LibraryPaths(b), c.library);
     }
