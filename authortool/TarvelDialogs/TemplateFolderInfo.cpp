@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
@@ -50,6 +51,8 @@ CategorizedFolderInfo::CategorizedFolderInfo()
             m_roots.push_back(root);
     }
 }
+
+CategorizedFolderInfo::CategorizedFolderInfo(std::vector<CString> roots) : m_roots(std::move(roots)) {}
 
 CategorizedFolderInfo::~CategorizedFolderInfo() = default;
 

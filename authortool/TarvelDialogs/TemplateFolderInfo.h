@@ -6,6 +6,11 @@
 // reached by index; a category's documents are read when it becomes the
 // current one. Display names come from the "names.xml" table of the root
 // that holds the first category. Headless.
+//
+// The base keeps what a folder list of the configuration folders needs: the
+// configuration roots, the current one and the folder being listed, the
+// categories and documents, and a table of relative paths to full paths
+// through which a derived list merges its roots.
 #pragma once
 
 #include <map>
@@ -56,12 +61,20 @@ public:
     const CString& GetSaveFolder() const { return m_folder; }
 
 protected:
+    // Lists these configuration roots (each ending in "/") in place of the
+    // application's and the local data folder.
+    explicit CategorizedFolderInfo(std::vector<CString> roots);
+
+    // The folder being listed (for the templates, the save folder).
     CString m_folder;
     std::vector<CString> m_categories;
     std::vector<CString> m_documents;
     std::vector<CString> m_categoryFolders;
     std::vector<CString> m_roots;
-    std::map<CString, CString> m_pathsByName;
+    // The root being listed, and each listed file's path below its root
+    // to its full path.
+    CString m_currentRoot;
+    std::map<CString, CString> m_relativePaths;
     CString m_subFolder;
     CString m_categoryName;
     CString m_documentName;

@@ -2,48 +2,46 @@
 // direct sub-folders, merged over the application's folder and then the
 // user's local data folder: a file of the later folder replaces the file
 // with the same relative path of the earlier one.
+//
+// A categorised folder list whose categories are its files: every listed
+// file also gives one category entry, and since no category is ever made
+// current, each category's documents are the whole list.
 #pragma once
 
-#include <map>
 #include <vector>
 
+#include "TarvelDialogs/TemplateFolderInfo.h"
 #include "mivrel/String.h"
 
-class ComponentsFolderInfo
+namespace revozodod::filesupport {
+class Dir;
+}
+
+class ComponentsFolderInfo : public CategorizedFolderInfo
 {
 public:
     // The application configuration folder, then the local data one.
     ComponentsFolderInfo();
     // Lists other folders (each ending in '/') in place of the two.
     explicit ComponentsFolderInfo(std::vector<CString> roots);
-    virtual ~ComponentsFolderInfo() = default;
+    ~ComponentsFolderInfo() override;
 
-    // Rebuilds the lists for the sub-folder name.
-    void InitData(const CString& subFolder);
-
-    // Every listed file, whatever the category.
-    int GetNumDocuments(int category = 0) const { return static_cast<int>(m_documents.size()); }
-    // The full path of the document, or empty.
-    CString GetDocument(int index) const;
-    const std::vector<CString>& GetDocuments() const { return m_documents; }
-    // One entry per listed file: its path without ".ksa" or ".jsks" (case
+    // Rebuilds the lists for the sub-folder name. The categories hold one
+    // entry per listed file: its path without ".ksa" or ".jsks" (case
     // counts), else the whole path.
-    const std::vector<CString>& GetCategories() const { return m_categories; }
+    void InitData(const CString& subFolder) override;
+
+    // Every listed file, in natural order.
+    const std::vector<CString>& GetDocuments() const { return GetDocumentPaths(); }
     const std::vector<CString>& GetRoots() const { return m_roots; }
     // "‹Default›", localised.
-    virtual CString GetDefaultDocString() const;
+    CString GetDefaultDocString() const override;
+    // There is one list for every category.
+    void SetCurrentCategory(int category) override;
 
 protected:
     // Lists the folder and its direct sub-folders into the merge table.
-    virtual bool ReadDocumentListFromDisk(const CString& folder);
-    void ReadDocumentListFromDirectory(const CString& folder);
+    bool ReadDocumentListFromDisk(const CString& folder) override;
+    void ReadDocumentListFromDirectory(const revozodod::filesupport::Dir& dir);
     void SortByFilepath();
-
-private:
-    std::vector<CString> m_roots;
-    std::vector<CString> m_documents;
-    std::vector<CString> m_categories;
-    std::map<CString, CString> m_relativePaths;
-    CString m_currentRoot;
-    CString m_currentFolder;
 };

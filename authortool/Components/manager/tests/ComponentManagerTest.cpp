@@ -169,8 +169,11 @@ TEST_F(ComponentManagerTest, TheListingMergesTheRootsOverFoldersOneLevelDeep)
     EXPECT_EQ(documents, (std::vector<std::string>{app + "low.ksa", app + "top.KSA", user + "Same/a.jsks"}));
     EXPECT_EQ(info.GetNumDocuments(7), 3);
     std::vector<std::string> categories;
-    for (const CString& path : info.GetCategories())
+    for (int i = 0; i < info.GetNumCategories(); ++i) {
+        CString path;
+        EXPECT_TRUE(info.GetCategoryPath(path, i));
         categories.push_back(path.ToUtf8());
+    }
     EXPECT_EQ(categories, (std::vector<std::string>{user + "Same/a", app + "low", app + "top.KSA"}));
 }
 
