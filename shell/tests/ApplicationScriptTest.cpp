@@ -111,7 +111,8 @@ TEST(ApplicationScript, ForceCrashEndsTheProgramAfterTheRecoveryCopies)
 
 // Files, packages and publishing from a launch script: a copy of Welcome
 // publishes beside its folder, a library item of another file reaches the
-// clipboard, a folder goes through a package and back, a package holding
+// clipboard and is pasted into a new document that a second run reopens
+// with it, a folder goes through a package and back, a package holding
 // "../evil" writes nothing, and a missing document ends the run with its
 // message and exit code 1.
 TEST(ApplicationScript, AFilesScriptPublishesCopiesAndPacks)
@@ -135,6 +136,10 @@ TEST(ApplicationScript, AFilesScriptPublishesCopiesAndPacks)
            "ks.trace('version ' + ks.getDocumentVersion(welcome));\n"
            "ks.trace('copied ' + ks.copyLibraryItem('" << uri(fs::path(KESTO_EXAMPLES_DIR) / "Media" / "Media.xks")
         << "', 'Car'));\n"
+           "var n = ks.createDocument();\n"
+           "n.clipPaste();\n"
+           "ks.trace('pasted ' + n.library.itemExists('Car') + ' ' + ks.saveDocument(n, '" << uri(folder / "car.ksa")
+        << "'));\n"
            "ks.trace('packed ' + ks.createUCFPackage('" << uri(folder / "files.pkg") << "', '" << uri(folder / "src")
         << "'));\n"
            "ks.trace('listing ' + ks.getUCFPackageListing('" << uri(folder / "files.pkg") << "').join());\n"
@@ -148,14 +153,26 @@ TEST(ApplicationScript, AFilesScriptPublishesCopiesAndPacks)
            "ks.trace('not reached');\n";
     auto [code, errors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load '" + (folder / "files.jsks").string() + "'");
     EXPECT_EQ(code, 1) << errors;
-    for (const char* line : {"published true\n", "copied true\n", "packed true\n", "listing mimetype,a.txt,sub/b.txt\n",
-                             "extracted true\n", "evil false\n", "theme 39\n",
+    for (const char* line : {"published true\n", "copied true\n", "pasted true true\n", "packed true\n",
+                             "listing mimetype,a.txt,sub/b.txt\n", "extracted true\n", "evil false\n", "theme 39\n",
                              "caught No debug session is in progress.\n", "Cannot find file file:///nope.ksa."})
         EXPECT_NE(errors.find(line), std::string::npos) << line << " in:\n" << errors;
     EXPECT_EQ(errors.find("not reached"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(folder / "evil"));
     EXPECT_FALSE(fs::exists(folder / "nope.swf"));
     EXPECT_EQ(ReadWhole(folder / "out" / "sub" / "b.txt"), "beta");
+    // The pasted clip was saved with the new document: a second run finds
+    // it, and the clip it holds, in the document's library.
+    if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("unzip -tq '" + (folder / "car.ksa").string() + "' >/dev/null").c_str()), 0);
+    }
+    std::ofstream(folder / "reopen.jsks")
+        << "var c = ks.openDocument('" << uri(folder / "car.ksa") << "');\n"
+           "ks.trace('reopened ' + c.library.itemExists('Car') + ' ' + c.library.itemExists('Wheel'));\n";
+    auto [reopened, reopenErrors] =
+        RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load '" + (folder / "reopen.jsks").string() + "'");
+    EXPECT_EQ(reopened, 0) << reopenErrors;
+    EXPECT_NE(reopenErrors.find("reopened true true\n"), std::string::npos) << reopenErrors;
     // The movie beside the document folder reads in an independent parser.
     const fs::path movie = folder / "Welcome.swf";
     ASSERT_TRUE(fs::exists(movie)) << errors;

@@ -1,11 +1,11 @@
 // Typed library items through the program itself: a script run at launch
 // makes a movie clip with a scaling grid, a photo bitmap and an imported
 // sound on a new document, exports them (a movie, a PNG sequence, a PNG and
-// a WAV file, a sprite sheet), saves the document in both formats, then
-// packages the clip and compiles it; a second run reads the settings back
-// from both; a refused symbol type fails the run and saves nothing. The
-// exported files are read by independent readers; nothing here depends on
-// a window.
+// a WAV file, a sprite sheet with the data file of a plug-in), saves the
+// document in both formats, then packages the clip and compiles it; a
+// second run reads the settings back from both; a refused symbol type fails
+// the run and saves nothing. The exported files are read by independent
+// readers; nothing here depends on a window.
 #include <gtest/gtest.h>
 
 #include "shell/tests/ProgramRun.h"
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -24,9 +25,10 @@ namespace fs = std::filesystem;
 #ifdef KESTO_PROGRAM
 using programrun::ReadWhole;
 
-std::pair<int, std::string> RunKestoPro(const fs::path& folder, const std::string& arguments)
+std::pair<int, std::string> RunKestoPro(const fs::path& folder, const std::string& arguments,
+                                        const std::string& environment = {})
 {
-    return programrun::Run(folder, KESTO_PROGRAM, arguments);
+    return programrun::Run(folder, KESTO_PROGRAM, arguments, environment);
 }
 
 // A second of 8-bit mono samples at 11025 Hz, a square wave.
@@ -49,6 +51,41 @@ std::string WavBytes()
 std::string Head(const fs::path& path, size_t count)
 {
     return ReadWhole(path).substr(0, count);
+}
+
+// A data-format plug-in of sprite sheets: a line for the sheet, one for
+// each frame and one at the end.
+constexpr char kLinesPlugin[] = R"(
+function getPluginInfo(lang) {
+  return { id: "lines", name: "Lines", ext: "txt", encoding: "utf8",
+           capabilities: { canRotate: false, canTrim: true, canBorderPad: true, canShapePad: true,
+                           canStackDuplicateFrames: true } };
+}
+function beginExport(sheet) {
+  return "sheet " + sheet.image + " " + sheet.sheetWidth + "x" + sheet.sheetHeight + " " + sheet.format + "\n";
+}
+function frameExport(f) {
+  var r = f.frame;
+  return ["frame", f.id, f.symbolName, f.frameNumber, r.x, r.y, r.w, r.h].join() + "\n";
+}
+function endExport(sheet) {
+  return "end " + sheet.layoutFormat + "\n";
+}
+)";
+
+// The width and height in a PNG file's header.
+std::pair<uint32_t, uint32_t> PngSize(const fs::path& path)
+{
+    const std::string bytes = Head(path, 24);
+    if (bytes.size() < 24)
+        return {0, 0};
+    const auto be = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {be(16), be(20)};
 }
 
 constexpr char kItems[] = R"(
@@ -78,6 +115,8 @@ sym.exportToPNGSequence(base + 'walk.png');
 ks.trace('bitmap ' + bmp.exportToFile(base + 'b.png'));
 var ss = new SpriteSheetExporter();
 ss.addSymbol(sym);
+ss.layoutFormat = 'lines';
+ks.trace('layout ' + ss.layoutFormat);
 ss.exportSpriteSheet(base + 'sheet', 'png');
 ks.trace('saved ' + d.saveAsCopy(base + 'items.xks') + ' ' + d.saveAsCopy(base + 'items.ksa'));
 sym.exportSWC(base + 'box.swc');
@@ -124,8 +163,19 @@ TEST(LibraryItemsRoad, ItemsExportedSavedInBothFormatsAndReadBack)
     WriteScript(folder, "check.jsks", kCheck);
     WriteScript(folder, "refused.jsks", kRefused);
 
-    auto [code, errors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load items.jsks");
+    // The sprite sheet's data format is a plug-in of the application's
+    // configuration folder: this run's application folder is one of its own,
+    // the program's files linked into it.
+    const fs::path configuration = programrun::LinkedApplicationFolder(KESTO_PROGRAM, folder / "app");
+    fs::create_directories(configuration / "Sprite Sheet Plugins");
+    std::ofstream(configuration / "Sprite Sheet Plugins" / "lines.jsks") << kLinesPlugin;
+    auto [code, errors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load items.jsks",
+                                      "KESTO_APP_DIR='" + (folder / "app").string() + "'");
     EXPECT_EQ(code, 0) << errors;
+    EXPECT_FALSE(fs::exists(fs::path(KESTO_PROGRAM).parent_path() / "Common" / "Configuration" /
+                            "Sprite Sheet Plugins" / "lines.jsks"))
+        << "the program's own folder is untouched";
+    EXPECT_NE(errors.find("layout lines\n"), std::string::npos) << errors;
     EXPECT_NE(errors.find("sound Default,,true\n"), std::string::npos) << errors;
     EXPECT_NE(errors.find("bitmap true\n"), std::string::npos) << errors;
     EXPECT_NE(errors.find("saved true true\ncompiled Box SWF\nsaved after true true\n"), std::string::npos) << errors;
@@ -153,6 +203,36 @@ TEST(LibraryItemsRoad, ItemsExportedSavedInBothFormatsAndReadBack)
     }
     EXPECT_EQ(pngs, 4) << "two frames of the sequence, the bitmap and the sheet";
     EXPECT_TRUE(fs::exists(folder / "sheet.png"));
+    // The plug-in's data file beside the sheet: its text in UTF-8 after a
+    // byte order mark, the sheet's size as the image's header gives it, and
+    // both frames of Box inside the sheet.
+    const std::string data = ReadWhole(folder / "sheet.txt");
+    ASSERT_EQ(data.substr(0, 3), "\xEF\xBB\xBF") << data;
+    const auto [width, height] = PngSize(folder / "sheet.png");
+    EXPECT_NE(data.find("sheet sheet.png " + std::to_string(width) + "x" + std::to_string(height) + " RGBA8888\n"),
+              std::string::npos)
+        << data;
+    int frames = 0;
+    std::istringstream lines(data.substr(3));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("frame,", 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(6));
+        std::string id, symbol, number;
+        char comma = 0;
+        uint32_t x = 0, y = 0, w = 0, h = 0;
+        std::getline(fields, id, ',');
+        std::getline(fields, symbol, ',');
+        std::getline(fields, number, ',');
+        fields >> x >> comma >> y >> comma >> w >> comma >> h;
+        EXPECT_EQ(id, "Box000" + std::to_string(frames)) << line;
+        EXPECT_EQ(symbol, "Box") << line;
+        EXPECT_EQ(number, std::to_string(frames)) << line;
+        EXPECT_TRUE(w > 0 && h > 0 && x + w <= width && y + h <= height) << line;
+        ++frames;
+    }
+    EXPECT_EQ(frames, 2) << data;
+    EXPECT_NE(data.find("end lines\n"), std::string::npos) << data;
     if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
         const fs::path tags = folder / "tags.txt";
         const std::string reader = "/usr/bin/python3 -c \"import sys; from yaswfp import swfparser; "

@@ -20,7 +20,7 @@
 #include "Dialogs/standin/ExportVideoDialog.h"
 #include "Dialogs/standin/VideoImportWizard.h"
 #include "ui/pellow/standin/PreferencesDialog.h"
-#include "ui/pellow/standin/SwfExtensionPanel.h"
+#include "ui/pellow/SwfExtensionPanels.h"
 #include "Utility/ConfigurationFolders.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjKesto.h"

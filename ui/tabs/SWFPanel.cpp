@@ -6,8 +6,8 @@
 #include "Utility/FileOperations.h"
 #include "revozodod/UTF.h"
 #include "ui/pellow/PanelFactory.h"
+#include "ui/pellow/SwfExtensionPanels.h"
 #include "ui/pellow/standin/EmptyPanel.h"
-#include "ui/pellow/standin/SwfExtensionPanel.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/tabs/SWFDocumentView.h"
 

@@ -23,8 +23,8 @@
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
+#include "ui/pellow/SwfExtensionPanels.h"
 #include "ui/pellow/standin/EmptyPanel.h"
-#include "ui/pellow/standin/SwfExtensionPanel.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 
 namespace {

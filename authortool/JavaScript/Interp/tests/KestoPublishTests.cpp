@@ -3,6 +3,7 @@
 // methods, through scripts in the host, on documents saved by the test.
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "AppFramework/FileKinds.h"
 #include "AppFramework/SketchDoc.h"
@@ -15,6 +16,7 @@
 #include "Preferences/KSPreferences.h"
 #include "PublishProfiles/PublishProfileXML.h"
 #include "Utility/URI.h"
+#include "Utility/tests/PlayerWarningRecorder.h"
 #include "XKS/XKSClipboardUtilities.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "revozodod/FileSupport.h"
@@ -119,6 +121,81 @@ TEST_F(KestoDocumentFilesTest, AnOpenModifiedDocumentPublishesWithItsChangesAndK
     EXPECT_GE(stored.Find(u"<kesto_profile"), 0) << stored.ToUtf8();
     EXPECT_LT(stored.Find(u"elsewhere.swf"), 0);
     EXPECT_EQ(Try(u"ks.exportPublishProfileString(doc)"), stored);
+}
+
+TEST_F(KestoDocumentFilesTest, ThePlayerWarningIsAskedForWithTheScriptsArguments)
+{
+    playerwarningtest::PlayerWarningRecorder warnings;
+    ExpectCases({
+        {u"ks.showPlayerWarningDialog('10', 0, true, 3, 0, true, 'Filters')",
+         u"error: showPlayerWarningDialog: Argument number 1 is invalid."},
+        {u"ks.showPlayerWarningDialog(10, 1.5, true, 3, 0, true, 'Filters')",
+         u"error: showPlayerWarningDialog: Argument number 2 is invalid."},
+        {u"ks.showPlayerWarningDialog(10, 0, true, 3, 'x', true, 'Filters')",
+         u"error: showPlayerWarningDialog: Argument number 5 is invalid."},
+        {u"ks.showPlayerWarningDialog(10, 0, true, 3, 0, true)",
+         u"error: Wrong number of arguments passed to function \"showPlayerWarningDialog\"."},
+    });
+    EXPECT_TRUE(warnings.posted.empty()) << "a refused call shows no warning";
+    ExpectCases({
+        {u"ks.showPlayerWarningDialog(10, 0, false, 3, 0, true, 'Filters')", u"undefined"},
+        {u"ks.showPlayerWarningDialog(11, 12, true, 2, 3, false, '', false, true)", u"undefined"},
+    });
+    ASSERT_EQ(warnings.posted.size(), 2u);
+    const playerwarningtest::PostedWarning& first = warnings.posted[0];
+    EXPECT_EQ(std::make_tuple(first.minPlayer, first.maxPlayer, first.playerMet, first.minScript, first.maxScript,
+                              first.scriptMet),
+              std::make_tuple(10, 0, false, 3, 0, true));
+    EXPECT_EQ(first.featureName, CString(u"Filters"));
+    // The defaults: the settings button offered, no application runtime;
+    // a named feature is named in the message, never queried.
+    EXPECT_TRUE(first.showSettingsButton);
+    EXPECT_FALSE(first.runtimeTarget);
+    EXPECT_TRUE(first.nameFeature);
+    EXPECT_FALSE(first.queryFeature);
+    const playerwarningtest::PostedWarning& second = warnings.posted[1];
+    EXPECT_EQ(std::make_tuple(second.minPlayer, second.maxPlayer, second.playerMet, second.minScript,
+                              second.maxScript, second.scriptMet),
+              std::make_tuple(11, 12, true, 2, 3, false));
+    EXPECT_TRUE(second.featureName.IsEmpty());
+    EXPECT_FALSE(second.showSettingsButton);
+    EXPECT_TRUE(second.runtimeTarget);
+    EXPECT_FALSE(second.nameFeature);
+    EXPECT_FALSE(second.queryFeature);
+}
+
+TEST_F(KestoDocumentFilesTest, TheEncoderErrorShowsTheMessageOfItsNumber)
+{
+    // An empty text fails without a message of its own: the run ends with
+    // the host's text for a failure, nothing caught.
+    EXPECT_EQ(Try(u"ks.showEncoderError('')"), CString(u"While executing test.jsks, a JavaScript error occurred.\n"
+                                                       u"Open a Kesto document (KSA) before running this script."));
+    m_alerts.boxes.clear();
+    ExpectCases({
+        {u"ks.showEncoderError()", u"error: Wrong number of arguments passed to function \"showEncoderError\"."},
+        {u"ks.showEncoderError('a.mov')", u"undefined"},
+        {u"ks.showEncoderError('a.mov|')", u"undefined"},
+        {u"ks.showEncoderError('a.mov|0', true)", u"undefined"},
+    });
+    EXPECT_TRUE(m_alerts.boxes.empty()) << "no number or 0 shows nothing";
+    const std::u16string frameRate =
+        u"The frame rate of your KSA is not supported by\nCorvane Orvand. Please refer to the Corvane\nOrvand "
+        u"documentation and change your\nKSA frame rate to a supported one or select \"Load\nexternal video with "
+        u"playback component\" which\nsupports all frame rates.";
+    const struct {
+        const char16_t* script;
+        std::u16string shown;
+    } shown[] = {
+        {u"ks.showEncoderError('a.mov|-1609301516')", frameRate},
+        {u"ks.showEncoderError('clip one.avi|-5')", u"The file clip one.avi could not be imported by Corvane Orvand."},
+        {u"ks.showEncoderError('b.mov|7', false)", u"The file b.mov could not be imported by Corvane Orvand."},
+    };
+    for (const auto& c : shown) {
+        m_alerts.boxes.clear();
+        EXPECT_EQ(Try(c.script), CString(u"undefined")) << CString(c.script).ToUtf8();
+        ASSERT_EQ(m_alerts.boxes.size(), 1u) << CString(c.script).ToUtf8();
+        EXPECT_EQ(CString(m_alerts.boxes[0].text).ToUtf8(), CString(c.shown).ToUtf8()) << CString(c.script).ToUtf8();
+    }
 }
 
 TEST_F(KestoDocumentFilesTest, CompilerPathsAndDocumentVersions)

@@ -1,4 +1,4 @@
-#include "ui/pellow/standin/SwfExtensionPanel.h"
+#include "ui/pellow/SwfExtensionPanels.h"
 
 #include <filesystem>
 

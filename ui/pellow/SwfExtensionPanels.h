@@ -1,6 +1,7 @@
-// What the application object's scripts ask of the extension panels (ids
-// 64 to 103): each keeps the path of its movie under
-// EmptyPanel::kMoviePathKey and is named after the movie. The panels'
+// The list of the open extension movie panels (ids 64 to 103) and the
+// toggling of one by name, what the application object's scripts and the
+// application window ask of them: each panel keeps the path of its movie
+// under EmptyPanel::kMoviePathKey and is named after the movie. The panels'
 // class (kestoauth::SWFPanel, which plays the movie) is registered with the
 // factory by the application; without it the ids build the empty stand-in.
 #pragma once

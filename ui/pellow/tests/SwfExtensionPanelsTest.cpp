@@ -8,15 +8,15 @@
 
 #include <unistd.h>
 
-#include "ui/pellow/standin/SwfExtensionPanel.h"
+#include "ui/pellow/SwfExtensionPanels.h"
 
 namespace pellowhost::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using SwfExtensionPanelTest = PanelHostTest;
+using SwfExtensionPanelsTest = PanelHostTest;
 
-TEST_F(SwfExtensionPanelTest, APanelIsMadeForAMovieOfTheFolderAndToggledByName)
+TEST_F(SwfExtensionPanelsTest, APanelIsMadeForAMovieOfTheFolderAndToggledByName)
 {
     const fs::path folder = fs::temp_directory_path() / ("kesto-windowswf-" + std::to_string(::getpid()));
     fs::create_directories(folder);
