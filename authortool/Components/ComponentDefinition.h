@@ -6,8 +6,9 @@
 // The definition's parameter list is the component parameters' own
 // (Components/UserProps.h): its binary record, and in the document folder
 // its properties XML (property 27, read with escaped commas, not sorted).
-// The binary record keeps the custom icon's bitmap; the document folder
-// does not yet.
+// Both keep the custom icon's bitmap: the binary record in its icon items,
+// the document folder as the icon element with its palette and a pixel file
+// in the binary folder.
 #pragma once
 
 #include <cstdint>
@@ -83,9 +84,10 @@ public:
     static ComponentIconImporter s_iconImporter;
 
     explicit CPropertySymbol(CLibraryItem* item = nullptr);
-    // Copies every stored field; the icon bitmap is not copied (the icon
-    // path stays, UpdateCustomIcon reads it again) and the library item and
-    // the movies' pages stay this definition's own.
+    // Copies every stored field (the copy constructor through operator=).
+    // The icon bitmap is copied into a bitmap of this definition's own, whose
+    // pixel file in a document folder is its own too; the library item and
+    // the movies' pages stay this definition's own (none for a new copy).
     CPropertySymbol(const CPropertySymbol& other);
     CPropertySymbol& operator=(const CPropertySymbol& other);
     virtual ~CPropertySymbol();

@@ -1,8 +1,10 @@
 // The Components example's road through the program without a user: a
 // script opens the example's folder document and saves it as a binary
 // document beside it; both reopen with gauge1's parameter list equal, and
-// each publishes a movie in which python3-yaswfp finds the class code, the
-// symbol class ui.Gauge and gauge1's placement.
+// each publishes a movie in which python3-yaswfp and our reader find the
+// class code, the symbol class ui.Gauge and gauge1's placement. In this
+// process, the example exported with the hosted compiler holds gauge1's
+// parameter setters in its code.
 #include <gtest/gtest.h>
 
 #include "shell/tests/ProgramRun.h"
@@ -17,15 +19,59 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "ASCompiler/AuthASCDozade.h"
+#include "ASCompiler/AuthASCJNIDozade.h"
+#include "ASCompiler/tests/CompilerMessagesListener.h"
 #include "Components/PropertyInstance.h"
 #include "Components/UserProps.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "SWFExport/VectorExport.h"
+#include "shell/tests/ComponentsMovie.h"
+#include "testing/Sanitizers.h"
 
 namespace componentsroad {
 
 namespace fs = std::filesystem;
+
+// The example opened from its folder and exported in this process through
+// VectorExport, with the profile it keeps, as publishing does: the hosted
+// compiler compiles the main timeline's frame code with gauge1's parameter
+// script and the class files beside the document, without a message.
+TEST(ComponentsRoad, TheExampleExportedInThisProcessCompilesGauge1sParameterSetters)
+{
+    if (kestotest::UnderSanitizer())
+        GTEST_SKIP() << "the runtime's signal handling and the sanitizers do not mix";
+    ObjectStoreClassInit();
+    AuthASCJNIDozade::Install();
+    const fs::path folder = fs::temp_directory_path() / ("kesto-componentsexport-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path movie = folder / "Components.swf";
+    asctest::HeardMessages heard;
+    bool cancelled = false;
+    bool written = false;
+    {
+        CSketchDoc doc;
+        const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / "Components" / "Components.xks";
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(path.string()).GetString()));
+        {
+            VectorExport exporter;
+            exporter.Setup(CString::FromUtf8(movie.string()), &doc, true);
+            exporter.LoadProfile();
+            written = exporter.ExportMovie(true, &cancelled);
+        }
+        doc.FreeTransactions(0);
+    }
+    SetAuthASCDozadeFactory(nullptr);
+    EXPECT_TRUE(heard.messages.empty()) << heard.messages.front().location.ToUtf8() << ": "
+                                        << heard.messages.front().text.ToUtf8();
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(cancelled);
+    componentsmovie::ExpectTheComponentsMovie(movie);
+    fs::remove_all(folder);
+}
 
 #ifdef KESTO_PROGRAM
 
@@ -115,6 +161,7 @@ TEST(ComponentsRoad, AScriptSavesTheExampleAsABinaryDocumentAndBothKeepAndPublis
         // PlaceObject2 (26) or 3 (70) places gauge1, which the movie names.
         EXPECT_TRUE(has("26", "") || has("70", ""));
         EXPECT_NE(ReadWhole(movie).find("gauge1"), std::string::npos);
+        componentsmovie::ExpectTheComponentsMovie(movie);
     }
     fs::remove_all(folder);
 }

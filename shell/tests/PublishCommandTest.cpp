@@ -40,6 +40,7 @@
 #include "SWFExport/SwfTagCache.h"
 #include "selftest/swfdumplib/SwfDump.h"
 #include "shell/PublishCommand.h"
+#include "shell/tests/ComponentsMovie.h"
 #include "shell/examples/ExamplesGenerator.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 
@@ -1018,8 +1019,8 @@ TEST(Examples, HelloAS3CompilesItsDocumentClassAndFrameScriptIntoTheFirstFrame)
 // The Components example: the component "Gauge" with four parameters, and
 // its instance gauge1 setting them. Opened from the folder, its instance
 // holds its values in its definition's order; its movie carries the frame's
-// code, which sets them, and gauge1's placement; python3-yaswfp reads the
-// code's block.
+// code, which sets them, and gauge1's placement; python3-yaswfp and our
+// reader read the code's block, the symbol class and the placement.
 TEST(Examples, TheComponentsExampleKeepsItsInstancesValuesAndPublishesTheComponent)
 {
     ObjectStoreClassInit();
@@ -1066,6 +1067,7 @@ TEST(Examples, TheComponentsExampleKeepsItsInstancesValuesAndPublishesTheCompone
               tags.end())
         << text;
     EXPECT_NE(movie.find("maximum="), std::string::npos) << "the setters' traces";
+    componentsmovie::ExpectTheComponentsMovie(out);
 }
 
 // The Motion example: its 3D tweens and its named tween are played by
