@@ -88,7 +88,11 @@ std::pair<uint32_t, uint32_t> PngSize(const fs::path& path)
     return {be(16), be(20)};
 }
 
+// The exports and the compiled clip run the compiler, which a busy machine
+// can keep past the time a script may run before it is asked about; no one
+// could answer, so the question is off.
 constexpr char kItems[] = R"(
+ks.showIdleMessage(false);
 var d = ks.createDocument();
 d.addNewRectangle({left:0, top:0, right:100, bottom:50}, 0);
 d.selectAll();
