@@ -10,6 +10,8 @@
 #include "AppFramework/SketchView.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/standin/PresetDialogs.h"
+#include "JavaScript/Interp/JSInterp.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "Utility/ConfigurationFolders.h"
@@ -19,6 +21,7 @@
 #include "Utility/TraceHost.h"
 #include "nubraui/controls/ListControls.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/ui/Input.h"
 #include "nubraui/ui/Theme.h"
 #include "revozodod/PropList.h"
 #include "revozodod/UTF.h"
@@ -177,7 +180,7 @@ void MotionPresetsPanelController::ConnectControls()
     if (panel.m_save)
         panel.m_save->NotifyWhenChanged([this](UI_ControlChangedMessage*) { SaveButtonChanged(); });
     if (panel.m_apply)
-        panel.m_apply->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ApplyButtonOrMenu(false); });
+        panel.m_apply->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ApplyButtonChanged(); });
     panel.SetDisabled(MotionPresetsPanel::ActiveView() == nullptr);
 }
 
@@ -205,11 +208,10 @@ bool MotionPresetsPanelController::IsCommandEnabled(unsigned id) const
     case kNewFolder:
     case kSave: return m_searchText.IsEmpty();
     case kExport:
-    case kApply: return CheckSelection(true, false, true);
+    case kApply:
+    case kApplyAtEnd: return CheckSelection(true, false, true);
     case kRename: return CheckSelection(true, true, false);
     case kRemove: return CheckSelection(false, true, false);
-    // Ending the motion where the object stands has no handler yet.
-    case kApplyAtEnd: return false;
     default: return false;
     }
 }
@@ -432,16 +434,48 @@ void MotionPresetsPanelController::OnOptionsExport()
         CopyEntry(row->GetFullPath(), CString(result.paths.front()), true);
 }
 
+void MotionPresetsPanelController::ApplyButtonChanged()
+{
+    ApplyButtonOrMenu(nubraui::ui::IsKeyDown(nubraui::ui::kKeyShift));
+}
+
 void MotionPresetsPanelController::ApplyButtonOrMenu(bool atEnd)
 {
     MotionPresetsTree* tree = m_panel->GetTreeInUse();
-    MotionPresetsTreeNode* row = tree ? tree->GetSingleSelectedItem() : nullptr;
-    if (!row || row->folder || row->level < 1)
+    const std::vector<MotionPresetsTreeNode*> rows =
+        tree ? tree->GetSelectedItems() : std::vector<MotionPresetsTreeNode*>{};
+    if (rows.size() != 1 || rows[0]->folder || rows[0]->level < 1) {
+        SketchUtilities::DisplayMessageBox(
+            "$$$/IDS_MP_SELECT_TWEEN_APPLY=In order to apply a motion preset, you need to select a preset in the "
+            "panel.",
+            0, false);
         return;
-    // Ending the motion at the object's place has no handler yet (the
-    // command is disabled).
-    if (!atEnd)
-        m_panel->ApplyPresetFile(row, false);
+    }
+    const CString path = rows[0]->GetFullPath();
+    CSketchView* view = MotionPresetsPanel::ActiveView();
+    if (!view || !view->PageObj())
+        return;
+    if (SketchUtilities::IsJsksFile(path)) {
+        MotionPresetsPanel::RunScriptPreset(path);
+        return;
+    }
+    CFrameSelectionList* frames = view->GetFrameSelectionList();
+    if (!frames || view->CountSelectedObjects() == 0 || !frames->CanApplyMotionObjectToSelection()) {
+        SketchUtilities::DisplayMessageBox(
+            MotionPresetsPanel::IsSelectionOldTween()
+                ? "$$$/IDS_MP_SELECT_OBJECT_APPLY2=You cannot apply a preset to the selected tween. Please first "
+                  "remove the old tween or apply a preset to a Symbol."
+                : "$$$/IDS_MP_SELECT_OBJECT_APPLY=In order to apply a motion preset, you need to select an object on "
+                  "the stage.",
+            0, false);
+        return;
+    }
+    if (frames->HasAllMotionObjectSelection() &&
+        SketchUtilities::DisplayMessageBox(
+            "$$$/IDS_MOTIONOBJECTS_REPLACE=Do you want to replace the current motion object with the new selection?",
+            4, false) != 6)
+        return;
+    view->ApplyMotionTweenFromXML(path.Str().c_str(), false, atEnd);
 }
 
 // ===========================================================================
@@ -1207,17 +1241,13 @@ bool MotionPresetsPanel::ImportPreset(const CString& sourcePath, const CString& 
     return true;
 }
 
-bool MotionPresetsPanel::ApplyPresetFile(MotionPresetsTreeNode* row, bool silent)
+bool MotionPresetsPanel::RunScriptPreset(const CString& path)
 {
-    CSketchView* view = ActiveView();
-    if (!row || row->folder || row->level < 1 || !view || !view->GetPage())
+    std::error_code error;
+    JSInterp* host = JSInterp::GetInstance();
+    if (!host || !fs::is_regular_file(PathOf(path), error))
         return false;
-    const CString path = row->GetFullPath();
-    if (SketchUtilities::IsJsksFile(path)) {
-        kestopro::App* app = kestopro::App::GetApp();
-        return app && app->RunScriptFile(path.Str()) == 0;
-    }
-    return view->ApplyMotionTweenFromXML(path.Str().c_str(), silent, false);
+    return host->RunCommand(path, nullptr, true) == scriptoutcome::kSuccess;
 }
 
 // ----- The split
@@ -1598,7 +1628,18 @@ bool MotionPresetsPanel::Apply(const CString& namePath)
     if (!m_tree)
         return false;
     MotionPresetsTreeNode* row = namePath.IsEmpty() ? m_tree->GetSingleSelectedItem() : m_tree->FindRowByPath(namePath);
-    return ApplyPresetFile(row, true);
+    CSketchView* view = ActiveView();
+    if (!row || row->folder || row->level < 1 || !view || !view->PageObj())
+        return false;
+    const CString path = row->GetFullPath();
+    // A script preset runs as it does from the panel.
+    if (SketchUtilities::IsJsksFile(path))
+        return RunScriptPreset(path);
+    // Scripts apply from where the object stands, and never ask.
+    CFrameSelectionList* frames = view->GetFrameSelectionList();
+    if (!frames || !frames->CanApplyMotionObjectToSelection())
+        return false;
+    return view->ApplyMotionTweenFromXML(path.Str().c_str(), true, false);
 }
 
 // ----- Registration

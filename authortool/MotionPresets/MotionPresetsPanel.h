@@ -110,6 +110,13 @@ public:
     void OnOptionsRename();
     void OnOptionsImport();
     void OnOptionsExport();
+    // Apply: with Shift held the motion ends where the object stands.
+    void ApplyButtonChanged();
+    // Applies the selected preset to the stage selection, from where the
+    // object stands or (`atEnd`) so that the motion ends there; a script
+    // preset runs instead. Tells the user what to select when the panel's
+    // or the stage's selection cannot take it, and asks before a motion
+    // tween is replaced.
     void ApplyButtonOrMenu(bool atEnd);
     void RenameRow(MotionPresetsTreeNode* row);
 
@@ -256,9 +263,9 @@ public:
     int FindPresetIndex(const CString& namePath) override;
     bool Apply(const CString& namePath) override;
 
-    // Applies a preset file to the stage selection (a script preset runs).
-    // `silent`: no questions (a script's apply).
-    bool ApplyPresetFile(MotionPresetsTreeNode* row, bool silent);
+    // Runs a script preset once as one undoable step of the active
+    // document; false when the file is not there or the run failed.
+    static bool RunScriptPreset(const CString& path);
     // Writes a preset of the selected motion into a folder row.
     bool SavePresetInto(MotionPresetsTreeNode* folder, const CString& name, bool ask);
 

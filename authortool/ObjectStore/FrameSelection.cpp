@@ -552,6 +552,29 @@ bool CFrameSelectionList::HasAllTweenLayerSelection() const
     return all;
 }
 
+bool CFrameSelectionList::CanApplyMotionObjectToSelection() const
+{
+    if (!HasKeyFrameSelection())
+        return false;
+    const bool oneLayer = GetSelectedLayerCount() == 1;
+    bool can = true;
+    for (const CFrameSelection& s : m_items) {
+        ForEachLayer(s, [&](CPicLayer* l) {
+            if (!can)
+                return;
+            if (l->IsAttachedToGuide() || (oneLayer && (l->IsHidden() || l->IsLayerLocked()))) {
+                can = false;
+                return;
+            }
+            ForEachKeyframe(l, s.firstFrame, s.frameCount, [&](CPicFrame* key) {
+                can = key->CanApplyMotionObject(false, nullptr);
+                return can;
+            });
+        });
+    }
+    return can;
+}
+
 bool CFrameSelectionList::SelectionContainsObjectsInClassicTweens() const
 {
     bool found = false;

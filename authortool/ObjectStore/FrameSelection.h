@@ -94,6 +94,12 @@ public:
     // Every keyframe met by the selection can be shape tweened (true for an
     // empty list).
     bool CanApplyShapeTweenToSelection() const;
+    // A motion may be given to the selection: some selected frame has a
+    // keyframe; no layer of the selection is attached to a guide, nor, when
+    // a single layer is selected, hidden or locked; and every keyframe from
+    // the one at an item's first frame to the last that starts in the item
+    // can take a motion (its content is checked when the tween is made).
+    bool CanApplyMotionObjectToSelection() const;
     bool SelectionContainsObjectsInClassicTweens() const;
     bool MultipleFrameSelection() const;
     void GetSelectedFrames(TVectorOfPicFrame& frames, bool onlyType, uint8_t type) const;

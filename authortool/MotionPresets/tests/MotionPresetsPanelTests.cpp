@@ -2,18 +2,31 @@
 // the test: which files become rows (and their localised names), keeping
 // the rows in step with the disk, the search and its flat list, the item
 // count, the enabling of the commands and buttons by the selection and the
-// active view, New Folder, Remove, Rename and Save, the split, and that
-// nothing outside the custom presets folder is ever deleted.
+// active view, New Folder, Remove, Rename and Save, applying a preset to
+// the stage selection, the split, and that nothing outside the custom
+// presets folder is ever deleted.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "Dialogs/tests/AlertTestSupport.h"
+#include "History/EditType.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+#include "JavaScript/Utility/JSUtilities.h"
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "Dialogs/standin/PresetDialogs.h"
 #include "MotionPresets/MotionPresetsPanel.h"
+#include "MotionPresets/tests/MotionPresetsTestSupport.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "nubraui/ui/Input.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/controls/ListControls.h"
 #include "revozodod/PropList.h"
@@ -51,6 +64,10 @@ protected:
     void SetUp() override
     {
         StageDocumentTest::SetUp();
+        view.SetPage(nullptr);
+        stage.SetPage(doc->GetFirstPage());
+        JSUtility::SetViewSources({[this] { return &stage; },
+                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &stage : nullptr; }});
         defaults = m_folder / "shipped";
         custom = m_folder / "user" / "Motion Presets";
         localized = m_folder / "localized";
@@ -64,12 +81,15 @@ protected:
     {
         panel.reset();
         MotionPresetsPanel::SetPlaces({});
+        nubraui::ui::ScriptedKeyState::Get().Reset();
+        JSUtility::SetViewSources({});
+        stage.SetPage(nullptr);
         StageDocumentTest::TearDown();
     }
     MotionPresetsPanel& Open(bool withView = true)
     {
         MotionPresetsPanel::SetPlaces({CString::FromUtf8(defaults.string()), CString::FromUtf8(custom.string()),
-                                       [this, withView]() -> CSketchView* { return withView ? &view : nullptr; },
+                                       [this, withView]() -> CSketchView* { return withView ? &stage : nullptr; },
                                        CString::FromUtf8(localized.string())});
         panel = std::static_pointer_cast<MotionPresetsPanel>(
             MotionPresetsPanel::Make(MotionPresetsPanel::kPanelID, u"Motion Presets"));
@@ -96,7 +116,7 @@ protected:
     {
         return panel->GetMainTree()->FindRowByPath(CString(path));
     }
-    void Select(std::initializer_list<const char16_t*> paths)
+    void Select(const std::vector<const char16_t*>& paths)
     {
         panel->GetMainTree()->DeselectAllRows(true);
         for (const char16_t* path : paths)
@@ -104,10 +124,54 @@ protected:
     }
     CString Info() const { return CString(panel->GetInfoText()->GetText()); }
 
+    // A movie clip alone on the first keyframe of ten frames, selected on
+    // the stage with the frames; `more` runs before the selection is made
+    // (`tl` is the timeline).
+    void PlaceClip(const std::u16string& more = u"")
+    {
+        RunScript(u"document.addNewRectangle({left:0,top:0,right:100,bottom:50}, 0, false, true);"
+                  u"document.selectAll(); document.convertToSymbol('movie clip', 'Clip', 'top left');"
+                  u"var tl = document.getTimeline(); tl.insertFrames(9);" +
+                      more + u"tl.setSelectedFrames(0, 10); tl.currentFrame = 0; document.selectAll();",
+                  u"scene.jsks");
+    }
+    CPicFrame* Key() const { return doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0); }
+    // Makes the selected frames a motion tween that keeps the clip where it is.
+    void Tween()
+    {
+        CPicPage* page = doc->GetFirstPage()->GetContent();
+        int frames = -1;
+        CFrameSelection span;
+        ASSERT_TRUE(page->CreateNewMotionObject(&page->GetFrameSelection(), u"", frames, span, nullptr));
+    }
+    int Steps() const
+    {
+        int n = 0;
+        for (CUndoTransaction* t = doc->GetCurrentUndo(); t; t = t->m_older)
+            ++n;
+        return n;
+    }
+    // The clip's place on the motion path at a frame of the tween.
+    std::pair<double, double> PathAt(int frame) const
+    {
+        std::pair<double, double> at{-1e9, -1e9};
+        if (KestoMotion::CKestoAnimationCore* motion = Key()->GetAnimationCore())
+            motion->Get2DPosition(Key()->MotionTimeOfFrame(static_cast<unsigned>(frame)), at.first, at.second);
+        return at;
+    }
+
     fs::path defaults, custom, localized;
     std::shared_ptr<MotionPresetsPanel> panel;
     RecordingAlerts alerts;
+    TimelineStageView stage;
 };
+
+constexpr char16_t kSelectPreset[] = u"In order to apply a motion preset, you need to select a preset in the panel.";
+constexpr char16_t kSelectObject[] = u"In order to apply a motion preset, you need to select an object on the stage.";
+constexpr char16_t kOldTween[] =
+    u"You cannot apply a preset to the selected tween. Please first remove the old tween or apply a preset to a "
+    u"Symbol.";
+constexpr char16_t kReplace[] = u"Do you want to replace the current motion object with the new selection?";
 
 TEST_F(PresetsPanelTest, MotionXmlAndScriptFilesAreRowsAndDefaultRowsTakeTheirLocalisedNames)
 {
@@ -437,6 +501,195 @@ TEST_F(PresetsPanelTest, SaveAsksForATweenAndDoesNothingWhileSearching)
     commands.SaveButtonChanged();
     ASSERT_EQ(alerts.boxes.size(), 1u);
     EXPECT_EQ(alerts.boxes[0].text.find(u"In order to save your animation"), 0u);
+}
+
+// Apply over each kind of selection: in the panel (`presets`; "search"
+// finds the one preset by a search and selects it in the flat list) and on
+// the stage (`scene` runs before the clip's frames and the clip are
+// selected, null: no clip; `after` runs once they are).
+struct ApplyCase {
+    const char* name;
+    std::vector<const char16_t*> presets;
+    const char16_t* scene;
+    const char16_t* after;
+    bool withView;
+    const char16_t* message;  // null: none
+    bool tweened;
+};
+
+class PresetsApplyTest : public PresetsPanelTest, public ::testing::WithParamInterface<ApplyCase> {};
+
+TEST_P(PresetsApplyTest, ApplyTellsWhatToSelectOrTweensTheSelectedClipAsOneStep)
+{
+    const ApplyCase& c = GetParam();
+    if (c.scene)
+        PlaceClip(c.scene);
+    Open(c.withView);
+    const bool search = c.presets.size() == 1 && CString(c.presets[0]) == CString(u"search");
+    if (c.after)
+        RunScript(u"var tl = document.getTimeline();" + std::u16string(c.after), u"scene.jsks");
+    if (search) {
+        panel->GetController()->TypeSearchText(u"min");
+        ASSERT_EQ(panel->GetTreeInUse(), panel->GetFilteredTree());
+        panel->GetFilteredTree()->SelectRow(panel->GetFilteredTree()->GetTopLevelRows().at(0).get(), true, true);
+    } else {
+        Select(c.presets);
+    }
+    const int steps = Steps();
+    panel->GetController()->ApplyButtonOrMenu(false);
+    if (c.message) {
+        ASSERT_EQ(alerts.boxes.size(), 1u);
+        EXPECT_EQ(alerts.boxes[0].text, c.message);
+        EXPECT_EQ(alerts.boxes[0].flags, 0u) << "OK only";
+    } else {
+        EXPECT_TRUE(alerts.boxes.empty()) << CString(alerts.boxes.empty() ? u"" : alerts.boxes[0].text).ToUtf8();
+    }
+    EXPECT_EQ(c.scene && Key()->IsMotionObject(true), c.tweened);
+    EXPECT_EQ(Steps(), steps + (c.tweened ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, PresetsApplyTest,
+    ::testing::Values(
+        ApplyCase{"NoPresetSelected", {}, u"", nullptr, true, kSelectPreset, false},
+        ApplyCase{"TwoPresets", {u"Custom Presets/Mine", u"Default Presets/Bounce"}, u"", nullptr, true, kSelectPreset,
+                  false},
+        ApplyCase{"AFolder", {u"Custom Presets/Tricks"}, u"", nullptr, true, kSelectPreset, false},
+        ApplyCase{"ATopRow", {u"Custom Presets"}, u"", nullptr, true, kSelectPreset, false},
+        ApplyCase{"NoStageView", {u"Custom Presets/Mine"}, u"", nullptr, false, nullptr, false},
+        ApplyCase{"NothingOnTheStage", {u"Custom Presets/Mine"}, nullptr, nullptr, true, kSelectObject, false},
+        ApplyCase{"TheClipWithoutItsFrames", {u"Custom Presets/Mine"}, u"", u"tl.setSelectedFrames(20, 21);", true,
+                  kSelectObject, false},
+        ApplyCase{"TheFramesWithoutTheClip", {u"Custom Presets/Mine"}, u"", u"document.selectNone();", true,
+                  kSelectObject, false},
+        ApplyCase{"ALockedLayer", {u"Custom Presets/Mine"}, u"", u"tl.layers[0].locked = true;", true, kSelectObject,
+                  false},
+        ApplyCase{"AClassicTween", {u"Custom Presets/Mine"},
+                  u"tl.insertKeyframe(9); tl.layers[0].frames[0].tweenType = 'motion';", nullptr, true, kOldTween,
+                  false},
+        ApplyCase{"AClip", {u"Custom Presets/Mine"}, u"", nullptr, true, nullptr, true},
+        ApplyCase{"AClipWithThePresetFoundByASearch", {u"search"}, u"", nullptr, true, nullptr, true}),
+    [](const ::testing::TestParamInfo<ApplyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PresetsPanelTest, EndAtCurrentLocationAndShiftApplyEndTheMotionWhereTheClipStands)
+{
+    PlaceClip();
+    Tween();
+    // Mine moves the clip 100 pixels right and 50 down over the ten frames.
+    KestoMotion::CKestoAnimationCore moving;
+    ASSERT_TRUE(moving.SetXmlDescription(Key()->GetMotionObjectXML().GetString(), true));
+    ASSERT_TRUE(moving.SetPosition(Key()->MotionTimeOfFrame(9), 100, 50, 0));
+    AnimationCore::Utilities::UTF16String text;
+    ASSERT_TRUE(moving.GetXmlDescription(text));
+    Write(custom / "Mine.xml", CString(text.c_str()).ToUtf8());
+    Open();
+    MotionPresetsPanelController& commands = *panel->GetController();
+    Select({u"Custom Presets/Mine"});
+    EXPECT_TRUE(commands.IsCommandEnabled(Command::kApplyAtEnd));
+    pellowhost::FlyoutMenu menu;
+    panel->PopulateFlyoutMenu(menu);
+    ASSERT_EQ(menu.items.size(), 10u);
+    EXPECT_EQ(menu.items[8].text, u"End at current location");
+    EXPECT_TRUE(menu.items[8].enabled);
+    const auto context = panel->BuildContextMenu().items;
+    ASSERT_EQ(context.size(), 6u);
+    EXPECT_TRUE(context[5].enabled);
+
+    // Each way of applying replaces the tween, after a question; ending at
+    // the current location moves the path so that its end is where the
+    // clip stood at the playhead (the start of the path the way before).
+    struct Way {
+        const char* name;
+        std::function<void()> apply;
+        std::pair<double, double> start, end;
+    };
+    auto shift = [](bool down) { nubraui::ui::ScriptedKeyState::Get().SetKeyDown(nubraui::ui::kKeyShift, down); };
+    const std::vector<Way> ways{
+        {"Apply at current location", [&] { commands.HandleMenuCommands(Command::kApply); }, {0, 0}, {100, 50}},
+        {"End at current location", [&] { commands.HandleMenuCommands(Command::kApplyAtEnd); }, {-100, -50}, {0, 0}},
+        {"Apply", [&] { panel->GetApplyButton()->Click(); }, {0, 0}, {100, 50}},
+        {"Shift and Apply", [&] { shift(true); panel->GetApplyButton()->Click(); shift(false); }, {-100, -50}, {0, 0}},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        alerts.boxes.clear();
+        alerts.answers = {6};
+        const int steps = Steps();
+        way.apply();
+        ASSERT_EQ(alerts.boxes.size(), 1u);
+        EXPECT_EQ(alerts.boxes[0].text, kReplace);
+        EXPECT_EQ(alerts.boxes[0].flags, 4u) << "Yes and No";
+        EXPECT_EQ(Steps(), steps + 1);
+        const auto start = PathAt(0);
+        const auto end = PathAt(9);
+        EXPECT_NEAR(start.first, way.start.first, 0.01);
+        EXPECT_NEAR(start.second, way.start.second, 0.01);
+        EXPECT_NEAR(end.first, way.end.first, 0.01);
+        EXPECT_NEAR(end.second, way.end.second, 0.01);
+    }
+}
+
+TEST_F(PresetsPanelTest, DecliningToReplaceATweenChangesNothing)
+{
+    PlaceClip();
+    Tween();
+    Open();
+    Select({u"Default Presets/Bounce"});
+    const CString before = Key()->GetMotionObjectXML();
+    const int steps = Steps();
+    for (int answer : {7, 2, 0}) {
+        alerts.boxes.clear();
+        alerts.answers = {answer};
+        panel->GetController()->HandleMenuCommands(Command::kApplyAtEnd);
+        ASSERT_EQ(alerts.boxes.size(), 1u) << answer;
+        EXPECT_EQ(alerts.boxes[0].text, kReplace);
+        EXPECT_EQ(Key()->GetMotionObjectXML(), before) << answer;
+        EXPECT_EQ(Steps(), steps) << answer;
+    }
+}
+
+TEST_F(PresetsPanelTest, AScriptPresetRunsOnceAsOneStepWhateverIsSelected)
+{
+    Write(custom / "Stamp.jsks",
+          "ks.trace('stamp'); document.addNewRectangle({left:0,top:0,right:10,bottom:10}, 0, false, true);"
+          "document.addNewRectangle({left:20,top:0,right:30,bottom:10}, 0, false, true);");
+    Host().DocumentActivated(doc.get());
+    Open();
+    Select({u"Custom Presets/Stamp"});
+    const int steps = Steps();
+    panel->GetController()->ApplyButtonOrMenu(true);
+    EXPECT_TRUE(alerts.boxes.empty()) << "nothing is selected on the stage, and nothing is asked";
+    EXPECT_EQ(m_output.text_, u"stamp\n");
+    EXPECT_EQ(Steps(), steps + 1);
+    TransactionDescriptor newest;
+    ASSERT_TRUE(doc->GetNextUndoDescriptor(newest));
+    EXPECT_EQ(newest.GetEditType(), edittype::kRunCommand);
+    // Gone from the disk since the panel read it: nothing runs, nothing is
+    // shown.
+    fs::remove(custom / "Stamp.jsks");
+    panel->GetController()->ApplyButtonOrMenu(false);
+    EXPECT_TRUE(alerts.boxes.empty());
+    EXPECT_EQ(m_output.text_, u"stamp\n");
+    EXPECT_EQ(Steps(), steps + 1);
+}
+
+TEST_F(PresetsPanelTest, SaveWritesTheSelectedTweensMotionBesideTheSelectedPreset)
+{
+    PlaceClip();
+    Tween();
+    Open();
+    Select({u"Custom Presets/Tricks/Spin"});
+    tarvel::presetdialogs::GetPresetDialogRunners().prompt = [](const CString&, const CString&) {
+        return CString(u"Hop");
+    };
+    panel->GetController()->SaveButtonChanged();
+    tarvel::presetdialogs::GetPresetDialogRunners().prompt = {};
+    EXPECT_TRUE(alerts.boxes.empty());
+    std::ifstream in(custom / "Tricks" / "Hop.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("<AnimationCore", 0), 0u) << text.substr(0, 40);
+    EXPECT_TRUE(MotionPresetsPanel::IsExistingPresetFile(CString::FromUtf8((custom / "Tricks" / "Hop.xml").string())));
+    EXPECT_NE(Row(u"Custom Presets/Tricks/Hop"), nullptr);
 }
 
 TEST_F(PresetsPanelTest, APresetsPreviewMovieLoadsWhenItIsSelectedAloneAndOnlyOnce)

@@ -11,7 +11,9 @@
 #include "JavaScript/Interp/JSObjPresetPanel.h"
 #include "AppFramework/SketchDoc.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+#include "JavaScript/Utility/JSUtilities.h"
 #include "MotionPresets/MotionPresetsPanel.h"
+#include "MotionPresets/tests/MotionPresetsTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicPage.h"
@@ -27,6 +29,10 @@ protected:
     void SetUp() override
     {
         StageDocumentTest::SetUp();
+        view.SetPage(nullptr);
+        stage.SetPage(doc->GetFirstPage());
+        JSUtility::SetViewSources({[this] { return &stage; },
+                                   [this](CSketchDoc* d) -> CSketchView* { return d == doc.get() ? &stage : nullptr; }});
         defaults = m_folder / "defaults";
         custom = m_folder / "custom";
         for (const char* name : {"Bounce", "Fade", "Spin"}) {
@@ -34,7 +40,7 @@ protected:
             std::ofstream(defaults / (std::string(name) + ".xml")) << "<AnimationCore/>";
         }
         tarvel::MotionPresetsPanel::SetPlaces({CString::FromUtf8(defaults.string()), CString::FromUtf8(custom.string()),
-                                               [this] { return &view; }});
+                                               [this] { return &stage; }});
         JSObjPresetPanel::PanelServices services;
         services.findPanel = []() -> JSObjPresetPanel::PanelHost* { return tarvel::MotionPresetsPanel::GetInstance(); };
         services.createPanel = [this] {
@@ -53,6 +59,8 @@ protected:
         JSObjPresetPanel::SetPanelServices({});
         panel.reset();
         tarvel::MotionPresetsPanel::SetPlaces({});
+        JSUtility::SetViewSources({});
+        stage.SetPage(nullptr);
         StageDocumentTest::TearDown();
     }
     CString Try(const std::u16string& script)
@@ -67,6 +75,7 @@ protected:
     }
     fs::path defaults, custom;
     pellowhost::PanelRef panel;
+    TimelineStageView stage;
 };
 
 TEST_F(MotionPresetsTest, TheRowsListEveryFolderWithItsContentAndFindTheirIndex)

@@ -1,7 +1,8 @@
 // The Motion Presets panel in the real main window, offscreen: Window >
 // Motion Presets shows it with the rows of two presets folders of the test
-// and its controls as widgets; it is greyed until a drawing is open; a
-// search shows the flat list in the tree's place, and emptying it brings
+// and its controls as widgets; it is greyed until a drawing is open, and
+// then every item of the context menu of a custom preset may run; a search
+// shows the flat list in the tree's place, and emptying it brings
 // the tree back. Nothing here depends on the window's size or the fonts.
 #include <QAction>
 #include <QApplication>
@@ -74,6 +75,10 @@ TEST(MotionPresetsUi, WindowMotionPresetsShowsThePresetsFoldersAndItsSearch)
         h.Settle();
         EXPECT_TRUE(panel->GetApplyButton()->IsEnabled());
         EXPECT_TRUE(panel->GetRemoveButton()->IsEnabled());
+        for (const auto& item : panel->BuildContextMenu().items)
+            if (item.command) {
+                EXPECT_TRUE(item.enabled) << CString(item.text).ToUtf8();
+            }
 
         panel->GetController()->TypeSearchText(u"o");
         h.Settle();

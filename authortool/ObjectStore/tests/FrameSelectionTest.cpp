@@ -2,6 +2,7 @@
 // layer counts and the keyframe queries over the selected frames.
 #include <gtest/gtest.h>
 
+#include "ObjectStore/PicSymbol.h"
 #include "TimelineFixture.h"
 
 namespace frame_selection_tests {
@@ -234,6 +235,53 @@ TEST_F(FrameSelectionTest, ClassicTweensAndKeyframeQueries)
     list.ResetList();
     list.AddItem(CFrameSelection(layer, 1, 2));
     EXPECT_TRUE(list.HasAllTweenSelection());
+}
+
+TEST_F(FrameSelectionTest, AMotionGoesToKeyframesThatCanTakeOneOnLayersThatShowAndMove)
+{
+    // a and b: a clip on frames 0..9, nothing on 10..19.
+    CPicLayer* a = t.AddLayer({10, 10}, u"a");
+    CPicLayer* b = t.AddLayer({10, 10}, u"b");
+    for (CPicLayer* layer : {a, b})
+        layer->FindFrame(0)->AddChild(new CPicSymbol(false), CPicObj::kLast);
+    CPicLayer* guide = t.AddLayer({20}, u"guide");
+    guide->SetGuide(true);
+    enum Change { kNone, kClassic, kEmptyMotion, kHidden, kLocked, kGuided };
+    const struct {
+        const char* name;
+        int first, count;
+        bool both;
+        Change change;
+        bool can;
+    } cases[] = {
+        {"a clip", 0, 5, false, kNone, true},
+        {"a one-frame selection in it", 9, 0, false, kNone, true},
+        {"up to an empty keyframe", 5, 10, false, kNone, false},
+        {"beyond the layer", 30, 2, false, kNone, false},
+        {"a classic tween", 0, 5, false, kClassic, false},
+        {"a motion span without a motion", 0, 5, false, kEmptyMotion, false},
+        {"a hidden layer", 0, 5, false, kHidden, false},
+        {"a hidden layer among two", 0, 5, true, kHidden, true},
+        {"a locked layer", 0, 5, false, kLocked, false},
+        {"a locked layer among two", 0, 5, true, kLocked, true},
+        {"a layer on a guide among two", 0, 5, true, kGuided, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPicFrame* key = a->FindFrame(0);
+        key->SetKeyMode(c.change == kClassic ? 1 : c.change == kEmptyMotion ? 3 : 0);
+        a->SetHidden(c.change == kHidden, false);
+        a->SetLocked(c.change == kLocked, false);
+        if (c.change == kGuided)
+            a->AttachGuide(guide);
+        else
+            a->DetachGuide();
+        list.ResetList();
+        list.AddItem(CFrameSelection(a, c.first, c.count));
+        if (c.both)
+            list.AddItem(CFrameSelection(b, c.first, c.count));
+        EXPECT_EQ(list.CanApplyMotionObjectToSelection(), c.can);
+    }
 }
 
 TEST_F(FrameSelectionTest, OverlapTellsContainment)
