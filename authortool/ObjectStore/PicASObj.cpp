@@ -3,6 +3,8 @@
 #include "ObjectStore/PicASObj.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "Geometry/Path.h"
 #include "ObjectStore/ChangedConnectionTracker.h"
@@ -162,6 +164,19 @@ SRECT CPicASObj::BoxAtOrigin() const
 // ---------------------------------------------------------------------------
 // Matrix and transforms
 
+namespace {
+
+// A damaged record can hold a translation at the end of the range: moving it
+// by the box's corner stops at the end instead of wrapping round.
+SCOORD MovedBy(SCOORD value, int64_t by)
+{
+    const int64_t moved = int64_t{value} + by;
+    return static_cast<SCOORD>(std::clamp<int64_t>(moved, std::numeric_limits<SCOORD>::min(),
+                                                   std::numeric_limits<SCOORD>::max()));
+}
+
+}  // namespace
+
 int CPicASObj::GetMatrix(MATRIX* matrix)
 {
     *matrix = m_matrix;
@@ -169,8 +184,8 @@ int CPicASObj::GetMatrix(MATRIX* matrix)
         const SPOINT corner{m_box.xmin, m_box.ymin};
         SPOINT moved;
         MatrixDeltaTransformPoint(&m_matrix, &corner, &moved);
-        matrix->tx += moved.x;
-        matrix->ty += moved.y;
+        matrix->tx = MovedBy(matrix->tx, moved.x);
+        matrix->ty = MovedBy(matrix->ty, moved.y);
     }
     return 1;
 }
@@ -182,8 +197,8 @@ int CPicASObj::SetMatrix(MATRIX* matrix)
         const SPOINT corner{m_box.xmin, m_box.ymin};
         SPOINT moved;
         MatrixDeltaTransformPoint(matrix, &corner, &moved);
-        m_matrix.tx -= moved.x;
-        m_matrix.ty -= moved.y;
+        m_matrix.tx = MovedBy(m_matrix.tx, -int64_t{moved.x});
+        m_matrix.ty = MovedBy(m_matrix.ty, -int64_t{moved.y});
     }
     return 1;
 }
@@ -447,10 +462,17 @@ SRECT& CPicASObj::GetSelectionBounds(long frame, SRECT& rect, bool& found)
     return rect;
 }
 
+void CPicASObj::KeepBoxInLimits()
+{
+    if (RectIsEmpty(&m_box))
+        return;
+    if (m_box.xmin > m_box.xmax || m_box.ymin > m_box.ymax || !BoxFits(m_box, kMaxBoxSide))
+        m_box = SRECT{0, kStageFallbackSide, 0, kStageFallbackSide};
+}
+
 SRECT CPicASObj::stageBounds(int flags, int a, int, SPOINT* position)
 {
-    if (!BoxFits(m_box, kMaxBoxSide))
-        m_box = SRECT{0, kStageFallbackSide, 0, kStageFallbackSide};
+    KeepBoxInLimits();
     CPicBounds bounds;
     GetRawBounds(&bounds);
     if ((flags & 1) && a == 0 && position)

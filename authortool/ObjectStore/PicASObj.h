@@ -178,6 +178,9 @@ public:
     // fallback square; bit 0 of `flags` with `a` 0 answers the box's
     // top-left corner as the position.
     SRECT stageBounds(int flags, int a, int b, SPOINT* position = nullptr);
+    // A box wider or higher than kMaxBoxSide, or turned inside out (a
+    // damaged record), becomes the fallback square; the empty box stays.
+    void KeepBoxInLimits();
     void Invalidate(int kind) override;
     int PathCompare(PATH* path, int frame, bool flag) override;
     bool HitTest(CPicHitTest* probe) override;

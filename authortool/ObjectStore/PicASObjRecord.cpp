@@ -64,6 +64,7 @@ void CPicASObj::Serialize(CArchive& ar)
     ar >> schema;
     CKsaVersion::CheckSchema(verArray, schema);
     ar >> m_matrix >> m_box >> m_instanceName >> m_data;
+    KeepBoxInLimits();
     m_contentBoundsValid = false;
     if (schema < 2)
         return;

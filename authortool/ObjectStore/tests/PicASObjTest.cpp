@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,15 @@ TEST_F(PicASObjTest, TheMatrixIsKeptRelativeToTheBox)
     EXPECT_EQ(object->GetStoredMatrix().tx, -200);
     object->GetMatrix(&m);
     EXPECT_EQ(m.tx, 0);
+    // A translation at the end of the range stops there when the corner
+    // moves it (damaged records hold such values) instead of wrapping round.
+    MATRIX far{fixed1, 0, 0, fixed1, std::numeric_limits<SCOORD>::min() + 10, std::numeric_limits<SCOORD>::max()};
+    object->SetMatrix(&far);
+    EXPECT_EQ(object->GetStoredMatrix().tx, std::numeric_limits<SCOORD>::min());
+    EXPECT_EQ(object->GetStoredMatrix().ty, std::numeric_limits<SCOORD>::max() - 50);
+    object->GetMatrix(&m);
+    EXPECT_EQ(m.tx, std::numeric_limits<SCOORD>::min() + 100);
+    EXPECT_EQ(m.ty, std::numeric_limits<SCOORD>::max());
 }
 
 TEST_F(PicASObjTest, AResizeOfAnUnrotatedObjectResizesTheBoxAndUndoes)
@@ -301,6 +311,42 @@ TEST_F(PicASObjTest, AnOldSchemaRecordReadsWithoutTheLaterFields)
     EXPECT_EQ(back.GetBlendMode(), 1);
     EXPECT_EQ(back.GetColorEffect().m_kind, ColorTransformExtended::kNone);
     EXPECT_TRUE(back.Connections().empty());
+}
+
+TEST_F(PicASObjTest, ARecordsBoxOutOfItsLimitsReadsAsTheFallbackSquare)
+{
+    CPicASObj* object = Place(Box(100, 300, 50, 250), CString(u"d"));
+    const Bytes base = Store(130, [&](CArchive& ar) { object->CPicObj::Serialize(ar); }, &t.doc);
+    const Bytes all = Store(130, [&](CArchive& ar) { object->Serialize(ar); }, &t.doc);
+    const SRECT fallback = Box(0, CPicASObj::kStageFallbackSide, 0, CPicASObj::kStageFallbackSide);
+    struct Case
+    {
+        const char* name;
+        SRECT stored;
+        SRECT read;
+    } cases[] = {
+        {"in its limits", Box(100, 300, 50, 250), Box(100, 300, 50, 250)},
+        {"inside out", Box(1677721600, -1073741824, 0, 10), fallback},
+        {"upside down", Box(0, 10, 20, 10), fallback},
+        {"too wide", Box(-2000000000, 2000000000, 0, 10), fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // After the object's own record: the schema byte, the matrix (24
+        // bytes), then the box's four coordinates, low byte first.
+        Bytes damaged = all;
+        const int32_t values[] = {c.stored.xmin, c.stored.xmax, c.stored.ymin, c.stored.ymax};
+        for (size_t i = 0; i < 4; ++i) {
+            for (size_t b = 0; b < 4; ++b)
+                damaged[base.size() + 1 + 24 + 4 * i + b] =
+                    static_cast<uint8_t>(static_cast<uint32_t>(values[i]) >> (8 * b));
+        }
+        CPicASObj back(nullptr, CString(), false);
+        ASSERT_EQ(Load(damaged, [&](CArchive& ar) { back.Serialize(ar); }, &t.doc), 0);
+        EXPECT_TRUE(SameRect(back.GetBox(), c.read)) << Text(back.GetBox());
+        CPicBounds bounds;
+        back.GetBounds(&bounds, false, true);
+    }
 }
 
 TEST_F(PicASObjTest, TheSerialiseDataIsStoredWhilePresent)
