@@ -590,10 +590,12 @@ bool CPicSymbol::ReplaceWith(CPicSymbol* replacement)
     replacement->SetMatrix(&matrix);
     if (HasMatrix3D())
         replacement->SetMatrix3D(GetMatrix3DImpl(), false);
-    if (HasCenter()) {
-        const SPOINT centre = GetStoredCenter();
-        replacement->SetCenter(&centre);
-    }
+    // The transformation point goes over as it is, unset included: an unset
+    // point follows the instance's origin, and a point the replacement came
+    // with would pin it where the old instance never had one (a classic
+    // tween between such points stops moving).
+    const SPOINT centre = GetStoredCenter();
+    replacement->SetCenter(HasCenter() ? &centre : nullptr);
     if (Supports(kSupportsBlendMode) && replacement->Supports(kSupportsBlendMode))
         replacement->SetBlendMode(GetBlendMode());
     if (Supports(kSupportsFilters) && replacement->Supports(kSupportsFilters) && GetFilters())

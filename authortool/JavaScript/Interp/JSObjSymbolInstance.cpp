@@ -150,8 +150,8 @@ bool ChangeKind(ScriptCall& call, CPicSymbol* s, int kind)
     made->SetBehavior(kind);
     if (kind != kGraphic)
         made->SetInstanceName(name);
-    const SPOINT centre = kind == kButton ? SPOINT{SCOORD(0x80000000), SCOORD(0x80000000)} : SPOINT{0, 0};
-    made->SetCenter(&centre);
+    // The old instance's matrix and transformation point (set or not) go
+    // over with the rest.
     if (!s->ReplaceWith(made)) {
         delete made;
         return BadValue(call);

@@ -258,5 +258,41 @@ TEST_F(InstanceTest, ChangingTheKindPutsANewInstanceInPlace)
     EXPECT_EQ(Try(u"el[0].libraryItem = el[1].libraryItem;"), CString(u"error: Value should be a LibraryItem object."));
 }
 
+// The instance of another kind keeps the old one's transformation point,
+// set or not: a point never set follows the instance's origin wherever the
+// instance goes (so a classic tween between two such instances still moves
+// after their kind changes); a set point stays where it was.
+TEST_F(InstanceTest, ChangingTheKindKeepsTheTransformationPoint)
+{
+    Run(kSymbol);
+    Run(u"var s = document.getTimeline().layers[0].frames[0].elements[0]; s.x = 200; s.y = 100;");
+    const struct {
+        const char* name;
+        bool set;
+        const char16_t* point;  // transformX, transformY after each change
+    } cases[] = {
+        {"never set", false, u"200,100"},
+        {"set", true, u"230,110"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* first = static_cast<CPicSymbol*>(Frame()->GetFirstChild());
+        const SPOINT point{230 * 20, 110 * 20};
+        first->SetCenter(c.set ? &point : nullptr);
+        for (const char16_t* kind : {u"button", u"graphic", u"movie clip"}) {
+            SCOPED_TRACE(CString(kind).ToUtf8());
+            EXPECT_EQ(Try(std::u16string(u"var s = el[0]; s.symbolType = '") + kind +
+                          u"'; return [s.transformX, s.transformY].join();"),
+                      CString(c.point));
+            auto* made = static_cast<CPicSymbol*>(Frame()->GetFirstChild());
+            EXPECT_EQ(made->HasCenter(), c.set);
+        }
+        // Moved, an instance without a point takes its origin along.
+        EXPECT_EQ(Try(u"var s = el[0]; s.x += 10; return [s.transformX, s.transformY].join();"),
+                  CString(c.set ? u"240,110" : u"210,100"));
+        Run(u"document.getTimeline().layers[0].frames[0].elements[0].x = 200;");
+    }
+}
+
 }  // namespace
 }  // namespace jstest

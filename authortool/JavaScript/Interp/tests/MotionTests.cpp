@@ -1,5 +1,6 @@
 // The Frame's items and motion tween methods and the Timeline's motion
 // methods, on a small document shown in a stage view.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "Utility/ConfigurationFolders.h"
 #include "XKS/XKSClipboardUtilities.h"
 
 namespace jstest {
@@ -189,6 +191,41 @@ TEST_F(MotionTest, ClassicMotionIsCopiedAsXmlAndPastedAfterIt)
               CString(u"20,10,motion,30,true,4,19,100,true,40"));
     // As ActionScript: a classic tween has none.
     EXPECT_EQ(Run(ConfigurationScript("CopyMotionAsAS3.jsks").Str()), CString(u""));
+}
+
+// Paste Motion Special for classic tweens has no properties to leave out:
+// it runs the configuration's Paste Motion script, and pastes nothing
+// without that script or without a copied motion.
+TEST_F(MotionTest, ClassicMotionSpecialPastesAllOfTheCopiedMotion)
+{
+    Run(kClip);
+    Run(u"var tl = document.getTimeline(); tl.insertKeyframe(9); tl.currentFrame = 9;"
+        u" var c = tl.layers[0].frames[9].elements[0]; c.x += 100; c.colorMode = 'alpha'; c.colorAlphaPercent = 40;"
+        u" var f = tl.layers[0].frames[0]; f.tweenType = 'motion'; f.tweenEasing = 30; f.hasCustomEase = true;"
+        u" f.setCustomEase('all', [{x:0,y:0},{x:0.5,y:0},{x:0.5,y:1},{x:1,y:1}]); tl.setSelectedFrames(0, 10, true);");
+    ASSERT_EQ(Run(ConfigurationScript("CopyMotion.jsks").Str()), CString(u"copied"));
+    EXPECT_EQ(Try(u"tl.setSelectedFrames(10, 11, true); return 'ok';"), CString(u"ok"));
+    const std::filesystem::path scripts =
+        std::filesystem::path(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig).ToUtf8()) /
+        "JavaScript";
+    const std::filesystem::path paste = scripts / "PasteMotion.jsks";
+    std::filesystem::remove(paste);
+    EXPECT_EQ(Run(ConfigurationScript("PasteMotionSpecial.jsks").Str()), CString(u""));
+    EXPECT_EQ(Try(u"return tl.layers[0].frameCount;"), CString(u"10"));
+
+    std::filesystem::create_directories(scripts);
+    std::ofstream(paste, std::ios::binary) << ConfigurationScript("PasteMotion.jsks").ToUtf8();
+    EXPECT_EQ(Run(ConfigurationScript("PasteMotionSpecial.jsks").Str()), CString(u"pasted"));
+    EXPECT_EQ(Try(u"var f = tl.layers[0].frames; var a = f[0].elements[0], b = f[19].elements[0];"
+                  u" return [tl.layers[0].frameCount, f[10].startFrame, f[10].tweenType, f[10].tweenEasing,"
+                  u" f[10].hasCustomEase, f[10].getCustomEase('all').length, f[19].startFrame, b.x - a.x,"
+                  u" b.colorMode == f[9].elements[0].colorMode, b.colorAlphaPercent].join();"),
+              CString(u"20,10,motion,30,true,4,19,100,true,40"));
+
+    Run(u"kesto.setPrefString('MotionClipboard', 'ClassicMotion', '');");
+    EXPECT_EQ(Run(ConfigurationScript("PasteMotionSpecial.jsks").Str()), CString(u""));
+    EXPECT_EQ(Try(u"return tl.layers[0].frameCount;"), CString(u"20"));
+    std::filesystem::remove(paste);
 }
 
 }  // namespace
