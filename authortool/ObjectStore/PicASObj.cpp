@@ -153,13 +153,6 @@ void CPicASObj::RestoreConnections()
     m_serializeData.reset();
 }
 
-SRECT CPicASObj::BoxAtOrigin() const
-{
-    SRECT r = m_box;
-    if (r.xmin != 0 || r.ymin != 0)
-        RectOffset(-r.xmin, -r.ymin, &r);
-    return r;
-}
 
 // ---------------------------------------------------------------------------
 // Matrix and transforms
@@ -176,6 +169,14 @@ SCOORD MovedBy(SCOORD value, int64_t by)
 }
 
 }  // namespace
+
+SRECT CPicASObj::BoxAtOrigin() const
+{
+    SRECT r = m_box;
+    if (RectIsEmpty(&r) || (r.xmin == 0 && r.ymin == 0))
+        return r;
+    return SRECT{0, MovedBy(r.xmax, -int64_t{r.xmin}), 0, MovedBy(r.ymax, -int64_t{r.ymin})};
+}
 
 int CPicASObj::GetMatrix(MATRIX* matrix)
 {

@@ -329,6 +329,9 @@ TEST_F(PicASObjTest, ARecordsBoxOutOfItsLimitsReadsAsTheFallbackSquare)
         {"inside out", Box(1677721600, -1073741824, 0, 10), fallback},
         {"upside down", Box(0, 10, 20, 10), fallback},
         {"too wide", Box(-2000000000, 2000000000, 0, 10), fallback},
+        {"at the end of the range", Box(0, 10, std::numeric_limits<int32_t>::min(),
+                                        std::numeric_limits<int32_t>::min() + 101),
+         Box(0, 10, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min() + 101)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,8 +347,14 @@ TEST_F(PicASObjTest, ARecordsBoxOutOfItsLimitsReadsAsTheFallbackSquare)
         CPicASObj back(nullptr, CString(), false);
         ASSERT_EQ(Load(damaged, [&](CArchive& ar) { back.Serialize(ar); }, &t.doc), 0);
         EXPECT_TRUE(SameRect(back.GetBox(), c.read)) << Text(back.GetBox());
+        // The bounds are the box under the object's matrix (no turn, no
+        // scale here): as wide and as high as the box.
         CPicBounds bounds;
         back.GetBounds(&bounds, false, true);
+        EXPECT_EQ(int64_t{bounds.m_rect.xmax} - bounds.m_rect.xmin, int64_t{c.read.xmax} - c.read.xmin)
+            << Text(bounds.m_rect);
+        EXPECT_EQ(int64_t{bounds.m_rect.ymax} - bounds.m_rect.ymin, int64_t{c.read.ymax} - c.read.ymin)
+            << Text(bounds.m_rect);
     }
 }
 
