@@ -5,9 +5,50 @@
 #include <cstring>
 #include <new>
 
+#if KESTO_POOL_POISON
+#include <cstdio>
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 long memory_detail::allocationsBeforeFailure = -1;
 
 namespace {
+
+void PoolPoison(void* item, size_t size)
+{
+#if KESTO_POOL_POISON
+    ASAN_POISON_MEMORY_REGION(item, size);
+#else
+    (void)item;
+    (void)size;
+#endif
+}
+
+void PoolUnpoison(void* item, size_t size)
+{
+#if KESTO_POOL_POISON
+    ASAN_UNPOISON_MEMORY_REGION(item, size);
+#else
+    (void)item;
+    (void)size;
+#endif
+}
+
+// A second free of a pool item would hand it out twice.
+void PoolCheckNotFree(const void* item, uint32_t tag)
+{
+#if KESTO_POOL_POISON
+    if (__asan_address_is_poisoned(item)) {
+        std::fprintf(stderr, "pool item %p (pool %08x) freed twice\n", item, tag);
+        __sanitizer_print_stack_trace();
+        std::abort();
+    }
+#else
+    (void)item;
+    (void)tag;
+#endif
+}
 
 // Every block carries its size in front, so that SResize can zero the part
 // it adds.
@@ -127,6 +168,7 @@ bool ChunkAlloc::AddChunk()
         auto* f = reinterpret_cast<FreeItem*>(items + itemSize_ * static_cast<size_t>(i));
         f->next = freeList_;
         freeList_ = f;
+        PoolPoison(f, itemSize_);
     }
     return true;
 }
@@ -140,6 +182,7 @@ void* ChunkAlloc::AllocSlow()
     if (!freeList_ && !AddChunk())
         return nullptr;
     FreeItem* item = freeList_;
+    PoolUnpoison(item, itemSize_);
     freeList_ = item->next;
     ++inUse_;
     if (flags_ & chunkZeroFill)
@@ -151,8 +194,10 @@ void ChunkAlloc::Free(void* item)
 {
     if (!item)
         return;
+    PoolCheckNotFree(item, tag_);
     auto* f = static_cast<FreeItem*>(item);
     f->next = freeList_;
     freeList_ = f;
     --inUse_;
+    PoolPoison(f, itemSize_);
 }

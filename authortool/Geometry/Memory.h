@@ -15,6 +15,21 @@
 #include <cstddef>
 #include <cstdint>
 
+// Under the address sanitizer a pool's free items are poisoned, so that a
+// read of a freed record or a second free of one is reported where it
+// happens (the pools hand out memory of their own, which the sanitizer
+// would otherwise see as in use throughout).
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTO_POOL_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTO_POOL_POISON 1
+#endif
+#endif
+#ifndef KESTO_POOL_POISON
+#define KESTO_POOL_POISON 0
+#endif
+
 inline constexpr int memFullErr = -1;
 
 // A new block of `size` bytes (zero-filled) into *block; size 0 gives null.
@@ -109,7 +124,7 @@ private:
 // Everything else takes AllocSlow, which does the same in full.
 inline void* ChunkAlloc::Alloc()
 {
-    if (limit_ < 0 && memory_detail::allocationsBeforeFailure < 0 && freeList_ && !(flags_ & chunkZeroFill)) {
+    if (!KESTO_POOL_POISON && limit_ < 0 && memory_detail::allocationsBeforeFailure < 0 && freeList_ && !(flags_ & chunkZeroFill)) {
         FreeItem* item = freeList_;
         freeList_ = item->next;
         ++inUse_;

@@ -77,11 +77,20 @@ void ShapeDetachHalf(SHAPE_EDGE_HALF* half)
         ShapeVertexEmptied(v->shape);
 }
 
+// Frees a chain of contours and all they hold, without recursion (a
+// deep nesting would take as deep a stack): the children of each contour
+// are moved in front of its followers before it goes.
 void ShapeContourFreeTree(SHAPE_CONTOUR* c)
 {
     while (c) {
+        if (SHAPE_CONTOUR* kids = c->children) {
+            SHAPE_CONTOUR* last = kids;
+            while (last->next)
+                last = last->next;
+            last->next = c->next;
+            c->next = kids;
+        }
         SHAPE_CONTOUR* next = c->next;
-        ShapeContourFreeTree(c->children);
         ShapeContourPool().Free(c);
         c = next;
     }
@@ -193,7 +202,9 @@ int ShapeInit(SHAPE* shape, const SRECT* bounds)
 
 void ShapeFree(SHAPE* shape)
 {
-    ShapeContourFreeAll(shape);
+    // The edges go below: their halves need not forget the contours.
+    ShapeContourFreeTree(shape->contours);
+    shape->contours = nullptr;
     for (unsigned char list = 0; list < 2; ++list) {
         QTREE_ITER iter;
         QTreeIterInit(&iter, &shape->qtree, list, nullptr);
@@ -594,6 +605,16 @@ void ShapeContourFreeAll(SHAPE* shape)
 {
     ShapeContourFreeTree(shape->contours);
     shape->contours = nullptr;
+    // No half-edge may keep a freed contour: a later change of its ring
+    // would free it again, and the pool would hand it out twice.
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        for (SHAPE_EDGE_HALF& h : e->half) {
+            h.contour = nullptr;
+            h.holeLink = nullptr;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -193,6 +193,9 @@ public:
         }
     }
 
+    // Whether `c` was ever added.
+    bool Holds(const SHAPE_CONTOUR* c) const { return slotOf_.find(MemberKey(c)) != nullptr; }
+
     void Remove(SHAPE_CONTOUR* c)
     {
         if (tail == c)
@@ -591,8 +594,16 @@ ContourNestList* ContourNestFor(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTO
     if (n < contourNestIndexMin)
         return nullptr;
     auto list = std::make_unique<ContourNestList>();
-    for (SHAPE_CONTOUR* k = head; k; k = k->next)
+    for (SHAPE_CONTOUR* k = head, *before = nullptr; k; before = k, k = k->next) {
+        if (list->Holds(k)) {
+            // The chain comes back to a contour it has passed: a damaged
+            // tree, whose every walk would run on for ever (and the index
+            // grow until memory runs out). It ends where it looped.
+            before->next = nullptr;
+            break;
+        }
         list->Add(k, ++contourNestActive->nextSeq);
+    }
     ContourNestList* raw = list.get();
     contourNestActive->lists.emplace(parent, std::move(list));
     return raw;

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -371,6 +374,56 @@ TEST(ContourNestingTest, CasesNestAndHaveSiblingListsLongEnoughForTheIndex)
     }
     EXPECT_GE(longLists, 4);
     EXPECT_GE(nesting, 2);
+}
+
+// A sibling chain that loops back on itself (a damaged tree: once, a contour
+// record the pool handed out twice) ends where it loops when a build meets
+// it, instead of being walked, and its index grown, until memory runs out.
+// The build runs in a child that an alarm ends within seconds, before such
+// a walk could take much of the machine's memory.
+int NestBuildOverLoopingChain()
+{
+    SHAPE s;
+    ShapeInit(&s, nullptr);
+    mergetest::AddSolidFills(&s, 1, 0xff102030u);
+    for (int i = 0; i < 3; ++i)
+        NestSquare(&s, 1000 * i, 0, 1000 * i + 500, 500, 1, 0);
+    if (ShapeBuildContours(&s) != 0 || !s.contours)
+        return 2;
+    SHAPE_CONTOUR* last = s.contours;
+    while (last->next)
+        last = last->next;
+    last->next = s.contours;
+    SPOINT inside = {250 * mergetest::kTwip, 250 * mergetest::kTwip};
+    SHAPE_CONTOUR* innermost = ShapeDoFindContour(s.contours, &inside);
+    if (!innermost || !innermost->parent)
+        return 3;   // not the child of a loop round the square
+    ShapeContourFree(innermost);
+
+    if (ShapeBuildContours(&s) != 0)
+        return 4;
+    int top = 0;
+    for (SHAPE_CONTOUR* c = s.contours; c && top <= 3; c = c->next)
+        ++top;
+    if (top != 3)
+        return 5;
+    for (int i = 0; i < 3; ++i) {
+        SPOINT p = {(1000 * i + 250) * mergetest::kTwip, 250 * mergetest::kTwip};
+        SHAPE_CONTOUR* c = ShapeFindContour(&s, &p);
+        if (!c || c->fill != 1)
+            return 6;
+    }
+    ShapeFree(&s);
+    return 0;
+}
+
+TEST(ContourNestingTest, SiblingChainThatLoopsEndsWhereItLoops)
+{
+    auto build = [] {
+        ::alarm(5);
+        std::_Exit(NestBuildOverLoopingChain());
+    };
+    EXPECT_EXIT(build(), ::testing::ExitedWithCode(0), "");
 }
 
 // A build that runs out of memory part-way leaves the contours it made and

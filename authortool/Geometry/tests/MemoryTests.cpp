@@ -109,6 +109,35 @@ TEST(Pools, ExhaustionByLimitAndInjection)
     EXPECT_NE(pool.Alloc(), nullptr);
 }
 
+// Under the address sanitizer a freed item may be neither read nor freed
+// again: the pool's memory stays allocated, so without its poisoning a record
+// used after its free, or handed out twice after a second free, goes unseen.
+TEST(Pools, FreedItemsArePoisonedUnderTheAddressSanitizer)
+{
+    if (!KESTO_POOL_POISON)
+        GTEST_SKIP() << "not built with the address sanitizer";
+    ChunkAlloc pool(24, 4, 0, 0x504f4f4c);
+    auto* a = static_cast<long*>(pool.Alloc());
+    auto* b = static_cast<long*>(pool.Alloc());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a[2] = 7;
+    pool.Free(a);
+    EXPECT_DEATH(
+        {
+            volatile long v = a[2];
+            (void)v;
+        },
+        "use-after-poison");
+    EXPECT_DEATH(pool.Free(a), "freed twice");
+    EXPECT_EQ(pool.Alloc(), a);   // handed out again, usable
+    a[2] = 8;
+    EXPECT_EQ(8, a[2]);
+    b[0] = 1;
+    pool.Free(a);
+    pool.Free(b);
+}
+
 namespace memory_tests {
 void CountSpin(void* context)
 {

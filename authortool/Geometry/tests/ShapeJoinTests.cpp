@@ -479,6 +479,45 @@ TEST(ResetupOriginalShapeTest, SavedEdgesReplaceTheShapesEdges)
     EXPECT_EQ(2, FillAtTw(shape.get(), 20, 20));
 }
 
+// The saved shape's contours (a square with a square hole: contours with
+// children) go once each. Its half-edges kept the freed contours, and taking
+// an edge out of a sorted vertex frees the contours of its ring: each went a
+// second time, and the pool then handed one record out twice, to two
+// contours of some later build (whose sibling chain became a loop).
+TEST(ResetupOriginalShapeTest, SavedContoursAreFreedOnce)
+{
+    const long contoursInUse = ShapeContourPool().InUse();
+    {
+        JoinShape shape(1, 0);
+        Square(shape.get(), 0, 0, 100, 100, 1);
+        JoinShape saved(1, 0);
+        Square(saved.get(), 0, 0, 300, 300, 1);
+        // The hole: fill 1 outside its edges, none inside.
+        ASSERT_EQ(0, MergeCurve(saved.get(), LineTw(100, 100, 200, 100), 0, 1, 0));
+        ASSERT_EQ(0, MergeCurve(saved.get(), LineTw(200, 100, 200, 200), 0, 1, 0));
+        ASSERT_EQ(0, MergeCurve(saved.get(), LineTw(200, 200, 100, 200), 0, 1, 0));
+        ASSERT_EQ(0, MergeCurve(saved.get(), LineTw(100, 200, 100, 100), 0, 1, 0));
+        ASSERT_EQ(1, FillAtTw(saved.get(), 50, 50));
+        ASSERT_EQ(0, FillAtTw(saved.get(), 150, 150));
+        ASSERT_NE(nullptr, saved.get()->contours);
+
+        ASSERT_EQ(0, ResetupOriginalShape(shape.get(), saved.get()));
+        EXPECT_EQ(nullptr, saved.get()->contours);
+        EXPECT_EQ(contoursInUse, ShapeContourPool().InUse());   // shape has built none
+        void* a = ShapeContourPool().Alloc();
+        void* b = ShapeContourPool().Alloc();
+        EXPECT_NE(a, b);
+        ShapeContourPool().Free(b);
+        ShapeContourPool().Free(a);
+        EXPECT_EQ(1, FillAtTw(shape.get(), 50, 50));
+        EXPECT_EQ(0, FillAtTw(shape.get(), 150, 150));
+        PlanarCheckOptions opts;
+        opts.noEmptyVertices = true;
+        EXPECT_EQ("", PlanarMapCheck(shape.get(), opts));
+    }
+    EXPECT_EQ(contoursInUse, ShapeContourPool().InUse());
+}
+
 CBezierCurveList* seenList = nullptr;
 
 void RecordList(void* context)

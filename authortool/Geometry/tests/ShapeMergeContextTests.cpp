@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace shape_merge_context_tests {
 
 // n separate horizontal strokes, one above the other, starting at row y0.
@@ -30,6 +32,14 @@ struct MergeCase {
     int pieceEdges;
     bool accumulates;
 };
+
+// Named by its fields (the test's name would otherwise hold its raw bytes,
+// padding too, which are not set).
+void PrintTo(const MergeCase& c, std::ostream* os)
+{
+    *os << c.targetEdges << " target edges, " << c.pieceEdges << " piece edges"
+        << (c.accumulates ? ", gathered" : ", merged at once");
+}
 
 class MergeContextTest : public ::testing::TestWithParam<MergeCase> {};
 

@@ -659,4 +659,58 @@ TEST_F(ShapeTest, RingChangeFreesTheContoursThroughTheVertex)
     EXPECT_TRUE(e[2]->half[0].vertex->flags & SHAPE_VERTEX::vertexSorted);
 }
 
+// Freeing the whole tree leaves no half-edge with a contour or a hole link
+// (a later ring change would free its contour a second time, and the pool
+// hand the record out twice), and frees a nesting of any depth.
+TEST_F(ShapeTest, FreeingAllContoursClearsTheHalvesAtAnyDepth)
+{
+    const SCOORD s = 12800;
+    SHAPE_EDGE* e[4] = {AddEdge(Line(0, 0, s, 0)), AddEdge(Line(s, 0, s, s)), AddEdge(Line(s, s, 0, s)),
+                        AddEdge(Line(0, s, 0, 0))};
+    for (SHAPE_VERTEX* v : Vertices(&shape_))
+        v->flags |= SHAPE_VERTEX::vertexSorted;
+    const long contoursInUse = ShapeContourPool().InUse();
+    auto newContour = [&](SHAPE_EDGE_HALF* first, SHAPE_CONTOUR* parent) {
+        auto* c = static_cast<SHAPE_CONTOUR*>(ShapeContourPool().Alloc());
+        c->shape = &shape_;
+        c->firstHalf = first;
+        c->bounds = {0, s, 0, s};
+        if (parent) {
+            parent->children = c;
+            c->parent = parent;
+        }
+        return c;
+    };
+    SHAPE_CONTOUR* outer = newContour(&e[0]->half[1], nullptr);
+    SHAPE_CONTOUR* inner = newContour(&e[0]->half[0], outer);
+    for (SHAPE_EDGE* edge : e) {
+        edge->half[0].contour = inner;
+        edge->half[1].contour = outer;
+    }
+    e[0]->half[0].holeLink = &e[2]->half[0];
+    shape_.contours = outer;
+    // Far deeper than a stack frame for each level would allow.
+    constexpr int depth = 400000;
+    SHAPE_CONTOUR* deepest = inner;
+    for (int i = 0; i < depth; ++i)
+        deepest = newContour(nullptr, deepest);
+    SHAPE_CONTOUR* sibling = newContour(nullptr, nullptr);
+    outer->next = sibling;
+    sibling->prev = outer;
+    ASSERT_EQ(ShapeContourPool().InUse(), contoursInUse + depth + 3);
+
+    ShapeContourFreeAll(&shape_);
+    EXPECT_EQ(shape_.contours, nullptr);
+    EXPECT_EQ(ShapeContourPool().InUse(), contoursInUse);
+    for (SHAPE_EDGE* edge : e) {
+        for (const SHAPE_EDGE_HALF& h : edge->half) {
+            EXPECT_EQ(h.contour, nullptr);
+            EXPECT_EQ(h.holeLink, nullptr);
+        }
+    }
+    // A ring change at a corner finds nothing more to free.
+    AddEdge(Line(s, 0, 2 * s, 0));
+    EXPECT_EQ(ShapeContourPool().InUse(), contoursInUse);
+}
+
 } // namespace shape_tests
