@@ -38,9 +38,6 @@ namespace tarvel::model {
 
 namespace {
 
-constexpr int kMinStageTwips = 20;
-constexpr int kMaxStageTwips = 163840;
-constexpr int kEditModifyKsaDocument = 274;
 constexpr int kTransactionFlags = 256;
 constexpr double kMinFrameRate = 0.01;
 constexpr double kMaxFrameRate = 120;

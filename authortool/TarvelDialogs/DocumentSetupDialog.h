@@ -26,6 +26,12 @@ class KestoColorSwatchButton;
 
 namespace tarvel::model {
 
+// A stage is 20 to 163840 twips a side, set here or in a new document.
+inline constexpr int kMinStageTwips = 20;
+inline constexpr int kMaxStageTwips = 163840;
+// The step both record their changes in.
+inline constexpr int kEditModifyKsaDocument = 274;
+
 class DocumentSetupModel : public DialogModel {
 public:
     // The view must show a drawing document.

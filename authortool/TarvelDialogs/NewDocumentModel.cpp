@@ -12,6 +12,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PemblyHelper.h"
 #include "TarvelDialogs/CreateClassDialog.h"
+#include "TarvelDialogs/DocumentSetupDialog.h"
 #include "TarvelDialogs/NewDocumentIlskDialog.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -27,9 +28,6 @@ namespace tarvel::model {
 
 namespace {
 
-constexpr int kMinStageTwips = 20;
-constexpr int kMaxStageTwips = 163840;
-constexpr int kEditModifyKsaDocument = 274;
 constexpr int kTransactionFlags = 256;
 constexpr int kActionScript3Kind = 4;
 
