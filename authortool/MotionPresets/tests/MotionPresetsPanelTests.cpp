@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <utility>
 
@@ -516,6 +517,12 @@ struct ApplyCase {
     const char16_t* message;  // null: none
     bool tweened;
 };
+
+// Printed by name (its raw bytes hold unset padding).
+void PrintTo(const ApplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PresetsApplyTest : public PresetsPanelTest, public ::testing::WithParamInterface<ApplyCase> {};
 
