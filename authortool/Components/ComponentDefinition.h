@@ -219,7 +219,7 @@ public:
     // bitmap (owned, one use taken), kept by both stored forms.
     CString m_customIconPath;
     CMediaBits* m_customIconBits = nullptr;
-    int32_t m_parametersLocked = 0;
+    int32_t m_parametersLocked = 1;
     int32_t m_displayOption = 0;
     CString m_actionScriptClass;
     CSmartClipMovie m_compiledClipMovie;
@@ -231,7 +231,7 @@ public:
     // The XML changed since the list was last read from it.
     bool m_xmlPropsChanged = false;
     std::vector<std::pair<CString, CString>> m_tasks;
-    int32_t m_editFrame = 0;
+    int32_t m_editFrame = 1;
     CString m_minPlayerVersionName;
     int32_t m_minPlayerVersion = 0;
     int32_t m_minActionScriptVersion = 0;

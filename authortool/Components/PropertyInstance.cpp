@@ -81,7 +81,9 @@ void CPropertyInstance::SynchronizeParameters()
         if (!m_definition->m_customUIMovie.GetFileName().IsEmpty() || m_definition->m_parametersLocked == 0)
             return;
     }
-    m_instanceProps.SynchronizeTo(m_definition->m_userProps);
+    // A changed definition XML is read first, or the instance would follow
+    // the list read before the change.
+    m_instanceProps.SynchronizeTo(m_definition->GetUserProps());
 }
 
 void CPropertyInstance::Serialize(CArchive& ar)

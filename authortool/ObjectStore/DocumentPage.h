@@ -196,7 +196,7 @@ public:
         const auto own = static_cast<uint32_t>(m_propertySymbol.GetEditFrame());
         return own >= 2 && own <= 0x80000000u ? static_cast<int>(own - 1) : Marks(view).editFrame;
     }
-    // The component definition's edit frame (0 when none is set).
+    // The component definition's edit frame (1 when none is set).
     int GetEditFrame() const { return m_propertySymbol.GetEditFrame(); }
     void SetEditFrame(int f) { m_propertySymbol.SetEditFrame(f); }
     // The symbol was opened for editing in this session.

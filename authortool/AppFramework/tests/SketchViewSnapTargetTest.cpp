@@ -40,6 +40,10 @@ void SetSnapValues(CPicSymbol* instance, const std::vector<NameValueInfo>& value
     list.Clear();
     for (const NameValueInfo& value : values)
         list.Push(&value);
+    // A component's definition lists them too, as a document's does: its
+    // instances follow it whenever their values are read.
+    if (CDocumentPage* page = instance->GetLibraryPage(); page && page->GetPropertySymbol().m_visibleAsComponent)
+        page->GetPropertySymbol().m_userProps = list;
 }
 
 // A movie clip symbol of the library; a component when `component`.

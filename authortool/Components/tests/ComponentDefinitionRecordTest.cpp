@@ -58,7 +58,7 @@ TEST(ComponentDefinitionRecord, TheSchemaFollowsTheVersionAndOlderSchemasReadThe
         EXPECT_EQ(read.GetActionScriptClass(), CString(u"ui.Gauge")) << c.version;
         EXPECT_EQ(read.m_auxiliaryText.IsEmpty(), c.schema == 0) << c.version;
         EXPECT_EQ(read.m_userProps.GetCount(), c.schema == 0 ? 0 : 1) << c.version;
-        EXPECT_EQ(read.GetEditFrame(), c.schema >= 7 ? 3 : 0) << c.version;
+        EXPECT_EQ(read.GetEditFrame(), c.schema >= 7 ? 3 : 1) << "older schemas keep the start value";
     }
 
     // Version 6 writes items 1 to 10 only, with multibyte texts: the tooltip
@@ -159,7 +159,7 @@ TEST(ComponentDefinitionRecord, TheCustomIconBitmapIsKeptFromSchema5)
         EXPECT_EQ(icon->bitmap.GetRGBPixel(0, 0), bits->bitmap.GetRGBPixel(0, 0)) << version;
         EXPECT_EQ(icon->GetDocModel(), nullptr) << "not one of the document's media";
         EXPECT_EQ(read.GetActionScriptClass(), CString(u"ui.Gauge")) << "the items after the icon read on";
-        EXPECT_EQ(read.GetEditFrame(), version >= 9 ? 3 : 0) << version;
+        EXPECT_EQ(read.GetEditFrame(), version >= 9 ? 3 : 1) << version;
     }
     CPropertySymbol old;
     ASSERT_EQ(LoadDefinition(StoreDefinition(d, 6), old), 0);

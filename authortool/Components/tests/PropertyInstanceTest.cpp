@@ -185,6 +185,28 @@ TEST(PropertyInstance, SynchronisingDependsOnTheListFlagTheCustomUIAndTheLock)
     }
 }
 
+// A definition made by the program locks its parameters (and edits in frame
+// 1), so its instances follow it; an instance follows the definition's XML
+// as it is now, not the list read before the XML changed.
+TEST(PropertyInstance, AFreshDefinitionIsFollowedAndItsChangedXmlIsReadFirst)
+{
+    CPropertySymbol definition;
+    EXPECT_EQ(definition.m_parametersLocked, 1);
+    EXPECT_EQ(definition.GetEditFrame(), 1);
+    definition.SetXMLProps("<property id=\"max\" type=\"Number\" defaultValue=\"100\"><Inspectable/></property>");
+    CPropertyInstance instance(static_cast<CPicSwf*>(nullptr));
+    instance.m_definition = &definition;
+    instance.m_instanceProps.m_listFlag = 0;
+    instance.SynchronizeParameters();
+    EXPECT_EQ(Summary(instance.m_instanceProps), std::vector<std::string>{"max/max=100"});
+
+    definition.SetXMLProps("<property id=\"max\" type=\"Number\" defaultValue=\"100\"><Inspectable/></property>"
+                           "<property id=\"label\" type=\"String\" defaultValue=\"Fuel\"><Inspectable/></property>");
+    instance.SynchronizeParameters();
+    EXPECT_EQ(Summary(instance.m_instanceProps), (std::vector<std::string>{"label/label=Fuel", "max/max=100"}));
+    EXPECT_FALSE(definition.XMLPropsChanged());
+}
+
 TEST(PropertyInstance, TheRecordIsSchemaIdAndTextAndRefusesALaterSchema)
 {
     CPropertyInstance instance(static_cast<CPicSymbol*>(nullptr));
