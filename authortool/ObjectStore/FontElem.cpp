@@ -127,6 +127,12 @@ CFontElem* CFontElem::FindFontElemForStyle(CDocumentModel* doc, const CTextStyle
     made->m_style = *style;
     made->m_name = name;
     made->SetParentIDDirect(top);
+    // Listed at once, as an item made in the Library is: the panel and the
+    // scripts' library see it in the step that made it.
+    if (CLibraryController* controller = doc->GetLibraryController()) {
+        controller->Add(made);
+        controller->InvalidateItemList(false);
+    }
     return made;
 }
 

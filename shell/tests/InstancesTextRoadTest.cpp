@@ -103,6 +103,70 @@ TEST(InstancesTextRoad, TheExampleScriptChangesEachExampleAndTheCopiesReadBackAn
     EXPECT_EQ(ReadWhole(folder / "Media" / "DOMDocument.xml"), before);
     fs::remove_all(folder);
 }
+
+// The embedding choices of editable text go to font items as they are set,
+// so both formats keep them and the movie embeds them: ranges "3" (the
+// digits) on the dynamic score field and the characters "xyz" on the input
+// field, both in the same font, give the item "Font 1"; each copy, reopened,
+// still has it with both choices, and its movie's font holds every digit and
+// "xyz", though the fields' own texts hold only "0" of them.
+TEST(InstancesTextRoad, EmbeddingChoicesOfEditableTextReachTheMovieFromBothFormats)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kesto-embedding-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Text", folder / "Text", fs::copy_options::recursive);
+    const std::string listing =
+        "function fonts(d) { var out = [], items = d.library.items;\n"
+        "  for (var i = 0; i < items.length; i++) if (items[i].itemType == 'font')\n"
+        "    out.push(items[i].name + '|' + items[i].embedRanges + '|' + items[i].embeddedCharacters);\n"
+        "  return out.join(', '); }\n"
+        "function field(d, name) { var layers = d.getTimeline().layers;\n"
+        "  for (var l = 0; l < layers.length; l++) { var e = layers[l].frames[0].elements;\n"
+        "    for (var i = 0; i < e.length; i++) if (e[i].name == name) return e[i]; }\n"
+        "  return null; }\n";
+    std::ofstream(folder / "embed.jsks")
+        << listing
+        << "var d = ks.getDocumentDOM();\n"
+           "ks.trace('before [' + fonts(d) + ']');\n"
+           "field(d, 'scoreField').embedRanges = '3';\n"
+           "field(d, 'nameField').embeddedCharacters = 'xyz';\n"
+           "ks.trace('set [' + fonts(d) + ']');\n"
+           "ks.trace('saved ' + d.saveAsCopy('file://" << (folder / "Embed.xks").string()
+        << "') + ' ' + d.saveAsCopy('file://" << (folder / "Embed.ksa").string() << "'));\n";
+    std::ofstream(folder / "list.jsks") << listing << "ks.trace('read [' + fonts(ks.getDocumentDOM()) + ']');\n";
+
+    auto [code, errors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load Text/Text.xks embed.jsks");
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_NE(errors.find("before []\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("set [Font 1|3|xyz]\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("saved true true\n"), std::string::npos) << errors;
+
+    const bool reader = std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0;
+    for (const fs::path& copy : {folder / "Embed" / "Embed.xks", folder / "Embed.ksa"}) {
+        const std::string at = copy.filename().string();
+        auto [read, readErrors] = RunKestoPro(folder, "-AlwaysRunJSKS --quit-after-load '" + copy.string() + "' list.jsks");
+        EXPECT_EQ(read, 0) << at << readErrors;
+        EXPECT_NE(readErrors.find("read [Font 1|3|xyz]\n"), std::string::npos) << at << readErrors;
+        const fs::path movie = folder / (copy.stem().string() + copy.extension().string().substr(1) + ".swf");
+        auto [published, publishErrors] = RunKestoPro(folder, "--publish '" + copy.string() + "' '" + movie.string() + "'");
+        EXPECT_EQ(published, 0) << at << publishErrors;
+        if (!reader)
+            continue;
+        // The characters of every font the movie defines, in one line.
+        const std::string codes =
+            "/usr/bin/python3 -c \"import yaswfp.swfparser as p, sys\n"
+            "s = p.parsefile(sys.argv[1])\n"
+            "print(''.join(sorted(set(chr(c) for t in s.tags if t.name.startswith('DefineFont') "
+            "for c in (getattr(t, 'CodeTable', None) or [])))))\n"
+            "\" '" + movie.string() + "' > '" + (folder / "codes.txt").string() + "'";
+        EXPECT_EQ(std::system(codes.c_str()), 0) << at;
+        const std::string held = ReadWhole(folder / "codes.txt");
+        for (char c : std::string("0123456789xyz"))
+            EXPECT_NE(held.find(c), std::string::npos) << at << ": '" << c << "' missing from \"" << held << "\"";
+    }
+    fs::remove_all(folder);
+}
 #endif
 
 }  // namespace instancestextroad

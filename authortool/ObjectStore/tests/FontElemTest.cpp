@@ -5,6 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "FontManagement/FontMap.h"
 #include "History/Undo.h"
+#include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -55,6 +56,13 @@ TEST_F(FontElemTest, LookUpsByNameTrashAndStyle)
     EXPECT_EQ(first->GetTextStyle()->fontKey, 7u);
     EXPECT_FALSE(first->IsDefineFont4Symbol());
     EXPECT_EQ(CFontElem::FindFontElemForStyle(&doc, &style), first) << "found again, not made twice";
+    // The document's library lists the new item as a font, by its name.
+    CLibraryController* library = doc.GetLibraryController();
+    ASSERT_NE(library, nullptr);
+    EXPECT_TRUE(library->ItemExists(CString(u"Font 1")));
+    CString kind;
+    library->GetItemType(CString(u"Font 1"), kind);
+    EXPECT_EQ(kind, CString(u"font"));
     EXPECT_TRUE(CFontElem::AnyDF4(&doc));
     CFontElem::ClearDF4(&doc);
     EXPECT_FALSE(CFontElem::AnyDF4(&doc));

@@ -271,6 +271,248 @@ TEST(StageWindow, AMovedShapeStaysUnderTheTextItWasDrawnUnder)
 
 namespace {
 
+// The characters of a classic text.
+std::string TextOfObject(CPicObj* object)
+{
+    CPicText* text = object && object->IsPicText() ? static_cast<CPicText*>(object) : nullptr;
+    if (!text)
+        return "?";
+    std::string out;
+    for (int i = 0; i + 1 < text->nGlyphs; ++i)
+        out += static_cast<char>(text->glyphs[size_t(i)].ch);
+    return out;
+}
+
+// A text typed with the text tool at a page point, then the selection tool.
+void TypeText(AppWindowHarness& h, SPOINT at, const QString& characters)
+{
+    h.ClickStage(SPOINT{200, 200});
+    h.Key(Qt::Key_T);
+    h.ClickStage(at);
+    h.Type(characters);
+    h.Key(Qt::Key_Escape);
+    h.Key(Qt::Key_V);
+}
+
+// Break Apart on classic text, from the menu: "Hi" becomes one text a
+// letter, each where it stood, then shapes; one step each, and two undos
+// give "Hi" back.
+TEST(StageWindow, BreakApartTurnsATextIntoLettersThenShapesOneStepEach)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    TypeText(h, SPOINT{5000, 3000}, "Hi");
+    CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+    ASSERT_EQ(KeyframeContent(key), "object ");
+    ASSERT_EQ(TextOfObject(key->GetFirstChild()), "Hi");
+    CPicBounds whole;
+    key->GetFirstChild()->GetBounds(&whole);
+
+    ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+    ASSERT_TRUE(h.Choose({"Modify", "Break Apart"}));
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Break Apart");
+    ASSERT_EQ(KeyframeContent(key), "object object ");
+    std::string letters;
+    int32_t left = whole.m_rect.xmin;
+    for (CPicObj* c = key->GetFirstChild(); c; c = c->GetNext()) {
+        letters += TextOfObject(c);
+        CPicBounds b;
+        c->GetBounds(&b);
+        EXPECT_GE(b.m_rect.xmin, left - 40) << "the letters keep their order";
+        EXPECT_LT(b.m_rect.xmin, whole.m_rect.xmax) << "and their place";
+        left = b.m_rect.xmin;
+        EXPECT_TRUE(c->IsSelected());
+    }
+    EXPECT_EQ(letters, "Hi");
+
+    ASSERT_TRUE(h.Choose({"Modify", "Break Apart"}));
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Break Apart");
+    bool anyText = false;
+    for (CPicObj* c = key->GetFirstChild(); c; c = c->GetNext())
+        anyText = anyText || c->IsPicText();
+    EXPECT_FALSE(anyText) << KeyframeContent(key);
+    EXPECT_NE(KeyframeContent(key), "") << "the letters' outlines stay";
+
+    ASSERT_TRUE(h.Choose({"Edit", "Undo Break Apart"}));
+    EXPECT_EQ(KeyframeContent(key), "object object ");
+    ASSERT_TRUE(h.Choose({"Edit", "Undo Break Apart"}));
+    ASSERT_EQ(KeyframeContent(key), "object ");
+    EXPECT_EQ(TextOfObject(key->GetFirstChild()), "Hi");
+}
+
+// The selection tool picks a static text by its glyphs: a click on the ring
+// of a 72 point "o" selects it, a click in the ring's hole does not.
+TEST(StageWindow, AClickOnALargeGlyphSelectsItsTextAndOneInItsHoleDoesNot)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+    TypeText(h, SPOINT{5000, 3000}, "o");
+    ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+    ASSERT_TRUE(h.Choose({"Text", "Size", "72"}));
+    CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+    ASSERT_EQ(KeyframeContent(key), "object ");
+    CPicObj* text = key->GetFirstChild();
+    ASSERT_EQ(TextOfObject(text), "o");
+    ASSERT_TRUE(h.Choose({"Edit", "Deselect All"}));
+    ASSERT_FALSE(text->IsSelected());
+
+    // The glyph as the view shows it: the box of its dark pixels; the ring
+    // crosses the box's middle row at its left edge, the hole is its centre.
+    CPicBounds bounds;
+    text->GetBounds(&bounds);
+    const std::vector<QPoint> dark = DarkPixels(h, bounds.m_rect);
+    ASSERT_GT(dark.size(), 100u);
+    QRect glyph(dark.front(), QSize(1, 1));
+    for (const QPoint& p : dark)
+        glyph |= QRect(p, QSize(1, 1));
+    SketchViewPanel* stage = h.ActiveStage();
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    const double ratio = viewport->grab().devicePixelRatio();
+    const int middle = glyph.center().y();
+    int ring = -1;
+    for (const QPoint& p : dark)
+        if (p.y() == middle && (ring < 0 || p.x() < ring))
+            ring = p.x();
+    ASSERT_GE(ring, 0);
+    const QPoint onRing = QPoint(ring + 2, middle) / ratio;
+    const QPoint inHole = glyph.center() / ratio;
+
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, inHole);
+    h.Settle();
+    EXPECT_FALSE(text->IsSelected()) << "the hole of the o";
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onRing);
+    h.Settle();
+    EXPECT_TRUE(text->IsSelected()) << "the ring of the o";
+}
+
+// A dynamic field edited with the text tool: a drag of its right-middle
+// handle widens the box as one step and leaves the glyphs as they were;
+// Undo gives the old width back.
+TEST(StageWindow, TheRightMiddleHandleOfADynamicFieldChangesItsWidthNotItsGlyphs)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    TypeText(h, SPOINT{5000, 3000}, "Wide");
+    CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+    ASSERT_EQ(KeyframeContent(key), "object ");
+    auto* text = static_cast<CPicText*>(key->GetFirstChild());
+    text->SetTextType(1);
+    ASSERT_TRUE(text->IsEditable());
+    const int32_t width = text->frameRect.xmax - text->frameRect.xmin;
+    const uint16_t size = text->StyleOf(0).size;
+    MATRIX before = text->PlacementMatrix();
+    ASSERT_GT(size, 0);
+
+    // Into the text with the text tool, then the handle dragged 60 px on.
+    CPicBounds bounds;
+    text->GetBounds(&bounds);
+    h.ClickStage(SPOINT{200, 200});
+    h.Key(Qt::Key_T);
+    h.ClickStage(SPOINT{(bounds.m_rect.xmin + bounds.m_rect.xmax) / 2, (bounds.m_rect.ymin + bounds.m_rect.ymax) / 2});
+    SPOINT handles[8];
+    ASSERT_EQ(text->GetAllHandlePoints(handles), 8);
+    SPOINT rightMiddle;
+    MatrixTransformPoint(&before, &handles[5], &rightMiddle);
+    h.DragStage(rightMiddle, SPOINT{rightMiddle.x + 1200, rightMiddle.y + 300});
+    h.Key(Qt::Key_Escape);
+    h.Key(Qt::Key_V);
+
+    EXPECT_NEAR(text->frameRect.xmax - text->frameRect.xmin, width + 1200, 60);
+    const MATRIX after = text->PlacementMatrix();
+    EXPECT_EQ(after.a, before.a);
+    EXPECT_EQ(after.d, before.d);
+    EXPECT_EQ(after.b, before.b);
+    EXPECT_EQ(after.c, before.c);
+    EXPECT_EQ(text->StyleOf(0).size, size);
+    EXPECT_EQ(TextOfObject(text), "Wide");
+
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    EXPECT_NEAR(text->frameRect.xmax - text->frameRect.xmin, width, 20);
+}
+
+// The line of a text's caret (the active end of its selection).
+int CaretLineOf(CPicText* text)
+{
+    const int caret = text->selStart == text->selAnchor ? text->selEnd : text->selStart;
+    return text->FindLineFromPos(caret, nullptr);
+}
+
+// A scrolling dynamic field two lines high holding five: edited with the
+// text tool, Up and Down move the caret line by line and, past the first or
+// last line the box shows, scroll it; the box keeps its height.
+TEST(StageWindow, AScrollBoxScrollsWithTheCaretPastItsShownLines)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    h.ClickStage(SPOINT{200, 200});
+    h.Key(Qt::Key_T);
+    h.ClickStage(SPOINT{5000, 2000});
+    for (const char* line : {"one", "two", "three", "four", "five"}) {
+        if (line[0] != 'o')
+            h.Key(Qt::Key_Return);
+        h.Type(line);
+    }
+    h.Key(Qt::Key_Escape);
+    h.Key(Qt::Key_V);
+    CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+    ASSERT_EQ(KeyframeContent(key), "object ");
+    auto* text = static_cast<CPicText*>(key->GetFirstChild());
+    ASSERT_EQ(TextOfObject(text), "one\rtwo\rthree\rfour\rfive");
+    const int32_t fiveLines = text->frameRect.ymax - text->frameRect.ymin;
+    text->SetTextType(1);
+    ASSERT_TRUE(text->SetLineType(2));
+    text->scrollable = 1;
+    text->SetHorizFlex(false);
+    text->SetHeight(fiveLines * 2 / 5);
+    text->Compose(false);
+    const int32_t height = text->frameRect.ymax - text->frameRect.ymin;
+    ASSERT_LT(height, fiveLines * 3 / 5);
+    ASSERT_EQ(text->nLines, 5);
+    h.Settle();
+
+    // The caret into the first line, then Down line by line.
+    CPicBounds bounds;
+    text->GetBounds(&bounds);
+    h.Key(Qt::Key_T);
+    h.ClickStage(SPOINT{bounds.m_rect.xmin + 100, bounds.m_rect.ymin + 120});
+    // The box shows the end of the text, where the typing left the caret;
+    // Up brings the caret and the view to the first line.
+    EXPECT_EQ(text->lastVisibleLine, 4);
+    EXPECT_EQ(CaretLineOf(text), text->firstVisibleLine) << "the click is on the first line shown";
+    for (int i = 0; i < 4; ++i)
+        h.Key(Qt::Key_Up);
+    ASSERT_EQ(CaretLineOf(text), 0);
+    EXPECT_EQ(text->scrollOffset, 0);
+    EXPECT_EQ(text->firstVisibleLine, 0);
+    h.Key(Qt::Key_Down);
+    EXPECT_EQ(CaretLineOf(text), 1);
+    EXPECT_EQ(text->scrollOffset, 0) << "the second line is shown";
+    h.Key(Qt::Key_Down);
+    EXPECT_EQ(CaretLineOf(text), 2);
+    EXPECT_LT(text->scrollOffset, 0) << "past the last line shown: the lines move up";
+    EXPECT_GT(text->firstVisibleLine, 0);
+    h.Key(Qt::Key_Down);
+    h.Key(Qt::Key_Down);
+    h.Key(Qt::Key_Down);
+    EXPECT_EQ(CaretLineOf(text), 4) << "the caret stops on the last line";
+    EXPECT_EQ(text->lastVisibleLine, 4);
+    EXPECT_EQ(text->frameRect.ymax - text->frameRect.ymin, height);
+    h.Key(Qt::Key_Escape);
+}
+
+} // namespace
+
+namespace {
+
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject {
 public:
