@@ -6,6 +6,8 @@
 #include <initializer_list>
 
 #include "Dialogs/DialogLibraryTree.h"
+#include "Dialogs/ItemTree.h"
+#include "Dialogs/TarvelWizardDialog.h"
 #include "revozodod/UTF.h"
 #include "shell/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"
@@ -15,6 +17,9 @@
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
+#include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
+#include "ui/UI_TarvelControls_Kesto/TemplatePreview.h"
+#include "ui/UI_TarvelControls_Kesto/standin/CurveEditors.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
 
@@ -454,6 +459,125 @@ ClientWidgetAdapterP LibraryTreeAdapterFactory(const dictionary_t& parameters, c
                                                const FactoryToken& token)
 {
     return WhenMade<UI_LibraryTreeAdapter>(parameters, node, token);
+}
+
+// ----- Trees
+
+UI_KestoTreeAdapter::UI_KestoTreeAdapter(const dictionary_t& parameters, const WidgetNode& node,
+                                         const FactoryToken& token)
+    : UI_KestoWidgetAdapter(parameters, node, token)
+{
+    SizeFromParameters(200, 200);
+    static constexpr const char* kItemTrees[] = {
+        "UI_ITEM_TREE",        "UI_NEW_TYPES_TREE", "UI_SELECT_LANG_TREE", "UI_ACTIVE_LANG_TREE",
+        "UI_TEMPLATE_TYPES_TREE", "UI_TEMPLATES_TREE", "UI_URLS_TREE",     "UI_TARGET_TREE",
+        "UI_SCHEMA_TREE",      "UI_ITEM_TREE1",     "UI_ITEM_TREE2",       "UI_SHORTCUT_TREE"};
+    if (std::none_of(std::begin(kItemTrees), std::end(kItemTrees), [this](const char* id) { return IdentifierIs(id); }))
+        return;
+    auto tree = std::make_shared<controls::ItemTree>();
+    Finish(tree, false, true);
+    SetRoot(std::make_unique<UI_KestoTreeRoot>("kesto_tree", token, tree, false));
+}
+
+ClientWidgetAdapterP TreeAdapterFactory(const dictionary_t& parameters, const WidgetNode& node,
+                                        const FactoryToken& token)
+{
+    return WhenMade<UI_KestoTreeAdapter>(parameters, node, token);
+}
+
+// ----- Placeholders
+
+namespace {
+
+PlayerPreviewMaker& PlaceholderPlayerPreviewMaker()
+{
+    static PlayerPreviewMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void SetPlaceholderPlayerPreviewMaker(PlayerPreviewMaker maker)
+{
+    PlaceholderPlayerPreviewMaker() = std::move(maker);
+}
+
+UI_KestoPlaceholderAdapter::UI_KestoPlaceholderAdapter(const dictionary_t& parameters, const WidgetNode& node,
+                                                       const FactoryToken& token)
+    : UI_KestoWidgetAdapter(parameters, node, token)
+{
+    SizeFromParameters(200, 200);
+    UI_ViewP control;
+    const char* rootName = nullptr;
+    if (IdentifierIs("UI_BEZIERCURVE")) {
+        control = std::make_shared<BezierCurveEditor>();
+        rootName = "kesto_bezier_curve";
+    } else if (IdentifierIs("UI_TEMPLATE_PREVIEW")) {
+        control = std::make_shared<TemplatePreview>();
+        rootName = "kesto_template_preview";
+    } else if (IdentifierIs("UI_LINESTYLE_PREVIEW")) {
+        control = std::make_shared<UI_LineStylePreview_Kesto>();
+        rootName = "kesto_LineStyle_preview";
+    } else if (IdentifierIs("UI_ENVELOPEEDITOR")) {
+        control = std::make_shared<EnvelopeEditor>();
+        rootName = "kesto_envelope_editor";
+    } else if (IdentifierIs("UI_ITEM_TREE") || IdentifierIs("UI_ITEM_TREE1") || IdentifierIs("UI_ITEM_TREE2")) {
+        control = std::make_shared<controls::ItemTree>();
+        rootName = "kesto_tree";
+    } else if (IdentifierIs("UI_WIZARD_PAGE_TITLE")) {
+        auto title = std::make_shared<TarvelWizardPageTitle>();
+        title->SetTitle(CString());
+        control = title;
+        rootName = "kesto_wizard_page_title";
+    } else if (IdentifierIs("UI_PREVIEW")) {
+        if (const PlayerPreviewMaker& maker = PlaceholderPlayerPreviewMaker())
+            control = maker();
+        rootName = "kesto_player_preview";
+    }
+    if (!control)
+        return;
+    // The root comes with the control, before the engine inserts it.
+    SetRoot(std::make_unique<UI_KestoPlaceholderRoot>(rootName, token, control, true));
+    Finish(control, false, false);
+}
+
+ClientWidgetAdapterP KestoPlaceholderAdapterFactory(const dictionary_t& parameters, const WidgetNode& node,
+                                                    const FactoryToken& token)
+{
+    return WhenMade<UI_KestoPlaceholderAdapter>(parameters, node, token);
+}
+
+// ----- Sub-view containers
+
+UI_SubviewContainerAdapter::UI_SubviewContainerAdapter(const dictionary_t& parameters, const WidgetNode& node,
+                                                       const FactoryToken& token)
+    : UI_KestoWidgetAdapter(parameters, node, token)
+{
+    SizeFromParameters(10, 10);
+    if (!IdentifierIs("UI_MULTI_SUBVIEW_CONTAINER"))
+        return;
+    auto container = std::make_shared<nubraardwynilsk::UI_IlskMultiSubViewContainer>();
+    Finish(container, false, false);
+    SetRoot(std::make_unique<UI_SubviewContainerRoot>("kesto_SubviewContainer", token, container, true));
+}
+
+SizeF UI_SubviewContainerAdapter::Measure()
+{
+    // The pages the dialog has put in so far set the least size, so that
+    // the largest of them is never cut.
+    SizeF size = UI_KestoWidgetAdapter::Measure();
+    if (UI_ViewP container = GetContainer()) {
+        const SizeF needed = container->GetPreferredSize();
+        size.width = std::max(size.width, needed.width);
+        size.height = std::max(size.height, needed.height);
+    }
+    return size;
+}
+
+ClientWidgetAdapterP SubviewContainerAdapterFactory(const dictionary_t& parameters, const WidgetNode& node,
+                                                    const FactoryToken& token)
+{
+    return WhenMade<UI_SubviewContainerAdapter>(parameters, node, token);
 }
 
 // ----- Picture buttons

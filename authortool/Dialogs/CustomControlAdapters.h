@@ -11,6 +11,7 @@
 // through GetPreferredSize and places its view itself.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,8 @@ KESTO_ADAPTER_ROOT(UI_Popup_KestoRoot)
 KESTO_ADAPTER_ROOT(UI_MenuPictureButtonRoot)
 KESTO_ADAPTER_ROOT(UI_AnchorModeButtonGroupRoot)
 KESTO_ADAPTER_ROOT(UI_KestoTreeRoot)
+KESTO_ADAPTER_ROOT(UI_KestoPlaceholderRoot)
+KESTO_ADAPTER_ROOT(UI_SubviewContainerRoot)
 #undef KESTO_ADAPTER_ROOT
 
 // What every adapter keeps of its widget: the identifier, the label and
@@ -210,6 +213,46 @@ public:
     bool GetIsContainer() const override { return true; }
 };
 
+// The dialogs' trees by identifier (exact): the item tree for
+// "UI_ITEM_TREE", "UI_ITEM_TREE1", "UI_ITEM_TREE2", "UI_NEW_TYPES_TREE",
+// "UI_SELECT_LANG_TREE", "UI_ACTIVE_LANG_TREE", "UI_TEMPLATE_TYPES_TREE",
+// "UI_TEMPLATES_TREE", "UI_URLS_TREE", "UI_TARGET_TREE", "UI_SCHEMA_TREE"
+// and "UI_SHORTCUT_TREE"; any other identifier none. 200 by 200 unless
+// given, wanting the focus as the widget says; its root "kesto_tree" holds
+// it by plain pointer.
+class UI_KestoTreeAdapter : public UI_KestoWidgetAdapter {
+public:
+    UI_KestoTreeAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
+                        const nubraardwynilsk::FactoryToken& token);
+};
+
+// The generic slot of editors, previews, trees and the wizard page title,
+// by identifier (exact; see the factory); 200 by 200 unless given. The
+// root, named after the control, is made with the control and holds it.
+class UI_KestoPlaceholderAdapter : public UI_KestoWidgetAdapter {
+public:
+    UI_KestoPlaceholderAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
+                               const nubraardwynilsk::FactoryToken& token);
+    bool GetIsContainer() const override { return true; }
+};
+
+// The placeholder's player preview ("UI_PREVIEW") lives above the dialogs:
+// the application installs its maker; without one that identifier makes
+// no control.
+using PlayerPreviewMaker = std::function<UI_ViewP()>;
+void SetPlaceholderPlayerPreviewMaker(PlayerPreviewMaker maker);
+
+// The container of further layouts that the multi-view dialogs fill with
+// their pages: exactly "UI_MULTI_SUBVIEW_CONTAINER"; any other identifier
+// none. 10 by 10 unless given, and never less than its pages need; its
+// root "kesto_SubviewContainer" holds it.
+class UI_SubviewContainerAdapter : public UI_KestoWidgetAdapter {
+public:
+    UI_SubviewContainerAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
+                               const nubraardwynilsk::FactoryToken& token);
+    nubraui::controls::SizeF Measure() override;
+};
+
 // A picture button: made only when the parameters hold "image" (the
 // factory calls CreateAndInitializeButton then); it measures its image
 // with a margin of 4 all round.
@@ -265,6 +308,14 @@ KESTO_ADAPTER_FACTORY(PictureButtonAdapterFactory)
 // Any identifier: the dialogs' library tree.
 KESTO_ADAPTER_FACTORY(LibraryTreeAdapterFactory)
 KESTO_ADAPTER_FACTORY(PictureButtonEnablerAdapterFactory)
+// The item tree for the tree identifiers above.
+KESTO_ADAPTER_FACTORY(TreeAdapterFactory)
+// "UI_BEZIERCURVE", "UI_ENVELOPEEDITOR", "UI_TEMPLATE_PREVIEW",
+// "UI_LINESTYLE_PREVIEW", "UI_ITEM_TREE", "UI_ITEM_TREE1", "UI_ITEM_TREE2",
+// "UI_WIZARD_PAGE_TITLE" and (with the application's maker) "UI_PREVIEW".
+KESTO_ADAPTER_FACTORY(KestoPlaceholderAdapterFactory)
+// "UI_MULTI_SUBVIEW_CONTAINER".
+KESTO_ADAPTER_FACTORY(SubviewContainerAdapterFactory)
 #undef KESTO_ADAPTER_FACTORY
 
 } // namespace tarvel::custom_controls

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Dialogs/NumberFieldFactories.h"
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/CustomControlAdapters.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/controls/ColorControls.h"

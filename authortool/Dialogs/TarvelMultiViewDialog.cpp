@@ -1,6 +1,6 @@
 #include "Dialogs/TarvelMultiViewDialog.h"
 
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/CustomControlAdapters.h"
 #include "revozodod/UTF.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Dialogs/TarvelWizardDialog.h"
 
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/CustomControlAdapters.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Utility/CStringZ.h"
 #include "nubraui/drawbot/Drawbot.h"

@@ -5,6 +5,7 @@
 
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
+#include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/standin/CustomControlFactories.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
@@ -147,15 +148,6 @@ nubraardwynilsk::ClientWidgetAdapterP PictureButtonFactory(const corvane::dictio
     return std::make_shared<custom_controls::ViewAdapter>(button, parameters);
 }
 
-nubraardwynilsk::ClientWidgetAdapterP ItemTreeFactory(const corvane::dictionary_t& parameters,
-                                                      const nubraardwynilsk::WidgetNode& node,
-                                                      const nubraardwynilsk::FactoryToken&)
-{
-    auto tree = std::make_shared<controls::ItemTree>();
-    tree->SetNodeID(node.name);
-    return std::make_shared<custom_controls::ViewAdapter>(tree, parameters);
-}
-
 void Enable(const std::shared_ptr<UI_View>& control, bool on)
 {
     if (control)
@@ -182,7 +174,7 @@ LibraryPathItemIlskDialog::~LibraryPathItemIlskDialog()
 void LibraryPathItemIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
     map["picture_button"] = PictureButtonFactory;
-    map["placeholder"] = ItemTreeFactory;
+    map["placeholder"] = custom_controls::TreeAdapterFactory;
 }
 
 void LibraryPathItemIlskDialog::InitControls()

@@ -27,20 +27,6 @@ namespace {
 constexpr int kFocusReason = 2;
 constexpr float kTypeColumnWidth = 280;
 
-// The layout's placeholders: the trees and the template preview.
-nubraardwynilsk::ClientWidgetAdapterP PlaceholderFactory(const corvane::dictionary_t& parameters,
-                                                         const nubraardwynilsk::WidgetNode& node,
-                                                         const nubraardwynilsk::FactoryToken&)
-{
-    UI_ViewP view;
-    if (node.name == "UI_TEMPLATE_PREVIEW")
-        view = std::make_shared<TemplatePreview>();
-    else
-        view = std::make_shared<controls::ItemTree>();
-    view->SetNodeID(node.name);
-    return std::make_shared<custom_controls::ViewAdapter>(view, parameters);
-}
-
 nubraardwynilsk::ClientWidgetAdapterP NumberFactory(const corvane::dictionary_t& parameters,
                                                     const nubraardwynilsk::WidgetNode& node,
                                                     const nubraardwynilsk::FactoryToken&)
@@ -660,7 +646,7 @@ NewDocumentIlskDialog::~NewDocumentIlskDialog() = default;
 
 void NewDocumentIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
-    map["placeholder"] = PlaceholderFactory;
+    map["placeholder"] = custom_controls::KestoPlaceholderAdapterFactory;
     map["swatch"] = custom_controls::SwatchAdapterFactory;
     map["hot_number"] = NumberFactory;
 }

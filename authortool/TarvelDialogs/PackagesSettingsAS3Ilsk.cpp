@@ -10,6 +10,7 @@
 #include "ActionscriptEditor/standin/CodeHints.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/standin/CustomControlFactories.h"
 #include "Publish/PubSwfProperties.h"
 #include "TarvelDialogs/CreateClassDialog.h"
@@ -49,15 +50,6 @@ nubraardwynilsk::ClientWidgetAdapterP PictureButtonFactory(const corvane::dictio
     if (image != parameters.end())
         button->SetPictureButtonImage(image->second.to_string(), kestopro::kIconSm);
     return std::make_shared<custom_controls::ViewAdapter>(button, parameters);
-}
-
-nubraardwynilsk::ClientWidgetAdapterP ItemTreeFactory(const corvane::dictionary_t& parameters,
-                                                      const nubraardwynilsk::WidgetNode& node,
-                                                      const nubraardwynilsk::FactoryToken&)
-{
-    auto tree = std::make_shared<controls::ItemTree>();
-    tree->SetNodeID(node.name);
-    return std::make_shared<custom_controls::ViewAdapter>(tree, parameters);
 }
 
 nubraardwynilsk::ClientWidgetAdapterP NumberFactory(const corvane::dictionary_t& parameters,
@@ -1032,7 +1024,7 @@ PackagesSettingsAS3Ilsk::~PackagesSettingsAS3Ilsk()
 void AddAS3SettingsControlFactories(CustomControlMap& map)
 {
     map["picture_button"] = PictureButtonFactory;
-    map["placeholder"] = ItemTreeFactory;
+    map["placeholder"] = custom_controls::TreeAdapterFactory;
     map["hot_number"] = NumberFactory;
 }
 

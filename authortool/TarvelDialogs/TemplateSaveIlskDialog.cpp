@@ -5,7 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/CustomControlAdapters.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
@@ -189,15 +189,6 @@ namespace {
 
 constexpr int kSaveFocusReason = 2;
 
-nubraardwynilsk::ClientWidgetAdapterP PreviewFactory(const corvane::dictionary_t& parameters,
-                                                     const nubraardwynilsk::WidgetNode& node,
-                                                     const nubraardwynilsk::FactoryToken&)
-{
-    auto preview = std::make_shared<TemplatePreview>();
-    preview->SetNodeID(node.name);
-    return std::make_shared<custom_controls::ViewAdapter>(preview, parameters);
-}
-
 } // namespace
 
 TemplateSaveIlskDialog::~TemplateSaveIlskDialog()
@@ -208,7 +199,7 @@ TemplateSaveIlskDialog::~TemplateSaveIlskDialog()
 
 void TemplateSaveIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
-    map["placeholder"] = PreviewFactory;
+    map["placeholder"] = custom_controls::KestoPlaceholderAdapterFactory;
 }
 
 void TemplateSaveIlskDialog::InitControls()

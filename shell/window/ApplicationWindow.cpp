@@ -74,6 +74,7 @@
 #include "ui/swfviewer/DialogMovie.h"
 #include "ui/tabs/SWFPanel.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
+#include "ui/swfviewer/PlayerPreview.h"
 #include "shell/window/ScriptPanelServices.h"
 #include "ui/tabs/StartPageTab.h"
 #include "ui/swfviewer/front/StartPageFront.h"
@@ -450,6 +451,7 @@ void ApplicationWindow::Open()
     swfviewer::InstallDialogMovies();
     // The Bitmap Properties dialog shows its bitmap in a player preview.
     tarvel::InstallBitmapPropertiesPreview();
+    tarvel::InstallPlaceholderPlayerPreview();
     // Their target lists show the document's targets in the dialogs' item tree.
     tarvel::controls::CTargetNavigationControl::Install();
     // Dialogs that pick a library item or folder show the library's tree.

@@ -249,4 +249,9 @@ nubraardwynilsk::ClientWidgetAdapterP PlayerPreviewAdapterFactory(const corvane:
     return std::make_shared<PlayerPreviewAdapter>(parameters, node, token);
 }
 
+void InstallPlaceholderPlayerPreview()
+{
+    custom_controls::SetPlaceholderPlayerPreviewMaker([] { return std::make_shared<PlayerPreview>(); });
+}
+
 } // namespace tarvel

@@ -86,4 +86,8 @@ nubraardwynilsk::ClientWidgetAdapterP PlayerPreviewAdapterFactory(const corvane:
                                                                   const nubraardwynilsk::WidgetNode& node,
                                                                   const nubraardwynilsk::FactoryToken& token);
 
+// Lets the layouts' generic slot ("placeholder") show a player preview
+// for the identifier "UI_PREVIEW".
+void InstallPlaceholderPlayerPreview();
+
 } // namespace tarvel

@@ -1,6 +1,5 @@
-// The custom control factories that layout dialogs use so far, until the
-// application's control adapters land: the page list tree, the sub-view
-// container, and the placeholder that builds a control by its identifier.
+// The plain view adapter that dialogs' own factories use so far for the
+// controls they build themselves, until they move to the control adapters.
 #pragma once
 
 #include "nubraardwynilsk/Ilsk.h"
@@ -20,20 +19,5 @@ private:
     float m_width = 0;
     float m_height = 0;
 };
-
-// An item tree (the multi-view dialog's page list).
-nubraardwynilsk::ClientWidgetAdapterP TreeAdapterFactory(const corvane::dictionary_t& parameters,
-                                                        const nubraardwynilsk::WidgetNode& node,
-                                                        const nubraardwynilsk::FactoryToken& token);
-// A multi sub-view container.
-nubraardwynilsk::ClientWidgetAdapterP SubviewContainerAdapterFactory(const corvane::dictionary_t& parameters,
-                                                                    const nubraardwynilsk::WidgetNode& node,
-                                                                    const nubraardwynilsk::FactoryToken& token);
-// By the widget's identifier: "UI_WIZARD_PAGE_TITLE" a wizard page title,
-// "UI_LINESTYLE_PREVIEW" a stroke style preview; any other an empty view of
-// the given size.
-nubraardwynilsk::ClientWidgetAdapterP KestoPlaceholderAdapterFactory(const corvane::dictionary_t& parameters,
-                                                                    const nubraardwynilsk::WidgetNode& node,
-                                                                    const nubraardwynilsk::FactoryToken& token);
 
 } // namespace tarvel::custom_controls

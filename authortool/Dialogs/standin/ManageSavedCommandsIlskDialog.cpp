@@ -1,6 +1,6 @@
 #include "Dialogs/standin/ManageSavedCommandsIlskDialog.h"
 
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/CustomControlAdapters.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
 
@@ -22,7 +22,7 @@ void ManageSavedCommandsIlskDialog::InitCustomControlMap(CustomControlMap& map)
 
 void ManageSavedCommandsIlskDialog::InitControls()
 {
-    m_tree = GetNode<controls::ItemTree>("UI_COMMAND_LIST");
+    m_tree = GetNode<controls::ItemTree>("UI_ITEM_TREE");
     m_rename = GetNode<UI_TextButton>("UI_RENAME");
     m_delete = GetNode<UI_TextButton>("UI_DELETE");
     if (m_tree) {

@@ -4,7 +4,7 @@
 
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/TarvelIlskDialog.h"
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/ItemTree.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
@@ -112,7 +112,7 @@ public:
     {
         m_rename = GetNode<UI_TextButton>("UI_RENAME");
         m_delete = GetNode<UI_TextButton>("UI_DELETE");
-        m_list = GetNode<controls::ItemTree>("UI_PRESET_LIST");
+        m_list = GetNode<controls::ItemTree>("UI_ITEM_TREE");
         if (m_list) {
             m_listController = std::make_unique<controls::ItemTreeController>(this);
             m_list->InitTree(m_listController.get(), true, false, false, false, false, 0);

@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Dialogs/CustomControlAdapters.h"
+#include "Dialogs/ItemTree.h"
+#include "Dialogs/TarvelWizardDialog.h"
 #include "nubraardwynilsk/Ilsk.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"
@@ -19,6 +22,9 @@
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
+#include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
+#include "ui/UI_TarvelControls_Kesto/TemplatePreview.h"
+#include "ui/UI_TarvelControls_Kesto/standin/CurveEditors.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
 
@@ -258,6 +264,153 @@ TEST(ControlAdapters, PictureButtonsNeedAnImage)
 // A layout whose application elements are built by the adapters: the
 // dialog's code finds each control by its identifier, and a text field
 // keeps the room its characters need beyond the layout's width.
+template <class Control>
+bool Is(nubraui::controls::UI_View* view)
+{
+    return dynamic_cast<Control*>(view) != nullptr;
+}
+
+TEST(ControlAdapters, TreesPlaceholdersAndSubviewContainersByIdentifier)
+{
+    struct Case {
+        Factory factory;
+        const char* identifier;
+        bool (*is)(nubraui::controls::UI_View*);  // null: no control
+        const char* root;
+        bool counted;
+        bool container;
+    };
+    using controls::ItemTree;
+    const std::vector<Case> cases = {
+        {TreeAdapterFactory, "UI_ITEM_TREE", Is<ItemTree>, "kesto_tree", false, false},
+        {TreeAdapterFactory, "UI_TARGET_TREE", Is<ItemTree>, "kesto_tree", false, false},
+        {TreeAdapterFactory, "UI_SHORTCUT_TREE", Is<ItemTree>, "kesto_tree", false, false},
+        {TreeAdapterFactory, "UI_ITEM_TREE2", Is<ItemTree>, "kesto_tree", false, false},
+        {TreeAdapterFactory, "ui_item_tree", nullptr, nullptr, false, false},
+        {TreeAdapterFactory, "UI_ITEM_TREE3", nullptr, nullptr, false, false},
+        {TreeAdapterFactory, "UI_TEMPLATE_PREVIEW", nullptr, nullptr, false, false},
+        {KestoPlaceholderAdapterFactory, "UI_ITEM_TREE", Is<ItemTree>, "kesto_tree", true, true},
+        {KestoPlaceholderAdapterFactory, "UI_ITEM_TREE1", Is<ItemTree>, "kesto_tree", true, true},
+        {KestoPlaceholderAdapterFactory, "UI_TEMPLATE_PREVIEW", Is<TemplatePreview>, "kesto_template_preview", true,
+         true},
+        {KestoPlaceholderAdapterFactory, "UI_LINESTYLE_PREVIEW", Is<UI_LineStylePreview_Kesto>,
+         "kesto_LineStyle_preview", true, true},
+        {KestoPlaceholderAdapterFactory, "UI_BEZIERCURVE", Is<BezierCurveEditor>, "kesto_bezier_curve", true, true},
+        {KestoPlaceholderAdapterFactory, "UI_ENVELOPEEDITOR", Is<EnvelopeEditor>, "kesto_envelope_editor", true, true},
+        {KestoPlaceholderAdapterFactory, "UI_WIZARD_PAGE_TITLE", Is<TarvelWizardPageTitle>,
+         "kesto_wizard_page_title", true, true},
+        // Plain item trees of the tree table are no placeholders.
+        {KestoPlaceholderAdapterFactory, "UI_TARGET_TREE", nullptr, nullptr, false, false},
+        {KestoPlaceholderAdapterFactory, "Spacer", nullptr, nullptr, false, false},
+        {SubviewContainerAdapterFactory, "UI_MULTI_SUBVIEW_CONTAINER", Is<nubraardwynilsk::UI_IlskMultiSubViewContainer>,
+         "kesto_SubviewContainer", true, false},
+        {SubviewContainerAdapterFactory, "UI_MULTI_SUBVIEW_CONTAINER ", nullptr, nullptr, false, false},
+        {SubviewContainerAdapterFactory, "ui_multi_subview_container", nullptr, nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        auto adapter = Make(c.factory, c.identifier);
+        if (!c.is) {
+            EXPECT_EQ(adapter, nullptr);
+            continue;
+        }
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_TRUE(c.is(adapter->GetView().get()));
+        EXPECT_EQ(adapter->GetView()->GetNodeID(), c.identifier);
+        EXPECT_TRUE(adapter->GetView()->IsVisible());
+        UI_KestoAdapterRoot* root = Kesto(adapter)->GetNUBRAIlskRoot();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->GetName(), c.root);
+        EXPECT_EQ(root->HoldsCountedReference(), c.counted);
+        EXPECT_EQ(Kesto(adapter)->GetIsContainer(), c.container);
+        EXPECT_EQ(Kesto(adapter)->GetContainer(), adapter->GetView());
+    }
+    // The wizard page title starts with no title.
+    auto title = Make(KestoPlaceholderAdapterFactory, "UI_WIZARD_PAGE_TITLE");
+    EXPECT_TRUE(dynamic_cast<TarvelWizardPageTitle*>(title->GetView().get())->GetTitle().IsEmpty());
+}
+
+TEST(ControlAdapters, APlaceholderPreviewNeedsTheApplicationsMaker)
+{
+    SetPlaceholderPlayerPreviewMaker(nullptr);
+    EXPECT_EQ(Make(KestoPlaceholderAdapterFactory, "UI_PREVIEW"), nullptr);
+    auto preview = std::make_shared<nubraui::controls::UI_View>();
+    SetPlaceholderPlayerPreviewMaker([preview] { return preview; });
+    auto adapter = Make(KestoPlaceholderAdapterFactory, "UI_PREVIEW");
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->GetView(), preview);
+    EXPECT_EQ(preview->GetNodeID(), "UI_PREVIEW");
+    EXPECT_EQ(Kesto(adapter)->GetNUBRAIlskRoot()->GetName(), "kesto_player_preview");
+    // A maker that makes nothing leaves the widget to the engine.
+    SetPlaceholderPlayerPreviewMaker([] { return nubraui::controls::UI_ViewP(); });
+    EXPECT_EQ(Make(KestoPlaceholderAdapterFactory, "UI_PREVIEW"), nullptr);
+    SetPlaceholderPlayerPreviewMaker(nullptr);
+}
+
+TEST(ControlAdapters, TreeAndContainerSizesAndTheTreesFocus)
+{
+    struct Case {
+        Factory factory;
+        const char* identifier;
+        dictionary_t parameters;
+        int width;
+        int height;
+    };
+    const std::vector<Case> cases = {
+        {TreeAdapterFactory, "UI_ITEM_TREE", {}, 200, 200},
+        {TreeAdapterFactory, "UI_ITEM_TREE", {{corvane::name_t("width"), corvane::any_regular_t(150.9)}}, 150, 200},
+        {KestoPlaceholderAdapterFactory, "UI_TEMPLATE_PREVIEW", {}, 200, 200},
+        {KestoPlaceholderAdapterFactory, "UI_LINESTYLE_PREVIEW",
+         {{corvane::name_t("width"), corvane::any_regular_t(180.0)},
+          {corvane::name_t("height"), corvane::any_regular_t(std::string("150"))}},
+         180, 200},
+        {SubviewContainerAdapterFactory, "UI_MULTI_SUBVIEW_CONTAINER", {}, 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        auto adapter = Make(c.factory, c.identifier, c.parameters);
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_EQ(Kesto(adapter)->GetPreferredWidth(), c.width);
+        EXPECT_EQ(Kesto(adapter)->GetPreferredHeight(), c.height);
+        EXPECT_EQ(adapter->GetPreferredSize().width, static_cast<float>(c.width));
+        EXPECT_EQ(adapter->GetPreferredSize().height, static_cast<float>(c.height));
+    }
+    // The tree takes the widget's focus flag; a placeholder's tree keeps its own.
+    auto focused = Make(TreeAdapterFactory, "UI_ITEM_TREE");
+    EXPECT_TRUE(focused->GetView()->UI_WantsKeyboardFocus());
+    auto unfocused = Make(TreeAdapterFactory, "UI_ITEM_TREE", {{corvane::name_t("focusable"), corvane::any_regular_t(false)}});
+    EXPECT_FALSE(unfocused->GetView()->UI_WantsKeyboardFocus());
+    auto placeholderTree =
+        Make(KestoPlaceholderAdapterFactory, "UI_ITEM_TREE", {{corvane::name_t("focusable"), corvane::any_regular_t(false)}});
+    EXPECT_EQ(placeholderTree->GetView()->UI_WantsKeyboardFocus(), controls::ItemTree().UI_WantsKeyboardFocus());
+}
+
+TEST(ControlAdapters, ASubviewContainerMeasuresAtLeastItsLargestPage)
+{
+    auto adapter = Make(SubviewContainerAdapterFactory, "UI_MULTI_SUBVIEW_CONTAINER");
+    ASSERT_NE(adapter, nullptr);
+    auto container = std::dynamic_pointer_cast<nubraardwynilsk::UI_IlskMultiSubViewContainer>(adapter->GetView());
+    ASSERT_NE(container, nullptr);
+    const nubraardwynilsk::LayoutLoader loader = [](const std::string& name) -> std::optional<std::string> {
+        if (name == "Wide")
+            return std::string(R"(<layout name="Wide" kind="subview"><placeholder width="300" height="40"/></layout>)");
+        if (name == "Tall")
+            return std::string(R"(<layout name="Tall" kind="subview"><placeholder width="60" height="220"/></layout>)");
+        return std::nullopt;
+    };
+    ASSERT_TRUE(container->InsertSubView(loader, "Wide", corvane::name_t(), corvane::any_regular_t()));
+    ASSERT_TRUE(container->InsertSubView(loader, "Tall", corvane::name_t(), corvane::any_regular_t()));
+    const nubraui::controls::SizeF size = adapter->GetPreferredSize();
+    EXPECT_GE(size.width, 300);
+    EXPECT_GE(size.height, 220);
+    EXPECT_EQ(size.width, container->GetNeededWidth());
+    EXPECT_EQ(size.height, container->GetNeededHeight());
+    // The layout's own size still counts when the pages are smaller.
+    auto large = Make(SubviewContainerAdapterFactory, "UI_MULTI_SUBVIEW_CONTAINER",
+                      {{corvane::name_t("width"), corvane::any_regular_t(900.0)}});
+    EXPECT_EQ(large->GetPreferredSize().width, 900);
+}
+
 TEST(ControlAdapters, ALayoutBuildsTheControlsAndMeasuresThem)
 {
     nubraardwynilsk::UI_Ilsk engine(nullptr, nullptr);

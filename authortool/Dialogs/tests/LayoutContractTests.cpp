@@ -113,7 +113,7 @@ const std::vector<Contract>& Contracts()
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         LineStyleLayout(),
         {"ManageSavedCommands",
-         {{"UI_COMMAND_LIST", "view"}, {"UI_RENAME", "button"}, {"UI_DELETE", "button"}, {"UI_OK", "button"},
+         {{"UI_ITEM_TREE", "view"}, {"UI_RENAME", "button"}, {"UI_DELETE", "button"}, {"UI_OK", "button"},
           {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"SwapLibraryItem",
@@ -334,7 +334,7 @@ const std::vector<Contract>& Contracts()
          {{"UI_INPUT_TEXT", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"PresetEdit",
-         {{"UI_PRESET_LIST", "view"}, {"UI_RENAME", "button"}, {"UI_DELETE", "button"}, {"UI_OK", "button"},
+         {{"UI_ITEM_TREE", "view"}, {"UI_RENAME", "button"}, {"UI_DELETE", "button"}, {"UI_OK", "button"},
           {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         // File > New... and File > Save as Template....

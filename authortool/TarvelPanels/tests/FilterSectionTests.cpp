@@ -761,7 +761,7 @@ TEST_F(FsFixture, EditPresetsDeletesAndRenamesThroughItsList)
     };
     using nubraui::controls::UI_Dialog;
     const auto list = [](UI_Dialog& window) {
-        return dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_PRESET_LIST"));
+        return dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_ITEM_TREE"));
     };
     const auto labels = [&](UI_Dialog& window) {
         std::vector<std::u16string> shown;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Dialogs/CustomControlAdapters.h"
 #include "Utility/CSMemFile.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/swfviewer/PlayerView.h"
@@ -186,6 +187,32 @@ TEST_F(PlayerPreviewTest, TheLayoutsControlTakesItsWidgetsSizeAndOnlyTheBitmapPr
         ASSERT_NE(preview->GetPlayerView(), nullptr);
         EXPECT_EQ(preview->GetPlayerView()->GetKeyboardEventOverride(), c.keyboard);
     }
+}
+
+// The layouts' generic slot shows a player preview for "UI_PREVIEW" once
+// the application has installed it, and never keeps the keyboard for it.
+TEST_F(PlayerPreviewTest, ThePlaceholderPreviewIsAPlayerPreviewThatLeavesTheKeyboard)
+{
+    tarvel::InstallPlaceholderPlayerPreview();
+    for (const char* name : {"UI_PREVIEW", "UI_BITMAP_PREVIEW"}) {
+        SCOPED_TRACE(name);
+        auto adapter = tarvel::custom_controls::KestoPlaceholderAdapterFactory(
+            {}, nubraardwynilsk::WidgetNode{"placeholder", name, 1}, nubraardwynilsk::FactoryToken{});
+        if (std::string(name) != "UI_PREVIEW") {
+            EXPECT_EQ(adapter, nullptr);
+            continue;
+        }
+        ASSERT_NE(adapter, nullptr);
+        auto* preview = dynamic_cast<tarvel::PlayerPreview*>(adapter->GetView().get());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->GetNodeID(), name);
+        auto* kesto = dynamic_cast<tarvel::custom_controls::UI_KestoWidgetAdapter*>(adapter.get());
+        EXPECT_EQ(kesto->GetNUBRAIlskRoot()->GetName(), "kesto_player_preview");
+        EXPECT_EQ(kesto->GetPreferredWidth(), 200);
+        ASSERT_NE(preview->GetPlayerView(), nullptr);
+        EXPECT_FALSE(preview->GetPlayerView()->GetKeyboardEventOverride());
+    }
+    tarvel::custom_controls::SetPlaceholderPlayerPreviewMaker(nullptr);
 }
 
 } // namespace
