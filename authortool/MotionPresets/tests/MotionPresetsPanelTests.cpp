@@ -4,9 +4,14 @@
 // count, the enabling of the commands and buttons by the selection and the
 // active view, New Folder, Remove, Rename and Save, applying a preset to
 // the stage selection, the split, and that nothing outside the custom
-// presets folder is ever deleted.
+// presets folder is ever deleted; and the default presets the application
+// ships.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -720,6 +725,146 @@ TEST_F(PresetsPanelTest, APresetsPreviewMovieLoadsWhenItIsSelectedAloneAndOnlyOn
     Select({u"Custom Presets/Mine"});
     EXPECT_EQ(preview.GetLoadCount(), 3) << "after another selection the movie loads again";
 }
+
+// ----- The default presets the application ships (KESTO_SHIPPED_PRESETS_DIR)
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool IsUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// The shipped preset files by path below the shipped folder, without ".xml".
+std::vector<std::string> ShippedPresets()
+{
+    std::vector<std::string> presets;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(KESTO_SHIPPED_PRESETS_DIR, error))
+        if (entry.is_regular_file() && entry.path().extension() == ".xml")
+            presets.push_back(
+                fs::relative(entry.path(), KESTO_SHIPPED_PRESETS_DIR).replace_extension().generic_string());
+    std::sort(presets.begin(), presets.end());
+    return presets;
+}
+
+// The shipped folder holds preset files and their preview movies only, and
+// the panel shows each preset as a read-only row of Default Presets.
+TEST_F(PresetsPanelTest, TheShippedDefaultPresetsAreRowsAndHoldNothingElse)
+{
+    const std::vector<std::string> presets = ShippedPresets();
+    EXPECT_GE(presets.size(), 6u);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(KESTO_SHIPPED_PRESETS_DIR, error)) {
+        if (entry.is_directory())
+            continue;
+        const fs::path file = fs::relative(entry.path(), KESTO_SHIPPED_PRESETS_DIR);
+        EXPECT_TRUE(entry.is_regular_file()) << file;
+        EXPECT_TRUE(file.extension() == ".xml" || file.extension() == ".swf") << file;
+        EXPECT_EQ(std::count(presets.begin(), presets.end(), fs::path(file).replace_extension().generic_string()), 1)
+            << file << " is a preset or a preset's preview";
+    }
+    defaults = KESTO_SHIPPED_PRESETS_DIR;
+    Open();
+    std::vector<CString> shown;
+    std::vector<MotionPresetsTreeNode*> rows;
+    panel->GetMainTree()->GetAllRows(rows);
+    for (MotionPresetsTreeNode* row : rows)
+        if (row->readOnly && !row->folder)
+            shown.push_back(row->GetNamePath());
+    std::vector<CString> expected;
+    for (const std::string& preset : presets)
+        expected.push_back(CString(u"Default Presets/") + CString::FromUtf8(preset));
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
+}
+
+class ShippedPresetTest : public PresetsPanelTest, public ::testing::WithParamInterface<std::string> {};
+
+// Each shipped preset, one case a file: read as a preset by the panel's
+// rules, its preview movie beside it and loaded when it is selected, and
+// applied to a clip as one step that tweens the clip just as the preset
+// does, frame by frame.
+TEST_P(ShippedPresetTest, IsAPresetWithItsPreviewAndAppliesToAClipAsOneStep)
+{
+    const fs::path file = fs::path(KESTO_SHIPPED_PRESETS_DIR) / (GetParam() + ".xml");
+    const CString path = CString::FromUtf8(file.string());
+    const std::string text = ReadAll(file);
+    EXPECT_EQ(text.rfind("<AnimationCore", 0), 0u) << "no byte-order mark, no declaration: " << text.substr(0, 40);
+    EXPECT_TRUE(IsUtf8(text));
+    EXPECT_TRUE(MotionPresetsPanel::IsExistingPresetFile(path));
+    const std::string movie = ReadAll(MotionPresetsPanel::PreviewPathOf(path).ToUtf8());
+    EXPECT_TRUE(movie.rfind("FWS", 0) == 0 || movie.rfind("CWS", 0) == 0) << "a movie lies beside it";
+
+    defaults = KESTO_SHIPPED_PRESETS_DIR;
+    PlaceClip();
+    Open();
+    const std::u16string rowPath = u"Default Presets/" + CString::FromUtf8(GetParam()).Str();
+    MotionPresetsTreeNode* row = Row(rowPath.c_str());
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->readOnly);
+    Select({rowPath.c_str()});
+    EXPECT_EQ(panel->GetPreview()->GetLoadCount(), 1);
+
+    const int steps = Steps();
+    panel->GetController()->ApplyButtonOrMenu(false);
+    EXPECT_TRUE(alerts.boxes.empty()) << CString(alerts.boxes.empty() ? u"" : alerts.boxes[0].text).ToUtf8();
+    ASSERT_TRUE(Key()->IsMotionObject(true));
+    EXPECT_EQ(Steps(), steps + 1);
+    KestoMotion::CKestoAnimationCore preset;
+    ASSERT_TRUE(preset.SetXmlDescription(CString::FromUtf8(text).Str().c_str(), true));
+    KestoMotion::CKestoAnimationCore* applied = Key()->GetAnimationCore();
+    ASSERT_NE(applied, nullptr);
+    EXPECT_TRUE(applied->GetDuration() == preset.GetDuration());
+    // Place, scale, rotation and alpha at each frame.
+    using Values = std::array<double, 6>;
+    auto at = [&](KestoMotion::CKestoAnimationCore& motion, int frame) {
+        const auto time = Key()->MotionTimeOfFrame(static_cast<unsigned>(frame));
+        Values v{};
+        motion.Get2DPosition(time, v[0], v[1]);
+        motion.GetScale(time, v[2], v[3]);
+        motion.Get2DRotation(time, v[4]);
+        motion.GetAlphaValue(time, v[5]);
+        return v;
+    };
+    bool moves = false;
+    for (int frame = 0; frame < Key()->GetDuration(); ++frame) {
+        const Values want = at(preset, frame), got = at(*applied, frame), first = at(preset, 0);
+        for (size_t k = 0; k < want.size(); ++k) {
+            EXPECT_NEAR(got[k], want[k], 0.01) << "frame " << frame << ", value " << k;
+            moves = moves || std::abs(want[k] - first[k]) > 1;
+        }
+    }
+    EXPECT_TRUE(moves) << "the preset changes the clip over its frames";
+    doc->Undo();
+    EXPECT_FALSE(Key()->IsMotionObject(true)) << "one undo takes the whole preset away";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedPresetTest, ::testing::ValuesIn(ShippedPresets()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char c : info.param)
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                                 else if (c == '/')
+                                     name += '_';
+                             return name;
+                         });
 
 TEST_F(PresetsPanelTest, TheSplitKeepsFortyPixelsBelowTheDividerAndIsSaved)
 {
