@@ -65,6 +65,28 @@ void CUserProps::SynchronizeTo(const CUserProps& definition)
         m_listFlag = 0;
         return;
     }
+    // A list already in line with the definition (each definition
+    // parameter's survivor at its own place, nothing more) would be rebuilt
+    // into the same values at the same places: its parameters take the
+    // definition's fields where they stand instead, so the script objects
+    // made for them stay alive across the synchronisations of every read.
+    bool inLine = GetCount() == definition.GetCount();
+    for (int d = 0; inLine && d < definition.GetCount(); ++d)
+        inLine = FindSurvivor(*this, definition[d]) == d;
+    if (inLine) {
+        for (int d = 0; d < definition.GetCount(); ++d) {
+            NameValueInfo& parameter = m_params[d];
+            const NameValueInfo& wanted = definition[d];
+            parameter.m_name = wanted.m_name;
+            parameter.m_variable = wanted.m_variable;
+            parameter.m_uuid = wanted.m_uuid;
+            parameter.m_category = wanted.m_category;
+            parameter.m_verbose = wanted.m_verbose;
+            parameter.m_owner = this;
+        }
+        m_listFlag = 0;
+        return;
+    }
     ParameterArray rebuilt;
     rebuilt.SetCapacity(definition.GetCount());
     for (int d = 0; d < definition.GetCount(); ++d) {

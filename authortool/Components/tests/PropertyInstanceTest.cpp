@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,36 @@ TEST(UserPropsSync, TheInstanceKeepsWhatTheDefinitionStillHasInTheDefinitionsOrd
     CUserProps once = ListOf({MakeParameter(u"v", u"V", u"mine")});
     once.SynchronizeTo(ListOf({MakeParameter(u"v", u"V", u"d1"), MakeParameter(u"v", u"V", u"d2")}));
     EXPECT_EQ(Summary(once), (std::vector<std::string>{"V/v=mine", "V/v=d2"}));
+}
+
+// A script's record of a parameter, to see whether the parameter lives on.
+class Held final : public ParameterScriptRecord {};
+
+// A list in line with its definition keeps its parameters where they stand
+// (their script records too) and takes the definition's fields; a list that
+// must change is rebuilt.
+TEST(UserPropsSync, AListInLineKeepsItsParametersAndOneThatChangesIsRebuilt)
+{
+    CUserProps instance = ListOf({MakeParameter(u"label", u"Label", u"Fuel"), MakeParameter(u"max", u"Max", u"50")});
+    instance[0].m_scriptData = std::make_unique<Held>();
+    const NameValueInfo* first = &instance[0];
+    NameValueInfo renamed = MakeParameter(u"label", u"Caption", u"none");
+    renamed.m_category = CString(u"Look");
+    const CUserProps definition = ListOf({renamed, MakeParameter(u"max", u"Max", u"100")});
+    for (int time = 0; time < 2; ++time) {
+        instance.m_listFlag = 1;
+        instance.SynchronizeTo(definition);
+        EXPECT_EQ(Summary(instance), (std::vector<std::string>{"Caption/label=Fuel", "Max/max=50"}));
+        EXPECT_EQ(&instance[0], first);
+        EXPECT_NE(instance[0].m_scriptData, nullptr) << "the script's record stays";
+        EXPECT_EQ(instance[0].m_category, CString(u"Look"));
+        EXPECT_TRUE(instance[0].m_uuid == definition[0].m_uuid);
+        EXPECT_EQ(instance.m_listFlag, 0);
+    }
+    // The definition's order changes: a new list.
+    instance.SynchronizeTo(ListOf({definition[1], definition[0]}));
+    EXPECT_EQ(Summary(instance), (std::vector<std::string>{"Max/max=50", "Caption/label=Fuel"}));
+    EXPECT_EQ(instance[1].m_scriptData, nullptr);
 }
 
 TEST(UserPropsSync, NewVideoSkinParametersTakeTheVideoSkinSettings)

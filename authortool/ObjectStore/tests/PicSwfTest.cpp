@@ -710,6 +710,10 @@ TEST_F(PicSwfTest, ReplacingTheVideoPlaybackItemRewritesItsParameters)
         CSwfPage* to = MakeItem(c.name, number++);
         from->SetActionScriptVersion(c.fromVersion);
         to->SetActionScriptVersion(c.toVersion);
+        // Definitions that list no parameters and leave their instances'
+        // lists alone, so the instance keeps the values given it here.
+        from->m_parametersLocked = 0;
+        to->m_parametersLocked = 0;
         CPicSwf* placed = from->MakeInstance();
         t.keyframe->AddChild(placed);
         placed->GetPropertyInstance().m_instanceProps = parameters;

@@ -201,7 +201,12 @@ TEST_F(CompiledClipTest, ParametersComeAsNamedArraysOverTheSameRecords)
     EXPECT_EQ(Try(u"var p = el[0].parameters, q = el[0].parameters; p.label.value = 'Y'; return q.label.value;"),
               CString(u"Y"));
     EXPECT_EQ(clip->GetUserProps()[0].m_value.GetValue(), CString(u"Y"));
+    // The instance follows its definition: an emptied list is filled again
+    // with the definition's values, and a definition without parameters
+    // leaves none.
     clip->GetUserProps().Clear();
+    EXPECT_EQ(Try(u"var p = el[0].parameters; return [p.length, p.label.value].join();"), CString(u"2,x"));
+    item->m_userProps.Clear();
     EXPECT_EQ(Try(u"return el[0].parameters.length;"), CString(u"0"));
 }
 
