@@ -6,7 +6,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Library/LibraryItem.h"
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCDozade.h"
 #include "ASCompiler/PlayerClasses.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCDozade.h"
 #include "Components/ComponentDefinition.h"

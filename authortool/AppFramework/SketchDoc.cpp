@@ -2,7 +2,7 @@
 #include "AppFramework/SketchDocModel.h"
 #include "AppFramework/PublishConfirmations.h"
 #include "ObjectStore/FontElem.h"
-#include "AppFramework/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "AppFramework/EncoderPreset.h"
 #include "FontManagement/FontMap.h"
 #include "ObjectStore/PicText.h"

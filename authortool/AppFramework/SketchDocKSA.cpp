@@ -17,7 +17,7 @@
 #include "AppFramework/LibraryDocument.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "ASCompiler/paths/ClassPathLists.h"
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"

@@ -15,7 +15,7 @@
 #include "AppFramework/LibraryDocument.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDocUndo.h"
-#include "AppFramework/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "ColorManagement/ColorList.h"
 #include "Geometry/ShapeStyle.h"
 #include "History/Undo.h"

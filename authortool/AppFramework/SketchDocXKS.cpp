@@ -50,7 +50,7 @@
 #include "wadrel/WadrelNames.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Exceptions.h"
-#include "AppFramework/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "AppFramework/SymDependCache.h"
 #include "AppFramework/SketchDocXKS_p.h"
 

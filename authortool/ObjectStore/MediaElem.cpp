@@ -11,7 +11,7 @@
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"

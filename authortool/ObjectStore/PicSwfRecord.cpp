@@ -7,7 +7,7 @@
 #include "Geometry/ChangeClock.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/GeometryArchive.h"

@@ -8,7 +8,7 @@
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "ObjectStore/MediaElemXKS.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicObj.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ImportExport/SwcImporter.h"

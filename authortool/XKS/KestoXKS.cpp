@@ -3,7 +3,7 @@
 // the other event groups use.
 #include "XKS/KestoXKS.h"
 
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 
 #include "Library/LibraryController.h"
 #include "ObjectStore/LibraryDocument.h"

@@ -14,7 +14,7 @@
 #include "ObjectStore/PicSoundCreator.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/standin/XKSUtilities.h"
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "ObjectStore/ClipContext.h"
 #include "Utility/Hashing.h"
 #include "ksadocmodel/messaging/src/Messages.h"

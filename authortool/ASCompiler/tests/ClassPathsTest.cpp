@@ -15,7 +15,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ASCompiler/AuthASC.h"
 #include "ObjectStore/MediaElem.h"
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "ASCompiler/AuthASCPackageManager.h"
 #include "ASCompiler/PlayerClasses.h"
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"

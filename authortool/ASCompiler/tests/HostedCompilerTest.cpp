@@ -17,7 +17,7 @@
 #include <iterator>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCJNIDozade.h"
 #include "ASCompiler/AuthASCMovie.h"

@@ -34,7 +34,7 @@
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/SwfPage.h"
-#include "AppFramework/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "Utility/KSAStorage.h"
 #include "Utility/MasterHandlers.h"

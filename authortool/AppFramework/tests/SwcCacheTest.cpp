@@ -1,5 +1,5 @@
 // The document's cache of component files and its binary record.
-#include "AppFramework/SwcCache.h"
+#include "Components/SwcCache.h"
 
 #include <filesystem>
 #include <fstream>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Components/UserProps.h"
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "Components/PropertyInstance.h"
 #include "Components/UserProps.h"
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "Components/ComponentDefinition.h"
 #include "ObjectStore/tests/RecordBytes.h"
 #include "mivrel/Exceptions.h"

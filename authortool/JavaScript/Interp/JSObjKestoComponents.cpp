@@ -7,7 +7,7 @@
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSDOMReflection.h"
 #include "JavaScript/Utility/JSUtilities.h"
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "Utility/URI.h"
 
 namespace JSObjKesto {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "AppFramework/SymDependCache.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"

@@ -14,7 +14,7 @@
 #include "Components/tests/ParameterFixtures.h"
 #include "ObjectStore/MediaDocument.h"
 #include "Geometry/Path.h"
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/MotionTransform.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/SwfPage.h"

@@ -31,7 +31,7 @@
 #include "ASCompiler/tests/CompilerMessagesListener.h"
 #include "ASCompiler/tests/support/ScriptedCompiler.h"
 #include "ObjectStore/ActionContainer.h"
-#include "AppFramework/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "ObjectStore/SwfPage.h"
 #include "Library/LinkageProps.h"
 #include "XMLParser/LibXML2ParseHandler.h"

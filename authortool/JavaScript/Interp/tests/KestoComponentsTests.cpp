@@ -16,7 +16,7 @@
 #include "JavaScript/Utility/JSDOMReflection.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 #include "ObjectStore/SwfPage.h"
 
 namespace jstest {

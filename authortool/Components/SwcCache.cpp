@@ -1,4 +1,4 @@
-#include "ObjectStore/SwcCache.h"
+#include "Components/SwcCache.h"
 
 #include <algorithm>
 #include <cerrno>
