@@ -16,6 +16,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/StageUpdateSwitches.h"
 #include "Renderer/Draw.h"
 #include "ksadocmodel/src/Visitor.h"
 
@@ -31,28 +32,6 @@ bool BoxFits(const SRECT& box, int32_t limit)
 {
     return static_cast<int64_t>(box.xmax) - box.xmin <= limit && static_cast<int64_t>(box.ymax) - box.ymin <= limit;
 }
-
-// Restores the two live-stage update switches when it goes.
-class ASObjUpdateSwitches
-{
-public:
-    ASObjUpdateSwitches()
-        : m_invalidate(CPicObj::sInvalidateUpdatesZuzorArod), m_transform(CPicObj::sTransformUpdatesZuzorArod)
-    {
-    }
-    ~ASObjUpdateSwitches()
-    {
-        CPicObj::sInvalidateUpdatesZuzorArod = m_invalidate;
-        CPicObj::sTransformUpdatesZuzorArod = m_transform;
-    }
-    ASObjUpdateSwitches(const ASObjUpdateSwitches&) = delete;
-    ASObjUpdateSwitches& operator=(const ASObjUpdateSwitches&) = delete;
-    bool Transform() const { return m_transform; }
-
-private:
-    bool m_invalidate;
-    bool m_transform;
-};
 
 bool SameText(const CString* a, const CString* b)
 {
@@ -223,7 +202,7 @@ void CPicASObj::Transform(MATRIX* m, bool in3D, bool b, bool c)
         if (GetMotionTransform().ApplyTransformToMotionObject(key, this, m, false))
             return;
     }
-    ASObjUpdateSwitches switches;
+    StageUpdateSwitches switches;
     sInvalidateUpdatesZuzorArod = false;
     Invalidate(kInvalidateSelf);
     SaveUndo();
@@ -258,7 +237,7 @@ void CPicASObj::PreTransform(MATRIX* m)
         return;
     if (HandledByMotion() && GetMotionTransform().ApplyTransformToMotionObject(GetFrameFromPicObj(), this, m, true))
         return;
-    ASObjUpdateSwitches switches;
+    StageUpdateSwitches switches;
     sInvalidateUpdatesZuzorArod = false;
     Invalidate(kInvalidateSelf);
     SaveUndo();
