@@ -676,7 +676,9 @@ void CPicASObj::CustomFixConnections(unsigned char flags, ChangedConnectionTrack
         it->second |= ChangedConnectionTracker::kCustomFixDone;
         addArguments(peer, (it->second & ChangedConnectionTracker::kCustomFixRequested) != 0);
     }
-    std::vector<std::int64_t> args{0, player->BoolToAtom(tracker->m_commit)};
+    std::vector<std::int64_t> args{
+        0, player->BoolToAtom(tracker->m_commit),
+        player->IntToAtom(player->GetMemoryManager().GetStagePlayerIDForPassableObject(tracker))};
     args.insert(args.end(), changes.begin(), changes.end());
     CallPreview("fixDataForChangedXns", static_cast<long>(args.size() - 1), args.data());
 }

@@ -31,14 +31,23 @@ class TVectorOfPicObj;
 struct SHAPE;
 
 // The base of the objects that can be handed to the live stage and found
-// there by identifier.
+// there by identifier. Each takes an identifier of its own when made (never
+// 0, never given again) and is found by it only while it lives, so a stale
+// identifier from the stage movie finds nothing.
 class StagePassableObject
 {
 public:
-    StagePassableObject() = default;
+    StagePassableObject();
     StagePassableObject(const StagePassableObject&) = delete;
     StagePassableObject& operator=(const StagePassableObject&) = delete;
-    virtual ~StagePassableObject() = default;
+    virtual ~StagePassableObject();
+
+    std::int64_t StagePassableId() const { return m_stagePassableId; }
+    // The living object of an identifier, or none.
+    static StagePassableObject* FindStagePassable(std::int64_t id);
+
+private:
+    std::int64_t m_stagePassableId;
 };
 
 class IStagePlayer;

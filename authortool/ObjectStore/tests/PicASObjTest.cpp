@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Geometry/Path.h"
+#include "ObjectStore/ChangedConnectionTracker.h"
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
@@ -574,6 +575,78 @@ TEST_F(PicASObjHostTest, HandlesOfStageObjectsAreLookedUpAndUnknownOnesIgnored)
     EXPECT_EQ(object->DisplayObjects().count(18), 1u);
     EXPECT_EQ(Call(4, {Int(id), Int(18)}), 0);
     EXPECT_TRUE(object->DisplayObjects().empty());
+}
+
+TEST_F(PicASObjHostTest, AFixUpHandsItsTrackerToTheScriptSideWhichMarksObjectsDoneInIt)
+{
+    const CString otherKind(u"Other");
+    CPicASObj* peer = Place(Box(0, 100, 0, 100));
+    CPicASObj* stranger = Place(Box(0, 100, 0, 100));
+    stranger->Init(&otherKind, &kStage, &kRuntime, &kPreview, kPaths, 2);
+    for (CPicASObj* o : {peer, stranger})
+        o->PrepareForPlayer(&player);
+    player.m_answers["createChangeXnObject"] = player.StringToAtom("change", false);
+    auto* self = static_cast<ConnectionInitiator*>(object);
+    auto* peerPart = static_cast<ConnectionInitiator*>(peer);
+    auto* strangerPart = static_cast<ConnectionInitiator*>(stranger);
+    std::int64_t trackerId = 0;
+    {
+        ChangedConnectionTracker tracker;
+        tracker.Record(self, true);
+        trackerId = player.GetMemoryManager().GetStagePlayerIDForPassableObject(&tracker);
+        ASSERT_NE(trackerId, 0);
+        EXPECT_EQ(player.GetMemoryManager().GetStagePassableObjectForStagePlayerID(trackerId), &tracker);
+
+        object->CustomFixConnections(1, &tracker);
+        const auto* fix = player.LastCall(object->GetPreview().previewObject, "fixDataForChangedXns");
+        ASSERT_NE(fix, nullptr);
+        ASSERT_EQ(fix->arguments.size(), 3u) << "the commit flag, the tracker, one change";
+        EXPECT_EQ(player.Text(fix->arguments[0]), "false");
+        EXPECT_EQ(player.AtomToInt(fix->arguments[1]), trackerId);
+        EXPECT_EQ(player.Text(fix->arguments[2]), "string change");
+        EXPECT_EQ(tracker.m_initiators.at(self),
+                  ChangedConnectionTracker::kCustomFixRequested | ChangedConnectionTracker::kCustomFixDone);
+
+        // The script side's serialise data names the tracker: an object it
+        // does not hold is added as done; one it holds keeps its flags; an
+        // unknown identifier or none adds nothing.
+        struct Case
+        {
+            const char* name;
+            CPicASObj* target;
+            std::int64_t id;
+        } cases[] = {{"a new entry", peer, trackerId},
+                     {"a held entry", object, trackerId},
+                     {"an unknown tracker", stranger, trackerId + 1000},
+                     {"no tracker", stranger, 0}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            CPicASObjASWrapper* host = c.target->GetWrapper();
+            ASSERT_NE(host, nullptr);
+            std::int64_t args[3] = {0, player.StringToAtom(CString(u"ser"), false), Int(static_cast<long>(c.id))};
+            std::int64_t out = 0;
+            EXPECT_EQ(host->InvokeMethod(&player, 11, 2, args, out), 0);
+            ASSERT_TRUE(c.target->GetSerializeData().has_value());
+        }
+        EXPECT_EQ(tracker.m_initiators.at(peerPart), ChangedConnectionTracker::kCustomFixDone);
+        EXPECT_EQ(tracker.m_initiators.at(self),
+                  ChangedConnectionTracker::kCustomFixRequested | ChangedConnectionTracker::kCustomFixDone);
+        EXPECT_EQ(tracker.m_initiators.count(strangerPart), 0u);
+    }
+    // The tracker is gone: its identifier finds nothing and a late call
+    // changes nothing.
+    EXPECT_EQ(player.GetMemoryManager().GetStagePassableObjectForStagePlayerID(trackerId), nullptr);
+    std::int64_t args[3] = {0, player.StringToAtom(CString(u"late"), false), Int(static_cast<long>(trackerId))};
+    std::int64_t out = 0;
+    EXPECT_EQ(peer->GetWrapper()->InvokeMethod(&player, 11, 2, args, out), 0);
+    EXPECT_EQ(*peer->GetSerializeData(), CString(u"late"));
+    {
+        ChangedConnectionTracker next;
+        EXPECT_NE(player.GetMemoryManager().GetStagePlayerIDForPassableObject(&next), trackerId)
+            << "identifiers are never given again";
+    }
+    for (CPicASObj* o : {peer, stranger})
+        o->ShutdownPreview();
 }
 
 TEST_F(PicASObjHostTest, AWrapperOutlivesNeitherItsObjectNorThePlayersHold)
