@@ -317,6 +317,50 @@ bool CPicASObj::Has3DInside(bool flag, bool)
     return flag ? HasMatrix3D() : !m_matrix3D.isIdentity();
 }
 
+void CPicASObj::Invalidate3DChildren()
+{
+    if (!IsMatrix3DIdentity())
+        Invalidate(1);
+}
+
+bool CPicASObj::Invalidate3DMovie()
+{
+    if (!Has3DInside(false, false))
+        return false;
+    Invalidate(1);
+    return true;
+}
+
+void CPicASObj::Select3DMovieBound(IStagePlayer* player)
+{
+    if (!Has3DInside(true, false))
+        return;
+    if (IStagePlayer* target = player ? player : GetStagePlayer())
+        target->SetDraw3DBounds(true);
+}
+
+void CPicASObj::DrawSelectionDecorators(CDraw*, const SRECT& rect)
+{
+    SPOINT points[4];
+    if (Get3DTranslationAxisPts(points) != 4)
+        return;
+    // Axes that run this far to the right are not drawn.
+    if (static_cast<int64_t>(points[1].x) >= static_cast<int64_t>(points[0].x) + kMaxAxisReach)
+        return;
+    const int64_t cx = (static_cast<int64_t>(rect.xmin) + rect.xmax) / 2;
+    const int64_t cy = (static_cast<int64_t>(rect.ymin) + rect.ymax) / 2;
+    const int64_t dx = cx - points[0].x, dy = cy - points[0].y;
+    auto clamp = [](int64_t v) {
+        return static_cast<SCOORD>(std::clamp<int64_t>(v, std::numeric_limits<SCOORD>::min(),
+                                                       std::numeric_limits<SCOORD>::max()));
+    };
+    for (SPOINT& p : points)
+        p = SPOINT{clamp(p.x + dx), clamp(p.y + dy)};
+    for (const auto& [key, display] : m_displayObjects)
+        if (display)
+            display->Draw3DAxis(points);
+}
+
 // ---------------------------------------------------------------------------
 // Bounds
 

@@ -649,6 +649,56 @@ TEST_F(PicASObjHostTest, AFixUpHandsItsTrackerToTheScriptSideWhichMarksObjectsDo
         o->ShutdownPreview();
 }
 
+TEST_F(PicASObjHostTest, A3DObjectDrawsItsTranslationAxesFromTheSelectionsCentre)
+{
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 3;
+    StageDisplayObject* display = object->CreateDisplayObject(&context);
+    ASSERT_NE(display, nullptr);
+    const SRECT selection = Box(1000, 3000, 2000, 6000);   // centre 2000, 4000 twips
+
+    // Flat: nothing 3D, no axes, no 3D bounds.
+    EXPECT_FALSE(object->Invalidate3DMovie());
+    object->Select3DMovieBound(&player);
+    EXPECT_FALSE(player.GetDraw3DBounds());
+    object->DrawSelectionDecorators(nullptr, selection);
+    EXPECT_EQ(player.CallCount(display->Atom(), "draw3DAxis"), 0);
+
+    struct Case
+    {
+        const char* name;
+        float scale;
+        bool drawn;
+    } cases[] = {{"turned", 1.0f, true}, {"axes reaching too far", 100.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix3D m;
+        m.rotateAxis(0, 0.5f);
+        m.scale(c.scale, c.scale, c.scale);
+        object->SetMatrix3D(m, false);
+        EXPECT_TRUE(object->Invalidate3DMovie());
+        object->Select3DMovieBound(&player);
+        EXPECT_TRUE(player.GetDraw3DBounds());
+        player.SetDraw3DBounds(false);
+        const int before = player.CallCount(display->Atom(), "draw3DAxis");
+        object->DrawSelectionDecorators(nullptr, selection);
+        ASSERT_EQ(player.CallCount(display->Atom(), "draw3DAxis"), before + (c.drawn ? 1 : 0));
+        if (!c.drawn)
+            continue;
+        const std::vector<double> n = player.Numbers(player.LastCall(display->Atom(), "draw3DAxis"));
+        ASSERT_EQ(n.size(), 8u);
+        EXPECT_DOUBLE_EQ(n[0], 100.0) << "pixels";
+        EXPECT_DOUBLE_EQ(n[1], 200.0);
+        SPOINT raw[4];
+        ASSERT_EQ(object->Get3DTranslationAxisPts(raw), 4);
+        for (int i = 1; i < 4; ++i) {
+            EXPECT_NEAR(n[2 * i] - n[0], (raw[i].x - raw[0].x) / 20.0, 1e-9) << "axis " << i;
+            EXPECT_NEAR(n[2 * i + 1] - n[1], (raw[i].y - raw[0].y) / 20.0, 1e-9) << "axis " << i;
+        }
+    }
+}
+
 TEST_F(PicASObjHostTest, AWrapperOutlivesNeitherItsObjectNorThePlayersHold)
 {
     // The player lets go: the object forgets the wrapper.
