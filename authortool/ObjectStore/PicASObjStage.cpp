@@ -53,8 +53,7 @@ void CPicASObj::PrepareForPlayer(IStagePlayer* player)
         return;
     if (!m_wrapper)
         m_wrapper = new CPicASObjASWrapper(this);
-    std::int64_t args[2] = {0, player->PicObjToAtom(this)};
-    const std::int64_t host = player->CreateASObject(CPicASObjASWrapper::kClassName, 1, args);
+    const std::int64_t host = player->HostObjectToAtom(m_wrapper, CPicASObjASWrapper::kClassName);
     player->LockAtom(preview, true);
     if (host)
         player->LockAtom(host, true);

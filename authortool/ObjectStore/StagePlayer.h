@@ -171,6 +171,10 @@ public:
     // A script object of the class made with the arguments (after the
     // receiver's slot); 0 when it cannot be made.
     virtual std::int64_t CreateASObject(const char* className, long count, std::int64_t* arguments) = 0;
+    // The script object standing for a native host object of a class the
+    // player was given (the player hands `host` back to that class's
+    // callbacks); 0 when the player has no such class.
+    virtual std::int64_t HostObjectToAtom(void* host, const char* className) = 0;
     virtual void AddChild(CPicObj* parent, CPicObj* child, CPicObj* after) = 0;
     virtual void AddChildToParentAt(std::int64_t child, std::int64_t parent, long index) = 0;
     virtual void RemoveFromParent(std::int64_t object) = 0;
