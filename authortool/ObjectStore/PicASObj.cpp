@@ -16,6 +16,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/StageUpdateSwitches.h"
 #include "Renderer/Draw.h"
 #include "ksadocmodel/src/Visitor.h"
 
@@ -31,28 +32,6 @@ bool BoxFits(const SRECT& box, int32_t limit)
 {
     return static_cast<int64_t>(box.xmax) - box.xmin <= limit && static_cast<int64_t>(box.ymax) - box.ymin <= limit;
 }
-
-// Restores the two live-stage update switches when it goes.
-class ASObjUpdateSwitches
-{
-public:
-    ASObjUpdateSwitches()
-        : m_invalidate(CPicObj::sInvalidateUpdatesZuzorArod), m_transform(CPicObj::sTransformUpdatesZuzorArod)
-    {
-    }
-    ~ASObjUpdateSwitches()
-    {
-        CPicObj::sInvalidateUpdatesZuzorArod = m_invalidate;
-        CPicObj::sTransformUpdatesZuzorArod = m_transform;
-    }
-    ASObjUpdateSwitches(const ASObjUpdateSwitches&) = delete;
-    ASObjUpdateSwitches& operator=(const ASObjUpdateSwitches&) = delete;
-    bool Transform() const { return m_transform; }
-
-private:
-    bool m_invalidate;
-    bool m_transform;
-};
 
 bool SameText(const CString* a, const CString* b)
 {
@@ -223,7 +202,7 @@ void CPicASObj::Transform(MATRIX* m, bool in3D, bool b, bool c)
         if (GetMotionTransform().ApplyTransformToMotionObject(key, this, m, false))
             return;
     }
-    ASObjUpdateSwitches switches;
+    StageUpdateSwitches switches;
     sInvalidateUpdatesZuzorArod = false;
     Invalidate(kInvalidateSelf);
     SaveUndo();
@@ -258,7 +237,7 @@ void CPicASObj::PreTransform(MATRIX* m)
         return;
     if (HandledByMotion() && GetMotionTransform().ApplyTransformToMotionObject(GetFrameFromPicObj(), this, m, true))
         return;
-    ASObjUpdateSwitches switches;
+    StageUpdateSwitches switches;
     sInvalidateUpdatesZuzorArod = false;
     Invalidate(kInvalidateSelf);
     SaveUndo();
@@ -336,6 +315,50 @@ void CPicASObj::GetAdjustedMatrix3D(Matrix3D* out, bool keepTwips)
 bool CPicASObj::Has3DInside(bool flag, bool)
 {
     return flag ? HasMatrix3D() : !m_matrix3D.isIdentity();
+}
+
+void CPicASObj::Invalidate3DChildren()
+{
+    if (!IsMatrix3DIdentity())
+        Invalidate(1);
+}
+
+bool CPicASObj::Invalidate3DMovie()
+{
+    if (!Has3DInside(false, false))
+        return false;
+    Invalidate(1);
+    return true;
+}
+
+void CPicASObj::Select3DMovieBound(IStagePlayer* player)
+{
+    if (!Has3DInside(true, false))
+        return;
+    if (IStagePlayer* target = player ? player : GetStagePlayer())
+        target->SetDraw3DBounds(true);
+}
+
+void CPicASObj::DrawSelectionDecorators(CDraw*, const SRECT& rect)
+{
+    SPOINT points[4];
+    if (Get3DTranslationAxisPts(points) != 4)
+        return;
+    // Axes that run this far to the right are not drawn.
+    if (static_cast<int64_t>(points[1].x) >= static_cast<int64_t>(points[0].x) + kMaxAxisReach)
+        return;
+    const int64_t cx = (static_cast<int64_t>(rect.xmin) + rect.xmax) / 2;
+    const int64_t cy = (static_cast<int64_t>(rect.ymin) + rect.ymax) / 2;
+    const int64_t dx = cx - points[0].x, dy = cy - points[0].y;
+    auto clamp = [](int64_t v) {
+        return static_cast<SCOORD>(std::clamp<int64_t>(v, std::numeric_limits<SCOORD>::min(),
+                                                       std::numeric_limits<SCOORD>::max()));
+    };
+    for (SPOINT& p : points)
+        p = SPOINT{clamp(p.x + dx), clamp(p.y + dy)};
+    for (const auto& [key, display] : m_displayObjects)
+        if (display)
+            display->Draw3DAxis(points);
 }
 
 // ---------------------------------------------------------------------------
@@ -697,7 +720,9 @@ void CPicASObj::CustomFixConnections(unsigned char flags, ChangedConnectionTrack
         it->second |= ChangedConnectionTracker::kCustomFixDone;
         addArguments(peer, (it->second & ChangedConnectionTracker::kCustomFixRequested) != 0);
     }
-    std::vector<std::int64_t> args{0, player->BoolToAtom(tracker->m_commit)};
+    std::vector<std::int64_t> args{
+        0, player->BoolToAtom(tracker->m_commit),
+        player->IntToAtom(player->GetMemoryManager().GetStagePlayerIDForPassableObject(tracker))};
     args.insert(args.end(), changes.begin(), changes.end());
     CallPreview("fixDataForChangedXns", static_cast<long>(args.size() - 1), args.data());
 }

@@ -84,6 +84,9 @@ public:
     static constexpr int32_t kMaxBoxSide = 0x50000;
     static constexpr int32_t kMaxScriptBoxSide = 0x27FFF;
     static constexpr int32_t kMaxUndoBoxSide = 0x4FFFF;
+    // The 3D translation axes are drawn only when the second point lies less
+    // than this far to the right of the first.
+    static constexpr int32_t kMaxAxisReach = 20000;
     // The square a too large box becomes when the live stage asks.
     static constexpr int32_t kStageFallbackSide = 4000;
     // The property-inspector page and the live stage's kind of the object.
@@ -166,6 +169,13 @@ public:
     void GetAdjustedMatrix3D(Matrix3D* out, bool keepTwips) override;
     void SetMatrix3D(const Matrix3D& matrix, bool markCentre) override { SetMatrix3DImpl(matrix, markCentre); }
     bool Has3DInside(bool flag, bool b) override;
+    // The object alone is invalidated: by the first when its 3D matrix is
+    // not the identity, by the second when it has 3D inside (then true).
+    void Invalidate3DChildren() override;
+    bool Invalidate3DMovie() override;
+    // With a 3D matrix, the given player (or the object's own) draws the
+    // selection's 3D bounds.
+    void Select3DMovieBound(IStagePlayer* player);
 
     // ----- Bounds.
     void GetRawBounds(CPicBounds* bounds) override;
@@ -174,6 +184,9 @@ public:
     void GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* matrix, SPOINT* corners) override;
     bool HasFilterInside() override { return GetFilters() != nullptr; }
     SRECT& GetSelectionBounds(long frame, SRECT& rect, bool& found) override;
+    // A 3D object's translation axes, drawn on its display objects from the
+    // centre of the selection rectangle `rect`.
+    void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) override;
     // The box wider or higher than kMaxBoxSide is first reset to the
     // fallback square; bit 0 of `flags` with `a` 0 answers the box's
     // top-left corner as the position.

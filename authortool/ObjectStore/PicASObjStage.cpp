@@ -3,6 +3,7 @@
 // display objects, and the host object's properties and methods.
 #include <algorithm>
 
+#include "ObjectStore/ChangedConnectionTracker.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
@@ -52,8 +53,7 @@ void CPicASObj::PrepareForPlayer(IStagePlayer* player)
         return;
     if (!m_wrapper)
         m_wrapper = new CPicASObjASWrapper(this);
-    std::int64_t args[2] = {0, player->PicObjToAtom(this)};
-    const std::int64_t host = player->CreateASObject(CPicASObjASWrapper::kClassName, 1, args);
+    const std::int64_t host = player->HostObjectToAtom(m_wrapper, CPicASObjASWrapper::kClassName);
     player->LockAtom(preview, true);
     if (host)
         player->LockAtom(host, true);
@@ -421,9 +421,17 @@ int CPicASObjASWrapper::InvokeMethod(IStagePlayer* player, int number, long coun
     case 10:
         o->SetData(player->AtomToString(a[1]));
         return 0;
-    case 11:
+    case 11: {
         o->SetSerializeData(player->AtomToString(a[1]));
+        // A fix-up the script side is repairing remembers this object as
+        // done, so that it is not asked for its links again.
+        StagePassableObject* passed =
+            player->GetMemoryManager().GetStagePassableObjectForStagePlayerID(integer(2));
+        if (auto* tracker = dynamic_cast<ChangedConnectionTracker*>(passed))
+            tracker->m_initiators.emplace(static_cast<ConnectionInitiator*>(o),
+                                          ChangedConnectionTracker::kCustomFixDone);
         return 0;
+    }
     case 12: {
         CPicObj* target = player->AtomToPicObj(a[1]);
         if (!target) {

@@ -17,6 +17,7 @@
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/StageUpdateSwitches.h"
 #include "Renderer/Draw.h"
 
 IMPLEMENT_SERIAL(CPicSwf, CPicObj, 1)
@@ -24,28 +25,6 @@ IMPLEMENT_SERIAL(CPicSwf, CPicObj, 1)
 const KsaSchemaTable CPicSwf::verArray = ksaschemas::kPicSwf;
 
 namespace {
-
-// Restores the two live-stage update switches when it goes.
-class PicSwfUpdateSwitches
-{
-public:
-    PicSwfUpdateSwitches()
-        : m_invalidate(CPicObj::sInvalidateUpdatesZuzorArod), m_transform(CPicObj::sTransformUpdatesZuzorArod)
-    {
-    }
-    ~PicSwfUpdateSwitches()
-    {
-        CPicObj::sInvalidateUpdatesZuzorArod = m_invalidate;
-        CPicObj::sTransformUpdatesZuzorArod = m_transform;
-    }
-    PicSwfUpdateSwitches(const PicSwfUpdateSwitches&) = delete;
-    PicSwfUpdateSwitches& operator=(const PicSwfUpdateSwitches&) = delete;
-    bool Transform() const { return m_transform; }
-
-private:
-    bool m_invalidate;
-    bool m_transform;
-};
 
 // Bit 0 of an instance's object bits: it takes transforms itself while it
 // is the target of a motion tween.
@@ -387,7 +366,7 @@ void CPicSwf::Transform(MATRIX* m, bool convert, bool a, bool b)
                 return;
         }
     }
-    PicSwfUpdateSwitches switches;
+    StageUpdateSwitches switches;
     sInvalidateUpdatesZuzorArod = false;
     Invalidate(kInvalidateSelf);
     SaveUndo();
@@ -410,7 +389,7 @@ void CPicSwf::PreTransform(MATRIX* m)
         if (!motion.IsApplyingMotionObjectTransform(span) && motion.ApplyTransformToMotionObject(span, this, m, true))
             return;
     }
-    PicSwfUpdateSwitches switches;
+    StageUpdateSwitches switches;
     sInvalidateUpdatesZuzorArod = false;
     Invalidate(kInvalidateSelf);
     SaveUndo();

@@ -1,5 +1,7 @@
 #include "ObjectStore/StageDisplayObject.h"
 
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "ObjectStore/PicObj.h"
@@ -15,7 +17,47 @@ double Px(SCOORD twips)
     return twips / 20.0;
 }
 
+// The living passable objects by identifier.
+struct PassableRegistry
+{
+    std::mutex lock;
+    std::unordered_map<std::int64_t, StagePassableObject*> byId;
+    std::int64_t next = 1;
+};
+
+PassableRegistry& Passables()
+{
+    static PassableRegistry registry;
+    return registry;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// StagePassableObject
+
+StagePassableObject::StagePassableObject()
+{
+    PassableRegistry& r = Passables();
+    std::lock_guard<std::mutex> hold(r.lock);
+    m_stagePassableId = r.next++;
+    r.byId.emplace(m_stagePassableId, this);
+}
+
+StagePassableObject::~StagePassableObject()
+{
+    PassableRegistry& r = Passables();
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.byId.erase(m_stagePassableId);
+}
+
+StagePassableObject* StagePassableObject::FindStagePassable(std::int64_t id)
+{
+    PassableRegistry& r = Passables();
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto it = r.byId.find(id);
+    return it == r.byId.end() ? nullptr : it->second;
+}
 
 // ---------------------------------------------------------------------------
 // DisplayObject: the prototype sprite's members with this object as receiver

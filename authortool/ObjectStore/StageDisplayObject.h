@@ -218,4 +218,15 @@ public:
     virtual std::int64_t GetStagePlayerIDForPicObj(CPicObj* object) = 0;
     virtual CPicObj* GetPicObjForStagePlayerID(std::int64_t id) = 0;
     virtual void RemoveStagePlayerIDMappingForPicObj(CPicObj* object) = 0;
+    // Objects other than the document's that are handed to the stage movie
+    // (a connection fix-up's tracker): their identifiers, and the living
+    // object of an identifier (none for an unknown or a stale one).
+    virtual std::int64_t GetStagePlayerIDForPassableObject(StagePassableObject* object)
+    {
+        return object ? object->StagePassableId() : 0;
+    }
+    virtual StagePassableObject* GetStagePassableObjectForStagePlayerID(std::int64_t id)
+    {
+        return StagePassableObject::FindStagePassable(id);
+    }
 };

@@ -31,14 +31,23 @@ class TVectorOfPicObj;
 struct SHAPE;
 
 // The base of the objects that can be handed to the live stage and found
-// there by identifier.
+// there by identifier. Each takes an identifier of its own when made (never
+// 0, never given again) and is found by it only while it lives, so a stale
+// identifier from the stage movie finds nothing.
 class StagePassableObject
 {
 public:
-    StagePassableObject() = default;
+    StagePassableObject();
     StagePassableObject(const StagePassableObject&) = delete;
     StagePassableObject& operator=(const StagePassableObject&) = delete;
-    virtual ~StagePassableObject() = default;
+    virtual ~StagePassableObject();
+
+    std::int64_t StagePassableId() const { return m_stagePassableId; }
+    // The living object of an identifier, or none.
+    static StagePassableObject* FindStagePassable(std::int64_t id);
+
+private:
+    std::int64_t m_stagePassableId;
 };
 
 class IStagePlayer;
@@ -162,6 +171,10 @@ public:
     // A script object of the class made with the arguments (after the
     // receiver's slot); 0 when it cannot be made.
     virtual std::int64_t CreateASObject(const char* className, long count, std::int64_t* arguments) = 0;
+    // The script object standing for a native host object of a class the
+    // player was given (the player hands `host` back to that class's
+    // callbacks); 0 when the player has no such class.
+    virtual std::int64_t HostObjectToAtom(void* host, const char* className) = 0;
     virtual void AddChild(CPicObj* parent, CPicObj* child, CPicObj* after) = 0;
     virtual void AddChildToParentAt(std::int64_t child, std::int64_t parent, long index) = 0;
     virtual void RemoveFromParent(std::int64_t object) = 0;

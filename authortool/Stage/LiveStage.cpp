@@ -11,6 +11,7 @@
 
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/StageFilterScripts.h"
 #include "Preferences/KSPreferences.h"
@@ -71,6 +72,75 @@ std::int32_t CallbackInvoke(QXP*, void*, void* host, QXAtom method, std::int32_t
     if (!player || !result || argc < 0 || (argc > 0 && !argv))
         return 1;
     return player->CallNative(method, argc, argv, result);
+}
+
+// The host objects of script-backed objects: the player hands back the
+// wrapper it was given, with this player as the extension's data. Properties
+// and methods are numbered (an integer, or a name that is a plain decimal
+// number); everything else is not handled.
+bool NumberOf(CStagePlayer* player, QXAtom key, int& number)
+{
+    if (QXAtomIsInt(key)) {
+        const std::int64_t value = QXAtomIntValue(key);
+        if (value < 0 || value > 0xFFFF)
+            return false;
+        number = static_cast<int>(value);
+        return true;
+    }
+    const std::string text = player->AtomToString(key).ToUtf8();
+    if (text.empty() || text.size() > 5)
+        return false;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    number = value;
+    return true;
+}
+std::int32_t ScriptObjectCreate(QXP*, void*, std::int32_t, QXAtom*, void**)
+{
+    return 1;   // script code cannot make such objects
+}
+std::int32_t ScriptObjectDisconnect(QXP*, void* data, void* host)
+{
+    return CPicASObjASWrapper::ObjectDisconnect(static_cast<CStagePlayer*>(data),
+                                                static_cast<CPicASObjASWrapper*>(host));
+}
+std::int32_t ScriptObjectGet(QXP*, void* data, void* host, QXAtom name, QXAtom* value)
+{
+    auto* player = static_cast<CStagePlayer*>(data);
+    auto* wrapper = static_cast<CPicASObjASWrapper*>(host);
+    int number = 0;
+    if (!player || !wrapper || !value || !NumberOf(player, name, number))
+        return 1;
+    std::int64_t answer = 0;
+    const int status = wrapper->GetProperty(player, number, answer);
+    if (status == 0)
+        *value = answer;
+    return status;
+}
+std::int32_t ScriptObjectSet(QXP*, void* data, void* host, QXAtom, QXAtom)
+{
+    auto* wrapper = static_cast<CPicASObjASWrapper*>(host);
+    return wrapper ? wrapper->SetProperty(static_cast<CStagePlayer*>(data), 0, 0) : 1;
+}
+std::int32_t ScriptObjectInvoke(QXP*, void* data, void* host, QXAtom method, std::int32_t argc, QXAtom* argv,
+                                QXAtom* result)
+{
+    auto* player = static_cast<CStagePlayer*>(data);
+    auto* wrapper = static_cast<CPicASObjASWrapper*>(host);
+    if (!player || !wrapper || !result || argc < 0 || (argc > 0 && !argv) || !QXAtomIsInt(method))
+        return 1;
+    const std::int64_t number = QXAtomIntValue(method);
+    if (number < 0 || number > 0xFFFF)
+        return 1;
+    std::int64_t answer = 0;
+    const int status = wrapper->InvokeMethod(player, static_cast<int>(number), argc, argv, answer);
+    if (status == 0)
+        *result = answer;
+    return status;
 }
 
 double Px(SCOORD twips)
@@ -274,6 +344,15 @@ void CStagePlayer::ConnectToASStagePlayer()
     mCallbackExtension.InvokeMethod = CallbackInvoke;
     RegisterExtension(&mCallbackExtension);
     mCallbackObject = HostObjectToAtom(this, "ZuzorArod.StagePlayerCallback");
+    mScriptObjectExtension = QXANamespaceExtension{};
+    mScriptObjectExtension.className = CPicASObjASWrapper::kClassName;
+    mScriptObjectExtension.userData = this;
+    mScriptObjectExtension.CreateObject = ScriptObjectCreate;
+    mScriptObjectExtension.ObjectDisconnect = ScriptObjectDisconnect;
+    mScriptObjectExtension.GetProperty = ScriptObjectGet;
+    mScriptObjectExtension.SetProperty = ScriptObjectSet;
+    mScriptObjectExtension.InvokeMethod = ScriptObjectInvoke;
+    RegisterExtension(&mScriptObjectExtension);
     QXAtom callbackArgs[2] = {mStagePlayerObject, mCallbackObject};
     InvokeMethod(mStagePlayerObject, "SetStagePlayerCallback", 1, callbackArgs);
     for (const char* cls : {"ZuzorArod.display.StageDisplayObject", "ZuzorArod.display.StageDisplayShape"})

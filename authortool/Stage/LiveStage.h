@@ -301,7 +301,7 @@ public:
 
     // ---- script calls
     QXAtom CreateASObject(const char* className, long count, QXAtom* arguments) override;
-    QXAtom HostObjectToAtom(void* object, const char* className);
+    QXAtom HostObjectToAtom(void* object, const char* className) override;
     QXAtom InvokeMethod(QXAtom object, const char* name, long count, QXAtom* arguments) override;
     QXAtom GetProperty(QXAtom object, const char* name) override;
     std::int32_t SetProperty(QXAtom object, const char* name, QXAtom value) override;
@@ -607,6 +607,8 @@ private:
     CString mMovieURL;
     QXScriptingFuncs mScripting{};
     QXANamespaceExtension mCallbackExtension{};
+    // The host class of script-backed objects ("ZuzorArod.PicASObj").
+    QXANamespaceExtension mScriptObjectExtension{};
     QXAtom mCallbackObject = 0;
     QXAtom mTrueAtom = 0, mFalseAtom = 0;
     QXAtom mStagePlayerObject = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Geometry/Path.h"
+#include "ObjectStore/ChangedConnectionTracker.h"
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
@@ -574,6 +575,128 @@ TEST_F(PicASObjHostTest, HandlesOfStageObjectsAreLookedUpAndUnknownOnesIgnored)
     EXPECT_EQ(object->DisplayObjects().count(18), 1u);
     EXPECT_EQ(Call(4, {Int(id), Int(18)}), 0);
     EXPECT_TRUE(object->DisplayObjects().empty());
+}
+
+TEST_F(PicASObjHostTest, AFixUpHandsItsTrackerToTheScriptSideWhichMarksObjectsDoneInIt)
+{
+    const CString otherKind(u"Other");
+    CPicASObj* peer = Place(Box(0, 100, 0, 100));
+    CPicASObj* stranger = Place(Box(0, 100, 0, 100));
+    stranger->Init(&otherKind, &kStage, &kRuntime, &kPreview, kPaths, 2);
+    for (CPicASObj* o : {peer, stranger})
+        o->PrepareForPlayer(&player);
+    player.m_answers["createChangeXnObject"] = player.StringToAtom("change", false);
+    auto* self = static_cast<ConnectionInitiator*>(object);
+    auto* peerPart = static_cast<ConnectionInitiator*>(peer);
+    auto* strangerPart = static_cast<ConnectionInitiator*>(stranger);
+    std::int64_t trackerId = 0;
+    {
+        ChangedConnectionTracker tracker;
+        tracker.Record(self, true);
+        trackerId = player.GetMemoryManager().GetStagePlayerIDForPassableObject(&tracker);
+        ASSERT_NE(trackerId, 0);
+        EXPECT_EQ(player.GetMemoryManager().GetStagePassableObjectForStagePlayerID(trackerId), &tracker);
+
+        object->CustomFixConnections(1, &tracker);
+        const auto* fix = player.LastCall(object->GetPreview().previewObject, "fixDataForChangedXns");
+        ASSERT_NE(fix, nullptr);
+        ASSERT_EQ(fix->arguments.size(), 3u) << "the commit flag, the tracker, one change";
+        EXPECT_EQ(player.Text(fix->arguments[0]), "false");
+        EXPECT_EQ(player.AtomToInt(fix->arguments[1]), trackerId);
+        EXPECT_EQ(player.Text(fix->arguments[2]), "string change");
+        EXPECT_EQ(tracker.m_initiators.at(self),
+                  ChangedConnectionTracker::kCustomFixRequested | ChangedConnectionTracker::kCustomFixDone);
+
+        // The script side's serialise data names the tracker: an object it
+        // does not hold is added as done; one it holds keeps its flags; an
+        // unknown identifier or none adds nothing.
+        struct Case
+        {
+            const char* name;
+            CPicASObj* target;
+            std::int64_t id;
+        } cases[] = {{"a new entry", peer, trackerId},
+                     {"a held entry", object, trackerId},
+                     {"an unknown tracker", stranger, trackerId + 1000},
+                     {"no tracker", stranger, 0}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            CPicASObjASWrapper* host = c.target->GetWrapper();
+            ASSERT_NE(host, nullptr);
+            std::int64_t args[3] = {0, player.StringToAtom(CString(u"ser"), false), Int(static_cast<long>(c.id))};
+            std::int64_t out = 0;
+            EXPECT_EQ(host->InvokeMethod(&player, 11, 2, args, out), 0);
+            ASSERT_TRUE(c.target->GetSerializeData().has_value());
+        }
+        EXPECT_EQ(tracker.m_initiators.at(peerPart), ChangedConnectionTracker::kCustomFixDone);
+        EXPECT_EQ(tracker.m_initiators.at(self),
+                  ChangedConnectionTracker::kCustomFixRequested | ChangedConnectionTracker::kCustomFixDone);
+        EXPECT_EQ(tracker.m_initiators.count(strangerPart), 0u);
+    }
+    // The tracker is gone: its identifier finds nothing and a late call
+    // changes nothing.
+    EXPECT_EQ(player.GetMemoryManager().GetStagePassableObjectForStagePlayerID(trackerId), nullptr);
+    std::int64_t args[3] = {0, player.StringToAtom(CString(u"late"), false), Int(static_cast<long>(trackerId))};
+    std::int64_t out = 0;
+    EXPECT_EQ(peer->GetWrapper()->InvokeMethod(&player, 11, 2, args, out), 0);
+    EXPECT_EQ(*peer->GetSerializeData(), CString(u"late"));
+    {
+        ChangedConnectionTracker next;
+        EXPECT_NE(player.GetMemoryManager().GetStagePlayerIDForPassableObject(&next), trackerId)
+            << "identifiers are never given again";
+    }
+    for (CPicASObj* o : {peer, stranger})
+        o->ShutdownPreview();
+}
+
+TEST_F(PicASObjHostTest, A3DObjectDrawsItsTranslationAxesFromTheSelectionsCentre)
+{
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 3;
+    StageDisplayObject* display = object->CreateDisplayObject(&context);
+    ASSERT_NE(display, nullptr);
+    const SRECT selection = Box(1000, 3000, 2000, 6000);   // centre 2000, 4000 twips
+
+    // Flat: nothing 3D, no axes, no 3D bounds.
+    EXPECT_FALSE(object->Invalidate3DMovie());
+    object->Select3DMovieBound(&player);
+    EXPECT_FALSE(player.GetDraw3DBounds());
+    object->DrawSelectionDecorators(nullptr, selection);
+    EXPECT_EQ(player.CallCount(display->Atom(), "draw3DAxis"), 0);
+
+    struct Case
+    {
+        const char* name;
+        float scale;
+        bool drawn;
+    } cases[] = {{"turned", 1.0f, true}, {"axes reaching too far", 100.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix3D m;
+        m.rotateAxis(0, 0.5f);
+        m.scale(c.scale, c.scale, c.scale);
+        object->SetMatrix3D(m, false);
+        EXPECT_TRUE(object->Invalidate3DMovie());
+        object->Select3DMovieBound(&player);
+        EXPECT_TRUE(player.GetDraw3DBounds());
+        player.SetDraw3DBounds(false);
+        const int before = player.CallCount(display->Atom(), "draw3DAxis");
+        object->DrawSelectionDecorators(nullptr, selection);
+        ASSERT_EQ(player.CallCount(display->Atom(), "draw3DAxis"), before + (c.drawn ? 1 : 0));
+        if (!c.drawn)
+            continue;
+        const std::vector<double> n = player.Numbers(player.LastCall(display->Atom(), "draw3DAxis"));
+        ASSERT_EQ(n.size(), 8u);
+        EXPECT_DOUBLE_EQ(n[0], 100.0) << "pixels";
+        EXPECT_DOUBLE_EQ(n[1], 200.0);
+        SPOINT raw[4];
+        ASSERT_EQ(object->Get3DTranslationAxisPts(raw), 4);
+        for (int i = 1; i < 4; ++i) {
+            EXPECT_NEAR(n[2 * i] - n[0], (raw[i].x - raw[0].x) / 20.0, 1e-9) << "axis " << i;
+            EXPECT_NEAR(n[2 * i + 1] - n[1], (raw[i].y - raw[0].y) / 20.0, 1e-9) << "axis " << i;
+        }
+    }
 }
 
 TEST_F(PicASObjHostTest, AWrapperOutlivesNeitherItsObjectNorThePlayersHold)

@@ -576,6 +576,14 @@ std::int64_t RecordingStagePlayer::CreateASObject(const char* className, long co
     return Atom("object " + std::to_string(m_asObjects.size() - 1));
 }
 
+std::int64_t RecordingStagePlayer::HostObjectToAtom(void* host, const char* className)
+{
+    const std::string name = className ? className : "";
+    m_hostObjects.emplace_back(host, name);
+    m_log.push_back("HostObjectToAtom " + name);
+    return Atom("host " + name + " " + std::to_string(m_hostObjects.size() - 1));
+}
+
 int64_t RecordingStagePlayer::DoubleToAtom(double value)
 {
     return Atom(Number(value));

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <set>
@@ -389,6 +390,10 @@ public:
     // in m_asObjects with its class and arguments (the values after the
     // leading empty slot).
     std::int64_t CreateASObject(const char* className, long count, std::int64_t* arguments) override;
+    // A host object is recorded in m_hostObjects with its pointer and class;
+    // its value reads "host <class> <index>".
+    std::int64_t HostObjectToAtom(void* host, const char* className) override;
+    std::vector<std::pair<void*, std::string>> m_hostObjects;
     int64_t DoubleToAtom(double value) override;
     int64_t IntToAtom(long value) override;
     int64_t ColorToAtom(SRGB* color);

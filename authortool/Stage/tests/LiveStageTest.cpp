@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "Geometry/GraphicEffect.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicShape.h"
 #include "playerengine/BitBuffer.h"
 #include "Stage/StageView.h"
@@ -80,10 +81,12 @@ TEST_F(LiveStageRecorded, LoadingRunsTheSequenceOnceAndConnects)
     EXPECT_NE(player.MovieURL().ToUtf8().find("/Configuration/StagePlayer.swf"), std::string::npos);
     EXPECT_EQ(Log().Lines("BindToMethod root ").size(), 25u);
     EXPECT_EQ(player.BoundRootMethodCount(), 25u);
-    // The memory manager connects before the callbacks.
+    // The memory manager connects before the callbacks; the host class of
+    // script-backed objects follows.
     EXPECT_EQ(Log().Lines("AddNamespaceExtension"),
               (std::vector<std::string>{"AddNamespaceExtension ZuzorArod.MemoryManager",
-                                        "AddNamespaceExtension ZuzorArod.StagePlayerCallback"}));
+                                        "AddNamespaceExtension ZuzorArod.StagePlayerCallback",
+                                        "AddNamespaceExtension ZuzorArod.PicASObj"}));
     EXPECT_EQ(Log().Lines("InvokeMethod root SetStagePlayerCallback"),
               std::vector<std::string>{"InvokeMethod root SetStagePlayerCallback host ZuzorArod.StagePlayerCallback"});
     EXPECT_EQ(Log().Lines("InvokeMethod root SetUndoPreference"),
@@ -368,6 +371,70 @@ TEST_F(LiveStageRecorded, CallbackNumbersOutsideTheTableAndStrangeTokensAreRefus
     EXPECT_EQ(player.CallNative(QXIntAtom(5), 0, argv, &result), 0);
     EXPECT_EQ(result, QXIntAtom(0)) << "no object: the integer 0";
     EXPECT_EQ(drawn, 0);
+}
+
+// A script-backed object's host object is the player's host object of its
+// wrapper; the player reaches the wrapper's numbered properties and methods
+// through the host class the live stage registers, and its disconnection
+// makes the object forget the wrapper.
+TEST_F(LiveStageRecorded, AScriptBackedObjectsHostObjectAnswersThePlayerByNumber)
+{
+    LivePlayer player(&view, &doc, &manager);
+    player.LoadStageMovie(&doc);
+    ASSERT_EQ(Log().extensions.count(CPicASObjASWrapper::kClassName), 1u);
+    const QXANamespaceExtension host = Log().extensions.at(CPicASObjASWrapper::kClassName);
+
+    static const CString kind(u"Kind"), stage(u"pkg.Stage"), runtime(u"pkg.Runtime"), preview(u"pkg.Preview");
+    const SRECT box{100, 300, 50, 250};
+    CPicASObj object(&box, CString(u"state"), false);
+    object.Init(&kind, &stage, &runtime, &preview, nullptr, 0);
+    Log().log.clear();
+    object.PrepareForPlayer(&player);
+    ASSERT_TRUE(object.GetPreview().Initialized());
+    CPicASObjASWrapper* wrapper = object.GetWrapper();
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_FALSE(Log().hostObjects.empty());
+    EXPECT_EQ(Log().hostObjects.back(), std::make_pair(static_cast<void*>(wrapper), std::string("ZuzorArod.PicASObj")));
+    EXPECT_EQ(Log().Describe(object.GetPreview().hostObject), "host ZuzorArod.PicASObj");
+    EXPECT_TRUE(Log().Lines("CreateObject ZuzorArod.PicASObj").empty()) << "never made as a script object";
+
+    // Properties by number, as an integer or as a decimal name; anything
+    // else is not handled.
+    struct Case
+    {
+        const char* name;
+        QXAtom key;
+        std::int32_t status;
+        const char* value;
+    } cases[] = {
+        {"the data", QXIntAtom(1), 0, "str state"},
+        {"the data by name", Log().Mint("str 1"), 0, "str state"},
+        {"no such property", QXIntAtom(10), 1, nullptr},
+        {"a negative number", QXIntAtom(-1), 1, nullptr},
+        {"a name that is no number", Log().Mint("str data"), 1, nullptr},
+        {"a name with a sign", Log().Mint("str +1"), 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QXAtom value = 0;
+        EXPECT_EQ(host.GetProperty(nullptr, host.userData, wrapper, c.key, &value), c.status);
+        if (c.value)
+            EXPECT_EQ(Log().Describe(value), c.value);
+    }
+    EXPECT_EQ(host.SetProperty(nullptr, host.userData, wrapper, QXIntAtom(1), Log().Mint("str x")), 1);
+    void* made = nullptr;
+    EXPECT_EQ(host.CreateObject(nullptr, host.userData, 0, nullptr, &made), 1);
+    EXPECT_EQ(made, nullptr);
+
+    // Method 10 sets the data; a number outside the table is not handled.
+    EXPECT_TRUE(Log().CallHost(nullptr, CPicASObjASWrapper::kClassName, wrapper, 10, {Log().Mint("str new")}));
+    EXPECT_EQ(object.GetData(), CString(u"new"));
+    EXPECT_FALSE(Log().CallHost(nullptr, CPicASObjASWrapper::kClassName, wrapper, 14, {}));
+
+    // The player lets go of the host object.
+    EXPECT_EQ(host.ObjectDisconnect(nullptr, host.userData, wrapper), 1);
+    EXPECT_EQ(object.GetWrapper(), nullptr);
+    object.ShutdownPreview();
 }
 
 TEST_F(LiveStageRecorded, ADrawingPassHandsItsContextToTheViewStageByToken)
