@@ -167,6 +167,11 @@ public:
     using ActiveDocumentSource = std::function<CDocumentModel*()>;
     static void SetActiveDocumentSource(ActiveDocumentSource source);
 
+    // The preview entries of the font popups live in the front end, which
+    // names here how to free them; the manager frees them when it goes, so
+    // that no entry outlives the keys it was made for.
+    static void SetPreviewEntriesRelease(void (*release)());
+
 private:
     FRFontRef FontOfKey(uint32_t key, int depth);
     std::mutex m_menuThreadLock;
@@ -188,4 +193,5 @@ private:
     int m_systemScript = 0;
 
     static FontaroFontManagerBase* Make();
+    static inline void (*s_releasePreviewEntries)() = nullptr;
 };

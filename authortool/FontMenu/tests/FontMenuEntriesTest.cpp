@@ -46,6 +46,18 @@ TEST_F(FontMenuEntriesTest, OneEntryPerKeyStyleAndLanguage)
     EXPECT_EQ(CFontInfo::InstanceCount(), 0u);
 }
 
+// The entries hold the keys of one font manager: they go when it does.
+TEST_F(FontMenuEntriesTest, EntriesGoWithTheFontManager)
+{
+    Entry(u"DejaVu Sans");
+    CFontInfo::GetFontInfoInstance(KeyOf(u"DejaVu Sans"), u"Book", true);
+    ASSERT_EQ(CFontInfo::InstanceCount(), 2u);
+    FontaroFontManager::DeleteInstance();
+    manager = nullptr;
+    EXPECT_EQ(FontaroFontManagerBase::PeekInstance(), nullptr);
+    EXPECT_EQ(CFontInfo::InstanceCount(), 0u);
+}
+
 TEST_F(FontMenuEntriesTest, SizesIconsAndReservedIds)
 {
     CFontInfo* sans = Entry(u"DejaVu Sans");
