@@ -80,6 +80,10 @@ public:
     // family or style (old key to new key in `replacements`); true when the
     // document's map changed.
     bool GetPlatformVeldsparFontReferenceReplacements(CSketchDoc* document, std::map<CString, CString>& replacements);
+    // Once the live stage's movie has loaded: in a document that can use
+    // rich text, the keys rewritten as above, then every container drawn
+    // again; true when anything was rewritten.
+    bool ReplacePlatformVeldsparFontReferences(CSketchDoc* document);
 
     // ---- Look-up by menu id, font types and faux styles
     // Every key to the font drawn for it: installed fonts directly, missing
