@@ -267,6 +267,7 @@ void App::Initialize()
     LoadMenus();
     // The scripts of the Commands folder follow the menu resource's items.
     RefreshCommandsMenu();
+    StartFontMenuFill();
     m_initialized = true;
     UpdateMenusForActiveDoc();
     if (GetUIFront())
@@ -350,6 +351,33 @@ void App::LoadMenus()
     ApplyShortcutsToMenus();
     auto window = GetMenu(u"WindowMenu");
     m_windowMenuFixedItems = window ? window->GetItemCount() : -1;
+}
+
+// Text > Font is filled once at start-up on the font manager's menu thread,
+// which waits there for the font enumeration: the generic fonts and the
+// installed families. The thread fills a menu of its own; the application's
+// menu takes its items on the main thread the first time it shows, unless a
+// stage view has filled it by then, so the menu the user interface reads is
+// never written from another thread.
+void App::StartFontMenuFill()
+{
+    auto* fonts = dynamic_cast<FontaroFontManager*>(FontaroFontManagerBase::PeekInstance());
+    const std::shared_ptr<Menu> menu = GetMenu(u"FontMenu");
+    if (!fonts || !menu)
+        return;
+    auto filled = std::make_shared<Menu>(menu->GetID(), menu->GetTitle());
+    fonts->PopulateTextFontMenuByThread(nullptr, filled);
+    Menu* target = menu.get();
+    menu->SetWillShow([target, filled] {
+        if (auto* manager = dynamic_cast<FontaroFontManager*>(FontaroFontManagerBase::PeekInstance()))
+            manager->JoinMenuThread();
+        if (target->GetItemCount() != 0)
+            return;
+        for (int i = 0; i < filled->GetItemCount(); ++i) {
+            target->AppendSeparator();
+            target->GetItem(i) = filled->GetItem(i);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -549,9 +577,17 @@ void App::DoHandleReopenEvent()
 
 void App::OnAppActivation(const orrin::app::AppActivationMessage& message)
 {
+    if (message.GetActivateStatus() != 0)
+        return;
     // Checked at the next idle time, outside the toolkit's activation.
-    if (message.GetActivateStatus() == 0)
-        m_checkFilesOnIdle = true;
+    m_checkFilesOnIdle = true;
+    // Fonts installed or removed while another application was in front
+    // reach the font menus: the manager tells that the fonts changed and
+    // the views fill their menus again. (Not before the fonts are known;
+    // a menu fill still running is waited for.)
+    if (FontaroFontManagerBase* known = FontaroFontManagerBase::PeekInstance(); known && known->IsInstalled())
+        if (FontaroFontManager* fonts = FontaroFontManager::GetInstance())
+            fonts->FontMenuDirty();
 }
 
 void App::CheckDocumentsOnActivation()

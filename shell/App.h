@@ -374,6 +374,7 @@ private:
     void RemoveScriptHost();
     void InstallApplicationScriptServices();
     void LoadMenus();
+    void StartFontMenuFill();
     void ApplyShortcutsToMenus();
     void StartTimers();
     void StopTimers();

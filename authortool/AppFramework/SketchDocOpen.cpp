@@ -11,6 +11,7 @@
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"
+#include "FontManagement/FontManager.h"
 #include "Geometry/ShapeStyle.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
@@ -241,6 +242,12 @@ bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
     EnableLibraryRefresh(true);
     if (ok)
         SetModifiedFlag(false);
+    // Fonts of the rich text that this machine lacks are missing fonts of
+    // the document like those of its classic text: entered in the
+    // missing-font map with a substitute, used and listed.
+    if (ok && !GetVeldsparFontMap().empty())
+        if (FontaroFontManager* fonts = FontaroFontManager::GetInstance())
+            fonts->ScanVeldsparFonts(this);
     // Rich text is converted to classic text as soon as it is read.
     if (ok && richText)
         veldspar2classic::ChangeAllToClassic(this, !g_bSuppressForcedAlerts);

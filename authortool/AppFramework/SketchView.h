@@ -1183,7 +1183,9 @@ public:
     void DrawStage(bool redrawNow) override;
     // Hooks of the live stage player and the selection display. A loaded
     // stage movie has the 3D motions recalculated.
-    void OnStageMovieLoaded() override { ForceRecalcOnAllMotionObjects(true, false); }
+    // Motion tweens compute again; rich text whose font references this
+    // platform names otherwise gets them rewritten and is drawn again.
+    void OnStageMovieLoaded() override;
     void SetDisplayBezierCurveHandles(bool on) override;
     void RefreshSelectionHandles() override {}
     // Escape: playback stops; text editing ends, or the selection is

@@ -222,6 +222,17 @@ void CSketchView::ToggleRealFaceStyle(int which)
     InvalidateDocRect(nullptr, false, false);
 }
 
+void CSketchView::OnStageMovieLoaded()
+{
+    ForceRecalcOnAllMotionObjects(true, false);
+    // A rich text font named by a family and style that this platform
+    // describes otherwise is renamed in the document's rich text fonts, and
+    // the rich text is drawn again with it.
+    if (CSketchDoc* doc = GetDocument())
+        if (FontaroFontManager* fonts = FontaroFontManager::GetInstance())
+            fonts->ReplacePlatformVeldsparFontReferences(doc);
+}
+
 void CSketchView::UpdateFontsMenu(orrin::uisupport::Menu* menu)
 {
     FontaroFontManager* fonts = menu ? FontaroFontManager::GetInstance() : nullptr;

@@ -23,6 +23,14 @@ FontaroFontManager::~FontaroFontManager()
             map->SaveToFile();
         WriteFontInfoFile();
     }
+    m_fontInfo.clear();
+    if (s_releasePreviewEntries)
+        s_releasePreviewEntries();
+}
+
+void FontaroFontManager::SetPreviewEntriesRelease(void (*release)())
+{
+    s_releasePreviewEntries = release;
 }
 
 FontaroFontManagerBase* FontaroFontManager::Make()

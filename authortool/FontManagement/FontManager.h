@@ -80,6 +80,10 @@ public:
     // family or style (old key to new key in `replacements`); true when the
     // document's map changed.
     bool GetPlatformVeldsparFontReferenceReplacements(CSketchDoc* document, std::map<CString, CString>& replacements);
+    // Once the live stage's movie has loaded: in a document that can use
+    // rich text, the keys rewritten as above, then every container drawn
+    // again; true when anything was rewritten.
+    bool ReplacePlatformVeldsparFontReferences(CSketchDoc* document);
 
     // ---- Look-up by menu id, font types and faux styles
     // Every key to the font drawn for it: installed fonts directly, missing
@@ -167,6 +171,11 @@ public:
     using ActiveDocumentSource = std::function<CDocumentModel*()>;
     static void SetActiveDocumentSource(ActiveDocumentSource source);
 
+    // The preview entries of the font popups live in the front end, which
+    // names here how to free them; the manager frees them when it goes, so
+    // that no entry outlives the keys it was made for.
+    static void SetPreviewEntriesRelease(void (*release)());
+
 private:
     FRFontRef FontOfKey(uint32_t key, int depth);
     std::mutex m_menuThreadLock;
@@ -188,4 +197,5 @@ private:
     int m_systemScript = 0;
 
     static FontaroFontManagerBase* Make();
+    static inline void (*s_releasePreviewEntries)() = nullptr;
 };

@@ -273,3 +273,15 @@ bool FontaroFontManager::GetPlatformVeldsparFontReferenceReplacements(CSketchDoc
     }
     return true;
 }
+
+bool FontaroFontManager::ReplacePlatformVeldsparFontReferences(CSketchDoc* document)
+{
+    CDocumentModel* model = ModelOf(document);
+    if (!model || !model->CanUseVeldsparText())
+        return false;
+    std::map<CString, CString> replacements;
+    if (!GetPlatformVeldsparFontReferenceReplacements(document, replacements))
+        return false;
+    ReplaceBadVeldsparFontReferences(document);
+    return true;
+}

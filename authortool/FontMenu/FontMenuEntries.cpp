@@ -82,6 +82,9 @@ void DrawIcon(nubraui::drawbot::Drawbot* drawbot, const char* name, kestopro::Ic
 
 CFontInfo* CFontInfo::GetFontInfoInstance(uint32_t key, const CString& name, bool style)
 {
+    // The entries go with the font manager whose keys they hold.
+    static const bool releasedWithManager = (FontaroFontManager::SetPreviewEntriesRelease(&DeleteAllInstances), true);
+    (void)releasedWithManager;
     uint32_t composite = key + (style ? 0x10000u : 0u);
     if (kestoprocore::KSPreferences::GetProfileBool(u"Application", u"EnglishFontNames", false))
         composite |= 0x20000u;

@@ -333,8 +333,9 @@ void CFontElem::SetLabel(const CString& name, bool update) {
     const CString old = m_name;
     m_name = name;
     if (CDocumentModel* doc = GetDocModel()) {
+        // The shared font "old*" becomes "name*" (the manager adds the "*").
         if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance(); fonts && !old.IsEmpty())
-            fonts->RenameSharedFont(old + u"*", name + u"*", SketchDocOf(doc));
+            fonts->RenameSharedFont(old, name, SketchDocOf(doc));
         if (CLibraryController* controller = doc->GetLibraryController())
             controller->ItemChanged(this, false, true);
     }

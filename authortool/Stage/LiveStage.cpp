@@ -408,8 +408,15 @@ ViewStage* CStagePlayer::ViewStageOf(CStagePlayerView* view) const
 
 void CStagePlayer::LoadView(CStagePlayerView* view)
 {
-    if (view && (view->IsActiveView() || !mActiveView || mActiveView == view))
+    if (!view)
+        return;
+    // The view knows its player before it hears the movie is there, so that
+    // what it does then finds this player rather than asking for one.
+    view->SetStagePlayer(this);
+    if (view->IsActiveView() || !mActiveView || mActiveView == view)
         mActiveView = view;
+    if (mMovieLoaded)
+        view->OnStageMovieLoaded();
 }
 
 bool CStagePlayer::RemoveView(CStagePlayerView* view)

@@ -26,6 +26,9 @@
 #include "revozodod/UTF.h"
 #include "ASCompiler/shared/AsKeywords.h"
 #include "SWFExport/ExportFont.h"
+#include "FontManagement/FontManager.h"
+#include "Preferences/KSPreferences.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "SWFExport/SwfTagCache.h"
 #include "shell/Messages.h"
 #include "shell/ResourceManager.h"
@@ -133,6 +136,57 @@ TEST_F(AppTest, StartUpShowsTheMainWindowWithTheMenus)
     }
     EXPECT_TRUE(app->GetMenu(u"FontMenu"));
     EXPECT_TRUE(app->GetWSMenu());
+}
+
+// Text > Font is filled at start-up on the menu thread, and the menu the
+// user interface reads takes the items on the main thread when it first
+// shows: the generic fonts, a separator, the installed families.
+TEST_F(AppTest, TheFontMenuIsFilledAtStartUpAndTakenWhenItShows)
+{
+    auto menu = app->GetMenu(u"FontMenu");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->GetItemCount(), 0) << "the menu thread fills a menu of its own";
+    auto* fonts = FontaroFontManager::GetInstance();
+    ASSERT_NE(fonts, nullptr);
+    menu->WillShow();
+    ASSERT_GT(menu->GetItemCount(), 1);
+    EXPECT_EQ(menu->GetItemText(0), u"_sans");
+    EXPECT_EQ(menu->GetItemCommand(0),
+              int32_t(fonts->GetFontFamilyMenuID(fonts->FindFamilyForFont(fonts->LookupFont(u"_sans")))));
+    int separator = -1;
+    for (int i = 0; i < menu->GetItemCount() && separator < 0; ++i)
+        if (menu->GetItem(i).kind == orrin::uisupport::MenuItem::Kind::kSeparator)
+            separator = i;
+    EXPECT_GE(separator, 3) << "after the generic fonts";
+    const int count = menu->GetItemCount();
+    menu->WillShow();
+    EXPECT_EQ(menu->GetItemCount(), count) << "taken once";
+}
+
+// Coming to the front, the application asks whether the font menus are out
+// of date; a changed font name language makes them so, once.
+TEST_F(AppTest, ComingToTheFrontTheFontMenusAreCheckedForChanges)
+{
+    auto* fonts = FontaroFontManager::GetInstance();
+    ASSERT_NE(fonts, nullptr);
+    fonts->FontMenuDirty();
+    int heard = 0;
+    struct Heard : orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&> {
+        explicit Heard(int& count) : count(count) {}
+        void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage&) override { ++count; }
+        int& count;
+    } listener(heard);
+    ksadocmodel::messaging::GetFontsChangedMessageBroadcaster().AddListener(listener);
+    kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"EnglishFontNames", true);
+    app->NotifyAppActivation(0);
+    EXPECT_EQ(heard, 1) << "the fonts changed";
+    EXPECT_FALSE(fonts->FontMenuDirty()) << "the change was taken";
+    app->NotifyAppActivation(1);
+    kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"EnglishFontNames", false);
+    EXPECT_EQ(heard, 1) << "not on going to the back";
+    app->NotifyAppActivation(0);
+    EXPECT_EQ(heard, 2);
+    ksadocmodel::messaging::GetFontsChangedMessageBroadcaster().RemoveListener(listener);
 }
 
 // The New Document dialog's document types, made at once: four kinds of

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -97,6 +98,54 @@ TEST_F(FontInfoTest, SampleBitsUseThePalette)
     EXPECT_TRUE(ink);
     EXPECT_TRUE(paper);
     EXPECT_FALSE(manager->GetSampleBits(manager->RegisterFontName(u"Nowhere"), 16, palette, rowBytes, width, height));
+}
+
+// A kept sample whose first character the font lacks is drawn in the font
+// that the player's character metrics chain to for it, or not at all.
+TEST_F(FontInfoTest, SampleBitsOfACharacterTheFontLacksComeFromTheChainFont)
+{
+    uint32_t palette[16];
+    for (uint32_t i = 0; i < 16; ++i)
+        palette[i] = 0xFF000000u | i;
+    const uint32_t sans = KeyOf(u"DejaVu Sans");
+    FontaroFontManager::FontInfoRec* record = manager->GetFontInfoRecord(sans);
+    ASSERT_NE(record, nullptr);
+    const FontaroFontManager::FontInfoRec kept = *record;
+    int rowBytes = 0, width = 0, height = 0;
+    // The same characters drawn in the chain font itself.
+    std::u16string_view japanese = u"\u6587\u5B57";
+    japanese.copy(record->sample, japanese.size());
+    record->sample[japanese.size()] = 0;
+    const uint32_t fallback = KeyOf(u"DroidSansFallback");
+    ASSERT_NE(fallback, 0u);
+    FontaroFontManager::FontInfoRec* own = manager->GetFontInfoRecord(fallback);
+    const FontaroFontManager::FontInfoRec ownKept = *own;
+    *own = *record;
+    int chainWidth = 0, chainHeight = 0;
+    ASSERT_TRUE(manager->GetSampleBits(fallback, 16, palette, rowBytes, chainWidth, chainHeight));
+    *own = ownKept;
+    struct Case {
+        const char* name;
+        std::u16string sample;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a character of the chain font", u"\u6587\u5B57", true},
+        {"a character no font has", u"\u0378a", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.sample.copy(record->sample, c.sample.size());
+        record->sample[c.sample.size()] = 0;
+        width = height = 0;
+        const auto bits = manager->GetSampleBits(sans, 16, palette, rowBytes, width, height);
+        EXPECT_EQ(bool(bits), c.drawn);
+        if (c.drawn) {
+            EXPECT_EQ(width, chainWidth) << "drawn in the chain font";
+            EXPECT_EQ(height, chainHeight);
+        }
+    }
+    *record = kept;
 }
 
 TEST_F(FontInfoTest, TheFileKeepsSamplesAndSizes)

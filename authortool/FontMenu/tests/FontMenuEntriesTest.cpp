@@ -2,6 +2,7 @@
 // row height of a list of them, type icons and cached sample bitmaps.
 #include "FontMenu/FontMenuEntries.h"
 #include "FontManagement/FontManager.h"
+#include "FontManagement/FontMap.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "Preferences/KSPreferences.h"
 
@@ -44,6 +45,37 @@ TEST_F(FontMenuEntriesTest, OneEntryPerKeyStyleAndLanguage)
     EXPECT_EQ(CFontInfo::InstanceCount(), 3u);
     CFontInfo::DeleteAllInstances();
     EXPECT_EQ(CFontInfo::InstanceCount(), 0u);
+}
+
+// The entries hold the keys of one font manager: they go when it does.
+TEST_F(FontMenuEntriesTest, EntriesGoWithTheFontManager)
+{
+    Entry(u"DejaVu Sans");
+    CFontInfo::GetFontInfoInstance(KeyOf(u"DejaVu Sans"), u"Book", true);
+    ASSERT_EQ(CFontInfo::InstanceCount(), 2u);
+    FontaroFontManager::DeleteInstance();
+    manager = nullptr;
+    EXPECT_EQ(FontaroFontManagerBase::PeekInstance(), nullptr);
+    EXPECT_EQ(CFontInfo::InstanceCount(), 0u);
+}
+
+// When mappings change, what was measured of missing, shared and generic
+// fonts is forgotten and measured again from their new substitutes.
+TEST_F(FontMenuEntriesTest, ChangedMappingsAreMeasuredAgainOnceInvalidated)
+{
+    const uint32_t key = manager->RegisterFontName(u"Nowhere Sans");
+    CFontInfo* missing = CFontInfo::GetFontInfoInstance(key, u"Nowhere Sans", false);
+    EXPECT_EQ(missing->GetTypeIconName(), nullptr) << "no font is drawn for it yet";
+    EXPECT_LE(missing->GetSampleSizeWidth(), 0);
+    CFontInfo* sans = Entry(u"DejaVu Sans");
+    const int sansWidth = sans->GetSampleSizeWidth();
+    CFontMap::GetInstance()->AddFont(u"Nowhere Sans", u"DejaVu Sans", 0);
+    EXPECT_EQ(missing->GetTypeIconName(), nullptr) << "kept until told";
+    CFontInfo::InvalidateMappedKeys();
+    EXPECT_STREQ(missing->GetTypeIconName(), "TrueType");
+    EXPECT_EQ(missing->GetSampleSizeWidth(), sansWidth) << "the substitute's sample";
+    EXPECT_STREQ(sans->GetTypeIconName(), "TrueType");
+    EXPECT_EQ(sans->GetSampleSizeWidth(), sansWidth);
 }
 
 TEST_F(FontMenuEntriesTest, SizesIconsAndReservedIds)

@@ -16,6 +16,7 @@
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TestDocument.h"
+#include "TestMovie/tests/TestPlayers.h"
 #include "XKS/XKSNullHandler.h"
 
 namespace picveldsparfontstest {
@@ -263,6 +264,52 @@ TEST_F(PicVeldsparFontsTest, KeysFollowThePlatformsFamilyAndStyleOfTheirFont)
     EXPECT_EQ(Map()[u"2DejaVu Serif"].psName, CString(u"DejaVuSerif-Bold"));
     EXPECT_FALSE(Map()[u"2DejaVu Serif"].registered);
     EXPECT_TRUE(Map().count(u"0Missing"));
+}
+
+// Once the live stage's movie has loaded, keys this platform describes
+// otherwise are rewritten and the containers drawn again, in documents that
+// can use rich text only.
+TEST_F(PicVeldsparFontsTest, AfterTheMovieLoadsStaleKeysAreRewrittenAndTheTextDrawnAgain)
+{
+    REQUIRE_FONTS(fonts);
+    FontaroFontManager* m = Manager();
+    const SRECT box{0, 1000, 0, 500};
+    auto* text = new CPicVeldsparText(&box, CString(), false);
+    t.keyframe->AddChild(text);
+    t.doc.SetFirstPage(&t.docPage);
+    RecordStage(t.doc).SetPlayer(&player);
+    struct Case {
+        const char* name;
+        int asVersion;
+        const char16_t* key;
+        bool rewritten;
+        const char16_t* keyAfter;
+    };
+    const Case cases[] = {
+        {"a regular key naming a bold face", 3, u"0Bold Serif", true, u"2DejaVu Serif"},
+        {"already the platform's key", 3, u"2DejaVu Sans", false, u"2DejaVu Sans"},
+        {"a document without rich text", 2, u"0Bold Serif", false, u"0Bold Serif"},
+    };
+    // A player that shows rich text.
+    ASSERT_TRUE(kestotest::AddTestPlayers("RichTextPlayer", R"(<player id="RichTextPlayer" name="Rich Text Player"
+        version="10"><path builtin="true"/><feature name="veldspar" supported="true"/></player>)"));
+    t.doc.EnsurePublishProfile();
+    t.doc.WritePublishProfileString(u"Vector", u"External Player", CString(u"RichTextPlayer"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Map().clear();
+        Map()[c.key] = {c.key[1] == u'B' ? u"DejaVuSerif-Bold" : u"DejaVuSans-Bold", true};
+        t.doc.SetASVersion(c.asVersion);
+        ASSERT_EQ(t.doc.CanUseVeldsparText(), c.asVersion == 3);
+        player.m_forceRendered.clear();
+        EXPECT_EQ(m->ReplacePlatformVeldsparFontReferences(t.doc.GetSketchDoc()), c.rewritten);
+        ASSERT_EQ(Map().size(), 1u);
+        EXPECT_TRUE(Map().count(c.keyAfter));
+        EXPECT_EQ(player.m_forceRendered, c.rewritten ? std::vector<CPicASObj*>{text} : std::vector<CPicASObj*>{});
+    }
+    EXPECT_FALSE(m->ReplacePlatformVeldsparFontReferences(nullptr));
+    t.doc.WritePublishProfileString(u"Vector", u"External Player", CString());
+    t.doc.SetFirstPage(nullptr);
 }
 
 TEST_F(PicVeldsparFontsTest, TheGothicKeyStreamsTheGothicLayoutFont)

@@ -216,4 +216,28 @@ TEST_F(LiveStageDocument, ViewsGetTheDocumentsOnePlayerWithAViewStageEachUntilRe
     EXPECT_EQ(manager.Player(), nullptr) << "the last view gone, the player goes";
 }
 
+// A view that records what it knows when it hears the movie is loaded.
+class LoadedView : public PageView {
+public:
+    using PageView::PageView;
+    void SetStagePlayer(IStagePlayer* p) override { player = p; }
+    void OnStageMovieLoaded() override { playerWhenLoaded.push_back(player); }
+    IStagePlayer* player = nullptr;
+    std::vector<IStagePlayer*> playerWhenLoaded;
+};
+
+TEST_F(LiveStageDocument, AViewHearsTheMovieIsLoadedOnceItKnowsItsPlayer)
+{
+    GiveLiveStage(doc);
+    LoadedView first(page), second(page);
+    IStagePlayer* player = doc.GetPlayerForView(&first);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(first.playerWhenLoaded, std::vector<IStagePlayer*>{player}) << "the view the player was made for";
+    EXPECT_EQ(doc.GetPlayerForView(&second), player);
+    EXPECT_EQ(second.playerWhenLoaded, std::vector<IStagePlayer*>{player}) << "a view joining a loaded movie";
+    EXPECT_EQ(first.playerWhenLoaded.size(), 1u);
+    doc.ReleasePlayerForView(&first);
+    doc.ReleasePlayerForView(&second);
+}
+
 } // namespace

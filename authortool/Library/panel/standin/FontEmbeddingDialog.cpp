@@ -5,6 +5,9 @@
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/SketchDocPlayers.h"
+#include "FontManagement/FontManagerBase.h"
+#include "FontMenu/FontMenuEntries.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryTransaction.h"
@@ -72,15 +75,26 @@ bool FontEmbeddingModel::ValidateAndApply()
     if (m_item) {
         CString current;
         m_item->GetNameForLibrary(current);
-        if (!(m_name == current) &&
-            LibraryItemModel::SetLibraryItemName(m_document, m_item, m_name) != LibraryItemModel::kRenamed)
-            return false;
-        if (style.GetFontName() == m_item->GetTextStyle()->GetFontName())
+        bool changed = false;
+        if (!(m_name == current)) {
+            if (LibraryItemModel::SetLibraryItemName(m_document, m_item, m_name) != LibraryItemModel::kRenamed)
+                return false;
+            // Rich text naming the font item follows the new name.
+            CString renamed;
+            m_item->GetNameForLibrary(renamed);
+            if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance())
+                fonts->RenameFontSymbolInVeldspar(m_document, current, renamed);
+            changed = true;
+        }
+        if (!(style.GetFontName() == m_item->GetTextStyle()->GetFontName())) {
+            CLibraryTransaction step(ModelOf(m_document));
+            m_item->SaveUndo();
+            m_item->SetTextStyle(style);
+            m_item->Update(4);
+            changed = true;
+        }
+        if (!changed)
             return true;
-        CLibraryTransaction step(ModelOf(m_document));
-        m_item->SaveUndo();
-        m_item->SetTextStyle(style);
-        m_item->Update(4);
     } else {
         CString name = m_name;
         if (!TVectorOfLibraryItems::NewNameIsOK(name, m_folder, controller->GetItems(), true, nullptr))
@@ -96,6 +110,11 @@ bool FontEmbeddingModel::ValidateAndApply()
     }
     controller->InvalidateItemList(false);
     DocumentOf(*m_document).SetModifiedFlag(true);
+    // The previews of shared and substituted fonts are measured again, and
+    // the live stage maps the fonts of rich text anew.
+    CFontInfo::InvalidateMappedKeys();
+    if (IStagePlayer* player = PlayersOf(*m_document).GetStagePlayer())
+        player->ResetVeldsparFontMappings();
     return true;
 }
 

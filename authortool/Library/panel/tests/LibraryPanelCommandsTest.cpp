@@ -34,6 +34,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "FontManagement/FontManagerBase.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -94,6 +95,7 @@
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "TestMovie/tests/TestPlayers.h"
 
 namespace {
 
@@ -2557,6 +2559,20 @@ TEST_F(LibraryPanelCommands, NewFontMakesAFontItemAndItsPropertiesChangeIt)
 
     // Opened on the item ("Titles*"), the dialog changes it: the font's new
     // name, once confirmed, empties the history.
+    // The document's live stage hears of the rename.
+    RecordingStagePlayer player;
+    RecordStage(*tween).SetPlayer(&player);
+    tween->SetStagePlayer(&player);
+    // On a player that shows rich text.
+    ASSERT_TRUE(kestotest::AddTestPlayers("RichTextPlayer", R"(<player id="RichTextPlayer" name="Rich Text Player"
+        version="10"><path builtin="true"/><feature name="veldspar" supported="true"/></player>)"));
+    tween->EnsurePublishProfile();
+    tween->WritePublishProfileString(u"Vector", u"External Player", CString(u"RichTextPlayer"));
+    tween->SetASVersion(3);
+    ASSERT_TRUE(tween->CanUseVeldsparText());
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    ASSERT_NE(fonts, nullptr);
+    const uint32_t sharedKey = fonts->RegisterFontName(u"Titles*");
     tarvel::model::FontEmbeddingModel model(tween, CString(u"Titles*"), parts->GetID());
     EXPECT_EQ(model.m_item, made);
     EXPECT_EQ(model.m_font, installed);
@@ -2566,6 +2582,16 @@ TEST_F(LibraryPanelCommands, NewFontMakesAFontItemAndItsPropertiesChangeIt)
     EXPECT_EQ(boxes.shown.size(), 1u) << "the font name question";
     EXPECT_EQ(CommandsItemName(made), "Heads");
     EXPECT_EQ(CommandsStepCount(tween), 0);
+    EXPECT_EQ(fonts->RegisterFontName(u"Heads*"), sharedKey) << "the shared font keeps its key under the new name";
+    EXPECT_EQ(player.m_veldsparInitializations, 1) << "the rich text is drawn again";
+    EXPECT_EQ(player.m_fontMappingResets, 3) << "by the key's move, the rich text's rename and the dialog";
+    // Without a change the dialog leaves the live stage alone.
+    tarvel::model::FontEmbeddingModel same(tween, CString(u"Heads*"), parts->GetID());
+    EXPECT_TRUE(same.ValidateAndApply());
+    EXPECT_EQ(player.m_fontMappingResets, 3);
+    tween->SetStagePlayer(nullptr);
+    RecordStage(*tween).SetPlayer(nullptr);
+    tween->WritePublishProfileString(u"Vector", u"External Player", CString());
 }
 
 // New Video... adds a script video object once its dialog is confirmed

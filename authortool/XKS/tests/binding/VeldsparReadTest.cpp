@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "FontManagement/FontMap.h"
+#include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -27,6 +29,8 @@ CPicVeldsparText* Container(CPicFrame* frame, int32_t x, const char16_t* markup)
 
 TEST(VeldsparRead, LinkedContainersComeBackWithMarkupLinksAndNames)
 {
+    // The application's font manager, which checks rich text fonts.
+    fonttest::ManagedFonts fonts;
     const std::string path = xkstest::ScratchFolder("veldspar-roundtrip") + "/Doc";
     TestDoc original;
     CDocumentPage* scene = AddScene(&original, u"Scene 1");
@@ -57,6 +61,14 @@ TEST(VeldsparRead, LinkedContainersComeBackWithMarkupLinksAndNames)
     ASSERT_TRUE(read.GetVeldsparFontMap().count(u"2Fancy"));
     EXPECT_EQ(read.GetVeldsparFontMap().at(u"2Fancy").psName, CString(u"Fancy-Heavy"));
     EXPECT_TRUE(read.GetVeldsparFontMap().at(u"2Fancy").registered);
+    // A font this machine lacks is a missing font of the document.
+    EXPECT_TRUE(read.HasMissingFonts());
+    ASSERT_NE(CFontMap::PeekInstance(), nullptr);
+    const auto& missing = CFontMap::PeekInstance()->GetEntries();
+    ASSERT_TRUE(missing.count(u"Fancy-Heavy"));
+    EXPECT_EQ(missing.at(u"Fancy-Heavy").substitute, CFontMap::PeekInstance()->GetSystemChosenFontString());
+    EXPECT_TRUE(missing.at(u"Fancy-Heavy").used);
+    EXPECT_TRUE(missing.at(u"Fancy-Heavy").listed);
     CPicObj* keyframe = read.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->GetFirstChild();
     ASSERT_NE(keyframe, nullptr);
     std::vector<CPicVeldsparText*> back;
