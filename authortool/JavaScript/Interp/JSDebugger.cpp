@@ -91,6 +91,10 @@ std::u16string ToText(JSContext* cx, JS::HandleValue value)
 // hostEnter (the debugger is entered; false to halt) and hostInDebugger.
 const char kDebuggerScript[] = R"DBG(
 var dbg = new Debugger();
+// A fault in the debugger's own code leaves the script running as it was.
+dbg.uncaughtExceptionHook = function () {
+    return undefined;
+};
 var paused = false;
 var stepFrames = [];
 var lastThrown = undefined, lastDepth = -1, haveThrown = false;
@@ -588,7 +592,8 @@ bool CreateDebugger(JSContext* cx)
 {
     JS::RealmOptions options;
     options.creationOptions().setNewCompartmentAndZone();
-    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kDebuggerGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options));
+    JS::RootedObject global(
+        cx, JS_NewGlobalObject(cx, &kDebuggerGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options));
     if (!global)
         return false;
     JSAutoRealm realm(cx, global);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "JavaScript/Interp/JSDebugger.h"
+#include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JsksDoc.h"
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
@@ -130,7 +131,8 @@ TEST_F(DebuggerTest, StackDumpAndObjectDump)
     EXPECT_EQ(Eval(u"function deep(n) { return n ? deep(n - 1) : ID_getStackDumpAsString(); }"
                    u" var s = deep(149).split('\\n'), heads = s.filter(function (l) { return /^\\d/.test(l); });"
                    u" heads.length + ' ' + heads[0] + ' ' + heads[99] + '|' + s[1]"),
-              CString(u"100 0    deep(n = 0) [\"test.jsks\":1] 99    deep(n = 99) [\"test.jsks\":1]|    this = [object Object]"));
+              CString(u"100 0    deep(n = 0) [\"test.jsks\":1] 99    deep(n = 99) [\"test.jsks\":1]|"
+                      u"    this = [object Object]"));
     Eval(u"debug_dumpObj({a: -3, b: 'text', c: null, d: 2.5, e: true, f: undefined})");
     EXPECT_NE(display.all.find(u"debug_dumpObj:\n   a: -3\n   b: text\n   c: an object\n   d: 2.5\n   e: true\n"
                                   u"   f: unsupported display type\n"),
@@ -174,7 +176,8 @@ TEST_F(DebuggerTest, StepsAcrossInAndOut)
         // Across a call: the callee's lines never stop.
         {"across",
          {u"stepAcross", u"stepAcross", u"stepAcross", u"continue"},
-         {go, step + u"0    outer()|7|r = undefined|this = [object Object]", step + u"0    outer()|8|r = 6|this = [object Object]",
+         {go, step + u"0    outer()|7|r = undefined|this = [object Object]",
+          step + u"0    outer()|8|r = 6|this = [object Object]",
           step + u"0    outer()|9|r = 7|this = [object Object]"}},
         // In: the callee's first statement, then its next line.
         {"in",
@@ -264,7 +267,8 @@ TEST_F(DebuggerTest, AHaltInAStepThrowsIntoTheScript)
 {
     UseFrameDisplay(folder);
     answers = {u"stepAcross", u"halt"};
-    EXPECT_EQ(Eval(u"var caught = 'none';\ntry {\n  debug('go');\n  var a = 1;\n} catch (e) {\n  caught = e;\n}\ncaught;"),
+    EXPECT_EQ(Eval(u"var caught = 'none';\ntry {\n  debug('go');\n  var a = 1;\n} catch (e) {\n"
+                   u"  caught = e;\n}\ncaught;"),
               CString(u"execution halted in debugger"));
 }
 
@@ -277,7 +281,8 @@ TEST_F(DebuggerTest, StatementsThrowsAndReportedErrorsStop)
     EXPECT_EQ(Eval(u"function f(a, b) {\n  var loc = 'x', n = 2;\n  debugger;\n  return a + n;\n}\nf(1, 'two', 3);"),
               CString(u"3"));
     EXPECT_EQ(display.lines,
-              std::vector<std::u16string>{u"DebuggerHandler|0    f(a = 1, b = \"two\", 3)|3|loc = 'x';n = 2|this = [object Object]"});
+              std::vector<std::u16string>{
+                  u"DebuggerHandler|0    f(a = 1, b = \"two\", 3)|3|loc = 'x';n = 2|this = [object Object]"});
     // A thrown exception stops once, where it is thrown (the display
     // script's own throw does not stop).
     answers = {u"continue"};
@@ -285,7 +290,8 @@ TEST_F(DebuggerTest, StatementsThrowsAndReportedErrorsStop)
     EXPECT_EQ(Eval(u"function thr() { throw new Error('boom'); }\nfunction mid() { thr(); }\n"
                    u"try { mid(); } catch (e) {}\n'done';"),
               CString(u"done"));
-    EXPECT_EQ(display.lines, std::vector<std::u16string>{u"Exception Getting Thrown|0    thr()|1||this = [object Object]"});
+    EXPECT_EQ(display.lines,
+              std::vector<std::u16string>{u"Exception Getting Thrown|0    thr()|1||this = [object Object]"});
     // An error a native reports stops with its text, once, and stays the
     // script's error.
     answers = {u"continue"};
@@ -303,6 +309,15 @@ TEST_F(DebuggerTest, StatementsThrowsAndReportedErrorsStop)
     ASSERT_EQ(display.lines.size(), 1u);
     EXPECT_EQ(display.lines[0].substr(display.lines[0].size() - 6), u"|empty");
     EXPECT_NE(display.lines[0].find(u"SyntaxError"), std::u16string::npos) << CString(display.lines[0]).ToUtf8();
+    // Out-of-memory errors never open the debugger.
+    answers = {u"continue"};
+    display.lines.clear();
+    JSContext* cx = jsinterp::Context();
+    JS::RootedValue none(cx);
+    jsdebugger::ErrorReported(cx, u"out of memory", none);
+    EXPECT_TRUE(display.lines.empty());
+    jsdebugger::ErrorReported(cx, u"out of range", none);
+    EXPECT_EQ(display.lines, std::vector<std::u16string>{u"out of range|empty"});
 }
 
 TEST_F(DebuggerTest, ThisPropertiesOfTopLevelAndAfterTheThisCommand)
@@ -316,7 +331,8 @@ TEST_F(DebuggerTest, ThisPropertiesOfTopLevelAndAfterTheThisCommand)
     if (jsdebugger::ShowThisProperties())
         jsdebugger::ApplyCommand(u"this");
     answers = {u"this", u"continue", u"continue"};
-    EXPECT_EQ(Eval(u"var topVar = 'five';\nfunction f() { debug('one'); debug('two'); return 1; }\nf();"), CString(u"1"));
+    EXPECT_EQ(Eval(u"var topVar = 'five';\nfunction f() { debug('one'); debug('two'); return 1; }\nf();"),
+              CString(u"1"));
     const std::u16string top = u"this = [object Object],this.topVar = 'five'";
     EXPECT_EQ(display.lines, (std::vector<std::u16string>{u"one|this = [object Object]/" + top,
                                                           u"one|this = [object Object]/" + top,
