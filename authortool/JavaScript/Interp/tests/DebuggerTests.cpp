@@ -318,6 +318,14 @@ TEST_F(DebuggerTest, StatementsThrowsAndReportedErrorsStop)
     EXPECT_TRUE(display.lines.empty());
     jsdebugger::ErrorReported(cx, u"out of range", none);
     EXPECT_EQ(display.lines, std::vector<std::u16string>{u"out of range|empty"});
+    // A frame's script: its file, the current line, its first line and extent.
+    std::ofstream(folder / "JSDebuggerDisplay.jsks")
+        << "var t_ = ID_getInfoObjectArray()[0]; ks.trace('frame|' + [t_.filename, t_.lineNumber,"
+           " t_.scriptBaseLine, t_.scriptLineExtent, t_.isNativeFrame].join(','));";
+    answers = {u"continue"};
+    display.lines.clear();
+    Eval(u"var a = 1;\nfunction h() {\n  debugger;\n}\nh();");
+    EXPECT_EQ(display.lines, std::vector<std::u16string>{u"frame|test.jsks,3,2,3,false"});
 }
 
 TEST_F(DebuggerTest, ThisPropertiesOfTopLevelAndAfterTheThisCommand)
