@@ -14,6 +14,7 @@
 #include <js/Interrupt.h>
 #include <js/Warnings.h>
 
+#include "JavaScript/Interp/JSDebugger.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "JavaScript/Interp/JSInterp.h"
@@ -119,7 +120,11 @@ void TakePendingException(JSContext* cx)
     // A native's own message shows as it was reported.
     const JSErrorReport* report = builder.report();
     const char* message = report && report->message() ? report->message().c_str() : nullptr;
-    AddReport(cx, Utf8Text(JSUtility::IsNativeReport(message) ? message : builder.toStringResult().c_str()), report);
+    const CString text = Utf8Text(JSUtility::IsNativeReport(message) ? message : builder.toStringResult().c_str());
+    AddReport(cx, text, report);
+    // An error that did not stop the debugger when it was thrown (such as a
+    // syntax error) stops it now.
+    jsdebugger::ErrorReported(cx, text.Str(), stack.exception());
     JS_ClearPendingException(cx);
 }
 

@@ -21,6 +21,7 @@
 #include <js/PropertyAndElement.h>
 #include <js/SourceText.h>
 #include <js/Warnings.h>
+#include <jsfriendapi.h>
 
 #include "encryption/ExtensionCrypto.h"
 #include "History/EditType.h"
@@ -113,6 +114,12 @@ bool InitEngine()
     // The quota keeps deep recursion a script error well inside the
     // main thread's stack.
     JS_SetNativeStackQuota(cx, 1024 * 1024);
+    // Promise reactions need a job queue (without one a reaction ends the
+    // process), and so do the script debugger's hooks.
+    if (!js::UseInternalJobQueues(cx)) {
+        JS_DestroyContext(cx);
+        return false;
+    }
     if (!JS::InitSelfHostedCode(cx)) {
         JS_DestroyContext(cx);
         return false;

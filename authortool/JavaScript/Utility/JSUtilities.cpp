@@ -1,4 +1,5 @@
 #include "JavaScript/Utility/JSUtilities.h"
+#include "JavaScript/Utility/JSReportHook.h"
 
 #include <cmath>
 #include <cstring>
@@ -124,10 +125,21 @@ std::string& LastNativeReport()
 }
 }  // namespace
 
+namespace {
+ReportHook s_reportHook = nullptr;
+}  // namespace
+
+void SetReportHook(ReportHook hook)
+{
+    s_reportHook = hook;
+}
+
 void ReportText(JSContext* cx, const CString& text)
 {
     LastNativeReport() = text.ToUtf8();
     JS_ReportErrorUTF8(cx, "%s", LastNativeReport().c_str());
+    if (s_reportHook)
+        s_reportHook(cx, text);
 }
 
 bool IsNativeReport(const char* message)

@@ -136,6 +136,11 @@ bool NestedRun(JSContext* cx, unsigned argc, JS::Value* vp)
     return true;
 }
 
+TEST_F(RunTest, APromiseReactionIsQueuedWithoutEndingTheProcess)
+{
+    EXPECT_EQ(Eval(u"Promise.resolve(1).then(function (v) { return v; }); 'queued'"), CString(u"queued"));
+}
+
 TEST_F(RunTest, NestedRunCannotWidenAlerts)
 {
     JSContext* cx = JSInterp::GetJSContext();
