@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "FontManagement/FontManager.h"
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -109,6 +110,11 @@ void AppFixture::SetUp()
     app->SetUIFront(&front);
     app->SetReportStream(&report);
     app->Initialize();
+    // The start-up font menu thread logs usage events and fills a menu of
+    // its own: a case starts once it is done, or what it records would
+    // depend on how soon the thread ends.
+    if (auto* fonts = dynamic_cast<FontaroFontManager*>(FontaroFontManagerBase::PeekInstance()))
+        fonts->JoinMenuThread();
 }
 
 void AppFixture::TearDown()
