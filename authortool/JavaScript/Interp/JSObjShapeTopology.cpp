@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <js/Array.h>
@@ -49,10 +50,10 @@ constexpr uint8_t kRW = jsreflection::kEnumerate;
 constexpr uint8_t kRO = jsreflection::kEnumerate | jsreflection::kReadOnly;
 constexpr uint8_t kHidden = jsreflection::kReadOnly;
 
-bool ReportArgument(ScriptCall& call)
+bool ReportArgument(ScriptCall& call, const char16_t* number = u"1")
 {
     JSUtility::ReportText(call.cx, JSUtility::FormatText("$$$/IDS_JS_ARG_INVALID=@0: Argument number @1 is invalid.",
-                                                         CString(call.name), CString(u"1")));
+                                                         CString(call.name), CString(number)));
     return false;
 }
 
@@ -79,9 +80,28 @@ bool ViewCondition(ScriptCall& call)
     return JSUtility::JSObjectToSketchDoc(call.cx, call.obj) && JSUtility::GetActiveSketchView(call.cx, call.obj);
 }
 
-SPOINT ReadPixels(double x, double y)
+// A pixel value in geometry units, truncated toward zero; false when it is
+// no number or does not fit a coordinate.
+bool GeometryUnitsOf(double pixels, SCOORD& units)
 {
-    return SPOINT{static_cast<SCOORD>(x * kUnitsPerPixel), static_cast<SCOORD>(y * kUnitsPerPixel)};
+    const double value = std::trunc(pixels * kUnitsPerPixel);
+    if (!std::isfinite(value) || value < std::numeric_limits<SCOORD>::min() ||
+        value > std::numeric_limits<SCOORD>::max())
+        return false;
+    units = static_cast<SCOORD>(value);
+    return true;
+}
+
+// The point (x, y) in geometry units; a coordinate that does not fit
+// reports its argument (`first` is the number of x's) as invalid.
+bool ReadPixels(ScriptCall& call, double x, double y, int first, SPOINT& p)
+{
+    static const char16_t* const kNumbers[] = {u"1", u"2", u"3"};
+    if (!GeometryUnitsOf(x, p.x))
+        return ReportArgument(call, kNumbers[first - 1]);
+    if (!GeometryUnitsOf(y, p.y))
+        return ReportArgument(call, kNumbers[first]);
+    return true;
 }
 
 JSShapeHelper* EditStructureOf(const TopologyPeer& peer)
@@ -307,7 +327,9 @@ bool EdgeSetControl(ScriptCall& call)
     JSShapeHelper* helper = EditStructureOf(*peer);
     if (!peer->record || !helper)
         return false;
-    const SPOINT p = ReadPixels(x, y);
+    SPOINT p{};
+    if (!ReadPixels(call, x, y, 2, p))
+        return false;
     if (which == 1) {
         CURVE& curve = peer->record->shapeEdge->curve;
         curve.control = p;
@@ -517,7 +539,9 @@ bool VertexSetLocation(ScriptCall& call)
     JSShapeHelper* helper = EditStructureOf(*peer);
     if (!peer->record || !helper)
         return false;
-    const SPOINT p = ReadPixels(x, y);
+    SPOINT p{};
+    if (!ReadPixels(call, x, y, 1, p))
+        return false;
     peer->record->location = p;
     if (peer->record->halfEdge)
         helper->MoveRing(peer->record->halfEdge, p);

@@ -217,6 +217,25 @@ TEST_F(ShapeTopologyTest, EditModeSplitsMovesAndDeletes)
                   u" return [p.x, p.y, c.x, c.y, q.x, q.y, n.x, n.y].join();"),
               CString(u"105,-2,120,25,110,60,110,60"));
     EXPECT_EQ(Try(u"return s.edges[1].setControl(3, 0, 0);"), CString(u"error: setControl: Argument number 1 is invalid."));
+    // A point that no coordinate holds is refused by its argument and moves
+    // nothing.
+    const struct {
+        const char16_t* call;
+        const char16_t* error;
+    } outside[] = {
+        {u"s.edges[1].setControl(1, 1e12, 0);", u"error: setControl: Argument number 2 is invalid."},
+        {u"s.edges[1].setControl(2, 0, -1e12);", u"error: setControl: Argument number 3 is invalid."},
+        {u"s.edges[1].setControl(0, NaN, 0);", u"error: setControl: Argument number 2 is invalid."},
+        {u"s.vertices[4].setLocation(-1e12, 0);", u"error: setLocation: Argument number 1 is invalid."},
+        {u"s.vertices[4].setLocation(0, Infinity);", u"error: setLocation: Argument number 2 is invalid."},
+    };
+    for (const auto& c : outside) {
+        const char16_t* where = u"var e = s.edges[1], v = s.vertices[4]; return [e.getControl(0).x, e.getControl(1).y,"
+                                u" e.getControl(2).y, v.x, v.y].join();";
+        const CString before = Try(where);
+        EXPECT_EQ(Try(c.call), CString(c.error));
+        EXPECT_EQ(Try(where), before) << CString(c.call).ToUtf8();
+    }
     // Deleting: the message past the end; the later edges move down, the
     // vertices stay.
     EXPECT_EQ(Try(u"s.deleteEdge(5);"), CString(u"error: deleteEdge: Argument number 1 is invalid."));
