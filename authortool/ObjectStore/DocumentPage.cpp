@@ -1,4 +1,5 @@
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
 #include <cstring>
@@ -175,6 +176,19 @@ CDocumentPage::~CDocumentPage()
     GraphicEffectInstance::DeleteBitmapObject(m_bitmapObject, m_model);
     m_bitmapObject = nullptr;
     DeleteContent();
+    // Instances placed in pages that outlive this one (a document deletes its
+    // pages in list order, a symbol before the symbols placing it) let go of
+    // it here, so that none keeps, and later unlists itself from, a freed
+    // page.
+    for (CPicSymbol* instance = m_firstInstance; instance;) {
+        CPicSymbol* next = instance->m_nextInstance;
+        instance->m_nextInstance = nullptr;
+        instance->m_prevInstance = nullptr;
+        if (instance->GetLibraryPage() == this)
+            instance->SetLibraryPageLink(nullptr);
+        instance = next;
+    }
+    m_firstInstance = nullptr;
     ksadocmodel::messaging::GetDocPageDestructedMessageBroadcaster().BroadcastMessage({m_doc});
 }
 

@@ -7,6 +7,10 @@
 
 #include "TimelineFixture.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "mivrel/Exceptions.h"
 
 namespace document_page_tests {
@@ -130,6 +134,33 @@ TEST(DocumentPageKind, DestroyUnlinksThePageFromItsList)
     EXPECT_EQ(third->GetPrevPage(), nullptr);
     third->Destroy();
     EXPECT_EQ(doc.GetFirstPage(), nullptr);
+}
+
+// A symbol page deleted while instances of it stand in another page (a
+// document deletes its pages in list order) leaves none of them holding it:
+// deleting the other page later reads nothing freed.
+TEST(DocumentPageKind, APageDeletedBeforeItsInstancesLeavesNoneHoldingIt)
+{
+    CSketchDoc doc;
+    doc.SetKeepPagesLoaded(true);
+    auto* shown = new CDocumentPage(&doc);
+    shown->Create(&doc, true);
+    auto* placing = new CDocumentPage(&doc);
+    placing->Create(&doc, true);
+    CPicFrame* key = placing->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
+    CPicSymbol* instances[2] = {new CPicSymbol(false), new CPicSymbol(false)};
+    for (CPicSymbol* instance : instances) {
+        key->AddChild(instance, CPicObj::kLast);
+        instance->Attach(shown);
+        ASSERT_EQ(instance->GetLibraryPage(), shown);
+    }
+    delete shown;
+    for (CPicSymbol* instance : instances) {
+        EXPECT_EQ(instance->GetLibraryPage(), nullptr);
+        EXPECT_EQ(instance->m_nextInstance, nullptr);
+        EXPECT_EQ(instance->m_prevInstance, nullptr);
+    }
+    delete placing;
 }
 
 TEST(DocumentPageKind, SameNameChangesNothing)
