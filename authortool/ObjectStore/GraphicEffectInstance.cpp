@@ -19,6 +19,21 @@ bool TermsEqual(const ColorTransform& a, const ColorTransform& b)
            a.ba == b.ba && a.bb == b.bb;
 }
 
+// The amount (0 to 100) of the alpha effect whose transform `t` is; false
+// when `t` is no alpha effect's transform.
+bool AlphaEffectAmountOf(const ColorTransform& t, int& amount)
+{
+    if (t.aa < 0 || t.aa > 256)
+        return false;
+    ColorTransformExtended alpha;
+    const int percent = CalculateXFormValHelper(t.aa, 100, 256);
+    SetColorMatrixForAlpha(percent, &alpha);
+    if (!TermsEqual(alpha, t))
+        return false;
+    amount = percent;
+    return true;
+}
+
 // Blend mode code (1 to 14) to the document folder's value, by code.
 constexpr int kXKSBlendModes[15] = {11, 11, 8, 10, 13, 9, 3, 4, 1, 12, 7, 2, 5, 14, 6};
 
@@ -130,7 +145,20 @@ void GraphicEffectInstance::SetColorTransformMode(int mode, int amount, SRGB tin
 
 void GraphicEffectInstance::SetColorTransform(const ColorTransform* transform, bool setMode, signed char stayInSpan)
 {
-    if (!transform || TermsEqual(*transform, m_colorEffect))
+    if (!transform)
+        return;
+    // A tween's alpha effect is keyed by its amount, never by the terms: a
+    // transform that decides the mode (one term written on its own) and is
+    // still an alpha effect's changes that amount at the playhead. Compared
+    // with the tween's amount there, not with the stored terms, which are
+    // the span's first frame's.
+    int alpha = 0;
+    if (setMode && m_colorEffect.m_kind == kColorAlpha && ColorRoutingSpan() &&
+        AlphaEffectAmountOf(*transform, alpha)) {
+        SetColorTransformMode(kColorAlpha, alpha, m_colorEffect.m_color, stayInSpan);
+        return;
+    }
+    if (TermsEqual(*transform, m_colorEffect))
         return;
     InvalidateOwner();
     DoSaveUndo();
@@ -146,9 +174,12 @@ void GraphicEffectInstance::SetColorTransform(const ColorTransform* transform, b
         m_colorEffect.m_kind = m_colorEffect.flags != 0 ? kColorAdvanced : kColorNone;
 }
 
+// The three effect setters leave a motion tween target's unchanged amount
+// to SetColorTransformMode, which compares it with the tween's amount at the
+// playhead: the stored one is the span's first frame's.
 void GraphicEffectInstance::SetColorEffectAlpha(int percent, signed char stayInSpan)
 {
-    if (m_colorEffect.m_kind == kColorAlpha && m_colorEffect.m_percent == percent)
+    if (m_colorEffect.m_kind == kColorAlpha && m_colorEffect.m_percent == percent && !OwnerInMotionTween())
         return;
     ColorTransformExtended record;
     SetColorMatrixForAlpha(percent, &record);
@@ -160,7 +191,7 @@ void GraphicEffectInstance::SetColorEffectAlpha(int percent, signed char stayInS
 
 void GraphicEffectInstance::SetColorEffectBrightness(int percent, signed char stayInSpan)
 {
-    if (m_colorEffect.m_kind == kColorBrightness && m_colorEffect.m_percent == percent)
+    if (m_colorEffect.m_kind == kColorBrightness && m_colorEffect.m_percent == percent && !OwnerInMotionTween())
         return;
     ColorTransformExtended record;
     SetColorMatrixForBrightness(percent, &record);
@@ -173,7 +204,7 @@ void GraphicEffectInstance::SetColorEffectBrightness(int percent, signed char st
 void GraphicEffectInstance::SetColorEffectTint(int percent, SRGB color, signed char stayInSpan)
 {
     if (m_colorEffect.m_kind == kColorTint && m_colorEffect.m_percent == percent &&
-        m_colorEffect.m_color.all == color.all)
+        m_colorEffect.m_color.all == color.all && !OwnerInMotionTween())
         return;
     ColorTransformExtended record;
     SetColorMatrixForTint(percent, color.rgb.red, color.rgb.green, color.rgb.blue, &record);

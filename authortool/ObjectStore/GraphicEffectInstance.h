@@ -135,6 +135,9 @@ public:
 
     // Colour effect.
     void SetColorTransformMode(int mode, int amount, SRGB tint, signed char stayInSpan);
+    // With `setMode` the transform decides the mode (advanced, or none for
+    // the identity); on a motion tween target in alpha mode an alpha
+    // effect's transform sets the alpha amount at the playhead instead.
     void SetColorTransform(const ColorTransform* transform, bool setMode, signed char stayInSpan);
     void SetColorEffectAlpha(int percent, signed char stayInSpan);
     void SetColorEffectBrightness(int percent, signed char stayInSpan);

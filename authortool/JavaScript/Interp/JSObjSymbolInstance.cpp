@@ -527,6 +527,11 @@ int InstanceColorModeIndex(int kind)
 void ApplyInstanceColorMode(GraphicEffectInstance* effects, int index)
 {
     const ColorTransformExtended& effect = effects->GetColorEffect();
+    // The brightness, tint or alpha mode the instance has already stays as
+    // it is: in a motion tween the stored amount is the span's first
+    // frame's, and applying it would key that amount at the playhead.
+    if (index >= 1 && index <= 3 && InstanceColorModeIndex(effect.m_kind) == index)
+        return;
     const int amount = effect.m_percent;
     const SRGB tint = effect.m_color;
     switch (index) {

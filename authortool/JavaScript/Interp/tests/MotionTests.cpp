@@ -4,11 +4,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "AppFramework/SketchDoc.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "JavaScript/Utility/JSUtilities.h"
+#include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
@@ -163,6 +165,42 @@ TEST_F(MotionObjectTest, CreateMotionObjectTweensTheFramesAndRemoveTakesTheTween
               CString(u"error: createMotionObject: Argument number 1 is invalid."));
     EXPECT_FALSE(Frame(0)->IsMotionObject(true));
 }
+
+// An instance's alpha written at a frame of its motion tween is keyed in
+// the motion at that frame with the value written, whether the script sets
+// the element's colour properties or the document's instance alpha (the
+// parameter: script setting the alpha of `c` to `a`).
+class TweenAlphaTest : public MotionObjectTest, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(TweenAlphaTest, IsKeyedWithTheValueWritten)
+{
+    Run(kClip);
+    ASSERT_EQ(Try(u"tl.createMotionObject(0, 10); return tl.layers[0].frames[0].isMotionObject();"), CString(u"true"));
+    // Keys of 50, 40 then 100, and 50 again: the last equals the first
+    // frame's, which the instance keeps. The mode the instance has already,
+    // written again at frame 5, keys nothing.
+    EXPECT_EQ(Try(u"function key(f, a) { tl.currentFrame = f; var c = tl.layers[0].frames[f].elements[0]; " +
+                  std::u16string(GetParam()) +
+                  u" } key(0, 50); key(5, 40); key(5, 100); key(9, 50);"
+                  u" tl.currentFrame = 5; var e = tl.layers[0].frames[5].elements[0]; e.colorMode = 'alpha';"
+                  u" return e.colorMode;"),
+              CString(u"alpha"));
+    for (const auto& [frame, alpha] : {std::pair{0, 50}, std::pair{5, 100}, std::pair{9, 50}}) {
+        int kind = -1, amount = -1;
+        SRGB tint{};
+        ASSERT_TRUE(Frame(0)->GetColorTransformSettingsForMotionObject(frame, false, kind, amount, tint));
+        EXPECT_EQ(kind, ColorTransformExtended::kAlpha) << "frame " << frame;
+        EXPECT_EQ(amount, alpha) << "frame " << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TweenAlphaTest,
+    ::testing::Values(u"c.colorMode = 'alpha'; c.colorAlphaPercent = a;",
+                      u"document.selectNone(); document.selection = [c]; document.setInstanceAlpha(a);"),
+    [](const ::testing::TestParamInfo<const char16_t*>& info) {
+        return std::string(info.index == 0 ? "ElementColour" : "DocumentInstanceAlpha");
+    });
 
 // The configuration scripts behind Copy Motion and Paste Motion for
 // classic tweens, run as the view runs them.
