@@ -83,6 +83,32 @@ JSContext* Cx(JSContext* cx)
     return cx ? cx : jsinterp::Context();
 }
 
+// The table's opaque types are the engine's own behind the C interface.
+JSContext* EngineCx(HVContext* cx)
+{
+    return reinterpret_cast<JSContext*>(cx);
+}
+
+JSObject* EngineObject(HVObject* obj)
+{
+    return reinterpret_cast<JSObject*>(obj);
+}
+
+HVObject* HostObject(JSObject* obj)
+{
+    return reinterpret_cast<HVObject*>(obj);
+}
+
+const char16_t* EngineText(const HVChar* text)
+{
+    return reinterpret_cast<const char16_t*>(text);
+}
+
+const HVChar* HostText(const char16_t* text)
+{
+    return reinterpret_cast<const HVChar*>(text);
+}
+
 JS::Value ValueOf(HVValue bits)
 {
     return JS::Value::fromRawBits(bits);
@@ -135,12 +161,10 @@ bool ToText(JSContext* cx, HVValue value, std::u16string& out)
 
 // ---- the table's entries
 
-using Native18 = HVNative;
-
 bool Trampoline(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    auto native = reinterpret_cast<Native18>(js::GetFunctionNativeReserved(&args.callee(), 0).toPrivate());
+    auto native = reinterpret_cast<HVNative>(js::GetFunctionNativeReserved(&args.callee(), 0).toPrivate());
     JS::RootedValueVector argv(cx);
     if (!argv.resize(std::max<unsigned>(argc, 1)))
         return false;
@@ -163,7 +187,7 @@ bool Trampoline(JSContext* cx, unsigned argc, JS::Value* vp)
     return ok != 0;
 }
 
-HVBool DefineFunction(JSObject* obj, const char16_t* name, Native18 native, uint32_t argc)
+HVBool DefineNative(JSObject* obj, const char16_t* name, HVNative native, uint32_t argc)
 {
     JSContext* cx = jsinterp::Context();
     if (!cx || !obj || !name || !native)
@@ -179,21 +203,26 @@ HVBool DefineFunction(JSObject* obj, const char16_t* name, Native18 native, uint
     return 1;
 }
 
-const char16_t* ValueToString(JSContext* cx, HVValue value, uint32_t* length)
+HVBool DefineFunction(HVObject* obj, const HVChar* name, HVNative native, uint32_t argc)
 {
-    cx = Cx(cx);
+    return DefineNative(EngineObject(obj), EngineText(name), native, argc);
+}
+
+const HVChar* ValueToString(HVContext* hostCx, HVValue value, uint32_t* length)
+{
+    JSContext* cx = Cx(EngineCx(hostCx));
     std::u16string text;
     if (!cx || !ToText(cx, value, text))
         return nullptr;
     const std::size_t zero = text.find(u'\0');
     if (length)
         *length = static_cast<uint32_t>(zero == std::u16string::npos ? text.size() : zero);
-    return KeepString(std::move(text));
+    return HostText(KeepString(std::move(text)));
 }
 
-const void* ValueToBytes(JSContext* cx, HVValue value, uint32_t* count)
+const void* ValueToBytes(HVContext* hostCx, HVValue value, uint32_t* count)
 {
-    cx = Cx(cx);
+    JSContext* cx = Cx(EngineCx(hostCx));
     std::u16string text;
     if (!cx || !ToText(cx, value, text))
         return nullptr;
@@ -202,20 +231,20 @@ const void* ValueToBytes(JSContext* cx, HVValue value, uint32_t* count)
     return KeepString(std::move(text));
 }
 
-const char16_t* ValueToUCString(JSContext* cx, HVValue value, uint32_t* length)
+const HVChar* ValueToUCString(HVContext* hostCx, HVValue value, uint32_t* length)
 {
-    cx = Cx(cx);
+    JSContext* cx = Cx(EngineCx(hostCx));
     std::u16string text;
     if (!cx || !ToText(cx, value, text))
         return nullptr;
     if (length)
         *length = static_cast<uint32_t>(text.size());
-    return KeepString(std::move(text));
+    return HostText(KeepString(std::move(text)));
 }
 
-HVBool ValueToInteger(JSContext* cx, HVValue value, int64_t* out)
+HVBool ValueToInteger(HVContext* hostCx, HVValue value, int64_t* out)
 {
-    cx = Cx(cx);
+    JSContext* cx = Cx(EngineCx(hostCx));
     const JS::Value v = ValueOf(value);
     if (v.isInt32()) {
         if (out)
@@ -231,9 +260,9 @@ HVBool ValueToInteger(JSContext* cx, HVValue value, int64_t* out)
     return 1;
 }
 
-HVBool ValueToNumber(JSContext* cx, HVValue value, double* out)
+HVBool ValueToNumber(HVContext* hostCx, HVValue value, double* out)
 {
-    cx = Cx(cx);
+    JSContext* cx = Cx(EngineCx(hostCx));
     JS::RootedValue v(cx, ValueOf(value));
     double number = 0;
     if (!cx || !JS::ToNumber(cx, v, &number))
@@ -243,7 +272,7 @@ HVBool ValueToNumber(JSContext* cx, HVValue value, double* out)
     return 1;
 }
 
-HVBool ValueToBoolean(JSContext*, HVValue value, HVBool* out)
+HVBool ValueToBoolean(HVContext*, HVValue value, HVBool* out)
 {
     JS::RootedValue v(jsinterp::Context(), ValueOf(value));
     if (out)
@@ -251,9 +280,9 @@ HVBool ValueToBoolean(JSContext*, HVValue value, HVBool* out)
     return 1;
 }
 
-HVBool ValueToObject(JSContext* cx, HVValue value, JSObject** out)
+HVBool ValueToObject(HVContext* hostCx, HVValue value, HVObject** out)
 {
-    cx = Cx(cx);
+    JSContext* cx = Cx(EngineCx(hostCx));
     JS::RootedValue v(cx, ValueOf(value));
     JSObject* obj = nullptr;
     if (v.isObject())
@@ -265,7 +294,7 @@ HVBool ValueToObject(JSContext* cx, HVValue value, JSObject** out)
     if (obj)
         Keep(cx, JS::ObjectValue(*obj));
     if (out)
-        *out = obj;
+        *out = HostObject(obj);
     return 1;
 }
 
@@ -285,44 +314,46 @@ HVBool MakeString(JSContext* cx, const char16_t* text, std::size_t length, HVVal
     return 1;
 }
 
-HVBool StringToValue(JSContext* cx, const char16_t* text, uint32_t, HVValue* out)
+HVBool StringToValue(HVContext* cx, const HVChar* hostText, uint32_t, HVValue* out)
 {
-    return text ? MakeString(cx, text, std::char_traits<char16_t>::length(text), out) : 0;
+    const char16_t* text = EngineText(hostText);
+    return text ? MakeString(EngineCx(cx), text, std::char_traits<char16_t>::length(text), out) : 0;
 }
 
-HVBool UCStringToValue(JSContext* cx, const char16_t* text, uint32_t length, HVValue* out)
+HVBool UCStringToValue(HVContext* cx, const HVChar* hostText, uint32_t length, HVValue* out)
 {
+    const char16_t* text = EngineText(hostText);
     if (!text)
         return 0;
-    return MakeString(cx, text, length ? length : std::char_traits<char16_t>::length(text), out);
+    return MakeString(EngineCx(cx), text, length ? length : std::char_traits<char16_t>::length(text), out);
 }
 
-HVBool BytesToValue(JSContext* cx, const void* bytes, uint32_t count, HVValue* out)
+HVBool BytesToValue(HVContext* cx, const void* bytes, uint32_t count, HVValue* out)
 {
     if (!bytes && count)
         return 0;
     std::u16string units((count + 1) / 2, u'\0');
     if (count)
         std::memcpy(units.data(), bytes, count);
-    return MakeString(cx, units.data(), units.size(), out);
+    return MakeString(EngineCx(cx), units.data(), units.size(), out);
 }
 
-HVBool UTFStringToValue(JSContext* cx, const char* text, uint32_t, HVValue* out)
+HVBool UTFStringToValue(HVContext* cx, const char* text, uint32_t, HVValue* out)
 {
     if (!text)
         return 0;
     const CString wide = CString::FromUtf8(text);
-    return MakeString(cx, wide.Str().data(), wide.Str().size(), out);
+    return MakeString(EngineCx(cx), wide.Str().data(), wide.Str().size(), out);
 }
 
-HVBool DoubleToValue(JSContext* cx, double number, HVValue* out)
+HVBool DoubleToValue(HVContext*, double number, HVValue* out)
 {
     if (out)
         *out = BitsOf(JS::NumberValue(number));
     return 1;
 }
 
-const char16_t* ObjectType(JSObject* obj)
+const char16_t* TypeName(JSObject* obj)
 {
     State& state = TheState();
     const char* name = obj ? JS::GetClass(obj)->name : "";
@@ -333,9 +364,14 @@ const char16_t* ObjectType(JSObject* obj)
     return state.typeName;
 }
 
-JSObject* NewArrayObject(JSContext* cx, uint32_t count, HVValue* values)
+const HVChar* ObjectType(HVObject* obj)
 {
-    cx = Cx(cx);
+    return HostText(TypeName(EngineObject(obj)));
+}
+
+HVObject* NewArrayObject(HVContext* hostCx, uint32_t count, HVValue* values)
+{
+    JSContext* cx = Cx(EngineCx(hostCx));
     JS::RootedValueVector items(cx);
     for (uint32_t i = 0; i < count && values; ++i)
         if (!items.append(ValueOf(values[i])))
@@ -343,15 +379,16 @@ JSObject* NewArrayObject(JSContext* cx, uint32_t count, HVValue* values)
     JSObject* array = JS::NewArrayObject(cx, items);
     if (array)
         Keep(cx, JS::ObjectValue(*array));
-    return array;
+    return HostObject(array);
 }
 
-int64_t GetArrayLength(JSContext* cx, JSObject* obj)
+int64_t GetArrayLength(HVContext* hostCx, HVObject* hostObj)
 {
-    cx = Cx(cx);
+    JSContext* cx = Cx(EngineCx(hostCx));
+    JSObject* obj = EngineObject(hostObj);
     if (!cx || !obj)
         return -1;
-    if (std::u16string(ObjectType(obj)) != u"Array")
+    if (std::u16string(TypeName(obj)) != u"Array")
         return -1;
     JS::RootedObject array(cx, obj);
     JS::RootedValue length(cx);
@@ -360,9 +397,10 @@ int64_t GetArrayLength(JSContext* cx, JSObject* obj)
     return length.toInt32();
 }
 
-HVBool GetElement(JSContext* cx, JSObject* obj, uint32_t index, HVValue* out)
+HVBool GetElement(HVContext* hostCx, HVObject* hostObj, uint32_t index, HVValue* out)
 {
-    cx = Cx(cx);
+    JSContext* cx = Cx(EngineCx(hostCx));
+    JSObject* obj = EngineObject(hostObj);
     if (!cx || !obj)
         return 0;
     JS::RootedObject target(cx, obj);
@@ -374,9 +412,10 @@ HVBool GetElement(JSContext* cx, JSObject* obj, uint32_t index, HVValue* out)
     return 1;
 }
 
-HVBool SetElement(JSContext* cx, JSObject* obj, uint32_t index, HVValue* value)
+HVBool SetElement(HVContext* hostCx, HVObject* hostObj, uint32_t index, HVValue* value)
 {
-    cx = Cx(cx);
+    JSContext* cx = Cx(EngineCx(hostCx));
+    JSObject* obj = EngineObject(hostObj);
     if (!cx || !obj || !value)
         return 0;
     JS::RootedObject target(cx, obj);
@@ -397,10 +436,12 @@ JSObject* CallingScope(JSContext* cx)
     return JS::CurrentGlobalOrNull(cx);
 }
 
-HVBool ExecuteScript(JSContext* cx, JSObject* scope, const char16_t* text, uint32_t length, const char16_t* fileName,
-                     uint32_t line, HVValue* out)
+HVBool ExecuteScript(HVContext* hostCx, HVObject* hostScope, const HVChar* hostText, uint32_t length,
+                     const HVChar* fileName, uint32_t line, HVValue* out)
 {
-    cx = Cx(cx);
+    JSContext* cx = Cx(EngineCx(hostCx));
+    JSObject* scope = EngineObject(hostScope);
+    const char16_t* text = EngineText(hostText);
     if (!cx || !text)
         return 0;
     if (!length)
@@ -411,15 +452,16 @@ HVBool ExecuteScript(JSContext* cx, JSObject* scope, const char16_t* text, uint3
         return 0;
     JS::RootedObject target(cx, scope);
     JS::RootedValue value(cx);
-    const bool ok = JSInterp::EvaluateScript(cx, target, text, length, fileName, line, &value);
+    const bool ok = JSInterp::EvaluateScript(cx, target, text, length, EngineText(fileName), line, &value);
     if (out)
         *out = Keep(cx, value);
     return ok ? 1 : 0;
 }
 
-HVBool ReportError(JSContext* cx, const char16_t* message, uint32_t length)
+HVBool ReportError(HVContext* hostCx, const HVChar* hostMessage, uint32_t length)
 {
-    cx = Cx(cx);
+    JSContext* cx = Cx(EngineCx(hostCx));
+    const char16_t* message = EngineText(hostMessage);
     if (!cx)
         return 1;
     std::u16string text = message ? std::u16string(message) : std::u16string();
@@ -510,12 +552,12 @@ bool ConstructTrampoline(JSContext* cx, unsigned argc, JS::Value* vp)
 bool DefineMethods(JSObject* target, const HVFunctionSpec* methods)
 {
     for (const HVFunctionSpec* m = methods; m && m->name; ++m)
-        if (!m->call || !DefineFunction(target, CString::FromUtf8(m->name).GetString(), m->call, m->nargs))
+        if (!m->call || !DefineNative(target, CString::FromUtf8(m->name).GetString(), m->call, m->nargs))
             return false;
     return true;
 }
 
-JSObject* RegisterClassJSAPI(JSContext* cx, JSObject* obj, JSObject* parentProto, const JS_ClassSpec* spec)
+JSObject* RegisterSpecClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JS_ClassSpec* spec)
 {
     // Classes are registered with their constructor, finalizer, methods and
     // static methods; property tables and property hooks are not offered.
@@ -549,21 +591,28 @@ JSObject* RegisterClassJSAPI(JSContext* cx, JSObject* obj, JSObject* parentProto
     return proto;
 }
 
+HVObject* RegisterClassJSAPI(HVContext* cx, HVObject* obj, HVObject* parentProto, JS_ClassSpec* spec)
+{
+    return HostObject(RegisterSpecClass(EngineCx(cx), EngineObject(obj), EngineObject(parentProto), spec));
+}
+
 bool HasClassData(JSObject* obj)
 {
     return obj && ClassOf(JS::GetClass(obj)) != nullptr;
 }
 
-HVBool SetClassData(JSContext* cx, JSObject* obj, void* data)
+HVBool SetClassData(HVContext* cx, HVObject* hostObj, void* data)
 {
+    JSObject* obj = EngineObject(hostObj);
     if (!cx || !HasClassData(obj))
         return 0;
     JS::SetReservedSlot(obj, 0, JS::PrivateValue(data));
     return 1;
 }
 
-void* GetClassData(JSContext* cx, JSObject* obj)
+void* GetClassData(HVContext* cx, HVObject* hostObj)
 {
+    JSObject* obj = EngineObject(hostObj);
     if (!cx || !HasClassData(obj))
         return nullptr;
     return JS::GetReservedSlot(obj, 0).toPrivate();
@@ -584,11 +633,11 @@ HVBool ReturnsFalse()
     return 0;
 }
 
-char16_t* LoadInternalString(JSContext*, const char* key)
+HVChar* LoadInternalString(HVContext*, const char* key)
 {
     CStringZ text;
     text.LoadString(key ? key : "");
-    auto* copy = new (std::nothrow) char16_t[text.Str().size() + 1];
+    auto* copy = new (std::nothrow) HVChar[text.Str().size() + 1];
     if (!copy)
         return nullptr;
     std::copy(text.Str().begin(), text.Str().end(), copy);
@@ -596,48 +645,52 @@ char16_t* LoadInternalString(JSContext*, const char* key)
     return copy;
 }
 
-template <class F>
-void* Entry(F f)
+// A table entry; with the slot's declared type given, the function must
+// have exactly that type.
+template <class Signature>
+void* Entry(Signature* f)
 {
     return reinterpret_cast<void*>(f);
 }
 
 HVCallbacks MakeTable()
 {
+    using Text = const HVChar*;
     HVCallbacks t{};
     void** s = t.slots;
-    s[kHV_DefineFunction] = Entry(&DefineFunction);
-    s[kHV_ValueToString] = Entry(&ValueToString);
-    s[kHV_ValueToBytes] = Entry(&ValueToBytes);
-    s[kHV_ValueToInteger] = Entry(&ValueToInteger);
-    s[kHV_ValueToNumber] = Entry(&ValueToNumber);
-    s[kHV_ValueToBoolean] = Entry(&ValueToBoolean);
-    s[kHV_ValueToObject] = Entry(&ValueToObject);
-    s[kHV_StringToValue] = Entry(&StringToValue);
-    s[kHV_BytesToValue] = Entry(&BytesToValue);
-    s[kHV_DoubleToValue] = Entry(&DoubleToValue);
-    s[kHV_ObjectType] = Entry(&ObjectType);
-    s[kHV_NewArrayObject] = Entry(&NewArrayObject);
-    s[kHV_GetArrayLength] = Entry(&GetArrayLength);
-    s[kHV_GetElement] = Entry(&GetElement);
-    s[kHV_SetElement] = Entry(&SetElement);
-    s[kHV_ExecuteScript] = Entry(&ExecuteScript);
-    s[kHV_ReportError] = Entry(&ReportError);
-    s[kHV_GetJavaVM] = Entry(&GetJavaVM);
-    s[kHV_ValueToUCString] = Entry(&ValueToUCString);
-    s[kHV_UCStringToValue] = Entry(&UCStringToValue);
+    s[kHV_DefineFunction] = Entry<HVBool(HVObject*, Text, HVNative, uint32_t)>(&DefineFunction);
+    s[kHV_ValueToString] = Entry<Text(HVContext*, HVValue, uint32_t*)>(&ValueToString);
+    s[kHV_ValueToBytes] = Entry<const void*(HVContext*, HVValue, uint32_t*)>(&ValueToBytes);
+    s[kHV_ValueToInteger] = Entry<HVBool(HVContext*, HVValue, int64_t*)>(&ValueToInteger);
+    s[kHV_ValueToNumber] = Entry<HVBool(HVContext*, HVValue, double*)>(&ValueToNumber);
+    s[kHV_ValueToBoolean] = Entry<HVBool(HVContext*, HVValue, HVBool*)>(&ValueToBoolean);
+    s[kHV_ValueToObject] = Entry<HVBool(HVContext*, HVValue, HVObject**)>(&ValueToObject);
+    s[kHV_StringToValue] = Entry<HVBool(HVContext*, Text, uint32_t, HVValue*)>(&StringToValue);
+    s[kHV_BytesToValue] = Entry<HVBool(HVContext*, const void*, uint32_t, HVValue*)>(&BytesToValue);
+    s[kHV_DoubleToValue] = Entry<HVBool(HVContext*, double, HVValue*)>(&DoubleToValue);
+    s[kHV_ObjectType] = Entry<Text(HVObject*)>(&ObjectType);
+    s[kHV_NewArrayObject] = Entry<HVObject*(HVContext*, uint32_t, HVValue*)>(&NewArrayObject);
+    s[kHV_GetArrayLength] = Entry<int64_t(HVContext*, HVObject*)>(&GetArrayLength);
+    s[kHV_GetElement] = Entry<HVBool(HVContext*, HVObject*, uint32_t, HVValue*)>(&GetElement);
+    s[kHV_SetElement] = Entry<HVBool(HVContext*, HVObject*, uint32_t, HVValue*)>(&SetElement);
+    using Execute = HVBool(HVContext*, HVObject*, Text, uint32_t, Text, uint32_t, HVValue*);
+    s[kHV_ExecuteScript] = Entry<Execute>(&ExecuteScript);
+    s[kHV_ReportError] = Entry<HVBool(HVContext*, Text, uint32_t)>(&ReportError);
+    s[kHV_GetJavaVM] = Entry<int64_t(void**, void**)>(&GetJavaVM);
+    s[kHV_ValueToUCString] = Entry<Text(HVContext*, HVValue, uint32_t*)>(&ValueToUCString);
+    s[kHV_UCStringToValue] = Entry<HVBool(HVContext*, Text, uint32_t, HVValue*)>(&UCStringToValue);
     s[21] = Entry(&ReturnsNull);   // the configuration folder list of 8-bit paths: not offered
     for (int slot : {23, 24, 25, 26, 40})
         s[slot] = Entry(&ReturnsTrue);  // kept for old libraries: do nothing
     s[31] = Entry(&ReturnsFalse);
-    s[kHV_ExecuteUCScript] = Entry(&ExecuteScript);
+    s[kHV_ExecuteUCScript] = Entry<Execute>(&ExecuteScript);
     s[kHV_ReportErrorByStringID] = Entry(&ReportErrorByStringID);
-    s[kHV_RegisterClassJSAPI] = Entry(&RegisterClassJSAPI);
-    s[kHV_SetClassData] = Entry(&SetClassData);
-    s[kHV_GetClassData] = Entry(&GetClassData);
+    s[kHV_RegisterClassJSAPI] = Entry<HVObject*(HVContext*, HVObject*, HVObject*, JS_ClassSpec*)>(&RegisterClassJSAPI);
+    s[kHV_SetClassData] = Entry<HVBool(HVContext*, HVObject*, void*)>(&SetClassData);
+    s[kHV_GetClassData] = Entry<void*(HVContext*, HVObject*)>(&GetClassData);
     s[kHV_ValueToUTFString] = Entry(&ReturnsNull);
-    s[kHV_UTFStringToValue] = Entry(&UTFStringToValue);
-    s[kHV_LoadInternalString] = Entry(&LoadInternalString);
+    s[kHV_UTFStringToValue] = Entry<HVBool(HVContext*, const char*, uint32_t, HVValue*)>(&UTFStringToValue);
+    s[kHV_LoadInternalString] = Entry<HVChar*(HVContext*, const char*)>(&LoadInternalString);
     AddFileEntries(t);
     return t;
 }
@@ -861,7 +914,7 @@ void PostGCShutdown()
 
 JSObject* RegisterClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JS_ClassSpec* spec)
 {
-    return RegisterClassJSAPI(cx, obj, parentProto, spec);
+    return RegisterSpecClass(cx, obj, parentProto, spec);
 }
 
 std::vector<CString> LoadedLibraries()
