@@ -147,9 +147,10 @@ private:
 
 TEST(SketchViewExternal, TheEditListChecksItsFilesWhenTheApplicationComesBack)
 {
+    // The counters outlive the view, whose list counts its items going.
+    int updates = 0, gone = 0;
     TestSketchView view;
     EXPECT_EQ(nullptr, view.GetExternalEditList());
-    int updates = 0, gone = 0;
     int a = 0, b = 0, c = 0, d = 0;
     // Changed and failing, changed and failing (must not be skipped),
     // changed and updating, unchanged.

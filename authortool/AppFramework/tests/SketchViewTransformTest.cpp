@@ -538,6 +538,8 @@ TEST(SketchViewNudge, InsideASymbolEditedInPlaceThroughItsInverseMatrix)
     EXPECT_EQ(0, probe->got[0].ty);
     view.ClearInPlaceStack();
     symbol.FreeContents();
+    // The history holds the symbol page, which goes before the document.
+    d.doc.FreeTransactions(0);
 }
 
 } // namespace

@@ -667,6 +667,8 @@ TEST(KeyframeExport, AClipExportedAsABitmapExportsItsBitmapObjectInItsFramesPlac
     EXPECT_EQ(bounds.m_rect.ymin, 0);
     EXPECT_EQ(bounds.m_rect.xmax, 1000);
     EXPECT_EQ(bitmap->matrix.tx, 400) << "the bitmap's own matrix is given back";
+    // The exported shape goes before a mode change can free its bitmap.
+    b.temporaries.clear();
 
     // Another clip's body, or export as a bitmap switched off: the frame's
     // content.

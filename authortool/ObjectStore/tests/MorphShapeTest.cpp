@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -64,7 +65,8 @@ CURVE Line(SPOINT a, SPOINT b)
     CURVE c{};
     c.anchor1 = a;
     c.anchor2 = b;
-    c.control = SPOINT{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    // The midpoint in 64 bits: the ends may lie at the ends of the range.
+    c.control = SPOINT{static_cast<SCOORD>((int64_t{a.x} + b.x) / 2), static_cast<SCOORD>((int64_t{a.y} + b.y) / 2)};
     c.isLine = 1;
     return c;
 }
