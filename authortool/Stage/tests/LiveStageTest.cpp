@@ -418,8 +418,9 @@ TEST_F(LiveStageRecorded, AScriptBackedObjectsHostObjectAnswersThePlayerByNumber
         SCOPED_TRACE(c.name);
         QXAtom value = 0;
         EXPECT_EQ(host.GetProperty(nullptr, host.userData, wrapper, c.key, &value), c.status);
-        if (c.value)
+        if (c.value) {
             EXPECT_EQ(Log().Describe(value), c.value);
+        }
     }
     EXPECT_EQ(host.SetProperty(nullptr, host.userData, wrapper, QXIntAtom(1), Log().Mint("str x")), 1);
     void* made = nullptr;
