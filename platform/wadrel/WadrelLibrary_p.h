@@ -66,4 +66,8 @@ struct TableRegistry {
 // Called once, when the first table is asked for.
 void InstallEventEntries(TableRegistry& registry);
 
+// The error record an event word answers with: one per thread, valid until
+// the thread's next failing word.
+xqelt::QELTError* EntryFail(int64_t kind, int64_t number, const std::string& message);
+
 }  // namespace wadrel::lib

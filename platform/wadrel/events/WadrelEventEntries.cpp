@@ -25,21 +25,6 @@ constexpr int64_t kEntryErrBadPath = 16;
 constexpr int64_t kEntryErrReadOnly = 10;
 constexpr int64_t kEntryErrStorage = 17;
 
-struct EntryErrors {
-    QELTError record;
-    std::string message;
-};
-thread_local EntryErrors tEntryErrors;
-
-QELTError* EntryFail(int64_t kind, int64_t number, const std::string& message)
-{
-    EntryErrors& e = tEntryErrors;
-    e.message = message;
-    e.record.reset();
-    e.record.set(kind, number, xqelt::kQELTSeverityError);
-    e.record.m_message = e.message.c_str();
-    return &e.record;
-}
 
 QELTError* ParseXMLFileWord(void* handle, const WadrelWord* readerTable, const char* path, void* client)
 {
@@ -132,6 +117,26 @@ void InstallEventEntries(TableRegistry& registry)
     registry.setTable(kAPIJSXWriter, events::JSXWriterTable());
     registry.setTable(kAPIPrivAttrs, privattrs::Table());
     veldspar::InstallEntries(registry);
+}
+
+namespace {
+
+struct EntryErrors {
+    QELTError record;
+    std::string message;
+};
+thread_local EntryErrors tEntryErrors;
+
+}  // namespace
+
+QELTError* EntryFail(int64_t kind, int64_t number, const std::string& message)
+{
+    EntryErrors& e = tEntryErrors;
+    e.message = message;
+    e.record.reset();
+    e.record.set(kind, number, xqelt::kQELTSeverityError);
+    e.record.m_message = e.message.c_str();
+    return &e.record;
 }
 
 }  // namespace wadrel::lib

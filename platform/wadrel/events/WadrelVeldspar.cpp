@@ -657,17 +657,9 @@ public:
     static void OnError(void* ctx, xmlErrorPtr error)
     {
         auto* self = static_cast<Reader*>(ctx);
-        if (error == nullptr || error->level < XML_ERR_ERROR || self->m_parserCode != 0) {
-            return;
+        if (self->m_parserError.Take(error)) {
+            xmlStopParser(self->m_ctxt);
         }
-        self->m_parserCode = error->code != 0 ? error->code : -1;
-        self->m_parserLine = error->line;
-        std::string message = error->message != nullptr ? error->message : "malformed XML";
-        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-            message.pop_back();
-        }
-        self->m_parserMessage = message;
-        xmlStopParser(self->m_ctxt);
     }
 
 private:
@@ -737,9 +729,7 @@ private:
     void* m_client;
     xmlParserCtxtPtr m_ctxt = nullptr;
     QELTError* m_result = nullptr;
-    int m_parserCode = 0;
-    int m_parserLine = 0;
-    std::string m_parserMessage;
+    events::ParserError m_parserError;
     std::vector<Frame> m_frames;
     std::vector<std::pair<std::string, std::string>> m_attrs;
     std::string m_text;
@@ -1038,20 +1028,22 @@ QELTError* Reader::parse(const char* data, size_t size)
     }
     xmlCtxtUseOptions(m_ctxt, XML_PARSE_NONET | XML_PARSE_NOENT);
     const bool wellFormed =
-        events::PushInChunks(m_ctxt, data, size, [this] { return m_result != nullptr || m_parserCode != 0; });
+        events::PushInChunks(m_ctxt, data, size, [this] { return m_result != nullptr || m_parserError.code != 0; });
     xmlFreeParserCtxt(m_ctxt);
     m_ctxt = nullptr;
     if (m_result != nullptr) {
         return m_result;
     }
-    if (m_parserCode != 0 || !wellFormed || !m_rootSeen) {
-        std::string message = "text flow line " + std::to_string(m_parserLine) + ": " +
-                              (m_parserMessage.empty() ? std::string(m_rootSeen ? "malformed XML" : "no text flow")
-                                                       : m_parserMessage);
+    if (m_parserError.code != 0 || !wellFormed || !m_rootSeen) {
+        const std::string what = m_parserError.message.empty()
+                                     ? std::string(m_rootSeen ? "malformed XML" : "no text flow")
+                                     : m_parserError.message;
+        std::string message = "text flow line " + std::to_string(m_parserError.line) + ": " + what;
         if (!m_frames.empty()) {
             message += " (in element <" + m_frames.back().element + ">)";
         }
-        return s.set(xqelt::kQELTErrorXMLParser, m_parserCode != 0 ? m_parserCode : -1, message, m_parserLine);
+        return s.set(xqelt::kQELTErrorXMLParser, m_parserError.code != 0 ? m_parserError.code : -1, message,
+                     m_parserError.line);
     }
     return nullptr;
 }

@@ -21,21 +21,7 @@ namespace {
 
 using xqelt::QELTError;
 
-struct EntryErrors {
-    QELTError record;
-    std::string message;
-};
-thread_local EntryErrors tEntryErrors;
-
-QELTError* EntryFail(int64_t kind, int64_t number, const std::string& message)
-{
-    EntryErrors& e = tEntryErrors;
-    e.message = message;
-    e.record.reset();
-    e.record.set(kind, number, xqelt::kQELTSeverityError);
-    e.record.m_message = e.message.c_str();
-    return &e.record;
-}
+using lib::EntryFail;
 
 // A document parse whose markup events also feed a text-flow reader: the
 // client data the document reader table is called with during the parse.

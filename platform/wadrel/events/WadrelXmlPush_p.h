@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include <libxml/parser.h>
 
@@ -25,5 +26,26 @@ bool PushInChunks(xmlParserCtxtPtr ctxt, const char* data, size_t size, Stop sto
     } while (offset < size && !stop());
     return ctxt->wellFormed != 0;
 }
+
+// The first error of a parse at error level or worse: its code (-1 when
+// libxml2 gives none), line and message without trailing blanks.
+struct ParserError {
+    int code = 0;
+    int line = 0;
+    std::string message;
+
+    // Keeps `error` when it is the first that counts; true when it was kept.
+    bool Take(const xmlError* error)
+    {
+        if (error == nullptr || error->level < XML_ERR_ERROR || code != 0)
+            return false;
+        code = error->code != 0 ? error->code : -1;
+        line = error->line;
+        message = error->message != nullptr ? error->message : "malformed XML";
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+            message.pop_back();
+        return true;
+    }
+};
 
 }  // namespace wadrel::events

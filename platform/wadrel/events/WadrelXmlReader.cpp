@@ -122,9 +122,7 @@ private:
     std::vector<int32_t> m_coords;
     std::vector<ReaderAttr> m_attrs;
     std::unordered_map<const char*, ElementClass> m_classes;
-    std::string m_parserMessage;
-    int m_parserCode = 0;
-    int m_parserLine = 0;
+    ParserError m_parserError;
 };
 
 bool XmlReader::failReader(int64_t number, const std::string& what)
@@ -605,17 +603,7 @@ xmlEntityPtr XmlReader::OnGetEntity(void*, const xmlChar* name)
 
 void XmlReader::OnError(void* ctx, xmlErrorPtr error)
 {
-    auto* self = static_cast<XmlReader*>(ctx);
-    if (error == nullptr || error->level < XML_ERR_ERROR || self->m_parserCode != 0) {
-        return;
-    }
-    self->m_parserCode = error->code != 0 ? error->code : -1;
-    self->m_parserLine = error->line;
-    std::string message = error->message != nullptr ? error->message : "malformed XML";
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-        message.pop_back();
-    }
-    self->m_parserMessage = message;
+    static_cast<XmlReader*>(ctx)->m_parserError.Take(error);
 }
 
 // libxml2 reports some problems (input encoding errors) outside the parser
@@ -674,21 +662,21 @@ xqelt::QELTError* XmlReader::parse(const char* data, size_t size)
     // type declaration stops the parse and getEntity answers no other.
     xmlCtxtUseOptions(m_ctxt, XML_PARSE_NONET | XML_PARSE_NOENT);
     const bool wellFormed =
-        PushInChunks(m_ctxt, data, size, [this] { return m_result != nullptr || m_parserCode != 0; });
+        PushInChunks(m_ctxt, data, size, [this] { return m_result != nullptr || m_parserError.code != 0; });
     xmlFreeParserCtxt(m_ctxt);
     m_ctxt = nullptr;
     if (m_result != nullptr) {
         return m_result;
     }
-    if (m_parserCode != 0 || !wellFormed) {
-        s.message = m_fileName + " line " + std::to_string(m_parserLine) + ": " +
-                    (m_parserMessage.empty() ? std::string("malformed XML") : m_parserMessage);
+    if (m_parserError.code != 0 || !wellFormed) {
+        s.message = m_fileName + " line " + std::to_string(m_parserError.line) + ": " +
+                    (m_parserError.message.empty() ? std::string("malformed XML") : m_parserError.message);
         if (!m_frames.empty()) {
             s.message += " (in element <" + m_frames.back().element + ">)";
         }
         s.record.reset();
-        s.record.set(xqelt::kQELTErrorXMLParser, m_parserCode, xqelt::kQELTSeverityError);
-        s.record.m_line = m_parserLine;
+        s.record.set(xqelt::kQELTErrorXMLParser, m_parserError.code, xqelt::kQELTSeverityError);
+        s.record.m_line = m_parserError.line;
         s.record.m_message = s.message.c_str();
         return &s.record;
     }
