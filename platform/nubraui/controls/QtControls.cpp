@@ -258,8 +258,9 @@ public:
     DrawPeer(UI_View& node, QWidget* parent) : QWidget(parent), PeerBase(node, *this)
     {
         setMouseTracking(true);
+        // A node that Tab passes over still takes the focus from a click.
         if (node.UI_WantsKeyboardFocus())
-            setFocusPolicy(Qt::StrongFocus);
+            setFocusPolicy(node.UI_WantsKeyboardFocusFromAdvance() ? Qt::StrongFocus : Qt::ClickFocus);
     }
 
 protected:

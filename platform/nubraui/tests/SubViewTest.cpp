@@ -197,8 +197,10 @@ namespace {
 class FocusView : public UI_SubView {
 public:
     bool UI_WantsKeyboardFocus() override { return wants; }
+    bool UI_WantsKeyboardFocusFromAdvance() override { return wants && fromTab; }
     bool UI_TakesKeyboardFocus(int reason) override { return takes && reason != 0; }
     bool wants = true;
+    bool fromTab = true;
     bool takes = true;
 };
 } // namespace
@@ -238,6 +240,30 @@ TEST(SubViewFocusAdvance, TabMovesTheFocusInTheOrderTheViewsWereMade)
     EXPECT_TRUE(b.UI_HasKeyboardFocus());
     b.UI_LoseKeyboardFocus();
     EXPECT_FALSE(elsewhere.UI_HasKeyboardFocus());
+}
+
+// A view that wants the focus but not from Tab is passed over both ways,
+// and still takes it when given directly (a click).
+TEST(SubViewFocusAdvance, AViewNotWantingTheFocusFromTabIsPassedOver)
+{
+    FocusView root, a, tree, b;
+    for (FocusView* v : {&a, &tree, &b})
+        v->UI_SetParent(&root);
+    root.wants = false;
+    tree.fromTab = false;
+    const KeyboardEvent tab(KeyboardEvent::kPress, u'\t', kKeyTab, false);
+    const KeyboardEvent backTab(KeyboardEvent::kPress, u'\t', kKeyTab, false, false, kModShift);
+    a.UI_GainKeyboardFocus(2);
+    EXPECT_TRUE(UI_DoAdvanceKeyboardFocus(&a, tab));
+    EXPECT_TRUE(b.UI_HasKeyboardFocus());
+    EXPECT_TRUE(UI_DoAdvanceKeyboardFocus(&b, backTab));
+    EXPECT_TRUE(a.UI_HasKeyboardFocus());
+    tree.UI_GainKeyboardFocus(2);
+    EXPECT_TRUE(tree.UI_HasKeyboardFocus());
+    // From the tree itself Tab goes on to the next view.
+    EXPECT_TRUE(UI_DoAdvanceKeyboardFocus(&tree, tab));
+    EXPECT_TRUE(b.UI_HasKeyboardFocus());
+    b.UI_LoseKeyboardFocus();
 }
 
 namespace {

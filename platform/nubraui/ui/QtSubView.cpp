@@ -252,7 +252,10 @@ QtScrollView::QtScrollView(UI_SubView* content, QWidget* parent) : QAbstractScro
 {
     InstallQtInputFilter();
     setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::StrongFocus);
+    // Content that Tab passes over still takes the focus from a click.
+    setFocusPolicy(!content || content->UI_WantsKeyboardFocusFromAdvance() || !content->UI_WantsKeyboardFocus()
+                       ? Qt::StrongFocus
+                       : Qt::ClickFocus);
     viewport()->setFocusProxy(this);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

@@ -178,9 +178,8 @@ bool UI_DoAdvanceKeyboardFocus(UI_Node* node, const KeyboardEvent& event)
     std::vector<std::pair<uint64_t, UI_SubView*>> chain;
     for (const auto& [view, made] : LiveSubViews()) {
         auto* candidate = const_cast<UI_SubView*>(view);
-        if (candidate == from || (candidate->UI_IsShown() && RootOf(candidate) == root &&
-                                  (candidate->UI_WantsKeyboardFocusFromAdvance() ||
-                                   candidate->UI_WantsKeyboardFocus())))
+        if (candidate == from ||
+            (candidate->UI_IsShown() && RootOf(candidate) == root && candidate->UI_WantsKeyboardFocusFromAdvance()))
             chain.emplace_back(made, candidate);
     }
     std::sort(chain.begin(), chain.end());

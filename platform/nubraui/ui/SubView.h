@@ -114,7 +114,10 @@ public:
     // UI_FocusChanged); told to every enclosing sub-view, innermost first.
     virtual void UI_DescendantFocusGained(UI_SubView*) {}
     virtual bool UI_WantsKeyboardFocus() { return false; }
-    virtual bool UI_WantsKeyboardFocusFromAdvance() { return false; }
+    // Whether Tab and Shift+Tab may move the focus onto the sub-view; as a
+    // rule when it wants the focus at all. A view that answers false still
+    // takes the focus from a click.
+    virtual bool UI_WantsKeyboardFocusFromAdvance() { return UI_WantsKeyboardFocus(); }
     // The help text shown while the mouse rests at a point of the sub-view
     // (empty: none).
     virtual std::u16string UI_GetToolTipAt(PointF) const { return {}; }
