@@ -49,6 +49,11 @@ UI_KestoListBox::UI_KestoListBox(bool multipleSelection, bool useCheckboxes)
 {
 }
 
+UI_KestoListBox::UI_KestoListBox(bool horizontal, bool useCheckboxes, bool wrapItems)
+    : UI_ListBox(horizontal, useCheckboxes, false, wrapItems), m_multiple(false)
+{
+}
+
 UI_KestoListBox::~UI_KestoListBox() = default;
 
 UI_KestoListBoxItemP UI_KestoListBox::CreateKestoListBoxItem(const std::u16string& text, bool hasCheckbox,

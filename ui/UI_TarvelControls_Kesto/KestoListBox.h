@@ -38,7 +38,13 @@ public:
     static constexpr float kDefaultRowHeight = 18;
 
     explicit UI_KestoListBox(bool multipleSelection = false, bool useCheckboxes = false);
+    // The layouts' list box: single selection, its items down the list or
+    // side by side, wrapped into rows where asked.
+    UI_KestoListBox(bool horizontal, bool useCheckboxes, bool wrapItems);
     ~UI_KestoListBox() override;
+    // Called once the list is in its dialog; the list scrolls itself, so
+    // nothing is left to set up.
+    void Init() {}
 
     // No child shows a tool tip of its own.
     bool UI_DisplaysToolTipForChild(const nubraui::controls::UI_View*) const { return false; }

@@ -56,7 +56,8 @@ void UI_ListBoxItem::DrawItem(drawbot::Drawbot& drawbot, int)
 
 // ----- UI_ListBox
 
-UI_ListBox::UI_ListBox(bool, bool useCheckboxes, bool, bool) : m_useCheckboxes(useCheckboxes)
+UI_ListBox::UI_ListBox(bool horizontal, bool useCheckboxes, bool, bool wrapItems)
+    : m_horizontal(horizontal), m_wrap(horizontal && wrapItems), m_useCheckboxes(useCheckboxes)
 {
     m_wantsFocus = true;
 }
@@ -103,6 +104,27 @@ void UI_ListBox::RemoveAllItems()
 void UI_ListBox::Relayout(size_t from)
 {
     m_tops.resize(m_items.size());
+    m_lefts.assign(m_items.size(), 0);
+    if (m_horizontal) {
+        // Rows of items side by side, the next row under the highest item.
+        const float width = GetFrame().width;
+        m_laidOutWidth = width;
+        float left = 0, top = 0, rowHeight = 0;
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            const RectF& rect = m_items[i]->m_rect;
+            if (m_wrap && left > 0 && left + rect.width > width) {
+                left = 0;
+                top += rowHeight;
+                rowHeight = 0;
+            }
+            m_lefts[i] = left;
+            m_tops[i] = top;
+            left += rect.width;
+            rowHeight = std::max(rowHeight, rect.height);
+        }
+        m_contentHeight = top + rowHeight;
+        return;
+    }
     float top = from == 0 || from > m_tops.size() ? 0 : m_tops[from - 1] + m_items[from - 1]->m_rect.height;
     for (size_t i = from; i < m_items.size(); ++i) {
         m_tops[i] = top;
@@ -111,10 +133,19 @@ void UI_ListBox::Relayout(size_t from)
     m_contentHeight = m_items.empty() ? 0 : m_tops.back() + m_items.back()->m_rect.height;
 }
 
+void UI_ListBox::FollowWidth() const
+{
+    if (m_wrap && GetFrame().width != m_laidOutWidth)
+        const_cast<UI_ListBox*>(this)->Relayout(0);
+}
+
 RectF UI_ListBox::GetItemRect(size_t index) const
 {
     if (index >= m_items.size())
         return {};
+    FollowWidth();
+    if (m_horizontal)
+        return {m_lefts[index], m_tops[index], m_items[index]->m_rect.width, m_items[index]->m_rect.height};
     return {0, m_tops[index], GetFrame().width, m_items[index]->m_rect.height};
 }
 
@@ -183,6 +214,16 @@ long UI_ListBox::ItemAt(PointF point) const
     if (point.x < 0 || point.x >= GetFrame().width || point.y < 0 || point.y >= GetFrame().height)
         return -1;
     const float y = point.y + m_scroll;
+    if (m_horizontal) {
+        FollowWidth();
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            const RectF& rect = m_items[i]->m_rect;
+            if (point.x >= m_lefts[i] && point.x < m_lefts[i] + rect.width && y >= m_tops[i] &&
+                y < m_tops[i] + rect.height)
+                return static_cast<long>(i);
+        }
+        return -1;
+    }
     auto it = std::upper_bound(m_tops.begin(), m_tops.end(), y);
     if (it == m_tops.begin())
         return -1;
@@ -194,6 +235,26 @@ void UI_ListBox::UI_Draw(drawbot::Drawbot& drawbot)
 {
     const RectF frame = GetFrame();
     drawbot.FillRect({0, 0, frame.width, frame.height}, ui::GetColor(ui::kListBackground));
+    if (m_horizontal) {
+        FollowWidth();
+        drawbot.SaveState();
+        drawbot.ClipToRect({0, 0, frame.width, frame.height});
+        size_t first = m_items.size(), last = 0;
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            UI_ListBoxItem& item = *m_items[i];
+            if (m_tops[i] + item.m_rect.height <= m_scroll || m_tops[i] >= m_scroll + frame.height)
+                continue;
+            first = std::min(first, i);
+            last = i + 1;
+            drawbot.SaveState();
+            drawbot.Translate(m_lefts[i], m_tops[i] - m_scroll);
+            item.DrawItem(drawbot, 0);
+            drawbot.RestoreState();
+        }
+        drawbot.RestoreState();
+        m_drawn = first < last ? std::pair<size_t, size_t>{first, last - first} : std::pair<size_t, size_t>{0, 0};
+        return;
+    }
     auto first = std::upper_bound(m_tops.begin(), m_tops.end(), m_scroll);
     size_t index = first == m_tops.begin() ? 0 : static_cast<size_t>(first - m_tops.begin()) - 1;
     const size_t start = index;

@@ -69,9 +69,16 @@ private:
 };
 using UI_ListBoxItemP = std::shared_ptr<UI_ListBoxItem>;
 
+// Items run down the list one under another, each as wide as the list;
+// a horizontal list puts them side by side at their own widths, and with
+// wrapping starts a new row where the next item would pass the list's
+// right edge.
 class UI_ListBox : public UI_View {
 public:
     UI_ListBox(bool horizontal = false, bool useCheckboxes = false, bool = false, bool wrapItems = false);
+    bool IsHorizontal() const { return m_horizontal; }
+    bool WrapsItems() const { return m_wrap; }
+    bool UsesCheckboxes() const { return m_useCheckboxes; }
 
     void AppendItem(UI_ListBoxItemP item);
     // Appends many items at once (the rows are laid out once).
@@ -119,11 +126,18 @@ public:
 
 private:
     void Relayout(size_t from);
+    // A horizontal list's rows follow its width: laid out again when the
+    // width changed since.
+    void FollowWidth() const;
     void UserSelect(long index);
 
     std::vector<UI_ListBoxItemP> m_items;
-    std::vector<float> m_tops;
-    float m_contentHeight = 0;
+    mutable std::vector<float> m_tops;
+    mutable std::vector<float> m_lefts;
+    mutable float m_laidOutWidth = 0;
+    bool m_horizontal;
+    bool m_wrap;
+    mutable float m_contentHeight = 0;
     float m_scroll = 0;
     std::function<void()> m_selected;
     std::function<void()> m_clicked;

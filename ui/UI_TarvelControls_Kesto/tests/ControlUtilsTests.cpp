@@ -225,6 +225,58 @@ nubraui::ui::MouseEvent ListClickAt(float x, float y, int action)
     return nubraui::ui::MouseEvent(action, 1, 1, {x, y}, 0);
 }
 
+// A horizontal list puts its items side by side at their own widths; with
+// wrapping it starts a new row at its right edge and follows its width.
+TEST(KestoListBox, HorizontalListsLayTheirItemsSideBySideAndWrapAtTheEdge)
+{
+    struct Case {
+        bool wrap;
+        float width;
+        std::vector<std::pair<float, float>> places;  // each item's left and top
+        float contentHeight;
+    };
+    const std::vector<Case> cases = {
+        {true, 120, {{0, 0}, {50, 0}, {0, 18}}, 36},
+        {false, 120, {{0, 0}, {50, 0}, {100, 0}}, 18},
+        {true, 200, {{0, 0}, {50, 0}, {100, 0}}, 18},
+        {true, 40, {{0, 0}, {0, 18}, {0, 36}}, 54},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wrap) + " " + std::to_string(c.width));
+        UI_KestoListBox list(true, false, c.wrap);
+        EXPECT_TRUE(list.IsHorizontal());
+        EXPECT_EQ(list.WrapsItems(), c.wrap);
+        list.SetFrame({0, 0, 120, 60});
+        for (const char16_t* name : {u"a", u"b", u"c"}) {
+            auto item = list.CreateKestoListBoxItem(name, false, false);
+            item->SetLocalRect({0, 0, 50, UI_KestoListBox::kDefaultRowHeight});
+            list.AppendItem(item);
+        }
+        list.SetFrame({0, 0, c.width, 60});
+        for (size_t i = 0; i < c.places.size(); ++i) {
+            const auto rect = list.GetItemRect(i);
+            EXPECT_EQ(rect.x, c.places[i].first) << i;
+            EXPECT_EQ(rect.y, c.places[i].second) << i;
+            EXPECT_EQ(rect.width, 50) << i;
+            // A point inside the item finds it.
+            if (rect.x + 5 < c.width)
+                EXPECT_EQ(list.ItemAt({rect.x + 5, rect.y + 5}), static_cast<long>(i));
+        }
+        EXPECT_EQ(list.GetContentHeight(), c.contentHeight);
+    }
+    // Where no item lies nothing is found; a vertical list ignores wrapping.
+    UI_KestoListBox wrapped(true, false, true);
+    wrapped.SetFrame({0, 0, 120, 60});
+    auto item = wrapped.CreateKestoListBoxItem(u"a", false, false);
+    item->SetLocalRect({0, 0, 50, 18});
+    wrapped.AppendItem(item);
+    EXPECT_EQ(wrapped.ItemAt({80, 5}), -1);
+    UI_KestoListBox down(false, true, true);
+    EXPECT_FALSE(down.IsHorizontal());
+    EXPECT_FALSE(down.WrapsItems());
+    EXPECT_TRUE(down.UsesCheckboxes());
+}
+
 TEST(KestoListBox, SingleSelectionLeavesOneRowAndRowClicksToggleTheirBox)
 {
     UI_KestoListBox list;
