@@ -7,7 +7,9 @@
 
 #include "Dialogs/DialogLibraryTree.h"
 #include "Dialogs/ItemTree.h"
+#include "Library/LibraryItem.h"
 #include "Dialogs/TarvelWizardDialog.h"
+#include "Dialogs/standin/AdapterControls.h"
 #include "revozodod/UTF.h"
 #include "shell/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"
@@ -16,6 +18,7 @@
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
 #include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
 #include "ui/UI_TarvelControls_Kesto/TemplatePreview.h"
@@ -472,9 +475,15 @@ UI_KestoTreeAdapter::UI_KestoTreeAdapter(const dictionary_t& parameters, const W
         "UI_ITEM_TREE",        "UI_NEW_TYPES_TREE", "UI_SELECT_LANG_TREE", "UI_ACTIVE_LANG_TREE",
         "UI_TEMPLATE_TYPES_TREE", "UI_TEMPLATES_TREE", "UI_URLS_TREE",     "UI_TARGET_TREE",
         "UI_SCHEMA_TREE",      "UI_ITEM_TREE1",     "UI_ITEM_TREE2",       "UI_SHORTCUT_TREE"};
-    if (std::none_of(std::begin(kItemTrees), std::end(kItemTrees), [this](const char* id) { return IdentifierIs(id); }))
+    std::shared_ptr<controls::ItemTree> tree;
+    if (IdentifierIs("UI_PREFS_TREE"))
+        tree = std::make_shared<dialogs::PrefsItemTree>();
+    else if (IdentifierIs("UI_UPP_ITEM_TREE"))
+        tree = std::make_shared<controls::UserPropertyParameterTree>();
+    else if (std::any_of(std::begin(kItemTrees), std::end(kItemTrees), [this](const char* id) { return IdentifierIs(id); }))
+        tree = std::make_shared<controls::ItemTree>();
+    else
         return;
-    auto tree = std::make_shared<controls::ItemTree>();
     Finish(tree, false, true);
     SetRoot(std::make_unique<UI_KestoTreeRoot>("kesto_tree", token, tree, false));
 }
@@ -524,6 +533,9 @@ UI_KestoPlaceholderAdapter::UI_KestoPlaceholderAdapter(const dictionary_t& param
     } else if (IdentifierIs("UI_ITEM_TREE") || IdentifierIs("UI_ITEM_TREE1") || IdentifierIs("UI_ITEM_TREE2")) {
         control = std::make_shared<controls::ItemTree>();
         rootName = "kesto_tree";
+    } else if (IdentifierIs("UI_UPP_ITEM_TREE")) {
+        control = std::make_shared<controls::UserPropertyParameterTree>();
+        rootName = "kesto_params_tree";
     } else if (IdentifierIs("UI_WIZARD_PAGE_TITLE")) {
         auto title = std::make_shared<TarvelWizardPageTitle>();
         title->SetTitle(CString());
@@ -547,6 +559,86 @@ ClientWidgetAdapterP KestoPlaceholderAdapterFactory(const dictionary_t& paramete
     return WhenMade<UI_KestoPlaceholderAdapter>(parameters, node, token);
 }
 
+// ----- Library item preview
+
+namespace {
+
+ItemPreviewDrawer& PreviewDrawer()
+{
+    static ItemPreviewDrawer drawer;
+    return drawer;
+}
+
+} // namespace
+
+ItemPreviewDrawer SetItemPreviewDrawer(ItemPreviewDrawer drawer)
+{
+    std::swap(PreviewDrawer(), drawer);
+    return drawer;
+}
+
+void LibraryItemPreviewView::PreviewThis(CLibraryItem* item)
+{
+    m_item = item;
+    UI_Invalidate();
+}
+
+void LibraryItemPreviewView::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    const auto frame = GetFrame();
+    const nubraui::drawbot::RectT<float> pane{0, 0, frame.width, frame.height};
+    drawbot.FillRect(pane, {1, 1, 1, 1});
+    const ItemPreviewDrawer& drawer = PreviewDrawer();
+    if (m_item && !(drawer && drawer(m_item, drawbot, pane))) {
+        CString name;
+        m_item->GetNameForLibrary(name);
+        const float width = MeasureText(name.Str(), 11).width;
+        drawbot.DrawText(name.Str().c_str(), std::max(4.0f, (frame.width - width) / 2), frame.height / 2 + 4, 11,
+                         {0.3f, 0.3f, 0.3f, 1});
+    }
+    drawbot.StrokeRect(pane, {0.6f, 0.6f, 0.6f, 1}, 1);
+}
+
+UI_KestoPreviewAdapter::UI_KestoPreviewAdapter(const dictionary_t& parameters, const WidgetNode& node,
+                                               const FactoryToken& token)
+    : UI_KestoWidgetAdapter(parameters, node, token)
+{
+    SizeFromParameters(100, 100);
+    auto preview = std::make_shared<LibraryItemPreviewView>();
+    Finish(preview, false, false);
+    SetRoot(std::make_unique<UI_KestoPreviewRoot>("kesto_preview", token, preview, true));
+}
+
+ClientWidgetAdapterP PreviewAdapterFactory(const dictionary_t& parameters, const WidgetNode& node,
+                                           const FactoryToken& token)
+{
+    return WhenMade<UI_KestoPreviewAdapter>(parameters, node, token);
+}
+
+// ----- List box
+
+UI_KestoListBoxAdapter::UI_KestoListBoxAdapter(const dictionary_t& parameters, const WidgetNode& node,
+                                               const FactoryToken& token)
+    : UI_KestoWidgetAdapter(parameters, node, token)
+{
+    SizeFromParameters(200, 200);
+    const bool horizontal = StringParameter(parameters, "orientation", "vertical") == "horizontal";
+    const bool checkboxes = BoolParameter(parameters, "useCheckboxes", false);
+    const bool wrap = BoolParameter(parameters, "wrap_items", false);
+    if (!IdentifierIs("UI_KESTO_LISTBOX"))
+        return;
+    auto list = std::make_shared<UI_KestoListBox>(horizontal, checkboxes, wrap);
+    Finish(list, false, false);
+    list->Init();
+    SetRoot(std::make_unique<UI_KestoListBoxRoot>("kesto_listbox", token, list, false));
+}
+
+ClientWidgetAdapterP KestoListBoxAdapterFactory(const dictionary_t& parameters, const WidgetNode& node,
+                                                const FactoryToken& token)
+{
+    return WhenMade<UI_KestoListBoxAdapter>(parameters, node, token);
+}
+
 // ----- Sub-view containers
 
 UI_SubviewContainerAdapter::UI_SubviewContainerAdapter(const dictionary_t& parameters, const WidgetNode& node,
@@ -554,9 +646,13 @@ UI_SubviewContainerAdapter::UI_SubviewContainerAdapter(const dictionary_t& param
     : UI_KestoWidgetAdapter(parameters, node, token)
 {
     SizeFromParameters(10, 10);
-    if (!IdentifierIs("UI_MULTI_SUBVIEW_CONTAINER"))
+    UI_ViewP container;
+    if (IdentifierIs("UI_SUBVIEW_CONTAINER"))
+        container = std::make_shared<nubraardwynilsk::UI_IlskSubViewContainer>();
+    else if (IdentifierIs("UI_MULTI_SUBVIEW_CONTAINER"))
+        container = std::make_shared<nubraardwynilsk::UI_IlskMultiSubViewContainer>();
+    else
         return;
-    auto container = std::make_shared<nubraardwynilsk::UI_IlskMultiSubViewContainer>();
     Finish(container, false, false);
     SetRoot(std::make_unique<UI_SubviewContainerRoot>("kesto_SubviewContainer", token, container, true));
 }

@@ -16,6 +16,9 @@
 #include <string>
 
 #include "nubraardwynilsk/Ilsk.h"
+#include "nubraui/drawbot/Drawbot.h"
+
+class CLibraryItem;
 
 namespace tarvel {
 class UI_PictureButton_Kesto;
@@ -71,6 +74,8 @@ KESTO_ADAPTER_ROOT(UI_AnchorModeButtonGroupRoot)
 KESTO_ADAPTER_ROOT(UI_KestoTreeRoot)
 KESTO_ADAPTER_ROOT(UI_KestoPlaceholderRoot)
 KESTO_ADAPTER_ROOT(UI_SubviewContainerRoot)
+KESTO_ADAPTER_ROOT(UI_KestoListBoxRoot)
+KESTO_ADAPTER_ROOT(UI_KestoPreviewRoot)
 #undef KESTO_ADAPTER_ROOT
 
 // What every adapter keeps of its widget: the identifier, the label and
@@ -213,11 +218,13 @@ public:
     bool GetIsContainer() const override { return true; }
 };
 
-// The dialogs' trees by identifier (exact): the item tree for
-// "UI_ITEM_TREE", "UI_ITEM_TREE1", "UI_ITEM_TREE2", "UI_NEW_TYPES_TREE",
-// "UI_SELECT_LANG_TREE", "UI_ACTIVE_LANG_TREE", "UI_TEMPLATE_TYPES_TREE",
-// "UI_TEMPLATES_TREE", "UI_URLS_TREE", "UI_TARGET_TREE", "UI_SCHEMA_TREE"
-// and "UI_SHORTCUT_TREE"; any other identifier none. 200 by 200 unless
+// The dialogs' trees by identifier (exact): the Preferences category tree
+// for "UI_PREFS_TREE", the component parameter tree for "UI_UPP_ITEM_TREE",
+// the item tree for "UI_ITEM_TREE", "UI_ITEM_TREE1", "UI_ITEM_TREE2",
+// "UI_NEW_TYPES_TREE", "UI_SELECT_LANG_TREE", "UI_ACTIVE_LANG_TREE",
+// "UI_TEMPLATE_TYPES_TREE", "UI_TEMPLATES_TREE", "UI_URLS_TREE",
+// "UI_TARGET_TREE", "UI_SCHEMA_TREE" and "UI_SHORTCUT_TREE"; any other
+// identifier none. 200 by 200 unless
 // given, wanting the focus as the widget says; its root "kesto_tree" holds
 // it by plain pointer.
 class UI_KestoTreeAdapter : public UI_KestoWidgetAdapter {
@@ -242,10 +249,52 @@ public:
 using PlayerPreviewMaker = std::function<UI_ViewP()>;
 void SetPlaceholderPlayerPreviewMaker(PlayerPreviewMaker maker);
 
-// The container of further layouts that the multi-view dialogs fill with
-// their pages: exactly "UI_MULTI_SUBVIEW_CONTAINER"; any other identifier
-// none. 10 by 10 unless given, and never less than its pages need; its
-// root "kesto_SubviewContainer" holds it.
+// Draws a library item into a rectangle of a dialog's item preview; false
+// when it drew nothing. The Library panel's module installs the drawer its
+// own preview pane draws with; without one the preview shows the item's
+// name.
+using ItemPreviewDrawer =
+    std::function<bool(CLibraryItem* item, nubraui::drawbot::Drawbot& drawbot, const nubraui::drawbot::RectT<float>& rect)>;
+ItemPreviewDrawer SetItemPreviewDrawer(ItemPreviewDrawer drawer);
+
+// The library item preview of dialogs (the swap dialogs, Sound
+// Properties): the item the dialog chose drawn as the Library panel's
+// preview pane draws it, never played, deaf to the mouse.
+class LibraryItemPreviewView : public UI_View {
+public:
+    void PreviewThis(CLibraryItem* item);
+    CLibraryItem* GetItem() const { return m_item; }
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+
+private:
+    CLibraryItem* m_item = nullptr;
+};
+
+// The library item preview, whatever the identifier: 100 by 100 unless
+// given; its root "kesto_preview" holds it.
+class UI_KestoPreviewAdapter : public UI_KestoWidgetAdapter {
+public:
+    UI_KestoPreviewAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
+                           const nubraardwynilsk::FactoryToken& token);
+    bool GetIsContainer() const override { return true; }
+};
+
+// The application's list box for exactly "UI_KESTO_LISTBOX" (any other
+// identifier none): "orientation" "horizontal" puts its items side by
+// side, "useCheckboxes" gives them check boxes, "wrap_items" wraps a
+// horizontal list into rows. 200 by 200 unless given; its root
+// "kesto_listbox" holds it by plain pointer.
+class UI_KestoListBoxAdapter : public UI_KestoWidgetAdapter {
+public:
+    UI_KestoListBoxAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
+                           const nubraardwynilsk::FactoryToken& token);
+};
+
+// The containers of further layouts: of one layout for exactly
+// "UI_SUBVIEW_CONTAINER", of the pages the multi-view dialogs fill it with
+// for exactly "UI_MULTI_SUBVIEW_CONTAINER"; any other identifier none. 10
+// by 10 unless given, and never less than its layouts need; its root
+// "kesto_SubviewContainer" holds it.
 class UI_SubviewContainerAdapter : public UI_KestoWidgetAdapter {
 public:
     UI_SubviewContainerAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
@@ -312,9 +361,14 @@ KESTO_ADAPTER_FACTORY(PictureButtonEnablerAdapterFactory)
 KESTO_ADAPTER_FACTORY(TreeAdapterFactory)
 // "UI_BEZIERCURVE", "UI_ENVELOPEEDITOR", "UI_TEMPLATE_PREVIEW",
 // "UI_LINESTYLE_PREVIEW", "UI_ITEM_TREE", "UI_ITEM_TREE1", "UI_ITEM_TREE2",
-// "UI_WIZARD_PAGE_TITLE" and (with the application's maker) "UI_PREVIEW".
+// "UI_UPP_ITEM_TREE", "UI_WIZARD_PAGE_TITLE" and (with the application's
+// maker) "UI_PREVIEW".
 KESTO_ADAPTER_FACTORY(KestoPlaceholderAdapterFactory)
-// "UI_MULTI_SUBVIEW_CONTAINER".
+// "UI_KESTO_LISTBOX".
+KESTO_ADAPTER_FACTORY(KestoListBoxAdapterFactory)
+// Any identifier: the library item preview.
+KESTO_ADAPTER_FACTORY(PreviewAdapterFactory)
+// "UI_SUBVIEW_CONTAINER" and "UI_MULTI_SUBVIEW_CONTAINER".
 KESTO_ADAPTER_FACTORY(SubviewContainerAdapterFactory)
 #undef KESTO_ADAPTER_FACTORY
 

@@ -819,6 +819,37 @@ UI_IlskMultiSubViewContainer::~UI_IlskMultiSubViewContainer()
         m_engine.Release(root.get());
 }
 
+namespace {
+
+// Builds the sub-view of a container from the layout `layoutName`, its own
+// sheet holding the one cell given; null with `error` set when the layout
+// is missing or cannot be read.
+std::unique_ptr<UI_NUBRAIlskRoot> BuildSubView(UI_Ilsk& engine, const LayoutLoader& loader,
+                                               const std::string& layoutName, const name_t& cell,
+                                               const any_regular_t& value, corvane::sheet_ptr& sheet,
+                                               std::string& error)
+{
+    std::optional<std::string> text = loader ? loader(layoutName) : std::nullopt;
+    if (!text) {
+        error = layoutName + ": no such layout";
+        return nullptr;
+    }
+    sheet = std::make_shared<corvane::sheet_t>();
+    if (!cell.empty()) {
+        sheet->set(cell, value);
+        sheet->update();
+    }
+    std::istringstream in(*text);
+    try {
+        return std::unique_ptr<UI_NUBRAIlskRoot>(engine.ParseIlskScript(in, sheet, nullptr, layoutName));
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        return nullptr;
+    }
+}
+
+} // namespace
+
 bool UI_IlskMultiSubViewContainer::InsertSubView(const LayoutLoader& loader, const std::string& layoutName,
                                                  const name_t& cell, const any_regular_t& value)
 {
@@ -827,24 +858,10 @@ bool UI_IlskMultiSubViewContainer::InsertSubView(const LayoutLoader& loader, con
         m_lastError = layoutName + ": the sub-view exists already";
         return false;
     }
-    std::optional<std::string> text = loader ? loader(layoutName) : std::nullopt;
-    if (!text) {
-        m_lastError = layoutName + ": no such layout";
+    corvane::sheet_ptr sheet;
+    std::unique_ptr<UI_NUBRAIlskRoot> root = BuildSubView(m_engine, loader, layoutName, cell, value, sheet, m_lastError);
+    if (!root)
         return false;
-    }
-    auto sheet = std::make_shared<corvane::sheet_t>();
-    if (!cell.empty()) {
-        sheet->set(cell, value);
-        sheet->update();
-    }
-    std::istringstream in(*text);
-    std::unique_ptr<UI_NUBRAIlskRoot> root;
-    try {
-        root.reset(m_engine.ParseIlskScript(in, sheet, nullptr, layoutName));
-    } catch (const std::exception& error) {
-        m_lastError = error.what();
-        return false;
-    }
     const SizeF size = root->GetPreferredSize();
     m_neededWidth = std::max(m_neededWidth, size.width);
     m_neededHeight = std::max(m_neededHeight, size.height);
@@ -870,6 +887,34 @@ UI_NUBRAIlskRoot* UI_IlskMultiSubViewContainer::GetSubView(const std::string& la
 {
     auto it = m_subViews.find(layoutName);
     return it == m_subViews.end() ? nullptr : it->second.get();
+}
+
+UI_IlskSubViewContainer::UI_IlskSubViewContainer() : m_engine(nullptr, nullptr) {}
+
+UI_IlskSubViewContainer::~UI_IlskSubViewContainer()
+{
+    if (m_subView)
+        m_engine.Release(m_subView.get());
+}
+
+bool UI_IlskSubViewContainer::SetSubView(const LayoutLoader& loader, const std::string& layoutName,
+                                         const name_t& cell, const any_regular_t& value)
+{
+    m_lastError.clear();
+    corvane::sheet_ptr sheet;
+    std::unique_ptr<UI_NUBRAIlskRoot> root = BuildSubView(m_engine, loader, layoutName, cell, value, sheet, m_lastError);
+    if (!root)
+        return false;
+    if (m_subView) {
+        RemoveChild(m_subView->GetContainer().get());
+        m_engine.Release(m_subView.get());
+    }
+    m_needed = root->GetPreferredSize();
+    AppendChild(root->GetContainer());
+    m_subView = std::move(root);
+    m_sheet = std::move(sheet);
+    m_name = layoutName;
+    return true;
 }
 
 // ----- Texts

@@ -197,6 +197,35 @@ private:
     float m_neededHeight = 0;
 };
 
+// The container of one further layout: the sub-view it holds is built
+// from a layout, and a later one takes its place.
+class UI_IlskSubViewContainer : public UI_View {
+public:
+    UI_IlskSubViewContainer();
+    ~UI_IlskSubViewContainer() override;
+
+    // Builds a sub-view from the layout `layoutName` (its sheet holding the
+    // one cell given, none when `cell` is empty) in place of the one held.
+    // False when the layout is missing or cannot be read: the error is
+    // kept (GetLastError) and the sub-view held stays.
+    bool SetSubView(const LayoutLoader& loader, const std::string& layoutName, const corvane::name_t& cell,
+                    const corvane::any_regular_t& value);
+    UI_NUBRAIlskRoot* GetSubView() const { return m_subView.get(); }
+    const std::string& GetSubViewName() const { return m_name; }
+    UI_Ilsk& GetEngine() { return m_engine; }
+    const std::string& GetLastError() const { return m_lastError; }
+    // The room the sub-view held needs (none without one).
+    SizeF GetPreferredSize() const override { return m_needed; }
+
+private:
+    UI_Ilsk m_engine;
+    std::unique_ptr<UI_NUBRAIlskRoot> m_subView;
+    corvane::sheet_ptr m_sheet;
+    std::string m_name;
+    std::string m_lastError;
+    SizeF m_needed{0, 0};
+};
+
 // The localised text of a key of the form "$$$/path/KEY=Default text"
 // (another text stays as it is), through the installed localiser; without
 // one the default text after "=".

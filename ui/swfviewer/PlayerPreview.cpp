@@ -10,6 +10,7 @@
 #include "revozodod/UTF.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/swfviewer/PlayerView.h"
+#include "ui/swfviewer/standin/DimAndCuePointPlayerWnd.h"
 
 namespace tarvel {
 
@@ -223,6 +224,11 @@ public:
     using UI_KestoAdapterRoot::UI_KestoAdapterRoot;
 };
 
+class DimPlayerPreviewRoot : public custom_controls::UI_KestoAdapterRoot {
+public:
+    using UI_KestoAdapterRoot::UI_KestoAdapterRoot;
+};
+
 class PlayerPreviewAdapter : public custom_controls::UI_KestoWidgetAdapter {
 public:
     PlayerPreviewAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
@@ -238,6 +244,23 @@ public:
         Finish(preview, false, false);
         SetRoot(std::make_unique<PlayerPreviewRoot>("kesto_player_preview", token, preview, true));
     }
+    bool GetIsContainer() const override { return true; }
+};
+
+// The video measuring dialog's preview, whatever the identifier.
+class DimPlayerPreviewAdapter : public custom_controls::UI_KestoWidgetAdapter {
+public:
+    DimPlayerPreviewAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
+                            const nubraardwynilsk::FactoryToken& token)
+        : UI_KestoWidgetAdapter(parameters, node, token)
+    {
+        SizeFromParameters(100, 100);
+        auto preview = std::make_shared<dialogs::DimAndCuePointPlayerWnd>();
+        preview->SetFrame({0, 0, m_preferredWidth, m_preferredHeight});
+        Finish(preview, false, false);
+        SetRoot(std::make_unique<DimPlayerPreviewRoot>("kesto_player_preview", token, preview, true));
+    }
+    bool GetIsContainer() const override { return true; }
 };
 
 } // namespace
@@ -247,6 +270,13 @@ nubraardwynilsk::ClientWidgetAdapterP PlayerPreviewAdapterFactory(const corvane:
                                                                   const nubraardwynilsk::FactoryToken& token)
 {
     return std::make_shared<PlayerPreviewAdapter>(parameters, node, token);
+}
+
+nubraardwynilsk::ClientWidgetAdapterP DimPlayerPreviewAdapterFactory(const corvane::dictionary_t& parameters,
+                                                                     const nubraardwynilsk::WidgetNode& node,
+                                                                     const nubraardwynilsk::FactoryToken& token)
+{
+    return std::make_shared<DimPlayerPreviewAdapter>(parameters, node, token);
 }
 
 void InstallPlaceholderPlayerPreview()

@@ -86,6 +86,13 @@ nubraardwynilsk::ClientWidgetAdapterP PlayerPreviewAdapterFactory(const corvane:
                                                                   const nubraardwynilsk::WidgetNode& node,
                                                                   const nubraardwynilsk::FactoryToken& token);
 
+// The video measuring dialog's "placeholder": its player preview
+// (`tarvel::dialogs::DimAndCuePointPlayerWnd`), sized as the player
+// preview above, whatever the widget's name.
+nubraardwynilsk::ClientWidgetAdapterP DimPlayerPreviewAdapterFactory(const corvane::dictionary_t& parameters,
+                                                                     const nubraardwynilsk::WidgetNode& node,
+                                                                     const nubraardwynilsk::FactoryToken& token);
+
 // Lets the layouts' generic slot ("placeholder") show a player preview
 // for the identifier "UI_PREVIEW".
 void InstallPlaceholderPlayerPreview();

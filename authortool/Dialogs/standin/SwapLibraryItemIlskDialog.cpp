@@ -5,7 +5,6 @@
 #include "AppFramework/SketchView.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/DocPageReference.h"
-#include "Dialogs/standin/CustomControlFactories.h"
 #include "Library/LibraryFolder.h"
 #include "Utility/Localizer.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
@@ -270,53 +269,10 @@ namespace tarvel::dialogs {
 
 using namespace nubraui::controls;
 
-namespace {
-
-ItemPreviewDrawer& PreviewDrawer()
-{
-    static ItemPreviewDrawer drawer;
-    return drawer;
-}
-
-} // namespace
-
-ItemPreviewDrawer SetItemPreviewDrawer(ItemPreviewDrawer drawer)
-{
-    std::swap(PreviewDrawer(), drawer);
-    return drawer;
-}
-
-void SwapItemPreview::PreviewThis(CLibraryItem* item)
-{
-    m_item = item;
-    UI_Invalidate();
-}
-
-void SwapItemPreview::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
-{
-    const auto frame = GetFrame();
-    const nubraui::drawbot::RectT<float> pane{0, 0, frame.width, frame.height};
-    drawbot.FillRect(pane, {1, 1, 1, 1});
-    const ItemPreviewDrawer& drawer = PreviewDrawer();
-    if (m_item && !(drawer && drawer(m_item, drawbot, pane))) {
-        CString name;
-        m_item->GetNameForLibrary(name);
-        const float width = MeasureText(name.Str(), 11).width;
-        drawbot.DrawText(name.Str().c_str(), std::max(4.0f, (frame.width - width) / 2), frame.height / 2 + 4, 11,
-                         {0.3f, 0.3f, 0.3f, 1});
-    }
-    drawbot.StrokeRect(pane, {0.6f, 0.6f, 0.6f, 1}, 1);
-}
-
 void SwapLibraryItemIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
     map["placeholder"] = custom_controls::LibraryTreeAdapterFactory;
-    map["image"] = [](const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
-                      const nubraardwynilsk::FactoryToken&) -> nubraardwynilsk::ClientWidgetAdapterP {
-        auto preview = std::make_shared<SwapItemPreview>();
-        preview->SetNodeID(node.name);
-        return std::make_shared<custom_controls::ViewAdapter>(preview, parameters);
-    };
+    map["image"] = custom_controls::PreviewAdapterFactory;
 }
 
 void SwapLibraryItemIlskDialog::InitControls()
@@ -327,7 +283,7 @@ void SwapLibraryItemIlskDialog::InitControls()
     m_browse = GetNode<UI_TextButton>("UI_BROWSE");
     if (m_browse)
         m_browse->SetVisible(m_showBrowse);
-    m_preview = GetNode<SwapItemPreview>("UI_PREVIEW");
+    m_preview = GetNode<custom_controls::LibraryItemPreviewView>("UI_PREVIEW");
     m_treeView = GetNode<UI_View>("UI_TREE");
     m_tree = dynamic_cast<controls::DialogLibraryTreeView*>(m_treeView.get());
     if (m_treeView)

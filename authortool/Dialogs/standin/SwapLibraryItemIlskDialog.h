@@ -21,12 +21,6 @@ class CSketchView;
 
 namespace tarvel::dialogs {
 
-// Draws a library item into a rectangle of a dialog's preview; false when
-// it drew nothing. The library panel's module installs the drawer it
-// previews items with; without one the preview shows the item's name.
-using ItemPreviewDrawer =
-    std::function<bool(CLibraryItem* item, nubraui::drawbot::Drawbot& drawbot, const nubraui::drawbot::RectT<float>& rect)>;
-ItemPreviewDrawer SetItemPreviewDrawer(ItemPreviewDrawer drawer);
 
 // Each runs its dialog modally: 1 when it closed with OK (the swap done),
 // 2 when cancelled, 0 when nothing could be shown.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/DialogLibraryTree.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
@@ -112,18 +113,6 @@ public:
 
 namespace tarvel::dialogs {
 
-// The preview of a swap dialog: the chosen item drawn, never played, deaf
-// to the mouse.
-class SwapItemPreview : public nubraui::controls::UI_View {
-public:
-    void PreviewThis(CLibraryItem* item);
-    CLibraryItem* GetItem() const { return m_item; }
-    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
-
-private:
-    CLibraryItem* m_item = nullptr;
-};
-
 class SwapLibraryItemIlskDialog : public TarvelIlskDialog, public controls::DialogLibraryItemTreeContainer {
 public:
     SwapLibraryItemIlskDialog(model::SwapLibraryItemModel* model, bool hideDuplicate, bool showBrowse)
@@ -149,7 +138,7 @@ private:
     bool m_showBrowse;
     nubraui::controls::UI_ViewP m_treeView;
     controls::DialogLibraryTreeView* m_tree = nullptr;
-    std::shared_ptr<SwapItemPreview> m_preview;
+    std::shared_ptr<custom_controls::LibraryItemPreviewView> m_preview;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_duplicate;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_browse;
 };

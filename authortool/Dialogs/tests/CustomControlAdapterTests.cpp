@@ -13,6 +13,7 @@
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/ItemTree.h"
 #include "Dialogs/TarvelWizardDialog.h"
+#include "Dialogs/standin/AdapterControls.h"
 #include "nubraardwynilsk/Ilsk.h"
 #include "nubraui/controls/Controls.h"
 #include "ui/UI_TarvelControls_Kesto/AnchorModeButtonGroup.h"
@@ -21,6 +22,7 @@
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
 #include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
 #include "ui/UI_TarvelControls_Kesto/TemplatePreview.h"
@@ -288,6 +290,9 @@ TEST(ControlAdapters, TreesPlaceholdersAndSubviewContainersByIdentifier)
         {TreeAdapterFactory, "UI_ITEM_TREE2", Is<ItemTree>, "kesto_tree", false, false},
         {TreeAdapterFactory, "ui_item_tree", nullptr, nullptr, false, false},
         {TreeAdapterFactory, "UI_ITEM_TREE3", nullptr, nullptr, false, false},
+        {TreeAdapterFactory, "UI_PREFS_TREE", Is<dialogs::PrefsItemTree>, "kesto_tree", false, false},
+        {TreeAdapterFactory, "UI_UPP_ITEM_TREE", Is<controls::UserPropertyParameterTree>, "kesto_tree", false, false},
+        {TreeAdapterFactory, "ui_prefs_tree", nullptr, nullptr, false, false},
         {TreeAdapterFactory, "UI_TEMPLATE_PREVIEW", nullptr, nullptr, false, false},
         {KestoPlaceholderAdapterFactory, "UI_ITEM_TREE", Is<ItemTree>, "kesto_tree", true, true},
         {KestoPlaceholderAdapterFactory, "UI_ITEM_TREE1", Is<ItemTree>, "kesto_tree", true, true},
@@ -299,10 +304,16 @@ TEST(ControlAdapters, TreesPlaceholdersAndSubviewContainersByIdentifier)
         {KestoPlaceholderAdapterFactory, "UI_ENVELOPEEDITOR", Is<EnvelopeEditor>, "kesto_envelope_editor", true, true},
         {KestoPlaceholderAdapterFactory, "UI_WIZARD_PAGE_TITLE", Is<TarvelWizardPageTitle>,
          "kesto_wizard_page_title", true, true},
-        // Plain item trees of the tree table are no placeholders.
+        {KestoPlaceholderAdapterFactory, "UI_UPP_ITEM_TREE", Is<controls::UserPropertyParameterTree>,
+         "kesto_params_tree", true, true},
+        // Plain item trees of the tree table are no placeholders, nor is the
+        // Preferences tree.
+        {KestoPlaceholderAdapterFactory, "UI_PREFS_TREE", nullptr, nullptr, false, false},
         {KestoPlaceholderAdapterFactory, "UI_TARGET_TREE", nullptr, nullptr, false, false},
         {KestoPlaceholderAdapterFactory, "Spacer", nullptr, nullptr, false, false},
         {SubviewContainerAdapterFactory, "UI_MULTI_SUBVIEW_CONTAINER", Is<nubraardwynilsk::UI_IlskMultiSubViewContainer>,
+         "kesto_SubviewContainer", true, false},
+        {SubviewContainerAdapterFactory, "UI_SUBVIEW_CONTAINER", Is<nubraardwynilsk::UI_IlskSubViewContainer>,
          "kesto_SubviewContainer", true, false},
         {SubviewContainerAdapterFactory, "UI_MULTI_SUBVIEW_CONTAINER ", nullptr, nullptr, false, false},
         {SubviewContainerAdapterFactory, "ui_multi_subview_container", nullptr, nullptr, false, false},
@@ -383,6 +394,132 @@ TEST(ControlAdapters, TreeAndContainerSizesAndTheTreesFocus)
     auto placeholderTree =
         Make(KestoPlaceholderAdapterFactory, "UI_ITEM_TREE", {{corvane::name_t("focusable"), corvane::any_regular_t(false)}});
     EXPECT_EQ(placeholderTree->GetView()->UI_WantsKeyboardFocus(), controls::ItemTree().UI_WantsKeyboardFocus());
+    // Tab moves onto an item tree but passes over the Preferences tree,
+    // which a click still focuses.
+    EXPECT_TRUE(focused->GetView()->UI_WantsKeyboardFocusFromAdvance());
+    auto prefs = Make(TreeAdapterFactory, "UI_PREFS_TREE");
+    EXPECT_TRUE(prefs->GetView()->UI_WantsKeyboardFocus());
+    EXPECT_FALSE(prefs->GetView()->UI_WantsKeyboardFocusFromAdvance());
+    EXPECT_EQ(dynamic_cast<dialogs::PrefsItemTree*>(prefs->GetView().get())->GetDialog(), nullptr);
+    auto parameters = Make(TreeAdapterFactory, "UI_UPP_ITEM_TREE");
+    EXPECT_EQ(dynamic_cast<controls::UserPropertyParameterTree*>(parameters->GetView().get())->GetEditor(), nullptr);
+}
+
+TEST(ControlAdapters, TheItemPreviewIsMadeForAnyNameAndStartsEmpty)
+{
+    for (const char* name : {"UI_PREVIEW", "image", ""}) {
+        SCOPED_TRACE(name);
+        auto adapter = Make(PreviewAdapterFactory, name);
+        ASSERT_NE(adapter, nullptr);
+        auto* preview = dynamic_cast<LibraryItemPreviewView*>(adapter->GetView().get());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->GetNodeID(), name);
+        EXPECT_TRUE(preview->IsVisible());
+        EXPECT_EQ(preview->GetItem(), nullptr);
+        UI_KestoAdapterRoot* root = Kesto(adapter)->GetNUBRAIlskRoot();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->GetName(), "kesto_preview");
+        EXPECT_TRUE(root->HoldsCountedReference());
+        EXPECT_TRUE(Kesto(adapter)->GetIsContainer());
+        EXPECT_EQ(adapter->GetPreferredSize().width, 100);
+        EXPECT_EQ(adapter->GetPreferredSize().height, 100);
+    }
+    auto sized = Make(PreviewAdapterFactory, "UI_PREVIEW", {{corvane::name_t("width"), corvane::any_regular_t(160.5)}});
+    EXPECT_EQ(Kesto(sized)->GetPreferredWidth(), 160);
+    EXPECT_EQ(Kesto(sized)->GetPreferredHeight(), 100);
+}
+
+TEST(ControlAdapters, TheListBoxTakesItsOrientationCheckboxesAndWrapping)
+{
+    using corvane::any_regular_t;
+    using corvane::name_t;
+    struct Case {
+        const char* identifier;
+        dictionary_t parameters;
+        bool made;
+        bool horizontal;
+        bool checkboxes;
+        bool wrap;
+        int width;
+        int height;
+    };
+    const std::vector<Case> cases = {
+        {"UI_KESTO_LISTBOX", {}, true, false, false, false, 200, 200},
+        {"UI_KESTO_LISTBOX",
+         {{name_t("orientation"), any_regular_t(std::string("horizontal"))},
+          {name_t("useCheckboxes"), any_regular_t(true)},
+          {name_t("wrap_items"), any_regular_t(true)},
+          {name_t("width"), any_regular_t(320.0)}},
+         true, true, true, true, 320, 200},
+        // Only the exact texts and types count.
+        {"UI_KESTO_LISTBOX",
+         {{name_t("orientation"), any_regular_t(std::string("Horizontal"))},
+          {name_t("useCheckboxes"), any_regular_t(std::string("true"))}},
+         true, false, false, false, 200, 200},
+        {"UI_KESTO_LISTBOX ", {}, false, false, false, false, 0, 0},
+        {"ui_kesto_listbox", {}, false, false, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        auto adapter = Make(KestoListBoxAdapterFactory, c.identifier, c.parameters);
+        if (!c.made) {
+            EXPECT_EQ(adapter, nullptr);
+            continue;
+        }
+        ASSERT_NE(adapter, nullptr);
+        auto* list = dynamic_cast<UI_KestoListBox*>(adapter->GetView().get());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetNodeID(), c.identifier);
+        EXPECT_TRUE(list->IsVisible());
+        EXPECT_EQ(list->IsHorizontal(), c.horizontal);
+        EXPECT_EQ(list->UsesCheckboxes(), c.checkboxes);
+        EXPECT_EQ(list->WrapsItems(), c.wrap);
+        EXPECT_FALSE(list->IsMultipleSelection());
+        EXPECT_EQ(Kesto(adapter)->GetPreferredWidth(), c.width);
+        EXPECT_EQ(Kesto(adapter)->GetPreferredHeight(), c.height);
+        UI_KestoAdapterRoot* root = Kesto(adapter)->GetNUBRAIlskRoot();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->GetName(), "kesto_listbox");
+        EXPECT_FALSE(root->HoldsCountedReference());
+        EXPECT_FALSE(Kesto(adapter)->GetIsContainer());
+    }
+}
+
+TEST(ControlAdapters, TheSingleSubviewContainerHoldsOneLayoutAtATime)
+{
+    auto adapter = Make(SubviewContainerAdapterFactory, "UI_SUBVIEW_CONTAINER");
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->GetPreferredSize().width, 10);
+    auto container = std::dynamic_pointer_cast<nubraardwynilsk::UI_IlskSubViewContainer>(adapter->GetView());
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetSubView(), nullptr);
+    const nubraardwynilsk::LayoutLoader loader = [](const std::string& name) -> std::optional<std::string> {
+        if (name == "Wide")
+            return std::string(R"(<layout name="Wide" kind="subview"><placeholder width="300" height="40"/></layout>)");
+        if (name == "Small")
+            return std::string(R"(<layout name="Small" kind="subview"><placeholder width="60" height="20"/></layout>)");
+        if (name == "Broken")
+            return std::string(R"(<layout name="Broken" kind="subview"><placeholder width="60")");
+        return std::nullopt;
+    };
+    ASSERT_TRUE(container->SetSubView(loader, "Wide", corvane::name_t(), corvane::any_regular_t()));
+    EXPECT_EQ(container->GetSubViewName(), "Wide");
+    EXPECT_GE(adapter->GetPreferredSize().width, 300);
+    ASSERT_EQ(container->GetChildren().size(), 1u);
+    // A later layout takes the place of the first, and the size follows it.
+    ASSERT_TRUE(container->SetSubView(loader, "Small", corvane::name_t(), corvane::any_regular_t()));
+    EXPECT_EQ(container->GetSubViewName(), "Small");
+    ASSERT_EQ(container->GetChildren().size(), 1u);
+    EXPECT_EQ(container->GetChildren()[0], container->GetSubView()->GetContainer());
+    EXPECT_LT(container->GetPreferredSize().width, 300);
+    // A missing or damaged layout is refused and leaves the one held.
+    for (const char* bad : {"Missing", "Broken"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(container->SetSubView(loader, bad, corvane::name_t(), corvane::any_regular_t()));
+        EXPECT_FALSE(container->GetLastError().empty());
+        EXPECT_EQ(container->GetSubViewName(), "Small");
+        EXPECT_EQ(container->GetChildren().size(), 1u);
+    }
 }
 
 TEST(ControlAdapters, ASubviewContainerMeasuresAtLeastItsLargestPage)

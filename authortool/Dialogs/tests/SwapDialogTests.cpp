@@ -131,7 +131,7 @@ std::u16string SwapDialogSelected(UI_Dialog& window)
 
 CLibraryItem* SwapDialogPreviewed(UI_Dialog& window)
 {
-    auto* preview = dynamic_cast<tarvel::dialogs::SwapItemPreview*>(FindViewByID(window, "UI_PREVIEW"));
+    auto* preview = dynamic_cast<tarvel::custom_controls::LibraryItemPreviewView*>(FindViewByID(window, "UI_PREVIEW"));
     return preview ? preview->GetItem() : nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "Library/panel/LibraryPanel.h"
 #include "ActionscriptEditor/ScriptSelector.h"
-#include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
+#include "Dialogs/CustomControlAdapters.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
@@ -1728,7 +1728,7 @@ void RegisterLibraryPanel()
             OpenItemPropertiesDialog(doc, item);
     });
     // The swap dialogs preview their items as this panel does, still.
-    dialogs::SetItemPreviewDrawer(
+    custom_controls::SetItemPreviewDrawer(
         [](CLibraryItem* item, nubraui::drawbot::Drawbot& drawbot, const nubraui::drawbot::RectT<float>& rect) {
             LibraryItemPreview preview;
             preview.playbackDisabled = true;

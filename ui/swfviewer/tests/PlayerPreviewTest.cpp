@@ -3,6 +3,7 @@
 // a short memory read, the resource address, and the operations that go to
 // the player unchanged.
 #include "ui/swfviewer/PlayerPreview.h"
+#include "ui/swfviewer/standin/DimAndCuePointPlayerWnd.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,40 @@ TEST_F(PlayerPreviewTest, TheLayoutsControlTakesItsWidgetsSizeAndOnlyTheBitmapPr
         ASSERT_NE(preview->GetPlayerView(), nullptr);
         EXPECT_EQ(preview->GetPlayerView()->GetKeyboardEventOverride(), c.keyboard);
     }
+}
+
+// The video measuring dialog's slot: its own preview whatever the name,
+// sized as the player preview, nothing reported yet, never the keyboard.
+TEST_F(PlayerPreviewTest, TheVideoMeasuringPreviewIsMadeForAnyNameAndStartsWithNothingReported)
+{
+    for (const char* name : {"UI_FlvLoadDim_PLAYWINDOW", "UI_BITMAP_PREVIEW", "anything"}) {
+        SCOPED_TRACE(name);
+        auto adapter = tarvel::DimPlayerPreviewAdapterFactory({}, nubraardwynilsk::WidgetNode{"placeholder", name, 1},
+                                                              nubraardwynilsk::FactoryToken{});
+        ASSERT_NE(adapter, nullptr);
+        auto* preview = dynamic_cast<tarvel::dialogs::DimAndCuePointPlayerWnd*>(adapter->GetView().get());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->GetNodeID(), name);
+        auto* kesto = dynamic_cast<tarvel::custom_controls::UI_KestoWidgetAdapter*>(adapter.get());
+        EXPECT_EQ(kesto->GetNUBRAIlskRoot()->GetName(), "kesto_player_preview");
+        EXPECT_TRUE(kesto->GetNUBRAIlskRoot()->HoldsCountedReference());
+        EXPECT_TRUE(kesto->GetIsContainer());
+        EXPECT_EQ(adapter->GetPreferredSize().width, 100);
+        EXPECT_EQ(adapter->GetPreferredSize().height, 100);
+        EXPECT_EQ(preview->GetVideoWidth(), -1);
+        EXPECT_EQ(preview->GetVideoHeight(), -1);
+        EXPECT_EQ(preview->GetDuration(), CString(u"-1"));
+        EXPECT_EQ(preview->GetVideoFrameRate(), CString(u"-1"));
+        EXPECT_TRUE(preview->GetCuePointXML().IsEmpty());
+        EXPECT_EQ(preview->GetDialog(), nullptr);
+        ASSERT_NE(preview->GetPlayerView(), nullptr);
+        EXPECT_FALSE(preview->GetPlayerView()->GetKeyboardEventOverride());
+    }
+    auto sized = tarvel::DimPlayerPreviewAdapterFactory({{"width", 320.0}, {"height", "tall"}},
+                                                        nubraardwynilsk::WidgetNode{"placeholder", "x", 1},
+                                                        nubraardwynilsk::FactoryToken{});
+    EXPECT_EQ(sized->GetPreferredSize().width, 320);
+    EXPECT_EQ(sized->GetPreferredSize().height, 100);
 }
 
 // The layouts' generic slot shows a player preview for "UI_PREVIEW" once
