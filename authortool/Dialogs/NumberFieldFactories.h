@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Dialogs/TarvelIlskDialog.h"
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/OwnControlAdapter.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/ListControls.h"
 

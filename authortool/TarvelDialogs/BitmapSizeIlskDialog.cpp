@@ -6,7 +6,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/SketchControllerValidators.h"
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/OwnControlAdapter.h"
 #include "nubraui/controls/ColorControls.h"
 
 namespace tarvel::model {

@@ -6,7 +6,7 @@
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
 #include "Dialogs/CustomControlAdapters.h"
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/OwnControlAdapter.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"

@@ -7,7 +7,7 @@
 #include "AppFramework/SketchView.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/SwatchColors.h"
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/OwnControlAdapter.h"
 #include "TarvelDialogs/CreateClassDialog.h"
 #include "TarvelDialogs/TemplateSaveIlskDialog.h"
 #include "Utility/Localizer.h"

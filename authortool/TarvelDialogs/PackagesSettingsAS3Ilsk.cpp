@@ -11,7 +11,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/CustomControlAdapters.h"
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/OwnControlAdapter.h"
 #include "Publish/PubSwfProperties.h"
 #include "TarvelDialogs/CreateClassDialog.h"
 #include "TarvelDialogs/LibraryPathItemIlskDialog.h"

@@ -4,7 +4,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/OwnControlAdapter.h"
 #include "nubraui/controls/ColorControls.h"
 #include "PublishProfiles/PublishProfileXML.h"
 #include "TarvelDialogs/PublishPageView.h"

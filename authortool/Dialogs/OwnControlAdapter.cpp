@@ -1,4 +1,4 @@
-#include "Dialogs/standin/CustomControlFactories.h"
+#include "Dialogs/OwnControlAdapter.h"
 
 namespace tarvel::custom_controls {
 

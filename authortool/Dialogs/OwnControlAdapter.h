@@ -1,5 +1,8 @@
-// The plain view adapter that dialogs' own factories use so far for the
-// controls they build themselves, until they move to the control adapters.
+// The plain adapter of controls a dialog builds itself, outside the
+// layouts' control adapters: the number fields ("number_edit",
+// "hot_number") and the script settings dialogs' picture buttons
+// ("picture_button"). The dialog's own factory makes the control, names it
+// and hands it over.
 #pragma once
 
 #include "nubraardwynilsk/Ilsk.h"
