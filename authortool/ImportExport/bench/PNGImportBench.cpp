@@ -1,8 +1,8 @@
 // The import of square PNG files of 1024, 2048 and 4096 pixels, of one flat
 // colour and of noise, into a bitmap item, the choice between lossless and
 // JPEG storage included, beside a plain decode of the same files by libpng's
-// simplified reader. The goal: at 4096 pixels, the import within 1.5 times
-// the plain decode.
+// simplified reader, into memory decoded into before and into new memory.
+// The goal: at 4096 pixels, the import within 1.5 times the plain decode.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,6 +100,28 @@ void BM_PlainDecodePNG(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 
+// The same decode into new pixel memory each time, as an import's bitmap
+// is: the memory's first touch (page faults and the system clearing the
+// pages) counts here as it does in the import.
+void BM_PlainDecodePNGFreshMemory(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    const bool noise = state.range(1) != 0;
+    const std::string& path = PngBenchFile(side, noise);
+    for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> pixels(new uint8_t[static_cast<size_t>(side) * side * 4]);
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        png_image_begin_read_from_file(&image, path.c_str());
+        image.format = PNG_FORMAT_BGRA;
+        png_image_finish_read(&image, nullptr, pixels.get(), 0, nullptr);
+        png_image_free(&image);
+        benchmark::DoNotOptimize(pixels.get());
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+
 void PngBenchSizes(benchmark::internal::Benchmark* b)
 {
     for (int noise : {0, 1})
@@ -111,3 +134,4 @@ void PngBenchSizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_ImportPNG)->Apply(PngBenchSizes);
 BENCHMARK(BM_PlainDecodePNG)->Apply(PngBenchSizes);
+BENCHMARK(BM_PlainDecodePNGFreshMemory)->Apply(PngBenchSizes);
