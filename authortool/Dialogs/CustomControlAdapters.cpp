@@ -475,8 +475,10 @@ UI_KestoTreeAdapter::UI_KestoTreeAdapter(const dictionary_t& parameters, const W
         "UI_ITEM_TREE",        "UI_NEW_TYPES_TREE", "UI_SELECT_LANG_TREE", "UI_ACTIVE_LANG_TREE",
         "UI_TEMPLATE_TYPES_TREE", "UI_TEMPLATES_TREE", "UI_URLS_TREE",     "UI_TARGET_TREE",
         "UI_SCHEMA_TREE",      "UI_ITEM_TREE1",     "UI_ITEM_TREE2",       "UI_SHORTCUT_TREE"};
-    std::shared_ptr<controls::ItemTree> tree;
-    if (IdentifierIs("UI_PREFS_TREE"))
+    UI_ViewP tree;
+    if (IdentifierIs("UI_TREE_FONTS"))
+        tree = std::make_shared<dialogs::FontEmbeddingTree>();
+    else if (IdentifierIs("UI_PREFS_TREE"))
         tree = std::make_shared<dialogs::PrefsItemTree>();
     else if (IdentifierIs("UI_UPP_ITEM_TREE"))
         tree = std::make_shared<controls::UserPropertyParameterTree>();

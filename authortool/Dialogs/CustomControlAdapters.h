@@ -218,7 +218,8 @@ public:
     bool GetIsContainer() const override { return true; }
 };
 
-// The dialogs' trees by identifier (exact): the Preferences category tree
+// The dialogs' trees by identifier (exact): the Font Embedding tree for
+// "UI_TREE_FONTS", the Preferences category tree
 // for "UI_PREFS_TREE", the component parameter tree for "UI_UPP_ITEM_TREE",
 // the item tree for "UI_ITEM_TREE", "UI_ITEM_TREE1", "UI_ITEM_TREE2",
 // "UI_NEW_TYPES_TREE", "UI_SELECT_LANG_TREE", "UI_ACTIVE_LANG_TREE",

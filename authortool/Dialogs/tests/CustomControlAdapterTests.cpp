@@ -291,6 +291,8 @@ TEST(ControlAdapters, TreesPlaceholdersAndSubviewContainersByIdentifier)
         {TreeAdapterFactory, "ui_item_tree", nullptr, nullptr, false, false},
         {TreeAdapterFactory, "UI_ITEM_TREE3", nullptr, nullptr, false, false},
         {TreeAdapterFactory, "UI_PREFS_TREE", Is<dialogs::PrefsItemTree>, "kesto_tree", false, false},
+        {TreeAdapterFactory, "UI_TREE_FONTS", Is<dialogs::FontEmbeddingTree>, "kesto_tree", false, false},
+        {KestoPlaceholderAdapterFactory, "UI_TREE_FONTS", nullptr, nullptr, false, false},
         {TreeAdapterFactory, "UI_UPP_ITEM_TREE", Is<controls::UserPropertyParameterTree>, "kesto_tree", false, false},
         {TreeAdapterFactory, "ui_prefs_tree", nullptr, nullptr, false, false},
         {TreeAdapterFactory, "UI_TEMPLATE_PREVIEW", nullptr, nullptr, false, false},
