@@ -219,19 +219,19 @@ void PlayerPreview::SetKeyboardEventOverride(bool on)
 
 namespace {
 
-class PlayerPreviewRoot : public custom_controls::UI_KestoAdapterRoot {
+class UI_KestoPlayerPreviewRoot : public custom_controls::UI_KestoAdapterRoot {
 public:
     using UI_KestoAdapterRoot::UI_KestoAdapterRoot;
 };
 
-class DimPlayerPreviewRoot : public custom_controls::UI_KestoAdapterRoot {
+class UI_DimKestoPlayerPreviewRoot : public custom_controls::UI_KestoAdapterRoot {
 public:
     using UI_KestoAdapterRoot::UI_KestoAdapterRoot;
 };
 
-class PlayerPreviewAdapter : public custom_controls::UI_KestoWidgetAdapter {
+class UI_KestoPlayerPreviewAdapter : public custom_controls::UI_KestoWidgetAdapter {
 public:
-    PlayerPreviewAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
+    UI_KestoPlayerPreviewAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
                          const nubraardwynilsk::FactoryToken& token)
         : UI_KestoWidgetAdapter(parameters, node, token)
     {
@@ -242,15 +242,15 @@ public:
         if (IdentifierIs("UI_BITMAP_PREVIEW"))
             preview->SetKeyboardEventOverride(true);
         Finish(preview, false, false);
-        SetRoot(std::make_unique<PlayerPreviewRoot>("kesto_player_preview", token, preview, true));
+        SetRoot(std::make_unique<UI_KestoPlayerPreviewRoot>("kesto_player_preview", token, preview, true));
     }
     bool GetIsContainer() const override { return true; }
 };
 
 // The video measuring dialog's preview, whatever the identifier.
-class DimPlayerPreviewAdapter : public custom_controls::UI_KestoWidgetAdapter {
+class UI_DimKestoPlayerPreviewAdapter : public custom_controls::UI_KestoWidgetAdapter {
 public:
-    DimPlayerPreviewAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
+    UI_DimKestoPlayerPreviewAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
                             const nubraardwynilsk::FactoryToken& token)
         : UI_KestoWidgetAdapter(parameters, node, token)
     {
@@ -258,7 +258,7 @@ public:
         auto preview = std::make_shared<dialogs::DimAndCuePointPlayerWnd>();
         preview->SetFrame({0, 0, m_preferredWidth, m_preferredHeight});
         Finish(preview, false, false);
-        SetRoot(std::make_unique<DimPlayerPreviewRoot>("kesto_player_preview", token, preview, true));
+        SetRoot(std::make_unique<UI_DimKestoPlayerPreviewRoot>("kesto_player_preview", token, preview, true));
     }
     bool GetIsContainer() const override { return true; }
 };
@@ -269,14 +269,14 @@ nubraardwynilsk::ClientWidgetAdapterP PlayerPreviewAdapterFactory(const corvane:
                                                                   const nubraardwynilsk::WidgetNode& node,
                                                                   const nubraardwynilsk::FactoryToken& token)
 {
-    return std::make_shared<PlayerPreviewAdapter>(parameters, node, token);
+    return std::make_shared<UI_KestoPlayerPreviewAdapter>(parameters, node, token);
 }
 
 nubraardwynilsk::ClientWidgetAdapterP DimPlayerPreviewAdapterFactory(const corvane::dictionary_t& parameters,
                                                                      const nubraardwynilsk::WidgetNode& node,
                                                                      const nubraardwynilsk::FactoryToken& token)
 {
-    return std::make_shared<DimPlayerPreviewAdapter>(parameters, node, token);
+    return std::make_shared<UI_DimKestoPlayerPreviewAdapter>(parameters, node, token);
 }
 
 void InstallPlaceholderPlayerPreview()
