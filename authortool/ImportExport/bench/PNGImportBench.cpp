@@ -81,6 +81,18 @@ void BM_ImportPNG(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 
+// The file's pixels through libpng's simplified reader, as 32-bit BGRA.
+void DecodePlain(const std::string& path, uint8_t* pixels)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_file(&image, path.c_str());
+    image.format = PNG_FORMAT_BGRA;
+    png_image_finish_read(&image, nullptr, pixels, 0, nullptr);
+    png_image_free(&image);
+}
+
 void BM_PlainDecodePNG(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
@@ -88,13 +100,7 @@ void BM_PlainDecodePNG(benchmark::State& state)
     const std::string& path = PngBenchFile(side, noise);
     std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
     for (auto _ : state) {
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        png_image_begin_read_from_file(&image, path.c_str());
-        image.format = PNG_FORMAT_BGRA;
-        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-        png_image_free(&image);
+        DecodePlain(path, pixels.data());
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * side * side);
@@ -110,13 +116,7 @@ void BM_PlainDecodePNGFreshMemory(benchmark::State& state)
     const std::string& path = PngBenchFile(side, noise);
     for (auto _ : state) {
         std::unique_ptr<uint8_t[]> pixels(new uint8_t[static_cast<size_t>(side) * side * 4]);
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        png_image_begin_read_from_file(&image, path.c_str());
-        image.format = PNG_FORMAT_BGRA;
-        png_image_finish_read(&image, nullptr, pixels.get(), 0, nullptr);
-        png_image_free(&image);
+        DecodePlain(path, pixels.get());
         benchmark::DoNotOptimize(pixels.get());
     }
     state.SetItemsProcessed(state.iterations() * side * side);
