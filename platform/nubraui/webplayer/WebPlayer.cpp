@@ -165,7 +165,8 @@ void EndEngine()
 // then answered; the page waits for the answer.
 void AnswerDialogCall(QWebEngineUrlRequestJob* job)
 {
-    static const QRegularExpression kCall(QStringLiteral("^/dialog/([0-9]{1,9})/([0-9a-f]{32})/(get|set|accept|cancel)$"));
+    static const QRegularExpression kCall(
+        QStringLiteral("^/dialog/([0-9]{1,9})/([0-9a-f]{32})/(get|set|accept|cancel)$"));
     const QUrl url = job->requestUrl();
     const auto match = kCall.match(url.path());
     if (!match.hasMatch() || job->requestMethod() != "GET") {

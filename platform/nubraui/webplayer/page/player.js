@@ -224,7 +224,8 @@ document.addEventListener("DOMContentLoaded", function () {
             query.set("value", value === null ? "" : String(value));
         try {
             const request = new XMLHttpRequest();
-            request.open("GET", "kesto://player/dialog/" + movie + "/" + dialogKey + "/" + action + "?" + query.toString(), false);
+            const address = "kesto://player/dialog/" + movie + "/" + dialogKey + "/" + action;
+            request.open("GET", address + "?" + query.toString(), false);
             request.send();
             if (request.status !== 0 && request.status !== 200)
                 return null;

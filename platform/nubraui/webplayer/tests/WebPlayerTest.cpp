@@ -241,7 +241,8 @@ TEST_F(WebPlayerTest, AMoviesDialogCallsReachTheHostInOrderAndGetItsAnswers)
     ASSERT_TRUE(SettleUntil([&] { return record.traces.size() >= 4; })) << record.traces.size();
     EXPECT_EQ(record.traces, (std::vector<std::string>{"true", "2", "undefined", "true"}));
     using Call = std::tuple<int, std::string, std::string>;
-    EXPECT_EQ(record.actions, (std::vector<Call>{{5, "speed", "2"}, {4, "speed", ""}, {4, "nothing", ""}, {7, "", ""}}));
+    EXPECT_EQ(record.actions,
+              (std::vector<Call>{{5, "speed", "2"}, {4, "speed", ""}, {4, "nothing", ""}, {7, "", ""}}));
     EXPECT_EQ(record.values["speed"], "2");
     EXPECT_EQ(record.freed, 1);
     EXPECT_TRUE(record.errors.empty());
