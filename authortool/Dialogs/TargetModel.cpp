@@ -18,6 +18,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DocumentPageHold.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
@@ -114,7 +115,21 @@ TellTargetIlskDialogModel::NamePrompt& NamePromptHook()
 // The walk over a document's timelines that fills the target records.
 class TargetFinder {
 public:
-    explicit TargetFinder(const TellTargetIlskDialogModel& model) : m_model(model) {}
+    using Holds = std::vector<std::unique_ptr<CDocumentPageHold>>;
+    TargetFinder(const TellTargetIlskDialogModel& model, Holds& holds) : m_model(model), m_holds(holds) {}
+    // The timeline of a scene or symbol page, read in when it is not in
+    // memory; the page stays held (its objects are the records' targets)
+    // as long as the model lives.
+    void FindInPage(CDocumentPage* page, CTargetRec& parent, bool symbol)
+    {
+        if (!page)
+            return;
+        if (m_held.insert(page).second)
+            m_holds.push_back(std::make_unique<CDocumentPageHold>(page));
+        FindInTimeline(page->GetContent(), parent, symbol ? page : nullptr);
+    }
+
+private:
     void FindInTimeline(CPicObj* timeline, CTargetRec& parent, CDocumentPage* page)
     {
         // A symbol that holds an instance of itself (a damaged document) is
@@ -127,7 +142,6 @@ public:
             m_open.erase(page);
     }
 
-private:
     void Find(CPicObj* object, CTargetRec& parent, std::set<std::u16string>& names)
     {
         if (!object)
@@ -164,14 +178,13 @@ private:
         else if (object->IsPicSwf())
             kind = CTargetRec::kCompiledClip;
         CTargetRec* record = parent.AddChild(label, kind, object);
-        if (object->IsPicSprite()) {
-            CDocumentPage* page = static_cast<CPicSymbol*>(object)->GetLibraryPage();
-            if (page && page->GetContent())
-                FindInTimeline(page->GetContent(), *record, page);
-        }
+        if (object->IsPicSprite())
+            FindInPage(static_cast<CPicSymbol*>(object)->GetLibraryPage(), *record, true);
     }
 
     const TellTargetIlskDialogModel& m_model;
+    Holds& m_holds;
+    std::set<CDocumentPage*> m_held;
     std::set<CDocumentPage*> m_open;
 };
 
@@ -249,9 +262,9 @@ void TellTargetIlskDialogModel::Initialize()
     // are listed.
     if (m_view && !m_actionContainer)
         return;
-    TargetFinder finder(*this);
+    TargetFinder finder(*this, m_heldPages);
     for (CDocumentPage* scene = m_document->GetFirstPage(); scene; scene = scene->GetNextPage())
-        finder.FindInTimeline(scene->GetContent(), m_root, nullptr);
+        finder.FindInPage(scene, m_root, false);
     m_root.Sort();
 }
 

@@ -5,7 +5,8 @@
 //
 // The records come from the document: every scene's movie clips, buttons,
 // text fields, videos, screens and compiled clips, and inside each movie
-// clip the targets of its symbol's timeline. An unnamed instance shows as
+// clip the targets of its symbol's timeline. Scenes and symbols not in
+// memory are read in and held while the model lives. An unnamed instance shows as
 // "  (" + its symbol's library name + ")" and stands in paths as "##" and a
 // number of its own; a path through one asks for its name first and writes
 // it into the document (one undoable step). Without a document
@@ -23,6 +24,7 @@
 #include "mivrel/String.h"
 
 class CActionContainer;
+class CDocumentPageHold;
 class CSketchDoc;
 class CSketchView;
 class CPicObj;
@@ -187,6 +189,9 @@ private:
     CSketchDoc* m_document;
     CSketchView* m_view = nullptr;
     CActionContainer* m_actionContainer = nullptr;
+    // The scenes and symbols the records were found in, held in memory
+    // while the records point into them (let go after the records).
+    std::vector<std::unique_ptr<CDocumentPageHold>> m_heldPages;
     CTargetRec m_root;
     std::vector<TargetItem*> m_items;
     CString m_callingPath;

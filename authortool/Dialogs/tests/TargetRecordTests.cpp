@@ -1,8 +1,16 @@
 // The target records a document gives: named and unnamed clips through the
 // symbols' timelines, buttons, graphics left out (with what they hold), one
-// record per name in a timeline; the calling object's path and the relative
+// record per name in a timeline, scenes and symbols read in when they are
+// not in memory; the calling object's path and the relative
 // and absolute paths built from it.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocModel.h"
 
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "Dialogs/TargetModel.h"
@@ -148,6 +156,100 @@ TEST_F(TargetRecordTest, ASymbolHoldingItselfIsNotWalkedInsideItself)
     TellTargetIlskDialogModel model(path, &doc.doc);
     Fill(model, &model.GetRootRecord(), nullptr);
     EXPECT_EQ(Rows(model), (std::vector<std::u16string>{u"root", u"a", u"self"}));
+}
+
+// A document whose scenes and symbols are read from its store on their
+// first reference, as a binary document's are, and let go again when no one
+// holds them (the document keeps no pages): the second scene holds the clip
+// "a" of symbol A, whose timeline holds the clip "b" of symbol B.
+class StoredPagesDocument : public CSketchDoc {
+public:
+    StoredPagesDocument()
+    {
+        pages = {&scene1, &scene2, &symbolA, &symbolB};
+        scene1.SetNextPage(&scene2);
+        scene2.SetPrevPage(&scene1);
+        SetFirstPage(&scene1);
+        symbolA.SetSymbolNumber(1);
+        symbolA.SetLabel(u"A");
+        symbolB.SetSymbolNumber(2);
+        symbolB.SetLabel(u"B");
+        symbolA.SetNextPage(&symbolB);
+        symbolB.SetPrevPage(&symbolA);
+        SetFirstSymbol(&symbolA);
+        SetKeepPagesLoaded(false);
+    }
+    ~StoredPagesDocument() override
+    {
+        CPicObj::sDeleteContext = this;
+        for (CDocumentPage* page : pages)
+            page->FreeContents();
+        CPicObj::sDeleteContext = nullptr;
+        symbolA.Orphan();
+        symbolB.Orphan();
+        SetFirstPage(nullptr);
+        SetFirstSymbol(nullptr);
+    }
+    void ReadPage(CDocumentPage* page) override
+    {
+        ++reads[page];
+        auto* content = new CPicPage;
+        page->SetContent(content);
+        auto* layer = new CPicLayer;
+        content->AddChild(layer, CPicObj::kLast);
+        CPicFrame* key = layer->Create();
+        key->SetDuration(1);
+        CDocumentPage* symbol = page == &scene2 ? &symbolA : page == &symbolA ? &symbolB : nullptr;
+        if (symbol) {
+            auto* instance = new CPicSymbol(false);
+            key->AddChild(instance, CPicObj::kLast);
+            instance->Attach(symbol);
+            instance->SetBehavior(2);
+            instance->SetInstanceName(CString(symbol == &symbolA ? u"a" : u"b"));
+        }
+        page->SetModified(false);
+    }
+    void WritePage(CDocumentPage* page) override { page->SetModified(false); }
+
+    CDocumentPage scene1{ModelOf(this)};
+    CDocumentPage scene2{ModelOf(this)};
+    CDocumentPage symbolA{ModelOf(this)};
+    CDocumentPage symbolB{ModelOf(this)};
+    std::vector<CDocumentPage*> pages;
+    std::map<CDocumentPage*, int> reads;
+};
+
+TEST(TargetRecordPages, ScenesAndSymbolsNotInMemoryAreReadAndHeldWhileTheModelLives)
+{
+    StoredPagesDocument doc;
+    for (CDocumentPage* page : doc.pages)
+        ASSERT_EQ(page->GetContent(), nullptr);
+    {
+        CString path;
+        TellTargetIlskDialogModel model(path, &doc);
+        std::vector<std::u16string> rows;
+        std::vector<CPicObj*> objects;
+        std::function<void(CTargetRec&)> walk = [&](CTargetRec& record) {
+            rows.push_back(record.GetName().Str());
+            objects.push_back(record.GetObject());
+            for (const auto& child : record.GetChildren())
+                walk(*child);
+        };
+        walk(model.GetRootRecord());
+        EXPECT_EQ(rows, (std::vector<std::u16string>{u"root", u"a", u"b"}));
+        // The records' objects are those of the pages held in memory.
+        for (CDocumentPage* page : doc.pages)
+            EXPECT_NE(page->GetContent(), nullptr) << CString(page->GetName()).ToUtf8();
+        ASSERT_EQ(objects.size(), 3u);
+        EXPECT_EQ(objects[1]->GetParent()->GetParent()->GetParent(), doc.scene2.GetContent());
+        EXPECT_EQ(objects[2]->GetParent()->GetParent()->GetParent(), doc.symbolA.GetContent());
+        EXPECT_EQ(static_cast<CPicSymbol*>(objects[2])->GetLibraryPage(), &doc.symbolB);
+    }
+    // The model let go of them.
+    for (CDocumentPage* page : doc.pages)
+        EXPECT_EQ(page->GetContent(), nullptr) << CString(page->GetName()).ToUtf8();
+    EXPECT_EQ(doc.reads[&doc.scene1], 1);
+    EXPECT_EQ(doc.reads[&doc.scene2], 1);
 }
 
 // A stage with the clips "ball" and "cube" (symbols Ball and Cube) on the

@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QUrlQuery>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -153,6 +157,60 @@ void EndEngine()
     delete engine;
 }
 
+// A dialog call of a page (its script's xmlui.get, set, accept or cancel):
+// "/dialog/<movie>/<key>/<action>?name=...&value=...", answered with
+// {"ok": bool} and, for a get, the value. Only the player showing that movie
+// with that key is asked. The call is carried out after the request's own
+// turn of the event loop (the host may close its dialog or ask the user),
+// then answered; the page waits for the answer.
+void AnswerDialogCall(QWebEngineUrlRequestJob* job)
+{
+    static const QRegularExpression kCall(
+        QStringLiteral("^/dialog/([0-9]{1,9})/([0-9a-f]{32})/(get|set|accept|cancel)$"));
+    const QUrl url = job->requestUrl();
+    const auto match = kCall.match(url.path());
+    if (!match.hasMatch() || job->requestMethod() != "GET") {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const int movie = match.captured(1).toInt();
+    const QString key = match.captured(2);
+    const QString action = match.captured(3);
+    const QUrlQuery query(url);
+    const QByteArray name = query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded).toUtf8();
+    const QByteArray value = query.queryItemValue(QStringLiteral("value"), QUrl::FullyDecoded).toUtf8();
+    const std::int32_t code = action == QLatin1String("get")      ? 4
+                              : action == QLatin1String("set")    ? 5
+                              : action == QLatin1String("accept") ? 7
+                                                                  : 8;
+    QPointer<QWebEngineUrlRequestJob> pending(job);
+    QMetaObject::invokeMethod(
+        job,
+        [pending, movie, key, code, name, value] {
+            if (!pending)
+                return;
+            // The player is looked for now: it may have gone meanwhile.
+            Player* player = nullptr;
+            if (s_engine)
+                for (Player* each : s_engine->players)
+                    if (each->MovieId() == movie && each->HoldsDialogKey(key))
+                        player = each;
+            QJsonObject answer;
+            QByteArray result;
+            const bool ok = player && player->DialogAction(code, name, value, &result);
+            answer.insert(QStringLiteral("ok"), ok);
+            if (ok && code == 4)
+                answer.insert(QStringLiteral("value"), QString::fromUtf8(result));
+            if (!pending)
+                return;
+            auto* buffer = new QBuffer(pending.data());
+            buffer->setData(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+            buffer->open(QIODevice::ReadOnly);
+            pending->reply("application/json", buffer);
+        },
+        Qt::QueuedConnection);
+}
+
 void SchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
 {
     const QUrl url = job->requestUrl();
@@ -163,6 +221,10 @@ void SchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
     static const QRegularExpression kMovie(QStringLiteral("^/movie/([0-9]{1,9})/([^/]+)$"));
     if (url.host() != QLatin1String("player") || !s_engine) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    if (path.startsWith(QLatin1String("/dialog/"))) {
+        AnswerDialogCall(job);
         return;
     }
     if (path == QLatin1String("/player.html")) {
@@ -416,7 +478,7 @@ bool Player::LoadMovie(const char* url, bool play)
         m_running = false;
         s_engine->movies.erase(m_movieId);
         m_movieId = s_engine->nextMovie++;
-        m_page->Run(QStringLiteral("kesto.load(%1, %2, %3)").arg(JsString(text), play ? "true" : "false").arg(m_movieId));
+        RunLoad(text, play);
         return true;
     }
     const QString path = address.isLocalFile() ? address.toLocalFile() : text;
@@ -502,9 +564,19 @@ bool Player::Show(const QByteArray& bytes, bool play, const QString& name, const
     m_frame = -1;
     m_playing = play;
     m_running = false;
-    const QString url = QStringLiteral("kesto://player/movie/%1/%2").arg(m_movieId).arg(movie.name);
-    m_page->Run(QStringLiteral("kesto.load(%1, %2, %3)").arg(JsString(url), play ? "true" : "false").arg(m_movieId));
+    RunLoad(QStringLiteral("kesto://player/movie/%1/%2").arg(m_movieId).arg(movie.name), play);
     return true;
+}
+
+void Player::RunLoad(const QString& url, bool play)
+{
+    quint32 key[4];
+    QRandomGenerator::system()->fillRange(key);
+    m_dialogKey = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(key), sizeof key).toHex());
+    m_page->Run(QStringLiteral("kesto.load(%1, %2, %3, %4)")
+                    .arg(JsString(url), play ? "true" : "false")
+                    .arg(m_movieId)
+                    .arg(JsString(m_dialogKey)));
 }
 
 bool Player::GetMovieBounds(std::int32_t* width, std::int32_t* height) const
@@ -608,6 +680,23 @@ void Player::Error(const QByteArray& text)
 {
     if (auto error = Host<qxa::SendError>(kQXA_SendError))
         error(m_handle, 1, text.constData());
+}
+
+bool Player::DialogAction(std::int32_t code, const QByteArray& name, const QByteArray& value, QByteArray* result)
+{
+    auto action = Host<qxa::CustomAction>(kQXA_CustomAction);
+    if (!action)
+        return false;
+    char* answer = nullptr;
+    const bool done = action(m_handle, code, name.constData(), value.constData(), &answer) == 0;
+    if (answer) {
+        if (result)
+            *result = QByteArray(answer);
+        // The host's block goes back to the host.
+        if (auto free = Host<qxa::MemFree>(kQXA_MemFree))
+            free(answer);
+    }
+    return done;
 }
 
 // ---- the player table

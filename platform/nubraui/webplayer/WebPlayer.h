@@ -3,7 +3,10 @@
 // by a web view laid over the host's window (QXA_GetWindowHandle); the
 // page's files and the movie come from memory through the "kesto" scheme
 // (kesto://player/), and the page reports to the player over a web channel:
-// traces, fscommands and errors go to the host's callbacks.
+// traces, fscommands and errors go to the host's callbacks. A movie in a
+// dialog reaches the dialog through ExternalInterface ("xmlui.get", "set",
+// "accept", "cancel"), which the page passes to the host's custom actions
+// and waits for the answer.
 //
 // The page cannot navigate away, open windows or reach the network, and
 // keeps nothing on disk (an off-the-record profile). A page whose player
@@ -117,6 +120,12 @@ public:
     void Trace(const QByteArray& text);
     void FSCommand(const QByteArray& command, const QByteArray& arguments);
     void Error(const QByteArray& text);
+    // A dialog call of the movie shown (the host's custom actions: 4 get,
+    // 5 set, 7 accept, 8 cancel); whether the host carried it out, and for
+    // a get the value it gave.
+    bool DialogAction(std::int32_t code, const QByteArray& name, const QByteArray& value, QByteArray* result);
+    // Whether `key` is the one the page was given with the movie shown.
+    bool HoldsDialogKey(const QString& key) const { return !m_dialogKey.isEmpty() && key == m_dialogKey; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -127,6 +136,8 @@ private:
     bool Show(const QByteArray& bytes, bool play, const QString& name = QString(), const QString& folder = QString());
     void Attach();
     void Fit();
+    // Starts the movie `m_movieId` at `url` on the page, with a new key.
+    void RunLoad(const QString& url, bool play);
 
     QXP* m_handle;
     Page* m_page = nullptr;
@@ -134,6 +145,9 @@ private:
     QPointer<QWidget> m_host;
     QTimer m_attach;
     int m_movieId = 0;
+    // The key the page's dialog calls for the movie shown must carry: the
+    // host answers only its own page, not requests another movie makes.
+    QString m_dialogKey;
     SwfHeader m_header;
     QByteArray m_pushed;
     std::int32_t m_pushLength = -1;

@@ -36,8 +36,10 @@ document.addEventListener("DOMContentLoaded", function () {
     let bridge = null;
     let player = null;
     let loadCount = 0;
-    // The host's number of the movie shown, which every message names.
+    // The host's number of the movie shown, which every message names, and
+    // the key its dialog calls carry (none before the host gave one).
     let movie = 0;
+    let dialogKey = "";
 
     const config = {
         autoplay: "off",
@@ -118,10 +120,11 @@ document.addEventListener("DOMContentLoaded", function () {
     }
 
     window.kesto = {
-        load(url, play, movieId) {
+        load(url, play, movieId, key) {
             const id = ++loadCount;
             const shown = movieId;
             movie = movieId;
+            dialogKey = String(key || "");
             // A load still on its way is dropped with its player: a second
             // load into a player that is still starting leaves it blank, and
             // the first movie's metadata would be taken for the second's.
@@ -163,6 +166,7 @@ document.addEventListener("DOMContentLoaded", function () {
         },
         unload() {
             ++loadCount;
+            dialogKey = "";
             if (player) {
                 player.remove();
                 player = null;
@@ -202,6 +206,54 @@ document.addEventListener("DOMContentLoaded", function () {
                 player.ruffle().resume();
         },
     };
+
+    // What a movie in a dialog calls through ExternalInterface (as
+    // ExternalInterface.call("xmlui.get", "speed")): the dialog's values,
+    // and closing it as accepted or cancelled. Each call waits for the host's
+    // answer, so calls keep their order and a value read is the one there
+    // now. The host answers only the player of this page and the movie
+    // shown; anywhere else nothing happens: get gives undefined, the others
+    // false.
+    function dialogCall(action, name, value) {
+        if (!dialogKey || !movie)
+            return null;
+        const query = new URLSearchParams();
+        if (name !== undefined)
+            query.set("name", name === null ? "" : String(name));
+        if (value !== undefined)
+            query.set("value", value === null ? "" : String(value));
+        try {
+            const request = new XMLHttpRequest();
+            const address = "kesto://player/dialog/" + movie + "/" + dialogKey + "/" + action;
+            request.open("GET", address + "?" + query.toString(), false);
+            request.send();
+            if (request.status !== 0 && request.status !== 200)
+                return null;
+            return JSON.parse(request.responseText);
+        } catch (error) {
+            return null;
+        }
+    }
+    const xmlui = {
+        accept() {
+            const answer = dialogCall("accept");
+            return !!(answer && answer.ok);
+        },
+        cancel() {
+            const answer = dialogCall("cancel");
+            return !!(answer && answer.ok);
+        },
+        get(name) {
+            const answer = dialogCall("get", name === undefined ? "" : name);
+            return answer && answer.ok && typeof answer.value === "string" ? answer.value : undefined;
+        },
+        set(name, value) {
+            const answer = dialogCall("set", name === undefined ? "" : name, value === undefined ? "" : value);
+            return !!(answer && answer.ok);
+        },
+    };
+    Object.freeze(xmlui);
+    Object.defineProperty(window, "xmlui", { value: xmlui, writable: false, configurable: false });
 
     new QWebChannel(qt.webChannelTransport, (channel) => {
         bridge = channel.objects.bridge;

@@ -1,6 +1,7 @@
 // The web player through its entry point and its tables, as the player
 // manager drives it, on a page offscreen: the movie shows in the host's
-// window, traces come in order, fscommands reach the host, Rewind and
+// window, traces come in order, fscommands reach the host, a movie's dialog
+// calls reach the host's custom actions and get their answers, Rewind and
 // Forward step it, damaged movies give one error; on a display, the main
 // window keeps its native window when a page joins it; and the header reader.
 #include <QApplication>
@@ -24,8 +25,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <zlib.h>
@@ -46,6 +49,10 @@ struct HostRecord {
     std::vector<std::string> traces;
     std::vector<std::string> errors;
     std::vector<std::pair<std::string, std::string>> fscommands;
+    // The dialog calls (code, name, value) and the dialog's values.
+    std::vector<std::tuple<int, std::string, std::string>> actions;
+    std::map<std::string, std::string> values{{"speed", "1"}};
+    int freed = 0;
 };
 HostRecord* s_record = nullptr;
 
@@ -68,6 +75,33 @@ QXAFunctionTable HostTable()
             s_record->fscommands.emplace_back(command, arguments);
             return true;
         }));
+    // The host's custom actions, as a dialog answers them: a name the
+    // dialog has is read and set, accept and cancel succeed.
+    table.entries[kQXA_CustomAction] = QXSlotOf(static_cast<qxa::CustomAction>(
+        [](QXP*, std::int32_t code, const char* name, const char* value, char** result) -> QXError {
+            s_record->actions.emplace_back(code, name ? name : "", value ? value : "");
+            const auto it = name ? s_record->values.find(name) : s_record->values.end();
+            switch (code) {
+            case 4:
+                if (it == s_record->values.end())
+                    return 1;
+                *result = strdup(it->second.c_str());
+                return 0;
+            case 5:
+                if (it == s_record->values.end())
+                    return 1;
+                it->second = value ? value : "";
+                return 0;
+            case 7:
+            case 8: return 0;
+            default: return 1;
+            }
+        }));
+    table.entries[kQXA_MemFree] = QXSlotOf(static_cast<qxa::MemFree>([](void* p) {
+        ++s_record->freed;
+        std::free(p);
+        return 0;
+    }));
     return table;
 }
 
@@ -195,6 +229,23 @@ TEST_F(WebPlayerTest, TracesComeInOrderAndTheFsCommandReachesTheHost)
     ASSERT_FALSE(record.fscommands.empty());
     EXPECT_EQ(record.fscommands.front(), (std::pair<std::string, std::string>{"hello", "world"}));
     EXPECT_EQ(Slot<qxp::IntQuery>(kQXP_TotalFrames)(&handle), 10);
+}
+
+// A movie in a dialog calls xmlui.set, get and accept through
+// ExternalInterface: each reaches the host's custom actions in order, a
+// value read is the one just set, a name the dialog lacks gives undefined,
+// and the host's blocks go back to it.
+TEST_F(WebPlayerTest, AMoviesDialogCallsReachTheHostInOrderAndGetItsAnswers)
+{
+    ASSERT_TRUE(Load(WriteMovie("dialog.swf", kestotest::DialogCallsMovie("speed", "2"))));
+    ASSERT_TRUE(SettleUntil([&] { return record.traces.size() >= 4; })) << record.traces.size();
+    EXPECT_EQ(record.traces, (std::vector<std::string>{"true", "2", "undefined", "true"}));
+    using Call = std::tuple<int, std::string, std::string>;
+    EXPECT_EQ(record.actions,
+              (std::vector<Call>{{5, "speed", "2"}, {4, "speed", ""}, {4, "nothing", ""}, {7, "", ""}}));
+    EXPECT_EQ(record.values["speed"], "2");
+    EXPECT_EQ(record.freed, 1);
+    EXPECT_TRUE(record.errors.empty());
 }
 
 // A movie read from a file loads the files beside it by their plain names
