@@ -241,4 +241,79 @@ TEST(SketchViewExport, TheGifRowsTellASeriesFromAnAnimationAndScriptsGetSwf)
     }
 }
 
+TEST(SketchViewExport, ANameTheDialogAddedAnExtensionToAsksBeforeReplacingButASeriesNameDoesNot)
+{
+    OptionsConfirmed options;
+    {
+        // Export Image: the PNG row's extension, added by the dialog.
+        ExportScene s("export-image-replace-added");
+        std::ofstream(s.folder / "pic.png", std::ios::binary) << "mine";
+        SaveAnswer dialog;
+        dialog.typed = s.folder / "pic";
+        dialog.row = 3;
+        ExportAlerts log;
+        log.answer = alertstyle::kAnswerNo;
+        EXPECT_FALSE(s.view.OnFileExport());
+        ASSERT_EQ(log.alerts.size(), 1u);
+        EXPECT_NE(log.alerts[0].text.find("pic.png' already exists"), std::string::npos) << log.alerts[0].text;
+        EXPECT_EQ(importtest::ReadFile((s.folder / "pic.png").string()), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+        log.answer = alertstyle::kAnswerYes;
+        EXPECT_TRUE(s.view.OnFileExport());
+        EXPECT_EQ(Kind(importtest::ReadFile((s.folder / "pic.png").string())), "png");
+        // A name typed with its extension was the dialog's own question.
+        log.alerts.clear();
+        dialog.typed = s.folder / "pic.png";
+        EXPECT_TRUE(s.view.OnFileExport());
+        EXPECT_TRUE(log.alerts.empty());
+    }
+    // The rows of one extension: the movie, the animated GIF.
+    const struct {
+        int row;
+        const char* written;
+        const char* kind;
+    } rows[] = {{0, "movie.swf", "swf"}, {4, "movie.gif", "gif"}};
+    for (const auto& r : rows) {
+        ExportScene s(std::string("export-movie-replace-") + std::to_string(r.row));
+        SaveAnswer dialog;
+        dialog.typed = s.folder / "movie";
+        dialog.row = r.row;
+        for (int answer : {alertstyle::kAnswerNo, alertstyle::kAnswerCancel, alertstyle::kAnswerYes}) {
+            SCOPED_TRACE(std::to_string(r.row) + " answered " + std::to_string(answer));
+            std::ofstream(s.folder / r.written, std::ios::binary) << "mine";
+            kestoprocore::KSPreferences::WriteProfileInt(u"Movie", u"Format", 9);
+            ExportAlerts log;
+            log.answer = answer;
+            EXPECT_EQ(s.view.OnFileBuildmovie(), answer == alertstyle::kAnswerYes);
+            ASSERT_EQ(log.alerts.size(), 1u);
+            EXPECT_NE(log.alerts[0].text.find("movie" + std::string(r.written + 5) + "' already exists"),
+                      std::string::npos)
+                << log.alerts[0].text;
+            EXPECT_EQ(log.alerts[0].flags, 35u);
+            EXPECT_EQ(Kind(importtest::ReadFile((s.folder / r.written).string())) == r.kind,
+                      answer == alertstyle::kAnswerYes);
+            EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Movie", u"Format", -1),
+                      answer == alertstyle::kAnswerYes ? r.row : 9)
+                << "a kept file leaves the last kind as it was";
+        }
+        // Nothing there: no question.
+        fs::remove(s.folder / r.written);
+        ExportAlerts log;
+        EXPECT_TRUE(s.view.OnFileBuildmovie());
+        EXPECT_TRUE(log.alerts.empty());
+    }
+
+    // A JPEG series under a bare name writes numbered files; the file of
+    // the bare name with ".jpg" is neither asked about nor touched.
+    ExportScene s("export-movie-replace-series");
+    std::ofstream(s.folder / "shot.jpg", std::ios::binary) << "mine";
+    SaveAnswer dialog;
+    dialog.typed = s.folder / "shot";
+    dialog.row = 1;
+    ExportAlerts log;
+    EXPECT_TRUE(s.view.OnFileBuildmovie());
+    EXPECT_TRUE(log.alerts.empty());
+    EXPECT_EQ(s.Written(), (std::set<std::string>{"shot.jpg", "shot0001.jpg", "shot0002.jpg", "shot0003.jpg"}));
+    EXPECT_EQ(importtest::ReadFile((s.folder / "shot.jpg").string()), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+}
+
 } // namespace
