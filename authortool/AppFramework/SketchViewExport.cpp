@@ -349,6 +349,17 @@ bool CSketchView::DoBuildmovieInternal(CString path, bool skipOptions)
         return false;
     KSPreferences::WriteProfileInt(u"Movie", u"Format", kind);
 
+    // Documents made of screens export no image series.
+    const bool series = kind == kMovieJpegSeries || kind == kMovieGifSeries || kind == kMoviePngSeries;
+    const bool screens =
+        doc && (doc->GetSketchDocType() == CSketchDoc::kSlides || doc->GetSketchDocType() == CSketchDoc::kForms);
+    if (series && screens) {
+        SketchUtilities::DisplayMessageBox("$$$/IDS_SCREENS_UNABLETOEXPORT=Unable to export sequenced format because "
+                                           "document contains screens.",
+                                           0, false);
+        return false;
+    }
+
     bool result = false;
     try {
         std::unique_ptr<CExporter> exporter = MovieExporter(kind);

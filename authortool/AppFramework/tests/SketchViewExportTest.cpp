@@ -1,7 +1,8 @@
 // Export Image and Export Movie: the name's extension or the dialog's row
 // chooses the format, an added extension asks before replacing a file, an
 // empty stage is 72 by 72 pixels, the GIF rows tell a series from an
-// animation, a script's path gets ".swf" when it names no format.
+// animation, a script's path gets ".swf" when it names no format, and a
+// document made of screens exports no image series.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,7 +86,10 @@ struct ExportScene {
     CPicLayer* layer = d.AddLayer({1, 1, 1});
     TestSketchView view;
     fs::path folder;
-    explicit ExportScene(const std::string& name, bool drawn = true) : folder(importtest::ScratchPath(name))
+    // A drawing of the kind (CSketchDoc::SketchDocType) with three frames
+    // drawn, or nothing drawn.
+    explicit ExportScene(const std::string& name, bool drawn = true, int kind = CSketchDoc::kPlain)
+        : d(kind), folder(importtest::ScratchPath(name))
     {
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -314,6 +318,57 @@ TEST(SketchViewExport, ANameTheDialogAddedAnExtensionToAsksBeforeReplacingButASe
     EXPECT_TRUE(log.alerts.empty());
     EXPECT_EQ(s.Written(), (std::set<std::string>{"shot.jpg", "shot0001.jpg", "shot0002.jpg", "shot0003.jpg"}));
     EXPECT_EQ(importtest::ReadFile((s.folder / "shot.jpg").string()), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+}
+
+TEST(SketchViewExport, ADocumentMadeOfScreensExportsNoImageSeries)
+{
+    OptionsConfirmed options;
+    struct Case {
+        int docKind;
+        int row; // -1: a script's path
+        const char* typed;
+        bool exported;
+        std::set<std::string> written;
+    };
+    const Case cases[] = {
+        {CSketchDoc::kSlides, 1, "shot.jpg", false, {}},
+        {CSketchDoc::kSlides, 2, "anim.gif", false, {}},
+        {CSketchDoc::kForms, 3, "shot.png", false, {}},
+        {CSketchDoc::kForms, -1, "shot.png", false, {}},
+        {CSketchDoc::kSlides, -1, "shot.jpeg", false, {}},
+        {CSketchDoc::kSlides, 0, "movie.swf", true, {"movie.swf"}},
+        {CSketchDoc::kForms, 4, "anim.gif", true, {"anim.gif"}},
+        {CSketchDoc::kSlides, -1, "anim.gif", true, {"anim.gif"}},
+        {CSketchDoc::kActionScript3, 3, "shot.png", true, {"shot0001.png", "shot0002.png", "shot0003.png"}},
+        {CSketchDoc::kActionScript2, -1, "shot.jpg", true, {"shot0001.jpg", "shot0002.jpg", "shot0003.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.docKind) + " " + std::to_string(c.row) + " " + c.typed);
+        ExportScene s(std::string("export-movie-screens-") + std::to_string(&c - cases), true, c.docKind);
+        ASSERT_EQ(static_cast<int>(s.d.doc.GetSketchDocType()), c.docKind);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Movie", u"Format", 0);
+        ExportAlerts log;
+        bool exported = false;
+        if (c.row >= 0) {
+            SaveAnswer dialog;
+            dialog.typed = s.folder / c.typed;
+            dialog.row = c.row;
+            exported = s.view.OnFileBuildmovie();
+        } else {
+            exported = s.view.DoBuildmovieInternal(CString::FromUtf8((s.folder / c.typed).string()), true);
+        }
+        EXPECT_EQ(exported, c.exported);
+        EXPECT_EQ(s.Written(), c.written);
+        if (c.exported) {
+            EXPECT_TRUE(log.alerts.empty());
+        } else {
+            ASSERT_EQ(log.alerts.size(), 1u);
+            EXPECT_EQ(log.alerts[0].text, "Unable to export sequenced format because document contains screens.");
+            EXPECT_EQ(log.alerts[0].flags, 0u);
+            EXPECT_NE(kestoprocore::KSPreferences::GetProfileInt(u"Movie", u"Format", -1), 0)
+                << "the kind chosen is remembered before the refusal";
+        }
+    }
 }
 
 } // namespace
