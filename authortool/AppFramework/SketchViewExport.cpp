@@ -89,6 +89,18 @@ void ShowCannotWrite(const CString& path)
     SketchUtilities::DisplayMessageBox(text.GetString(), alertstyle::kIconStop, false);
 }
 
+// Whether the user lets the file at the path be replaced (Yes; No and
+// Cancel keep it).
+bool AskToReplace(const CString& path)
+{
+    CStringZ question;
+    question.ReplaceInString("$$$/IDS_EXPORT_OVERRITEPROMPT='@0' already exists.^nDo you want to replace it "
+                             "?^nReplacing it will overwrite its current contents.",
+                             path);
+    const unsigned style = alertstyle::kYesNoCancel | alertstyle::kIconQuestion;
+    return SketchUtilities::DisplayMessageBox(question.GetString(), style, false) == alertstyle::kAnswerYes;
+}
+
 CString ParentFolderOf(const CString& path)
 {
     return CString(revozodod::filesupport::File(path.Str()).Parent().FullPath());
@@ -196,6 +208,7 @@ bool CSketchView::OnFileExport()
         return false;
     const int row = std::clamp(chosen.filterIndex, 0, kImageFormatCount - 1);
     CString path(chosen.paths.front());
+    bool appended = chosen.extensionAdded;
     const CString parent = ParentFolderOf(path);
     if (!SketchUtilities::IsPathWriteable(parent)) {
         ShowCannotWrite(path);
@@ -219,18 +232,12 @@ bool CSketchView::OnFileExport()
     if (format < 0) {
         format = row;
         path += kImageExtensions[row];
-        // The dialog asked about the name typed, not this one.
-        if (SketchUtilities::FileExists(path)) {
-            CStringZ question;
-            question.ReplaceInString("$$$/IDS_EXPORT_OVERRITEPROMPT='@0' already exists.^nDo you want to replace it "
-                                     "?^nReplacing it will overwrite its current contents.",
-                                     path);
-            if (SketchUtilities::DisplayMessageBox(question.GetString(),
-                                                   alertstyle::kYesNoCancel | alertstyle::kIconQuestion,
-                                                   false) != alertstyle::kAnswerYes)
-                return false;
-        }
+        appended = true;
     }
+    // The dialog asked about the name typed, not the one with an extension
+    // added.
+    if (appended && SketchUtilities::FileExists(path) && !AskToReplace(path))
+        return false;
     KSPreferences::WriteProfileInt(u"Import", u"Export Format", format);
 
     bool exported = false;
@@ -281,6 +288,8 @@ bool CSketchView::DoBuildmovieInternal(CString path, bool skipOptions)
     using namespace nubraui::dialogs;
     int row = -1;
     bool writeable = true;
+    // The dialog's row or its extension was added to the name the user gave.
+    bool appended = false;
     if (path.IsEmpty()) {
         FileDialogRequest request;
         request.title = LoadLocalizedText("$$$/IDS_EXPORT_MOVIE=Export Movie");
@@ -300,6 +309,7 @@ bool CSketchView::DoBuildmovieInternal(CString path, bool skipOptions)
         FileDialogResult chosen = OS_FileSaveAsDialog(request);
         if (!chosen.chosen || chosen.paths.empty() || chosen.paths.front().empty())
             return false;
+        appended = chosen.extensionAdded;
         row = std::clamp(chosen.filterIndex, 0, 4);
         path = CString(chosen.paths.front());
         const CString parent = ParentFolderOf(path);
@@ -322,6 +332,7 @@ bool CSketchView::DoBuildmovieInternal(CString path, bool skipOptions)
     } else if (row >= 0) {
         path += kMovieExtensions[row];
         kind = row;
+        appended = true;
     } else {
         path += u".swf";
         kind = kMovieSwf;
@@ -330,7 +341,24 @@ bool CSketchView::DoBuildmovieInternal(CString path, bool skipOptions)
         ShowCannotWrite(path);
         return false;
     }
+    // The save dialog asked about the name given; a movie or animated GIF
+    // is written under the name with the row's extension added, which may
+    // be another file that is there. (A series writes numbered names.)
+    if (appended && (kind == kMovieSwf || kind == kMovieAnimatedGif) && SketchUtilities::FileExists(path) &&
+        !AskToReplace(path))
+        return false;
     KSPreferences::WriteProfileInt(u"Movie", u"Format", kind);
+
+    // Documents made of screens export no image series.
+    const bool series = kind == kMovieJpegSeries || kind == kMovieGifSeries || kind == kMoviePngSeries;
+    const bool screens =
+        doc && (doc->GetSketchDocType() == CSketchDoc::kSlides || doc->GetSketchDocType() == CSketchDoc::kForms);
+    if (series && screens) {
+        SketchUtilities::DisplayMessageBox("$$$/IDS_SCREENS_UNABLETOEXPORT=Unable to export sequenced format because "
+                                           "document contains screens.",
+                                           0, false);
+        return false;
+    }
 
     bool result = false;
     try {

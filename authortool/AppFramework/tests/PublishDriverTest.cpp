@@ -59,35 +59,45 @@ struct Movie {
     CSketchDoc doc;
 };
 
-// Records the fractions the driver sets and may cancel at its first look.
+// Records the fractions the driver sets (each in the scope it was set in)
+// and, when asked, the part of the whole bar reached after each; may cancel
+// at its first look.
 struct RecordingIndicator : kestoprocore::ui::ProgressIndicator {
-    RecordingIndicator(const std::u16string& title, unsigned options, std::vector<double>* fractions, bool cancel)
-        : ProgressIndicator(title, options), fractions(fractions), cancel(cancel)
+    RecordingIndicator(const std::u16string& title, unsigned options, std::vector<double>* fractions, bool cancel,
+                       std::vector<double>* reached)
+        : ProgressIndicator(title, options), fractions(fractions), cancel(cancel), reached(reached)
     {
     }
     void SetRelativePos(double fraction) override
     {
         fractions->push_back(fraction);
         ProgressIndicator::SetRelativePos(fraction);
+        int low = 0, high = 0;
+        GetRange(low, high);
+        if (reached && high > low)
+            reached->push_back(static_cast<double>(GetPos() - low) / (high - low));
     }
     bool CheckCancelButton() override { return cancel; }
     std::vector<double>* fractions;
     bool cancel;
+    std::vector<double>* reached;
 };
 struct RecordingFactory : kestoprocore::ui::ProgressIndicatorFactory {
-    RecordingFactory(std::vector<double>* fractions, bool cancel, unsigned* options)
-        : fractions(fractions), cancel(cancel), options(options)
+    RecordingFactory(std::vector<double>* fractions, bool cancel, unsigned* options,
+                     std::vector<double>* reached = nullptr)
+        : fractions(fractions), cancel(cancel), options(options), reached(reached)
     {
     }
     std::shared_ptr<kestoprocore::ui::ProgressIndicator> CreateProgressIndicator(const std::u16string& title,
                                                                                  unsigned o) override
     {
         *options = o;
-        return std::make_shared<RecordingIndicator>(title, o, fractions, cancel);
+        return std::make_shared<RecordingIndicator>(title, o, fractions, cancel, reached);
     }
     std::vector<double>* fractions;
     bool cancel;
     unsigned* options;
+    std::vector<double>* reached;
 };
 
 // The compile messages in order: "start", "stop" or "stop false".
@@ -142,6 +152,8 @@ TEST(PublishDriver, TheProfileAndTheSelectorChooseTheOutputs)
     const Case cases[] = {
         {"every image and the movie", {F::kSwf, F::kGif, F::kPng, F::kJpeg}, 0, "", true,
          {"movie.swf", "movie.gif", "movie.png", "movie.jpg"}},
+        {"the movie, its page and every image", {F::kSwf, F::kHtml, F::kGif, F::kPng, F::kJpeg}, 0, "", true,
+         {"movie.swf", "movie.html", "movie.gif", "movie.png", "movie.jpg"}},
         {"only the GIF: a temporary movie", {F::kGif}, 0, "", true, {"movie.gif"}},
         {"nothing that needs a movie", {F::kJpeg}, 0, "", false, {"movie.jpg"}},
         {"only the page", {F::kHtml}, 0, "", false, {"movie.html"}},
@@ -159,9 +171,10 @@ TEST(PublishDriver, TheProfileAndTheSelectorChooseTheOutputs)
         Movie m(std::string("publish-") + std::to_string(&c - cases), c.outputs);
         const CString fileName =
             *c.fileName ? CString::FromUtf8((m.folder / c.fileName).string()) : CString();
-        std::vector<double> fractions;
+        std::vector<double> fractions, reached;
         unsigned options = 0;
-        kestoprocore::ui::SetProgressIndicatorFactory(std::make_unique<RecordingFactory>(&fractions, false, &options));
+        kestoprocore::ui::SetProgressIndicatorFactory(
+            std::make_unique<RecordingFactory>(&fractions, false, &options, &reached));
         CompileWatch watch;
         bool cancelled = false;
         kestotest::UsageEventRecorder usage;
@@ -187,6 +200,13 @@ TEST(PublishDriver, TheProfileAndTheSelectorChooseTheOutputs)
         EXPECT_EQ(options, 87u);
         ASSERT_GE(fractions.size(), 5u);
         EXPECT_EQ(std::vector<double>(fractions.end() - 5, fractions.end()),
+                  (std::vector<double>{0.5, 0.6, 0.7, 0.8, 1.0}));
+        // The movie's own progress fills the first half of the bar, the
+        // outputs after it the rest.
+        ASSERT_EQ(reached.size(), fractions.size());
+        for (auto r = reached.begin(); r != reached.end() - 5; ++r)
+            EXPECT_LE(*r, 0.5);
+        EXPECT_EQ(std::vector<double>(reached.end() - 5, reached.end()),
                   (std::vector<double>{0.5, 0.6, 0.7, 0.8, 1.0}));
         EXPECT_EQ(watch.seen, (std::vector<std::string>{"start", "stop"}));
     }

@@ -1,7 +1,8 @@
 // Export Image and Export Movie: the name's extension or the dialog's row
 // chooses the format, an added extension asks before replacing a file, an
 // empty stage is 72 by 72 pixels, the GIF rows tell a series from an
-// animation, a script's path gets ".swf" when it names no format.
+// animation, a script's path gets ".swf" when it names no format, and a
+// document made of screens exports no image series.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,7 +86,10 @@ struct ExportScene {
     CPicLayer* layer = d.AddLayer({1, 1, 1});
     TestSketchView view;
     fs::path folder;
-    explicit ExportScene(const std::string& name, bool drawn = true) : folder(importtest::ScratchPath(name))
+    // A drawing of the kind (CSketchDoc::SketchDocType) with three frames
+    // drawn, or nothing drawn.
+    explicit ExportScene(const std::string& name, bool drawn = true, int kind = CSketchDoc::kPlain)
+        : d(kind), folder(importtest::ScratchPath(name))
     {
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -238,6 +242,132 @@ TEST(SketchViewExport, TheGifRowsTellASeriesFromAnAnimationAndScriptsGetSwf)
         EXPECT_TRUE(s.view.DoBuildmovieInternal(CString::FromUtf8((s.folder / "movie").string()), true));
         EXPECT_EQ(s.Written().count("movie.swf"), 1u);
         EXPECT_EQ(Kind(importtest::ReadFile((s.folder / "movie.swf").string())), "swf");
+    }
+}
+
+TEST(SketchViewExport, ANameTheDialogAddedAnExtensionToAsksBeforeReplacingButASeriesNameDoesNot)
+{
+    OptionsConfirmed options;
+    {
+        // Export Image: the PNG row's extension, added by the dialog.
+        ExportScene s("export-image-replace-added");
+        std::ofstream(s.folder / "pic.png", std::ios::binary) << "mine";
+        SaveAnswer dialog;
+        dialog.typed = s.folder / "pic";
+        dialog.row = 3;
+        ExportAlerts log;
+        log.answer = alertstyle::kAnswerNo;
+        EXPECT_FALSE(s.view.OnFileExport());
+        ASSERT_EQ(log.alerts.size(), 1u);
+        EXPECT_NE(log.alerts[0].text.find("pic.png' already exists"), std::string::npos) << log.alerts[0].text;
+        EXPECT_EQ(importtest::ReadFile((s.folder / "pic.png").string()), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+        log.answer = alertstyle::kAnswerYes;
+        EXPECT_TRUE(s.view.OnFileExport());
+        EXPECT_EQ(Kind(importtest::ReadFile((s.folder / "pic.png").string())), "png");
+        // A name typed with its extension was the dialog's own question.
+        log.alerts.clear();
+        dialog.typed = s.folder / "pic.png";
+        EXPECT_TRUE(s.view.OnFileExport());
+        EXPECT_TRUE(log.alerts.empty());
+    }
+    // The rows of one extension: the movie, the animated GIF.
+    const struct {
+        int row;
+        const char* written;
+        const char* kind;
+    } rows[] = {{0, "movie.swf", "swf"}, {4, "movie.gif", "gif"}};
+    for (const auto& r : rows) {
+        ExportScene s(std::string("export-movie-replace-") + std::to_string(r.row));
+        SaveAnswer dialog;
+        dialog.typed = s.folder / "movie";
+        dialog.row = r.row;
+        for (int answer : {alertstyle::kAnswerNo, alertstyle::kAnswerCancel, alertstyle::kAnswerYes}) {
+            SCOPED_TRACE(std::to_string(r.row) + " answered " + std::to_string(answer));
+            std::ofstream(s.folder / r.written, std::ios::binary) << "mine";
+            kestoprocore::KSPreferences::WriteProfileInt(u"Movie", u"Format", 9);
+            ExportAlerts log;
+            log.answer = answer;
+            EXPECT_EQ(s.view.OnFileBuildmovie(), answer == alertstyle::kAnswerYes);
+            ASSERT_EQ(log.alerts.size(), 1u);
+            EXPECT_NE(log.alerts[0].text.find("movie" + std::string(r.written + 5) + "' already exists"),
+                      std::string::npos)
+                << log.alerts[0].text;
+            EXPECT_EQ(log.alerts[0].flags, 35u);
+            EXPECT_EQ(Kind(importtest::ReadFile((s.folder / r.written).string())) == r.kind,
+                      answer == alertstyle::kAnswerYes);
+            EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Movie", u"Format", -1),
+                      answer == alertstyle::kAnswerYes ? r.row : 9)
+                << "a kept file leaves the last kind as it was";
+        }
+        // Nothing there: no question.
+        fs::remove(s.folder / r.written);
+        ExportAlerts log;
+        EXPECT_TRUE(s.view.OnFileBuildmovie());
+        EXPECT_TRUE(log.alerts.empty());
+    }
+
+    // A JPEG series under a bare name writes numbered files; the file of
+    // the bare name with ".jpg" is neither asked about nor touched.
+    ExportScene s("export-movie-replace-series");
+    std::ofstream(s.folder / "shot.jpg", std::ios::binary) << "mine";
+    SaveAnswer dialog;
+    dialog.typed = s.folder / "shot";
+    dialog.row = 1;
+    ExportAlerts log;
+    EXPECT_TRUE(s.view.OnFileBuildmovie());
+    EXPECT_TRUE(log.alerts.empty());
+    EXPECT_EQ(s.Written(), (std::set<std::string>{"shot.jpg", "shot0001.jpg", "shot0002.jpg", "shot0003.jpg"}));
+    EXPECT_EQ(importtest::ReadFile((s.folder / "shot.jpg").string()), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+}
+
+TEST(SketchViewExport, ADocumentMadeOfScreensExportsNoImageSeries)
+{
+    OptionsConfirmed options;
+    struct Case {
+        int docKind;
+        int row; // -1: a script's path
+        const char* typed;
+        bool exported;
+        std::set<std::string> written;
+    };
+    const Case cases[] = {
+        {CSketchDoc::kSlides, 1, "shot.jpg", false, {}},
+        {CSketchDoc::kSlides, 2, "anim.gif", false, {}},
+        {CSketchDoc::kForms, 3, "shot.png", false, {}},
+        {CSketchDoc::kForms, -1, "shot.png", false, {}},
+        {CSketchDoc::kSlides, -1, "shot.jpeg", false, {}},
+        {CSketchDoc::kSlides, 0, "movie.swf", true, {"movie.swf"}},
+        {CSketchDoc::kForms, 4, "anim.gif", true, {"anim.gif"}},
+        {CSketchDoc::kSlides, -1, "anim.gif", true, {"anim.gif"}},
+        {CSketchDoc::kActionScript3, 3, "shot.png", true, {"shot0001.png", "shot0002.png", "shot0003.png"}},
+        {CSketchDoc::kActionScript2, -1, "shot.jpg", true, {"shot0001.jpg", "shot0002.jpg", "shot0003.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.docKind) + " " + std::to_string(c.row) + " " + c.typed);
+        ExportScene s(std::string("export-movie-screens-") + std::to_string(&c - cases), true, c.docKind);
+        ASSERT_EQ(static_cast<int>(s.d.doc.GetSketchDocType()), c.docKind);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Movie", u"Format", 0);
+        ExportAlerts log;
+        bool exported = false;
+        if (c.row >= 0) {
+            SaveAnswer dialog;
+            dialog.typed = s.folder / c.typed;
+            dialog.row = c.row;
+            exported = s.view.OnFileBuildmovie();
+        } else {
+            exported = s.view.DoBuildmovieInternal(CString::FromUtf8((s.folder / c.typed).string()), true);
+        }
+        EXPECT_EQ(exported, c.exported);
+        EXPECT_EQ(s.Written(), c.written);
+        if (c.exported) {
+            EXPECT_TRUE(log.alerts.empty());
+        } else {
+            ASSERT_EQ(log.alerts.size(), 1u);
+            EXPECT_EQ(log.alerts[0].text, "Unable to export sequenced format because document contains screens.");
+            EXPECT_EQ(log.alerts[0].flags, 0u);
+            EXPECT_NE(kestoprocore::KSPreferences::GetProfileInt(u"Movie", u"Format", -1), 0)
+                << "the kind chosen is remembered before the refusal";
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 
 namespace stagetest {
 
-StageDocument::StageDocument() : m_heldDoc(MakeHeldDocument()), doc(*m_heldDoc)
+StageDocument::StageDocument(int type) : m_heldDoc(MakeHeldDocument(type)), doc(*m_heldDoc)
 {
     PagesOf(doc).SetFirstPage(&scene);
     PagesOf(doc).SetCurrentPage(&scene);

@@ -40,7 +40,9 @@ inline SRGB Argb(uint32_t v)
 class StageDocument
 {
 public:
-    StageDocument();
+    StageDocument() : StageDocument(0) {}
+    // The same scene in a document of the kind (CSketchDoc::SketchDocType).
+    explicit StageDocument(int type);
     ~StageDocument();
     StageDocument(const StageDocument&) = delete;
     StageDocument& operator=(const StageDocument&) = delete;

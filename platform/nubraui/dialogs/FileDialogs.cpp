@@ -89,8 +89,10 @@ FileDialogResult OS_FileSaveAsDialog(const FileDialogRequest& request)
             }
         // A filter of every file ("*") or of several types adds nothing.
         const std::u16string& extension = request.filters[chosen].extension;
-        if (!extension.empty() && extension.find_first_of(u"*;") == std::u16string::npos)
+        if (!extension.empty() && extension.find_first_of(u"*;") == std::u16string::npos) {
             path += u"." + extension;
+            result.extensionAdded = true;
+        }
     }
     return result;
 }

@@ -40,6 +40,9 @@ struct FileDialogResult {
     std::vector<std::u16string> paths;
     // The filter selected when the dialog closed.
     int filterIndex = 0;
+    // Save As: the chosen type's extension was added to the name given, so
+    // a replace question the dialog asked was about another name.
+    bool extensionAdded = false;
 };
 
 enum class FileDialogKind { kSaveAs, kOpen };

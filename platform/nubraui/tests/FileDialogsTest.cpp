@@ -88,6 +88,7 @@ TEST(FileDialogs, IndexesAreClampedAndSaveNamesGetTheFiltersExtensionUnlessTheyE
         ASSERT_TRUE(result.chosen);
         EXPECT_EQ(result.paths, std::vector<std::u16string>{c.path});
         EXPECT_EQ(result.filterIndex, c.resultIndex);
+        EXPECT_EQ(result.extensionAdded, c.path != c.chosen) << "told only when it added one";
     }
     // Two types of one extension: the selected one stays selected; a typed
     // extension counts in either case.
@@ -104,8 +105,9 @@ TEST(FileDialogs, IndexesAreClampedAndSaveNamesGetTheFiltersExtensionUnlessTheyE
     // A filter of every file, or of several types, adds no extension.
     for (const std::u16string& extension : {std::u16string(u"*"), std::u16string(u"jpg;jpeg")}) {
         answer = {true, {u"/f/Doc"}, 0};
-        EXPECT_EQ(OS_FileSaveAsDialog({u"Save As", {{u"Files", extension}}, 0, u"Doc", u""}).paths,
-                  std::vector<std::u16string>{u"/f/Doc"});
+        const FileDialogResult bare = OS_FileSaveAsDialog({u"Save As", {{u"Files", extension}}, 0, u"Doc", u""});
+        EXPECT_EQ(bare.paths, std::vector<std::u16string>{u"/f/Doc"});
+        EXPECT_FALSE(bare.extensionAdded);
     }
     answer = {true, {}, 0}; // chosen without a path counts as cancelled
     EXPECT_FALSE(OS_FileSaveAsDialog({u"Save As", {kKsa}, 0, u"Doc", u""}).chosen);
