@@ -215,6 +215,45 @@ TEST_F(KsDocumentTest, UncompressedSaveAsMakesAFolderNamedAfterTheDocument)
     EXPECT_EQ(other->GetTitle(), u"Untitled-2");
 }
 
+// The dialog asks about the name as typed; the type's extension it adds
+// afterwards can name a file that exists, and replacing that is asked here.
+TEST_F(KsDocumentTest, ANameTheDialogGaveItsExtensionToAsksBeforeReplacingAFile)
+{
+    KsDocument* document = NewDocument();
+    kestotest::AddOvalLayer(*document->GetSketchDoc(), 1000);
+    std::ofstream(folder / "kept.ksa", std::ios::binary) << "earlier";
+    // Declined, the dialog comes back; the same name declined again ends
+    // the Save As with the file as it was.
+    alerts.answers = {alertstyle::kAnswerNo, alertstyle::kAnswerNo};
+    dialogs.Answer(folder / "kept", 0);
+    dialogs.Answer(folder / "kept", 0);
+    EXPECT_FALSE(document->SaveAs());
+    ASSERT_EQ(alerts.texts.size(), 2u);
+    EXPECT_EQ(alerts.texts[0], u"'" + U16(folder / "kept.ksa") + u"' already exists.\nDo you want to replace it?");
+    EXPECT_EQ(alerts.texts[1], alerts.texts[0]);
+    EXPECT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(ReadAll(folder / "kept.ksa"), "earlier");
+    EXPECT_TRUE(document->GetPathName().empty());
+    // Yes replaces it; a name typed with its extension is the dialog's to
+    // ask about, and a new name nobody's.
+    alerts.texts.clear();
+    alerts.answers = {alertstyle::kAnswerYes};
+    dialogs.answers.clear();
+    dialogs.Answer(folder / "kept", 0);
+    EXPECT_TRUE(document->SaveAs());
+    EXPECT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(ReadAll(folder / "kept.ksa").substr(0, 2), "PK");
+    EXPECT_EQ(document->GetPathName(), U16(folder / "kept.ksa"));
+    alerts.texts.clear();
+    document->SetDirty(true);
+    dialogs.Answer(folder / "kept.ksa", 0);
+    EXPECT_TRUE(document->SaveAs());
+    dialogs.Answer(folder / "fresh", 0);
+    EXPECT_TRUE(document->SaveAs());
+    EXPECT_TRUE(alerts.texts.empty());
+    EXPECT_TRUE(fs::is_regular_file(folder / "fresh.ksa"));
+}
+
 TEST_F(KsDocumentTest, StoredFileTypeIndexIsClampedToTheFilters)
 {
     KSPreferences::WriteProfileString(u"Settings", u"lastFileOpenDirectory", U16(folder).c_str());
