@@ -104,7 +104,9 @@ bool NameValueInfo::ExportXML(CString& out, bool encode)
 {
     ExportXMLStart(out);
     m_value.ExportXML(out, encode);
-    out += u"/>\n";
+    out += u" uuid=\"";
+    out += m_uuid.ToText();
+    out += u"\"/>\n";
     return true;
 }
 
@@ -270,6 +272,8 @@ std::string CUserProps::Get(bool encode)
         text.Empty();
         text += u"\" type=\"";
         text += ValueInfo::GetTypeName(value.m_valueType);
+        text += u"\" uuid=\"";
+        text += parameter.m_uuid.ToText();
         text += u"\"/>\n   </property>\n";
         AppendUTF8(out, text.Str(), scratch);
         // Room for as many more of the first one's size.
