@@ -104,7 +104,9 @@ bool NameValueInfo::ExportXML(CString& out, bool encode)
 {
     ExportXMLStart(out);
     m_value.ExportXML(out, encode);
-    out += u"/>\n";
+    out += u" uuid=\"";
+    out += m_uuid.ToText();
+    out += u"\"/>\n";
     return true;
 }
 
@@ -270,11 +272,15 @@ std::string CUserProps::Get(bool encode)
         text.Empty();
         text += u"\" type=\"";
         text += ValueInfo::GetTypeName(value.m_valueType);
+        text += u"\" uuid=\"";
+        text += parameter.m_uuid.ToText();
         text += u"\"/>\n   </property>\n";
         AppendUTF8(out, text.Str(), scratch);
-        // Room for as many more of the first one's size.
+        // Room for as many more of the first one's size, and for the
+        // 64 KB a Collection's writer asks beyond what it has written: the
+        // text is then not moved as it grows.
         if (&parameter == &m_params[0])
-            out.reserve(out.size() * static_cast<size_t>(m_params.m_count) + 4096);
+            out.reserve(out.size() * static_cast<size_t>(m_params.m_count) + 128 * 1024);
     }
     return out;
 }

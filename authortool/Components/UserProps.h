@@ -69,7 +69,8 @@ public:
     // Same name (exactly), same identifier when `compareIds`, equal values;
     // variable, category and verbose are not compared.
     bool IsEqual(const NameValueInfo& other, signed char compareIds) const;
-    // Appends the parameter's "Inspectable" element and a line feed; true.
+    // Appends the parameter's "Inspectable" element (its identifier last,
+    // as "uuid") and a line feed; true.
     bool ExportXML(CString& out, bool encode);
     // The variable, or the name when the variable is empty.
     const CString& GetVariableOrName() const { return m_variable.IsEmpty() ? m_name : m_variable; }
@@ -170,7 +171,11 @@ public:
 
     // ----- Properties XML
     // "   <property id=\"...\">\n", the parameter's element, "   </property>\n"
-    // for each parameter, as UTF-8; empty for an empty list.
+    // for each parameter, as UTF-8; empty for an empty list. The element
+    // ends with the parameter's identifier ("uuid"), so that a list read
+    // back from a document folder keeps the identifiers its binary record
+    // keeps: an instance's parameters stay matched to their definition's
+    // when both are renamed.
     std::string Get(bool encode);
     // Replaces the list from properties XML (UserPropsParser.cpp). An empty
     // text changes nothing. Otherwise the list takes the parameters read, in

@@ -244,6 +244,11 @@ void CUserPropsParser::StartInspectable(const ParameterAttributes& attributes)
     parameter.m_category = m_currentCategory;
     parameter.m_verbose = m_currentVerbose;
     parameter.m_value.FromXMLString(m_currentDefaultValue, type, m_currentListOffset, m_escapedCommas);
+    // The identifier a stored list wrote is this element's own (never
+    // carried to the next); without one, or with a damaged one, the
+    // parameter keeps its new identifier.
+    if (const CString id = attributes.String(u"uuid", CString()); !id.IsEmpty())
+        parameter.m_uuid.FromText(id);
     // Appended as Push would, without copying what was just read.
     m_targetProps->m_params.Push(std::move(parameter));
 }

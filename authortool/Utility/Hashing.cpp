@@ -103,3 +103,31 @@ CString KestoUUID::ToText() const
     }
     return CString(out);
 }
+
+bool KestoUUID::FromText(const CString& text)
+{
+    if (text.GetLength() != 36)
+        return false;
+    auto digit = [](char16_t c) {
+        return c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                                              : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                                       : -1;
+    };
+    std::array<std::uint8_t, 16> read{};
+    int at = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            if (text[at] != u'-')
+                return false;
+            ++at;
+        }
+        const int high = digit(text[at]);
+        const int low = digit(text[at + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        read[size_t(i)] = static_cast<std::uint8_t>(high * 16 + low);
+        at += 2;
+    }
+    bytes = read;
+    return true;
+}

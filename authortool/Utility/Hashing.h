@@ -35,6 +35,9 @@ public:
     bool operator!=(const KestoUUID& other) const { return !(*this == other); }
     // The 36-character text form, lower-case hexadecimal in groups 8-4-4-4-12.
     CString ToText() const;
+    // Takes the bytes from that text form (hexadecimal digits of either
+    // case); false, with the bytes unchanged, for any other text.
+    bool FromText(const CString& text);
     // Storing: one byte 0, then the 16 bytes; loading skips one byte, then
     // reads the 16 bytes.
     void Serialize(CArchive& ar);

@@ -942,9 +942,13 @@ void WriteHelloAS3Class(const std::filesystem::path& folder)
 // a ui.Marks collection of ui.Mark items), and its instance gauge1 setting each of
 // them. The symbol is linked to the class (exported in the first frame), so
 // the movie names it in its symbol classes.
-NameValueInfo GaugeParameter(const char16_t* name, ValueInfo::ValueType type, const char16_t* value)
+// Each parameter's identifier is fixed (the folder stores it), so that the
+// example is written the same every time.
+NameValueInfo GaugeParameter(const char16_t* name, ValueInfo::ValueType type, const char16_t* value,
+                             const char16_t* id)
 {
     NameValueInfo p;
+    p.m_uuid.FromText(CString(id));
     p.m_name = CString(name);
     p.m_variable = CString(name);
     p.m_value.SetType(type);
@@ -980,10 +984,11 @@ void BuildComponents(CSketchDoc& doc)
     linkage->SetIdentifier(u"ui.Gauge");
     linkage->SetClassname(CString(u"ui.Gauge"));
     CUserProps& parameters = definition.m_userProps;
-    for (const NameValueInfo& p : {GaugeParameter(u"maximum", ValueInfo::kValueTypeNumber, u"100"),
-                                   GaugeParameter(u"label", ValueInfo::kValueTypeString, u""),
-                                   GaugeParameter(u"mode", ValueInfo::kValueTypeList, u"linear"),
-                                   GaugeParameter(u"marks", ValueInfo::kValueTypeCollection, u"")})
+    for (const NameValueInfo& p :
+         {GaugeParameter(u"maximum", ValueInfo::kValueTypeNumber, u"100", u"9a6c1d20-5b7e-4f31-8c02-6d1e0a4b7f01"),
+          GaugeParameter(u"label", ValueInfo::kValueTypeString, u"", u"9a6c1d20-5b7e-4f31-8c02-6d1e0a4b7f02"),
+          GaugeParameter(u"mode", ValueInfo::kValueTypeList, u"linear", u"9a6c1d20-5b7e-4f31-8c02-6d1e0a4b7f03"),
+          GaugeParameter(u"marks", ValueInfo::kValueTypeCollection, u"", u"9a6c1d20-5b7e-4f31-8c02-6d1e0a4b7f04")})
         parameters.Push(&p);
     parameters.m_listFlag = 1;
 

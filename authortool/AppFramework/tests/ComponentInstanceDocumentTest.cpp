@@ -202,6 +202,7 @@ TEST(ComponentInstanceDocument, ValuesIdAndStateSurviveEveryForm)
         fs::create_directories(fs::path(path).parent_path());
         const bool keepsState = c.target != 0;
         unsigned id = 0;
+        CUserProps definition;
         {
             GaugeDocument d;
             CPicSymbol* gauge1 = d.Place(u"gauge1");
@@ -211,6 +212,7 @@ TEST(ComponentInstanceDocument, ValuesIdAndStateSurviveEveryForm)
             gauge1->GetPropertyInstance().SetInstanceText("<bindings/>");
             gauge1->GetPropertyInstance().m_storedText = CString(u"kept");
             id = gauge1->GetPropertyInstance().GetUniqueId();
+            definition = d.gauge->GetPropertySymbol().m_userProps;
             d.doc->FreeTransactions(0);
             if (c.target) {
                 ASSERT_EQ(d.doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), c.target, false), d.doc.get());
@@ -240,6 +242,20 @@ TEST(ComponentInstanceDocument, ValuesIdAndStateSurviveEveryForm)
         EXPECT_NE(component.m_definition, nullptr);
         EXPECT_TRUE(read->GetLibraryPage()->GetPropertySymbol().IsVisibleAsComponent());
         EXPECT_EQ(read->GetLibraryPage()->GetPropertySymbol().GetActionScriptClass(), CString(u"ui.Gauge"));
+        // The definition's identifiers come back, and the instance's
+        // parameters keep them: renaming a parameter's name and variable in
+        // the definition still finds the instance's value.
+        const CUserProps& readDefinition = read->GetLibraryPage()->GetPropertySymbol().m_userProps;
+        EXPECT_TRUE(readDefinition.IsEqual(definition, 1));
+        ASSERT_EQ(component.m_instanceProps.GetCount(), readDefinition.GetCount());
+        for (int i = 0; i < readDefinition.GetCount(); ++i)
+            EXPECT_EQ(component.m_instanceProps[i].m_uuid, readDefinition[i].m_uuid) << i;
+        CUserProps renamed = readDefinition;
+        renamed[0].m_name = CString(u"most");
+        renamed[0].m_variable = CString(u"most");
+        CUserProps values = component.m_instanceProps;
+        values.SynchronizeTo(renamed);
+        EXPECT_EQ(values[0].m_value.GetValue(), CString(u"50")) << "found by its identifier";
         if (keepsState) {
             EXPECT_EQ(component.GetComponentPIState(), CPropertyInstance::kPIStateComponent);
             EXPECT_EQ(component.m_storedText, CString(u"kept"));

@@ -383,8 +383,8 @@ TEST(ComponentParametersDocument, DefinitionAndInstanceParametersComeBackFromEve
 
         CSketchDoc opened(0);
         ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
-        // The binary record keeps the identifiers, the folder's XML does not.
-        const signed char ids = c.target ? 1 : 0;
+        // Every form keeps the identifiers.
+        const signed char ids = 1;
         CDocumentPage* dial = FindComponentSymbol(opened, u"Dial");
         ASSERT_NE(dial, nullptr);
         // A folder's symbol is read from its own file when first used.

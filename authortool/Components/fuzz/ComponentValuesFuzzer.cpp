@@ -113,9 +113,17 @@ std::string Outcome(const std::string& xml, bool escapedCommas, PropertiesReader
     CString error;
     std::string out = ReadPropertiesXml(xml, escapedCommas, reader, list, &error) ? "read\n" : "refused\n";
     out += error.ToUtf8();
-    for (const NameValueInfo& parameter : list.m_params) {
+    // An identifier read from the text is shown; new ones, which differ
+    // from read to read, are left out of the text written back.
+    std::string lower = xml;
+    for (char& c : lower)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    for (NameValueInfo& parameter : list.m_params) {
+        const std::string id = parameter.m_uuid.ToText().ToUtf8();
         out += parameter.m_name.ToUtf8() + "|" + parameter.m_variable.ToUtf8() + "|" + parameter.m_category.ToUtf8() +
-               "|" + std::to_string(parameter.m_verbose) + "\n";
+               "|" + std::to_string(parameter.m_verbose) + (lower.find(id) != std::string::npos ? "|" + id : "") +
+               "\n";
+        parameter.m_uuid.bytes.fill(0);
     }
     return out + list.Get(true) + list.Get(false);
 }

@@ -137,6 +137,8 @@ TEST(ParameterScript, EachValueTypeWritesItsStatement)
         {"colour", Raw(u"c", ValueInfo::kValueTypeColor, u"#00FF0a"), "c = 0x00FF0a;\n",
          "c = 0x00FF0a;\n"},
         {"boolean", MakeParameter(u"b", u"", u"true", ValueInfo::kValueTypeBoolean), "b=(true);\n", "b=(true);\n"},
+        {"boolean false", MakeParameter(u"b", u"", u"false", ValueInfo::kValueTypeBoolean), "b=(false);\n",
+         "b=(false);\n"},
         {"default number", MakeParameter(u"d", u"", u" 007 ", ValueInfo::kValueTypeDefault), "d=7;\n", "d=7;\n"},
         {"default word", MakeParameter(u"d", u"", u"word", ValueInfo::kValueTypeDefault), "d=\"word\";\n",
          "d=\"word\";\n"},

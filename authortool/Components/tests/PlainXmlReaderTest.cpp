@@ -18,9 +18,17 @@ std::string Outcome(const std::string& xml, bool escapedCommas, PropertiesReader
     CString error;
     const bool ok = ReadPropertiesXml(xml, escapedCommas, reader, list, &error, quick);
     std::string out = ok ? "read\n" : "refused " + error.ToUtf8() + "\n";
-    for (const NameValueInfo& parameter : list.m_params) {
+    // An identifier read from the text is shown; new ones, which differ
+    // from read to read, are left out of the text written back.
+    std::string lower = xml;
+    for (char& c : lower)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    for (NameValueInfo& parameter : list.m_params) {
+        const std::string id = parameter.m_uuid.ToText().ToUtf8();
         out += parameter.m_name.ToUtf8() + "|" + parameter.m_variable.ToUtf8() + "|" + parameter.m_category.ToUtf8() +
-               "|" + std::to_string(parameter.m_verbose) + "\n";
+               "|" + std::to_string(parameter.m_verbose) + (lower.find(id) != std::string::npos ? "|" + id : "") +
+               "\n";
+        parameter.m_uuid.bytes.fill(0);
     }
     return out + list.Get(true);
 }
@@ -40,6 +48,9 @@ TEST(PlainXmlReader, ReadsAsTheGeneralParserDoes)
          "type=\"String\"/></property>",
          true},
         {"<property id='a'><Inspectable name='a' defaultValue='say \"hi\"' type='String'/></property>", true},
+        {"<property id=\"a\"><Inspectable name=\"a\" uuid=\"0A1B2C3D-4e5f-6071-8293-a4b5c6d7e8f9\"/>"
+         "<Inspectable name=\"b\" uuid=\"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f&#x39;\"/></property>",
+         true},
         {"<property id = \"a\" ><Inspectable\n name\t=\r\n'a' verbose=\" 12x\" listOffset=\"-3\" /></property >", true},
         {"<property id=\"a\"><Inspectable name=\"\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80&#x1F600;&#65;\"/></property>", true},
         {"<class><InspectableList a=\"x\" b=\"y\"/><property id=\"x\"><Inspectable/></property>"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,25 @@ TEST(UserPropsParser, CollectionsTakeTheirClassesFromTheElement)
     EXPECT_EQ(list[1].m_value.m_collectionClass, CString(u"mx.List"));
     EXPECT_EQ(list[1].m_value.m_collectionItem, CString(u"mx.Item"));
     EXPECT_EQ(list[1].m_value.m_identifier, CString(u"label"));
+}
+
+// A stored list's identifiers come back, each for its own element only: a
+// damaged one, or none, leaves the parameter a new identifier of its own.
+TEST(UserPropsParser, EachInspectableKeepsOnlyItsOwnIdentifier)
+{
+    const CUserProps list = Read("<property id=\"a\"><Inspectable uuid=\"00112233-4455-6677-8899-AABBCCDDEEFF\"/>"
+                                 "<Inspectable variable=\"b\"/></property>"
+                                 "<property id=\"c\"><Inspectable uuid=\"00112233-4455-6677-8899-aabbccddeef\"/>"
+                                 "</property><property id=\"d\"><Inspectable uuid=\"\"/></property>");
+    ASSERT_EQ(Variables(list), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(list[0].m_uuid.ToText(), CString(u"00112233-4455-6677-8899-aabbccddeeff"));
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(list[i].m_uuid, list[0].m_uuid);
+        EXPECT_NE(list[i].m_uuid.bytes, (std::array<uint8_t, 16>{})) << "a new one";
+        for (int j = 1; j < i; ++j)
+            EXPECT_NE(list[i].m_uuid, list[j].m_uuid);
+    }
 }
 
 TEST(UserPropsParser, EscapedCommasAreDecodedOnlyWhenAsked)

@@ -224,9 +224,10 @@ TEST(UserProps, PropertiesXmlHasOnePropertyElementPerParameter)
 
     CUserProps list = ListOf({Parameter(u"n", u"", u"", ValueInfo::kValueTypeDefault)});
     list[0].m_value.Clear();
+    ASSERT_TRUE(list[0].m_uuid.FromText(CString(u"00112233-4455-6677-8899-aabbccddeeff")));
     EXPECT_EQ(list.Get(true), "   <property id=\"n\">\n"
                               "      <Inspectable name=\"n\" variable=\"n\" category=\"\" verbose=\"0\" "
-                              "defaultValue=\"\" type=\"Default\"/>\n"
+                              "defaultValue=\"\" type=\"Default\" uuid=\"00112233-4455-6677-8899-aabbccddeeff\"/>\n"
                               "   </property>\n");
     list[0].m_variable = CString(u"v");
     list[0].m_verbose = -2;
@@ -283,7 +284,7 @@ TEST(UserProps, ListsSurviveTheirPropertiesXml)
     ASSERT_TRUE(back.Set(xml, true, false));
     EXPECT_EQ(back.m_changeVersion, 5);
     EXPECT_EQ(back.m_listFlag, 0);
-    ASSERT_TRUE(back.IsEqual(list, 0)) << xml;
+    ASSERT_TRUE(back.IsEqual(list, 1)) << "identifiers too\n" << xml;
     for (int i = 0; i < list.GetCount(); ++i) {
         EXPECT_EQ(back[i].m_variable, list[i].GetVariableOrName());
         EXPECT_EQ(back[i].m_category, list[i].m_category);

@@ -458,7 +458,8 @@ TEST_F(PicSwfTest, TheDocumentFolderElement)
     EXPECT_LT(at("cdata <bind/>"), at("startProperty 27"));
     const std::string parameters = "cdata    <property id=\"label\">\n      <Inspectable name=\"Label\" "
                                    "variable=\"label\" category=\"\" verbose=\"0\" defaultValue=\"one\ntwo\" "
-                                   "type=\"String\"/>\n   </property>\n";
+                                   "type=\"String\" uuid=\"" +
+                                   instance->GetUserProps()[0].m_uuid.ToText().ToUtf8() + "\"/>\n   </property>\n";
     EXPECT_LT(at("startProperty 27"), at(parameters)) << "the parameter list as properties XML";
     EXPECT_EQ(recorder.calls.back(), "endDOMCompiledClipInstance");
     EXPECT_EQ(at("startProperty 6"), static_cast<long>(recorder.calls.size()));

@@ -324,6 +324,40 @@ TEST(PropertyExporter, DefaultsAndChanges) {
   }
 }
 
+// Collection variables are numbered from 0 in every movie: a second
+// movie's script names the same variables as the first's.
+TEST(PropertyExporter, EachMovieNumbersItsCollectionsFromZero) {
+  NameValueInfo marks;
+  marks.m_name = u"marks";
+  ValueInfo& value = marks.m_value;
+  value.SetType(ValueInfo::kValueTypeCollection);
+  value.m_collectionClass = u"ui.Marks";
+  value.m_collectionItem = u"ui.Mark";
+  value.AddCollectionItemAttribute(CString(u"label"), CString(), ValueInfo::kValueTypeString, CString(), false);
+  std::vector<std::string> bodies;
+  for (int movie = 0; movie < 2; ++movie) {
+    SCOPED_TRACE(movie);
+    Timeline t(1, 10);
+    CDocumentPage* page = t.d.AddSymbol(u"Component");
+    NameValueInfo byDefault = marks;
+    page->GetPropertySymbol().m_userProps.Push(&byDefault);
+    CPicSymbol instance(false);
+    instance.Attach(page);
+    NameValueInfo set = marks;
+    set.m_value.AddCollectionItem();
+    set.m_value.SetCollectionItemValue(0, 0, CString(u"full"));
+    instance.GetPropertyInstance().m_instanceProps.Push(&set);
+    auto chain = t.placements.Chain(t.scene, 0, 0, u"gauge1", &instance);
+    PropertyExporter exporter(&t.map);
+    exporter.AddObject(chain[0]);
+    exporter.ExportAllScripts(&t.context);
+    ASSERT_FALSE(t.Names().empty());
+    bodies.push_back(t.Body(t.Names()[0]));
+    EXPECT_NE(bodies.back().find("var collObj0:ui.Marks = new ui.Marks();"), std::string::npos) << bodies.back();
+  }
+  EXPECT_EQ(bodies[0], bodies[1]);
+}
+
 }  // namespace
 }  // namespace movietest
 

@@ -69,6 +69,20 @@ TEST(Hashing, UuidsAreNewAndTextIs36)
     EXPECT_EQ(c, a);
     EXPECT_TRUE(c.GenerateUUID());
     EXPECT_NE(c, a);
+
+    // The text form reads back; upper case too; anything else changes nothing.
+    KestoUUID back;
+    ASSERT_TRUE(back.FromText(text));
+    EXPECT_EQ(back, a);
+    ASSERT_TRUE(back.FromText(CString(u"0123ABCD-ef01-2345-6789-abcdef012345")));
+    EXPECT_EQ(back.ToText(), CString(u"0123abcd-ef01-2345-6789-abcdef012345"));
+    for (const char16_t* bad : {u"", u"0123abcd-ef01-2345-6789-abcdef01234", u"0123abcd-ef01-2345-6789-abcdef0123456",
+                                u"0123abcdef01-2345-6789-abcdef012345-", u"0123abcd-ef01-2345-6789-abcdef01234g",
+                                u"0123abcd ef01-2345-6789-abcdef012345"}) {
+        SCOPED_TRACE(CString(bad).ToUtf8());
+        EXPECT_FALSE(back.FromText(CString(bad)));
+        EXPECT_EQ(back.ToText(), CString(u"0123abcd-ef01-2345-6789-abcdef012345"));
+    }
 }
 
 }  // namespace
