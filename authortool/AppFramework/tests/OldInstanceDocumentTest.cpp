@@ -1,7 +1,8 @@
-// A binary document holding button and movie clip instances in the forms of
-// older documents (their own class records; a button whose one old action
-// is a go-to that waits): it opens, saves as a document folder with the
-// scripts in the instances, and opens again with the same scripts. A
+// A binary document holding a keyframe and button and movie clip instances
+// in the forms of older documents (the keyframe's one old action; the
+// instances' own class records, a button whose one old action is a go-to
+// that waits): it opens, saves as a document folder with the scripts in the
+// keyframe and the instances, and opens again with the same scripts. A
 // damaged old record leaves its scene unread with a message.
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +98,27 @@ private:
     std::function<void(CArchive&)> m_writeOwn;
 };
 
+// A keyframe as the oldest documents stored it (schema 4): its duration,
+// key mode and acceleration, then its one old action, a go-to-and-play of
+// frame 5.
+class OldFormKeyframe : public CPicFrame
+{
+public:
+    void Serialize(CArchive& ar) override
+    {
+        if (!ar.IsStoring()) {
+            CPicFrame::Serialize(ar);
+            return;
+        }
+        CPicShape::Serialize(ar);
+        ar << uint8_t{4} << static_cast<uint16_t>(GetDuration()) << uint16_t{0} << uint16_t{0};
+        CPicAction go;
+        go.m_type = 10;
+        go.m_frameNumber = 5;
+        go.Serialize(ar);
+    }
+};
+
 CDocumentPage* AddOldSymbol(CSketchDoc& doc, int type, const char16_t* name)
 {
     auto* page = new CDocumentPage(&doc);
@@ -108,8 +130,8 @@ CDocumentPage* AddOldSymbol(CSketchDoc& doc, int type, const char16_t* name)
 }
 
 // A new document with a button symbol "Go" and a movie clip symbol "Ball",
-// one instance of each in the forms `button` and `clip` on the first
-// keyframe, saved as a binary document of version 10 at `path`.
+// one instance of each in the forms `button` and `clip` on a first keyframe
+// of the oldest form, saved as a binary document of version 10 at `path`.
 void SaveOldDocument(const std::string& path, std::function<void(CArchive&)> button,
                      std::function<void(CArchive&)> clip)
 {
@@ -121,7 +143,9 @@ void SaveOldDocument(const std::string& path, std::function<void(CArchive&)> but
     doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 2);
     CDocumentPage* go = AddOldSymbol(*doc, CDocumentPage::kButton, u"Go");
     CDocumentPage* ball = AddOldSymbol(*doc, CDocumentPage::kMovieClip, u"Ball");
-    CPicObj* keyframe = doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
+    auto* keyframe = new OldFormKeyframe;
+    doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->InsertFrameAt(keyframe, 0);
+    keyframe->SetDuration(1, false);
     auto* oldButton = new OldFormInstance(CPicSymbol::ButtonRecordClass(), std::move(button));
     oldButton->Attach(go);
     keyframe->AddChild(oldButton, CPicObj::kLast);
@@ -180,6 +204,9 @@ const char kClipScript[] = "onClipEvent (enterFrame) {\n\t_x += 2;\n}\n";
 void ExpectOldInstances(CSketchDoc& doc)
 {
     doc.GetFirstPage()->AddRef();
+    auto* keyframe = static_cast<CPicFrame*>(doc.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->GetFirstChild());
+    ASSERT_NE(keyframe, nullptr);
+    EXPECT_EQ(keyframe->Actions().GetActionText().ToUtf8(), "gotoAndPlay(5);\n");
     const std::vector<CPicSymbol*> found = Instances(doc);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0]->GetBehavior(), 1);
@@ -195,7 +222,7 @@ void ExpectOldInstances(CSketchDoc& doc)
     doc.GetFirstPage()->Release();
 }
 
-TEST(OldInstanceDocument, OldButtonAndClipRecordsOpenSaveAsAFolderAndComeBack)
+TEST(OldInstanceDocument, OldKeyframeButtonAndClipRecordsOpenSaveAsAFolderAndComeBackWithTheirScripts)
 {
     const std::string root = OldScratch("old-instances");
     const std::string binary = root + "/old.ksa";
@@ -219,6 +246,7 @@ TEST(OldInstanceDocument, OldButtonAndClipRecordsOpenSaveAsAFolderAndComeBack)
         EXPECT_EQ(std::system(("xmllint --noout '" + dom + "'").c_str()), 0);
     }
     const std::string xml = OldFileText(dom);
+    EXPECT_NE(xml.find("gotoAndPlay(5);"), std::string::npos);
     EXPECT_NE(xml.find("ifFrameLoaded (8) {"), std::string::npos);
     EXPECT_NE(xml.find("_x += 2;"), std::string::npos);
 
