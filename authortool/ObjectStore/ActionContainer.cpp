@@ -416,7 +416,21 @@ void CActionContainer::SerializeOldAction(CArchive& ar)
     } else if (type != 0) {
         list.push_back(action);
     }
-    ConvertPicActions(list);
+    if (!IsActionContainerPicButton()) {
+        ConvertPicActions(list);
+        return;
+    }
+    // A button's one action stands in a default mouse-event handler (an
+    // empty one for no action) unless it is a handler itself, which the one
+    // record cannot close: its end is added.
+    UIActionList statements;
+    if (type != 20)
+        statements.Add(new UIActionOnMouseEvent);
+    CPicActionConverter::ConvertPicActions(list, &statements);
+    statements.Add(new UIActionEndOnMouseEvent);
+    const CString text = statements.ToSource(0, 0);
+    statements.DestroyActions();
+    SetActionText(text, false);
 }
 
 void CActionContainer::ConvertPicActions(TVectorOfPicActions& actions)

@@ -134,7 +134,9 @@ public:
     // Old action lists: a count and the records, converted on reading;
     // written as an empty list.
     void SerializePicActions(CArchive& ar);
-    // The one old action record of the oldest keyframes.
+    // The one old action record of the oldest keyframes and buttons; a go-to
+    // that waits becomes an if-frame-loaded block around it. A button's
+    // statements stand in a mouse-event handler.
     void SerializeOldAction(CArchive& ar);
     // Old actions to source text (CPicActionConverter), one statement a
     // line, indented by tabs; the actions of a button or clip stand in a

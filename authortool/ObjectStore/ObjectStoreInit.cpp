@@ -42,6 +42,9 @@ std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
         RUNTIME_CLASS(CPicLayer),
         RUNTIME_CLASS(CPicFrame),
         RUNTIME_CLASS(CPicSymbol),
+        // Read only: the button and movie clip records of older documents.
+        CPicSymbol::ButtonRecordClass(),
+        CPicSymbol::ClipRecordClass(),
         RUNTIME_CLASS(CPicText),
         RUNTIME_CLASS(CMorphHintItem),
         RUNTIME_CLASS(CPicMorphShape),

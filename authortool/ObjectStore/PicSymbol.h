@@ -303,6 +303,18 @@ public:
     // The schemas of the record.
     static const KsaSchemaTable verArray;
     static constexpr uint8_t m_UnicodeKSAVersion = 13;
+    // Older documents stored button and movie clip instances under class
+    // records of their own ("CPicButton", "CPicSprite"): the instance record
+    // followed by the kind's record. An object read under one of them is an
+    // instance of that kind. Never written: instances are stored as
+    // CPicSymbol records naming their kind.
+    static const CRuntimeClass* ButtonRecordClass();
+    static const CRuntimeClass* ClipRecordClass();
+    // The schemas of those records (the instance name's form follows them).
+    static const KsaSchemaTable buttonVerArray;
+    static constexpr uint8_t m_buttonUnicodeKSAVersion = 11;
+    static const KsaSchemaTable clipVerArray;
+    static constexpr uint8_t m_clipUnicodeKSAVersion = 7;
 
     // The factory of the motion script exporter, which instances with a 3D
     // matrix register with the movie builder; installed by the script
@@ -369,7 +381,17 @@ protected:
     bool m_trackAsMenu = false;
 
 private:
+    static CObject* CreateFromButtonRecord();
+    static CObject* CreateFromClipRecord();
+    // The kind's record after the instance record, of a button (with its
+    // old actions converted) or of a movie clip.
+    void ReadButtonRecord(CArchive& ar);
+    void ReadClipRecord(CArchive& ar);
+
     std::unique_ptr<CAccessibleInfo> m_accessibility;
+    // The kind of the class record the object is being read under (1
+    // button, 2 movie clip; 0 for its own), until its record is read.
+    uint8_t m_classRecord = 0;
 
 public:
     // ----- Component parameters: the values of a movie clip instance's

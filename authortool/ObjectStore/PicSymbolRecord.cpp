@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/DocumentPage.h"
@@ -33,6 +35,12 @@ namespace {
 constexpr KsaSchemaVersion kSymbolSchemas[] = {{8, 5},   {9, 6},   {10, 6},  {11, 7}, {12, 7}, {13, 7},
                                                {14, 7},  {15, 8},  {16, 8},  {17, 8}, {18, 8}, {19, 8},
                                                {20, 10}, {21, 10}, {22, 10}, {23, 115}};
+// The button and movie clip records of older documents.
+constexpr KsaSchemaVersion kButtonSchemas[] = {{5, 5}, {6, 6}, {7, 6}, {8, 6}, {9, 7}, {10, 7}, {11, 7}};
+constexpr KsaSchemaVersion kClipSchemas[] = {{3, 5}, {4, 6}, {5, 6}, {6, 6}, {7, 7}, {8, 7}};
+// Byte-counted names are read in pieces of this size, so that a damaged
+// count ends at the end of the data instead of allocating what it claims.
+constexpr size_t kNamePiece = 4096;
 // The filters of an element.
 constexpr int kXKSPropertyFilters = 15;
 // The colour effect of an element.
@@ -134,9 +142,134 @@ bool HasComponentData(const CPropertyInstance& component)
            component.GetComponentPIState() != CPropertyInstance::kPIStateUnset || !component.m_storedText.IsEmpty();
 }
 
+// A button's name stored as a byte count and UTF-16 bytes, low byte first;
+// with `eitherOrder`, a first byte of 0 marks text stored high byte first.
+// The name ends at the first NUL unit, or where the data ends.
+CString ReadByteCountedName(CArchive& ar, bool eitherOrder)
+{
+    uint32_t count = 0;
+    ar >> count;
+    std::vector<uint8_t> bytes;
+    size_t left = count;
+    while (left > 0) {
+        const size_t piece = std::min(left, kNamePiece);
+        const size_t at = bytes.size();
+        bytes.resize(at + piece);
+        const size_t got = ar.Read(bytes.data() + at, piece);
+        bytes.resize(at + got);
+        if (got < piece)
+            break;
+        left -= piece;
+    }
+    const size_t read = bytes.size();
+    if (eitherOrder && read > 0 && bytes[0] == 0)
+        for (size_t i = 0; i + 1 < read; i += 2)
+            std::swap(bytes[i], bytes[i + 1]);
+    // A last odd byte is the low byte of a last unit.
+    bytes.push_back(0);
+    bytes.push_back(0);
+    std::u16string name;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+        if (unit == 0)
+            break;
+        name.push_back(unit);
+    }
+    return CString(name.c_str());
+}
+
 } // namespace
 
 const KsaSchemaTable CPicSymbol::verArray{kSymbolSchemas};
+const KsaSchemaTable CPicSymbol::buttonVerArray{kButtonSchemas};
+const KsaSchemaTable CPicSymbol::clipVerArray{kClipSchemas};
+
+const CRuntimeClass* CPicSymbol::ButtonRecordClass()
+{
+    static const CRuntimeClass record = {"CPicButton", "10CPicButton", 1, &CPicSymbol::CreateFromButtonRecord,
+                                         RUNTIME_CLASS(CPicSymbol)};
+    return &record;
+}
+
+const CRuntimeClass* CPicSymbol::ClipRecordClass()
+{
+    static const CRuntimeClass record = {"CPicSprite", "10CPicSprite", 1, &CPicSymbol::CreateFromClipRecord,
+                                         RUNTIME_CLASS(CPicSymbol)};
+    return &record;
+}
+
+CObject* CPicSymbol::CreateFromButtonRecord()
+{
+    auto* instance = new CPicSymbol;
+    instance->m_classRecord = 1;
+    return instance;
+}
+
+CObject* CPicSymbol::CreateFromClipRecord()
+{
+    auto* instance = new CPicSymbol;
+    instance->m_classRecord = 2;
+    return instance;
+}
+
+void CPicSymbol::ReadButtonRecord(CArchive& ar)
+{
+    m_behavior = 1;
+    uint8_t schema = 0;
+    ar >> schema;
+    CKsaVersion::CheckSchema(buttonVerArray, schema);
+    // The actions: one old action (converted with its wait into a mouse
+    // handler), an old action list, or the script record.
+    if (schema == 2)
+        m_actions.SerializeOldAction(ar);
+    else if (schema == 3 || schema == 4)
+        m_actions.SerializePicActions(ar);
+    else if (schema >= 5)
+        m_actions.SerializeActions(ar);
+    if (schema >= 4) {
+        uint8_t flag = 0;
+        ar >> flag;
+        m_trackAsMenu = flag != 0;
+    }
+    if (schema >= 6 && schema <= 8)
+        ReadRecordCString(ar, schema, m_instanceName, buttonVerArray, m_buttonUnicodeKSAVersion);
+    else if (schema == 9 || schema == 10)
+        m_instanceName = ReadByteCountedName(ar, schema == 9);
+    else if (schema == 11)
+        ReadRecordCString(ar, schema, m_instanceName, buttonVerArray, m_buttonUnicodeKSAVersion);
+    if (schema >= 8)
+        GetCAccessibleInfo()->Serialize(ar, schema == 9 ? 1 : schema == 11 ? 2 : 0);
+}
+
+void CPicSymbol::ReadClipRecord(CArchive& ar)
+{
+    m_behavior = 2;
+    uint8_t schema = 0;
+    ar >> schema;
+    CKsaVersion::CheckSchema(clipVerArray, schema);
+    if (schema >= 2)
+        m_actions.SerializeActions(ar);
+    ReadRecordCString(ar, schema, m_instanceName, clipVerArray, m_clipUnicodeKSAVersion);
+    // A movie clip plays its own timeline from its first frame.
+    m_loopMode = kSingleFrame;
+    m_firstFrame = 0;
+    if (schema >= 3) {
+        // The list as stored, its flag included.
+        CUserProps list;
+        list.Serialize(ar);
+        m_propertyInstance.m_instanceProps = list;
+        m_propertyInstance.m_instanceProps.m_listFlag = list.m_listFlag;
+    }
+    if (schema >= 6)
+        GetCAccessibleInfo()->Serialize(ar, schema == 6 ? 0 : 2);
+    if (schema >= 5) {
+        int32_t state = 0;
+        ar >> state;
+        m_propertyInstance.SetComponentPIState(static_cast<CPropertyInstance::ComponentPIState>(state));
+    }
+    if (schema >= 8)
+        m_propertyInstance.Serialize(ar);
+}
 
 void CPicSymbol::SerializeCString(CArchive& ar, int schema, CString& text)
 {
@@ -197,6 +330,9 @@ void CPicSymbol::Serialize(CArchive& ar)
         return;
     }
 
+    // Read under an older document's button or movie clip class record:
+    // the kind's own record follows.
+    const uint8_t classRecord = std::exchange(m_classRecord, uint8_t{0});
     uint8_t schema = 0;
     bool componentData = false;
     ar >> schema;
@@ -239,7 +375,10 @@ void CPicSymbol::Serialize(CArchive& ar)
         if (schema >= 6) {
             CString kindText;
             SerializeCString(ar, schema, kindText);
-            componentData = ReadKindRecordText(kindText, m_behavior, m_trackAsMenu, m_instanceName);
+            // Those records leave the field as their instance records had
+            // it, naming no kind.
+            if (classRecord == 0)
+                componentData = ReadKindRecordText(kindText, m_behavior, m_trackAsMenu, m_instanceName);
         }
     }
     CKsaVersion::CheckSchema(verArray, schema);
@@ -337,6 +476,10 @@ void CPicSymbol::Serialize(CArchive& ar)
         m_propertyInstance.SetComponentPIState(static_cast<CPropertyInstance::ComponentPIState>(state));
         m_propertyInstance.Serialize(ar);
     }
+    if (classRecord == 1)
+        ReadButtonRecord(ar);
+    else if (classRecord == 2)
+        ReadClipRecord(ar);
     m_perspectiveKeyValid = false;
 }
 

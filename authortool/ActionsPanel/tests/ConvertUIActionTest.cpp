@@ -471,7 +471,7 @@ TEST(PicActionConverter, AButtonsOldActionWaitsInsideADefaultMouseHandler)
     CArchive ar(&in, CArchive::load);
     button.Actions().SerializeOldAction(ar);
     EXPECT_EQ(Utf8(button.Actions().GetActionText()),
-              "on (release) {\n\tifFrameLoaded (8) {\n\t\tgotoAndPlay(3);\n\t}\n}\n");
+              "on (release) {\n\tifFrameLoaded (8) {\n\t\tgotoAndPlay(3);\n\t}\n}");
 
     // A frame's actions stand alone.
     CFrameActionContainer frame;
