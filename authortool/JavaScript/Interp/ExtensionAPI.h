@@ -32,8 +32,15 @@
  * read-only, 0x01 enumerable, 0x04 permanent. The add-property hook is told
  * of each property added to an object of the class (what it answers in *vp
  * is not kept; 0 refuses the addition), the delete-property hook of each
- * deletion (*vp is true; answering false in it keeps the property). The
- * get-property and set-property hooks are not called.
+ * deletion (*vp is true; answering false in it keeps the property). A
+ * class with a get-property or set-property hook makes its objects pass
+ * every read of a property (*vp holds the value read, and what the hook
+ * answers in it is read) and every write (*vp holds the value, and what the
+ * hook answers is written) through them; ids are the property names, or
+ * numbers for elements. Such an object is a stand-in for the object that
+ * keeps the class data: natives and the get and set hooks are given the
+ * stand-in, the add and delete hooks and the finalizer the object behind
+ * it, and SetClassData and GetClassData take either.
  */
 #ifndef KESTO_EXTENSION_API_H
 #define KESTO_EXTENSION_API_H

@@ -15,13 +15,16 @@
 #include <js/Array.h>
 #include <js/Object.h>
 #include <js/CompilationAndEvaluation.h>
+#include <js/Conversions.h>
 #include <js/GCVector.h>
 #include <js/GlobalObject.h>
+#include <js/Proxy.h>
 #include <js/Realm.h>
 #include <jsfriendapi.h>
 
 #include "JavaScript/Interp/ExtensionAPI.h"
 #include "JavaScript/Interp/JSExtensionFiles.h"
+#include "JavaScript/Interp/JSExtensionProxy.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JsksDoc.h"
@@ -515,6 +518,11 @@ struct ExtensionClass {
     HVFinalizeOp finalize = nullptr;
     HVPropertyOp addProperty = nullptr;
     HVPropertyOp delProperty = nullptr;
+    // With a get or set hook, the class's objects are proxies of this class
+    // around an object of `clasp`, which keeps the class data.
+    HVPropertyOp getProperty = nullptr;
+    HVPropertyOp setProperty = nullptr;
+    JSClass proxyClass{};
     std::deque<ExtensionProperty> properties;
 };
 
@@ -533,6 +541,19 @@ const ExtensionClass* ClassOf(const JSClass* clasp)
         if (&c->clasp == clasp)
             return c.get();
     return nullptr;
+}
+
+// The object of the class behind one of its stand-ins (a class with get or
+// set hooks); the object itself otherwise.
+JSObject* Unhooked(JSObject* obj)
+{
+    return HookedTarget(obj);
+}
+
+const ExtensionClass* ClassOfObject(JSObject* obj)
+{
+    obj = Unhooked(obj);
+    return obj ? ClassOf(JS::GetClass(obj)) : nullptr;
 }
 
 void FinalizeHook(JS::GCContext*, JSObject* obj)
@@ -589,14 +610,15 @@ JSObject* PropertyStore(JSContext* cx, const ExtensionProperty& property, JSObje
 {
     if (property.isStatic)
         return &js::GetFunctionNativeReserved(accessor, 1).toObject();
-    if (!self || !ClassOf(JS::GetClass(self)))
+    JSObject* object = Unhooked(self);
+    if (!object || !ClassOf(JS::GetClass(object)))
         return nullptr;
-    const JS::Value slot = JS::GetReservedSlot(self, kPropertyStoreSlot);
+    const JS::Value slot = JS::GetReservedSlot(object, kPropertyStoreSlot);
     if (slot.isObject())
         return &slot.toObject();
     JSObject* store = JS_NewPlainObject(cx);
     if (store)
-        JS::SetReservedSlot(self, kPropertyStoreSlot, JS::ObjectValue(*store));
+        JS::SetReservedSlot(object, kPropertyStoreSlot, JS::ObjectValue(*store));
     return store;
 }
 
@@ -685,6 +707,11 @@ bool ConstructTrampoline(JSContext* cx, unsigned argc, JS::Value* vp)
     if (!self)
         return false;
     JS::SetReservedSlot(self, kClassDataSlot, JS::PrivateValue(nullptr));
+    if (c->getProperty || c->setProperty) {
+        self = NewHookedObject(cx, self, &c->proxyClass);
+        if (!self)
+            return false;
+    }
     if (c->constructor) {
         JS::RootedValueVector argv(cx);
         if (!argv.resize(std::max<unsigned>(argc, 1)))
@@ -721,8 +748,7 @@ bool DefineMethods(JSObject* target, const HVFunctionSpec* methods)
 JSObject* RegisterSpecClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JS_ClassSpec* spec)
 {
     // Classes are registered with their constructor, finalizer, methods,
-    // static methods, property tables and the add and delete hooks; the get
-    // and set hooks are not called.
+    // static methods, property tables and property hooks.
     if (!cx || !spec || spec->size != sizeof(JS_ClassSpec) || !spec->name || !spec->name[0])
         return nullptr;
     auto c = std::make_shared<ExtensionClass>();
@@ -731,6 +757,10 @@ JSObject* RegisterSpecClass(JSContext* cx, JSObject* obj, JSObject* parentProto,
     c->finalize = spec->finalize;
     c->addProperty = spec->addProperty;
     c->delProperty = spec->delProperty;
+    c->getProperty = spec->getProperty;
+    c->setProperty = spec->setProperty;
+    const JSClass proxyClass = PROXY_CLASS_DEF(c->name.c_str(), JSCLASS_HAS_RESERVED_SLOTS(1));
+    c->proxyClass = proxyClass;
     c->ops.finalize = &FinalizeHook;
     if (spec->addProperty)
         c->ops.addProperty = &AddPropertyHook;
@@ -770,12 +800,12 @@ HVObject* RegisterClassJSAPI(HVContext* cx, HVObject* obj, HVObject* parentProto
 
 bool HasClassData(JSObject* obj)
 {
-    return obj && ClassOf(JS::GetClass(obj)) != nullptr;
+    return ClassOfObject(obj) != nullptr;
 }
 
 HVBool SetClassData(HVContext* cx, HVObject* hostObj, void* data)
 {
-    JSObject* obj = EngineObject(hostObj);
+    JSObject* obj = Unhooked(EngineObject(hostObj));
     if (!cx || !HasClassData(obj))
         return 0;
     JS::SetReservedSlot(obj, kClassDataSlot, JS::PrivateValue(data));
@@ -784,7 +814,7 @@ HVBool SetClassData(HVContext* cx, HVObject* hostObj, void* data)
 
 void* GetClassData(HVContext* cx, HVObject* hostObj)
 {
-    JSObject* obj = EngineObject(hostObj);
+    JSObject* obj = Unhooked(EngineObject(hostObj));
     if (!cx || !HasClassData(obj))
         return nullptr;
     return JS::GetReservedSlot(obj, kClassDataSlot).toPrivate();
@@ -1012,6 +1042,24 @@ void Discover(JSContext* cx)
 }
 
 } // namespace
+
+bool HookedPropertyGet(JSContext* cx, JS::HandleObject proxy, JS::HandleId id, JS::MutableHandleValue value)
+{
+    const ExtensionClass* c = ClassOfObject(proxy);
+    if (!c || !c->getProperty || id.isSymbol())
+        return true;
+    JS::RootedValue idValue(cx, js::IdToValue(id));
+    return CallPropertyOp(cx, c->getProperty, proxy, idValue, value);
+}
+
+bool HookedPropertySet(JSContext* cx, JS::HandleObject proxy, JS::HandleId id, JS::MutableHandleValue value)
+{
+    const ExtensionClass* c = ClassOfObject(proxy);
+    if (!c || !c->setProperty || id.isSymbol())
+        return true;
+    JS::RootedValue idValue(cx, js::IdToValue(id));
+    return CallPropertyOp(cx, c->setProperty, proxy, idValue, value);
+}
 
 std::u16string ExtensionName(const std::u16string& fileName)
 {

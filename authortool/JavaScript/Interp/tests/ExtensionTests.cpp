@@ -125,6 +125,10 @@ TEST_F(ExtensionTest, ClassesOfTheSetUpReachTheWindowsWithTheirPropertiesAndHook
         {u"Box.count = 5; Box.count + ',' + new Box().count", u"5,undefined"},
         {u"var b = new Box(); b.keep = 1; b.x = 2; (delete b.keep) + ',' + b.keep + ',' + (delete b.x) + ',' + b.x",
          u"false,1,true,undefined"},
+        // Every read and write of a Hooked object's properties passes its hooks;
+        // its class data is the one its methods find.
+        {u"var h = new Hooked(); h.x = 3; h.y = 3; [h.answer, h.x, h.y, h.next() + h.next(), h instanceof Hooked,"
+         u" 'answer' in h].join()", u"42,6,3,3,true,false"},
     };
     for (const auto& [script, expected] : cases)
         EXPECT_EQ(Eval(script), CString(expected)) << CString(script).ToUtf8();

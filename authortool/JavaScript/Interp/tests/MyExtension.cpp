@@ -1,7 +1,7 @@
 // A native extension library for the tests, built as "My-Ext.so": add(a, b)
 // of two integers, and calls that show what the host's table answers. Its
-// HV_RegisterClasses registers the class Box on the global it is given
-// (property tables and add and delete hooks). Its HV_Terminate writes "terminated" and whether the host could still make a
+// HV_RegisterClasses registers the classes Box (property tables, add and
+// delete hooks) and Hooked (get and set hooks) on the global it is given. Its HV_Terminate writes "terminated" and whether the host could still make a
 // string then to the file $KESTO_TEST_EXTENSION_LOG.
 #include <cstdio>
 #include <cstdlib>
@@ -215,6 +215,23 @@ HVBool BoxDelete(HVContext* cx, HVObject*, HVValue id, HVValue* vp)
     return 1;
 }
 
+// The class Hooked: a Counter whose reads of "answer" give 42 and whose
+// writes of "x" are doubled, through its get and set hooks.
+HVBool HookedGet(HVContext* cx, HVObject*, HVValue id, HVValue* vp)
+{
+    if (IdIs(cx, id, "answer"))
+        return Host<DoubleToValue>(kHV_DoubleToValue)(cx, 42, vp);
+    return 1;
+}
+
+HVBool HookedSet(HVContext* cx, HVObject*, HVValue id, HVValue* vp)
+{
+    int64_t n = 0;
+    if (!IdIs(cx, id, "x") || !Host<ValueToInteger>(kHV_ValueToInteger)(cx, *vp, &n))
+        return 1;
+    return Host<DoubleToValue>(kHV_DoubleToValue)(cx, static_cast<double>(2 * n), vp);
+}
+
 HVPropertySpec g_boxProperties[] = {{"value", 3, 0x01, nullptr, &BoxSetValue},
                                     {"tiny", 9, 0x01 | 0x02, &BoxGetTiny, nullptr},
                                     {nullptr, 0, 0, nullptr, nullptr}};
@@ -234,6 +251,15 @@ extern "C" __attribute__((visibility("default"))) void HV_RegisterClasses(HVCont
     spec.properties = g_boxProperties;
     spec.staticProperties = g_boxStatics;
     Host<RegisterClass>(kHV_RegisterClassJSAPI)(cx, global, nullptr, &spec);
+    JS_ClassSpec hooked{};
+    hooked.size = sizeof hooked;
+    hooked.name = "Hooked";
+    hooked.constructor = &CounterNew;
+    hooked.finalize = &CounterEnd;
+    hooked.getProperty = &HookedGet;
+    hooked.setProperty = &HookedSet;
+    hooked.methods = g_counterMethods;
+    Host<RegisterClass>(kHV_RegisterClassJSAPI)(cx, global, nullptr, &hooked);
 }
 
 extern "C" __attribute__((visibility("default"))) void HV_InitWrapper(HVCallbacks* table, uint32_t size)
