@@ -610,13 +610,13 @@ JSObject* PropertyStore(JSContext* cx, const ExtensionProperty& property, JSObje
 {
     if (property.isStatic)
         return &js::GetFunctionNativeReserved(accessor, 1).toObject();
-    JSObject* object = Unhooked(self);
+    JS::RootedObject object(cx, Unhooked(self));
     if (!object || !ClassOf(JS::GetClass(object)))
         return nullptr;
     const JS::Value slot = JS::GetReservedSlot(object, kPropertyStoreSlot);
     if (slot.isObject())
         return &slot.toObject();
-    JSObject* store = JS_NewPlainObject(cx);
+    JSObject* store = JS_NewPlainObject(cx);  // may collect: the object is rooted
     if (store)
         JS::SetReservedSlot(object, kPropertyStoreSlot, JS::ObjectValue(*store));
     return store;
