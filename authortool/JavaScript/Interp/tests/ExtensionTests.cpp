@@ -123,6 +123,9 @@ TEST_F(ExtensionTest, ClassesOfTheSetUpReachTheWindowsWithTheirPropertiesAndHook
          u"3,undefined,true"},
         {u"var b = new Box(); b.tiny = 1; b.tiny + ',' + Object.keys(Box.prototype).join('/')", u"9,value/tiny"},
         {u"Box.count = 5; Box.count + ',' + new Box().count", u"5,undefined"},
+        // Many new objects and their stores, through the collections they cause.
+        {u"var ok = true; for (var i = 0; i < 200000; ++i) { var n = new Box(); n.value = i; ok = ok && n.value === i; }"
+         u" ok", u"true"},
         {u"var b = new Box(); b.keep = 1; b.x = 2; (delete b.keep) + ',' + b.keep + ',' + (delete b.x) + ',' + b.x",
          u"false,1,true,undefined"},
         // Every read and write of a Hooked object's properties passes its hooks;
