@@ -27,11 +27,12 @@
  * run no script), methods, static methods and property tables; its objects
  * keep one pointer of the library's (SetClassData, GetClassData). A table's
  * property calls its getter with the value last set (undefined at first)
- * and its setter with the value being set, each with the property's tiny id
- * as the id, and keeps what they answer in *vp; flag 0x02 makes it
- * read-only, 0x01 enumerable, 0x04 permanent. The add-property hook is told
- * of each property added to an object of the class (what it answers in *vp
- * is not kept; 0 refuses the addition), the delete-property hook of each
+ * and reads what it answers in *vp, and calls its setter with the value
+ * being set and keeps what it answers; both get the property's tiny id as
+ * the id. Flag 0x02 makes it read-only, 0x01 enumerable, 0x04 permanent.
+ * The add-property hook is told of each property added to an object of the
+ * class (what it answers in *vp becomes the new property's value; 0 refuses
+ * the addition), the delete-property hook of each
  * deletion (*vp is true; answering false in it keeps the property). A
  * class with a get-property or set-property hook makes its objects pass
  * every read of a property (*vp holds the value read, and what the hook

@@ -16,6 +16,8 @@
 #include <js/Object.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
+#include <js/Equality.h>
+#include <js/PropertyDescriptor.h>
 #include <js/GCVector.h>
 #include <js/GlobalObject.h>
 #include <js/Proxy.h>
@@ -579,16 +581,36 @@ bool CallPropertyOp(JSContext* cx, HVPropertyOp op, JS::HandleObject obj, JS::Ha
     return ok != 0;
 }
 
+// Set while the value an add hook answered is written (the engine tells
+// the hook of that write again).
+bool g_writingAddedValue = false;
+
 bool AddPropertyHook(JSContext* cx, JS::HandleObject obj, JS::HandleId id, JS::HandleValue v)
 {
     const ExtensionClass* c = ClassOf(JS::GetClass(obj));
-    if (!c || !c->addProperty)
+    if (!c || !c->addProperty || g_writingAddedValue)
         return true;
-    // What the hook answers in the value is not stored: the property is
-    // being added with the value given.
     JS::RootedValue idValue(cx, js::IdToValue(id));
     JS::RootedValue value(cx, v);
-    return CallPropertyOp(cx, c->addProperty, obj, idValue, &value);
+    if (!CallPropertyOp(cx, c->addProperty, obj, idValue, &value))
+        return false;
+    // Another value answered becomes the new property's value, when it is
+    // a writable value (not an accessor).
+    bool same = true;
+    if (!JS::SameValue(cx, value, v, &same))
+        return false;
+    if (same)
+        return true;
+    JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> desc(cx);
+    if (!JS_GetOwnPropertyDescriptorById(cx, obj, id, &desc))
+        return false;
+    if (desc.isNothing() || !desc->isDataDescriptor() || !desc->writable())
+        return true;
+    const unsigned attributes = (desc->enumerable() ? JSPROP_ENUMERATE : 0) | (desc->configurable() ? 0 : JSPROP_PERMANENT);
+    g_writingAddedValue = true;
+    const bool written = JS_DefinePropertyById(cx, obj, id, value, attributes);
+    g_writingAddedValue = false;
+    return written;
 }
 
 bool DelPropertyHook(JSContext* cx, JS::HandleObject obj, JS::HandleId id, JS::ObjectOpResult& result)

@@ -128,6 +128,7 @@ TEST_F(ExtensionTest, ClassesOfTheSetUpReachTheWindowsWithTheirPropertiesAndHook
          u" ok", u"true"},
         {u"var b = new Box(); b.keep = 1; b.x = 2; (delete b.keep) + ',' + b.keep + ',' + (delete b.x) + ',' + b.x",
          u"false,1,true,undefined"},
+        {u"var b = new Box(); b.twice = 4; var first = b.twice; b.twice = 5; first + ',' + b.twice", u"8,5"},
         // Every read and write of a Hooked object's properties passes its hooks;
         // its class data is the one its methods find.
         {u"var h = new Hooked(); h.x = 3; h.y = 3; [h.answer, h.x, h.y, h.next() + h.next(), h instanceof Hooked,"

@@ -174,7 +174,8 @@ HVBool Slots(HVContext* cx, HVObject*, uint32_t, HVValue*, HVValue* rval)
 // The class Box: "value" keeps what is set, rounded by its setter; "tiny"
 // is read-only and reads its own tiny id; the static "count" has neither
 // getter nor setter. A property named "bad" cannot be added, one named
-// "keep" cannot be deleted.
+// "twice" is added with twice its value, one named "keep" cannot be
+// deleted.
 bool IdIs(HVContext* cx, HVValue id, const char* name)
 {
     uint32_t length = 0;
@@ -200,10 +201,13 @@ HVBool BoxGetTiny(HVContext*, HVObject*, HVValue id, HVValue* vp)
     return 1;
 }
 
-HVBool BoxAdd(HVContext* cx, HVObject*, HVValue id, HVValue*)
+HVBool BoxAdd(HVContext* cx, HVObject*, HVValue id, HVValue* vp)
 {
     if (IdIs(cx, id, "bad"))
         return Report(cx, u"no bad", 0);
+    int64_t n = 0;
+    if (IdIs(cx, id, "twice") && Host<ValueToInteger>(kHV_ValueToInteger)(cx, *vp, &n))
+        return Host<DoubleToValue>(kHV_DoubleToValue)(cx, static_cast<double>(2 * n), vp);
     return 1;
 }
 
