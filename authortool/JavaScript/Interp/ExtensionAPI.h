@@ -22,10 +22,26 @@
  * the script with that text.
  *
  * RegisterClassJSAPI defines a class on the object given (null: the calling
- * script's window) from its constructor, finalizer (which may read its
- * class data and must run no script), methods and static methods; its objects keep one pointer of the
- * library's (SetClassData, GetClassData). Property tables and the property
- * hooks of a JS_ClassSpec are not used.
+ * script's window; the global HV_RegisterClasses is given: every window)
+ * from its constructor, finalizer (which may read its class data and must
+ * run no script), methods, static methods and property tables; its objects
+ * keep one pointer of the library's (SetClassData, GetClassData). A table's
+ * property calls its getter with the value last set (undefined at first)
+ * and reads what it answers in *vp, and calls its setter with the value
+ * being set and keeps what it answers; both get the property's tiny id as
+ * the id. Flag 0x02 makes it read-only, 0x01 enumerable, 0x04 permanent.
+ * The add-property hook is told of each property added to an object of the
+ * class (what it answers in *vp becomes the new property's value; 0 refuses
+ * the addition), the delete-property hook of each
+ * deletion (*vp is true; answering false in it keeps the property). A
+ * class with a get-property or set-property hook makes its objects pass
+ * every read of a property (*vp holds the value read, and what the hook
+ * answers in it is read) and every write (*vp holds the value, and what the
+ * hook answers is written) through them; ids are the property names, or
+ * numbers for elements. Such an object is a stand-in for the object that
+ * keeps the class data: natives and the get and set hooks are given the
+ * stand-in, the add and delete hooks and the finalizer the object behind
+ * it, and SetClassData and GetClassData take either.
  */
 #ifndef KESTO_EXTENSION_API_H
 #define KESTO_EXTENSION_API_H
@@ -113,14 +129,44 @@ enum HVSlot {
     kHV_GetJavaVM = 18,          /* int64_t (void**, void**) */
     kHV_ValueToUCString = 19,    /* const HVChar* (HVContext*, HVValue, uint32_t* length) */
     kHV_UCStringToValue = 20,    /* HVBool (HVContext*, const HVChar*, uint32_t length, HVValue* out) */
-    kHV_ExecuteUCScript = 37,    /* as slot 16 */
-    kHV_ReportErrorByStringID = 42,
-    kHV_RegisterClassJSAPI = 43, /* HVObject* (HVContext*, HVObject*, HVObject* parentProto, JS_ClassSpec*) */
-    kHV_SetClassData = 44,       /* HVBool (HVContext*, HVObject*, void*) */
-    kHV_GetClassData = 45,       /* void* (HVContext*, HVObject*) */
-    kHV_ValueToUTFString = 46,
-    kHV_UTFStringToValue = 47,   /* HVBool (HVContext*, const char*, uint32_t (ignored), HVValue* out) */
-    kHV_LoadInternalString = 48  /* HVChar* (HVContext*, const char* key) */
+    /* Files and folders, named by file URIs ("file:///..."); old 8-bit
+       entries kept for old libraries do nothing. */
+    kHV_GetConfigFolderList = 21,       /* HVObject* (HVContext*, const HVChar*, const HVChar*): always null */
+    kHV_ConfigFileExists = 22,          /* HVBool (const HVChar* uri) */
+    kHV_OpenConfigFile = 23,            /* HVBool (const HVChar*, const HVChar*): does nothing, 1 */
+    kHV_GetConfigFileAttributes = 24,   /* HVBool (const HVChar*, int64_t*, int64_t*, int64_t*, int64_t*): 1 */
+    kHV_SetConfigFileAttributes = 25,   /* HVBool (const HVChar*, int64_t): does nothing, 1 */
+    kHV_CreateConfigFolder = 26,        /* HVBool (const HVChar*): does nothing, 1 */
+    kHV_RemoveConfigFolder = 27,        /* HVBool (const HVChar* uri) */
+    kHV_DeleteConfigFile = 28,          /* HVBool (const HVChar* uri) */
+    kHV_GetUCConfigFolderList = 29,     /* HVObject* (HVContext*, const HVChar* uriWithMask,
+                                                      const HVChar* filter: "F" files, "D" folders, null both) */
+    kHV_UCConfigFileExists = 30,        /* HVBool (const HVChar* uri) */
+    kHV_OpenUCConfigFile = 31,          /* HVBool (const HVChar*, const HVChar*): always 0 */
+    kHV_GetUCConfigFileAttributes = 32, /* HVBool (const HVChar* uri, int64_t* attributes, int64_t* size,
+                                                   int64_t* modified, int64_t* created); each may be null */
+    kHV_SetUCConfigFileAttributes = 33, /* HVBool (const HVChar* uri, int64_t attributes) */
+    kHV_CreateUCConfigFolder = 34,      /* HVBool (const HVChar* uri) */
+    kHV_RemoveUCConfigFolder = 35,      /* HVBool (const HVChar* uri) */
+    kHV_DeleteUCConfigFile = 36,        /* HVBool (const HVChar* uri) */
+    kHV_ExecuteUCScript = 37,           /* as slot 16 */
+    kHV_ReadUCConfigFile = 38,          /* HVBool (HVContext*, const HVChar* uri, const HVChar* (ignored),
+                                                   HVValue* text out) */
+    kHV_WriteUCConfigFile = 39,         /* HVBool (const HVChar* uri, const HVChar* mode ("a" appends),
+                                                   const HVChar* content, const HVChar* (ignored),
+                                                   HVValue* written out) */
+    kHV_ResolveUCConfigFilePath = 40,   /* HVBool (const HVChar*, const HVChar*, uint32_t): does nothing, 1 */
+    kHV_CopyUCConfigFile = 41,          /* HVBool (const HVChar* from, const HVChar* to, HVValue* copied out) */
+    kHV_ReportErrorByStringID = 42,     /* HVBool (HVContext*, const HVChar* id, uint32_t length) */
+    kHV_RegisterClassJSAPI = 43,        /* HVObject* (HVContext*, HVObject*, HVObject* parentProto, JS_ClassSpec*) */
+    kHV_SetClassData = 44,              /* HVBool (HVContext*, HVObject*, void*) */
+    kHV_GetClassData = 45,              /* void* (HVContext*, HVObject*) */
+    kHV_ValueToUTFString = 46,          /* const char* (HVContext*, HVValue, uint32_t*): always null */
+    kHV_UTFStringToValue = 47,          /* HVBool (HVContext*, const char*, uint32_t (ignored), HVValue* out) */
+    kHV_LoadInternalString = 48,        /* HVChar* (HVContext*, const char* key) */
+    kHV_PlatformPathToURI = 49,         /* const HVChar* (HVContext*, const HVChar* path) */
+    kHV_URIToPlatformPath = 50,         /* const HVChar* (HVContext*, const HVChar* uri) */
+    kHV_DecomposeUnicodePath = 51       /* HVChar* (HVContext*, const HVChar* path), a copy */
 };
 
 #ifdef __cplusplus

@@ -454,8 +454,44 @@ JSObject* FrameArray(JSContext* cx, std::u16string& text)
     return &frames.toObject();
 }
 
-// Shows the dialog once; false when it could not be shown.
-bool ShowDialog(JSContext* cx, std::u16string& command)
+// The command object of a stop: "allowStep" and "allowHalt" (whether
+// stepping and halting are offered) and the dialog's latest "command".
+JSObject* NewCommandObject(JSContext* cx, bool offered)
+{
+    JS::RootedObject host(cx, jsinterp::HostGlobal());
+    JSAutoRealm realm(cx, host);
+    JS::RootedObject command(cx, JS_NewPlainObject(cx));
+    JS::RootedString text(cx, JS_NewStringCopyZ(cx, "continue"));
+    const JS::HandleValue allowed = offered ? JS::TrueHandleValue : JS::FalseHandleValue;
+    if (!command || !text || !JS_DefineProperty(cx, command, "allowStep", allowed, JSPROP_ENUMERATE) ||
+        !JS_DefineProperty(cx, command, "allowHalt", allowed, JSPROP_ENUMERATE) ||
+        !JS_DefineProperty(cx, command, "command", text, JSPROP_ENUMERATE)) {
+        JS_ClearPendingException(cx);
+        return nullptr;
+    }
+    return command;
+}
+
+// A property of the command object as the dialog's text ("true", "false",
+// the command); empty when it cannot be read.
+std::u16string CommandProperty(JSContext* cx, JS::HandleObject command, const char* name, bool* isString = nullptr)
+{
+    JSAutoRealm realm(cx, command);
+    JS::RootedValue value(cx);
+    if (!JS_GetProperty(cx, command, name, &value)) {
+        JS_ClearPendingException(cx);
+        return {};
+    }
+    if (isString)
+        *isString = value.isString();
+    return ToText(cx, value);
+}
+
+// Shows the dialog once for the command object: the dialog is given
+// "allowStep" and "allowHalt", its "iName" becomes the object's "command"
+// ("continue" when it gives none). False when it could not be shown; the
+// command stays as it was.
+bool ShowDialog(JSContext* cx, JS::HandleObject commandObject)
 {
     const fs::path display = Folder() / "JSDebuggerDisplay.jsks";
     const fs::path dialog = Folder() / "JSDebuggerDialog.xml";
@@ -475,13 +511,21 @@ bool ShowDialog(JSContext* cx, std::u16string& command)
         return false;
     }
     std::map<CString, CString> values;
+    for (const char* name : {"allowStep", "allowHalt"})
+        values[CString::FromUtf8(name)] = CString(CommandProperty(cx, commandObject, name));
     const int shown = JSObjDocument::RunXmlPanel(CString(dialog.u16string()), values, nullptr);
     std::error_code ec;
     fs::remove(written, ec);
     if (shown <= 0)
         return false;
     const auto it = values.find(CString(u"iName"));
-    command = it != values.end() ? it->second.Str() : u"continue";
+    const std::u16string command = it != values.end() ? it->second.Str() : u"continue";
+    JSAutoRealm realm(cx, commandObject);
+    JS::RootedString text(cx, JS_NewUCStringCopyN(cx, command.data(), command.size()));
+    if (!text || !JS_DefineProperty(cx, commandObject, "command", text, JSPROP_ENUMERATE)) {
+        JS_ClearPendingException(cx);
+        return false;
+    }
     return true;
 }
 
@@ -505,8 +549,9 @@ void Pause(JSContext* cx, bool paused)
 
 // True to go on with the script, false to halt it. The stack is the
 // debugger's view of the running scripts; a step chosen in the dialog is
-// set on the innermost frame.
-bool InvokeDebugger(JSContext* cx, const std::u16string& message)
+// set on the innermost frame. `offered`: whether the dialog is to offer
+// stepping and halting.
+bool InvokeDebugger(JSContext* cx, const std::u16string& message, bool offered)
 {
     State& state = TheState();
     if (!state.debuggerGlobal)
@@ -526,17 +571,23 @@ bool InvokeDebugger(JSContext* cx, const std::u16string& message)
     JS::RootedObject frames(cx, FrameArray(cx, text));
     if (!frames)
         return false;
+    JS::RootedObject commandObject(cx, NewCommandObject(cx, offered));
+    if (!commandObject)
+        return false;
     state.infoArray = std::make_unique<JS::PersistentRootedObject>(cx, frames);
     state.stopText = text;
     state.pendingStep = -1;
     Pause(cx, true);
     bool goOn = true;
     for (bool asking = true; asking;) {
-        std::u16string command = u"continue";
         // A dialog that cannot be shown counts as "continue" (it would be
         // asked for again and again otherwise).
-        if (!ShowDialog(cx, command))
+        if (!ShowDialog(cx, commandObject))
             break;
+        bool isString = false;
+        std::u16string command = CommandProperty(cx, commandObject, "command", &isString);
+        if (!isString)
+            command = u"continue";
         const Command chosen = ApplyCommand(command);
         switch (chosen) {
         case Command::kContinue: asking = false; break;
@@ -572,7 +623,7 @@ bool HostEnter(JSContext* cx, unsigned argc, JS::Value* vp)
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JS::RootedValue message(cx, args.get(0));
     const std::u16string text = ToText(cx, message);
-    args.rval().setBoolean(InvokeDebugger(cx, text));
+    args.rval().setBoolean(InvokeDebugger(cx, text, JS::ToBoolean(args.get(1))));
     return true;
 }
 
@@ -643,7 +694,7 @@ bool Debug(JSContext* cx, unsigned argc, JS::Value* vp)
     if (!JSUtility::ReadArgs(cx, args, u"debug", u"%*S", JSUtility::opt(message)))
         return false;
     args.rval().setNull();
-    return InvokeDebugger(cx, message.Str());  // a halt ends the script
+    return InvokeDebugger(cx, message.Str(), true);  // a halt ends the script
 }
 
 bool DumpObj(JSContext* cx, unsigned argc, JS::Value* vp)
@@ -892,7 +943,7 @@ void ErrorReported(JSContext* cx, const std::u16string& message, JS::HandleValue
     JS::RootedValue seen(cx);
     if (!CallDebugger(cx, "noteReported", args, &seen) || seen.isTrue())
         return;
-    InvokeDebugger(cx, message);  // the error goes on as reported
+    InvokeDebugger(cx, message, false);  // the error goes on as reported
 }
 
 bool IsInstalled()

@@ -28,12 +28,24 @@ char16_t Lower(char16_t c)
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
-// The path of a valid URI (empty for another scheme); nullopt when invalid.
-std::optional<fs::path> PathOf(const char16_t* uri, bool dropTrailingSlash = false)
+// The table's texts and context are the engine's own behind the C
+// interface.
+const char16_t* U(const HVChar* text)
 {
-    if (!uri)
+    return reinterpret_cast<const char16_t*>(text);
+}
+
+JSContext* Engine(HVContext* cx)
+{
+    return reinterpret_cast<JSContext*>(cx);
+}
+
+// The path of a valid URI (empty for another scheme); nullopt when invalid.
+std::optional<fs::path> PathOf(const HVChar* hostUri, bool dropTrailingSlash = false)
+{
+    if (!hostUri)
         return std::nullopt;
-    std::u16string text(uri);
+    std::u16string text(U(hostUri));
     if (dropTrailingSlash && text.size() > 1 && text.back() == u'/')
         text.pop_back();
     const CURI parsed{CString(text)};
@@ -57,8 +69,9 @@ bool DeleteDeep(const fs::path& path)
     return !ec;
 }
 
-HVBool ConfigFileExists(const char16_t* uri)
+HVBool ConfigFileExists(const HVChar* hostUri)
 {
+    const char16_t* uri = U(hostUri);
     if (!uri)
         return 0;
     const CURI parsed{CString(uri)};
@@ -67,13 +80,13 @@ HVBool ConfigFileExists(const char16_t* uri)
     return Exists(fs::path(parsed.ToLocalPath().ToUtf8())) ? 1 : 0;
 }
 
-HVBool UCConfigFileExists(const char16_t* uri)
+HVBool UCConfigFileExists(const HVChar* uri)
 {
     const auto path = PathOf(uri);
     return path && Exists(*path) ? 1 : 0;
 }
 
-HVBool RemoveConfigFolder(const char16_t* uri)
+HVBool RemoveConfigFolder(const HVChar* uri)
 {
     const auto path = PathOf(uri);
     if (!path)
@@ -82,7 +95,7 @@ HVBool RemoveConfigFolder(const char16_t* uri)
     return Exists(*path) ? 0 : 1;
 }
 
-HVBool DeleteConfigFile(const char16_t* uri)
+HVBool DeleteConfigFile(const HVChar* uri)
 {
     const auto path = PathOf(uri);
     if (!path)
@@ -93,7 +106,7 @@ HVBool DeleteConfigFile(const char16_t* uri)
     return Exists(*path) ? 0 : 1;
 }
 
-HVBool DeleteUCConfigFile(const char16_t* uri)
+HVBool DeleteUCConfigFile(const HVChar* uri)
 {
     const auto path = PathOf(uri);
     if (!path || !Exists(*path))
@@ -104,7 +117,7 @@ HVBool DeleteUCConfigFile(const char16_t* uri)
     return fs::remove(*path, ec) && !ec ? 1 : 0;
 }
 
-HVBool RemoveUCConfigFolder(const char16_t* uri)
+HVBool RemoveUCConfigFolder(const HVChar* uri)
 {
     const auto path = PathOf(uri);
     if (!path)
@@ -114,7 +127,7 @@ HVBool RemoveUCConfigFolder(const char16_t* uri)
     return Exists(*path) ? 0 : 1;
 }
 
-HVBool CreateUCConfigFolder(const char16_t* uri)
+HVBool CreateUCConfigFolder(const HVChar* uri)
 {
     const auto path = PathOf(uri, true);
     if (!path || path->empty() || Exists(*path))
@@ -124,7 +137,7 @@ HVBool CreateUCConfigFolder(const char16_t* uri)
     return !ec && fs::is_directory(*path, ec) ? 1 : 0;
 }
 
-HVBool GetUCConfigFileAttributes(const char16_t* uri, int64_t* attributes, int64_t* size, int64_t* modified,
+HVBool GetUCConfigFileAttributes(const HVChar* uri, int64_t* attributes, int64_t* size, int64_t* modified,
                                  int64_t* created)
 {
     if (!uri)
@@ -156,7 +169,7 @@ HVBool GetUCConfigFileAttributes(const char16_t* uri, int64_t* attributes, int64
     return 1;
 }
 
-HVBool SetUCConfigFileAttributes(const char16_t* uri, int64_t bits)
+HVBool SetUCConfigFileAttributes(const HVChar* uri, int64_t bits)
 {
     const auto path = PathOf(uri);
     if (!path || path->empty())
@@ -170,8 +183,9 @@ HVBool SetUCConfigFileAttributes(const char16_t* uri, int64_t bits)
     return ec ? 0 : 1;
 }
 
-HVBool ReadUCConfigFile(JSContext* cx, const char16_t* uri, const char16_t*, HVValue* out)
+HVBool ReadUCConfigFile(HVContext* hostCx, const HVChar* uri, const HVChar*, HVValue* out)
 {
+    JSContext* cx = Engine(hostCx);
     const auto path = PathOf(uri);
     cx = cx ? cx : jsinterp::Context();
     if (!path || !cx)
@@ -193,10 +207,12 @@ HVBool ReadUCConfigFile(JSContext* cx, const char16_t* uri, const char16_t*, HVV
     return 1;
 }
 
-HVBool WriteUCConfigFile(const char16_t* uri, const char16_t* mode, const char16_t* content, const char16_t*,
+HVBool WriteUCConfigFile(const HVChar* uri, const HVChar* hostMode, const HVChar* hostContent, const HVChar*,
                          HVValue* out)
 {
     const auto path = PathOf(uri);
+    const char16_t* mode = U(hostMode);
+    const char16_t* content = U(hostContent);
     if (!path || !mode)
         return 0;
     const bool append = mode[0] == u'a';
@@ -214,7 +230,7 @@ HVBool WriteUCConfigFile(const char16_t* uri, const char16_t* mode, const char16
     return 1;
 }
 
-HVBool CopyUCConfigFile(const char16_t* source, const char16_t* target, HVValue* out)
+HVBool CopyUCConfigFile(const HVChar* source, const HVChar* target, HVValue* out)
 {
     const auto from = PathOf(source), to = PathOf(target);
     if (!from || !to)
@@ -230,8 +246,11 @@ HVBool CopyUCConfigFile(const char16_t* source, const char16_t* target, HVValue*
     return 1;
 }
 
-JSObject* GetUCConfigFolderList(JSContext* cx, const char16_t* uri, const char16_t* filter)
+HVObject* GetUCConfigFolderList(HVContext* hostCx, const HVChar* hostUri, const HVChar* hostFilter)
 {
+    JSContext* cx = Engine(hostCx);
+    const char16_t* uri = U(hostUri);
+    const char16_t* filter = U(hostFilter);
     cx = cx ? cx : jsinterp::Context();
     if (!cx || !uri)
         return nullptr;
@@ -270,7 +289,7 @@ JSObject* GetUCConfigFolderList(JSContext* cx, const char16_t* uri, const char16
         if (!str || !items.append(JS::StringValue(str)))
             return nullptr;
     }
-    return JS::NewArrayObject(cx, items);
+    return reinterpret_cast<HVObject*>(JS::NewArrayObject(cx, items));
 }
 
 // The result buffers of the two conversions, each replaced by its next call.
@@ -280,8 +299,9 @@ std::u16string& Buffer(int which)
     return buffers[which];
 }
 
-const char16_t* PlatformPathToURI(JSContext*, const char16_t* path)
+const HVChar* PlatformPathToURI(HVContext*, const HVChar* hostPath)
 {
+    const char16_t* path = U(hostPath);
     std::u16string& result = Buffer(0);
     result.clear();
     if (path && path[0] && std::u16string(path).rfind(u"file://", 0) != 0) {
@@ -289,11 +309,12 @@ const char16_t* PlatformPathToURI(JSContext*, const char16_t* path)
         uri.LocalPathToURI(CString(path));
         result = uri.ToString().Str();
     }
-    return result.c_str();
+    return reinterpret_cast<const HVChar*>(result.c_str());
 }
 
-const char16_t* URIToPlatformPath(JSContext*, const char16_t* uri)
+const HVChar* URIToPlatformPath(HVContext*, const HVChar* hostUri)
 {
+    const char16_t* uri = U(hostUri);
     std::u16string& result = Buffer(1);
     result.clear();
     if (uri && uri[0]) {
@@ -301,15 +322,15 @@ const char16_t* URIToPlatformPath(JSContext*, const char16_t* uri)
         if (parsed.IsValidURI())
             result = parsed.ToLocalPath().Str();
     }
-    return result.c_str();
+    return reinterpret_cast<const HVChar*>(result.c_str());
 }
 
 // File names on this system are kept as they are given: the decomposed
 // form is a copy of the text.
-char16_t* DecomposeUnicodePath(JSContext*, const char16_t* path)
+HVChar* DecomposeUnicodePath(HVContext*, const HVChar* path)
 {
-    const std::u16string text = path ? path : u"";
-    auto* copy = new (std::nothrow) char16_t[text.size() + 1];
+    const std::u16string text = path ? U(path) : u"";
+    auto* copy = new (std::nothrow) HVChar[text.size() + 1];
     if (!copy)
         return nullptr;
     std::copy(text.begin(), text.end(), copy);
@@ -317,8 +338,9 @@ char16_t* DecomposeUnicodePath(JSContext*, const char16_t* path)
     return copy;
 }
 
-template <class F>
-void* Entry(F f)
+// A table entry of exactly the slot's declared type.
+template <class Signature>
+void* FileEntry(Signature* f)
 {
     return reinterpret_cast<void*>(f);
 }
@@ -379,23 +401,25 @@ std::u16string DecodeConfigText(std::string_view bytes)
 
 void AddFileEntries(HVCallbacks& table)
 {
+    using Text = const HVChar*;
     void** s = table.slots;
-    s[22] = fileentries::Entry(&ConfigFileExists);
-    s[27] = fileentries::Entry(&RemoveConfigFolder);
-    s[28] = fileentries::Entry(&DeleteConfigFile);
-    s[29] = fileentries::Entry(&GetUCConfigFolderList);
-    s[30] = fileentries::Entry(&UCConfigFileExists);
-    s[32] = fileentries::Entry(&GetUCConfigFileAttributes);
-    s[33] = fileentries::Entry(&SetUCConfigFileAttributes);
-    s[34] = fileentries::Entry(&CreateUCConfigFolder);
-    s[35] = fileentries::Entry(&RemoveUCConfigFolder);
-    s[36] = fileentries::Entry(&DeleteUCConfigFile);
-    s[38] = fileentries::Entry(&ReadUCConfigFile);
-    s[39] = fileentries::Entry(&WriteUCConfigFile);
-    s[41] = fileentries::Entry(&CopyUCConfigFile);
-    s[49] = fileentries::Entry(&PlatformPathToURI);
-    s[50] = fileentries::Entry(&URIToPlatformPath);
-    s[51] = fileentries::Entry(&DecomposeUnicodePath);
+    s[kHV_ConfigFileExists] = FileEntry<HVBool(Text)>(&ConfigFileExists);
+    s[kHV_RemoveConfigFolder] = FileEntry<HVBool(Text)>(&RemoveConfigFolder);
+    s[kHV_DeleteConfigFile] = FileEntry<HVBool(Text)>(&DeleteConfigFile);
+    s[kHV_GetUCConfigFolderList] = FileEntry<HVObject*(HVContext*, Text, Text)>(&GetUCConfigFolderList);
+    s[kHV_UCConfigFileExists] = FileEntry<HVBool(Text)>(&UCConfigFileExists);
+    s[kHV_GetUCConfigFileAttributes] =
+        FileEntry<HVBool(Text, int64_t*, int64_t*, int64_t*, int64_t*)>(&GetUCConfigFileAttributes);
+    s[kHV_SetUCConfigFileAttributes] = FileEntry<HVBool(Text, int64_t)>(&SetUCConfigFileAttributes);
+    s[kHV_CreateUCConfigFolder] = FileEntry<HVBool(Text)>(&CreateUCConfigFolder);
+    s[kHV_RemoveUCConfigFolder] = FileEntry<HVBool(Text)>(&RemoveUCConfigFolder);
+    s[kHV_DeleteUCConfigFile] = FileEntry<HVBool(Text)>(&DeleteUCConfigFile);
+    s[kHV_ReadUCConfigFile] = FileEntry<HVBool(HVContext*, Text, Text, HVValue*)>(&ReadUCConfigFile);
+    s[kHV_WriteUCConfigFile] = FileEntry<HVBool(Text, Text, Text, Text, HVValue*)>(&WriteUCConfigFile);
+    s[kHV_CopyUCConfigFile] = FileEntry<HVBool(Text, Text, HVValue*)>(&CopyUCConfigFile);
+    s[kHV_PlatformPathToURI] = FileEntry<Text(HVContext*, Text)>(&PlatformPathToURI);
+    s[kHV_URIToPlatformPath] = FileEntry<Text(HVContext*, Text)>(&URIToPlatformPath);
+    s[kHV_DecomposeUnicodePath] = FileEntry<HVChar*(HVContext*, Text)>(&DecomposeUnicodePath);
 }
 
 } // namespace jsextensions

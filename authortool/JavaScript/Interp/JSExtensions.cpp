@@ -15,19 +15,25 @@
 #include <js/Array.h>
 #include <js/Object.h>
 #include <js/CompilationAndEvaluation.h>
+#include <js/Conversions.h>
+#include <js/Equality.h>
+#include <js/PropertyDescriptor.h>
 #include <js/GCVector.h>
 #include <js/GlobalObject.h>
+#include <js/Proxy.h>
 #include <js/Realm.h>
 #include <jsfriendapi.h>
 
 #include "JavaScript/Interp/ExtensionAPI.h"
 #include "JavaScript/Interp/JSExtensionFiles.h"
+#include "JavaScript/Interp/JSExtensionProxy.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JsksDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/TraceHost.h"
+#include "Utility/standin/Harrowby.h"
 
 static_assert(sizeof(HVCallbacks) == kHVTableSize && kHVTableSize == 416);
 static_assert(sizeof(JS_ClassSpec) == 104 && offsetof(JS_ClassSpec, staticMethods) == 96);
@@ -65,6 +71,13 @@ struct State {
     std::deque<std::u16string> strings;
     int nativeDepth = 0;
     char16_t typeName[256] = {};
+    // Classes libraries registered on the host's global while they were
+    // set up: put on every window with the extension objects.
+    struct HostClass {
+        std::string name;
+        std::unique_ptr<JS::PersistentRootedObject> constructor;
+    };
+    std::vector<HostClass> hostClasses;
 };
 
 State& TheState()
@@ -472,9 +485,9 @@ HVBool ReportError(HVContext* hostCx, const HVChar* hostMessage, uint32_t length
     return 1;
 }
 
-HVBool ReportErrorByStringID(JSContext* cx, const char16_t*, uint32_t)
+HVBool ReportErrorByStringID(HVContext* hostCx, const HVChar*, uint32_t)
 {
-    cx = Cx(cx);
+    JSContext* cx = Cx(EngineCx(hostCx));
     if (cx)
         JSInterp::ReportError(cx, CString(u"error occurred"));
     return 1;
@@ -487,13 +500,36 @@ int64_t GetJavaVM(void**, void**)
 
 // A class a library registered: the class record made from its JS_ClassSpec, and
 // its constructor and finalizer. Records live until the process ends.
+// A property of a class's property tables: its accessors call the
+// library's getter and setter with the property's tiny id; the value last
+// set is kept for the next read (in the object's second slot, or in the
+// accessors' own slot for a static property).
+struct ExtensionProperty {
+    std::string name;
+    int8_t tinyid = 0;
+    HVPropertyOp getter = nullptr;
+    HVPropertyOp setter = nullptr;
+    bool isStatic = false;
+};
+
 struct ExtensionClass {
     std::string name;
     JSClassOps ops{};
     JSClass clasp{};
     HVNative constructor = nullptr;
     HVFinalizeOp finalize = nullptr;
+    HVPropertyOp addProperty = nullptr;
+    HVPropertyOp delProperty = nullptr;
+    // With a get or set hook, the class's objects are proxies of this class
+    // around an object of `clasp`, which keeps the class data.
+    HVPropertyOp getProperty = nullptr;
+    HVPropertyOp setProperty = nullptr;
+    JSClass proxyClass{};
+    std::deque<ExtensionProperty> properties;
 };
+
+// The reserved slots of a registered class's objects.
+enum { kClassDataSlot = 0, kPropertyStoreSlot = 1, kClassSlotCount = 2 };
 
 std::vector<std::shared_ptr<ExtensionClass>>& Classes()
 {
@@ -509,10 +545,179 @@ const ExtensionClass* ClassOf(const JSClass* clasp)
     return nullptr;
 }
 
+// The object of the class behind one of its stand-ins (a class with get or
+// set hooks); the object itself otherwise.
+JSObject* Unhooked(JSObject* obj)
+{
+    return HookedTarget(obj);
+}
+
+const ExtensionClass* ClassOfObject(JSObject* obj)
+{
+    obj = Unhooked(obj);
+    return obj ? ClassOf(JS::GetClass(obj)) : nullptr;
+}
+
 void FinalizeHook(JS::GCContext*, JSObject* obj)
 {
     if (const ExtensionClass* c = ClassOf(JS::GetClass(obj)); c && c->finalize)
         c->finalize(reinterpret_cast<HVContext*>(jsinterp::Context()), reinterpret_cast<HVObject*>(obj));
+}
+
+// Calls a library's property hook or accessor; its answer is in `value`.
+// False (an exception pending) when the library answered 0.
+bool CallPropertyOp(JSContext* cx, HVPropertyOp op, JS::HandleObject obj, JS::HandleValue id,
+                    JS::MutableHandleValue value)
+{
+    HVValue bits = BitsOf(value);
+    State& state = TheState();
+    ++state.nativeDepth;
+    const HVBool ok = op(reinterpret_cast<HVContext*>(cx), HostObject(obj), BitsOf(id), &bits);
+    --state.nativeDepth;
+    value.set(ValueOf(bits));
+    EndOfNativeCall();
+    if (!ok && !JS_IsExceptionPending(cx))
+        JS_ReportErrorASCII(cx, "A native extension's property hook failed.");
+    return ok != 0;
+}
+
+// Set while the value an add hook answered is written (the engine tells
+// the hook of that write again).
+bool g_writingAddedValue = false;
+
+bool AddPropertyHook(JSContext* cx, JS::HandleObject obj, JS::HandleId id, JS::HandleValue v)
+{
+    const ExtensionClass* c = ClassOf(JS::GetClass(obj));
+    if (!c || !c->addProperty || g_writingAddedValue)
+        return true;
+    JS::RootedValue idValue(cx, js::IdToValue(id));
+    JS::RootedValue value(cx, v);
+    if (!CallPropertyOp(cx, c->addProperty, obj, idValue, &value))
+        return false;
+    // Another value answered becomes the new property's value, when it is
+    // a writable value (not an accessor).
+    bool same = true;
+    if (!JS::SameValue(cx, value, v, &same))
+        return false;
+    if (same)
+        return true;
+    JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> desc(cx);
+    if (!JS_GetOwnPropertyDescriptorById(cx, obj, id, &desc))
+        return false;
+    if (desc.isNothing() || !desc->isDataDescriptor() || !desc->writable())
+        return true;
+    const unsigned attributes = (desc->enumerable() ? JSPROP_ENUMERATE : 0) | (desc->configurable() ? 0 : JSPROP_PERMANENT);
+    g_writingAddedValue = true;
+    const bool written = JS_DefinePropertyById(cx, obj, id, value, attributes);
+    g_writingAddedValue = false;
+    return written;
+}
+
+bool DelPropertyHook(JSContext* cx, JS::HandleObject obj, JS::HandleId id, JS::ObjectOpResult& result)
+{
+    const ExtensionClass* c = ClassOf(JS::GetClass(obj));
+    if (!c || !c->delProperty)
+        return result.succeed();
+    // The hook gets true and may answer false: the property stays.
+    JS::RootedValue idValue(cx, js::IdToValue(id));
+    JS::RootedValue answer(cx, JS::TrueValue());
+    if (!CallPropertyOp(cx, c->delProperty, obj, idValue, &answer))
+        return false;
+    return JS::ToBoolean(answer) ? result.succeed() : result.failCantDelete();
+}
+
+// Where a property's last value is kept for `self`; null when `self` is no
+// object of the class.
+JSObject* PropertyStore(JSContext* cx, const ExtensionProperty& property, JSObject* accessor, JS::HandleObject self)
+{
+    if (property.isStatic)
+        return &js::GetFunctionNativeReserved(accessor, 1).toObject();
+    JS::RootedObject object(cx, Unhooked(self));
+    if (!object || !ClassOf(JS::GetClass(object)))
+        return nullptr;
+    const JS::Value slot = JS::GetReservedSlot(object, kPropertyStoreSlot);
+    if (slot.isObject())
+        return &slot.toObject();
+    JSObject* store = JS_NewPlainObject(cx);  // may collect: the object is rooted
+    if (store)
+        JS::SetReservedSlot(object, kPropertyStoreSlot, JS::ObjectValue(*store));
+    return store;
+}
+
+bool PropertyAccess(JSContext* cx, unsigned argc, JS::Value* vp, bool isSet)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSObject* accessor = &args.callee();
+    const auto* property =
+        static_cast<const ExtensionProperty*>(js::GetFunctionNativeReserved(accessor, 0).toPrivate());
+    JS::RootedObject self(cx, args.thisv().isObject() ? &args.thisv().toObject() : nullptr);
+    JS::RootedObject store(cx, PropertyStore(cx, *property, accessor, self));
+    JS::RootedValue id(cx, JS::Int32Value(property->tinyid));
+    JS::RootedValue value(cx);
+    if (isSet) {
+        value.set(args.get(0));
+        if (property->setter && !CallPropertyOp(cx, property->setter, self, id, &value))
+            return false;
+        if (store && !JS_SetProperty(cx, store, property->name.c_str(), value))
+            return false;
+        args.rval().setUndefined();
+        return true;
+    }
+    if (store && !JS_GetProperty(cx, store, property->name.c_str(), &value))
+        return false;
+    if (property->getter && !CallPropertyOp(cx, property->getter, self, id, &value))
+        return false;
+    args.rval().set(value);
+    return true;
+}
+
+bool PropertyGet(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    return PropertyAccess(cx, argc, vp, false);
+}
+
+bool PropertySet(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    return PropertyAccess(cx, argc, vp, true);
+}
+
+// Defines a property table's entries on `target` as accessors; a read-only
+// property has no setter.
+bool DefineProperties(JSContext* cx, ExtensionClass& c, JS::HandleObject target, const HVPropertySpec* specs,
+                      bool isStatic)
+{
+    constexpr unsigned kReadOnly = 0x02;
+    for (const HVPropertySpec* p = specs; p && p->name; ++p) {
+        ExtensionProperty& property = c.properties.emplace_back();
+        property.name = p->name;
+        property.tinyid = p->tinyid;
+        property.getter = p->getter;
+        property.setter = p->setter;
+        property.isStatic = isStatic;
+        JS::RootedObject store(cx);
+        if (isStatic) {
+            store = JS_NewPlainObject(cx);
+            if (!store)
+                return false;
+        }
+        auto accessor = [&](JSNative native, unsigned nargs) -> JSObject* {
+            JSFunction* fun = js::NewFunctionWithReserved(cx, native, nargs, 0, p->name);
+            if (!fun)
+                return nullptr;
+            JSObject* obj = JS_GetFunctionObject(fun);
+            js::SetFunctionNativeReserved(obj, 0, JS::PrivateValue(&property));
+            js::SetFunctionNativeReserved(obj, 1, store ? JS::ObjectValue(*store) : JS::UndefinedValue());
+            return obj;
+        };
+        JS::RootedObject getter(cx, accessor(&PropertyGet, 0));
+        JS::RootedObject setter(cx, (p->flags & kReadOnly) ? nullptr : accessor(&PropertySet, 1));
+        if (!getter || (!setter && !(p->flags & kReadOnly)))
+            return false;
+        const unsigned attributes = p->flags & (JSPROP_ENUMERATE | JSPROP_PERMANENT);
+        if (!JS_DefineProperty(cx, target, p->name, getter, setter, attributes))
+            return false;
+    }
+    return true;
 }
 
 bool ConstructTrampoline(JSContext* cx, unsigned argc, JS::Value* vp)
@@ -523,7 +728,12 @@ bool ConstructTrampoline(JSContext* cx, unsigned argc, JS::Value* vp)
                                                     : JS_NewObject(cx, &c->clasp));
     if (!self)
         return false;
-    JS::SetReservedSlot(self, 0, JS::PrivateValue(nullptr));
+    JS::SetReservedSlot(self, kClassDataSlot, JS::PrivateValue(nullptr));
+    if (c->getProperty || c->setProperty) {
+        self = NewHookedObject(cx, self, &c->proxyClass);
+        if (!self)
+            return false;
+    }
     if (c->constructor) {
         JS::RootedValueVector argv(cx);
         if (!argv.resize(std::max<unsigned>(argc, 1)))
@@ -559,16 +769,26 @@ bool DefineMethods(JSObject* target, const HVFunctionSpec* methods)
 
 JSObject* RegisterSpecClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JS_ClassSpec* spec)
 {
-    // Classes are registered with their constructor, finalizer, methods and
-    // static methods; property tables and property hooks are not offered.
+    // Classes are registered with their constructor, finalizer, methods,
+    // static methods, property tables and property hooks.
     if (!cx || !spec || spec->size != sizeof(JS_ClassSpec) || !spec->name || !spec->name[0])
         return nullptr;
     auto c = std::make_shared<ExtensionClass>();
     c->name = spec->name;
     c->constructor = spec->constructor;
     c->finalize = spec->finalize;
+    c->addProperty = spec->addProperty;
+    c->delProperty = spec->delProperty;
+    c->getProperty = spec->getProperty;
+    c->setProperty = spec->setProperty;
+    const JSClass proxyClass = PROXY_CLASS_DEF(c->name.c_str(), JSCLASS_HAS_RESERVED_SLOTS(1));
+    c->proxyClass = proxyClass;
     c->ops.finalize = &FinalizeHook;
-    c->clasp = {c->name.c_str(), JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE, &c->ops};
+    if (spec->addProperty)
+        c->ops.addProperty = &AddPropertyHook;
+    if (spec->delProperty)
+        c->ops.delProperty = &DelPropertyHook;
+    c->clasp = {c->name.c_str(), JSCLASS_HAS_RESERVED_SLOTS(kClassSlotCount) | JSCLASS_FOREGROUND_FINALIZE, &c->ops};
     Classes().push_back(c);
     JS::RootedObject target(cx, obj ? obj : CallingScope(cx));
     if (!target)
@@ -578,16 +798,20 @@ JSObject* RegisterSpecClass(JSContext* cx, JSObject* obj, JSObject* parentProto,
     JS::RootedObject proto(cx, JS_NewObjectWithGivenProto(cx, &c->clasp, parent));
     if (!proto)
         return nullptr;
-    JS::SetReservedSlot(proto, 0, JS::PrivateValue(nullptr));
+    JS::SetReservedSlot(proto, kClassDataSlot, JS::PrivateValue(nullptr));
     JSFunction* ctorFun = js::NewFunctionWithReserved(cx, &ConstructTrampoline, spec->nargs, JSFUN_CONSTRUCTOR, spec->name);
     if (!ctorFun)
         return nullptr;
     JS::RootedObject ctor(cx, JS_GetFunctionObject(ctorFun));
     js::SetFunctionNativeReserved(ctor, 0, JS::PrivateValue(c.get()));
     if (!JS_LinkConstructorAndPrototype(cx, ctor, proto) || !DefineMethods(proto, spec->methods) ||
-        !DefineMethods(ctor, spec->staticMethods) ||
+        !DefineMethods(ctor, spec->staticMethods) || !DefineProperties(cx, *c, proto, spec->properties, false) ||
+        !DefineProperties(cx, *c, ctor, spec->staticProperties, true) ||
         !JS_DefineProperty(cx, target, spec->name, ctor, 0))
         return nullptr;
+    // Scripts run in windows, not in the host's global.
+    if (target == jsinterp::HostGlobal())
+        TheState().hostClasses.push_back({spec->name, std::make_unique<JS::PersistentRootedObject>(cx, ctor)});
     return proto;
 }
 
@@ -598,39 +822,65 @@ HVObject* RegisterClassJSAPI(HVContext* cx, HVObject* obj, HVObject* parentProto
 
 bool HasClassData(JSObject* obj)
 {
-    return obj && ClassOf(JS::GetClass(obj)) != nullptr;
+    return ClassOfObject(obj) != nullptr;
 }
 
 HVBool SetClassData(HVContext* cx, HVObject* hostObj, void* data)
 {
-    JSObject* obj = EngineObject(hostObj);
+    JSObject* obj = Unhooked(EngineObject(hostObj));
     if (!cx || !HasClassData(obj))
         return 0;
-    JS::SetReservedSlot(obj, 0, JS::PrivateValue(data));
+    JS::SetReservedSlot(obj, kClassDataSlot, JS::PrivateValue(data));
     return 1;
 }
 
 void* GetClassData(HVContext* cx, HVObject* hostObj)
 {
-    JSObject* obj = EngineObject(hostObj);
+    JSObject* obj = Unhooked(EngineObject(hostObj));
     if (!cx || !HasClassData(obj))
         return nullptr;
-    return JS::GetReservedSlot(obj, 0).toPrivate();
+    return JS::GetReservedSlot(obj, kClassDataSlot).toPrivate();
 }
 
-void* ReturnsNull()
+// The entries old libraries may still call: they do nothing.
+HVObject* GetConfigFolderList(HVContext*, const HVChar*, const HVChar*)
 {
     return nullptr;
 }
 
-HVBool ReturnsTrue()
+HVBool OpenConfigFile(const HVChar*, const HVChar*)
 {
     return 1;
 }
 
-HVBool ReturnsFalse()
+HVBool GetConfigFileAttributes(const HVChar*, int64_t*, int64_t*, int64_t*, int64_t*)
+{
+    return 1;
+}
+
+HVBool SetConfigFileAttributes(const HVChar*, int64_t)
+{
+    return 1;
+}
+
+HVBool CreateConfigFolder(const HVChar*)
+{
+    return 1;
+}
+
+HVBool OpenUCConfigFile(const HVChar*, const HVChar*)
 {
     return 0;
+}
+
+HVBool ResolveUCConfigFilePath(const HVChar*, const HVChar*, uint32_t)
+{
+    return 1;
+}
+
+const char* ValueToUTFString(HVContext*, HVValue, uint32_t*)
+{
+    return nullptr;
 }
 
 HVChar* LoadInternalString(HVContext*, const char* key)
@@ -679,16 +929,19 @@ HVCallbacks MakeTable()
     s[kHV_GetJavaVM] = Entry<int64_t(void**, void**)>(&GetJavaVM);
     s[kHV_ValueToUCString] = Entry<Text(HVContext*, HVValue, uint32_t*)>(&ValueToUCString);
     s[kHV_UCStringToValue] = Entry<HVBool(HVContext*, Text, uint32_t, HVValue*)>(&UCStringToValue);
-    s[21] = Entry(&ReturnsNull);   // the configuration folder list of 8-bit paths: not offered
-    for (int slot : {23, 24, 25, 26, 40})
-        s[slot] = Entry(&ReturnsTrue);  // kept for old libraries: do nothing
-    s[31] = Entry(&ReturnsFalse);
+    s[kHV_GetConfigFolderList] = Entry<HVObject*(HVContext*, Text, Text)>(&GetConfigFolderList);
+    s[kHV_OpenConfigFile] = Entry<HVBool(Text, Text)>(&OpenConfigFile);
+    s[kHV_GetConfigFileAttributes] = Entry<HVBool(Text, int64_t*, int64_t*, int64_t*, int64_t*)>(&GetConfigFileAttributes);
+    s[kHV_SetConfigFileAttributes] = Entry<HVBool(Text, int64_t)>(&SetConfigFileAttributes);
+    s[kHV_CreateConfigFolder] = Entry<HVBool(Text)>(&CreateConfigFolder);
+    s[kHV_OpenUCConfigFile] = Entry<HVBool(Text, Text)>(&OpenUCConfigFile);
+    s[kHV_ResolveUCConfigFilePath] = Entry<HVBool(Text, Text, uint32_t)>(&ResolveUCConfigFilePath);
     s[kHV_ExecuteUCScript] = Entry<Execute>(&ExecuteScript);
-    s[kHV_ReportErrorByStringID] = Entry(&ReportErrorByStringID);
+    s[kHV_ReportErrorByStringID] = Entry<HVBool(HVContext*, Text, uint32_t)>(&ReportErrorByStringID);
     s[kHV_RegisterClassJSAPI] = Entry<HVObject*(HVContext*, HVObject*, HVObject*, JS_ClassSpec*)>(&RegisterClassJSAPI);
     s[kHV_SetClassData] = Entry<HVBool(HVContext*, HVObject*, void*)>(&SetClassData);
     s[kHV_GetClassData] = Entry<void*(HVContext*, HVObject*)>(&GetClassData);
-    s[kHV_ValueToUTFString] = Entry(&ReturnsNull);
+    s[kHV_ValueToUTFString] = Entry<const char*(HVContext*, HVValue, uint32_t*)>(&ValueToUTFString);
     s[kHV_UTFStringToValue] = Entry<HVBool(HVContext*, const char*, uint32_t, HVValue*)>(&UTFStringToValue);
     s[kHV_LoadInternalString] = Entry<HVChar*(HVContext*, const char*)>(&LoadInternalString);
     AddFileEntries(t);
@@ -803,10 +1056,32 @@ void Discover(JSContext* cx)
         JS_DefineProperty(cx, object, "HV_loaded", JS::TrueHandleValue, JSPROP_ENUMERATE);
         state.extensions.push_back(std::move(extension));
         LoadExtension(cx, *state.extensions.back(), found.folder, global);
+        // The messaging library: the application's messaging pump runs from now on.
+        const std::u16string stem = fs::path(found.path.ToUtf8()).stem().u16string();
+        if (CString(stem).CompareNoCase(u"KSLindqvar") == 0)
+            CHarrowbyIdler::Get().SetPumpEnabled(true);
     }
 }
 
 } // namespace
+
+bool HookedPropertyGet(JSContext* cx, JS::HandleObject proxy, JS::HandleId id, JS::MutableHandleValue value)
+{
+    const ExtensionClass* c = ClassOfObject(proxy);
+    if (!c || !c->getProperty || id.isSymbol())
+        return true;
+    JS::RootedValue idValue(cx, js::IdToValue(id));
+    return CallPropertyOp(cx, c->getProperty, proxy, idValue, value);
+}
+
+bool HookedPropertySet(JSContext* cx, JS::HandleObject proxy, JS::HandleId id, JS::MutableHandleValue value)
+{
+    const ExtensionClass* c = ClassOfObject(proxy);
+    if (!c || !c->setProperty || id.isSymbol())
+        return true;
+    JS::RootedValue idValue(cx, js::IdToValue(id));
+    return CallPropertyOp(cx, c->setProperty, proxy, idValue, value);
+}
 
 std::u16string ExtensionName(const std::u16string& fileName)
 {
@@ -884,6 +1159,10 @@ void AttachInstances(JSContext* cx, JS::HandleObject window)
         const std::string name = CString(extension->name).ToUtf8();
         JS_DefineProperty(cx, window, name.c_str(), value, JSPROP_ENUMERATE);
     }
+    for (const State::HostClass& c : state.hostClasses) {
+        JS::RootedObject constructor(cx, c.constructor->get());
+        JS_DefineProperty(cx, window, c.name.c_str(), constructor, 0);
+    }
 }
 
 void PreGCShutdown()
@@ -891,6 +1170,7 @@ void PreGCShutdown()
     State& state = TheState();
     for (auto& extension : state.extensions)
         extension->object.reset();
+    state.hostClasses.clear();
     JSContext* cx = jsinterp::Context();
     std::optional<JSAutoRealm> realm;
     if (cx && jsinterp::HostGlobal())

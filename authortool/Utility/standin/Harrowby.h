@@ -48,6 +48,9 @@ public:
     bool IsInitialized() const { return m_initialized; }
     // The set-up script has run (together with the first script sent).
     void SetInitialized() { m_initialized = true; }
+    // The script host loaded the messaging library ("KSLindqvar").
+    bool IsPumpEnabled() const { return m_pumpEnabled; }
+    void SetPumpEnabled(bool enabled) { m_pumpEnabled = enabled; }
     // Appends the script that makes the messaging object, with the
     // incoming and outgoing logging switches.
     void GetHarrowbyInitString(std::u16string& text) const;
@@ -69,6 +72,7 @@ public:
 private:
     bool m_busy = false;
     bool m_initialized = false;
+    bool m_pumpEnabled = false;
     bool m_logIncoming = false;
     bool m_logOutgoing = false;
     std::function<void()> m_incoming;

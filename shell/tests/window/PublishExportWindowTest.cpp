@@ -2,7 +2,8 @@
 // through File > Import > Import to Stage and Undo; File > Export > Export
 // Image as PNG; File > Publish with the SWF, GIF and PNG outputs on, read
 // back by readers of their own; Test Movie in the browser handing the
-// page's address to the launcher.
+// page's address to the launcher; File > Export > Export Video... of a
+// Tween copy writing a movie that an independent reader reads.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "Dialogs/standin/ExportVideoDialog.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -150,6 +152,39 @@ TEST(PublishExportWindow, ImportExportAndPublishThroughTheMenus)
     testmovie::SetBrowserLauncher({});
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0], "file://" + (scratch / "Shapes.html").string());
+}
+
+TEST(PublishExportWindow, ExportVideoOfATweenWritesAMovie)
+{
+    const fs::path scratch = kestotest::ScratchFolder("export-video-window");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Tween", scratch / "Tween", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Open(scratch / "Tween" / "Tween.xks"));
+    // The options dialog answered with OK, its settings as they are.
+    int asked = 0;
+    auto previous = tarvel::dialogs::SetExportVideoAnswerer([&](tarvel::model::ExportVideoModel&) {
+        ++asked;
+        return 1;
+    });
+    const bool chosen = h.Choose({"File", "Export", "Export Video..."});
+    tarvel::dialogs::SetExportVideoAnswerer(previous);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(asked, 1);
+    std::vector<fs::path> movies;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(scratch))
+        if (entry.path().extension() == ".mov")
+            movies.push_back(entry.path());
+    ASSERT_EQ(movies.size(), 1u);
+    const fs::path probe = scratch / "probe.txt";
+    ASSERT_EQ(std::system(("ffprobe -v error -show_entries stream=codec_name,codec_type,width,height -of csv=p=0 '" +
+                           movies[0].string() + "' > '" + probe.string() + "' 2>/dev/null")
+                              .c_str()),
+              0);
+    std::ifstream probed(probe);
+    std::string line, more;
+    std::getline(probed, line);
+    EXPECT_EQ(line, "mpeg4,video,550,400");
+    EXPECT_FALSE(std::getline(probed, more)) << "one stream only";
 }
 
 } // namespace

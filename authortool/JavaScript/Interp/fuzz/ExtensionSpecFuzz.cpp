@@ -1,7 +1,9 @@
 // A JS_ClassSpec of a native extension from bytes: its size field, argument
-// count, name and the names of its methods (all without functions), handed
-// to the class registration on a window. Only a 104-byte description with a name
-// and no methods may register; nothing may crash.
+// count, name, the names of its methods (all without functions) and of its
+// properties (names after a "."; flags from the count's low bits, no
+// getters or setters), handed to the class registration on a window. Only
+// a 104-byte description with a name and no methods may register; nothing
+// may crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -62,11 +64,20 @@ KESTO_FUZZ_TARGET(fuzz_extension_spec)(const std::uint8_t* data, std::size_t siz
             texts.back() += static_cast<char>(data[i]);
     }
     std::vector<HVFunctionSpec> methods;
-    for (std::size_t i = 1; i < texts.size(); ++i)
-        methods.push_back({texts[i].c_str(), nullptr, 0, 0, 0});
+    std::vector<HVPropertySpec> properties;
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        if (!texts[i].empty() && texts[i][0] == '.')
+            properties.push_back({texts[i].c_str() + 1, static_cast<int8_t>(i), static_cast<uint8_t>(data[4] & 7),
+                                  nullptr, nullptr});
+        else
+            methods.push_back({texts[i].c_str(), nullptr, 0, 0, 0});
+    }
     methods.push_back({nullptr, nullptr, 0, 0, 0});
+    properties.push_back({nullptr, 0, 0, nullptr, nullptr});
     spec.name = texts[0].c_str();
     spec.methods = methods.data();
+    spec.properties = properties.data();
+    spec.staticProperties = (data[4] & 8) ? properties.data() : nullptr;
     JS::RootedObject window(cx, scope->GetJavaScriptRoot());
     JSAutoRealm realm(cx, window);
     JSObject* proto = jsextensions::RegisterClass(cx, window, nullptr, &spec);

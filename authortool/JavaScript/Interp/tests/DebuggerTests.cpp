@@ -53,6 +53,7 @@ protected:
         previousTrace = kestoprocore::trace::InstallMasterTraceHandler(&display);
         JSObjDocument::InstallXmlPanelRunner([this](const CString& path, std::map<CString, CString>& values, CSketchDoc*) {
             EXPECT_EQ(fs::path(path.ToUtf8()), folder / "JSDebuggerDialog.xml");
+            offered.push_back(values[CString(u"allowStep")].Str() + u"/" + values[CString(u"allowHalt")].Str());
             if (answers.empty())
                 return 0;
             values[CString(u"iName")] = CString(answers.front());
@@ -68,6 +69,8 @@ protected:
     }
     fs::path folder;
     std::vector<std::u16string> answers;
+    // What each showing was told of stepping and halting.
+    std::vector<std::u16string> offered;
     DisplayRecorder display;
     kestoprocore::trace::TraceHandler* previousTrace = nullptr;
 };
@@ -123,6 +126,20 @@ TEST_F(DebuggerTest, DebugShowsTheDialogUntilItContinuesOrHalts)
     EXPECT_EQ(display.lines, std::vector<std::u16string>{u"|1|0|0    <TOP LEVEL>"});
     answers.clear();
     EXPECT_EQ(Eval(u"debug('x'); 'went on'"), CString(u"went on"));
+}
+
+// debug() and a step's end offer stepping and halting; a debugger
+// statement, a throw and a reported error do not, and a halt there lets
+// the script go on.
+TEST_F(DebuggerTest, TheDialogIsToldWhetherStepsAndHaltsAreOffered)
+{
+    answers = {u"stepAcross", u"continue"};
+    EXPECT_EQ(Eval(u"debug('a');\nvar n = 1;\n'stepped'"), CString(u"stepped"));
+    EXPECT_EQ(offered, (std::vector<std::u16string>{u"true/true", u"true/true"}));
+    offered.clear();
+    answers = {u"halt", u"halt"};
+    EXPECT_EQ(Eval(u"debugger; try { throw 'x'; } catch (e) {} 'went on'"), CString(u"went on"));
+    EXPECT_EQ(offered, (std::vector<std::u16string>{u"false/false", u"false/false"}));
 }
 
 TEST_F(DebuggerTest, StackDumpAndObjectDump)

@@ -13,6 +13,7 @@
 #include "JavaScript/Interp/JSExtensions.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Utility/standin/Harrowby.h"
 
 namespace jstest {
 namespace extensiontest {
@@ -61,14 +62,18 @@ protected:
             Install(userFolder, "-x.so");      // no name
             Install(root, "outside.so");
             fs::create_symlink(root / "outside.so", userFolder / "Out.so");
+        } else if (test == "TheMessagingLibraryTurnsTheMessagingPumpOn") {
+            Install(userFolder, "ksLindqvar.so");
         } else {
             Install(userFolder, "My-Ext.so");
         }
+        CHarrowbyIdler::Get().Reset();
         HostTest::SetUp();
     }
     void TearDown() override
     {
         HostTest::TearDown();
+        CHarrowbyIdler::Get().Reset();
         ::unsetenv("KESTO_APP_DIR");
         std::error_code ec;
         fs::remove_all(root, ec);
@@ -99,6 +104,40 @@ TEST_F(ExtensionTest, TheFirstFolderOfAFileOrANameWinsAndLinksOutAreRefused)
               std::u16string::npos);
     EXPECT_NE(output.find(u"Native extension skipped"), std::u16string::npos);
     EXPECT_EQ(output.find(u"My-Old.so"), std::u16string::npos);
+    EXPECT_FALSE(CHarrowbyIdler::Get().IsPumpEnabled());
+}
+
+TEST_F(ExtensionTest, TheMessagingLibraryTurnsTheMessagingPumpOn)
+{
+    EXPECT_EQ(Eval(u"typeof ksLindqvar.add"), CString(u"function"));
+    EXPECT_TRUE(CHarrowbyIdler::Get().IsPumpEnabled());
+}
+
+// Box is registered by the library's HV_RegisterClasses on the host's
+// global and reaches the scripts' windows.
+TEST_F(ExtensionTest, ClassesOfTheSetUpReachTheWindowsWithTheirPropertiesAndHooks)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"typeof Box + ',' + My.slots()", u"function,51"},
+        {u"var b = new Box(), c = new Box(); b.value = 2.5; b.value + ',' + c.value + ',' + (b instanceof Box)",
+         u"3,undefined,true"},
+        {u"var b = new Box(); b.tiny = 1; b.tiny + ',' + Object.keys(Box.prototype).join('/')", u"9,value/tiny"},
+        {u"Box.count = 5; Box.count + ',' + new Box().count", u"5,undefined"},
+        // Many new objects and their stores, through the collections they cause.
+        {u"var ok = true; for (var i = 0; i < 200000; ++i) { var n = new Box(); n.value = i; ok = ok && n.value === i; }"
+         u" ok", u"true"},
+        {u"var b = new Box(); b.keep = 1; b.x = 2; (delete b.keep) + ',' + b.keep + ',' + (delete b.x) + ',' + b.x",
+         u"false,1,true,undefined"},
+        {u"var b = new Box(); b.twice = 4; var first = b.twice; b.twice = 5; first + ',' + b.twice", u"8,5"},
+        // Every read and write of a Hooked object's properties passes its hooks;
+        // its class data is the one its methods find.
+        {u"var h = new Hooked(); h.x = 3; h.y = 3; [h.answer, h.x, h.y, h.next() + h.next(), h instanceof Hooked,"
+         u" 'answer' in h].join()", u"42,6,3,3,true,false"},
+    };
+    for (const auto& [script, expected] : cases)
+        EXPECT_EQ(Eval(script), CString(expected)) << CString(script).ToUtf8();
+    const CString refused = Eval(u"var b = new Box(); b.bad = 1; 'added'");
+    EXPECT_NE(refused.Str().find(u":\nno bad\n"), std::u16string::npos) << refused.ToUtf8();
 }
 
 TEST_F(ExtensionTest, TheTableConvertsValuesAndReportsErrorsLiterally)
@@ -172,8 +211,10 @@ protected:
     }
     std::u16string Uri(const fs::path& path)
     {
-        using ToUri = const char16_t* (*)(JSContext*, const char16_t*);
-        return Slot<ToUri>(49)(nullptr, path.u16string().c_str());
+        using ToUri = const HVChar* (*)(HVContext*, const HVChar*);
+        const std::u16string text = path.u16string();
+        return reinterpret_cast<const char16_t*>(
+            Slot<ToUri>(kHV_PlatformPathToURI)(nullptr, reinterpret_cast<const HVChar*>(text.c_str())));
     }
     static std::string Read(const fs::path& path)
     {
@@ -193,23 +234,26 @@ protected:
 
 TEST_F(ExtensionFilesTest, FoldersFilesAndListings)
 {
-    using Uri1 = HVBool (*)(const char16_t*);
-    using Write = HVBool (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*, HVValue*);
-    using ReadFile = HVBool (*)(JSContext*, const char16_t*, const char16_t*, HVValue*);
-    using Copy = HVBool (*)(const char16_t*, const char16_t*, HVValue*);
-    using List = JSObject* (*)(JSContext*, const char16_t*, const char16_t*);
+    using Uri1 = HVBool (*)(const HVChar*);
+    using Write = HVBool (*)(const HVChar*, const HVChar*, const HVChar*, const HVChar*, HVValue*);
+    using ReadFile = HVBool (*)(HVContext*, const HVChar*, const HVChar*, HVValue*);
+    using Copy = HVBool (*)(const HVChar*, const HVChar*, HVValue*);
+    using List = HVObject* (*)(HVContext*, const HVChar*, const HVChar*);
+    // The table's texts are the engine's UTF-16 units.
+    auto t = [](const std::u16string& text) { return reinterpret_cast<const HVChar*>(text.c_str()); };
+    auto tz = [](const char16_t* text) { return reinterpret_cast<const HVChar*>(text); };
     const fs::path base = m_folder / "ext";
     // Folders: parents made; a second make of the same folder fails.
-    EXPECT_EQ(Slot<Uri1>(34)(Uri(base / "a" / "b").c_str()), 1);
-    EXPECT_EQ(Slot<Uri1>(34)(Uri(base / "a" / "b").c_str()), 0);
+    EXPECT_EQ(Slot<Uri1>(34)(t(Uri(base / "a" / "b"))), 1);
+    EXPECT_EQ(Slot<Uri1>(34)(t(Uri(base / "a" / "b"))), 0);
     EXPECT_TRUE(fs::is_directory(base / "a" / "b"));
     // Appending keeps what was written; another mode replaces it; no mark.
     HVValue written = 0;
     const std::u16string file = Uri(base / "a" / "t.txt");
     for (const char16_t* mode : {u"a", u"a"})
-        EXPECT_EQ(Slot<Write>(39)(file.c_str(), mode, u"h\u00e9", nullptr, &written), 1);
+        EXPECT_EQ(Slot<Write>(39)(t(file), tz(mode), tz(u"h\u00e9"), nullptr, &written), 1);
     EXPECT_EQ(Read(base / "a" / "t.txt"), "h\xc3\xa9h\xc3\xa9");
-    Slot<Write>(39)(file.c_str(), u"w", u"x", nullptr, &written);
+    Slot<Write>(39)(t(file), tz(u"w"), tz(u"x"), nullptr, &written);
     EXPECT_EQ(Read(base / "a" / "t.txt"), "x");
     EXPECT_EQ(Text(written), u"(no string)");
     EXPECT_TRUE(JS::Value::fromRawBits(written).isTrue());
@@ -217,25 +261,25 @@ TEST_F(ExtensionFilesTest, FoldersFilesAndListings)
     std::ofstream(base / "u16.txt", std::ios::binary) << std::string("\xFF\xFEh\0i\0", 6);
     std::ofstream(base / "u8.txt", std::ios::binary) << "\xEF\xBB\xBFok";
     HVValue text = 0;
-    EXPECT_EQ(Slot<ReadFile>(38)(nullptr, Uri(base / "u16.txt").c_str(), nullptr, &text), 1);
+    EXPECT_EQ(Slot<ReadFile>(38)(nullptr, t(Uri(base / "u16.txt")), nullptr, &text), 1);
     EXPECT_EQ(Text(text), u"hi");
-    EXPECT_EQ(Slot<ReadFile>(38)(nullptr, Uri(base / "u8.txt").c_str(), nullptr, &text), 1);
+    EXPECT_EQ(Slot<ReadFile>(38)(nullptr, t(Uri(base / "u8.txt")), nullptr, &text), 1);
     EXPECT_EQ(Text(text), u"ok");
-    EXPECT_EQ(Slot<ReadFile>(38)(nullptr, Uri(base / "none.txt").c_str(), nullptr, &text), 1);
+    EXPECT_EQ(Slot<ReadFile>(38)(nullptr, t(Uri(base / "none.txt")), nullptr, &text), 1);
     EXPECT_EQ(Text(text), u"");
     // A copy never replaces a file.
     HVValue copied = 0;
-    EXPECT_EQ(Slot<Copy>(41)(Uri(base / "u8.txt").c_str(), file.c_str(), &copied), 1);
+    EXPECT_EQ(Slot<Copy>(41)(t(Uri(base / "u8.txt")), t(file), &copied), 1);
     EXPECT_TRUE(JS::Value::fromRawBits(copied).isFalse());
     EXPECT_EQ(Read(base / "a" / "t.txt"), "x");
-    EXPECT_EQ(Slot<Copy>(41)(Uri(base / "u8.txt").c_str(), Uri(base / "new" / "c.txt").c_str(), &copied), 1);
+    EXPECT_EQ(Slot<Copy>(41)(t(Uri(base / "u8.txt")), t(Uri(base / "new" / "c.txt")), &copied), 1);
     EXPECT_TRUE(JS::Value::fromRawBits(copied).isTrue());
     // Listings by mask and kind.
     std::ofstream(base / "a.jsks") << "1";
     std::ofstream(base / "a.b.jsks") << "1";
     auto names = [&](const fs::path& pattern, const char16_t* filter) {
         JSContext* cx = jsinterp::Context();
-        JS::RootedObject array(cx, Slot<List>(29)(nullptr, Uri(pattern).c_str(), filter));
+        JS::RootedObject array(cx, reinterpret_cast<JSObject*>(Slot<List>(29)(nullptr, t(Uri(pattern)), tz(filter))));
         if (!array)
             return std::u16string(u"(null)");
         JS::RootedValue joined(cx);
@@ -248,20 +292,20 @@ TEST_F(ExtensionFilesTest, FoldersFilesAndListings)
     EXPECT_EQ(names(base / "*.jsks", nullptr), u"a.jsks");
     EXPECT_EQ(names(base / "*", u"F"), u"a.b.jsks,a.jsks,u16.txt,u8.txt");
     EXPECT_EQ(names(base / "*", u"d"), u"a,new");
-    EXPECT_EQ(Slot<List>(29)(nullptr, (Uri(base) + u"/").c_str(), nullptr) != nullptr, true);
+    EXPECT_EQ(Slot<List>(29)(nullptr, t(Uri(base) + u"/"), nullptr) != nullptr, true);
     EXPECT_EQ(names(fs::path(base.string() + "/"), nullptr), u"");
     // Deletes: a link in a removed tree goes, its target stays.
     std::ofstream(m_folder / "target.txt") << "keep";
     fs::create_symlink(m_folder / "target.txt", base / "a" / "link.txt");
     fs::create_directory_symlink(m_folder, base / "a" / "up");
-    EXPECT_EQ(Slot<Uri1>(35)(Uri(base / "a").c_str()), 1);
+    EXPECT_EQ(Slot<Uri1>(35)(t(Uri(base / "a"))), 1);
     EXPECT_FALSE(fs::exists(base / "a"));
     EXPECT_EQ(Read(m_folder / "target.txt"), "keep");
-    EXPECT_EQ(Slot<Uri1>(35)(Uri(base / "a").c_str()), 1);  // nothing there: true
-    EXPECT_EQ(Slot<Uri1>(36)(Uri(base / "missing").c_str()), 0);
-    EXPECT_EQ(Slot<Uri1>(28)(Uri(base / "missing").c_str()), 1);
-    EXPECT_EQ(Slot<Uri1>(30)(Uri(base / "u8.txt").c_str()), 1);
-    EXPECT_EQ(Slot<Uri1>(22)(u"http://example.com/u8.txt"), 0);
+    EXPECT_EQ(Slot<Uri1>(35)(t(Uri(base / "a"))), 1);  // nothing there: true
+    EXPECT_EQ(Slot<Uri1>(36)(t(Uri(base / "missing"))), 0);
+    EXPECT_EQ(Slot<Uri1>(28)(t(Uri(base / "missing"))), 1);
+    EXPECT_EQ(Slot<Uri1>(30)(t(Uri(base / "u8.txt"))), 1);
+    EXPECT_EQ(Slot<Uri1>(22)(tz(u"http://example.com/u8.txt")), 0);
     // A URI is not taken as a path.
     EXPECT_EQ(Uri(fs::path("file:///tmp")), u"");
 }

@@ -1,6 +1,7 @@
 // A native extension library for the tests, built as "My-Ext.so": add(a, b)
 // of two integers, and calls that show what the host's table answers. Its
-// HV_Terminate writes "terminated" and whether the host could still make a
+// HV_RegisterClasses registers the classes Box (property tables, add and
+// delete hooks) and Hooked (get and set hooks) on the global it is given. Its HV_Terminate writes "terminated" and whether the host could still make a
 // string then to the file $KESTO_TEST_EXTENSION_LOG.
 #include <cstdio>
 #include <cstdlib>
@@ -161,7 +162,109 @@ HVBool MakeClass(HVContext* cx, HVObject*, uint32_t, HVValue*, HVValue* rval)
     return Host<DoubleToValue>(kHV_DoubleToValue)(cx, proto ? 1 : 0, rval);
 }
 
+// slots(): how many of the table's entries 1 to 51 are there.
+HVBool Slots(HVContext* cx, HVObject*, uint32_t, HVValue*, HVValue* rval)
+{
+    int count = 0;
+    for (int slot = 1; slot < kHVSlotCount; ++slot)
+        count += g_host->slots[slot] != nullptr;
+    return Host<DoubleToValue>(kHV_DoubleToValue)(cx, count, rval);
+}
+
+// The class Box: "value" keeps what is set, rounded by its setter; "tiny"
+// is read-only and reads its own tiny id; the static "count" has neither
+// getter nor setter. A property named "bad" cannot be added, one named
+// "twice" is added with twice its value, one named "keep" cannot be
+// deleted.
+bool IdIs(HVContext* cx, HVValue id, const char* name)
+{
+    uint32_t length = 0;
+    const HVChar* text = Host<ValueToString>(kHV_ValueToString)(cx, id, &length);
+    uint32_t i = 0;
+    for (; text && name[i] && i < length; ++i)
+        if (text[i] != static_cast<HVChar>(name[i]))
+            return false;
+    return text && !name[i] && i == length;
+}
+
+HVBool BoxSetValue(HVContext* cx, HVObject*, HVValue, HVValue* vp)
+{
+    int64_t n = 0;
+    if (!Host<ValueToInteger>(kHV_ValueToInteger)(cx, *vp, &n))
+        return 0;
+    return Host<DoubleToValue>(kHV_DoubleToValue)(cx, static_cast<double>(n), vp);
+}
+
+HVBool BoxGetTiny(HVContext*, HVObject*, HVValue id, HVValue* vp)
+{
+    *vp = id;
+    return 1;
+}
+
+HVBool BoxAdd(HVContext* cx, HVObject*, HVValue id, HVValue* vp)
+{
+    if (IdIs(cx, id, "bad"))
+        return Report(cx, u"no bad", 0);
+    int64_t n = 0;
+    if (IdIs(cx, id, "twice") && Host<ValueToInteger>(kHV_ValueToInteger)(cx, *vp, &n))
+        return Host<DoubleToValue>(kHV_DoubleToValue)(cx, static_cast<double>(2 * n), vp);
+    return 1;
+}
+
+HVBool BoxDelete(HVContext* cx, HVObject*, HVValue id, HVValue* vp)
+{
+    // An answer of false (here 0) keeps the property.
+    if (IdIs(cx, id, "keep"))
+        return Host<DoubleToValue>(kHV_DoubleToValue)(cx, 0, vp);
+    return 1;
+}
+
+// The class Hooked: a Counter whose reads of "answer" give 42 and whose
+// writes of "x" are doubled, through its get and set hooks.
+HVBool HookedGet(HVContext* cx, HVObject*, HVValue id, HVValue* vp)
+{
+    if (IdIs(cx, id, "answer"))
+        return Host<DoubleToValue>(kHV_DoubleToValue)(cx, 42, vp);
+    return 1;
+}
+
+HVBool HookedSet(HVContext* cx, HVObject*, HVValue id, HVValue* vp)
+{
+    int64_t n = 0;
+    if (!IdIs(cx, id, "x") || !Host<ValueToInteger>(kHV_ValueToInteger)(cx, *vp, &n))
+        return 1;
+    return Host<DoubleToValue>(kHV_DoubleToValue)(cx, static_cast<double>(2 * n), vp);
+}
+
+HVPropertySpec g_boxProperties[] = {{"value", 3, 0x01, nullptr, &BoxSetValue},
+                                    {"tiny", 9, 0x01 | 0x02, &BoxGetTiny, nullptr},
+                                    {nullptr, 0, 0, nullptr, nullptr}};
+HVPropertySpec g_boxStatics[] = {{"count", 1, 0, nullptr, nullptr}, {nullptr, 0, 0, nullptr, nullptr}};
+
 } // namespace
+
+extern "C" __attribute__((visibility("default"))) void HV_RegisterClasses(HVContext* cx, HVObject* global, HVObject*)
+{
+    if (!g_host)
+        return;
+    JS_ClassSpec spec{};
+    spec.size = sizeof spec;
+    spec.name = "Box";
+    spec.addProperty = &BoxAdd;
+    spec.delProperty = &BoxDelete;
+    spec.properties = g_boxProperties;
+    spec.staticProperties = g_boxStatics;
+    Host<RegisterClass>(kHV_RegisterClassJSAPI)(cx, global, nullptr, &spec);
+    JS_ClassSpec hooked{};
+    hooked.size = sizeof hooked;
+    hooked.name = "Hooked";
+    hooked.constructor = &CounterNew;
+    hooked.finalize = &CounterEnd;
+    hooked.getProperty = &HookedGet;
+    hooked.setProperty = &HookedSet;
+    hooked.methods = g_counterMethods;
+    Host<RegisterClass>(kHV_RegisterClassJSAPI)(cx, global, nullptr, &hooked);
+}
 
 extern "C" __attribute__((visibility("default"))) void HV_InitWrapper(HVCallbacks* table, uint32_t size)
 {
@@ -178,6 +281,7 @@ extern "C" __attribute__((visibility("default"))) void HV_InitWrapper(HVCallback
     define(self, reinterpret_cast<const HVChar*>(u"length"), &Length, 1);
     define(self, reinterpret_cast<const HVChar*>(u"spec"), &Spec, 1);
     define(self, reinterpret_cast<const HVChar*>(u"makeClass"), &MakeClass, 0);
+    define(self, reinterpret_cast<const HVChar*>(u"slots"), &Slots, 0);
 }
 
 extern "C" __attribute__((visibility("default"))) void HV_Terminate()
