@@ -207,6 +207,13 @@ ZJSXWriterHandler::~ZJSXWriterHandler()
     }
 }
 
+void ZJSXWriterHandler::operator delete(void* storage)
+{
+    ::operator delete(storage);
+    if (sAllocator != nullptr)
+        sAllocator = nullptr;
+}
+
 int32_t ZJSXWriterHandler::initialize()
 {
     if (sAPI != nullptr) {

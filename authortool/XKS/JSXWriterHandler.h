@@ -12,6 +12,8 @@ class ZJSXWriterHandler : public IJSXHandler {
 public:
     ZJSXWriterHandler(xqelt::QELTAllocator* allocator, void* writer);
     ~ZJSXWriterHandler() override;
+    // Frees the storage, then clears the allocator slot the destructor set.
+    static void operator delete(void* storage);
     ZJSXWriterHandler(const ZJSXWriterHandler&) = delete;
     ZJSXWriterHandler& operator=(const ZJSXWriterHandler&) = delete;
 

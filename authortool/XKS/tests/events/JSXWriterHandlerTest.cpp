@@ -451,7 +451,9 @@ TEST(JSXWriterLibrary, ReleasingFinishesTheWriterBeforeDestroyingIt)
     ASSERT_EQ(gCalls.size(), 1u);
     EXPECT_EQ(gCalls[0].entry, 2);
     EXPECT_EQ(gCalls[0].writer, library);
-    EXPECT_EQ(ZJSXWriterHandler::sAllocator, file->allocator());
+    // The handler's own destructor set the allocator slot; deleting it
+    // cleared the slot again once the storage was gone.
+    EXPECT_EQ(ZJSXWriterHandler::sAllocator, nullptr);
     // The library's writer, finished, is destroyed for real here.
     reinterpret_cast<xqelt::QELTError* (*)(void*, void*)>(const_cast<void*>(real[2]))(library, nullptr);
     ASSERT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
