@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <js/Array.h>
 #include <js/Object.h>
@@ -537,12 +538,19 @@ std::vector<std::shared_ptr<ExtensionClass>>& Classes()
     return classes;
 }
 
+// The registered classes by their class record: every finalized object
+// asks, so the look-up must not grow with the number of classes.
+std::unordered_map<const JSClass*, const ExtensionClass*>& ClassIndex()
+{
+    static std::unordered_map<const JSClass*, const ExtensionClass*> index;
+    return index;
+}
+
 const ExtensionClass* ClassOf(const JSClass* clasp)
 {
-    for (const auto& c : Classes())
-        if (&c->clasp == clasp)
-            return c.get();
-    return nullptr;
+    const auto& index = ClassIndex();
+    const auto it = index.find(clasp);
+    return it == index.end() ? nullptr : it->second;
 }
 
 // The object of the class behind one of its stand-ins (a class with get or
@@ -790,6 +798,7 @@ JSObject* RegisterSpecClass(JSContext* cx, JSObject* obj, JSObject* parentProto,
         c->ops.delProperty = &DelPropertyHook;
     c->clasp = {c->name.c_str(), JSCLASS_HAS_RESERVED_SLOTS(kClassSlotCount) | JSCLASS_FOREGROUND_FINALIZE, &c->ops};
     Classes().push_back(c);
+    ClassIndex()[&c->clasp] = c.get();
     JS::RootedObject target(cx, obj ? obj : CallingScope(cx));
     if (!target)
         return nullptr;
