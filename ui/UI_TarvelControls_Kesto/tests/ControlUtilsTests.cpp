@@ -259,8 +259,9 @@ TEST(KestoListBox, HorizontalListsLayTheirItemsSideBySideAndWrapAtTheEdge)
             EXPECT_EQ(rect.y, c.places[i].second) << i;
             EXPECT_EQ(rect.width, 50) << i;
             // A point inside the item finds it.
-            if (rect.x + 5 < c.width)
+            if (rect.x + 5 < c.width) {
                 EXPECT_EQ(list.ItemAt({rect.x + 5, rect.y + 5}), static_cast<long>(i));
+            }
         }
         EXPECT_EQ(list.GetContentHeight(), c.contentHeight);
     }
