@@ -600,6 +600,8 @@ public:
     int GetCount() const { return static_cast<int>(m_actions.size()); }
     UIAction* GetAt(int index) const { return m_actions[static_cast<size_t>(index)].get(); }
     void Add(UIAction* action) { m_actions.emplace_back(action); }
+    // Deletes the statement at `index`; the ones after it move up.
+    void RemoveAt(int index) { m_actions.erase(m_actions.begin() + index); }
 
 private:
     std::vector<std::unique_ptr<UIAction>> m_actions;

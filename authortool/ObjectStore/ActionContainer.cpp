@@ -43,6 +43,9 @@ void ReadText(CArchive& ar, int schema, CString& text)
     CActionContainer::SerializeCString(ar, schema, text);
 }
 
+// Closes what a button's one old action leaves open (below).
+void BalanceWithinHandler(UIActionList& statements);
+
 } // namespace
 
 const KsaSchemaTable CActionContainer::verArray{kActionSchemas};
@@ -427,11 +430,56 @@ void CActionContainer::SerializeOldAction(CArchive& ar)
     if (type != 20)
         statements.Add(new UIActionOnMouseEvent);
     CPicActionConverter::ConvertPicActions(list, &statements);
+    BalanceWithinHandler(statements);
     statements.Add(new UIActionEndOnMouseEvent);
     const CString text = statements.ToSource(0, 0);
     statements.DestroyActions();
     SetActionText(text, false);
 }
+
+namespace {
+
+// The end of a block an old action opens.
+UIAction* EndOfBlock(const UIAction* start)
+{
+    if (dynamic_cast<const UIActionTellTarget*>(start))
+        return new UIActionEndTellTarget;
+    if (dynamic_cast<const UIActionIfFrameLoaded*>(start))
+        return new UIActionEndIfFrameLoaded;
+    if (dynamic_cast<const UIActionLoop*>(start))
+        return new UIActionEndLoop;
+    return new UIActionEndIf;
+}
+
+void BalanceWithinHandler(UIActionList& statements)
+{
+    // One old action cannot hold both a block and its end: a block it opens
+    // is closed before the handler's end, and an end (or else) without its
+    // block is dropped, so the handler's text always reads back whole.
+    std::vector<const UIAction*> open;
+    int level = 0;
+    for (int i = 0; i < statements.GetCount();) {
+        const int before = statements.NestingLevelPreChange(i);
+        if (i > 0 && level + before < 1) {
+            statements.RemoveAt(i);
+            continue;
+        }
+        const int after = statements.NestingLevelPostChange(i);
+        if (before < 0 && !open.empty())
+            open.pop_back();
+        if (after > 0 && i > 0)
+            open.push_back(statements.GetAt(i));
+        level += before + after;
+        ++i;
+    }
+    for (; level > 1; --level) {
+        statements.Add(EndOfBlock(open.empty() ? nullptr : open.back()));
+        if (!open.empty())
+            open.pop_back();
+    }
+}
+
+} // namespace
 
 void CActionContainer::ConvertPicActions(TVectorOfPicActions& actions)
 {

@@ -481,6 +481,62 @@ TEST(PicActionConverter, AButtonsOldActionWaitsInsideADefaultMouseHandler)
     EXPECT_EQ(Utf8(frame.GetActionText()), "ifFrameLoaded (8) {\n\tgotoAndPlay(3);\n}\n");
 }
 
+// One old action cannot hold a block and its end: a button's handler closes
+// what the action opens and drops an end or else that has no block.
+TEST(PicActionConverter, AButtonsOneActionOpeningOrEndingABlockStillReadsAsAWholeHandler)
+{
+    struct Case {
+        int type;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {14, "on (release) {\n\ttellTarget (\"\") {\n\t}\n}"},
+        {15, "on (release) {\n}"},
+        {19, "on (release) {\n}"},
+        {21, "on (release) {\n}"},
+        {23, "on (release) {\n}"},
+        {24, "on (release) {\n}"},
+        {26, "on (release) {\n}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CPicAction one = Action(c.type);
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            one.Serialize(ar);
+            ar.Close();
+        }
+        std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetLength());
+        CPicSymbol button(false);
+        button.SetBehavior(1);
+        CMemFile in(bytes.data(), bytes.size());
+        CArchive ar(&in, CArchive::load);
+        button.Actions().SerializeOldAction(ar);
+        EXPECT_EQ(Utf8(button.Actions().GetActionText()), c.text);
+    }
+    // The openers of the other blocks each get their own end.
+    for (int type : {18, 22, 25}) {
+        SCOPED_TRACE(type);
+        CPicAction one = Action(type);
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            one.Serialize(ar);
+            ar.Close();
+        }
+        std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetLength());
+        CPicSymbol button(false);
+        button.SetBehavior(1);
+        CMemFile in(bytes.data(), bytes.size());
+        CArchive ar(&in, CArchive::load);
+        button.Actions().SerializeOldAction(ar);
+        const std::string text = Utf8(button.Actions().GetActionText());
+        EXPECT_EQ(std::count(text.begin(), text.end(), '{'), std::count(text.begin(), text.end(), '}')) << text;
+        EXPECT_EQ(text.rfind("\t}\n}"), text.size() - 4) << text;
+    }
+}
+
 } // namespace converttest
 
 namespace converttest {
