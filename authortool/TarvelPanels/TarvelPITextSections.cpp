@@ -335,12 +335,18 @@ void PITextFontSection::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubra
 PITextFontController::PITextFontController(PITextFontSection* section)
     : PISectionController(section, 0), m_section(section)
 {
-    ListenTo(ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+    orrin::messaging::Listener<const kestopro::messaging::TextPIFontMenuUpdatedMessage&>::ListenTo(
+        kestopro::messaging::GetTextPIFontMenuUpdatedMessageBroadcaster());
+    orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>::ListenTo(
+        ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
 }
 
 PITextFontController::~PITextFontController()
 {
-    StopListeningTo(ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+    orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>::StopListeningTo(
+        ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+    orrin::messaging::Listener<const kestopro::messaging::TextPIFontMenuUpdatedMessage&>::StopListeningTo(
+        kestopro::messaging::GetTextPIFontMenuUpdatedMessageBroadcaster());
 }
 
 void PITextFontController::SetEmbeddingHooks(EmbeddingWarning warning, EmbeddingDialog dialog)

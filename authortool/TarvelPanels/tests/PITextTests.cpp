@@ -3,6 +3,7 @@
 // the defaults of new text, every change as one undo step with its replay
 // arguments, the refused and held values, and what the paragraph, character
 // and options sections show and enable.
+#include "FontManagement/tests/FontTestSupport.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -770,6 +771,35 @@ TEST_F(TextSectionFixture, ARightAlignedTextDownsOnlyTheRightButton)
         EXPECT_EQ(format.alignButtons[i]->IsDown(), down[i]) << i;
     }
     EXPECT_EQ(KSPreferences::GetProfileInt(u"TextParagraphPanel", u"Alignment", 0), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A font menu about to open brings the family list up to date only when
+// the fonts changed since it was filled.
+TEST_F(TextSectionFixture, AFontMenuAboutToOpenRefillsAStaleFamilyListOnly)
+{
+    fonttest::ManagedFonts fonts;
+    ASSERT_TRUE(fonts.Complete());
+    font.familyPopup = std::make_shared<KestoFontNamePreviewPopup>(260, 1000);
+    font.stylePopup = std::make_shared<KestoFontStylePreviewPopup>(260, 1000);
+    Select({Add(1)});
+    Refresh();
+    auto* controller = static_cast<PITextFontController*>(font.GetController());
+    auto announce = [] {
+        kestopro::messaging::GetTextPIFontMenuUpdatedMessageBroadcaster().BroadcastMessage({});
+    };
+    font.familyPopup->ResetContent();
+    controller->fontListStale = false;
+    announce();
+    EXPECT_EQ(font.familyPopup->GetCount(), 0) << "an up-to-date list is left alone";
+    controller->FontSetChanged();
+    EXPECT_TRUE(controller->fontListStale);
+    announce();
+    EXPECT_GT(font.familyPopup->GetCount(), 0) << "the stale list is filled again";
+    EXPECT_FALSE(controller->fontListStale);
 }
 
 } // namespace
