@@ -4,12 +4,14 @@
 // fills its controls from the text model and hands every change to it.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "Dialogs/Alerts.h"
+#include "History/Undo.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Dodidov/VArovezu.h"
 #include "DrawingTools/TextTool.h"
@@ -21,6 +23,7 @@
 #include "History/TransactionDescriptor.h"
 #include "Library/LibraryItem.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "TarvelPanels/PIDocumentModel.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
@@ -728,16 +731,31 @@ void PITextFontController::ColorControlChanged(bool live)
         return;
     const TarvelColorDef colour = swatch->GetColorDef();
     ColorManager& colours = theColorManager();
+    // The colour becomes the fill colour; a stage view in a window applies
+    // it to the selected text at once, as a step (or its colour preview)
+    // of its own. Only when none did is the colour applied here, so that a
+    // choice is always one step.
+    CSketchDoc* doc = ::GetActiveSketchView() ? ::GetActiveSketchView()->GetDocument()
+                                                : (m_model->GetManager() ? m_model->GetDocument() : nullptr);
+    const auto head = [doc] {
+        CUndoTransaction* step = doc ? doc->GetCurrentUndo() : nullptr;
+        return std::pair<CUndoTransaction*, int>(step, step ? step->m_descriptor.GetEditType() : -1);
+    };
+    const auto before = head();
     const bool wasLive = colours.IsLiveColorChange();
     colours.SetLiveColorChange(live);
     colours.SetFillColor(false, colour, false);
     colours.SetLiveColorChange(wasLive);
+    const auto after = head();
+    const bool applied =
+        after != before || (live && after.first && after.second == PIDocumentModel::kEditPreviewColor);
     CTextStyle style;
     style.SetDefault(true);
     style.color = colour.GetRGB();
     style.color.rgb.alpha = 0xFF;
     m_model->fillColor = style.color.all;
-    m_model->ApplyStyle(style, CTextStyle::kColor, live, true);
+    if (!applied)
+        m_model->ApplyStyle(style, CTextStyle::kColor, live, true);
 }
 
 void PITextFontController::OnCharacterOptions()
