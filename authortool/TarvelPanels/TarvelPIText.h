@@ -306,6 +306,9 @@ public:
     void ValidateFontName();
     void SetFontName(const CString& name);
     void SetFontNameControl(const CString& name);
+    // The missing font's own name in a menu entry "(name) family style";
+    // an entry without ")" gives the rest of the text, nothing beyond it.
+    static CString MissingFontName(const CString& entry);
     void SetStyleName(const CString& name);
     bool DeviceFontSelected();
     void GetFontData(CTextStyle& style);

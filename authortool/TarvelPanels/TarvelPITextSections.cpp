@@ -144,24 +144,6 @@ PITextFontController::EmbeddingDialog& Embedding()
 
 bool IsMissingEntry(const CString& name) { return !name.IsEmpty() && name.Str()[0] == u'('; }
 
-// The missing font's own name in a menu entry "(name) family style"; an
-// entry without ")" gives the rest of the text.
-CString MissingFontName(const CString& entry)
-{
-    const std::u16string& s = entry.Str();
-    const size_t close = s.find(u')');
-    size_t from = 1;
-    size_t to = close == std::u16string::npos ? s.size() : close;
-    if (s.size() > 1 && s[1] == u' ') {
-        from = 2;
-        if (to > from && close != std::u16string::npos)
-            --to;
-    }
-    if (to < from)
-        to = from;
-    return CString(s.substr(std::min(from, s.size()), to - std::min(from, s.size())).c_str());
-}
-
 CString TimesPSName()
 {
     FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
@@ -845,6 +827,22 @@ void PITextFontController::ValidateFontName()
         m_model->fontTechnology = 1;
         SetFontName(CString(u"Times New Roman"));
     }
+}
+
+CString PITextFontController::MissingFontName(const CString& entry)
+{
+    const std::u16string& s = entry.Str();
+    const size_t close = s.find(u')');
+    size_t from = 1;
+    size_t to = close == std::u16string::npos ? s.size() : close;
+    if (s.size() > 1 && s[1] == u' ') {
+        from = 2;
+        if (to > from && close != std::u16string::npos)
+            --to;
+    }
+    if (to < from)
+        to = from;
+    return CString(s.substr(std::min(from, s.size()), to - std::min(from, s.size())).c_str());
 }
 
 void PITextFontController::SetFontName(const CString& name)

@@ -681,6 +681,43 @@ TEST_F(TextSectionFixture, SizeDragsStopAtNinetySixAndTypedSizesAtTheirLimit)
     }
 }
 
+// A size drag given up (Escape) closes its step with the size it started
+// from; the next change is a step of its own.
+TEST_F(TextSectionFixture, ASizeDragGivenUpClosesItsStepAtTheStartingSize)
+{
+    CPicText* text = Add(1);
+    Select({text});
+    Refresh();
+    font.ConnectControls();
+    auto* controller = static_cast<PITextFontController*>(font.GetController());
+    UI_HotTextNumber_Kesto& size = *font.sizeField;
+    auto send = [&](int phase) {
+        UI_InteractiveControlChangedMessage m;
+        m.control = &size;
+        m.phase = phase;
+        controller->PointSizeControlChanged(m);
+    };
+    const size_t before = Steps().size();
+    size.SetNumber(12);
+    send(UI_HotTextNumber_Kesto::kPhaseBegin);
+    size.SetNumber(30);
+    send(UI_HotTextNumber_Kesto::kPhaseContinue);
+    EXPECT_TRUE(model.liveDragActive);
+    send(UI_HotTextNumber_Kesto::kPhaseCancel);
+    EXPECT_FALSE(model.liveDragActive);
+    EXPECT_EQ(CUndoTransaction::theUndo, nullptr) << "no step is left open";
+    CTextStyle now;
+    text->GetStyle(&now, false);
+    EXPECT_EQ(now.size, 12 * 20);
+    const size_t afterDrag = Steps().size();
+    EXPECT_LE(afterDrag, before + 1);
+    size.StartTyping(u"18");
+    ASSERT_TRUE(size.CommitTyping());
+    text->GetStyle(&now, false);
+    EXPECT_EQ(now.size, 18 * 20);
+    EXPECT_EQ(Steps().size(), afterDrag + 1);
+}
+
 TEST_F(TextSectionFixture, LeavingDeviceFontsWarnsAboutEmbeddingForFieldsOnly)
 {
     struct Case {
@@ -800,6 +837,24 @@ TEST_F(TextSectionFixture, AFontMenuAboutToOpenRefillsAStaleFamilyListOnly)
     announce();
     EXPECT_GT(font.familyPopup->GetCount(), 0) << "the stale list is filled again";
     EXPECT_FALSE(controller->fontListStale);
+}
+
+// The name inside a missing font's menu entry: up to ")" (a blank after
+// "(" and before ")" dropped), or the rest of the entry without ")".
+TEST(PITextFontNames, AMissingFontEntryGivesTheNameWithinItsParentheses)
+{
+    const struct {
+        const char16_t* entry;
+        const char16_t* name;
+    } cases[] = {
+        {u"(Gone) Gone Regular", u"Gone"}, {u"( Gone ) Gone Bold", u"Gone"}, {u"(Gone", u"Gone"},
+        {u"( Gone", u"Gone"},              {u"(", u""},                       {u"( ", u""},
+        {u"()", u""},                      {u"( )", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.entry).ToUtf8());
+        EXPECT_EQ(PITextFontController::MissingFontName(CString(c.entry)).Str(), std::u16string(c.name));
+    }
 }
 
 } // namespace
