@@ -325,11 +325,18 @@ TEST_F(TextPiFixture, DragsAreOneStepWithTheFinalValue)
          {20, 60, 100}, u"letterSpacing", 100},
         {"size to 12.5 points", PITextModel::kEditFontSize, -1, {14, 13, 12.5}, u"", 250},
     };
+    // The history hears that the step's arguments changed, once a drag.
+    struct Updates : orrin::messaging::Listener<const ksadocmodel::messaging::TransactionDescriptorUpdatedMessage&> {
+        void ListenToMessage(const ksadocmodel::messaging::TransactionDescriptorUpdatedMessage&) override { ++count; }
+        int count = 0;
+    } updates;
+    updates.ListenTo(ksadocmodel::messaging::GetTransactionDescriptorUpdatedMessageBroadcaster());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CPicText* text = Add(1);
         Select({text});
         const size_t before = Steps().size();
+        updates.count = 0;
         model.desiredEditType = c.editType;
         model.desiredTextAttr = c.attribute;
         for (double v : c.values) {
@@ -350,6 +357,7 @@ TEST_F(TextPiFixture, DragsAreOneStepWithTheFinalValue)
             d.doc.GetCurrentUndo()->m_descriptor.GetArguments(1, &twips);
         }
         EXPECT_EQ(twips, c.twips);
+        EXPECT_EQ(updates.count, 1);
         EXPECT_FALSE(model.liveDragActive);
         EXPECT_EQ(model.desiredEditType, 1);
         text->Orphan();
