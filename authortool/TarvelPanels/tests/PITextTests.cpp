@@ -4,6 +4,9 @@
 // arguments, the refused and held values, and what the paragraph, character
 // and options sections show and enable.
 #include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/LibraryDocument.h"
+#include "AppFramework/SketchDocModel.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -800,6 +803,64 @@ TEST_F(TextSectionFixture, DeviceFontsOnStaticTextTurnKerningOffAndTheSpacingFea
         }
         text->Orphan();
     }
+}
+
+// A shared font whose item was deleted (no longer in the library, nor in
+// its trash) shows as Times New Roman; one whose item is there stays.
+TEST_F(TextSectionFixture, ASharedFontWithoutItsItemShowsTimesNewRoman)
+{
+    auto* kept = new CFontElem;
+    kept->CreateQuietly(ModelOf(&d.doc));
+    kept->SetLabel(CString(u"Heads"), false);
+    GetLibraryController(ModelOf(&d.doc))->Add(kept);
+    Select({Add(1)});
+    auto* controller = static_cast<PITextFontController*>(font.GetController());
+    const struct {
+        const char16_t* font;
+        bool substituted;
+    } cases[] = {{u"Heads*", false}, {u"Gone*", true}, {u"DejaVu Sans", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.font).ToUtf8());
+        model.fontName = CString(c.font);
+        model.fontDisplayName = CString(u"shown");
+        model.fontTechnology = 5;
+        controller->ValidateFontName();
+        EXPECT_EQ(model.fontDisplayName.Str(), c.substituted ? u"Times New Roman" : u"shown");
+        EXPECT_EQ(model.fontTechnology, c.substituted ? 1 : 5);
+    }
+}
+
+// "_sans" chosen as the family of a static text: device rendering (the
+// rendering popup disabled, showing no value), auto kern off and disabled,
+// letter spacing under the device font's feature.
+TEST_F(TextSectionFixture, SansOnStaticTextRendersWithDeviceFontsWithoutKerning)
+{
+    fonttest::ManagedFonts fonts;
+    ASSERT_TRUE(fonts.Complete());
+    font.familyPopup = std::make_shared<KestoFontNamePreviewPopup>(260, 1000);
+    font.stylePopup = std::make_shared<KestoFontStylePreviewPopup>(260, 1000);
+    CPicText* text = Add(0);
+    CTextStyle kerned;
+    kerned.SetDefault(true);
+    kerned.autoKern = 1;
+    text->ApplyStyle(&kerned, CTextStyle::kKerning, false);
+    Select({text});
+    Refresh();
+    auto* controller = static_cast<PITextFontController*>(font.GetController());
+    const int sans = font.familyPopup->FindStringExact(u"_sans");
+    ASSERT_GE(sans, 0);
+    font.familyPopup->SetValue(sans);
+    controller->OnFontName(sans);
+    Refresh();
+    EXPECT_TRUE(model.onlyDeviceFonts);
+    EXPECT_EQ(model.antiAliasChoice, 0) << "device fonts";
+    // Device fonts only: the rendering cannot be chosen, the popup shows none.
+    EXPECT_FALSE(font.antiAliasPopup->IsEnabled());
+    EXPECT_TRUE(font.antiAliasPopup->IsValueUnknown());
+    EXPECT_FALSE(model.autoKern);
+    EXPECT_EQ(font.autoKernBox->GetValue(), 0);
+    EXPECT_FALSE(font.autoKernBox->GetBaseEnableState());
+    EXPECT_EQ(font.letterSpacingField->GetFeatureName().Str(), u"static_text_charwidth_deviceFont");
 }
 
 TEST_F(TextSectionFixture, ARightAlignedTextDownsOnlyTheRightButton)
