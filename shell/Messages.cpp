@@ -33,4 +33,10 @@ orrin::messaging::Broadcaster<SetKsDocForExternalLibrary const&>& GetSetKsDocFor
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<TextPIFontMenuUpdatedMessage const&>& GetTextPIFontMenuUpdatedMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<TextPIFontMenuUpdatedMessage const&> broadcaster;
+    return broadcaster;
+}
+
 } // namespace kestopro::messaging

@@ -53,4 +53,12 @@ struct SetKsDocForExternalLibrary {
 
 orrin::messaging::Broadcaster<SetKsDocForExternalLibrary const&>& GetSetKsDocForExternalLibraryBroadcaster();
 
+// A font menu of the Properties panel's text sections is about to open;
+// the sections bring their font lists up to date. The message carries
+// nothing.
+struct TextPIFontMenuUpdatedMessage {
+};
+
+orrin::messaging::Broadcaster<TextPIFontMenuUpdatedMessage const&>& GetTextPIFontMenuUpdatedMessageBroadcaster();
+
 } // namespace kestopro::messaging

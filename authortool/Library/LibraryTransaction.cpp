@@ -1,6 +1,8 @@
 #include "Library/LibraryTransaction.h"
 
 #include "ObjectStore/DocumentModel.h"
+#include "History/EditType.h"
+#include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 
 CLibraryTransaction::CLibraryTransaction(CDocumentModel* doc, int kind) : m_doc(doc)
@@ -12,6 +14,11 @@ CLibraryTransaction::CLibraryTransaction(CDocumentModel* doc, int kind) : m_doc(
     m_transaction = new CUndoTransaction(page);
     m_transaction->m_doc = SketchDocOf(doc);
     m_transaction->m_kind = kind;
+    // A named library edit is named in the history and the Edit menu; the
+    // plain library change stays unnamed (it joins the next step).
+    if (const EditTypeInfo* info = FindEditTypeInfo(static_cast<EDIT_TYPE>(kind));
+        info && !(info->typeFlags & kEditFlagPhantom))
+        m_transaction->m_descriptor = TransactionDescriptor(static_cast<EDIT_TYPE>(kind));
     CUndoTransaction::theUndo = m_transaction;
 }
 

@@ -294,12 +294,20 @@ void CFontElem::ScanFontSymbols(CDocumentModel* doc) {
 }
 
 CFontElemUndoItem::CFontElemUndoItem(CFontElem* item)
-    : m_item(item), m_fullPath(item->GetFullPathName()), m_style(*item->GetTextStyle()) {}
+    : m_item(item),
+      m_fullPath(item->GetFullPathName()),
+      m_style(*item->GetTextStyle()),
+      m_embedRanges(item->m_embedRanges),
+      m_includedChars(item->m_includedChars),
+      m_flags(item->m_flags) {}
 
 void CFontElemUndoItem::Apply() {
     m_item->SaveUndo();
     m_item->SetFullPathName(m_fullPath, false);
     m_item->SetTextStyle(m_style);
+    m_item->m_embedRanges = m_embedRanges;
+    m_item->m_includedChars = m_includedChars;
+    m_item->m_flags = m_flags;
 }
 
 void CFontElem::SetDefineFont4Symbol(bool on) {

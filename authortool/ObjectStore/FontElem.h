@@ -181,8 +181,8 @@ public:
     void DeleteInstances(bool) override {}
     // Moves the item to the trash; the fonts changed.
     void Delete() override;
-    // Records the item's path and style in the open transaction, then the
-    // library state.
+    // Records the item's path, style and embedding settings in the open
+    // transaction, then the library state.
     void SaveUndo() override;
     // The library state; for an addition (1) also the item's registered
     // name in the missing-font map (removed while the item is in the trash).
@@ -203,9 +203,11 @@ private:
     uint32_t m_flags = 0;
     bool m_valid = true;
     int m_undoId = 0;
+    friend class CFontElemUndoItem;
 };
 
-// Restores a font item's library path and text style.
+// Restores a font item's library path, text style, embedding ranges,
+// embedded characters and flags.
 class CFontElemUndoItem : public CUndoItem
 {
 public:
@@ -216,4 +218,7 @@ private:
     CFontElem* m_item;
     CString m_fullPath;
     CTextStyle m_style;
+    CString m_embedRanges;
+    CString m_includedChars;
+    uint32_t m_flags;
 };

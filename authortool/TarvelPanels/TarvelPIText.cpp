@@ -1258,6 +1258,8 @@ void PITextModel::EndDesiredDescriptor()
                 step->SetArguments(1, static_cast<int>(std::trunc(pointSize * 20)));
             }
         }
+        // The history shows the final value.
+        ksadocmodel::messaging::GetTransactionDescriptorUpdatedMessageBroadcaster().BroadcastMessage({});
     }
     desiredEditType = 1;
 }

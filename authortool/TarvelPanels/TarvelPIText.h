@@ -16,6 +16,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/String.h"
 #include "orrin/Messaging.h"
+#include "shell/Messages.h"
 
 class CPicText;
 class CTextStyle;
@@ -279,7 +280,8 @@ private:
 };
 
 class PITextFontController : public PISectionController,
-                             public orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&> {
+                             public orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>,
+                             public orrin::messaging::Listener<const kestopro::messaging::TextPIFontMenuUpdatedMessage&> {
 public:
     explicit PITextFontController(PITextFontSection* section);
     ~PITextFontController() override;
@@ -288,6 +290,8 @@ public:
     void SetModel(PIModel* model) override { m_model = dynamic_cast<PITextModel*>(model); }
     PIModel* GetModel() override { return m_model; }
     void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage&) override { FontSetChanged(); }
+    // A font menu is about to open: the font lists are rebuilt when stale.
+    void ListenToMessage(const kestopro::messaging::TextPIFontMenuUpdatedMessage&) override { RefreshFontList(false); }
 
     void PutSettingsToUI();
     void ShowHideItems();
@@ -302,6 +306,9 @@ public:
     void ValidateFontName();
     void SetFontName(const CString& name);
     void SetFontNameControl(const CString& name);
+    // The missing font's own name in a menu entry "(name) family style";
+    // an entry without ")" gives the rest of the text, nothing beyond it.
+    static CString MissingFontName(const CString& entry);
     void SetStyleName(const CString& name);
     bool DeviceFontSelected();
     void GetFontData(CTextStyle& style);

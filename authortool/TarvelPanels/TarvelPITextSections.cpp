@@ -4,12 +4,14 @@
 // fills its controls from the text model and hands every change to it.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "Dialogs/Alerts.h"
+#include "History/Undo.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Dodidov/VArovezu.h"
 #include "DrawingTools/TextTool.h"
@@ -21,6 +23,7 @@
 #include "History/TransactionDescriptor.h"
 #include "Library/LibraryItem.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "TarvelPanels/PIDocumentModel.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
@@ -140,24 +143,6 @@ PITextFontController::EmbeddingDialog& Embedding()
 }
 
 bool IsMissingEntry(const CString& name) { return !name.IsEmpty() && name.Str()[0] == u'('; }
-
-// The missing font's own name in a menu entry "(name) family style"; an
-// entry without ")" gives the rest of the text.
-CString MissingFontName(const CString& entry)
-{
-    const std::u16string& s = entry.Str();
-    const size_t close = s.find(u')');
-    size_t from = 1;
-    size_t to = close == std::u16string::npos ? s.size() : close;
-    if (s.size() > 1 && s[1] == u' ') {
-        from = 2;
-        if (to > from && close != std::u16string::npos)
-            --to;
-    }
-    if (to < from)
-        to = from;
-    return CString(s.substr(std::min(from, s.size()), to - std::min(from, s.size())).c_str());
-}
 
 CString TimesPSName()
 {
@@ -335,12 +320,18 @@ void PITextFontSection::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubra
 PITextFontController::PITextFontController(PITextFontSection* section)
     : PISectionController(section, 0), m_section(section)
 {
-    ListenTo(ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+    orrin::messaging::Listener<const kestopro::messaging::TextPIFontMenuUpdatedMessage&>::ListenTo(
+        kestopro::messaging::GetTextPIFontMenuUpdatedMessageBroadcaster());
+    orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>::ListenTo(
+        ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
 }
 
 PITextFontController::~PITextFontController()
 {
-    StopListeningTo(ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+    orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>::StopListeningTo(
+        ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+    orrin::messaging::Listener<const kestopro::messaging::TextPIFontMenuUpdatedMessage&>::StopListeningTo(
+        kestopro::messaging::GetTextPIFontMenuUpdatedMessageBroadcaster());
 }
 
 void PITextFontController::SetEmbeddingHooks(EmbeddingWarning warning, EmbeddingDialog dialog)
@@ -722,16 +713,31 @@ void PITextFontController::ColorControlChanged(bool live)
         return;
     const TarvelColorDef colour = swatch->GetColorDef();
     ColorManager& colours = theColorManager();
+    // The colour becomes the fill colour; a stage view in a window applies
+    // it to the selected text at once, as a step (or its colour preview)
+    // of its own. Only when none did is the colour applied here, so that a
+    // choice is always one step.
+    CSketchDoc* doc = ::GetActiveSketchView() ? ::GetActiveSketchView()->GetDocument()
+                                                : (m_model->GetManager() ? m_model->GetDocument() : nullptr);
+    const auto head = [doc] {
+        CUndoTransaction* step = doc ? doc->GetCurrentUndo() : nullptr;
+        return std::pair<CUndoTransaction*, int>(step, step ? step->m_descriptor.GetEditType() : -1);
+    };
+    const auto before = head();
     const bool wasLive = colours.IsLiveColorChange();
     colours.SetLiveColorChange(live);
     colours.SetFillColor(false, colour, false);
     colours.SetLiveColorChange(wasLive);
+    const auto after = head();
+    const bool applied =
+        after != before || (live && after.first && after.second == PIDocumentModel::kEditPreviewColor);
     CTextStyle style;
     style.SetDefault(true);
     style.color = colour.GetRGB();
     style.color.rgb.alpha = 0xFF;
     m_model->fillColor = style.color.all;
-    m_model->ApplyStyle(style, CTextStyle::kColor, live, true);
+    if (!applied)
+        m_model->ApplyStyle(style, CTextStyle::kColor, live, true);
 }
 
 void PITextFontController::OnCharacterOptions()
@@ -821,6 +827,22 @@ void PITextFontController::ValidateFontName()
         m_model->fontTechnology = 1;
         SetFontName(CString(u"Times New Roman"));
     }
+}
+
+CString PITextFontController::MissingFontName(const CString& entry)
+{
+    const std::u16string& s = entry.Str();
+    const size_t close = s.find(u')');
+    size_t from = 1;
+    size_t to = close == std::u16string::npos ? s.size() : close;
+    if (s.size() > 1 && s[1] == u' ') {
+        from = 2;
+        if (to > from && close != std::u16string::npos)
+            --to;
+    }
+    if (to < from)
+        to = from;
+    return CString(s.substr(std::min(from, s.size()), to - std::min(from, s.size())).c_str());
 }
 
 void PITextFontController::SetFontName(const CString& name)

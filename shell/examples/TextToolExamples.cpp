@@ -18,12 +18,16 @@
 #include "TarvelPanels/TarvelPIManager.h"
 #include "ObjectStore/PicText.h"
 #include "TarvelPanels/TarvelPIText.h"
+#include "Library/panel/standin/FontEmbeddingDialog.h"
 #include "Tools/src/TarvelToolPIText.h"
 #include "nubraui/ui/Input.h"
 
 namespace kestoexamples {
 
 namespace {
+
+// "Numerals [0..9]" of the embedding table.
+constexpr int kNumeralsRange = 3;
 
 // A stage view without a window, over the whole stage at 100 %.
 class ExampleStageView : public CSketchView {
@@ -161,6 +165,12 @@ void BuildTextFields(CSketchDoc& doc)
         model.ApplyStyle(colour, CTextStyle::kColor, false, false);
         model.alignment = 2;
         model.OnAlignment();
+        // Embed... in the character section: the font embedding dialog on
+        // the text's font, the numerals checked, OK.
+        model.UpdateModel();
+        tarvel::model::FontEmbeddingModel embedding(&doc, model.fontName, kNoParentID);
+        embedding.m_embedRanges = tarvel::model::FontEmbeddingModel::RangeListOf({kNumeralsRange});
+        embedding.ValidateAndApply();
         model.SetManager(nullptr);
         text->SetSelected(false);
     }

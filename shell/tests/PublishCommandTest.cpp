@@ -61,7 +61,7 @@ std::string ReadFile(const fs::path& path)
 // clock and written the same each time.
 std::map<std::string, std::string> Snapshot(const fs::path& folder)
 {
-    static const std::regex stamps(R"re(\b(itemID|lastModified|itemValue1|mediaValue1)="[^"]*")re");
+    static const std::regex stamps(R"re(\b(itemID|lastModified|itemValue1|mediaValue1|sourceLastImported)="[^"]*")re");
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(entry.path(), folder).string();
@@ -485,10 +485,35 @@ TEST(Examples, TheTextToolExamplesInputTextHasTheToolsSettings)
     EXPECT_EQ(align, "1");
 }
 
+// The character codes of a DefineFont3 body (after its id); empty when the
+// body is too short for its tables.
+static std::vector<uint16_t> Font3Codes(const unsigned char* d, uint32_t length)
+{
+    // Flags, language, name length, name, glyph count, then the offsets.
+    if (length < 3 || length < 3u + d[2] + 2u)
+        return {};
+    const bool wideOffsets = d[0] & 0x08;
+    const uint32_t table = 3u + d[2] + 2u;
+    const uint32_t glyphs = d[table - 2] | d[table - 1] << 8;
+    const uint32_t width = wideOffsets ? 4 : 2;
+    if (length < table + (glyphs + 1) * width)
+        return {};
+    const unsigned char* at = d + table + glyphs * width;
+    const uint32_t codes = wideOffsets ? (at[0] | at[1] << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24)
+                                       : uint32_t(at[0] | at[1] << 8);
+    if (uint64_t(table) + codes + glyphs * 2ull > length)
+        return {};
+    std::vector<uint16_t> out;
+    for (uint32_t i = 0; i < glyphs; ++i)
+        out.push_back(static_cast<uint16_t>(d[table + codes + 2 * i] | d[table + codes + 2 * i + 1] << 8));
+    return out;
+}
+
 // The TextFields example's text was made by the text tool, then selected
 // and made a dynamic text named "score" of 24 points, red and centred in the
-// text sections: the movie's edit text is read-only with them, shows a
-// DefineFont3 of the movie and is placed under its name.
+// text sections, its font's numerals embedded through Embed...: the movie's
+// edit text is read-only with them, shows a DefineFont3 of the movie that
+// holds the digits and is placed under its name.
 TEST(Examples, TheTextFieldsExamplesDynamicTextHasItsSettings)
 {
     Scratch scratch;
@@ -501,12 +526,13 @@ TEST(Examples, TheTextFieldsExamplesDynamicTextHasItsSettings)
     CSwfReader reader;
     std::unique_ptr<CSwf> swf = reader.Read(reinterpret_cast<const unsigned char*>(movie.data()), movie.size(), true);
     ASSERT_TRUE(swf);
-    std::set<int> font3;
+    std::map<int, std::vector<uint16_t>> font3;
     int fields = 0;
+    int fieldFont = -1;
     for (const auto& tag : swf->m_tags) {
         if (tag->m_code == 75)
             if (auto* withId = dynamic_cast<CSwfTagWithID*>(tag.get()))
-                font3.insert(withId->m_id);
+                font3[withId->m_id] = Font3Codes(tag->m_data, tag->m_dataLen);
         auto* field = dynamic_cast<CSwfTagEditText*>(tag.get());
         if (!field)
             continue;
@@ -515,6 +541,10 @@ TEST(Examples, TheTextFieldsExamplesDynamicTextHasItsSettings)
         EXPECT_TRUE(flags & 0x08u) << "read-only";
         ASSERT_TRUE((flags & 0x01u) && (flags & 0x04u) && (flags & 0x2000u));
         EXPECT_TRUE(font3.count(field->m_fontId)) << "the font is a DefineFont3 before it";
+        fieldFont = field->m_fontId;
+        const std::vector<uint16_t>& codes = font3[field->m_fontId];
+        for (uint16_t digit = u'0'; digit <= u'9'; ++digit)
+            EXPECT_NE(std::find(codes.begin(), codes.end(), digit), codes.end()) << "digit " << char(digit);
         const unsigned char* d = field->m_data;
         EXPECT_EQ(d[0] | d[1] << 8, 480);
         EXPECT_EQ(d[2], 255);
@@ -537,6 +567,29 @@ TEST(Examples, TheTextFieldsExamplesDynamicTextHasItsSettings)
     EXPECT_EQ(height, "480");
     EXPECT_EQ(red + " " + green + " " + blue, "255 0 0");
     EXPECT_EQ(align, "2");
+    // The field's font as python3-yaswfp reads it: the same codes.
+    const std::string fontLines = out.string() + ".fonts.txt";
+    const std::string fonts = std::string("/usr/bin/python3 ") + KESTO_YASWFP_FONTS_SCRIPT + " '" + out.string() +
+                              "' > '" + fontLines + "'";
+    ASSERT_EQ(std::system(fonts.c_str()), 0);
+    std::istringstream read(ReadFile(fontLines));
+    bool found = false;
+    for (std::string line; std::getline(read, line);) {
+        std::istringstream words(line);
+        std::string word;
+        int fontId = -1;
+        words >> word >> fontId;
+        if (word != "font" || fontId != fieldFont)
+            continue;
+        found = true;
+        std::vector<uint16_t> codes;
+        while (words >> word)
+            codes.push_back(static_cast<uint16_t>(std::stoul(word, nullptr, 16)));
+        EXPECT_EQ(codes, font3[fieldFont]) << line;
+        for (uint16_t digit = u'0'; digit <= u'9'; ++digit)
+            EXPECT_NE(std::find(codes.begin(), codes.end(), digit), codes.end()) << "digit " << char(digit);
+    }
+    EXPECT_TRUE(found) << "python3-yaswfp finds the field's DefineFont3";
 }
 
 // The Filters example's clip is placed with its drop shadow and its blur of

@@ -3,6 +3,7 @@
 #include "Preferences/KSPreferences.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
+#include "shell/Messages.h"
 
 #include <algorithm>
 
@@ -407,9 +408,13 @@ void KestoPreviewPopup::DoPopupMenu(int)
 {
     if (IsPopupShowing())
         return;
-    // Stage text keeps its edit while the menu is open.
-    if (m_stageTextMenu && TheStageTextMenuHooks().opening)
-        TheStageTextMenuHooks().opening();
+    if (m_stageTextMenu) {
+        // The text sections' font lists are brought up to date first.
+        kestopro::messaging::GetTextPIFontMenuUpdatedMessageBroadcaster().BroadcastMessage({});
+        // Stage text keeps its edit while the menu is open.
+        if (TheStageTextMenuHooks().opening)
+            TheStageTextMenuHooks().opening();
+    }
     UI_PopupListBox_Kesto::DoPopupMenu(0);
 }
 

@@ -103,8 +103,9 @@ public:
     int16_t GetRowHeight() const { return m_rowHeight; }
     void SetStageTextMenu(bool stageText) { m_stageTextMenu = stageText; }
     bool IsStageTextMenu() const { return m_stageTextMenu; }
-    // What the application does around the menu of a popup that edits the
-    // font of stage text: before it opens (the stage keeps its text edit)
+    // A popup that edits the font of stage text announces that its menu is
+    // about to open (TextPIFontMenuUpdatedMessage) before it opens.
+    // What the application does around the menu of such a popup: before it opens (the stage keeps its text edit)
     // and once it has closed (the stage gets the keyboard back).
     struct StageTextMenuHooks {
         std::function<void()> opening;

@@ -129,6 +129,8 @@ bool UI_KestoListBox::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui:
         if (onBox || item->TogglesOnRowClick()) {
             item->ToggleCheckboxState();
             Redraw();
+            if (m_checked)
+                m_checked(static_cast<size_t>(index));
         }
     }
     return true;

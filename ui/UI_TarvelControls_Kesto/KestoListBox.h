@@ -3,6 +3,8 @@
 // and a layout that widens every item to the widest label.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,6 +66,9 @@ public:
     void ItemRequestsSelectionChange(UI_KestoListBoxItem* item, unsigned flags, bool extend);
     long GetLastSelectedIndex() const { return m_lastSelected; }
     void SetSelectionChangedCallback(std::function<void(unsigned flags)> callback) { m_changed = std::move(callback); }
+    // Runs after a click turned an item's check box, with the item's index
+    // (the box already shows its new state).
+    void SetCheckboxChangedCallback(std::function<void(size_t index)> callback) { m_checked = std::move(callback); }
 
     // A click of button 1 on a row selects it, and toggles the check box of
     // an item that toggles on row clicks; a click on the box itself always
@@ -76,6 +81,7 @@ private:
     float m_rowHeight = kDefaultRowHeight;
     long m_lastSelected = -1;
     std::function<void(unsigned)> m_changed;
+    std::function<void(size_t)> m_checked;
 };
 using UI_KestoListBoxP = std::shared_ptr<UI_KestoListBox>;
 

@@ -3,6 +3,10 @@
 // the defaults of new text, every change as one undo step with its replay
 // arguments, the refused and held values, and what the paragraph, character
 // and options sections show and enable.
+#include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/LibraryDocument.h"
+#include "AppFramework/SketchDocModel.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -324,11 +328,18 @@ TEST_F(TextPiFixture, DragsAreOneStepWithTheFinalValue)
          {20, 60, 100}, u"letterSpacing", 100},
         {"size to 12.5 points", PITextModel::kEditFontSize, -1, {14, 13, 12.5}, u"", 250},
     };
+    // The history hears that the step's arguments changed, once a drag.
+    struct Updates : orrin::messaging::Listener<const ksadocmodel::messaging::TransactionDescriptorUpdatedMessage&> {
+        void ListenToMessage(const ksadocmodel::messaging::TransactionDescriptorUpdatedMessage&) override { ++count; }
+        int count = 0;
+    } updates;
+    updates.ListenTo(ksadocmodel::messaging::GetTransactionDescriptorUpdatedMessageBroadcaster());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CPicText* text = Add(1);
         Select({text});
         const size_t before = Steps().size();
+        updates.count = 0;
         model.desiredEditType = c.editType;
         model.desiredTextAttr = c.attribute;
         for (double v : c.values) {
@@ -349,6 +360,7 @@ TEST_F(TextPiFixture, DragsAreOneStepWithTheFinalValue)
             d.doc.GetCurrentUndo()->m_descriptor.GetArguments(1, &twips);
         }
         EXPECT_EQ(twips, c.twips);
+        EXPECT_EQ(updates.count, 1);
         EXPECT_FALSE(model.liveDragActive);
         EXPECT_EQ(model.desiredEditType, 1);
         text->Orphan();
@@ -680,6 +692,43 @@ TEST_F(TextSectionFixture, SizeDragsStopAtNinetySixAndTypedSizesAtTheirLimit)
     }
 }
 
+// A size drag given up (Escape) closes its step with the size it started
+// from; the next change is a step of its own.
+TEST_F(TextSectionFixture, ASizeDragGivenUpClosesItsStepAtTheStartingSize)
+{
+    CPicText* text = Add(1);
+    Select({text});
+    Refresh();
+    font.ConnectControls();
+    auto* controller = static_cast<PITextFontController*>(font.GetController());
+    UI_HotTextNumber_Kesto& size = *font.sizeField;
+    auto send = [&](int phase) {
+        UI_InteractiveControlChangedMessage m;
+        m.control = &size;
+        m.phase = phase;
+        controller->PointSizeControlChanged(m);
+    };
+    const size_t before = Steps().size();
+    size.SetNumber(12);
+    send(UI_HotTextNumber_Kesto::kPhaseBegin);
+    size.SetNumber(30);
+    send(UI_HotTextNumber_Kesto::kPhaseContinue);
+    EXPECT_TRUE(model.liveDragActive);
+    send(UI_HotTextNumber_Kesto::kPhaseCancel);
+    EXPECT_FALSE(model.liveDragActive);
+    EXPECT_EQ(CUndoTransaction::theUndo, nullptr) << "no step is left open";
+    CTextStyle now;
+    text->GetStyle(&now, false);
+    EXPECT_EQ(now.size, 12 * 20);
+    const size_t afterDrag = Steps().size();
+    EXPECT_LE(afterDrag, before + 1);
+    size.StartTyping(u"18");
+    ASSERT_TRUE(size.CommitTyping());
+    text->GetStyle(&now, false);
+    EXPECT_EQ(now.size, 18 * 20);
+    EXPECT_EQ(Steps().size(), afterDrag + 1);
+}
+
 TEST_F(TextSectionFixture, LeavingDeviceFontsWarnsAboutEmbeddingForFieldsOnly)
 {
     struct Case {
@@ -756,6 +805,64 @@ TEST_F(TextSectionFixture, DeviceFontsOnStaticTextTurnKerningOffAndTheSpacingFea
     }
 }
 
+// A shared font whose item was deleted (no longer in the library, nor in
+// its trash) shows as Times New Roman; one whose item is there stays.
+TEST_F(TextSectionFixture, ASharedFontWithoutItsItemShowsTimesNewRoman)
+{
+    auto* kept = new CFontElem;
+    kept->CreateQuietly(ModelOf(&d.doc));
+    kept->SetLabel(CString(u"Heads"), false);
+    GetLibraryController(ModelOf(&d.doc))->Add(kept);
+    Select({Add(1)});
+    auto* controller = static_cast<PITextFontController*>(font.GetController());
+    const struct {
+        const char16_t* font;
+        bool substituted;
+    } cases[] = {{u"Heads*", false}, {u"Gone*", true}, {u"DejaVu Sans", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.font).ToUtf8());
+        model.fontName = CString(c.font);
+        model.fontDisplayName = CString(u"shown");
+        model.fontTechnology = 5;
+        controller->ValidateFontName();
+        EXPECT_EQ(model.fontDisplayName.Str(), c.substituted ? u"Times New Roman" : u"shown");
+        EXPECT_EQ(model.fontTechnology, c.substituted ? 1 : 5);
+    }
+}
+
+// "_sans" chosen as the family of a static text: device rendering (the
+// rendering popup disabled, showing no value), auto kern off and disabled,
+// letter spacing under the device font's feature.
+TEST_F(TextSectionFixture, SansOnStaticTextRendersWithDeviceFontsWithoutKerning)
+{
+    fonttest::ManagedFonts fonts;
+    ASSERT_TRUE(fonts.Complete());
+    font.familyPopup = std::make_shared<KestoFontNamePreviewPopup>(260, 1000);
+    font.stylePopup = std::make_shared<KestoFontStylePreviewPopup>(260, 1000);
+    CPicText* text = Add(0);
+    CTextStyle kerned;
+    kerned.SetDefault(true);
+    kerned.autoKern = 1;
+    text->ApplyStyle(&kerned, CTextStyle::kKerning, false);
+    Select({text});
+    Refresh();
+    auto* controller = static_cast<PITextFontController*>(font.GetController());
+    const int sans = font.familyPopup->FindStringExact(u"_sans");
+    ASSERT_GE(sans, 0);
+    font.familyPopup->SetValue(sans);
+    controller->OnFontName(sans);
+    Refresh();
+    EXPECT_TRUE(model.onlyDeviceFonts);
+    EXPECT_EQ(model.antiAliasChoice, 0) << "device fonts";
+    // Device fonts only: the rendering cannot be chosen, the popup shows none.
+    EXPECT_FALSE(font.antiAliasPopup->IsEnabled());
+    EXPECT_TRUE(font.antiAliasPopup->IsValueUnknown());
+    EXPECT_FALSE(model.autoKern);
+    EXPECT_EQ(font.autoKernBox->GetValue(), 0);
+    EXPECT_FALSE(font.autoKernBox->GetBaseEnableState());
+    EXPECT_EQ(font.letterSpacingField->GetFeatureName().Str(), u"static_text_charwidth_deviceFont");
+}
+
 TEST_F(TextSectionFixture, ARightAlignedTextDownsOnlyTheRightButton)
 {
     CPicText* text = Add(0);
@@ -770,6 +877,53 @@ TEST_F(TextSectionFixture, ARightAlignedTextDownsOnlyTheRightButton)
         EXPECT_EQ(format.alignButtons[i]->IsDown(), down[i]) << i;
     }
     EXPECT_EQ(KSPreferences::GetProfileInt(u"TextParagraphPanel", u"Alignment", 0), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A font menu about to open brings the family list up to date only when
+// the fonts changed since it was filled.
+TEST_F(TextSectionFixture, AFontMenuAboutToOpenRefillsAStaleFamilyListOnly)
+{
+    fonttest::ManagedFonts fonts;
+    ASSERT_TRUE(fonts.Complete());
+    font.familyPopup = std::make_shared<KestoFontNamePreviewPopup>(260, 1000);
+    font.stylePopup = std::make_shared<KestoFontStylePreviewPopup>(260, 1000);
+    Select({Add(1)});
+    Refresh();
+    auto* controller = static_cast<PITextFontController*>(font.GetController());
+    auto announce = [] {
+        kestopro::messaging::GetTextPIFontMenuUpdatedMessageBroadcaster().BroadcastMessage({});
+    };
+    font.familyPopup->ResetContent();
+    controller->fontListStale = false;
+    announce();
+    EXPECT_EQ(font.familyPopup->GetCount(), 0) << "an up-to-date list is left alone";
+    controller->FontSetChanged();
+    EXPECT_TRUE(controller->fontListStale);
+    announce();
+    EXPECT_GT(font.familyPopup->GetCount(), 0) << "the stale list is filled again";
+    EXPECT_FALSE(controller->fontListStale);
+}
+
+// The name inside a missing font's menu entry: up to ")" (a blank after
+// "(" and before ")" dropped), or the rest of the entry without ")".
+TEST(PITextFontNames, AMissingFontEntryGivesTheNameWithinItsParentheses)
+{
+    const struct {
+        const char16_t* entry;
+        const char16_t* name;
+    } cases[] = {
+        {u"(Gone) Gone Regular", u"Gone"}, {u"( Gone ) Gone Bold", u"Gone"}, {u"(Gone", u"Gone"},
+        {u"( Gone", u"Gone"},              {u"(", u""},                       {u"( ", u""},
+        {u"()", u""},                      {u"( )", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.entry).ToUtf8());
+        EXPECT_EQ(PITextFontController::MissingFontName(CString(c.entry)).Str(), std::u16string(c.name));
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The classic text sections in the real main window, offscreen: a static
 // text of the Text example selected shows the header, Character, Paragraph
-// and Options (grabbed); Dynamic Text, the name "score", size 24 and centre
-// alignment are one step each, each undone and redone; saved as a document
-// folder and as a binary document, both reopen with all four kept.
+// and Options (grabbed); Dynamic Text, the name "score", size 24, centre
+// alignment, DejaVu Sans, red and Embed... with the numerals checked in the
+// font embedding dialog are one step each, each undone and redone; saved
+// as a document folder and as a binary document, both reopen with all kept.
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -33,7 +34,15 @@
 #include "TarvelPanels/tests/PIPanelTestWindow.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "ksadocmodel/messaging/src/Messages.h"
+#include "ColorManagement/TarvelColorDef.h"
+#include "nubraui/controls/Dialog.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/FontElem.h"
+#include "revozodod/UTF.h"
+#include "AppFramework/SketchDocModel.h"
+#include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
 #include "shell/ResourceManager.h"
@@ -80,13 +89,27 @@ struct TxUiState {
     int type;
     int size;
     int alignment;
+    uint32_t rgb;
 };
 
 TxUiState TxUiStateOf(CPicText* text)
 {
     CTextStyle style;
     text->GetStyle(&style, false);
-    return {text->GetTextType(), style.size, style.alignment};
+    return {text->GetTextType(), style.size, style.alignment, style.color.all & 0xFFFFFFu};
+}
+
+// The embedding ranges of the document's font items, "name:ranges" each.
+std::vector<std::string> TxUiFontItems(CSketchDoc* doc)
+{
+    std::vector<std::string> items;
+    for (CFontElem* item = ModelOf(doc)->GetFirstFont(); item; item = item->GetNextFont())
+        if (!CDocumentModel::IsInTrash(item)) {
+            CString name;
+            item->GetNameForLibrary(name);
+            items.push_back(name.ToUtf8() + ":" + item->GetEmbedRanges().ToUtf8());
+        }
+    return items;
 }
 
 } // namespace
@@ -210,10 +233,51 @@ TEST(PITextUi, TypeNameSizeAndAlignmentAreOneStepEachAndSurviveBothFormats)
             return family.ToUtf8();
         };
         EXPECT_EQ(familyOf(text), "DejaVu Sans");
+        // Red from the colour swatch, as its popup commits a colour.
+        ASSERT_TRUE(font->colorSwatch);
+        font->colorSwatch->SetColor(TarvelColorDef(nubraui::drawbot::ColorRGBA{1.0f, 0.0f, 0.0f, 1.0f}, false));
+        font->colorSwatch->SendChangedMessage();
+        settle();
+        // Embed...: the font embedding dialog opens on the text's font; the
+        // numerals' row clicked, then OK.
+        ASSERT_TRUE(font->embedButton);
+        int dialogs = 0;
+        std::string shownFont;
+        auto previousDriver = nubraui::controls::UI_Dialog::SetScriptedModalDriver(
+            [&](nubraui::controls::UI_Dialog& window) {
+                ++dialogs;
+                auto* fontField =
+                    dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_FONT"));
+                auto* ranges = dynamic_cast<tarvel::UI_KestoListBox*>(nubraui::controls::FindViewByID(window, "UI_RANGES"));
+                auto* ok = dynamic_cast<nubraui::controls::UI_TextButton*>(nubraui::controls::FindViewByID(window, "UI_OK"));
+                if (!fontField || !ranges || !ok) {
+                    window.RequestCancel();
+                    return;
+                }
+                shownFont = revozodod::utility::UTF16to8(fontField->GetText());
+                for (size_t i = 0; i < ranges->GetItemCount(); ++i) {
+                    if (ranges->GetItem(i)->GetLabelText().rfind(u"Numerals", 0) != 0)
+                        continue;
+                    const nubraui::controls::RectF row = ranges->GetItemRect(i);
+                    const float y = row.y - ranges->GetScrollPosition() + row.height / 2;
+                    for (int action : {nubraui::ui::MouseEvent::kPress, nubraui::ui::MouseEvent::kRelease})
+                        ranges->UI_DoMouseEvent(ranges, nubraui::ui::MouseEvent(action, 1, 1, {80, y}, 0));
+                }
+                ok->Click();
+            });
+        font->embedButton->Click();
+        settle();
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(previousDriver);
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_NE(shownFont.find("DejaVu"), std::string::npos) << shownFont;
+        const std::vector<std::string> embedded = TxUiFontItems(doc);
+        ASSERT_EQ(embedded.size(), 1u);
+        EXPECT_EQ(embedded[0], "Font 1:3") << "the numerals' range";
         const TxUiState edited = TxUiStateOf(text);
         EXPECT_EQ(edited.type, 1);
         EXPECT_EQ(edited.size, 480);
         EXPECT_EQ(edited.alignment, 2);
+        EXPECT_EQ(edited.rgb, 0xFF0000u);
         CString name;
         text->GetPIInstanceName(name);
         EXPECT_EQ(name.Str(), u"score");
@@ -221,22 +285,29 @@ TEST(PITextUi, TypeNameSizeAndAlignmentAreOneStepEachAndSurviveBothFormats)
         EXPECT_GT(grab("text_dynamic.png").width(), 0);
 
         const std::vector<TransactionDescriptor> made = steps();
-        ASSERT_EQ(made.size(), before + 5);
+        constexpr int kSteps = 7;
+        std::string kinds;
+        for (size_t i = before; i < made.size(); ++i)
+            kinds += std::to_string(made[i].GetEditType()) + " ";
+        ASSERT_EQ(made.size(), before + kSteps) << kinds;
         EXPECT_EQ(made[before].GetEditType(), tarvel::PITextModel::kEditTextProperty);
         EXPECT_EQ(made[before + 1].GetEditType(), tarvel::PITextModel::kEditInstanceName);
         EXPECT_EQ(made[before + 2].GetEditType(), tarvel::PITextModel::kEditFontSize);
 
-        // Each undone in turn, then all redone.
-        for (int i = 0; i < 5; ++i) {
+        // Each undone in turn (the font item goes first), then all redone.
+        for (int i = 0; i < kSteps; ++i) {
             menuItem(QStringLiteral("Edit"), QStringLiteral("Undo"))->trigger();
             settle();
+            if (i == 0)
+                EXPECT_TRUE(TxUiFontItems(doc).empty()) << "the embedding undone";
         }
         EXPECT_NE(familyOf(text), "DejaVu Sans");
         const TxUiState undone = TxUiStateOf(text);
         EXPECT_EQ(undone.type, plain.type);
         EXPECT_EQ(undone.size, plain.size);
         EXPECT_EQ(undone.alignment, plain.alignment);
-        for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(undone.rgb, plain.rgb);
+        for (int i = 0; i < kSteps; ++i) {
             menuItem(QStringLiteral("Edit"), QStringLiteral("Redo"))->trigger();
             settle();
         }
@@ -245,6 +316,8 @@ TEST(PITextUi, TypeNameSizeAndAlignmentAreOneStepEachAndSurviveBothFormats)
         EXPECT_EQ(redone.type, 1);
         EXPECT_EQ(redone.size, 480);
         EXPECT_EQ(redone.alignment, 2);
+        EXPECT_EQ(redone.rgb, 0xFF0000u);
+        EXPECT_EQ(TxUiFontItems(doc), embedded);
 
         // Saved as a folder, then as a binary document; both reopened.
         ASSERT_TRUE(document->Save());
@@ -278,6 +351,8 @@ TEST(PITextUi, TypeNameSizeAndAlignmentAreOneStepEachAndSurviveBothFormats)
             EXPECT_EQ(kept.type, 1);
             EXPECT_EQ(kept.size, 480);
             EXPECT_EQ(kept.alignment, 2);
+            EXPECT_EQ(kept.rgb, 0xFF0000u);
+            EXPECT_EQ(TxUiFontItems(again->GetSketchView()->GetDocument()), embedded);
             ASSERT_TRUE(h.app.CloseSpecificDocument(h.app.GetActiveDocument(), true));
             settle();
         }

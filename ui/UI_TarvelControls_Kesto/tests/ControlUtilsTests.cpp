@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -301,7 +303,10 @@ TEST(KestoListBox, SingleSelectionLeavesOneRowAndRowClicksToggleTheirBox)
 
     list.ItemRequestsSelectionChange(items[0].get(), 0, false);
     EXPECT_EQ(list.GetScrollPosition(), 0);
-    // Row 0 toggles on a row click, row 1 only on its box.
+    // Row 0 toggles on a row click, row 1 only on its box; each turn is
+    // reported with the box's new state in place.
+    std::vector<std::pair<size_t, bool>> turned;
+    list.SetCheckboxChangedCallback([&](size_t index) { turned.emplace_back(index, items[index]->IsChecked()); });
     for (int action : {nubraui::ui::MouseEvent::kPress, nubraui::ui::MouseEvent::kRelease})
         list.UI_DoMouseEvent(&list, ListClickAt(80, 9, action));
     EXPECT_TRUE(items[0]->IsChecked());
@@ -312,6 +317,7 @@ TEST(KestoListBox, SingleSelectionLeavesOneRowAndRowClicksToggleTheirBox)
     for (int action : {nubraui::ui::MouseEvent::kPress, nubraui::ui::MouseEvent::kRelease})
         list.UI_DoMouseEvent(&list, ListClickAt(10, 27, action));
     EXPECT_TRUE(items[1]->IsChecked());
+    EXPECT_EQ(turned, (std::vector<std::pair<size_t, bool>>{{0, true}, {1, true}}));
     // Selecting on mouse up: the press alone changes nothing.
     list.SetSelectableOnMouseUp(true);
     list.UI_DoMouseEvent(&list, ListClickAt(80, 9, nubraui::ui::MouseEvent::kPress));

@@ -3328,6 +3328,7 @@ TEST_F(StageTabTest, NextAndPreviousDocumentSwitchTheTabsInTheirOrderOnScreen)
 } // namespace
 
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "shell/Messages.h"
 
 namespace {
 
@@ -3356,11 +3357,20 @@ TEST_F(StageTabTest, AFontMenuForTheEditedStageTextGivesTheStageTheKeysBack)
         void Open() { DoPopupMenu(0); }
         void Close() { PopupWindowClosing(true); }
     };
+    // Such a popup announces its menu to the text sections first, once.
+    struct Announcements : orrin::messaging::Listener<const kestopro::messaging::TextPIFontMenuUpdatedMessage&> {
+        void ListenToMessage(const kestopro::messaging::TextPIFontMenuUpdatedMessage&) override { ++count; }
+        int count = 0;
+    } heard;
+    heard.ListenTo(kestopro::messaging::GetTextPIFontMenuUpdatedMessageBroadcaster());
     for (bool stageText : {false, true}) {
         SCOPED_TRACE(stageText);
         Popup popup;
         popup.SetStageTextMenu(stageText);
+        heard.count = 0;
         popup.Open();
+        popup.Open(); // already showing: nothing more
+        EXPECT_EQ(heard.count, stageText ? 1 : 0);
         elsewhere.setFocus();
         Settle();
         ASSERT_FALSE(view->UI_HasKeyboardFocus());

@@ -1,6 +1,8 @@
 #include "Library/panel/standin/FontEmbeddingDialog.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocLibrary.h"
@@ -17,12 +19,17 @@
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "AppFramework/SketchDocModel.h"
+#include "Dialogs/CustomControlAdapters.h"
+#include "ObjectStore/EmbedRangeList.h"
+#include "SWFExport/EmbedRanges.h"
+#include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
 
 namespace tarvel::model {
 
 namespace {
 
 constexpr int kEditCreateFont = 245;
+constexpr int kEditModifyLibraryItem = 205;
 
 // "Font N" with the first N free at the top level.
 CString FontEmbeddingDefaultName(const TVectorOfLibraryItems& items)
@@ -45,11 +52,20 @@ FontEmbeddingModel::FontEmbeddingModel(CSketchDoc* document, const CString& font
     if (!controller)
         return;
     const std::u16string text = fontName.GetString();
-    if (!text.empty() && text.back() == u'*')
+    if (!text.empty() && text.back() == u'*') {
         m_item = CFontElem::FindFontElem(ModelOf(document), fontName);
+    } else if (!text.empty()) {
+        // A font that an item already embeds opens that item.
+        CTextStyle style;
+        style.SetDefault(false);
+        if (style.StyleSetFont(fontName))
+            m_item = CFontElem::MatchesFontElem(ModelOf(document), style.fontKey);
+    }
     if (m_item) {
         m_item->GetNameForLibrary(m_name);
         m_font = m_item->GetTextStyle()->GetFontName();
+        m_embedRanges = m_item->GetEmbedRanges();
+        m_embeddedCharacters = m_item->GetIncludedCharacters();
     } else {
         m_name = FontEmbeddingDefaultName(controller->GetItems());
         m_font = fontName;
@@ -86,10 +102,17 @@ bool FontEmbeddingModel::ValidateAndApply()
                 fonts->RenameFontSymbolInVeldspar(m_document, current, renamed);
             changed = true;
         }
-        if (!(style.GetFontName() == m_item->GetTextStyle()->GetFontName())) {
-            CLibraryTransaction step(ModelOf(m_document));
+        CString characters;
+        CFontElem::FilterEmbeddedCharacters(m_embeddedCharacters, characters);
+        const bool fontChanged = !(style.GetFontName() == m_item->GetTextStyle()->GetFontName());
+        if (fontChanged || !(m_embedRanges == m_item->GetEmbedRanges()) ||
+            !(characters == m_item->GetIncludedCharacters())) {
+            CLibraryTransaction step(ModelOf(m_document), kEditModifyLibraryItem);
             m_item->SaveUndo();
-            m_item->SetTextStyle(style);
+            if (fontChanged)
+                m_item->SetTextStyle(style);
+            m_item->SetEmbedRanges(m_embedRanges);
+            m_item->SetIncludedCharacters(characters);
             m_item->Update(4);
             changed = true;
         }
@@ -105,6 +128,8 @@ bool FontEmbeddingModel::ValidateAndApply()
         item->SetTextStyle(style);
         item->SetLibraryItemName(name);
         item->SetParentID(m_folder);
+        item->SetEmbedRanges(m_embedRanges);
+        item->SetIncludedCharacters(m_embeddedCharacters);
         controller->Add(item);
         m_item = item;
     }
@@ -118,11 +143,126 @@ bool FontEmbeddingModel::ValidateAndApply()
     return true;
 }
 
+CString FontEmbeddingModel::RangeListOf(const std::vector<int>& ids)
+{
+    std::u16string list;
+    for (int id : ids) {
+        if (!list.empty())
+            list.push_back(u'|');
+        for (char c : std::to_string(id))
+            list.push_back(static_cast<char16_t>(c));
+    }
+    return CString(std::move(list));
+}
+
 } // namespace tarvel::model
 
 namespace tarvel::dialogs {
 
 using namespace nubraui::controls;
+
+namespace {
+
+constexpr const char* kRangeList = "UI_RANGES";
+
+// The range list's slot: a list box with a check box a row.
+class RangeListAdapter : public custom_controls::UI_KestoWidgetAdapter {
+public:
+    RangeListAdapter(const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
+                     const nubraardwynilsk::FactoryToken& token)
+        : UI_KestoWidgetAdapter(parameters, node, token)
+    {
+        SizeFromParameters(300, 180);
+        if (!IdentifierIs(kRangeList))
+            return;
+        auto list = std::make_shared<UI_KestoListBox>(false, true);
+        list->SetFrame({0, 0, m_preferredWidth, m_preferredHeight});
+        Finish(list, false, true);
+        SetRoot(std::make_unique<custom_controls::UI_KestoPlaceholderRoot>(kRangeList, token, list, true));
+    }
+};
+
+nubraardwynilsk::ClientWidgetAdapterP RangeListFactory(const corvane::dictionary_t& parameters,
+                                                       const nubraardwynilsk::WidgetNode& node,
+                                                       const nubraardwynilsk::FactoryToken& token)
+{
+    auto adapter = std::make_shared<RangeListAdapter>(parameters, node, token);
+    if (!adapter->GetContainer())
+        return nullptr;
+    return adapter;
+}
+
+// A range's row: its name and how many code points it holds.
+std::u16string RangeLabel(const UniGlyphRange& range)
+{
+    uint64_t total = 0;
+    for (const UniGlyphSubRange& sub : range.subRanges)
+        total += sub.maximum >= sub.minimum ? uint64_t(sub.maximum - sub.minimum) + 1 : 0;
+    std::u16string name = range.name.Str();
+    while (!name.empty() && name.back() == u' ')
+        name.pop_back();
+    CStringZ label;
+    label.ReplaceInString("$$$/FontEmbed/RangeLabel=@0 (@1 glyphs)", CString(name),
+                          CString::FromUtf8(std::to_string(total)));
+    return label.GetString();
+}
+
+} // namespace
+
+void FontEmbeddingIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    map["placeholder"] = RangeListFactory;
+}
+
+void FontEmbeddingIlskDialog::PopulateRanges()
+{
+    m_rangeIds.clear();
+    if (!m_ranges)
+        return;
+    m_ranges->RemoveAllItems();
+    std::vector<nubraui::controls::UI_ListBoxItemP> rows;
+    for (const UniGlyphRange& range : UniGlyphEmbedManager::GetInstance()->Entries()) {
+        const std::string digits = range.id.ToUtf8();
+        int id = -1;
+        if (!digits.empty() && digits.size() < 10 && digits.find_first_not_of("0123456789") == std::string::npos)
+            id = std::stoi(digits);
+        m_rangeIds.push_back(id);
+        UI_KestoListBoxItemP row = m_ranges->CreateKestoListBoxItem(RangeLabel(range), true, true);
+        row->SetChecked(id >= 0 && EmbedRanges::DoesRangeContainID(m_model->m_embedRanges, id));
+        rows.push_back(row);
+    }
+    m_ranges->AppendItemSet(rows);
+    m_ranges->AutoLayoutItems();
+}
+
+void FontEmbeddingIlskDialog::OnIncludeRanges()
+{
+    if (!m_ranges)
+        return;
+    std::vector<int> checked;
+    for (size_t i = 0; i < m_ranges->GetItemCount() && i < m_rangeIds.size(); ++i)
+        if (auto* row = dynamic_cast<UI_KestoListBoxItem*>(m_ranges->GetItem(i)); row && row->IsChecked() &&
+                                                                                  m_rangeIds[i] >= 0)
+            checked.push_back(m_rangeIds[i]);
+    m_model->m_embedRanges = model::FontEmbeddingModel::RangeListOf(checked);
+}
+
+void FontEmbeddingIlskDialog::OnIncludeChars()
+{
+    if (!m_characters)
+        return;
+    CString typed;
+    utils::GetStringValue(*m_characters, typed);
+    CString kept;
+    CFontElem::FilterEmbeddedCharacters(typed, kept);
+    m_model->m_embeddedCharacters = kept;
+    const int removed = typed.GetLength() - kept.GetLength();
+    if (removed == 0)
+        return;
+    const int caret = std::max(0, m_characters->GetSelectionStart() - removed);
+    m_characters->SetText(kept.Str());
+    m_characters->SetSelection(caret, caret);
+}
 
 void FontEmbeddingIlskDialog::InitControls()
 {
@@ -136,6 +276,11 @@ void FontEmbeddingIlskDialog::InitControls()
         utils::SetStringValue(*m_name, m_model->m_name);
     if (m_font)
         utils::SetStringValue(*m_font, m_model->m_font);
+    m_ranges = std::dynamic_pointer_cast<UI_KestoListBox>(GetNode<UI_View>(kRangeList));
+    PopulateRanges();
+    m_characters = GetNode<UI_TextEdit>("UI_INCLUDE_CHARS");
+    if (m_characters)
+        utils::SetStringValue(*m_characters, m_model->m_embeddedCharacters);
 }
 
 void FontEmbeddingIlskDialog::ConnectControls()
@@ -144,6 +289,10 @@ void FontEmbeddingIlskDialog::ConnectControls()
         m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_name, m_model->m_name); });
     if (m_font)
         m_font->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_font, m_model->m_font); });
+    if (m_ranges)
+        m_ranges->SetCheckboxChangedCallback([this](size_t) { OnIncludeRanges(); });
+    if (m_characters)
+        m_characters->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnIncludeChars(); });
 }
 
 int DoFontEmbeddingIlskDialog(CSketchView* view, const CString& fontName, const TLibraryItemID& folder,

@@ -65,6 +65,7 @@
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "ObjectStore/MediaBits.h"
 #include "nubraui/controls/Dialog.h"
+#include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Utility/MasterHandlers.h"
 #include "ObjectStore/PicFrame.h"
@@ -2592,6 +2593,101 @@ TEST_F(LibraryPanelCommands, NewFontMakesAFontItemAndItsPropertiesChangeIt)
     tween->SetStagePlayer(nullptr);
     RecordStage(*tween).SetPlayer(nullptr);
     tween->WritePublishProfileString(u"Vector", u"External Player", CString());
+}
+
+// The font embedding dialog's range rows and characters (opened on a font
+// an item embeds, it shows that item): the item's ranges check their rows (an id the table lacks is kept until a box is turned),
+// a turned box rebuilds the list in table order, a character typed twice
+// is dropped with the caret kept; OK writes both into the item as one step
+// that Undo takes back whole.
+TEST_F(LibraryPanelCommands, FontEmbeddingRangesAndCharactersAreOneStepOfTheItem)
+{
+    CTextStyle style;
+    style.SetDefault(false);
+    const CString installed = style.GetFontName();
+    // A new item takes the ranges and characters in its one step.
+    tarvel::model::FontEmbeddingModel first(tween, installed, kNoParentID);
+    first.m_embedRanges = tarvel::model::FontEmbeddingModel::RangeListOf({3, 99, 1});
+    EXPECT_EQ(first.m_embedRanges, CString(u"3|99|1"));
+    first.m_embeddedCharacters = CString(u"aa\tb");
+    const int steps = CommandsStepCount(tween);
+    ASSERT_TRUE(first.ValidateAndApply());
+    EXPECT_EQ(CommandsStepCount(tween), steps + 1);
+    CFontElem* item = first.m_item;
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->GetEmbedRanges(), CString(u"3|99|1"));
+    EXPECT_EQ(item->GetIncludedCharacters(), CString(u"ab"));
+    CString name;
+    item->GetNameForLibrary(name);
+    const CString opened = CString(name.Str() + u"*");
+    // Opened on that font again (Embed... of a text in it), it is that item.
+    tarvel::model::FontEmbeddingModel again(tween, installed, kNoParentID);
+    EXPECT_EQ(again.m_item, item);
+    EXPECT_EQ(again.m_name, name);
+
+    struct Seen {
+        std::vector<int> ids;
+        std::vector<bool> checked;
+        CString afterTurn;
+        std::u16string typed;
+        int caret = -1;
+    } seen;
+    int runs = 0;
+    auto driver = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+        ++runs;
+        auto* ranges = dynamic_cast<tarvel::UI_KestoListBox*>(nubraui::controls::FindViewByID(window, "UI_RANGES"));
+        auto* chars =
+            dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_INCLUDE_CHARS"));
+        auto* ok = dynamic_cast<nubraui::controls::UI_TextButton*>(nubraui::controls::FindViewByID(window, "UI_OK"));
+        if (!ranges || !chars || !ok) {
+            window.RequestCancel();
+            return;
+        }
+        for (size_t i = 0; i < ranges->GetItemCount(); ++i)
+            if (auto* row = dynamic_cast<tarvel::UI_KestoListBoxItem*>(ranges->GetItem(i)))
+                seen.checked.push_back(row->IsChecked());
+        // Unchecking "Uppercase" (row 1): the list is the checked rows'.
+        const nubraui::controls::RectF row = ranges->GetItemRect(1);
+        for (int action : {nubraui::ui::MouseEvent::kPress, nubraui::ui::MouseEvent::kRelease})
+            ranges->UI_DoMouseEvent(ranges, nubraui::ui::MouseEvent(action, 1, 1,
+                                                                    {60, row.y - ranges->GetScrollPosition() + 9}, 0));
+        // "b" typed once more between "a" and "b".
+        chars->UI_UserEditedText(u"abb", 2);
+        seen.typed = chars->GetText();
+        seen.caret = chars->GetSelectionStart();
+        ok->Click();
+    });
+    tarvel::model::FontEmbeddingModel model(tween, opened, kNoParentID);
+    EXPECT_EQ(model.m_item, item);
+    EXPECT_EQ(model.m_embedRanges, CString(u"3|99|1"));
+    auto dialog = std::make_unique<tarvel::dialogs::FontEmbeddingIlskDialog>(&model);
+    dialog->Launch(u"FontEmbedding", u"", nullptr);
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(dialog->GetResponse(), 1);
+    const std::vector<int>& ids = dialog->GetRangeIds();
+    ASSERT_GE(ids.size(), 4u);
+    EXPECT_EQ(ids[1], 1) << "the built-in table's order";
+    EXPECT_EQ(ids[3], 3);
+    ASSERT_EQ(seen.checked.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(seen.checked[i], ids[i] == 1 || ids[i] == 3) << "row " << i;
+    EXPECT_EQ(seen.typed, u"ab");
+    EXPECT_EQ(seen.caret, 1);
+    EXPECT_EQ(item->GetEmbedRanges(), CString(u"3")) << "the unknown id is gone once a box turned";
+    EXPECT_EQ(item->GetIncludedCharacters(), CString(u"ab"));
+    EXPECT_EQ(CommandsStepCount(tween), steps + 2);
+    dialog.reset();
+
+    // Undo brings the item's ranges back; redo the new ones.
+    tween->Undo();
+    EXPECT_EQ(item->GetEmbedRanges(), CString(u"3|99|1"));
+    tween->Redo();
+    EXPECT_EQ(item->GetEmbedRanges(), CString(u"3"));
+    // Nothing changed: no step.
+    tarvel::model::FontEmbeddingModel same(tween, opened, kNoParentID);
+    EXPECT_TRUE(same.ValidateAndApply());
+    EXPECT_EQ(CommandsStepCount(tween), steps + 2);
 }
 
 // New Video... adds a script video object once its dialog is confirmed
