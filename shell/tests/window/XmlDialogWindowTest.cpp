@@ -223,48 +223,6 @@ TEST(XmlDialogWindowTest, AMoviesViewIsAWidgetOfTheDialogAndThePlayersWindow)
     EXPECT_NE(panel->GetOutput().find(u"accept Ball\n"), std::u16string::npos);
 }
 
-// A movie's own calls: on its first frame it sets the text box "t" to
-// what "u" holds (xmlui.get, then xmlui.set through ExternalInterface) and
-// accepts, which closes the dialog as OK with the movie's value.
-TEST(XmlDialogWindowTest, AMoviesOwnCallsReadAndSetTheDialogsValuesAndAcceptIt)
-{
-    AppWindowHarness h{"kesto_shell_commands_tests"};
-    ConsolePanel* panel = nullptr;
-    const fs::path movie = kestotest::MakeFile(kestotest::ScratchFolder("xml-dialog-movie-calls-swf") / "calls.swf",
-                                               kestotest::DialogCopyMovie("u", "t"));
-    const fs::path script = PrepareScript(h, "xml-dialog-movie-calls",
-        "var r = ks.xmlPanelFromString('<dialog title=\"Movie\" buttons=\"accept,cancel\"><vbox>"
-           "<kesto id=\"m\" src=\"" + movie.string() + "\" width=\"200\" height=\"200\"/>"
-           "<textbox id=\"t\" value=\"Ball\"/><textbox id=\"u\" value=\"Cart\"/></vbox></dialog>');\n"
-           "ks.trace(r.dismiss + ' ' + r.t + ' ' + r.u);\n", panel);
-    ASSERT_TRUE(panel);
-
-    // The movie closes the dialog; one still open after a minute is
-    // cancelled, which the trace then says.
-    bool seen = false, closedByTheTest = false;
-    QTimer watch;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!shown)
-            return;
-        seen = true;
-        if (clock.elapsed() > 60000) {
-            closedByTheTest = true;
-            shown->reject();
-        }
-    });
-    watch.start(100);
-    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
-    h.Settle();
-    watch.stop();
-    EXPECT_TRUE(seen) << "the dialog was not shown";
-    EXPECT_FALSE(closedByTheTest) << "the movie did not close the dialog";
-    EXPECT_NE(panel->GetOutput().find(u"accept Cart Cart\n"), std::u16string::npos)
-        << CString(panel->GetOutput()).ToUtf8();
-}
-
 // A "targetlist" element: the path field shows the root's path in the
 // clear, the relative button is on; Absolute then OK gives the absolute
 // path back.

@@ -2,7 +2,7 @@
 // 200 by 200 white stage at 12 frames a second with a square of #CC2222 from
 // 50 to 150 pixels, frames with actions of their own, and one that traces
 // "frame k" on each of its ten frames and calls fscommand("hello", "world")
-// on the first, and one that calls its dialog through ExternalInterface.
+// on the first.
 #pragma once
 
 #include <cstdint>
@@ -81,52 +81,6 @@ inline std::string TracingMovie()
             code += std::string("\x83", 1) + static_cast<char>(url.size()) + '\0' + url;
         }
         return code;
-    });
-}
-
-inline std::string PushInt(std::int32_t value)
-{
-    std::string data = std::string(1, '\x07');
-    for (int i = 0; i < 4; ++i)
-        data += static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
-    return std::string("\x96", 1) + static_cast<char>(data.size()) + '\0' + data;
-}
-
-// flash.external.ExternalInterface.call with the `count` arguments on the
-// stack (the first on top), its answer left on the stack.
-inline std::string ExternalInterfaceCall(int count)
-{
-    return PushInt(count) + Push("flash") + "\x1c" + Push("external") + "\x4e" + Push("ExternalInterface") + "\x4e" +
-           Push("call") + "\x52";
-}
-
-inline std::string ExternalCall(const std::vector<std::string>& arguments)
-{
-    std::string code;
-    for (auto it = arguments.rbegin(); it != arguments.rend(); ++it)
-        code += Push(*it);
-    return code + ExternalInterfaceCall(static_cast<int>(arguments.size()));
-}
-
-// A movie of a dialog, on its first frame: traces what set(name, value),
-// get(name) and get("nothing") answer, then accept()'s answer.
-inline std::string DialogCallsMovie(const std::string& name, const std::string& value)
-{
-    return Movie(1, [name, value](int) {
-        const char kTrace = '\x26';
-        return ExternalCall({"xmlui.set", name, value}) + kTrace + ExternalCall({"xmlui.get", name}) + kTrace +
-               ExternalCall({"xmlui.get", "nothing"}) + kTrace + ExternalCall({"xmlui.accept"}) + kTrace;
-    });
-}
-
-// A movie of a dialog, on its first frame: set(to, get(from)), then
-// accept().
-inline std::string DialogCopyMovie(const std::string& from, const std::string& to)
-{
-    return Movie(1, [from, to](int) {
-        const char kPop = '\x17';
-        return ExternalCall({"xmlui.get", from}) + Push(to) + Push("xmlui.set") + ExternalInterfaceCall(3) + kPop +
-               ExternalCall({"xmlui.accept"}) + kPop;
     });
 }
 

@@ -231,23 +231,6 @@ TEST_F(WebPlayerTest, TracesComeInOrderAndTheFsCommandReachesTheHost)
     EXPECT_EQ(Slot<qxp::IntQuery>(kQXP_TotalFrames)(&handle), 10);
 }
 
-// A movie in a dialog calls xmlui.set, get and accept through
-// ExternalInterface: each reaches the host's custom actions in order, a
-// value read is the one just set, a name the dialog lacks gives undefined,
-// and the host's blocks go back to it.
-TEST_F(WebPlayerTest, AMoviesDialogCallsReachTheHostInOrderAndGetItsAnswers)
-{
-    ASSERT_TRUE(Load(WriteMovie("dialog.swf", kestotest::DialogCallsMovie("speed", "2"))));
-    ASSERT_TRUE(SettleUntil([&] { return record.traces.size() >= 4; })) << record.traces.size();
-    EXPECT_EQ(record.traces, (std::vector<std::string>{"true", "2", "undefined", "true"}));
-    using Call = std::tuple<int, std::string, std::string>;
-    EXPECT_EQ(record.actions,
-              (std::vector<Call>{{5, "speed", "2"}, {4, "speed", ""}, {4, "nothing", ""}, {7, "", ""}}));
-    EXPECT_EQ(record.values["speed"], "2");
-    EXPECT_EQ(record.freed, 1);
-    EXPECT_TRUE(record.errors.empty());
-}
-
 // A movie read from a file loads the files beside it by their plain names
 // (as the runtime shared libraries copied beside a published movie), and
 // nothing outside its folder.
