@@ -5,7 +5,7 @@
 // transform tool scales the object as one step that Undo takes back; the
 // document saved as a package and as a folder opens again with the
 // container's box, matrix, name and markup, the folder's XML read by an
-// independent reader.
+// independent reader; saved for version 10 the container alone is kept.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
@@ -235,6 +235,33 @@ TEST(ScriptObjectWindow, ObjectsShowTheirBoxScaleAsOneStepAndComeBackFromBothSav
         EXPECT_TRUE(look.lightBetween);
         ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
     }
+
+    // Saved for version 10, a binary document: the container's record is
+    // the base record of schema 0 with its own after it, and it comes back
+    // with its box, name and markup; an object of no kind is left out.
+    const fs::path binary = folder / "Objects10.ksa";
+    {
+        CSketchDoc* again = SketchDocOf(h.Open(folderForm));
+        ASSERT_TRUE(again);
+        ASSERT_TRUE(again->DoFileSaveAs(kestotest::U16(binary).c_str(), 10, false));
+        h.Settle();
+        h.app.CloseAllOpenDocuments(false);
+    }
+    CSketchDoc* old = SketchDocOf(h.Open(binary));
+    ASSERT_TRUE(old);
+    CDocumentPage* scene = old->GetFirstPage();
+    ASSERT_TRUE(scene && scene->GetContent());
+    CPicLayer* layer = scene->GetContent()->GetLayerFromIndex(0);
+    ASSERT_TRUE(layer && layer->FindFrame(0));
+    const std::vector<CPicASObj*> kept = ScriptObjects(layer->FindFrame(0));
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_TRUE(kept[0]->IsPicVeldsparText());
+    EXPECT_EQ(kept[0]->GetData(), CString(u"<flow><p>Hi</p></flow>"));
+    EXPECT_EQ(kept[0]->GetInstanceName(), CString(u"caption"));
+    EXPECT_EQ(kept[0]->GetBox().xmax - kept[0]->GetBox().xmin, textWidth);
+    const SRECT keptBounds = BoundsOf(kept[0]);
+    EXPECT_EQ(keptBounds.xmin, textBounds.xmin);
+    EXPECT_EQ(keptBounds.ymin, textBounds.ymin);
 }
 
 } // namespace
