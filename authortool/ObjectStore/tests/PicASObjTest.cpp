@@ -314,6 +314,49 @@ TEST_F(PicASObjTest, AnOldSchemaRecordReadsWithoutTheLaterFields)
     EXPECT_TRUE(back.Connections().empty());
 }
 
+TEST_F(PicASObjTest, EachSchemaReadsExactlyItsOwnFields)
+{
+    CPicASObj* object = Place(Box(0, 100, 0, 100), CString(u"d"));
+    object->Set3DRotationAngle(10, 20, 30);
+    object->SetBlendMode(3);
+    object->SetColorEffectAlpha(50, 0);
+    const Bytes base = Store(130, [&](CArchive& ar) { object->CPicObj::Serialize(ar); }, &t.doc);
+    const Bytes all = Store(130, [&](CArchive& ar) { object->Serialize(ar); }, &t.doc);
+    const Bytes name = Store(130, [&](CArchive& ar) { ar << CString(); }, &t.doc);
+    const Bytes data = Store(130, [&](CArchive& ar) { ar << CString(u"d"); }, &t.doc);
+    const Bytes colour = Store(130, [&](CArchive& ar) {
+        ColorTransformExtended effect = object->GetColorEffect();
+        effect.Serialize(ar);
+    }, &t.doc);
+    const Bytes connections = Store(130, [&](CArchive& ar) { object->SerializeXns(ar); }, &t.doc);
+    ASSERT_EQ(all[base.size()], 5);
+    // Where the fields of each schema end: the data (0 and 1), the 3D centre
+    // (2), the blend mode (3), the colour effect (4), the connections (5).
+    const size_t afterData = base.size() + 1 + 24 + 16 + name.size() + data.size();
+    const size_t afterColour = all.size() - connections.size();
+    const size_t afterBlend = afterColour - colour.size();
+    const size_t ends[] = {afterData, afterData, afterBlend - 1, afterBlend, afterColour, all.size()};
+    for (int schema = 0; schema <= 5; ++schema) {
+        SCOPED_TRACE(schema);
+        Bytes record(all.begin(), all.begin() + static_cast<long>(ends[schema]));
+        record[base.size()] = static_cast<uint8_t>(schema);
+        CPicASObj back(nullptr, CString(), false);
+        ASSERT_EQ(Load(record, [&](CArchive& ar) { back.Serialize(ar); }, &t.doc), 0);
+        EXPECT_EQ(back.GetData(), CString(u"d"));
+        double x = 0, y = 0, z = 0;
+        back.Get3DRotationAngle(x, y, z);
+        EXPECT_EQ(z, schema >= 2 ? 30.0 : 0.0);
+        EXPECT_EQ(back.GetBlendMode(), schema >= 3 ? 3 : 1);
+        EXPECT_EQ(back.GetColorEffect().m_kind,
+                  schema >= 4 ? object->GetColorEffect().m_kind : ColorTransformExtended::kNone);
+        // One byte short of its own fields: the archive's error, not a
+        // record read with a field missing.
+        Bytes shortOne(record.begin(), record.end() - 1);
+        CPicASObj cut(nullptr, CString(), false);
+        EXPECT_NE(Load(shortOne, [&](CArchive& ar) { cut.Serialize(ar); }, &t.doc), 0);
+    }
+}
+
 TEST_F(PicASObjTest, ARecordsBoxOutOfItsLimitsReadsAsTheFallbackSquare)
 {
     CPicASObj* object = Place(Box(100, 300, 50, 250), CString(u"d"));
@@ -461,6 +504,30 @@ TEST_F(PicASObjTest, DISABLED_WriteFuzzSeeds)
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
+    // Damaged records: a newer schema, a record cut inside its box, a box
+    // beyond the limits, an older schema that stops after the 3D centre.
+    const Bytes whole = Store(130, [&](CArchive& ar) { ar.WriteObject(object); }, &t.doc);
+    const Bytes own = Store(130, [&](CArchive& ar) { object->Serialize(ar); }, &t.doc);
+    const Bytes base = Store(130, [&](CArchive& ar) { object->CPicObj::Serialize(ar); }, &t.doc);
+    const size_t schemaAt = whole.size() - own.size() + base.size();
+    const size_t boxAt = schemaAt + 1 + 24;
+    const auto write = [&](const char* name, const Bytes& bytes) {
+        std::FILE* f = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    Bytes newer = whole;
+    newer[schemaAt] = 6;
+    write("damaged-schema6", newer);
+    write("damaged-cut-in-box", Bytes(whole.begin(), whole.begin() + static_cast<long>(boxAt + 6)));
+    Bytes wide = whole;
+    for (size_t b = 0; b < 4; ++b)
+        wide[boxAt + 4 + b] = b == 3 ? 0x7F : 0xFF;
+    write("damaged-wide-box", wide);
+    Bytes older = whole;
+    older[schemaAt] = 2;
+    write("schema2-with-tail", older);
 }
 
 // ---------------------------------------------------------------------------

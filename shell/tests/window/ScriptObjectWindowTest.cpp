@@ -1,0 +1,267 @@
+// Script-backed objects in the whole main window, offscreen. No tool makes
+// one, so the test places them on the first keyframe: an object of no kind
+// and a rich text container (the kind the saved forms write). Without the
+// live stage each shows its box with both diagonals in black; the free
+// transform tool scales the object as one step that Undo takes back; the
+// document saved as a package and as a folder opens again with the
+// container's box, matrix, name and markup, the folder's XML read by an
+// independent reader; saved for version 10 the container alone is kept.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/ToolManager.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "shell/KsDocument.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+
+CSketchDoc* SketchDocOf(kestopro::BaseDocument* document)
+{
+    auto* ks = dynamic_cast<kestopro::KsDocument*>(document);
+    return ks ? ks->GetSketchDoc() : nullptr;
+}
+
+std::vector<CPicASObj*> ScriptObjects(CPicObj* keyframe)
+{
+    std::vector<CPicASObj*> found;
+    for (CPicObj* child = keyframe ? keyframe->GetFirstChild() : nullptr; child; child = child->GetNext())
+        if (auto* scripted = mivrel::DynamicDowncast<CPicASObj>(child))
+            found.push_back(scripted);
+    return found;
+}
+
+// Whether the viewport shows dark pixels along both diagonals of a stage
+// rectangle (twips) and light ones inside, away from the lines.
+struct BoxLook
+{
+    int diagonalSamples = 0;
+    int darkOnDiagonals = 0;
+    bool lightBetween = false;
+};
+
+BoxLook LookAtBox(AppWindowHarness& h, const SRECT& twips)
+{
+    SketchViewPanel* stage = h.ActiveStage();
+    const QImage grab = stage->GetScrollView()->viewport()->grab().toImage();
+    const double ratio = grab.devicePixelRatio();
+    const auto pixel = [&](double fx, double fy) {
+        const SPOINT p{static_cast<int32_t>(twips.xmin + fx * (twips.xmax - twips.xmin)),
+                       static_cast<int32_t>(twips.ymin + fy * (twips.ymax - twips.ymin))};
+        return AppWindowHarness::ViewportPoint(*stage, p) * ratio;
+    };
+    const auto darkNear = [&](QPoint p) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (grab.rect().contains(p.x() + dx, p.y() + dy) && qGray(grab.pixel(p.x() + dx, p.y() + dy)) < 100)
+                    return true;
+        return false;
+    };
+    BoxLook look;
+    for (int i = 1; i < 10; ++i) {
+        const double f = i / 10.0;
+        for (QPoint p : {pixel(f, f), pixel(f, 1 - f)}) {
+            ++look.diagonalSamples;
+            look.darkOnDiagonals += darkNear(p);
+        }
+    }
+    const QPoint between = pixel(0.2, 0.5);
+    look.lightBetween = grab.rect().contains(between) && qGray(grab.pixel(between)) > 200;
+    return look;
+}
+
+// The standard output of a command, without its last line feed.
+std::string Command(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+SRECT BoundsOf(CPicObj* object)
+{
+    CPicBounds b;
+    object->GetBounds(&b);
+    return b.m_rect;
+}
+
+TEST(ScriptObjectWindow, ObjectsShowTheirBoxScaleAsOneStepAndComeBackFromBothSavedForms)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-script-objects");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+    ASSERT_TRUE(key);
+
+    // Both objects inside the part of the stage the window shows.
+    h.Settle();
+    SRECT visible;
+    view->ViewRect(&visible, false);
+    const int32_t w = visible.xmax - visible.xmin;
+    ASSERT_GT(w, 4000);
+    ASSERT_GT(visible.ymax - visible.ymin, 8000);
+    const int32_t left = visible.xmin + w / 20, top = visible.ymin + 1000;
+    const int32_t width = (w * 2 / 5) / 20 * 20;
+    const SRECT box{0, width, 0, 2400};
+    auto* object = new CPicASObj(&box, CString(u"{\"kind\":\"panel\"}"), false);
+    key->AddChild(object, CPicObj::kLast);
+    MATRIX objectAt{fixed1, 0, 0, fixed1, left, top};
+    object->SetMatrix(&objectAt);
+    const int32_t textWidth = (w * 3 / 10) / 20 * 20;
+    const SRECT frame{0, textWidth, 0, 1000};
+    auto* text = new CPicVeldsparText(&frame, CString(u"<flow><p>Hi</p></flow>"), false);
+    key->AddChild(text, CPicObj::kLast);
+    MATRIX textAt{fixed1, 0, 0, fixed1, visible.xmin + w * 11 / 20, top + 4000};
+    text->SetMatrix(&textAt);
+    text->SetPIInstanceName(CString(u"caption"));
+    doc->FreeTransactions(0);
+    view->InvalidateDocRect(nullptr, false, true);
+    h.Settle();
+
+    const SRECT objectBounds{left, left + width, top, top + 2400};
+    const SRECT textBounds{textAt.tx, textAt.tx + textWidth, textAt.ty, textAt.ty + 1000};
+    for (const SRECT& r : {objectBounds, textBounds}) {
+        const BoxLook look = LookAtBox(h, r);
+        EXPECT_EQ(look.darkOnDiagonals, look.diagonalSamples) << r.xmin;
+        EXPECT_TRUE(look.lightBetween) << r.xmin;
+    }
+
+    // The free transform tool's right-hand handle dragged to twice the
+    // width: one Scale step, which Undo takes back.
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    h.Key(Qt::Key_Q);
+    h.ClickStage(SPOINT{left + 200, top + 1200});
+    ASSERT_TRUE(object->IsSelected());
+    ASSERT_FALSE(text->IsSelected());
+    view->UpdateHandles();
+    const SRECT handles = view->GetHandleRect();
+    ASSERT_FALSE(RectIsEmpty(&handles));
+    const int32_t middle = (handles.ymin + handles.ymax) / 2;
+    h.DragStage(SPOINT{handles.xmax, middle}, SPOINT{handles.xmax + (handles.xmax - handles.xmin), middle});
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Scale");
+    const SRECT scaled = BoundsOf(object);
+    EXPECT_NEAR(scaled.xmin, left, 40);
+    EXPECT_NEAR(scaled.xmax, left + 2 * width, 80);
+    EXPECT_NEAR(scaled.ymin, top, 40);
+    EXPECT_NEAR(scaled.ymax, top + 2400, 40);
+    ASSERT_TRUE(h.Choose({"Edit", "Undo Scale"}));
+    const SRECT undone = BoundsOf(object);
+    EXPECT_NEAR(undone.xmin, left, 2);
+    EXPECT_NEAR(undone.xmax, left + width, 2);
+    EXPECT_EQ(object->GetBox().xmax - object->GetBox().xmin, width);
+    tools->DoSetTool(tools->Gesture());
+
+    // Saved as a package and as a folder.
+    const fs::path packageForm = folder / "Objects.ksa";
+    const fs::path folderForm = folder / "Objects" / "Objects.xks";
+    doc->SetOpenedAsXKSFolder(false);
+    ASSERT_TRUE(doc->OnSaveDocument(packageForm.u16string().c_str()));
+    fs::create_directories(folderForm.parent_path());
+    doc->SetOpenedAsXKSFolder(true);
+    ASSERT_TRUE(doc->OnSaveDocument(folderForm.u16string().c_str()));
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        const std::string xml = (folderForm.parent_path() / "DOMDocument.xml").string();
+        EXPECT_EQ(std::system(("xmllint --noout '" + xml + "'").c_str()), 0);
+        // The one script-backed element is the container's, with its name
+        // and its box.
+        EXPECT_EQ(Command("xmllint --xpath \"count(//*[local-name()='DOMVeldsparText'])\" '" + xml + "'"), "1");
+        EXPECT_EQ(Command("xmllint --xpath \"string(//*[local-name()='DOMVeldsparText']/@name)\" '" + xml + "'"),
+                  "caption");
+        EXPECT_EQ(Command("xmllint --xpath \"string(//*[local-name()='DOMVeldsparText']/@boundsRight)\" '" + xml +
+                          "'"),
+                  std::to_string(textWidth));
+    }
+    if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("unzip -tq '" + packageForm.string() + "' >/dev/null").c_str()), 0);
+    }
+    ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+
+    for (const fs::path& saved : {packageForm, folderForm}) {
+        SCOPED_TRACE(saved.string());
+        CSketchDoc* again = SketchDocOf(h.Open(saved));
+        ASSERT_TRUE(again);
+        CDocumentPage* scene = again->GetFirstPage();
+        ASSERT_TRUE(scene && scene->GetContent());
+        CPicLayer* layer = scene->GetContent()->GetLayerFromIndex(0);
+        ASSERT_TRUE(layer);
+        // The saved forms write the container's element; an object of no
+        // kind has none and is left out, as a version 10 binary leaves out
+        // both.
+        const std::vector<CPicASObj*> back = ScriptObjects(layer->FindFrame(0));
+        ASSERT_EQ(back.size(), 1u);
+        ASSERT_TRUE(back[0]->IsPicVeldsparText());
+        EXPECT_EQ(back[0]->GetData(), CString(u"<flow><p>Hi</p></flow>"));
+        EXPECT_EQ(back[0]->GetInstanceName(), CString(u"caption"));
+        EXPECT_EQ(back[0]->GetBox().xmax - back[0]->GetBox().xmin, textWidth);
+        EXPECT_EQ(back[0]->GetBox().ymax - back[0]->GetBox().ymin, 1000);
+        const SRECT shown = BoundsOf(back[0]);
+        EXPECT_EQ(shown.xmin, textBounds.xmin);
+        EXPECT_EQ(shown.ymin, textBounds.ymin);
+        h.Settle();
+        SRECT shownArea;
+        h.ActiveStage()->GetSketchView()->ViewRect(&shownArea, false);
+        ASSERT_TRUE(shownArea.xmin <= textBounds.xmin && textBounds.xmax <= shownArea.xmax &&
+                    shownArea.ymin <= textBounds.ymin && textBounds.ymax <= shownArea.ymax);
+        const BoxLook look = LookAtBox(h, textBounds);
+        EXPECT_EQ(look.darkOnDiagonals, look.diagonalSamples);
+        EXPECT_TRUE(look.lightBetween);
+        ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    }
+
+    // Saved for version 10, a binary document: the container's record is
+    // the base record of schema 0 with its own after it, and it comes back
+    // with its box, name and markup; an object of no kind is left out.
+    const fs::path binary = folder / "Objects10.ksa";
+    {
+        CSketchDoc* again = SketchDocOf(h.Open(folderForm));
+        ASSERT_TRUE(again);
+        ASSERT_TRUE(again->DoFileSaveAs(kestotest::U16(binary).c_str(), 10, false));
+        h.Settle();
+        h.app.CloseAllOpenDocuments(false);
+    }
+    CSketchDoc* old = SketchDocOf(h.Open(binary));
+    ASSERT_TRUE(old);
+    CDocumentPage* scene = old->GetFirstPage();
+    ASSERT_TRUE(scene && scene->GetContent());
+    CPicLayer* layer = scene->GetContent()->GetLayerFromIndex(0);
+    ASSERT_TRUE(layer && layer->FindFrame(0));
+    const std::vector<CPicASObj*> kept = ScriptObjects(layer->FindFrame(0));
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_TRUE(kept[0]->IsPicVeldsparText());
+    EXPECT_EQ(kept[0]->GetData(), CString(u"<flow><p>Hi</p></flow>"));
+    EXPECT_EQ(kept[0]->GetInstanceName(), CString(u"caption"));
+    EXPECT_EQ(kept[0]->GetBox().xmax - kept[0]->GetBox().xmin, textWidth);
+    const SRECT keptBounds = BoundsOf(kept[0]);
+    EXPECT_EQ(keptBounds.xmin, textBounds.xmin);
+    EXPECT_EQ(keptBounds.ymin, textBounds.ymin);
+}
+
+} // namespace
