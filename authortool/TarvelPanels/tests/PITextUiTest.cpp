@@ -298,8 +298,9 @@ TEST(PITextUi, TypeNameSizeAndAlignmentAreOneStepEachAndSurviveBothFormats)
         for (int i = 0; i < kSteps; ++i) {
             menuItem(QStringLiteral("Edit"), QStringLiteral("Undo"))->trigger();
             settle();
-            if (i == 0)
+            if (i == 0) {
                 EXPECT_TRUE(TxUiFontItems(doc).empty()) << "the embedding undone";
+            }
         }
         EXPECT_NE(familyOf(text), "DejaVu Sans");
         const TxUiState undone = TxUiStateOf(text);
