@@ -21,6 +21,7 @@
 #include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocVersions.h"
@@ -750,6 +751,66 @@ TEST(SketchViewMotion, ACopiedTweenedRichTextCarriesTheTweensLookAtThePlayhead)
         checkLook(landed->GetFirstChild());
         nubraui::clipboard::PutText(u"");
     }
+}
+
+// A classic text tweened with a blur that grows to 30 by the last frame
+// and copied in the middle of the span pastes with the tween's blur there.
+TEST(SketchViewMotion, ACopiedTweenedClassicTextCarriesTheTweensFiltersAtThePlayhead)
+{
+    symboltest::SymbolDocument d;
+    d.key->SetDuration(10);
+    CPicLayer* tweenLayer = d.key->GetParent()->GetCPicLayerPtr();
+    auto* text = new CPicText;
+    d.key->AddChild(text, CPicObj::kLast);
+    text->SetText(CString(u"Hello"));
+    {
+        OwnedGraphicEffectList blur(new CObList(10));
+        blur->AddTail(NewGraphicEffect(kBlurEffectID));
+        text->ChangeGraphicEffectsList(blur.get(), 0, 0, -1, -1);
+    }
+    int last = 0;
+    CFrameSelection made;
+    ASSERT_TRUE(d.key->CreateNewMotionObject(nullptr, last, made));
+    d.content->SetCurrentFrame(9);
+    d.Begin();
+    OwnedGraphicEffectList strong(new CObList(10));
+    auto* wide = static_cast<CBlurEffect*>(NewGraphicEffect(kBlurEffectID));
+    wide->SetBlurY(30);
+    strong->AddTail(wide);
+    text->ChangeGraphicEffectsList(strong.get(), 1, 1, -1, -1);
+    d.End();
+    d.content->SetCurrentFrame(5);
+    d.key->CalcMotionObjectBetween(0, -1);
+    const CBetweenInfo* record = d.key->GetBetweenInfo(5, 0);
+    ASSERT_NE(record, nullptr);
+    auto* between = dynamic_cast<const CBlurEffect*>(GetGraphicEffectAt(record->GetFilters(), 0));
+    ASSERT_NE(between, nullptr);
+    auto* own = dynamic_cast<const CBlurEffect*>(GetGraphicEffectAt(text->GetFilters(), 0));
+    ASSERT_NE(own, nullptr);
+    ASSERT_GT(between->GetBlurY(), own->GetBlurY() + 1.0f);
+
+    TimelineView view;
+    view.SetPage(&d.scene);
+    tweenLayer->SetCurrent();
+    view.SetActiveFrame(5);
+    view.DeselectAll();
+    text->Select(true, false);
+    view.HandleEditCopy();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(nubraui::clipboard::GetData(stageclipboard::kKestoNativeDrawingDataType, bytes));
+    symboltest::SymbolDocument other;
+    TVectorOfPicObj objects;
+    ASSERT_TRUE(
+        XKSClipboardUtilities::ReadObjectsFromClipboard(&other.doc, nullptr, kNoParentID, bytes, objects, false));
+    ASSERT_EQ(objects.size(), 1u);
+    auto* back = dynamic_cast<CPicText*>(objects[0]);
+    ASSERT_NE(back, nullptr);
+    auto* pasted = dynamic_cast<const CBlurEffect*>(GetGraphicEffectAt(back->GetFilters(), 0));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_NEAR(pasted->GetBlurY(), between->GetBlurY(), 0.01f);
+    for (CPicObj* object : objects)
+        object->Clear();
+    nubraui::clipboard::PutText(u"");
 }
 
 // Converting a tween's target to a symbol at a frame inside the span
