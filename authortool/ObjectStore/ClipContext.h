@@ -240,6 +240,10 @@ private:
 };
 
 inline CClipContext* theClipContext = nullptr;
+// A copy to the clipboard is being written: the copy command sets it for
+// the length of the write and object writers read it (the folder binding
+// names it CKestoXKSHandler::m_performingCopyToClipboardOperation).
+inline bool g_writingClipboardCopy = false;
 
 // A media item reference in a binary record: through the current paste
 // while there is one, else the item's media number (0 for none).

@@ -7,6 +7,7 @@
 
 #include "Geometry/GraphicEffectList.h"
 #include "mivrel/Collections.h"
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicTextXKS.h"
@@ -131,7 +132,14 @@ bool CPicText::WriteXKSText(wadr::IXKSHandler* handler)
         CheckXKSResult(WriteXKSTransformationPoint(handler));
         CheckXKSResult(WriteXKSTextRuns(handler));
 
-        if (const CObList* filters = GetFilters(); filters && !filters->IsEmpty()) {
+        // A copy to the clipboard of a motion tween's target takes the
+        // tween's filters at the playhead.
+        const CObList* filters = GetFilters();
+        CObList* tweenFilters = nullptr;
+        if (g_writingClipboardCopy && BelongsToMotionObject() &&
+            GetMotionObjGraphicEffectsList(tweenFilters, 0, true))
+            filters = tweenFilters;
+        if (filters && !filters->IsEmpty()) {
             CheckXKSResult(handler->startProperty(Property(kPropertyFilters)));
             for (POSITION pos = filters->GetHeadPosition(); pos;) {
                 auto* effect = static_cast<CGraphicEffect*>(filters->GetNext(pos));

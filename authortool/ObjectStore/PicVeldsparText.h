@@ -159,6 +159,19 @@ public:
     // The markup that is written: the saved copy, the live stage's, or the
     // data text.
     CString MarkupForWrite();
+    // What the element records of the container's placement and look: its
+    // own, or during a copy to the clipboard of a motion tween's target the
+    // tween's at `frame` (the playhead's for -1): the 3D matrix and centre,
+    // the filters and the colour effect.
+    struct WrittenLook {
+        bool has3D = false;
+        Matrix3D matrix3D;
+        bool centreSet = false;
+        SPOINT3D centre{};
+        const CObList* filters = nullptr;
+        ColorTransformExtended colour;
+    };
+    WrittenLook LookForWrite(int frame);
 
     // ----- The text-editing interface.
     CPicObj* GetPicObj() override { return this; }

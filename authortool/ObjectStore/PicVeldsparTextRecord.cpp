@@ -131,26 +131,60 @@ CString CPicVeldsparText::MarkupForWrite()
     return m_data;
 }
 
-void CPicVeldsparText::WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile*, int)
+CPicVeldsparText::WrittenLook CPicVeldsparText::LookForWrite(int frame)
+{
+    WrittenLook look;
+    look.has3D = HasMatrix3D();
+    look.matrix3D = m_matrix3D;
+    look.centreSet = HasCenter3D();
+    look.centre = m_center3D;
+    look.filters = GetFilters();
+    look.colour = GetColorEffect();
+    // A copy to the clipboard of a container in a motion tween takes what
+    // the tween shows at the frame (the playhead's when none is given), so
+    // that the pasted container looks as the copied one did.
+    if (!g_writingClipboardCopy || !BelongsToMotionObject())
+        return look;
+    const bool atPlayhead = frame < 0;
+    const unsigned at = atPlayhead ? 0u : static_cast<unsigned>(frame);
+    Matrix3D tween3D;
+    if (BelongsTo3DMotionObject() && GetAnimationXForm3DMatrix(&tween3D, at, atPlayhead, false)) {
+        look.has3D = true;
+        look.matrix3D = tween3D;
+    }
+    SPOINT3D centre;
+    if (look.centreSet && Get3DCenterPointForMotionTarget(centre, at, atPlayhead))
+        look.centre = centre;
+    CObList* tweenFilters = nullptr;
+    if (GetMotionObjGraphicEffectsList(tweenFilters, at, atPlayhead))
+        look.filters = tweenFilters;
+    ColorTransformExtended tweenColour;
+    if (GetMotionObjColorXformMatrix(&tweenColour, at, atPlayhead ? 1 : 0))
+        look.colour = tweenColour;
+    return look;
+}
+
+void CPicVeldsparText::WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile*, int frame)
 {
     if (!writer)
         return;
     const std::string name = CanHaveInstanceName() ? GetInstanceName().ToUtf8() : std::string();
     const std::string variable = GetVariable().ToUtf8();
     const std::string stringId = GetStringId().ToUtf8();
+    const WrittenLook look = LookForWrite(frame);
 
     wadr::CKSMatrix3D matrix3D;
     const wadr::CKSMatrix3D* matrix3DPtr = nullptr;
-    if (HasMatrix3D()) {
+    if (look.has3D) {
         for (int i = 0; i < 16; ++i)
-            matrix3D.m_values[i] = m_matrix3D.m[i];
+            matrix3D.m_values[i] = look.matrix3D.m[i];
         matrix3DPtr = &matrix3D;
     }
     const auto blend = wadr::CKSBlendMode(BlendToXKS(GetBlendMode()));
     const wadr::CKSReal rotX(m_rotation[0]), rotY(m_rotation[1]), rotZ(m_rotation[2]);
-    const bool centreSet = HasCenter3D();
-    const wadr::CKSReal cx(centreSet ? m_center3D.x / 20.0 : 0.0), cy(centreSet ? m_center3D.y / 20.0 : 0.0),
-        cz(centreSet ? m_center3D.z / 20.0 : 0.0);
+    const bool centreSet = look.centreSet;
+    const wadr::CKSReal cx(centreSet ? look.centre.x / 20.0 : 0.0), cy(centreSet ? look.centre.y / 20.0 : 0.0),
+        cz(centreSet ? look.centre.z / 20.0 : 0.0);
 
     wadr::CXKElementAttrs attrs;
     attrs.m_name = name.c_str();
@@ -160,8 +194,10 @@ void CPicVeldsparText::WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile*, int)
     if (!uid.empty())
         attrs.m_uniqueId = uid.c_str();
 
-    const SRECT frame = m_box;
-    CheckXKSResult(writer->startDOMVeldsparText(attrs, frame.ymin, frame.xmin, frame.xmax, frame.ymax, blend,
+    // The text area, also for a copy of a tween's target: its raw bounds
+    // hold the transformation point, which would make the pasted area larger.
+    const SRECT& box = m_box;
+    CheckXKSResult(writer->startDOMVeldsparText(attrs, box.ymin, box.xmin, box.xmax, box.ymax, blend,
                                                 matrix3DPtr, rotX, rotY, rotZ, cx, cy, cz, stringId.c_str(),
                                                 variable.c_str()));
     CheckXKSResult(WriteXKSMatrix(writer));
@@ -234,7 +270,7 @@ void CPicVeldsparText::WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile*, int)
         CheckXKSResult(writer->endProperty(Property(kPropertyChildren)));
     }
 
-    WriteXKSInstanceEffects(*this, writer, *this, kPropertyFilters, kPropertyColor, false, false);
+    WriteXKSEffects(*this, writer, look.filters, look.colour, kPropertyFilters, kPropertyColor, false);
     if (m_persistentData && !m_persistentData->WriteXKS(writer))
         throw 1;
     CheckXKSResult(writer->endDOMVeldsparText());

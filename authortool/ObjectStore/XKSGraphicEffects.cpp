@@ -210,7 +210,16 @@ bool CPicObj::WriteXKSGraphicEffect(wadr::IXKSHandler* handler, CGraphicEffect* 
 void WriteXKSInstanceEffects(CPicObj& owner, wadr::IXKSHandler* handler, const GraphicEffectInstance& effects,
                              int filtersProperty, int colorProperty, bool skipAbsentFilters, bool writeMatte)
 {
-    if (const CObList* filters = effects.GetFilters(); filters && !filters->IsEmpty()) {
+    WriteXKSEffects(owner, handler, effects.GetFilters(), effects.GetColorEffect(), filtersProperty, colorProperty,
+                    skipAbsentFilters);
+    if (writeMatte)
+        WriteXKSMatteColor(handler, effects);
+}
+
+void WriteXKSEffects(CPicObj& owner, wadr::IXKSHandler* handler, const CObList* filters,
+                     const ColorTransformExtended& c, int filtersProperty, int colorProperty, bool skipAbsentFilters)
+{
+    if (filters && !filters->IsEmpty()) {
         const auto property = static_cast<wadr::CXKSPropertyType>(filtersProperty);
         CPicObj::CheckXKSResult(handler->startProperty(property));
         for (POSITION pos = filters->GetHeadPosition(); pos;) {
@@ -223,7 +232,6 @@ void WriteXKSInstanceEffects(CPicObj& owner, wadr::IXKSHandler* handler, const G
         CPicObj::CheckXKSResult(handler->endProperty(property));
     }
 
-    const ColorTransformExtended& c = effects.GetColorEffect();
     if (c.m_kind != ColorTransformExtended::kNone) {
         wadr::CKSColor tint(0, 0, 0);
         double brightness = 0, tintMultiplier = 0, am = 1, rm = 1, bm = 1, gm = 1, ao = 0, ro = 0, bo = 0, go = 0;
@@ -257,8 +265,6 @@ void WriteXKSInstanceEffects(CPicObj& owner, wadr::IXKSHandler* handler, const G
                                                   wadr::CKSReal(bo), wadr::CKSReal(go)));
         CPicObj::CheckXKSResult(handler->endProperty(property));
     }
-    if (writeMatte)
-        WriteXKSMatteColor(handler, effects);
 }
 
 void WriteXKSMatteColor(wadr::IXKSHandler* handler, const GraphicEffectInstance& effects)

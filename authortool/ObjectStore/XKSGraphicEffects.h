@@ -10,6 +10,7 @@
 #include "mivrel/Collections.h"
 
 class CGraphicEffect;
+class ColorTransformExtended;
 class CGradientGlowEffect;
 class CPicObj;
 class GraphicEffectInstance;
@@ -31,6 +32,11 @@ class IXKSHandler;
 // CPicObj::CheckXKSResult does.
 void WriteXKSInstanceEffects(CPicObj& owner, wadr::IXKSHandler* handler, const GraphicEffectInstance& effects,
                              int filtersProperty, int colorProperty, bool skipAbsentFilters, bool writeMatte);
+// The same for a filter list and a colour effect that need not be the
+// owner's own (a motion tween's at a frame); no matte colour.
+void WriteXKSEffects(CPicObj& owner, wadr::IXKSHandler* handler, const CObList* filters,
+                     const ColorTransformExtended& colour, int filtersProperty, int colorProperty,
+                     bool skipAbsentFilters);
 // The matte colour alone, unless the effects are 32-bit.
 void WriteXKSMatteColor(wadr::IXKSHandler* handler, const GraphicEffectInstance& effects);
 

@@ -18,6 +18,7 @@
 // the trace.
 #pragma once
 
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/PicTextXKS.h"
 #include "XKS/XKSNullHandler.h"
 #include "mivrel/String.h"
@@ -76,8 +77,8 @@ public:
 
     // A document is being read or written: other parts postpone work.
     static inline bool m_processingXKSFile = false;
-    // A copy to the clipboard is being written.
-    static inline bool m_performingCopyToClipboardOperation = false;
+    // A copy to the clipboard is being written (the object model's flag).
+    static inline bool& m_performingCopyToClipboardOperation = g_writingClipboardCopy;
     static inline bool m_xksParsingError = false;
     static inline bool s_openingTemplateFile = false;
     static inline bool m_bFixTempSymbol = false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,13 @@
 #include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "AppFramework/SketchDocPlayers.h"
+#include "AppFramework/SketchDocVersions.h"
+#include "AppFramework/StageClipboard.h"
+#include "Geometry/GraphicEffectList.h"
+#include "XKS/XKSClipboardUtilities.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "AppFramework/standin/StageAlerts.h"
@@ -572,6 +580,237 @@ TEST(SketchViewMotion, APasteOntoATweenSpanGivesItItsPathOrItsTarget)
         s.d.scene.Undo();
         EXPECT_EQ(span->GetMotionTargetObject(), oldTarget);
     }
+}
+
+// A rich text container tweened over ten frames (alpha 0 and a blur of 30
+// at the last frame, in 3D also turned about y) and copied with the
+// playhead on a frame of the span: the clipboard holds the tween's 3D
+// matrix, filters and colour effect at that frame, which the first frame
+// shares with the container itself. The package and its XML read with
+// independent tools, our reader gives the same, and Paste in Place puts
+// such a container on another layer.
+TEST(SketchViewMotion, ACopiedTweenedRichTextCarriesTheTweensLookAtThePlayhead)
+{
+    struct Case {
+        const char* name;
+        int playhead;
+        bool threeD;
+    } cases[] = {{"first frame", 0, false}, {"middle", 5, false}, {"middle in 3D", 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        symboltest::SymbolDocument d;
+        // 3D tweens are worked out once the stage has drawn.
+        RecordingStagePlayer player;
+        struct Unplug {
+            CSketchDoc& doc;
+            ~Unplug() { PlayersOf(doc).SetStagePlayer(nullptr); }
+        } unplug{d.doc};
+        if (c.threeD) {
+            VersionsOf(d.doc).SetASVersionCache(3);
+            PlayersOf(d.doc).SetStagePlayer(&player);
+        }
+        d.key->SetDuration(10);
+        CPicLayer* tweenLayer = d.key->GetParent()->GetCPicLayerPtr();
+        const SRECT box{0, 2000, 0, 600};
+        auto* text = new CPicVeldsparText(&box, CString(u"<flow><p>Tweened</p></flow>"), false);
+        d.key->AddChild(text, CPicObj::kLast);
+        MATRIX placed{fixed1, 0, 0, fixed1, 1000, 400};
+        text->SetMatrix(&placed);
+        {
+            OwnedGraphicEffectList blur(new CObList(10));
+            blur->AddTail(NewGraphicEffect(kBlurEffectID));
+            text->ChangeGraphicEffectsList(blur.get(), 0, 0, -1, -1);
+        }
+        int last = 0;
+        CFrameSelection made;
+        ASSERT_TRUE(d.key->CreateNewMotionObject(nullptr, last, made));
+        if (c.threeD) {
+            d.key->ConvertMotionObject2Dto3D(false);
+            d.key->GetAnimationCore()->Set3DRotation(d.key->MotionTimeOfFrame(9), 0, 90, 0);
+            d.key->RecalculateMotionObjectFrames(true);
+            ASSERT_TRUE(text->BelongsTo3DMotionObject());
+        }
+        d.content->SetCurrentFrame(9);
+        d.Begin();
+        text->SetColorEffectAlpha(0, 0);
+        OwnedGraphicEffectList strong(new CObList(10));
+        auto* wide = static_cast<CBlurEffect*>(NewGraphicEffect(kBlurEffectID));
+        wide->SetBlurY(30);
+        strong->AddTail(wide);
+        text->ChangeGraphicEffectsList(strong.get(), 1, 1, -1, -1);
+        d.End();
+
+        // What the span shows at the playhead.
+        d.content->SetCurrentFrame(c.playhead);
+        d.key->CalcMotionObjectBetween(0, -1);
+        const CBetweenInfo* record = c.playhead > 0 ? d.key->GetBetweenInfo(c.playhead, 0) : nullptr;
+        const int expectedAlpha = record ? record->m_colorTransform.aa : text->GetColorEffect().aa;
+        const CObList* expectedFilters = record ? record->GetFilters() : text->GetFilters();
+        ASSERT_NE(GetGraphicEffectAt(expectedFilters, 0), nullptr);
+        const float expectedBlurY = static_cast<const CBlurEffect*>(GetGraphicEffectAt(expectedFilters, 0))->GetBlurY();
+        if (record) {
+            EXPECT_NEAR(expectedAlpha, 128, 16) << "half way to transparent";
+            EXPECT_GT(expectedBlurY, 6.0f);
+        }
+        MATRIX expected2D;
+        text->GetMatrix(&expected2D);
+        SPOINT3D expectedCentre = text->GetStoredCenter3D();
+        if (c.threeD) {
+            ASSERT_TRUE(text->Get3DCenterPointForMotionTarget(expectedCentre, 0, true));
+        }
+        Matrix3D expected3D;
+        text->GetMatrix3D(&expected3D);
+        if (c.threeD) {
+            ASSERT_NE(record, nullptr);
+            expected3D = record->m_matrix3D;
+            EXPECT_FALSE(expected3D.isIdentity());
+        }
+
+        // Copy with the container selected on its span.
+        TimelineView view;
+        view.SetPage(&d.scene);
+        tweenLayer->SetCurrent();
+        view.SetActiveFrame(c.playhead);
+        view.DeselectAll();
+        text->Select(true, false);
+        nubraui::clipboard::PutText(u"");
+        view.HandleEditCopy();
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(nubraui::clipboard::GetData(stageclipboard::kKestoNativeDrawingDataType, bytes));
+        ASSERT_FALSE(bytes.empty());
+
+        // Independent readers: the package, then its document's XML.
+        const std::string package = ScratchFile("tweened-rich-text.zip").ToUtf8();
+        const std::string xmlPath = ScratchFile("tweened-rich-text.xml").ToUtf8();
+        WriteAll(CString::FromUtf8(package), std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(std::system(("unzip -tq '" + package + "' >/dev/null").c_str()), 0);
+        ASSERT_EQ(std::system(("unzip -p '" + package + "' DOMDocument.xml > '" + xmlPath + "'").c_str()), 0);
+        EXPECT_EQ(std::system(("xmllint --noout '" + xmlPath + "'").c_str()), 0);
+        const std::string xml = ReadAll(CString::FromUtf8(xmlPath));
+        const size_t alphaAt = xml.find("alphaMultiplier=\"");
+        ASSERT_NE(alphaAt, std::string::npos) << xml;
+        const double written = std::atof(xml.c_str() + alphaAt + std::strlen("alphaMultiplier=\""));
+        EXPECT_NEAR(written, expectedAlpha / 256.0, 0.01);
+        EXPECT_EQ(xml.find("matrix3D") != std::string::npos, c.threeD) << xml;
+
+        // Our reader gives a container with that look.
+        auto checkLook = [&](CPicObj* object) {
+            ASSERT_NE(object, nullptr);
+            ASSERT_TRUE(object->IsPicVeldsparText());
+            auto* back = static_cast<CPicVeldsparText*>(object);
+            // Full alpha reads back as no colour effect.
+            if (expectedAlpha < 255) {
+                EXPECT_EQ(back->GetColorEffect().m_kind, ColorTransformExtended::kAlpha);
+            }
+            EXPECT_NEAR(back->GetColorEffect().aa, expectedAlpha, 1);
+            const CObList* filters = back->GetFilters();
+            ASSERT_NE(filters, nullptr);
+            ASSERT_EQ(filters->GetCount(), 1);
+            auto* blur = dynamic_cast<const CBlurEffect*>(GetGraphicEffectAt(filters, 0));
+            ASSERT_NE(blur, nullptr);
+            EXPECT_NEAR(blur->GetBlurY(), expectedBlurY, 0.01f);
+            Matrix3D got;
+            back->GetMatrix3D(&got);
+            EXPECT_TRUE(got.nearEqual(expected3D));
+            MATRIX m;
+            back->GetMatrix(&m);
+            EXPECT_EQ(m.tx, expected2D.tx);
+            EXPECT_EQ(m.ty, expected2D.ty);
+            EXPECT_EQ(back->HasCenter3D(), c.threeD);
+            if (c.threeD) {
+                EXPECT_NEAR(back->GetStoredCenter3D().x, expectedCentre.x, 1);
+                EXPECT_NEAR(back->GetStoredCenter3D().y, expectedCentre.y, 1);
+                EXPECT_NEAR(back->GetStoredCenter3D().z, expectedCentre.z, 1);
+            }
+            EXPECT_EQ(back->GetBox().xmax - back->GetBox().xmin, 2000);
+            EXPECT_EQ(back->GetBox().ymax - back->GetBox().ymin, 600);
+            EXPECT_EQ(back->GetData(), CString(u"<flow><p>Tweened</p></flow>"));
+        };
+        {
+            symboltest::SymbolDocument other;
+            TVectorOfPicObj objects;
+            ASSERT_TRUE(XKSClipboardUtilities::ReadObjectsFromClipboard(&other.doc, nullptr, kNoParentID, bytes,
+                                                                       objects, false));
+            ASSERT_EQ(objects.size(), 1u);
+            checkLook(objects[0]);
+            for (CPicObj* object : objects)
+                object->Clear();
+        }
+
+        // Paste in Place on a plain layer.
+        auto* plain = new CPicLayer;
+        d.content->AddChild(plain, CPicObj::kLast);
+        plain->Create()->SetDuration(10);
+        plain->SetCurrent();
+        view.DeselectAll();
+        view.HandleEditPasteInPlace();
+        CPicFrame* landed = plain->FindFrame(c.playhead);
+        ASSERT_NE(landed, nullptr);
+        ASSERT_NE(landed->GetFirstChild(), nullptr);
+        EXPECT_EQ(landed->GetFirstChild()->GetNext(), nullptr);
+        checkLook(landed->GetFirstChild());
+        nubraui::clipboard::PutText(u"");
+    }
+}
+
+// A classic text tweened with a blur that grows to 30 by the last frame
+// and copied in the middle of the span pastes with the tween's blur there.
+TEST(SketchViewMotion, ACopiedTweenedClassicTextCarriesTheTweensFiltersAtThePlayhead)
+{
+    symboltest::SymbolDocument d;
+    d.key->SetDuration(10);
+    CPicLayer* tweenLayer = d.key->GetParent()->GetCPicLayerPtr();
+    auto* text = new CPicText;
+    d.key->AddChild(text, CPicObj::kLast);
+    text->SetText(CString(u"Hello"));
+    {
+        OwnedGraphicEffectList blur(new CObList(10));
+        blur->AddTail(NewGraphicEffect(kBlurEffectID));
+        text->ChangeGraphicEffectsList(blur.get(), 0, 0, -1, -1);
+    }
+    int last = 0;
+    CFrameSelection made;
+    ASSERT_TRUE(d.key->CreateNewMotionObject(nullptr, last, made));
+    d.content->SetCurrentFrame(9);
+    d.Begin();
+    OwnedGraphicEffectList strong(new CObList(10));
+    auto* wide = static_cast<CBlurEffect*>(NewGraphicEffect(kBlurEffectID));
+    wide->SetBlurY(30);
+    strong->AddTail(wide);
+    text->ChangeGraphicEffectsList(strong.get(), 1, 1, -1, -1);
+    d.End();
+    d.content->SetCurrentFrame(5);
+    d.key->CalcMotionObjectBetween(0, -1);
+    const CBetweenInfo* record = d.key->GetBetweenInfo(5, 0);
+    ASSERT_NE(record, nullptr);
+    auto* between = dynamic_cast<const CBlurEffect*>(GetGraphicEffectAt(record->GetFilters(), 0));
+    ASSERT_NE(between, nullptr);
+    auto* own = dynamic_cast<const CBlurEffect*>(GetGraphicEffectAt(text->GetFilters(), 0));
+    ASSERT_NE(own, nullptr);
+    ASSERT_GT(between->GetBlurY(), own->GetBlurY() + 1.0f);
+
+    TimelineView view;
+    view.SetPage(&d.scene);
+    tweenLayer->SetCurrent();
+    view.SetActiveFrame(5);
+    view.DeselectAll();
+    text->Select(true, false);
+    view.HandleEditCopy();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(nubraui::clipboard::GetData(stageclipboard::kKestoNativeDrawingDataType, bytes));
+    symboltest::SymbolDocument other;
+    TVectorOfPicObj objects;
+    ASSERT_TRUE(
+        XKSClipboardUtilities::ReadObjectsFromClipboard(&other.doc, nullptr, kNoParentID, bytes, objects, false));
+    ASSERT_EQ(objects.size(), 1u);
+    auto* back = dynamic_cast<CPicText*>(objects[0]);
+    ASSERT_NE(back, nullptr);
+    auto* pasted = dynamic_cast<const CBlurEffect*>(GetGraphicEffectAt(back->GetFilters(), 0));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_NEAR(pasted->GetBlurY(), between->GetBlurY(), 0.01f);
+    for (CPicObj* object : objects)
+        object->Clear();
+    nubraui::clipboard::PutText(u"");
 }
 
 // Converting a tween's target to a symbol at a frame inside the span
