@@ -299,8 +299,9 @@ TEST_F(VideoImportTest, ACancelWhileTheFramesAreReadTakesTheImportBack)
     EXPECT_EQ(d.frame->GetFirstChild(), nullptr);
     TransactionDescriptor after;
     EXPECT_EQ(d.doc->GetNextUndoDescriptor(after), hadUndo);
-    if (hadUndo)
+    if (hadUndo) {
         EXPECT_EQ(after.GetEditType(), before.GetEditType());
+    }
 
     EXPECT_TRUE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, &cancelled, true));
     EXPECT_FALSE(cancelled);
