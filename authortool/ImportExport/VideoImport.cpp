@@ -14,6 +14,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "Components/ValueInfo.h"
 #include "History/Undo.h"
 #include "ImportExport/FileType.h"
 #include "ImportExport/ImportedItems.h"
@@ -121,6 +122,14 @@ void StoreSource(CMediaVideoStream& item, const CString& path)
         item.SetModTime(status.m_mtime, true);
 }
 
+// The type of the file the item was read from.
+void StoreFileType(CMediaVideoStream& item, const CString& path)
+{
+    const CFileType type(path);
+    item.sourceFileType = type.type;
+    item.sourceContentType = type.contentType;
+}
+
 // The whole file for a device video, which the movie carries as it is;
 // false when it cannot be read or is larger than an item holds.
 bool ReadDeviceVideo(const CString& path, std::vector<uint8_t>& bytes)
@@ -222,7 +231,20 @@ bool CVideoImport::ImportClipEx(CSketchDoc& doc, CMediaVideoStream* item, const 
     if (CFileType(path).type != kFileTypeFLV && IsMPEG4(path))
         return false;
     int codec = 0;
-    return item->ImportFLV(&doc, path.GetString(), &codec, false, withAudio, interactive);
+    // The progress the reading shows, made here so that a cancel pressed in
+    // it is known for the user's: the import is then taken back whole.
+    std::shared_ptr<kestoprocore::ui::ProgressIndicator> progress;
+    if (interactive && !kestoprocore::ui::ProgressIndicator::GetCurrentInstance())
+        progress = kestoprocore::ui::GetProgressIndicator(
+            LoadLocalizedText("$$$/IDS_VIDEOIMPORT_PROGRESS=Import Video Frames..."), 39);
+    const bool read = item->ImportFLV(&doc, path.GetString(), &codec, false, withAudio, interactive);
+    if (!read && interactive) {
+        const std::shared_ptr<kestoprocore::ui::ProgressIndicator> shown =
+            progress ? progress : kestoprocore::ui::ProgressIndicator::GetCurrentInstance();
+        if (shown && shown->CheckCancelButton())
+            throw CUserCanceledException();
+    }
+    return read;
 }
 
 void CVideoImport::EmbedVideoStream(CSketchDoc& doc, CMediaVideoStream* item, int importInto, CString& name,
@@ -287,6 +309,7 @@ void CVideoImport::EmbedVideoClipEx(CSketchDoc& doc, const CString& path, CWizar
     settings.ReplaceNumber(Key(SetStr::clipInPoint), FindNumber(clip, SetStr::clipInPoint, 0));
     settings.ReplaceNumber(Key(SetStr::clipOutPoint), FindNumber(clip, SetStr::clipOutPoint, 0));
     settings.ReplaceString(Key(SetStr::clipName), clipName.ToUtf8());
+    StoreFileType(*item, path);
     ++item->contentRevision;
 
     if (audioTrack == kAudioSeparate) {
@@ -481,9 +504,13 @@ bool CVideoImport::DeployVideoComponentEx(const char16_t* functionName, CSketchD
     const bool known = properties.m_width >= 0;
     const int width = known ? properties.m_width : 320;
     const int height = known ? properties.m_height : 240;
-    // Cue points as a parameter value from player 8 on; the properties
-    // read here never hold any.
-    const CString cuePoints;
+    // Cue points as a parameter value's text from player 8 on.
+    CString cuePoints;
+    if (playerVersion > 7) {
+        ValueInfo value;
+        properties.GetValue(value);
+        cuePoints = value.ToXMLString(false);
+    }
 
     CDocumentPage* page = target ? target->OwnerPage() : (view ? view->Page() : doc.GetCurrentPage());
     if (!page)
@@ -495,9 +522,9 @@ bool CVideoImport::DeployVideoComponentEx(const char16_t* functionName, CSketchD
         const CString script = DeploymentScriptPath(preview);
         std::error_code error;
         if (s_componentScript && std::filesystem::is_regular_file(script.ToUtf8(), error)) {
-            const std::vector<ScriptValue> arguments = {
-                content,   width,     height,                                      playerVersion, scriptVersion,
-                skinURL,   skinColor, skinAlpha, playerVersion > 7 ? cuePoints : CString(), duration, frameRate};
+            const std::vector<ScriptValue> arguments = {content,   width,     height,    playerVersion,
+                                                        scriptVersion, skinURL, skinColor, skinAlpha,
+                                                        cuePoints,     duration, frameRate};
             result = s_componentScript(script, functionName, arguments);
         }
         page->SaveUndo();
@@ -537,6 +564,10 @@ bool CVideoImport::DeployMobileVideoEx(CSketchDoc& doc, const CString& path, Vie
         if (SketchUtilities::GetFileStatus(path, status))
             video->SetModTime(status.m_mtime, true);
         video->SetIsBundledDeviceVideo(true);
+        // A new device video's bytes are written by the next save in either
+        // form.
+        video->contentModified = true;
+        video->xksContentModified = true;
         video->CreatePoster();
         ++video->contentRevision;
         page->SaveUndo();
@@ -640,6 +671,7 @@ bool CVideoImport::ImportFileForXKS(const CFileType& type, CPicShape* target, co
             CString name = FileBaseName(path);
             MakeSymbolNameUnique(*doc, item.get(), name);
             item->SetLabel(name.GetString());
+            StoreFileType(*item, path);
             ++item->contentRevision;
             if (!audio) {
                 item->InitializeSound();

@@ -13,6 +13,7 @@
 #include "ObjectStore/DocumentModel.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaInstances_p.h"
 #include "ObjectStore/MediaElemXKS.h"
@@ -915,6 +916,23 @@ bool CMediaVideoStream::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* fil
     } catch (const CException&) {
         return false;
     }
+    // The frames are also kept as an FLV file in the library folder: a
+    // folder whose data file is gone reads the item again from it. A copy
+    // that cannot be written leaves the item with its data file alone.
+    std::string sourceHref;
+    if (!CClipContext::s_LibraryDragContainer && mediaType != kScriptVideo && CountFrames() > 0) {
+        CString copy;
+        GetXksLibraryPath(copy);
+        CString extension = copy.Right(4);
+        extension.MakeLower();
+        if (extension != u".flv")
+            copy += u".flv";
+        AddRef();
+        const bool written = SerializeBinaryAssetToXKS(file, copy.GetString());
+        Release();
+        if (written)
+            sourceHref = copy.ToUtf8();
+    }
     CString path;
     if (!GetLibraryPath(path))
         throw 1;
@@ -925,7 +943,7 @@ bool CMediaVideoStream::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* fil
     SetLinkageForXKSMediaItem(record);
     const std::string devicePath = m_deviceVideoPath.ToUtf8();
     CPicObj::CheckXKSResult(handler->startDOMVideoItem(
-        record.record, "", dataHref.c_str(), wadr::CXKDOMVideoItemVideoType(XKSVideoType()), wadr::CKSReal(frameRate),
+        record.record, sourceHref.c_str(), dataHref.c_str(), wadr::CXKDOMVideoItemVideoType(XKSVideoType()), wadr::CKSReal(frameRate),
         wadr::CKSReal(audioRate), audioBits, wadr::CKSReal(audioChannels), width, height, wadr::CKSReal(duration),
         scriptVideo != 0, GetIsBundledDeviceVideo(), devicePath.c_str(), ""));
     if (CPersistentData* data = CLibraryItem::GetPersistentData(); data && !data->WriteXKS(handler))

@@ -214,6 +214,10 @@ public:
     int32_t height = 120;
     int32_t contentRevision = 0;
     int32_t scriptVideo = 0;
+    // The type id and content type of the file last imported into the item
+    // (kept while the document is open, not stored).
+    int32_t sourceFileType = 0;
+    CString sourceContentType;
 
     // Schemas (1, 5), (2, 6), (3, 8).
     static const KsaSchemaTable verArray;

@@ -13,6 +13,7 @@
 #include "Library/panel/LibraryItemTree.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBitsPreview.h"
+#include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/StringUtilities.h"
 #include "XKS/XKSClipboardUtilities.h"
@@ -411,6 +412,11 @@ bool CopySymbolToView(CLibraryItem* item, CSketchView* view)
         return false;
     // One "Paste" step, centred in the view, as the stage's Paste command.
     view->HandleEditPaste(true, false);
+    // The placed instances start with their definition's parameters.
+    if (CPicObj* parent = view->DestParent(false, false))
+        for (CPicObj* object = parent->GetFirstChild(); object; object = object->GetNext())
+            if (object->IsSelected() && object->IsPicSprite())
+                static_cast<CPicSymbol*>(object)->GetPropertyInstance().SynchronizeParameters();
     return true;
 }
 

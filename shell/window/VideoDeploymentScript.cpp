@@ -7,6 +7,7 @@
 
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JsksDoc.h"
+#include "Utility/MasterHandlers.h"
 
 namespace kestopro {
 
@@ -57,6 +58,14 @@ bool RunVideoDeploymentScript(const CString& scriptFile, const char16_t* functio
                                              values.begin(), ScriptPermissions{true, true, true});
         else
             JS_ClearPendingException(cx);
+    }
+    // The script's own error says what went wrong (a component that is not
+    // installed, a function that is missing).
+    if (outcome == scriptoutcome::kFailed) {
+        CString message;
+        JSInterp::GetErrorString(scope.get(), scriptFile, CString(function), &message);
+        if (!message.IsEmpty())
+            SketchUtilities::DisplayMessageBox(message.GetString(), alertstyle::kIconWarning, false);
     }
     scope->CloseJsksDoc();
     return outcome == scriptoutcome::kSuccess;

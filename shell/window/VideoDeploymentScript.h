@@ -10,7 +10,8 @@ namespace kestopro {
 // Opens the script file in a scope without a document, calls the named
 // function with the import's values (strings, integers and doubles as
 // script strings and numbers; alerts, pop-ups and new documents allowed)
-// and closes the scope: true when the function ran without error. False
+// and closes the scope: true when the function ran without error; a
+// function that fails (or is missing) shows its error message. False
 // without a script host or when the file does not compile.
 bool RunVideoDeploymentScript(const CString& scriptFile, const char16_t* function,
                               const std::vector<CVideoImport::ScriptValue>& arguments);

@@ -1,5 +1,7 @@
 // The video import form: its answers for the import, one clip named after
-// the file, and an accepted file only.
+// the file, an accepted file only; for the playback component the source
+// kind, the URL and the skin fields, refused with a reason when they would
+// not load.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,6 +38,92 @@ TEST(VideoImportWizardModel, AnswersNameOneClipAfterTheFile)
     form.m_path = CString(u"/no/such/clip.flv");
     EXPECT_FALSE(form.ValidateAndApply());
     form.m_path = CString();
+    EXPECT_FALSE(form.ValidateAndApply());
+}
+
+std::string Text(const CWizardDataCollection& answers, const char16_t* key)
+{
+    std::string value = "(none)";
+    answers.FindString(CString(key).ToUtf8(), value);
+    return value;
+}
+
+TEST(VideoImportWizardModel, APlaybackComponentTakesTheFileOrTheURLWithItsSkin)
+{
+    using Form = tarvel::model::VideoImportWizardModel;
+    using Set = CVideoImport::SetStr;
+    const std::filesystem::path file = std::filesystem::path(std::getenv("KESTO_TEST_ROOT")) / "movie.flv";
+    std::ofstream(file) << "FLV";
+    Form form(nullptr, CString::FromUtf8(file.string()), true);
+    form.m_deployment = Form::kComponent;
+    form.m_skinURL = CString(u"Skin.swf");
+    EXPECT_TRUE(form.ValidateAndApply());
+    CWizardDataCollection local;
+    form.WriteAnswers(local);
+    EXPECT_EQ(CVideoImport::FindInt(&local, Set::selectSourceType, -1), 1);
+    EXPECT_EQ(CVideoImport::DeployMethodFromCollectionEx(&local), CVideoImport::kDeployProgressive);
+    EXPECT_EQ(Text(local, Set::componentSkinURL), "Skin.swf");
+    EXPECT_EQ(Text(local, Set::componentSkinColor), "#666666");
+    EXPECT_EQ(Text(local, Set::componentSkinAlpha), "0.85");
+    EXPECT_EQ(Text(local, Set::selectURLPath), "(none)");
+
+    // A URL source: the method comes from the URL, the file plays no part.
+    form.m_deployment = Form::kComponentFromURL;
+    form.m_path = CString();
+    const struct {
+        const char16_t* url;
+        int method;  // -1: refused
+    } urls[] = {
+        {u"rtmp://host/app/clip.flv", CVideoImport::kDeployKestoCom},
+        {u"RTMPT://host/app/live", CVideoImport::kDeployNuvel},
+        {u"http://host/media/clip.flv", CVideoImport::kDeployProgressive},
+        {u"media/clip.flv", CVideoImport::kDeployProgressive},
+        {u"", -1},
+        {u"ftp://host/clip.flv", -1},
+        {u"javascript:alert(1)", -1},
+        {u"http:clip.flv", -1},
+        {u"http://host/a clip.flv", -1},
+    };
+    for (const auto& c : urls) {
+        SCOPED_TRACE(CString(c.url).ToUtf8());
+        form.m_url = CString(c.url);
+        ASSERT_EQ(form.ValidateAndApply(), c.method >= 0);
+        if (c.method < 0) {
+            EXPECT_FALSE(form.Problem().IsEmpty());
+            continue;
+        }
+        CWizardDataCollection answers;
+        form.WriteAnswers(answers);
+        EXPECT_EQ(CVideoImport::FindInt(&answers, Set::selectSourceType, -1), CVideoImport::kSourceTypeURL);
+        EXPECT_EQ(CVideoImport::DeployMethodFromCollectionEx(&answers), c.method);
+        EXPECT_EQ(Text(answers, Set::selectURLPath), CString(c.url).ToUtf8());
+    }
+
+    // The skin colour and alpha as the component takes them.
+    form.m_url = CString(u"http://host/clip.flv");
+    const struct {
+        const char16_t* color;
+        const char16_t* alpha;
+        bool accepted;
+    } skins[] = {
+        {u"#00ff7F", u"1", true},  {u"#000000", u"0.0", true}, {u"000000", u"0.5", false},
+        {u"#00ff7", u"0.5", false}, {u"#00ff7g", u"0.5", false}, {u"#000000", u"1.5", false},
+        {u"#000000", u"-0.1", false}, {u"#000000", u"", false}, {u"#000000", u"0.5\"", false},
+    };
+    for (const auto& c : skins) {
+        form.m_skinColor = CString(c.color);
+        form.m_skinAlpha = CString(c.alpha);
+        EXPECT_EQ(form.ValidateAndApply(), c.accepted) << CString(c.color).ToUtf8() << " " << CString(c.alpha).ToUtf8();
+    }
+    // Embedding does not look at the skin, nor writes it.
+    form.m_deployment = Form::kEmbed;
+    form.m_path = CString::FromUtf8(file.string());
+    EXPECT_TRUE(form.ValidateAndApply());
+    CWizardDataCollection embedded;
+    form.WriteAnswers(embedded);
+    EXPECT_EQ(Text(embedded, Set::componentSkinURL), "(none)");
+    EXPECT_EQ(CVideoImport::FindInt(&embedded, Set::selectSourceType, -1), 2);
+    form.m_deployment = 7;
     EXPECT_FALSE(form.ValidateAndApply());
 }
 

@@ -11,6 +11,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "Components/ValueInfo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "playerengine/Bitmap.h"
 #include "ImportExport/FileType.h"
@@ -28,6 +29,7 @@
 #include "ObjectStore/standin/WizardDataCollection.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Utility/MasterHandlers.h"
 #include "mp4/tests/Mp4Boxes.h"
 
 namespace {
@@ -200,6 +202,9 @@ TEST_F(VideoImportTest, IntegratedAudioPlacesTheVideoObject)
     std::string clipName;
     EXPECT_TRUE(item->ImportSettings().FindString("clipname", clipName));
     EXPECT_EQ(clipName, "Clip");
+    // The item knows the type of the file it came from.
+    EXPECT_EQ(item->sourceFileType, kFileTypeFLV);
+    EXPECT_EQ(item->sourceContentType, CFileType(path).contentType);
     CPicObj* placed = d.frame->GetFirstChild();
     ASSERT_TRUE(placed);
     ASSERT_TRUE(placed->IsPicVideoStream());
@@ -250,6 +255,59 @@ TEST_F(VideoImportTest, TheWizardsAnswersAreCarriedOut)
     EXPECT_EQ(Names(d).size(), 1u);
 }
 
+// A progress whose cancel button is found pressed from the second look on.
+class CancellingProgress : public kestoprocore::ui::ProgressIndicator
+{
+public:
+    bool CheckCancelButton() override { return ++checks >= 2; }
+    int checks = 0;
+};
+
+class CancellingProgressFactory : public kestoprocore::ui::ProgressIndicatorFactory
+{
+public:
+    std::shared_ptr<kestoprocore::ui::ProgressIndicator> CreateProgressIndicator(const std::u16string&,
+                                                                                 unsigned) override
+    {
+        return std::make_shared<CancellingProgress>();
+    }
+};
+
+// A cancel pressed while a clip's frames are read takes the whole import
+// back (no item, symbol or object, and no undo step) and the import reports
+// the cancel; the same import without it goes through.
+TEST_F(VideoImportTest, ACancelWhileTheFramesAreReadTakesTheImportBack)
+{
+    static CString flv;
+    flv = WriteFlv("clip.flv", 24, true, true);
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+        answers = EmbedAnswers("Clip", CVideoImport::kAudioSeparate, CVideoImport::kImportIntoMovieClip);
+        out = flv;
+        return 1;
+    });
+    TransactionDescriptor before;
+    const bool hadUndo = d.doc->GetNextUndoDescriptor(before);
+    kestoprocore::ui::SetProgressIndicatorFactory(std::make_unique<CancellingProgressFactory>());
+    bool cancelled = false;
+    const bool imported = CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, &cancelled, true);
+    kestoprocore::ui::SetProgressIndicatorFactory(nullptr);
+    EXPECT_FALSE(imported);
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(d.Media().empty());
+    EXPECT_TRUE(d.Sounds().empty());
+    EXPECT_EQ(d.doc->GetFirstSymbol(), nullptr);
+    EXPECT_EQ(d.frame->GetFirstChild(), nullptr);
+    TransactionDescriptor after;
+    EXPECT_EQ(d.doc->GetNextUndoDescriptor(after), hadUndo);
+    if (hadUndo) {
+        EXPECT_EQ(after.GetEditType(), before.GetEditType());
+    }
+
+    EXPECT_TRUE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, &cancelled, true));
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(Names(d).size(), 2u);
+}
+
 TEST_F(VideoImportTest, MobileDeploymentRegistersTheFileAsADeviceVideo)
 {
     static CString clip;
@@ -269,6 +327,9 @@ TEST_F(VideoImportTest, MobileDeploymentRegistersTheFileAsADeviceVideo)
         auto* video = dynamic_cast<Video*>(item);
         ASSERT_NE(video, nullptr);
         EXPECT_TRUE(video->GetIsBundledDeviceVideo());
+        // Its bytes are new to either stored form.
+        EXPECT_TRUE(video->contentModified);
+        EXPECT_TRUE(video->xksContentModified);
         EXPECT_EQ(video->CountFrames(), 0);
         EXPECT_EQ(video->GetBundledDeviceVideoSrcPath(), clip);
         uint32_t size = 0;
@@ -581,6 +642,92 @@ TEST_F(ComponentDeploymentTest, AStreamKeepsTheDefaultFacts)
                                                       CString(), CString(), CString(), CString(), true));
 }
 
+// The cue points as a component parameter value: none give an empty
+// "Video Cue Points" value; written and read back, each keeps its name,
+// time, type, disabled state and parameters (sorted by name, then value);
+// read by position, with out-of-range numbers kept to 32 bits and a short
+// list ending at the last whole cue point.
+TEST(CuePointsValue, CuePointsGoIntoAParameterValueAndComeBack)
+{
+    tarvel::CuePointsModel model;
+    ValueInfo value;
+    value.SetType(ValueInfo::kValueTypeString);
+    value.SetValue(CString(u"x"));
+    model.GetValue(value);
+    EXPECT_EQ(value.m_valueType, ValueInfo::kValueTypeVideoCuePoints);
+    EXPECT_EQ(value.GetCount(), 0);
+    EXPECT_TRUE(value.ToXMLString(false).IsEmpty());
+
+    tarvel::CuePoint a;
+    a.name = CString(u"a,\"b\"");
+    a.time = 2500;
+    a.type = 0;
+    a.parameters = {{CString(u"k"), CString(u"v")}, {CString(u"a"), CString(u"2")}, {CString(u"a"), CString(u"10")}};
+    tarvel::CuePoint b;
+    b.name = CString(u"nav");
+    b.time = 0xFFFFFFFFu;
+    b.type = 1;
+    b.disabled = 1;
+    model.m_cuePoints = {a, b};
+    model.GetValue(value);
+    // Through the parameter text and back.
+    const CString text = value.ToXMLString(false);
+    ValueInfo read;
+    read.FromXMLString(text, ValueInfo::kValueTypeVideoCuePoints, 0, false);
+    std::vector<tarvel::CuePoint> points;
+    tarvel::CuePointsModel::AddCuePoints(read, points);
+    ASSERT_EQ(points.size(), 2u) << text.ToUtf8();
+    EXPECT_EQ(points[0].name.ToUtf8(), "a,\"b\"");
+    EXPECT_EQ(points[0].time, 2500u);
+    EXPECT_EQ(points[0].type, 0u);
+    EXPECT_EQ(points[0].disabled, 0);
+    ASSERT_EQ(points[0].parameters.size(), 3u);
+    const char* sorted[][2] = {{"a", "10"}, {"a", "2"}, {"k", "v"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(points[0].parameters[i].first.ToUtf8(), sorted[i][0]);
+        EXPECT_EQ(points[0].parameters[i].second.ToUtf8(), sorted[i][1]);
+    }
+    EXPECT_EQ(points[1].name.ToUtf8(), "nav");
+    EXPECT_EQ(points[1].time, 0xFFFFFFFFu);
+    EXPECT_EQ(points[1].disabled, 1);
+    EXPECT_TRUE(points[1].parameters.empty());
+
+    // Read by position: "d" 2 is disabled and 256 is not, "-1" is 2^32 - 1,
+    // text without digits is 0; a count beyond the end keeps what there is,
+    // and a cue point without its count is not added.
+    const struct {
+        const char16_t* text;
+        std::vector<std::string> expected;  // "time name type disabled parameters"
+    } cases[] = {
+        {u"t,10,n,x,t,0,d,2,p,0", {"10 x 0 1 0"}},
+        {u"t,10,n,x,t,0,d,256,p,0", {"10 x 0 0 0"}},
+        {u"t,-1,n,x,t,abc,d,0,p,0", {"4294967295 x 0 0 0"}},
+        {u"t,5,n,x,t,2,d,0,p,3,k,v", {"5 x 2 0 1"}},
+        {u"t,5,n,x,t,2,d,0", {}},
+        {u"t,1,n,x,t,0,d,0,p,0,t,2,n,y,t,1", {"1 x 0 0 0"}},
+    };
+    for (const auto& c : cases) {
+        ValueInfo v;
+        v.FromXMLString(CString(c.text), ValueInfo::kValueTypeVideoCuePoints, 0, false);
+        std::vector<tarvel::CuePoint> out;
+        tarvel::CuePointsModel::AddCuePoints(v, out);
+        std::vector<std::string> got;
+        for (const tarvel::CuePoint& p : out)
+            got.push_back(std::to_string(p.time) + " " + p.name.ToUtf8() + " " + std::to_string(p.type) + " " +
+                          std::to_string(p.disabled != 0 ? 1 : 0) + " " + std::to_string(p.parameters.size()));
+        EXPECT_EQ(got, c.expected) << CString(c.text).ToUtf8();
+    }
+    // Cue points handed over wait beside the current ones: GetValue writes
+    // none of them.
+    tarvel::CuePointsModel other;
+    ValueInfo v;
+    v.FromXMLString(CString(u"t,10,n,x,t,0,d,2,p,0"), ValueInfo::kValueTypeVideoCuePoints, 0, false);
+    other.SetValue(v);
+    EXPECT_EQ(other.m_existingCuePoints.size(), 1u);
+    other.GetValue(v);
+    EXPECT_EQ(v.GetCount(), 0);
+}
+
 TEST_F(VideoImportTest, EmbeddingWithoutAUserInterface)
 {
     const CString path = WriteFlv("clip.flv", 24, true, true);
@@ -588,6 +735,7 @@ TEST_F(VideoImportTest, EmbeddingWithoutAUserInterface)
     EXPECT_TRUE(CVideoImport::ImportFileForXKS(CFileType(path), d.frame, path, name));
     EXPECT_EQ(name.ToUtf8(), "clip");
     ASSERT_EQ(Names(d), std::vector<std::string>{"clip"});
+    EXPECT_EQ(static_cast<Video*>(d.Media()[0])->sourceFileType, kFileTypeFLV);
     EXPECT_TRUE(static_cast<Video*>(d.Media()[0])->Sound());
     EXPECT_EQ(d.frame->GetFirstChild(), nullptr);
     // A damaged file changes nothing and is still answered.

@@ -425,8 +425,10 @@ TEST_F(MediaElemXKSTest, AVideoItemComesBackFromItsContentFile)
     Save("doc", {item}, wadr::kContainerNew);
     const std::string stream = "M 4 1349782443";
     ASSERT_EQ(recorder.items.size(), 1u);
-    EXPECT_EQ(recorder.items[0], "video clip |  | " + stream + ".dat | 9 24 0 0 0 64 48 0 00  ");
+    // The data file, and an FLV copy of the frames in the library folder.
+    EXPECT_EQ(recorder.items[0], "video clip | clip.flv | " + stream + ".dat | 9 24 0 0 0 64 48 0 00  ");
     ASSERT_TRUE(fs::exists(m_dir / "doc" / "bin" / (stream + ".dat")));
+    EXPECT_TRUE(fs::exists(m_dir / "doc" / "LIBRARY" / "clip.flv"));
 
     CPicVideoStream instance;
     instance.SetVideoStream(item);

@@ -1,14 +1,22 @@
 // File > Import > Import Video in the whole window: an FLV file chosen in
-// the open dialog and the wizard's form answered here is embedded, placed
+// the form's open dialog, the form answered here, is embedded, placed
 // selected on the stage with the span grown to it, and shows its decoded
 // frames there; an H.264 file imported to the library for mobile devices
 // becomes a device video item; a stream deployed as a playback component
-// hands its values to the configuration folder's script.
+// hands its values to the configuration folder's script, and the shipped
+// deployment scripts place the playback component with its parameters.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Components/ComponentDefinition.h"
+#include "Components/UserProps.h"
+#include "Components/manager/ComponentManager.h"
+#include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JSObjComponentPanel.h"
+#include "JavaScript/Interp/JsksDoc.h"
+#include "Library/LibraryController.h"
 #include "Dialogs/standin/VideoImportWizard.h"
 #include "ImportExport/VideoImport.h"
 #include "ImportExport/tests/VideoFixtures.h"
@@ -57,6 +65,28 @@ fs::path WriteClip(const fs::path& path)
     return path;
 }
 
+// The stored packet of each video frame, with its flags in front.
+std::vector<std::vector<uint8_t>> Packets(const CMediaVideoStream& video)
+{
+    std::vector<std::vector<uint8_t>> out;
+    for (const CMediaVideoStream::Node& node : video.Nodes(CMediaVideoStream::kVideoList)) {
+        std::vector<uint8_t> packet = {static_cast<uint8_t>(node.flags & 1)};
+        const uint8_t* data = nullptr;
+        int32_t bytes = 0;
+        uint32_t flags = 0;
+        int32_t time = 0;
+        for (const CMediaVideoStream::Node& before : video.Nodes(CMediaVideoStream::kVideoList)) {
+            if (&before == &node)
+                break;
+            time += before.duration;
+        }
+        if (video.LinkTo(CMediaVideoStream::kVideoList, &data, &bytes, time, &flags) && data)
+            packet.insert(packet.end(), data, data + node.length);
+        out.push_back(std::move(packet));
+    }
+    return out;
+}
+
 TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
 {
     const fs::path folder = kestotest::ScratchFolder("import-video-window");
@@ -78,6 +108,9 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
         });
     std::string seenPath;
     auto previousForm = tarvel::dialogs::SetVideoImportWizardAnswerer([&](tarvel::model::VideoImportWizardModel& form) {
+        // Import Video opens the form without a file: Browse asks for it.
+        EXPECT_TRUE(form.m_path.IsEmpty());
+        EXPECT_TRUE(form.BrowseForFile());
         seenPath = form.m_path.ToUtf8();
         form.m_audioTrack = 2;
         return 1;
@@ -133,6 +166,8 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
     // Saved as a document folder and as a binary document, each reopened
     // with the clip's frames.
     const size_t nodes = static_cast<CMediaVideoStream*>(item)->Nodes(CMediaVideoStream::kVideoList).size();
+    const std::vector<std::vector<uint8_t>> packets = Packets(*static_cast<CMediaVideoStream*>(item));
+    ASSERT_EQ(packets.size(), nodes);
     for (const fs::path& saved : {folder / "video" / "video.xks", folder / "video.ksa"}) {
         SCOPED_TRACE(saved.string());
         const fs::path typed = saved.extension() == ".xks" ? folder / "video.xks" : saved;
@@ -156,7 +191,31 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
         EXPECT_EQ(video->GetLabel().ToUtf8(), "clip");
         EXPECT_EQ(static_cast<CMediaVideoStream*>(video)->Nodes(CMediaVideoStream::kVideoList).size(), nodes);
         EXPECT_EQ(static_cast<CMediaVideoStream*>(video)->mediaType, CMediaVideoStream::kScreenVideo);
+        EXPECT_EQ(Packets(*static_cast<CMediaVideoStream*>(video)), packets);
     }
+
+    // The folder without the item's data file: the item is read again from
+    // the FLV copy the folder keeps beside it, with the same frames.
+    ASSERT_TRUE(h.Choose({"File", "Close"}));
+    const fs::path saved = folder / "video" / "video.xks";
+    int removed = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(saved.parent_path()))
+        if (entry.is_regular_file() && entry.path().extension() == ".dat" &&
+            entry.path().parent_path().filename() == "bin") {
+            fs::remove(entry.path());
+            ++removed;
+        }
+    ASSERT_EQ(removed, 1);
+    bool copied = false;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(saved.parent_path()))
+        copied = copied || entry.path().extension() == ".flv";
+    ASSERT_TRUE(copied) << "the folder keeps an FLV copy of the clip";
+    ASSERT_TRUE(h.Open(saved));
+    CMediaElem* again = MediaDocument::GetFirstMedia(h.ActiveStage()->GetSketchView()->GetDocument());
+    ASSERT_TRUE(again && again->IsMediaVideoStream());
+    EXPECT_EQ(again->GetLabel().ToUtf8(), "clip");
+    EXPECT_EQ(Packets(*static_cast<CMediaVideoStream*>(again)), packets);
+    EXPECT_EQ(again->nextMedia, nullptr);
 }
 
 TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
@@ -277,6 +336,163 @@ TEST(ImportVideoWindow, TheComponentDeploymentScriptGetsTheElevenValues)
     ASSERT_TRUE(view->CanEditUndo(undo));
     EXPECT_EQ(undo.ToUtf8(), "Undo Import");
     EXPECT_FALSE(MediaDocument::GetFirstMedia(doc));
+}
+
+// Runs a script in the application's script host: its result, or "error: "
+// and the message.
+std::string Script(const std::u16string& code)
+{
+    JsksDoc* scope = JSInterp::GetInstance() ? JSInterp::GetInstance()->GetFirstScope() : nullptr;
+    if (!scope)
+        return "no scope";
+    CString result;
+    const std::u16string wrapped = u"(function () { try { " + code + u" } catch (e) { return 'error: ' + e.message; } })()";
+    JSInterp::ExecuteScript(scope, wrapped.c_str(), CString(u"check.jsks"), 1, CString(), &result);
+    return result.ToUtf8();
+}
+
+// The playback component's parameters of one placed instance, as
+// "name=value" joined by "|", with its size and centre in pixels.
+const char16_t* const kPlacedComponent =
+    u"var d = ks.getDocumentDOM(); var e = d.getTimeline().layers[0].frames[0].elements;"
+    u" if (e.length != 1) return 'elements ' + e.length; var c = e[0], p = c.parameters, out = [];"
+    u" for (var i = 0; i < p.length; ++i) out.push(p[i].name + '=' + p[i].value);"
+    u" out.push(c.libraryItem.name, Math.round(c.width) + 'x' + Math.round(c.height),"
+    u" Math.round(c.left + c.width / 2) + ',' + Math.round(c.top + c.height / 2)); return out.join('|');";
+
+// The shipped deployment scripts, run by the script host as the import
+// calls them: Import Video runs DeployVideoPreview.jsks, File > Import runs
+// DeployVideo.jsks; either places the installed "Video/VideoPlayback"
+// component at the stage's centre, sized to the video, with its source, skin
+// and skin colour and alpha, as one "Import" step; a URL source keeps the
+// URL and the default size; without the component the script stops with a
+// message that says so and nothing is placed.
+TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParameters)
+{
+    const fs::path folder = kestotest::ScratchFolder("import-video-component");
+    const fs::path clip = WriteClip(folder / "clip.flv");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    CComponentManager* manager = CComponentManager::GetInstance(true);
+    ASSERT_TRUE(manager);
+    const fs::path components = fs::path(manager->GetFolder().ToUtf8()) / "Video";
+    fs::create_directories(components);
+
+    // The component: a 40 by 30 movie clip with the playback parameters.
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
+    CSketchDoc* maker = h.ActiveStage()->GetSketchView()->GetDocument();
+    ASSERT_EQ(Script(u"var d = ks.getDocumentDOM(); d.addNewRectangle({left: 0, top: 0, right: 40, bottom: 30}, 0,"
+                     u" false, true); d.selectAll(); return d.convertToSymbol('movie clip', 'VideoPlayback',"
+                     u" 'top left').name;"),
+              "VideoPlayback");
+    auto* symbol = dynamic_cast<CDocumentPage*>(
+        maker->GetLibraryController()->GetItems().GetItemWithPath(CString(u"VideoPlayback")));
+    ASSERT_TRUE(symbol);
+    CPropertySymbol& definition = symbol->GetPropertySymbol();
+    definition.SetVisibleAsComponent(true);
+    const struct {
+        const char16_t* name;
+        ValueInfo::ValueType type;
+        const char16_t* value;
+    } parameters[] = {
+        {u"source", ValueInfo::kValueTypeVideoContentPath, u""},
+        {u"skin", ValueInfo::kValueTypeString, u""},
+        {u"skinBackgroundColor", ValueInfo::kValueTypeColor, u"#000000"},
+        {u"skinBackgroundAlpha", ValueInfo::kValueTypeNumber, u"1"},
+        {u"autoPlay", ValueInfo::kValueTypeBoolean, u"true"},
+    };
+    for (const auto& parameter : parameters) {
+        NameValueInfo p;
+        p.m_name = CString(parameter.name);
+        p.m_value.SetType(parameter.type);
+        p.m_value.SetValue(CString(parameter.value));
+        definition.m_userProps.Push(&p);
+    }
+    const fs::path package = components / "VideoPlayback.ksa";
+    ASSERT_EQ(maker->DoFileSaveAs(CString::FromUtf8(package.string()).GetString(), 10, false), maker);
+    maker->SetModifiedFlag(false);
+    ASSERT_TRUE(h.Choose({"File", "Close"}));
+    JSObjComponentPanel::ReloadComponents();
+
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    const fs::path shipped = fs::path(KESTO_EXAMPLES_DIR) / ".." / "resources" / "firstrun" / "JavaScript";
+    const fs::path preview = CVideoImport::DeploymentScriptPath(true).ToUtf8();
+    const fs::path plain = CVideoImport::DeploymentScriptPath(false).ToUtf8();
+    fs::create_directories(preview.parent_path());
+    fs::remove(plain);
+    fs::copy_file(shipped / "DeployVideoPreview.jsks", preview, fs::copy_options::overwrite_existing);
+
+    using Form = tarvel::model::VideoImportWizardModel;
+    auto answer = [&](int deployment, const char16_t* url) {
+        return [=](Form& form) {
+            form.m_deployment = deployment;
+            form.m_path = CString::FromUtf8(clip.string());
+            form.m_url = CString(url);
+            form.m_skinURL = CString(u"Skin \"A\".swf");
+            form.m_skinColor = CString(u"#333333");
+            form.m_skinAlpha = CString(u"0.5");
+            return 1;
+        };
+    };
+    const std::string content = CVideoImport::ComponentContentPath(*doc, CString::FromUtf8(clip.string()),
+                                                                   CString()).ToUtf8();
+    const std::string centre = Script(u"var d = ks.getDocumentDOM(); return d.width / 2 + ',' + d.height / 2;");
+    const std::string expected = "source=" + content +
+                                 "|skin=Skin \"A\".swf|skinBackgroundColor=#333333|skinBackgroundAlpha=0.5"
+                                 "|autoPlay=true|VideoPlayback|64x48|" + centre;
+
+    // Import Video, a local file: the preview script.
+    auto previous = tarvel::dialogs::SetVideoImportWizardAnswerer(answer(Form::kComponent, u""));
+    ASSERT_TRUE(h.Choose({"File", "Import", "Import Video..."}));
+    EXPECT_EQ(Script(kPlacedComponent), expected);
+    CString undo;
+    ASSERT_TRUE(view->CanEditUndo(undo));
+    EXPECT_EQ(undo.ToUtf8(), "Undo Import");
+    doc->Undo();
+    EXPECT_EQ(Script(u"return ks.getDocumentDOM().getTimeline().layers[0].frames[0].elements.length + ' ' +"
+                     u" ks.getDocumentDOM().library.items.length;"),
+              "0 0");
+
+    // File > Import of the same file runs the other script: missing at
+    // first, then shipped.
+    ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Stage..."}, {clip}));
+    EXPECT_EQ(Script(u"return ks.getDocumentDOM().getTimeline().layers[0].frames[0].elements.length;"), "0");
+    fs::copy_file(shipped / "DeployVideo.jsks", plain, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Stage..."}, {clip}));
+    // Import to Stage then centres what it placed in the visible area.
+    const std::string placed = Script(kPlacedComponent);
+    const std::string withoutCentre = expected.substr(0, expected.rfind('|') + 1);
+    EXPECT_EQ(placed.substr(0, withoutCentre.size()), withoutCentre) << placed;
+    EXPECT_EQ(placed.substr(withoutCentre.size(), 4), centre.substr(0, 4)) << placed;
+    ASSERT_TRUE(view->CanEditUndo(undo));
+    EXPECT_EQ(undo.ToUtf8(), "Undo Import");
+    doc->Undo();
+
+    // A video on a streaming server: the URL as it is, and the default size.
+    tarvel::dialogs::SetVideoImportWizardAnswerer(answer(Form::kComponentFromURL, u"rtmp://host/app/clip.flv"));
+    ASSERT_TRUE(h.Choose({"File", "Import", "Import Video..."}));
+    EXPECT_EQ(Script(kPlacedComponent),
+              "source=rtmp://host/app/clip.flv|skin=Skin \"A\".swf|skinBackgroundColor=#333333"
+              "|skinBackgroundAlpha=0.5|autoPlay=true|VideoPlayback|320x240|" + centre);
+    doc->Undo();
+
+    // Without the component: nothing placed, and the message names it.
+    fs::remove(package);
+    JSObjComponentPanel::ReloadComponents();
+    alerts.texts.clear();
+    ASSERT_TRUE(h.Choose({"File", "Import", "Import Video..."}));
+    tarvel::dialogs::SetVideoImportWizardAnswerer(previous);
+    EXPECT_EQ(Script(u"var d = ks.getDocumentDOM(); return d.getTimeline().layers[0].frames[0].elements.length + ' ' +"
+                     u" d.library.items.length;"),
+              "0 0");
+    bool told = false;
+    for (const auto& text : alerts.texts)
+        told = told || CString(text).ToUtf8().find("Video/VideoPlayback\" could not be placed") != std::string::npos;
+    EXPECT_TRUE(told) << (alerts.texts.empty() ? std::string("no message") : CString(alerts.texts[0]).ToUtf8());
+    fs::remove(preview);
+    fs::remove(plain);
 }
 
 }  // namespace
