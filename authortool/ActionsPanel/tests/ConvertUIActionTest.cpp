@@ -481,6 +481,25 @@ TEST(PicActionConverter, AButtonsOldActionWaitsInsideADefaultMouseHandler)
     EXPECT_EQ(Utf8(frame.GetActionText()), "ifFrameLoaded (8) {\n\tgotoAndPlay(3);\n}\n");
 }
 
+// The script a button reads from a schema-2 record holding `action`.
+std::string ButtonTextOf(const CPicAction& action)
+{
+    CPicAction one = action;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        one.Serialize(ar);
+        ar.Close();
+    }
+    std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetLength());
+    CPicSymbol button(false);
+    button.SetBehavior(1);
+    CMemFile in(bytes.data(), bytes.size());
+    CArchive ar(&in, CArchive::load);
+    button.Actions().SerializeOldAction(ar);
+    return Utf8(button.Actions().GetActionText());
+}
+
 // One old action cannot hold a block and its end: a button's handler closes
 // what the action opens and drops an end or else that has no block.
 TEST(PicActionConverter, AButtonsOneActionOpeningOrEndingABlockStillReadsAsAWholeHandler)
@@ -500,38 +519,12 @@ TEST(PicActionConverter, AButtonsOneActionOpeningOrEndingABlockStillReadsAsAWhol
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        CPicAction one = Action(c.type);
-        CMemFile file;
-        {
-            CArchive ar(&file, CArchive::store);
-            one.Serialize(ar);
-            ar.Close();
-        }
-        std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetLength());
-        CPicSymbol button(false);
-        button.SetBehavior(1);
-        CMemFile in(bytes.data(), bytes.size());
-        CArchive ar(&in, CArchive::load);
-        button.Actions().SerializeOldAction(ar);
-        EXPECT_EQ(Utf8(button.Actions().GetActionText()), c.text);
+        EXPECT_EQ(ButtonTextOf(Action(c.type)), c.text);
     }
     // The openers of the other blocks each get their own end.
     for (int type : {18, 22, 25}) {
         SCOPED_TRACE(type);
-        CPicAction one = Action(type);
-        CMemFile file;
-        {
-            CArchive ar(&file, CArchive::store);
-            one.Serialize(ar);
-            ar.Close();
-        }
-        std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetLength());
-        CPicSymbol button(false);
-        button.SetBehavior(1);
-        CMemFile in(bytes.data(), bytes.size());
-        CArchive ar(&in, CArchive::load);
-        button.Actions().SerializeOldAction(ar);
-        const std::string text = Utf8(button.Actions().GetActionText());
+        const std::string text = ButtonTextOf(Action(type));
         EXPECT_EQ(std::count(text.begin(), text.end(), '{'), std::count(text.begin(), text.end(), '}')) << text;
         EXPECT_EQ(text.rfind("\t}\n}"), text.size() - 4) << text;
     }
