@@ -187,6 +187,15 @@ CMediaBits* ExternalBitmap(CSketchDoc& doc, const char16_t* name)
 }
 
 // Writes a PNG of `width` by 1 pixels of one colour, dated `fromNow`.
+// The moment the files' times count from, taken once: two files written
+// "a minute ago" a moment apart get the same time, also when a second
+// turns between them.
+fs::file_time_type ExternalNow()
+{
+    static const fs::file_time_type now = fs::file_time_type::clock::now();
+    return now;
+}
+
 void ExternalPng(const fs::path& path, int32_t width, std::chrono::seconds fromNow)
 {
     fs::create_directories(path.parent_path());
@@ -195,7 +204,7 @@ void ExternalPng(const fs::path& path, int32_t width, std::chrono::seconds fromN
     ASSERT_FALSE(png.empty());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
                                                 static_cast<std::streamsize>(png.size()));
-    fs::last_write_time(path, fs::file_time_type::clock::now() + fromNow);
+    fs::last_write_time(path, ExternalNow() + fromNow);
 }
 
 void ExternalTouch(const fs::path& path, std::chrono::seconds fromNow)
@@ -203,7 +212,7 @@ void ExternalTouch(const fs::path& path, std::chrono::seconds fromNow)
     fs::create_directories(path.parent_path());
     if (!fs::exists(path))
         std::ofstream(path) << "x";
-    fs::last_write_time(path, fs::file_time_type::clock::now() + fromNow);
+    fs::last_write_time(path, ExternalNow() + fromNow);
 }
 
 int32_t ExternalWidth(CMediaBits* item)
@@ -285,7 +294,7 @@ void ExternalWav(const fs::path& path, int rate, int channels, int frames, std::
             samples.push_back(static_cast<int16_t>(i * 10 + c * 1000));
     EXPECT_EQ(frames, sf_writef_short(file, samples.data(), frames));
     sf_close(file);
-    fs::last_write_time(path, fs::file_time_type::clock::now() + fromNow);
+    fs::last_write_time(path, ExternalNow() + fromNow);
 }
 
 // The 16-bit samples of a WAV file at one of the movie rates, read by the
