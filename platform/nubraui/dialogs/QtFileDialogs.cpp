@@ -36,6 +36,22 @@ FileDialogResult RunQtDialog(FileDialogKind kind, const FileDialogRequest& reque
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters[request.filterIndex]);
     }
+    if (kind == FileDialogKind::kSaveAs) {
+        // The dialog adds the selected type's extension itself, so the
+        // replace question it asks is about the file that will be written.
+        // Several extensions, or every file, add none.
+        auto suffixFor = [&request](int index) {
+            if (index < 0 || index >= static_cast<int>(request.filters.size()))
+                return QString();
+            const std::u16string& extension = request.filters[static_cast<size_t>(index)].extension;
+            return extension.find_first_of(u"*;") == std::u16string::npos ? ToQ(extension) : QString();
+        };
+        dialog.setDefaultSuffix(suffixFor(request.filterIndex));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &filters, suffixFor](const QString& filter) {
+                             dialog.setDefaultSuffix(suffixFor(static_cast<int>(filters.indexOf(filter))));
+                         });
+    }
     if (!request.initialFolder.empty() && QDir(ToQ(request.initialFolder)).exists())
         dialog.setDirectory(ToQ(request.initialFolder));
     if (kind == FileDialogKind::kSaveAs && !request.suggestedName.empty())

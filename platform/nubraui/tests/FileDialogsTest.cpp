@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -176,13 +179,80 @@ TEST(QtFileDialogs, SaveAsShowsTheFiltersFolderAndNameAndAnswersTheChoice)
     EXPECT_EQ(filters, (QStringList{"Kesto Document (*.ksa)", "Kesto Uncompressed Document (*.xks)"}));
     EXPECT_EQ(selectedFilter, "Kesto Uncompressed Document (*.xks)");
     EXPECT_EQ(directory, qFolder);
-    EXPECT_TRUE(suggested.endsWith("Untitled-1")) << suggested.toStdString();
+    // The name shows with the selected type's extension.
+    EXPECT_TRUE(suggested.endsWith("Untitled-1.xks")) << suggested.toStdString();
     ASSERT_TRUE(result.chosen);
     EXPECT_EQ(result.filterIndex, 1);
     EXPECT_EQ(result.paths, std::vector<std::u16string>{(folder / "Chosen.xks").u16string()});
 
     WhenTheDialogShows([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_FALSE(OS_FileSaveAsDialog({u"Save As", {kKsa, kXks}, 0, u"x", folder.u16string()}).chosen);
+    SetFileDialogBackend({});
+}
+
+// A name typed without its extension is asked about as the file that will be
+// written: the dialog adds the type's extension before its replace question.
+TEST(QtFileDialogs, SaveAsAsksAboutReplacingTheFileWithTheTypesExtension)
+{
+    InstallQtFileDialogs();
+    const auto folder = DialogScratch("replace");
+    std::ofstream(folder / "Chosen.xks") << "x";
+    const QString qFolder = QString::fromStdString(folder.string());
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replace" : "keep");
+        QString asked;
+        bool stillOpen = false;
+        WhenTheDialogShows([&](QFileDialog& dialog) {
+            auto answer = std::make_shared<std::function<void()>>();
+            *answer = [&, answer] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    asked = box->text();
+                    if (QAbstractButton* button = box->button(replace ? QMessageBox::Yes : QMessageBox::No))
+                        button->click();
+                    else
+                        box->reject();
+                } else {
+                    QTimer::singleShot(10, *answer);
+                }
+            };
+            QTimer::singleShot(0, *answer);
+            dialog.selectFile(qFolder + "/Chosen");
+            static_cast<QDialog&>(dialog).accept();
+            stillOpen = dialog.isVisible();
+            if (stillOpen)
+                dialog.reject();
+        });
+        const FileDialogResult result =
+            OS_FileSaveAsDialog({u"Save As", {kKsa, kXks}, 1, u"Untitled-1", folder.u16string()});
+        EXPECT_TRUE(asked.contains("Chosen.xks")) << asked.toStdString();
+        EXPECT_EQ(stillOpen, !replace);
+        EXPECT_EQ(result.chosen, replace);
+        if (replace) {
+            EXPECT_EQ(result.paths, std::vector<std::u16string>{(folder / "Chosen.xks").u16string()});
+            EXPECT_FALSE(result.extensionAdded);
+        }
+    }
+
+    // Another type picked in the dialog gives its own extension.
+    WhenTheDialogShows([&](QFileDialog& dialog) {
+        auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+        EXPECT_NE(types, nullptr);
+        if (!types) {
+            dialog.reject();
+            return;
+        }
+        // What a pick from the list sends.
+        types->setCurrentIndex(0);
+        emit types->activated(0);
+        emit types->textActivated(types->itemText(0));
+        dialog.selectFile(qFolder + "/Chosen");
+        static_cast<QDialog&>(dialog).accept();
+    });
+    const FileDialogResult other =
+        OS_FileSaveAsDialog({u"Save As", {kKsa, kXks}, 1, u"Untitled-1", folder.u16string()});
+    ASSERT_TRUE(other.chosen);
+    EXPECT_EQ(other.filterIndex, 0);
+    EXPECT_EQ(other.paths, std::vector<std::u16string>{(folder / "Chosen.ksa").u16string()});
     SetFileDialogBackend({});
 }
 
