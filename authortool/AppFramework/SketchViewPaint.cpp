@@ -113,6 +113,25 @@ void PaintGroup(CPicObj* group, const ShapePaint& paint)
 
 namespace {
 
+// Whether a paint change has anything of the view to reach: selected parts
+// of a drawing, a selected object, or the text being edited. Without one
+// the change only sets the colours for what is drawn next, and the
+// document is left as it was.
+bool SelectionTakesPaint(CSketchView* view)
+{
+    if (view->ActiveText())
+        return true;
+    CViewParentIter iter(view, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        if (ShapeHasSelection(&frame->shape))
+            return true;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsSelected())
+                return true;
+    }
+    return false;
+}
+
 // The paint targets of the view's editable frames: each frame's selected
 // drawing parts, then each selected child by the first rule that fits.
 // A drawing held as a symbol takes the change through its own setter.
@@ -204,7 +223,7 @@ void CSketchView::HandleStrokeChanged(bool skipApply)
 
 void CSketchView::ApplyNewFillColor(const SHAPE_FILL& fill, bool noFill)
 {
-    if (!m_page || !IsActiveView())
+    if (!m_page || !IsActiveView() || !SelectionTakesPaint(this))
         return;
     if (TOOL* tool = CKestoToolManager::GetInstance()->GetActiveTool(); tool && !tool->AllowFillChangeOnSelection())
         return;
@@ -275,7 +294,7 @@ void CSketchView::ApplyTextColour(CTextStyle& style)
 
 void CSketchView::ApplyNewStrokeColor(const CColorDef& colour, bool noStroke)
 {
-    if (!m_page || !IsActiveView())
+    if (!m_page || !IsActiveView() || !SelectionTakesPaint(this))
         return;
     if (noStroke) {
         SHAPE_LINE empty;
@@ -312,7 +331,7 @@ void CSketchView::ApplyNewStrokeColor(const CColorDef& colour, bool noStroke)
 
 void CSketchView::ApplyNewStrokeStyle(const SHAPE_LINE& line, bool removing)
 {
-    if (!m_page || !IsActiveView())
+    if (!m_page || !IsActiveView() || !SelectionTakesPaint(this))
         return;
     const bool remove = removing || line.thickness == 0;
     // A removal takes the strokes away whatever their colour; otherwise a
@@ -342,6 +361,8 @@ void CSketchView::ApplyNewStrokeSize(const SHAPE_LINE& line, bool noArgument, bo
     if (!noArgument)
         descriptor.SetArguments(1, line.thickness / 20.0);
     if (undoable) {
+        if (!SelectionTakesPaint(this))
+            return;
         RunAsUndoStep(m_page, descriptor, [&] { ApplyTempNewStrokeSize(line, false, true, false); });
     } else {
         ApplyTempNewStrokeSize(line, false, false, preview);
@@ -366,7 +387,7 @@ void CSketchView::ApplyTempNewStrokeSize(const SHAPE_LINE& line, bool, bool, boo
 
 void CSketchView::ApplyNewStrokePattern(const SHAPE_LINE& line, bool)
 {
-    if (!m_page || !IsActiveView())
+    if (!m_page || !IsActiveView() || !SelectionTakesPaint(this))
         return;
     TransactionDescriptor descriptor(kEditStrokeStyle);
     descriptor.SetArguments(
@@ -382,7 +403,7 @@ void CSketchView::ApplyNewStrokePattern(const SHAPE_LINE& line, bool)
 
 void CSketchView::ApplyNewStrokeParameters(const SHAPE_LINE& line, int parameter, bool)
 {
-    if (!m_page || !IsActiveView() || parameter < 0 || parameter > 4)
+    if (!m_page || !IsActiveView() || parameter < 0 || parameter > 4 || !SelectionTakesPaint(this))
         return;
     TransactionDescriptor descriptor(kEditStrokeEdit);
     SetDescriptorForStroke(line, parameter, descriptor);

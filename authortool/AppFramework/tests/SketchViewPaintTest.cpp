@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/ColorDef.h"
@@ -147,6 +149,46 @@ TEST(SketchViewPaint, AColourDragIsOneStepNamedAfterTheFinalFill)
     EXPECT_EQ(before + 2, s.Steps());
     s.view.HandleEditUndo();
     EXPECT_EQ(kPaintGreen, PaintFillAt(box, {500, 500}));
+}
+
+// With nothing selected a change of colour or stroke only sets what is
+// drawn next: no step, and the document stays unmodified.
+TEST(SketchViewPaint, WithNothingSelectedAChangeLeavesTheDocumentUnmodified)
+{
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 40;
+    const std::pair<const char*, std::function<void(PaintActiveView&)>> changes[] = {
+        {"fill", [](PaintActiveView& v) { v.ApplyNewFillColor(PaintSolid(kPaintGreen), false); }},
+        {"no fill", [](PaintActiveView& v) { v.ApplyNewFillColor(PaintSolid(kPaintGreen), true); }},
+        {"stroke colour", [](PaintActiveView& v) { v.ApplyNewStrokeColor(CColorDef(PaintSolid(kPaintBlue)), false); }},
+        {"no stroke", [](PaintActiveView& v) { v.ApplyNewStrokeColor(CColorDef(PaintSolid(kPaintBlue)), true); }},
+        {"stroke size", [line](PaintActiveView& v) { v.ApplyNewStrokeSize(line, false, true, false); }},
+        {"stroke pattern", [line](PaintActiveView& v) { v.ApplyNewStrokePattern(line, false); }},
+        {"stroke parameter", [line](PaintActiveView& v) { v.ApplyNewStrokeParameters(line, 1, false); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        PaintScene s;
+        auto* box = new CPicShape;
+        s.frame->AddChild(box);
+        AddFilledRect(box, SRECT{0, 1000, 0, 1000}, kRed);
+        PaintAddStroke(box, SRECT{0, 1000, 0, 1000}, 20);
+        box->SetObjectBits(CPicShape::kDrawingObject);
+        s.Settle();
+        s.d.doc.SetModifiedFlag(false);
+        const int before = s.Steps();
+        change(s.view);
+        EXPECT_FALSE(s.d.doc.IsModified());
+        EXPECT_EQ(before, s.Steps());
+        EXPECT_EQ(kRed, PaintFillAt(box, {500, 500}));
+
+        // Selected, the same change is a step and modifies the document.
+        box->Select(true, true);
+        change(s.view);
+        EXPECT_TRUE(s.d.doc.IsModified());
+        EXPECT_EQ(before + 1, s.Steps());
+    }
 }
 
 TEST(SketchViewPaint, EachKindOfSelectedObjectTakesTheFill)
