@@ -6,6 +6,9 @@
 // document saved as a package and as a folder opens again with the
 // container's box, matrix, name and markup, the folder's XML read by an
 // independent reader; saved for version 10 the container alone is kept.
+// A drawing held as a shape symbol shows its artwork, takes the paint
+// bucket as one step that Undo takes back, and comes back from a binary
+// save with its class, its artwork and the bucket's colour.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
@@ -16,6 +19,13 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShapeObj.h"
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
+#include "ColorManagement/TarvelColorDef.h"
+#include "ColorManagement/standin/ColorManager.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeStyle.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -262,6 +272,114 @@ TEST(ScriptObjectWindow, ObjectsShowTheirBoxScaleAsOneStepAndComeBackFromBothSav
     const SRECT keptBounds = BoundsOf(kept[0]);
     EXPECT_EQ(keptBounds.xmin, textBounds.xmin);
     EXPECT_EQ(keptBounds.ymin, textBounds.ymin);
+}
+
+// The fill colour of the drawing's artwork at a point of it (twips).
+uint32_t ArtworkColourAt(CPicShapeObj* drawing, SPOINT twips)
+{
+    CPicShape* art = drawing ? drawing->GetTheParent() : nullptr;
+    if (!art)
+        return 0;
+    PointShift(&twips, shapeUnitShift);
+    SHAPE_FILL fill{};
+    if (SHAPE_CONTOUR* area = ShapeFindContour(&art->shape, &twips))
+        ShapeGetFill(&art->shape, area->fill & styleIndexMask, &fill);
+    return fill.color.all;
+}
+
+// The grab's colour at a stage point (twips).
+QRgb StageColourAt(AppWindowHarness& h, SPOINT twips)
+{
+    SketchViewPanel* stage = h.ActiveStage();
+    const QImage grab = stage->GetScrollView()->viewport()->grab().toImage();
+    const QPoint at = AppWindowHarness::ViewportPoint(*stage, twips) * grab.devicePixelRatio();
+    return grab.rect().contains(at) ? grab.pixel(at) : 0;
+}
+
+TEST(ScriptObjectWindow, AShapeSymbolShowsItsArtworkTakesTheBucketAsOneStepAndComesBackFromABinarySave)
+{
+    constexpr uint32_t kRed = 0xffff0000u;
+    constexpr uint32_t kBlue = 0xff0000ffu;
+    const fs::path folder = kestotest::ScratchFolder("window-shape-symbol");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+    ASSERT_TRUE(key);
+    h.Settle();
+    SRECT visible;
+    view->ViewRect(&visible, false);
+    ASSERT_GT(visible.xmax - visible.xmin, 4000);
+    ASSERT_GT(visible.ymax - visible.ymin, 3000);
+
+    // A red rectangle of 2000 x 1000 twips held by a graphic symbol's page
+    // that the Library does not list, placed as a drawing object.
+    auto* page = new CDocumentPage(doc);
+    page->Create(doc, true);
+    page->SetSymbolType(CDocumentPage::kGraphic);
+    page->SetLabel(u"Drawing");
+    doc->AddSymbol(page, doc->GetFirstSymbol(), false);
+    picshapetest::AddFilledRect(page->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 2000, 0, 1000},
+                                kRed);
+    auto* drawing = new CPicShapeObj(false);
+    key->AddChild(drawing);
+    drawing->Attach(page);
+    const int32_t left = visible.xmin + 1000, top = visible.ymin + 1000;
+    MATRIX at{fixed1, 0, 0, fixed1, left, top};
+    drawing->SetMatrix(&at);
+    drawing->AddPersistentDataItem(new CStringPersistentData(CString(u"shapeType"), CString(u"rectangle")));
+    doc->FreeTransactions(0);
+    view->InvalidateDocRect(nullptr, false, true);
+    h.Settle();
+
+    const SPOINT middle{left + 1000, top + 500};
+    EXPECT_EQ(qRed(StageColourAt(h, middle)), 255);
+    EXPECT_EQ(qBlue(StageColourAt(h, middle)), 0);
+    EXPECT_GT(qRed(StageColourAt(h, SPOINT{left + 3000, top + 500})), 200) << "white beside it";
+    EXPECT_GT(qBlue(StageColourAt(h, SPOINT{left + 3000, top + 500})), 200);
+
+    // The paint bucket with a blue fill: one step, which Undo takes back.
+    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 1, 1}, true));
+    h.Key(Qt::Key_K);
+    h.ClickStage(middle);
+    EXPECT_EQ(ArtworkColourAt(drawing, SPOINT{1000, 500}), kBlue);
+    EXPECT_EQ(h.UndoText().toStdString().rfind("Undo ", 0), 0u) << h.UndoText().toStdString();
+    EXPECT_EQ(qBlue(StageColourAt(h, middle)), 255);
+    const QString bucketStep = h.UndoText();
+    ASSERT_TRUE(h.Choose({"Edit", bucketStep}));
+    EXPECT_EQ(ArtworkColourAt(drawing, SPOINT{1000, 500}), kRed);
+    EXPECT_EQ(qRed(StageColourAt(h, middle)), 255);
+    ASSERT_TRUE(h.Choose({"Edit", QString(bucketStep).replace("Undo", "Redo")}));
+    EXPECT_EQ(ArtworkColourAt(drawing, SPOINT{1000, 500}), kBlue);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+
+    // Saved as a binary document and opened again: the drawing keeps its
+    // class, its data, its place and the bucket's colour.
+    const fs::path binary = folder / "Drawing10.ksa";
+    ASSERT_TRUE(doc->DoFileSaveAs(kestotest::U16(binary).c_str(), 10, false));
+    h.Settle();
+    ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    CSketchDoc* again = SketchDocOf(h.Open(binary));
+    ASSERT_TRUE(again);
+    CDocumentPage* scene = again->GetFirstPage();
+    ASSERT_TRUE(scene && scene->GetContent());
+    CPicLayer* layer = scene->GetContent()->GetLayerFromIndex(0);
+    ASSERT_TRUE(layer && layer->FindFrame(0));
+    CPicShapeObj* back = nullptr;
+    for (CPicObj* child = layer->FindFrame(0)->GetFirstChild(); child; child = child->GetNext())
+        if (auto* found = mivrel::DynamicDowncast<CPicShapeObj>(child))
+            back = found;
+    ASSERT_TRUE(back);
+    EXPECT_EQ(ArtworkColourAt(back, SPOINT{1000, 500}), kBlue);
+    const SRECT placed = BoundsOf(back);
+    EXPECT_NEAR(placed.xmin, left, 20);
+    EXPECT_NEAR(placed.ymin, top, 20);
+    h.Settle();
+    EXPECT_EQ(qBlue(StageColourAt(h, middle)), 255);
+    EXPECT_EQ(qRed(StageColourAt(h, middle)), 0);
 }
 
 } // namespace
