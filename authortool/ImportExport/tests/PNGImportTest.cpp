@@ -495,4 +495,39 @@ TEST(PNGImport, LargeImagesReadWhileMeasuredGiveTheSamePixelsAndChoice)
     }
 }
 
+TEST(PNGImport, ImagesOfManyMegabytesComeWhole)
+{
+    // 1450 x 1450 pixels: more than 8 MB of pixel memory, whose pages are
+    // claimed ahead of the decoder. Every pixel arrives, read beside the
+    // trials and without them.
+    PngSpec spec;
+    spec.width = 1450;
+    spec.height = 1450;
+    spec.colorType = 2;
+    spec.samples.reserve(static_cast<size_t>(spec.width) * spec.height * 3);
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x) {
+            spec.samples.push_back(static_cast<uint16_t>(x & 0xFF));
+            spec.samples.push_back(static_cast<uint16_t>(y & 0xFF));
+            spec.samples.push_back(static_cast<uint16_t>((x ^ y) & 0xFF));
+        }
+    const std::vector<uint8_t> bytes = PngBytes(spec);
+    for (int32_t kind : {CMediaBits::kLossless, CMediaBits::kPhotoImported}) {
+        SCOPED_TRACE(kind);
+        CMediaBits item;
+        item.compressionKind = kind;
+        ASSERT_TRUE(ImportPNG(CString(), nullptr, &item, false, nullptr, false, bytes.data(), bytes.size(), true));
+        ASSERT_EQ(item.bitmap.width, spec.width);
+        ASSERT_EQ(item.bitmap.height, spec.height);
+        int64_t wrong = 0;
+        for (int32_t y = 0; y < spec.height; ++y)
+            for (int32_t x = 0; x < spec.width; ++x) {
+                const uint32_t expected = 0xFF000000u | static_cast<uint32_t>(x & 0xFF) << 16 |
+                                          static_cast<uint32_t>(y & 0xFF) << 8 | static_cast<uint32_t>((x ^ y) & 0xFF);
+                wrong += item.bitmap.GetRGBPixel(x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 } // namespace
