@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <thread>
@@ -34,8 +35,20 @@ struct Band {
     bool withTable = false;
     std::atomic<size_t>* total = nullptr;
     const std::atomic<size_t>* limit = nullptr;
+    // While the JPEG trial runs: its output so far (a lower bound of its
+    // tag), else the largest size. The band waits while the lossless
+    // output is past it, since the stream may turn out needless; null
+    // lets the band run on.
+    const std::atomic<size_t>* pace = nullptr;
+    // An earlier band whose stream, if this band's bytes and the 32 KB
+    // before them are the same as its own, has this band's size too.
+    Band* twin = nullptr;
     bool failed = false;
     bool stopped = false;
+    // The band's own output, and whether it is known (then `made` and the
+    // flags above are final).
+    size_t made = 0;
+    std::atomic<bool> finished{false};
 };
 
 // The `count` bytes of the stream that end just before row `row` (fewer at
@@ -58,12 +71,48 @@ std::vector<uint8_t> BytesBefore(const LosslessBitmapData& data, int32_t row, si
     return bytes;
 }
 
-void RunBand(Band& band)
+enum class TwinCheck { Same, Different, Withdrawn };
+
+// Whether the band's stream input (its dictionary and rows) is byte for
+// byte its twin's, reading each row once it is final. A stream row is made
+// from the bitmap row of the same index alone, so equal bitmap rows give
+// equal stream rows.
+TwinCheck CompareWithTwin(const Band& band)
 {
-    if (band.rows && !band.rows->WaitFor(band.first)) {
-        band.stopped = true;
-        return;
+    const Band& twin = *band.twin;
+    if (twin.withTable || band.withTable || twin.last - twin.first != band.last - band.first)
+        return TwinCheck::Different;
+    if (BytesBefore(*band.data, band.first, kWindow) != BytesBefore(*band.data, twin.first, kWindow))
+        return TwinCheck::Different;
+    const SBitmapCore* source = band.data->Source();
+    const auto rowBytes = static_cast<size_t>(source->rowBytes);
+    const int32_t shift = band.first - twin.first;
+    for (int32_t y = band.first; y < band.last; ++y) {
+        if (band.rows && !band.rows->WaitFor(y + 1))
+            return TwinCheck::Withdrawn;
+        const uint8_t* mine = source->bits + static_cast<int64_t>(y) * source->rowBytes;
+        const uint8_t* theirs = source->bits + static_cast<int64_t>(y - shift) * source->rowBytes;
+        if (std::memcmp(mine, theirs, rowBytes) != 0)
+            return TwinCheck::Different;
     }
+    return TwinCheck::Same;
+}
+
+// Waits while the lossless output is past the JPEG trial's so far.
+void FollowJpeg(const Band& band)
+{
+    if (!band.pace)
+        return;
+    for (;;) {
+        const size_t jpeg = band.pace->load(std::memory_order_acquire);
+        if (band.total->load() <= jpeg)
+            return;
+        band.pace->wait(jpeg, std::memory_order_acquire);
+    }
+}
+
+void CompressBand(Band& band)
+{
     z_stream stream{};
     if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         band.failed = true;
@@ -90,6 +139,7 @@ void RunBand(Band& band)
             }
             made += sizeof out - stream.avail_out;
         } while (stream.avail_out == 0);
+        band.made += made;
         if (made > 0 && band.total->fetch_add(made) + made > band.limit->load())
             band.stopped = true;
     };
@@ -100,6 +150,7 @@ void RunBand(Band& band)
             band.stopped = true;
             break;
         }
+        FollowJpeg(band);
         band.data->Row(y, row.data());
         pump(row.data(), row.size(), Z_NO_FLUSH);
         if (band.total->load() > band.limit->load())
@@ -110,9 +161,47 @@ void RunBand(Band& band)
     deflateEnd(&stream);
 }
 
+void RunBand(Band& band)
+{
+    struct Finish {
+        Band& band;
+        ~Finish()
+        {
+            band.finished.store(true, std::memory_order_release);
+            band.finished.notify_all();
+        }
+    } finish{band};
+    if (band.rows && !band.rows->WaitFor(band.first)) {
+        band.stopped = true;
+        return;
+    }
+    if (band.twin) {
+        const TwinCheck check = CompareWithTwin(band);
+        if (check == TwinCheck::Withdrawn) {
+            band.stopped = true;
+            return;
+        }
+        if (check == TwinCheck::Same) {
+            // The same input gives the same stream: the twin's size, once known.
+            Band& twin = *band.twin;
+            twin.finished.wait(false, std::memory_order_acquire);
+            band.failed = twin.failed;
+            band.stopped = twin.stopped;
+            if (!band.failed && !band.stopped) {
+                band.made = twin.made;
+                if (band.total->fetch_add(band.made) + band.made > band.limit->load())
+                    band.stopped = true;
+            }
+            return;
+        }
+    }
+    CompressBand(band);
+}
+
 // The JPEG tag as DefineBitsJPEG writes it without an alpha plane: the long
 // tag header and the id, the tables' datastream and the image's.
-size_t OpaqueJpegTagSize(SBitmap& bitmap, const JPEGRowWait& beforeRow)
+// With `soFar` the size written so far is told before each row.
+size_t OpaqueJpegTagSize(SBitmap& bitmap, const JPEGRowWait& beforeRow, std::atomic<size_t>* soFar = nullptr)
 {
     constexpr size_t kHeaderAndId = 6 + 2;
     CSMemFile memory(size_t{1} << 16);
@@ -121,12 +210,30 @@ size_t OpaqueJpegTagSize(SBitmap& bitmap, const JPEGRowWait& beforeRow)
     const SRECT stage{0, 1000, 0, 1000};
     recorder.Create(&stage, 0xA0000, 4, kSwfCompressionNone);
     const int before = recorder.GetPos();
+    JPEGRowWait wait = beforeRow;
+    if (soFar)
+        wait = [&](int32_t y) {
+            const size_t written = kHeaderAndId + static_cast<size_t>(recorder.GetPos() - before);
+            if (written != soFar->load(std::memory_order_relaxed)) {
+                soFar->store(written, std::memory_order_release);
+                soFar->notify_all();
+            }
+            if (beforeRow)
+                beforeRow(y);
+        };
     {
         JPEGRecordState state;
         WriteJPEGTables(&state, &recorder, kJpegQuality);
-        WriteJPEGImage(&state, &bitmap, 0, 0, beforeRow);
+        WriteJPEGImage(&state, &bitmap, 0, 0, wait);
     }
     return kHeaderAndId + static_cast<size_t>(recorder.GetPos() - before);
+}
+
+// No more waiting on the JPEG trial's progress.
+void ReleasePace(std::atomic<size_t>& pace)
+{
+    pace.store(std::numeric_limits<size_t>::max(), std::memory_order_release);
+    pace.notify_all();
 }
 
 // What a transparent bitmap's JPEG tag adds: the offset of the alpha plane
@@ -176,9 +283,12 @@ int BandsFor(const LosslessBitmapData& data, int bands)
 
 // Both trials of a bitmap whose rows are final, or become final through
 // `rows` while the trials run (then `startFill` starts the filler thread
-// once the bands are running).
+// once the bands are running). With `shortcuts` the bands that run beside
+// the JPEG trial wait while their output is past the JPEG tag's so far,
+// and a band whose input repeats the band before takes its size: work
+// saved without changing any size.
 TagSizes RunTrials(SBitmap& bitmap, const LosslessBitmapData& data, int bands, RowProgress* rows,
-                   const std::function<void()>& startFill, const std::function<void()>& joinFill)
+                   const std::function<void()>& startFill, const std::function<void()>& joinFill, bool shortcuts)
 {
     TagSizes sizes;
     const SBitmapCore* source = data.Source();
@@ -186,6 +296,8 @@ TagSizes RunTrials(SBitmap& bitmap, const LosslessBitmapData& data, int bands, R
     constexpr size_t kWrapper = 6;
     std::atomic<size_t> total{0};
     std::atomic<size_t> limit{std::numeric_limits<size_t>::max()};
+    std::atomic<size_t> pace{0};
+    const bool together = bands > 1 || rows;
     std::vector<Band> parts(static_cast<size_t>(bands));
     for (int b = 0; b < bands; ++b) {
         Band& band = parts[static_cast<size_t>(b)];
@@ -196,6 +308,10 @@ TagSizes RunTrials(SBitmap& bitmap, const LosslessBitmapData& data, int bands, R
         band.withTable = b == 0;
         band.total = &total;
         band.limit = &limit;
+        if (shortcuts && together)
+            band.pace = &pace;
+        if (shortcuts && b >= 2)
+            band.twin = &parts[static_cast<size_t>(b - 1)];
     }
     const auto header = static_cast<size_t>(data.HeaderSize()) + kWrapper;
     JPEGRowWait wait;
@@ -204,7 +320,7 @@ TagSizes RunTrials(SBitmap& bitmap, const LosslessBitmapData& data, int bands, R
             if (!rows->WaitFor(y + 1))
                 throw RowsWithdrawn{};
         };
-    if (bands == 1 && !rows) {
+    if (!together) {
         // Small bitmaps: the JPEG tag first, then the lossless stream up to it.
         sizes.jpeg = OpaqueJpegTagSize(bitmap, wait);
         if (bitmap.transparent)
@@ -216,6 +332,7 @@ TagSizes RunTrials(SBitmap& bitmap, const LosslessBitmapData& data, int bands, R
         workers.reserve(parts.size());
         auto stopAll = [&] {
             limit = 0;
+            ReleasePace(pace);
             if (rows)
                 rows->Stop();
             for (std::thread& worker : workers)
@@ -228,7 +345,7 @@ TagSizes RunTrials(SBitmap& bitmap, const LosslessBitmapData& data, int bands, R
                 workers.emplace_back(RunBand, std::ref(band));
             if (startFill)
                 startFill();
-            sizes.jpeg = OpaqueJpegTagSize(bitmap, wait);
+            sizes.jpeg = OpaqueJpegTagSize(bitmap, wait, shortcuts ? &pace : nullptr);
         } catch (const RowsWithdrawn&) {
             stopAll();
             sizes.losslessComplete = false;
@@ -246,6 +363,7 @@ TagSizes RunTrials(SBitmap& bitmap, const LosslessBitmapData& data, int bands, R
         if (bitmap.transparent)
             sizes.jpeg += AlphaPlaneSize(bitmap);
         limit = sizes.jpeg > header ? sizes.jpeg - header : 0;
+        ReleasePace(pace);
         for (std::thread& worker : workers)
             worker.join();
     }
@@ -254,7 +372,10 @@ TagSizes RunTrials(SBitmap& bitmap, const LosslessBitmapData& data, int bands, R
         stopped = stopped || band.stopped;
         failed = failed || band.failed;
     }
-    sizes.losslessComplete = !stopped && !failed;
+    // A stream that ran to its end past the limit (before the limit was
+    // known) counts as stopped, as it would have been with the limit known:
+    // the outcome does not hang on which trial finished first.
+    sizes.losslessComplete = !stopped && !failed && total.load() <= limit.load();
     sizes.lossless = sizes.losslessComplete ? header + total.load() : std::numeric_limits<size_t>::max();
     return sizes;
 }
@@ -302,7 +423,7 @@ bool RowProgress::WaitFor(int32_t rows)
     }
 }
 
-TagSizes MeasureTags(SBitmap& bitmap, int bands)
+TagSizes MeasureTags(SBitmap& bitmap, int bands, bool shortcuts)
 {
     const LosslessBitmapData data(&bitmap, true);
     const SBitmapCore* source = data.Source();
@@ -314,10 +435,10 @@ TagSizes MeasureTags(SBitmap& bitmap, int bands)
         sizes.lossless = std::numeric_limits<size_t>::max();
         return sizes;
     }
-    return RunTrials(bitmap, data, BandsFor(data, bands), nullptr, {}, {});
+    return RunTrials(bitmap, data, BandsFor(data, bands), nullptr, {}, {}, shortcuts);
 }
 
-bool FillAndMeasure(SBitmap& bitmap, const RowFiller& fill, TagSizes& sizes, int bands)
+bool FillAndMeasure(SBitmap& bitmap, const RowFiller& fill, TagSizes& sizes, int bands, bool shortcuts)
 {
     sizes = TagSizes{};
     // The lossless tag's layout depends on the transparency only through
@@ -330,7 +451,7 @@ bool FillAndMeasure(SBitmap& bitmap, const RowFiller& fill, TagSizes& sizes, int
         RowProgress progress(source ? source->height : 0);
         if (!fill(progress))
             return false;
-        sizes = MeasureTags(bitmap, 1);
+        sizes = MeasureTags(bitmap, 1, shortcuts);
         return true;
     }
     RowProgress progress(source->height);
@@ -356,7 +477,7 @@ bool FillAndMeasure(SBitmap& bitmap, const RowFiller& fill, TagSizes& sizes, int
             filler.join();
     };
     try {
-        sizes = RunTrials(bitmap, data, chosen, &progress, startFill, joinFill);
+        sizes = RunTrials(bitmap, data, chosen, &progress, startFill, joinFill, shortcuts);
     } catch (...) {
         joinFill();
         throw;

@@ -13,6 +13,12 @@
 // rows from the top (FillAndMeasure): each trial reads a row once it is
 // final, so the encoding keeps pace with the decoding instead of following
 // it. The sizes are the same as for the finished bitmap.
+//
+// Two savings leave every size as it is: while the JPEG trial runs, the
+// bands wait whenever their output together is past the JPEG output so far
+// (a photo's lossless stream is mostly not needed to its end), and a band
+// whose input and 32 KB before it repeat the band before it takes that
+// band's size instead of compressing the same bytes again.
 #pragma once
 
 #include <atomic>
@@ -63,15 +69,20 @@ private:
 using RowFiller = std::function<bool(RowProgress& progress)>;
 
 // The tag sizes of the bitmap (32-bit or indexed, with pixels); `bands`
-// 0 lets the size of the bitmap and the processor count choose.
-TagSizes MeasureTags(SBitmap& bitmap, int bands = 0);
+// 0 lets the size of the bitmap and the processor count choose. The
+// lossless size counts only when it is at most the JPEG tag's: a measure
+// past it is stopped (`losslessComplete` false) however far it ran.
+// `shortcuts` false measures the plain way: every band compressed and none
+// held back by the JPEG trial (same sizes, more work).
+TagSizes MeasureTags(SBitmap& bitmap, int bands = 0, bool shortcuts = true);
 
 // Fills the bitmap (its geometry and pixel memory made, its rows not yet)
 // through `fill` and measures both tags of the result. With more than one
 // band the filler runs on a worker thread while the trials read its rows
 // as they become final; otherwise it runs first, on the calling thread.
 // False when the filler failed (`sizes` then mean nothing).
-bool FillAndMeasure(SBitmap& bitmap, const RowFiller& fill, TagSizes& sizes, int bands = 0);
+bool FillAndMeasure(SBitmap& bitmap, const RowFiller& fill, TagSizes& sizes, int bands = 0,
+                    bool shortcuts = true);
 
 // True when the lossless tag is strictly smaller than the JPEG tag.
 bool LosslessIsSmaller(const TagSizes& sizes);

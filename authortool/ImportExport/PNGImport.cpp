@@ -1,9 +1,12 @@
 #include "ImportExport/PNGImport.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <vector>
 #include <sys/mman.h>
 
@@ -296,21 +299,81 @@ bool IsPasteFile(const CString& path)
     return title == u"KestoPNG" || (title.GetLength() == 15 && title.Left(9) == u"KestoPNG-");
 }
 
-// The pixel memory of a large image is written once, row by row, right
-// after it is claimed: asked to come in large pages, it takes a page fault
-// for every 2 MB instead of every 4 KB (where the system offers them).
-void AskForLargePages(const SBitmap& pixels)
+// The whole pages of a large image's pixel memory, [start, end); empty for
+// images under 8 MB.
+struct PixelPages {
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    bool Empty() const { return end <= start; }
+};
+
+PixelPages LargePixelPages(const SBitmap& pixels)
 {
     constexpr size_t kLarge = size_t{8} << 20;
     constexpr uintptr_t kPage = 4096;
     const size_t bytes = static_cast<size_t>(pixels.rowBytes) * static_cast<size_t>(pixels.height);
     if (!pixels.bits || bytes < kLarge)
-        return;
-    const auto start = (reinterpret_cast<uintptr_t>(pixels.bits) + kPage - 1) & ~(kPage - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(pixels.bits) + bytes) & ~(kPage - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+        return {};
+    return {(reinterpret_cast<uintptr_t>(pixels.bits) + kPage - 1) & ~(kPage - 1),
+            (reinterpret_cast<uintptr_t>(pixels.bits) + bytes) & ~(kPage - 1)};
 }
+
+// The pixel memory of a large image is written once, row by row, right
+// after it is claimed: asked to come in large pages, it takes a page fault
+// for every 2 MB instead of every 4 KB (where the system offers them).
+void AskForLargePages(const SBitmap& pixels)
+{
+    const PixelPages pages = LargePixelPages(pixels);
+    if (!pages.Empty())
+        madvise(reinterpret_cast<void*>(pages.start), pages.end - pages.start, MADV_HUGEPAGE);
+}
+
+// The system clears each new page of a large bitmap's pixel memory on its
+// first touch, about a quarter of the decoder's time. This claims the pages
+// on a thread of its own, ahead of the decoder filling the rows from the
+// top, so that the clearing runs beside the decoding. Where the system
+// cannot claim pages in advance, or no thread starts, the decoder's own
+// writes claim them as before.
+class PixelPagesAhead
+{
+public:
+    explicit PixelPagesAhead(const SBitmap& pixels)
+    {
+#ifdef MADV_POPULATE_WRITE
+        const PixelPages pages = LargePixelPages(pixels);
+        if (pages.Empty())
+            return;
+        try {
+            m_thread = std::thread([this, start = pages.start, end = pages.end] {
+                // In steps of a large page, so that the decoder never waits
+                // long behind this thread for the page it writes.
+                constexpr uintptr_t kStep = uintptr_t{2} << 20;
+                for (uintptr_t at = start; at < end && !m_stop.load(std::memory_order_relaxed); at += kStep) {
+                    const uintptr_t length = std::min(kStep, end - at);
+                    if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
+                        return;
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+#else
+        (void)pixels;
+#endif
+    }
+    PixelPagesAhead(const PixelPagesAhead&) = delete;
+    PixelPagesAhead& operator=(const PixelPagesAhead&) = delete;
+    // Before the pixel memory is freed or handed on.
+    ~PixelPagesAhead()
+    {
+        m_stop.store(true, std::memory_order_relaxed);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // Reads the signature, the header and the transformations into `r`, and
 // makes the bitmap the rows go into (its rows not read yet); false for
@@ -419,16 +482,19 @@ bool ImportPNG(const CString& path, CPicObj* target, CMediaBits* item, bool reco
         // rows are being read.
         const int32_t kind = item ? item->compressionKind : CMediaBits::kPhotoImported;
         bool lossless = false;
-        if (kind == CMediaBits::kPhotoImported) {
-            bitmapcompression::TagSizes sizes;
-            const bitmapcompression::RowFiller fill = [&](bitmapcompression::RowProgress& progress) {
-                return ReadRowsPNG(structs.read, pixels, &progress);
-            };
-            if (!bitmapcompression::FillAndMeasure(pixels, fill, sizes))
+        {
+            const PixelPagesAhead pages(pixels);
+            if (kind == CMediaBits::kPhotoImported) {
+                bitmapcompression::TagSizes sizes;
+                const bitmapcompression::RowFiller fill = [&](bitmapcompression::RowProgress& progress) {
+                    return ReadRowsPNG(structs.read, pixels, &progress);
+                };
+                if (!bitmapcompression::FillAndMeasure(pixels, fill, sizes))
+                    return false;
+                lossless = bitmapcompression::LosslessIsSmaller(sizes);
+            } else if (!ReadRowsPNG(structs.read, pixels, nullptr)) {
                 return false;
-            lossless = bitmapcompression::LosslessIsSmaller(sizes);
-        } else if (!ReadRowsPNG(structs.read, pixels, nullptr)) {
-            return false;
+            }
         }
         // The pixels are whole before the item is touched: a damaged file
         // changes nothing.

@@ -5,6 +5,7 @@
 // The goal: at 4096 pixels, the import within 1.5 times the plain decode.
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -65,12 +66,33 @@ const std::string& PngBenchFile(int side, bool noise)
     return path;
 }
 
+// The processor time of the whole process (every thread) so far, in ms.
+double ProcessCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Reports the processor time of all threads per iteration as "cpu_ms".
+struct ProcessCpu {
+    benchmark::State& state;
+    double start = ProcessCpuMs();
+    ~ProcessCpu()
+    {
+        if (state.iterations() > 0)
+            state.counters["cpu_ms"] = (ProcessCpuMs() - start) / static_cast<double>(state.iterations());
+    }
+};
+
 void BM_ImportPNG(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
     const bool noise = state.range(1) != 0;
     const CString path = CString::FromUtf8(PngBenchFile(side, noise));
     CMediaBits item;
+    ProcessCpu cpu{state};
     for (auto _ : state) {
         item.compressionKind = CMediaBits::kPhotoImported;
         if (!ImportPNG(path, nullptr, &item, false, nullptr, false, nullptr, 0, true))
@@ -99,6 +121,7 @@ void BM_PlainDecodePNG(benchmark::State& state)
     const bool noise = state.range(1) != 0;
     const std::string& path = PngBenchFile(side, noise);
     std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
+    ProcessCpu cpu{state};
     for (auto _ : state) {
         DecodePlain(path, pixels.data());
         benchmark::DoNotOptimize(pixels.data());
@@ -114,6 +137,7 @@ void BM_PlainDecodePNGFreshMemory(benchmark::State& state)
     const int side = static_cast<int>(state.range(0));
     const bool noise = state.range(1) != 0;
     const std::string& path = PngBenchFile(side, noise);
+    ProcessCpu cpu{state};
     for (auto _ : state) {
         std::unique_ptr<uint8_t[]> pixels(new uint8_t[static_cast<size_t>(side) * side * 4]);
         DecodePlain(path, pixels.get());

@@ -4,7 +4,9 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -344,6 +346,87 @@ TEST(PNGImport, TheTrialsWhileRowsComeMeasureWhatTheFinishedBitmapMeasures)
     }
 }
 
+// The sizes of `done` measured while a copy of it is filled row by row.
+bitmapcompression::TagSizes MeasureWhileFilling(const SBitmap& done, int bands, bool shortcuts)
+{
+    SBitmap filling;
+    EXPECT_TRUE(filling.Create(done.format, done.width, done.height, done.colorTable));
+    const bitmapcompression::RowFiller fill = [&](bitmapcompression::RowProgress& progress) {
+        for (int32_t y = 0; y < done.height; ++y) {
+            std::memcpy(filling.bits + y * filling.rowBytes, done.bits + y * done.rowBytes,
+                        static_cast<size_t>(done.rowBytes));
+            if (!progress.Ready(y + 1))
+                return false;
+        }
+        filling.transparent = done.transparent;
+        return true;
+    };
+    bitmapcompression::TagSizes sizes;
+    EXPECT_TRUE(bitmapcompression::FillAndMeasure(filling, fill, sizes, bands, shortcuts));
+    return sizes;
+}
+
+TEST(PNGImport, TheTrialsThatSaveWorkMeasureWhatThePlainTrialsMeasure)
+{
+    // Held back behind the JPEG trial and taking the size of a band with
+    // the same input, the bands give every size and choice the plain
+    // measure gives. The bitmaps: repeating quarters (every band after the
+    // second the same as the one before), the same but for the last row, the
+    // last two quarters alike after different ones (same rows, different 32 KB
+    // before them), and the samples above.
+    enum class Kind { Flat, FlatButTheLastRow, AlikeAfterDifferent, Noise, HalfTransparent, IndexedWithAlpha };
+    for (Kind kind : {Kind::Flat, Kind::FlatButTheLastRow, Kind::AlikeAfterDifferent, Kind::Noise,
+                      Kind::HalfTransparent, Kind::IndexedWithAlpha}) {
+        SBitmap bitmap;
+        switch (kind) {
+        case Kind::Flat:
+        case Kind::FlatButTheLastRow:
+        case Kind::AlikeAfterDifferent:
+            MakeSample(bitmap, Sample::Flat);
+            break;
+        case Kind::Noise:
+            MakeSample(bitmap, Sample::Noise);
+            break;
+        case Kind::HalfTransparent:
+            MakeSample(bitmap, Sample::HalfTransparent);
+            break;
+        case Kind::IndexedWithAlpha:
+            MakeSample(bitmap, Sample::IndexedWithAlpha);
+            break;
+        }
+        if (kind == Kind::FlatButTheLastRow)
+            reinterpret_cast<uint32_t*>(bitmap.bits + (bitmap.height - 1) * bitmap.rowBytes)[7] = 0xFF000000u;
+        if (kind == Kind::AlikeAfterDifferent) {
+            // Diagonal stripes above the middle, upright ones below.
+            for (int32_t y = 0; y < bitmap.height; ++y)
+                for (int32_t x = 0; x < bitmap.width; ++x) {
+                    const int32_t stripe = y < bitmap.height / 2 ? (x + y) / 3 % 7 : x / 5 % 4;
+                    reinterpret_cast<uint32_t*>(bitmap.bits + y * bitmap.rowBytes)[x] =
+                        0xFF000000u | static_cast<uint32_t>(stripe) * 0x3F1F0Fu;
+                }
+        }
+        for (int bands : {2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << ", bands " << bands);
+            const bitmapcompression::TagSizes plain = bitmapcompression::MeasureTags(bitmap, bands, false);
+            const bitmapcompression::TagSizes quick = bitmapcompression::MeasureTags(bitmap, bands, true);
+            const bitmapcompression::TagSizes filled = MeasureWhileFilling(bitmap, bands, true);
+            const bitmapcompression::TagSizes filledPlain = MeasureWhileFilling(bitmap, bands, false);
+            for (const bitmapcompression::TagSizes* other : {&quick, &filled, &filledPlain}) {
+                EXPECT_EQ(other->jpeg, plain.jpeg);
+                EXPECT_EQ(other->losslessComplete, plain.losslessComplete);
+                EXPECT_EQ(other->lossless, plain.lossless);
+                EXPECT_EQ(bitmapcompression::LosslessIsSmaller(*other), bitmapcompression::LosslessIsSmaller(plain));
+            }
+            // A stream measured to its end is never past the JPEG tag.
+            if (plain.losslessComplete)
+                EXPECT_LE(plain.lossless, plain.jpeg);
+            else
+                EXPECT_EQ(plain.lossless, std::numeric_limits<size_t>::max());
+        }
+        EXPECT_EQ(bitmapcompression::LosslessIsSmaller(bitmap), kind != Kind::Noise) << static_cast<int>(kind);
+    }
+}
+
 TEST(PNGImport, AFillerThatFailsOrThrowsEndsTheTrials)
 {
     SBitmap done;
@@ -410,6 +493,41 @@ TEST(PNGImport, LargeImagesReadWhileMeasuredGiveTheSamePixelsAndChoice)
         const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
         EXPECT_FALSE(ImportPNG(CString(), nullptr, &measured, false, nullptr, false, cut.data(), cut.size(), true));
         EXPECT_EQ(measured.bitmap.height, 480);
+    }
+}
+
+TEST(PNGImport, ImagesOfManyMegabytesComeWhole)
+{
+    // 1450 x 1450 pixels: more than 8 MB of pixel memory, whose pages are
+    // claimed ahead of the decoder. Every pixel arrives, read beside the
+    // trials and without them.
+    PngSpec spec;
+    spec.width = 1450;
+    spec.height = 1450;
+    spec.colorType = 2;
+    spec.samples.reserve(static_cast<size_t>(spec.width) * spec.height * 3);
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x) {
+            spec.samples.push_back(static_cast<uint16_t>(x & 0xFF));
+            spec.samples.push_back(static_cast<uint16_t>(y & 0xFF));
+            spec.samples.push_back(static_cast<uint16_t>((x ^ y) & 0xFF));
+        }
+    const std::vector<uint8_t> bytes = PngBytes(spec);
+    for (int32_t kind : {CMediaBits::kLossless, CMediaBits::kPhotoImported}) {
+        SCOPED_TRACE(kind);
+        CMediaBits item;
+        item.compressionKind = kind;
+        ASSERT_TRUE(ImportPNG(CString(), nullptr, &item, false, nullptr, false, bytes.data(), bytes.size(), true));
+        ASSERT_EQ(item.bitmap.width, spec.width);
+        ASSERT_EQ(item.bitmap.height, spec.height);
+        int64_t wrong = 0;
+        for (int32_t y = 0; y < spec.height; ++y)
+            for (int32_t x = 0; x < spec.width; ++x) {
+                const uint32_t expected = 0xFF000000u | static_cast<uint32_t>(x & 0xFF) << 16 |
+                                          static_cast<uint32_t>(y & 0xFF) << 8 | static_cast<uint32_t>((x ^ y) & 0xFF);
+                wrong += item.bitmap.GetRGBPixel(x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
