@@ -5,7 +5,10 @@
 // behaviour popups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/TextTool.h"
+#include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/TextStyle.h"
@@ -21,9 +25,15 @@
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/TarvelPITextVeldspar.h"
+#include "TarvelPanels/TarvelPITextVeldsparChar.h"
 #include "Utility/Language.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
+#include "nubraui/ui/NodeBuilder.h"
+#include "revozodod/UTF.h"
+#include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 
 namespace {
@@ -674,6 +684,405 @@ TEST_F(RichPopupFixture, BehavioursTheTextCannotTakeAreWithdrawn)
         EXPECT_EQ(popup.OfferedValues(), c.offered);
     }
     working->GetPropertyValues().clear();
+}
+
+// ---------------------------------------------------------------------------
+// The body sections
+
+struct RichBodyFixture : RichPiFixture {
+    ~RichBodyFixture() override
+    {
+        SetActiveSketchView(nullptr);
+        PIVeldsparCharacterController::SetEmbeddingHooks({}, {});
+    }
+    // A section of class S on its own layout, bound to the model.
+    template <class S> std::shared_ptr<S> Build()
+    {
+        auto section = PISection::Make<S>();
+        const std::string name = revozodod::utility::UTF16to8(section->GetLayoutName());
+        std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / (name + ".xml"));
+        std::stringstream layout;
+        layout << in.rdbuf();
+        nubraui::ui::UI_NodeBuilder builder(layout.str(), name);
+        nubraui::ui::UI_ControlIdMap built;
+        roots.push_back(builder.Build(nullptr, built, &PISection::InstantiateCustomControl));
+        section->InitControls(builder, built);
+        section->CreateController();
+        section->ConnectControls();
+        section->GetController()->SetModel(&model);
+        return section;
+    }
+    template <class T> static std::shared_ptr<T> Get(PIVeldsparSection& section, const std::string& id)
+    {
+        return nubraui::ui::GetTypedControlForID<T>(section.GetControlMap(), id);
+    }
+    // One selected rich text with this format data, shown by the section.
+    void Show(PIVeldsparSection& section, const std::string& data)
+    {
+        if (!text) {
+            text = Add();
+            Select({text});
+        }
+        formatData = CString(ToCString(data));
+        model.UpdateModel();
+        section.GetController()->UpdateInspector();
+        delivered.clear();
+    }
+    // A number typed or dragged to n and let go: a provisional change, then
+    // the final one.
+    void Enter(PIVeldsparSection& section, const std::string& name, const std::string& id, double n)
+    {
+        auto* controller = static_cast<PIVeldsparSectionController*>(section.GetController());
+        auto field = Get<UI_HotTextNumber_Kesto>(section, id);
+        ASPropUIControllerBase* bound = controller->GetPropertyController(name);
+        field->SetNumber(n);
+        if (auto* number = dynamic_cast<HotNumericPropController*>(bound)) {
+            number->HotTextControlChanged({field.get(), 1});
+            number->HotTextControlChanged({field.get(), 2});
+        } else if (auto* units = dynamic_cast<HotNumWithUnitsPropController*>(bound)) {
+            units->HotTextControlChanged({field.get(), 1});
+            units->HotTextControlChanged({field.get(), 2});
+        }
+    }
+    void Choose(PIVeldsparSection& section, const std::string& id, size_t item)
+    {
+        Get<nc::UI_Popup>(section, id)->UI_UserChose(item);
+    }
+
+    std::vector<nc::UI_ViewP> roots;
+    CPicVeldsparText* text = nullptr;
+};
+
+// Every property the character sections bind, with a value.
+const char* const kCharacterData =
+    "char/fontFamily\t_nowhere\nchar/fontStyle\tnormal\nchar/fontWeight\tnormal\nchar/fontSize\t12\n"
+    "char/lineHeight\t120%\nchar/trackingRight\t0%\ntcy/tcy\tfalse\nchar/textDecoration\tnone\n"
+    "char/lineThrough\tfalse\nchar/baselineShift\t0\nchar/kerning\tauto\nchar/color\t0x0\nchar/textAlpha\t1\n"
+    "char/backgroundColor\ttransparent\nchar/backgroundAlpha\t1\nchar/textRotation\tauto\n"
+    "sc/antiAliasType\tadvanced\nsc/embedFonts\ttrue\nflow/blockProgression\ttb\nlink/url\t\nlink/target\t\n"
+    "char/typographicCase\tdefault\nchar/digitCase\tdefault\nchar/digitWidth\tdefault\n"
+    "char/dominantBaseline\tauto\nchar/alignmentBaseline\tuseDominantBaseline\nchar/ligatureLevel\tcommon\n"
+    "char/breakOpportunity\tauto\nchar/locale\ten\nsc/editPolicy\treadOnly\n";
+
+// The data with one line replaced (or added).
+std::string With(const std::string& data, const std::string& name, const std::string& value)
+{
+    std::string out;
+    std::istringstream in(data);
+    bool replaced = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(name + "\t", 0) == 0) {
+            line = name + "\t" + value;
+            replaced = true;
+        }
+        out += line + "\n";
+    }
+    return replaced ? out : out + name + "\t" + value + "\n";
+}
+
+TEST_F(RichBodyFixture, SectionsTheirTypesTitlesAndWhereTheyShow)
+{
+    struct Case {
+        std::function<std::shared_ptr<PIVeldsparSection>()> build;
+        int type;
+        bool open;
+        bool forTool;
+        const char* title;
+        unsigned number;
+    };
+    const Case cases[] = {
+        {[this] { return Build<PIVeldsparCharacterSection>(); }, 5, true, true, "Character", 1483},
+        {[this] { return Build<PIVeldsparAdvCharacterSection>(); }, 6, false, false, "ADVANCED CHARACTER", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::shared_ptr<PIVeldsparSection> section = c.build();
+        EXPECT_EQ(section->GetSectionType(), c.type);
+        EXPECT_EQ(section->GetDefaultIsOpen(), c.open);
+        EXPECT_EQ(section->GetModelID(), 11);
+        EXPECT_TRUE(section->SectionSupportsSelectionType(10));
+        EXPECT_TRUE(section->SectionSupportsSelectionType(11));
+        EXPECT_EQ(section->SectionSupportsSelectionType(42), c.forTool);
+        for (int other : {0, 9, 31})
+            EXPECT_FALSE(section->SectionSupportsSelectionType(other)) << other;
+        EXPECT_EQ(revozodod::utility::UTF16to8(section->GetLabel()->GetText()), c.title);
+        EXPECT_EQ(section->GetController()->GetControllerID(), c.number);
+        PISectionP again = section->NewSection();
+        EXPECT_EQ(again->GetSectionType(), c.type);
+        EXPECT_EQ(std::u16string(again->GetLayoutName()), std::u16string(section->GetLayoutName()));
+    }
+}
+
+TEST_F(RichBodyFixture, EachCharacterControlWritesItsPropertyAsOneStep)
+{
+    auto section = Build<PIVeldsparCharacterSection>();
+    PIVeldsparSection& s = *section;
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        V written;
+        int type;
+    };
+    auto click = [&](const char* id) { return [&s, id] { Get<nc::UI_PictureButton>(s, id)->Click(); }; };
+    const Case cases[] = {
+        {"underline", click("UNDERLINE"), {"char/textDecoration=underline"}, 372},
+        {"strikethrough", click("STRIKETHROUGH"), {"char/lineThrough=true"}, 372},
+        {"superscript", click("UI_VELDSPAR_SUPERSCRIPT"), {"char/baselineShift=superscript"}, 372},
+        {"subscript", click("UI_VELDSPAR_SUBSCRIPT"), {"char/baselineShift=subscript"}, 372},
+        {"tate-chu-yoko", click("UI_TATE_CHU_YOKO"), {"tcy/tcy=true"}, 372},
+        {"kerning popup", [&] { Choose(s, "ATO_VELDSPAR_KERNING", 1); }, {"char/kerning=on"}, 372},
+        {"kerning box", [&] { Get<nc::UI_Checkbox>(s, "KERNING_CHECKBOX")->Toggle(); }, {"char/kerning=off"}, 372},
+        {"rotation", [&] { Choose(s, "ATO_VELDSPAR_ROTATION", 2); }, {"char/textRotation=rotate270"}, 372},
+        {"device fonts", [&] { Choose(s, "UI_VELDSPAR_ANTI_ALIAS", 0); }, {"sc/embedFonts=false"}, 374},
+        {"animation", [&] { Choose(s, "UI_VELDSPAR_ANTI_ALIAS", 2); },
+         {"sc/antiAliasType=normal", "sc/embedFonts=true"}, 374},
+        {"size", [&] { Enter(s, "char/fontSize", "POINTSIZE", 18); }, {"char/fontSize=18"}, 372},
+        {"size above the range", [&] { Enter(s, "char/fontSize", "POINTSIZE", 800); }, {"char/fontSize=720"}, 372},
+        {"size below the range", [&] { Enter(s, "char/fontSize", "POINTSIZE", 0.2); }, {"char/fontSize=1"}, 372},
+        {"tracking", [&] { Enter(s, "char/trackingRight", "UI_TRACKING", 25); }, {"char/trackingRight=2.5%"}, 372},
+        {"tracking above the range", [&] { Enter(s, "char/trackingRight", "UI_TRACKING", 5000); },
+         {"char/trackingRight=100%"}, 372},
+        {"leading", [&] { Enter(s, "char/lineHeight", "LEADING", 150); }, {"char/lineHeight=150%"}, 372},
+        {"leading above the range", [&] { Enter(s, "char/lineHeight", "LEADING", 4000); },
+         {"char/lineHeight=1000%"}, 372},
+        {"leading in points", [&] { Choose(s, "LEADING_UNITS", 0); }, {"char/lineHeight=14.4"}, 372},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(s, kCharacterData);
+        const size_t before = StepTypes().size();
+        c.act();
+        // A number is delivered while it changes and again when let go;
+        // the first is taken back with its step.
+        delivered.erase(std::unique(delivered.begin(), delivered.end()), delivered.end());
+        EXPECT_EQ(delivered, c.written);
+        ASSERT_EQ(StepTypes().size(), before + 1);
+        EXPECT_EQ(StepTypes().front(), c.type);
+    }
+    // The tracking field counts tenths of a per cent.
+    Show(s, With(kCharacterData, "char/trackingRight", "2.5%"));
+    auto tracking = Get<UI_HotTextNumber_Kesto>(s, "UI_TRACKING");
+    EXPECT_DOUBLE_EQ(tracking->GetNumber(), 25);
+    EXPECT_DOUBLE_EQ(tracking->GetMinimum(), -1000);
+    EXPECT_DOUBLE_EQ(tracking->GetMaximum(), 1000);
+}
+
+TEST_F(RichBodyFixture, CharacterControlsShowStoredMixedAndMissingValues)
+{
+    auto section = Build<PIVeldsparCharacterSection>();
+    PIVeldsparSection& s = *section;
+    auto box = Get<nc::UI_Checkbox>(s, "KERNING_CHECKBOX");
+    auto kerning = Get<nc::UI_Popup>(s, "ATO_VELDSPAR_KERNING");
+    auto antiAlias = Get<nc::UI_Popup>(s, "UI_VELDSPAR_ANTI_ALIAS");
+    auto size = Get<UI_HotTextNumber_Kesto>(s, "POINTSIZE");
+    auto underline = Get<nc::UI_PictureButton>(s, "UNDERLINE");
+
+    // "on" checks the box and the popup names it.
+    Show(s, With(kCharacterData, "char/kerning", "on"));
+    EXPECT_EQ(box->GetValue(), 1);
+    EXPECT_EQ(kerning->GetValue(), 1);
+    // Any anti-aliasing without embedded fonts is device fonts.
+    struct Shown {
+        const char* type;
+        const char* embed;
+        int item;
+    };
+    for (const Shown& c : {Shown{"normal", "false", 0}, Shown{"advanced", "false", 0}, Shown{"advanced", "true", 1},
+                           Shown{"normal", "true", 2}}) {
+        Show(s, With(With(kCharacterData, "sc/antiAliasType", c.type), "sc/embedFonts", c.embed));
+        EXPECT_EQ(antiAlias->GetValue(), c.item) << c.type << " " << c.embed;
+    }
+    Show(s, With(kCharacterData, "char/textDecoration", "underline"));
+    EXPECT_TRUE(underline->IsDown());
+
+    // Two texts that differ show no value.
+    Show(s, With(With(With(kCharacterData, "char/fontSize", "12\t14"), "char/kerning", "auto\toff"),
+                 "char/textDecoration", "underline\tnone"));
+    EXPECT_TRUE(size->IsValueUnknown());
+    EXPECT_TRUE(box->IsValueUnknown());
+    EXPECT_TRUE(kerning->IsValueUnknown());
+    EXPECT_FALSE(underline->IsDown());
+    // A property the texts do not have disables its control.
+    Show(s, "char/fontSize\t12\n");
+    EXPECT_TRUE(size->IsEnabled());
+    EXPECT_FALSE(box->IsEnabled());
+    EXPECT_FALSE(underline->IsEnabled());
+}
+
+TEST_F(RichBodyFixture, CharacterRowsFollowTheOrientation)
+{
+    auto section = Build<PIVeldsparCharacterSection>();
+    auto tcy = Get<nc::UI_View>(*section, "UI_TATE_CHU_YOKO");
+    struct Case {
+        const char* what;
+        std::string data;
+        bool shown;
+    } cases[] = {
+        {"vertical", With(kCharacterData, "flow/blockProgression", "rl"), true},
+        {"horizontal", kCharacterData, false},
+        {"both", With(kCharacterData, "flow/blockProgression", "rl\ttb"), false},
+        {"no orientation", "char/fontSize\t12\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(*section, c.data);
+        EXPECT_EQ(tcy->IsVisible(), c.shown);
+        // The kerning popup row shows, the box that shares its property not.
+        EXPECT_TRUE(Get<nc::UI_View>(*section, "UI_KERNING_VIEW")->IsVisible());
+        EXPECT_FALSE(Get<nc::UI_View>(*section, "KERNING_CHECKBOX")->IsVisible());
+    }
+}
+
+TEST_F(RichBodyFixture, AntiAliasingThatNeedsEmbeddedFontsWarnsAfterTheChange)
+{
+    auto section = Build<PIVeldsparCharacterSection>();
+    int warnings = 0, answer = 2;
+    size_t deliveredAtWarning = 0;
+    std::vector<CString> opened;
+    PIVeldsparCharacterController::SetEmbeddingHooks(
+        [&] {
+            ++warnings;
+            deliveredAtWarning = delivered.size();
+            return answer;
+        },
+        [&](CSketchView*, const CString& font) { opened.push_back(font); });
+    SetActiveSketchView(&view);
+    struct Case {
+        const char* what;
+        const char* embedded;
+        size_t item;
+        int answer;
+        int warnings;
+        size_t dialogs;
+    } cases[] = {
+        {"readability, fonts off, not now", "false", 1, 2, 1, 0},
+        {"animation, fonts on", "true", 2, 1, 0, 0},
+        {"animation, fonts mixed, embed", "true\tfalse", 2, 1, 1, 1},
+        {"device fonts, fonts off", "false", 0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(*section, With(kCharacterData, "sc/embedFonts", c.embedded));
+        warnings = 0;
+        deliveredAtWarning = 0;
+        opened.clear();
+        answer = c.answer;
+        Choose(*section, "UI_VELDSPAR_ANTI_ALIAS", c.item);
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(opened.size(), c.dialogs);
+        if (c.warnings) {
+            // Warned once the change was made: "Not now" keeps it.
+            EXPECT_EQ(deliveredAtWarning, 2u);
+            EXPECT_EQ(deliveredAtWarning, delivered.size());
+        }
+    }
+    EXPECT_EQ(opened, std::vector<CString>{});
+}
+
+TEST_F(RichBodyFixture, TheEmbeddingDialogStartsWithTheSelectionsFont)
+{
+    struct Case {
+        const char* what;
+        PropertyMap map;
+        const char16_t* font;
+    } cases[] = {
+        {"device font name", Map({{"char/fontFamily", "_nowhere"}, {"char/fontWeight", "normal"},
+                                  {"char/fontStyle", "normal"}}),
+         u"_nowhere"},
+        {"shared font name", Map({{"char/fontFamily", "Titles*"}, {"char/fontWeight", "bold"},
+                                  {"char/fontStyle", "italic"}}),
+         u"Titles*"},
+        {"two families", Map({{"char/fontFamily", "A\tB"}, {"char/fontWeight", "normal"}, {"char/fontStyle", "normal"}}),
+         u""},
+        {"no weight", Map({{"char/fontFamily", "_nowhere"}, {"char/fontStyle", "normal"}}), u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PIVeldsparCharacterController::EmbeddingFontName(c.map, &d.doc), CString(c.font)) << c.what;
+
+    auto section = Build<PIVeldsparCharacterSection>();
+    std::vector<CString> opened;
+    PIVeldsparCharacterController::SetEmbeddingHooks(
+        [] { return 2; }, [&](CSketchView*, const CString& font) { opened.push_back(font); });
+    Show(*section, kCharacterData);
+    auto embed = Get<nc::UI_TextButton>(*section, "UI_VELDSPAR_EMBED");
+    // Without a stage view the button does nothing.
+    embed->Click();
+    EXPECT_TRUE(opened.empty());
+    SetActiveSketchView(&view);
+    embed->Click();
+    EXPECT_EQ(opened, std::vector<CString>{CString(u"_nowhere")});
+    EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(RichBodyFixture, AdvancedCharacterLinksShowForTextThatCannotBeEdited)
+{
+    auto section = Build<PIVeldsparAdvCharacterSection>();
+    PIVeldsparSection& s = *section;
+    auto links = Get<nc::UI_View>(s, "LINK_CONTROLS");
+    auto casePopup = Get<nc::UI_View>(s, "UI_CASE");
+    const float linksHeight = links->GetFrame().height;
+    const float caseTop = casePopup->GetFrame().y;
+    struct Case {
+        const char* policy;
+        bool shown;
+    } cases[] = {
+        {"readOnly\treadSelect", true}, {"readOnly\treadWrite", false}, {"readWrite", false}, {"readSelect", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.policy);
+        Show(s, With(kCharacterData, "sc/editPolicy", c.policy));
+        EXPECT_EQ(links->IsVisible(), c.shown);
+        EXPECT_FLOAT_EQ(casePopup->GetFrame().y, c.shown ? caseTop : caseTop - linksHeight);
+        EXPECT_TRUE(Get<nc::UI_View>(s, "asianLabels")->IsVisible());
+        EXPECT_TRUE(Get<nc::UI_View>(s, "asianControls")->IsVisible());
+    }
+}
+
+TEST_F(RichBodyFixture, EachAdvancedCharacterControlWritesItsProperty)
+{
+    auto section = Build<PIVeldsparAdvCharacterSection>();
+    PIVeldsparSection& s = *section;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"target none", [&] { Choose(s, "UI_URL_TARGET", 0); }, "link/target="},
+        {"target top", [&] { Choose(s, "UI_URL_TARGET", 4); }, "link/target=_top"},
+        {"case", [&] { Choose(s, "UI_CASE", 3); }, "char/typographicCase=capsToSmallCaps"},
+        {"digit case", [&] { Choose(s, "UI_DIGIT_CASE", 2); }, "char/digitCase=oldStyle"},
+        {"digit width", [&] { Choose(s, "UI_DIGIT_WIDTH", 2); }, "char/digitWidth=tabular"},
+        {"dominant baseline", [&] { Choose(s, "UI_DOMINANT_BASELINE", 6); }, "char/dominantBaseline=ideographicBottom"},
+        {"alignment baseline", [&] { Choose(s, "UI_ALIGNMENT_BASELINE", 0); },
+         "char/alignmentBaseline=useDominantBaseline"},
+        {"ligatures", [&] { Choose(s, "UI_LIGATURES", 3); }, "char/ligatureLevel=exotic"},
+        {"break", [&] { Choose(s, "UI_BREAK", 3); }, "char/breakOpportunity=none"},
+        {"shift superscript", [&] { Choose(s, "BASELINESHIFT_UNITS", 3); }, "char/baselineShift=superscript"},
+        {"shift number", [&] { Enter(s, "char/baselineShift", "BASELINESHIFT", -900); }, "char/baselineShift=-720"},
+        {"link", [&] {
+             auto url = Get<UI_TextEdit_Kesto>(s, "UI_LINK_URL");
+             url->UI_UserEditedText(u"http://example.com");
+             url->UI_UserCommitted();
+         }, "link/url=http://example.com"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(s, With(kCharacterData, "char/baselineShift", "2"));
+        const size_t before = StepTypes().size();
+        c.act();
+        delivered.erase(std::unique(delivered.begin(), delivered.end()), delivered.end());
+        EXPECT_EQ(delivered, std::vector<std::string>{c.written});
+        ASSERT_EQ(StepTypes().size(), before + 1);
+        EXPECT_EQ(StepTypes().front(), 372);
+    }
+    // Both baseline popups list their own first item and the six baselines.
+    EXPECT_EQ(Get<nc::UI_Popup>(s, "UI_DOMINANT_BASELINE")->GetItems().size(), 7u);
+    EXPECT_EQ(Get<nc::UI_Popup>(s, "UI_ALIGNMENT_BASELINE")->GetItems().size(), 7u);
+    // The shift's unit popup: points, per cent, a separator, two names.
+    EXPECT_EQ(Get<nc::UI_Popup>(s, "BASELINESHIFT_UNITS")->GetItems().size(), 5u);
+    EXPECT_EQ(Get<nc::UI_Popup>(s, "UI_LOCALE")->GetItems().size(), 44u);
 }
 
 } // namespace
