@@ -25,6 +25,7 @@
 #include "TarvelPanels/TarvelPIText.h"
 #include "TarvelPanels/TarvelPITextVeldspar.h"
 #include "TarvelPanels/TarvelPITextVeldsparChar.h"
+#include "TarvelPanels/TarvelPITextVeldsparPara.h"
 #include "TarvelPanels/TarvelPIVideoEmbed.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/drawbot/Drawbot.h"
@@ -527,6 +528,8 @@ void PropertyInspector::RegisterSections()
     FileMotionTweenSection<PIVeldsparHeaderSection>(m_sections, filed);
     FileMotionTweenSection<PIVeldsparCharacterSection>(m_sections, filed);
     FileMotionTweenSection<PIVeldsparAdvCharacterSection>(m_sections, filed);
+    FileMotionTweenSection<PIVeldsparParagraphSection>(m_sections, filed);
+    FileMotionTweenSection<PIVeldsparAdvParagraphSection>(m_sections, filed);
     if (!filed[PISymbol3DPositionSection::kSectionType])
         m_sections[PISymbol3DPositionSection::kSectionType] = PISection::Make<PISymbol3DPositionSection>();
     if (!filed[PIColorStyleSection::kSectionType])

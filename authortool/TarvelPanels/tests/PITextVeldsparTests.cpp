@@ -26,6 +26,7 @@
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/TarvelPITextVeldspar.h"
 #include "TarvelPanels/TarvelPITextVeldsparChar.h"
+#include "TarvelPanels/TarvelPITextVeldsparPara.h"
 #include "Utility/Language.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
@@ -789,10 +790,13 @@ TEST_F(RichBodyFixture, SectionsTheirTypesTitlesAndWhereTheyShow)
         bool forTool;
         const char* title;
         unsigned number;
+        bool forSelection = true;
     };
     const Case cases[] = {
         {[this] { return Build<PIVeldsparCharacterSection>(); }, 5, true, true, "Character", 1483},
         {[this] { return Build<PIVeldsparAdvCharacterSection>(); }, 6, false, false, "ADVANCED CHARACTER", 0},
+        {[this] { return Build<PIVeldsparParagraphSection>(); }, 7, true, true, "Paragraph", 0},
+        {[this] { return Build<PIVeldsparAdvParagraphSection>(); }, 8, false, false, "ADVANCED PARAGRAPH", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -800,8 +804,8 @@ TEST_F(RichBodyFixture, SectionsTheirTypesTitlesAndWhereTheyShow)
         EXPECT_EQ(section->GetSectionType(), c.type);
         EXPECT_EQ(section->GetDefaultIsOpen(), c.open);
         EXPECT_EQ(section->GetModelID(), 11);
-        EXPECT_TRUE(section->SectionSupportsSelectionType(10));
-        EXPECT_TRUE(section->SectionSupportsSelectionType(11));
+        EXPECT_EQ(section->SectionSupportsSelectionType(10), c.forSelection);
+        EXPECT_EQ(section->SectionSupportsSelectionType(11), c.forSelection);
         EXPECT_EQ(section->SectionSupportsSelectionType(42), c.forTool);
         for (int other : {0, 9, 31})
             EXPECT_FALSE(section->SectionSupportsSelectionType(other)) << other;
@@ -1083,6 +1087,183 @@ TEST_F(RichBodyFixture, EachAdvancedCharacterControlWritesItsProperty)
     // The shift's unit popup: points, per cent, a separator, two names.
     EXPECT_EQ(Get<nc::UI_Popup>(s, "BASELINESHIFT_UNITS")->GetItems().size(), 5u);
     EXPECT_EQ(Get<nc::UI_Popup>(s, "UI_LOCALE")->GetItems().size(), 44u);
+}
+
+// Every property the paragraph and container sections bind, with a value.
+const char* const kParagraphData =
+    "par/textAlign\tstart\npar/textAlignLast\tjustify\npar/textIndent\t0\npar/paragraphStartIndent\t0\n"
+    "par/paragraphEndIndent\t0\npar/paragraphSpaceBefore\t0\npar/paragraphSpaceAfter\t0\npar/direction\tltr\n"
+    "par/textJustify\tinterWord\npar/justificationRule\tauto\npar/justificationStyle\tauto\npar/leadingModel\tauto\n"
+    "flow/blockProgression\ttb\ncont/columnCount\t1\ncont/columnGap\t20\ncont/verticalAlign\tinherit\n"
+    "sc/paddingLock\tfalse\ncont/paddingLeft\t2\ncont/paddingRight\t2\ncont/paddingTop\t2\ncont/paddingBottom\t2\n"
+    "sc/borderWidth\t1\nsc/borderColor\tnone\nsc/borderAlpha\t1.0\nsc/backgroundColor\tnone\n"
+    "sc/backgroundAlpha\t1.0\nflow/lineBreak\ttoFit\nsc/multiline\ttrue\nsc/displayAsPassword\tfalse\n"
+    "sc/editPolicy\treadWrite\nflow/direction\tltr\nsc/maxChars\t0\nflow/locale\ten\n"
+    "cont/firstBaselineOffset\tauto\n";
+
+// Numbers in the ruler's units are pixels here.
+struct RichLayoutFixture : RichBodyFixture {
+    RichLayoutFixture() { HotNumericPropController::DocumentUnitFunction() = [] { return 5; }; }
+    ~RichLayoutFixture() override { HotNumericPropController::DocumentUnitFunction() = {}; }
+    // One action's deliveries, a drag's repeated one counted once.
+    std::vector<std::string> Written()
+    {
+        std::vector<std::string> out = delivered;
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+    std::vector<std::string> Down(PIVeldsparSection& s, const std::vector<const char*>& ids)
+    {
+        std::vector<std::string> down;
+        for (const char* id : ids)
+            if (Get<nc::UI_PictureButton>(s, id)->IsDown())
+                down.push_back(id);
+        return down;
+    }
+};
+
+const std::vector<const char*> kAlignButtons = {"UI_ALIGN_LEFT",      "UI_ALIGN_CENTER",      "UI_ALIGN_RIGHT",
+                                                "UI_ALIGN_LAST_LEFT", "UI_ALIGN_LAST_CENTER", "UI_ALIGN_LAST_RIGHT",
+                                                "UI_ALIGN_JUSTIFY"};
+
+TEST_F(RichLayoutFixture, AlignmentButtonsWriteBothAlignmentsAndShowTheOneThatMatches)
+{
+    auto section = Build<PIVeldsparParagraphSection>();
+    PIVeldsparSection& s = *section;
+    using V = std::vector<std::string>;
+    struct Press {
+        const char* button;
+        V written;
+    } presses[] = {
+        {"UI_ALIGN_RIGHT", {"par/textAlign=end"}},
+        {"UI_ALIGN_CENTER", {"par/textAlign=center"}},
+        {"UI_ALIGN_LAST_RIGHT", {"par/textAlign=justify", "par/textAlignLast=end"}},
+        {"UI_ALIGN_LAST_LEFT", {"par/textAlign=justify", "par/textAlignLast=start"}},
+        {"UI_ALIGN_JUSTIFY", {"par/textAlign=justify", "par/textAlignLast=justify"}},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.button);
+        Show(s, kParagraphData);
+        const size_t before = StepTypes().size();
+        Get<nc::UI_PictureButton>(s, p.button)->Click();
+        EXPECT_EQ(Written(), p.written);
+        ASSERT_EQ(StepTypes().size(), before + 1);
+        EXPECT_EQ(StepTypes().front(), 373);
+        EXPECT_EQ(Down(s, kAlignButtons), V{p.button});
+    }
+    struct Stored {
+        const char* align;
+        const char* last;
+        V down;
+    } stored[] = {
+        {"end", "justify", {"UI_ALIGN_RIGHT"}},
+        {"center", "start", {"UI_ALIGN_CENTER"}},
+        {"justify", "end", {"UI_ALIGN_LAST_RIGHT"}},
+        {"justify", "justify", {"UI_ALIGN_JUSTIFY"}},
+        {"justify", "inherit", {}},
+        {"start\tend", "start", {}},
+    };
+    for (const Stored& c : stored) {
+        SCOPED_TRACE(std::string(c.align) + "|" + c.last);
+        Show(s, With(With(kParagraphData, "par/textAlign", c.align), "par/textAlignLast", c.last));
+        EXPECT_EQ(Down(s, kAlignButtons), c.down);
+        EXPECT_TRUE(Get<nc::UI_PictureButton>(s, "UI_ALIGN_LEFT")->IsEnabled());
+    }
+    // Without an alignment every button is disabled.
+    Show(s, "par/textIndent\t0\n");
+    for (const char* id : kAlignButtons)
+        EXPECT_FALSE(Get<nc::UI_PictureButton>(s, id)->IsEnabled()) << id;
+}
+
+TEST_F(RichLayoutFixture, ParagraphPicturesFollowOrientationAndDirection)
+{
+    auto section = Build<PIVeldsparParagraphSection>();
+    PIVeldsparSection& s = *section;
+    struct Case {
+        const char* orientation;
+        const char* direction;
+        const char* left;
+        const char* right;
+        const char* lastLeft;
+        const char* center;
+        const char* margin;
+    } cases[] = {
+        {"tb", "ltr", "SP_TextAlignLeft_Sm_N", "SP_TextAlignRight_Sm_N", "SP_TextJustifyLastLeft_Sm_N",
+         "SP_TextAlignCenter_Sm_N", "SP_MarginLeft_Md_N"},
+        {"tb", "rtl", "SP_TextAlignRight_Sm_N", "SP_TextAlignLeft_Sm_N", "SP_TextJustifyLastRight_Sm_N",
+         "SP_TextAlignCenter_Sm_N", "SP_MarginLeft_Md_N"},
+        {"rl", "ltr", "SP_VertTextAlignTop_Sm_N", "SP_VertTextAlignBottom_Sm_N", "SP_VertTextJustifyLastTop_Sm_N",
+         "SP_VertTextAlignCenter_Sm_N", "SP_MarginTop_Md_N"},
+        {"rl", "rtl", "SP_VertTextAlignBottom_Sm_N", "SP_VertTextAlignTop_Sm_N", "SP_VertTextJustifyLastBottom_Sm_N",
+         "SP_VertTextAlignCenter_Sm_N", "SP_MarginTop_Md_N"},
+        // A mixed orientation counts as its first value.
+        {"rl\ttb", "rtl", "SP_VertTextAlignBottom_Sm_N", "SP_VertTextAlignTop_Sm_N",
+         "SP_VertTextJustifyLastBottom_Sm_N", "SP_VertTextAlignCenter_Sm_N", "SP_MarginTop_Md_N"},
+    };
+    auto icon = [&](const char* id) { return Get<nc::UI_PictureButton>(s, id)->GetImageBaseName(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.orientation) + " " + c.direction);
+        Show(s, With(With(kParagraphData, "flow/blockProgression", c.orientation), "par/direction", c.direction));
+        EXPECT_EQ(icon("UI_ALIGN_LEFT"), c.left);
+        EXPECT_EQ(icon("UI_ALIGN_RIGHT"), c.right);
+        EXPECT_EQ(icon("UI_ALIGN_LAST_LEFT"), c.lastLeft);
+        EXPECT_EQ(icon("UI_ALIGN_CENTER"), c.center);
+        EXPECT_EQ(icon("UI_LEFT_MARGIN_ICON"), c.margin);
+        // The pictures change, the button down stays.
+        EXPECT_EQ(Down(s, kAlignButtons), std::vector<std::string>{"UI_ALIGN_LEFT"});
+    }
+    // Every picture named is one of ours.
+    auto* controller = static_cast<PIVeldsparParagraphController*>(s.GetController());
+    EXPECT_EQ(controller->GetSwappers().size(), 12u);
+    for (const auto& swapper : controller->GetSwappers())
+        EXPECT_TRUE(std::ifstream(kestopro::ResourceManager::FindResourceFolder() / "png" /
+                                  (swapper->GetCurrentIcon() + ".png"))
+                        .good())
+            << swapper->GetCurrentIcon();
+}
+
+TEST_F(RichLayoutFixture, ParagraphFieldsAndPopupsWriteInRangeAsParagraphSteps)
+{
+    auto section = Build<PIVeldsparParagraphSection>();
+    auto advanced = Build<PIVeldsparAdvParagraphSection>();
+    PIVeldsparSection& s = *section;
+    PIVeldsparSection& a = *advanced;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"indent", [&] { Enter(s, "par/textIndent", "PARAGRAPH_INDENT", -12); }, "par/textIndent=-12"},
+        {"indent below the range", [&] { Enter(s, "par/textIndent", "PARAGRAPH_INDENT", -5000); },
+         "par/textIndent=-999"},
+        {"left margin above the range", [&] { Enter(s, "par/paragraphStartIndent", "LEFT_MARGIN", 5000); },
+         "par/paragraphStartIndent=999"},
+        {"right margin", [&] { Enter(s, "par/paragraphEndIndent", "RIGHT_MARGIN", 8); }, "par/paragraphEndIndent=8"},
+        {"space before below the range", [&] { Enter(s, "par/paragraphSpaceBefore", "SPACE_BEFORE", -4); },
+         "par/paragraphSpaceBefore=0"},
+        {"space after", [&] { Enter(s, "par/paragraphSpaceAfter", "SPACE_AFTER", 6.5); },
+         "par/paragraphSpaceAfter=6.5"},
+        {"direction", [&] { Choose(s, "PARAGRAPH_DIRECTION", 1); }, "par/direction=rtl"},
+        {"justify", [&] { Choose(s, "TEXT_JUSTIFY", 0); }, "par/textJustify=distribute"},
+        {"rule", [&] { Choose(a, "UI_JUST_RULE", 2); }, "par/justificationRule=eastAsian"},
+        {"style", [&] { Choose(a, "UI_JUST_STYLE", 3); }, "par/justificationStyle=pushOutOnly"},
+        {"leading model", [&] { Choose(a, "UI_LEADING_MODEL", 6); }, "par/leadingModel=ascentDescentUp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(s, kParagraphData);
+        a.GetController()->UpdateInspector();
+        const size_t before = StepTypes().size();
+        c.act();
+        EXPECT_EQ(Written(), std::vector<std::string>{c.written});
+        ASSERT_EQ(StepTypes().size(), before + 1);
+        EXPECT_EQ(StepTypes().front(), 373);
+    }
+    // Two paragraphs that differ show no number.
+    Show(s, With(kParagraphData, "par/textIndent", "0\t4"));
+    EXPECT_TRUE(Get<UI_HotTextNumber_Kesto>(s, "PARAGRAPH_INDENT")->IsValueUnknown());
+    EXPECT_TRUE(Get<nc::UI_View>(s, "RTLlabels")->IsVisible());
 }
 
 } // namespace
