@@ -25,6 +25,7 @@
 #include "TarvelPanels/TarvelPIText.h"
 #include "TarvelPanels/TarvelPITextVeldspar.h"
 #include "TarvelPanels/TarvelPITextVeldsparChar.h"
+#include "TarvelPanels/TarvelPITextVeldsparContainer.h"
 #include "TarvelPanels/TarvelPITextVeldsparPara.h"
 #include "TarvelPanels/TarvelPIVideoEmbed.h"
 #include "Utility/TraceHost.h"
@@ -530,6 +531,7 @@ void PropertyInspector::RegisterSections()
     FileMotionTweenSection<PIVeldsparAdvCharacterSection>(m_sections, filed);
     FileMotionTweenSection<PIVeldsparParagraphSection>(m_sections, filed);
     FileMotionTweenSection<PIVeldsparAdvParagraphSection>(m_sections, filed);
+    FileMotionTweenSection<PIVeldsparContainerSection>(m_sections, filed);
     if (!filed[PISymbol3DPositionSection::kSectionType])
         m_sections[PISymbol3DPositionSection::kSectionType] = PISection::Make<PISymbol3DPositionSection>();
     if (!filed[PIColorStyleSection::kSectionType])

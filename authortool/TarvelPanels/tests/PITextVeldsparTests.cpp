@@ -26,7 +26,9 @@
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/TarvelPITextVeldspar.h"
 #include "TarvelPanels/TarvelPITextVeldsparChar.h"
+#include "TarvelPanels/TarvelPITextVeldsparContainer.h"
 #include "TarvelPanels/TarvelPITextVeldsparPara.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "Utility/Language.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
@@ -797,6 +799,7 @@ TEST_F(RichBodyFixture, SectionsTheirTypesTitlesAndWhereTheyShow)
         {[this] { return Build<PIVeldsparAdvCharacterSection>(); }, 6, false, false, "ADVANCED CHARACTER", 0},
         {[this] { return Build<PIVeldsparParagraphSection>(); }, 7, true, true, "Paragraph", 0},
         {[this] { return Build<PIVeldsparAdvParagraphSection>(); }, 8, false, false, "ADVANCED PARAGRAPH", 0, false},
+        {[this] { return Build<PIVeldsparContainerSection>(); }, 9, false, false, "CONTAINER AND FLOW", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -1264,6 +1267,94 @@ TEST_F(RichLayoutFixture, ParagraphFieldsAndPopupsWriteInRangeAsParagraphSteps)
     Show(s, With(kParagraphData, "par/textIndent", "0\t4"));
     EXPECT_TRUE(Get<UI_HotTextNumber_Kesto>(s, "PARAGRAPH_INDENT")->IsValueUnknown());
     EXPECT_TRUE(Get<nc::UI_View>(s, "RTLlabels")->IsVisible());
+}
+
+TEST_F(RichLayoutFixture, ContainerControlsWriteTheirPropertiesByDomain)
+{
+    auto section = Build<PIVeldsparContainerSection>();
+    PIVeldsparSection& s = *section;
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        V written;
+        int type;
+    };
+    const Case cases[] = {
+        {"columns above the range", [&] { Enter(s, "cont/columnCount", "UI_ColumnCount", 12); },
+         {"cont/columnCount=10"}, 374},
+        {"columns below the range", [&] { Enter(s, "cont/columnCount", "UI_ColumnCount", 0); },
+         {"cont/columnCount=1"}, 374},
+        {"gutter", [&] { Enter(s, "cont/columnGap", "UI_GutterWidth", 30); }, {"cont/columnGap=30"}, 374},
+        {"middle", [&] { Get<nc::UI_PictureButton>(s, "ALIGN_MIDDLE")->Click(); }, {"cont/verticalAlign=middle"},
+         374},
+        {"lock", [&] { Get<nc::UI_PictureButton>(s, "UI_LOCK_PADDING")->Click(); }, {"sc/paddingLock=true"}, 374},
+        {"padding above the range", [&] { Enter(s, "cont/paddingTop", "PAD_TOP", 300); }, {"cont/paddingTop=200"},
+         374},
+        {"border width", [&] { Enter(s, "sc/borderWidth", "CONTAINER_BORDER_WIDTH", 3); }, {"sc/borderWidth=3"},
+         374},
+        {"characters above the range", [&] { Enter(s, "sc/maxChars", "UI_VELDSPAR_MAX_CHARS", 70000); },
+         {"sc/maxChars=65535"}, 374},
+        {"direction", [&] { Choose(s, "VELDSPAR_CONTAINER_DIRECTION", 1); }, {"flow/direction=rtl"}, 375},
+        {"behaviour", [&] { Choose(s, "VELDSPAR_LINE_TYPE", 3); },
+         {"flow/lineBreak=explicit", "sc/multiline=false", "sc/displayAsPassword=true"}, 375},
+        {"first line in points", [&] { Choose(s, "FIRST_LINE_TYPES", 0); }, {"cont/firstBaselineOffset=0"}, 374},
+        {"first line ascent", [&] { Choose(s, "FIRST_LINE_TYPES", 3); }, {"cont/firstBaselineOffset=ascent"}, 374},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(s, kParagraphData);
+        const size_t before = StepTypes().size();
+        c.act();
+        EXPECT_EQ(Written(), c.written);
+        ASSERT_EQ(StepTypes().size(), before + 1);
+        EXPECT_EQ(StepTypes().front(), c.type);
+    }
+    // "inherit" shows as top.
+    Show(s, kParagraphData);
+    EXPECT_EQ(Down(s, {"ALIGN_TOP", "ALIGN_MIDDLE", "ALIGN_BOTTOM", "VERTICAL_JUSTIFY"}), V{"ALIGN_TOP"});
+    // With the padding locked a padding field still writes only its own side.
+    Show(s, With(kParagraphData, "sc/paddingLock", "true"));
+    EXPECT_TRUE(Get<nc::UI_PictureButton>(s, "UI_LOCK_PADDING")->IsDown());
+    Enter(s, "cont/paddingLeft", "PAD_LEFT", 9);
+    EXPECT_EQ(Written(), V{"cont/paddingLeft=9"});
+    // From a name to points starts at 0; a number typed then is written.
+    Show(s, With(kParagraphData, "cont/firstBaselineOffset", "0"));
+    EXPECT_TRUE(Get<nc::UI_View>(s, "FIRST_LINE_OFFSET")->IsVisible());
+    Enter(s, "cont/firstBaselineOffset", "FIRST_LINE_OFFSET", 12);
+    EXPECT_EQ(Written(), V{"cont/firstBaselineOffset=12"});
+    // Both colours offer no colour.
+    auto* controller = static_cast<PIVeldsparSectionController*>(s.GetController());
+    for (const std::string* name : {&veldspar::COMBINED_BORDER_COLOR_PROP, &veldspar::COMBINED_BACK_COLOR_PROP}) {
+        auto* colour = dynamic_cast<ColorPropController*>(controller->GetPropertyController(*name));
+        ASSERT_NE(colour, nullptr);
+        EXPECT_TRUE(colour->GetSwatchOptions() & KestoColorSwatchButton::kSwatchAllowNone) << *name;
+    }
+}
+
+TEST_F(RichLayoutFixture, ContainerPicturesFollowTheOrientation)
+{
+    auto section = Build<PIVeldsparContainerSection>();
+    PIVeldsparSection& s = *section;
+    auto icon = [&](const char* id) { return Get<nc::UI_PictureButton>(s, id)->GetImageBaseName(); };
+    Show(s, With(kParagraphData, "flow/blockProgression", "rl"));
+    EXPECT_EQ(icon("UI_COLUMNCOUNT_ICON"), "SP_VertColumnCount_Sm_N");
+    EXPECT_EQ(icon("UI_COLUMNGUTTER_ICON"), "SP_VertGutterSize_Sm_N");
+    EXPECT_EQ(icon("ALIGN_TOP"), "SP_VertRightAlign_Sm_N");
+    EXPECT_EQ(icon("ALIGN_BOTTOM"), "SP_VertLeftAlign_Sm_N");
+    EXPECT_EQ(icon("VERTICAL_JUSTIFY"), "SP_VertJustifyLines_Sm_N");
+    Show(s, kParagraphData);
+    EXPECT_EQ(icon("UI_COLUMNCOUNT_ICON"), "SP_ColumnCount_Sm_N");
+    EXPECT_EQ(icon("ALIGN_MIDDLE"), "SP_TextAlignMiddle_Sm_N");
+    // The option rows keep what their layout gives them.
+    for (const char* id : {"RTLlabels", "RTLcontrols", "intlLabels", "intlControls"})
+        EXPECT_TRUE(Get<nc::UI_View>(s, id)->IsVisible()) << id;
+    auto* controller = static_cast<PIVeldsparContainerController*>(s.GetController());
+    for (const auto& swapper : controller->GetSwappers())
+        EXPECT_TRUE(std::ifstream(kestopro::ResourceManager::FindResourceFolder() / "png" /
+                                  (swapper->GetCurrentIcon() + ".png"))
+                        .good())
+            << swapper->GetCurrentIcon();
 }
 
 } // namespace
