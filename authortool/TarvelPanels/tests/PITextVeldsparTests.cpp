@@ -19,6 +19,7 @@
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/PicVeldsparText.h"
@@ -1020,6 +1021,29 @@ TEST_F(RichBodyFixture, TheEmbeddingDialogStartsWithTheSelectionsFont)
     embed->Click();
     EXPECT_EQ(opened, std::vector<CString>{CString(u"_nowhere")});
     EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(RichBodyFixture, TheEmbeddingDialogNamesAnInstalledFontByItsPostScriptName)
+{
+    fonttest::ManagedFonts fonts;
+    ASSERT_TRUE(fonts.Complete());
+    struct Case {
+        const char* family;
+        const char* weight;
+        const char* style;
+        const char16_t* font;
+    } cases[] = {
+        {"DejaVu Sans", "bold", "normal", u"DejaVuSans-Bold"},
+        {"DejaVu Sans", "normal", "normal", u"DejaVuSans"},
+        // Neither installed nor known to the document.
+        {"Nowhere Sans", "normal", "normal", u""},
+    };
+    for (const Case& c : cases) {
+        const PropertyMap map =
+            Map({{"char/fontFamily", c.family}, {"char/fontWeight", c.weight}, {"char/fontStyle", c.style}});
+        EXPECT_EQ(PIVeldsparCharacterController::EmbeddingFontName(map, &d.doc), CString(c.font))
+            << c.family << " " << c.weight;
+    }
 }
 
 TEST_F(RichBodyFixture, AdvancedCharacterLinksShowForTextThatCannotBeEdited)
