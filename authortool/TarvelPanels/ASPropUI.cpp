@@ -601,6 +601,8 @@ HotNumericPropController::HotNumericPropController(std::string name, ASPropertie
     m_number->NotifyWhenChangedInteractively(
         [this](const UI_InteractiveControlChangedMessage& message) { HotTextControlChanged(message); });
     m_number->SetIncrement(increment);
+    // Typed and dragged numbers stay within the range.
+    m_number->SetFormatFlags(m_number->GetFormatFlags() | nubraui::controls::UI_HotTextNumber::kFormatClampToRange);
     (void)dropPrecisionOnIncrement;
 }
 
@@ -628,7 +630,11 @@ void HotNumericPropController::UpdateControls(const PropertyMap& map)
         return;
     }
     m_number->SetEnabled(true);
-    const double n = ValueStringToNumber(info->mixed ? FirstOfMixed(info->value) : info->value) / m_scale;
+    // The number is read back without the suffix it was written with.
+    std::string text = info->mixed ? FirstOfMixed(info->value) : info->value;
+    if (!m_suffix.empty() && text.size() > m_suffix.size() && text.ends_with(m_suffix))
+        text.resize(text.size() - m_suffix.size());
+    const double n = ValueStringToNumber(text) / m_scale;
     m_lastShown = n;
     m_number->SetNumber(n);
     if (info->mixed) {
@@ -671,6 +677,7 @@ HotNumWithUnitsPropController::HotNumWithUnitsPropController(std::string name, A
             UnitsControlChanged(static_cast<int>(message->value));
     });
     m_popup->RemoveAllItems();
+    m_number->SetFormatFlags(m_number->GetFormatFlags() | nubraui::controls::UI_HotTextNumber::kFormatClampToRange);
     m_numberLeft = m_number->GetFrame().x;
     m_popupLeft = m_popup->GetFrame().x;
 }
@@ -807,8 +814,9 @@ void HotNumWithUnitsPropController::UpdateControls(const PropertyMap& map)
     }
     std::string unit;
     ParseNumberWithUnits(info->value, m_lastShown, unit);
-    m_number->SetNumber(m_lastShown);
+    // The unit's range first: the number is held to it.
     SetControlsForUnit(UnitBySuffix(unit));
+    m_number->SetNumber(m_lastShown);
 }
 
 void HotNumWithUnitsPropController::HotTextControlChanged(const UI_InteractiveControlChangedMessage& message)

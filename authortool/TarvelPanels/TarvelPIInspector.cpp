@@ -24,6 +24,9 @@
 #include "TarvelPanels/TarvelPISymbol.h"
 #include "TarvelPanels/TarvelPIText.h"
 #include "TarvelPanels/TarvelPITextVeldspar.h"
+#include "TarvelPanels/TarvelPITextVeldsparChar.h"
+#include "TarvelPanels/TarvelPITextVeldsparContainer.h"
+#include "TarvelPanels/TarvelPITextVeldsparPara.h"
 #include "TarvelPanels/TarvelPIVideoEmbed.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/drawbot/Drawbot.h"
@@ -522,8 +525,13 @@ void PropertyInspector::RegisterSections()
     FileMotionTweenSection<PITextFontSection>(m_sections, filed);
     FileMotionTweenSection<PITextFormatSection>(m_sections, filed);
     FileMotionTweenSection<PITextLinkageSection>(m_sections, filed);
-    // The rich text header.
+    // The rich text header and body sections.
     FileMotionTweenSection<PIVeldsparHeaderSection>(m_sections, filed);
+    FileMotionTweenSection<PIVeldsparCharacterSection>(m_sections, filed);
+    FileMotionTweenSection<PIVeldsparAdvCharacterSection>(m_sections, filed);
+    FileMotionTweenSection<PIVeldsparParagraphSection>(m_sections, filed);
+    FileMotionTweenSection<PIVeldsparAdvParagraphSection>(m_sections, filed);
+    FileMotionTweenSection<PIVeldsparContainerSection>(m_sections, filed);
     if (!filed[PISymbol3DPositionSection::kSectionType])
         m_sections[PISymbol3DPositionSection::kSectionType] = PISection::Make<PISymbol3DPositionSection>();
     if (!filed[PIColorStyleSection::kSectionType])

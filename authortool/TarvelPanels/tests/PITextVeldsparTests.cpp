@@ -5,7 +5,10 @@
 // behaviour popups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,16 +17,27 @@
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/TextTool.h"
+#include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/TarvelPITextVeldspar.h"
+#include "TarvelPanels/TarvelPITextVeldsparChar.h"
+#include "TarvelPanels/TarvelPITextVeldsparContainer.h"
+#include "TarvelPanels/TarvelPITextVeldsparPara.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "Utility/Language.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
+#include "nubraui/ui/NodeBuilder.h"
+#include "revozodod/UTF.h"
+#include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 
 namespace {
@@ -674,6 +688,697 @@ TEST_F(RichPopupFixture, BehavioursTheTextCannotTakeAreWithdrawn)
         EXPECT_EQ(popup.OfferedValues(), c.offered);
     }
     working->GetPropertyValues().clear();
+}
+
+// ---------------------------------------------------------------------------
+// The body sections
+
+struct RichBodyFixture : RichPiFixture {
+    ~RichBodyFixture() override
+    {
+        SetActiveSketchView(nullptr);
+        PIVeldsparCharacterController::SetEmbeddingHooks({}, {});
+    }
+    // A section of class S on its own layout, bound to the model.
+    template <class S> std::shared_ptr<S> Build()
+    {
+        auto section = PISection::Make<S>();
+        const std::string name = revozodod::utility::UTF16to8(section->GetLayoutName());
+        std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / (name + ".xml"));
+        std::stringstream layout;
+        layout << in.rdbuf();
+        nubraui::ui::UI_NodeBuilder builder(layout.str(), name);
+        nubraui::ui::UI_ControlIdMap built;
+        roots.push_back(builder.Build(nullptr, built, &PISection::InstantiateCustomControl));
+        section->InitControls(builder, built);
+        section->CreateController();
+        section->ConnectControls();
+        section->GetController()->SetModel(&model);
+        return section;
+    }
+    template <class T> static std::shared_ptr<T> Get(PIVeldsparSection& section, const std::string& id)
+    {
+        return nubraui::ui::GetTypedControlForID<T>(section.GetControlMap(), id);
+    }
+    // One selected rich text with this format data, shown by the section.
+    void Show(PIVeldsparSection& section, const std::string& data)
+    {
+        if (!text) {
+            text = Add();
+            Select({text});
+        }
+        formatData = CString(ToCString(data));
+        model.UpdateModel();
+        section.GetController()->UpdateInspector();
+        delivered.clear();
+    }
+    // A number typed or dragged to n and let go: a provisional change, then
+    // the final one.
+    void Enter(PIVeldsparSection& section, const std::string& name, const std::string& id, double n)
+    {
+        auto* controller = static_cast<PIVeldsparSectionController*>(section.GetController());
+        auto field = Get<UI_HotTextNumber_Kesto>(section, id);
+        ASPropUIControllerBase* bound = controller->GetPropertyController(name);
+        field->SetNumber(n);
+        if (auto* number = dynamic_cast<HotNumericPropController*>(bound)) {
+            number->HotTextControlChanged({field.get(), 1});
+            number->HotTextControlChanged({field.get(), 2});
+        } else if (auto* units = dynamic_cast<HotNumWithUnitsPropController*>(bound)) {
+            units->HotTextControlChanged({field.get(), 1});
+            units->HotTextControlChanged({field.get(), 2});
+        }
+    }
+    void Choose(PIVeldsparSection& section, const std::string& id, size_t item)
+    {
+        Get<nc::UI_Popup>(section, id)->UI_UserChose(item);
+    }
+
+    std::vector<nc::UI_ViewP> roots;
+    CPicVeldsparText* text = nullptr;
+};
+
+// Every property the character sections bind, with a value.
+const char* const kCharacterData =
+    "char/fontFamily\t_nowhere\nchar/fontStyle\tnormal\nchar/fontWeight\tnormal\nchar/fontSize\t12\n"
+    "char/lineHeight\t120%\nchar/trackingRight\t0%\ntcy/tcy\tfalse\nchar/textDecoration\tnone\n"
+    "char/lineThrough\tfalse\nchar/baselineShift\t0\nchar/kerning\tauto\nchar/color\t0x0\nchar/textAlpha\t1\n"
+    "char/backgroundColor\ttransparent\nchar/backgroundAlpha\t1\nchar/textRotation\tauto\n"
+    "sc/antiAliasType\tadvanced\nsc/embedFonts\ttrue\nflow/blockProgression\ttb\nlink/url\t\nlink/target\t\n"
+    "char/typographicCase\tdefault\nchar/digitCase\tdefault\nchar/digitWidth\tdefault\n"
+    "char/dominantBaseline\tauto\nchar/alignmentBaseline\tuseDominantBaseline\nchar/ligatureLevel\tcommon\n"
+    "char/breakOpportunity\tauto\nchar/locale\ten\nsc/editPolicy\treadOnly\n";
+
+// The data with one line replaced (or added).
+std::string With(const std::string& data, const std::string& name, const std::string& value)
+{
+    std::string out;
+    std::istringstream in(data);
+    bool replaced = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(name + "\t", 0) == 0) {
+            line = name + "\t" + value;
+            replaced = true;
+        }
+        out += line + "\n";
+    }
+    return replaced ? out : out + name + "\t" + value + "\n";
+}
+
+TEST_F(RichBodyFixture, SectionsTheirTypesTitlesAndWhereTheyShow)
+{
+    struct Case {
+        std::function<std::shared_ptr<PIVeldsparSection>()> build;
+        int type;
+        bool open;
+        bool forTool;
+        const char* title;
+        unsigned number;
+        bool forSelection = true;
+    };
+    const Case cases[] = {
+        {[this] { return Build<PIVeldsparCharacterSection>(); }, 5, true, true, "Character", 1483},
+        {[this] { return Build<PIVeldsparAdvCharacterSection>(); }, 6, false, false, "ADVANCED CHARACTER", 0},
+        {[this] { return Build<PIVeldsparParagraphSection>(); }, 7, true, true, "Paragraph", 0},
+        {[this] { return Build<PIVeldsparAdvParagraphSection>(); }, 8, false, false, "ADVANCED PARAGRAPH", 0, false},
+        {[this] { return Build<PIVeldsparContainerSection>(); }, 9, false, false, "CONTAINER AND FLOW", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::shared_ptr<PIVeldsparSection> section = c.build();
+        EXPECT_EQ(section->GetSectionType(), c.type);
+        EXPECT_EQ(section->GetDefaultIsOpen(), c.open);
+        EXPECT_EQ(section->GetModelID(), 11);
+        EXPECT_EQ(section->SectionSupportsSelectionType(10), c.forSelection);
+        EXPECT_EQ(section->SectionSupportsSelectionType(11), c.forSelection);
+        EXPECT_EQ(section->SectionSupportsSelectionType(42), c.forTool);
+        for (int other : {0, 9, 31})
+            EXPECT_FALSE(section->SectionSupportsSelectionType(other)) << other;
+        EXPECT_EQ(revozodod::utility::UTF16to8(section->GetLabel()->GetText()), c.title);
+        EXPECT_EQ(section->GetController()->GetControllerID(), c.number);
+        PISectionP again = section->NewSection();
+        EXPECT_EQ(again->GetSectionType(), c.type);
+        EXPECT_EQ(std::u16string(again->GetLayoutName()), std::u16string(section->GetLayoutName()));
+    }
+}
+
+TEST_F(RichBodyFixture, EachCharacterControlWritesItsPropertyAsOneStep)
+{
+    auto section = Build<PIVeldsparCharacterSection>();
+    PIVeldsparSection& s = *section;
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        V written;
+        int type;
+    };
+    auto click = [&](const char* id) { return [&s, id] { Get<nc::UI_PictureButton>(s, id)->Click(); }; };
+    const Case cases[] = {
+        {"underline", click("UNDERLINE"), {"char/textDecoration=underline"}, 372},
+        {"strikethrough", click("STRIKETHROUGH"), {"char/lineThrough=true"}, 372},
+        {"superscript", click("UI_VELDSPAR_SUPERSCRIPT"), {"char/baselineShift=superscript"}, 372},
+        {"subscript", click("UI_VELDSPAR_SUBSCRIPT"), {"char/baselineShift=subscript"}, 372},
+        {"tate-chu-yoko", click("UI_TATE_CHU_YOKO"), {"tcy/tcy=true"}, 372},
+        {"kerning popup", [&] { Choose(s, "ATO_VELDSPAR_KERNING", 1); }, {"char/kerning=on"}, 372},
+        {"kerning box", [&] { Get<nc::UI_Checkbox>(s, "KERNING_CHECKBOX")->Toggle(); }, {"char/kerning=off"}, 372},
+        {"rotation", [&] { Choose(s, "ATO_VELDSPAR_ROTATION", 2); }, {"char/textRotation=rotate270"}, 372},
+        {"device fonts", [&] { Choose(s, "UI_VELDSPAR_ANTI_ALIAS", 0); }, {"sc/embedFonts=false"}, 374},
+        {"animation", [&] { Choose(s, "UI_VELDSPAR_ANTI_ALIAS", 2); },
+         {"sc/antiAliasType=normal", "sc/embedFonts=true"}, 374},
+        {"size", [&] { Enter(s, "char/fontSize", "POINTSIZE", 18); }, {"char/fontSize=18"}, 372},
+        {"size above the range", [&] { Enter(s, "char/fontSize", "POINTSIZE", 800); }, {"char/fontSize=720"}, 372},
+        {"size below the range", [&] { Enter(s, "char/fontSize", "POINTSIZE", 0.2); }, {"char/fontSize=1"}, 372},
+        {"tracking", [&] { Enter(s, "char/trackingRight", "UI_TRACKING", 25); }, {"char/trackingRight=2.5%"}, 372},
+        {"tracking above the range", [&] { Enter(s, "char/trackingRight", "UI_TRACKING", 5000); },
+         {"char/trackingRight=100%"}, 372},
+        {"leading", [&] { Enter(s, "char/lineHeight", "LEADING", 150); }, {"char/lineHeight=150%"}, 372},
+        {"leading above the range", [&] { Enter(s, "char/lineHeight", "LEADING", 4000); },
+         {"char/lineHeight=1000%"}, 372},
+        {"leading in points", [&] { Choose(s, "LEADING_UNITS", 0); }, {"char/lineHeight=14.4"}, 372},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(s, kCharacterData);
+        const size_t before = StepTypes().size();
+        c.act();
+        // A number is delivered while it changes and again when let go;
+        // the first is taken back with its step.
+        delivered.erase(std::unique(delivered.begin(), delivered.end()), delivered.end());
+        EXPECT_EQ(delivered, c.written);
+        ASSERT_EQ(StepTypes().size(), before + 1);
+        EXPECT_EQ(StepTypes().front(), c.type);
+    }
+    // The tracking field counts tenths of a per cent.
+    Show(s, With(kCharacterData, "char/trackingRight", "2.5%"));
+    auto tracking = Get<UI_HotTextNumber_Kesto>(s, "UI_TRACKING");
+    EXPECT_DOUBLE_EQ(tracking->GetNumber(), 25);
+    EXPECT_DOUBLE_EQ(tracking->GetMinimum(), -1000);
+    EXPECT_DOUBLE_EQ(tracking->GetMaximum(), 1000);
+}
+
+TEST_F(RichBodyFixture, CharacterControlsShowStoredMixedAndMissingValues)
+{
+    auto section = Build<PIVeldsparCharacterSection>();
+    PIVeldsparSection& s = *section;
+    auto box = Get<nc::UI_Checkbox>(s, "KERNING_CHECKBOX");
+    auto kerning = Get<nc::UI_Popup>(s, "ATO_VELDSPAR_KERNING");
+    auto antiAlias = Get<nc::UI_Popup>(s, "UI_VELDSPAR_ANTI_ALIAS");
+    auto size = Get<UI_HotTextNumber_Kesto>(s, "POINTSIZE");
+    auto underline = Get<nc::UI_PictureButton>(s, "UNDERLINE");
+
+    // "on" checks the box and the popup names it.
+    Show(s, With(kCharacterData, "char/kerning", "on"));
+    EXPECT_EQ(box->GetValue(), 1);
+    EXPECT_EQ(kerning->GetValue(), 1);
+    // Any anti-aliasing without embedded fonts is device fonts.
+    struct Shown {
+        const char* type;
+        const char* embed;
+        int item;
+    };
+    for (const Shown& c : {Shown{"normal", "false", 0}, Shown{"advanced", "false", 0}, Shown{"advanced", "true", 1},
+                           Shown{"normal", "true", 2}}) {
+        Show(s, With(With(kCharacterData, "sc/antiAliasType", c.type), "sc/embedFonts", c.embed));
+        EXPECT_EQ(antiAlias->GetValue(), c.item) << c.type << " " << c.embed;
+    }
+    Show(s, With(kCharacterData, "char/textDecoration", "underline"));
+    EXPECT_TRUE(underline->IsDown());
+
+    // Two texts that differ show no value.
+    Show(s, With(With(With(kCharacterData, "char/fontSize", "12\t14"), "char/kerning", "auto\toff"),
+                 "char/textDecoration", "underline\tnone"));
+    EXPECT_TRUE(size->IsValueUnknown());
+    EXPECT_TRUE(box->IsValueUnknown());
+    EXPECT_TRUE(kerning->IsValueUnknown());
+    EXPECT_FALSE(underline->IsDown());
+    // A property the texts do not have disables its control.
+    Show(s, "char/fontSize\t12\n");
+    EXPECT_TRUE(size->IsEnabled());
+    EXPECT_FALSE(box->IsEnabled());
+    EXPECT_FALSE(underline->IsEnabled());
+}
+
+TEST_F(RichBodyFixture, CharacterRowsFollowTheOrientation)
+{
+    auto section = Build<PIVeldsparCharacterSection>();
+    auto tcy = Get<nc::UI_View>(*section, "UI_TATE_CHU_YOKO");
+    struct Case {
+        const char* what;
+        std::string data;
+        bool shown;
+    } cases[] = {
+        {"vertical", With(kCharacterData, "flow/blockProgression", "rl"), true},
+        {"horizontal", kCharacterData, false},
+        {"both", With(kCharacterData, "flow/blockProgression", "rl\ttb"), false},
+        {"no orientation", "char/fontSize\t12\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(*section, c.data);
+        EXPECT_EQ(tcy->IsVisible(), c.shown);
+        // The kerning popup row shows, the box that shares its property not.
+        EXPECT_TRUE(Get<nc::UI_View>(*section, "UI_KERNING_VIEW")->IsVisible());
+        EXPECT_FALSE(Get<nc::UI_View>(*section, "KERNING_CHECKBOX")->IsVisible());
+    }
+}
+
+TEST_F(RichBodyFixture, AntiAliasingThatNeedsEmbeddedFontsWarnsAfterTheChange)
+{
+    auto section = Build<PIVeldsparCharacterSection>();
+    int warnings = 0, answer = 2;
+    size_t deliveredAtWarning = 0;
+    std::vector<CString> opened;
+    PIVeldsparCharacterController::SetEmbeddingHooks(
+        [&] {
+            ++warnings;
+            deliveredAtWarning = delivered.size();
+            return answer;
+        },
+        [&](CSketchView*, const CString& font) { opened.push_back(font); });
+    SetActiveSketchView(&view);
+    struct Case {
+        const char* what;
+        const char* embedded;
+        size_t item;
+        int answer;
+        int warnings;
+        size_t dialogs;
+    } cases[] = {
+        {"readability, fonts off, not now", "false", 1, 2, 1, 0},
+        {"animation, fonts on", "true", 2, 1, 0, 0},
+        {"animation, fonts mixed, embed", "true\tfalse", 2, 1, 1, 1},
+        {"device fonts, fonts off", "false", 0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(*section, With(kCharacterData, "sc/embedFonts", c.embedded));
+        warnings = 0;
+        deliveredAtWarning = 0;
+        opened.clear();
+        answer = c.answer;
+        Choose(*section, "UI_VELDSPAR_ANTI_ALIAS", c.item);
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(opened.size(), c.dialogs);
+        if (c.warnings) {
+            // Warned once the change was made: "Not now" keeps it.
+            EXPECT_EQ(deliveredAtWarning, 2u);
+            EXPECT_EQ(deliveredAtWarning, delivered.size());
+        }
+    }
+    EXPECT_EQ(opened, std::vector<CString>{});
+}
+
+TEST_F(RichBodyFixture, TheEmbeddingDialogStartsWithTheSelectionsFont)
+{
+    struct Case {
+        const char* what;
+        PropertyMap map;
+        const char16_t* font;
+    } cases[] = {
+        {"device font name", Map({{"char/fontFamily", "_nowhere"}, {"char/fontWeight", "normal"},
+                                  {"char/fontStyle", "normal"}}),
+         u"_nowhere"},
+        {"shared font name", Map({{"char/fontFamily", "Titles*"}, {"char/fontWeight", "bold"},
+                                  {"char/fontStyle", "italic"}}),
+         u"Titles*"},
+        {"two families", Map({{"char/fontFamily", "A\tB"}, {"char/fontWeight", "normal"}, {"char/fontStyle", "normal"}}),
+         u""},
+        {"no weight", Map({{"char/fontFamily", "_nowhere"}, {"char/fontStyle", "normal"}}), u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PIVeldsparCharacterController::EmbeddingFontName(c.map, &d.doc), CString(c.font)) << c.what;
+
+    auto section = Build<PIVeldsparCharacterSection>();
+    std::vector<CString> opened;
+    PIVeldsparCharacterController::SetEmbeddingHooks(
+        [] { return 2; }, [&](CSketchView*, const CString& font) { opened.push_back(font); });
+    Show(*section, kCharacterData);
+    auto embed = Get<nc::UI_TextButton>(*section, "UI_VELDSPAR_EMBED");
+    // Without a stage view the button does nothing.
+    embed->Click();
+    EXPECT_TRUE(opened.empty());
+    SetActiveSketchView(&view);
+    embed->Click();
+    EXPECT_EQ(opened, std::vector<CString>{CString(u"_nowhere")});
+    EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(RichBodyFixture, TheEmbeddingDialogNamesAnInstalledFontByItsPostScriptName)
+{
+    fonttest::ManagedFonts fonts;
+    ASSERT_TRUE(fonts.Complete());
+    struct Case {
+        const char* family;
+        const char* weight;
+        const char* style;
+        const char16_t* font;
+    } cases[] = {
+        {"DejaVu Sans", "bold", "normal", u"DejaVuSans-Bold"},
+        {"DejaVu Sans", "normal", "normal", u"DejaVuSans"},
+        // Neither installed nor known to the document.
+        {"Nowhere Sans", "normal", "normal", u""},
+    };
+    for (const Case& c : cases) {
+        const PropertyMap map =
+            Map({{"char/fontFamily", c.family}, {"char/fontWeight", c.weight}, {"char/fontStyle", c.style}});
+        EXPECT_EQ(PIVeldsparCharacterController::EmbeddingFontName(map, &d.doc), CString(c.font))
+            << c.family << " " << c.weight;
+    }
+}
+
+TEST_F(RichBodyFixture, AdvancedCharacterLinksShowForTextThatCannotBeEdited)
+{
+    auto section = Build<PIVeldsparAdvCharacterSection>();
+    PIVeldsparSection& s = *section;
+    auto links = Get<nc::UI_View>(s, "LINK_CONTROLS");
+    auto casePopup = Get<nc::UI_View>(s, "UI_CASE");
+    const float linksHeight = links->GetFrame().height;
+    const float caseTop = casePopup->GetFrame().y;
+    struct Case {
+        const char* policy;
+        bool shown;
+    } cases[] = {
+        {"readOnly\treadSelect", true}, {"readOnly\treadWrite", false}, {"readWrite", false}, {"readSelect", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.policy);
+        Show(s, With(kCharacterData, "sc/editPolicy", c.policy));
+        EXPECT_EQ(links->IsVisible(), c.shown);
+        EXPECT_FLOAT_EQ(casePopup->GetFrame().y, c.shown ? caseTop : caseTop - linksHeight);
+        EXPECT_TRUE(Get<nc::UI_View>(s, "asianLabels")->IsVisible());
+        EXPECT_TRUE(Get<nc::UI_View>(s, "asianControls")->IsVisible());
+    }
+}
+
+TEST_F(RichBodyFixture, EachAdvancedCharacterControlWritesItsProperty)
+{
+    auto section = Build<PIVeldsparAdvCharacterSection>();
+    PIVeldsparSection& s = *section;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"target none", [&] { Choose(s, "UI_URL_TARGET", 0); }, "link/target="},
+        {"target top", [&] { Choose(s, "UI_URL_TARGET", 4); }, "link/target=_top"},
+        {"case", [&] { Choose(s, "UI_CASE", 3); }, "char/typographicCase=capsToSmallCaps"},
+        {"digit case", [&] { Choose(s, "UI_DIGIT_CASE", 2); }, "char/digitCase=oldStyle"},
+        {"digit width", [&] { Choose(s, "UI_DIGIT_WIDTH", 2); }, "char/digitWidth=tabular"},
+        {"dominant baseline", [&] { Choose(s, "UI_DOMINANT_BASELINE", 6); }, "char/dominantBaseline=ideographicBottom"},
+        {"alignment baseline", [&] { Choose(s, "UI_ALIGNMENT_BASELINE", 0); },
+         "char/alignmentBaseline=useDominantBaseline"},
+        {"ligatures", [&] { Choose(s, "UI_LIGATURES", 3); }, "char/ligatureLevel=exotic"},
+        {"break", [&] { Choose(s, "UI_BREAK", 3); }, "char/breakOpportunity=none"},
+        {"shift superscript", [&] { Choose(s, "BASELINESHIFT_UNITS", 3); }, "char/baselineShift=superscript"},
+        {"shift number", [&] { Enter(s, "char/baselineShift", "BASELINESHIFT", -900); }, "char/baselineShift=-720"},
+        {"link", [&] {
+             auto url = Get<UI_TextEdit_Kesto>(s, "UI_LINK_URL");
+             url->UI_UserEditedText(u"http://example.com");
+             url->UI_UserCommitted();
+         }, "link/url=http://example.com"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(s, With(kCharacterData, "char/baselineShift", "2"));
+        const size_t before = StepTypes().size();
+        c.act();
+        delivered.erase(std::unique(delivered.begin(), delivered.end()), delivered.end());
+        EXPECT_EQ(delivered, std::vector<std::string>{c.written});
+        ASSERT_EQ(StepTypes().size(), before + 1);
+        EXPECT_EQ(StepTypes().front(), 372);
+    }
+    // Both baseline popups list their own first item and the six baselines.
+    EXPECT_EQ(Get<nc::UI_Popup>(s, "UI_DOMINANT_BASELINE")->GetItems().size(), 7u);
+    EXPECT_EQ(Get<nc::UI_Popup>(s, "UI_ALIGNMENT_BASELINE")->GetItems().size(), 7u);
+    // The shift's unit popup: points, per cent, a separator, two names.
+    EXPECT_EQ(Get<nc::UI_Popup>(s, "BASELINESHIFT_UNITS")->GetItems().size(), 5u);
+    EXPECT_EQ(Get<nc::UI_Popup>(s, "UI_LOCALE")->GetItems().size(), 44u);
+}
+
+// Every property the paragraph and container sections bind, with a value.
+const char* const kParagraphData =
+    "par/textAlign\tstart\npar/textAlignLast\tjustify\npar/textIndent\t0\npar/paragraphStartIndent\t0\n"
+    "par/paragraphEndIndent\t0\npar/paragraphSpaceBefore\t0\npar/paragraphSpaceAfter\t0\npar/direction\tltr\n"
+    "par/textJustify\tinterWord\npar/justificationRule\tauto\npar/justificationStyle\tauto\npar/leadingModel\tauto\n"
+    "flow/blockProgression\ttb\ncont/columnCount\t1\ncont/columnGap\t20\ncont/verticalAlign\tinherit\n"
+    "sc/paddingLock\tfalse\ncont/paddingLeft\t2\ncont/paddingRight\t2\ncont/paddingTop\t2\ncont/paddingBottom\t2\n"
+    "sc/borderWidth\t1\nsc/borderColor\tnone\nsc/borderAlpha\t1.0\nsc/backgroundColor\tnone\n"
+    "sc/backgroundAlpha\t1.0\nflow/lineBreak\ttoFit\nsc/multiline\ttrue\nsc/displayAsPassword\tfalse\n"
+    "sc/editPolicy\treadWrite\nflow/direction\tltr\nsc/maxChars\t0\nflow/locale\ten\n"
+    "cont/firstBaselineOffset\tauto\n";
+
+// Numbers in the ruler's units are pixels here.
+struct RichLayoutFixture : RichBodyFixture {
+    RichLayoutFixture() { HotNumericPropController::DocumentUnitFunction() = [] { return 5; }; }
+    ~RichLayoutFixture() override { HotNumericPropController::DocumentUnitFunction() = {}; }
+    // One action's deliveries, a drag's repeated one counted once.
+    std::vector<std::string> Written()
+    {
+        std::vector<std::string> out = delivered;
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+    std::vector<std::string> Down(PIVeldsparSection& s, const std::vector<const char*>& ids)
+    {
+        std::vector<std::string> down;
+        for (const char* id : ids)
+            if (Get<nc::UI_PictureButton>(s, id)->IsDown())
+                down.push_back(id);
+        return down;
+    }
+};
+
+const std::vector<const char*> kAlignButtons = {"UI_ALIGN_LEFT",      "UI_ALIGN_CENTER",      "UI_ALIGN_RIGHT",
+                                                "UI_ALIGN_LAST_LEFT", "UI_ALIGN_LAST_CENTER", "UI_ALIGN_LAST_RIGHT",
+                                                "UI_ALIGN_JUSTIFY"};
+
+TEST_F(RichLayoutFixture, AlignmentButtonsWriteBothAlignmentsAndShowTheOneThatMatches)
+{
+    auto section = Build<PIVeldsparParagraphSection>();
+    PIVeldsparSection& s = *section;
+    using V = std::vector<std::string>;
+    struct Press {
+        const char* button;
+        V written;
+    } presses[] = {
+        {"UI_ALIGN_RIGHT", {"par/textAlign=end"}},
+        {"UI_ALIGN_CENTER", {"par/textAlign=center"}},
+        {"UI_ALIGN_LAST_RIGHT", {"par/textAlign=justify", "par/textAlignLast=end"}},
+        {"UI_ALIGN_LAST_LEFT", {"par/textAlign=justify", "par/textAlignLast=start"}},
+        {"UI_ALIGN_JUSTIFY", {"par/textAlign=justify", "par/textAlignLast=justify"}},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.button);
+        Show(s, kParagraphData);
+        const size_t before = StepTypes().size();
+        Get<nc::UI_PictureButton>(s, p.button)->Click();
+        EXPECT_EQ(Written(), p.written);
+        ASSERT_EQ(StepTypes().size(), before + 1);
+        EXPECT_EQ(StepTypes().front(), 373);
+        EXPECT_EQ(Down(s, kAlignButtons), V{p.button});
+    }
+    struct Stored {
+        const char* align;
+        const char* last;
+        V down;
+    } stored[] = {
+        {"end", "justify", {"UI_ALIGN_RIGHT"}},
+        {"center", "start", {"UI_ALIGN_CENTER"}},
+        {"justify", "end", {"UI_ALIGN_LAST_RIGHT"}},
+        {"justify", "justify", {"UI_ALIGN_JUSTIFY"}},
+        {"justify", "inherit", {}},
+        {"start\tend", "start", {}},
+    };
+    for (const Stored& c : stored) {
+        SCOPED_TRACE(std::string(c.align) + "|" + c.last);
+        Show(s, With(With(kParagraphData, "par/textAlign", c.align), "par/textAlignLast", c.last));
+        EXPECT_EQ(Down(s, kAlignButtons), c.down);
+        EXPECT_TRUE(Get<nc::UI_PictureButton>(s, "UI_ALIGN_LEFT")->IsEnabled());
+    }
+    // Without an alignment every button is disabled.
+    Show(s, "par/textIndent\t0\n");
+    for (const char* id : kAlignButtons)
+        EXPECT_FALSE(Get<nc::UI_PictureButton>(s, id)->IsEnabled()) << id;
+}
+
+TEST_F(RichLayoutFixture, ParagraphPicturesFollowOrientationAndDirection)
+{
+    auto section = Build<PIVeldsparParagraphSection>();
+    PIVeldsparSection& s = *section;
+    struct Case {
+        const char* orientation;
+        const char* direction;
+        const char* left;
+        const char* right;
+        const char* lastLeft;
+        const char* center;
+        const char* margin;
+    } cases[] = {
+        {"tb", "ltr", "SP_TextAlignLeft_Sm_N", "SP_TextAlignRight_Sm_N", "SP_TextJustifyLastLeft_Sm_N",
+         "SP_TextAlignCenter_Sm_N", "SP_MarginLeft_Md_N"},
+        {"tb", "rtl", "SP_TextAlignRight_Sm_N", "SP_TextAlignLeft_Sm_N", "SP_TextJustifyLastRight_Sm_N",
+         "SP_TextAlignCenter_Sm_N", "SP_MarginLeft_Md_N"},
+        {"rl", "ltr", "SP_VertTextAlignTop_Sm_N", "SP_VertTextAlignBottom_Sm_N", "SP_VertTextJustifyLastTop_Sm_N",
+         "SP_VertTextAlignCenter_Sm_N", "SP_MarginTop_Md_N"},
+        {"rl", "rtl", "SP_VertTextAlignBottom_Sm_N", "SP_VertTextAlignTop_Sm_N", "SP_VertTextJustifyLastBottom_Sm_N",
+         "SP_VertTextAlignCenter_Sm_N", "SP_MarginTop_Md_N"},
+        // A mixed orientation counts as its first value.
+        {"rl\ttb", "rtl", "SP_VertTextAlignBottom_Sm_N", "SP_VertTextAlignTop_Sm_N",
+         "SP_VertTextJustifyLastBottom_Sm_N", "SP_VertTextAlignCenter_Sm_N", "SP_MarginTop_Md_N"},
+    };
+    auto icon = [&](const char* id) { return Get<nc::UI_PictureButton>(s, id)->GetImageBaseName(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.orientation) + " " + c.direction);
+        Show(s, With(With(kParagraphData, "flow/blockProgression", c.orientation), "par/direction", c.direction));
+        EXPECT_EQ(icon("UI_ALIGN_LEFT"), c.left);
+        EXPECT_EQ(icon("UI_ALIGN_RIGHT"), c.right);
+        EXPECT_EQ(icon("UI_ALIGN_LAST_LEFT"), c.lastLeft);
+        EXPECT_EQ(icon("UI_ALIGN_CENTER"), c.center);
+        EXPECT_EQ(icon("UI_LEFT_MARGIN_ICON"), c.margin);
+        // The pictures change, the button down stays.
+        EXPECT_EQ(Down(s, kAlignButtons), std::vector<std::string>{"UI_ALIGN_LEFT"});
+    }
+    // Every picture named is one of ours.
+    auto* controller = static_cast<PIVeldsparParagraphController*>(s.GetController());
+    EXPECT_EQ(controller->GetSwappers().size(), 12u);
+    for (const auto& swapper : controller->GetSwappers())
+        EXPECT_TRUE(std::ifstream(kestopro::ResourceManager::FindResourceFolder() / "png" /
+                                  (swapper->GetCurrentIcon() + ".png"))
+                        .good())
+            << swapper->GetCurrentIcon();
+}
+
+TEST_F(RichLayoutFixture, ParagraphFieldsAndPopupsWriteInRangeAsParagraphSteps)
+{
+    auto section = Build<PIVeldsparParagraphSection>();
+    auto advanced = Build<PIVeldsparAdvParagraphSection>();
+    PIVeldsparSection& s = *section;
+    PIVeldsparSection& a = *advanced;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"indent", [&] { Enter(s, "par/textIndent", "PARAGRAPH_INDENT", -12); }, "par/textIndent=-12"},
+        {"indent below the range", [&] { Enter(s, "par/textIndent", "PARAGRAPH_INDENT", -5000); },
+         "par/textIndent=-999"},
+        {"left margin above the range", [&] { Enter(s, "par/paragraphStartIndent", "LEFT_MARGIN", 5000); },
+         "par/paragraphStartIndent=999"},
+        {"right margin", [&] { Enter(s, "par/paragraphEndIndent", "RIGHT_MARGIN", 8); }, "par/paragraphEndIndent=8"},
+        {"space before below the range", [&] { Enter(s, "par/paragraphSpaceBefore", "SPACE_BEFORE", -4); },
+         "par/paragraphSpaceBefore=0"},
+        {"space after", [&] { Enter(s, "par/paragraphSpaceAfter", "SPACE_AFTER", 6.5); },
+         "par/paragraphSpaceAfter=6.5"},
+        {"direction", [&] { Choose(s, "PARAGRAPH_DIRECTION", 1); }, "par/direction=rtl"},
+        {"justify", [&] { Choose(s, "TEXT_JUSTIFY", 0); }, "par/textJustify=distribute"},
+        {"rule", [&] { Choose(a, "UI_JUST_RULE", 2); }, "par/justificationRule=eastAsian"},
+        {"style", [&] { Choose(a, "UI_JUST_STYLE", 3); }, "par/justificationStyle=pushOutOnly"},
+        {"leading model", [&] { Choose(a, "UI_LEADING_MODEL", 6); }, "par/leadingModel=ascentDescentUp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(s, kParagraphData);
+        a.GetController()->UpdateInspector();
+        const size_t before = StepTypes().size();
+        c.act();
+        EXPECT_EQ(Written(), std::vector<std::string>{c.written});
+        ASSERT_EQ(StepTypes().size(), before + 1);
+        EXPECT_EQ(StepTypes().front(), 373);
+    }
+    // Two paragraphs that differ show no number.
+    Show(s, With(kParagraphData, "par/textIndent", "0\t4"));
+    EXPECT_TRUE(Get<UI_HotTextNumber_Kesto>(s, "PARAGRAPH_INDENT")->IsValueUnknown());
+    EXPECT_TRUE(Get<nc::UI_View>(s, "RTLlabels")->IsVisible());
+}
+
+TEST_F(RichLayoutFixture, ContainerControlsWriteTheirPropertiesByDomain)
+{
+    auto section = Build<PIVeldsparContainerSection>();
+    PIVeldsparSection& s = *section;
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        V written;
+        int type;
+    };
+    const Case cases[] = {
+        {"columns above the range", [&] { Enter(s, "cont/columnCount", "UI_ColumnCount", 12); },
+         {"cont/columnCount=10"}, 374},
+        {"columns below the range", [&] { Enter(s, "cont/columnCount", "UI_ColumnCount", 0); },
+         {"cont/columnCount=1"}, 374},
+        {"gutter", [&] { Enter(s, "cont/columnGap", "UI_GutterWidth", 30); }, {"cont/columnGap=30"}, 374},
+        {"middle", [&] { Get<nc::UI_PictureButton>(s, "ALIGN_MIDDLE")->Click(); }, {"cont/verticalAlign=middle"},
+         374},
+        {"lock", [&] { Get<nc::UI_PictureButton>(s, "UI_LOCK_PADDING")->Click(); }, {"sc/paddingLock=true"}, 374},
+        {"padding above the range", [&] { Enter(s, "cont/paddingTop", "PAD_TOP", 300); }, {"cont/paddingTop=200"},
+         374},
+        {"border width", [&] { Enter(s, "sc/borderWidth", "CONTAINER_BORDER_WIDTH", 3); }, {"sc/borderWidth=3"},
+         374},
+        {"characters above the range", [&] { Enter(s, "sc/maxChars", "UI_VELDSPAR_MAX_CHARS", 70000); },
+         {"sc/maxChars=65535"}, 374},
+        {"direction", [&] { Choose(s, "VELDSPAR_CONTAINER_DIRECTION", 1); }, {"flow/direction=rtl"}, 375},
+        {"behaviour", [&] { Choose(s, "VELDSPAR_LINE_TYPE", 3); },
+         {"flow/lineBreak=explicit", "sc/multiline=false", "sc/displayAsPassword=true"}, 375},
+        {"first line in points", [&] { Choose(s, "FIRST_LINE_TYPES", 0); }, {"cont/firstBaselineOffset=0"}, 374},
+        {"first line ascent", [&] { Choose(s, "FIRST_LINE_TYPES", 3); }, {"cont/firstBaselineOffset=ascent"}, 374},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(s, kParagraphData);
+        const size_t before = StepTypes().size();
+        c.act();
+        EXPECT_EQ(Written(), c.written);
+        ASSERT_EQ(StepTypes().size(), before + 1);
+        EXPECT_EQ(StepTypes().front(), c.type);
+    }
+    // "inherit" shows as top.
+    Show(s, kParagraphData);
+    EXPECT_EQ(Down(s, {"ALIGN_TOP", "ALIGN_MIDDLE", "ALIGN_BOTTOM", "VERTICAL_JUSTIFY"}), V{"ALIGN_TOP"});
+    // With the padding locked a padding field still writes only its own side.
+    Show(s, With(kParagraphData, "sc/paddingLock", "true"));
+    EXPECT_TRUE(Get<nc::UI_PictureButton>(s, "UI_LOCK_PADDING")->IsDown());
+    Enter(s, "cont/paddingLeft", "PAD_LEFT", 9);
+    EXPECT_EQ(Written(), V{"cont/paddingLeft=9"});
+    // From a name to points starts at 0; a number typed then is written.
+    Show(s, With(kParagraphData, "cont/firstBaselineOffset", "0"));
+    EXPECT_TRUE(Get<nc::UI_View>(s, "FIRST_LINE_OFFSET")->IsVisible());
+    Enter(s, "cont/firstBaselineOffset", "FIRST_LINE_OFFSET", 12);
+    EXPECT_EQ(Written(), V{"cont/firstBaselineOffset=12"});
+    // Both colours offer no colour.
+    auto* controller = static_cast<PIVeldsparSectionController*>(s.GetController());
+    for (const std::string* name : {&veldspar::COMBINED_BORDER_COLOR_PROP, &veldspar::COMBINED_BACK_COLOR_PROP}) {
+        auto* colour = dynamic_cast<ColorPropController*>(controller->GetPropertyController(*name));
+        ASSERT_NE(colour, nullptr);
+        EXPECT_TRUE(colour->GetSwatchOptions() & KestoColorSwatchButton::kSwatchAllowNone) << *name;
+    }
+}
+
+TEST_F(RichLayoutFixture, ContainerPicturesFollowTheOrientation)
+{
+    auto section = Build<PIVeldsparContainerSection>();
+    PIVeldsparSection& s = *section;
+    auto icon = [&](const char* id) { return Get<nc::UI_PictureButton>(s, id)->GetImageBaseName(); };
+    Show(s, With(kParagraphData, "flow/blockProgression", "rl"));
+    EXPECT_EQ(icon("UI_COLUMNCOUNT_ICON"), "SP_VertColumnCount_Sm_N");
+    EXPECT_EQ(icon("UI_COLUMNGUTTER_ICON"), "SP_VertGutterSize_Sm_N");
+    EXPECT_EQ(icon("ALIGN_TOP"), "SP_VertRightAlign_Sm_N");
+    EXPECT_EQ(icon("ALIGN_BOTTOM"), "SP_VertLeftAlign_Sm_N");
+    EXPECT_EQ(icon("VERTICAL_JUSTIFY"), "SP_VertJustifyLines_Sm_N");
+    Show(s, kParagraphData);
+    EXPECT_EQ(icon("UI_COLUMNCOUNT_ICON"), "SP_ColumnCount_Sm_N");
+    EXPECT_EQ(icon("ALIGN_MIDDLE"), "SP_TextAlignMiddle_Sm_N");
+    // The option rows keep what their layout gives them.
+    for (const char* id : {"RTLlabels", "RTLcontrols", "intlLabels", "intlControls"})
+        EXPECT_TRUE(Get<nc::UI_View>(s, id)->IsVisible()) << id;
+    auto* controller = static_cast<PIVeldsparContainerController*>(s.GetController());
+    for (const auto& swapper : controller->GetSwappers())
+        EXPECT_TRUE(std::ifstream(kestopro::ResourceManager::FindResourceFolder() / "png" /
+                                  (swapper->GetCurrentIcon() + ".png"))
+                        .good())
+            << swapper->GetCurrentIcon();
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The tools' sections of the Properties panel in the real main window,
 // offscreen, on a copy of the Welcome example with nothing selected: the
 // rectangle tool's header and corner radii (a radius typed with the lock on
-// rounds the next rectangle drawn; the primitive tool keeps its own), and
-// the pencil's smoothing kept over a restart.
+// rounds the next rectangle drawn; the primitive tool keeps its own), the
+// pencil's smoothing kept over a restart, the text tool's classic sections
+// and, for a player with rich text, its rich text sections.
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
@@ -33,6 +34,11 @@
 #include "Tools/src/TarvelToolPI.h"
 #include "Tools/src/TarvelToolPIShape.h"
 #include "Tools/src/TarvelToolPIText.h"
+#include "TarvelPanels/TarvelPITextVeldspar.h"
+#include "TarvelPanels/TarvelPITextVeldsparChar.h"
+#include "TarvelPanels/TarvelPITextVeldsparContainer.h"
+#include "TarvelPanels/TarvelPITextVeldsparPara.h"
+#include "TestMovie/PlayerManager.h"
 #include "DrawingTools/TextTool.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
@@ -352,6 +358,67 @@ TEST_F(ToolInspectorUi, TheTextToolsSectionsSetTheNextText)
         kestoprocore::KSPreferences::WriteProfileInt(u"TextOptionsPanel", key, 0);
     kestoprocore::KSPreferences::WriteProfileInt(u"TextFontPanel", u"Point Size", 12);
     kestoprocore::KSPreferences::WriteProfileInt(u"TextParagraphPanel", u"Alignment", 0);
+    tools->ActivateTool(33508);
+}
+
+TEST_F(ToolInspectorUi, TheTextToolInRichTextModeShowsTheRichSectionsThatServeIt)
+{
+    // A player that runs rich text, targeted by the document.
+    PlayerManager* players = PlayerManager::Instance();
+    players->GetPlayerLibraries();
+    const CString id(u"RichTextToolTestPlayer");
+    if (!players->GetPlayerLibraryByID(id)) {
+        auto library = std::make_unique<PlayerLibrary>(players);
+        library->m_id = id;
+        library->m_name = CString(u"Rich Text Test Player");
+        library->m_version = 10;
+        library->m_asVersion = 3;
+        library->SetFeatureAvailable(CString(u"veldspar"), 1);
+        players->AddPlayerLibrary(std::move(library));
+    }
+    CSketchDoc* doc = view->GetDocument();
+    ASSERT_TRUE(doc);
+    doc->WritePublishProfileInt(u"Vector", u"Version", 10);
+    doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    doc->WritePublishProfileString(u"Vector", u"External Player", id);
+    ASSERT_TRUE(doc->CanUseVeldsparText());
+    tools->Text()->SetCreateVeldsparText(true);
+    Choose(33513);
+    ASSERT_EQ(Inspector()->GetSelectionType(), 42);
+    auto inserted = [&](int type) {
+        tarvel::PISectionP section = Inspector()->AcquireInspectorSection(type);
+        return section && section->IsInserted();
+    };
+    EXPECT_TRUE(inserted(tarvel::PIVeldsparHeaderSection::kSectionType));
+    auto character = Acquire<tarvel::PIVeldsparCharacterSection>(tarvel::PIVeldsparCharacterSection::kSectionType);
+    ASSERT_TRUE(character && character->IsInserted());
+    EXPECT_TRUE(character->GetOpened());
+    EXPECT_TRUE(inserted(tarvel::PIVeldsparParagraphSection::kSectionType));
+    for (int type : {tarvel::PIVeldsparAdvCharacterSection::kSectionType,
+                     tarvel::PIVeldsparAdvParagraphSection::kSectionType,
+                     tarvel::PIVeldsparContainerSection::kSectionType})
+        EXPECT_FALSE(inserted(type)) << type;
+
+    // A size typed in the character section is the next text's, and no step.
+    size_t before = 0;
+    for (CUndoTransaction* u = doc->GetCurrentUndo(); u; u = u->m_older)
+        ++before;
+    auto size = nubraui::ui::GetTypedControlForID<tarvel::UI_HotTextNumber_Kesto>(character->GetControlMap(), "POINTSIZE");
+    ASSERT_TRUE(size);
+    EXPECT_DOUBLE_EQ(size->GetNumber(), 12);
+    TypeInto(*size, "18");
+    Refresh();
+    EXPECT_EQ(tools->Text()->GetTextStyle().size, 360);
+    EXPECT_DOUBLE_EQ(size->GetNumber(), 18);
+    size_t after = 0;
+    for (CUndoTransaction* u = doc->GetCurrentUndo(); u; u = u->m_older)
+        ++after;
+    EXPECT_EQ(after, before);
+
+    tools->Text()->SetCreateVeldsparText(false);
+    kestoprocore::KSPreferences::WriteProfileInt(u"TextOptionsPanel", u"Veldspar text", 0);
+    kestoprocore::KSPreferences::WriteProfileInt(u"TextFontPanel", u"Point Size", 12);
+    kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/fontSize", u"12");
     tools->ActivateTool(33508);
 }
 
