@@ -17,6 +17,16 @@
 #include "mivrel/File.h"
 #include "testing/FuzzTarget.h"
 
+#if !defined(KESTO_FUZZ_REPLAY)
+// Drawing an object's placeholder reads the installed fonts' configuration,
+// and the font configuration library keeps some of what it parses to the end
+// of the process: not a leak of an input.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace {
 
 CSketchDoc* MakePicASObjFuzzDocument()
