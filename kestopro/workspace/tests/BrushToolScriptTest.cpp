@@ -270,6 +270,9 @@ TEST_F(BrushToolScript, TheInkBottleOutlinesAFillAndItsHolesOrRestylesTheSelecte
     }
     ShapePathFill(shape, fill, 0);
     ShapeSimplify(shape);
+    // Settled, as the end of the step that drew it leaves a drawing.
+    SRECT changed;
+    ShapeCalcUpdate(shape, &changed);
     ASSERT_EQ(BrushAreasOf(shape).size(), 1u) << s.Shapes();
     theColorManager().SetStrokeWidth(60);
     s.Run("tool inkBottle");
