@@ -151,26 +151,30 @@ void StandAlone::Work()
                 });
             }
         }
+        // The job reads as ended only after `ended` ran: whoever sees it
+        // ended also sees what `ended` did.
         std::function<void(const Job&)> ended;
         Job finished;
         {
             std::lock_guard lock(m_mutex);
             Entry& entry = m_jobs[number];
-            if (!request.source.empty()) {
-                entry.job.error = outcome.error;
-                entry.job.message = outcome.message;
-                entry.job.done = outcome.error == kEncodeOK ? 1 : entry.job.done;
-                entry.job.state = outcome.error == kEncodeOK          ? Job::kDone
-                                  : outcome.error == kEncodeCancelled ? Job::kCancelled
-                                                                      : Job::kFailed;
-                if (entry.job.state != Job::kDone)
-                    entry.job.output.clear();
-            }
             finished = entry.job;
             ended = std::move(entry.ended);
         }
+        if (!request.source.empty()) {
+            finished.error = outcome.error;
+            finished.message = outcome.message;
+            finished.done = outcome.error == kEncodeOK ? 1 : finished.done;
+            finished.state = outcome.error == kEncodeOK          ? Job::kDone
+                             : outcome.error == kEncodeCancelled ? Job::kCancelled
+                                                                 : Job::kFailed;
+            if (finished.state != Job::kDone)
+                finished.output.clear();
+        }
         if (ended)
             ended(finished);
+        std::lock_guard lock(m_mutex);
+        m_jobs[number].job = finished;
     }
     std::lock_guard lock(m_mutex);
     m_running = false;

@@ -49,7 +49,7 @@ public:
     // own when empty), the frame rate replaced when above 0. The output is
     // named after the source with the container's extension, numbered when
     // that name is taken. `ended` runs on the encoder's thread when the job
-    // ends. Answers the job's number, or 0 when the encoder is not running
+    // ends; the job reads as ended once `ended` returned. Answers the job's number, or 0 when the encoder is not running
     // or the preset is unknown (nothing queued).
     int Encode(const std::string& group, const std::string& preset, const std::string& source,
                const std::string& destinationFolder, double frameRate, std::function<void(const Job&)> ended);
