@@ -46,8 +46,9 @@ sedrin::Preset MakePreset(const std::string& container, const std::string& codec
 fs::path Source(const fs::path& folder)
 {
     const fs::path path = folder / "source.mp4";
-    if (!fs::exists(path))
+    if (!fs::exists(path)) {
         EXPECT_TRUE(sedrintest::WriteSourceVideo(path.string(), 176, 144, 50, 25));
+    }
     return path;
 }
 
@@ -133,8 +134,9 @@ TEST(SedrinEncoder, AStoppedOrFailedEncodingLeavesNoFileAndSaysWhy)
         outcome = sedrin::Encode({c.source.string(), c.output.string(), c.preset, c.rate}, {});
         EXPECT_EQ(outcome.error, c.error);
         EXPECT_FALSE(outcome.message.empty());
-        if (c.output != existing)
+        if (c.output != existing) {
             EXPECT_FALSE(fs::exists(c.output));
+        }
     }
     std::ifstream kept(existing);
     std::string line;
