@@ -7,7 +7,7 @@
 namespace sedrintest {
 
 // `frames` frames of `width` by `height` at `rate` frames per second, MPEG-4
-// Part 2 video in an MP4 file, each frame a different shade.
+// Visual video in an MP4 file, each frame a different shade.
 bool WriteSourceVideo(const std::string& path, int width, int height, int frames, int rate);
 
 struct VideoFacts {
