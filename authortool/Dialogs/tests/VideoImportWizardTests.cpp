@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "Dialogs/standin/VideoImportWizard.h"
+#include "ImportExport/ExtSedrin.h"
 #include "ImportExport/VideoImport.h"
 #include "ObjectStore/standin/WizardDataCollection.h"
 #include "Utility/ConfigurationFolders.h"
@@ -188,6 +189,28 @@ TEST(VideoImportWizardModel, WithoutADocumentTheEncoderIsNotLaunched)
     EXPECT_FALSE(form.IsEncoding());
     EXPECT_EQ(form.m_path.ToUtf8(), file.string());
     EXPECT_EQ(form.GetDefaultEncodingPreset().ToUtf8(), "FLV");
+}
+
+// A damaged preset file installs no encoder and says why; a good one
+// installs it with its presets.
+TEST(VideoImportWizardModel, TheEncodersPresetFileIsReadWhenItIsInstalled)
+{
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("KESTO_TEST_ROOT"));
+    const std::filesystem::path damaged = folder / "damaged.txt";
+    std::ofstream(damaged) << "[Small]\nuuid = 5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A61\nsize = 15x15\n";
+    EXPECT_FALSE(tarvel::dialogs::InstallStandAloneEncoder(CString::FromUtf8(damaged.string())));
+    EXPECT_FALSE(CExtSedrin::StandAloneEncoder());
+    EXPECT_EQ(tarvel::dialogs::StandAloneEncoderFault().ToUtf8(),
+              damaged.string() + ", line 3: the size is WIDTHxHEIGHT, even, from 16 to 4096");
+
+    const std::filesystem::path good = folder / "good.txt";
+    std::ofstream(good) << "[Small]\nuuid = 5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A61\ngroup = FLV\ncontainer = flv\n"
+                           "codec = flv\nsize = 160x120\nbitrate = 200\nframerate = 15\n";
+    ASSERT_TRUE(tarvel::dialogs::InstallStandAloneEncoder(CString::FromUtf8(good.string())));
+    ASSERT_TRUE(CExtSedrin::StandAloneEncoder());
+    EXPECT_EQ(tarvel::dialogs::StandAloneEncoderFault().ToUtf8(), "");
+    EXPECT_EQ(CExtSedrin::StandAloneEncoder()->PresetList("FLV").size(), 1u);
+    CExtSedrin::InstallStandAlone(nullptr);
 }
 
 } // namespace

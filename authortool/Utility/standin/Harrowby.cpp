@@ -37,10 +37,12 @@ struct HarrowbyIncoming {
     std::deque<std::pair<std::u16string, std::u16string>> messages;
 };
 
+// Never destroyed: an application of this program's own may still answer
+// from its thread while the program's statics go away.
 HarrowbyIncoming& HarrowbyInbox()
 {
-    static HarrowbyIncoming inbox;
-    return inbox;
+    static HarrowbyIncoming* inbox = new HarrowbyIncoming;
+    return *inbox;
 }
 
 harrowby::ScriptRunner& HarrowbyRunner()
