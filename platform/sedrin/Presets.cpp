@@ -1,6 +1,8 @@
 #include "sedrin/Presets.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -86,6 +88,37 @@ bool ParseSize(const std::string& text, int& width, int& height)
            width % 2 == 0 && height % 2 == 0;
 }
 
+// Whole UTF-8 sequences, none overlong, no surrogate, nothing past U+10FFFF:
+// names and groups are shown and sent on as Unicode text, and one that did
+// not decode would come back changed and match no preset.
+bool IsUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                              : lead >= 0xF0 && lead <= 0xF4                                 ? 4
+                                                                                             : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        uint32_t code = lead & (0xFF >> (length + 1));
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string LineError(int line, const std::string& what)
 {
     return "line " + std::to_string(line) + ": " + what;
@@ -125,6 +158,9 @@ PresetFile ParsePresets(const std::string& text)
     };
     while (std::getline(in, raw)) {
         ++number;
+        // Text editors may begin a UTF-8 file with a byte order mark.
+        if (number == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            raw.erase(0, 3);
         if (raw.find('\0') != std::string::npos)
             return fail(LineError(number, "a NUL byte"));
         const std::string line = Trim(raw);
@@ -144,6 +180,8 @@ PresetFile ParsePresets(const std::string& text)
             const std::string& name = block->preset.name;
             if (name.empty())
                 return fail(LineError(number, "an empty preset name"));
+            if (!IsUtf8(name))
+                return fail(LineError(number, "a preset name must be UTF-8 text"));
             // The names travel joined by ':' after an identifier and '#',
             // inside a quoted script text.
             for (unsigned char c : name)
@@ -170,7 +208,8 @@ PresetFile ParsePresets(const std::string& text)
                 return fail(LineError(number, "the uuid must be 8-4-4-4-12 hexadecimal digits"));
             preset.uuid = value;
         } else if (key == "group") {
-            if (value.empty() || value.find_first_of(":#'\"\\") != std::string::npos)
+            if (value.empty() || value.find_first_of(":#'\"\\") != std::string::npos || !IsUtf8(value) ||
+                std::any_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
                 return fail(LineError(number, "a group name is plain text"));
             preset.group = value;
         } else if (key == "container") {

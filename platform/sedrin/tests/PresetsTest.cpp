@@ -60,6 +60,24 @@ TEST(Presets, AGoodFileGivesEveryPresetWithItsSettings)
     EXPECT_EQ(sedrin::UsablePresets(missingEncoder.presets, "FLV").size(), 1u);
 }
 
+TEST(Presets, AFileWithAByteOrderMarkAndWindowsLineEndsReads)
+{
+    std::string text = "\xEF\xBB\xBF";
+    for (const char* at = kGood; *at; ++at)
+        text += *at == '\n' ? std::string("\r\n") : std::string(1, *at);
+    const sedrin::PresetFile file = sedrin::ParsePresets(text);
+    ASSERT_EQ(file.error, "");
+    ASSERT_EQ(file.presets.size(), 2u);
+    EXPECT_EQ(file.presets[0].name, "Small");
+    EXPECT_EQ(file.presets[1].name, "Large");
+    EXPECT_DOUBLE_EQ(file.presets[0].frameRate, 12.5);
+    // Names in other scripts read as they are.
+    EXPECT_EQ(sedrin::ParsePresets(std::string(kGood).replace(15, 5, "Caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x8E\xAC"))
+                  .presets.at(0)
+                  .name,
+              "Caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x8E\xAC");
+}
+
 TEST(Presets, TheShippedFileReadsAndOffersFLVPresets)
 {
     const sedrin::PresetFile file = sedrin::LoadPresetFile(KESTO_SHIPPED_PRESETS);
@@ -92,6 +110,15 @@ TEST(Presets, ADamagedFileIsRefusedWithItsLineAndFault)
         {"[A]\ncontainer = avi\n", "line 2: the container is flv or mp4"},
         {"[A]\ncodec = flv; rm -rf /\n", "line 2: a codec is an encoder name such as flv or libx264"},
         {"[A]\ngroup = F'LV\n", "line 2: a group name is plain text"},
+        {"[A]\ngroup = F\tLV\n", "line 2: a group name is plain text"},
+        {"[A]\ngroup = F\xC3LV\n", "line 2: a group name is plain text"},
+        // Names that would not survive the trip as Unicode text: a stray
+        // byte, a cut sequence, an overlong ':' and a surrogate.
+        {"[Caf\xE9]\n", "line 1: a preset name must be UTF-8 text"},
+        {"[Caf\xC3]\n", "line 1: a preset name must be UTF-8 text"},
+        {"[A\xC0\xBA B]\n", "line 1: a preset name must be UTF-8 text"},
+        {"[\xED\xA0\x80]\n", "line 1: a preset name must be UTF-8 text"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF[A]\n", "line 1: expected \"key = value\" or \"[preset name]\""},
         {"[A]\ncolour = red\n", "line 2: an unknown key \"colour\""},
         {"[A]\nthis is no setting\n", "line 2: expected \"key = value\" or \"[preset name]\""},
         {head + "framerate = 15\n[A]\n", "line 9: a second preset named \"A\""},
