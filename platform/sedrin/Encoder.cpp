@@ -1,14 +1,21 @@
 #include "sedrin/Encoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -30,6 +37,12 @@ struct PacketFreer {
 };
 struct ScaleFreer {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+struct ResampleFreer {
+    void operator()(SwrContext* context) const { swr_free(&context); }
+};
+struct FifoFreer {
+    void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
 struct OutputCloser {
     void operator()(AVFormatContext* context) const
@@ -58,13 +71,31 @@ EncodeOutcome Failure(int error, std::string message)
 class Encoding {
 public:
     Encoding(const EncodeRequest& request, const EncodeProgress& progress) : m_request(request), m_progress(progress) {}
+    ~Encoding() { av_channel_layout_uninit(&m_resampleLayout); }
+    Encoding(const Encoding&) = delete;
+    Encoding& operator=(const Encoding&) = delete;
     EncodeOutcome Run();
 
 private:
     EncodeOutcome OpenSource();
     EncodeOutcome OpenOutput();
+    // The source's first sound stream and its decoder; none when it has no
+    // sound or the sound cannot be decoded (a notice says so).
+    void OpenSourceAudio();
+    // The output's sound stream and encoder, chosen by the container; the
+    // sound is dropped with a notice when this machine has no encoder.
+    void OpenOutputAudio(const AVOutputFormat* format);
+    void DropAudio(const std::string& why);
     // Encodes `frame` (null: drains the encoder) and writes its packets.
-    bool Write(AVFrame* frame);
+    bool Write(AVCodecContext* encoder, AVStream* stream, AVFrame* frame);
+    bool Write(AVFrame* frame) { return Write(m_encoder.get(), m_stream, frame); }
+    // Decodes a sound packet (null: drains the decoder) and passes its
+    // samples on; damaged sound is skipped and counted.
+    bool DecodeAudio(const AVPacket* packet);
+    // Resamples a decoded sound frame into the queue (null: flushes the
+    // resampler) and encodes every whole encoder frame queued; at the end
+    // (`last`) the rest too, padded with silence if the encoder needs it.
+    bool TakeAudio(const AVFrame* decoded, bool last);
     // Takes a decoded frame: scaled and written once for each output frame
     // time it covers.
     bool Take(const AVFrame* decoded);
@@ -83,6 +114,24 @@ private:
     std::unique_ptr<AVPacket, PacketFreer> m_packet;
     int64_t m_nextIndex = 0;
     double m_duration = 0;
+
+    int m_audioIndex = -1;
+    std::unique_ptr<AVCodecContext, CodecFreer> m_audioDecoder;
+    AVStream* m_audioStream = nullptr;
+    std::unique_ptr<AVCodecContext, CodecFreer> m_audioEncoder;
+    std::unique_ptr<SwrContext, ResampleFreer> m_resample;
+    // What the resampler was set up for: a frame of another kind sets it up anew.
+    int m_resampleRate = 0;
+    int m_resampleFormat = -1;
+    AVChannelLayout m_resampleLayout{};
+    std::unique_ptr<AVAudioFifo, FifoFreer> m_fifo;
+    std::unique_ptr<AVFrame, FrameFreer> m_sound;
+    std::unique_ptr<AVFrame, FrameFreer> m_decodedSound;
+    int m_soundFrameSize = 0;
+    int64_t m_audioShift = 0;
+    int64_t m_samplesWritten = 0;
+    int m_damagedSound = 0;
+    std::string m_notice;
     bool m_cancelled = false;
     std::string m_fault;
 };
@@ -111,7 +160,134 @@ EncodeOutcome Encoding::OpenSource()
         return Failure(kEncodeNoVideo, m_request.source + ": its video decoder cannot be opened");
     if (input->duration > 0)
         m_duration = static_cast<double>(input->duration) / AV_TIME_BASE;
+    OpenSourceAudio();
     return Failure(kEncodeOK, {});
+}
+
+void Encoding::DropAudio(const std::string& why)
+{
+    m_audioIndex = -1;
+    m_audioDecoder.reset();
+    m_audioEncoder.reset();
+    m_notice = why;
+}
+
+void Encoding::OpenSourceAudio()
+{
+    for (unsigned i = 0; i < m_input->nb_streams; ++i)
+        if (m_input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            m_audioIndex = static_cast<int>(i);
+            break;
+        }
+    if (m_audioIndex < 0)
+        return;
+    const AVCodecParameters* parameters = m_input->streams[m_audioIndex]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec)
+        return DropAudio("the source's sound (" + std::string(avcodec_get_name(parameters->codec_id)) +
+                         ") cannot be decoded and is left out");
+    m_audioDecoder.reset(avcodec_alloc_context3(codec));
+    if (!m_audioDecoder || avcodec_parameters_to_context(m_audioDecoder.get(), parameters) < 0 ||
+        avcodec_open2(m_audioDecoder.get(), codec, nullptr) < 0)
+        return DropAudio("the source's sound decoder cannot be opened; the sound is left out");
+    m_decodedSound.reset(av_frame_alloc());
+    if (!m_decodedSound)
+        return DropAudio("out of memory for the sound; it is left out");
+}
+
+void Encoding::OpenOutputAudio(const AVOutputFormat* format)
+{
+    if (m_audioIndex < 0)
+        return;
+    const bool flv = m_request.preset.container == "flv";
+    // MP3 first in FLV (the players' usual sound), then what else FLV holds.
+    static const char* const kFlv[] = {"libmp3lame", "aac", "nellymoser", "adpcm_swf"};
+    static const char* const kMp4[] = {"aac"};
+    const AVCodec* codec = nullptr;
+    for (const char* name : flv ? std::vector<const char*>(std::begin(kFlv), std::end(kFlv))
+                                : std::vector<const char*>(std::begin(kMp4), std::end(kMp4))) {
+        const AVCodec* found = avcodec_find_encoder_by_name(name);
+        if (found && found->type == AVMEDIA_TYPE_AUDIO && avformat_query_codec(format, found->id, FF_COMPLIANCE_NORMAL) == 1) {
+            codec = found;
+            break;
+        }
+    }
+    if (!codec)
+        return DropAudio(std::string("this machine has no sound encoder for ") + (flv ? "FLV" : "MP4") +
+                         "; the sound is left out");
+    // FLV marks other sound than AAC with 44.1, 22.05 or 11.025 kHz; AAC
+    // keeps the source's rate where the encoder takes it.
+    std::vector<int> rates;
+    if (!flv || codec->id == AV_CODEC_ID_AAC)
+        rates.push_back(m_audioDecoder->sample_rate);
+    for (int rate : {44100, 22050, 11025, 48000, 32000, 24000, 16000})
+        if (!flv || codec->id == AV_CODEC_ID_AAC || rate == 44100 || rate == 22050 || rate == 11025)
+            rates.push_back(rate);
+    int sampleRate = 0;
+    for (int rate : rates) {
+        if (rate <= 0)
+            continue;
+        bool taken = !codec->supported_samplerates;
+        for (const int* r = codec->supported_samplerates; r && *r; ++r)
+            taken = taken || *r == rate;
+        if (taken) {
+            sampleRate = rate;
+            break;
+        }
+    }
+    const int channels = std::clamp(m_audioDecoder->ch_layout.nb_channels, 1, 2);
+    AVChannelLayout layout{};
+    av_channel_layout_default(&layout, channels);
+    if (codec->ch_layouts) {
+        bool taken = false;
+        for (const AVChannelLayout* l = codec->ch_layouts; l->nb_channels; ++l)
+            taken = taken || av_channel_layout_compare(l, &layout) == 0;
+        if (!taken) {
+            av_channel_layout_uninit(&layout);
+            av_channel_layout_copy(&layout, &codec->ch_layouts[0]);
+        }
+    }
+    if (sampleRate == 0)
+        return DropAudio(std::string(codec->name) + " takes no sample rate the container holds; the sound is left out");
+    m_audioEncoder.reset(avcodec_alloc_context3(codec));
+    if (!m_audioEncoder)
+        return DropAudio("out of memory for the sound; it is left out");
+    AVCodecContext* encoder = m_audioEncoder.get();
+    encoder->sample_rate = sampleRate;
+    encoder->time_base = AVRational{1, sampleRate};
+    av_channel_layout_copy(&encoder->ch_layout, &layout);
+    av_channel_layout_uninit(&layout);
+    encoder->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    if (codec->id == AV_CODEC_ID_MP3 || codec->id == AV_CODEC_ID_AAC)
+        encoder->bit_rate =
+            static_cast<int64_t>(m_request.preset.audioBitRateKbps > 0 ? m_request.preset.audioBitRateKbps : 96) * 1000;
+    if (format->flags & AVFMT_GLOBALHEADER)
+        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (const int opened = avcodec_open2(encoder, codec, nullptr); opened < 0)
+        return DropAudio(std::string(codec->name) + " cannot be opened (" + AvError(opened) + "); the sound is left out");
+    m_audioStream = avformat_new_stream(m_output.get(), nullptr);
+    if (!m_audioStream || avcodec_parameters_from_context(m_audioStream->codecpar, encoder) < 0) {
+        m_audioStream = nullptr;
+        return DropAudio("the sound stream cannot be set up; the sound is left out");
+    }
+    m_audioStream->time_base = encoder->time_base;
+    m_soundFrameSize = encoder->frame_size > 0 ? encoder->frame_size : 1024;
+    // The encoder's packets begin before 0 by its delay. FLV keeps no
+    // edit list, so that would push the whole file's times, video too, off
+    // the frame grid: the delay's samples play from 0 instead (the sound
+    // then lags the picture by under 30 ms).
+    if (flv)
+        m_audioShift = encoder->initial_padding;
+    m_fifo.reset(av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, m_soundFrameSize * 4));
+    m_sound.reset(av_frame_alloc());
+    if (!m_fifo || !m_sound)
+        return DropAudio("out of memory for the sound; it is left out");
+    m_sound->format = encoder->sample_fmt;
+    m_sound->sample_rate = encoder->sample_rate;
+    m_sound->nb_samples = m_soundFrameSize;
+    av_channel_layout_copy(&m_sound->ch_layout, &encoder->ch_layout);
+    if (av_frame_get_buffer(m_sound.get(), 0) < 0)
+        return DropAudio("out of memory for the sound; it is left out");
 }
 
 EncodeOutcome Encoding::OpenOutput()
@@ -161,6 +337,9 @@ EncodeOutcome Encoding::OpenOutput()
         return Failure(kEncodeFailed, "the output stream cannot be set up");
     m_stream->time_base = encoder->time_base;
     m_stream->avg_frame_rate = rate;
+    OpenOutputAudio(format);
+    if (m_audioIndex < 0 && m_audioStream)
+        return Failure(kEncodeFailed, "the output's sound stream cannot be set up");
     if (const int io = avio_open(&output->pb, m_request.destination.c_str(), AVIO_FLAG_WRITE); io < 0)
         return Failure(kEncodeFailed, m_request.destination + " cannot be written: " + AvError(io));
     if (const int header = avformat_write_header(output, nullptr); header < 0)
@@ -177,22 +356,28 @@ EncodeOutcome Encoding::OpenOutput()
     return Failure(kEncodeOK, {});
 }
 
-bool Encoding::Write(AVFrame* frame)
+bool Encoding::Write(AVCodecContext* encoder, AVStream* stream, AVFrame* frame)
 {
-    if (avcodec_send_frame(m_encoder.get(), frame) < 0) {
-        m_fault = "the encoder refused a frame";
+    if (avcodec_send_frame(encoder, frame) < 0) {
+        m_fault = encoder == m_encoder.get() ? "the encoder refused a frame" : "the sound encoder refused its samples";
         return false;
     }
     for (;;) {
-        const int received = avcodec_receive_packet(m_encoder.get(), m_packet.get());
+        const int received = avcodec_receive_packet(encoder, m_packet.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return true;
         if (received < 0) {
             m_fault = "the encoder failed: " + AvError(received);
             return false;
         }
-        av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_stream->time_base);
-        m_packet->stream_index = m_stream->index;
+        if (encoder == m_audioEncoder.get() && m_audioShift > 0) {
+            if (m_packet->pts != AV_NOPTS_VALUE)
+                m_packet->pts += m_audioShift;
+            if (m_packet->dts != AV_NOPTS_VALUE)
+                m_packet->dts += m_audioShift;
+        }
+        av_packet_rescale_ts(m_packet.get(), encoder->time_base, stream->time_base);
+        m_packet->stream_index = stream->index;
         const int written = av_interleaved_write_frame(m_output.get(), m_packet.get());
         if (written < 0) {
             m_fault = m_request.destination + " cannot be written: " + AvError(written);
@@ -240,6 +425,122 @@ bool Encoding::Take(const AVFrame* decoded)
     return true;
 }
 
+bool Encoding::DecodeAudio(const AVPacket* packet)
+{
+    const int sent = avcodec_send_packet(m_audioDecoder.get(), packet);
+    if (sent < 0 && sent != AVERROR_EOF && sent != AVERROR(EAGAIN))
+        ++m_damagedSound;
+    for (;;) {
+        const int received = avcodec_receive_frame(m_audioDecoder.get(), m_decodedSound.get());
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            return true;
+        if (received < 0) {
+            ++m_damagedSound;
+            return true;
+        }
+        const bool taken = TakeAudio(m_decodedSound.get(), false);
+        av_frame_unref(m_decodedSound.get());
+        if (!taken)
+            return false;
+    }
+}
+
+bool Encoding::TakeAudio(const AVFrame* decoded, bool last)
+{
+    AVCodecContext* encoder = m_audioEncoder.get();
+    if (decoded) {
+        // A frame out of the usual bounds is damage: skipped, never sized
+        // into a huge buffer.
+        const AVChannelLayout& in = decoded->ch_layout;
+        if (decoded->nb_samples <= 0 || decoded->nb_samples > (1 << 16) || decoded->sample_rate < 4000 ||
+            decoded->sample_rate > 384000 || in.nb_channels < 1 || in.nb_channels > 64 ||
+            av_get_bytes_per_sample(static_cast<AVSampleFormat>(decoded->format)) <= 0 || !decoded->extended_data) {
+            ++m_damagedSound;
+            return true;
+        }
+        if (!m_resample || m_resampleRate != decoded->sample_rate || m_resampleFormat != decoded->format ||
+            av_channel_layout_compare(&m_resampleLayout, &in) != 0) {
+            AVChannelLayout from{};
+            if (in.order == AV_CHANNEL_ORDER_UNSPEC)
+                av_channel_layout_default(&from, in.nb_channels);
+            else
+                av_channel_layout_copy(&from, &in);
+            SwrContext* resample = nullptr;
+            const bool made = swr_alloc_set_opts2(&resample, &encoder->ch_layout, encoder->sample_fmt,
+                                                  encoder->sample_rate, &from,
+                                                  static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate,
+                                                  0, nullptr) >= 0 &&
+                              swr_init(resample) >= 0;
+            av_channel_layout_uninit(&from);
+            m_resample.reset(resample);
+            av_channel_layout_uninit(&m_resampleLayout);
+            m_resampleRate = 0;
+            if (!made) {
+                m_resample.reset();
+                ++m_damagedSound;
+                return true;
+            }
+            m_resampleRate = decoded->sample_rate;
+            m_resampleFormat = decoded->format;
+            av_channel_layout_copy(&m_resampleLayout, &in);
+        }
+    }
+    if (m_resample) {
+        const int room = swr_get_out_samples(m_resample.get(), decoded ? decoded->nb_samples : 0);
+        if (room > 0) {
+            std::unique_ptr<AVFrame, FrameFreer> converted(av_frame_alloc());
+            if (!converted) {
+                m_fault = "out of memory";
+                return false;
+            }
+            converted->format = encoder->sample_fmt;
+            converted->nb_samples = room;
+            av_channel_layout_copy(&converted->ch_layout, &encoder->ch_layout);
+            if (av_frame_get_buffer(converted.get(), 0) < 0) {
+                m_fault = "out of memory";
+                return false;
+            }
+            const int made = swr_convert(m_resample.get(), converted->extended_data, room,
+                                         decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr,
+                                         decoded ? decoded->nb_samples : 0);
+            if (made < 0)
+                ++m_damagedSound;
+            else if (made > 0 &&
+                     av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(converted->extended_data), made) < made) {
+                m_fault = "out of memory";
+                return false;
+            }
+        }
+    }
+    for (;;) {
+        const int queued = av_audio_fifo_size(m_fifo.get());
+        if (queued == 0 || (queued < m_soundFrameSize && !last))
+            return true;
+        if (av_frame_make_writable(m_sound.get()) < 0) {
+            m_fault = "out of memory";
+            return false;
+        }
+        const int take = std::min(queued, m_soundFrameSize);
+        m_sound->nb_samples = m_soundFrameSize;
+        av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(m_sound->extended_data), take);
+        if (take < m_soundFrameSize) {
+            // The last, short frame: as it is where the encoder takes that,
+            // else padded with silence.
+            if (encoder->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
+                m_sound->nb_samples = take;
+            else
+                av_samples_set_silence(m_sound->extended_data, take, m_soundFrameSize - take,
+                                       encoder->ch_layout.nb_channels, encoder->sample_fmt);
+        }
+        m_sound->pts = m_samplesWritten;
+        m_samplesWritten += m_sound->nb_samples;
+        const bool written = Write(encoder, m_audioStream, m_sound.get());
+        m_sound->nb_samples = m_soundFrameSize;
+        if (!written)
+            return false;
+    }
+}
+
 EncodeOutcome Encoding::Run()
 {
     m_rate = m_request.frameRate > 0 ? m_request.frameRate : m_request.preset.frameRate;
@@ -281,6 +582,8 @@ EncodeOutcome Encoding::Run()
         if (packet->stream_index == m_videoIndex) {
             avcodec_send_packet(m_decoder.get(), packet.get());
             ok = drainDecoder();
+        } else if (packet->stream_index == m_audioIndex && m_audioIndex >= 0) {
+            ok = DecodeAudio(packet.get());
         }
         av_packet_unref(packet.get());
     }
@@ -294,6 +597,13 @@ EncodeOutcome Encoding::Run()
     }
     if (ok)
         ok = Write(nullptr);
+    if (ok && m_audioIndex >= 0) {
+        ok = DecodeAudio(nullptr) && TakeAudio(nullptr, true) && Write(m_audioEncoder.get(), m_audioStream, nullptr);
+        if (ok && m_samplesWritten == 0)
+            m_notice = "the source's sound could not be decoded; the file has no sound";
+        else if (ok && m_damagedSound > 0)
+            m_notice = "damaged parts of the source's sound were left out";
+    }
     if (ok) {
         if (const int trailer = av_write_trailer(m_output.get()); trailer < 0) {
             m_fault = m_request.destination + " cannot be written: " + AvError(trailer);
@@ -311,6 +621,11 @@ EncodeOutcome Encoding::Run()
     EncodeOutcome outcome;
     outcome.error = kEncodeOK;
     outcome.framesWritten = static_cast<int>(m_nextIndex);
+    if (m_audioIndex >= 0 && m_samplesWritten > 0) {
+        outcome.audioCodec = m_audioEncoder->codec->name;
+        outcome.audioSeconds = static_cast<double>(m_samplesWritten) / m_audioEncoder->sample_rate;
+    }
+    outcome.notice = m_notice;
     return outcome;
 }
 

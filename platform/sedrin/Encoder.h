@@ -1,7 +1,10 @@
 // One encoding: the video of a source file decoded, scaled to the preset's
 // frame size, brought to its frame rate (frames dropped or repeated by
 // their times) and encoded with its codec and bit rate into a new FLV or
-// MP4 file. Sound is not carried over.
+// MP4 file. The source's first sound stream goes with it, resampled for
+// the container's sound encoder: MP3 in FLV where this machine has an MP3
+// encoder, else AAC, Nellymoser or ADPCM; AAC in MP4. Sound that cannot be
+// decoded or encoded is left out, and the outcome says so.
 #pragma once
 
 #include <functional>
@@ -33,6 +36,11 @@ struct EncodeOutcome {
     int error = kEncodeFailed;
     std::string message;   // what went wrong, for the log; empty on success
     int framesWritten = 0;
+    std::string audioCodec;  // the sound encoder used; empty when the file has no sound
+    double audioSeconds = 0; // the sound written
+    // On success, what was left out of the file (the sound, or part of it),
+    // for the user; empty when everything went in.
+    std::string notice;
 };
 
 // Called after each decoded frame with the part of the source done (0 to

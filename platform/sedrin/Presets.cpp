@@ -226,6 +226,9 @@ PresetFile ParsePresets(const std::string& text)
         } else if (key == "bitrate") {
             if (!ParseInt(value, 16, 100000, preset.bitRateKbps))
                 return fail(LineError(number, "the bit rate is whole kilobits per second from 16 to 100000"));
+        } else if (key == "audiobitrate") {
+            if (!ParseInt(value, 8, 320, preset.audioBitRateKbps))
+                return fail(LineError(number, "the audio bit rate is whole kilobits per second from 8 to 320"));
         } else if (key == "framerate") {
             if (!ParseRate(value, preset.frameRate))
                 return fail(LineError(number, "the frame rate is a number from 1 to 120"));

@@ -11,8 +11,12 @@
 //   bitrate = 400
 //   framerate = 15
 //
-// Lines starting with '#' or ';' and blank lines are skipped. Every key is
-// required once per block; the bit rate is in kilobits per second.
+// and, for the sound, an optional
+//
+//   audiobitrate = 96
+//
+// Lines starting with '#' or ';' and blank lines are skipped. Every other key
+// is required once per block; the bit rates are in kilobits per second.
 #pragma once
 
 #include <optional>
@@ -31,6 +35,7 @@ struct Preset {
     int height = 0;
     int bitRateKbps = 0;
     double frameRate = 0;
+    int audioBitRateKbps = 0;  // 0: the encoder's usual rate for its kind of sound
 };
 
 struct PresetFile {

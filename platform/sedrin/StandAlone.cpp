@@ -163,7 +163,7 @@ void StandAlone::Work()
         }
         if (!request.source.empty()) {
             finished.error = outcome.error;
-            finished.message = outcome.message;
+            finished.message = outcome.error == kEncodeOK ? outcome.notice : outcome.message;
             finished.done = outcome.error == kEncodeOK ? 1 : finished.done;
             finished.state = outcome.error == kEncodeOK          ? Job::kDone
                              : outcome.error == kEncodeCancelled ? Job::kCancelled

@@ -224,7 +224,13 @@ void VideoImportWizardModel::TimerFunc()
                 m_encoder->m_destination = m_path;
                 m_encoder->m_flag = true;
             }
-            text = Localized("$$$/VideoImport/Encoded=Encoded into @0. Import brings it in.");
+            // A finished encoding's message tells what was left out (the sound).
+            if (job.message.empty()) {
+                text = Localized("$$$/VideoImport/Encoded=Encoded into @0. Import brings it in.");
+            } else {
+                text = Localized("$$$/VideoImport/EncodedWithout=Encoded into @0, but @1. Import brings it in.");
+                text.Replace(u"@1", CString::FromUtf8(job.message).GetString());
+            }
             text.Replace(u"@0", FileNameOf(m_path).GetString());
             m_encodeStatus = text;
             break;

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,7 +258,7 @@ protected:
         folder = std::filesystem::path(root ? root : std::filesystem::temp_directory_path().string()) / "extsedrin";
         std::filesystem::create_directories(folder);
         source = folder / "take one.mp4";
-        ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 176, 144, 50, 25));
+        ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 176, 144, 50, 25, sedrintest::Sound::kTone));
         const sedrin::PresetFile presets = sedrin::ParsePresets(
             "[Small FLV]\nuuid = 5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A61\ngroup = FLV\ncontainer = flv\ncodec = flv\n"
             "size = 160x120\nbitrate = 300\nframerate = 15\n"
@@ -328,12 +330,27 @@ TEST_F(ExtSedrinStandAloneTest, TheCarriedEncoderLaunchesListsItsPresetsAndAnswe
     EXPECT_EQ(ValueAfter(sent[1].script, "ks.showEncoderError("), source.string() + "|0");
 
     // Read back by our FLV reader: Spark video, 20 frames 100 ms apart
-    // (after the file's data message).
+    // (after the file's data message), and the source's two seconds of
+    // sound as MP3 at 44.1 kHz in stereo where this machine has the MP3
+    // encoder, else AAC.
     GorvikFile file;
     ASSERT_TRUE(file.Open(std::filesystem::path(flv.output).u16string().c_str(), false));
     EXPECT_TRUE(file.HasVideo());
+    EXPECT_TRUE(file.HasAudio());
     std::vector<int> times;
+    std::set<int> soundFlags;
+    int soundMessages = 0, lastSound = -1;
     for (int next = file.PeekMessageType(); next != -1; next = file.PeekMessageType()) {
+        if (next == GorvikFile::kAudioMessage) {
+            int time = 0, size = 0;
+            unsigned char flags = 0;
+            void* data = nullptr;
+            ASSERT_TRUE(file.ReadAudioMessage(time, flags, &data, size));
+            soundFlags.insert(flags);
+            ++soundMessages;
+            lastSound = std::max(lastSound, time);
+            continue;
+        }
         if (next != GorvikFile::kVideoMessage) {
             ASSERT_TRUE(file.SkipMessage());
             continue;
@@ -349,6 +366,10 @@ TEST_F(ExtSedrinStandAloneTest, TheCarriedEncoderLaunchesListsItsPresetsAndAnswe
     ASSERT_NEAR(static_cast<double>(times.size()), 20, 1);
     EXPECT_EQ(times[1] - times[0], 100);
     EXPECT_EQ(times.back(), static_cast<int>(times.size() - 1) * 100);
+    // MP3 (2) or AAC (10) in the top four bits; 44.1 kHz, 16-bit, stereo below.
+    EXPECT_EQ(soundFlags, std::set<int>{sedrintest::HasEncoder("libmp3lame") ? 0x2F : 0xAF});
+    EXPECT_GT(soundMessages, 20);
+    EXPECT_NEAR(lastSound, 2000, 100);
 
     // The H.264 preset into another folder: an MP4 that our MP4 reader takes
     // as supported, 320 by 240, 24 frames a second for two seconds.
@@ -383,6 +404,19 @@ TEST_F(ExtSedrinStandAloneTest, TheCarriedEncoderLaunchesListsItsPresetsAndAnswe
     EXPECT_NEAR(static_cast<double>(samples), 48, 1);
     ASSERT_GT(video->mediaDuration, 0);
     EXPECT_NEAR(static_cast<double>(samples) * video->timeScale / static_cast<double>(video->mediaDuration), 24, 0.5);
+    // The sound as AAC ('mp4a') at the source's 48 kHz in stereo, two
+    // seconds long.
+    const MP4FILE::MP4File::TrackInfo* sound = nullptr;
+    for (const auto& track : reader.tracks)
+        if (track.audio)
+            sound = &track;
+    ASSERT_TRUE(sound);
+    ASSERT_EQ(sound->descriptions.size(), 1u);
+    EXPECT_EQ(sound->descriptions[0].format, 0x6D703461u);
+    EXPECT_EQ(sound->descriptions[0].channels, 2);
+    EXPECT_DOUBLE_EQ(sound->descriptions[0].sampleRate, 48000);
+    ASSERT_GT(sound->timeScale, 0u);
+    EXPECT_NEAR(static_cast<double>(sound->mediaDuration) / sound->timeScale, 2.0, 0.1);
 
     // A stopped encoding answers nothing and leaves no file; an unknown
     // preset answers an error at once.

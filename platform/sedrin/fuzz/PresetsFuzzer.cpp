@@ -54,6 +54,7 @@ KESTO_FUZZ_TARGET(sedrin_presets_fuzzer)(const uint8_t* data, size_t size)
         Check(preset.height >= 16 && preset.height <= 4096 && preset.height % 2 == 0);
         Check(preset.bitRateKbps >= 16 && preset.bitRateKbps <= 100000);
         Check(preset.frameRate >= 1 && preset.frameRate <= 120);
+        Check(preset.audioBitRateKbps == 0 || (preset.audioBitRateKbps >= 8 && preset.audioBitRateKbps <= 320));
     }
     // The same text reads the same way again.
     const sedrin::PresetFile again = sedrin::ParsePresets(text);

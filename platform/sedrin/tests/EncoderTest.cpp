@@ -15,6 +15,10 @@
 #include <fstream>
 #include <thread>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,6 +97,84 @@ TEST(SedrinEncoder, AVideoEncodedByAPresetHasThePresetsSizeRateAndCodec)
         EXPECT_NEAR(facts.frames, c.frames, 1);
         EXPECT_EQ(outcome.framesWritten, facts.frames);
     }
+}
+
+TEST(SedrinEncoder, TheSourcesSoundIsResampledIntoTheContainersSound)
+{
+    const fs::path folder = Scratch();
+    // Two seconds of a 440 Hz tone in stereo at 48 kHz with the video.
+    const fs::path source = folder / "tone.mp4";
+    fs::remove(source);
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 176, 144, 50, 25, sedrintest::Sound::kTone));
+    ASSERT_EQ(sedrintest::ReadVideoFacts(source.string()).audioCodec, "aac");
+    // FLV takes MP3 at 44.1 kHz where this machine has the MP3 encoder;
+    // MP4 takes AAC at the source's rate.
+    const bool mp3 = avcodec_find_encoder_by_name("libmp3lame") != nullptr;
+    sedrin::Preset flv = MakePreset("flv", "flv", 160, 120, 15);
+    flv.audioBitRateKbps = 64;
+    struct Case {
+        sedrin::Preset preset;
+        const char* encoder;
+        const char* codec;
+        int sampleRate;
+    };
+    const Case cases[] = {
+        {flv, mp3 ? "libmp3lame" : "aac", mp3 ? "mp3" : "aac", mp3 ? 44100 : 48000},
+        {MakePreset("mp4", "mpeg4", 128, 96, 30), "aac", "aac", 48000},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset.name);
+        const fs::path out = folder / ("tone" + std::to_string(++n) + "." + c.preset.container);
+        fs::remove(out);
+        const sedrin::EncodeOutcome outcome = sedrin::Encode({source.string(), out.string(), c.preset, 0}, {});
+        ASSERT_EQ(outcome.error, sedrin::kEncodeOK) << outcome.message;
+        EXPECT_EQ(outcome.notice, "");
+        EXPECT_EQ(outcome.audioCodec, c.encoder);
+        EXPECT_NEAR(outcome.audioSeconds, 2.0, 0.1);
+        const sedrintest::VideoFacts facts = sedrintest::ReadVideoFacts(out.string());
+        ASSERT_TRUE(facts.read);
+        EXPECT_NEAR(facts.frames, 2 * c.preset.frameRate, 1);
+        EXPECT_EQ(facts.audioCodec, c.codec);
+        EXPECT_EQ(facts.audioSampleRate, c.sampleRate);
+        EXPECT_EQ(facts.audioChannels, 2);
+        EXPECT_NEAR(facts.audioSeconds, 2.0, 0.15);
+    }
+}
+
+TEST(SedrinEncoder, DamagedSoundIsLeftOutWithANoticeAndTheVideoStillEncodes)
+{
+    const fs::path folder = Scratch();
+    const fs::path source = folder / "noise.mp4";
+    fs::remove(source);
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 176, 144, 50, 25, sedrintest::Sound::kDamaged));
+    for (const sedrin::Preset& preset : {MakePreset("flv", "flv", 160, 120, 15), MakePreset("mp4", "mpeg4", 128, 96, 30)}) {
+        SCOPED_TRACE(preset.name);
+        const fs::path out = folder / ("noise out." + preset.container);
+        fs::remove(out);
+        const sedrin::EncodeOutcome outcome = sedrin::Encode({source.string(), out.string(), preset, 0}, {});
+        ASSERT_EQ(outcome.error, sedrin::kEncodeOK) << outcome.message;
+        EXPECT_NE(outcome.notice.find("sound"), std::string::npos) << outcome.notice;
+        const sedrintest::VideoFacts facts = sedrintest::ReadVideoFacts(out.string());
+        ASSERT_TRUE(facts.read);
+        EXPECT_NEAR(facts.frames, 2 * preset.frameRate, 1);
+        EXPECT_LE(outcome.audioSeconds, 2.1);
+    }
+    // The encoder's job tells the same when it is done.
+    sedrin::StandAlone encoder({MakePreset("flv", "flv", 160, 120, 15)});
+    ASSERT_TRUE(encoder.Launch());
+    fs::remove(folder / "noise.flv");
+    const int job = encoder.Encode("FLV", "", source.string(), "", 0, {});
+    ASSERT_GT(job, 0);
+    sedrin::Job done;
+    for (int i = 0; i < 3000; ++i) {
+        done = encoder.State(job);
+        if (done.state != sedrin::Job::kQueued && done.state != sedrin::Job::kRunning)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(done.state, sedrin::Job::kDone) << done.message;
+    EXPECT_NE(done.message.find("sound"), std::string::npos) << done.message;
 }
 
 TEST(SedrinEncoder, AStoppedOrFailedEncodingLeavesNoFileAndSaysWhy)

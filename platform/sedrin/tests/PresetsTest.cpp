@@ -27,6 +27,7 @@ const char* const kGood =
     "codec=mpeg4\n"
     "size=640x480\n"
     "bitrate=1200\n"
+    "audiobitrate=128\n"
     "framerate=30\n";
 
 TEST(Presets, AGoodFileGivesEveryPresetWithItsSettings)
@@ -45,6 +46,9 @@ TEST(Presets, AGoodFileGivesEveryPresetWithItsSettings)
     EXPECT_EQ(file.presets[1].name, "Large");
     EXPECT_EQ(file.presets[1].uuid, "5a3c1e20-7b4d-4e61-9f02-1c2d3e4f5a62");
     EXPECT_EQ(file.presets[1].group, "MP4");
+    // The sound's bit rate is optional: without it the encoder chooses.
+    EXPECT_EQ(small.audioBitRateKbps, 0);
+    EXPECT_EQ(file.presets[1].audioBitRateKbps, 128);
 
     // The group is matched without regard to case; only encoders this
     // machine has are offered (flv and mpeg4 are libavcodec's own).
@@ -107,6 +111,8 @@ TEST(Presets, ADamagedFileIsRefusedWithItsLineAndFault)
         {"[A]\nsize = 161x120\n", "line 2: the size is WIDTHxHEIGHT, even, from 16 to 4096"},
         {"[A]\nsize = 99999x120\n", "line 2: the size is WIDTHxHEIGHT, even, from 16 to 4096"},
         {"[A]\nbitrate = -5\n", "line 2: the bit rate is whole kilobits per second from 16 to 100000"},
+        {"[A]\naudiobitrate = 4\n", "line 2: the audio bit rate is whole kilobits per second from 8 to 320"},
+        {"[A]\naudiobitrate = 96k\n", "line 2: the audio bit rate is whole kilobits per second from 8 to 320"},
         {"[A]\ncontainer = avi\n", "line 2: the container is flv or mp4"},
         {"[A]\ncodec = flv; rm -rf /\n", "line 2: a codec is an encoder name such as flv or libx264"},
         {"[A]\ngroup = F'LV\n", "line 2: a group name is plain text"},

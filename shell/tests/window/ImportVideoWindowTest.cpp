@@ -513,7 +513,7 @@ TEST(ImportVideoWindow, AFileEncodedWithAChosenPresetIsImported)
 {
     const fs::path folder = kestotest::ScratchFolder("import-video-encoded");
     const fs::path source = folder / "take.mp4";
-    ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 176, 144, 50, 25));
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 176, 144, 50, 25, sedrintest::Sound::kTone));
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_import_tests");
     ASSERT_TRUE(h.Choose({"File", "New..."}));
@@ -523,7 +523,7 @@ TEST(ImportVideoWindow, AFileEncodedWithAChosenPresetIsImported)
 
     const std::string chosen = "FLV - H.263 320x240, 15 fps (400 kbit/s)";
     std::vector<std::string> listed;
-    std::string preselected, expectedDefault, encodedPath;
+    std::string preselected, expectedDefault, encodedPath, encodedStatus;
     bool encodeAsked = false;
     // What the import's encoder record held when the form finished.
     unsigned seenRate = 0;
@@ -569,6 +569,7 @@ TEST(ImportVideoWindow, AFileEncodedWithAChosenPresetIsImported)
         if (!poll(form, [&] { return !form.IsEncoding(); }))
             return 2;
         encodedPath = form.m_path.ToUtf8();
+        encodedStatus = form.EncodeStatus().ToUtf8();
         if (const CSedrinVideoImportEncoder* encoder = form.Encoder()) {
             seenRate = encoder->KSAFrameRate();
             seenPreset = encoder->m_preset.ToUtf8();
@@ -591,6 +592,9 @@ TEST(ImportVideoWindow, AFileEncodedWithAChosenPresetIsImported)
     // Encoded beside the source (the document was never saved).
     EXPECT_EQ(encodedPath, (folder / "take.flv").string());
     ASSERT_TRUE(fs::exists(folder / "take.flv"));
+    // The source's sound went in with it: nothing left out to tell.
+    EXPECT_EQ(encodedStatus, "Encoded into take.flv. Import brings it in.");
+    EXPECT_FALSE(sedrintest::ReadVideoFacts((folder / "take.flv").string()).audioCodec.empty());
     // The import's encoder record took the document's rate and the preset.
     EXPECT_EQ(static_cast<int>(seenRate), documentRate);
     EXPECT_EQ(seenPreset, chosen);
