@@ -131,6 +131,11 @@ private:
     int64_t m_audioShift = 0;
     int64_t m_samplesWritten = 0;
     int m_damagedSound = 0;
+    // Where the sound starts against the picture, in output samples, taken
+    // from the first decoded sound frame: silence goes before sound that
+    // starts later, and sound from before the picture is cut.
+    bool m_soundPlaced = false;
+    int64_t m_soundLead = 0;
     std::string m_notice;
     bool m_cancelled = false;
     std::string m_fault;
@@ -485,6 +490,41 @@ bool Encoding::TakeAudio(const AVFrame* decoded, bool last)
             av_channel_layout_copy(&m_resampleLayout, &in);
         }
     }
+    if (decoded && !m_soundPlaced) {
+        m_soundPlaced = true;
+        const AVStream* sound = m_input->streams[m_audioIndex];
+        const AVStream* picture = m_input->streams[m_videoIndex];
+        int64_t stamp = decoded->best_effort_timestamp;
+        if (stamp == AV_NOPTS_VALUE)
+            stamp = decoded->pts;
+        if (stamp != AV_NOPTS_VALUE) {
+            double seconds = static_cast<double>(stamp) * av_q2d(sound->time_base);
+            if (picture->start_time != AV_NOPTS_VALUE)
+                seconds -= static_cast<double>(picture->start_time) * av_q2d(picture->time_base);
+            // Ten seconds either way at most: a stamp further off is damage.
+            seconds = std::clamp(seconds, -10.0, 10.0);
+            m_soundLead = std::llround(seconds * encoder->sample_rate);
+        }
+        if (m_soundLead > 0) {
+            std::unique_ptr<AVFrame, FrameFreer> silence(av_frame_alloc());
+            if (!silence) {
+                m_fault = "out of memory";
+                return false;
+            }
+            silence->format = encoder->sample_fmt;
+            silence->nb_samples = static_cast<int>(m_soundLead);
+            av_channel_layout_copy(&silence->ch_layout, &encoder->ch_layout);
+            if (av_frame_get_buffer(silence.get(), 0) < 0 ||
+                av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, encoder->ch_layout.nb_channels,
+                                       encoder->sample_fmt) < 0 ||
+                av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(silence->extended_data),
+                                    silence->nb_samples) < silence->nb_samples) {
+                m_fault = "out of memory";
+                return false;
+            }
+            m_soundLead = 0;
+        }
+    }
     if (m_resample) {
         const int room = swr_get_out_samples(m_resample.get(), decoded ? decoded->nb_samples : 0);
         if (room > 0) {
@@ -511,6 +551,11 @@ bool Encoding::TakeAudio(const AVFrame* decoded, bool last)
                 return false;
             }
         }
+    }
+    if (m_soundLead < 0) {
+        const int cut = static_cast<int>(std::min<int64_t>(-m_soundLead, av_audio_fifo_size(m_fifo.get())));
+        av_audio_fifo_drain(m_fifo.get(), cut);
+        m_soundLead += cut;
     }
     for (;;) {
         const int queued = av_audio_fifo_size(m_fifo.get());

@@ -140,6 +140,22 @@ TEST(SedrinEncoder, TheSourcesSoundIsResampledIntoTheContainersSound)
         EXPECT_EQ(facts.audioChannels, 2);
         EXPECT_NEAR(facts.audioSeconds, 2.0, 0.15);
     }
+
+    // Sound that starts half a second after the picture keeps its place:
+    // silence goes before it, and the file's sound still ends with the video.
+    const fs::path late = folder / "late tone.mp4";
+    fs::remove(late);
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(late.string(), 176, 144, 50, 25, sedrintest::Sound::kLateTone));
+    EXPECT_NEAR(sedrintest::ReadVideoFacts(late.string()).audioSeconds, 2.0, 0.1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset.name);
+        const fs::path out = folder / ("late out." + c.preset.container);
+        fs::remove(out);
+        const sedrin::EncodeOutcome outcome = sedrin::Encode({late.string(), out.string(), c.preset, 0}, {});
+        ASSERT_EQ(outcome.error, sedrin::kEncodeOK) << outcome.message;
+        EXPECT_NEAR(outcome.audioSeconds, 2.0, 0.1);
+        EXPECT_NEAR(sedrintest::ReadVideoFacts(out.string()).audioSeconds, 2.0, 0.15);
+    }
 }
 
 TEST(SedrinEncoder, DamagedSoundIsLeftOutWithANoticeAndTheVideoStillEncodes)

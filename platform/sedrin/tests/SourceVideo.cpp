@@ -41,7 +41,7 @@ bool WriteSourceVideo(const std::string& path, int width, int height, int frames
     if (ok && sound != Sound::kNone) {
         soundStream = avformat_new_stream(output, nullptr);
         ok = soundStream != nullptr;
-        if (ok && sound == Sound::kTone) {
+        if (ok && sound != Sound::kDamaged) {
             const AVCodec* aac = avcodec_find_encoder_by_name("aac");
             soundEncoder = aac ? avcodec_alloc_context3(aac) : nullptr;
             ok = soundEncoder != nullptr;
@@ -93,7 +93,7 @@ bool WriteSourceVideo(const std::string& path, int width, int height, int frames
         }
     };
     AVFrame* samples = av_frame_alloc();
-    int64_t soundAt = 0;
+    int64_t soundAt = sound == Sound::kLateTone ? kSoundRate / 2 : 0;
     const int64_t soundEnd = static_cast<int64_t>(frames) * kSoundRate / rate;
     uint32_t noise = 12345;
     const auto drainSound = [&]() {

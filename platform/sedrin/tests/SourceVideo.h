@@ -9,6 +9,7 @@ namespace sedrintest {
 enum class Sound {
     kNone,
     kTone,     // a 440 Hz sine, AAC at 48 kHz in stereo, as long as the video
+    kLateTone, // the same from half a second into the video
     kDamaged,  // an AAC stream of the video's length whose packets are noise
 };
 
