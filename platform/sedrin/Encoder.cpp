@@ -86,6 +86,9 @@ private:
     // sound is dropped with a notice when this machine has no encoder.
     void OpenOutputAudio(const AVOutputFormat* format);
     void DropAudio(const std::string& why);
+    // Whether the source's sound stream gives decoded sound near its start,
+    // read through an input of its own.
+    bool SoundDecodes() const;
     // Encodes `frame` (null: drains the encoder) and writes its packets.
     bool Write(AVCodecContext* encoder, AVStream* stream, AVFrame* frame);
     bool Write(AVFrame* frame) { return Write(m_encoder.get(), m_stream, frame); }
@@ -198,6 +201,52 @@ void Encoding::OpenSourceAudio()
     m_decodedSound.reset(av_frame_alloc());
     if (!m_decodedSound)
         return DropAudio("out of memory for the sound; it is left out");
+    // A sound stream is only declared in the output once its sound is seen
+    // to decode: a stream with nothing in it makes the file one that the
+    // embedded video import refuses.
+    if (!SoundDecodes())
+        return DropAudio("the source's sound could not be decoded; the file has no sound");
+}
+
+bool Encoding::SoundDecodes() const
+{
+    AVFormatContext* opened = nullptr;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int result = avformat_open_input(&opened, m_request.source.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0)
+        return false;
+    std::unique_ptr<AVFormatContext, InputCloser> input(opened);
+    if (avformat_find_stream_info(opened, nullptr) < 0 || m_audioIndex >= static_cast<int>(opened->nb_streams))
+        return false;
+    const AVCodecParameters* parameters = opened->streams[m_audioIndex]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    std::unique_ptr<AVCodecContext, CodecFreer> decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    if (!decoder || !packet || !frame || avcodec_parameters_to_context(decoder.get(), parameters) < 0 ||
+        avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return false;
+    // The first sound frames that decode within a few hundred packets.
+    int soundPackets = 0;
+    for (int packets = 0; packets < 5000 && soundPackets < 200; ++packets) {
+        if (av_read_frame(opened, packet.get()) < 0)
+            break;
+        const bool sound = packet->stream_index == m_audioIndex;
+        if (sound) {
+            ++soundPackets;
+            avcodec_send_packet(decoder.get(), packet.get());
+        }
+        av_packet_unref(packet.get());
+        while (sound && avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            const bool usable = frame->nb_samples > 0 && frame->sample_rate >= 4000 && frame->ch_layout.nb_channels >= 1;
+            av_frame_unref(frame.get());
+            if (usable)
+                return true;
+        }
+    }
+    return false;
 }
 
 void Encoding::OpenOutputAudio(const AVOutputFormat* format)
@@ -206,7 +255,9 @@ void Encoding::OpenOutputAudio(const AVOutputFormat* format)
         return;
     const bool flv = m_request.preset.container == "flv";
     // MP3 first in FLV (the players' usual sound), then what else FLV holds.
-    static const char* const kFlv[] = {"libmp3lame", "aac", "nellymoser", "adpcm_swf"};
+    // AAC last: the embedded video import takes MP3, ADPCM and Nellymoser
+    // from an FLV, not AAC.
+    static const char* const kFlv[] = {"libmp3lame", "adpcm_swf", "nellymoser", "aac"};
     static const char* const kMp4[] = {"aac"};
     const AVCodec* codec = nullptr;
     for (const char* name : flv ? std::vector<const char*>(std::begin(kFlv), std::end(kFlv))

@@ -3,7 +3,7 @@
 // their times) and encoded with its codec and bit rate into a new FLV or
 // MP4 file. The source's first sound stream goes with it, resampled for
 // the container's sound encoder: MP3 in FLV where this machine has an MP3
-// encoder, else AAC, Nellymoser or ADPCM; AAC in MP4. Sound that cannot be
+// encoder, else ADPCM, Nellymoser or AAC; AAC in MP4. Sound that cannot be
 // decoded or encoded is left out, and the outcome says so.
 #pragma once
 

@@ -228,7 +228,7 @@ void VideoImportWizardModel::TimerFunc()
             if (job.message.empty()) {
                 text = Localized("$$$/VideoImport/Encoded=Encoded into @0. Import brings it in.");
             } else {
-                text = Localized("$$$/VideoImport/EncodedWithout=Encoded into @0, but @1. Import brings it in.");
+                text = Localized("$$$/VideoImport/EncodedWithout=Encoded into @0, but @1.");
                 text.Replace(u"@1", CString::FromUtf8(job.message).GetString());
             }
             text.Replace(u"@0", FileNameOf(m_path).GetString());

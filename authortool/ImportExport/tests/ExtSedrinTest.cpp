@@ -332,7 +332,7 @@ TEST_F(ExtSedrinStandAloneTest, TheCarriedEncoderLaunchesListsItsPresetsAndAnswe
     // Read back by our FLV reader: Spark video, 20 frames 100 ms apart
     // (after the file's data message), and the source's two seconds of
     // sound as MP3 at 44.1 kHz in stereo where this machine has the MP3
-    // encoder, else AAC.
+    // encoder, else ADPCM.
     GorvikFile file;
     ASSERT_TRUE(file.Open(std::filesystem::path(flv.output).u16string().c_str(), false));
     EXPECT_TRUE(file.HasVideo());
@@ -366,8 +366,8 @@ TEST_F(ExtSedrinStandAloneTest, TheCarriedEncoderLaunchesListsItsPresetsAndAnswe
     ASSERT_NEAR(static_cast<double>(times.size()), 20, 1);
     EXPECT_EQ(times[1] - times[0], 100);
     EXPECT_EQ(times.back(), static_cast<int>(times.size() - 1) * 100);
-    // MP3 (2) or AAC (10) in the top four bits; 44.1 kHz, 16-bit, stereo below.
-    EXPECT_EQ(soundFlags, std::set<int>{sedrintest::HasEncoder("libmp3lame") ? 0x2F : 0xAF});
+    // MP3 (2) or ADPCM (1) in the top four bits; 44.1 kHz, 16-bit, stereo below.
+    EXPECT_EQ(soundFlags, std::set<int>{sedrintest::HasEncoder("libmp3lame") ? 0x2F : 0x1F});
     EXPECT_GT(soundMessages, 20);
     EXPECT_NEAR(lastSound, 2000, 100);
 

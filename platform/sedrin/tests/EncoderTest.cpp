@@ -107,8 +107,8 @@ TEST(SedrinEncoder, TheSourcesSoundIsResampledIntoTheContainersSound)
     fs::remove(source);
     ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 176, 144, 50, 25, sedrintest::Sound::kTone));
     ASSERT_EQ(sedrintest::ReadVideoFacts(source.string()).audioCodec, "aac");
-    // FLV takes MP3 at 44.1 kHz where this machine has the MP3 encoder;
-    // MP4 takes AAC at the source's rate.
+    // FLV takes MP3 at 44.1 kHz where this machine has the MP3 encoder
+    // (else ADPCM); MP4 takes AAC at the source's rate.
     const bool mp3 = avcodec_find_encoder_by_name("libmp3lame") != nullptr;
     sedrin::Preset flv = MakePreset("flv", "flv", 160, 120, 15);
     flv.audioBitRateKbps = 64;
@@ -119,7 +119,7 @@ TEST(SedrinEncoder, TheSourcesSoundIsResampledIntoTheContainersSound)
         int sampleRate;
     };
     const Case cases[] = {
-        {flv, mp3 ? "libmp3lame" : "aac", mp3 ? "mp3" : "aac", mp3 ? 44100 : 48000},
+        {flv, mp3 ? "libmp3lame" : "adpcm_swf", mp3 ? "mp3" : "adpcm_swf", 44100},
         {MakePreset("mp4", "mpeg4", 128, 96, 30), "aac", "aac", 48000},
     };
     int n = 0;
@@ -173,6 +173,10 @@ TEST(SedrinEncoder, DamagedSoundIsLeftOutWithANoticeAndTheVideoStillEncodes)
         EXPECT_NE(outcome.notice.find("sound"), std::string::npos) << outcome.notice;
         const sedrintest::VideoFacts facts = sedrintest::ReadVideoFacts(out.string());
         ASSERT_TRUE(facts.read);
+        // Sound that never decoded declares no sound stream either.
+        if (outcome.audioCodec.empty()) {
+            EXPECT_EQ(facts.audioCodec, "");
+        }
         EXPECT_NEAR(facts.frames, 2 * preset.frameRate, 1);
         EXPECT_LE(outcome.audioSeconds, 2.1);
     }
