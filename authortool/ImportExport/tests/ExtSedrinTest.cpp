@@ -19,6 +19,7 @@
 #include "Utility/standin/Harrowby.h"
 #include "mp4/MP4File.h"
 #include "mp4/MP4FileIO.h"
+#include "sedrin/Encoder.h"
 #include "sedrin/tests/SourceVideo.h"
 
 namespace {
@@ -435,6 +436,34 @@ TEST_F(ExtSedrinStandAloneTest, TheCarriedEncoderLaunchesListsItsPresetsAndAnswe
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(ValueAfter(sent[3].script, "ks.showEncoderError("), source.string() + "|-1");
     CExtSedrin::ReleaseDozade();
+}
+
+// Sound that does not decode leaves no sound stream behind: the FLV's
+// header claims no sound, which the embedded video import would otherwise
+// refuse as an unknown sound codec.
+TEST_F(ExtSedrinStandAloneTest, AnFlvFromDamagedSoundClaimsNoSound)
+{
+    const std::filesystem::path damaged = folder / "damaged sound.mp4";
+    std::filesystem::remove(damaged);
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(damaged.string(), 176, 144, 50, 25, sedrintest::Sound::kDamaged));
+    const std::filesystem::path out = folder / "damaged sound.flv";
+    std::filesystem::remove(out);
+    sedrin::Preset preset;
+    preset.name = "Small FLV";
+    preset.container = "flv";
+    preset.codec = "flv";
+    preset.width = 160;
+    preset.height = 120;
+    preset.bitRateKbps = 300;
+    preset.frameRate = 15;
+    const sedrin::EncodeOutcome outcome = sedrin::Encode({damaged.string(), out.string(), preset, 0}, {});
+    ASSERT_EQ(outcome.error, sedrin::kEncodeOK) << outcome.message;
+    ASSERT_EQ(outcome.audioCodec, "") << "the noise decoded after all";
+    EXPECT_NE(outcome.notice, "");
+    GorvikFile file;
+    ASSERT_TRUE(file.Open(out.u16string().c_str(), false));
+    EXPECT_TRUE(file.HasVideo());
+    EXPECT_FALSE(file.HasAudio());
 }
 
 } // namespace
