@@ -15,6 +15,8 @@ struct SExtSedrinHarrowbySpecifier : QvObjects::Harrowby::Specifier {
 long CExtSedrin::m_refCount = 0;
 SExtSedrinHarrowbySpecifier* CExtSedrin::m_dozadeSpecifier = nullptr;
 bool CExtSedrin::m_bGetPresetCalled = false;
+std::shared_ptr<sedrin::StandAlone> CExtSedrin::s_standAlone;
+int CExtSedrin::s_lastJob = 0;
 
 namespace {
 
@@ -129,10 +131,68 @@ CString CExtSedrin::PresetRequestScript(const CString& appSpec, const CString& f
     return Request(body);
 }
 
+void CExtSedrin::InstallStandAlone(std::shared_ptr<sedrin::StandAlone> encoder)
+{
+    s_standAlone = std::move(encoder);
+    s_lastJob = 0;
+    if (!s_standAlone) {
+        QvObjects::Harrowby::Specifier::SetLocalTarget(kSedrinSpecifier, {}, {});
+        return;
+    }
+    sedrin::StandAlone* installed = s_standAlone.get();
+    QvObjects::Harrowby::Specifier::SetLocalTarget(
+        kSedrinSpecifier, [installed] { return installed->Launch(); }, [installed] { return installed->IsRunning(); });
+}
+
+sedrin::Job CExtSedrin::EncodeJob(int job)
+{
+    if (!s_standAlone) {
+        sedrin::Job none;
+        none.state = sedrin::Job::kFailed;
+        return none;
+    }
+    return s_standAlone->State(job);
+}
+
+void CExtSedrin::StopEncode(int job)
+{
+    if (s_standAlone)
+        s_standAlone->Cancel(job);
+}
+
+CString CExtSedrin::PresetListReply(const std::vector<sedrin::Preset>& presets)
+{
+    std::u16string list;
+    for (const sedrin::Preset& preset : presets) {
+        if (!list.empty())
+            list += u':';
+        list += CString::FromUtf8(preset.uuid + "#" + preset.name).Str();
+    }
+    return CString(u"ks.getDocumentDOM().setEncoderPresetList('" +
+                   TransactionDescriptor::EscapeQuotes(CString(list)).Str() + u"');");
+}
+
+CString CExtSedrin::EncodeReply(const CString& source, int error)
+{
+    return CString(u"ks.showEncoderError('" + TransactionDescriptor::EscapeQuotes(source).Str() + u"|" +
+                   CString::FromUtf8(std::to_string(error)).Str() + u"');");
+}
+
 long CExtSedrin::GetPresetList(const CString& appSpec, const CString& format)
 {
     if (m_bGetPresetCalled)
         return 0;
+    if (s_standAlone) {
+        // Sent; an encoder that does not run answers nothing.
+        m_bGetPresetCalled = true;
+        if (s_standAlone->IsRunning()) {
+            const std::vector<sedrin::Preset> presets = s_standAlone->PresetList(
+                (format.IsEmpty() ? CString(TargetFormat()) : format).ToUtf8());
+            if (!presets.empty())
+                harrowby::PostIncoming(PresetListReply(presets).Str(), kScriptName);
+        }
+        return 0;
+    }
     const long result = SendExecuteScript(PresetRequestScript(appSpec, format), 0);
     if (result == 0)
         m_bGetPresetCalled = true;
@@ -166,6 +226,22 @@ long CExtSedrin::StartEncodePreset(const CString& appSpec, const CString& preset
 {
     if (source.IsEmpty())
         return -2;
+    if (s_standAlone) {
+        // The encoder names the output after the source in `destination`
+        // (the source's folder when empty); it answers when the encoding
+        // ends, except after a stop, which the author asked for.
+        const int job = s_standAlone->Encode(
+            CString(TargetFormat()).ToUtf8(), preset.ToUtf8(), source.ToUtf8(), destination.ToUtf8(),
+            setFrameRate ? frameRate : 0, [source](const sedrin::Job& ended) {
+                if (ended.state != sedrin::Job::kCancelled)
+                    harrowby::PostIncoming(EncodeReply(source, ended.error).Str(), kScriptName);
+            });
+        if (job > 0)
+            s_lastJob = job;
+        else if (s_standAlone->IsRunning())
+            harrowby::PostIncoming(EncodeReply(source, sedrin::kEncodeFailed).Str(), kScriptName);
+        return 0;
+    }
     return SendExecuteScript(EncodeRequestScript(appSpec, preset, source, destination, setFrameRate, frameRate), 0);
 }
 

@@ -8,9 +8,18 @@
 // Every value put into a request passes one script-literal escaper once
 // for each of the two string levels it sits in, so a path, preset or
 // specifier can only ever be text in either script.
+//
+// This program carries an encoder of its own (InstallStandAlone): the
+// messaging layer launches it and tells whether it runs, and the two
+// requests go to it as requests, since it runs no scripts; its answers come
+// back as the reply scripts the pump runs, as any encoder's would.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "mivrel/String.h"
+#include "sedrin/StandAlone.h"
 
 namespace QvObjects::Harrowby {
 class Specifier;
@@ -55,6 +64,20 @@ public:
     // messaging set-up script first until the pump has run it): 0.
     static long SendExecuteScript(const CString& script, const long& unused);
 
+    // The encoder this program carries (null: none; requests then go out
+    // as scripts). Replaces one installed before.
+    static void InstallStandAlone(std::shared_ptr<sedrin::StandAlone> encoder);
+    static sedrin::StandAlone* StandAloneEncoder() { return s_standAlone.get(); }
+    // The encoding StartEncodePreset last handed to the installed encoder
+    // (0: none), its state, and a stop.
+    static int LastEncodeJob() { return s_lastJob; }
+    static sedrin::Job EncodeJob(int job);
+    static void StopEncode(int job);
+    // The encoder's two replies: the preset list for the active document,
+    // and the end of an encoding of `source` with its error number.
+    static CString PresetListReply(const std::vector<sedrin::Preset>& presets);
+    static CString EncodeReply(const CString& source, int error);
+
     // The request scripts as they are sent.
     static CString PresetRequestScript(const CString& appSpec, const CString& format);
     static CString EncodeRequestScript(const CString& appSpec, const CString& preset, const CString& source,
@@ -69,6 +92,8 @@ private:
     static long m_refCount;
     static SExtSedrinHarrowbySpecifier* m_dozadeSpecifier;
     static bool m_bGetPresetCalled;
+    static std::shared_ptr<sedrin::StandAlone> s_standAlone;
+    static int s_lastJob;
 };
 
 // What the video importer hands the wizard for an encoding: the

@@ -16,6 +16,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Components/ValueInfo.h"
 #include "History/Undo.h"
+#include "ImportExport/ExtSedrin.h"
 #include "ImportExport/FileType.h"
 #include "ImportExport/ImportedItems.h"
 #include "ImportExport/standin/CuePointsModel.h"
@@ -592,8 +593,9 @@ bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString&
     if (cancelled)
         *cancelled = false;
     CWizardDataCollection answers;
+    CSedrinVideoImportEncoder encoder;
     CString outputPath;
-    if (!s_wizard || s_wizard(&doc, path, toStage, answers, outputPath) != 1) {
+    if (!s_wizard || s_wizard(&doc, path, toStage, answers, encoder, outputPath) != 1) {
         if (cancelled)
             *cancelled = true;
         return false;

@@ -27,6 +27,7 @@ class CPicVideoStream;
 class CSketchDoc;
 class CDocumentPage;
 class CString;
+class CSedrinVideoImportEncoder;
 class CWizardDataCollection;
 
 class CVideoImport
@@ -164,8 +165,9 @@ public:
     // The video import wizard: fills the answers and the chosen file's path
     // from `path` (empty: the user chooses); 1 when the user finished it.
     // The dialog layer installs it; without one the wizard is left at once.
+    // `encoder` carries the document's frame rate to the wizard's encoding.
     using WizardProc = int (*)(CSketchDoc* doc, const CString& path, bool toStage, CWizardDataCollection& answers,
-                               CString& outputPath);
+                               CSedrinVideoImportEncoder& encoder, CString& outputPath);
     static void SetWizardProc(WizardProc proc);
     static bool HasWizard();
 

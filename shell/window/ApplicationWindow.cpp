@@ -365,6 +365,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Deployment as a playback component calls its configuration script
     // through the script host.
     kestopro::InstallVideoDeploymentScript();
+    // Scripts of the inter-application messaging (the video encoder's
+    // replies among them) run in the script host.
+    kestopro::InstallMessagingScriptRunner();
     // Timeline views: theme colours, the selection manager, icons.
     tarvel::InstallTrackControlServices();
     // Window > Timeline builds the Timeline panel.

@@ -8,6 +8,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JsksDoc.h"
 #include "Utility/MasterHandlers.h"
+#include "Utility/standin/Harrowby.h"
 
 namespace kestopro {
 
@@ -74,6 +75,23 @@ bool RunVideoDeploymentScript(const CString& scriptFile, const char16_t* functio
 void InstallVideoDeploymentScript()
 {
     CVideoImport::SetComponentScriptProc(RunVideoDeploymentScript);
+}
+
+void RunMessagingScript(const std::u16string& script, const std::u16string& fileName)
+{
+    if (!JSInterp::GetInstance())
+        return;
+    std::unique_ptr<JsksDoc> scope(JsksDoc::GetJsksDoc(nullptr));
+    if (!scope)
+        return;
+    if (scope->OpenJsksDoc() && scope->GetJavaScriptRoot())
+        JSInterp::ExecuteScript(scope.get(), script, CString(fileName), 0, CString(), nullptr);
+    scope->CloseJsksDoc();
+}
+
+void InstallMessagingScriptRunner()
+{
+    harrowby::SetScriptRunner(RunMessagingScript);
 }
 
 }  // namespace kestopro

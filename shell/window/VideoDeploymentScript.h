@@ -19,4 +19,12 @@ bool RunVideoDeploymentScript(const CString& scriptFile, const char16_t* functio
 // Installs RunVideoDeploymentScript as the video import's script call.
 void InstallVideoDeploymentScript();
 
+// Runs a script of the inter-application messaging (a request to another
+// application, or a reply that arrived from one) in a scope of no document
+// under `fileName`; the script host reports its errors. Nothing without a
+// script host.
+void RunMessagingScript(const std::u16string& script, const std::u16string& fileName);
+// Installs RunMessagingScript as the messaging layer's script runner.
+void InstallMessagingScriptRunner();
+
 }  // namespace kestopro

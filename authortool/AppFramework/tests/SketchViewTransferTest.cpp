@@ -781,7 +781,7 @@ TEST(SketchViewTransfer, VideoFilesBecomeEmbeddedVideosOnTheStage)
     // The video import's wizard, answered: embed the one clip, placed.
     static std::u16string chosen;
     chosen = flv;
-    CVideoImport::SetWizardProc([](CSketchDoc*, const CString& path, bool, CWizardDataCollection& answers, CString& out) {
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString& path, bool, CWizardDataCollection& answers, CSedrinVideoImportEncoder&, CString& out) {
         answers.ReplaceNumber("deploymethod", CVideoImport::kDeployEmbed);
         answers.AddCollection("clip").ReplaceString("clipname", "clip");
         out = path;

@@ -1,8 +1,17 @@
 #include "Dialogs/standin/VideoImportWizard.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
+#include "AppFramework/EncoderPreset.h"
+#include "AppFramework/SketchDoc.h"
+#include "ImportExport/ExtSedrin.h"
 #include "ImportExport/VideoImport.h"
+#include "Utility/ConfigurationFolders.h"
+#include "Utility/XmlReader.h"
+#include "Utility/standin/Harrowby.h"
+#include "orrin/Timers.h"
 #include "ObjectStore/PicFrameAutoExpand.h"
 #include "ObjectStore/standin/WizardDataCollection.h"
 #include "Utility/FileOperations.h"
@@ -85,9 +94,266 @@ CString Localized(const char* key)
 
 } // namespace
 
-VideoImportWizardModel::VideoImportWizardModel(CSketchDoc* document, const CString& path, bool toStage)
-    : DialogModel(document), m_path(path), m_placeOnStage(toStage)
+namespace {
+
+constexpr const char16_t* kNullUUID = u"00000000-0000-0000-0000-000000000000";
+
+CString FileNameOf(const CString& path)
 {
+    CString folder, name, extension;
+    GetFileNameComponents(path.GetString(), folder, name, extension);
+    return extension.IsEmpty() ? name : name + CString(u".") + extension;
+}
+
+} // namespace
+
+VideoImportWizardModel::VideoImportWizardModel(CSketchDoc* document, const CString& path, bool toStage,
+                                               CSedrinVideoImportEncoder* encoder)
+    : DialogModel(document), m_path(path), m_placeOnStage(toStage), m_encoder(encoder)
+{
+    if (m_encoder && document)
+        m_encoder->SetKSAFrameRate(static_cast<unsigned>(document->GetFrameRate()) >> 16);
+    m_appSpecifier = Localized("$$$/private/IDS_APP_SPECIFIER=kesto-13.0");
+    CExtSedrin::InitDozade(m_appSpecifier);
+}
+
+VideoImportWizardModel::~VideoImportWizardModel()
+{
+    // An encoding that runs goes on; its file is the author's to import.
+    CExtSedrin::ReleaseDozade();
+    m_timer.reset();
+}
+
+bool VideoImportWizardModel::IsPolling() const
+{
+    return m_timer && m_timer->IsRunning();
+}
+
+void VideoImportWizardModel::OnLaunchSedrin()
+{
+    CSketchDoc* doc = GetDocument();
+    const CString docPath = doc ? doc->GetPathName() : CString();
+    if (doc && doc->GetPublishProfileInt(u"Vector", u"Version", doc->GetKsaVersionOpened()) <= 7 &&
+        SketchUtilities::DisplayMessageBox(
+            "$$$/IDS_KESTOPLAYERTARGET_NOTSUPPORTEDFORSEDRIN=Corvane Orvand does not support creating video for^nKesto "
+            "Player 7. If you need to, please go to your Publish Settings^nto target Kesto Player version 8 or higher. "
+            "Click ok to continue.",
+            49, false) != 1)
+        return;
+    // The document's folder, or none for a document never saved: then the
+    // encoder writes beside the source.
+    m_outputFolder = CString();
+    const int slash = docPath.ReverseFind(u'/');
+    if (slash >= 0)
+        m_outputFolder = docPath.Left(slash + 1);
+    if (!m_timer)
+        m_timer = std::make_unique<orrin::uisupport::Timer>([this] {
+            TimerFunc();
+            if (m_encoderChanged)
+                m_encoderChanged();
+        });
+    m_timer->Stop();
+    m_timer->Start(1000);
+    if (!doc)
+        return;
+    std::vector<std::unique_ptr<CEncoderPreset>> listed;
+    doc->GetEncoderPresetList(listed);
+    // The encoder this program carries, with the configuration's presets,
+    // installed at its first launch.
+    if (!CExtSedrin::StandAloneEncoder())
+        dialogs::InstallStandAloneEncoder(dialogs::DefaultEncoderPresetFile());
+    if (!CExtSedrin::IsSedrinLaunched(m_appSpecifier)) {
+        m_sedrinSeenRunning = false;
+        m_wasSedrinRunning = false;
+        if (CExtSedrin::LaunchStandAlone(m_appSpecifier) > 0) {
+            CExtSedrin::GetPresetList(m_appSpecifier, Localized(CExtSedrin::kTargetFormatKey));
+            m_presetsAvailable = false;
+            CExtSedrin::ResetGetPresetCallFlag();
+            m_encodeStatus = Localized("$$$/VideoImport/EncoderLaunched=The encoder is starting; its presets follow.");
+        } else {
+            m_encodeStatus = Localized("$$$/VideoImport/EncoderMissing=The encoder cannot be started.");
+            const CString fault = dialogs::StandAloneEncoderFault();
+            if (!fault.IsEmpty())
+                m_encodeStatus += CString(u" ") + fault;
+        }
+    } else if (listed.empty()) {
+        // A running encoder that this document has no presets from yet.
+        CExtSedrin::GetPresetList(m_appSpecifier, Localized(CExtSedrin::kTargetFormatKey));
+        CExtSedrin::ResetGetPresetCallFlag();
+    }
+}
+
+void VideoImportWizardModel::TimerFunc()
+{
+    m_elapsedMs += 1000;
+    if (!IsPolling())
+        return;
+    if (!m_sedrinSeenRunning && !m_wasSedrinRunning && CExtSedrin::IsSedrinLaunched(m_appSpecifier))
+        m_sedrinSeenRunning = true;
+    // The encoder's answers arrive through the message pump, which this
+    // modal form runs while it waits for them.
+    CHarrowbyIdler::Get().CheckHarrowbyMessages();
+    if (CSketchDoc* doc = GetDocument()) {
+        doc->GetEncoderPresetList(m_presets);
+        m_presetsAvailable = !m_presets.empty();
+        if (m_presetsAvailable && (m_presetChoice < 0 || m_presetChoice >= static_cast<int>(m_presets.size()))) {
+            const CString preferred = GetDefaultEncodingPreset();
+            m_presetChoice = 0;
+            for (size_t i = 0; i < m_presets.size(); ++i)
+                if (m_presets[i] && m_presets[i]->GetName() == preferred)
+                    m_presetChoice = static_cast<int>(i);
+            if (m_encodeStatus.IsEmpty() || !IsEncoding())
+                m_encodeStatus = Localized("$$$/VideoImport/EncoderReady=Choose a preset and click Encode.");
+        }
+    }
+    if (IsEncoding()) {
+        const sedrin::Job job = CExtSedrin::EncodeJob(m_encodeJob);
+        CString text;
+        switch (job.state) {
+        case sedrin::Job::kQueued:
+        case sedrin::Job::kRunning:
+            text = Localized("$$$/VideoImport/Encoding=Encoding @0: @1%");
+            text.Replace(u"@0", FileNameOf(m_fileToEncode).GetString());
+            text.Replace(u"@1", CString::FromUtf8(std::to_string(static_cast<int>(job.done * 100))).GetString());
+            m_encodeStatus = text;
+            break;
+        case sedrin::Job::kDone:
+            m_encodeJob = 0;
+            m_path = CString::FromUtf8(job.output);
+            if (m_encoder) {
+                m_encoder->m_destination = m_path;
+                m_encoder->m_flag = true;
+            }
+            // A finished encoding's message tells what was left out (the sound).
+            if (job.message.empty()) {
+                text = Localized("$$$/VideoImport/Encoded=Encoded into @0. Import brings it in.");
+            } else {
+                text = Localized("$$$/VideoImport/EncodedWithout=Encoded into @0, but @1.");
+                text.Replace(u"@1", CString::FromUtf8(job.message).GetString());
+            }
+            text.Replace(u"@0", FileNameOf(m_path).GetString());
+            m_encodeStatus = text;
+            break;
+        case sedrin::Job::kCancelled:
+            m_encodeJob = 0;
+            m_path = m_fileToEncode;
+            m_encodeStatus = Localized("$$$/VideoImport/EncodeStopped=The encoding was stopped.");
+            break;
+        case sedrin::Job::kFailed:
+            m_encodeJob = 0;
+            m_path = m_fileToEncode;
+            text = Localized("$$$/VideoImport/EncodeFailed=The encoding failed: @0");
+            text.Replace(u"@0", CString::FromUtf8(job.message).GetString());
+            m_encodeStatus = text;
+            break;
+        }
+    }
+    m_wasSedrinRunning = m_sedrinSeenRunning;
+}
+
+std::vector<CString> VideoImportWizardModel::PresetNames() const
+{
+    std::vector<CString> names;
+    for (const auto& preset : m_presets)
+        names.push_back(preset ? preset->GetName() : CString());
+    return names;
+}
+
+bool VideoImportWizardModel::StartEncode()
+{
+    if (IsEncoding() || !m_presetsAvailable || m_presetChoice < 0 ||
+        m_presetChoice >= static_cast<int>(m_presets.size()) || !m_presets[m_presetChoice] || m_path.IsEmpty() ||
+        !SketchUtilities::FileExists(m_path))
+        return false;
+    CSketchDoc* doc = GetDocument();
+    const CString preset = m_presets[m_presetChoice]->GetName();
+    // Embedded video plays at the document's rate, so it is encoded at it.
+    const bool embed = m_deployment == kEmbed;
+    const double rate = embed && doc ? doc->GetFrameRate() / 65536.0 : 12.0;
+    const int before = CExtSedrin::LastEncodeJob();
+    m_fileToEncode = m_path;
+    CExtSedrin::StartEncodePreset(m_appSpecifier, preset, m_fileToEncode, m_outputFolder, embed, rate);
+    const int job = CExtSedrin::LastEncodeJob();
+    if (job == before || job <= 0) {
+        m_encodeStatus = Localized("$$$/VideoImport/EncodeRefused=The encoder did not take the file.");
+        return false;
+    }
+    if (m_encoder)
+        m_encoder->m_preset = preset;
+    m_encodeJob = job;
+    // The file to import is the encoded one, once it is there.
+    m_path = CString();
+    CString text = Localized("$$$/VideoImport/Encoding=Encoding @0: @1%");
+    text.Replace(u"@0", FileNameOf(m_fileToEncode).GetString());
+    text.Replace(u"@1", u"0");
+    m_encodeStatus = text;
+    return true;
+}
+
+void VideoImportWizardModel::StopEncode()
+{
+    if (IsEncoding())
+        CExtSedrin::StopEncode(m_encodeJob);
+}
+
+CString VideoImportWizardModel::GetDefaultEncodingPreset() const
+{
+    const CString group = Localized(CExtSedrin::kTargetFormatKey);
+    if (!m_presetsAvailable)
+        return group;
+    CSketchDoc* doc = GetDocument();
+    const int version = doc ? doc->GetPublishProfileInt(u"Vector", u"Version", doc->GetKsaVersionOpened()) : 130;
+    return GetSedrinEncoderPresetFromDefaultEncoderStringUUID(GetDefaultEncoderPresetForOldPlayer(version));
+}
+
+CString VideoImportWizardModel::GetSedrinEncoderPresetFromDefaultEncoderStringUUID(const CString& uuid) const
+{
+    if (!m_presetsAvailable)
+        return CString();
+    for (const auto& preset : m_presets)
+        if (preset && preset->CompareByStringUUID(uuid))
+            return preset->GetName();
+    return CString();
+}
+
+CString VideoImportWizardModel::GetDefaultEncoderPresetForOldPlayer(int playerVersion)
+{
+    CString result(kNullUUID);
+    CString folder = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig, true);
+    if (folder.IsEmpty())
+        return result;
+    if (folder.Right(1) != CString(u"/"))
+        folder += CString(u"/");
+    const CString path = folder + Localized("$$$/private/IDS_ENCODERS_DIR=Encoders") + CString(u"/KestoPlayer") +
+                         CString::FromUtf8(std::to_string(playerVersion)) + CString(u".xml");
+    std::ifstream in(path.ToUtf8(), std::ios::binary);
+    if (!in)
+        return result;
+    std::string bytes;
+    constexpr size_t kMaxFile = 1 << 20;
+    bytes.resize(kMaxFile + 1);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (bytes.empty() || bytes.size() > kMaxFile || bytes.find('\0') != std::string::npos)
+        return result;
+    CXmlReader reader;
+    reader.Initialize();
+    if (!reader.LoadXmlBuffer(bytes.c_str()))
+        return result;
+    CXmlNode* root = reader.GetRootNode();
+    if (!root || CString(root->GetName()).CompareNoCase(u"encoders") != 0 || root->GetTotalChildren(u"player") != 1)
+        return result;
+    CXmlNode* player = root->GetChildNode(u"player", 0);
+    if (!player || player->GetTotalChildren(u"encodingPresets") != 1)
+        return result;
+    CXmlNode* presets = player->GetChildNode(u"encodingPresets", 0);
+    const unsigned count = presets ? presets->GetTotalChildren(u"preset") : 0;
+    for (unsigned i = 0; i < count; ++i) {
+        CXmlNode* preset = presets->GetChildNode(u"preset", i);
+        if (preset && CString(preset->GetElementAttrValue(u"default")).CompareNoCase(u"true") == 0)
+            return CString(preset->GetElementAttrValue(u"uuid"));
+    }
+    return result;
 }
 
 CString VideoImportWizardModel::Problem() const
@@ -181,6 +447,12 @@ void VideoImportWizardIlskDialog::InitControls()
     m_place = GetNode<UI_Checkbox>("UI_PLACE");
     m_deploy = GetNode<UI_Popup>("UI_DEPLOY");
     m_expand = GetNode<UI_Checkbox>("UI_EXPAND");
+    m_launch = GetNode<UI_TextButton>("IDC_VIDIMP_SEDRIN_LAUNCH");
+    m_preset = GetNode<UI_Popup>("UI_ENCODER_PRESET");
+    m_encode = GetNode<UI_TextButton>("UI_ENCODE");
+    m_stopEncode = GetNode<UI_TextButton>("UI_STOP_ENCODE");
+    m_encodeStatus = GetNode<UI_StaticText>("UI_ENCODE_STATUS");
+    UpdateEncoderControls();
     if (m_deploy)
         m_deploy->SetValue(m_model->m_deployment);
     if (m_expand)
@@ -228,6 +500,31 @@ void VideoImportWizardIlskDialog::EnableEmbeddingControls()
         m_browse->SetEnabled(!fromURL);
 }
 
+void VideoImportWizardIlskDialog::UpdateEncoderControls()
+{
+    const std::vector<CString> names = m_model->PresetNames();
+    if (m_preset) {
+        if (names.size() != m_presetCount || m_preset->GetItems().size() != names.size()) {
+            m_preset->RemoveAllItems();
+            for (const CString& name : names)
+                m_preset->AddItem(name.Str());
+            m_presetCount = names.size();
+        }
+        if (m_model->m_presetChoice >= 0)
+            m_preset->SetValue(m_model->m_presetChoice);
+        m_preset->SetEnabled(!names.empty() && !m_model->IsEncoding());
+    }
+    if (m_encode)
+        m_encode->SetEnabled(!names.empty() && !m_model->IsEncoding());
+    if (m_stopEncode)
+        m_stopEncode->SetEnabled(m_model->IsEncoding());
+    if (m_launch)
+        m_launch->SetEnabled(!m_model->IsEncoding());
+    // The layout's hint stays until the encoder has something to say.
+    if (m_encodeStatus && !m_model->EncodeStatus().IsEmpty())
+        m_encodeStatus->SetText(m_model->EncodeStatus().Str());
+}
+
 void VideoImportWizardIlskDialog::HandleOkButton(bool validated)
 {
     if (!validated)
@@ -270,6 +567,36 @@ void VideoImportWizardIlskDialog::ConnectControls()
     if (m_expand)
         m_expand->NotifyWhenChanged(
             [this](UI_ControlChangedMessage*) { m_model->m_expandTimeline = m_expand->GetValue() >= 0.5; });
+    if (m_launch)
+        m_launch->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->OnLaunchSedrin();
+            UpdateEncoderControls();
+        });
+    if (m_preset)
+        m_preset->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { m_model->m_presetChoice = static_cast<int>(m_preset->GetValue() + 0.5); });
+    if (m_encode)
+        m_encode->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->StartEncode();
+            if (m_source)
+                utils::SetStringValue(*m_source, m_model->m_path);
+            UpdateEncoderControls();
+        });
+    if (m_stopEncode)
+        m_stopEncode->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->StopEncode();
+            UpdateEncoderControls();
+        });
+    // The polling step may have brought presets or the encoded file.
+    m_model->m_encoderChanged = [this] {
+        if (m_source) {
+            CString shown;
+            utils::GetStringValue(*m_source, shown);
+            if (shown != m_model->m_path)
+                utils::SetStringValue(*m_source, m_model->m_path);
+        }
+        UpdateEncoderControls();
+    };
 }
 
 namespace {
@@ -290,9 +617,9 @@ VideoImportWizardAnswerer SetVideoImportWizardAnswerer(VideoImportWizardAnswerer
 }
 
 int DoVideoImportWizardDialog(CSketchDoc* document, const CString& path, bool toStage, CWizardDataCollection& answers,
-                              CString& outputPath)
+                              CSedrinVideoImportEncoder& encoder, CString& outputPath)
 {
-    auto model = std::make_unique<model::VideoImportWizardModel>(document, path, toStage);
+    auto model = std::make_unique<model::VideoImportWizardModel>(document, path, toStage, &encoder);
     int response = 0;
     if (Answerer()) {
         response = Answerer()(*model);
@@ -302,12 +629,48 @@ int DoVideoImportWizardDialog(CSketchDoc* document, const CString& path, bool to
         auto dialog = std::make_unique<VideoImportWizardIlskDialog>(model.get());
         dialog->Launch(u"VideoImportWizard", u"", nullptr);
         response = dialog->GetResponse();
+        model->m_encoderChanged = nullptr;
     }
     if (response == 1) {
         model->WriteAnswers(answers);
         outputPath = model->m_deployment == model::VideoImportWizardModel::kComponentFromURL ? CString() : model->m_path;
     }
     return response;
+}
+
+namespace {
+
+// Why the encoder's presets could not be read (empty: they were).
+CString& EncoderPresetFault()
+{
+    static CString fault;
+    return fault;
+}
+
+} // namespace
+
+bool InstallStandAloneEncoder(const CString& presetFile)
+{
+    const sedrin::PresetFile file = sedrin::LoadPresetFile(presetFile.ToUtf8());
+    if (!file.error.empty()) {
+        EncoderPresetFault() = CString::FromUtf8(file.error);
+        CExtSedrin::InstallStandAlone(nullptr);
+        return false;
+    }
+    EncoderPresetFault() = CString();
+    CExtSedrin::InstallStandAlone(std::make_shared<sedrin::StandAlone>(file.presets));
+    return true;
+}
+
+CString StandAloneEncoderFault()
+{
+    return EncoderPresetFault();
+}
+
+CString DefaultEncoderPresetFile()
+{
+    return SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig, true) +
+           CString(LoadLocalizedText("$$$/private/IDS_ENCODERS_DIR=Encoders")) + CString(u"/EncoderPresets.txt");
 }
 
 void InstallVideoImportWizard()

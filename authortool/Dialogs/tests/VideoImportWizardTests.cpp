@@ -9,8 +9,10 @@
 #include <fstream>
 
 #include "Dialogs/standin/VideoImportWizard.h"
+#include "ImportExport/ExtSedrin.h"
 #include "ImportExport/VideoImport.h"
 #include "ObjectStore/standin/WizardDataCollection.h"
+#include "Utility/ConfigurationFolders.h"
 
 namespace {
 
@@ -125,6 +127,90 @@ TEST(VideoImportWizardModel, APlaybackComponentTakesTheFileOrTheURLWithItsSkin)
     EXPECT_EQ(CVideoImport::FindInt(&embedded, Set::selectSourceType, -1), 2);
     form.m_deployment = 7;
     EXPECT_FALSE(form.ValidateAndApply());
+}
+
+
+// The default preset of a player version comes from "KestoPlayer<N>.xml" in
+// the configuration's Encoders folder: only a file of the expected shape
+// names one.
+TEST(VideoImportWizardModel, ThePlayersDefaultPresetFileNamesOnePresetOrNone)
+{
+    const std::filesystem::path encoders =
+        std::filesystem::path(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig, true).ToUtf8()) /
+        "Encoders";
+    std::filesystem::create_directories(encoders);
+    const std::string uuid = "5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A62";
+    const std::string preset = "<preset uuid=\"" + uuid + "\" default=\"TRUE\"/>";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool names;
+    };
+    const Case cases[] = {
+        {"the shape asked for", "<Encoders><player><encodingPresets><preset uuid=\"x\"/>" + preset +
+                                    "</encodingPresets></player></Encoders>",
+         true},
+        {"two players", "<encoders><player><encodingPresets>" + preset + "</encodingPresets></player><player/></encoders>",
+         false},
+        {"two preset lists", "<encoders><player><encodingPresets>" + preset + "</encodingPresets><encodingPresets/>"
+                                 "</player></encoders>",
+         false},
+        {"no default", "<encoders><player><encodingPresets><preset uuid=\"" + uuid + "\" default=\"no\"/>"
+                           "</encodingPresets></player></encoders>",
+         false},
+        {"another root", "<presets><player><encodingPresets>" + preset + "</encodingPresets></player></presets>", false},
+        {"not XML", "<encoders><player>", false},
+        {"empty", "", false},
+    };
+    int version = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(encoders / ("KestoPlayer" + std::to_string(version) + ".xml")) << c.text;
+        EXPECT_EQ(tarvel::model::VideoImportWizardModel::GetDefaultEncoderPresetForOldPlayer(version).ToUtf8(),
+                  c.names ? uuid : "00000000-0000-0000-0000-000000000000");
+        ++version;
+    }
+    EXPECT_EQ(tarvel::model::VideoImportWizardModel::GetDefaultEncoderPresetForOldPlayer(99).ToUtf8(),
+              "00000000-0000-0000-0000-000000000000");
+}
+
+// Without a document the form starts polling on Launch but launches
+// nothing, lists nothing and encodes nothing.
+TEST(VideoImportWizardModel, WithoutADocumentTheEncoderIsNotLaunched)
+{
+    const std::filesystem::path file = std::filesystem::path(std::getenv("KESTO_TEST_ROOT")) / "clip.mp4";
+    std::ofstream(file) << "video";
+    tarvel::model::VideoImportWizardModel form(nullptr, CString::FromUtf8(file.string()), true);
+    form.OnLaunchSedrin();
+    EXPECT_TRUE(form.IsPolling());
+    form.TimerFunc();
+    EXPECT_TRUE(form.PresetNames().empty());
+    EXPECT_FALSE(form.StartEncode());
+    EXPECT_FALSE(form.IsEncoding());
+    EXPECT_EQ(form.m_path.ToUtf8(), file.string());
+    EXPECT_EQ(form.GetDefaultEncodingPreset().ToUtf8(), "FLV");
+}
+
+// A damaged preset file installs no encoder and says why; a good one
+// installs it with its presets.
+TEST(VideoImportWizardModel, TheEncodersPresetFileIsReadWhenItIsInstalled)
+{
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("KESTO_TEST_ROOT"));
+    const std::filesystem::path damaged = folder / "damaged.txt";
+    std::ofstream(damaged) << "[Small]\nuuid = 5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A61\nsize = 15x15\n";
+    EXPECT_FALSE(tarvel::dialogs::InstallStandAloneEncoder(CString::FromUtf8(damaged.string())));
+    EXPECT_FALSE(CExtSedrin::StandAloneEncoder());
+    EXPECT_EQ(tarvel::dialogs::StandAloneEncoderFault().ToUtf8(),
+              damaged.string() + ", line 3: the size is WIDTHxHEIGHT, even, from 16 to 4096");
+
+    const std::filesystem::path good = folder / "good.txt";
+    std::ofstream(good) << "[Small]\nuuid = 5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A61\ngroup = FLV\ncontainer = flv\n"
+                           "codec = flv\nsize = 160x120\nbitrate = 200\nframerate = 15\n";
+    ASSERT_TRUE(tarvel::dialogs::InstallStandAloneEncoder(CString::FromUtf8(good.string())));
+    ASSERT_TRUE(CExtSedrin::StandAloneEncoder());
+    EXPECT_EQ(tarvel::dialogs::StandAloneEncoderFault().ToUtf8(), "");
+    EXPECT_EQ(CExtSedrin::StandAloneEncoder()->PresetList("FLV").size(), 1u);
+    CExtSedrin::InstallStandAlone(nullptr);
 }
 
 } // namespace

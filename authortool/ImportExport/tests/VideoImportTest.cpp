@@ -100,7 +100,7 @@ protected:
 TEST_F(VideoImportTest, ChecksWithoutATargetOpenNoWizard)
 {
     static int wizards = 0;
-    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection&, CString&) {
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection&, CSedrinVideoImportEncoder&, CString&) {
         ++wizards;
         return 0;
     });
@@ -235,7 +235,7 @@ TEST_F(VideoImportTest, TheWizardsAnswersAreCarriedOut)
 {
     static CString flv;
     flv = WriteFlv("clip.flv", 24, true, false);
-    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CSedrinVideoImportEncoder&, CString& out) {
         answers = EmbedAnswers("clip", CVideoImport::kAudioNone, CVideoImport::kImportIntoTimeline);
         out = flv;
         return 1;
@@ -246,7 +246,7 @@ TEST_F(VideoImportTest, TheWizardsAnswersAreCarriedOut)
     EXPECT_EQ(Names(d), std::vector<std::string>{"clip"});
     // A component deployment without a script host reports false and
     // changes nothing.
-    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CSedrinVideoImportEncoder&, CString& out) {
         answers.ReplaceNumber("deploymethod", CVideoImport::kDeployProgressive);
         out = flv;
         return 1;
@@ -280,7 +280,7 @@ TEST_F(VideoImportTest, ACancelWhileTheFramesAreReadTakesTheImportBack)
 {
     static CString flv;
     flv = WriteFlv("clip.flv", 24, true, true);
-    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CSedrinVideoImportEncoder&, CString& out) {
         answers = EmbedAnswers("Clip", CVideoImport::kAudioSeparate, CVideoImport::kImportIntoMovieClip);
         out = flv;
         return 1;
@@ -313,7 +313,7 @@ TEST_F(VideoImportTest, MobileDeploymentRegistersTheFileAsADeviceVideo)
     static CString clip;
     const std::vector<uint8_t> bytes = mp4test::AvcFile(77);
     clip = WriteScratchFile("clip.3gp", bytes);
-    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CSedrinVideoImportEncoder&, CString& out) {
         answers.ReplaceNumber(K(Set::deployMethod), CVideoImport::kDeployMobileDevice);
         out = clip;
         return 1;
@@ -578,7 +578,7 @@ TEST_F(ComponentDeploymentTest, TheScriptGetsTheVideosFactsInOneImportStep)
     std::filesystem::create_directories(ScratchPath("pub/media"));
     PublishTo(*d.doc, ScratchPath("pub/m.swf"));
     flv = WriteFlv("pub/media/clip.flv", 24, true, false);
-    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CSedrinVideoImportEncoder&, CString& out) {
         answers.ReplaceNumber(K(Set::deployMethod), CVideoImport::kDeployProgressive);
         answers.ReplaceString(K(Set::componentSkinURL), "Skin.swf");
         answers.ReplaceString(K(Set::componentSkinColor), "#333333");
@@ -620,7 +620,7 @@ TEST_F(ComponentDeploymentTest, TheScriptGetsTheVideosFactsInOneImportStep)
 
 TEST_F(ComponentDeploymentTest, AStreamKeepsTheDefaultFacts)
 {
-    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CSedrinVideoImportEncoder&, CString& out) {
         answers.ReplaceNumber(K(Set::selectSourceType), CVideoImport::kSourceTypeURL);
         answers.ReplaceString(K(Set::selectURLPath), "rtmp://h/app/clip.flv");
         out = CString(u"/not/used.flv");

@@ -1,6 +1,8 @@
 #include "Utility/standin/Harrowby.h"
 
+#include <deque>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "Utility/MasterHandlers.h"
@@ -17,6 +19,30 @@ std::map<std::u16string, std::u16string>& HarrowbyTargetStates()
 void RunThroughScriptHost(const std::u16string& script, const std::u16string&)
 {
     kestoprocore::hvexecute::GetMasterHVExecuteHandler()->HandleHVExecute(script, nullptr);
+}
+
+struct HarrowbyLocalTarget {
+    std::function<bool()> launch;
+    std::function<bool()> running;
+};
+
+std::map<std::u16string, HarrowbyLocalTarget>& HarrowbyLocalTargets()
+{
+    static std::map<std::u16string, HarrowbyLocalTarget> targets;
+    return targets;
+}
+
+struct HarrowbyIncoming {
+    std::mutex mutex;
+    std::deque<std::pair<std::u16string, std::u16string>> messages;
+};
+
+// Never destroyed: an application of this program's own may still answer
+// from its thread while the program's statics go away.
+HarrowbyIncoming& HarrowbyInbox()
+{
+    static HarrowbyIncoming* inbox = new HarrowbyIncoming;
+    return *inbox;
 }
 
 harrowby::ScriptRunner& HarrowbyRunner()
@@ -39,6 +65,9 @@ bool Specifier::isInstalled() const
 
 std::u16string Specifier::status() const
 {
+    const auto local = HarrowbyLocalTargets().find(m_name);
+    if (local != HarrowbyLocalTargets().end())
+        return local->second.running() ? u"ISRUNNING" : u"ISNOTRUNNING";
     const auto& states = HarrowbyTargetStates();
     const auto found = states.find(m_name);
     return found == states.end() ? std::u16string(u"ISNOTINSTALLED") : found->second;
@@ -52,8 +81,20 @@ void Specifier::SetTargetStatus(const std::u16string& name, const std::u16string
         HarrowbyTargetStates()[name] = status;
 }
 
+void Specifier::SetLocalTarget(const std::u16string& name, std::function<bool()> launch,
+                               std::function<bool()> running)
+{
+    if (!launch || !running)
+        HarrowbyLocalTargets().erase(name);
+    else
+        HarrowbyLocalTargets()[name] = HarrowbyLocalTarget{std::move(launch), std::move(running)};
+}
+
 int launchTarget(const std::u16string& name, const std::u16string&, int, void*)
 {
+    const auto local = HarrowbyLocalTargets().find(name);
+    if (local != HarrowbyLocalTargets().end())
+        return local->second.launch() ? 1 : 0;
     if (!Specifier(name, true).isInstalled())
         return 0;
     Specifier::SetTargetStatus(name, u"ISRUNNING");
@@ -105,6 +146,20 @@ void CHarrowbyIdler::CheckHarrowbyMessages()
 {
     m_busy = true;
     try {
+        // Messages that arrived since the last step, in order; each runs
+        // with the inbox unlocked, so a script may post again.
+        for (;;) {
+            std::pair<std::u16string, std::u16string> message;
+            {
+                HarrowbyIncoming& inbox = HarrowbyInbox();
+                std::lock_guard lock(inbox.mutex);
+                if (inbox.messages.empty())
+                    break;
+                message = std::move(inbox.messages.front());
+                inbox.messages.pop_front();
+            }
+            harrowby::RunScript(message.first, message.second);
+        }
         if (m_incoming)
             m_incoming();
     } catch (...) {
@@ -133,6 +188,20 @@ ScriptRunner SetScriptRunner(ScriptRunner runner)
 void RunScript(const std::u16string& script, const std::u16string& fileName)
 {
     HarrowbyRunner()(script, fileName);
+}
+
+void PostIncoming(std::u16string body, std::u16string fileName)
+{
+    HarrowbyIncoming& inbox = HarrowbyInbox();
+    std::lock_guard lock(inbox.mutex);
+    inbox.messages.emplace_back(std::move(body), std::move(fileName));
+}
+
+size_t PendingIncoming()
+{
+    HarrowbyIncoming& inbox = HarrowbyInbox();
+    std::lock_guard lock(inbox.mutex);
+    return inbox.messages.size();
 }
 
 } // namespace harrowby

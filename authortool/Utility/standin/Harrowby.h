@@ -4,7 +4,9 @@
 // set-up script ran) and the hook through which its scripts are run.
 //
 // No messaging service is attached: every target answers "ISNOTINSTALLED"
-// unless SetTargetStatus says otherwise.
+// unless SetTargetStatus says otherwise, or it is an application of this
+// program's own (SetLocalTarget), which this program launches itself and
+// whose replies it posts (harrowby::PostIncoming).
 #pragma once
 
 #include <functional>
@@ -23,6 +25,12 @@ public:
 
     // The state `name` answers from now on; empty forgets it.
     static void SetTargetStatus(const std::u16string& name, const std::u16string& status);
+
+    // An application this program starts itself: `launch` starts it (true
+    // when it runs), `running` tells whether it runs. Installed, it answers
+    // "ISRUNNING" or "ISNOTRUNNING"; empty functions forget it.
+    static void SetLocalTarget(const std::u16string& name, std::function<bool()> launch,
+                               std::function<bool()> running);
 
 private:
     std::u16string m_name;
@@ -87,5 +95,12 @@ using ScriptRunner = std::function<void(const std::u16string& script, const std:
 // the previous one.
 ScriptRunner SetScriptRunner(ScriptRunner runner);
 void RunScript(const std::u16string& script, const std::u16string& fileName);
+
+// A message that arrived from another application: its body is a script,
+// run under `fileName` by the pump's next step on the main thread. Any
+// thread may post.
+void PostIncoming(std::u16string body, std::u16string fileName);
+// Messages posted and not yet run (tests).
+size_t PendingIncoming();
 
 } // namespace harrowby

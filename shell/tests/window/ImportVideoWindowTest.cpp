@@ -4,7 +4,8 @@
 // frames there; an H.264 file imported to the library for mobile devices
 // becomes a device video item; a stream deployed as a playback component
 // hands its values to the configuration folder's script, and the shipped
-// deployment scripts place the playback component with its parameters.
+// deployment scripts place the playback component with its parameters; a
+// file encoded in the form with a chosen preset is imported.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/MediaDocument.h"
@@ -18,6 +19,7 @@
 #include "JavaScript/Interp/JsksDoc.h"
 #include "Library/LibraryController.h"
 #include "Dialogs/standin/VideoImportWizard.h"
+#include "ImportExport/ExtSedrin.h"
 #include "ImportExport/VideoImport.h"
 #include "ImportExport/tests/VideoFixtures.h"
 #include "ObjectStore/DocumentPage.h"
@@ -30,14 +32,19 @@
 #include "ObjectStore/standin/WizardDataCollection.h"
 #include "mp4/tests/Mp4Boxes.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "sedrin/tests/SourceVideo.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -274,7 +281,7 @@ TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
 // the deployment script of the configuration folder, whose function gets
 // the eleven values with their script types; a function that fails, one
 // that is missing and a script that does not compile give false.
-int StreamAnswers(CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out)
+int StreamAnswers(CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CSedrinVideoImportEncoder&, CString& out)
 {
     auto key = [](const char16_t* k) { return CString(k).ToUtf8(); };
     using Set = CVideoImport::SetStr;
@@ -496,3 +503,111 @@ TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParamet
 }
 
 }  // namespace
+
+// A video the player cannot play, encoded in the form with a chosen preset
+// of the stand-alone encoder, is imported as the encoded FLV: the presets
+// reach the document through the encoder's reply, the default for the
+// document's player is chosen first, and the embedded encoding keeps the
+// document's frame rate.
+TEST(ImportVideoWindow, AFileEncodedWithAChosenPresetIsImported)
+{
+    const fs::path folder = kestotest::ScratchFolder("import-video-encoded");
+    const fs::path source = folder / "take.mp4";
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 176, 144, 50, 25, sedrintest::Sound::kTone));
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    const int documentRate = doc->GetFrameRate() >> 16;
+
+    const std::string chosen = "FLV - H.263 320x240, 15 fps (400 kbit/s)";
+    std::vector<std::string> listed;
+    std::string preselected, expectedDefault, encodedPath, encodedStatus;
+    bool encodeAsked = false;
+    // What the import's encoder record held when the form finished.
+    unsigned seenRate = 0;
+    std::string seenPreset, seenDestination;
+    const auto poll = [&](tarvel::model::VideoImportWizardModel& form, const std::function<bool()>& until) {
+        for (int i = 0; i < 600 && !until(); ++i) {
+            form.TimerFunc();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return until();
+    };
+    auto previousForm = tarvel::dialogs::SetVideoImportWizardAnswerer([&](tarvel::model::VideoImportWizardModel& form) {
+        form.m_path = CString(source.u16string());
+        form.m_audioTrack = 2;
+        // Nothing to choose before the encoder is launched.
+        EXPECT_FALSE(form.StartEncode());
+        form.OnLaunchSedrin();
+        EXPECT_TRUE(form.IsPolling());
+        EXPECT_TRUE(CExtSedrin::StandAloneEncoder()) << tarvel::dialogs::StandAloneEncoderFault().ToUtf8();
+        EXPECT_TRUE(CExtSedrin::IsSedrinLaunched(CString()));
+        if (!poll(form, [&] { return !form.PresetNames().empty(); }))
+            return 2;
+        for (const CString& name : form.PresetNames())
+            listed.push_back(name.ToUtf8());
+        preselected = listed.at(static_cast<size_t>(form.m_presetChoice));
+        expectedDefault = form.GetDefaultEncodingPreset().ToUtf8();
+        // An encoding stopped at once gives the form its file back and
+        // writes nothing.
+        EXPECT_TRUE(form.StartEncode());
+        form.StopEncode();
+        if (!poll(form, [&] { return !form.IsEncoding(); }))
+            return 2;
+        EXPECT_EQ(form.m_path.ToUtf8(), source.string());
+        EXPECT_EQ(form.EncodeStatus().ToUtf8(), "The encoding was stopped.");
+        EXPECT_FALSE(fs::exists(folder / "take.flv"));
+        for (size_t i = 0; i < listed.size(); ++i)
+            if (listed[i] == chosen)
+                form.m_presetChoice = static_cast<int>(i);
+        encodeAsked = form.StartEncode();
+        // While it encodes, the form has no file to import.
+        EXPECT_TRUE(form.m_path.IsEmpty());
+        EXPECT_FALSE(form.ValidateAndApply());
+        if (!poll(form, [&] { return !form.IsEncoding(); }))
+            return 2;
+        encodedPath = form.m_path.ToUtf8();
+        encodedStatus = form.EncodeStatus().ToUtf8();
+        if (const CSedrinVideoImportEncoder* encoder = form.Encoder()) {
+            seenRate = encoder->KSAFrameRate();
+            seenPreset = encoder->m_preset.ToUtf8();
+            seenDestination = encoder->m_destination.ToUtf8();
+        }
+        return 1;
+    });
+    const bool ran = h.Choose({"File", "Import", "Import Video..."});
+    tarvel::dialogs::SetVideoImportWizardAnswerer(previousForm);
+    ASSERT_TRUE(ran);
+
+    // The shipped FLV presets, the document player's default chosen first.
+    ASSERT_GE(listed.size(), 3u);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), chosen), listed.end());
+    // The configuration's file for the document's player names the 640 by
+    // 480 preset, which is not the first listed.
+    EXPECT_EQ(expectedDefault, "FLV - H.263 640x480, 30 fps (1200 kbit/s)");
+    EXPECT_EQ(preselected, expectedDefault);
+    ASSERT_TRUE(encodeAsked);
+    // Encoded beside the source (the document was never saved).
+    EXPECT_EQ(encodedPath, (folder / "take.flv").string());
+    ASSERT_TRUE(fs::exists(folder / "take.flv"));
+    // The source's sound went in with it: nothing left out to tell.
+    EXPECT_EQ(encodedStatus, "Encoded into take.flv. Import brings it in.");
+    EXPECT_FALSE(sedrintest::ReadVideoFacts((folder / "take.flv").string()).audioCodec.empty());
+    // The import's encoder record took the document's rate and the preset.
+    EXPECT_EQ(static_cast<int>(seenRate), documentRate);
+    EXPECT_EQ(seenPreset, chosen);
+    EXPECT_EQ(seenDestination, encodedPath);
+
+    CMediaElem* item = MediaDocument::GetFirstMedia(doc);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->GetLabel().ToUtf8(), "take");
+    ASSERT_TRUE(item->IsMediaVideoStream());
+    auto* video = static_cast<CMediaVideoStream*>(item);
+    EXPECT_EQ(video->width, 320);
+    EXPECT_EQ(video->height, 240);
+    // Two seconds at the document's rate, not the preset's 15.
+    EXPECT_NEAR(video->CountFrames(), 2 * documentRate, 1);
+    EXPECT_TRUE(alerts.texts.empty()) << (alerts.texts.empty() ? "" : CString(alerts.texts.front()).ToUtf8());
+}
