@@ -42,6 +42,7 @@
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Preferences/KSPreferences.h"
 #include "TestMovie/PlayerManager.h"
+#include "ASCompiler/AuthASCompiler.h"
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "Publish/ExtensionPackages.h"
 #include "Publish/PubFormatsProperties.h"
@@ -219,8 +220,10 @@ CSketchDoc::CSketchDoc(int type)
     SetArchiveModelProc(+[](CDocument* document) -> CDocumentModel* {
         return DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(document));
     });
+    SetModelOfDocumentProc(+[](CSketchDoc* doc) -> CDocumentModel* { return doc; });
     InstallXKSMediaHooks();
     InstallLibraryFileProcs();
+    InstallScriptParser();
     SetSwfPathProc(+[](CDocumentModel* doc, CString& out) {
         CSketchDoc* sketch = SketchDocOf(doc);
         if (!sketch)
