@@ -10,6 +10,7 @@
 #include "ASCompiler/shared/AsCodeGen.h"
 #include "ASCompiler/shared/AsMsgsInternal.h"
 #include "ASCompiler/shared/AsScan.h"
+#include "ASCompiler/shared/ScriptParser.h"
 #include "ASCompiler/shared/AsStream.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
@@ -278,6 +279,16 @@ bool CAuthASCompiler::ParseString(ACTIONTYPE type, CString& text, unsigned flags
     if (!errorFile.IsEmpty())
         AsMsgsInternal::SetErrorFilePath(errorFile);
     return GetCodeGen()->ParseString(type, text, flags, root, playerVersion, asVersion);
+}
+
+void InstallScriptParser()
+{
+    scriptparser::SetParseProc(+[](ACTIONTYPE type, CString& text, unsigned long compileFlags, unsigned parseFlags,
+                                   int playerVersion, int asVersion, AsNode** root) {
+        CAuthASCompiler compiler(nullptr, nullptr, nullptr, playerVersion, nullptr, type, compileFlags, asVersion,
+                                 false, nullptr);
+        return compiler.ParseString(type, text, parseFlags, root, playerVersion, asVersion);
+    });
 }
 
 bool CAuthASCompiler::ErrorsExist() const

@@ -120,3 +120,6 @@ private:
 // The first scene of the document, in scene order, named exactly `name`.
 CDocumentPage* FindPage(CSketchDoc* document, const char16_t* name);
 
+// Installs the parse of scripts without a document for the statement lists
+// and the object tree (scriptparser::SetParseProc).
+void InstallScriptParser();

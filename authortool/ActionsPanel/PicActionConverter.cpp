@@ -4,7 +4,8 @@
 #include <cctype>
 #include <memory>
 
-#include "ASCompiler/AuthASCompiler.h"
+#include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ASCompiler/shared/ScriptParser.h"
 #include "ASCompiler/shared/AsExprNodes.h"
 #include "ASCompiler/shared/AsKeywords.h"
 #include "ActionsPanel/ConvertUIAction.h"
@@ -448,11 +449,11 @@ CString CPicActionConverter::ConvertExpr(const CString& text, bool isExpression)
         CActionConvertCounter::Report(3);
     fixed = FixStringAdd(fixed);
 
-    CAuthASCompiler compiler(nullptr, nullptr, nullptr, 4, nullptr, kActionFragment, kAsCompileStoredActions, 0,
-                             false, nullptr);
     AsNode* root = nullptr;
     CString parsed = fixed;
-    if (!compiler.ParseString(kActionFragment, parsed, kAsCompileStoredActions, &root, 4, 0) || !root) {
+    if (!scriptparser::ParseScript(kActionFragment, parsed, kAsCompileStoredActions, kAsCompileStoredActions, 4, 0,
+                                   &root) ||
+        !root) {
         if (root)
             root->Release();
         return fixed;

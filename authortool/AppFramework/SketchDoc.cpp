@@ -25,6 +25,7 @@
 #include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"
 #include "Geometry/ShapeXKS.h"
+#include "ImportExport/LibraryFiles.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "Library/LinkageProps.h"
@@ -34,14 +35,17 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSwf.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/ClipContext.h"
 #include "History/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Preferences/KSPreferences.h"
 #include "TestMovie/PlayerManager.h"
+#include "ASCompiler/AuthASCompiler.h"
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "Publish/ExtensionPackages.h"
+#include "Publish/PubFormatsProperties.h"
 #include "PublishProfiles/PublishProfileXML.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
@@ -216,7 +220,20 @@ CSketchDoc::CSketchDoc(int type)
     SetArchiveModelProc(+[](CDocument* document) -> CDocumentModel* {
         return DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(document));
     });
+    SetModelOfDocumentProc(+[](CSketchDoc* doc) -> CDocumentModel* { return doc; });
     InstallXKSMediaHooks();
+    InstallLibraryFileProcs();
+    InstallScriptParser();
+    SetSwfPathProc(+[](CDocumentModel* doc, CString& out) {
+        CSketchDoc* sketch = SketchDocOf(doc);
+        if (!sketch)
+            return;
+        CPubFormatsProperties formats;
+        formats.Init(sketch);
+        formats.Load();
+        formats.BuildCompleteFileNames();
+        out = formats.fileName[CPubFormatsProperties::kSwf];
+    });
     SetScratchDocumentProcs(
         +[]() -> CDocumentModel* { return new CSketchDoc(CSketchDoc::kActionScript3); },
         +[](CDocumentModel* doc) {

@@ -157,7 +157,8 @@ public:
 
     // The "onUpdate" call with every parameter, as a custom panel takes it.
     CString GetUpdateInvokeXML() const;
-    // Sends it to the player; true when the player returned a result.
+    // Sends it to the player; true when the player returned a result
+    // (defined with the player, in kesto_TestMovie).
     bool GetViaExternalInterface(PlayerInstance* player) const;
     // Values a movie handed back: an array of alternating names and values;
     // each name gives the first parameter of that name its value. Anything

@@ -14,7 +14,6 @@
 #include "Components/ValueInfo.h"
 #include "ObjectStore/StagePlayer.h"
 #include "TestMovie/CallFunctionParser.h"
-#include "TestMovie/PlayerInstance.h"
 #include "Utility/StringUtilities.h"
 #include "Utility/URI.h"
 #include "Utility/VideoContentPathUtils.h"
@@ -327,19 +326,6 @@ CString CUserProps::GetUpdateInvokeXML() const
         out += m_params[i].GetExternalInterfaceXML(false);
     out += CString(u"</arguments></invoke>");
     return out;
-}
-
-bool CUserProps::GetViaExternalInterface(PlayerInstance* player) const
-{
-    if (!player)
-        return false;
-    const std::string xml = GetUpdateInvokeXML().ToUtf8();
-    char* result = nullptr;
-    player->QXP_CallFunction2(xml.c_str(), &result);
-    if (!result)
-        return false;
-    QXA_MemFree(result);
-    return true;
 }
 
 void CUserProps::Set(const CQXAFunctionArg* answer)

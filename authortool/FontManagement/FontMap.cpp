@@ -3,6 +3,7 @@
 #include "Utility/FileReplace.h"
 
 #include "FontManagement/FontManagerBase.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/FontElem.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ bool FontSymbolInDoc(const CString& name, const CSketchDoc* doc)
 {
     if (!doc || name.IsEmpty() || name.Right(1) != u"*")
         return false;
-    return CFontElem::FindFontElem(ModelOf(doc), name) != nullptr;
+    return CFontElem::FindFontElem(ModelOfDocument(doc), name) != nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include "Utility/Language.h"
 #include "orrin/Menus.h"
 #include "revozodod/Threads.h"
-#include "AppFramework/SketchDocModel.h"
+#include "ObjectStore/DocumentModel.h"
 
 std::vector<FRFamilyRef> FontaroFontManager::GetFontFamilyVector(const FRFontSetRef& set)
 {
@@ -133,7 +133,7 @@ void FontaroFontManager::PopulateTextFontMenu(CSketchDoc* document, orrin::uisup
             menu->AppendSeparator();
         }
         std::vector<CString> shared;
-        if (CFontElem::CollectSharedFontNames(ModelOf(document), shared) > 0) {
+        if (CFontElem::CollectSharedFontNames(ModelOfDocument(document), shared) > 0) {
             for (const CString& name : shared)
                 menu->AppendItem(name.Str(), static_cast<int32_t>(RegisterFontName(name)));
             menu->AppendSeparator();

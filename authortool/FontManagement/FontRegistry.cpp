@@ -2,7 +2,7 @@
 // usability test and the look-ups by key.
 #include "FontManagement/FontManagerBase.h"
 
-#include "AppFramework/SketchDocPlayers.h"
+#include "ObjectStore/DocumentModel.h"
 
 #include <iostream>
 
@@ -216,6 +216,6 @@ void FontaroFontManagerBase::RenameSharedFont(const CString& oldName, const CStr
         return;
     m_registeredNameToKey[newShared] = key;
     m_registeredKeyToName[key] = newShared;
-    if (document && PlayersOf(*document).GetStagePlayer())
-        PlayersOf(*document).GetStagePlayer()->ResetVeldsparFontMappings();
+    if (CDocumentModel* model = ModelOfDocument(document); model && model->GetStagePlayer())
+        model->GetStagePlayer()->ResetVeldsparFontMappings();
 }

@@ -4,8 +4,6 @@
 // against the installed fonts (missing fonts, platform names).
 #include "FontManagement/FontManager.h"
 
-#include "AppFramework/SketchDocModel.h"
-#include "AppFramework/SketchDocPlayers.h"
 #include "FontManagement/FontMap.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
@@ -20,7 +18,7 @@ namespace {
 
 CDocumentModel::VeldsparFontMap* FontMapOf(CSketchDoc* document)
 {
-    CDocumentModel* model = ModelOf(document);
+    CDocumentModel* model = ModelOfDocument(document);
     return model ? &model->GetVeldsparFontMap() : nullptr;
 }
 
@@ -172,17 +170,17 @@ bool FontaroFontManagerBase::OKToUseFontForVeldspar(uint32_t key)
 
 void FontaroFontManagerBase::RenameFontSymbolInVeldspar(CSketchDoc* document, const CString&, const CString&)
 {
-    CDocumentModel* model = ModelOf(document);
+    CDocumentModel* model = ModelOfDocument(document);
     if (!model || !model->CanUseVeldsparText())
         return;
-    if (IStagePlayer* player = PlayersOf(*document).GetStagePlayer())
+    if (IStagePlayer* player = model->GetStagePlayer())
         player->ResetVeldsparFontMappings();
     ReplaceBadVeldsparFontReferences(document);
 }
 
 void FontaroFontManagerBase::ReplaceBadVeldsparFontReferences(CSketchDoc* document)
 {
-    CDocumentModel* model = ModelOf(document);
+    CDocumentModel* model = ModelOfDocument(document);
     if (!model)
         return;
     IStagePlayer* player = model->GetStagePlayerManager().GetPlayer(false);
@@ -200,7 +198,7 @@ void FontaroFontManagerBase::ReplaceBadVeldsparFontReferences(CSketchDoc* docume
 
 void FontaroFontManager::ScanVeldsparFonts(CSketchDoc* document)
 {
-    CDocumentModel* model = ModelOf(document);
+    CDocumentModel* model = ModelOfDocument(document);
     if (!model)
         return;
     CFontMap* missing = CFontMap::GetInstance();
@@ -245,7 +243,7 @@ bool FontaroFontManager::GetPlatformVeldsparFontReferenceReplacements(CSketchDoc
                                                                       std::map<CString, CString>& replacements)
 {
     replacements.clear();
-    CDocumentModel* model = ModelOf(document);
+    CDocumentModel* model = ModelOfDocument(document);
     if (!model)
         return false;
     CDocumentModel::VeldsparFontMap& map = model->GetVeldsparFontMap();
@@ -276,7 +274,7 @@ bool FontaroFontManager::GetPlatformVeldsparFontReferenceReplacements(CSketchDoc
 
 bool FontaroFontManager::ReplacePlatformVeldsparFontReferences(CSketchDoc* document)
 {
-    CDocumentModel* model = ModelOf(document);
+    CDocumentModel* model = ModelOfDocument(document);
     if (!model || !model->CanUseVeldsparText())
         return false;
     std::map<CString, CString> replacements;

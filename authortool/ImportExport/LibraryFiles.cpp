@@ -22,6 +22,7 @@
 #include "ImportExport/SoundImport.h"
 #include "ImportExport/VideoImport.h"
 #include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicFrame.h"
@@ -253,29 +254,15 @@ bool DoFileImportToLibraryForXKS(CSketchDoc* doc, const CString& path, CString& 
     return !failed && !outOfMemory;
 }
 
-CLibraryTemporaryFile::CLibraryTemporaryFile(const CString& extension)
+void InstallLibraryFileProcs()
 {
-    std::string safe;
-    for (char16_t c : extension.Str())
-        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
-            safe.push_back(static_cast<char>(c));
-    std::error_code error;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error)
-        return;
-    // mkdtemp makes the folder with mode 0700 under a name nobody could
-    // have guessed and taken first.
-    std::string pattern = (base / "kestolibrary-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return;
-    m_folder = CString::FromUtf8(pattern);
-    m_path = CString::FromUtf8(pattern + "/media" + (safe.empty() ? std::string() : "." + safe));
-}
-
-CLibraryTemporaryFile::~CLibraryTemporaryFile()
-{
-    if (m_folder.IsEmpty())
-        return;
-    std::error_code error;
-    std::filesystem::remove_all(std::filesystem::path(m_folder.ToUtf8()), error);
+    libraryfiles::Procs procs;
+    procs.importForXKS = +[](CDocumentModel* doc, const CString& path, CString& itemName) {
+        return DoFileImportToLibraryForXKS(SketchDocOf(doc), path, itemName);
+    };
+    procs.exportFromLibrary = DoFileExportFromLibrary;
+    procs.importPNGIntoItem = +[](const CString& path, CMediaBits* item) {
+        return ImportPNG(path, nullptr, item, true, nullptr, false, nullptr, 0, true);
+    };
+    libraryfiles::SetProcs(procs);
 }

@@ -9,6 +9,7 @@
 // document model's folder reader and writer can call it.
 #pragma once
 
+#include "ObjectStore/LibraryFileProcs.h"
 #include "mivrel/String.h"
 
 class CDocumentPage;
@@ -40,21 +41,6 @@ bool KeepOrDropImportPage(CSketchDoc* doc, CDocumentPage* page, const CString& f
 // never reported as a written file).
 bool DoFileExportFromLibrary(CMediaElem* item, const CString& path, int quality);
 
-// A file name in a folder of its own, made afresh, readable and writable
-// only by the user (mode 0700); the folder and whatever is in it go when
-// this does. The file itself is not created.
-class CLibraryTemporaryFile {
-public:
-    // `extension` without its dot; letters and digits only are kept.
-    explicit CLibraryTemporaryFile(const CString& extension);
-    ~CLibraryTemporaryFile();
-    CLibraryTemporaryFile(const CLibraryTemporaryFile&) = delete;
-    CLibraryTemporaryFile& operator=(const CLibraryTemporaryFile&) = delete;
-
-    // Empty when no folder could be made.
-    const CString& Path() const { return m_path; }
-
-private:
-    CString m_folder;
-    CString m_path;
-};
+// Installs the importers and exporters above for the object tree
+// (libraryfiles::SetProcs); the drawing document does it when it is made.
+void InstallLibraryFileProcs();

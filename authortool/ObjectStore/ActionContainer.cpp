@@ -5,9 +5,10 @@
 
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ASCompiler/AuthASCompiler.h"
+#include "ASCompiler/shared/ActionScriptCompiler.h"
 #include "ASCompiler/shared/AsNode.h"
 #include "ASCompiler/shared/AsParse.h"
+#include "ASCompiler/shared/ScriptParser.h"
 #include "ActionsPanel/ConvertUIAction.h"
 #include "ActionsPanel/PicActionConverter.h"
 #include "ActionsPanel/UIAction.h"
@@ -513,9 +514,8 @@ bool CActionContainer::GetStatements(UIActionList& list)
     const ACTIONTYPE type = IsActionContainerPicButton()                                ? kActionButton
                             : IsActionContainerPicSprite() || IsActionContainerPicSwf() ? kActionClipEvents
                                                                                         : kActionFrame;
-    CAuthASCompiler compiler(nullptr, nullptr, nullptr, 8, nullptr, type, kAsCompilePlugIn, 2, false, nullptr);
     AsNode* root = nullptr;
-    if (!compiler.ParseString(type, text, 1u | kAsParseTypecheckOff, &root, 8, 2) || !root) {
+    if (!scriptparser::ParseScript(type, text, kAsCompilePlugIn, 1u | kAsParseTypecheckOff, 8, 2, &root) || !root) {
         if (root)
             root->Release();
         return false;

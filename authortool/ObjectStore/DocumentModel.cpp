@@ -36,6 +36,27 @@ bool IsLiveDocumentModel(const CDocumentModel* doc)
     return doc && LiveModels().count(doc) != 0;
 }
 
+namespace {
+
+CDocumentModel* (*s_modelOfDocument)(CSketchDoc* doc) = nullptr;
+
+}  // namespace
+
+void SetModelOfDocumentProc(CDocumentModel* (*proc)(CSketchDoc* doc))
+{
+    s_modelOfDocument = proc;
+}
+
+CDocumentModel* ModelOfDocument(CSketchDoc* doc)
+{
+    return doc && s_modelOfDocument ? s_modelOfDocument(doc) : nullptr;
+}
+
+const CDocumentModel* ModelOfDocument(const CSketchDoc* doc)
+{
+    return ModelOfDocument(const_cast<CSketchDoc*>(doc));
+}
+
 CDocumentPage* CSketchDocPages::GetPageFromIndex(int index) const
 {
     if (index < 0)

@@ -242,6 +242,14 @@ inline CSketchDoc* SketchDocOf(CDocumentModel* doc)
     return doc ? doc->GetSketchDoc() : nullptr;
 }
 
+// The model of an application document, for libraries below the application
+// that are handed the document as a forward-declared pointer (null for
+// null). The document installs the conversion when it is made
+// (SetModelOfDocumentProc), so every document handed over has it.
+CDocumentModel* ModelOfDocument(CSketchDoc* doc);
+const CDocumentModel* ModelOfDocument(const CSketchDoc* doc);
+void SetModelOfDocumentProc(CDocumentModel* (*proc)(CSketchDoc* doc));
+
 // The document is alive (constructed and not yet destroyed). Objects that may
 // outlive their document (linkage of items held by tests) ask before using it.
 bool IsLiveDocumentModel(const CDocumentModel* doc);

@@ -18,14 +18,13 @@
 #include "Library/LibraryController.h"
 #include "Library/LibraryXKS.h"
 #include "ObjectStore/LibraryDocument.h"
+#include "ObjectStore/LibraryFileProcs.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/MediaDocument.h"
-#include "ImportExport/PNGImport.h"
-#include "ImportExport/LibraryFiles.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
@@ -696,7 +695,7 @@ bool CMediaElem::SerializeBinaryAssetToXKS(wadr::CXKSFile* file, const char16_t*
     else if (extension == u"swc")
         exported = true;
     else
-        exported = DoFileExportFromLibrary(this, temporary, -1);
+        exported = libraryfiles::ExportFromLibrary(this, temporary, -1);
     if (!exported) {
         std::printf("error - CMediaElem::SerializeBinaryAssetToXKS() - exporting media file failed.\n");
         XksRemoveLocal(temporary);
@@ -833,11 +832,11 @@ bool CreateImageLinkForLaunchAndEdit(CMediaElem* item)
     CString candidate = folder + name + u".png";
     for (int tries = 0; XksExists(candidate) && tries < 1000; ++tries)
         candidate = candidate.Left(candidate.GetLength() - 4) + u"-1.png";
-    if (XksExists(candidate) || !DoFileExportFromLibrary(item, candidate, -1))
+    if (XksExists(candidate) || !libraryfiles::ExportFromLibrary(item, candidate, -1))
         return false;
     auto* bits = static_cast<CMediaBits*>(item);
     bits->tempImageLink = true;
-    return ImportPNG(candidate, nullptr, bits, true, nullptr, false, nullptr, 0, true);
+    return libraryfiles::ImportPNGIntoItem(candidate, bits);
 }
 
 // ----- XKSUtilities ------------------------------------------------------------------
@@ -912,7 +911,7 @@ CMediaElem* LoadMediaFileFromXKS(CKestoXKSHandler* handler, wadr::CXKSFile* file
             } else {
                 CMediaElem::s_presetStreamName.Empty();
             }
-            imported = DoFileImportToLibraryForXKS(SketchDocOf(doc), temporary, name);
+            imported = libraryfiles::ImportForXKS(doc, temporary, name);
         } catch (const CException&) {
             imported = false;
         }

@@ -247,5 +247,9 @@ bool SafeItemBounds(CSwfPage* item, SRECT* bounds);
 
 // The document's published movie path: the SWF file name of its publish
 // settings, completed for the document's folder; empty without a document
-// or for an unsaved one.
+// or for an unsaved one. The publish settings stand above the object tree:
+// the application installs the reading of them (SetSwfPathProc) when it
+// makes its first document; without it the path is empty.
 void GetSwfPath(CDocumentModel* doc, CString& out);
+using SwfPathProc = void (*)(CDocumentModel* doc, CString& out);
+void SetSwfPathProc(SwfPathProc proc);

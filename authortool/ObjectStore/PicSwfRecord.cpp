@@ -16,7 +16,6 @@
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/XKSGraphicEffects.h"
-#include "Publish/PubFormatsProperties.h"
 #include "XKS/XKSConversions.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"
@@ -225,15 +224,21 @@ bool CPicSwf::SwapMedia(CDocumentModel* doc, bool flag)
 
 // ----- The published movie path --------------------------------------------------------------
 
+namespace {
+
+SwfPathProc s_swfPathProc = nullptr;
+
+}  // namespace
+
+void SetSwfPathProc(SwfPathProc proc)
+{
+    s_swfPathProc = proc;
+}
+
 void GetSwfPath(CDocumentModel* doc, CString& out)
 {
     out = CString();
-    CSketchDoc* sketch = SketchDocOf(doc);
-    if (!sketch || doc->GetPathName().IsEmpty())
+    if (!doc || !s_swfPathProc || doc->GetPathName().IsEmpty())
         return;
-    CPubFormatsProperties formats;
-    formats.Init(sketch);
-    formats.Load();
-    formats.BuildCompleteFileNames();
-    out = formats.fileName[CPubFormatsProperties::kSwf];
+    s_swfPathProc(doc, out);
 }

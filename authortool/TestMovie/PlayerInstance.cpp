@@ -1,6 +1,7 @@
 #include "TestMovie/PlayerInstance.h"
 
 #include "TestMovie/CallFunctionParser.h"
+#include "Components/UserProps.h"
 #include "TestMovie/PlayerManager.h"
 #include "JavaScript/Interp/JsksDoc.h"
 #include "Utility/Language.h"
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -339,3 +341,18 @@ bool PlayerInstance::QXP_SetContentsScaleFactor(double factor)
 }
 
 #undef KESTO_QXP_CALL
+
+// The call of a custom panel's movie stands with the player, above the
+// component parameters it sends.
+bool CUserProps::GetViaExternalInterface(PlayerInstance* player) const
+{
+    if (!player)
+        return false;
+    const std::string xml = GetUpdateInvokeXML().ToUtf8();
+    char* result = nullptr;
+    player->QXP_CallFunction2(xml.c_str(), &result);
+    if (!result)
+        return false;
+    QXA_MemFree(result);
+    return true;
+}

@@ -13,6 +13,8 @@
 
 KESTO_FUZZ_TARGET(fuzz_convert_expr)(const uint8_t* data, size_t size)
 {
+    // No document is made, so the script parser is installed here.
+    InstallScriptParser();
     // The input as UTF-16 units, little-endian.
     CString text;
     for (size_t i = 0; i + 1 < size; i += 2)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ASCompiler/AuthASCompiler.h"
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/PicSymbol.h"
 #include "mivrel/Archive.h"
@@ -15,6 +16,8 @@
 
 KESTO_FUZZ_TARGET(fuzz_old_actions)(const uint8_t* data, size_t size)
 {
+    // No document is made, so the script parser is installed here.
+    InstallScriptParser();
     if (size < 1)
         return 0;
     const bool single = (data[0] & 1) != 0;

@@ -25,6 +25,9 @@
 
 namespace converttest {
 
+// Most cases make no document, which would install the script parser.
+[[maybe_unused]] const bool kScriptParserInstalled = (InstallScriptParser(), true);
+
 std::string Utf8(const CString& text)
 {
     return text.ToUtf8();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ASCompiler/AuthASCompiler.h"
 #include "Geometry/tests/ShapeXKSCollector.h"
 #include "ObjectStore/tests/RecordBytes.h"
 #include "ObjectStore/standin/XKSUtilities.h"
@@ -18,6 +19,9 @@ using recordtest::Bytes;
 namespace msg = ksadocmodel::messaging;
 
 namespace {
+
+// Not every case makes a document, which would install the script parser.
+[[maybe_unused]] const bool kScriptParserInstalled = (InstallScriptParser(), true);
 
 int32_t FirstInt(const Bytes& b)
 {
