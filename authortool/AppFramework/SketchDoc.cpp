@@ -40,6 +40,7 @@
 #include "ObjectStore/ClipContext.h"
 #include "History/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
+#include "XKS/XKSBindingInstall.h"
 #include "Preferences/KSPreferences.h"
 #include "TestMovie/PlayerManager.h"
 #include "ASCompiler/AuthASCompiler.h"
@@ -223,6 +224,7 @@ CSketchDoc::CSketchDoc(int type)
     SetModelOfDocumentProc(+[](CSketchDoc* doc) -> CDocumentModel* { return doc; });
     InstallXKSMediaHooks();
     InstallLibraryFileProcs();
+    InstallFolderBindingProcs();
     InstallScriptParser();
     SetSwfPathProc(+[](CDocumentModel* doc, CString& out) {
         CSketchDoc* sketch = SketchDocOf(doc);

@@ -46,6 +46,7 @@
 #include "XKS/InMemoryPKGFileSystem.h"
 #include "XKS/KestoXKS.h"
 #include "XKS/MemContainer.h"
+#include "XKS/XKSBindingInstall.h"
 #include "XKS/SampleFileSystem.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSAttributeRecords.h"
@@ -606,7 +607,7 @@ bool CSketchDoc::ReadXKSClipboardDocument(int fileType, CSketchDoc* target, cons
                 if (item->IsLibraryDocumentPage()) {
                     auto* page = static_cast<CDocumentPage*>(item);
                     if (page->IsDelayLoad() && !page->GetIncludeHref().IsEmpty())
-                        page->LoadFromXKS(target, file);
+                        page->LoadFromXKS(target, file, &ReadSymbolFileWithBinding);
                 } else if (item->IsLibraryMediaElem()) {
                     auto* media = static_cast<CMediaElem*>(item);
                     if (!SketchUtilities::FileExists(media->GetCachedXksMediaFilename()))

@@ -307,8 +307,12 @@ public:
     // Reads the symbol file left for later from the open document with a
     // reader of its own: null on success, else the parse's record (the page
     // stays marked for delayed loading). Nothing is read while the document's
-    // reader is reading that file already.
-    xqelt::QELTError* LoadFromXKS(CDocumentModel* doc, wadr::CXKSFile* file);
+    // reader is reading that file already. `read` is the folder binding's
+    // reader (folderbinding::ReadSymbolFileProc); without one the installed
+    // reader reads, and with none installed nothing is read and the page
+    // stays as it was.
+    xqelt::QELTError* LoadFromXKS(CDocumentModel* doc, wadr::CXKSFile* file,
+                                  xqelt::QELTError* (*read)(CDocumentModel*, wadr::CXKSFile*, const CString&) = nullptr);
     void SetIncludeHrefUTF8(const char* href);
     bool IsDelayLoad() const { return m_delayLoad; }
     const CString& GetIncludeHref() const { return m_includeHref; }

@@ -16,7 +16,7 @@
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItemRef.h"
 #include "Library/LibraryItemSourceInfo.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "ObjectStore/FolderBindingProcs.h"
 #include "Utility/PathUtilities.h"
 
 using pageclipboard::NoUndo;
@@ -100,7 +100,7 @@ CDocumentPage* DuplicateSymbolPage(CDocumentPage* source, const CString& name)
                 AfxThrowNotSupportedException();
             std::vector<CLibraryItem*> folderItems;
             std::vector<CLibraryItem*> items;
-            XKSClipboardUtilities::CollectLibraryContent(source->GetDocModel(), {instance}, folderItems, items);
+            folderbinding::CollectLibraryContent(source->GetDocModel(), {instance}, folderItems, items);
             TVectorOfLibraryFolders folders;
             for (CLibraryItem* folder : folderItems)
                 if (auto* f = dynamic_cast<CLibraryFolder*>(folder))
@@ -143,7 +143,7 @@ CDocumentPage* DuplicateSymbolPage(CDocumentPage* source, const CString& name)
                     if (item && item->IsLibraryDocumentPage() && item->IsDuplicatable())
                         item->SetLibraryItemName(name);
                     object->Orphan();
-                    object->SwapMedia(scratch.Get(), XKSClipboardUtilities::IsComponent(object));
+                    object->SwapMedia(scratch.Get(), object->IsComponent());
                     if (CPicSymbol* symbol = object->GetCPicSymbolPtr()) {
                         result = symbol->GetLibraryPage();
                         symbol->Detach();

@@ -13,7 +13,7 @@
 #include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/DocumentModel.h"
-#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/FolderBindingProcs.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Utility/PathUtilities.h"
@@ -519,30 +519,32 @@ void CDocumentPage::SetToDelayLoadFromXKS(const char* href)
     m_modified = false;
 }
 
-xqelt::QELTError* CDocumentPage::LoadFromXKS(CDocumentModel* doc, wadr::CXKSFile* file)
+xqelt::QELTError* CDocumentPage::LoadFromXKS(CDocumentModel* doc, wadr::CXKSFile* file,
+                                             folderbinding::ReadSymbolFileProc read)
 {
     const std::string href = m_includeHref.ToUtf8();
     if (!file) {
-        CKestoXKSHandler::sQELTError.reset();
-        CKestoXKSHandler::sQELTError.m_severity = 3;
+        static xqelt::QELTError noFile;
+        noFile.reset();
+        noFile.m_severity = 3;
         CKestoXKSHandler::m_xksParsingError = true;
-        return &CKestoXKSHandler::sQELTError;
+        return &noFile;
     }
-    CKestoXKSHandler* outer = CKestoXKSHandler::m_pDOMDocumentHandler;
-    if (outer && outer->IsParsingPackage(m_includeHref)) {
-        // Being read further up.
-        m_delayLoad = false;
-        return nullptr;
+    if (!read)
+        read = folderbinding::GetProcs().readSymbolFile;
+    if (!read) {
+        // No reader: the symbol stays left for later, as it was.
+        static xqelt::QELTError noReader;
+        noReader.reset();
+        noReader.m_severity = 3;
+        return &noReader;
     }
     // The read takes the page's own layer over, so the mark goes first; it
-    // comes back when the read fails.
+    // comes back when the read fails. A file being read further up is not
+    // read again.
     m_delayLoad = false;
-    xqelt::QELTError* result = nullptr;
     const std::string path = std::string(wadrel::names::kLibraryRoot) + href;
-    {
-        CKestoXKSHandler reader(doc, file, outer == nullptr, false, m_includeHref.GetString());
-        result = file->parseXMLFile(&reader, path.c_str());
-    }
+    xqelt::QELTError* result = read(doc, file, m_includeHref);
     // Any record stops the read where it stands, a warning too: the symbol
     // is not read then, and keeps what the reader said of it.
     if (result) {

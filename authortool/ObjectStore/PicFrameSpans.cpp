@@ -10,7 +10,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "ObjectStore/PicObjCloner.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ void CPicFrame::ExtractFrame(int frameNumber, CPicShape* destination, ksadocmode
     case kStatic:
     case kShapeTween:
         // A shape tween shows its keyframe until morph shapes are built.
-        XKSClipboardUtilities::AddFrameToShape(this, destination, frameNumber);
+        AddFrameCopyToShape(this, destination);
         break;
     case kClassicTween:
     case kMotionSpan: {
@@ -134,7 +134,7 @@ void CPicFrame::ExtractFrame(int frameNumber, CPicShape* destination, ksadocmode
         if (changed)
             CPicPage::s_currentlySerializingPicPage = page;
         try {
-            if (CPicObj* copy = XKSClipboardUtilities::CopyPicObj(first)) {
+            if (CPicObj* copy = CopyPicObjDeep(first)) {
                 destination->AddChild(copy, kLast);
                 copied = copy;
             }

@@ -4,6 +4,7 @@
 
 #include "Geometry/ShapeMerge.h"
 #include "History/Undo.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PageClipboard_p.h"
 #include "ObjectStore/PicBitmap.h"
@@ -14,6 +15,10 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicFrame.h"
+#include "Utility/CSMemFile.h"
+#include "mivrel/Archive.h"
+#include "mivrel/File.h"
 
 namespace {
 
@@ -313,4 +318,49 @@ void PicObjCloner::VisitCPicText(CPicText* object)
         throw;
     }
     m_result = copy;
+}
+
+namespace {
+
+// The object written and read back through its binary record.
+CPicObj* CopyThroughBinaryRecord(CPicObj* source)
+{
+    CDocumentModel* model = source->OwnerModel();
+    CDocument* doc = model ? model->GetArchiveDocument() : nullptr;
+    CMemFile file;
+    {
+        CArchive out(&file, CArchive::store);
+        out.SetDocument(doc);
+        out.WriteObject(source);
+        out.Close();
+    }
+    file.Seek(0, CFile::begin);
+    CArchive in(&file, CArchive::load);
+    in.SetDocument(doc);
+    CObject* read = in.ReadObject(RUNTIME_CLASS(CPicObj));
+    return static_cast<CPicObj*>(read);
+}
+
+}  // namespace
+
+CPicObj* CopyPicObjDeep(CPicObj* object)
+{
+    if (!object)
+        return nullptr;
+    PicObjCloner cloner;
+    if (CPicObj* copy = cloner.Clone(object))
+        return copy;
+    if (object->IsPicPage() || object->IsPicLayer() || object->IsPicFrame())
+        return nullptr;
+    return CopyThroughBinaryRecord(object);
+}
+
+void AddFrameCopyToShape(CPicFrame* frame, CPicShape* destination)
+{
+    if (!frame || !destination)
+        return;
+    ShapeMerge(&frame->shape, &destination->shape, 0);
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        if (CPicObj* copy = CopyPicObjDeep(child))
+            destination->AddChild(copy, CPicObj::kLast);
 }

@@ -23,6 +23,7 @@
 #include "ksadocmodel/src/Visitor.h"
 
 class CPicBitmap;
+class CPicFrame;
 class CPicObj;
 class CPicOval;
 class CPicSymbol;
@@ -71,3 +72,17 @@ public:
 protected:
     CPicObj* m_result = nullptr;
 };
+
+// A deep copy of the object (null for null), made by the cloner. A stage
+// object the cloner does not copy (a script or rich-text container, a sound
+// or font placement) is copied through its binary record instead, the
+// clipboard's form, so that a keyframe's copy loses none of its objects:
+// such a copy keeps the source's connection identifier and registers it,
+// and the links it reads, with the page being read
+// (CPicPage::s_currentlySerializingPicPage), as every read object does.
+// Pages, layers and keyframes give none. The caller owns the copy.
+CPicObj* CopyPicObjDeep(CPicObj* object);
+
+// Merges the keyframe's drawing into the shape's and appends a copy of each
+// of the keyframe's objects (CopyPicObjDeep), in order.
+void AddFrameCopyToShape(CPicFrame* frame, CPicShape* destination);

@@ -21,7 +21,7 @@
 #include "ObjectStore/PicPageEdit_p.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/StagePlayer.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "ObjectStore/FolderBindingProcs.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
@@ -387,7 +387,7 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
         read = scratch.Get() && services.readClipboardDocument &&
                services.readClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data.m_data, data.m_length);
         if (read)
-            XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.Get(), nullptr, copied);
+            folderbinding::GetLayersFromClipboardDoc(scratch.Get(), nullptr, copied);
     }
 
     // The copied layers are asked in the scratch document: the layers the
@@ -528,7 +528,7 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
         std::vector<CPicFrame*> frames;
         {
             NoUndo off;
-            XKSClipboardUtilities::GetFramesFromLayer(scratch.Get(), &context, s, frames);
+            folderbinding::GetFramesFromLayer(scratch.Get(), &context, s, frames);
         }
         CPicFrame* placed = nullptr;
         for (size_t j = 0; j < frames.size(); ++j) {
@@ -544,7 +544,7 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
                     frame->UpdateMotionObjectForNewFrameRate(0x10000, doc->GetFrameRate(), true);
                 else
                     frame->SetDuration(w);
-                XKSClipboardUtilities::GetFrameItemReferences(scratch.Get(), &context, frame);
+                folderbinding::GetFrameItemReferences(scratch.Get(), &context, frame);
                 if (offset) {
                     ShapeTransform(&frame->shape, offset, true);
                     for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
@@ -770,7 +770,7 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
     context.ReadFolders(scratch.Get());
     {
         NoUndo off;
-        XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.Get(), &context, layers);
+        folderbinding::GetLayersFromClipboardDoc(scratch.Get(), &context, layers);
         // The layers leave the scratch document bare: their groups are made
         // again here from the recorded parents.
         for (CPicLayer* layer : layers)
@@ -787,7 +787,7 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
         std::vector<CPicFrame*> frames;
         {
             NoUndo off;
-            XKSClipboardUtilities::GetFramesFromLayer(scratch.Get(), &context, layer, frames);
+            folderbinding::GetFramesFromLayer(scratch.Get(), &context, layer, frames);
             if (!fromLayerClipboard) {
                 CString unique;
                 GenerateUniqueLayerName(layer->GetName().Str().c_str(), unique);
@@ -817,7 +817,7 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
         for (CPicFrame* frame : frames) {
             {
                 NoUndo off;
-                XKSClipboardUtilities::GetFrameItemReferences(scratch.Get(), &context, frame);
+                folderbinding::GetFrameItemReferences(scratch.Get(), &context, frame);
             }
             layer->AddChild(frame, kLast);
         }

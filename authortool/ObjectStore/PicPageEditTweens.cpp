@@ -16,7 +16,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
-#include "XKS/XKSClipboardUtilities.h"
+#include "ObjectStore/FolderBindingProcs.h"
 #include "Utility/MasterHandlers.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
@@ -164,7 +164,7 @@ void WrapIntoTweenSymbol(CDocumentModel* doc, CPicFrame* key)
         uint64_t length = 0;
         {
             NoRecording quiet;
-            if (!XKSClipboardUtilities::CopyObjectsToClipboard(doc, objects, data, length))
+            if (!folderbinding::CopyObjectsToClipboard(doc, objects, data, length))
                 return;
         }
         bytes.assign(data, data + length);
@@ -185,7 +185,7 @@ void WrapIntoTweenSymbol(CDocumentModel* doc, CPicFrame* key)
         doc->AddSymbol(page, nullptr, true);
         TVectorOfPicObj copies;
         if (!bytes.empty() &&
-            XKSClipboardUtilities::ReadObjectsFromClipboard(doc, page, kNoParentID, bytes, copies, false)) {
+            folderbinding::ReadObjectsFromClipboard(doc, page, kNoParentID, bytes, copies, false)) {
             MATRIX inverse;
             MatrixInvert(&place, &inverse);
             CPicFrame* inside = page->DefaultLayer();

@@ -12,6 +12,7 @@
 #include "XKS/SampleFileSystem.h"
 #include "XKS/ScanXKSHandler.h"
 #include "XKS/WadrelClient.h"
+#include "XKS/XKSBindingInstall.h"
 #include "wadrel/WadrelNames.h"
 
 #include <cstdio>
@@ -50,7 +51,7 @@ void LoadEverySymbolLeftForLater(CDocumentModel* doc, wadr::CXKSFile* file)
             continue;
         auto* page = static_cast<CDocumentPage*>(item);
         if (page->IsDelayLoad() && !page->GetIncludeHref().IsEmpty())
-            page->LoadFromXKS(doc, file);
+            page->LoadFromXKS(doc, file, &ReadSymbolFileWithBinding);
     }
 }
 
@@ -124,7 +125,7 @@ bool LoadDelayedSymbol(CDocumentModel* doc, CDocumentPage* page)
     // While the document is being read, its open file serves.
     if (CKestoXKSHandler* reader = CKestoXKSHandler::m_pDOMDocumentHandler;
         reader && CKestoXKSHandler::m_pXKSModel == doc && reader->GetFile()) {
-        page->LoadFromXKS(doc, reader->GetFile());
+        page->LoadFromXKS(doc, reader->GetFile(), &ReadSymbolFileWithBinding);
         return !page->IsDelayLoad();
     }
     const CString path = doc->GetRootPathName();
@@ -135,7 +136,7 @@ bool LoadDelayedSymbol(CDocumentModel* doc, CDocumentPage* page)
         return false;
     bool ok = false;
     try {
-        page->LoadFromXKS(doc, file);
+        page->LoadFromXKS(doc, file, &ReadSymbolFileWithBinding);
         ok = !page->IsDelayLoad();
     } catch (...) {
         ok = false;

@@ -1,11 +1,11 @@
 #include "XKS/XKSClipboardUtilities.h"
+#include "XKS/XKSBindingInstall.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
 
-#include "Geometry/ShapeMerge.h"
 #include "Geometry/Spin.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
@@ -38,25 +38,6 @@
 #include "nubraui/clipboard/Clipboard.h"
 
 namespace {
-
-// The object written and read back through its binary record.
-CPicObj* CopyThroughRecord(CPicObj* source)
-{
-    CDocumentModel* model = source->OwnerModel();
-    CDocument* doc = model ? model->GetArchiveDocument() : nullptr;
-    CMemFile file;
-    {
-        CArchive out(&file, CArchive::store);
-        out.SetDocument(doc);
-        out.WriteObject(source);
-        out.Close();
-    }
-    file.Seek(0, CFile::begin);
-    CArchive in(&file, CArchive::load);
-    in.SetDocument(doc);
-    CObject* read = in.ReadObject(RUNTIME_CLASS(CPicObj));
-    return static_cast<CPicObj*>(read);
-}
 
 // The current paste context and the undo switch put aside for one paste
 // and back afterwards, whichever way it ends.
@@ -481,24 +462,12 @@ void GetFrameItemReferences(CDocumentModel* clipboard, CClipContext* context, CP
 
 CPicObj* CopyPicObj(CPicObj* object)
 {
-    if (!object)
-        return nullptr;
-    PicObjCloner cloner;
-    if (CPicObj* copy = cloner.Clone(object))
-        return copy;
-    if (object->IsPicPage() || object->IsPicLayer() || object->IsPicFrame())
-        return nullptr;
-    return CopyThroughRecord(object);
+    return CopyPicObjDeep(object);
 }
 
 void AddFrameToShape(CPicFrame* frame, CPicShape* destination, int /*frameNumber*/)
 {
-    if (!frame || !destination)
-        return;
-    ShapeMerge(&frame->shape, &destination->shape, 0);
-    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
-        if (CPicObj* copy = CopyPicObj(child))
-            destination->AddChild(copy, CPicObj::kLast);
+    AddFrameCopyToShape(frame, destination);
 }
 
 bool IsComponent(CPicObj* object)
@@ -755,6 +724,7 @@ CDocumentPage* UpdateSymbolFromDoc(CDocumentModel* source, CDocumentPage* target
 
 void InstallClipboardDocumentServices()
 {
+    InstallFolderBindingProcs();
     ClipboardDocumentServices services;
     services.writeLayersDocument = &WriteLayersDocument;
     services.writePageDocument = &WritePageDocument;

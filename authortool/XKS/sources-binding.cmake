@@ -17,6 +17,7 @@ kesto_library(kesto_XKSBinding
     ScanXKSHandler.cpp
     KestoXKSMorph.cpp
     XKSClipboardUtilities.cpp
+    XKSBindingInstall.cpp
   DEPENDS kesto_XKS kesto_ObjectStore kesto_Library kesto_Geometry kesto_ColorManagement kesto_Utility
           mivrel wadrel nubraui_clipboard)
 

@@ -1,6 +1,7 @@
 // What the object tree asks of the libraries above it (the media importers
 // and exporters, the publish settings, the script parser, the application
-// document's model) goes through procedures the application installs; with
+// document's model, the folder binding's reader and clipboard documents)
+// goes through procedures the application installs; with
 // none installed each call fails cleanly, and an installed one is handed the
 // tree's own arguments.
 #include "ObjectStore/tests/TestDocumentModel.h"
@@ -8,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "ASCompiler/shared/ScriptParser.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FolderBindingProcs.h"
 #include "ObjectStore/LibraryFileProcs.h"
+#include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicSwf.h"
+#include "wadrel/QELTError.h"
 
 namespace {
 
@@ -22,8 +27,16 @@ struct Seen
     int type = 0;
     int versions = 0;
     int calls = 0;
+    wadr::CXKSFile* file = nullptr;
 };
 Seen g_seen;
+xqelt::QELTError g_record;
+
+// Never read through: the procedures only hand the address on.
+wadr::CXKSFile* SomeFile()
+{
+    return reinterpret_cast<wadr::CXKSFile*>(&g_seen);
+}
 
 class InstalledProcs : public ::testing::Test
 {
@@ -36,7 +49,9 @@ protected:
         SetSwfPathProc(nullptr);
         scriptparser::SetParseProc(nullptr);
         SetModelOfDocumentProc(nullptr);
+        folderbinding::SetProcs({});
         g_seen = Seen();
+        g_record = xqelt::QELTError();
     }
 };
 
@@ -57,6 +72,124 @@ TEST_F(InstalledProcs, WithoutThemEveryCallFailsAndChangesNothing)
     EXPECT_FALSE(scriptparser::ParseScript(kActionFrame, text, 0, 0, 8, 2, &root));
     EXPECT_EQ(root, nullptr);
     EXPECT_EQ(ModelOfDocument(static_cast<CSketchDoc*>(nullptr)), nullptr);
+}
+
+TEST_F(InstalledProcs, WithoutTheFolderBindingNothingIsReadCopiedOrGathered)
+{
+    TestDocumentModel doc;
+    // A symbol left for later stays so, with no reason of damage.
+    CDocumentPage page(&doc);
+    page.SetToDelayLoadFromXKS("Symbol 1.xml");
+    ASSERT_TRUE(page.IsDelayLoad());
+    const xqelt::QELTError* failed = page.LoadFromXKS(&doc, SomeFile());
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->m_severity, 3);
+    EXPECT_TRUE(page.IsDelayLoad());
+    EXPECT_TRUE(page.GetDamageReason().IsEmpty());
+    EXPECT_EQ(page.GetIncludeHref(), CString(u"Symbol 1.xml"));
+
+    TVectorOfPicObj objects;
+    const char* bytes = "kept";
+    uint64_t count = 4;
+    EXPECT_FALSE(folderbinding::CopyObjectsToClipboard(&doc, objects, bytes, count));
+    EXPECT_STREQ(bytes, "kept");
+    EXPECT_EQ(count, 4u);
+    EXPECT_FALSE(folderbinding::ReadObjectsFromClipboard(&doc, &page, kNoParentID, {1, 2, 3}, objects, false));
+    EXPECT_TRUE(objects.empty());
+    std::vector<CPicLayer*> layers;
+    folderbinding::GetLayersFromClipboardDoc(&doc, nullptr, layers);
+    EXPECT_TRUE(layers.empty());
+    std::vector<CPicFrame*> frames;
+    folderbinding::GetFramesFromLayer(&doc, nullptr, nullptr, frames);
+    EXPECT_TRUE(frames.empty());
+    folderbinding::GetFrameItemReferences(&doc, nullptr, nullptr);
+    std::vector<CLibraryItem*> folders;
+    std::vector<CLibraryItem*> items;
+    folderbinding::CollectLibraryContent(&doc, {}, folders, items);
+    EXPECT_TRUE(folders.empty());
+    EXPECT_TRUE(items.empty());
+}
+
+// The reader is handed the page's document, the open file and the page's
+// file name; its record leaves the symbol for later with the reason, its
+// success takes the mark off. A reader handed to the call wins over the
+// installed one.
+TEST_F(InstalledProcs, TheInstalledReaderReadsTheSymbolLeftForLater)
+{
+    folderbinding::Procs procs;
+    procs.readSymbolFile = +[](CDocumentModel* doc, wadr::CXKSFile* file, const CString& href) -> xqelt::QELTError* {
+        g_seen.doc = doc;
+        g_seen.file = file;
+        g_seen.path = href;
+        ++g_seen.calls;
+        return g_record.m_message ? &g_record : nullptr;
+    };
+    folderbinding::SetProcs(procs);
+    TestDocumentModel doc;
+    CDocumentPage page(&doc);
+    page.SetToDelayLoadFromXKS("Ball.xml");
+    g_record.m_severity = 3;
+    g_record.m_message = "the element was not closed";
+    EXPECT_EQ(page.LoadFromXKS(&doc, SomeFile()), &g_record);
+    EXPECT_EQ(g_seen.doc, &doc);
+    EXPECT_EQ(g_seen.file, SomeFile());
+    EXPECT_EQ(g_seen.path, CString(u"Ball.xml"));
+    EXPECT_TRUE(page.IsDelayLoad());
+    EXPECT_EQ(page.GetDamageReason(), CString(u"LIBRARY/Ball.xml: the element was not closed"));
+
+    g_record = xqelt::QELTError();
+    EXPECT_EQ(page.LoadFromXKS(&doc, SomeFile()), nullptr);
+    EXPECT_FALSE(page.IsDelayLoad());
+    EXPECT_EQ(g_seen.calls, 2);
+
+    page.SetToDelayLoadFromXKS("Ball.xml");
+    EXPECT_EQ(page.LoadFromXKS(&doc, SomeFile(), +[](CDocumentModel*, wadr::CXKSFile*, const CString&) {
+        return static_cast<xqelt::QELTError*>(nullptr);
+    }),
+              nullptr);
+    EXPECT_FALSE(page.IsDelayLoad());
+    EXPECT_EQ(g_seen.calls, 2);
+    // Without an open file nothing is asked.
+    page.SetToDelayLoadFromXKS("Ball.xml");
+    EXPECT_NE(page.LoadFromXKS(&doc, nullptr), nullptr);
+    EXPECT_TRUE(page.IsDelayLoad());
+    EXPECT_EQ(g_seen.calls, 2);
+}
+
+TEST_F(InstalledProcs, TheClipboardProceduresAreHandedTheTreesArguments)
+{
+    folderbinding::Procs procs;
+    procs.copyObjectsToClipboard = +[](CDocumentModel* doc, const TVectorOfPicObj& objects, const char*& bytes,
+                                       uint64_t& count) {
+        g_seen.doc = doc;
+        g_seen.quality = static_cast<int>(objects.size());
+        bytes = "copied";
+        count = 6;
+        ++g_seen.calls;
+        return true;
+    };
+    procs.collectLibraryContent = +[](CDocumentModel* doc, const std::vector<CPicObj*>& objects,
+                                      std::vector<CLibraryItem*>&, std::vector<CLibraryItem*>&) {
+        g_seen.doc = doc;
+        g_seen.quality = static_cast<int>(objects.size());
+        ++g_seen.calls;
+    };
+    folderbinding::SetProcs(procs);
+    TestDocumentModel doc;
+    TVectorOfPicObj objects;
+    const char* bytes = nullptr;
+    uint64_t count = 0;
+    EXPECT_TRUE(folderbinding::CopyObjectsToClipboard(&doc, objects, bytes, count));
+    EXPECT_EQ(g_seen.doc, &doc);
+    EXPECT_STREQ(bytes, "copied");
+    EXPECT_EQ(count, 6u);
+    std::vector<CLibraryItem*> folders;
+    std::vector<CLibraryItem*> items;
+    folderbinding::CollectLibraryContent(&doc, {nullptr, nullptr}, folders, items);
+    EXPECT_EQ(g_seen.quality, 2);
+    // The ones left out still fail.
+    EXPECT_FALSE(folderbinding::ReadObjectsFromClipboard(&doc, nullptr, kNoParentID, {}, objects, false));
+    EXPECT_EQ(g_seen.calls, 2);
 }
 
 TEST_F(InstalledProcs, InstalledOnesAreHandedTheTreesArguments)
