@@ -160,19 +160,20 @@ function(_kesto_link_closure target out)
 endfunction()
 
 # The object tree's own test program links no library of the application
-# (kesto_AppFramework*): a library of the tree that starts to reach one
-# stops the configure.
+# (kesto_AppFramework*) and not the document folder's binding
+# (kesto_XKSBinding*), which stand above the tree: a library of the tree
+# that starts to reach one stops the configure.
 if(TARGET kesto_ObjectStore_model_tests)
   _kesto_link_closure(kesto_ObjectStore_model_tests closure)
   set(reached "")
   foreach(t IN LISTS closure)
-    if(t MATCHES "^kesto_AppFramework")
+    if(t MATCHES "^kesto_AppFramework" OR t MATCHES "^kesto_XKSBinding")
       list(APPEND reached ${t})
     endif()
   endforeach()
   if(reached)
-    message(FATAL_ERROR "kesto_ObjectStore_model_tests links the application's library (${reached}) "
-                        "through the libraries of the object tree")
+    message(FATAL_ERROR "kesto_ObjectStore_model_tests links a library above the object tree (${reached}) "
+                        "through the libraries of the tree")
   endif()
 endif()
 
