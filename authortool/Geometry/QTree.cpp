@@ -14,6 +14,7 @@ namespace {
 constexpr uint16_t qtreeSplitCount = 9;   // the ninth item of list 0 splits a node
 
 uint64_t qtreeCountEpoch = 0;
+uint64_t qtreePushCount = 0;   // the pushes of every tree, numbering them
 
 ChunkAlloc& QtNodePool()
 {
@@ -95,6 +96,10 @@ bool QtCanSplit(const QTREE* tree, const QTREE_NODE* node)
 
 void QtPushHead(QTREE_NODE* node, unsigned char list, QTREE_LINK* link)
 {
+    link->node = node;
+    link->order = (++qtreePushCount << 1) | (list & 1);
+    if (list == 0)
+        ++node->listLength;
     link->next = node->list[list];
     link->back = &node->list[list];
     if (link->next)
@@ -280,6 +285,7 @@ int QtAddLink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT* bo
     void* edges = node->list[0];
     void* vertices = node->list[1];
     node->list[0] = node->list[1] = nullptr;
+    node->listLength = 0;
     node->edgeCount = 0;
     node->flags |= QTREE_NODE::nodeSplit;
 
@@ -317,6 +323,9 @@ void QTreeRemoveLink(QTREE_LINK* link)
     ++qtreeCountEpoch;
     if (QtIndexAny())
         QtIndexRemove(link);
+    if (!(link->order & 1) && link->node)
+        --link->node->listLength;
+    link->node = nullptr;
     *link->back = link->next;
     if (link->next)
         static_cast<QTREE_LINK*>(link->next)->back = link->back;
@@ -344,6 +353,11 @@ void QTreeRelink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT*
     ++node->edgeCount;
     if (tree->index)
         QtIndexAdd(tree, link);
+}
+
+void QTreePushHead(QTREE_NODE* node, unsigned char list, QTREE_LINK* link)
+{
+    QtPushHead(node, list, link);
 }
 
 uint64_t QTreeCountEpoch()

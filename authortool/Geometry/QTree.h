@@ -30,9 +30,20 @@
 // The link of an item chained through QTreeAddLink: the next item of the
 // list and the address of the pointer that points at this item (the list
 // head or the previous item's `next`).
+struct QTREE_NODE;
+
 struct QTREE_LINK {
     void* next;
     void** back;
+    // The node whose list holds the item and the item's push number, both
+    // set when the item is pushed at the head of a list (list 0 or 1 in the
+    // low bit, the push count above it). Every item enters a list at its
+    // head and a push number is never given twice, so along any list the
+    // numbers fall from head to tail: two items of one node are in list
+    // order by their numbers, without walking the list. Read only while the
+    // item is linked (back not null).
+    QTREE_NODE* node = nullptr;
+    uint64_t order = 0;
     // Where the tree's edge index (QTreeIndex.h) registered the item: the
     // index's number (0 for none) and the item's slot there. Only the index
     // reads them, and it checks them against its own slots.
@@ -48,6 +59,7 @@ struct QTREE_NODE {
     void* list[2];         // heads of list 0 and list 1
     SRECT box;
     uint16_t edgeCount;    // items added to list 0 since the node was last recounted
+    uint32_t listLength;   // items in list 0, kept as they are pushed and taken out
     uint8_t flags;
     uint8_t level;         // 0 for the root
     uint8_t index;         // index in the parent's child array
@@ -117,6 +129,10 @@ void QTreeRemoveLink(QTREE_LINK* link);
 // neither makes nor splits a node. For putting back what a failed edit took
 // out; an item kept above its place is walked like any other.
 void QTreeRelink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT* bounds);
+// Pushes `link` at the head of list `list` of `node` as QTreeAddLink does,
+// without counting it, splitting or telling the edge index: for lists whose
+// items find their node themselves (a shape's vertices).
+void QTreePushHead(QTREE_NODE* node, unsigned char list, QTREE_LINK* link);
 // The pool of every tree's nodes (tests cap it to run the trees short).
 class ChunkAlloc;
 ChunkAlloc& QTreeNodePool();

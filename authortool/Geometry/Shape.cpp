@@ -40,11 +40,7 @@ void ShapeVertexBoundsProc(void* item, unsigned char, SRECT* out)
 
 void ShapePushHead(QTREE_NODE* node, unsigned char list, QTREE_LINK* link)
 {
-    link->next = node->list[list];
-    link->back = &node->list[list];
-    if (link->next)
-        static_cast<QTREE_LINK*>(link->next)->back = &link->next;
-    node->list[list] = link;
+    QTreePushHead(node, list, link);
 }
 
 // A vertex ring lost its last half-edge. With every ring empty a transform

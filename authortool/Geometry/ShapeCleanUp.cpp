@@ -135,6 +135,7 @@ int ShapeRemoveMeaningless(SHAPE* shape, const SRECT* rect)
 namespace {
 
 bool cleanNearestIndex = true;
+bool cleanListOrderFromLinks = true;
 
 // Points of a curve lie this far outside its index pieces at most (the
 // rounding of the point computed on it), with room to spare.
@@ -179,7 +180,9 @@ SHAPE_EDGE* CleanNearestWalk(SHAPE* shape, const SPOINT* p, const SRECT& r, SCOO
 
 // An edge's place in the walk of the tree: the child indices from the root
 // down to its node (pre-order puts a node before its children and children
-// in index order), then its place in the node's list.
+// in index order), then its place in the node's list (its distance from the
+// head, or its push number negated: either orders a list's edges as the
+// walk meets them).
 struct CleanPlace {
     SHAPE_EDGE* edge;
     std::vector<uint8_t> path;
@@ -215,13 +218,20 @@ bool CleanFindPlace(SHAPE* shape, SHAPE_EDGE* e, const SRECT& r, CleanPlace* out
     if (!node)
         return false;
     long pos = 0;
-    void* link = node->list[0];
-    while (link && link != static_cast<void*>(e)) {
-        link = static_cast<QTREE_LINK*>(link)->next;
-        ++pos;
+    if (cleanListOrderFromLinks) {
+        // Numbers fall along a list: the larger, the nearer the head.
+        if (e->link.node != node || (e->link.order & 1))
+            return false;
+        pos = -static_cast<long>(e->link.order >> 1);
+    } else {
+        void* link = node->list[0];
+        while (link && link != static_cast<void*>(e)) {
+            link = static_cast<QTREE_LINK*>(link)->next;
+            ++pos;
+        }
+        if (!link)
+            return false;
     }
-    if (!link)
-        return false;
     out->edge = e;
     out->pos = pos;
     out->path.clear();
@@ -244,6 +254,8 @@ bool CleanFindPlace(SHAPE* shape, SHAPE_EDGE* e, const SRECT& r, CleanPlace* out
 // nodes is not walked along their lists again for every point.
 uint16_t CleanListLength(const QTREE_NODE* node)
 {
+    if (cleanListOrderFromLinks)
+        return static_cast<uint16_t>(node->listLength);
     uint16_t n = 0;
     for (void* link = node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
         ++n;
@@ -330,6 +342,11 @@ bool CleanNearestIndexed(SHAPE* shape, const SPOINT* p, const SRECT& r, SCOORD m
 void ShapeCleanUpSetNearestIndex(bool on)
 {
     cleanNearestIndex = on;
+}
+
+void ShapeCleanUpSetListOrderFromLinks(bool on)
+{
+    cleanListOrderFromLinks = on;
 }
 
 SHAPE_EDGE* ShapeNearestEdge(SHAPE* shape, const SPOINT* p, SCOORD maxDist, SHAPE_EDGE* exclude, SPOINT* out)

@@ -8,6 +8,12 @@
 // edge and leave the tree in the same state.
 void ShapeCleanUpSetNearestIndex(bool on);
 
+// With `on` (the default) the indexed search and the recounts it leaves
+// behind take an edge's place in its node's list from the edge's push number
+// and a node's list length from the count the tree keeps; off, they walk the
+// node's list for both. Both give the same answers.
+void ShapeCleanUpSetListOrderFromLinks(bool on);
+
 // With `on` (the default) IsMultipleJoinPoint and CheckShapeMultipleJoin
 // look the stroke ends near a point up in the shape's edge index when the
 // shape has one; off, they walk the quad-tree nodes near the point. Both

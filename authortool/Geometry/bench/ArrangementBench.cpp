@@ -5,7 +5,12 @@
 // process in alternating rounds; the counters give the median times, the
 // edges each makes and the median of the project's time over the library's. The shape snaps its
 // crossings to its grid and the library does not, so the edge counts differ
-// slightly; the work is the same. Built only where the library is installed.
+// slightly; the work is the same. The second argument chooses how the
+// clean-up's nearest-edge search finds an edge's place in its node's list:
+// 1 from the numbers the tree keeps, 0 by walking the list (the reference
+// path), so that both are measured beside the library in one run. Built
+// only where the library is installed.
+#include "Geometry/ShapeCleanUp.h"
 #include "Geometry/ShapeMerge.h"
 #include "../tests/MergeTestSupport.h"
 
@@ -69,10 +74,11 @@ double MedianOf(std::vector<double>& values)
 void BM_MergeAgainstArrangement(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
+    const bool fromLinks = state.range(1) != 0;
     const std::vector<Segment> lines = LongLines(n);
     std::vector<double> mergeTimes, simplifyTimes, shapeTimes, arrTimes, ratios;
     int64_t shapeEdges = 0, arrEdges = 0;
-    uint32_t digest = 0;
+    uint32_t digest = 0, simplifiedDigest = 0;
     auto shapeRound = [&] {
         SHAPE s;
         ShapeInit(&s, nullptr);
@@ -86,9 +92,12 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         }
         const double t1 = ThreadSeconds();
         digest = mergetest::EdgeDigest(&s);
+        ShapeCleanUpSetListOrderFromLinks(fromLinks);
         const double t2 = ThreadSeconds();
         ShapeSimplify(&s);
         const double t3 = ThreadSeconds();
+        ShapeCleanUpSetListOrderFromLinks(true);
+        simplifiedDigest = mergetest::EdgeDigest(&s);
         shapeEdges = s.nEdges;
         ShapeFree(&s);
         mergeTimes.push_back(t1 - t0);
@@ -132,17 +141,26 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
     state.counters["arrangement_edges"] = static_cast<double>(arrEdges);
     // A change of speed must leave the merged shape as it was.
     state.counters["shape_digest"] = digest;
+    state.counters["simplified_digest"] = simplifiedDigest;
     state.counters["shape_us_per_edge"] = 1e3 * shapeMs / static_cast<double>(shapeEdges);
     state.counters["arrangement_us_per_edge"] = 1e3 * arrMs / static_cast<double>(arrEdges);
 }
+// Each size with both ways one after the other, so that a change in the
+// machine's load between them stays small; the largest size, at about four
+// minutes a round, in two rounds.
 BENCHMARK(BM_MergeAgainstArrangement)
-    ->Arg(125)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
+    ->ArgNames({"segments", "order_from_links"})
+    ->Args({125, 0})->Args({125, 1})
+    ->Args({250, 0})->Args({250, 1})
+    ->Args({500, 0})->Args({500, 1})
+    ->Args({1000, 0})->Args({1000, 1})
+    ->Args({2000, 0})->Args({2000, 1})
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeAgainstArrangement)
+    ->ArgNames({"segments", "order_from_links"})
+    ->Args({4000, 0})->Args({4000, 1})
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

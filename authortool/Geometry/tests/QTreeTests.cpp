@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -340,4 +342,73 @@ TEST(QTreeRandom, WalksAgreeWithAPlainList)
             }
         }
     }
+}
+
+// Each linked item knows its node and list, each node the length of its
+// list 0, and the push numbers fall along every list, through additions,
+// removals, items put back above their place, splits and simplification.
+TEST(QTreeRandom, LinksKnowTheirNodeAndTheirPlaceInTheList)
+{
+    QTREE tree;
+    const SRECT bounds{0, 100000, 0, 80000};
+    ASSERT_EQ(QTreeInit(&tree, &bounds, 5), 0);
+    QTreeSetBoundsProc(&tree, 0, ItemBounds);
+    QTreeSetBoundsProc(&tree, 1, ItemBounds);
+    QTreeRng rng{31};
+    std::vector<Item> items(2500);
+    std::vector<bool> in(items.size(), false);
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOORD x = rng.Next(110000) - 5000, y = rng.Next(90000) - 5000;
+        bool vertex = i % 4 == 0;
+        SCOORD w = vertex ? 0 : rng.Next(i % 5 == 0 ? 30000 : 1500);
+        SCOORD h = vertex ? 0 : rng.Next(1500);
+        items[i] = Item{{nullptr, nullptr}, {x, x + w, y, y + h}, static_cast<int>(i)};
+    }
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<QTREE_NODE*> nodes{tree.root};
+        size_t linked = 0;
+        for (size_t k = 0; k < nodes.size(); ++k) {
+            QTREE_NODE* node = nodes[k];
+            for (QTREE_NODE* c : node->child) {
+                if (c)
+                    nodes.push_back(c);
+            }
+            for (unsigned char list = 0; list < 2; ++list) {
+                uint64_t before = UINT64_MAX;
+                for (void* p = node->list[list]; p; p = static_cast<QTREE_LINK*>(p)->next) {
+                    auto* link = static_cast<QTREE_LINK*>(p);
+                    EXPECT_EQ(link->node, node);
+                    EXPECT_EQ(link->order & 1, list);
+                    EXPECT_LT(link->order, before);
+                    before = link->order;
+                    ++linked;
+                }
+            }
+            EXPECT_EQ(node->listLength, static_cast<uint32_t>(ListLength(node, 0)));
+        }
+        EXPECT_EQ(linked, static_cast<size_t>(std::count(in.begin(), in.end(), true)));
+    };
+    for (int round = 0; round < 4; ++round) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const unsigned char list = i % 4 == 0 ? 1 : 0;
+            if (!in[i] && rng.Next(3) != 0) {
+                if (round >= 2 && rng.Next(3) == 0)
+                    QTreeRelink(&tree, list, &items[i].link, &items[i].r);
+                else
+                    ASSERT_EQ(QTreeAddLink(&tree, list, &items[i].link, &items[i].r), 0);
+                in[i] = true;
+            } else if (in[i] && rng.Next(4) == 0) {
+                QTreeRemoveLink(&items[i].link);
+                EXPECT_EQ(items[i].link.node, nullptr);
+                in[i] = false;
+            }
+        }
+        check("after a round");
+        if (round % 2 == 1) {
+            QTreeSimplify(&tree);
+            check("after simplification");
+        }
+    }
+    EXPECT_GT(tree.nodeCount, 50);
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace shape_clean_up_tests {
@@ -119,12 +120,12 @@ std::string CuFingerprint(SHAPE* s)
                "/" + std::to_string(e->half[1].fill) + " u" + std::to_string(e->curve.userFlags) + " i" +
                std::to_string(e->curveId) + ";";
     }
+    std::unordered_map<const SHAPE_EDGE*, long> place;
+    for (size_t i = 0; i < edges.size(); ++i)
+        place.emplace(edges[i], static_cast<long>(i));
     auto edgeIndex = [&](SHAPE_EDGE* e) {
-        for (size_t i = 0; i < edges.size(); ++i) {
-            if (edges[i] == e)
-                return static_cast<long>(i);
-        }
-        return -1L;
+        auto at = place.find(e);
+        return at == place.end() ? -1L : at->second;
     };
     out += "\nvertices:";
     std::vector<QTREE_NODE*> nodes;
@@ -152,7 +153,11 @@ std::string CuFingerprint(SHAPE* s)
 
 class ShapeCleanUpTest : public ::testing::Test {
 protected:
-    void TearDown() override { ShapeCleanUpSetNearestIndex(true); }
+    void TearDown() override
+    {
+        ShapeCleanUpSetNearestIndex(true);
+        ShapeCleanUpSetListOrderFromLinks(true);
+    }
 };
 
 // A crowded shape: a grid of long lines, bent curves across it, pairs of
@@ -341,6 +346,81 @@ TEST_F(ShapeCleanUpTest, SimplifiedShapeIsTheSameWithTheIndexedSearch)
         // Ends were snapped onto nearby edges (or dropped as too short).
         EXPECT_LT(ends[1] + 10, ends[0]);
         EXPECT_EQ(prints[0], prints[1]);
+    }
+}
+
+// The indexed search orders its candidates and recounts the nodes it reaches
+// from the numbers the tree keeps instead of walking the nodes' lists: on
+// random drawings crowded enough that the deepest nodes hold long lists
+// (long lines with and without fills, short strokes ending near them,
+// curves), the shape after ShapeSimplify, and after a second round of
+// insertions and another, is the same either way.
+TEST_F(ShapeCleanUpTest, ListOrderFromTheLinksGivesTheShapeTheListWalkGives)
+{
+    struct Case {
+        uint32_t seed;
+        int lines;
+        bool fills;
+        bool curves;
+    };
+    const Case cases[] = {{2024, 30, false, false}, {7, 50, true, false}, {515, 70, false, true},
+                          {99, 90, true, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE("seed " + std::to_string(k.seed) + ", " + std::to_string(k.lines) + " lines");
+        auto build = [&k](SHAPE* s, uint32_t salt) {
+            mergetest::Lcg rng{k.seed + salt};
+            for (int i = 0; i < k.lines; ++i) {
+                SCOORD x1 = rng.Next(750), y1 = rng.Next(3000), x2 = 3000 - rng.Next(750), y2 = rng.Next(3000);
+                CURVE c = mergetest::LineTw(x1, y1, x2, y2);
+                if (k.curves && i % 4 == 0) {
+                    c.isLine = 0;
+                    c.control = mergetest::PointTw(rng.Next(3000), rng.Next(3000));
+                }
+                const auto f0 = k.fills ? static_cast<uint16_t>(rng.Next(2)) : uint16_t{0};
+                const auto f1 = k.fills ? static_cast<uint16_t>(rng.Next(2)) : uint16_t{0};
+                mergetest::MergeCurve(s, c, 1, f0, f1);
+            }
+            // Short strokes ending a few twips from others, some too short
+            // to keep, and strokes from a point as near the ends of two
+            // parallel lines (the nearest edge is then a tie that the walk's
+            // order decides).
+            for (int i = 0; i < k.lines / 2; ++i) {
+                SCOORD x = 700 + rng.Next(1600), y = rng.Next(3000);
+                CuInsert(s, x, y, x + 1 + rng.Next(i % 3 == 0 ? 4 : 60), y + 1 + rng.Next(30));
+            }
+            for (int i = 0; i < k.lines / 4; ++i) {
+                SCOORD x = rng.Next(2600), y = rng.Next(2900);
+                CuInsert(s, x, y, x + 300, y);
+                CuInsert(s, x, y + 6, x + 300, y + 6);
+                CuInsert(s, x + 303, y + 3, x + 320 + rng.Next(40), y + 3 + rng.Next(40));
+            }
+        };
+        std::string prints[2];
+        size_t longest = 0;
+        for (int fromLinks = 0; fromLinks < 2; ++fromLinks) {
+            ShapeCleanUpSetListOrderFromLinks(fromLinks != 0);
+            CuShape s;
+            build(s.get(), 0);
+            ASSERT_TRUE(QTreeIndexed(&s->qtree));
+            std::vector<QTREE_NODE*> nodes;
+            CuNodes(s->qtree.root, &nodes);
+            for (QTREE_NODE* n : nodes)
+                longest = std::max<size_t>(longest, n->listLength);
+            ShapeSimplify(s.get());
+            EXPECT_EQ("", PlanarMapCheck(s.get()));
+            prints[fromLinks] = CuFingerprint(s.get());
+            build(s.get(), 1);
+            ShapeSimplify(s.get());
+            EXPECT_EQ("", PlanarMapCheck(s.get()));
+            prints[fromLinks] += "\nagain\n" + CuFingerprint(s.get());
+        }
+        EXPECT_GT(longest, 40u);
+        // The shapes are large: a difference is shown where it begins.
+        const auto at = std::mismatch(prints[0].begin(), prints[0].end(), prints[1].begin(), prints[1].end());
+        const auto from = static_cast<size_t>(at.first - prints[0].begin());
+        EXPECT_TRUE(prints[0] == prints[1]) << "the shapes differ from character " << from << ": walked \""
+                                            << prints[0].substr(from, 160) << "\", from the links \""
+                                            << prints[1].substr(from, 160) << "\"";
     }
 }
 
