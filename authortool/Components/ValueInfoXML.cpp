@@ -310,6 +310,34 @@ size_t PlainBlock(const char16_t* from, size_t skip, bool comma, char* to)
 #endif
 }
 
+#if defined(__SSE2__)
+// Sixteen characters at a time, for the quick loop of the UTF-8 writer: a
+// bit for each of them, from the first, that is one PlainBlock keeps; their
+// low bytes in `bytes` (whatever is kept).
+constexpr size_t kWide = 16;
+
+unsigned PlainWide(const char16_t* from, bool comma, __m128i& bytes)
+{
+    // Packed with unsigned saturation, a character from U+0100 is 0xFF and
+    // one from U+8000 is 0: a byte from 0x20 to 0x7E is such a character
+    // and no other.
+    bytes = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8)));
+    // Signed: the bytes from 0x80 are below 0x20 too.
+    const __m128i printable = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)),
+                                               _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)));
+    __m128i reserved = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')));
+    reserved = _mm_or_si128(reserved, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')));
+    reserved = _mm_or_si128(reserved, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+    reserved = _mm_or_si128(reserved, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')));
+    if (comma)
+        reserved = _mm_or_si128(reserved, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(reserved, printable)));
+}
+#else
+constexpr size_t kWide = 16;
+#endif
+
 // A replacement as bytes, with room to be copied whole.
 struct Narrow
 {
@@ -381,12 +409,16 @@ public:
                  const std::array<bool, 0xA0>& plain, bool encoded, bool blocks,
                  const std::array<Narrow, 0xA0>& narrowTable)
     {
-        // No replacement is longer than this.
-        constexpr size_t kLongest = 16;
         const size_t size = text.size();
-        Room(size * kLongest);
+        // Sixteen bytes of room beyond the longest text: the quick loop
+        // stores sixteen at a time.
+        Room(size * kLongest + kWide);
         char* to = m_out.data() + m_used;
         size_t i = 0;
+        // 7-bit text, which is nearly all of it, goes through the quick loop
+        // (up to the first other character); the rest goes one by one.
+        if (blocks && m_held.empty())
+            i = Quick(text, encoded, narrowTable, to);
         while (i < size) {
             // One character by the table after each block (or all of a
             // text too short for one).
@@ -441,6 +473,128 @@ public:
         m_used = static_cast<size_t>(to - m_out.data());
     }
 
+    // A Collection's item texts, each after ", " (the attributes an item
+    // holds no text for leave theirs empty), escaped as Escaped does them:
+    // room is made once an item, and its 7-bit texts go through the quick
+    // loop alone. Only for tables that PlainBlock agrees with.
+    void Items(const components::ItemTextTable& items, int attributes, const std::array<std::u16string, 0xA0>& table,
+               const std::array<bool, 0xA0>& plain, bool encoded, const std::array<Narrow, 0xA0>& narrowTable)
+    {
+        Release();
+        const int count = items.Count();
+        const size_t separators = 2 * static_cast<size_t>(std::max(attributes, 0));
+        for (int i = 0; i < count; ++i) {
+            const int texts = std::min(items.TextCount(i), attributes);
+            size_t units = 0;
+            for (int j = 0; j < texts; ++j)
+                units += items.Text(i, j).size();
+            Room(units * kLongest + separators + kWide);
+            char* to = m_out.data() + m_used;
+            for (int j = 0; j < attributes; ++j) {
+                *to++ = ',';
+                *to++ = ' ';
+                if (j >= texts)
+                    continue;
+                const std::u16string_view text = items.Text(i, j);
+                const size_t done = Quick(text, encoded, narrowTable, to);
+                if (done == text.size())
+                    continue;
+                // From its first character from U+0080, one by one; what is
+                // held is written before the next 7-bit character.
+                m_used = static_cast<size_t>(to - m_out.data());
+                Escaped(text.substr(done), table, plain, encoded, true, narrowTable);
+                Release();
+                Room(units * kLongest + separators + kWide);
+                to = m_out.data() + m_used;
+            }
+            m_used = static_cast<size_t>(to - m_out.data());
+        }
+    }
+
+    // The characters from the first of the text up to the first from
+    // U+0080 (or to its end), escaped as Escaped does them, written at `to`
+    // (which it moves on): sixteen at a time while they are plain, the
+    // others by their replacement bytes. Answers where it stopped.
+    static size_t Quick(std::u16string_view text, bool encoded, const std::array<Narrow, 0xA0>& narrowTable,
+                        char*& to)
+    {
+        const char16_t* const data = text.data();
+        const size_t size = text.size();
+        size_t i = 0;
+        char* at = to;
+        // A text shorter than sixteen goes one by one.
+        while (i < size) {
+#if defined(__SSE2__)
+            if (size < kWide) {
+                if (!QuickOne(data, size, i, encoded, narrowTable, at))
+                    break;
+                continue;
+            }
+            const size_t kept = PlainFrom(data, size, i, encoded, at);
+            at += kept;
+            i += kept;
+            if (i == size)
+                break;
+            if (kept == kWide)
+                continue;
+#endif
+            if (!QuickOne(data, size, i, encoded, narrowTable, at))
+                break;
+        }
+        to = at;
+        return i;
+    }
+
+#if defined(__SSE2__)
+    // How many characters from `i` PlainWide keeps, at most sixteen and no
+    // more than the text holds, written to `at` (sixteen bytes), for a text
+    // of sixteen or more: near its end, it is read from its last sixteen.
+    static size_t PlainFrom(const char16_t* data, size_t size, size_t i, bool encoded, char* at)
+    {
+        __m128i bytes;
+        if (size - i >= kWide) {
+            const unsigned plain = PlainWide(data + i, encoded, bytes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+            return static_cast<size_t>(std::countr_one(plain));
+        }
+        // The last sixteen, of which `skip` (1 to 15) are done: their bytes
+        // moved down by as many in two halves (a copy through memory at an
+        // offset would wait for the store before it).
+        const size_t skip = i - (size - kWide);
+        const unsigned plain = PlainWide(data + size - kWide, encoded, bytes) >> skip;
+        auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(bytes));
+        auto high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
+        if (skip >= 8) {
+            low = high >> (8 * (skip - 8));
+            high = 0;
+        } else {
+            low = (low >> (8 * skip)) | (high << (64 - 8 * skip));
+            high >>= 8 * skip;
+        }
+        std::memcpy(at, &low, sizeof low);
+        std::memcpy(at + sizeof low, &high, sizeof high);
+        return static_cast<size_t>(std::countr_one(plain));
+    }
+#endif
+
+    // One character below U+0080 by its replacement (or dropped), moving
+    // `i` and `at` on; false, with neither moved, for one from U+0080.
+    static bool QuickOne(const char16_t* data, size_t size, size_t& i, bool encoded,
+                         const std::array<Narrow, 0xA0>& narrowTable, char*& at)
+    {
+        const char16_t c = data[i];
+        if (c >= 0x80)
+            return false;
+        ++i;
+        // Encoding drops a carriage return before a line feed.
+        if (encoded && c == u'\r' && i < size && data[i] == u'\n')
+            return true;
+        const Narrow& narrow = narrowTable[c];
+        std::memcpy(at, narrow.bytes, sizeof narrow.bytes);
+        at += narrow.length;
+        return true;
+    }
+
     // ", ".
     void Separator()
     {
@@ -458,13 +612,16 @@ public:
     }
 
 private:
+    // No replacement is longer than this.
+    static constexpr size_t kLongest = 16;
+
     // Room for `more` bytes after those in use (the string is cut to them at
-    // the end); it grows by at least 64 KB, so that it is seldom resized,
+    // the end); it grows by at least 16 KB, so that it is seldom resized,
     // and by little more than asked, so that little is filled twice.
     void Room(size_t more)
     {
         if (m_used + more > m_out.size())
-            m_out.resize(m_used + std::max<size_t>(more, 64 * 1024));
+            m_out.resize(m_used + std::max<size_t>(more, 16 * 1024));
     }
 
     void Release()
@@ -517,6 +674,27 @@ public:
             m_out.Append(u", ");
     }
     void Number(int value) { Piece(Decimal(value).Str()); }
+    // The item texts, each after ", ", as Separator and Item write them.
+    void Items(const components::ItemTextTable& items, int attributes, bool encode)
+    {
+        const Replacements& tables = Tables();
+        if constexpr (std::is_same_v<Out, Utf8Out>) {
+            if (encode ? tables.blocksEncoded : tables.blocksEscaped) {
+                m_out.Items(items, attributes, encode ? tables.encoded : tables.escaped,
+                            encode ? tables.plainEncoded : tables.plainEscaped, encode,
+                            encode ? tables.encodedNarrow : tables.escapedNarrow);
+                return;
+            }
+        }
+        for (int i = 0; i < items.Count(); ++i) {
+            const int texts = items.TextCount(i);
+            for (int j = 0; j < attributes; ++j) {
+                Separator();
+                if (j < texts)
+                    Item(items.Text(i, j), encode);
+            }
+        }
+    }
 
 private:
     struct Replacements
@@ -621,14 +799,7 @@ void WriteCollectionText(const ValueInfo& value, bool encode, Out& out)
     writer.Separator();
     const ValueInfo::ItemArray& items = value.m_items;
     writer.Number(items.Count());
-    for (int i = 0; i < items.Count(); ++i) {
-        const int texts = items.TextCount(i);
-        for (int j = 0; j < value.m_itemAttributes.m_count; ++j) {
-            writer.Separator();
-            if (j < texts)
-                writer.Item(items.Text(i, j), encode);
-        }
-    }
+    writer.Items(items, value.m_itemAttributes.m_count, encode);
 }
 
 // A count or type number of a Collection text: a decimal number (blanks
