@@ -61,6 +61,29 @@ public:
         Checked(m_block.size());
     }
 
+    // For a reader that writes many texts straight into the block: Grow
+    // lengthens the block by `units` characters and answers where they start;
+    // each text written there is added with AddWrittenText (its offset in
+    // the block), the last item's; EndWriting cuts the block to `end`, the
+    // characters from `from` that no text added holds (all but `kept`)
+    // counted as unused. Nothing else may change the table in between.
+    size_t Grow(size_t units)
+    {
+        const size_t from = m_block.size();
+        m_block.resize(from + units);
+        return from;
+    }
+    void AddWrittenText(size_t start, size_t length)
+    {
+        m_spans.push_back(Span{length == 0 ? 0 : Checked(start), Checked(length)});
+    }
+    void EndWriting(size_t from, size_t end, size_t kept)
+    {
+        m_block.resize(end);
+        Checked(end);
+        m_unused += end - from - kept;
+    }
+
     void Clear();
     bool operator==(const ItemTextTable& other) const;
 

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -256,57 +258,147 @@ bool PlainXmlReader::SkipText()
     return true;
 }
 
-bool PlainXmlReader::ReadAttributeValue(std::u16string& value)
+bool PlainXmlReader::ReadAttributeValue(std::u16string* value)
 {
-    // At the opening quote.
+    // At the opening quote. The value ends at the next quote of its kind (a
+    // "<" before it is refused below), and takes no more characters than it
+    // has bytes: room for them is made at once.
     const char quote = *m_at++;
     const char* from = m_at;
-    value.clear();
+    const auto* close = static_cast<const char*>(std::memchr(m_at, quote, static_cast<size_t>(m_end - m_at)));
+    if (!close || static_cast<size_t>(close - from) > kLongestValue)
+        return false;
+    char16_t* out = nullptr;
+    if (value) {
+        // Sixteen more for the widened runs, which are stored sixteen at a time.
+        value->resize(static_cast<size_t>(close - from) + 16);
+        out = value->data();
+    }
+    const auto put = [&out](char32_t c) {
+        if (c < 0x10000) {
+            *out++ = static_cast<char16_t>(c);
+            return;
+        }
+        c -= 0x10000;
+        *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    };
     for (;;) {
         // A run of characters taken as they stand.
         const char* run = m_at;
-        m_at = PlainRunEnd(m_at, m_end, quote);
-        if (m_at > run) {
-            const size_t at = value.size();
-            value.resize(at + static_cast<size_t>(m_at - run));
-            char16_t* out = value.data() + at;
-            for (const char* c = run; c < m_at; ++c)
+        m_at = PlainRunEnd(m_at, close, quote);
+        if (value) {
+            const char* c = run;
+#if defined(__SSE2__)
+            for (; close - c >= 16 && c < m_at; c += 16, out += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+            }
+            // The last sixteen stored go past the run: back to its end.
+            if (c > m_at) {
+                out -= c - m_at;
+                c = m_at;
+            }
+#endif
+            for (; c < m_at; ++c)
                 *out++ = static_cast<char16_t>(static_cast<uint8_t>(*c));
         }
-        if (m_at == m_end || static_cast<size_t>(m_at - from) > kLongestValue)
-            return false;
         const char c = *m_at;
         char32_t character = 0;
-        if (c == quote) {
+        if (m_at == close) {
             ++m_at;
+            if (value)
+                value->resize(static_cast<size_t>(out - value->data()));
             return true;
         }
         if (c == '<')
             return false;
         if (c == '&') {
-            if (!ReadReference(character))
+            if (!ReadReference(character) || m_at > close)
                 return false;
-            AppendUTF16(value, character);
+            if (value)
+                put(character);
             continue;
         }
         switch (ClassOf(c)) {
         case kBlank:
             // A line break or tab written bare is read as a blank; a carriage
             // return and line feed together as one.
-            if (c == '\r' && m_end - m_at >= 2 && m_at[1] == '\n')
+            if (c == '\r' && close - m_at >= 2 && m_at[1] == '\n')
                 ++m_at;
             ++m_at;
-            value += u' ';
+            if (value)
+                *out++ = u' ';
             break;
         case kHigh:
-            if (!ReadCharacter(character))
+            if (!ReadCharacter(character) || m_at > close)
                 return false;
-            AppendUTF16(value, character);
+            if (value)
+                put(character);
             break;
         default:
             return false;
         }
     }
+}
+
+std::u16string PlainXmlReader::Value(const Attribute& attribute)
+{
+    if (attribute.decoded)
+        return std::u16string(attribute.value);
+    std::u16string value;
+    value.reserve(attribute.raw.size());
+    ValueCharacters characters(attribute.raw);
+    while (!characters.AtEnd())
+        AppendUTF16(value, characters.Next());
+    return value;
+}
+
+char32_t PlainXmlReader::ValueCharacters::NextReference()
+{
+    // At "&" of a reference the reader checked.
+    const char* at = m_at + 1;
+    if (*at == '#') {
+        ++at;
+        const bool hex = *at == 'x';
+        if (hex)
+            ++at;
+        char32_t value = 0;
+        for (; *at != ';'; ++at) {
+            const char d = *at;
+            const int digit = d <= '9' ? d - '0' : d >= 'a' ? d - 'a' + 10 : d - 'A' + 10;
+            value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+        }
+        m_at = at + 1;
+        return value;
+    }
+    static constexpr struct
+    {
+        std::string_view name;
+        char32_t character;
+    } kPredefined[] = {{"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"apos;", '\''}, {"quot;", '"'}};
+    for (const auto& entity : kPredefined) {
+        if (StartsWith(at, m_end, entity.name)) {
+            m_at = at + entity.name.size();
+            return entity.character;
+        }
+    }
+    // Not reached for checked bytes: the "&" itself.
+    ++m_at;
+    return U'&';
+}
+
+char32_t PlainXmlReader::ValueCharacters::NextLong()
+{
+    // The first byte of a UTF-8 sequence the reader checked.
+    const auto first = static_cast<uint8_t>(*m_at);
+    const int length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+    char32_t c = first & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
+    for (int i = 1; i < length && m_at + i < m_end; ++i)
+        c = (c << 6) | (static_cast<uint8_t>(m_at[i]) & 0x3F);
+    m_at += length;
+    return c;
 }
 
 bool PlainXmlReader::ReadStartTag()
@@ -349,10 +441,19 @@ bool PlainXmlReader::ReadStartTag()
         SkipBlanks();
         if (m_at == m_end || (*m_at != '"' && *m_at != '\''))
             return false;
-        if (m_values.size() <= count)
+        if (m_values.size() <= count) {
             m_values.emplace_back();
-        if (!ReadAttributeValue(m_values[count]))
+            m_raw.emplace_back();
+        }
+        // A long value is only checked, and handed over as written.
+        const char* raw = m_at + 1;
+        const auto* close = static_cast<const char*>(std::memchr(raw, *m_at, static_cast<size_t>(m_end - raw)));
+        const bool decode = !close || static_cast<size_t>(close - raw) < kLongValue;
+        if (!ReadAttributeValue(decode ? &m_values[count] : nullptr))
             return false;
+        m_raw[count] = std::string_view(raw, static_cast<size_t>(m_at - 1 - raw));
+        if (!decode)
+            m_values[count].clear();
         attributeNames.push_back(name);
         ++count;
     }
@@ -369,7 +470,9 @@ bool PlainXmlReader::ReadStartTag()
     m_attributes.clear();
     for (size_t i = 0; i < count; ++i) {
         widen(attributeNames[i], m_names[i]);
-        m_attributes.push_back(Attribute{m_names[i], m_values[i], &m_values[i]});
+        const bool decoded = m_raw[i].size() < kLongValue;
+        m_attributes.push_back(
+            Attribute{m_names[i], m_values[i], decoded ? &m_values[i] : nullptr, m_raw[i], decoded});
     }
     m_handler->StartElement(m_name, m_attributes);
     return true;

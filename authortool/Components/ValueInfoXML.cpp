@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Components/CommaText_p.h"
+#include "Components/PlainXmlReader.h"
 #include "Components/ValueInfo.h"
 #include "revozodod/NumberText.h"
 #include "revozodod/UTF.h"
@@ -974,6 +975,248 @@ private:
     bool m_decodeComma;
 };
 
+// The pieces of a Collection text as PieceReader gives them, read from the
+// bytes of the attribute value that holds it, as written (bytes the quick
+// XML reader checked): each character of the value, as the general parser
+// would give it, goes through PieceReader's steps in the same pass, and no
+// text of the whole value is made.
+class RawPieceReader
+{
+public:
+    RawPieceReader(std::string_view raw, bool decodeComma)
+        : m_characters(raw), m_more(!raw.empty()), m_decodeComma(decodeComma)
+    {
+    }
+
+    bool More() const { return m_more; }
+    // Bytes left (each character takes at least one).
+    size_t Left() const { return static_cast<size_t>(m_characters.End() - m_characters.At()); }
+    size_t MostLeft() const { return m_more ? Left() + 1 : 0; }
+
+    // What Take wrote, and whether it reached the end of the piece.
+    struct Taken
+    {
+        size_t written;
+        bool done;
+    };
+
+    // The next piece written at `to`, up to `limit` (more than 48 ahead of
+    // `to`); a piece that needs more room ends early (not done), and the
+    // next Take with `more` goes on with it from there.
+    Taken Take(char16_t* to, const char16_t* limit, bool more = false)
+    {
+        if (!m_more)
+            return {0, true};
+        char16_t* w = to;
+        const char* at = m_characters.At();
+        const char* const end = m_characters.End();
+        // Blanks before the piece are blanks after its unescaping too: the
+        // trimming that follows would take them off.
+        if (!more) {
+            while (at < end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r'))
+                ++at;
+        }
+        // A round writes at most 16 characters of a block, 15 of a last run
+        // and 2 of one character.
+        constexpr ptrdiff_t kRound = 48;
+        for (;;) {
+            // A run of bytes that stand for themselves through both readings:
+            // 7-bit printable ones other than "&" and "," (the checked bytes
+            // hold no "<" and no quote of the value's kind).
+            if (limit - w < kRound) {
+                m_characters.Seek(at);
+                return {static_cast<size_t>(w - to), false};
+            }
+#if defined(__SSE2__)
+            while (end - at >= 16 && limit - w >= kRound) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+                const __m128i special =
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+                const __m128i kept = _mm_andnot_si128(special, _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+                const auto mask = static_cast<unsigned>(_mm_movemask_epi8(kept));
+                const auto plain = static_cast<size_t>(std::countr_one(mask));
+                at += plain;
+                w += plain;
+                if (plain < 16)
+                    break;
+            }
+#endif
+            const auto plain = [&at, end] { return at < end && *at > 0x1F && *at != '&' && *at != ','; };
+            while (plain() && limit - w >= kRound)
+                *w++ = static_cast<char16_t>(*at++);
+            // Out of room: the top of the loop ends the round.
+            if (plain())
+                continue;
+            if (at == end) {
+                m_characters.Seek(at);
+                m_more = false;
+                return {static_cast<size_t>(w - to), true};
+            }
+            if (*at == ',') {
+                m_characters.Seek(at + 1);
+                return {static_cast<size_t>(w - to), true};
+            }
+            m_characters.Seek(at);
+            char32_t c = m_characters.Next();
+            // A comma written as a reference separates too.
+            if (c == U',')
+                return {static_cast<size_t>(w - to), true};
+            if (c == U'&')
+                c = Entity();
+            if (c < 0x10000) {
+                *w++ = static_cast<char16_t>(c);
+            } else {
+                c -= 0x10000;
+                *w++ = static_cast<char16_t>(0xD800 + (c >> 10));
+                *w++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            }
+            at = m_characters.At();
+        }
+    }
+
+    CString Next()
+    {
+        std::u16string piece;
+        bool more = false;
+        for (;;) {
+            const size_t at = piece.size();
+            piece.resize(at + 256);
+            const Taken taken = Take(piece.data() + at, piece.data() + piece.size(), more);
+            piece.resize(at + taken.written);
+            if (taken.done)
+                break;
+            more = true;
+        }
+        CString out(std::move(piece));
+        out.Trim();
+        return out;
+    }
+
+    // The next piece as a text of the table's last item, written straight
+    // into the block at `w`, which moves past what it wrote; the block is
+    // lengthened in steps, its end kept at `limit`. Answers the characters
+    // the text keeps.
+    size_t NextInto(components::ItemTextTable& table, size_t& w, size_t& limit)
+    {
+        // Steps of 8 K characters: what is never written is never filled.
+        constexpr size_t kStep = 8192;
+        const size_t start = w;
+        for (bool more = false;; more = true) {
+            char16_t* const block = table.Block().data();
+            const Taken taken = Take(block + w, block + limit, more);
+            w += taken.written;
+            if (taken.done)
+                break;
+            limit = table.Grow(kStep) + kStep;
+        }
+        char16_t* const block = table.Block().data();
+        size_t end = w;
+        // Trimmed as CString::Trim does (a piece that ends in a character
+        // from U+0080 goes through CString::Trim itself).
+        size_t first = start;
+        while (first < end && IsAsciiBlank(block[first]))
+            ++first;
+        while (end > first && IsAsciiBlank(block[end - 1]))
+            --end;
+        if (first < end && (block[first] >= 0x80 || block[end - 1] >= 0x80)) {
+            CString piece(std::u16string_view(block + first, end - first));
+            piece.Trim();
+            std::copy(piece.Str().begin(), piece.Str().end(), block + first);
+            end = first + static_cast<size_t>(piece.GetLength());
+        }
+        table.AddWrittenText(first, end - first);
+        return end - first;
+    }
+
+private:
+    // After a "&" of the value's text: what PieceReader makes of it and the
+    // characters after it, which are read as far as they are used.
+    char16_t Entity()
+    {
+        // As many as the longest entity and an encoded comma after it take.
+        constexpr size_t kAhead = 7;
+        char32_t ahead[kAhead];
+        const char* after[kAhead];
+        const char* const from = m_characters.At();
+        size_t read = 0;
+        // Bytes with no "&" among them are read as they stand: a byte that is
+        // not a character of its own (a blank written bare, a byte of a longer
+        // character) is none of the entities' characters either, nor what the
+        // parser makes of it.
+        const size_t bytes = std::min(kAhead, Left());
+        if (std::find(from, from + bytes, '&') == from + bytes) {
+            for (; read < bytes; ++read) {
+                ahead[read] = static_cast<unsigned char>(from[read]);
+                after[read] = from + read + 1;
+            }
+        } else {
+            for (; read < kAhead && !m_characters.AtEnd(); ++read) {
+                ahead[read] = m_characters.Next();
+                after[read] = m_characters.At();
+            }
+        }
+        const auto fits = [&](std::u16string_view text, size_t at) {
+            if (at + text.size() > read)
+                return false;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (ahead[at + i] != text[i])
+                    return false;
+            }
+            return true;
+        };
+        // An entity of the Collection's escaping, else the "&" itself (no
+        // entity begins another, so the first that fits is the one).
+        char16_t character = u'&';
+        size_t used = 0;
+        for (const auto& [entity, stands] : CollectionEntities()) {
+            if (fits(entity.substr(1), 0)) {
+                character = stands;
+                used = entity.size() - 1;
+                break;
+            }
+        }
+        const std::u16string_view comma = std::u16string_view(readCommaFromXML).substr(1);
+        if (character == u'&' && m_decodeComma && fits(comma, used)) {
+            character = u',';
+            used += comma.size();
+        }
+        m_characters.Seek(used ? after[used - 1] : from);
+        return character;
+    }
+
+    components::PlainXmlReader::ValueCharacters m_characters;
+    bool m_more;
+    bool m_decodeComma;
+};
+
+// The head of a Collection text from a reader of its pieces: class, item
+// class, identifier and the attributes; answers the attributes read.
+template <class Reader>
+int ReadCollectionHead(ValueInfo& value, Reader& queue)
+{
+    value.m_collectionClass = queue.Next();
+    value.m_collectionItem = queue.Next();
+    value.m_identifier = queue.Next();
+    // The count is taken off the queue before the pieces left are counted.
+    // A count the text cannot hold is cut to what it holds: an entry is
+    // read while a piece is left (one that ends early is kept, its
+    // missing pieces read as empty).
+    const int statedAttributes = ReadCollectionNumber(queue.Next());
+    int attributes = 0;
+    for (; attributes < statedAttributes && queue.More(); ++attributes) {
+        ValueInfo::SubValue attribute;
+        attribute.name = queue.Next();
+        attribute.type = static_cast<ValueInfo::ValueType>(ReadCollectionNumber(queue.Next()));
+        attribute.value = queue.Next();
+        attribute.enumeration = queue.Next();
+        attribute.enumeration.Replace(u'|', u',');
+        value.m_itemAttributes.Push(std::move(attribute));
+    }
+    return attributes;
+}
+
 } // namespace
 
 std::vector<CString> SplitAtCommas(const CString& text, bool trim)
@@ -1101,6 +1344,36 @@ bool ValueInfo::ExportXML(CString& xml, bool encode)
     return true;
 }
 
+void ValueInfo::FromXMLCollection(std::string_view raw, int index, bool decodeComma)
+{
+    m_valueType = kValueTypeCollection;
+    m_listIndex = index;
+    if (raw.empty())
+        return;
+    RawPieceReader queue(raw, decodeComma);
+    const int attributes = ReadCollectionHead(*this, queue);
+    const int stated = ReadCollectionNumber(queue.Next());
+    // An item is its attributes' texts: without attributes there are none
+    // to read.
+    const int most = attributes > 0 ? BoundedCount(stated, queue.MostLeft(), attributes) : 0;
+    if (most == 0)
+        return;
+    // No more characters than bytes are left: room for them is reserved,
+    // and the texts are written straight into the block.
+    m_items.Reserve(static_cast<size_t>(most), static_cast<size_t>(most) * static_cast<size_t>(attributes),
+                    queue.Left() + kWide);
+    const size_t from = m_items.Block().size();
+    size_t w = from;
+    size_t limit = from;
+    size_t kept = 0;
+    for (int i = 0; i < most && queue.More(); ++i) {
+        m_items.StartItem();
+        for (int j = 0; j < attributes; ++j)
+            kept += queue.NextInto(m_items, w, limit);
+    }
+    m_items.EndWriting(from, w, kept);
+}
+
 void ValueInfo::FromXMLString(const CString& textIn, ValueType type, int index, bool decodeComma)
 {
     if (type == kValueTypeCollection) {
@@ -1121,24 +1394,7 @@ void ValueInfo::FromXMLString(const CString& textIn, ValueType type, int index, 
         const std::u16string copy = own ? textIn.Str() : std::u16string();
         const std::u16string_view text = own ? std::u16string_view(copy) : textIn.View();
         PieceReader queue(text, decodeComma);
-        m_collectionClass = queue.Next();
-        m_collectionItem = queue.Next();
-        m_identifier = queue.Next();
-        // The count is taken off the queue before the pieces left are counted.
-        // A count the text cannot hold is cut to what it holds: an entry is
-        // read while a piece is left (one that ends early is kept, its
-        // missing pieces read as empty).
-        const int statedAttributes = ReadCollectionNumber(queue.Next());
-        int attributes = 0;
-        for (; attributes < statedAttributes && queue.More(); ++attributes) {
-            SubValue attribute;
-            attribute.name = queue.Next();
-            attribute.type = static_cast<ValueType>(ReadCollectionNumber(queue.Next()));
-            attribute.value = queue.Next();
-            attribute.enumeration = queue.Next();
-            attribute.enumeration.Replace(u'|', u',');
-            m_itemAttributes.Push(std::move(attribute));
-        }
+        const int attributes = ReadCollectionHead(*this, queue);
         const int stated = ReadCollectionNumber(queue.Next());
         // An item is its attributes' texts: without attributes there are
         // none to read.
