@@ -268,6 +268,11 @@ bool PlainXmlReader::ReadAttributeValue(std::u16string* value)
     const auto* close = static_cast<const char*>(std::memchr(m_at, quote, static_cast<size_t>(m_end - m_at)));
     if (!close || static_cast<size_t>(close - from) > kLongestValue)
         return false;
+    // A long value is only checked (and handed over as written).
+    if (static_cast<size_t>(close - from) >= kLongValue) {
+        value->clear();
+        value = nullptr;
+    }
     char16_t* out = nullptr;
     if (value) {
         // Sixteen more for the widened runs, which are stored sixteen at a time.
@@ -325,6 +330,8 @@ bool PlainXmlReader::ReadAttributeValue(std::u16string* value)
         case kBlank:
             // A line break or tab written bare is read as a blank; a carriage
             // return and line feed together as one.
+            if (c != ' ' && m_refuseBareLineBreaks)
+                return false;
             if (c == '\r' && close - m_at >= 2 && m_at[1] == '\n')
                 ++m_at;
             ++m_at;
@@ -447,13 +454,9 @@ bool PlainXmlReader::ReadStartTag()
         }
         // A long value is only checked, and handed over as written.
         const char* raw = m_at + 1;
-        const auto* close = static_cast<const char*>(std::memchr(raw, *m_at, static_cast<size_t>(m_end - raw)));
-        const bool decode = !close || static_cast<size_t>(close - raw) < kLongValue;
-        if (!ReadAttributeValue(decode ? &m_values[count] : nullptr))
+        if (!ReadAttributeValue(&m_values[count]))
             return false;
         m_raw[count] = std::string_view(raw, static_cast<size_t>(m_at - 1 - raw));
-        if (!decode)
-            m_values[count].clear();
         attributeNames.push_back(name);
         ++count;
     }

@@ -101,14 +101,18 @@ public:
     // the handler may have heard some of it by then. An exception of the
     // handler passes on.
     bool Read(std::u16string_view rootName, std::string_view content, Handler& handler);
+    // With true, a line feed, carriage return or tab written bare inside an
+    // attribute value makes Read answer false (for a caller that reads such
+    // values otherwise).
+    void RefuseBareLineBreaks(bool refuse) { m_refuseBareLineBreaks = refuse; }
 
 private:
     bool ReadStartTag();
     bool ReadEndTag();
     bool ReadReference(char32_t& character);
     bool ReadName(std::string_view& name);
-    // The value turned into UTF-16 into `value`, or (with null) only
-    // checked.
+    // The value turned into UTF-16 into `value` (left empty for a long
+    // value, which is only checked).
     bool ReadAttributeValue(std::u16string* value);
     bool SkipText();
     size_t SkipBlanks();
@@ -116,6 +120,7 @@ private:
     // character XML allows); false for anything else.
     bool ReadCharacter(char32_t& character);
 
+    bool m_refuseBareLineBreaks = false;
     const char* m_at = nullptr;
     const char* m_end = nullptr;
     Handler* m_handler = nullptr;

@@ -329,6 +329,21 @@ void CUserPropsParser::ReadDefault(ValueInfo& value, ValueInfo::ValueType type)
 bool ReadPropertiesXml(const std::string& utf8, bool escapedCommas, PropertiesReader reader, CUserProps& into,
                        CString* error, bool* quickRead)
 {
+    if (quickRead)
+        *quickRead = false;
+    // Read as it stands by the quick reader when no attribute value holds a
+    // bare line break or tab (the text below would then be the same).
+    if (reader == PropertiesReader::kQuickFirst) {
+        CUserPropsParser parser(&into, escapedCommas);
+        components::PlainXmlReader quick;
+        quick.RefuseBareLineBreaks(true);
+        if (quick.Read(u"properties", utf8, parser)) {
+            if (quickRead)
+                *quickRead = true;
+            return true;
+        }
+        into.m_params.Clear();
+    }
     // Lists written before line breaks went out as references hold them
     // bare: kept as written, not as blanks.
     std::string kept;
@@ -336,8 +351,6 @@ bool ReadPropertiesXml(const std::string& utf8, bool escapedCommas, PropertiesRe
     if (rewrite)
         kept = KeepLineBreaksInAttributes(utf8);
     const std::string& text = rewrite ? kept : utf8;
-    if (quickRead)
-        *quickRead = false;
     if (reader == PropertiesReader::kQuickFirst) {
         CUserPropsParser parser(&into, escapedCommas);
         components::PlainXmlReader quick;

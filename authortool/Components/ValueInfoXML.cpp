@@ -1058,13 +1058,20 @@ public:
                 m_characters.Seek(at + 1);
                 return {static_cast<size_t>(w - to), true};
             }
-            m_characters.Seek(at);
-            char32_t c = m_characters.Next();
-            // A comma written as a reference separates too.
-            if (c == U',')
-                return {static_cast<size_t>(w - to), true};
-            if (c == U'&')
+            char32_t c = 0;
+            if (end - at >= 5 && at[0] == '&' && at[1] == 'a' && at[2] == 'm' && at[3] == 'p' && at[4] == ';') {
+                // The "&" of an entity of the Collection's, as it is written.
+                m_characters.Seek(at + 5);
                 c = Entity();
+            } else {
+                m_characters.Seek(at);
+                c = m_characters.Next();
+                // A comma written as a reference separates too.
+                if (c == U',')
+                    return {static_cast<size_t>(w - to), true};
+                if (c == U'&')
+                    c = Entity();
+            }
             if (c < 0x10000) {
                 *w++ = static_cast<char16_t>(c);
             } else {
@@ -1146,16 +1153,11 @@ private:
         // character) is none of the entities' characters either, nor what the
         // parser makes of it.
         const size_t bytes = std::min(kAhead, Left());
-        if (std::find(from, from + bytes, '&') == from + bytes) {
-            for (; read < bytes; ++read) {
-                ahead[read] = static_cast<unsigned char>(from[read]);
-                after[read] = from + read + 1;
-            }
-        } else {
-            for (; read < kAhead && !m_characters.AtEnd(); ++read) {
-                ahead[read] = m_characters.Next();
-                after[read] = m_characters.At();
-            }
+        if (std::find(from, from + bytes, '&') == from + bytes)
+            return EntityAsWritten(from, bytes);
+        for (; read < kAhead && !m_characters.AtEnd(); ++read) {
+            ahead[read] = m_characters.Next();
+            after[read] = m_characters.At();
         }
         const auto fits = [&](std::u16string_view text, size_t at) {
             if (at + text.size() > read)
@@ -1171,7 +1173,7 @@ private:
         char16_t character = u'&';
         size_t used = 0;
         for (const auto& [entity, stands] : CollectionEntities()) {
-            if (fits(entity.substr(1), 0)) {
+            if (read > 0 && ahead[0] == entity[1] && fits(entity.substr(1), 0)) {
                 character = stands;
                 used = entity.size() - 1;
                 break;
@@ -1183,6 +1185,47 @@ private:
             used += comma.size();
         }
         m_characters.Seek(used ? after[used - 1] : from);
+        return character;
+    }
+
+    // The same for `bytes` bytes after the "&" with no "&" among them, which
+    // are compared as they stand.
+    char16_t EntityAsWritten(const char* from, size_t bytes)
+    {
+        static const auto entities = [] {
+            std::array<std::pair<std::string, char16_t>, std::size(kCollectionEntities)> made;
+            for (size_t i = 0; i < made.size(); ++i) {
+                const std::u16string_view entity(kCollectionEntities[i].entity);
+                made[i] = {std::string(entity.begin() + 1, entity.end()), kCollectionEntities[i].character};
+            }
+            return made;
+        }();
+        // (Compared byte by byte: the texts are a few bytes long.)
+        const auto fits = [&](std::string_view text, size_t at) {
+            if (at + text.size() > bytes)
+                return false;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (from[at + i] != text[i])
+                    return false;
+            }
+            return true;
+        };
+        char16_t character = u'&';
+        size_t used = 0;
+        for (const auto& [entity, stands] : entities) {
+            if (bytes > 0 && *from == entity[0] && fits(entity, 0)) {
+                character = stands;
+                used = entity.size();
+                break;
+            }
+        }
+        // readCommaFromXML after its "&" (without its end).
+        static const std::string comma(std::begin(readCommaFromXML) + 1, std::end(readCommaFromXML) - 1);
+        if (character == u'&' && m_decodeComma && fits(comma, used)) {
+            character = u',';
+            used += comma.size();
+        }
+        m_characters.Seek(from + used);
         return character;
     }
 

@@ -190,7 +190,9 @@ const char* const kFragments[] = {
     "&amp;#2C", "&amp;amp;#2C", "&#35;2C", "&quot;", "&amp;quot;", "&lt;", "&amp;lt;", "&gt;", "&#39;", "&amp;#39;",
     "&apos;", "&amp;apos;", "&#10;", "&amp;#10;", "&amp;#13;", "&amp;#9;", "&#x9;", "&#13;", "|", "1", "7", "'",
     "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "&#x1F600;", "&#xA0;", "\xc2\xa0", "&#x2003;", "&amp;&#97;mp;",
-    "&#x7F;", "\x7f", "0123456789abcdefghij", "&amp;a", "&amp;#2", "&amp;#2C&amp;#2C", "&amp;am", "&#38;amp;#2C"};
+    "&#x7F;", "\x7f", "0123456789abcdefghij", "&amp;a", "&amp;#2", "&amp;#2C&amp;#2C", "&amp;am", "&#38;amp;#2C",
+    // An entity's name after something else than "&".
+    "amp;", "amp;#2C", "quot;", "#2C"};
 
 std::string RandomValue(std::mt19937& random, size_t fragments)
 {
