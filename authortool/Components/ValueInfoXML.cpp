@@ -1192,12 +1192,28 @@ private:
     // are compared as they stand.
     char16_t EntityAsWritten(const char* from, size_t bytes)
     {
-        static const auto entities = [] {
-            std::array<std::pair<std::string, char16_t>, std::size(kCollectionEntities)> made;
+        // The entities after their "&" as bytes (all 7-bit).
+        struct Bytes
+        {
+            char text[8] = {};
+            size_t length = 0;
+            char16_t character = 0;
+            operator std::string_view() const { return std::string_view(text, length); }
+        };
+        static constexpr auto kEntities = [] {
+            std::array<Bytes, std::size(kCollectionEntities)> made{};
             for (size_t i = 0; i < made.size(); ++i) {
                 const std::u16string_view entity(kCollectionEntities[i].entity);
-                made[i] = {std::string(entity.begin() + 1, entity.end()), kCollectionEntities[i].character};
+                for (size_t j = 1; j < entity.size(); ++j)
+                    made[i].text[made[i].length++] = static_cast<char>(entity[j]);
+                made[i].character = kCollectionEntities[i].character;
             }
+            return made;
+        }();
+        static const Bytes kCommaBytes = [] {
+            Bytes made{};
+            for (const char16_t c : std::u16string_view(readCommaFromXML).substr(1))
+                made.text[made.length++] = static_cast<char>(c);
             return made;
         }();
         // (Compared byte by byte: the texts are a few bytes long.)
@@ -1212,18 +1228,16 @@ private:
         };
         char16_t character = u'&';
         size_t used = 0;
-        for (const auto& [entity, stands] : entities) {
-            if (bytes > 0 && *from == entity[0] && fits(entity, 0)) {
-                character = stands;
-                used = entity.size();
+        for (const Bytes& entity : kEntities) {
+            if (bytes > 0 && *from == entity.text[0] && fits(entity, 0)) {
+                character = entity.character;
+                used = entity.length;
                 break;
             }
         }
-        // readCommaFromXML after its "&" (without its end).
-        static const std::string comma(std::begin(readCommaFromXML) + 1, std::end(readCommaFromXML) - 1);
-        if (character == u'&' && m_decodeComma && fits(comma, used)) {
+        if (character == u'&' && m_decodeComma && fits(kCommaBytes, used)) {
             character = u',';
-            used += comma.size();
+            used += kCommaBytes.length;
         }
         m_characters.Seek(from + used);
         return character;
