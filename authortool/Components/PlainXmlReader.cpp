@@ -365,20 +365,26 @@ std::u16string PlainXmlReader::Value(const Attribute& attribute)
 char32_t PlainXmlReader::ValueCharacters::NextReference()
 {
     // At "&" of a reference the reader checked.
+    // (Bytes the reader did not check never lead past the end: a reference
+    // that does not end reads as the "&" itself.)
     const char* at = m_at + 1;
-    if (*at == '#') {
+    if (at < m_end && *at == '#') {
         ++at;
-        const bool hex = *at == 'x';
+        const bool hex = at < m_end && *at == 'x';
         if (hex)
             ++at;
         char32_t value = 0;
-        for (; *at != ';'; ++at) {
+        for (; at < m_end && *at != ';'; ++at) {
             const char d = *at;
             const int digit = d <= '9' ? d - '0' : d >= 'a' ? d - 'a' + 10 : d - 'A' + 10;
             value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
         }
-        m_at = at + 1;
-        return value;
+        if (at < m_end) {
+            m_at = at + 1;
+            return value;
+        }
+        ++m_at;
+        return U'&';
     }
     static constexpr struct
     {

@@ -268,6 +268,21 @@ TEST(PlainXmlReader, CollectionsReadFromTheBytesAreThoseReadFromTheText)
             EXPECT_EQ(fromBytes.ToXMLString(true), fromText.ToXMLString(true)) << value;
         }
     }
+    // Bytes no reader checked (a reference cut off at the end) are read to
+    // their end and no further, both ways alike.
+    for (const char* end : {"x&#12", "x&", "&#x", "a&amp", "&#", "&amp;am", "&amp;#2"}) {
+        const std::string value = std::string("C, I, l, 1, a, 5, , , 2, y, ") + end;
+        components::PlainXmlReader::Attribute asWritten;
+        asWritten.raw = value;
+        asWritten.decoded = false;
+        ValueInfo fromBytes;
+        fromBytes.FromXMLCollection(value, 0, true);
+        ValueInfo fromText;
+        fromText.FromXMLString(CString(components::PlainXmlReader::Value(asWritten)), ValueInfo::kValueTypeCollection,
+                               0, true);
+        EXPECT_EQ(Fields(fromBytes), Fields(fromText)) << value;
+        EXPECT_EQ(fromBytes.m_items.Count(), 2) << value;
+    }
     // Long values go through the whole list reading as written, a
     // Collection's default given by its "property" element too; the general
     // parser reads the same.
