@@ -320,6 +320,14 @@ bool PlainXmlReader::ReadAttributeValue(std::u16string* value)
         if (c == '<')
             return false;
         if (c == '&') {
+            // The commonest reference (every "&" of a Collection's escaping
+            // is written so) is taken at once.
+            if (close - m_at >= 5 && std::memcmp(m_at, "&amp;", 5) == 0) {
+                m_at += 5;
+                if (value)
+                    *out++ = u'&';
+                continue;
+            }
             if (!ReadReference(character) || m_at > close)
                 return false;
             if (value)

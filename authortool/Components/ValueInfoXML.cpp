@@ -1059,6 +1059,14 @@ public:
                 return {static_cast<size_t>(w - to), true};
             }
             char32_t c = 0;
+            // An encoded comma as the properties XML holds it (its "&" and
+            // the "&" of that escaped once more for the attribute), taken at
+            // once: what Entity makes of it.
+            if (m_decodeComma && end - at >= 12 && std::memcmp(at, "&amp;amp;#2C", 12) == 0) {
+                *w++ = u',';
+                at += 12;
+                continue;
+            }
             if (end - at >= 5 && at[0] == '&' && at[1] == 'a' && at[2] == 'm' && at[3] == 'p' && at[4] == ';') {
                 // The "&" of an entity of the Collection's, as it is written.
                 m_characters.Seek(at + 5);

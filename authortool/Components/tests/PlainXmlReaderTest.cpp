@@ -192,7 +192,10 @@ const char* const kFragments[] = {
     "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "&#x1F600;", "&#xA0;", "\xc2\xa0", "&#x2003;", "&amp;&#97;mp;",
     "&#x7F;", "\x7f", "0123456789abcdefghij", "&amp;a", "&amp;#2", "&amp;#2C&amp;#2C", "&amp;am", "&#38;amp;#2C",
     // An entity's name after something else than "&".
-    "amp;", "amp;#2C", "quot;", "#2C"};
+    "amp;", "amp;#2C", "quot;", "#2C",
+    // Encoded commas as the properties XML holds them, and near misses.
+    "&amp;amp;#2C&amp;amp;#2C", "&amp;amp;#2c", "&amp;amp;#2C,", "&amp;amp;#2C ", "&amp;amp;#",
+    "&amp;amp;&amp;#2C"};
 
 std::string RandomValue(std::mt19937& random, size_t fragments)
 {
@@ -270,7 +273,7 @@ TEST(PlainXmlReader, CollectionsReadFromTheBytesAreThoseReadFromTheText)
     }
     // Bytes no reader checked (a reference cut off at the end) are read to
     // their end and no further, both ways alike.
-    for (const char* end : {"x&#12", "x&", "&#x", "a&amp", "&#", "&amp;am", "&amp;#2"}) {
+    for (const char* end : {"x&#12", "x&", "&#x", "a&amp", "&#", "&amp;am", "&amp;#2", "&amp;amp;#2", "&amp;amp;#2C"}) {
         const std::string value = std::string("C, I, l, 1, a, 5, , , 2, y, ") + end;
         components::PlainXmlReader::Attribute asWritten;
         asWritten.raw = value;
