@@ -1013,7 +1013,10 @@ public:
         // Blanks before the piece are blanks after its unescaping too: the
         // trimming that follows would take them off.
         if (!more) {
-            while (at < end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r'))
+            // (A space, tab, line feed or carriage return, tested at once.)
+            constexpr uint64_t kBlanks = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r';
+            while (at < end && static_cast<unsigned char>(*at) <= ' ' &&
+                   (kBlanks >> static_cast<unsigned char>(*at) & 1) != 0)
                 ++at;
         }
         // A round writes at most 16 characters of a block, 15 of a last run
@@ -1027,6 +1030,8 @@ public:
                 m_characters.Seek(at);
                 return {static_cast<size_t>(w - to), false};
             }
+            // Whether the block loop stopped at a byte that ends the run.
+            bool stopped = false;
 #if defined(__SSE2__)
             while (end - at >= 16 && limit - w >= kRound) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -1039,16 +1044,20 @@ public:
                 const auto plain = static_cast<size_t>(std::countr_one(mask));
                 at += plain;
                 w += plain;
-                if (plain < 16)
+                if (plain < 16) {
+                    stopped = true;
                     break;
+                }
             }
 #endif
-            const auto plain = [&at, end] { return at < end && *at > 0x1F && *at != '&' && *at != ','; };
-            while (plain() && limit - w >= kRound)
-                *w++ = static_cast<char16_t>(*at++);
-            // Out of room: the top of the loop ends the round.
-            if (plain())
-                continue;
+            if (!stopped) {
+                const auto plain = [&at, end] { return at < end && *at > 0x1F && *at != '&' && *at != ','; };
+                while (plain() && limit - w >= kRound)
+                    *w++ = static_cast<char16_t>(*at++);
+                // Out of room: the top of the loop ends the round.
+                if (plain())
+                    continue;
+            }
             if (at == end) {
                 m_characters.Seek(at);
                 m_more = false;
