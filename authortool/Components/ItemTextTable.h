@@ -43,7 +43,8 @@ public:
     // characters, so that a reader fills the table without moving it.
     void Reserve(size_t items, size_t texts, size_t units);
     // Starts a new item; the texts appended next are its texts.
-    void StartItem() { m_itemFirst.push_back(Checked(m_spans.size())); }
+    // (Inlined: a reader of a large list calls it for every item.)
+    [[gnu::always_inline]] void StartItem() { m_itemFirst.push_back(Checked(m_spans.size())); }
     // Appends a text to the last item.
     void AppendText(std::u16string_view value);
     // The block itself, for readers that write a text straight into its end:
@@ -73,7 +74,7 @@ public:
         m_block.resize(from + units);
         return from;
     }
-    void AddWrittenText(size_t start, size_t length)
+    [[gnu::always_inline]] void AddWrittenText(size_t start, size_t length)
     {
         m_spans.push_back(Span{length == 0 ? 0 : Checked(start), Checked(length)});
     }

@@ -1003,7 +1003,8 @@ public:
     // The next piece written at `to`, up to `limit` (more than 48 ahead of
     // `to`); a piece that needs more room ends early (not done), and the
     // next Take with `more` goes on with it from there.
-    Taken Take(char16_t* to, const char16_t* limit, bool more = false)
+    // (Inlined into its callers: it runs for every piece of a long list.)
+    [[gnu::always_inline]] Taken Take(char16_t* to, const char16_t* limit, bool more = false)
     {
         if (!m_more)
             return {0, true};
