@@ -101,6 +101,49 @@ const char* PlainRunEnd(const char* at, const char* end, char quote)
     return at;
 }
 
+// For a value only checked: the end of a run of bytes taken as they stand
+// and of "&amp;" references (the commonest, every "&" of a Collection's
+// escaping), up to `end`, the value's closing quote. Sixty-four bytes are
+// tested at once, and each "&amp;" among them is passed over in place.
+const char* CheckedRunEnd(const char* at, const char* end, char quote)
+{
+    const auto amp = [end](const char* c) { return end - c >= 5 && std::memcmp(c, "&amp;", 5) == 0; };
+#if defined(__SSE2__)
+    while (end - at >= 64) {
+        // A bit for every byte that ends a run: below 0x20 or from 0x80
+        // (signed, both below 0x20), "&", "<" (no quote comes before `end`).
+        uint64_t stops = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+            const __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
+            const __m128i special =
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+            const auto kept = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(special, printable)));
+            stops |= static_cast<uint64_t>(kept ^ 0xFFFFu) << (16 * i);
+        }
+        size_t next = 64;
+        while (stops != 0) {
+            const auto p = static_cast<size_t>(std::countr_zero(stops));
+            if (!amp(at + p))
+                return at + p;
+            // The reference's other bytes are no stops.
+            next = p + 5;
+            if (next >= 64)
+                break;
+            stops &= ~uint64_t{0} << next;
+            next = 64;
+        }
+        at += next;
+    }
+#endif
+    for (;;) {
+        at = PlainRunEnd(at, end, quote);
+        if (!amp(at))
+            return at;
+        at += 5;
+    }
+}
+
 bool StartsWith(const char* at, const char* end, std::string_view prefix)
 {
     return static_cast<size_t>(end - at) >= prefix.size() && std::string_view(at, prefix.size()) == prefix;
@@ -291,7 +334,7 @@ bool PlainXmlReader::ReadAttributeValue(std::u16string* value)
     for (;;) {
         // A run of characters taken as they stand.
         const char* run = m_at;
-        m_at = PlainRunEnd(m_at, close, quote);
+        m_at = value ? PlainRunEnd(m_at, close, quote) : CheckedRunEnd(m_at, close, quote);
         if (value) {
             const char* c = run;
 #if defined(__SSE2__)

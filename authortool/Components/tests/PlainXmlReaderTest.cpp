@@ -314,4 +314,30 @@ TEST(PlainXmlReader, CollectionsReadFromTheBytesAreThoseReadFromTheText)
     }
 }
 
+// A long value, which the quick reader only checks sixty-four bytes at a
+// time, is refused for a fault at any place in such a block, and read for an
+// "&amp;" at any place; either way as the general parser reads it.
+TEST(PlainXmlReader, LongValuesAreCheckedAtEveryPlace)
+{
+    std::string value = "C, I, l, 1, a, 5, , , 900, ";
+    while (value.size() < 4200)
+        value += "Item &amp;amp;#2C x,";
+    const std::string faults[] = {"<", "\x01", "\xff", "&bogus;", "&#0;", "&#xD800;", "\xc3("};
+    for (size_t at = 4000; at < 4080; ++at) {
+        for (const std::string& fault : faults) {
+            const std::string text = "<property id=\"p\"><Inspectable name=\"n\" type=\"Collection\" defaultValue=\"" +
+                                     value.substr(0, at) + fault + value.substr(at) + "\"/></property>";
+            bool quick = true;
+            EXPECT_EQ(Outcome(text, true, PropertiesReader::kQuickFirst, &quick),
+                      Outcome(text, true, PropertiesReader::kGeneralOnly))
+                << at << " " << fault;
+            EXPECT_FALSE(quick) << at << " " << fault;
+        }
+        const std::string text = "<property id=\"p\"><Inspectable name=\"n\" type=\"Collection\" defaultValue=\"" +
+                                 value.substr(0, at) + "a&amp;b" + value.substr(at) + "\"/></property>";
+        EXPECT_EQ(Outcome(text, true, PropertiesReader::kQuickFirst), Outcome(text, true, PropertiesReader::kGeneralOnly))
+            << at;
+    }
+}
+
 } // namespace plainxmlreadertest
