@@ -15,11 +15,40 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace components {
+
+// An allocator whose vectors leave the elements they grow by unset: the
+// readers that lengthen a block write every character of it, and a large
+// list's block was otherwise filled with zeros before it was written.
+template <class T>
+struct UnsetOnGrowth : std::allocator<T>
+{
+    using std::allocator<T>::allocator;
+    template <class U>
+    struct rebind
+    {
+        using other = UnsetOnGrowth<U>;
+    };
+    template <class U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The characters of the texts.
+using TextBlock = std::vector<char16_t, UnsetOnGrowth<char16_t>>;
 
 class ItemTextTable
 {
@@ -50,7 +79,7 @@ public:
     // The block itself, for readers that write a text straight into its end:
     // they append the characters, then call EndText with where the text
     // started and the characters it is to keep from there.
-    std::u16string& Block() { return m_block; }
+    TextBlock& Block() { return m_block; }
     void EndText(size_t start, size_t length)
     {
         // A text shorter than what was written leaves the rest unused; an
@@ -113,7 +142,7 @@ private:
     // Writes every text again in order into a new block of just their size.
     void Pack();
 
-    std::u16string m_block;
+    TextBlock m_block;
     std::vector<Span> m_spans;
     std::vector<uint32_t> m_itemFirst;
     // Characters of the block no span holds any longer.

@@ -82,7 +82,7 @@ void ReadItemText(CArchive& ar, components::ItemTextTable& table)
     constexpr size_t kSlice = 32 * 1024;
     bool wide = false;
     const size_t length = ar.ReadStringLength(wide);
-    std::u16string& block = table.Block();
+    components::TextBlock& block = table.Block();
     const size_t start = block.size();
     size_t remaining = length;
     uint8_t narrow[1024];

@@ -879,7 +879,7 @@ public:
     // The next piece as a text of the table's last item.
     void NextInto(components::ItemTextTable& table)
     {
-        std::u16string& block = table.Block();
+        components::TextBlock& block = table.Block();
         const size_t start = block.size();
         Take(block);
         // Trimmed as CString::Trim does (a piece that ends in a character
@@ -892,9 +892,10 @@ public:
         while (end > first && blank(block[end - 1]))
             --end;
         if (first < end && (block[first] >= 0x80 || block[end - 1] >= 0x80)) {
-            CString piece(std::u16string_view(block).substr(first, end - first));
+            CString piece(std::u16string_view(block.data() + first, end - first));
             piece.Trim();
-            block.replace(first, end - first, piece.Str());
+            // (No longer than what it was made of.)
+            std::copy(piece.Str().begin(), piece.Str().end(), block.begin() + static_cast<std::ptrdiff_t>(first));
             end = first + static_cast<size_t>(piece.GetLength());
         }
         if (first > start)
@@ -908,7 +909,8 @@ private:
     // `out`, in one pass. Unescaped, a "&" (written as it stands, or as
     // "&amp;") followed by "#2C" makes an encoded comma: no entity gives "#",
     // "2" or "C", so those come as they stand.
-    void Take(std::u16string& out)
+    template <class Out>
+    void Take(Out& out)
     {
         if (!m_more)
             return;
@@ -920,7 +922,8 @@ private:
             ++m_from;
         size_t run = m_from;
         for (size_t at = FindCommaOrAmpersand(m_text, m_from);; at = FindCommaOrAmpersand(m_text, run)) {
-            out.append(m_text.substr(run, at - run));
+            const std::u16string_view taken = m_text.substr(run, at - run);
+            out.insert(out.end(), taken.begin(), taken.end());
             if (at == size || m_text[at] == u',') {
                 m_more = at != size;
                 m_from = at + 1;
@@ -943,7 +946,7 @@ private:
                 character = u',';
                 run += comma.size();
             }
-            out += character;
+            out.push_back(character);
         }
     }
 
