@@ -139,6 +139,8 @@ private:
         return static_cast<uint32_t>(value);
     }
     [[noreturn]] static void TooLong();
+    // The characters at the end of the block.
+    void Append(std::u16string_view value);
     // Writes every text again in order into a new block of just their size.
     void Pack();
 
