@@ -1,5 +1,6 @@
 #include "Components/ItemTextTable.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace components {
@@ -16,10 +17,19 @@ void ItemTextTable::Reserve(size_t items, size_t texts, size_t units)
     m_block.reserve(m_block.size() + units);
 }
 
+void ItemTextTable::Append(std::u16string_view value)
+{
+    if (value.empty())
+        return;
+    const size_t start = m_block.size();
+    m_block.resize(start + value.size());
+    std::copy(value.begin(), value.end(), m_block.begin() + static_cast<std::ptrdiff_t>(start));
+}
+
 void ItemTextTable::AppendText(std::u16string_view value)
 {
     const size_t start = m_block.size();
-    m_block.append(value);
+    Append(value);
     EndText(start, value.size());
 }
 
@@ -43,7 +53,7 @@ void ItemTextTable::SetText(int item, int text, std::u16string_view value)
         value = held;
     m_unused += span.length;
     const size_t start = m_block.size();
-    m_block.append(value);
+    Append(value);
     span = Span{Checked(start), Checked(value.size())};
     if (m_unused > 4096 && m_unused > m_block.size() / 2)
         Pack();
@@ -51,11 +61,12 @@ void ItemTextTable::SetText(int item, int text, std::u16string_view value)
 
 void ItemTextTable::Pack()
 {
-    std::u16string packed;
+    TextBlock packed;
     packed.reserve(m_block.size() - m_unused);
     for (Span& span : m_spans) {
         const size_t start = packed.size();
-        packed.append(m_block, span.offset, span.length);
+        const auto from = m_block.begin() + span.offset;
+        packed.insert(packed.end(), from, from + span.length);
         span.offset = span.length == 0 ? 0 : static_cast<uint32_t>(start);
     }
     m_block = std::move(packed);

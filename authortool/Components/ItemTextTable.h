@@ -15,11 +15,40 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace components {
+
+// An allocator whose vectors leave the elements they grow by unset: the
+// readers that lengthen a block write every character of it, and a large
+// list's block was otherwise filled with zeros before it was written.
+template <class T>
+struct UnsetOnGrowth : std::allocator<T>
+{
+    using std::allocator<T>::allocator;
+    template <class U>
+    struct rebind
+    {
+        using other = UnsetOnGrowth<U>;
+    };
+    template <class U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The characters of the texts.
+using TextBlock = std::vector<char16_t, UnsetOnGrowth<char16_t>>;
 
 class ItemTextTable
 {
@@ -43,13 +72,14 @@ public:
     // characters, so that a reader fills the table without moving it.
     void Reserve(size_t items, size_t texts, size_t units);
     // Starts a new item; the texts appended next are its texts.
-    void StartItem() { m_itemFirst.push_back(Checked(m_spans.size())); }
+    // (Inlined: a reader of a large list calls it for every item.)
+    [[gnu::always_inline]] void StartItem() { m_itemFirst.push_back(Checked(m_spans.size())); }
     // Appends a text to the last item.
     void AppendText(std::u16string_view value);
     // The block itself, for readers that write a text straight into its end:
     // they append the characters, then call EndText with where the text
     // started and the characters it is to keep from there.
-    std::u16string& Block() { return m_block; }
+    TextBlock& Block() { return m_block; }
     void EndText(size_t start, size_t length)
     {
         // A text shorter than what was written leaves the rest unused; an
@@ -59,6 +89,29 @@ public:
             start = 0;
         m_spans.push_back(Span{Checked(start), Checked(length)});
         Checked(m_block.size());
+    }
+
+    // For a reader that writes many texts straight into the block: Grow
+    // lengthens the block by `units` characters and answers where they start;
+    // each text written there is added with AddWrittenText (its offset in
+    // the block), the last item's; EndWriting cuts the block to `end`, the
+    // characters from `from` that no text added holds (all but `kept`)
+    // counted as unused. Nothing else may change the table in between.
+    size_t Grow(size_t units)
+    {
+        const size_t from = m_block.size();
+        m_block.resize(from + units);
+        return from;
+    }
+    [[gnu::always_inline]] void AddWrittenText(size_t start, size_t length)
+    {
+        m_spans.push_back(Span{length == 0 ? 0 : Checked(start), Checked(length)});
+    }
+    void EndWriting(size_t from, size_t end, size_t kept)
+    {
+        m_block.resize(end);
+        Checked(end);
+        m_unused += end - from - kept;
     }
 
     void Clear();
@@ -86,10 +139,12 @@ private:
         return static_cast<uint32_t>(value);
     }
     [[noreturn]] static void TooLong();
+    // The characters at the end of the block.
+    void Append(std::u16string_view value);
     // Writes every text again in order into a new block of just their size.
     void Pack();
 
-    std::u16string m_block;
+    TextBlock m_block;
     std::vector<Span> m_spans;
     std::vector<uint32_t> m_itemFirst;
     // Characters of the block no span holds any longer.

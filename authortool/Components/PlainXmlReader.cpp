@@ -2,7 +2,9 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -97,6 +99,49 @@ const char* PlainRunEnd(const char* at, const char* end, char quote)
         ++at;
     }
     return at;
+}
+
+// For a value only checked: the end of a run of bytes taken as they stand
+// and of "&amp;" references (the commonest, every "&" of a Collection's
+// escaping), up to `end`, the value's closing quote. Sixty-four bytes are
+// tested at once, and each "&amp;" among them is passed over in place.
+const char* CheckedRunEnd(const char* at, const char* end, char quote)
+{
+    const auto amp = [end](const char* c) { return end - c >= 5 && std::memcmp(c, "&amp;", 5) == 0; };
+#if defined(__SSE2__)
+    while (end - at >= 64) {
+        // A bit for every byte that ends a run: below 0x20 or from 0x80
+        // (signed, both below 0x20), "&", "<" (no quote comes before `end`).
+        uint64_t stops = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+            const __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
+            const __m128i special =
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+            const auto kept = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(special, printable)));
+            stops |= static_cast<uint64_t>(kept ^ 0xFFFFu) << (16 * i);
+        }
+        size_t next = 64;
+        while (stops != 0) {
+            const auto p = static_cast<size_t>(std::countr_zero(stops));
+            if (!amp(at + p))
+                return at + p;
+            // The reference's other bytes are no stops.
+            next = p + 5;
+            if (next >= 64)
+                break;
+            stops &= ~uint64_t{0} << next;
+            next = 64;
+        }
+        at += next;
+    }
+#endif
+    for (;;) {
+        at = PlainRunEnd(at, end, quote);
+        if (!amp(at))
+            return at;
+        at += 5;
+    }
 }
 
 bool StartsWith(const char* at, const char* end, std::string_view prefix)
@@ -256,57 +301,168 @@ bool PlainXmlReader::SkipText()
     return true;
 }
 
-bool PlainXmlReader::ReadAttributeValue(std::u16string& value)
+bool PlainXmlReader::ReadAttributeValue(std::u16string* value)
 {
-    // At the opening quote.
+    // At the opening quote. The value ends at the next quote of its kind (a
+    // "<" before it is refused below), and takes no more characters than it
+    // has bytes: room for them is made at once.
     const char quote = *m_at++;
     const char* from = m_at;
-    value.clear();
+    const auto* close = static_cast<const char*>(std::memchr(m_at, quote, static_cast<size_t>(m_end - m_at)));
+    if (!close || static_cast<size_t>(close - from) > kLongestValue)
+        return false;
+    // A long value is only checked (and handed over as written).
+    if (static_cast<size_t>(close - from) >= kLongValue) {
+        value->clear();
+        value = nullptr;
+    }
+    char16_t* out = nullptr;
+    if (value) {
+        // Sixteen more for the widened runs, which are stored sixteen at a time.
+        value->resize(static_cast<size_t>(close - from) + 16);
+        out = value->data();
+    }
+    const auto put = [&out](char32_t c) {
+        if (c < 0x10000) {
+            *out++ = static_cast<char16_t>(c);
+            return;
+        }
+        c -= 0x10000;
+        *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    };
     for (;;) {
         // A run of characters taken as they stand.
         const char* run = m_at;
-        m_at = PlainRunEnd(m_at, m_end, quote);
-        if (m_at > run) {
-            const size_t at = value.size();
-            value.resize(at + static_cast<size_t>(m_at - run));
-            char16_t* out = value.data() + at;
-            for (const char* c = run; c < m_at; ++c)
+        m_at = value ? PlainRunEnd(m_at, close, quote) : CheckedRunEnd(m_at, close, quote);
+        if (value) {
+            const char* c = run;
+#if defined(__SSE2__)
+            for (; close - c >= 16 && c < m_at; c += 16, out += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+            }
+            // The last sixteen stored go past the run: back to its end.
+            if (c > m_at) {
+                out -= c - m_at;
+                c = m_at;
+            }
+#endif
+            for (; c < m_at; ++c)
                 *out++ = static_cast<char16_t>(static_cast<uint8_t>(*c));
         }
-        if (m_at == m_end || static_cast<size_t>(m_at - from) > kLongestValue)
-            return false;
         const char c = *m_at;
         char32_t character = 0;
-        if (c == quote) {
+        if (m_at == close) {
             ++m_at;
+            if (value)
+                value->resize(static_cast<size_t>(out - value->data()));
             return true;
         }
         if (c == '<')
             return false;
         if (c == '&') {
-            if (!ReadReference(character))
+            // The commonest reference (every "&" of a Collection's escaping
+            // is written so) is taken at once.
+            if (close - m_at >= 5 && std::memcmp(m_at, "&amp;", 5) == 0) {
+                m_at += 5;
+                if (value)
+                    *out++ = u'&';
+                continue;
+            }
+            if (!ReadReference(character) || m_at > close)
                 return false;
-            AppendUTF16(value, character);
+            if (value)
+                put(character);
             continue;
         }
         switch (ClassOf(c)) {
         case kBlank:
             // A line break or tab written bare is read as a blank; a carriage
             // return and line feed together as one.
-            if (c == '\r' && m_end - m_at >= 2 && m_at[1] == '\n')
+            if (c != ' ' && m_refuseBareLineBreaks)
+                return false;
+            if (c == '\r' && close - m_at >= 2 && m_at[1] == '\n')
                 ++m_at;
             ++m_at;
-            value += u' ';
+            if (value)
+                *out++ = u' ';
             break;
         case kHigh:
-            if (!ReadCharacter(character))
+            if (!ReadCharacter(character) || m_at > close)
                 return false;
-            AppendUTF16(value, character);
+            if (value)
+                put(character);
             break;
         default:
             return false;
         }
     }
+}
+
+std::u16string PlainXmlReader::Value(const Attribute& attribute)
+{
+    if (attribute.decoded)
+        return std::u16string(attribute.value);
+    std::u16string value;
+    value.reserve(attribute.raw.size());
+    ValueCharacters characters(attribute.raw);
+    while (!characters.AtEnd())
+        AppendUTF16(value, characters.Next());
+    return value;
+}
+
+char32_t PlainXmlReader::ValueCharacters::NextReference()
+{
+    // At "&" of a reference the reader checked.
+    // (Bytes the reader did not check never lead past the end: a reference
+    // that does not end reads as the "&" itself.)
+    const char* at = m_at + 1;
+    if (at < m_end && *at == '#') {
+        ++at;
+        const bool hex = at < m_end && *at == 'x';
+        if (hex)
+            ++at;
+        char32_t value = 0;
+        for (; at < m_end && *at != ';'; ++at) {
+            const char d = *at;
+            const int digit = d <= '9' ? d - '0' : d >= 'a' ? d - 'a' + 10 : d - 'A' + 10;
+            value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+        }
+        if (at < m_end) {
+            m_at = at + 1;
+            return value;
+        }
+        ++m_at;
+        return U'&';
+    }
+    static constexpr struct
+    {
+        std::string_view name;
+        char32_t character;
+    } kPredefined[] = {{"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"apos;", '\''}, {"quot;", '"'}};
+    for (const auto& entity : kPredefined) {
+        if (StartsWith(at, m_end, entity.name)) {
+            m_at = at + entity.name.size();
+            return entity.character;
+        }
+    }
+    // Not reached for checked bytes: the "&" itself.
+    ++m_at;
+    return U'&';
+}
+
+char32_t PlainXmlReader::ValueCharacters::NextLong()
+{
+    // The first byte of a UTF-8 sequence the reader checked.
+    const auto first = static_cast<uint8_t>(*m_at);
+    const int length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+    char32_t c = first & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
+    for (int i = 1; i < length && m_at + i < m_end; ++i)
+        c = (c << 6) | (static_cast<uint8_t>(m_at[i]) & 0x3F);
+    m_at += length;
+    return c;
 }
 
 bool PlainXmlReader::ReadStartTag()
@@ -349,10 +505,15 @@ bool PlainXmlReader::ReadStartTag()
         SkipBlanks();
         if (m_at == m_end || (*m_at != '"' && *m_at != '\''))
             return false;
-        if (m_values.size() <= count)
+        if (m_values.size() <= count) {
             m_values.emplace_back();
-        if (!ReadAttributeValue(m_values[count]))
+            m_raw.emplace_back();
+        }
+        // A long value is only checked, and handed over as written.
+        const char* raw = m_at + 1;
+        if (!ReadAttributeValue(&m_values[count]))
             return false;
+        m_raw[count] = std::string_view(raw, static_cast<size_t>(m_at - 1 - raw));
         attributeNames.push_back(name);
         ++count;
     }
@@ -369,7 +530,9 @@ bool PlainXmlReader::ReadStartTag()
     m_attributes.clear();
     for (size_t i = 0; i < count; ++i) {
         widen(attributeNames[i], m_names[i]);
-        m_attributes.push_back(Attribute{m_names[i], m_values[i], &m_values[i]});
+        const bool decoded = m_raw[i].size() < kLongValue;
+        m_attributes.push_back(
+            Attribute{m_names[i], m_values[i], decoded ? &m_values[i] : nullptr, m_raw[i], decoded});
     }
     m_handler->StartElement(m_name, m_attributes);
     return true;

@@ -106,13 +106,26 @@ CString ParameterAttributes::String(const char16_t* name, const CString& def) co
     if (m_map)
         return CString(xmlparser::GetStringAttribute(*m_map, name, def.Str()));
     const components::PlainXmlReader::Attribute* attribute = Find(name);
-    return attribute ? CString(attribute->value) : def;
+    if (!attribute)
+        return def;
+    return attribute->decoded ? CString(attribute->value) : CString(components::PlainXmlReader::Value(*attribute));
+}
+
+bool ParameterAttributes::Has(const char16_t* name) const
+{
+    return m_map ? m_map->find(name) != m_map->end() : Find(name) != nullptr;
+}
+
+const components::PlainXmlReader::Attribute* ParameterAttributes::Undecoded(const char16_t* name) const
+{
+    const components::PlainXmlReader::Attribute* attribute = m_map ? nullptr : Find(name);
+    return attribute && !attribute->decoded ? attribute : nullptr;
 }
 
 void ParameterAttributes::Take(const char16_t* name, CString& into) const
 {
     const components::PlainXmlReader::Attribute* attribute = m_map ? nullptr : Find(name);
-    if (attribute && attribute->text && attribute->text->size() == attribute->value.size()) {
+    if (attribute && attribute->decoded && attribute->text && attribute->text->size() == attribute->value.size()) {
         into = CString(std::move(*attribute->text));
         attribute->text->clear();
         return;
@@ -128,7 +141,7 @@ int ParameterAttributes::Int(const char16_t* name, int def) const
     if (!attribute)
         return def;
     // Read by the general reader's own rule.
-    const xmlparser::Attributes one{{name, std::u16string(attribute->value)}};
+    const xmlparser::Attributes one{{name, components::PlainXmlReader::Value(*attribute)}};
     return xmlparser::GetIntAttribute(one, name, def);
 }
 
@@ -140,7 +153,7 @@ std::vector<std::u16string> ParameterAttributes::Values() const
             values.push_back(value);
     } else {
         for (const components::PlainXmlReader::Attribute& attribute : *m_list)
-            values.emplace_back(attribute.value);
+            values.push_back(components::PlainXmlReader::Value(attribute));
     }
     return values;
 }
@@ -177,7 +190,8 @@ void CUserPropsParser::Start(std::u16string_view name, const ParameterAttributes
         m_currentName = m_currentVariable = attributes.String(u"id", CString());
         m_currentType = attributes.String(u"type", CString());
         m_currentDefaultValue.Empty();
-        attributes.Take(u"defaultValue", m_currentDefaultValue);
+        m_currentDefaultRaw.reset();
+        TakeDefault(attributes);
         m_currentEnumeration.Empty();
         m_currentCategory.Empty();
         m_currentVerbose = 0;
@@ -186,6 +200,7 @@ void CUserPropsParser::Start(std::u16string_view name, const ParameterAttributes
         m_currentName = m_currentVariable = attributes.String(u"id", CString());
         m_currentType = attributes.String(u"returnType", CString());
         m_currentDefaultValue.Empty();
+        m_currentDefaultRaw.reset();
         m_currentEnumeration.Empty();
         m_currentCategory.Empty();
         m_currentVerbose = 0;
@@ -213,7 +228,7 @@ void CUserPropsParser::StartInspectable(const ParameterAttributes& attributes)
     m_currentName = attributes.String(u"name", m_currentName);
     m_currentVariable = attributes.String(u"variable", m_currentVariable);
     m_currentType = attributes.String(u"type", m_currentType);
-    attributes.Take(u"defaultValue", m_currentDefaultValue);
+    TakeDefault(attributes);
     m_currentEnumeration = attributes.String(u"enumeration", m_currentEnumeration);
     m_currentVerbose = attributes.Int(u"verbose", 0);
     m_currentCategory = attributes.String(u"category", m_currentCategory);
@@ -223,6 +238,7 @@ void CUserPropsParser::StartInspectable(const ParameterAttributes& attributes)
     if (type == ValueInfo::kValueTypeUnknown)
         type = ValueInfo::kValueTypeDefault;
     if (!m_currentEnumeration.IsEmpty()) {
+        DecodeDefault();
         type = ValueInfo::kValueTypeList;
         // The choice equal to the default selects; empty choices count.
         const std::vector<CString> choices = SplitAtCommas(m_currentEnumeration, true);
@@ -243,7 +259,7 @@ void CUserPropsParser::StartInspectable(const ParameterAttributes& attributes)
     parameter.m_variable = m_currentVariable;
     parameter.m_category = m_currentCategory;
     parameter.m_verbose = m_currentVerbose;
-    parameter.m_value.FromXMLString(m_currentDefaultValue, type, m_currentListOffset, m_escapedCommas);
+    ReadDefault(parameter.m_value, type);
     // The identifier a stored list wrote is this element's own (never
     // carried to the next); without one, or with a damaged one, the
     // parameter keeps its new identifier.
@@ -270,14 +286,64 @@ void CUserPropsParser::StartCollection(const ParameterAttributes& attributes)
     parameter.m_variable = m_currentVariable;
     parameter.m_category = m_currentCategory;
     parameter.m_verbose = m_currentVerbose;
-    parameter.m_value.FromXMLString(m_currentDefaultValue, ValueInfo::kValueTypeCollection, m_currentListOffset,
-                                    m_escapedCommas);
+    ReadDefault(parameter.m_value, ValueInfo::kValueTypeCollection);
     m_targetProps->m_params.Push(std::move(parameter));
+}
+
+void CUserPropsParser::TakeDefault(const ParameterAttributes& attributes)
+{
+    if (const components::PlainXmlReader::Attribute* raw = attributes.Undecoded(u"defaultValue")) {
+        m_currentDefaultValue.Empty();
+        m_currentDefaultRaw = raw->raw;
+        return;
+    }
+    // A default the element does not give stays as it was.
+    if (attributes.Has(u"defaultValue")) {
+        attributes.Take(u"defaultValue", m_currentDefaultValue);
+        m_currentDefaultRaw.reset();
+    }
+}
+
+void CUserPropsParser::DecodeDefault()
+{
+    if (!m_currentDefaultRaw)
+        return;
+    components::PlainXmlReader::Attribute attribute;
+    attribute.raw = *m_currentDefaultRaw;
+    attribute.decoded = false;
+    m_currentDefaultValue = CString(components::PlainXmlReader::Value(attribute));
+    m_currentDefaultRaw.reset();
+}
+
+void CUserPropsParser::ReadDefault(ValueInfo& value, ValueInfo::ValueType type)
+{
+    // A long Collection text is read from its bytes in one pass.
+    if (type == ValueInfo::kValueTypeCollection && m_currentDefaultRaw) {
+        value.FromXMLCollection(*m_currentDefaultRaw, m_currentListOffset, m_escapedCommas);
+        return;
+    }
+    DecodeDefault();
+    value.FromXMLString(m_currentDefaultValue, type, m_currentListOffset, m_escapedCommas);
 }
 
 bool ReadPropertiesXml(const std::string& utf8, bool escapedCommas, PropertiesReader reader, CUserProps& into,
                        CString* error, bool* quickRead)
 {
+    if (quickRead)
+        *quickRead = false;
+    // Read as it stands by the quick reader when no attribute value holds a
+    // bare line break or tab (the text below would then be the same).
+    if (reader == PropertiesReader::kQuickFirst) {
+        CUserPropsParser parser(&into, escapedCommas);
+        components::PlainXmlReader quick;
+        quick.RefuseBareLineBreaks(true);
+        if (quick.Read(u"properties", utf8, parser)) {
+            if (quickRead)
+                *quickRead = true;
+            return true;
+        }
+        into.m_params.Clear();
+    }
     // Lists written before line breaks went out as references hold them
     // bare: kept as written, not as blanks.
     std::string kept;
@@ -285,8 +351,6 @@ bool ReadPropertiesXml(const std::string& utf8, bool escapedCommas, PropertiesRe
     if (rewrite)
         kept = KeepLineBreaksInAttributes(utf8);
     const std::string& text = rewrite ? kept : utf8;
-    if (quickRead)
-        *quickRead = false;
     if (reader == PropertiesReader::kQuickFirst) {
         CUserPropsParser parser(&into, escapedCommas);
         components::PlainXmlReader quick;

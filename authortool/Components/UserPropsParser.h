@@ -11,11 +11,13 @@
 // parameter. Everything else is passed over.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Components/PlainXmlReader.h"
+#include "Components/ValueInfo.h"
 #include "Utility/XmlParsing.h"
 #include "mivrel/String.h"
 
@@ -38,6 +40,10 @@ public:
     // number), as xmlparser::GetIntAttribute reads it.
     int Int(const char16_t* name, int def) const;
     std::vector<std::u16string> Values() const;
+    bool Has(const char16_t* name) const;
+    // The quick reader's attribute of that name when it left the value as
+    // written (a long one), else null.
+    const components::PlainXmlReader::Attribute* Undecoded(const char16_t* name) const;
 
 private:
     const components::PlainXmlReader::Attribute* Find(std::u16string_view name) const;
@@ -61,6 +67,12 @@ private:
     void Start(std::u16string_view name, const ParameterAttributes& attributes);
     void StartInspectable(const ParameterAttributes& attributes);
     void StartCollection(const ParameterAttributes& attributes);
+    // The default value an element gives, if any (a long one as written).
+    void TakeDefault(const ParameterAttributes& attributes);
+    // The default value as text, when it was taken as written.
+    void DecodeDefault();
+    // The default value read into `value` as a value of the type.
+    void ReadDefault(ValueInfo& value, ValueInfo::ValueType type);
     // Whether the target list holds a parameter of the variable.
     bool HoldsVariable(const CString& variable) const;
 
@@ -72,6 +84,9 @@ private:
     CString m_currentVariable;
     CString m_currentType;
     CString m_currentDefaultValue;
+    // The bytes of a long default value as written, in the text the quick
+    // reader reads (its value is then these bytes, not the text above).
+    std::optional<std::string_view> m_currentDefaultRaw;
     CString m_currentEnumeration;
     CString m_currentCategory;
     int m_currentVerbose = 0;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,10 @@ public:
     bool ExportXML(CString& xml, bool encode);
     // Fills the value from text of the type; `index` becomes its index.
     void FromXMLString(const CString& text, ValueType type, int index, bool decodeComma);
+    // As FromXMLString of a Collection, from the bytes of the XML attribute
+    // value that holds the text, as written and checked by
+    // components::PlainXmlReader (in one pass, for long texts).
+    void FromXMLCollection(std::string_view raw, int index, bool decodeComma);
 
     // ----- ExternalInterface XML (ValueInfoExternal.cpp): what live-preview
     // and custom panel movies are sent, and the values they send back.

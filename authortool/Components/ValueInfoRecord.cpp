@@ -76,21 +76,25 @@ void WriteItemText(CArchive& ar, std::u16string_view text)
 // An archive text (either of its forms, as `ar >> CString` reads them)
 // appended to the table's block as a text of its last item. A damaged
 // length costs no more memory than the data there: the characters are read
-// in slices.
-void ReadItemText(CArchive& ar, components::ItemTextTable& table)
+// in slices. The text is written at `w` of the block, which moves past it;
+// the block is lengthened in steps (ItemTextTable::Grow), its end kept at
+// `limit`.
+void ReadItemText(CArchive& ar, components::ItemTextTable& table, size_t& w, size_t& limit)
 {
     constexpr size_t kSlice = 32 * 1024;
+    constexpr size_t kStep = 8192;
     bool wide = false;
     const size_t length = ar.ReadStringLength(wide);
-    std::u16string& block = table.Block();
-    const size_t start = block.size();
+    const size_t start = w;
     size_t remaining = length;
     uint8_t narrow[1024];
     while (remaining > 0) {
         const size_t units = std::min(remaining, wide ? kSlice : sizeof narrow);
-        const size_t at = block.size();
-        block.resize(at + units);
-        char16_t* out = block.data() + at;
+        if (limit - w < units) {
+            const size_t more = std::max(kStep, units - (limit - w));
+            limit = table.Grow(more) + more;
+        }
+        char16_t* out = table.Block().data() + w;
         if (!wide) {
             // The 8-bit form is taken as Latin-1.
             ar.ReadExact(narrow, units);
@@ -106,8 +110,9 @@ void ReadItemText(CArchive& ar, components::ItemTextTable& table)
             }
         }
         remaining -= units;
+        w += units;
     }
-    table.EndText(start, length);
+    table.AddWrittenText(start, length);
 }
 
 } // namespace
@@ -287,11 +292,16 @@ void ValueInfo::Serialize(CArchive& ar)
                         std::min(texts * 16, kAhead * 16));
         // The schemas that hold Collections keep their texts in UTF-16.
         static_assert(m_UnicodeKSAVersion <= 4);
+        const size_t from = m_items.Block().size();
+        size_t w = from;
+        size_t limit = from;
         for (int i = 0; i < items; ++i) {
             m_items.StartItem();
             for (int j = 0; j < attributes; ++j)
-                ReadItemText(ar, m_items);
+                ReadItemText(ar, m_items, w, limit);
         }
+        // Every character written is a text's.
+        m_items.EndWriting(from, w, w - from);
     }
     if (s >= 8) {
         uint32_t size = 0;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Components/CommaText_p.h"
+#include "Components/PlainXmlReader.h"
 #include "Components/ValueInfo.h"
 #include "revozodod/NumberText.h"
 #include "revozodod/UTF.h"
@@ -310,6 +311,34 @@ size_t PlainBlock(const char16_t* from, size_t skip, bool comma, char* to)
 #endif
 }
 
+#if defined(__SSE2__)
+// Sixteen characters at a time, for the quick loop of the UTF-8 writer: a
+// bit for each of them, from the first, that is one PlainBlock keeps; their
+// low bytes in `bytes` (whatever is kept).
+constexpr size_t kWide = 16;
+
+unsigned PlainWide(const char16_t* from, bool comma, __m128i& bytes)
+{
+    // Packed with unsigned saturation, a character from U+0100 is 0xFF and
+    // one from U+8000 is 0: a byte from 0x20 to 0x7E is such a character
+    // and no other.
+    bytes = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8)));
+    // Signed: the bytes from 0x80 are below 0x20 too.
+    const __m128i printable = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)),
+                                               _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)));
+    __m128i reserved = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')));
+    reserved = _mm_or_si128(reserved, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')));
+    reserved = _mm_or_si128(reserved, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+    reserved = _mm_or_si128(reserved, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')));
+    if (comma)
+        reserved = _mm_or_si128(reserved, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(reserved, printable)));
+}
+#else
+constexpr size_t kWide = 16;
+#endif
+
 // A replacement as bytes, with room to be copied whole.
 struct Narrow
 {
@@ -381,12 +410,16 @@ public:
                  const std::array<bool, 0xA0>& plain, bool encoded, bool blocks,
                  const std::array<Narrow, 0xA0>& narrowTable)
     {
-        // No replacement is longer than this.
-        constexpr size_t kLongest = 16;
         const size_t size = text.size();
-        Room(size * kLongest);
+        // Sixteen bytes of room beyond the longest text: the quick loop
+        // stores sixteen at a time.
+        Room(size * kLongest + kWide);
         char* to = m_out.data() + m_used;
         size_t i = 0;
+        // 7-bit text, which is nearly all of it, goes through the quick loop
+        // (up to the first other character); the rest goes one by one.
+        if (blocks && m_held.empty())
+            i = Quick(text, encoded, narrowTable, to);
         while (i < size) {
             // One character by the table after each block (or all of a
             // text too short for one).
@@ -441,6 +474,128 @@ public:
         m_used = static_cast<size_t>(to - m_out.data());
     }
 
+    // A Collection's item texts, each after ", " (the attributes an item
+    // holds no text for leave theirs empty), escaped as Escaped does them:
+    // room is made once an item, and its 7-bit texts go through the quick
+    // loop alone. Only for tables that PlainBlock agrees with.
+    void Items(const components::ItemTextTable& items, int attributes, const std::array<std::u16string, 0xA0>& table,
+               const std::array<bool, 0xA0>& plain, bool encoded, const std::array<Narrow, 0xA0>& narrowTable)
+    {
+        Release();
+        const int count = items.Count();
+        const size_t separators = 2 * static_cast<size_t>(std::max(attributes, 0));
+        for (int i = 0; i < count; ++i) {
+            const int texts = std::min(items.TextCount(i), attributes);
+            size_t units = 0;
+            for (int j = 0; j < texts; ++j)
+                units += items.Text(i, j).size();
+            Room(units * kLongest + separators + kWide);
+            char* to = m_out.data() + m_used;
+            for (int j = 0; j < attributes; ++j) {
+                *to++ = ',';
+                *to++ = ' ';
+                if (j >= texts)
+                    continue;
+                const std::u16string_view text = items.Text(i, j);
+                const size_t done = Quick(text, encoded, narrowTable, to);
+                if (done == text.size())
+                    continue;
+                // From its first character from U+0080, one by one; what is
+                // held is written before the next 7-bit character.
+                m_used = static_cast<size_t>(to - m_out.data());
+                Escaped(text.substr(done), table, plain, encoded, true, narrowTable);
+                Release();
+                Room(units * kLongest + separators + kWide);
+                to = m_out.data() + m_used;
+            }
+            m_used = static_cast<size_t>(to - m_out.data());
+        }
+    }
+
+    // The characters from the first of the text up to the first from
+    // U+0080 (or to its end), escaped as Escaped does them, written at `to`
+    // (which it moves on): sixteen at a time while they are plain, the
+    // others by their replacement bytes. Answers where it stopped.
+    static size_t Quick(std::u16string_view text, bool encoded, const std::array<Narrow, 0xA0>& narrowTable,
+                        char*& to)
+    {
+        const char16_t* const data = text.data();
+        const size_t size = text.size();
+        size_t i = 0;
+        char* at = to;
+        // A text shorter than sixteen goes one by one.
+        while (i < size) {
+#if defined(__SSE2__)
+            if (size < kWide) {
+                if (!QuickOne(data, size, i, encoded, narrowTable, at))
+                    break;
+                continue;
+            }
+            const size_t kept = PlainFrom(data, size, i, encoded, at);
+            at += kept;
+            i += kept;
+            if (i == size)
+                break;
+            if (kept == kWide)
+                continue;
+#endif
+            if (!QuickOne(data, size, i, encoded, narrowTable, at))
+                break;
+        }
+        to = at;
+        return i;
+    }
+
+#if defined(__SSE2__)
+    // How many characters from `i` PlainWide keeps, at most sixteen and no
+    // more than the text holds, written to `at` (sixteen bytes), for a text
+    // of sixteen or more: near its end, it is read from its last sixteen.
+    static size_t PlainFrom(const char16_t* data, size_t size, size_t i, bool encoded, char* at)
+    {
+        __m128i bytes;
+        if (size - i >= kWide) {
+            const unsigned plain = PlainWide(data + i, encoded, bytes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+            return static_cast<size_t>(std::countr_one(plain));
+        }
+        // The last sixteen, of which `skip` (1 to 15) are done: their bytes
+        // moved down by as many in two halves (a copy through memory at an
+        // offset would wait for the store before it).
+        const size_t skip = i - (size - kWide);
+        const unsigned plain = PlainWide(data + size - kWide, encoded, bytes) >> skip;
+        auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(bytes));
+        auto high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
+        if (skip >= 8) {
+            low = high >> (8 * (skip - 8));
+            high = 0;
+        } else {
+            low = (low >> (8 * skip)) | (high << (64 - 8 * skip));
+            high >>= 8 * skip;
+        }
+        std::memcpy(at, &low, sizeof low);
+        std::memcpy(at + sizeof low, &high, sizeof high);
+        return static_cast<size_t>(std::countr_one(plain));
+    }
+#endif
+
+    // One character below U+0080 by its replacement (or dropped), moving
+    // `i` and `at` on; false, with neither moved, for one from U+0080.
+    static bool QuickOne(const char16_t* data, size_t size, size_t& i, bool encoded,
+                         const std::array<Narrow, 0xA0>& narrowTable, char*& at)
+    {
+        const char16_t c = data[i];
+        if (c >= 0x80)
+            return false;
+        ++i;
+        // Encoding drops a carriage return before a line feed.
+        if (encoded && c == u'\r' && i < size && data[i] == u'\n')
+            return true;
+        const Narrow& narrow = narrowTable[c];
+        std::memcpy(at, narrow.bytes, sizeof narrow.bytes);
+        at += narrow.length;
+        return true;
+    }
+
     // ", ".
     void Separator()
     {
@@ -458,13 +613,16 @@ public:
     }
 
 private:
+    // No replacement is longer than this.
+    static constexpr size_t kLongest = 16;
+
     // Room for `more` bytes after those in use (the string is cut to them at
-    // the end); it grows by at least 64 KB, so that it is seldom resized,
+    // the end); it grows by at least 16 KB, so that it is seldom resized,
     // and by little more than asked, so that little is filled twice.
     void Room(size_t more)
     {
         if (m_used + more > m_out.size())
-            m_out.resize(m_used + std::max<size_t>(more, 64 * 1024));
+            m_out.resize(m_used + std::max<size_t>(more, 16 * 1024));
     }
 
     void Release()
@@ -517,6 +675,27 @@ public:
             m_out.Append(u", ");
     }
     void Number(int value) { Piece(Decimal(value).Str()); }
+    // The item texts, each after ", ", as Separator and Item write them.
+    void Items(const components::ItemTextTable& items, int attributes, bool encode)
+    {
+        const Replacements& tables = Tables();
+        if constexpr (std::is_same_v<Out, Utf8Out>) {
+            if (encode ? tables.blocksEncoded : tables.blocksEscaped) {
+                m_out.Items(items, attributes, encode ? tables.encoded : tables.escaped,
+                            encode ? tables.plainEncoded : tables.plainEscaped, encode,
+                            encode ? tables.encodedNarrow : tables.escapedNarrow);
+                return;
+            }
+        }
+        for (int i = 0; i < items.Count(); ++i) {
+            const int texts = items.TextCount(i);
+            for (int j = 0; j < attributes; ++j) {
+                Separator();
+                if (j < texts)
+                    Item(items.Text(i, j), encode);
+            }
+        }
+    }
 
 private:
     struct Replacements
@@ -621,14 +800,7 @@ void WriteCollectionText(const ValueInfo& value, bool encode, Out& out)
     writer.Separator();
     const ValueInfo::ItemArray& items = value.m_items;
     writer.Number(items.Count());
-    for (int i = 0; i < items.Count(); ++i) {
-        const int texts = items.TextCount(i);
-        for (int j = 0; j < value.m_itemAttributes.m_count; ++j) {
-            writer.Separator();
-            if (j < texts)
-                writer.Item(items.Text(i, j), encode);
-        }
-    }
+    writer.Items(items, value.m_itemAttributes.m_count, encode);
 }
 
 // A count or type number of a Collection text: a decimal number (blanks
@@ -707,7 +879,7 @@ public:
     // The next piece as a text of the table's last item.
     void NextInto(components::ItemTextTable& table)
     {
-        std::u16string& block = table.Block();
+        components::TextBlock& block = table.Block();
         const size_t start = block.size();
         Take(block);
         // Trimmed as CString::Trim does (a piece that ends in a character
@@ -720,9 +892,10 @@ public:
         while (end > first && blank(block[end - 1]))
             --end;
         if (first < end && (block[first] >= 0x80 || block[end - 1] >= 0x80)) {
-            CString piece(std::u16string_view(block).substr(first, end - first));
+            CString piece(std::u16string_view(block.data() + first, end - first));
             piece.Trim();
-            block.replace(first, end - first, piece.Str());
+            // (No longer than what it was made of.)
+            std::copy(piece.Str().begin(), piece.Str().end(), block.begin() + static_cast<std::ptrdiff_t>(first));
             end = first + static_cast<size_t>(piece.GetLength());
         }
         if (first > start)
@@ -736,7 +909,8 @@ private:
     // `out`, in one pass. Unescaped, a "&" (written as it stands, or as
     // "&amp;") followed by "#2C" makes an encoded comma: no entity gives "#",
     // "2" or "C", so those come as they stand.
-    void Take(std::u16string& out)
+    template <class Out>
+    void Take(Out& out)
     {
         if (!m_more)
             return;
@@ -748,7 +922,8 @@ private:
             ++m_from;
         size_t run = m_from;
         for (size_t at = FindCommaOrAmpersand(m_text, m_from);; at = FindCommaOrAmpersand(m_text, run)) {
-            out.append(m_text.substr(run, at - run));
+            const std::u16string_view taken = m_text.substr(run, at - run);
+            out.insert(out.end(), taken.begin(), taken.end());
             if (at == size || m_text[at] == u',') {
                 m_more = at != size;
                 m_from = at + 1;
@@ -771,7 +946,7 @@ private:
                 character = u',';
                 run += comma.size();
             }
-            out += character;
+            out.push_back(character);
         }
     }
 
@@ -802,6 +977,323 @@ private:
     bool m_more;
     bool m_decodeComma;
 };
+
+// The pieces of a Collection text as PieceReader gives them, read from the
+// bytes of the attribute value that holds it, as written (bytes the quick
+// XML reader checked): each character of the value, as the general parser
+// would give it, goes through PieceReader's steps in the same pass, and no
+// text of the whole value is made.
+class RawPieceReader
+{
+public:
+    RawPieceReader(std::string_view raw, bool decodeComma)
+        : m_characters(raw), m_more(!raw.empty()), m_decodeComma(decodeComma)
+    {
+    }
+
+    bool More() const { return m_more; }
+    // Bytes left (each character takes at least one).
+    size_t Left() const { return static_cast<size_t>(m_characters.End() - m_characters.At()); }
+    size_t MostLeft() const { return m_more ? Left() + 1 : 0; }
+
+    // What Take wrote, and whether it reached the end of the piece.
+    struct Taken
+    {
+        size_t written;
+        bool done;
+    };
+
+    // The next piece written at `to`, up to `limit` (more than 48 ahead of
+    // `to`); a piece that needs more room ends early (not done), and the
+    // next Take with `more` goes on with it from there.
+    // (Inlined into its callers: it runs for every piece of a long list.)
+    [[gnu::always_inline]] Taken Take(char16_t* to, const char16_t* limit, bool more = false)
+    {
+        if (!m_more)
+            return {0, true};
+        char16_t* w = to;
+        const char* at = m_characters.At();
+        const char* const end = m_characters.End();
+        // Blanks before the piece are blanks after its unescaping too: the
+        // trimming that follows would take them off.
+        if (!more) {
+            // (A space, tab, line feed or carriage return, tested at once.)
+            constexpr uint64_t kBlanks = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r';
+            while (at < end && static_cast<unsigned char>(*at) <= ' ' &&
+                   (kBlanks >> static_cast<unsigned char>(*at) & 1) != 0)
+                ++at;
+        }
+        // A round writes at most 16 characters of a block, 15 of a last run
+        // and 2 of one character.
+        constexpr ptrdiff_t kRound = 48;
+        for (;;) {
+            // A run of bytes that stand for themselves through both readings:
+            // 7-bit printable ones other than "&" and "," (the checked bytes
+            // hold no "<" and no quote of the value's kind).
+            if (limit - w < kRound) {
+                m_characters.Seek(at);
+                return {static_cast<size_t>(w - to), false};
+            }
+            // Whether the block loop stopped at a byte that ends the run.
+            bool stopped = false;
+#if defined(__SSE2__)
+            while (end - at >= 16 && limit - w >= kRound) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+                const __m128i special =
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+                const __m128i kept = _mm_andnot_si128(special, _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+                const auto mask = static_cast<unsigned>(_mm_movemask_epi8(kept));
+                const auto plain = static_cast<size_t>(std::countr_one(mask));
+                at += plain;
+                w += plain;
+                if (plain < 16) {
+                    stopped = true;
+                    break;
+                }
+            }
+#endif
+            if (!stopped) {
+                const auto plain = [&at, end] { return at < end && *at > 0x1F && *at != '&' && *at != ','; };
+                while (plain() && limit - w >= kRound)
+                    *w++ = static_cast<char16_t>(*at++);
+                // Out of room: the top of the loop ends the round.
+                if (plain())
+                    continue;
+            }
+            if (at == end) {
+                m_characters.Seek(at);
+                m_more = false;
+                return {static_cast<size_t>(w - to), true};
+            }
+            if (*at == ',') {
+                m_characters.Seek(at + 1);
+                return {static_cast<size_t>(w - to), true};
+            }
+            char32_t c = 0;
+            // An encoded comma as the properties XML holds it (its "&" and
+            // the "&" of that escaped once more for the attribute), taken at
+            // once: what Entity makes of it.
+            if (m_decodeComma && end - at >= 12 && std::memcmp(at, "&amp;amp;#2C", 12) == 0) {
+                *w++ = u',';
+                at += 12;
+                continue;
+            }
+            if (end - at >= 5 && at[0] == '&' && at[1] == 'a' && at[2] == 'm' && at[3] == 'p' && at[4] == ';') {
+                // The "&" of an entity of the Collection's, as it is written.
+                m_characters.Seek(at + 5);
+                c = Entity();
+            } else {
+                m_characters.Seek(at);
+                c = m_characters.Next();
+                // A comma written as a reference separates too.
+                if (c == U',')
+                    return {static_cast<size_t>(w - to), true};
+                if (c == U'&')
+                    c = Entity();
+            }
+            if (c < 0x10000) {
+                *w++ = static_cast<char16_t>(c);
+            } else {
+                c -= 0x10000;
+                *w++ = static_cast<char16_t>(0xD800 + (c >> 10));
+                *w++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            }
+            at = m_characters.At();
+        }
+    }
+
+    CString Next()
+    {
+        std::u16string piece;
+        bool more = false;
+        for (;;) {
+            const size_t at = piece.size();
+            piece.resize(at + 256);
+            const Taken taken = Take(piece.data() + at, piece.data() + piece.size(), more);
+            piece.resize(at + taken.written);
+            if (taken.done)
+                break;
+            more = true;
+        }
+        CString out(std::move(piece));
+        out.Trim();
+        return out;
+    }
+
+    // The next piece as a text of the table's last item, written straight
+    // into the block at `w`, which moves past what it wrote; the block is
+    // lengthened in steps, its end kept at `limit`. Answers the characters
+    // the text keeps.
+    size_t NextInto(components::ItemTextTable& table, size_t& w, size_t& limit)
+    {
+        // Steps of 8 K characters: what is never written is never filled.
+        constexpr size_t kStep = 8192;
+        const size_t start = w;
+        for (bool more = false;; more = true) {
+            char16_t* const block = table.Block().data();
+            const Taken taken = Take(block + w, block + limit, more);
+            w += taken.written;
+            if (taken.done)
+                break;
+            limit = table.Grow(kStep) + kStep;
+        }
+        char16_t* const block = table.Block().data();
+        size_t end = w;
+        // Trimmed as CString::Trim does (a piece that ends in a character
+        // from U+0080 goes through CString::Trim itself).
+        size_t first = start;
+        while (first < end && IsAsciiBlank(block[first]))
+            ++first;
+        while (end > first && IsAsciiBlank(block[end - 1]))
+            --end;
+        if (first < end && (block[first] >= 0x80 || block[end - 1] >= 0x80)) {
+            CString piece(std::u16string_view(block + first, end - first));
+            piece.Trim();
+            std::copy(piece.Str().begin(), piece.Str().end(), block + first);
+            end = first + static_cast<size_t>(piece.GetLength());
+        }
+        table.AddWrittenText(first, end - first);
+        return end - first;
+    }
+
+private:
+    // After a "&" of the value's text: what PieceReader makes of it and the
+    // characters after it, which are read as far as they are used.
+    char16_t Entity()
+    {
+        // As many as the longest entity and an encoded comma after it take.
+        constexpr size_t kAhead = 7;
+        char32_t ahead[kAhead];
+        const char* after[kAhead];
+        const char* const from = m_characters.At();
+        size_t read = 0;
+        // Bytes with no "&" among them are read as they stand: a byte that is
+        // not a character of its own (a blank written bare, a byte of a longer
+        // character) is none of the entities' characters either, nor what the
+        // parser makes of it.
+        const size_t bytes = std::min(kAhead, Left());
+        if (std::find(from, from + bytes, '&') == from + bytes)
+            return EntityAsWritten(from, bytes);
+        for (; read < kAhead && !m_characters.AtEnd(); ++read) {
+            ahead[read] = m_characters.Next();
+            after[read] = m_characters.At();
+        }
+        const auto fits = [&](std::u16string_view text, size_t at) {
+            if (at + text.size() > read)
+                return false;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (ahead[at + i] != text[i])
+                    return false;
+            }
+            return true;
+        };
+        // An entity of the Collection's escaping, else the "&" itself (no
+        // entity begins another, so the first that fits is the one).
+        char16_t character = u'&';
+        size_t used = 0;
+        for (const auto& [entity, stands] : CollectionEntities()) {
+            if (read > 0 && ahead[0] == entity[1] && fits(entity.substr(1), 0)) {
+                character = stands;
+                used = entity.size() - 1;
+                break;
+            }
+        }
+        const std::u16string_view comma = std::u16string_view(readCommaFromXML).substr(1);
+        if (character == u'&' && m_decodeComma && fits(comma, used)) {
+            character = u',';
+            used += comma.size();
+        }
+        m_characters.Seek(used ? after[used - 1] : from);
+        return character;
+    }
+
+    // The same for `bytes` bytes after the "&" with no "&" among them, which
+    // are compared as they stand.
+    char16_t EntityAsWritten(const char* from, size_t bytes)
+    {
+        // The entities after their "&" as bytes (all 7-bit).
+        struct Bytes
+        {
+            char text[8] = {};
+            size_t length = 0;
+            char16_t character = 0;
+            operator std::string_view() const { return std::string_view(text, length); }
+        };
+        static constexpr auto kEntities = [] {
+            std::array<Bytes, std::size(kCollectionEntities)> made{};
+            for (size_t i = 0; i < made.size(); ++i) {
+                const std::u16string_view entity(kCollectionEntities[i].entity);
+                for (size_t j = 1; j < entity.size(); ++j)
+                    made[i].text[made[i].length++] = static_cast<char>(entity[j]);
+                made[i].character = kCollectionEntities[i].character;
+            }
+            return made;
+        }();
+        static const Bytes kCommaBytes = [] {
+            Bytes made{};
+            for (const char16_t c : std::u16string_view(readCommaFromXML).substr(1))
+                made.text[made.length++] = static_cast<char>(c);
+            return made;
+        }();
+        // (Compared byte by byte: the texts are a few bytes long.)
+        const auto fits = [&](std::string_view text, size_t at) {
+            if (at + text.size() > bytes)
+                return false;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (from[at + i] != text[i])
+                    return false;
+            }
+            return true;
+        };
+        char16_t character = u'&';
+        size_t used = 0;
+        for (const Bytes& entity : kEntities) {
+            if (bytes > 0 && *from == entity.text[0] && fits(entity, 0)) {
+                character = entity.character;
+                used = entity.length;
+                break;
+            }
+        }
+        if (character == u'&' && m_decodeComma && fits(kCommaBytes, used)) {
+            character = u',';
+            used += kCommaBytes.length;
+        }
+        m_characters.Seek(from + used);
+        return character;
+    }
+
+    components::PlainXmlReader::ValueCharacters m_characters;
+    bool m_more;
+    bool m_decodeComma;
+};
+
+// The head of a Collection text from a reader of its pieces: class, item
+// class, identifier and the attributes; answers the attributes read.
+template <class Reader>
+int ReadCollectionHead(ValueInfo& value, Reader& queue)
+{
+    value.m_collectionClass = queue.Next();
+    value.m_collectionItem = queue.Next();
+    value.m_identifier = queue.Next();
+    // The count is taken off the queue before the pieces left are counted.
+    // A count the text cannot hold is cut to what it holds: an entry is
+    // read while a piece is left (one that ends early is kept, its
+    // missing pieces read as empty).
+    const int statedAttributes = ReadCollectionNumber(queue.Next());
+    int attributes = 0;
+    for (; attributes < statedAttributes && queue.More(); ++attributes) {
+        ValueInfo::SubValue attribute;
+        attribute.name = queue.Next();
+        attribute.type = static_cast<ValueInfo::ValueType>(ReadCollectionNumber(queue.Next()));
+        attribute.value = queue.Next();
+        attribute.enumeration = queue.Next();
+        attribute.enumeration.Replace(u'|', u',');
+        value.m_itemAttributes.Push(std::move(attribute));
+    }
+    return attributes;
+}
 
 } // namespace
 
@@ -930,6 +1422,36 @@ bool ValueInfo::ExportXML(CString& xml, bool encode)
     return true;
 }
 
+void ValueInfo::FromXMLCollection(std::string_view raw, int index, bool decodeComma)
+{
+    m_valueType = kValueTypeCollection;
+    m_listIndex = index;
+    if (raw.empty())
+        return;
+    RawPieceReader queue(raw, decodeComma);
+    const int attributes = ReadCollectionHead(*this, queue);
+    const int stated = ReadCollectionNumber(queue.Next());
+    // An item is its attributes' texts: without attributes there are none
+    // to read.
+    const int most = attributes > 0 ? BoundedCount(stated, queue.MostLeft(), attributes) : 0;
+    if (most == 0)
+        return;
+    // No more characters than bytes are left: room for them is reserved,
+    // and the texts are written straight into the block.
+    m_items.Reserve(static_cast<size_t>(most), static_cast<size_t>(most) * static_cast<size_t>(attributes),
+                    queue.Left() + kWide);
+    const size_t from = m_items.Block().size();
+    size_t w = from;
+    size_t limit = from;
+    size_t kept = 0;
+    for (int i = 0; i < most && queue.More(); ++i) {
+        m_items.StartItem();
+        for (int j = 0; j < attributes; ++j)
+            kept += queue.NextInto(m_items, w, limit);
+    }
+    m_items.EndWriting(from, w, kept);
+}
+
 void ValueInfo::FromXMLString(const CString& textIn, ValueType type, int index, bool decodeComma)
 {
     if (type == kValueTypeCollection) {
@@ -950,24 +1472,7 @@ void ValueInfo::FromXMLString(const CString& textIn, ValueType type, int index, 
         const std::u16string copy = own ? textIn.Str() : std::u16string();
         const std::u16string_view text = own ? std::u16string_view(copy) : textIn.View();
         PieceReader queue(text, decodeComma);
-        m_collectionClass = queue.Next();
-        m_collectionItem = queue.Next();
-        m_identifier = queue.Next();
-        // The count is taken off the queue before the pieces left are counted.
-        // A count the text cannot hold is cut to what it holds: an entry is
-        // read while a piece is left (one that ends early is kept, its
-        // missing pieces read as empty).
-        const int statedAttributes = ReadCollectionNumber(queue.Next());
-        int attributes = 0;
-        for (; attributes < statedAttributes && queue.More(); ++attributes) {
-            SubValue attribute;
-            attribute.name = queue.Next();
-            attribute.type = static_cast<ValueType>(ReadCollectionNumber(queue.Next()));
-            attribute.value = queue.Next();
-            attribute.enumeration = queue.Next();
-            attribute.enumeration.Replace(u'|', u',');
-            m_itemAttributes.Push(std::move(attribute));
-        }
+        const int attributes = ReadCollectionHead(*this, queue);
         const int stated = ReadCollectionNumber(queue.Next());
         // An item is its attributes' texts: without attributes there are
         // none to read.

@@ -90,9 +90,10 @@ TEST(ItemTextTable, AReaderWritesStraightIntoTheBlock)
 {
     ItemTextTable table;
     table.StartItem();
-    std::u16string& block = table.Block();
+    components::TextBlock& block = table.Block();
     const size_t start = block.size();
-    block += u"kept, not this";
+    const std::u16string_view written = u"kept, not this";
+    block.insert(block.end(), written.begin(), written.end());
     table.EndText(start, 4);
     table.AppendText(u"next");
     EXPECT_EQ(table.Text(0, 0), u"kept");

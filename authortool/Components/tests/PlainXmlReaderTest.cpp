@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Components/UserProps.h"
 #include "Components/UserPropsParser.h"
+#include "Components/ValueInfo.h"
 
 namespace plainxmlreadertest {
 
@@ -178,6 +180,164 @@ TEST(PlainXmlReader, ValuesAreNormalisedAsXmlSays)
     for (int i = 0; i < 300; ++i)
         nested += "<e>";
     EXPECT_FALSE(reader.Read(u"root", nested, deep));
+}
+
+// Pieces of attribute values the quick reader takes: references that give
+// the Collection's entities, commas and blanks, and the characters around
+// them, written as they stand or as references of either kind.
+const char* const kFragments[] = {
+    "a", "Z", " ", "\t", "\n", "\r\n", "\r", ",", "&#44;", "&#x2C;", "&amp;", "&amp;amp;", "&#38;", "&#x26;", "#2C",
+    "&amp;#2C", "&amp;amp;#2C", "&#35;2C", "&quot;", "&amp;quot;", "&lt;", "&amp;lt;", "&gt;", "&#39;", "&amp;#39;",
+    "&apos;", "&amp;apos;", "&#10;", "&amp;#10;", "&amp;#13;", "&amp;#9;", "&#x9;", "&#13;", "|", "1", "7", "'",
+    "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "&#x1F600;", "&#xA0;", "\xc2\xa0", "&#x2003;", "&amp;&#97;mp;",
+    "&#x7F;", "\x7f", "0123456789abcdefghij", "&amp;a", "&amp;#2", "&amp;#2C&amp;#2C", "&amp;am", "&#38;amp;#2C",
+    // An entity's name after something else than "&".
+    "amp;", "amp;#2C", "quot;", "#2C",
+    // Encoded commas as the properties XML holds them, and near misses.
+    "&amp;amp;#2C&amp;amp;#2C", "&amp;amp;#2c", "&amp;amp;#2C,", "&amp;amp;#2C ", "&amp;amp;#",
+    "&amp;amp;&amp;#2C"};
+
+std::string RandomValue(std::mt19937& random, size_t fragments)
+{
+    std::uniform_int_distribution<size_t> pick(0, std::size(kFragments) - 1);
+    std::string value;
+    for (size_t i = 0; i < fragments; ++i)
+        value += kFragments[pick(random)];
+    return value;
+}
+
+// The value as the reader hands it over: its bytes, and its text when it
+// turned it into UTF-16 itself.
+struct Captured : components::PlainXmlReader::Handler
+{
+    void StartElement(std::u16string_view, const std::vector<components::PlainXmlReader::Attribute>& attributes) override
+    {
+        if (attributes.empty())
+            return;
+        raw = std::string(attributes[0].raw);
+        decoded = attributes[0].decoded;
+        value = components::PlainXmlReader::Value(attributes[0]);
+    }
+    std::string raw;
+    bool decoded = false;
+    std::u16string value;
+};
+
+std::string Fields(const ValueInfo& value)
+{
+    std::string out = value.m_collectionClass.ToUtf8() + "|" + value.m_collectionItem.ToUtf8() + "|" +
+                      value.m_identifier.ToUtf8() + "\n";
+    for (const ValueInfo::SubValue& attribute : value.m_itemAttributes)
+        out += attribute.name.ToUtf8() + "|" + std::to_string(attribute.type) + "|" + attribute.value.ToUtf8() + "|" +
+               attribute.enumeration.ToUtf8() + "\n";
+    for (int i = 0; i < value.m_items.Count(); ++i) {
+        out += "[";
+        for (int j = 0; j < value.m_items.TextCount(i); ++j)
+            out += CString(value.m_items.Text(i, j)).ToUtf8() + "]";
+        out += "\n";
+    }
+    return out;
+}
+
+// A Collection read in one pass from the bytes of its attribute value is the
+// one read from the value's text; and the text made from the bytes is the
+// one the reader makes itself. Texts of every kind of piece, head and items
+// alike, and values long enough to be handed over as written.
+TEST(PlainXmlReader, CollectionsReadFromTheBytesAreThoseReadFromTheText)
+{
+    std::mt19937 random(169);
+    std::vector<std::string> values = {"", " ", ",", "&#44;", "C, I, l, 1, a, 5, , , 2, x, y", "C,I,l,0,3,x,y,z",
+                                       "C, I, l, 2, a, 5, x|y, |, b, 0, , , 40, "};
+    for (int i = 0; i < 600; ++i)
+        values.push_back((i % 2 ? "C, I, l, 2, a, 5, , , b, 0, , , 40, " : "") + RandomValue(random, 1 + i % 40));
+    for (const char* fragment : kFragments)
+        values.push_back(std::string("C, I, l, 1, a, 5, , , 3, ") + fragment + ", x" + fragment + "y, " + fragment);
+    for (const std::string& value : values) {
+        Captured captured;
+        components::PlainXmlReader reader;
+        ASSERT_TRUE(reader.Read(u"root", "<e a=\"" + value + "\"/>", captured)) << value;
+        ASSERT_TRUE(captured.decoded);
+        components::PlainXmlReader::Attribute asWritten;
+        asWritten.raw = captured.raw;
+        asWritten.decoded = false;
+        EXPECT_EQ(components::PlainXmlReader::Value(asWritten), captured.value) << value;
+        for (const bool decodeComma : {false, true}) {
+            ValueInfo fromBytes;
+            fromBytes.FromXMLCollection(captured.raw, 3, decodeComma);
+            ValueInfo fromText;
+            fromText.FromXMLString(CString(captured.value), ValueInfo::kValueTypeCollection, 3, decodeComma);
+            EXPECT_EQ(Fields(fromBytes), Fields(fromText)) << value << " " << decodeComma;
+            EXPECT_EQ(fromBytes.m_listIndex, 3);
+            EXPECT_EQ(fromBytes.ToXMLString(true), fromText.ToXMLString(true)) << value;
+        }
+    }
+    // Bytes no reader checked (a reference cut off at the end) are read to
+    // their end and no further, both ways alike.
+    for (const char* end : {"x&#12", "x&", "&#x", "a&amp", "&#", "&amp;am", "&amp;#2", "&amp;amp;#2", "&amp;amp;#2C"}) {
+        const std::string value = std::string("C, I, l, 1, a, 5, , , 2, y, ") + end;
+        components::PlainXmlReader::Attribute asWritten;
+        asWritten.raw = value;
+        asWritten.decoded = false;
+        ValueInfo fromBytes;
+        fromBytes.FromXMLCollection(value, 0, true);
+        ValueInfo fromText;
+        fromText.FromXMLString(CString(components::PlainXmlReader::Value(asWritten)), ValueInfo::kValueTypeCollection,
+                               0, true);
+        EXPECT_EQ(Fields(fromBytes), Fields(fromText)) << value;
+        EXPECT_EQ(fromBytes.m_items.Count(), 2) << value;
+    }
+    // Long values go through the whole list reading as written, a
+    // Collection's default given by its "property" element too; the general
+    // parser reads the same.
+    for (int i = 0; i < 12; ++i) {
+        std::string value = "C, I, l, 2, a, 5, , , b, 0, , , 900, ";
+        while (value.size() < 5000)
+            value += RandomValue(random, 50);
+        const std::string xml[] = {
+            "<property id=\"p\"><Inspectable name=\"n\" type=\"Collection\" defaultValue=\"" + value +
+                "\"/></property>",
+            "<property id=\"p\" defaultValue=\"" + value +
+                "\"><Collection collectionClass=\"K\" name=\"m\" variable=\"v\"/></property>",
+            "<property id=\"p\" defaultValue=\"" + value + "\"><Inspectable name=\"n\" type=\"String\"/>"
+                "<Inspectable name=\"o\" enumeration=\"q," + value + "\"/></property>",
+            "<property id=\"p\"><Inspectable name=\"" + value + "\" defaultValue=\"" + value +
+                "\" type=\"Array\"/></property>"};
+        for (const std::string& text : xml) {
+            for (const bool escapedCommas : {false, true}) {
+                bool quick = false;
+                EXPECT_EQ(Outcome(text, escapedCommas, PropertiesReader::kQuickFirst, &quick),
+                          Outcome(text, escapedCommas, PropertiesReader::kGeneralOnly))
+                    << text;
+                EXPECT_TRUE(quick);
+            }
+        }
+    }
+}
+
+// A long value, which the quick reader only checks sixty-four bytes at a
+// time, is refused for a fault at any place in such a block, and read for an
+// "&amp;" at any place; either way as the general parser reads it.
+TEST(PlainXmlReader, LongValuesAreCheckedAtEveryPlace)
+{
+    std::string value = "C, I, l, 1, a, 5, , , 900, ";
+    while (value.size() < 4200)
+        value += "Item &amp;amp;#2C x,";
+    const std::string faults[] = {"<", "\x01", "\xff", "&bogus;", "&#0;", "&#xD800;", "\xc3("};
+    for (size_t at = 4000; at < 4080; ++at) {
+        for (const std::string& fault : faults) {
+            const std::string text = "<property id=\"p\"><Inspectable name=\"n\" type=\"Collection\" defaultValue=\"" +
+                                     value.substr(0, at) + fault + value.substr(at) + "\"/></property>";
+            bool quick = true;
+            EXPECT_EQ(Outcome(text, true, PropertiesReader::kQuickFirst, &quick),
+                      Outcome(text, true, PropertiesReader::kGeneralOnly))
+                << at << " " << fault;
+            EXPECT_FALSE(quick) << at << " " << fault;
+        }
+        const std::string text = "<property id=\"p\"><Inspectable name=\"n\" type=\"Collection\" defaultValue=\"" +
+                                 value.substr(0, at) + "a&amp;b" + value.substr(at) + "\"/></property>";
+        EXPECT_EQ(Outcome(text, true, PropertiesReader::kQuickFirst), Outcome(text, true, PropertiesReader::kGeneralOnly))
+            << at;
+    }
 }
 
 } // namespace plainxmlreadertest

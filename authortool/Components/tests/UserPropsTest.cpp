@@ -242,7 +242,12 @@ TEST(UserProps, PropertiesXmlIsTheUtf8OfTheWholeText)
 {
     const std::u16string texts[] = {u"plain, comma", u"<&\"'>", u"&amp;#2C", u"l1\nl2\r\n\t", u"x\x01\x7f\x85y",
                                     u"\u00e9\u4e2d\U0001F600", u"lone\xd83d!", u"pair\xd83d\xfffe\xde00",
-                                    u"pair\xd83d\x01\xde00", u"\xde00" u"first", u"\u3000 ideo \u3000", u""};
+                                    u"pair\xd83d\x01\xde00", u"\xde00" u"first", u"\u3000 ideo \u3000", u"",
+                                    // Around sixteen characters, with one to escape, drop or hold at either
+                                    // side of the sixteenth: characters from U+0100 and U+8000 too.
+                                    u"0123456789abcde,", u"0123456789abcdef&ghij", u"\r\n0123456789abcd\r",
+                                    u"abcdefghijklmnopqrstuvwxyz01234\u00e9v", u"abcdefghijklmno\u0100",
+                                    u"abcdefghijklmno\x8000xyz", u"abc\x7f" u"defghijklmnopq'", u"\t0123456789abcdef\n"};
     CUserProps list;
     for (const std::u16string& text : texts) {
         NameValueInfo parameter;
