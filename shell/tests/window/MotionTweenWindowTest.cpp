@@ -1,0 +1,286 @@
+// A motion tween made in the whole main window, offscreen, as a user makes
+// it: a movie clip instance, Insert > Motion Tween, the instance moved on
+// the span's last frame. The path is drawn in the layer's colour, faint
+// until a click selects it; a subselection drag of its end anchor is one
+// step that Undo takes back; the motion's points come back from the folder
+// form and the binary form; the program's own publish places the instance
+// on every frame where the tween has it, as an independent reader sees the
+// movie.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/ToolManager.h"
+#include "Geometry/BezierCurveList.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "shell/KsDocument.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+namespace motiontween {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+
+CSketchDoc* SketchDocOf(kestopro::BaseDocument* document)
+{
+    auto* ks = dynamic_cast<kestopro::KsDocument*>(document);
+    return ks ? ks->GetSketchDoc() : nullptr;
+}
+
+// The standard output of a command.
+std::string Command(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// The motion's path points (anchor, then the handles before and after it),
+// in twips relative to the target.
+std::vector<SCOORD> MotionPoints(CPicFrame* key)
+{
+    std::vector<SCOORD> out;
+    KestoMotion::CKestoAnimationCore* motion = key ? key->GetAnimationCore() : nullptr;
+    if (!motion)
+        return out;
+    const auto tw = [](double v) { return static_cast<SCOORD>(std::lround(v * 20)); };
+    for (unsigned i = 0; i < motion->GetTotalPathBezierPoints(); ++i) {
+        double px = 0, py = 0, ax = 0, ay = 0, nx = 0, ny = 0;
+        if (!motion->Get2DBezierPointData(i, px, py, ax, ay, nx, ny))
+            break;
+        for (double v : {ax, ay, px, py, nx, ny})
+            out.push_back(tw(v));
+    }
+    return out;
+}
+
+// The grab's pixel, of those in the column of a stage point (twips) up
+// to 3 pixels above and below it, farthest from white.
+QRgb DarkestAt(const QImage& grab, SketchViewPanel& stage, SPOINT twips)
+{
+    const QPoint at = AppWindowHarness::ViewportPoint(stage, twips) * grab.devicePixelRatio();
+    QRgb best = qRgb(255, 255, 255);
+    for (int dy = -3; dy <= 3; ++dy) {
+        const QPoint p = at + QPoint(0, dy);
+        if (grab.rect().contains(p) && qRed(grab.pixel(p)) + qGreen(grab.pixel(p)) + qBlue(grab.pixel(p)) <
+                                           qRed(best) + qGreen(best) + qBlue(best))
+            best = grab.pixel(p);
+    }
+    return best;
+}
+
+// How the path looks between the frame markers of its straight run from
+// `from` to `to` (twips) over `frames` frames: samples in the layer's
+// colour at full strength, samples of a lighter tint of it, and others.
+struct PathLook
+{
+    int full = 0, faint = 0, other = 0;
+};
+
+PathLook LookAtPath(AppWindowHarness& h, SPOINT from, SPOINT to, int frames, QRgb colour)
+{
+    SketchViewPanel* stage = h.ActiveStage();
+    const QImage grab = stage->GetScrollView()->viewport()->grab().toImage();
+    PathLook look;
+    for (int k = 2; k < frames - 2; ++k) {
+        const double f = (k + 0.5) / (frames - 1);
+        const SPOINT p{static_cast<SCOORD>(from.x + f * (to.x - from.x)),
+                       static_cast<SCOORD>(from.y + f * (to.y - from.y))};
+        const QRgb c = DarkestAt(grab, *stage, p);
+        // A tint of the colour over white: each channel between the
+        // colour's and white, in the same proportion.
+        const auto share = [](int channel, int of) { return of == 255 ? -1.0 : (255.0 - channel) / (255 - of); };
+        const double r = share(qRed(c), qRed(colour)), g = share(qGreen(c), qGreen(colour)),
+                     b = share(qBlue(c), qBlue(colour));
+        double lo = 2, hi = -1;
+        bool tint = true;
+        for (auto [v, ch, of] : {std::tuple{r, qRed(c), qRed(colour)}, std::tuple{g, qGreen(c), qGreen(colour)},
+                                 std::tuple{b, qBlue(c), qBlue(colour)}}) {
+            if (v < 0) {
+                tint = tint && ch == 255;
+                continue;
+            }
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        tint = tint && hi - lo < 0.08;
+        if (tint && lo > 0.95)
+            ++look.full;
+        else if (tint && lo > 0.05 && hi < 0.8)
+            ++look.faint;
+        else
+            ++look.other;
+    }
+    return look;
+}
+
+TEST(MotionTweenWindow, APathIsShownEditedSavedAndPublishedAsTheTweenPlacesTheClip)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-motion-tween");
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::SymbolDialogAnswer symbols(u"Ball");
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    CPicLayer* layer = view->ActiveLayer();
+    ASSERT_TRUE(layer);
+
+    // A rectangle made a movie clip, its instance given a motion tween.
+    h.Draw(Qt::Key_R, SPOINT{2000, 2000}, SPOINT{3000, 3000});
+    ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+    h.Key(Qt::Key_F8);
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Convert to Symbol");
+    ASSERT_TRUE(h.Choose({"Insert", "Motion Tween"}));
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Create Motion Tween");
+    CPicFrame* key = layer->FindFrame(0);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(key->GetSpanType(), CPicFrame::kMotionSpan);
+    const int span = layer->GetNumFrames();
+    ASSERT_EQ(span, 24);
+    const QRgb colour = static_cast<QRgb>(0xff000000u | layer->stageOutlineColor());
+
+    // On frame 24 the clip dragged 6000 twips right: the path runs from
+    // its place on frame 1 to there, in the layer's colour, faint.
+    h.ClickFrame(span - 1);
+    const SPOINT start{2500, 2500}, end{8500, 2500};
+    h.DragStage(start, end);
+    CMotionPathShape* path = key->GetMotionPathShape();
+    ASSERT_TRUE(path);
+    ASSERT_EQ(MotionPoints(key), (std::vector<SCOORD>{0, 0, 0, 0, 0, 0, 6000, 0, 6000, 0, 6000, 0}));
+    EXPECT_FALSE(path->IsSelected());
+    const PathLook faint = LookAtPath(h, start, end, span, colour);
+    EXPECT_GT(faint.faint, 15) << faint.full << " " << faint.other;
+    EXPECT_EQ(faint.full, 0);
+    // A click on it selects it, and it is drawn at full strength.
+    h.ClickStage(SPOINT{(start.x + end.x) / 2, start.y});
+    EXPECT_TRUE(path->IsSelected());
+    const PathLook selected = LookAtPath(h, start, end, span, colour);
+    EXPECT_GT(selected.full, 15) << selected.faint << " " << selected.other;
+    EXPECT_EQ(selected.faint, 0);
+
+    // The subselection drags the path's end anchor 1000 twips down: one
+    // step, which moves the motion's last point; Undo takes it back.
+    h.Key(Qt::Key_A);
+    h.ClickStage(end);
+    h.DragStage(end, SPOINT{end.x, end.y + 1000});
+    const std::vector<SCOORD> moved{0, 0, 0, 0, 0, 0, 6000, 1000, 6000, 1000, 6000, 1000};
+    EXPECT_EQ(MotionPoints(key), moved);
+    ASSERT_EQ(h.UndoText().toStdString(), "Undo Move Point");
+    ASSERT_TRUE(h.Choose({"Edit", "Undo Move Point"}));
+    EXPECT_EQ(MotionPoints(key), (std::vector<SCOORD>{0, 0, 0, 0, 0, 0, 6000, 0, 6000, 0, 6000, 0}));
+    EXPECT_NE(h.UndoText().toStdString(), "Undo Move Point");
+    ASSERT_TRUE(h.Choose({"Edit", "Redo Move Point"}));
+    ASSERT_EQ(MotionPoints(key), moved);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+
+    // Saved as a folder and as a binary document, each opened again: the
+    // motion's points are the same.
+    const fs::path folderForm = folder / "Tween" / "Tween.xks";
+    const fs::path binary = folder / "Tween.ksa";
+    fs::create_directories(folderForm.parent_path());
+    doc->SetOpenedAsXKSFolder(true);
+    ASSERT_TRUE(doc->OnSaveDocument(folderForm.u16string().c_str()));
+    doc->SetOpenedAsXKSFolder(false);
+    ASSERT_TRUE(doc->DoFileSaveAs(kestotest::U16(binary).c_str(), 10, false));
+    h.Settle();
+    ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    std::vector<MATRIX> expected;
+    for (const fs::path& saved : {folderForm, binary}) {
+        SCOPED_TRACE(saved.string());
+        CSketchDoc* again = SketchDocOf(h.Open(saved));
+        ASSERT_TRUE(again);
+        CDocumentPage* scene = again->GetFirstPage();
+        ASSERT_TRUE(scene && scene->GetContent());
+        CPicLayer* back = scene->GetContent()->GetLayerFromIndex(0);
+        ASSERT_TRUE(back);
+        CPicFrame* backKey = back->FindFrame(0);
+        ASSERT_TRUE(backKey && backKey->GetFirstChild());
+        EXPECT_EQ(backKey->GetSpanType(), CPicFrame::kMotionSpan);
+        EXPECT_EQ(MotionPoints(backKey), moved);
+        // The clip's matrix on each frame of the span, as the tween has it.
+        if (expected.empty()) {
+            backKey->CalcMotionObjectBetween(0, -1);
+            for (int f = 0; f < span; ++f) {
+                MATRIX m;
+                ASSERT_TRUE(backKey->GetFirstChild()->GetAnimationXFormMatrix(&m, f, false, true)) << f;
+                expected.push_back(m);
+            }
+        }
+        ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    }
+    ASSERT_EQ(expected.size(), 24u);
+    EXPECT_EQ(expected.front().tx + 6000, expected.back().tx);
+    EXPECT_EQ(expected.front().ty + 1000, expected.back().ty);
+    h.Close();
+
+    // The program's own publish of the folder form: on each of frames 1 to
+    // 24 an independent reader finds the clip where the tween has it.
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-yaswfp is not installed (scripts/install-deps installs it)";
+    const fs::path movie = folder / "Tween.swf";
+    const std::string publish = std::string("'") + KESTO_PROGRAM + "' --publish '" + folderForm.string() + "' '" +
+                                movie.string() + "' > '" + (folder / "publish.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(publish.c_str()), 0);
+    std::istringstream lines(
+        Command(std::string("/usr/bin/python3 '") + KESTO_YASWFP_MATRICES_SCRIPT + "' '" + movie.string() + "'"));
+    std::vector<std::optional<MATRIX>> placed(span);
+    std::string line;
+    int depth = -1;
+    MATRIX last{};
+    bool any = false;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        int frame = 0, d = 0;
+        MATRIX m{};
+        ASSERT_TRUE(fields >> frame >> d >> m.a >> m.b >> m.c >> m.d >> m.tx >> m.ty) << line;
+        if (depth < 0)
+            depth = d;
+        ASSERT_EQ(d, depth) << "one placement: " << line;
+        ASSERT_TRUE(frame >= 1 && frame <= span) << line;
+        placed[frame - 1] = m;
+    }
+    for (int f = 0; f < span; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f + 1));
+        if (placed[f]) {
+            last = *placed[f];
+            any = true;
+        }
+        ASSERT_TRUE(any);
+        EXPECT_NEAR(last.a, expected[f].a, 1);
+        EXPECT_NEAR(last.b, expected[f].b, 1);
+        EXPECT_NEAR(last.c, expected[f].c, 1);
+        EXPECT_NEAR(last.d, expected[f].d, 1);
+        EXPECT_NEAR(last.tx, expected[f].tx, 1);
+        EXPECT_NEAR(last.ty, expected[f].ty, 1);
+    }
+}
+
+} // namespace motiontween
+} // namespace
