@@ -1,11 +1,11 @@
 // A motion tween made in the whole main window, offscreen, as a user makes
 // it: a movie clip instance, Insert > Motion Tween, the instance moved on
 // the span's last frame. The path is drawn in the layer's colour, faint
-// until a click selects it; a subselection drag of its end anchor is one
-// step that Undo takes back; the motion's points come back from the folder
-// form and the binary form; the program's own publish places the instance
-// on every frame where the tween has it, as an independent reader sees the
-// movie.
+// until a click selects it; a move on frame 12 gives it a middle anchor,
+// whose subselection drag is one step that Undo takes back; the motion's
+// points come back from the folder form and the binary form; the program's
+// own publish places the instance on every frame where the tween has it,
+// as an independent reader sees the movie.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
@@ -165,11 +165,14 @@ TEST(MotionTweenWindow, APathIsShownEditedSavedAndPublishedAsTheTweenPlacesTheCl
     ASSERT_EQ(span, 24);
     const QRgb colour = static_cast<QRgb>(0xff000000u | layer->stageOutlineColor());
 
-    // On frame 24 the clip dragged 6000 twips right: the path runs from
-    // its place on frame 1 to there, in the layer's colour, faint.
-    h.ClickFrame(span - 1);
+    // Create Motion Tween leaves the playhead on the span's last frame,
+    // frame 24, where the clip is dragged 6000 twips right: the path runs
+    // from its place on frame 1 to there, in the layer's colour, faint.
+    CPicPage* timeline = view->GetPage()->GetContent();
+    ASSERT_EQ(timeline->GetCurrentFrame(), span - 1);
     const SPOINT start{2500, 2500}, end{8500, 2500};
     h.DragStage(start, end);
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Move");
     CMotionPathShape* path = key->GetMotionPathShape();
     ASSERT_TRUE(path);
     ASSERT_EQ(MotionPoints(key), (std::vector<SCOORD>{0, 0, 0, 0, 0, 0, 6000, 0, 6000, 0, 6000, 0}));
@@ -184,17 +187,45 @@ TEST(MotionTweenWindow, APathIsShownEditedSavedAndPublishedAsTheTweenPlacesTheCl
     EXPECT_GT(selected.full, 15) << selected.faint << " " << selected.other;
     EXPECT_EQ(selected.faint, 0);
 
-    // The subselection drags the path's end anchor 1000 twips down: one
-    // step, which moves the motion's last point; Undo takes it back.
+    // On frame 12 the clip dragged 1500 twips down, held away from the
+    // path through its centre: the path gains a middle anchor there. (The
+    // playhead is put there by the view: a click on a frame inside the
+    // span leaves it where it is.)
+    ASSERT_TRUE(h.Choose({"Edit", "Deselect All"}));
+    view->SetActiveFrame(11);
+    h.Settle();
+    SRECT at12;
+    ASSERT_TRUE(key->GetFirstChild()->GetAnimationFrame(&at12, 11, false));
+    const SCOORD midX = (at12.xmin + at12.xmax) / 2;
+    h.DragStage(SPOINT{midX, at12.ymin + 150}, SPOINT{midX, at12.ymin + 1650});
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Move");
+    ASSERT_EQ(MotionPoints(key).size(), 18u);
+    // (where the tween had the clip on frame 12: 11 of the 23 steps)
+    const SCOORD dx = MotionPoints(key)[6];
+    EXPECT_NEAR(dx, 6000 * 11 / 23, 2);
+    ASSERT_EQ(MotionPoints(key), (std::vector<SCOORD>{0, 0, 0, 0, 0, 0, dx, 1500, dx, 1500, dx, 1500, 6000, 0, 6000,
+                                                      0, 6000, 0}));
+
+    // Back on frame 24 the subselection drags the middle anchor 1000 twips
+    // further down: one step, which moves only that point of the motion;
+    // Undo takes it back.
+    view->SetActiveFrame(span - 1);
+    h.Settle();
+    const SPOINT anchor{start.x + dx, start.y + 1500};
     h.Key(Qt::Key_A);
-    h.ClickStage(end);
-    h.DragStage(end, SPOINT{end.x, end.y + 1000});
-    const std::vector<SCOORD> moved{0, 0, 0, 0, 0, 0, 6000, 1000, 6000, 1000, 6000, 1000};
-    EXPECT_EQ(MotionPoints(key), moved);
+    h.ClickStage(anchor);
+    h.DragStage(anchor, SPOINT{anchor.x, anchor.y + 1000});
+    // (the anchor goes where the pointer is, to a pixel of the view)
+    const std::vector<SCOORD> moved = MotionPoints(key);
+    const std::vector<SCOORD> wanted{0, 0, 0, 0, 0, 0, dx, 2500, dx, 2500, dx, 2500, 6000, 0, 6000, 0, 6000, 0};
+    ASSERT_EQ(moved.size(), wanted.size());
+    for (size_t i = 0; i < wanted.size(); ++i)
+        EXPECT_NEAR(moved[i], wanted[i], 20) << i;
     ASSERT_EQ(h.UndoText().toStdString(), "Undo Move Point");
     ASSERT_TRUE(h.Choose({"Edit", "Undo Move Point"}));
-    EXPECT_EQ(MotionPoints(key), (std::vector<SCOORD>{0, 0, 0, 0, 0, 0, 6000, 0, 6000, 0, 6000, 0}));
-    EXPECT_NE(h.UndoText().toStdString(), "Undo Move Point");
+    EXPECT_EQ(MotionPoints(key), (std::vector<SCOORD>{0, 0, 0, 0, 0, 0, dx, 1500, dx, 1500, dx, 1500, 6000, 0, 6000,
+                                                      0, 6000, 0}));
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Move");
     ASSERT_TRUE(h.Choose({"Edit", "Redo Move Point"}));
     ASSERT_EQ(MotionPoints(key), moved);
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
@@ -237,7 +268,8 @@ TEST(MotionTweenWindow, APathIsShownEditedSavedAndPublishedAsTheTweenPlacesTheCl
     }
     ASSERT_EQ(expected.size(), 24u);
     EXPECT_EQ(expected.front().tx + 6000, expected.back().tx);
-    EXPECT_EQ(expected.front().ty + 1000, expected.back().ty);
+    EXPECT_EQ(expected.front().ty, expected.back().ty);
+    EXPECT_GT(expected[11].ty, expected.front().ty + 1500);
     h.Close();
 
     // The program's own publish of the folder form: on each of frames 1 to
