@@ -118,6 +118,63 @@ TEST(TimeMap, TypeChangesInstallRanges)
     EXPECT_FALSE(map.IsSimpleType());
 }
 
+// The kept last answer against working it out every time: every ease, both
+// signs of strength, questions asked twice, alternated, with other scales and
+// durations, and ease, strength or curve changed between two equal questions.
+TEST(TimeMap, KeptAnswersEqualWorkingThemOut)
+{
+    const TimeMap::TimeMapEaseTypes types[] = {
+        TimeMap::kEaseLinear, TimeMap::kEaseQuadratic, TimeMap::kEaseCubic, TimeMap::kEaseQuartic,
+        TimeMap::kEaseQuintic, TimeMap::kEaseDualQuadratic, TimeMap::kEaseDualCubic, TimeMap::kEaseDualQuartic,
+        TimeMap::kEaseDualQuintic, TimeMap::kEaseBounce, TimeMap::kEaseBounceIn, TimeMap::kEaseSpring,
+        TimeMap::kEaseSineWave, TimeMap::kEaseSawtoothWave, TimeMap::kEaseSquareWave,
+        TimeMap::kEaseRandomSquareWave, TimeMap::kEaseDampedWave};
+    const CRationalTime durations[] = {EaseTicks(11000), EaseTicks(250000), CRationalTime(7000, 30000),
+                                       CRationalTime(1000, 24000)};
+    const EasePoint curve[] = {{0, 0}, {0.3, 0.7}, {1, 1}};
+    auto same = [](const TimeMap& map, CRationalTime time, CRationalTime duration) {
+        CRationalTime kept(-1, 1), worked(-2, 1);
+        const bool a = map.GetPropertyTime(time, duration, kept);
+        const bool b = map.ComputePropertyTime(time, duration, worked);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(kept, worked) << kept.GetValue() << "/" << kept.GetScale() << " against " << worked.GetValue()
+                                << "/" << worked.GetScale();
+    };
+    for (const auto type : types) {
+        for (const int strength : {100, -100, 37, 3, -7, 0}) {
+            SCOPED_TRACE(testing::Message() << "ease " << type << " strength " << strength);
+            TimeMap map;
+            map.SetType(type);
+            map.SetStrength(strength);
+            for (const CRationalTime& duration : durations) {
+                const std::int64_t end = duration.GetValue();
+                for (std::int64_t ticks = -500; ticks <= end + 1500; ticks += 250) {
+                    const CRationalTime t(ticks, duration.GetScale());
+                    same(map, t, duration);
+                    same(map, t, duration);   // asked again: the kept answer
+                    same(map, CRationalTime(ticks * 2, duration.GetScale() * 2), duration);   // the same instant
+                    same(map, t, EaseTicks(end + 3000));   // another duration
+                    same(map, t, duration);
+                }
+            }
+            // Changed between two equal questions.
+            same(map, EaseTicks(4000), EaseTicks(11000));
+            map.SetStrength(strength == 100 ? 50 : 100);
+            same(map, EaseTicks(4000), EaseTicks(11000));
+            map.SetType(type == TimeMap::kEaseCubic ? TimeMap::kEaseQuartic : TimeMap::kEaseCubic);
+            map.SetStrength(60);
+            same(map, EaseTicks(4000), EaseTicks(11000));
+            map.SetCustomCurveFromLinearPoints(curve, 3);
+            same(map, EaseTicks(4000), EaseTicks(11000));
+            TimeMap copy = map;   // a copy answers for its own ease
+            copy.SetType(TimeMap::kEaseDualCubic);
+            copy.SetStrength(80);
+            same(copy, EaseTicks(4000), EaseTicks(11000));
+            same(map, EaseTicks(4000), EaseTicks(11000));
+        }
+    }
+}
+
 TEST(TimeMap, LinearPointsMakeAPolylineEase)
 {
     TimeMap map;

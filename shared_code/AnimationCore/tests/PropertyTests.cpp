@@ -645,10 +645,11 @@ TEST(AnimationCoreTimeScale, KeyframesStayOnTheirFrames)
 // the anchor alone) gives what the whole point's evaluation gives, to the
 // last bit, for times in any order: on keyframes, between them (on and off
 // frames), before the first and after the last, through an ease or raw,
-// with the values held to a range or not.
+// with the values held to a range or not, in a motion of another time scale,
+// and asked in a scale other than the keyframes'.
 TEST(CubicBezierReading, QuickValueIsTheWholePointsAnchor)
 {
-    for (int variant = 0; variant < 4; ++variant) {
+    for (int variant = 0; variant < 6; ++variant) {
         SCOPED_TRACE(variant);
         Fixture<CubicBezierProperty> f(400);
         unsigned int ease = 0;
@@ -665,6 +666,15 @@ TEST(CubicBezierReading, QuickValueIsTheWholePointsAnchor)
             p->SetValidMinValue(-20.0);
             p->SetValidMaxValue(30.0);
         }
+        std::uint64_t askScale = kPropScale;
+        std::int64_t askFactor = 1;
+        if (variant == 4) {
+            f.motion.SetTimeScale(30000);
+            askScale = 30000;
+        } else if (variant == 5) {
+            askScale = 2 * kPropScale;
+            askFactor = 2;
+        }
         std::vector<std::int64_t> ticks;
         for (std::int64_t t = -2000; t < 402000; t += 1000)
             ticks.push_back(t);
@@ -675,9 +685,13 @@ TEST(CubicBezierReading, QuickValueIsTheWholePointsAnchor)
             state = state * 1664525u + 1013904223u;
             ticks.push_back(static_cast<std::int64_t>(state >> 8) % 402000);
         }
+        if (variant == 5) {
+            for (std::int64_t t = 0; t < 402000; t += 997)
+                ticks.push_back(t);   // halves of ticks in the asking scale
+        }
         for (bool raw : {false, true}) {
             for (std::int64_t t : ticks) {
-                const CRationalTime time(t, kPropScale);
+                const CRationalTime time(t * askFactor + (variant == 5 && t % 997 == 0 ? 1 : 0), askScale);
                 CubicBezierPoint point;
                 const bool whole = p->GetValueAtTime(time, point, raw);
                 double quick = 1e300;

@@ -328,6 +328,20 @@ void TimeMap::SetStrength(int strength)
 
 bool TimeMap::GetPropertyTime(CRationalTime time, CRationalTime duration, CRationalTime& propertyTime) const
 {
+    if (m_type == kEaseCustom || m_type == kEaseLinear || m_strength == 0)
+        return ComputePropertyTime(time, duration, propertyTime);
+    if (m_last.valid && m_last.type == m_type && m_last.strength == m_strength && m_last.time == time &&
+        m_last.duration == duration) {
+        propertyTime = m_last.propertyTime;
+        return m_last.answered;
+    }
+    const bool answered = ComputePropertyTime(time, duration, propertyTime);
+    m_last = LastAnswer{true, answered, m_type, m_strength, time, duration, propertyTime};
+    return answered;
+}
+
+bool TimeMap::ComputePropertyTime(CRationalTime time, CRationalTime duration, CRationalTime& propertyTime) const
+{
     propertyTime = time;
     if (m_type == kEaseLinear)
         return true;

@@ -87,7 +87,12 @@ public:
     int GetMaxStrength() const { return m_maxStrength; }
     bool IsSimpleType() const { return m_type != kEaseLinear && m_type != kEaseCustom; }
     bool IsCustom() const { return m_type == kEaseCustom; }
+    // The eased time of a time of a motion of the given duration. The answer
+    // of the last call is kept and given again for the same question (the
+    // eased properties of a motion ask for the same time one after another);
+    // ComputePropertyTime always works it out and is the reference.
     bool GetPropertyTime(CRationalTime time, CRationalTime duration, CRationalTime& propertyTime) const;
+    bool ComputePropertyTime(CRationalTime time, CRationalTime duration, CRationalTime& propertyTime) const;
     bool SetCustomCurveFromLinearPoints(const EasePoint* points, unsigned int count);
     void AdjustCustomEasePointsForNewDuration(const CRationalTime& duration);
     const CustomEaseCurve& GetCustomCurve() const { return m_customCurve; }
@@ -110,6 +115,18 @@ private:
     int m_minStrength = -100;
     int m_maxStrength = 100;
     CustomEaseCurve m_customCurve;
+
+    // The last question GetPropertyTime answered and its answer. Everything
+    // an answer depends on is part of the question (custom curves are never
+    // kept), so a changed ease or strength simply misses.
+    struct LastAnswer {
+        bool valid = false;
+        bool answered = false;
+        TimeMapEaseTypes type = kEaseLinear;
+        int strength = 0;
+        CRationalTime time, duration, propertyTime;
+    };
+    mutable LastAnswer m_last;
 };
 
 } // namespace AnimationCore::Easing

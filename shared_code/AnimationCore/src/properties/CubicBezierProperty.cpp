@@ -6,6 +6,7 @@
 #include "AnimationCore/src/utilities/TimeUtilities.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace AnimationCore::Properties {
 
@@ -113,16 +114,32 @@ bool CubicBezierProperty::InterpolateAnchorValue(const CubicBezierKeyframe& befo
         value = p1.anchor.value + (p2.anchor.value - p1.anchor.value) * (r / span);
         return true;
     }
-    const CRationalTime c1 = t1 + p1.next.time;
-    const CRationalTime c2 = t2 + p2.previous.time;
-    double s = 0.0;
-    FindBezierTimeAlongSpline(time.GetTime(), t1.GetTime(), 0.0, c1.GetTime(), 0.0, c2.GetTime(), 0.0, t2.GetTime(),
-                              0.0, s);
-    if (std::isnan(s) || FloatingPointSign(s) < 0)
-        return false;
     const std::uint64_t scale = t1.GetScale();
-    if (c1.GetScale() != scale || c2.GetScale() != scale || t2.GetScale() != scale)
-        return false;
+    double s = 0.0;
+    std::int64_t c1Ticks = 0, c2Ticks = 0;
+    if (scale != 0 && time.GetScale() == scale && t2.GetScale() == scale && p1.next.time.GetScale() == scale &&
+        p2.previous.time.GetScale() == scale &&
+        !__builtin_add_overflow(t1.GetValue(), p1.next.time.GetValue(), &c1Ticks) &&
+        !__builtin_add_overflow(t2.GetValue(), p2.previous.time.GetValue(), &c2Ticks)) {
+        // Everything in one scale and the handle sums in range: the sums and
+        // seconds below are those of the times' own operators, with the scale
+        // converted once.
+        const double d = static_cast<double>(scale);
+        FindBezierTimeAlongSpline(static_cast<double>(time.GetValue()) / d, static_cast<double>(t1.GetValue()) / d,
+                                  0.0, static_cast<double>(c1Ticks) / d, 0.0, static_cast<double>(c2Ticks) / d, 0.0,
+                                  static_cast<double>(t2.GetValue()) / d, 0.0, s);
+        if (std::isnan(s) || FloatingPointSign(s) < 0)
+            return false;
+    } else {
+        const CRationalTime c1 = t1 + p1.next.time;
+        const CRationalTime c2 = t2 + p2.previous.time;
+        FindBezierTimeAlongSpline(time.GetTime(), t1.GetTime(), 0.0, c1.GetTime(), 0.0, c2.GetTime(), 0.0,
+                                  t2.GetTime(), 0.0, s);
+        if (std::isnan(s) || FloatingPointSign(s) < 0)
+            return false;
+        if (c1.GetScale() != scale || c2.GetScale() != scale || t2.GetScale() != scale)
+            return false;
+    }
     if (FloatingPointSign(s) == 0 || FloatingPointCompare(s, 1.0) == 0)
         return false;
     auto lerp = [s](double a, double b) { return a + (b - a) * s; };
