@@ -4,15 +4,19 @@
 // and selection looks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSwf.h"
+#include "ObjectStore/SharedQXBitmap.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/tests/TestDocument.h"
@@ -520,6 +524,79 @@ TEST_F(LiveStageBuilders, AVideoWithoutAPictureShowsACrossedBox)
         EXPECT_EQ(e.line, 1);
     }
     EXPECT_EQ(box.edges[3].control.x, 2000) << "a diagonal's midpoint";
+}
+
+// A bitmap fill of a document shape paints the item's shared pixels: the
+// stage's shape holds the shared bitmap locked while it keeps the style and
+// gives the lock back when it lets it go; the bitmap then waits on the
+// released list of its item.
+TEST_F(LiveStageBuilders, ABitmapFillPaintsTheItemsSharedPixelsWhileTheStageHoldsThem)
+{
+    auto* item = new CMediaBits;
+    ASSERT_TRUE(item->bitmap.Create(SBitmapCore::format32, 10, 10, nullptr));
+    for (int y = 0; y < 10; ++y)
+        std::fill_n(reinterpret_cast<std::uint32_t*>(item->bitmap.bits + y * item->bitmap.rowBytes), 10, 0xFF00FF00u);
+    item->compressionKind = CMediaBits::kLossless;
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    SHAPE_FILL& fill = square->shape.fills[0];
+    fill.style = SHAPE_FILL::fillBitmap | SHAPE_FILL::bitmapIsClipped;
+    fill.media = item;
+    fill.matrix = MATRIX{200 << 16, 0, 0, 200 << 16, 1000, 1000};   // each pixel 200 twips, over the square
+    BuildersPageView view(page);
+    ASSERT_EQ(doc.GetPlayerForView(&view), player);
+    StageDisplayObject* display = Draw(square, player->ViewRoot(&view));
+    ASSERT_TRUE(display);
+    CBitBuffer buffer;
+    ASSERT_TRUE(buffer.CreateBits(200, 200));
+    player->SetViewAndBitmap(&view, &buffer);
+    player->QXP_DoPlay();
+    EXPECT_EQ(buffer.Pixel(100, 100), 0xFF00FF00u) << std::hex << buffer.Pixel(100, 100);
+    EXPECT_EQ(buffer.Pixel(20, 20), 0u);
+    SharedQXBitmap* shared = item->sharedBitmap;
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->LockCount(), 2) << "the item's lock and the stage's";
+
+    // The stage lets the style go: its lock comes back through the host.
+    stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
+    stagecore::DisplayNode* node = core->NodeOf(display->content());
+    ASSERT_TRUE(node && node->shape);
+    node->shape->Clear();
+    EXPECT_EQ(shared->LockCount(), 1);
+    const auto& released = SharedQXBitmap::Released();
+    EXPECT_NE(std::find(released.begin(), released.end(), shared), released.end());
+    player->SetViewAndBitmap(&view, nullptr);
+    doc.ReleasePlayerForView(&view);
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.media = nullptr;
+    delete item;
+    EXPECT_TRUE(std::find(released.begin(), released.end(), shared) == released.end());
+}
+
+// A video frame picture fills the video's pixel rectangle (type 0x40),
+// locked for the stage while its shape holds it.
+TEST_F(LiveStageBuilders, AVideoFramePictureIsLockedForTheStageWhileItsShapeHoldsIt)
+{
+    SBitmap pixels;
+    ASSERT_TRUE(pixels.Create(SBitmapCore::format32, 3, 2, nullptr));
+    auto* picture = new SharedQXBitmap(&pixels);
+    picture->LockBitmap();   // the instance's
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildVideo(square, picture); };
+    const stagecore::ExternalShape& video = BuiltWith(display, square, 0);
+    player->buildEdgesHook = nullptr;
+    ASSERT_EQ(video.fills.size(), 1u);
+    EXPECT_EQ(video.fills[0].style, 0x40);
+    EXPECT_EQ(video.fills[0].matrix.a, 20 << 16);
+    ASSERT_EQ(video.edges.size(), 4u);
+    EXPECT_EQ(video.edges[1].start.x, 60);
+    EXPECT_EQ(video.edges[2].start.y, 40);
+    EXPECT_EQ(picture->LockCount(), 2);
+    stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
+    core->NodeOf(display->content())->shape->Clear();
+    EXPECT_EQ(picture->LockCount(), 1);
+    picture->UnlockBitmap();
 }
 
 // Running until clean stops at the first quiet play step, or at the

@@ -1,0 +1,182 @@
+// The bitmap preview player: its host answers for the target buffer, a
+// whole-target invalidation clears no more than the buffer, and the preview
+// movie holds the bitmap as published and one rectangle filled with it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/SharedQXBitmap.h"
+#include "Stage/SharedQXBitmapPlayer.h"
+
+namespace {
+
+// The tags of an uncompressed movie: code and body, after the header.
+struct Tag {
+    int code;
+    std::vector<std::uint8_t> body;
+};
+std::vector<Tag> Tags(const std::vector<std::uint8_t>& movie)
+{
+    std::vector<Tag> tags;
+    if (movie.size() < 9)
+        return tags;
+    const int rectBits = 5 + 4 * (movie[8] >> 3);
+    std::size_t at = 8 + (rectBits + 7) / 8 + 4;
+    while (at + 2 <= movie.size()) {
+        const int head = movie[at] | (movie[at + 1] << 8);
+        at += 2;
+        std::size_t length = head & 0x3F;
+        if (length == 0x3F) {
+            if (at + 4 > movie.size())
+                break;
+            length = movie[at] | (movie[at + 1] << 8) | (movie[at + 2] << 16) | (std::size_t(movie[at + 3]) << 24);
+            at += 4;
+        }
+        if (at + length > movie.size())
+            break;
+        tags.push_back(Tag{head >> 6, std::vector<std::uint8_t>(movie.begin() + long(at), movie.begin() + long(at + length))});
+        at += length;
+        if ((head >> 6) == 0)
+            break;
+    }
+    return tags;
+}
+
+std::string Codes(const std::vector<Tag>& tags)
+{
+    std::string out;
+    for (const Tag& t : tags)
+        out += (out.empty() ? "" : " ") + std::to_string(t.code);
+    return out;
+}
+
+} // namespace
+
+TEST(SharedQXBitmapPlayer, TheHostAnswersForItsTargetAndClearsNoMoreThanItsPixels)
+{
+    SharedQXBitmapPlayer player;
+    std::int32_t w = -1, h = -1;
+    player.GetWindowSize(w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(player.lastWindowSizeResult, 1) << "no target";
+    EXPECT_TRUE(player.AskToKillScript());
+
+    auto* target = new SharedQXBitmap(4, 3);
+    std::vector<std::uint8_t> memory(16 * 3 + 32, 0xAB);   // the pixels, then guard bytes
+    target->bits = memory.data();
+    player.SetTarget(target);
+    player.GetWindowSize(w, h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(player.lastWindowSizeResult, 0);
+    void* bits = nullptr;
+    EXPECT_EQ(player.QXA_LockBits(&bits), 0);
+    EXPECT_EQ(bits, memory.data());
+
+    // Only the whole target clears, and never past height × row bytes.
+    struct Case {
+        const char* name;
+        int left, top, right, bottom;
+        bool clears;
+    } cases[] = {
+        {"part of it", 0, 0, 2, 3, false},
+        {"one pixel short", 0, 0, 3, 2, false},
+        {"past its bottom", 0, 0, 4, 30, false},
+        {"moved", 1, 0, 4, 3, false},
+        {"the whole target", 0, 0, 4, 3, true},
+    };
+    for (const Case& c : cases) {
+        std::fill(memory.begin(), memory.end(), 0xAB);
+        player.InvalidateRect(c.left, c.top, c.right, c.bottom);
+        EXPECT_EQ(memory[0], c.clears ? 0 : 0xAB) << c.name;
+        EXPECT_EQ(memory[16 * 3 - 1], c.clears ? 0 : 0xAB) << c.name;
+        EXPECT_EQ(memory[16 * 3], 0xAB) << c.name << ": the byte after the pixels";
+    }
+    // Without pixels nothing happens.
+    std::fill(memory.begin(), memory.end(), 0xAB);
+    target->bits = nullptr;
+    player.InvalidateRect(0, 0, 4, 3);
+    EXPECT_EQ(memory[0], 0xAB);
+    player.SetTarget(nullptr);
+    target->LockBitmap();
+    target->UnlockBitmap();
+
+    // Without a movie nothing is drawn and the target is let go.
+    SBitmap pixels;
+    ASSERT_TRUE(pixels.Create(SBitmapCore::format32, 2, 2, nullptr));
+    auto* buffer = new SharedQXBitmap(&pixels);
+    EXPECT_FALSE(player.DrawIntoBitmap(buffer, nullptr, 0));
+    EXPECT_EQ(player.Target(), nullptr);
+    buffer->LockBitmap();
+    buffer->UnlockBitmap();
+}
+
+TEST(SharedQXBitmapPlayer, ThePreviewMovieHoldsTheBitmapAsPublishedInOneFilledRectangle)
+{
+    ObjectStoreClassInit();
+    CSketchDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.EnsurePublishProfile();
+    struct Case {
+        const char* name;
+        int kind;
+        bool transparent, jpeg, smoothing;
+        const char* codes;   // after the header: bitmap tags, shape, place, frame, end
+    } cases[] = {
+        {"lossless", CMediaBits::kLossless, false, false, true, "20 2 4 1 0"},
+        {"lossless with alpha", CMediaBits::kLossless, true, false, true, "36 2 4 1 0"},
+        {"the item's quality", CMediaBits::kPhotoQuality, false, false, false, "21 2 4 1 0"},
+        {"imported JPEG data", CMediaBits::kPhotoImported, false, true, true, "21 2 4 1 0"},
+        {"document quality with alpha", CMediaBits::kPhotoImported, true, false, true, "35 2 4 1 0"},
+        {"document quality", CMediaBits::kPhotoImported, false, false, true, "8 6 2 4 1 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMediaBits item;
+        item.CreateBits(&doc, nullptr, false);
+        ASSERT_TRUE(item.bitmap.Create(SBitmapCore::format32, 5, 4, nullptr));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                reinterpret_cast<std::uint32_t*>(item.bitmap.bits + y * item.bitmap.rowBytes)[x] =
+                    c.transparent && x == 0 ? 0x80400000u : 0xFF804020u;
+        item.bitmap.transparent = c.transparent;
+        item.compressionKind = c.kind;
+        item.allowSmoothing = c.smoothing;
+        if (c.jpeg) {
+            static const std::uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 0xFF, 0xD9};
+            item.jpegData = std::make_unique<std::uint8_t[]>(sizeof kJpeg);
+            std::memcpy(item.jpegData.get(), kJpeg, sizeof kJpeg);
+            item.jpegDataLength = sizeof kJpeg;
+            item.jpegUsable = true;
+        }
+        const std::vector<std::uint8_t> movie = WriteBitmapPreviewMovie(&item);
+        ASSERT_GT(movie.size(), 20u);
+        EXPECT_EQ(std::string(movie.begin(), movie.begin() + 3), "FWS");
+        EXPECT_EQ(movie[3], 9);
+        const std::vector<Tag> tags = Tags(movie);
+        EXPECT_EQ(Codes(tags), c.codes);
+        for (const Tag& t : tags) {
+            if (t.code == 20 || t.code == 36 || t.code == 21 || t.code == 35 || t.code == 6) {
+                ASSERT_GE(t.body.size(), 2u);
+                EXPECT_EQ(t.body[0] | (t.body[1] << 8), 1) << "the bitmap is character 1";
+            }
+            if (t.code == 21 && c.jpeg)
+                EXPECT_EQ(t.body.size(), 2u + 8u) << "the imported bytes as they are";
+            if (t.code == 2) {
+                ASSERT_GE(t.body.size(), 8u);
+                EXPECT_EQ(t.body[0] | (t.body[1] << 8), 2);
+                const std::size_t rect = (5 + 4 * (t.body[2] >> 3) + 7) / 8;
+                ASSERT_GT(t.body.size(), 2 + rect + 2);
+                EXPECT_EQ(t.body[2 + rect], 1) << "one fill";
+                EXPECT_EQ(t.body[3 + rect], c.smoothing ? 0x41 : 0x43);
+                EXPECT_EQ(t.body[4 + rect] | (t.body[5 + rect] << 8), 1) << "of character 1";
+            }
+        }
+    }
+}
