@@ -49,17 +49,22 @@ bool DrawPreview(SharedQXBitmap* target, CMediaBits* media)
 
 } // namespace
 
-SharedQXBitmapPlayer::SharedQXBitmapPlayer()
+SharedQXBitmapPlayer::SharedQXBitmapPlayer(PlayerManager* manager, const CString* library)
+    : m_manager(manager ? manager : PlayerManager::Instance())
 {
-    if (PlayerManager* manager = PlayerManager::Instance())
-        m_player = manager->CreateNewPlayer(nullptr, this);
+    if (m_manager)
+        m_player = m_manager->CreateNewPlayer(library, this);
     if (m_player)
         QXP_SetDoNotDisplayWaterMark(true);
 }
 
 SharedQXBitmapPlayer::~SharedQXBitmapPlayer()
 {
-    DeletePlayer();
+    if (m_player && m_manager) {
+        QXP* player = m_player;
+        m_player = nullptr;
+        m_manager->DeletePlayer(player);
+    }
 }
 
 void SharedQXBitmapPlayer::GetWindowSize(std::int32_t& width, std::int32_t& height)
@@ -100,10 +105,15 @@ bool SharedQXBitmapPlayer::DrawIntoBitmap(SharedQXBitmap* buffer, unsigned char*
     if (drawn) {
         QXP_SetQuality(0);
         QXP_SetScaleMode(2);
-        QXP_SetTransparentBackground(true);
+        // A player that paints its own background would hide what is
+        // transparent: such a bitmap is not drawn through it.
+        if (!QXP_SetTransparentBackground(true) && buffer->pixelFormat != 7)
+            drawn = false;
+    }
+    if (drawn) {
         QXP_SetPlayerType(1);
         QXP_Zoom100();
-        drawn = QXP_LoadMovie(0, kPreviewMovieName, true) && QXP_PushDataBuf(movie, length);
+        drawn = QXP_LoadMovie(0, kPreviewMovieName, false) && QXP_PushDataBuf(movie, length);
         QXP_PushDataBuf(nullptr, 0);
         if (drawn) {
             QXP_DoPlay();
@@ -174,7 +184,8 @@ std::vector<std::uint8_t> WriteBitmapPreviewMovie(CMediaBits* media)
         recorder.WriteShape(&shape, nullptr, 0, false, 0, 9);
         recorder.FinishTag();
         ShapeFree(&shape);
-        recorder.PlaceObject(2, 1, nullptr, nullptr);
+        recorder.PlaceObject2or3(1, 2, nullptr, nullptr, 0, nullptr, 0, 0, nullptr, 1, 0, nullptr, 0, true, false,
+                                 nullptr, nullptr);
         recorder.ShowFrame();
         recorder.Close();
         recorder.Flush();

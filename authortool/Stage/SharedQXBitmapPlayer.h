@@ -11,13 +11,15 @@
 #include "TestMovie/PlayerInstance.h"
 
 class CMediaBits;
+class PlayerManager;
 class SharedQXBitmap;
 
 class SharedQXBitmapPlayer : public PlayerInstance {
 public:
-    // The player is made through the player manager (the default library),
-    // without the watermark.
-    SharedQXBitmapPlayer();
+    // The player is made through the player manager (the application's
+    // unless given; the default library unless one is named), without the
+    // watermark.
+    explicit SharedQXBitmapPlayer(PlayerManager* manager = nullptr, const CString* library = nullptr);
     ~SharedQXBitmapPlayer() override;
 
     // Plays the movie's first frame into the buffer (transparent, quality
@@ -50,6 +52,7 @@ public:
     QXError lastWindowSizeResult = 0;
 
 private:
+    PlayerManager* m_manager = nullptr;
     SharedQXBitmap* m_target = nullptr;
 };
 

@@ -3,7 +3,9 @@
 // movie holds the bitmap as published and one rectangle filled with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/SharedQXBitmap.h"
 #include "Stage/SharedQXBitmapPlayer.h"
+#include "TestMovie/PlayerManager.h"
+#include "TestMovie/standin/FramePlayer.h"
 
 namespace {
 
@@ -129,12 +133,12 @@ TEST(SharedQXBitmapPlayer, ThePreviewMovieHoldsTheBitmapAsPublishedInOneFilledRe
         bool transparent, jpeg, smoothing;
         const char* codes;   // after the header: bitmap tags, shape, place, frame, end
     } cases[] = {
-        {"lossless", CMediaBits::kLossless, false, false, true, "20 2 4 1 0"},
-        {"lossless with alpha", CMediaBits::kLossless, true, false, true, "36 2 4 1 0"},
-        {"the item's quality", CMediaBits::kPhotoQuality, false, false, false, "21 2 4 1 0"},
-        {"imported JPEG data", CMediaBits::kPhotoImported, false, true, true, "21 2 4 1 0"},
-        {"document quality with alpha", CMediaBits::kPhotoImported, true, false, true, "35 2 4 1 0"},
-        {"document quality", CMediaBits::kPhotoImported, false, false, true, "8 6 2 4 1 0"},
+        {"lossless", CMediaBits::kLossless, false, false, true, "20 2 26 1 0"},
+        {"lossless with alpha", CMediaBits::kLossless, true, false, true, "36 2 26 1 0"},
+        {"the item's quality", CMediaBits::kPhotoQuality, false, false, false, "21 2 26 1 0"},
+        {"imported JPEG data", CMediaBits::kPhotoImported, false, true, true, "21 2 26 1 0"},
+        {"document quality with alpha", CMediaBits::kPhotoImported, true, false, true, "35 2 26 1 0"},
+        {"document quality", CMediaBits::kPhotoImported, false, false, true, "8 6 2 26 1 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,3 +184,55 @@ TEST(SharedQXBitmapPlayer, ThePreviewMovieHoldsTheBitmapAsPublishedInOneFilledRe
         }
     }
 }
+
+namespace {
+SharedQXBitmapPlayer* s_framePreviews = nullptr;
+}
+
+// End to end on the frame player: an item's shared bitmap shows the item
+// as published (JPEG at its quality: close to its pixels), drawn through
+// the preview movie.
+TEST(SharedQXBitmapPlayer, APreviewShowsTheBitmapAsThePlayerDrawsThePublishedMovie)
+{
+    ObjectStoreClassInit();
+    PlayerManager manager;
+    const CString id(u"bitmap-preview-frames");
+    manager.AddLinkedPlayerLibrary(id, CString(u"Frames"), &KestoFramePlayer_Initialize);
+    SharedQXBitmapPlayer player(&manager, &id);
+    ASSERT_NE(player.GetPlayer(), nullptr);
+    s_framePreviews = &player;
+    InstallBitmapPreviews([]() { return s_framePreviews; });
+    CSketchDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.EnsurePublishProfile();
+    CMediaBits item;
+    item.CreateBits(&doc, nullptr, false);
+    ASSERT_TRUE(item.bitmap.Create(SBitmapCore::format32, 8, 6, nullptr));
+    for (int y = 0; y < 6; ++y)
+        std::fill_n(reinterpret_cast<std::uint32_t*>(item.bitmap.bits + y * item.bitmap.rowBytes), 8, 0xFF3080C0u);
+    item.compressionKind = CMediaBits::kPhotoQuality;
+    item.quality = 100;
+    SharedQXBitmap* shared = item.GetSharedBitmap();
+    ASSERT_NE(shared->bits, nullptr);
+    EXPECT_EQ(shared->pixelFormat, 7);
+    EXPECT_EQ(player.Target(), nullptr) << "the target is let go after the drawing";
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{4, 3}, std::pair{7, 5}}) {
+        const std::uint32_t p = static_cast<std::uint32_t*>(shared->bits)[y * (shared->rowBytes / 4) + x];
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_NEAR(int((p >> shift) & 0xFF), int((0xFF3080C0u >> shift) & 0xFF), 8)
+                << std::hex << p << " at " << x << ", " << y;
+    }
+    item.ReleaseSharedBitmap();
+
+    // A player that cannot draw on a transparent background does not draw
+    // a bitmap with transparency: its pixels are copied as they are.
+    reinterpret_cast<std::uint32_t*>(item.bitmap.bits)[0] = 0x80100000u;
+    item.bitmap.transparent = true;
+    shared = item.GetSharedBitmap();
+    EXPECT_EQ(shared->pixelFormat, 8);
+    EXPECT_EQ(std::memcmp(shared->bits, item.bitmap.bits, std::size_t(item.bitmap.rowBytes) * 6), 0);
+    item.ReleaseSharedBitmap();
+    InstallBitmapPreviews(nullptr);
+    s_framePreviews = nullptr;
+}
+
