@@ -13,6 +13,7 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSwf.h"
@@ -570,6 +571,77 @@ TEST_F(LiveStageBuilders, ABitmapFillPaintsTheItemsSharedPixelsWhileTheStageHold
     fill.media = nullptr;
     delete item;
     EXPECT_TRUE(std::find(released.begin(), released.end(), shared) == released.end());
+}
+
+// A bitmap instance on the stage paints the item's pixels over the item's
+// bounds through the instance's matrix (clipped; smoothed as the item
+// allows), and in outline mode a hairline box in the colour given.
+TEST_F(LiveStageBuilders, ABitmapInstancePaintsItsPixelsOverItsBoundsOrItsOutline)
+{
+    SBitmap pixels;
+    ASSERT_TRUE(pixels.Create(SBitmapCore::format32, 40, 20, nullptr));
+    for (int y = 0; y < 20; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels.bits + y * pixels.rowBytes);
+        std::fill_n(row, 20, 0xFFFF0000u);
+        std::fill_n(row + 20, 20, 0xFF0000FFu);
+    }
+    auto* item = new CMediaBits;
+    item->CreateBits(&doc, &pixels, true);
+    auto* instance = static_cast<CPicBitmap*>(item->MakePicObj());
+    ASSERT_TRUE(instance);
+    layer->AddChild(instance);
+    instance->matrix.tx = 1000;
+    instance->matrix.ty = 1000;
+    BuildersPageView view(page);
+    ASSERT_EQ(doc.GetPlayerForView(&view), player);
+    DrawContext ctx;
+    ctx.player = player;
+    ctx.parentKey = player->ViewRoot(&view);
+    instance->stageDraw(&ctx);
+    ASSERT_FALSE(instance->displayObjects.empty());
+    StageDisplayObject* display = instance->displayObjects.front();
+    CBitBuffer buffer;
+    ASSERT_TRUE(buffer.CreateBits(200, 200));
+    player->SetViewAndBitmap(&view, &buffer);
+    player->QXP_DoPlay();
+    EXPECT_EQ(buffer.Pixel(55, 60), 0xFFFF0000u) << std::hex << buffer.Pixel(55, 60);
+    EXPECT_EQ(buffer.Pixel(85, 60), 0xFF0000FFu) << std::hex << buffer.Pixel(85, 60);
+    EXPECT_EQ(buffer.Pixel(95, 60), 0u) << "clipped to the bounds";
+    EXPECT_EQ(buffer.Pixel(60, 75), 0u);
+
+    stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
+    auto rebuilt = [&](std::uint32_t flags) -> const stagecore::ExternalShape& {
+        stagecore::DisplayNode* node = core->NodeOf(display->content());
+        static const stagecore::ExternalShape none;
+        if (!node || !node->shape)
+            return none;
+        node->shape->Clear();
+        core->BuildShape(core->heap().ObjectOf(display->content()), flags);
+        return *node->shape;
+    };
+    for (bool smoothing : {true, false}) {
+        item->allowSmoothing = smoothing;
+        const stagecore::ExternalShape& built = rebuilt(0);
+        ASSERT_EQ(built.fills.size(), 1u);
+        EXPECT_EQ(built.fills[0].style, smoothing ? 0x41 : 0x43);
+        EXPECT_EQ(built.fills[0].matrix.a, 20 << 16) << "one pixel, 20 twips";
+        ASSERT_EQ(built.edges.size(), 4u);
+        EXPECT_TRUE(built.edges[0].newPath);
+        EXPECT_EQ(built.edges[1].start.x, 800);
+        EXPECT_EQ(built.edges[2].start.y, 400);
+    }
+    // Outline mode: the flags carry the colour.
+    const stagecore::ExternalShape& outline = rebuilt(0xFF00FF00u);
+    EXPECT_TRUE(outline.fills.empty());
+    ASSERT_EQ(outline.lines.size(), 1u);
+    EXPECT_EQ(outline.lines[0].thickness, 1);
+    SRGB green;
+    green.all = 0xFF00FF00u;
+    EXPECT_EQ(outline.lines[0].fill.color.all, green.all);
+    ASSERT_EQ(outline.edges.size(), 4u);
+    EXPECT_EQ(outline.edges[3].line, 1);
+    player->SetViewAndBitmap(&view, nullptr);
+    doc.ReleasePlayerForView(&view);
 }
 
 // A video frame picture fills the video's pixel rectangle (type 0x40),
