@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/ShapeMerge.h"
@@ -22,6 +23,7 @@
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/tests/TestDocument.h"
 #include "Preferences/KSPreferences.h"
+#include "Renderer/Draw.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/ViewStage.h"
 #include "Stage/core/StageCore.h"
@@ -608,6 +610,27 @@ TEST_F(LiveStageBuilders, ABitmapInstancePaintsItsPixelsOverItsBoundsOrItsOutlin
     EXPECT_EQ(buffer.Pixel(85, 60), 0xFF0000FFu) << std::hex << buffer.Pixel(85, 60);
     EXPECT_EQ(buffer.Pixel(95, 60), 0u) << "clipped to the bounds";
     EXPECT_EQ(buffer.Pixel(60, 75), 0u);
+    // As the renderer draws the instance, pixel for pixel within 2.
+    {
+        CBitBuffer rendered;
+        ASSERT_TRUE(rendered.CreateBits(200, 200));
+        const SRECT twips{0, 4000, 0, 4000}, device{0, 200, 0, 200};
+        MATRIX toPixels;
+        MatrixMap(&twips, &device, &toPixels);
+        CDrawBits draw(&rendered, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        instance->Draw(&draw);
+        draw.DrawFlush();
+        int worst = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                for (int shift = 0; shift < 32; shift += 8)
+                    worst = std::max(worst, std::abs(int((buffer.Pixel(x, y) >> shift) & 0xFF) -
+                                                     int((rendered.Pixel(x, y) >> shift) & 0xFF)));
+        EXPECT_LE(worst, 2);
+    }
 
     stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
     auto rebuilt = [&](std::uint32_t flags) -> const stagecore::ExternalShape& {
