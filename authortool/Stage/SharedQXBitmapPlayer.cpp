@@ -160,6 +160,7 @@ std::vector<std::uint8_t> WriteBitmapPreviewMovie(CMediaBits* media)
             recorder.DefineBitsJPEG(1, &bitmap, quality, 1, deblocking ? 1 : 0);
         } else {
             recorder.jpegQuality = quality;
+            recorder.jpegDeblocking = deblocking;
             recorder.DefineBits(1, &bitmap);
         }
         SHAPE shape;

@@ -185,6 +185,53 @@ TEST(SharedQXBitmapPlayer, ThePreviewMovieHoldsTheBitmapAsPublishedInOneFilledRe
     }
 }
 
+// The document's JPEG settings (publish profile, "Vector": "Quality",
+// "DeblockingFilter") reach the movie of a bitmap that follows them; the
+// item's own settings reach one of its own quality.
+TEST(SharedQXBitmapPlayer, ThePreviewMovieTakesTheDocumentsOrTheItemsJpegSettings)
+{
+    ObjectStoreClassInit();
+    CSketchDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.EnsurePublishProfile();
+    CMediaBits item;
+    item.CreateBits(&doc, nullptr, false);
+    ASSERT_TRUE(item.bitmap.Create(SBitmapCore::format32, 32, 32, nullptr));
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            reinterpret_cast<std::uint32_t*>(item.bitmap.bits + y * item.bitmap.rowBytes)[x] = 0xFF000000u | (noise >> 8);
+        }
+    // The bytes of the bitmap's tags (a deblocking marker adds some).
+    auto bitmapBytes = [&] {
+        std::size_t bytes = 0;
+        for (const Tag& t : Tags(WriteBitmapPreviewMovie(&item)))
+            if (t.code == 6 || t.code == 8 || t.code == 21 || t.code == 35)
+                bytes += t.body.size();
+        return bytes;
+    };
+    item.compressionKind = CMediaBits::kPhotoImported;
+    doc.WritePublishProfileInt(u"Vector", u"Quality", 10);
+    const std::size_t low = bitmapBytes();
+    doc.WritePublishProfileInt(u"Vector", u"Quality", 95);
+    const std::size_t high = bitmapBytes();
+    EXPECT_LT(low, high) << "the document's quality";
+    doc.WritePublishProfileInt(u"Vector", u"DeblockingFilter", 1);
+    EXPECT_GT(bitmapBytes(), high) << "the deblocking marker";
+    doc.WritePublishProfileInt(u"Vector", u"DeblockingFilter", 0);
+
+    item.compressionKind = CMediaBits::kPhotoQuality;
+    item.quality = 10;
+    const std::size_t own = bitmapBytes();
+    item.quality = 95;
+    EXPECT_LT(own, bitmapBytes()) << "the item's quality, whatever the document's";
+    item.useDeblocking = true;
+    const std::size_t deblocked = bitmapBytes();
+    item.useDeblocking = false;
+    EXPECT_GT(deblocked, bitmapBytes());
+}
+
 namespace {
 SharedQXBitmapPlayer* s_framePreviews = nullptr;
 }
