@@ -1040,4 +1040,41 @@ TEST_F(StageCorePixels, ABitmapFillPaintsTheHostsSharedPixelsAndGivesThemBackWit
     EXPECT_EQ(Bitmaps().unlocked.size(), 3u);
 }
 
+// A thick line drawn with the test's bitmap (a 2 × 2 tile of one colour).
+void BuildBitmapLine(QXP* handle, void*, unsigned long, void* shape)
+{
+    QXPFunctionTable* t = State().player;
+    QXBitmapFillRecord record{};
+    record.type = 0;
+    const std::int64_t m[6] = {20 << 16, 0, 0, 20 << 16, 0, 0};
+    std::copy(m, m + 6, record.matrix);
+    record.bitmap = Bitmaps().bitmap;
+    const QXLineRecord line{0, 200, 0};
+    QXSlotAs<qxp::BeginShape>(t->entries[kQXP_BeginShape])(handle, shape, 0, 1);
+    QXSlotAs<qxp::AddBitmapLine>(t->entries[kQXP_AddBitmapLine])(handle, shape, &line, &record);
+    const QXEdgePoint a{400, 2000}, b{2000, 2000};
+    QXSlotAs<qxp::AddEdge>(t->entries[kQXP_AddEdge])(handle, shape, true, &a, nullptr, &b, true, 0, 0, 1);
+}
+
+TEST_F(StageCorePixels, ABitmapLineStrokesWithTheHostsPixelsAndGivesThemBack)
+{
+    std::uint32_t pixels[4] = {0xFF20C040u, 0xFF20C040u, 0xFF20C040u, 0xFF20C040u};
+    QXBitmap bitmap;
+    bitmap.bits = pixels;
+    bitmap.width = bitmap.height = 2;
+    bitmap.rowBytes = 8;
+    Bitmaps() = BitmapHost{};
+    Bitmaps().bitmap = &bitmap;
+    m_host.entries[kQXA_BuildEdges] = QXSlotOf(&BuildBitmapLine);
+    m_host.entries[kQXA_UnlockSharedBitmap] = QXSlotOf(static_cast<qxa::UnlockSharedBitmap>(
+        [](QXP*, QXBitmap* b) { Bitmaps().unlocked.push_back(b); }));
+    const QXAtom shape = New("authoring.authExternalShape", {Int(8)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {shape, m_view, Int(-1)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(60, 100), 0xFF20C040u) << std::hex << m_pixels.Pixel(60, 100);
+    EXPECT_EQ(m_pixels.Pixel(60, 80), 0xFFFFFFFFu);
+    ASSERT_EQ(Call(Root(), "ReinitializeExternalShape", {shape, Int(8)}), 0);
+    EXPECT_EQ(Bitmaps().unlocked, std::vector<QXBitmap*>{&bitmap});
+}
+
 } // namespace
