@@ -314,6 +314,8 @@ void CStagePlayer::ConnectToASStagePlayer()
     if (mScripting.GetRootObject(m_player, &mStagePlayerObject) != 0)
         mStagePlayerObject = 0;
     BindRoot();
+    mIKTrees.Initialize(this, mStagePlayerObject);
+    mIKShape.Initialize(this, mStagePlayerObject);
     // The prototypes whose bound members serve every display object.
     QXAtom zero[2] = {0, IntToAtom(0)};
     if (const QXAtom shape = CreateASObject("ZuzorArod.display.DisplayShape", 1, zero))

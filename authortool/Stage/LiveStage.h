@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ObjectStore/StagePlayer.h"
+#include "Stage/LiveStageIK.h"
 #include "TestMovie/PlayerInstance.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
@@ -218,6 +219,9 @@ public:
     // The root's bound methods, by name (0 when not bound).
     QXAtom BoundRootMethod(const char* name) const;
     std::size_t BoundRootMethodCount() const { return mBoundRoot.size(); }
+    // The armature methods, bound when the player connects to the movie.
+    const IKTreeCollection& IKTrees() const { return mIKTrees; }
+    const IKShape& IKShapes() const { return mIKShape; }
 
     // ---- views and camera
     // A view's stage root ("AddView"); appended to the views once.
@@ -619,6 +623,8 @@ private:
     std::map<std::string, QXAtom> mBoundSprite;
     std::map<std::string, QXAtom> mBoundShape;
     QXAtom mSelectContainer = 0, mDrawSnapPointMethod = 0;
+    IKTreeCollection mIKTrees;
+    IKShape mIKShape;
     MATRIX mScrollMatrix{0, 0, 0, 0, 0, 0};
     bool mScrollSet = false;
     bool mScrollChanged = false;

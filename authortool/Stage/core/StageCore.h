@@ -17,6 +17,7 @@
 
 #include "Geometry/ShapeStyle.h"
 #include "playerengine/BitBuffer.h"
+#include "playerengine/Bitmap.h"
 #include "playerengine/Geometry.h"
 #include "playerengine/QXAbi.h"
 #include "playerengine/QXScripting.h"
@@ -75,6 +76,28 @@ struct ExternalShape {
     SRECT bounds{};                          // of the edges, twips
     std::uint32_t flags = 0;                 // the build flags last asked with
     void Clear();
+
+    // The shared bitmaps of its bitmap styles: each taken with one lock
+    // that goes back to the host (QXA_UnlockSharedBitmap) when the shape
+    // lets its styles go; the renderer paints them through a view of their
+    // pixels, brought up to date before each painting (the host may give a
+    // bitmap new pixels meanwhile).
+    struct HeldBitmap {
+        QXBitmap* shared = nullptr;
+        std::unique_ptr<SBitmap> view;
+        std::uint32_t none = 0;              // the pixel shown while it has none
+    };
+    std::vector<HeldBitmap> bitmaps;
+    QXP* holder = nullptr;                   // the player that holds them, for the host
+    const QXAFunctionTable* host = nullptr;
+    // A view of the bitmap, held (null when none is given).
+    SBitmap* Hold(QXP* player, const QXAFunctionTable* hostTable, QXBitmap* bitmap);
+    void ReleaseBitmaps();
+    void SyncBitmaps();
+    ExternalShape() = default;
+    ExternalShape(const ExternalShape&) = delete;
+    ExternalShape& operator=(const ExternalShape&) = delete;
+    ~ExternalShape();
 };
 
 // Where the children of a node with many of them lie: a grid over their
@@ -336,6 +359,7 @@ public:
         return m_host ? QXSlotAs<F>(m_host->entries[slot]) : nullptr;
     }
     char* HostText(const std::string& text) const;
+    const QXAFunctionTable* HostTable() const { return m_host; }
     // The method of a host object by number (the release callbacks).
     std::int32_t CallHost(QXAtom hostObject, std::int64_t number, std::initializer_list<QXAtom> arguments,
                           QXAtom& result);
