@@ -465,7 +465,7 @@ void FillScripting(QXScriptingFuncs& table);
 void AddStageMovieClasses(ClassTable& table);
 // The previews' manager class and the root's method that receives one
 // (StageCorePreviews.cpp).
-void AddPreviewClasses(ClassTable& table, Class& root);
+void AddPreviewClasses(ClassTable& table, Class& root, Class& stageObject);
 // The library's paint function (top, left, bottom, right in pixels).
 void DrawRectSlot(QXP* handle, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right);
 

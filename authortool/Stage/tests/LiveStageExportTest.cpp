@@ -13,6 +13,9 @@
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSwf.h"
+#include "ObjectStore/SwfPage.h"
+#include "ObjectStore/DrawContext.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePreview.h"
 #include "Preferences/KSPreferences.h"
@@ -239,6 +242,42 @@ TEST_F(LiveStageExport, ThePreviewManagerLoadsATypeOnceAndItsPreviewAddsInstance
     preview.Shutdown();
     EXPECT_EQ(wrapper->locks, 0);
     EXPECT_FALSE(preview.Initialized());
+}
+
+// A compiled clip's display object is told which preview movie to show:
+// the clip's identifier, its size and parameters, the movie's key; and it
+// forgets them when unloaded.
+TEST_F(LiveStageExport, AClipsDisplayObjectKeepsThePreviewMovieItShowsUntilUnloaded)
+{
+    auto* item = new CSwfPage;
+    item->Create(&doc, true);
+    item->SetLabel(u"Clip");
+    item->SetMovieRect(SRECT{0, 2000, 0, 1000});
+    CPicSwf* clip = item->MakeInstance();
+    ASSERT_TRUE(clip);
+    DrawContext context;
+    context.player = player;
+    QXAtom none[1] = {0};
+    context.parentKey = player->CreateASObject("kesto.display.Sprite", 0, none);
+    StageDisplayObject* display = clip->CreateDisplayObject(&context);
+    ASSERT_TRUE(display);
+    clip->LoadDisplayObject(display, &context);
+    stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
+    const stagecore::Object* shown = core->heap().ObjectOf(display->Atom());
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->props.count("previewKey"));
+    EXPECT_EQ(player->AtomToInt(shown->props.at("previewObject")),
+              player->GetMemoryManager().GetStagePlayerIDForPicObj(clip));
+    EXPECT_EQ(player->AtomToDouble(shown->props.at("previewWidth")), -0.05) << "no size of its own: -1 twip";
+    EXPECT_EQ(player->AtomToString(shown->props.at("previewKey")), CString()) << "no preview movie in the item";
+    const stagecore::Object* parameters = core->heap().ObjectOf(shown->props.at("previewParameters"));
+    ASSERT_TRUE(parameters);
+    EXPECT_TRUE(parameters->elements.empty());
+
+    clip->UnloadDisplayObject();
+    EXPECT_FALSE(shown->props.count("previewKey"));
+    EXPECT_FALSE(shown->props.count("previewParameters"));
+    delete clip;
 }
 
 // A view that fills what lies under the stage with a colour and records
