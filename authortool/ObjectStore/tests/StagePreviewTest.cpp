@@ -265,4 +265,29 @@ TEST_F(StagePreviewTest, AnInitialisedPreviewPassesItsObjectAndItsInstances)
     second->Destroy();
 }
 
+// A script-backed object drawn onto the stage adds its display object to
+// its preview as one of a batch: the player is told the batch is pending
+// first.
+TEST_F(StagePreviewTest, AnObjectsDisplayObjectJoinsTheBatchOfPendingInstances)
+{
+    player.m_onInvoke = [&](std::int64_t, const RecordingStagePlayer::ScriptCall& call) -> std::int64_t {
+        if (call.name == "addInstance")
+            player.m_log.push_back("addInstance");
+        return 0;
+    };
+    DrawContext context;
+    context.player = &player;
+    StageDisplayObject* display = object->CreateDisplayObject(&context);
+    ASSERT_TRUE(display);
+    player.m_log.clear();
+    object->LoadDisplayObject(display, &context);
+    ASSERT_TRUE(object->GetPreview().Initialized());
+    std::vector<std::string> order;
+    for (const std::string& line : player.m_log)
+        if (line == "pending" || line == "addInstance")
+            order.push_back(line);
+    EXPECT_EQ(order, (std::vector<std::string>{"pending", "addInstance"}));
+    object->ReleaseStagePlayerDisplayObjs(&player);
+}
+
 } // namespace stagepreviewtest
