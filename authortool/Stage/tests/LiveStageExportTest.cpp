@@ -311,20 +311,25 @@ TEST(LiveStageDrawToBitmap, TheDirtyPartIsPaintedBetweenTheViewsLayers)
     LayeredView view;
     livestagetest::TestDocument doc;
     CStagePlayer player(&view, &doc, &manager);
+    // Shape 9 an opaque red square from 10 to 30 pixels, shape 10 a half
+    // transparent green one from 5 to 9 pixels.
     player.buildEdgesHook = [&](std::int64_t id, std::uint32_t, void* shape) {
-        if (id != 9)
+        if (id != 9 && id != 10)
             return;
         player.QXP_BeginShape(shape, 1, 0);
-        player.QXP_AddSolidFill(shape, QXColorRecord{255, 0, 0, 255});
-        const QXEdgePoint p[5] = {{200, 200}, {600, 200}, {600, 600}, {200, 600}, {200, 200}};
+        player.QXP_AddSolidFill(shape, id == 9 ? QXColorRecord{255, 0, 0, 255} : QXColorRecord{0, 255, 0, 128});
+        const std::int32_t a = id == 9 ? 200 : 100, b = id == 9 ? 600 : 180;
+        const QXEdgePoint p[5] = {{a, a}, {b, a}, {b, b}, {a, b}, {a, a}};
         for (int i = 0; i < 4; ++i)
             player.QXP_AddEdge(shape, i == 0, p[i], nullptr, p[i + 1], true, 0, 1, 0);
     };
     player.LoadStageMovie(&doc);
     ASSERT_NE(player.ViewRoot(&view), 0);
-    QXAtom args[2] = {0, player.IntToAtom(9)};
-    const QXAtom shape = player.CreateASObject("authoring.authExternalShape", 1, args);
-    player.AddChildToParentAt(shape, player.ViewRoot(&view), -1);
+    for (const int id : {9, 10}) {
+        QXAtom args[2] = {0, player.IntToAtom(id)};
+        const QXAtom shape = player.CreateASObject("authoring.authExternalShape", 1, args);
+        player.AddChildToParentAt(shape, player.ViewRoot(&view), -1);
+    }
     CBitBuffer buffer;
     ASSERT_TRUE(buffer.CreateBits(64, 64));
     ASSERT_TRUE(player.SetViewAndBitmap(&view, &buffer));
@@ -341,7 +346,12 @@ TEST(LiveStageDrawToBitmap, TheDirtyPartIsPaintedBetweenTheViewsLayers)
     const StageDeviceRect r = view.layers[0].rect;
     EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}), (std::vector<int>{5, 5, 20, 10}));
     EXPECT_EQ(buffer.Pixel(15, 12), 0xFFFF0000u) << "the stage's square";
-    EXPECT_EQ(buffer.Pixel(7, 7), 0xFF0000FFu) << "the under-layer where the stage is clear";
+    EXPECT_EQ(buffer.Pixel(22, 7), 0xFF0000FFu) << "the under-layer where the stage is clear";
+    // Half transparent green over the blue under-layer.
+    const std::uint32_t mixed = buffer.Pixel(7, 7);
+    const int expected[4] = {255, 0, 128, 127};   // alpha, red, green, blue
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(static_cast<int>(mixed >> (24 - 8 * c) & 0xFF), expected[c], 2) << c;
     EXPECT_EQ(buffer.Pixel(15, 20), 0xFF00FF00u) << "outside the dirty part nothing is painted";
     EXPECT_TRUE(player.mPendingDirtyRect.Empty());
     EXPECT_EQ(buffer.LockCount(), 1) << "the player's own lock only";
