@@ -37,7 +37,9 @@ bool RequiresZuzorArodPreview(CDocumentModel* doc);
 // Until Initialize finds a preview object the preview is not initialised:
 // every operation then does nothing and answers its default (false, -1, an
 // empty text; true where noted). A type whose libraries the stage movie
-// cannot provide keeps its objects' previews uninitialised.
+// cannot provide keeps its objects' previews uninitialised. The owner shuts
+// an initialised preview down while its player lives (the host object
+// stays locked otherwise).
 
 class StagePreview
 {
