@@ -368,6 +368,7 @@ void CStagePlayer::ConnectToASStagePlayer()
         QXAtom undo[2] = {mStagePlayerObject, mDocument->UndoModeIsDocLevel() ? mTrueAtom : mFalseAtom};
         InvokeMethod(mStagePlayerObject, "SetUndoPreference", 1, undo);
     }
+    mPreviews.ConnectToStagePlayer(this);
     FlushCache();
 }
 
@@ -1414,12 +1415,6 @@ CStagePlayerView* CStagePlayer::GetView() const
     // The null view is the member's own address.
     return static_cast<const void*>(mDrawingView) == static_cast<const void*>(&mDrawingView) ? nullptr
                                                                                                : mDrawingView;
-}
-
-void CStagePlayer::DrawToBitmap()
-{
-    // A play step paints the dirty part of the drawing view into the bitmap.
-    Step(1);
 }
 
 void CStagePlayer::DrawStage(CStagePlayerView* view, int, int frame)

@@ -346,6 +346,9 @@ public:
     // Paints the drawing view's tree into `bits` within `clip` (device
     // pixels) through the camera; used by the play step and by tests.
     void Paint(CBitBuffer& bits, const SRECT& clip);
+    // The paint function: the area (device pixels) of the drawing view
+    // painted over what the host's bitmap holds (StageCoreDrawRect.cpp).
+    void DrawRect(const SRECT& area);
     // The tree as text, one node a line.
     std::string Dump() const;
     // 3D points: world pixels to global twips and back.
@@ -484,6 +487,11 @@ private:
 void FillScripting(QXScriptingFuncs& table);
 // The stage movie's classes.
 void AddStageMovieClasses(ClassTable& table);
+// The previews' manager class and the root's method that receives one
+// (StageCorePreviews.cpp).
+void AddPreviewClasses(ClassTable& table, Class& root, Class& stageObject);
+// The library's paint function (top, left, bottom, right in pixels).
+void DrawRectSlot(QXP* handle, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right);
 
 // A matrix of pixels (doubles) as 16.16 with twips translation.
 MATRIX NodeMatrix(const DisplayNode& node);

@@ -644,6 +644,7 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_Run] = QXSlotOf(&Run);
     s[kQXP_Suspend] = QXSlotOf(&Suspend);
     s[kQXP_DoPlay] = QXSlotOf(&DoPlay);
+    s[kQXP_DrawRect] = QXSlotOf(&stagecore::DrawRectSlot);
     s[kQXP_CancelCapture] = QXSlotOf(&CancelCapture);
     s[kQXP_SetCamera] = QXSlotOf(&SetCamera);
     s[kQXP_SetPlayerType] = QXSlotOf(&SetPlayerType);
