@@ -600,8 +600,11 @@ int ChangeAllToClassic(CDocumentModel* doc, bool showMessage)
     if (!player)
         return 0;
     ConversionScope scope(doc, player);
-    for (CPicVeldsparText* container : containers)
+    for (CPicVeldsparText* container : containers) {
         player->ForceRenderCPicASObj(container);
+        // The container's preview, which its description comes from.
+        container->PrepareForPlayer(player);
+    }
     {
         auto tracker = std::make_unique<ChangedConnectionTracker>();
         tracker->m_commit = true;
