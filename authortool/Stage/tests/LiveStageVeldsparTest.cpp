@@ -2,7 +2,8 @@
 // containers converted to classic texts with the runs and frames their
 // markup gives and one message; the text interface of a container answered
 // by the stage's engine, and its edits steps of the document's undo that
-// the stage undoes, redoes and writes back as markup.
+// the stage undoes, redoes and writes back as markup; a document saved in
+// the folder format with linked containers opening as classic texts.
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
@@ -17,6 +18,9 @@
 #include "Stage/LiveStageDocument.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
+#include "XKS/tests/XKSTestSupport.h"
+#include "XKS/tests/binding/XKSBindingTestDoc.h"
+#include "XKS/tests/binding/XKSBindingTestSupport.h"
 
 namespace {
 
@@ -157,6 +161,38 @@ TEST_F(LiveStageVeldspar, TheStagesEngineAnswersForTheTextAndUndoesItsEdits)
     a->SetData(markup);
     EXPECT_EQ(VeldsparDozade::getTextInFlow(a, false, false), CString(u"Wide\ragain"));
     EXPECT_EQ(VeldsparDozade::getFontString(a, 0, 4), CString(u"0,4,Arial,1,0,20"));
+}
+
+TEST_F(LiveStageVeldspar, AFolderDocumentWithLinkedContainersOpensAsClassicTexts)
+{
+    const std::string path = xkstest::ScratchFolder("rich-text") + "/RichText";
+    {
+        xksbind::HeldTestDoc written = xksbind::MakeTestDoc();
+        CPicFrame* keyframe = xksbind::AddFrame(
+            xksbind::AddLayer(xksbind::AddScene(xksbind::SketchDocOf(*written), u"Scene 1"), u"Layer 1", 0), 1);
+        const SRECT first{0, 2000, 100, 700}, second{3000, 5000, 100, 700};
+        auto* a = new CPicVeldsparText(&first, CString(kHello), false);
+        auto* b = new CPicVeldsparText(&second, CString(kWorld), false);
+        keyframe->AddChild(a, CPicObj::kLast);
+        keyframe->AddChild(b, CPicObj::kLast);
+        ASSERT_TRUE(a->SetNextConnection(b));
+        ASSERT_TRUE(xksbind::WriteTestDocument(xksbind::SketchDocOf(*written), path, true));
+    }
+    RecordingAlerts alerts;
+    xksbind::HeldTestDoc read = xksbind::MakeTestDoc();
+    GiveLiveStage(*xksbind::SketchDocOf(*read));
+    ASSERT_TRUE(xksbind::OpenTestDocument(*read, path, true));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(u"The text has been converted to classic text."), std::u16string::npos);
+    CPicObj* keyframe = read->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->GetFirstChild();
+    ASSERT_NE(keyframe, nullptr);
+    std::vector<std::u16string> texts;
+    for (CPicObj* child = keyframe->GetFirstChild(); child; child = child->GetNext()) {
+        EXPECT_FALSE(child->IsPicVeldsparText());
+        if (child->IsPicText())
+            texts.push_back(Chars(static_cast<CPicText*>(child)));
+    }
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Hello", u"World\ragain"}));
 }
 
 } // namespace
