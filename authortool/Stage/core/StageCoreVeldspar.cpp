@@ -662,7 +662,24 @@ struct PlayerState {
     std::map<std::int64_t, Operation> operations;
     std::map<std::int64_t, QXAtom> previews;
 };
+// The stage's undo keeps at most this many edits, holding at most this many
+// characters of flows between them; the oldest go first.
 constexpr std::size_t kMaxOperations = 512;
+constexpr std::size_t kMaxOperationCharacters = std::size_t(32) << 20;
+
+void Record(PlayerState& state, std::int64_t generation, Operation op)
+{
+    state.operations[generation] = std::move(op);
+    std::size_t held = 0;
+    for (const auto& [number, kept] : state.operations)
+        held += kept.before.text.size() + kept.after.text.size();
+    while (state.operations.size() > 1 &&
+           (state.operations.size() > kMaxOperations || held > kMaxOperationCharacters)) {
+        const Operation& oldest = state.operations.begin()->second;
+        held -= oldest.before.text.size() + oldest.after.text.size();
+        state.operations.erase(state.operations.begin());
+    }
+}
 
 PreviewState& StateOf(Object& self)
 {
@@ -732,11 +749,8 @@ void Edit(Player& p, Object& self, PreviewState& s, F&& change)
     change(s.flow);
     op.after = s.flow;
     s.edited = true;
-    if (PlayerState* state = PlayerStateOf(p)) {
-        state->operations[p.undoGeneration] = std::move(op);
-        while (state->operations.size() > kMaxOperations)
-            state->operations.erase(state->operations.begin());
-    }
+    if (PlayerState* state = PlayerStateOf(p))
+        Record(*state, p.undoGeneration, std::move(op));
     ++p.undoGeneration;
 }
 
@@ -1017,9 +1031,7 @@ std::int32_t RevertOperation(Player& p, Object&, const Args& a, QXAtom&)
     back.after = it->second.before;
     s.flow = it->second.before;
     s.edited = true;
-    state->operations[generation] = std::move(back);
-    while (state->operations.size() > kMaxOperations)
-        state->operations.erase(state->operations.begin());
+    Record(*state, generation, std::move(back));
     return 0;
 }
 
