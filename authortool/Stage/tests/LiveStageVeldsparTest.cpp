@@ -107,6 +107,25 @@ TEST_F(LiveStageVeldspar, LinkedContainersBecomeTheClassicTextsTheirMarkupLaysOu
     EXPECT_EQ(texts[1]->StyleOf(6).color.rgb.red, 0);
 }
 
+TEST_F(LiveStageVeldspar, ARotatedContainerInADeviceFontLosesItsRotationWithTheSecondWording)
+{
+    RecordingAlerts alerts;
+    CPicVeldsparText* a =
+        Place(0, u"<TextFlow fontFamily=\"_sans\"><p><span>Turned</span></p></TextFlow>");
+    MATRIX rotated{0, fixed1, -fixed1, 0, 1000, 2000};
+    a->SetMatrix(&rotated);
+    EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), true), 1);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(u"Some transformations have been removed"), std::u16string::npos);
+    CPicObj* made = frame->GetFirstChild();
+    ASSERT_TRUE(made && made->IsPicText());
+    EXPECT_EQ(Chars(static_cast<CPicText*>(made)), u"Turned");
+    MATRIX m;
+    made->GetMatrix(&m);
+    EXPECT_EQ(m.b, 0);
+    EXPECT_EQ(m.c, 0);
+}
+
 TEST_F(LiveStageVeldspar, TheStagesEngineAnswersForTheTextAndUndoesItsEdits)
 {
     CPicVeldsparText* a = Place(0, kWorld);
