@@ -126,6 +126,28 @@ TEST_F(LiveStageVeldspar, ARotatedContainerInADeviceFontLosesItsRotationWithTheS
     EXPECT_EQ(m.c, 0);
 }
 
+TEST_F(LiveStageVeldspar, ADocumentWithoutALiveStageGetsOneForItsConversion)
+{
+    // As the clipboard's document read for a paste: no live stage given.
+    RecordingAlerts alerts;
+    TimelineDocument clipboard;
+    CPicObj* key = clipboard.AddLayer({1})->GetFirstChild();
+    const SRECT box{0, 2000, 0, 600};
+    key->AddChild(new CPicVeldsparText(&box, CString(kHello), false), CPicObj::kLast);
+    ASSERT_EQ(clipboard.doc.StagePlayerManagerGiven(), nullptr);
+    EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&clipboard.doc), false), 1);
+    EXPECT_NE(clipboard.doc.StagePlayerManagerGiven(), nullptr);
+    ASSERT_TRUE(key->GetFirstChild() && key->GetFirstChild()->IsPicText());
+    EXPECT_EQ(Chars(static_cast<CPicText*>(key->GetFirstChild())), u"Hello");
+    // A document whose live stage is switched off keeps its manager and
+    // converts nothing.
+    SketchDocStagePlayerManager* own = manager;
+    own->SetEnabled(false);
+    Place(0, kHello);
+    EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), false), 0);
+    EXPECT_EQ(d.doc.StagePlayerManagerGiven(), static_cast<IStagePlayerManager*>(own));
+}
+
 TEST_F(LiveStageVeldspar, TheStagesEngineAnswersForTheTextAndUndoesItsEdits)
 {
     CPicVeldsparText* a = Place(0, kWorld);
