@@ -1085,7 +1085,10 @@ void AddVeldsparClasses(ClassTable& table, Class& root)
     m["isIMEComposing"] = False;
     m["addPrevNextXn"] = AddPrevNextXn;
     m["setTextPropertyValue"] = SetTextPropertyValue;
+    m["SetTextPropertyValue"] = SetTextPropertyValue;
     m["removeILGFromFlow"] = Nothing;
+    m["RemoveILGFromFlow"] = Nothing;
+    m["UndoManagerCall"] = Nothing;
     m["refreshInlineGraphicElement"] = Nothing;
     m["undoManagerCall"] = Nothing;
     m["propagateContainerProps"] = Nothing;
