@@ -456,7 +456,10 @@ public:
     void SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds) override;
     void RedrawStage() override;
     void ResetVeldsparFontMappings() override;
+    // The stage movie's rich text engine is made ready, once per player
+    // (LiveStageVeldspar.cpp).
     void InitializeVeldspar(bool load) override;
+    bool VeldsparReady() const { return mVeldsparReady; }
     void VAZ_DoPlay() override { Step(1); }
     bool QXP_DoPlay() override { return PlayerInstance::QXP_DoPlay(); }
     void AddChild(CPicObj* parent, CPicObj* child, CPicObj* after) override;
@@ -701,6 +704,7 @@ private:
     bool mInstancesPending = false;
     QXAtom mPreviewManager = 0;
     StagePreviewManager mPreviews;
+    bool mVeldsparReady = false;
     SRGB mExportBackground{};
     bool mExportDither = false;
     CBitBuffer* mExportWork = nullptr;

@@ -220,6 +220,8 @@ struct Object {
     std::unique_ptr<DisplayNode> node;
     int locks = 0;
     QXAtom self = 0;
+    // What a native class keeps with its object.
+    std::shared_ptr<void> native;
 };
 
 // The value heap of one player. Atoms: tag 6 integers; tag 1 objects,

@@ -24,11 +24,6 @@ void CStagePlayer::SetFlattenedShapeBounds(CPicObj* object, const SRECT&)
     contentRequests.push_back(ContentRequest("SetFlattenedShapeBounds", object));
 }
 
-void CStagePlayer::InitializeVeldspar(bool load)
-{
-    contentRequests.push_back(load ? "InitializeVeldspar load" : "InitializeVeldspar");
-}
-
 void CStagePlayer::ForceRenderCPicASObj(CPicASObj* object)
 {
     contentRequests.push_back(ContentRequest("ForceRenderCPicASObj", object));
