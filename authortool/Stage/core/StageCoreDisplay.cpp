@@ -915,7 +915,8 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         }
         pen = e.end;
     }
-    // Strokes: runs of connected edges of one line style.
+    // Strokes: runs of connected edges of one line style, over the fills.
+    ++render.paintDepth;
     bool stroking = false;
     std::int32_t line = 0;
     for (ShapeEdge& e : shape.edges) {
