@@ -1577,19 +1577,32 @@ void CStagePlayer::UpdateTransform3D(CPicObj* object, const Matrix3D&)
     CacheUpdateTransform(object);
 }
 
-void CStagePlayer::StartFillTransformDrag(CPicObj* object, int, int)
+void CStagePlayer::StartFillTransformDrag(CPicObj* object, int fillIndex, int lineIndex)
 {
     mDragObjects = {object};
+    mFillDrag = FillDrag{object, fillIndex, lineIndex, false, SHAPE_FILL{}};
 }
 
-void CStagePlayer::UpdateFillTransformDrag(const SHAPE_FILL&)
+// The dragged shape shows the new fill: its geometry is asked for again.
+void CStagePlayer::UpdateFillTransformDrag(const SHAPE_FILL& fill)
 {
+    if (mFillDrag.object) {
+        mFillDrag.style = fill;
+        mFillDrag.moved = true;
+        if (auto* shape = dynamic_cast<CPicShape*>(mFillDrag.object))
+            shape->UpdateSelf(this);
+    }
     Step(1);
 }
 
 void CStagePlayer::EndFillTransformDrag()
 {
+    CPicObj* dragged = mFillDrag.object;
+    const bool moved = mFillDrag.moved;
     mDragObjects.clear();
+    mFillDrag = FillDrag{};
+    if (auto* shape = dynamic_cast<CPicShape*>(dragged); shape && moved)
+        shape->UpdateSelf(this);
 }
 
 void CStagePlayer::SetInTransformDrag(int kind, const std::vector<CPicObj*>& objects)

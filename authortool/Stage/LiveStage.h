@@ -484,9 +484,15 @@ public:
     void BuildBitmap(CPicBitmap* object, DrawContext* context) override;
     void BuildOutlineBitmap(CPicBitmap* object, int mode, DrawContext* context) override;
     void BuildVideo(CPicObj* object, SharedQXBitmap* picture) override;
+    void BuildMorphShape(const CPicMorphShape* morph, int ratio) override;
+    void BuildOutlineMorphShape(const CPicMorphShape* morph, int ratio) override;
     // One style of the section being built (the style's matrix followed by m).
     void BuildFill(const SHAPE_FILL& fill, const MATRIX* m, void* handle, bool opaque);
     void BuildStroke(const SHAPE_LINE& line, const MATRIX* m, void* handle, bool opaque);
+    // The shape's fill or line as built (index from 0): the fill transform
+    // drag's fill in place of the edited one of the dragged shape.
+    SHAPE_FILL BuiltFill(CPicShape* object, SHAPE* shape, int index) const;
+    SHAPE_LINE BuiltLine(CPicShape* object, SHAPE* shape, int index) const;
     // The external shape QXA_BuildEdges builds (null outside one).
     void* BuildingShape() const { return mBuildingShape; }
     void ForceRenderCPicASObj(CPicASObj* object) override;
@@ -585,6 +591,16 @@ public:
     // told of the drag), and the distortion of the drag so far.
     const std::list<CPicShape*>& TransformDragObjects() const { return mTransformDragObjects; }
     const FMATRIX& DistortMatrix() const { return mDistortMatrix; }
+    // A fill transform drag: the shape, its edited fill and line (style
+    // indices from 1, 0 none) and the fill shown in their place once the
+    // drag has moved.
+    struct FillDrag {
+        CPicObj* object = nullptr;
+        int fill = 0, line = 0;
+        bool moved = false;
+        SHAPE_FILL style{};
+    };
+    const FillDrag& FillTransformDrag() const { return mFillDrag; }
 
 private:
     // "DrawStage" with a token; the drawing in progress answers to it.
@@ -659,6 +675,7 @@ private:
     std::list<CPicShape*> mTransformDragObjects;
     FMATRIX mDistortMatrix{};
     void* mBuildingShape = nullptr;
+    FillDrag mFillDrag;
     // Exports (LiveStageExport.cpp): the export's view stage, background,
     // dither flag, the bitmap painted, quality and frame; the outer
     // exports' states.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "Geometry/Curve.h"
 #include "Geometry/FMatrix.h"
@@ -14,7 +15,9 @@
 #include "Geometry/ShapeLoops.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
+#include "Geometry/ShapeStroke.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicUpdate.h"
@@ -236,6 +239,21 @@ void CStagePlayer::BuildStroke(const SHAPE_LINE& line, const MATRIX* m, void* ha
     }
 }
 
+SHAPE_FILL CStagePlayer::BuiltFill(CPicShape* object, SHAPE* shape, int index) const
+{
+    if (mFillDrag.moved && object && mFillDrag.object == object && shape == &object->shape && mFillDrag.fill == index + 1)
+        return mFillDrag.style;
+    return shape->fills[index];
+}
+
+SHAPE_LINE CStagePlayer::BuiltLine(CPicShape* object, SHAPE* shape, int index) const
+{
+    SHAPE_LINE line = shape->lines[index];
+    if (mFillDrag.moved && object && mFillDrag.object == object && shape == &object->shape && mFillDrag.line == index + 1)
+        line.fill = mFillDrag.style;
+    return line;
+}
+
 void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)
 {
     if (!mBuildingShape || !shape)
@@ -244,9 +262,9 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
     const std::int32_t fills = shape->nFills, lines = shape->nLines;
     QXP_BeginShape(handle, fills, lines);
     for (std::int32_t i = 0; i < fills; ++i)
-        BuildFill(shape->fills[i], &m, handle, false);
+        BuildFill(BuiltFill(object, shape, i), &m, handle, false);
     for (std::int32_t i = 0; i < lines; ++i)
-        BuildStroke(shape->lines[i], &m, handle, false);
+        BuildStroke(BuiltLine(object, shape, i), &m, handle, false);
     // Special strokes (dashed, dotted, ragged, stippled, hatched) are drawn
     // as the filled areas they cover: their edges go to a side shape whose
     // strokes are expanded once into the object's expanded-stroke shape.
@@ -323,7 +341,7 @@ void CStagePlayer::BuildShapeFill(CPicShape* object, SHAPE* shape, const MATRIX&
     QXP_BeginShape(handle, 2 * n, 0);
     for (bool opaque : {false, true})
         for (std::int32_t i = 0; i < n; ++i)
-            BuildFill(shape->fills[i], &m, handle, opaque);
+            BuildFill(BuiltFill(object, shape, i), &m, handle, opaque);
     auto side = [&](std::uint16_t raw) {
         const std::int32_t i = StyleIndex(raw, n);
         return i && (raw & mask) ? i + n : i;
@@ -373,7 +391,7 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
     const std::int32_t lines = shape->nLines;
     QXP_BeginShape(handle, 0, lines);
     for (std::int32_t i = 0; i < lines; ++i) {
-        SHAPE_LINE line = shape->lines[i];
+        SHAPE_LINE line = (bits & kHatchBit) ? shape->lines[i] : BuiltLine(object, shape, i);
         if (highlight && line.thickness * pixelsPerTwip <= 3.0) {
             line.thickness = 80;
             line.scaleType = 3;
@@ -423,20 +441,176 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
     ShapeFree(&side);
 }
 
-void CStagePlayer::BuildMaskShape(CPicShape*, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)
+namespace {
+
+// A shape's silhouette for masks, in `out` (initialised): every edge with
+// a fill on one side only bounds one opaque fill.
+void MakeMaskShape(SHAPE* shape, SHAPE* out)
+{
+    SHAPE_FILL opaque{};
+    opaque.style = SHAPE_FILL::fillSolid;
+    opaque.color.all = 0xFF000000u;
+    SHAPE fills;
+    ShapeInit(&fills, nullptr);
+    const std::uint16_t fill = ShapeFindFill(&fills, &opaque);
+    const std::int32_t nFills = shape->nFills;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const bool left = StyleIndex(e->half[0].fill, nFills) != 0, right = StyleIndex(e->half[1].fill, nFills) != 0;
+        SHAPE_EDGE* copy = nullptr;
+        if (left != right && ShapeEdgeCreate(&e->curve, &copy) == 0) {
+            copy->half[0].fill = left ? fill : 0;
+            copy->half[1].fill = right ? fill : 0;
+            copy->line = 0;
+            ShapeMergeEdge(&fills, copy, 0, 3);
+        }
+    }
+    ShapeSimplify(&fills);
+    ShapeInset(out, 0, 0, &fills, nullptr);
+    ShapeSimplify(out);
+    ShapeFree(&fills);
+}
+
+} // namespace
+
+void CStagePlayer::BuildMaskShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)
 {
     if (!mBuildingShape || !shape)
         return;
-    // The silhouette: one opaque fill on the filled side of every edge
-    // with a fill on one side only.
+    // The silhouette of the shape's own geometry is kept in the shape (its
+    // spare shape, emptied whenever the geometry changes); others are made
+    // for the build.
+    SHAPE* cache = object && shape == &object->shape ? &object->spareShape : nullptr;
+    if (cache && cache->nEdges > 0) {
+        BuildShape(nullptr, cache, m, bits, SRECT{});
+        return;
+    }
+    if (cache) {
+        ShapeFree(cache);
+        ShapeInit(cache, nullptr);
+        MakeMaskShape(shape, cache);
+        BuildShape(nullptr, cache, m, bits, SRECT{});
+        return;
+    }
+    SHAPE made;
+    ShapeInit(&made, nullptr);
+    MakeMaskShape(shape, &made);
+    BuildShape(nullptr, &made, m, bits, SRECT{});
+    ShapeFree(&made);
+}
+
+namespace {
+
+// A shape tween's record at a ratio under the tween's matrix there: its
+// start point and, per curve, the control point and anchor (twips).
+struct MorphPath {
+    QXEdgePoint start{};
+    struct Step {
+        QXEdgePoint control, anchor;
+        bool straight;
+    };
+    std::vector<Step> steps;
+};
+
+MorphPath MorphPathAt(const CMorphSegment& segment, int ratio, const MATRIX& m)
+{
+    auto placed = [&](const SPOINT& a, const SPOINT& b) {
+        SPOINT p = MorphLerp(a, b, ratio);
+        MatrixTransformPoint(&m, &p, &p);
+        return QXEdgePoint{p.x, p.y};
+    };
+    MorphPath out;
+    out.start = placed(segment.originStart, segment.originEnd);
+    for (POSITION pos = segment.curves.GetHeadPosition(); pos;)
+        if (const auto* c = static_cast<const CMorphCurve*>(segment.curves.GetNext(pos)))
+            out.steps.push_back({placed(c->controlStart, c->controlEnd), placed(c->anchorStart, c->anchorEnd),
+                                 c->isLine != 0});
+    return out;
+}
+
+// The record's curves as one path with the given styles; closed by a
+// straight edge back to its start when asked and it does not end there.
+void AddMorphPath(CStagePlayer& player, void* handle, const MorphPath& path, bool close, std::int32_t fill,
+                  std::int32_t line)
+{
+    QXEdgePoint pen = path.start;
+    bool newPath = true;
+    auto edge = [&](const QXEdgePoint& control, const QXEdgePoint& to, bool straight) {
+        const QXEdgePoint c = straight ? Midpoint(pen, to) : control;
+        player.QXP_AddEdge(handle, newPath, pen, &c, to, straight, fill, 0, line);
+        newPath = false;
+        pen = to;
+    };
+    for (const MorphPath::Step& step : path.steps)
+        edge(step.control, step.anchor, step.straight);
+    if (close && !path.steps.empty() && (pen.x != path.start.x || pen.y != path.start.y))
+        edge(path.start, path.start, true);
+}
+
+template <class Visit>
+void ForEachMorphRecord(const CPicMorphShape& morph, Visit visit)
+{
+    for (POSITION pos = morph.segments.GetHeadPosition(); pos;)
+        if (const auto* segment = static_cast<const CMorphSegment*>(morph.segments.GetNext(pos)))
+            visit(*segment);
+}
+
+} // namespace
+
+void CStagePlayer::BuildMorphShape(const CPicMorphShape* morph, int ratio)
+{
+    if (!mBuildingShape || !morph)
+        return;
     void* handle = mBuildingShape;
-    QXP_BeginShape(handle, 1, 0);
-    QXP_AddSolidFill(handle, QXColorRecord{0, 0, 0, 255});
-    const std::int32_t n = shape->nFills;
-    EdgeRun run{*this, handle, m, bits};
-    run.Walk(shape, false, [&](SHAPE_EDGE_HALF* h) {
-        const bool left = StyleIndex(h->fill, n) != 0, right = StyleIndex(HalfPartner(h)->fill, n) != 0;
-        return EdgeStyles{left != right, left ? 1 : 0, right ? 1 : 0, 0};
+    ratio = std::clamp(ratio, 0, 0x10000);
+    const MATRIX m = morph->MatrixAt(ratio);
+    // The fills: a section for each new pair of styles, one path a record.
+    bool open = false;
+    std::int32_t lastStart = -1, lastEnd = -1;
+    ForEachMorphRecord(*morph, [&](const CMorphSegment& segment) {
+        if (segment.fillIndexStart == -1 || segment.fillIndexEnd == -1)
+            return;
+        SHAPE_FILL a, b, fill;
+        morph->GetFillStyle(segment.fillIndexStart, &a);
+        morph->GetFillStyle(segment.fillIndexEnd, &b);
+        Interpolate(&a, &b, ratio, &fill);
+        if (fill.style & SHAPE_FILL::fillFancyBit)
+            return;
+        if (!open || segment.fillIndexStart != lastStart || segment.fillIndexEnd != lastEnd) {
+            QXP_BeginShape(handle, 1, 0);
+            BuildFill(fill, nullptr, handle, false);
+            open = true;
+            lastStart = segment.fillIndexStart;
+            lastEnd = segment.fillIndexEnd;
+        }
+        AddMorphPath(*this, handle, MorphPathAt(segment, ratio, m), true, 1, 0);
+    });
+    // The strokes: a section of one line a record, never closed.
+    ForEachMorphRecord(*morph, [&](const CMorphSegment& segment) {
+        if (segment.lineIndexStart == -1 || segment.lineIndexEnd == -1)
+            return;
+        SHAPE_LINE a, b, line;
+        morph->GetLineStyle(segment.lineIndexStart, &a);
+        morph->GetLineStyle(segment.lineIndexEnd, &b);
+        Interpolate(&a, &b, ratio, &line);
+        QXP_BeginShape(handle, 0, 1);
+        BuildStroke(line, nullptr, handle, false);
+        AddMorphPath(*this, handle, MorphPathAt(segment, ratio, m), false, 0, 1);
+    });
+}
+
+void CStagePlayer::BuildOutlineMorphShape(const CPicMorphShape* morph, int ratio)
+{
+    if (!mBuildingShape || !morph)
+        return;
+    void* handle = mBuildingShape;
+    ratio = std::clamp(ratio, 0, 0x10000);
+    const MATRIX m = morph->MatrixAt(ratio);
+    QXP_BeginShape(handle, 0, 1);
+    QXP_AddSolidLine(handle, QXLineRecord{0, 1, 0}, QXColorRecord{255, 255, 255, 255});
+    ForEachMorphRecord(*morph, [&](const CMorphSegment& segment) {
+        AddMorphPath(*this, handle, MorphPathAt(segment, ratio, m), false, 0, 1);
     });
 }
 

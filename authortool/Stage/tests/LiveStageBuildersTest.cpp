@@ -4,12 +4,15 @@
 // and selection looks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSwf.h"
@@ -17,6 +20,7 @@
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/tests/TestDocument.h"
 #include "Preferences/KSPreferences.h"
+#include "Renderer/Draw.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/ViewStage.h"
 #include "Stage/core/StageCore.h"
@@ -26,6 +30,55 @@
 #include "playerengine/BitBuffer.h"
 
 namespace {
+
+// The share of pixels of two buffers of one size differing by more than 2
+// in any channel.
+double TweenOutliers(CBitBuffer& a, CBitBuffer& b)
+{
+    long off = 0;
+    for (std::int32_t y = 0; y < a.height(); ++y)
+        for (std::int32_t x = 0; x < a.width(); ++x) {
+            const std::uint32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
+            bool differs = false;
+            for (int shift = 0; shift < 32; shift += 8)
+                differs = differs || std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 2;
+            off += differs;
+        }
+    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
+}
+
+// A shape tween of straight-sided records (twips): each record's start
+// point and anchors at the start and at the end, its fill and line pair.
+struct TweenRecord {
+    std::vector<SPOINT> start, end;
+    int fillStart = -1, fillEnd = -1, lineStart = -1, lineEnd = -1;
+    bool curved = false;   // every other side a curve through a control point off the middle
+};
+
+void AddTweenRecord(CPicMorphShape& morph, const TweenRecord& r)
+{
+    auto* segment = new CMorphSegment;
+    segment->fillIndexStart = r.fillStart;
+    segment->fillIndexEnd = r.fillEnd;
+    segment->lineIndexStart = r.lineStart;
+    segment->lineIndexEnd = r.lineEnd;
+    segment->originStart = r.start[0];
+    segment->originEnd = r.end[0];
+    for (std::size_t i = 1; i < r.start.size(); ++i) {
+        auto* c = new CMorphCurve;
+        c->anchorStart = r.start[i];
+        c->anchorEnd = r.end[i];
+        const bool curve = r.curved && i % 2 == 1;
+        c->isLine = curve ? 0 : 1;
+        auto control = [&](const SPOINT& a, const SPOINT& b) {
+            return curve ? SPOINT{(a.x + b.x) / 2 + 400, (a.y + b.y) / 2 - 300} : SPOINT{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        };
+        c->controlStart = control(r.start[i - 1], r.start[i]);
+        c->controlEnd = control(r.end[i - 1], r.end[i]);
+        segment->curves.AddTail(c);
+    }
+    morph.segments.AddTail(segment);
+}
 
 class BuildersPageView : public livestagetest::TestView {
 public:
@@ -544,6 +597,250 @@ TEST_F(LiveStageBuilders, RunningUntilCleanTakesItsTimeOutFromThePreferences)
         EXPECT_EQ(live->RunUntilCleanTimeout(), c.timeout) << "read once";
     }
     kestoprocore::KSPreferences::WriteProfileInt(u"ZuzorArod", u"Run Until Clean Timeout", 0);
+}
+
+// A shape tween on the stage: its fills (a section for each new pair of
+// styles, closed paths) and strokes (a section a record, open) at the
+// start are the start shape exactly, at the end the end shape, between
+// them each value moved by the ratio; the outline look is one hairline.
+TEST_F(LiveStageBuilders, AShapeTweenIsBuiltAtItsRatioFromTheStartShapeToTheEndShape)
+{
+    CPicMorphShape morph;
+    SHAPE_FILL red{}, blue{};
+    red.style = blue.style = SHAPE_FILL::fillSolid;
+    red.color.all = 0xFFFF0000u;
+    blue.color.all = 0x800000FFu;
+    SHAPE_LINE thin, thick;
+    ShapeEmptyLine(&thin);
+    ShapeEmptyLine(&thick);
+    thin.thickness = 20;
+    thick.thickness = 100;
+    thin.fill.color.all = thick.fill.color.all = 0xFF000000u;
+    const int r = morph.AddFillStyle(&red), b = morph.AddFillStyle(&blue);
+    const int l0 = morph.AddLineStyle(&thin), l1 = morph.AddLineStyle(&thick);
+    morph.endMatrix.tx = 1000;   // the end keyframe's shape lies 1000 twips further right
+    // A square growing, open at its start (the build closes it), then a
+    // second path of the same fills, a triangle of other fills, and a line.
+    AddTweenRecord(morph, {{{1000, 1000}, {3000, 1000}, {3000, 3000}, {1000, 3000}},
+                      {{1000, 1000}, {4001, 1000}, {4001, 4001}, {1000, 4001}}, r, b});
+    AddTweenRecord(morph, {{{5000, 1000}, {6000, 1000}, {6000, 2000}, {5000, 1000}},
+                      {{5000, 1000}, {6000, 1000}, {6000, 2000}, {5000, 1000}}, r, b});
+    AddTweenRecord(morph, {{{1000, 5000}, {2000, 5000}, {1000, 6000}, {1000, 5000}},
+                      {{1000, 5000}, {3000, 5000}, {1000, 6000}, {1000, 5000}}, b, b});
+    AddTweenRecord(morph, {{{0, 7000}, {3000, 7000}}, {{0, 7500}, {3000, 7500}}, -1, -1, l0, l1});
+
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    int ratio = 0;
+    bool outline = false;
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) {
+        if (outline)
+            player->BuildOutlineMorphShape(&morph, ratio);
+        else
+            player->BuildMorphShape(&morph, ratio);
+    };
+    struct Case {
+        int ratio;
+        SCOORD right;            // of the square, after the matrix
+        SCOORD dx;               // of the matrix
+        std::uint8_t alpha;      // of the square's fill
+        std::int16_t thickness;  // of the line
+        SCOORD lineY;
+    };
+    for (const Case& c : {Case{0, 3000, 0, 255, 20, 7000}, Case{0x10000, 5001, 1000, 0x80, 100, 7500},
+                          Case{0x8000, 4001, 500, 0xC0, 60, 7250}, Case{0x4000, 3500, 250, 0xDF, 40, 7125}}) {
+        SCOPED_TRACE(c.ratio);
+        ratio = c.ratio;
+        const stagecore::ExternalShape& built = BuiltWith(display, square, 0);
+        ASSERT_EQ(built.fills.size(), 2u) << "one section for the two records of one pair";
+        ASSERT_EQ(built.lines.size(), 1u);
+        EXPECT_EQ(built.fills[0].color.rgb.alpha, c.alpha);
+        EXPECT_EQ(built.fills[1].color.all, 0x800000FFu);
+        EXPECT_EQ(built.lines[0].thickness, c.thickness);
+        ASSERT_EQ(built.edges.size(), 4u + 3u + 3u + 1u) << "the open square closed";
+        const stagecore::ShapeEdge& top = built.edges[0];
+        EXPECT_TRUE(top.newPath);
+        EXPECT_EQ(top.start.x, 1000 + c.dx);
+        EXPECT_EQ(top.end.x, c.right);
+        EXPECT_EQ(built.edges[3].end.x, 1000 + c.dx) << "closed back to its start";
+        EXPECT_EQ(built.edges[3].end.y, 1000);
+        EXPECT_TRUE(built.edges[4].newPath) << "the second path of the same section";
+        for (std::size_t i = 0; i < 7; ++i) {
+            EXPECT_EQ(built.edges[i].fill0, 1) << i;
+            EXPECT_EQ(built.edges[i].fill1, 0) << i;
+            EXPECT_EQ(built.edges[i].line, 0) << i;
+        }
+        EXPECT_EQ(built.edges[7].fill0, 2) << "the triangle's own section";
+        const stagecore::ShapeEdge& stroke = built.edges[10];
+        EXPECT_EQ(stroke.line, 1);
+        EXPECT_EQ(stroke.fill0 + stroke.fill1, 0);
+        EXPECT_EQ(stroke.start.y, c.lineY);
+        EXPECT_EQ(stroke.control.x, (stroke.start.x + stroke.end.x) / 2) << "a straight edge's midpoint";
+    }
+    outline = true;
+    ratio = 0x10000;
+    const stagecore::ExternalShape& lines = BuiltWith(display, square, 0);
+    EXPECT_TRUE(lines.fills.empty());
+    ASSERT_EQ(lines.lines.size(), 1u);
+    EXPECT_EQ(lines.lines[0].thickness, 1);
+    EXPECT_EQ(lines.lines[0].fill.color.all, 0xFFFFFFFFu);
+    EXPECT_EQ(lines.edges.size(), 3u + 3u + 3u + 1u) << "every record's curves, none closed";
+    for (const stagecore::ShapeEdge& e : lines.edges) {
+        EXPECT_EQ(e.line, 1);
+        EXPECT_EQ(e.fill0 + e.fill1, 0);
+    }
+    player->buildEdgesHook = nullptr;
+}
+
+// A shape tween painted through the stage and through the renderer agrees
+// within 2 a channel at its start, between and at its end, at 100 % and
+// 200 %.
+TEST_F(LiveStageBuilders, AShapeTweenOnTheStagePaintsAsTheRendererPaintsIt)
+{
+    CPicMorphShape morph;
+    SHAPE_FILL green{}, grey{};
+    green.style = grey.style = SHAPE_FILL::fillSolid;
+    green.color.all = 0xFF20C040u;
+    grey.color.all = 0xFF808080u;
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 60;
+    line.fill.color.all = 0xFF0000FFu;
+    const int g = morph.AddFillStyle(&green), k = morph.AddFillStyle(&grey), l = morph.AddLineStyle(&line);
+    MatrixIdentity(&morph.endMatrix);
+    morph.endMatrix.tx = -400;
+    AddTweenRecord(morph, {{{600, 600}, {3000, 600}, {3000, 2400}, {600, 2400}, {600, 600}},
+                      {{1400, 1400}, {3600, 800}, {3400, 3400}, {800, 3000}, {1400, 1400}}, g, k, l, l, true});
+
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    int ratio = 0;
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildMorphShape(&morph, ratio); };
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    // Between the keyframes at 100 % the slanted sides' edge pixels are
+    // covered a little differently (1.5 % of the pixels, the same through
+    // the in-between shape drawn by the renderer); everywhere else within
+    // 0.1 %.
+    struct Case {
+        int scale, at;
+        double outliers;
+    };
+    for (const Case& c : {Case{1, 0, 0.001}, Case{1, 0x5000, 0.02}, Case{1, 0x10000, 0.001}, Case{2, 0, 0.001},
+                          Case{2, 0x5000, 0.001}, Case{2, 0x10000, 0.001}}) {
+        const int scale = c.scale, at = c.at;
+        SCOPED_TRACE(testing::Message() << scale << " at " << at);
+        ratio = at;
+        const std::int32_t w = 200 * scale;
+        const SRECT twips{0, 4000, 0, 4000};
+        CBitBuffer staged, rendered;
+        ASSERT_TRUE(staged.CreateBits(w, w));
+        ASSERT_TRUE(rendered.CreateBits(w, w));
+        const SRECT bitmapTwips{0, w * 20, 0, w * 20};
+        MATRIX onStage;
+        MatrixMap(&twips, &bitmapTwips, &onStage);
+        player->DrawObject(square, &onStage, &staged, white);
+        const SRECT pixels{0, w, 0, w};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        {
+            CDrawBits draw(&rendered, true, true);
+            draw.viewOptions.fullQuality = true;
+            draw.Concat(&toPixels);
+            draw.FillBackground(white);
+            morph.Draw(&draw, at);
+            draw.DrawFlush();
+        }
+        EXPECT_NE(staged.Pixel(w / 2, w / 2), 0xFFFFFFFFu) << "the tween is drawn";
+        EXPECT_LE(TweenOutliers(staged, rendered), c.outliers);
+    }
+    player->buildEdgesHook = nullptr;
+}
+
+// A fill transform drag is shown by the player alone: the dragged shape is
+// built again with the new fill in place of the edited one (both copies of
+// a selection build), or as the edited stroke's paint keeping its width;
+// another shape and the document keep theirs, and the drag's end gives the
+// shape its own styles back.
+TEST_F(LiveStageBuilders, AFillTransformDragShowsTheNewFillInPlaceOfTheEditedOne)
+{
+    CPicShape* square = Square(0xFFFF0000u, 40);
+    CPicShape* other = Square(0xFFFF0000u, 40, 3000);
+    StageDisplayObject* display = Draw(square);
+    StageDisplayObject* otherDisplay = Draw(other);
+    ASSERT_TRUE(display && otherDisplay);
+    SHAPE_FILL moved{};
+    moved.style = SHAPE_FILL::fillSolid;
+    moved.color.all = 0xFF00FF00u;
+    struct Case {
+        int fill, line;
+    };
+    for (const Case& c : {Case{1, 0}, Case{0, 1}}) {
+        SCOPED_TRACE(c.fill);
+        player->StartFillTransformDrag(square, c.fill, c.line);
+        EXPECT_EQ(Built(display).fills[0].color.all, 0xFFFF0000u) << "nothing moved yet";
+        player->UpdateFillTransformDrag(moved);
+        const stagecore::ExternalShape& built = Built(display);
+        ASSERT_EQ(built.fills.size(), 1u);
+        ASSERT_EQ(built.lines.size(), 1u);
+        EXPECT_EQ(built.fills[0].color.all, c.fill ? 0xFF00FF00u : 0xFFFF0000u);
+        EXPECT_EQ(built.lines[0].fill.color.all, c.line ? 0xFF00FF00u : 0xFF0000FFu);
+        EXPECT_EQ(built.lines[0].thickness, 40);
+        if (c.fill) {
+            const stagecore::ExternalShape& fills = BuiltWith(display, square, 0x20000000u);
+            ASSERT_EQ(fills.fills.size(), 2u);
+            EXPECT_EQ(fills.fills[0].color.all, 0xFF00FF00u);
+            EXPECT_EQ(fills.fills[1].color.all, 0xFF00FF00u);
+        }
+        EXPECT_EQ(BuiltWith(otherDisplay, other, 0).fills[0].color.all, 0xFFFF0000u);
+        EXPECT_EQ(square->shape.fills[0].color.all, 0xFFFF0000u) << "the document unchanged";
+        player->EndFillTransformDrag();
+        const stagecore::ExternalShape& after = BuiltWith(display, square, 0);
+        EXPECT_EQ(after.fills[0].color.all, 0xFFFF0000u);
+        EXPECT_EQ(after.lines[0].fill.color.all, 0xFF0000FFu);
+    }
+}
+
+// A mask's silhouette: one opaque fill over everything filled (an edge
+// between two fills is inside it), strokes left out; kept in the shape
+// until its geometry changes.
+TEST_F(LiveStageBuilders, AMaskSilhouetteCoversTheFillsAndIsKeptUntilTheShapeChanges)
+{
+    for (const std::uint8_t kind : {SHAPE_LINE::lineSolid, SHAPE_LINE::lineDashed}) {
+        SCOPED_TRACE(int(kind));
+        CPicShape* square = Square(0x80FF0000u, 200);
+        square->shape.lines[0].style = kind;
+        square->shape.lines[0].param1 = 100;
+        square->shape.lines[0].param2 = 100;
+        // A second fill on the lower left half: the diagonal lies inside.
+        mergetest::AddSolidFills(&square->shape, 1, 0xFF00FF00u);
+        ASSERT_EQ(mergetest::MergeCurve(&square->shape, mergetest::LineTw(1000, 1000, 3000, 3000), 0, 2, 1), 0);
+        SRECT changed;
+        ShapeCalcUpdate(&square->shape, &changed);
+        StageDisplayObject* display = Draw(square);
+        ASSERT_TRUE(display);
+        const stagecore::ExternalShape& mask = BuiltWith(display, square, 0x1000000u);
+        ASSERT_EQ(mask.fills.size(), 1u);
+        EXPECT_EQ(mask.fills[0].color.all, 0xFF000000u);
+        EXPECT_TRUE(mask.lines.empty());
+        SRECT reach;
+        RectSetEmpty(&reach);
+        for (const stagecore::ShapeEdge& e : mask.edges) {
+            EXPECT_NE(e.fill0 == 1, e.fill1 == 1) << "filled on one side only";
+            EXPECT_EQ(e.line, 0);
+            RectUnionPoint(&e.start, &reach);
+            RectUnionPoint(&e.end, &reach);
+        }
+        EXPECT_EQ(mask.edges.size(), 4u) << "the square's outline alone";
+        EXPECT_EQ(reach.xmin, 1000);
+        EXPECT_EQ(reach.xmax, 3000);
+        EXPECT_GT(square->spareShape.nEdges, 0) << "kept for the next build";
+        // The next build takes what is kept instead of making it again.
+        square->spareShape.fills[0].color.all = 0xFF000001u;
+        EXPECT_EQ(BuiltWith(display, square, 0x1000000u).fills[0].color.all, 0xFF000001u);
+        square->CalcUpdateSelf();
+        EXPECT_EQ(square->spareShape.nEdges, 0) << "let go with a change";
+    }
 }
 
 } // namespace
