@@ -1646,8 +1646,18 @@ void CStagePlayer::SetDistortMatrixAndBounds(const FMATRIX* m, const SRECT* boun
     Step(1);
 }
 
-void CStagePlayer::SetEnvelopePointsAndDomain(const SPOINT*, const SRECT* bounds, const SRECT*, CPicObj*)
+void CStagePlayer::SetEnvelopePointsAndDomain(const SPOINT* points, const SRECT* bounds, const SRECT* domain,
+                                              CPicObj*)
 {
+    if (points) {
+        std::copy(points, points + 25, mEnvelopePoints);
+        mHasEnvelope = true;
+        mEnvelopeReady = false;
+        if (bounds)
+            mEnvelopeBounds = *bounds;
+        if (domain)
+            mEnvelopeDomain = *domain;
+    }
     if (bounds) {
         SRECT given = *bounds;
         for (CPicShape* shape : mTransformDragObjects)

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Geometry/Envelope.h"
 #include "ObjectStore/StagePlayer.h"
 #include "TestMovie/PlayerInstance.h"
 #include "mivrel/String.h"
@@ -601,6 +602,9 @@ public:
         SHAPE_FILL style{};
     };
     const FillDrag& FillTransformDrag() const { return mFillDrag; }
+    // The sides of the envelope of a running envelope drag, made from its
+    // points when first needed after they change.
+    void PrepareEnvelopeSurfaces();
 
 private:
     // "DrawStage" with a token; the drawing in progress answers to it.
@@ -676,6 +680,14 @@ private:
     FMATRIX mDistortMatrix{};
     void* mBuildingShape = nullptr;
     FillDrag mFillDrag;
+    // The envelope drag's points, the untouched envelope's bounds and the
+    // points' domain (twips); its four sides and whether they are ready.
+    SPOINT mEnvelopePoints[25]{};
+    SRECT mEnvelopeBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    SRECT mEnvelopeDomain{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    EnvelopeSurface mEnvelopeSurfaces[4];
+    bool mHasEnvelope = false;
+    bool mEnvelopeReady = false;
     // Exports (LiveStageExport.cpp): the export's view stage, background,
     // dither flag, the bitmap painted, quality and frame; the outer
     // exports' states.

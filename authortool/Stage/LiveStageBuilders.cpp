@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "Geometry/Curve.h"
+#include "Geometry/Envelope.h"
 #include "Geometry/FMatrix.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeFeatures.h"
+#include "Geometry/ShapeGuides.h"
 #include "Geometry/ShapeLoops.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
@@ -30,7 +32,29 @@
 
 namespace {
 
+constexpr std::uint32_t kEnvelopeBit = 0x2000000;
 constexpr std::uint32_t kDistortBit = 0x4000000;
+constexpr SRECT kNoGuides{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+
+bool HasGuides(const SRECT& grid)
+{
+    return !RectIsEmpty(&grid) && grid.xmin < grid.xmax && grid.ymin < grid.ymax;
+}
+
+// The shape cut at the four scale-9 guides of the grid (twips of the space
+// `m` maps the shape into), in `out` (initialised), its styles in the same
+// order.
+void CutAtGuides(SHAPE* shape, const SRECT& grid, const MATRIX& m, SHAPE* out)
+{
+    for (std::int32_t i = 0; i < shape->nFills; ++i)
+        ShapeFindFill(out, &shape->fills[i]);
+    for (std::int32_t i = 0; i < shape->nLines; ++i)
+        ShapeFindLine(out, &shape->lines[i]);
+    ShapeMerge(shape, out, 3);
+    SRECT lines = grid;
+    MATRIX placed = m;
+    ShapeBreakAtGuides(out, lines, &placed);
+}
 constexpr std::uint32_t kHatchBit = 0x8000000;
 constexpr std::uint32_t kHighlightBit = 0x20000000;
 constexpr std::uint32_t kNoStrokeBit = 0x80000000;
@@ -135,6 +159,10 @@ struct CStagePlayer::EdgeRun {
             FMatrixTransformShapePoint(&player.mDistortMatrix, &c.control, &c.control);
             FMatrixTransformShapePoint(&player.mDistortMatrix, &c.anchor2, &c.anchor2);
         }
+        if ((flags & kEnvelopeBit) && player.mHasEnvelope) {
+            EmitEnveloped(c, newPath, s);
+            return;
+        }
         CurveShift(&c, -shapeUnitShift);
         SPOINT p[3] = {c.anchor1, c.control, c.anchor2};
         for (SPOINT& q : p)
@@ -142,6 +170,54 @@ struct CStagePlayer::EdgeRun {
         const QXEdgePoint start{p[0].x, p[0].y}, end{p[2].x, p[2].y};
         const QXEdgePoint control = c.isLine ? Midpoint(start, end) : QXEdgePoint{p[1].x, p[1].y};
         player.QXP_AddEdge(handle, newPath, start, &control, end, c.isLine != 0, s.fill0, s.fill1, s.line);
+    }
+
+    // The edge (shape units) bent through the envelope: refined into
+    // pieces until each lies near the bent curve, the pieces emitted in
+    // order as curves, the first keeping the new-path flag.
+    void EmitEnveloped(const CURVE& units, bool newPath, const EdgeStyles& s)
+    {
+        player.PrepareEnvelopeSurfaces();
+        EnvelopeEdge root;
+        CurveShift(&units, -shapeUnitShift, &root.source);
+        root.source.userFlags = 0;
+        if (root.source.isLine) {
+            root.source.isLine = 0;
+            const QXEdgePoint mid = Midpoint({root.source.anchor1.x, root.source.anchor1.y},
+                                             {root.source.anchor2.x, root.source.anchor2.y});
+            root.source.control = SPOINT{mid.x, mid.y};
+        }
+        CURVE inUnits;
+        CurveShift(&root.source, shapeUnitShift, &inUnits);
+        if (ShapeEdgeCreate(&inUnits, &root.edge) != 0 || !root.edge)
+            return;
+        root.ownsEdge = true;
+        const SRECT& untouched =
+            RectIsEmpty(&player.mEnvelopeBounds) ? player.mEnvelopeDomain : player.mEnvelopeBounds;
+        const EnvelopeSurface* sides = player.mEnvelopeSurfaces;
+        root.Refine(EnvelopeEdge::Sides{sides[0], sides[1], sides[2], sides[3], untouched}, 0);
+        AddPieces(root, newPath, s);
+    }
+
+    void AddPieces(const EnvelopeEdge& node, bool& newPath, const EdgeStyles& s)
+    {
+        if (node.left || node.right) {
+            if (node.left)
+                AddPieces(*node.left, newPath, s);
+            if (node.right)
+                AddPieces(*node.right, newPath, s);
+            return;
+        }
+        if (!node.edge)
+            return;
+        CURVE c;
+        CurveShift(&node.edge->curve, -shapeUnitShift, &c);
+        SPOINT p[3] = {c.anchor1, c.control, c.anchor2};
+        for (SPOINT& q : p)
+            MatrixTransformPoint(&m, &q, &q);
+        const QXEdgePoint start{p[0].x, p[0].y}, control{p[1].x, p[1].y}, end{p[2].x, p[2].y};
+        player.QXP_AddEdge(handle, newPath, start, &control, end, false, s.fill0, s.fill1, s.line);
+        newPath = false;
     }
 
     // Every edge once: from each edge not yet given (first back along its
@@ -254,10 +330,31 @@ SHAPE_LINE CStagePlayer::BuiltLine(CPicShape* object, SHAPE* shape, int index) c
     return line;
 }
 
-void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)
+void CStagePlayer::PrepareEnvelopeSurfaces()
+{
+    if (mEnvelopeReady)
+        return;
+    for (int i = 0; i < 4; ++i) {
+        SPOINT side[7];
+        GetCurvePoints(mEnvelopePoints, i, side);
+        mEnvelopeSurfaces[i].Reset(side);
+    }
+    mEnvelopeReady = true;
+}
+
+void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid)
 {
     if (!mBuildingShape || !shape)
         return;
+    // Inside a scale-9 symbol no edge crosses a guide.
+    if (HasGuides(grid)) {
+        SHAPE cut;
+        ShapeInit(&cut, nullptr);
+        CutAtGuides(shape, grid, m, &cut);
+        BuildShape(object, &cut, m, bits, kNoGuides);
+        ShapeFree(&cut);
+        return;
+    }
     void* handle = mBuildingShape;
     const std::int32_t fills = shape->nFills, lines = shape->nLines;
     QXP_BeginShape(handle, fills, lines);
@@ -301,7 +398,7 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
     }
     ShapeFree(&side);
     if (expanded && expanded->nEdges > 0) {
-        BuildShape(object, expanded, m, bits & ~kDistortBit, SRECT{});
+        BuildShape(object, expanded, m, bits & ~kDistortBit, kNoGuides);
         if (shape->flags & SHAPE::shapeChangeNotified) {
             ShapeFree(expanded);
             ShapeInit(expanded, nullptr);
@@ -309,10 +406,19 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
     }
 }
 
-void CStagePlayer::BuildOutlineShape(CPicShape*, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)
+void CStagePlayer::BuildOutlineShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits,
+                                     const SRECT& grid)
 {
     if (!mBuildingShape || !shape)
         return;
+    if (HasGuides(grid)) {
+        SHAPE cut;
+        ShapeInit(&cut, nullptr);
+        CutAtGuides(shape, grid, m, &cut);
+        BuildOutlineShape(object, &cut, m, bits, kNoGuides);
+        ShapeFree(&cut);
+        return;
+    }
     void* handle = mBuildingShape;
     QXP_BeginShape(handle, 0, 1);
     QXP_AddSolidLine(handle, QXLineRecord{0, 1, 0}, QXColorRecord{255, 255, 255, 255});
@@ -435,7 +541,7 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
             strokes.DrawShape(&side, false);
         }
         ShapeSimplify(&expanded);
-        BuildShape(nullptr, &expanded, m, bits & ~kDistortBit, SRECT{});
+        BuildShape(nullptr, &expanded, m, bits & ~kDistortBit, kNoGuides);
         ShapeFree(&expanded);
     }
     ShapeFree(&side);
@@ -483,20 +589,20 @@ void CStagePlayer::BuildMaskShape(CPicShape* object, SHAPE* shape, const MATRIX&
     // for the build.
     SHAPE* cache = object && shape == &object->shape ? &object->spareShape : nullptr;
     if (cache && cache->nEdges > 0) {
-        BuildShape(nullptr, cache, m, bits, SRECT{});
+        BuildShape(nullptr, cache, m, bits, kNoGuides);
         return;
     }
     if (cache) {
         ShapeFree(cache);
         ShapeInit(cache, nullptr);
         MakeMaskShape(shape, cache);
-        BuildShape(nullptr, cache, m, bits, SRECT{});
+        BuildShape(nullptr, cache, m, bits, kNoGuides);
         return;
     }
     SHAPE made;
     ShapeInit(&made, nullptr);
     MakeMaskShape(shape, &made);
-    BuildShape(nullptr, &made, m, bits, SRECT{});
+    BuildShape(nullptr, &made, m, bits, kNoGuides);
     ShapeFree(&made);
 }
 

@@ -843,4 +843,97 @@ TEST_F(LiveStageBuilders, AMaskSilhouetteCoversTheFillsAndIsKeptUntilTheShapeCha
     }
 }
 
+// Inside a scale-9 symbol the fills and the outline are cut where they
+// cross the four guides (a twip outside the grid): the square's sides in
+// three pieces each, none across a guide; without a grid left whole.
+TEST_F(LiveStageBuilders, AShapeInAScaleNineSymbolIsCutAtTheGuides)
+{
+    CPicShape* square = Square(0xFFFF0000u, 20);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    SRECT grid{1500, 2500, 1500, 2500};
+    bool outline = false;
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
+        if (outline)
+            player->BuildOutlineShape(square, &square->shape, square->matrix, flags, grid);
+        else
+            player->BuildShape(square, &square->shape, square->matrix, flags, grid);
+    };
+    auto crosses = [](SCOORD a, SCOORD b, SCOORD at) { return std::min(a, b) < at && at < std::max(a, b); };
+    for (const bool o : {false, true}) {
+        SCOPED_TRACE(o);
+        outline = o;
+        grid = SRECT{1500, 2500, 1500, 2500};
+        const stagecore::ExternalShape& cut = BuiltWith(display, square, o ? 0x80000000u : 0);
+        ASSERT_EQ(cut.edges.size(), 12u);
+        for (const stagecore::ShapeEdge& e : cut.edges) {
+            for (const SCOORD at : {1499, 2501}) {
+                EXPECT_FALSE(crosses(e.start.x, e.end.x, at)) << e.start.x << " to " << e.end.x;
+                EXPECT_FALSE(crosses(e.start.y, e.end.y, at)) << e.start.y << " to " << e.end.y;
+            }
+            EXPECT_EQ(e.line, 1);
+        }
+        RectSetEmpty(&grid);
+        EXPECT_EQ(BuiltWith(display, square, o ? 0x80000000u : 0).edges.size(), 4u);
+    }
+    player->buildEdgesHook = nullptr;
+}
+
+// During an envelope drag the shape is bent through the envelope: with the
+// untouched envelope every piece lies on the square; with the middle of
+// one side pulled out that side bulges and the opposite one stays; the
+// pieces are curves.
+TEST_F(LiveStageBuilders, AnEnvelopeDragBendsTheShapeThroughTheEnvelope)
+{
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
+        SRECT none;
+        RectSetEmpty(&none);
+        player->BuildShape(square, &square->shape, square->matrix, flags, none);
+    };
+    // The untouched ring: from (xmin, ymax) along ymax, up the xmax side,
+    // back along ymin and down the xmin side.
+    const SRECT r{1000, 3000, 1000, 3000};
+    const SPOINT anchors[8] = {{1000, 3000}, {2000, 3000}, {3000, 3000}, {3000, 2000},
+                               {3000, 1000}, {2000, 1000}, {1000, 1000}, {1000, 2000}};
+    SPOINT ring[25];
+    for (int i = 0; i < 8; ++i)
+        ring[3 * i] = anchors[i];
+    ring[24] = ring[0];
+    for (int i = 0; i < 8; ++i)
+        for (int k = 1; k <= 2; ++k)
+            ring[3 * i + k] = SPOINT{ring[3 * i].x + (ring[3 * i + 3].x - ring[3 * i].x) * k / 3,
+                                     ring[3 * i].y + (ring[3 * i + 3].y - ring[3 * i].y) * k / 3};
+    EXPECT_EQ(BuiltWith(display, square, 0x2000000u).edges.size(), 4u) << "no envelope yet: as it is";
+
+    player->SetEnvelopePointsAndDomain(ring, &r, &r, nullptr);
+    const stagecore::ExternalShape& flat = BuiltWith(display, square, 0x2000000u);
+    ASSERT_GE(flat.edges.size(), 4u);
+    for (const stagecore::ShapeEdge& e : flat.edges) {
+        EXPECT_FALSE(e.straight);
+        for (const SPOINT& p : {e.start, e.end}) {
+            const bool onSide = std::abs(p.x - 1000) <= 2 || std::abs(p.x - 3000) <= 2 || std::abs(p.y - 1000) <= 2 ||
+                                std::abs(p.y - 3000) <= 2;
+            EXPECT_TRUE(onSide) << p.x << ", " << p.y;
+        }
+    }
+
+    for (const int i : {2, 3, 4})
+        ring[i].y += 600;   // the ymax side's middle pulled out
+    player->SetEnvelopePointsAndDomain(ring, &r, &r, nullptr);
+    const stagecore::ExternalShape& bent = BuiltWith(display, square, 0x2000000u);
+    SCOORD lowest = 0, highest = 1000000;
+    for (const stagecore::ShapeEdge& e : bent.edges)
+        for (const SPOINT& p : {e.start, e.end}) {
+            lowest = std::max(lowest, p.y);
+            highest = std::min(highest, p.y);
+        }
+    EXPECT_GT(lowest, 3300) << "the pulled side bulges";
+    EXPECT_GE(highest, 998) << "the opposite side stays";
+    EXPECT_LE(highest, 1002);
+    player->buildEdgesHook = nullptr;
+}
+
 } // namespace
