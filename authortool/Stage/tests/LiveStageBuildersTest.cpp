@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "AppFramework/SketchDoc.h"
+#include "Geometry/Envelope.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
@@ -78,6 +79,22 @@ void AddTweenRecord(CPicMorphShape& morph, const TweenRecord& r)
         segment->curves.AddTail(c);
     }
     morph.segments.AddTail(segment);
+}
+
+// The untouched envelope ring of a rectangle: from (xmin, ymax) along ymax,
+// up the xmax side, back along ymin and down the xmin side.
+void UntouchedRing(const SRECT& r, SPOINT ring[25])
+{
+    const SCOORD cx = (r.xmin + r.xmax) / 2, cy = (r.ymin + r.ymax) / 2;
+    const SPOINT anchors[8] = {{r.xmin, r.ymax}, {cx, r.ymax}, {r.xmax, r.ymax}, {r.xmax, cy},
+                               {r.xmax, r.ymin}, {cx, r.ymin}, {r.xmin, r.ymin}, {r.xmin, cy}};
+    for (int i = 0; i < 8; ++i)
+        ring[3 * i] = anchors[i];
+    ring[24] = ring[0];
+    for (int i = 0; i < 8; ++i)
+        for (int k = 1; k <= 2; ++k)
+            ring[3 * i + k] = SPOINT{ring[3 * i].x + (ring[3 * i + 3].x - ring[3 * i].x) * k / 3,
+                                     ring[3 * i].y + (ring[3 * i + 3].y - ring[3 * i].y) * k / 3};
 }
 
 class BuildersPageView : public livestagetest::TestView {
@@ -893,19 +910,9 @@ TEST_F(LiveStageBuilders, AnEnvelopeDragBendsTheShapeThroughTheEnvelope)
         RectSetEmpty(&none);
         player->BuildShape(square, &square->shape, square->matrix, flags, none);
     };
-    // The untouched ring: from (xmin, ymax) along ymax, up the xmax side,
-    // back along ymin and down the xmin side.
     const SRECT r{1000, 3000, 1000, 3000};
-    const SPOINT anchors[8] = {{1000, 3000}, {2000, 3000}, {3000, 3000}, {3000, 2000},
-                               {3000, 1000}, {2000, 1000}, {1000, 1000}, {1000, 2000}};
     SPOINT ring[25];
-    for (int i = 0; i < 8; ++i)
-        ring[3 * i] = anchors[i];
-    ring[24] = ring[0];
-    for (int i = 0; i < 8; ++i)
-        for (int k = 1; k <= 2; ++k)
-            ring[3 * i + k] = SPOINT{ring[3 * i].x + (ring[3 * i + 3].x - ring[3 * i].x) * k / 3,
-                                     ring[3 * i].y + (ring[3 * i + 3].y - ring[3 * i].y) * k / 3};
+    UntouchedRing(r, ring);
     EXPECT_EQ(BuiltWith(display, square, 0x2000000u).edges.size(), 4u) << "no envelope yet: as it is";
 
     player->SetEnvelopePointsAndDomain(ring, &r, &r, nullptr);
@@ -933,6 +940,109 @@ TEST_F(LiveStageBuilders, AnEnvelopeDragBendsTheShapeThroughTheEnvelope)
     EXPECT_GT(lowest, 3300) << "the pulled side bulges";
     EXPECT_GE(highest, 998) << "the opposite side stays";
     EXPECT_LE(highest, 1002);
+    player->buildEdgesHook = nullptr;
+}
+
+// A shape bent by an envelope drag paints on the stage as the renderer
+// paints the shape the envelope makes of it, within 2 a channel: at 100 %
+// the bent sides' edge pixels are 0.24 % apart (the curves flattened
+// differently), at 200 % within 0.1 %.
+TEST_F(LiveStageBuilders, AnEnvelopedShapeOnTheStagePaintsAsTheRendererPaintsTheBentShape)
+{
+    CPicShape* square = Square(0xFF3060C0u, 0);
+    const SRECT r{1000, 3000, 1000, 3000};
+    SPOINT ring[25];
+    UntouchedRing(r, ring);
+    for (const int i : {2, 3, 4})
+        ring[i].y += 700;   // the ymax side pulled out
+    for (const int i : {8, 9, 10})
+        ring[i].x -= 500;   // the xmax side pushed in
+    player->SetEnvelopePointsAndDomain(ring, &r, &r, nullptr);
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
+        SRECT none;
+        RectSetEmpty(&none);
+        player->BuildShape(square, &square->shape, square->matrix, flags | 0x2000000u, none);
+    };
+    // The renderer's: the envelope applied to a copy of the geometry.
+    SHAPE bent;
+    ShapeInit(&bent, nullptr);
+    ShapeFindFill(&bent, &square->shape.fills[0]);
+    ASSERT_EQ(ShapeMerge(&square->shape, &bent, 3), 0);
+    {
+        CObArray edges;
+        SetupEnvelopeEdges(&bent, &edges);
+        DoEnvelope(&edges, ring, &r);
+        ClearEnvelopeEdges(&edges);
+    }
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    for (const auto& [scale, allowed] : {std::pair{1, 0.003}, std::pair{2, 0.001}}) {
+        SCOPED_TRACE(scale);
+        const std::int32_t w = 200 * scale;
+        const SRECT twips{0, 4000, 0, 4000};
+        CBitBuffer staged, rendered;
+        ASSERT_TRUE(staged.CreateBits(w, w));
+        ASSERT_TRUE(rendered.CreateBits(w, w));
+        const SRECT bitmapTwips{0, w * 20, 0, w * 20};
+        MATRIX onStage;
+        MatrixMap(&twips, &bitmapTwips, &onStage);
+        player->DrawObject(square, &onStage, &staged, white);
+        const SRECT pixels{0, w, 0, w};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        {
+            CDrawBits draw(&rendered, true, true);
+            draw.viewOptions.fullQuality = true;
+            draw.Concat(&toPixels);
+            draw.FillBackground(white);
+            draw.DrawShape(&bent, false);
+            draw.DrawFlush();
+        }
+        EXPECT_EQ(staged.Pixel(2000 * scale / 20, 3300 * scale / 20), 0xFF3060C0u) << "inside the bulge";
+        EXPECT_EQ(staged.Pixel(2900 * scale / 20, 2000 * scale / 20), 0xFFFFFFFFu) << "where the side was pushed in";
+        EXPECT_LE(TweenOutliers(staged, rendered), allowed);
+    }
+    ShapeFree(&bent);
+    player->buildEdgesHook = nullptr;
+}
+
+// During a distort drag every edge goes through the drag's distortion
+// before the object's matrix: a perspective one keeps straight edges
+// straight (their midpoint the control point) and moves the corners where
+// the distortion takes them.
+TEST_F(LiveStageBuilders, ADistortDragMapsEveryEdgeThroughTheDistortion)
+{
+    CPicShape* square = Square(0xFF3060C0u, 20);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
+        SRECT none;
+        RectSetEmpty(&none);
+        player->BuildShape(square, &square->shape, square->matrix, flags, none);
+    };
+    square->matrix.tx = 100;   // the object's matrix after the distortion
+    FMATRIX distort{1.0, 0.1, 0.2, 1.0, 300.0, -200.0, 0.0001, 0.0};
+    player->SetDistortMatrixAndBounds(&distort, nullptr, nullptr);
+    auto mapped = [&](SCOORD x, SCOORD y) {
+        const double w = distort.px * x + distort.py * y + 1.0;
+        return SPOINT{static_cast<SCOORD>(std::lround((distort.a * x + distort.c * y + distort.tx) / w)) + 100,
+                      static_cast<SCOORD>(std::lround((distort.b * x + distort.d * y + distort.ty) / w))};
+    };
+    const stagecore::ExternalShape& built = BuiltWith(display, square, 0x4000000u);
+    ASSERT_EQ(built.edges.size(), 4u);
+    int corners = 0;
+    for (const stagecore::ShapeEdge& e : built.edges) {
+        EXPECT_TRUE(e.straight);
+        for (const SPOINT& c : {mapped(1000, 1000), mapped(3000, 1000), mapped(3000, 3000), mapped(1000, 3000)})
+            corners += std::abs(e.start.x - c.x) <= 1 && std::abs(e.start.y - c.y) <= 1;
+    }
+    EXPECT_EQ(corners, 4) << "each edge starts at a distorted corner";
+    const stagecore::ExternalShape& plain = BuiltWith(display, square, 0);
+    ASSERT_EQ(plain.edges.size(), 4u);
+    for (const stagecore::ShapeEdge& e : plain.edges) {
+        EXPECT_TRUE(e.start.x == 1100 || e.start.x == 3100) << "without the flag: the matrix alone";
+    }
+    square->matrix.tx = 0;
     player->buildEdgesHook = nullptr;
 }
 
