@@ -605,6 +605,12 @@ public:
     // The sides of the envelope of a running envelope drag, made from its
     // points when first needed after they change.
     void PrepareEnvelopeSurfaces();
+    // The selection hatch's pattern: 4 × 4 cells a side of the painting's
+    // scale factor (the bit buffer's, else the active view's screen's),
+    // those at (0, 1) and (2, 3) opaque black, the rest transparent; made
+    // again when the size changes.
+    void FillShadingBitmap();
+    const CBitBuffer* ShadingBitmap() const { return mShadingBitmap.get(); }
 
 private:
     // "DrawStage" with a token; the drawing in progress answers to it.
@@ -688,6 +694,7 @@ private:
     EnvelopeSurface mEnvelopeSurfaces[4];
     bool mHasEnvelope = false;
     bool mEnvelopeReady = false;
+    std::unique_ptr<CBitBuffer> mShadingBitmap;
     // Exports (LiveStageExport.cpp): the export's view stage, background,
     // dither flag, the bitmap painted, quality and frame; the outer
     // exports' states.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Geometry/Curve.h"
@@ -29,6 +30,7 @@
 #include "Stage/LiveStageMemory.h"
 #include "Stage/StageView.h"
 #include "Renderer/DrawShapeLines.h"
+#include "playerengine/BitBuffer.h"
 
 namespace {
 
@@ -342,6 +344,29 @@ void CStagePlayer::PrepareEnvelopeSurfaces()
     mEnvelopeReady = true;
 }
 
+void CStagePlayer::FillShadingBitmap()
+{
+    double scale = 1.0;
+    if (mBitBuffer)
+        scale = mBufferScale;
+    else if (mActiveView)
+        scale = mActiveView->GetScreenScalefactor();
+    scale = std::clamp(scale, 1.0, 16.0);
+    const int size = static_cast<int>(4.0 * scale);
+    if (mShadingBitmap && mShadingBitmap->width() == size)
+        return;
+    auto pattern = std::make_unique<CBitBuffer>();
+    if (!pattern->CreateBits(size, size))
+        return;
+    const int cell = static_cast<int>(scale);
+    for (int i = 0; i < cell; ++i)
+        for (int x = 0; x < cell; ++x) {
+            pattern->Row(cell + i)[x] = 0xFF000000u;
+            pattern->Row(3 * cell + i)[2 * cell + x] = 0xFF000000u;
+        }
+    mShadingBitmap = std::move(pattern);
+}
+
 void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid)
 {
     if (!mBuildingShape || !shape)
@@ -435,6 +460,7 @@ void CStagePlayer::BuildShapeFill(CPicShape* object, SHAPE* shape, const MATRIX&
     const std::int32_t n = shape->nFills;
     EdgeRun run{*this, handle, m, bits};
     if (bits & kHatchBit) {
+        FillShadingBitmap();
         QXP_BeginShape(handle, 1, 0);
         QXBitmapFillRecord hatch{};
         hatch.type = 0x42;
@@ -464,6 +490,7 @@ void CStagePlayer::BuildOutlineShapeFill(CPicShape*, SHAPE* shape, const MATRIX&
     void* handle = mBuildingShape;
     EdgeRun run{*this, handle, m, bits};
     if (bits & kHatchBit) {
+        FillShadingBitmap();
         QXP_BeginShape(handle, 0, 1);
         QXBitmapFillRecord hatch{};
         hatch.type = 2;
@@ -494,6 +521,8 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
         mActiveView->DocToDevice(&device, true, true);
         pixelsPerTwip = std::hypot(double(device.a), double(device.b)) / 65536.0;
     }
+    if (bits & kHatchBit)
+        FillShadingBitmap();
     const std::int32_t lines = shape->nLines;
     QXP_BeginShape(handle, 0, lines);
     for (std::int32_t i = 0; i < lines; ++i) {

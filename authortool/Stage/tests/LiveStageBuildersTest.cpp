@@ -1046,4 +1046,43 @@ TEST_F(LiveStageBuilders, ADistortDragMapsEveryEdgeThroughTheDistortion)
     player->buildEdgesHook = nullptr;
 }
 
+// The selection hatch's pattern follows the screen's scale factor: 4 × 4
+// cells of that many pixels, two of them opaque black, made again only
+// when the size changes.
+TEST_F(LiveStageBuilders, TheSelectionHatchPatternFollowsTheScreensScale)
+{
+    CPicShape* square = Square(0xFFFF0000u, 20);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    livestagetest::TestView view;
+    player->SetActiveView(&view);
+    struct Case {
+        double scale;
+        int size, cell;
+    };
+    for (const Case& c : {Case{1.0, 4, 1}, Case{2.0, 8, 2}, Case{1.5, 6, 1}, Case{0.0, 4, 1}}) {
+        SCOPED_TRACE(c.scale);
+        view.SetScreenScalefactor(c.scale);
+        const stagecore::ExternalShape& hatch = BuiltWith(display, square, 0x20000000u | 0x8000000u);
+        EXPECT_EQ(hatch.fills.size(), 1u);
+        const CBitBuffer* pattern = player->ShadingBitmap();
+        ASSERT_TRUE(pattern);
+        ASSERT_EQ(pattern->width(), c.size);
+        ASSERT_EQ(pattern->height(), c.size);
+        int opaque = 0;
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) {
+                const bool inCell = (x < c.cell && y >= c.cell && y < 2 * c.cell) ||
+                                    (x >= 2 * c.cell && x < 3 * c.cell && y >= 3 * c.cell && y < 4 * c.cell);
+                EXPECT_EQ(pattern->Pixel(x, y), inCell ? 0xFF000000u : 0u) << x << ", " << y;
+                opaque += inCell;
+            }
+        EXPECT_EQ(opaque, 2 * c.cell * c.cell);
+    }
+    const CBitBuffer* kept = player->ShadingBitmap();
+    BuiltWith(display, square, 0x20000000u | 0x8000000u);
+    EXPECT_EQ(player->ShadingBitmap(), kept) << "the same size: kept";
+    player->SetActiveView(nullptr);
+}
+
 } // namespace
