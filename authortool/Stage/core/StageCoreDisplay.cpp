@@ -12,6 +12,7 @@
 #include "Geometry/Path.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
+#include "Renderer/ShapeDraw.h"
 #include "playerengine/Bitmap.h"
 
 namespace stagecore {
@@ -929,10 +930,15 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
             line = e.line;
         }
         if (stroking) {
+            // The style's join between the edges of a run, but a round one
+            // where a short piece would make a miter or bevel spike.
+            const bool shortPiece = std::abs(std::int64_t{e.end.x} - e.start.x) <= shapeDrawShortPiece &&
+                                    std::abs(std::int64_t{e.end.y} - e.start.y) <= shapeDrawShortPiece;
+            const bool roundJoin = style->joinType != 1 && shortPiece;
             if (e.straight)
-                render.AddStrokeLine(&e.end, joined);
+                render.AddStrokeLine(&e.end, roundJoin);
             else
-                render.AddStrokeCurve(&e.control, &e.end, joined);
+                render.AddStrokeCurve(&e.control, &e.end, roundJoin);
         }
         pen = e.end;
     }

@@ -1085,4 +1085,60 @@ TEST_F(LiveStageBuilders, TheSelectionHatchPatternFollowsTheScreensScale)
     player->SetActiveView(nullptr);
 }
 
+// A stroke's caps, joins and scaling reach the stage: a thick stroke of
+// each kind (on an open path, so that its caps show) paints as the
+// renderer paints it, within 2 a channel, at 100 % and 200 %.
+TEST_F(LiveStageBuilders, AStrokesCapsJoinsAndScalingPaintAsTheRendererPaintsThem)
+{
+    struct Case {
+        std::uint8_t cap, join, scale;
+    };
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    for (const Case& c : {Case{1, 1, 0}, Case{0, 0, 0}, Case{2, 2, 0}, Case{2, 0, 3}, Case{0, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << int(c.cap) << int(c.join) << int(c.scale));
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 240;
+        l.capType = c.cap;
+        l.joinType = c.join;
+        l.scaleType = c.scale;
+        l.miterLimit = 3 * 256;
+        l.fill.color.all = 0xFF2040A0u;
+        const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
+        for (const CURVE& k : {mergetest::LineTw(800, 3000, 1600, 800), mergetest::LineTw(1600, 800, 2600, 2600),
+                               mergetest::LineTw(2600, 2600, 3200, 1200)})
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, k, line, 0, 0), 0);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            const SRECT twips{0, 4000, 0, 4000};
+            CBitBuffer staged, rendered;
+            ASSERT_TRUE(staged.CreateBits(w, w));
+            ASSERT_TRUE(rendered.CreateBits(w, w));
+            const SRECT bitmapTwips{0, w * 20, 0, w * 20};
+            MATRIX onStage;
+            MatrixMap(&twips, &bitmapTwips, &onStage);
+            player->DrawObject(shape, &onStage, &staged, white);
+            const SRECT pixels{0, w, 0, w};
+            MATRIX toPixels;
+            MatrixMap(&twips, &pixels, &toPixels);
+            {
+                CDrawBits draw(&rendered, true, true);
+                draw.viewOptions.fullQuality = true;
+                draw.Concat(&toPixels);
+                draw.FillBackground(white);
+                shape->Draw(&draw);
+                draw.DrawFlush();
+            }
+            EXPECT_NE(staged.Pixel(1600 * scale / 20, 900 * scale / 20), 0xFFFFFFFFu) << "the stroke is drawn";
+            EXPECT_LE(TweenOutliers(staged, rendered), 0.001);
+        }
+    }
+}
+
 } // namespace
