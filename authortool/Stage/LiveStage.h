@@ -494,6 +494,7 @@ public:
     // drag's fill in place of the edited one of the dragged shape.
     SHAPE_FILL BuiltFill(CPicShape* object, SHAPE* shape, int index) const;
     SHAPE_LINE BuiltLine(CPicShape* object, SHAPE* shape, int index) const;
+    bool IsDraggedGeometry(CPicShape* object, SHAPE* shape) const;
     // The external shape QXA_BuildEdges builds (null outside one).
     void* BuildingShape() const { return mBuildingShape; }
     void ForceRenderCPicASObj(CPicASObj* object) override;
@@ -695,6 +696,10 @@ private:
     bool mHasEnvelope = false;
     bool mEnvelopeReady = false;
     std::unique_ptr<CBitBuffer> mShadingBitmap;
+    // While a shape cut at scale-9 guides is built: the cut copy and the
+    // geometry it was cut from.
+    SHAPE* mCutShape = nullptr;
+    SHAPE* mCutFrom = nullptr;
     // Exports (LiveStageExport.cpp): the export's view stage, background,
     // dither flag, the bitmap painted, quality and frame; the outer
     // exports' states.

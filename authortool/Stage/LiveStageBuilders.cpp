@@ -317,9 +317,16 @@ void CStagePlayer::BuildStroke(const SHAPE_LINE& line, const MATRIX* m, void* ha
     }
 }
 
+bool CStagePlayer::IsDraggedGeometry(CPicShape* object, SHAPE* shape) const
+{
+    if (!mFillDrag.moved || !object || mFillDrag.object != object)
+        return false;
+    return shape == &object->shape || (shape == mCutShape && mCutFrom == &object->shape);
+}
+
 SHAPE_FILL CStagePlayer::BuiltFill(CPicShape* object, SHAPE* shape, int index) const
 {
-    if (mFillDrag.moved && object && mFillDrag.object == object && shape == &object->shape && mFillDrag.fill == index + 1)
+    if (mFillDrag.fill == index + 1 && IsDraggedGeometry(object, shape))
         return mFillDrag.style;
     return shape->fills[index];
 }
@@ -327,7 +334,7 @@ SHAPE_FILL CStagePlayer::BuiltFill(CPicShape* object, SHAPE* shape, int index) c
 SHAPE_LINE CStagePlayer::BuiltLine(CPicShape* object, SHAPE* shape, int index) const
 {
     SHAPE_LINE line = shape->lines[index];
-    if (mFillDrag.moved && object && mFillDrag.object == object && shape == &object->shape && mFillDrag.line == index + 1)
+    if (mFillDrag.line == index + 1 && IsDraggedGeometry(object, shape))
         line.fill = mFillDrag.style;
     return line;
 }
@@ -376,7 +383,13 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
         SHAPE cut;
         ShapeInit(&cut, nullptr);
         CutAtGuides(shape, grid, m, &cut);
+        SHAPE* const outerCut = mCutShape;
+        SHAPE* const outerFrom = mCutFrom;
+        mCutShape = &cut;
+        mCutFrom = shape;
         BuildShape(object, &cut, m, bits, kNoGuides);
+        mCutShape = outerCut;
+        mCutFrom = outerFrom;
         ShapeFree(&cut);
         return;
     }

@@ -735,16 +735,16 @@ TEST_F(LiveStageBuilders, AShapeTweenOnTheStagePaintsAsTheRendererPaintsIt)
     player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildMorphShape(&morph, ratio); };
     SRGB white;
     white.all = 0xFFFFFFFFu;
-    // Between the keyframes at 100 % the slanted sides' edge pixels are
-    // covered a little differently (1.5 % of the pixels, the same through
-    // the in-between shape drawn by the renderer); everywhere else within
-    // 0.1 %.
+    // At a ratio of 0x5000 at 100 % the edge pixels of the sides are
+    // covered a little differently (1.5 % of the pixels, the same against
+    // the in-between shape drawn by the renderer; 0x4000, 0x8000 and
+    // 0xC000 agree within 0.01 %); everywhere else within 0.1 %.
     struct Case {
         int scale, at;
         double outliers;
     };
-    for (const Case& c : {Case{1, 0, 0.001}, Case{1, 0x5000, 0.02}, Case{1, 0x10000, 0.001}, Case{2, 0, 0.001},
-                          Case{2, 0x5000, 0.001}, Case{2, 0x10000, 0.001}}) {
+    for (const Case& c : {Case{1, 0, 0.001}, Case{1, 0x5000, 0.02}, Case{1, 0x8000, 0.001}, Case{1, 0x10000, 0.001},
+                          Case{2, 0, 0.001}, Case{2, 0x5000, 0.001}, Case{2, 0x10000, 0.001}}) {
         const int scale = c.scale, at = c.at;
         SCOPED_TRACE(testing::Message() << scale << " at " << at);
         ratio = at;
@@ -893,6 +893,19 @@ TEST_F(LiveStageBuilders, AShapeInAScaleNineSymbolIsCutAtTheGuides)
         RectSetEmpty(&grid);
         EXPECT_EQ(BuiltWith(display, square, o ? 0x80000000u : 0).edges.size(), 4u);
     }
+    // A fill transform drag shows on the cut copy too.
+    outline = false;
+    grid = SRECT{1500, 2500, 1500, 2500};
+    SHAPE_FILL moved{};
+    moved.style = SHAPE_FILL::fillSolid;
+    moved.color.all = 0xFF00FF00u;
+    player->StartFillTransformDrag(square, 1, 0);
+    player->UpdateFillTransformDrag(moved);
+    const stagecore::ExternalShape& dragged = BuiltWith(display, square, 0);
+    EXPECT_EQ(dragged.edges.size(), 12u);
+    ASSERT_EQ(dragged.fills.size(), 1u);
+    EXPECT_EQ(dragged.fills[0].color.all, 0xFF00FF00u);
+    player->EndFillTransformDrag();
     player->buildEdgesHook = nullptr;
 }
 
