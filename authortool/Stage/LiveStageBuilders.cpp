@@ -12,6 +12,7 @@
 #include "Geometry/Curve.h"
 #include "Geometry/Envelope.h"
 #include "Geometry/FMatrix.h"
+#include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeFeatures.h"
 #include "Geometry/ShapeGuides.h"
@@ -121,6 +122,44 @@ QXEdgePoint Midpoint(const QXEdgePoint& a, const QXEdgePoint& b)
                        static_cast<std::int32_t>((std::int64_t{a.y} + b.y) >> 1)};
 }
 
+// The areas a shape's strokes cover, merged into a target shape. The marks
+// a decorated stroke lays one by one (dots, stipples) come under the matrix
+// that places each, which the plain expansion would drop.
+// With `specialOnly`, plain solid strokes are left out.
+class StrokeAreas : public CDrawShapeLines
+{
+public:
+    explicit StrokeAreas(SHAPE* target, bool specialOnly = false)
+        : CDrawShapeLines(target), m_specialOnly(specialOnly)
+    {
+    }
+    void DrawFancyStroke(PATH* path, SHAPE_LINE* line) override
+    {
+        ++m_fancy;
+        CDrawShapeLines::DrawFancyStroke(path, line);
+        --m_fancy;
+    }
+    void DrawPathPlain(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill, bool flag) override
+    {
+        if (m_specialOnly && m_fancy == 0 && !fill)
+            return;
+        if (!path || Geometry() || MatrixIsIdentity(&viewMatrix)) {
+            CDrawShapeLines::DrawPathPlain(path, line, fill, flag);
+            return;
+        }
+        PATH placed;
+        if (PathCopy(path, &placed) != 0)
+            return;
+        PathTransform(&placed, &viewMatrix);
+        CDrawShapeLines::DrawPathPlain(&placed, line, fill, flag);
+        PathFree(&placed);
+    }
+
+private:
+    bool m_specialOnly;
+    int m_fancy = 0;
+};
+
 // What a builder gives a half-edge: whether it is emitted, and its sides'
 // fills and its line in the section's numbering.
 struct EdgeStyles {
@@ -140,6 +179,23 @@ SHAPE_EDGE_HALF* LoopPrev(SHAPE_EDGE_HALF* h)
     if (!h->vertex)
         return nullptr;
     return HalfPartner(ShapeEdgeHalfPrev(h));
+}
+
+// The edges of `shape` whose line `lineOf` gives (from 1, 0 none) copied
+// into `side` (initialised) with that line, for expanding their strokes.
+template <class LineOf>
+void CopyForStrokes(SHAPE* shape, SHAPE* side, LineOf lineOf)
+{
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const std::int32_t line = lineOf(e);
+        SHAPE_EDGE* copy = nullptr;
+        if (line && ShapeEdgeCreate(&e->curve, &copy) == 0) {
+            copy->line = ShapeFindLine(side, &shape->lines[line - 1]);
+            ShapeMergeEdge(side, copy, 0, 3);
+        }
+    }
 }
 
 } // namespace
@@ -401,8 +457,9 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
     for (std::int32_t i = 0; i < lines; ++i)
         BuildStroke(BuiltLine(object, shape, i), &m, handle, false);
     // Special strokes (dashed, dotted, ragged, stippled, hatched) are drawn
-    // as the filled areas they cover: their edges go to a side shape whose
-    // strokes are expanded once into the object's expanded-stroke shape.
+    // as the filled areas they cover: their edges carry no line here, and
+    // the strokes are expanded once into the object's expanded-stroke
+    // shape.
     SHAPE* expanded = object && shape != &object->strokeOutlineShape ? &object->strokeOutlineShape : nullptr;
     auto special = [&](const SHAPE_EDGE* e) {
         if (!expanded)
@@ -410,18 +467,12 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
         const std::int32_t line = StyleIndex(e->line, lines);
         return line && shape->lines[line - 1].style != SHAPE_LINE::lineSolid ? line : 0;
     };
-    SHAPE side;
-    ShapeInit(&side, nullptr);
+    bool anySpecial = false;
     if (expanded && expanded->nEdges == 0) {
         QTREE_ITER iter;
         QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
-        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
-            SHAPE_EDGE* copy = nullptr;
-            if (const std::int32_t line = special(e); line && ShapeEdgeCreate(&e->curve, &copy) == 0) {
-                copy->line = ShapeFindLine(&side, &shape->lines[line - 1]);
-                ShapeMergeEdge(&side, copy, 0, 3);
-            }
-        }
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            anySpecial = anySpecial || special(e) != 0;
     }
     EdgeRun run{*this, handle, m, bits};
     run.Walk(shape, true, [&](SHAPE_EDGE_HALF* h) {
@@ -429,12 +480,13 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
         const std::int32_t line = special(e) ? 0 : StyleIndex(e->line, lines);
         return EdgeStyles{true, StyleIndex(h->fill, fills), StyleIndex(HalfPartner(h)->fill, fills), line};
     });
-    if (expanded && side.nEdges > 0) {
-        CDrawShapeLines strokes(expanded);
-        strokes.DrawShape(&side, false);
+    // The shape's own special strokes, walked (and their marks laid) as the
+    // renderer walks them.
+    if (anySpecial) {
+        StrokeAreas strokes(expanded, true);
+        strokes.DrawShape(shape, false);
         ShapeSimplify(expanded);
     }
-    ShapeFree(&side);
     if (expanded && expanded->nEdges > 0) {
         BuildShape(object, expanded, m, bits & ~kDistortBit, kNoGuides);
         if (shape->flags & SHAPE::shapeChangeNotified) {
@@ -560,16 +612,10 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
     };
     SHAPE side;
     ShapeInit(&side, nullptr);
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
-    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+    CopyForStrokes(shape, &side, [&](const SHAPE_EDGE* e) {
         const std::int32_t line = taken(e);
-        SHAPE_EDGE* copy = nullptr;
-        if (line && shape->lines[line - 1].style != SHAPE_LINE::lineSolid && ShapeEdgeCreate(&e->curve, &copy) == 0) {
-            copy->line = ShapeFindLine(&side, &shape->lines[line - 1]);
-            ShapeMergeEdge(&side, copy, 0, 3);
-        }
-    }
+        return line && shape->lines[line - 1].style != SHAPE_LINE::lineSolid ? line : 0;
+    });
     EdgeRun run{*this, handle, m, bits};
     run.Walk(shape, true, [&](SHAPE_EDGE_HALF* h) {
         const std::int32_t line = taken(HalfEdge(h));
@@ -579,7 +625,7 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
         SHAPE expanded;
         ShapeInit(&expanded, nullptr);
         {
-            CDrawShapeLines strokes(&expanded);
+            StrokeAreas strokes(&expanded);
             strokes.DrawShape(&side, false);
         }
         ShapeSimplify(&expanded);
@@ -592,16 +638,18 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
 namespace {
 
 // A shape's silhouette for masks, in `out` (initialised): every edge with
-// a fill on one side only bounds one opaque fill.
+// a fill on one side only bounds one opaque fill; dotted and stippled
+// strokes add the areas they cover.
 void MakeMaskShape(SHAPE* shape, SHAPE* out)
 {
     SHAPE_FILL opaque{};
     opaque.style = SHAPE_FILL::fillSolid;
     opaque.color.all = 0xFF000000u;
-    SHAPE fills;
+    SHAPE fills, lines;
     ShapeInit(&fills, nullptr);
+    ShapeInit(&lines, nullptr);
     const std::uint16_t fill = ShapeFindFill(&fills, &opaque);
-    const std::int32_t nFills = shape->nFills;
+    const std::int32_t nFills = shape->nFills, nLines = shape->nLines;
     QTREE_ITER iter;
     QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
     while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
@@ -613,10 +661,33 @@ void MakeMaskShape(SHAPE* shape, SHAPE* out)
             copy->line = 0;
             ShapeMergeEdge(&fills, copy, 0, 3);
         }
+        const std::int32_t line = StyleIndex(e->line, nLines);
+        if (!line)
+            continue;
+        const std::uint8_t kind = shape->lines[line - 1].style;
+        if ((kind == SHAPE_LINE::lineDotted || kind == SHAPE_LINE::lineStipple) && ShapeEdgeCreate(&e->curve, &copy) == 0) {
+            SHAPE_LINE style = shape->lines[line - 1];
+            style.fill = opaque;
+            copy->half[0].fill = copy->half[1].fill = 0;
+            copy->line = ShapeFindLine(&lines, &style);
+            ShapeMergeEdge(&lines, copy, 0, 3);
+        }
     }
     ShapeSimplify(&fills);
+    if (lines.nEdges > 0) {
+        SHAPE covered;
+        ShapeInit(&covered, nullptr);
+        {
+            StrokeAreas strokes(&covered);
+            strokes.DrawShape(&lines, false);
+        }
+        ShapeMerge(&covered, &fills, 3);
+        ShapeSimplify(&fills);
+        ShapeFree(&covered);
+    }
     ShapeInset(out, 0, 0, &fills, nullptr);
     ShapeSimplify(out);
+    ShapeFree(&lines);
     ShapeFree(&fills);
 }
 

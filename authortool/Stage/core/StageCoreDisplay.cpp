@@ -83,6 +83,7 @@ void ExternalShape::Clear()
     lines.clear();
     edges.clear();
     fillBase = lineBase = 0;
+    sections = 0;
     built = false;
     RectSetEmpty(&bounds);
 }
@@ -895,13 +896,19 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         return i >= 1 && i <= static_cast<std::int32_t>(shape.lines.size()) ? &shape.lines[static_cast<std::size_t>(i - 1)]
                                                                               : nullptr;
     };
+    // A later section's fills lie over an earlier one's.
     bool open = false;
-    std::int32_t f0 = -1, f1 = -1;
+    std::int32_t f0 = -1, f1 = -1, section = 0;
     SPOINT pen{0, 0};
     for (ShapeEdge& e : shape.edges) {
         if (!e.fill0 && !e.fill1) {
             open = false;
             continue;
+        }
+        if (e.section != section) {
+            section = e.section;
+            ++render.paintDepth;
+            open = false;
         }
         if (!open || e.fill0 != f0 || e.fill1 != f1 || e.newPath || e.start.x != pen.x || e.start.y != pen.y) {
             open = render.BeginFill(fillOf(e.fill0), fillOf(e.fill1), &e.start, 0);

@@ -447,6 +447,7 @@ std::int32_t BeginShape(QXP* handle, void* shape, std::int32_t fills, std::int32
         return 1;
     s->fillBase = static_cast<std::int32_t>(s->fills.size());
     s->lineBase = static_cast<std::int32_t>(s->lines.size());
+    ++s->sections;
     return 0;
 }
 
@@ -591,6 +592,7 @@ std::int32_t AddEdge(QXP* handle, void* shape, bool newPath, const QXEdgePoint* 
     e.fill0 = fill(fill0);
     e.fill1 = fill(fill1);
     e.line = l;
+    e.section = s->sections;
     s->edges.push_back(e);
     SRECT r;
     RectSetPoint(&e.start, &r);

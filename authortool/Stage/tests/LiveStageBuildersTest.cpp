@@ -819,14 +819,20 @@ TEST_F(LiveStageBuilders, AFillTransformDragShowsTheNewFillInPlaceOfTheEditedOne
 }
 
 // A mask's silhouette: one opaque fill over everything filled (an edge
-// between two fills is inside it), strokes left out; kept in the shape
-// until its geometry changes.
-TEST_F(LiveStageBuilders, AMaskSilhouetteCoversTheFillsAndIsKeptUntilTheShapeChanges)
+// between two fills is inside it), grown by the areas of dotted and
+// stippled strokes, not of other strokes; kept in the shape until its
+// geometry changes.
+TEST_F(LiveStageBuilders, AMaskSilhouetteCoversTheFillsAndTheDottedAndStippledStrokes)
 {
-    for (const std::uint8_t kind : {SHAPE_LINE::lineSolid, SHAPE_LINE::lineDashed}) {
-        SCOPED_TRACE(int(kind));
+    struct Case {
+        std::uint8_t kind;
+        bool grows;
+    };
+    for (const Case& c : {Case{SHAPE_LINE::lineSolid, false}, Case{SHAPE_LINE::lineDashed, false},
+                          Case{SHAPE_LINE::lineDotted, true}, Case{SHAPE_LINE::lineStipple, true}}) {
+        SCOPED_TRACE(int(c.kind));
         CPicShape* square = Square(0x80FF0000u, 200);
-        square->shape.lines[0].style = kind;
+        square->shape.lines[0].style = c.kind;
         square->shape.lines[0].param1 = 100;
         square->shape.lines[0].param2 = 100;
         // A second fill on the lower left half: the diagonal lies inside.
@@ -848,9 +854,18 @@ TEST_F(LiveStageBuilders, AMaskSilhouetteCoversTheFillsAndIsKeptUntilTheShapeCha
             RectUnionPoint(&e.start, &reach);
             RectUnionPoint(&e.end, &reach);
         }
-        EXPECT_EQ(mask.edges.size(), 4u) << "the square's outline alone";
-        EXPECT_EQ(reach.xmin, 1000);
-        EXPECT_EQ(reach.xmax, 3000);
+        if (c.grows) {
+            for (const SCOORD side : {reach.xmin, reach.ymin})
+                EXPECT_LT(side, 1000 - 50) << "the marks reach out on every side";
+            for (const SCOORD side : {reach.xmax, reach.ymax})
+                EXPECT_GT(side, 3000 + 50);
+            for (const SCOORD side : {reach.xmin, reach.ymin})
+                EXPECT_GT(side, 1000 - 400) << "and not far";
+        } else {
+            EXPECT_EQ(mask.edges.size(), 4u) << "the square's outline alone";
+            EXPECT_EQ(reach.xmin, 1000);
+            EXPECT_EQ(reach.xmax, 3000);
+        }
         EXPECT_GT(square->spareShape.nEdges, 0) << "kept for the next build";
         // The next build takes what is kept instead of making it again.
         square->spareShape.fills[0].color.all = 0xFF000001u;
@@ -1151,6 +1166,52 @@ TEST_F(LiveStageBuilders, AStrokesCapsJoinsAndScalingPaintAsTheRendererPaintsThe
             EXPECT_NE(staged.Pixel(1600 * scale / 20, 900 * scale / 20), 0xFFFFFFFFu) << "the stroke is drawn";
             EXPECT_LE(TweenOutliers(staged, rendered), 0.001);
         }
+    }
+}
+
+// Dotted and stippled strokes are drawn on the stage as the areas of their
+// marks, over the fills, each mark where the renderer lays it: dotted
+// within 0.1 % of the pixels; the stipple's overlapping blobs are one area
+// on the stage and painted one by one by the renderer, so their edges
+// differ in 1.1 %.
+TEST_F(LiveStageBuilders, DottedAndStippledStrokesPaintTheirMarksWhereTheRendererDoes)
+{
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    for (const std::uint8_t kind : {SHAPE_LINE::lineDotted, SHAPE_LINE::lineStipple}) {
+        SCOPED_TRACE(int(kind));
+        CPicShape* square = Square(0xFFFFE080u, 160);
+        square->shape.lines[0].style = kind;
+        square->shape.lines[0].param1 = 120;
+        square->shape.lines[0].param2 = 1;
+        square->shape.lines[0].param3 = 1;
+        const std::int32_t w = 400;
+        const SRECT twips{0, 4000, 0, 4000};
+        CBitBuffer staged, rendered;
+        ASSERT_TRUE(staged.CreateBits(w, w));
+        ASSERT_TRUE(rendered.CreateBits(w, w));
+        const SRECT bitmapTwips{0, w * 20, 0, w * 20};
+        MATRIX onStage;
+        MatrixMap(&twips, &bitmapTwips, &onStage);
+        player->DrawObject(square, &onStage, &staged, white);
+        const SRECT pixels{0, w, 0, w};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        {
+            CDrawBits draw(&rendered, true, true);
+            draw.viewOptions.fullQuality = true;
+            draw.Concat(&toPixels);
+            draw.FillBackground(white);
+            square->Draw(&draw);
+            draw.DrawFlush();
+        }
+        int marked = 0;
+        for (int x = 80; x < 320; ++x)
+            marked += staged.Pixel(x, 100) != 0xFFFFE080u && staged.Pixel(x, 100) != 0xFFFFFFFFu;
+        EXPECT_GT(marked, 20) << "marks along the top side";
+        EXPECT_EQ(staged.Pixel(10, 10), 0xFFFFFFFFu) << "none at the origin";
+        EXPECT_LE(TweenOutliers(staged, rendered), kind == SHAPE_LINE::lineDotted ? 0.001 : 0.02);
+        square->CalcUpdateSelf();
     }
 }
 
