@@ -1169,16 +1169,23 @@ TEST_F(LiveStageBuilders, AStrokesCapsJoinsAndScalingPaintAsTheRendererPaintsThe
     }
 }
 
-// Dotted and stippled strokes are drawn on the stage as the areas of their
-// marks, over the fills, each mark where the renderer lays it: dotted
-// within 0.1 % of the pixels; the stipple's overlapping blobs are one area
-// on the stage and painted one by one by the renderer, so their edges
-// differ in 1.1 %.
-TEST_F(LiveStageBuilders, DottedAndStippledStrokesPaintTheirMarksWhereTheRendererDoes)
+// Special strokes are drawn on the stage as the areas of their marks, over
+// the fills, each mark where the renderer lays it: dashed and dotted within
+// 0.1 % of the pixels; the marks of ragged, hatched and stippled strokes
+// overlap, are one area on the stage and painted one by one by the
+// renderer, so their edges differ (0.25 %, 0.34 % and 1.1 %).
+TEST_F(LiveStageBuilders, SpecialStrokesPaintTheirMarksWhereTheRendererDoes)
 {
     SRGB white;
     white.all = 0xFFFFFFFFu;
-    for (const std::uint8_t kind : {SHAPE_LINE::lineDotted, SHAPE_LINE::lineStipple}) {
+    struct Case {
+        std::uint8_t kind;
+        double outliers;
+    };
+    for (const Case& c : {Case{SHAPE_LINE::lineDashed, 0.001}, Case{SHAPE_LINE::lineDotted, 0.001},
+                          Case{SHAPE_LINE::lineRagged, 0.005}, Case{SHAPE_LINE::lineHatched, 0.005},
+                          Case{SHAPE_LINE::lineStipple, 0.02}}) {
+        const std::uint8_t kind = c.kind;
         SCOPED_TRACE(int(kind));
         CPicShape* square = Square(0xFFFFE080u, 160);
         square->shape.lines[0].style = kind;
@@ -1210,7 +1217,7 @@ TEST_F(LiveStageBuilders, DottedAndStippledStrokesPaintTheirMarksWhereTheRendere
             marked += staged.Pixel(x, 100) != 0xFFFFE080u && staged.Pixel(x, 100) != 0xFFFFFFFFu;
         EXPECT_GT(marked, 20) << "marks along the top side";
         EXPECT_EQ(staged.Pixel(10, 10), 0xFFFFFFFFu) << "none at the origin";
-        EXPECT_LE(TweenOutliers(staged, rendered), kind == SHAPE_LINE::lineDotted ? 0.001 : 0.02);
+        EXPECT_LE(TweenOutliers(staged, rendered), c.outliers);
         square->CalcUpdateSelf();
     }
 }
