@@ -4,7 +4,9 @@
 // and selection looks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/Envelope.h"
