@@ -626,6 +626,8 @@ public:
     // again when the size changes.
     void FillShadingBitmap();
     const CBitBuffer* ShadingBitmap() const { return mShadingBitmap.get(); }
+    // A new shared bitmap of the pattern (no lock yet) for a hatch style.
+    SharedQXBitmap* NewShadingBitmap();
 
 private:
     // "DrawStage" with a token; the drawing in progress answers to it.

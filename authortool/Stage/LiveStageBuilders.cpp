@@ -445,6 +445,24 @@ void CStagePlayer::FillShadingBitmap()
     mShadingBitmap = std::move(pattern);
 }
 
+SharedQXBitmap* CStagePlayer::NewShadingBitmap()
+{
+    FillShadingBitmap();
+    if (!mShadingBitmap)
+        return nullptr;
+    SBitmapCore pixels{};
+    pixels.format = SBitmapCore::format32;
+    pixels.width = mShadingBitmap->width();
+    pixels.height = mShadingBitmap->height();
+    pixels.rowBytes = mShadingBitmap->rowBytes();
+    pixels.bits = mShadingBitmap->LockBits();
+    pixels.bitsNotOwned = true;
+    pixels.transparent = true;
+    auto* shared = new SharedQXBitmap(&pixels);
+    mShadingBitmap->UnlockBits();
+    return shared;
+}
+
 void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid)
 {
     if (!mBuildingShape || !shape)
@@ -540,11 +558,13 @@ void CStagePlayer::BuildShapeFill(CPicShape* object, SHAPE* shape, const MATRIX&
     const std::int32_t n = shape->nFills;
     EdgeRun run{*this, handle, m, bits};
     if (bits & kHatchBit) {
-        FillShadingBitmap();
         QXP_BeginShape(handle, 1, 0);
+        // A zero matrix: the pattern lies on the device's pixels.
         QXBitmapFillRecord hatch{};
         hatch.type = 0x42;
-        QXP_AddBitmapFill(handle, hatch);
+        SharedQXBitmap* shading = NewShadingBitmap();
+        hatch.bitmap = static_cast<QXBitmap*>(shading);
+        AddLockedBitmap(shading, [&] { return QXP_AddBitmapFill(handle, hatch); });
         run.Walk(shape, false, [&](SHAPE_EDGE_HALF* h) {
             return EdgeStyles{true, (h->fill & mask) ? 1 : 0, (HalfPartner(h)->fill & mask) ? 1 : 0, 0};
         });
@@ -570,11 +590,12 @@ void CStagePlayer::BuildOutlineShapeFill(CPicShape*, SHAPE* shape, const MATRIX&
     void* handle = mBuildingShape;
     EdgeRun run{*this, handle, m, bits};
     if (bits & kHatchBit) {
-        FillShadingBitmap();
         QXP_BeginShape(handle, 0, 1);
         QXBitmapFillRecord hatch{};
         hatch.type = 2;
-        QXP_AddBitmapLine(handle, QXLineRecord{6, 60, 0}, hatch);
+        SharedQXBitmap* shading = NewShadingBitmap();
+        hatch.bitmap = static_cast<QXBitmap*>(shading);
+        AddLockedBitmap(shading, [&] { return QXP_AddBitmapLine(handle, QXLineRecord{6, 60, 0}, hatch); });
         run.Walk(shape, false, [](SHAPE_EDGE_HALF* h) {
             return EdgeStyles{ShapeEdgeSelected(HalfEdge(h)) != 0, 0, 0, 1};
         });

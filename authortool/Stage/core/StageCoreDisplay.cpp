@@ -938,16 +938,47 @@ void Player::PaintBackground(CRender& render, Object& object, const MATRIX& m, c
 void Player::PaintShape(CRender& render, ExternalShape& shape)
 {
     shape.SyncBitmaps();
+    // A bitmap style with a zero matrix (the selection hatch) lies on the
+    // device's pixels: a pixel of the bitmap a pixel of the painting.
+    MATRIX onPixels{};
+    bool anyOnPixels = false;
+    auto zero = [](const SHAPE_FILL& f) {
+        const MATRIX& m = f.matrix;
+        return (f.style & SHAPE_FILL::fillBitmapBit) && !m.a && !m.b && !m.c && !m.d && !m.tx && !m.ty;
+    };
+    for (const SHAPE_FILL& f : shape.fills)
+        anyOnPixels = anyOnPixels || zero(f);
+    for (const SHAPE_LINE& l : shape.lines)
+        anyOnPixels = anyOnPixels || zero(l.fill);
+    std::vector<SHAPE_FILL> fills;
+    std::vector<SHAPE_LINE> lines;
+    if (anyOnPixels) {
+        MATRIX toNode;
+        if (!MatrixInvert(&render.deviceMatrix, &toNode))
+            MatrixIdentity(&toNode);
+        const MATRIX pixel{render.scaleMatrix.a, 0, 0, render.scaleMatrix.d, 0, 0};
+        MatrixConcat(&pixel, &toNode, &onPixels);
+        fills = shape.fills;
+        lines = shape.lines;
+        for (SHAPE_FILL& f : fills)
+            if (zero(f))
+                f.matrix = onPixels;
+        for (SHAPE_LINE& l : lines)
+            if (zero(l.fill))
+                l.fill.matrix = onPixels;
+    }
+    std::vector<SHAPE_FILL>& fillTable = anyOnPixels ? fills : shape.fills;
+    std::vector<SHAPE_LINE>& lineTable = anyOnPixels ? lines : shape.lines;
     // Fills: runs of edges with the same pair of fills, each begun where a
     // path starts or the pair changes (fill 0 on the left, fill 1 on the
     // right of the edge's direction).
     auto fillOf = [&](std::int32_t i) -> SHAPE_FILL* {
-        return i >= 1 && i <= static_cast<std::int32_t>(shape.fills.size()) ? &shape.fills[static_cast<std::size_t>(i - 1)]
-                                                                              : nullptr;
+        return i >= 1 && i <= static_cast<std::int32_t>(fillTable.size()) ? &fillTable[static_cast<std::size_t>(i - 1)]
+                                                                            : nullptr;
     };
     auto lineOf = [&](std::int32_t i) -> SHAPE_LINE* {
-        return i >= 1 && i <= static_cast<std::int32_t>(shape.lines.size()) ? &shape.lines[static_cast<std::size_t>(i - 1)]
-                                                                              : nullptr;
+        return i >= 1 && i <= static_cast<std::int32_t>(lineTable.size()) ? &lineTable[static_cast<std::size_t>(i - 1)]
+                                                                            : nullptr;
     };
     // A later section's fills lie over an earlier one's.
     bool open = false;

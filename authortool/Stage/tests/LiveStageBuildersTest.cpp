@@ -1393,4 +1393,45 @@ TEST_F(LiveStageBuilders, SpecialStrokesPaintTheirMarksWhereTheRendererDoes)
     }
 }
 
+// The selection hatch paints its pattern over the selected fills on the
+// device's pixels: two opaque black pixels in each 4 × 4 tile, repeating,
+// the rest of the square clear; its shared bitmap goes when the shape is
+// built again.
+TEST_F(LiveStageBuilders, TheSelectionHatchPaintsItsPatternOnTheDevicesPixels)
+{
+    BuildersPageView view(page);
+    ASSERT_EQ(doc.GetPlayerForView(&view), player);
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    square->SetSelected(true);
+    StageDisplayObject* display = Draw(square, player->ViewRoot(&view));
+    ASSERT_TRUE(display);
+    CBitBuffer buffer;
+    ASSERT_TRUE(buffer.CreateBits(200, 200));
+    player->SetViewAndBitmap(&view, &buffer);
+    const int sharedBefore = SharedQXBitmap::LiveCount();
+    SRECT bounds = square->strokeBounds;
+    display->Shape().SetFlagsAndBounds(static_cast<long>(0x20000000u | 0x8000000u), 0, bounds, false, 0);
+    player->QXP_DoPlay();
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), sharedBefore + 1) << "held by the shape";
+    int black = 0, clear = 0;
+    for (int y = 60; y < 140; ++y)
+        for (int x = 60; x < 140; ++x) {
+            const std::uint32_t p = buffer.Pixel(x, y);
+            EXPECT_EQ(p, buffer.Pixel(x + 4, y)) << x << ", " << y;
+            EXPECT_EQ(p, buffer.Pixel(x, y + 4)) << x << ", " << y;
+            black += p == 0xFF000000u;
+            clear += p == 0u;
+        }
+    EXPECT_EQ(black, 80 * 80 / 8);
+    EXPECT_EQ(clear, 80 * 80 - 80 * 80 / 8);
+    EXPECT_EQ(buffer.Pixel(20, 20), 0u) << "nothing outside the square";
+    display->Shape().SetFlagsAndBounds(0, 0, bounds, false, 0);
+    player->QXP_DoPlay();
+    EXPECT_EQ(buffer.Pixel(100, 100), 0xFFFF0000u) << "the fill again";
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), sharedBefore) << "the hatch's bitmap let go";
+    square->SetSelected(false);
+    player->SetViewAndBitmap(&view, nullptr);
+    doc.ReleasePlayerForView(&view);
+}
+
 } // namespace
