@@ -633,10 +633,14 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
             line.scaleType = 3;
         }
         if (bits & kHatchBit) {
-            line.fill = SHAPE_FILL{};
-            line.fill.style = 0x42;
-            line.fill.color.rgb.red = 255;
-            line.fill.color.rgb.alpha = 255;
+            // Painted with the hatch's pattern on the device's pixels.
+            QXBitmapFillRecord hatch{};
+            hatch.type = 0x42 & 3;
+            SharedQXBitmap* shading = NewShadingBitmap();
+            hatch.bitmap = static_cast<QXBitmap*>(shading);
+            const QXLineRecord record = LineOf(line);
+            AddLockedBitmap(shading, [&] { return QXP_AddBitmapLine(handle, record, hatch); });
+            continue;
         }
         BuildStroke(line, &m, handle, (bits & kHighlightBit) != 0);
     }

@@ -1406,7 +1406,7 @@ TEST_F(LiveStageBuilders, TheSelectionHatchPaintsItsPatternOnTheDevicesPixels)
     StageDisplayObject* display = Draw(square, player->ViewRoot(&view));
     ASSERT_TRUE(display);
     CBitBuffer buffer;
-    ASSERT_TRUE(buffer.CreateBits(200, 200));
+    ASSERT_TRUE(buffer.CreateBits(400, 200));
     player->SetViewAndBitmap(&view, &buffer);
     const int sharedBefore = SharedQXBitmap::LiveCount();
     SRECT bounds = square->strokeBounds;
@@ -1429,6 +1429,30 @@ TEST_F(LiveStageBuilders, TheSelectionHatchPaintsItsPatternOnTheDevicesPixels)
     player->QXP_DoPlay();
     EXPECT_EQ(buffer.Pixel(100, 100), 0xFFFF0000u) << "the fill again";
     EXPECT_EQ(SharedQXBitmap::LiveCount(), sharedBefore) << "the hatch's bitmap let go";
+
+    // A selected stroke's hatch: the highlight width (80 twips, 4 pixels)
+    // painted with the pattern.
+    CPicShape* framed = Square(0xFFFF0000u, 20, 4000);
+    framed->SetSelected(true);
+    StageDisplayObject* frame = Draw(framed, player->ViewRoot(&view));
+    ASSERT_TRUE(frame);
+    player->SetActiveView(&view);
+    SRECT wide = framed->strokeBounds;
+    RectInset(-60, &wide);
+    display->Shape().SetFlagsAndBounds(0x80000000L, 0, bounds, false, 0);   // the square out of the way: a hairline
+    frame->Shape().SetFlagsAndBounds(static_cast<long>(0x10000000u | 0x8000000u), 0, wide, false, 0);
+    player->QXP_DoPlay();
+    int strokeBlack = 0, strokeClear = 0;
+    for (int y = 80; y < 120; ++y)
+        for (int x = 248; x < 252; ++x) {   // across the left side at x = 250
+            strokeBlack += buffer.Pixel(x, y) == 0xFF000000u;
+            strokeClear += buffer.Pixel(x, y) == 0u;
+        }
+    EXPECT_EQ(strokeBlack, 40 * 4 / 8) << "the pattern across the 4-pixel stroke";
+    EXPECT_EQ(strokeClear, 40 * 4 - 40 * 4 / 8);
+    EXPECT_EQ(buffer.Pixel(270, 100), 0u) << "no fill in a stroke build";
+    player->SetActiveView(nullptr);
+    framed->SetSelected(false);
     square->SetSelected(false);
     player->SetViewAndBitmap(&view, nullptr);
     doc.ReleasePlayerForView(&view);
