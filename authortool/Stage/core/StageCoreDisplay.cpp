@@ -246,9 +246,11 @@ MATRIX Player::ViewMatrix() const
 {
     // The camera gives sub-pixels at 2^quality a pixel; the renderer wants
     // device pixels and makes its own sub-pixels.
+    // The scale is rounded as the renderer's view matrices are (a twentieth
+    // is 3277, not 3276), or long edges land a little apart.
     const double f = std::ldexp(1.0, std::clamp(quality, 0, 3));
-    return MATRIX{static_cast<SFIXED>(camera.a / f), static_cast<SFIXED>(camera.b / f),
-                  static_cast<SFIXED>(camera.c / f), static_cast<SFIXED>(camera.d / f),
+    auto fixed = [](double v) { return static_cast<SFIXED>(std::clamp(std::round(v), -2147483647.0, 2147483647.0)); };
+    return MATRIX{fixed(camera.a / f), fixed(camera.b / f), fixed(camera.c / f), fixed(camera.d / f),
                   static_cast<SCOORD>(std::lround(camera.tx / f)), static_cast<SCOORD>(std::lround(camera.ty / f))};
 }
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <utility>
 
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/Envelope.h"
@@ -906,16 +905,11 @@ TEST_F(LiveStageBuilders, AShapeTweenOnTheStagePaintsAsTheRendererPaintsIt)
     player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildMorphShape(&morph, ratio); };
     SRGB white;
     white.all = 0xFFFFFFFFu;
-    // At a ratio of 0x5000 at 100 % the edge pixels of the sides are
-    // covered a little differently (1.5 % of the pixels, the same against
-    // the in-between shape drawn by the renderer; 0x4000, 0x8000 and
-    // 0xC000 agree within 0.01 %); everywhere else within 0.1 %.
     struct Case {
         int scale, at;
-        double outliers;
     };
-    for (const Case& c : {Case{1, 0, 0.001}, Case{1, 0x5000, 0.02}, Case{1, 0x8000, 0.001}, Case{1, 0x10000, 0.001},
-                          Case{2, 0, 0.001}, Case{2, 0x5000, 0.001}, Case{2, 0x10000, 0.001}}) {
+    for (const Case& c : {Case{1, 0}, Case{1, 0x5000}, Case{1, 0x8000}, Case{1, 0x10000}, Case{2, 0}, Case{2, 0x5000},
+                          Case{2, 0x10000}}) {
         const int scale = c.scale, at = c.at;
         SCOPED_TRACE(testing::Message() << scale << " at " << at);
         ratio = at;
@@ -940,7 +934,7 @@ TEST_F(LiveStageBuilders, AShapeTweenOnTheStagePaintsAsTheRendererPaintsIt)
             draw.DrawFlush();
         }
         EXPECT_NE(staged.Pixel(w / 2, w / 2), 0xFFFFFFFFu) << "the tween is drawn";
-        EXPECT_LE(TweenOutliers(staged, rendered), c.outliers);
+        EXPECT_LE(TweenOutliers(staged, rendered), 0.001);
     }
     player->buildEdgesHook = nullptr;
 }
@@ -1143,9 +1137,7 @@ TEST_F(LiveStageBuilders, AnEnvelopeDragBendsTheShapeThroughTheEnvelope)
 }
 
 // A shape bent by an envelope drag paints on the stage as the renderer
-// paints the shape the envelope makes of it, within 2 a channel: at 100 %
-// the bent sides' edge pixels are 0.24 % apart (the curves flattened
-// differently), at 200 % within 0.1 %.
+// paints the shape the envelope makes of it, within 2 a channel.
 TEST_F(LiveStageBuilders, AnEnvelopedShapeOnTheStagePaintsAsTheRendererPaintsTheBentShape)
 {
     CPicShape* square = Square(0xFF3060C0u, 0);
@@ -1175,7 +1167,7 @@ TEST_F(LiveStageBuilders, AnEnvelopedShapeOnTheStagePaintsAsTheRendererPaintsThe
     }
     SRGB white;
     white.all = 0xFFFFFFFFu;
-    for (const auto& [scale, allowed] : {std::pair{1, 0.003}, std::pair{2, 0.001}}) {
+    for (const int scale : {1, 2}) {
         SCOPED_TRACE(scale);
         const std::int32_t w = 200 * scale;
         const SRECT twips{0, 4000, 0, 4000};
@@ -1199,7 +1191,7 @@ TEST_F(LiveStageBuilders, AnEnvelopedShapeOnTheStagePaintsAsTheRendererPaintsThe
         }
         EXPECT_EQ(staged.Pixel(2000 * scale / 20, 3300 * scale / 20), 0xFF3060C0u) << "inside the bulge";
         EXPECT_EQ(staged.Pixel(2900 * scale / 20, 2000 * scale / 20), 0xFFFFFFFFu) << "where the side was pushed in";
-        EXPECT_LE(TweenOutliers(staged, rendered), allowed);
+        EXPECT_LE(TweenOutliers(staged, rendered), 0.001);
     }
     ShapeFree(&bent);
     player->buildEdgesHook = nullptr;
@@ -1341,10 +1333,10 @@ TEST_F(LiveStageBuilders, AStrokesCapsJoinsAndScalingPaintAsTheRendererPaintsThe
 }
 
 // Special strokes are drawn on the stage as the areas of their marks, over
-// the fills, each mark where the renderer lays it: dashed and dotted within
-// 0.1 % of the pixels; the marks of ragged, hatched and stippled strokes
-// overlap, are one area on the stage and painted one by one by the
-// renderer, so their edges differ (0.25 %, 0.34 % and 1.1 %).
+// the fills, each mark where the renderer lays it: dashed, dotted and
+// ragged within 0.1 % of the pixels; the marks of hatched and stippled
+// strokes overlap, are one area on the stage and painted one by one by the
+// renderer, so their edges differ (0.28 % and 0.94 %).
 TEST_F(LiveStageBuilders, SpecialStrokesPaintTheirMarksWhereTheRendererDoes)
 {
     SRGB white;
@@ -1354,7 +1346,7 @@ TEST_F(LiveStageBuilders, SpecialStrokesPaintTheirMarksWhereTheRendererDoes)
         double outliers;
     };
     for (const Case& c : {Case{SHAPE_LINE::lineDashed, 0.001}, Case{SHAPE_LINE::lineDotted, 0.001},
-                          Case{SHAPE_LINE::lineRagged, 0.005}, Case{SHAPE_LINE::lineHatched, 0.005},
+                          Case{SHAPE_LINE::lineRagged, 0.001}, Case{SHAPE_LINE::lineHatched, 0.005},
                           Case{SHAPE_LINE::lineStipple, 0.02}}) {
         const std::uint8_t kind = c.kind;
         SCOPED_TRACE(int(kind));
