@@ -1036,6 +1036,8 @@ long CStagePlayer::DeleteObject(CPicObj* object)
     if (!object)
         return 0;
     mTransformDragObjects.remove_if([object](CPicShape* shape) { return shape == object; });
+    if (mFillDrag.object == object)
+        mFillDrag = FillDrag{};
     if (mTree) {
         mTree->ForgetIdentifier(object);
         if (mTree->Parent(object)) {

@@ -981,6 +981,13 @@ TEST_F(LiveStageBuilders, AFillTransformDragShowsTheNewFillInPlaceOfTheEditedOne
         EXPECT_EQ(after.fills[0].color.all, 0xFFFF0000u);
         EXPECT_EQ(after.lines[0].fill.color.all, 0xFF0000FFu);
     }
+    // A dragged shape that goes during the drag is forgotten by it.
+    player->StartFillTransformDrag(other, 1, 0);
+    player->UpdateFillTransformDrag(moved);
+    delete other;
+    EXPECT_EQ(player->FillTransformDrag().object, nullptr);
+    player->UpdateFillTransformDrag(moved);
+    player->EndFillTransformDrag();
 }
 
 // A mask's silhouette: one opaque fill over everything filled (an edge
