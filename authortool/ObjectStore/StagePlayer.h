@@ -19,6 +19,7 @@ class CDocumentPage;
 class CObList;
 class CPicASObj;
 class CPicBitmap;
+class CPicMorphShape;
 class CPicObj;
 class CPicPage;
 class CPicShape;
@@ -331,6 +332,12 @@ public:
         if (view)
             list = view->GetSelectedStageObjectsAndPaths();
     }
+
+    // A shape tween at a ratio (0 the start shape, 65536 the end shape),
+    // inside the player's request for a keyframe's geometry; or only its
+    // outlines.
+    virtual void BuildMorphShape(const CPicMorphShape* morph, int ratio) {}
+    virtual void BuildOutlineMorphShape(const CPicMorphShape* morph, int ratio) {}
 };
 
 class IStagePlayerManager

@@ -1045,6 +1045,8 @@ long CStagePlayer::DeleteObject(CPicObj* object)
     if (!object)
         return 0;
     mTransformDragObjects.remove_if([object](CPicShape* shape) { return shape == object; });
+    if (mFillDrag.object == object)
+        mFillDrag = FillDrag{};
     if (mTree) {
         mTree->ForgetIdentifier(object);
         if (mTree->Parent(object)) {
@@ -1711,19 +1713,32 @@ void CStagePlayer::UpdateTransform3D(CPicObj* object, const Matrix3D&)
     CacheUpdateTransform(object);
 }
 
-void CStagePlayer::StartFillTransformDrag(CPicObj* object, int, int)
+void CStagePlayer::StartFillTransformDrag(CPicObj* object, int fillIndex, int lineIndex)
 {
     mDragObjects = {object};
+    mFillDrag = FillDrag{object, fillIndex, lineIndex, false, SHAPE_FILL{}};
 }
 
-void CStagePlayer::UpdateFillTransformDrag(const SHAPE_FILL&)
+// The dragged shape shows the new fill: its geometry is asked for again.
+void CStagePlayer::UpdateFillTransformDrag(const SHAPE_FILL& fill)
 {
+    if (mFillDrag.object) {
+        mFillDrag.style = fill;
+        mFillDrag.moved = true;
+        if (auto* shape = dynamic_cast<CPicShape*>(mFillDrag.object))
+            shape->UpdateSelf(this);
+    }
     Step(1);
 }
 
 void CStagePlayer::EndFillTransformDrag()
 {
+    CPicObj* dragged = mFillDrag.object;
+    const bool moved = mFillDrag.moved;
     mDragObjects.clear();
+    mFillDrag = FillDrag{};
+    if (auto* shape = dynamic_cast<CPicShape*>(dragged); shape && moved)
+        shape->UpdateSelf(this);
 }
 
 void CStagePlayer::SetInTransformDrag(int kind, const std::vector<CPicObj*>& objects)
@@ -1767,8 +1782,18 @@ void CStagePlayer::SetDistortMatrixAndBounds(const FMATRIX* m, const SRECT* boun
     Step(1);
 }
 
-void CStagePlayer::SetEnvelopePointsAndDomain(const SPOINT*, const SRECT* bounds, const SRECT*, CPicObj*)
+void CStagePlayer::SetEnvelopePointsAndDomain(const SPOINT* points, const SRECT* bounds, const SRECT* domain,
+                                              CPicObj*)
 {
+    if (points) {
+        std::copy(points, points + 25, mEnvelopePoints);
+        mHasEnvelope = true;
+        mEnvelopeReady = false;
+        if (bounds)
+            mEnvelopeBounds = *bounds;
+        if (domain)
+            mEnvelopeDomain = *domain;
+    }
     if (bounds) {
         SRECT given = *bounds;
         for (CPicShape* shape : mTransformDragObjects)

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Geometry/Envelope.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Stage/LiveStageIK.h"
 #include "Stage/StagePreviewManager.h"
@@ -501,9 +502,16 @@ public:
     void BuildBitmap(CPicBitmap* object, DrawContext* context) override;
     void BuildOutlineBitmap(CPicBitmap* object, int mode, DrawContext* context) override;
     void BuildVideo(CPicObj* object, SharedQXBitmap* picture) override;
+    void BuildMorphShape(const CPicMorphShape* morph, int ratio) override;
+    void BuildOutlineMorphShape(const CPicMorphShape* morph, int ratio) override;
     // One style of the section being built (the style's matrix followed by m).
     void BuildFill(const SHAPE_FILL& fill, const MATRIX* m, void* handle, bool opaque);
     void BuildStroke(const SHAPE_LINE& line, const MATRIX* m, void* handle, bool opaque);
+    // The shape's fill or line as built (index from 0): the fill transform
+    // drag's fill in place of the edited one of the dragged shape.
+    SHAPE_FILL BuiltFill(CPicShape* object, SHAPE* shape, int index) const;
+    SHAPE_LINE BuiltLine(CPicShape* object, SHAPE* shape, int index) const;
+    bool IsDraggedGeometry(CPicShape* object, SHAPE* shape) const;
     // The external shape QXA_BuildEdges builds (null outside one).
     void* BuildingShape() const { return mBuildingShape; }
     void ForceRenderCPicASObj(CPicASObj* object) override;
@@ -617,6 +625,27 @@ public:
     // told of the drag), and the distortion of the drag so far.
     const std::list<CPicShape*>& TransformDragObjects() const { return mTransformDragObjects; }
     const FMATRIX& DistortMatrix() const { return mDistortMatrix; }
+    // A fill transform drag: the shape, its edited fill and line (style
+    // indices from 1, 0 none) and the fill shown in their place once the
+    // drag has moved.
+    struct FillDrag {
+        CPicObj* object = nullptr;
+        int fill = 0, line = 0;
+        bool moved = false;
+        SHAPE_FILL style{};
+    };
+    const FillDrag& FillTransformDrag() const { return mFillDrag; }
+    // The sides of the envelope of a running envelope drag, made from its
+    // points when first needed after they change.
+    void PrepareEnvelopeSurfaces();
+    // The selection hatch's pattern: 4 × 4 cells a side of the painting's
+    // scale factor (the bit buffer's, else the active view's screen's),
+    // those at (0, 1) and (2, 3) opaque black, the rest transparent; made
+    // again when the size changes.
+    void FillShadingBitmap();
+    const CBitBuffer* ShadingBitmap() const { return mShadingBitmap.get(); }
+    // A new shared bitmap of the pattern (no lock yet) for a hatch style.
+    SharedQXBitmap* NewShadingBitmap();
 
 private:
     // "DrawStage" with a token; the drawing in progress answers to it.
@@ -693,6 +722,20 @@ private:
     std::list<CPicShape*> mTransformDragObjects;
     FMATRIX mDistortMatrix{};
     void* mBuildingShape = nullptr;
+    FillDrag mFillDrag;
+    // The envelope drag's points, the untouched envelope's bounds and the
+    // points' domain (twips); its four sides and whether they are ready.
+    SPOINT mEnvelopePoints[25]{};
+    SRECT mEnvelopeBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    SRECT mEnvelopeDomain{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    EnvelopeSurface mEnvelopeSurfaces[4];
+    bool mHasEnvelope = false;
+    bool mEnvelopeReady = false;
+    std::unique_ptr<CBitBuffer> mShadingBitmap;
+    // While a shape cut at scale-9 guides is built: the cut copy and the
+    // geometry it was cut from.
+    SHAPE* mCutShape = nullptr;
+    SHAPE* mCutFrom = nullptr;
     // Exports (LiveStageExport.cpp): the export's view stage, background,
     // dither flag, the bitmap painted, quality and frame; the outer
     // exports' states.

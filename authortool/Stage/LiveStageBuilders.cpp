@@ -6,15 +6,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Geometry/Curve.h"
+#include "Geometry/Envelope.h"
 #include "Geometry/FMatrix.h"
+#include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeFeatures.h"
+#include "Geometry/ShapeGuides.h"
 #include "Geometry/ShapeLoops.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
+#include "Geometry/ShapeStroke.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicUpdate.h"
@@ -24,10 +31,33 @@
 #include "Stage/LiveStageMemory.h"
 #include "Stage/StageView.h"
 #include "Renderer/DrawShapeLines.h"
+#include "playerengine/BitBuffer.h"
 
 namespace {
 
+constexpr std::uint32_t kEnvelopeBit = 0x2000000;
 constexpr std::uint32_t kDistortBit = 0x4000000;
+constexpr SRECT kNoGuides{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+
+bool HasGuides(const SRECT& grid)
+{
+    return !RectIsEmpty(&grid) && grid.xmin < grid.xmax && grid.ymin < grid.ymax;
+}
+
+// The shape cut at the four scale-9 guides of the grid (twips of the space
+// `m` maps the shape into), in `out` (initialised), its styles in the same
+// order.
+void CutAtGuides(SHAPE* shape, const SRECT& grid, const MATRIX& m, SHAPE* out)
+{
+    for (std::int32_t i = 0; i < shape->nFills; ++i)
+        ShapeFindFill(out, &shape->fills[i]);
+    for (std::int32_t i = 0; i < shape->nLines; ++i)
+        ShapeFindLine(out, &shape->lines[i]);
+    ShapeMerge(shape, out, 3);
+    SRECT lines = grid;
+    MATRIX placed = m;
+    ShapeBreakAtGuides(out, lines, &placed);
+}
 constexpr std::uint32_t kHatchBit = 0x8000000;
 constexpr std::uint32_t kHighlightBit = 0x20000000;
 constexpr std::uint32_t kNoStrokeBit = 0x80000000;
@@ -92,6 +122,44 @@ QXEdgePoint Midpoint(const QXEdgePoint& a, const QXEdgePoint& b)
                        static_cast<std::int32_t>((std::int64_t{a.y} + b.y) >> 1)};
 }
 
+// The areas a shape's strokes cover, merged into a target shape. The marks
+// a decorated stroke lays one by one (dots, stipples) come under the matrix
+// that places each, which the plain expansion would drop.
+// With `specialOnly`, plain solid strokes are left out.
+class StrokeAreas : public CDrawShapeLines
+{
+public:
+    explicit StrokeAreas(SHAPE* target, bool specialOnly = false)
+        : CDrawShapeLines(target), m_specialOnly(specialOnly)
+    {
+    }
+    void DrawFancyStroke(PATH* path, SHAPE_LINE* line) override
+    {
+        ++m_fancy;
+        CDrawShapeLines::DrawFancyStroke(path, line);
+        --m_fancy;
+    }
+    void DrawPathPlain(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill, bool flag) override
+    {
+        if (m_specialOnly && m_fancy == 0 && !fill)
+            return;
+        if (!path || Geometry() || MatrixIsIdentity(&viewMatrix)) {
+            CDrawShapeLines::DrawPathPlain(path, line, fill, flag);
+            return;
+        }
+        PATH placed;
+        if (PathCopy(path, &placed) != 0)
+            return;
+        PathTransform(&placed, &viewMatrix);
+        CDrawShapeLines::DrawPathPlain(&placed, line, fill, flag);
+        PathFree(&placed);
+    }
+
+private:
+    bool m_specialOnly;
+    int m_fancy = 0;
+};
+
 // What a builder gives a half-edge: whether it is emitted, and its sides'
 // fills and its line in the section's numbering.
 struct EdgeStyles {
@@ -111,6 +179,23 @@ SHAPE_EDGE_HALF* LoopPrev(SHAPE_EDGE_HALF* h)
     if (!h->vertex)
         return nullptr;
     return HalfPartner(ShapeEdgeHalfPrev(h));
+}
+
+// The edges of `shape` whose line `lineOf` gives (from 1, 0 none) copied
+// into `side` (initialised) with that line, for expanding their strokes.
+template <class LineOf>
+void CopyForStrokes(SHAPE* shape, SHAPE* side, LineOf lineOf)
+{
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const std::int32_t line = lineOf(e);
+        SHAPE_EDGE* copy = nullptr;
+        if (line && ShapeEdgeCreate(&e->curve, &copy) == 0) {
+            copy->line = ShapeFindLine(side, &shape->lines[line - 1]);
+            ShapeMergeEdge(side, copy, 0, 3);
+        }
+    }
 }
 
 // A bitmap style handed to the player with its shared bitmap locked: the
@@ -144,6 +229,10 @@ struct CStagePlayer::EdgeRun {
             FMatrixTransformShapePoint(&player.mDistortMatrix, &c.control, &c.control);
             FMatrixTransformShapePoint(&player.mDistortMatrix, &c.anchor2, &c.anchor2);
         }
+        if ((flags & kEnvelopeBit) && player.mHasEnvelope) {
+            EmitEnveloped(c, newPath, s);
+            return;
+        }
         CurveShift(&c, -shapeUnitShift);
         SPOINT p[3] = {c.anchor1, c.control, c.anchor2};
         for (SPOINT& q : p)
@@ -151,6 +240,54 @@ struct CStagePlayer::EdgeRun {
         const QXEdgePoint start{p[0].x, p[0].y}, end{p[2].x, p[2].y};
         const QXEdgePoint control = c.isLine ? Midpoint(start, end) : QXEdgePoint{p[1].x, p[1].y};
         player.QXP_AddEdge(handle, newPath, start, &control, end, c.isLine != 0, s.fill0, s.fill1, s.line);
+    }
+
+    // The edge (shape units) bent through the envelope: refined into
+    // pieces until each lies near the bent curve, the pieces emitted in
+    // order as curves, the first keeping the new-path flag.
+    void EmitEnveloped(const CURVE& units, bool newPath, const EdgeStyles& s)
+    {
+        player.PrepareEnvelopeSurfaces();
+        EnvelopeEdge root;
+        CurveShift(&units, -shapeUnitShift, &root.source);
+        root.source.userFlags = 0;
+        if (root.source.isLine) {
+            root.source.isLine = 0;
+            const QXEdgePoint mid = Midpoint({root.source.anchor1.x, root.source.anchor1.y},
+                                             {root.source.anchor2.x, root.source.anchor2.y});
+            root.source.control = SPOINT{mid.x, mid.y};
+        }
+        CURVE inUnits;
+        CurveShift(&root.source, shapeUnitShift, &inUnits);
+        if (ShapeEdgeCreate(&inUnits, &root.edge) != 0 || !root.edge)
+            return;
+        root.ownsEdge = true;
+        const SRECT& untouched =
+            RectIsEmpty(&player.mEnvelopeBounds) ? player.mEnvelopeDomain : player.mEnvelopeBounds;
+        const EnvelopeSurface* sides = player.mEnvelopeSurfaces;
+        root.Refine(EnvelopeEdge::Sides{sides[0], sides[1], sides[2], sides[3], untouched}, 0);
+        AddPieces(root, newPath, s);
+    }
+
+    void AddPieces(const EnvelopeEdge& node, bool& newPath, const EdgeStyles& s)
+    {
+        if (node.left || node.right) {
+            if (node.left)
+                AddPieces(*node.left, newPath, s);
+            if (node.right)
+                AddPieces(*node.right, newPath, s);
+            return;
+        }
+        if (!node.edge)
+            return;
+        CURVE c;
+        CurveShift(&node.edge->curve, -shapeUnitShift, &c);
+        SPOINT p[3] = {c.anchor1, c.control, c.anchor2};
+        for (SPOINT& q : p)
+            MatrixTransformPoint(&m, &q, &q);
+        const QXEdgePoint start{p[0].x, p[0].y}, control{p[1].x, p[1].y}, end{p[2].x, p[2].y};
+        player.QXP_AddEdge(handle, newPath, start, &control, end, false, s.fill0, s.fill1, s.line);
+        newPath = false;
     }
 
     // Every edge once: from each edge not yet given (first back along its
@@ -251,20 +388,111 @@ void CStagePlayer::BuildStroke(const SHAPE_LINE& line, const MATRIX* m, void* ha
     }
 }
 
-void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)
+bool CStagePlayer::IsDraggedGeometry(CPicShape* object, SHAPE* shape) const
+{
+    if (!mFillDrag.moved || !object || mFillDrag.object != object)
+        return false;
+    return shape == &object->shape || (shape == mCutShape && mCutFrom == &object->shape);
+}
+
+SHAPE_FILL CStagePlayer::BuiltFill(CPicShape* object, SHAPE* shape, int index) const
+{
+    if (mFillDrag.fill == index + 1 && IsDraggedGeometry(object, shape))
+        return mFillDrag.style;
+    return shape->fills[index];
+}
+
+SHAPE_LINE CStagePlayer::BuiltLine(CPicShape* object, SHAPE* shape, int index) const
+{
+    SHAPE_LINE line = shape->lines[index];
+    if (mFillDrag.line == index + 1 && IsDraggedGeometry(object, shape))
+        line.fill = mFillDrag.style;
+    return line;
+}
+
+void CStagePlayer::PrepareEnvelopeSurfaces()
+{
+    if (mEnvelopeReady)
+        return;
+    for (int i = 0; i < 4; ++i) {
+        SPOINT side[7];
+        GetCurvePoints(mEnvelopePoints, i, side);
+        mEnvelopeSurfaces[i].Reset(side);
+    }
+    mEnvelopeReady = true;
+}
+
+void CStagePlayer::FillShadingBitmap()
+{
+    double scale = 1.0;
+    if (mBitBuffer)
+        scale = mBufferScale;
+    else if (mActiveView)
+        scale = mActiveView->GetScreenScalefactor();
+    scale = std::clamp(scale, 1.0, 16.0);
+    const int size = static_cast<int>(4.0 * scale);
+    if (mShadingBitmap && mShadingBitmap->width() == size)
+        return;
+    auto pattern = std::make_unique<CBitBuffer>();
+    if (!pattern->CreateBits(size, size))
+        return;
+    const int cell = static_cast<int>(scale);
+    for (int i = 0; i < cell; ++i)
+        for (int x = 0; x < cell; ++x) {
+            pattern->Row(cell + i)[x] = 0xFF000000u;
+            pattern->Row(3 * cell + i)[2 * cell + x] = 0xFF000000u;
+        }
+    mShadingBitmap = std::move(pattern);
+}
+
+SharedQXBitmap* CStagePlayer::NewShadingBitmap()
+{
+    FillShadingBitmap();
+    if (!mShadingBitmap)
+        return nullptr;
+    SBitmapCore pixels{};
+    pixels.format = SBitmapCore::format32;
+    pixels.width = mShadingBitmap->width();
+    pixels.height = mShadingBitmap->height();
+    pixels.rowBytes = mShadingBitmap->rowBytes();
+    pixels.bits = mShadingBitmap->LockBits();
+    pixels.bitsNotOwned = true;
+    pixels.transparent = true;
+    auto* shared = new SharedQXBitmap(&pixels);
+    mShadingBitmap->UnlockBits();
+    return shared;
+}
+
+void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid)
 {
     if (!mBuildingShape || !shape)
         return;
+    // Inside a scale-9 symbol no edge crosses a guide.
+    if (HasGuides(grid)) {
+        SHAPE cut;
+        ShapeInit(&cut, nullptr);
+        CutAtGuides(shape, grid, m, &cut);
+        SHAPE* const outerCut = mCutShape;
+        SHAPE* const outerFrom = mCutFrom;
+        mCutShape = &cut;
+        mCutFrom = shape;
+        BuildShape(object, &cut, m, bits, kNoGuides);
+        mCutShape = outerCut;
+        mCutFrom = outerFrom;
+        ShapeFree(&cut);
+        return;
+    }
     void* handle = mBuildingShape;
     const std::int32_t fills = shape->nFills, lines = shape->nLines;
     QXP_BeginShape(handle, fills, lines);
     for (std::int32_t i = 0; i < fills; ++i)
-        BuildFill(shape->fills[i], &m, handle, false);
+        BuildFill(BuiltFill(object, shape, i), &m, handle, false);
     for (std::int32_t i = 0; i < lines; ++i)
-        BuildStroke(shape->lines[i], &m, handle, false);
+        BuildStroke(BuiltLine(object, shape, i), &m, handle, false);
     // Special strokes (dashed, dotted, ragged, stippled, hatched) are drawn
-    // as the filled areas they cover: their edges go to a side shape whose
-    // strokes are expanded once into the object's expanded-stroke shape.
+    // as the filled areas they cover: their edges carry no line here, and
+    // the strokes are expanded once into the object's expanded-stroke
+    // shape.
     SHAPE* expanded = object && shape != &object->strokeOutlineShape ? &object->strokeOutlineShape : nullptr;
     auto special = [&](const SHAPE_EDGE* e) {
         if (!expanded)
@@ -272,18 +500,12 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
         const std::int32_t line = StyleIndex(e->line, lines);
         return line && shape->lines[line - 1].style != SHAPE_LINE::lineSolid ? line : 0;
     };
-    SHAPE side;
-    ShapeInit(&side, nullptr);
+    bool anySpecial = false;
     if (expanded && expanded->nEdges == 0) {
         QTREE_ITER iter;
         QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
-        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
-            SHAPE_EDGE* copy = nullptr;
-            if (const std::int32_t line = special(e); line && ShapeEdgeCreate(&e->curve, &copy) == 0) {
-                copy->line = ShapeFindLine(&side, &shape->lines[line - 1]);
-                ShapeMergeEdge(&side, copy, 0, 3);
-            }
-        }
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            anySpecial = anySpecial || special(e) != 0;
     }
     EdgeRun run{*this, handle, m, bits};
     run.Walk(shape, true, [&](SHAPE_EDGE_HALF* h) {
@@ -291,14 +513,15 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
         const std::int32_t line = special(e) ? 0 : StyleIndex(e->line, lines);
         return EdgeStyles{true, StyleIndex(h->fill, fills), StyleIndex(HalfPartner(h)->fill, fills), line};
     });
-    if (expanded && side.nEdges > 0) {
-        CDrawShapeLines strokes(expanded);
-        strokes.DrawShape(&side, false);
+    // The shape's own special strokes, walked (and their marks laid) as the
+    // renderer walks them.
+    if (anySpecial) {
+        StrokeAreas strokes(expanded, true);
+        strokes.DrawShape(shape, false);
         ShapeSimplify(expanded);
     }
-    ShapeFree(&side);
     if (expanded && expanded->nEdges > 0) {
-        BuildShape(object, expanded, m, bits & ~kDistortBit, SRECT{});
+        BuildShape(object, expanded, m, bits & ~kDistortBit, kNoGuides);
         if (shape->flags & SHAPE::shapeChangeNotified) {
             ShapeFree(expanded);
             ShapeInit(expanded, nullptr);
@@ -306,10 +529,19 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
     }
 }
 
-void CStagePlayer::BuildOutlineShape(CPicShape*, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)
+void CStagePlayer::BuildOutlineShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits,
+                                     const SRECT& grid)
 {
     if (!mBuildingShape || !shape)
         return;
+    if (HasGuides(grid)) {
+        SHAPE cut;
+        ShapeInit(&cut, nullptr);
+        CutAtGuides(shape, grid, m, &cut);
+        BuildOutlineShape(object, &cut, m, bits, kNoGuides);
+        ShapeFree(&cut);
+        return;
+    }
     void* handle = mBuildingShape;
     QXP_BeginShape(handle, 0, 1);
     QXP_AddSolidLine(handle, QXLineRecord{0, 1, 0}, QXColorRecord{255, 255, 255, 255});
@@ -327,9 +559,12 @@ void CStagePlayer::BuildShapeFill(CPicShape* object, SHAPE* shape, const MATRIX&
     EdgeRun run{*this, handle, m, bits};
     if (bits & kHatchBit) {
         QXP_BeginShape(handle, 1, 0);
+        // A zero matrix: the pattern lies on the device's pixels.
         QXBitmapFillRecord hatch{};
         hatch.type = 0x42;
-        QXP_AddBitmapFill(handle, hatch);
+        SharedQXBitmap* shading = NewShadingBitmap();
+        hatch.bitmap = static_cast<QXBitmap*>(shading);
+        AddLockedBitmap(shading, [&] { return QXP_AddBitmapFill(handle, hatch); });
         run.Walk(shape, false, [&](SHAPE_EDGE_HALF* h) {
             return EdgeStyles{true, (h->fill & mask) ? 1 : 0, (HalfPartner(h)->fill & mask) ? 1 : 0, 0};
         });
@@ -338,7 +573,7 @@ void CStagePlayer::BuildShapeFill(CPicShape* object, SHAPE* shape, const MATRIX&
     QXP_BeginShape(handle, 2 * n, 0);
     for (bool opaque : {false, true})
         for (std::int32_t i = 0; i < n; ++i)
-            BuildFill(shape->fills[i], &m, handle, opaque);
+            BuildFill(BuiltFill(object, shape, i), &m, handle, opaque);
     auto side = [&](std::uint16_t raw) {
         const std::int32_t i = StyleIndex(raw, n);
         return i && (raw & mask) ? i + n : i;
@@ -358,7 +593,9 @@ void CStagePlayer::BuildOutlineShapeFill(CPicShape*, SHAPE* shape, const MATRIX&
         QXP_BeginShape(handle, 0, 1);
         QXBitmapFillRecord hatch{};
         hatch.type = 2;
-        QXP_AddBitmapLine(handle, QXLineRecord{6, 60, 0}, hatch);
+        SharedQXBitmap* shading = NewShadingBitmap();
+        hatch.bitmap = static_cast<QXBitmap*>(shading);
+        AddLockedBitmap(shading, [&] { return QXP_AddBitmapLine(handle, QXLineRecord{6, 60, 0}, hatch); });
         run.Walk(shape, false, [](SHAPE_EDGE_HALF* h) {
             return EdgeStyles{ShapeEdgeSelected(HalfEdge(h)) != 0, 0, 0, 1};
         });
@@ -385,19 +622,25 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
         mActiveView->DocToDevice(&device, true, true);
         pixelsPerTwip = std::hypot(double(device.a), double(device.b)) / 65536.0;
     }
+    if (bits & kHatchBit)
+        FillShadingBitmap();
     const std::int32_t lines = shape->nLines;
     QXP_BeginShape(handle, 0, lines);
     for (std::int32_t i = 0; i < lines; ++i) {
-        SHAPE_LINE line = shape->lines[i];
+        SHAPE_LINE line = (bits & kHatchBit) ? shape->lines[i] : BuiltLine(object, shape, i);
         if (highlight && line.thickness * pixelsPerTwip <= 3.0) {
             line.thickness = 80;
             line.scaleType = 3;
         }
         if (bits & kHatchBit) {
-            line.fill = SHAPE_FILL{};
-            line.fill.style = 0x42;
-            line.fill.color.rgb.red = 255;
-            line.fill.color.rgb.alpha = 255;
+            // Painted with the hatch's pattern on the device's pixels.
+            QXBitmapFillRecord hatch{};
+            hatch.type = 0x42 & 3;
+            SharedQXBitmap* shading = NewShadingBitmap();
+            hatch.bitmap = static_cast<QXBitmap*>(shading);
+            const QXLineRecord record = LineOf(line);
+            AddLockedBitmap(shading, [&] { return QXP_AddBitmapLine(handle, record, hatch); });
+            continue;
         }
         BuildStroke(line, &m, handle, (bits & kHighlightBit) != 0);
     }
@@ -409,16 +652,10 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
     };
     SHAPE side;
     ShapeInit(&side, nullptr);
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
-    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+    CopyForStrokes(shape, &side, [&](const SHAPE_EDGE* e) {
         const std::int32_t line = taken(e);
-        SHAPE_EDGE* copy = nullptr;
-        if (line && shape->lines[line - 1].style != SHAPE_LINE::lineSolid && ShapeEdgeCreate(&e->curve, &copy) == 0) {
-            copy->line = ShapeFindLine(&side, &shape->lines[line - 1]);
-            ShapeMergeEdge(&side, copy, 0, 3);
-        }
-    }
+        return line && shape->lines[line - 1].style != SHAPE_LINE::lineSolid ? line : 0;
+    });
     EdgeRun run{*this, handle, m, bits};
     run.Walk(shape, true, [&](SHAPE_EDGE_HALF* h) {
         const std::int32_t line = taken(HalfEdge(h));
@@ -428,30 +665,211 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
         SHAPE expanded;
         ShapeInit(&expanded, nullptr);
         {
-            CDrawShapeLines strokes(&expanded);
+            StrokeAreas strokes(&expanded);
             strokes.DrawShape(&side, false);
         }
         ShapeSimplify(&expanded);
-        BuildShape(nullptr, &expanded, m, bits & ~kDistortBit, SRECT{});
+        BuildShape(nullptr, &expanded, m, bits & ~kDistortBit, kNoGuides);
         ShapeFree(&expanded);
     }
     ShapeFree(&side);
 }
 
-void CStagePlayer::BuildMaskShape(CPicShape*, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)
+namespace {
+
+// A shape's silhouette for masks, in `out` (initialised): every edge with
+// a fill on one side only bounds one opaque fill; dotted and stippled
+// strokes add the areas they cover.
+void MakeMaskShape(SHAPE* shape, SHAPE* out)
+{
+    SHAPE_FILL opaque{};
+    opaque.style = SHAPE_FILL::fillSolid;
+    opaque.color.all = 0xFF000000u;
+    SHAPE fills, lines;
+    ShapeInit(&fills, nullptr);
+    ShapeInit(&lines, nullptr);
+    const std::uint16_t fill = ShapeFindFill(&fills, &opaque);
+    const std::int32_t nFills = shape->nFills, nLines = shape->nLines;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const bool left = StyleIndex(e->half[0].fill, nFills) != 0, right = StyleIndex(e->half[1].fill, nFills) != 0;
+        SHAPE_EDGE* copy = nullptr;
+        if (left != right && ShapeEdgeCreate(&e->curve, &copy) == 0) {
+            copy->half[0].fill = left ? fill : 0;
+            copy->half[1].fill = right ? fill : 0;
+            copy->line = 0;
+            ShapeMergeEdge(&fills, copy, 0, 3);
+        }
+        const std::int32_t line = StyleIndex(e->line, nLines);
+        if (!line)
+            continue;
+        const std::uint8_t kind = shape->lines[line - 1].style;
+        if ((kind == SHAPE_LINE::lineDotted || kind == SHAPE_LINE::lineStipple) && ShapeEdgeCreate(&e->curve, &copy) == 0) {
+            SHAPE_LINE style = shape->lines[line - 1];
+            style.fill = opaque;
+            copy->half[0].fill = copy->half[1].fill = 0;
+            copy->line = ShapeFindLine(&lines, &style);
+            ShapeMergeEdge(&lines, copy, 0, 3);
+        }
+    }
+    ShapeSimplify(&fills);
+    if (lines.nEdges > 0) {
+        SHAPE covered;
+        ShapeInit(&covered, nullptr);
+        {
+            StrokeAreas strokes(&covered);
+            strokes.DrawShape(&lines, false);
+        }
+        ShapeMerge(&covered, &fills, 3);
+        ShapeSimplify(&fills);
+        ShapeFree(&covered);
+    }
+    ShapeInset(out, 0, 0, &fills, nullptr);
+    ShapeSimplify(out);
+    ShapeFree(&lines);
+    ShapeFree(&fills);
+}
+
+} // namespace
+
+void CStagePlayer::BuildMaskShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)
 {
     if (!mBuildingShape || !shape)
         return;
-    // The silhouette: one opaque fill on the filled side of every edge
-    // with a fill on one side only.
+    // The silhouette of the shape's own geometry is kept in the shape (its
+    // spare shape, emptied whenever the geometry changes); others are made
+    // for the build.
+    SHAPE* cache = object && shape == &object->shape ? &object->spareShape : nullptr;
+    if (cache && cache->nEdges > 0) {
+        BuildShape(nullptr, cache, m, bits, kNoGuides);
+        return;
+    }
+    if (cache) {
+        ShapeFree(cache);
+        ShapeInit(cache, nullptr);
+        MakeMaskShape(shape, cache);
+        BuildShape(nullptr, cache, m, bits, kNoGuides);
+        return;
+    }
+    SHAPE made;
+    ShapeInit(&made, nullptr);
+    MakeMaskShape(shape, &made);
+    BuildShape(nullptr, &made, m, bits, kNoGuides);
+    ShapeFree(&made);
+}
+
+namespace {
+
+// A shape tween's record at a ratio under the tween's matrix there: its
+// start point and, per curve, the control point and anchor (twips).
+struct MorphPath {
+    QXEdgePoint start{};
+    struct Step {
+        QXEdgePoint control, anchor;
+        bool straight;
+    };
+    std::vector<Step> steps;
+};
+
+MorphPath MorphPathAt(const CMorphSegment& segment, int ratio, const MATRIX& m)
+{
+    auto placed = [&](const SPOINT& a, const SPOINT& b) {
+        SPOINT p = MorphLerp(a, b, ratio);
+        MatrixTransformPoint(&m, &p, &p);
+        return QXEdgePoint{p.x, p.y};
+    };
+    MorphPath out;
+    out.start = placed(segment.originStart, segment.originEnd);
+    for (POSITION pos = segment.curves.GetHeadPosition(); pos;)
+        if (const auto* c = static_cast<const CMorphCurve*>(segment.curves.GetNext(pos)))
+            out.steps.push_back({placed(c->controlStart, c->controlEnd), placed(c->anchorStart, c->anchorEnd),
+                                 c->isLine != 0});
+    return out;
+}
+
+// The record's curves as one path with the given styles; closed by a
+// straight edge back to its start when asked and it does not end there.
+void AddMorphPath(CStagePlayer& player, void* handle, const MorphPath& path, bool close, std::int32_t fill,
+                  std::int32_t line)
+{
+    QXEdgePoint pen = path.start;
+    bool newPath = true;
+    auto edge = [&](const QXEdgePoint& control, const QXEdgePoint& to, bool straight) {
+        const QXEdgePoint c = straight ? Midpoint(pen, to) : control;
+        player.QXP_AddEdge(handle, newPath, pen, &c, to, straight, fill, 0, line);
+        newPath = false;
+        pen = to;
+    };
+    for (const MorphPath::Step& step : path.steps)
+        edge(step.control, step.anchor, step.straight);
+    if (close && !path.steps.empty() && (pen.x != path.start.x || pen.y != path.start.y))
+        edge(path.start, path.start, true);
+}
+
+template <class Visit>
+void ForEachMorphRecord(const CPicMorphShape& morph, Visit visit)
+{
+    for (POSITION pos = morph.segments.GetHeadPosition(); pos;)
+        if (const auto* segment = static_cast<const CMorphSegment*>(morph.segments.GetNext(pos)))
+            visit(*segment);
+}
+
+} // namespace
+
+void CStagePlayer::BuildMorphShape(const CPicMorphShape* morph, int ratio)
+{
+    if (!mBuildingShape || !morph)
+        return;
     void* handle = mBuildingShape;
-    QXP_BeginShape(handle, 1, 0);
-    QXP_AddSolidFill(handle, QXColorRecord{0, 0, 0, 255});
-    const std::int32_t n = shape->nFills;
-    EdgeRun run{*this, handle, m, bits};
-    run.Walk(shape, false, [&](SHAPE_EDGE_HALF* h) {
-        const bool left = StyleIndex(h->fill, n) != 0, right = StyleIndex(HalfPartner(h)->fill, n) != 0;
-        return EdgeStyles{left != right, left ? 1 : 0, right ? 1 : 0, 0};
+    ratio = std::clamp(ratio, 0, 0x10000);
+    const MATRIX m = morph->MatrixAt(ratio);
+    // The fills: a section for each new pair of styles, one path a record.
+    bool open = false;
+    std::int32_t lastStart = -1, lastEnd = -1;
+    ForEachMorphRecord(*morph, [&](const CMorphSegment& segment) {
+        if (segment.fillIndexStart == -1 || segment.fillIndexEnd == -1)
+            return;
+        SHAPE_FILL a, b, fill;
+        morph->GetFillStyle(segment.fillIndexStart, &a);
+        morph->GetFillStyle(segment.fillIndexEnd, &b);
+        Interpolate(&a, &b, ratio, &fill);
+        if (fill.style & SHAPE_FILL::fillFancyBit)
+            return;
+        if (!open || segment.fillIndexStart != lastStart || segment.fillIndexEnd != lastEnd) {
+            QXP_BeginShape(handle, 1, 0);
+            BuildFill(fill, nullptr, handle, false);
+            open = true;
+            lastStart = segment.fillIndexStart;
+            lastEnd = segment.fillIndexEnd;
+        }
+        AddMorphPath(*this, handle, MorphPathAt(segment, ratio, m), true, 1, 0);
+    });
+    // The strokes: a section of one line a record, never closed.
+    ForEachMorphRecord(*morph, [&](const CMorphSegment& segment) {
+        if (segment.lineIndexStart == -1 || segment.lineIndexEnd == -1)
+            return;
+        SHAPE_LINE a, b, line;
+        morph->GetLineStyle(segment.lineIndexStart, &a);
+        morph->GetLineStyle(segment.lineIndexEnd, &b);
+        Interpolate(&a, &b, ratio, &line);
+        QXP_BeginShape(handle, 0, 1);
+        BuildStroke(line, nullptr, handle, false);
+        AddMorphPath(*this, handle, MorphPathAt(segment, ratio, m), false, 0, 1);
+    });
+}
+
+void CStagePlayer::BuildOutlineMorphShape(const CPicMorphShape* morph, int ratio)
+{
+    if (!mBuildingShape || !morph)
+        return;
+    void* handle = mBuildingShape;
+    ratio = std::clamp(ratio, 0, 0x10000);
+    const MATRIX m = morph->MatrixAt(ratio);
+    QXP_BeginShape(handle, 0, 1);
+    QXP_AddSolidLine(handle, QXLineRecord{0, 1, 0}, QXColorRecord{255, 255, 255, 255});
+    ForEachMorphRecord(*morph, [&](const CMorphSegment& segment) {
+        AddMorphPath(*this, handle, MorphPathAt(segment, ratio, m), false, 0, 1);
     });
 }
 

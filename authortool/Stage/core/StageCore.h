@@ -66,6 +66,7 @@ struct ShapeEdge {
     bool straight = true;
     SPOINT start{}, control{}, end{};
     std::int32_t fill0 = 0, fill1 = 0, line = 0;   // global style indices (0 none)
+    std::int32_t section = 0;                      // of the sections begun before it
 };
 struct ExternalShape {
     std::vector<SHAPE_FILL> fills;          // index i + 1
@@ -75,6 +76,7 @@ struct ExternalShape {
     bool built = false;                      // asked of the host once
     SRECT bounds{};                          // of the edges, twips
     std::uint32_t flags = 0;                 // the build flags last asked with
+    std::int32_t sections = 0;               // begun so far
     void Clear();
 
     // The shared bitmaps of its bitmap styles: each taken with one lock

@@ -12,6 +12,7 @@
 #include "Geometry/Path.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
+#include "Renderer/ShapeDraw.h"
 #include "playerengine/Bitmap.h"
 
 namespace stagecore {
@@ -134,6 +135,7 @@ void ExternalShape::Clear()
     lines.clear();
     edges.clear();
     fillBase = lineBase = 0;
+    sections = 0;
     built = false;
     RectSetEmpty(&bounds);
 }
@@ -244,9 +246,11 @@ MATRIX Player::ViewMatrix() const
 {
     // The camera gives sub-pixels at 2^quality a pixel; the renderer wants
     // device pixels and makes its own sub-pixels.
+    // The scale is rounded as the renderer's view matrices are (a twentieth
+    // is 3277, not 3276), or long edges land a little apart.
     const double f = std::ldexp(1.0, std::clamp(quality, 0, 3));
-    return MATRIX{static_cast<SFIXED>(camera.a / f), static_cast<SFIXED>(camera.b / f),
-                  static_cast<SFIXED>(camera.c / f), static_cast<SFIXED>(camera.d / f),
+    auto fixed = [](double v) { return static_cast<SFIXED>(std::clamp(std::round(v), -2147483647.0, 2147483647.0)); };
+    return MATRIX{fixed(camera.a / f), fixed(camera.b / f), fixed(camera.c / f), fixed(camera.d / f),
                   static_cast<SCOORD>(std::lround(camera.tx / f)), static_cast<SCOORD>(std::lround(camera.ty / f))};
 }
 
@@ -936,24 +940,61 @@ void Player::PaintBackground(CRender& render, Object& object, const MATRIX& m, c
 void Player::PaintShape(CRender& render, ExternalShape& shape)
 {
     shape.SyncBitmaps();
+    // A bitmap style with a zero matrix (the selection hatch) lies on the
+    // device's pixels: a pixel of the bitmap a pixel of the painting.
+    MATRIX onPixels{};
+    bool anyOnPixels = false;
+    auto zero = [](const SHAPE_FILL& f) {
+        const MATRIX& m = f.matrix;
+        return (f.style & SHAPE_FILL::fillBitmapBit) && !m.a && !m.b && !m.c && !m.d && !m.tx && !m.ty;
+    };
+    for (const SHAPE_FILL& f : shape.fills)
+        anyOnPixels = anyOnPixels || zero(f);
+    for (const SHAPE_LINE& l : shape.lines)
+        anyOnPixels = anyOnPixels || zero(l.fill);
+    std::vector<SHAPE_FILL> fills;
+    std::vector<SHAPE_LINE> lines;
+    if (anyOnPixels) {
+        MATRIX toNode;
+        if (!MatrixInvert(&render.deviceMatrix, &toNode))
+            MatrixIdentity(&toNode);
+        const MATRIX pixel{render.scaleMatrix.a, 0, 0, render.scaleMatrix.d, 0, 0};
+        MatrixConcat(&pixel, &toNode, &onPixels);
+        fills = shape.fills;
+        lines = shape.lines;
+        for (SHAPE_FILL& f : fills)
+            if (zero(f))
+                f.matrix = onPixels;
+        for (SHAPE_LINE& l : lines)
+            if (zero(l.fill))
+                l.fill.matrix = onPixels;
+    }
+    std::vector<SHAPE_FILL>& fillTable = anyOnPixels ? fills : shape.fills;
+    std::vector<SHAPE_LINE>& lineTable = anyOnPixels ? lines : shape.lines;
     // Fills: runs of edges with the same pair of fills, each begun where a
     // path starts or the pair changes (fill 0 on the left, fill 1 on the
     // right of the edge's direction).
     auto fillOf = [&](std::int32_t i) -> SHAPE_FILL* {
-        return i >= 1 && i <= static_cast<std::int32_t>(shape.fills.size()) ? &shape.fills[static_cast<std::size_t>(i - 1)]
-                                                                              : nullptr;
+        return i >= 1 && i <= static_cast<std::int32_t>(fillTable.size()) ? &fillTable[static_cast<std::size_t>(i - 1)]
+                                                                            : nullptr;
     };
     auto lineOf = [&](std::int32_t i) -> SHAPE_LINE* {
-        return i >= 1 && i <= static_cast<std::int32_t>(shape.lines.size()) ? &shape.lines[static_cast<std::size_t>(i - 1)]
-                                                                              : nullptr;
+        return i >= 1 && i <= static_cast<std::int32_t>(lineTable.size()) ? &lineTable[static_cast<std::size_t>(i - 1)]
+                                                                            : nullptr;
     };
+    // A later section's fills lie over an earlier one's.
     bool open = false;
-    std::int32_t f0 = -1, f1 = -1;
+    std::int32_t f0 = -1, f1 = -1, section = 0;
     SPOINT pen{0, 0};
     for (ShapeEdge& e : shape.edges) {
         if (!e.fill0 && !e.fill1) {
             open = false;
             continue;
+        }
+        if (e.section != section) {
+            section = e.section;
+            ++render.paintDepth;
+            open = false;
         }
         if (!open || e.fill0 != f0 || e.fill1 != f1 || e.newPath || e.start.x != pen.x || e.start.y != pen.y) {
             open = render.BeginFill(fillOf(e.fill0), fillOf(e.fill1), &e.start, 0);
@@ -982,10 +1023,15 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
             line = e.line;
         }
         if (stroking) {
+            // The style's join between the edges of a run, but a round one
+            // where a short piece would make a miter or bevel spike.
+            const bool shortPiece = std::abs(std::int64_t{e.end.x} - e.start.x) <= shapeDrawShortPiece &&
+                                    std::abs(std::int64_t{e.end.y} - e.start.y) <= shapeDrawShortPiece;
+            const bool roundJoin = style->joinType != 1 && shortPiece;
             if (e.straight)
-                render.AddStrokeLine(&e.end, joined);
+                render.AddStrokeLine(&e.end, roundJoin);
             else
-                render.AddStrokeCurve(&e.control, &e.end, joined);
+                render.AddStrokeCurve(&e.control, &e.end, roundJoin);
         }
         pen = e.end;
     }

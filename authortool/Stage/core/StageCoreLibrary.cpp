@@ -455,6 +455,7 @@ std::int32_t BeginShape(QXP* handle, void* shape, std::int32_t fills, std::int32
         return 1;
     s->fillBase = static_cast<std::int32_t>(s->fills.size());
     s->lineBase = static_cast<std::int32_t>(s->lines.size());
+    ++s->sections;
     return 0;
 }
 
@@ -541,11 +542,22 @@ std::int32_t AddBitmapFill(QXP* handle, void* shape, const void* record)
     return 0;
 }
 
+// The record's flag bits 0-7 as the document's line flags name them: 0x40
+// no caps, 0x80 square caps (else round); 0x20 miter joins, 0x10 bevel
+// joins (else round); 0x02 and 0x04 the directions the width does not
+// scale in; 0x01 stroke hinting.
 SHAPE_LINE Line(const QXLineRecord& record)
 {
     SHAPE_LINE line;
     ShapeEmptyLine(&line);
     line.thickness = static_cast<decltype(line.thickness)>(std::clamp(record.width, 0, 0x7FFF));
+    const std::int32_t f = record.flags;
+    line.capType = (f & 0x40) ? 0 : (f & 0x80) ? 2 : 1;
+    line.joinType = (f & 0x20) ? 0 : (f & 0x10) ? 2 : 1;
+    line.scaleType = static_cast<std::uint8_t>((f & 0x06) == 0x06 ? 3 : (f & 0x04) ? 2 : (f & 0x02) ? 1 : 0);
+    line.strokeHinting = (f & 0x01) ? 1 : 0;
+    if (line.joinType == 0)
+        line.miterLimit = static_cast<std::uint16_t>(record.miterLimit & SHAPE_LINE::miterLimitMask);
     return line;
 }
 
@@ -611,6 +623,7 @@ std::int32_t AddEdge(QXP* handle, void* shape, bool newPath, const QXEdgePoint* 
     e.fill0 = fill(fill0);
     e.fill1 = fill(fill1);
     e.line = l;
+    e.section = s->sections;
     s->edges.push_back(e);
     SRECT r;
     RectSetPoint(&e.start, &r);

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "AppFramework/SketchDoc.h"
+#include "Geometry/Envelope.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
@@ -33,6 +36,71 @@
 #include "playerengine/BitBuffer.h"
 
 namespace {
+
+// The share of pixels of two buffers of one size differing by more than 2
+// in any channel.
+double TweenOutliers(CBitBuffer& a, CBitBuffer& b)
+{
+    long off = 0;
+    for (std::int32_t y = 0; y < a.height(); ++y)
+        for (std::int32_t x = 0; x < a.width(); ++x) {
+            const std::uint32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
+            bool differs = false;
+            for (int shift = 0; shift < 32; shift += 8)
+                differs = differs || std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 2;
+            off += differs;
+        }
+    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
+}
+
+// A shape tween of straight-sided records (twips): each record's start
+// point and anchors at the start and at the end, its fill and line pair.
+struct TweenRecord {
+    std::vector<SPOINT> start, end;
+    int fillStart = -1, fillEnd = -1, lineStart = -1, lineEnd = -1;
+    bool curved = false;   // every other side a curve through a control point off the middle
+};
+
+void AddTweenRecord(CPicMorphShape& morph, const TweenRecord& r)
+{
+    auto* segment = new CMorphSegment;
+    segment->fillIndexStart = r.fillStart;
+    segment->fillIndexEnd = r.fillEnd;
+    segment->lineIndexStart = r.lineStart;
+    segment->lineIndexEnd = r.lineEnd;
+    segment->originStart = r.start[0];
+    segment->originEnd = r.end[0];
+    for (std::size_t i = 1; i < r.start.size(); ++i) {
+        auto* c = new CMorphCurve;
+        c->anchorStart = r.start[i];
+        c->anchorEnd = r.end[i];
+        const bool curve = r.curved && i % 2 == 1;
+        c->isLine = curve ? 0 : 1;
+        auto control = [&](const SPOINT& a, const SPOINT& b) {
+            return curve ? SPOINT{(a.x + b.x) / 2 + 400, (a.y + b.y) / 2 - 300} : SPOINT{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        };
+        c->controlStart = control(r.start[i - 1], r.start[i]);
+        c->controlEnd = control(r.end[i - 1], r.end[i]);
+        segment->curves.AddTail(c);
+    }
+    morph.segments.AddTail(segment);
+}
+
+// The untouched envelope ring of a rectangle: from (xmin, ymax) along ymax,
+// up the xmax side, back along ymin and down the xmin side.
+void UntouchedRing(const SRECT& r, SPOINT ring[25])
+{
+    const SCOORD cx = (r.xmin + r.xmax) / 2, cy = (r.ymin + r.ymax) / 2;
+    const SPOINT anchors[8] = {{r.xmin, r.ymax}, {cx, r.ymax}, {r.xmax, r.ymax}, {r.xmax, cy},
+                               {r.xmax, r.ymin}, {cx, r.ymin}, {r.xmin, r.ymin}, {r.xmin, cy}};
+    for (int i = 0; i < 8; ++i)
+        ring[3 * i] = anchors[i];
+    ring[24] = ring[0];
+    for (int i = 0; i < 8; ++i)
+        for (int k = 1; k <= 2; ++k)
+            ring[3 * i + k] = SPOINT{ring[3 * i].x + (ring[3 * i + 3].x - ring[3 * i].x) * k / 3,
+                                     ring[3 * i].y + (ring[3 * i + 3].y - ring[3 * i].y) * k / 3};
+}
 
 class BuildersPageView : public livestagetest::TestView {
 public:
@@ -716,6 +784,677 @@ TEST_F(LiveStageBuilders, RunningUntilCleanTakesItsTimeOutFromThePreferences)
         EXPECT_EQ(live->RunUntilCleanTimeout(), c.timeout) << "read once";
     }
     kestoprocore::KSPreferences::WriteProfileInt(u"ZuzorArod", u"Run Until Clean Timeout", 0);
+}
+
+// A shape tween on the stage: its fills (a section for each new pair of
+// styles, closed paths) and strokes (a section a record, open) at the
+// start are the start shape exactly, at the end the end shape, between
+// them each value moved by the ratio; the outline look is one hairline.
+TEST_F(LiveStageBuilders, AShapeTweenIsBuiltAtItsRatioFromTheStartShapeToTheEndShape)
+{
+    CPicMorphShape morph;
+    SHAPE_FILL red{}, blue{};
+    red.style = blue.style = SHAPE_FILL::fillSolid;
+    red.color.all = 0xFFFF0000u;
+    blue.color.all = 0x800000FFu;
+    SHAPE_LINE thin, thick;
+    ShapeEmptyLine(&thin);
+    ShapeEmptyLine(&thick);
+    thin.thickness = 20;
+    thick.thickness = 100;
+    thin.fill.color.all = thick.fill.color.all = 0xFF000000u;
+    const int r = morph.AddFillStyle(&red), b = morph.AddFillStyle(&blue);
+    const int l0 = morph.AddLineStyle(&thin), l1 = morph.AddLineStyle(&thick);
+    morph.endMatrix.tx = 1000;   // the end keyframe's shape lies 1000 twips further right
+    // A square growing, open at its start (the build closes it), then a
+    // second path of the same fills, a triangle of other fills, and a line.
+    AddTweenRecord(morph, {{{1000, 1000}, {3000, 1000}, {3000, 3000}, {1000, 3000}},
+                      {{1000, 1000}, {4001, 1000}, {4001, 4001}, {1000, 4001}}, r, b});
+    AddTweenRecord(morph, {{{5000, 1000}, {6000, 1000}, {6000, 2000}, {5000, 1000}},
+                      {{5000, 1000}, {6000, 1000}, {6000, 2000}, {5000, 1000}}, r, b});
+    AddTweenRecord(morph, {{{1000, 5000}, {2000, 5000}, {1000, 6000}, {1000, 5000}},
+                      {{1000, 5000}, {3000, 5000}, {1000, 6000}, {1000, 5000}}, b, b});
+    AddTweenRecord(morph, {{{0, 7000}, {3000, 7000}}, {{0, 7500}, {3000, 7500}}, -1, -1, l0, l1});
+
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    int ratio = 0;
+    bool outline = false;
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) {
+        if (outline)
+            player->BuildOutlineMorphShape(&morph, ratio);
+        else
+            player->BuildMorphShape(&morph, ratio);
+    };
+    struct Case {
+        int ratio;
+        SCOORD right;            // of the square, after the matrix
+        SCOORD dx;               // of the matrix
+        std::uint8_t alpha;      // of the square's fill
+        std::int16_t thickness;  // of the line
+        SCOORD lineY;
+    };
+    for (const Case& c : {Case{0, 3000, 0, 255, 20, 7000}, Case{0x10000, 5001, 1000, 0x80, 100, 7500},
+                          Case{0x8000, 4001, 500, 0xC0, 60, 7250}, Case{0x4000, 3500, 250, 0xDF, 40, 7125}}) {
+        SCOPED_TRACE(c.ratio);
+        ratio = c.ratio;
+        const stagecore::ExternalShape& built = BuiltWith(display, square, 0);
+        ASSERT_EQ(built.fills.size(), 2u) << "one section for the two records of one pair";
+        ASSERT_EQ(built.lines.size(), 1u);
+        EXPECT_EQ(built.fills[0].color.rgb.alpha, c.alpha);
+        EXPECT_EQ(built.fills[1].color.all, 0x800000FFu);
+        EXPECT_EQ(built.lines[0].thickness, c.thickness);
+        ASSERT_EQ(built.edges.size(), 4u + 3u + 3u + 1u) << "the open square closed";
+        const stagecore::ShapeEdge& top = built.edges[0];
+        EXPECT_TRUE(top.newPath);
+        EXPECT_EQ(top.start.x, 1000 + c.dx);
+        EXPECT_EQ(top.end.x, c.right);
+        EXPECT_EQ(built.edges[3].end.x, 1000 + c.dx) << "closed back to its start";
+        EXPECT_EQ(built.edges[3].end.y, 1000);
+        EXPECT_TRUE(built.edges[4].newPath) << "the second path of the same section";
+        for (std::size_t i = 0; i < 7; ++i) {
+            EXPECT_EQ(built.edges[i].fill0, 1) << i;
+            EXPECT_EQ(built.edges[i].fill1, 0) << i;
+            EXPECT_EQ(built.edges[i].line, 0) << i;
+        }
+        EXPECT_EQ(built.edges[7].fill0, 2) << "the triangle's own section";
+        const stagecore::ShapeEdge& stroke = built.edges[10];
+        EXPECT_EQ(stroke.line, 1);
+        EXPECT_EQ(stroke.fill0 + stroke.fill1, 0);
+        EXPECT_EQ(stroke.start.y, c.lineY);
+        EXPECT_EQ(stroke.control.x, (stroke.start.x + stroke.end.x) / 2) << "a straight edge's midpoint";
+    }
+    outline = true;
+    ratio = 0x10000;
+    const stagecore::ExternalShape& lines = BuiltWith(display, square, 0);
+    EXPECT_TRUE(lines.fills.empty());
+    ASSERT_EQ(lines.lines.size(), 1u);
+    EXPECT_EQ(lines.lines[0].thickness, 1);
+    EXPECT_EQ(lines.lines[0].fill.color.all, 0xFFFFFFFFu);
+    EXPECT_EQ(lines.edges.size(), 3u + 3u + 3u + 1u) << "every record's curves, none closed";
+    for (const stagecore::ShapeEdge& e : lines.edges) {
+        EXPECT_EQ(e.line, 1);
+        EXPECT_EQ(e.fill0 + e.fill1, 0);
+    }
+    player->buildEdgesHook = nullptr;
+}
+
+// A shape tween painted through the stage and through the renderer agrees
+// within 2 a channel at its start, between and at its end, at 100 % and
+// 200 %.
+TEST_F(LiveStageBuilders, AShapeTweenOnTheStagePaintsAsTheRendererPaintsIt)
+{
+    CPicMorphShape morph;
+    SHAPE_FILL green{}, grey{};
+    green.style = grey.style = SHAPE_FILL::fillSolid;
+    green.color.all = 0xFF20C040u;
+    grey.color.all = 0xFF808080u;
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 60;
+    line.fill.color.all = 0xFF0000FFu;
+    const int g = morph.AddFillStyle(&green), k = morph.AddFillStyle(&grey), l = morph.AddLineStyle(&line);
+    MatrixIdentity(&morph.endMatrix);
+    morph.endMatrix.tx = -400;
+    AddTweenRecord(morph, {{{600, 600}, {3000, 600}, {3000, 2400}, {600, 2400}, {600, 600}},
+                      {{1400, 1400}, {3600, 800}, {3400, 3400}, {800, 3000}, {1400, 1400}}, g, k, l, l, true});
+
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    int ratio = 0;
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildMorphShape(&morph, ratio); };
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    struct Case {
+        int scale, at;
+    };
+    for (const Case& c : {Case{1, 0}, Case{1, 0x5000}, Case{1, 0x8000}, Case{1, 0x10000}, Case{2, 0}, Case{2, 0x5000},
+                          Case{2, 0x10000}}) {
+        const int scale = c.scale, at = c.at;
+        SCOPED_TRACE(testing::Message() << scale << " at " << at);
+        ratio = at;
+        const std::int32_t w = 200 * scale;
+        const SRECT twips{0, 4000, 0, 4000};
+        CBitBuffer staged, rendered;
+        ASSERT_TRUE(staged.CreateBits(w, w));
+        ASSERT_TRUE(rendered.CreateBits(w, w));
+        const SRECT bitmapTwips{0, w * 20, 0, w * 20};
+        MATRIX onStage;
+        MatrixMap(&twips, &bitmapTwips, &onStage);
+        player->DrawObject(square, &onStage, &staged, white);
+        const SRECT pixels{0, w, 0, w};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        {
+            CDrawBits draw(&rendered, true, true);
+            draw.viewOptions.fullQuality = true;
+            draw.Concat(&toPixels);
+            draw.FillBackground(white);
+            morph.Draw(&draw, at);
+            draw.DrawFlush();
+        }
+        EXPECT_NE(staged.Pixel(w / 2, w / 2), 0xFFFFFFFFu) << "the tween is drawn";
+        EXPECT_LE(TweenOutliers(staged, rendered), 0.001);
+    }
+    player->buildEdgesHook = nullptr;
+}
+
+// A fill transform drag is shown by the player alone: the dragged shape is
+// built again with the new fill in place of the edited one (both copies of
+// a selection build), or as the edited stroke's paint keeping its width;
+// another shape and the document keep theirs, and the drag's end gives the
+// shape its own styles back.
+TEST_F(LiveStageBuilders, AFillTransformDragShowsTheNewFillInPlaceOfTheEditedOne)
+{
+    CPicShape* square = Square(0xFFFF0000u, 40);
+    CPicShape* other = Square(0xFFFF0000u, 40, 3000);
+    StageDisplayObject* display = Draw(square);
+    StageDisplayObject* otherDisplay = Draw(other);
+    ASSERT_TRUE(display && otherDisplay);
+    SHAPE_FILL moved{};
+    moved.style = SHAPE_FILL::fillSolid;
+    moved.color.all = 0xFF00FF00u;
+    struct Case {
+        int fill, line;
+    };
+    for (const Case& c : {Case{1, 0}, Case{0, 1}}) {
+        SCOPED_TRACE(c.fill);
+        player->StartFillTransformDrag(square, c.fill, c.line);
+        EXPECT_EQ(Built(display).fills[0].color.all, 0xFFFF0000u) << "nothing moved yet";
+        player->UpdateFillTransformDrag(moved);
+        const stagecore::ExternalShape& built = Built(display);
+        ASSERT_EQ(built.fills.size(), 1u);
+        ASSERT_EQ(built.lines.size(), 1u);
+        EXPECT_EQ(built.fills[0].color.all, c.fill ? 0xFF00FF00u : 0xFFFF0000u);
+        EXPECT_EQ(built.lines[0].fill.color.all, c.line ? 0xFF00FF00u : 0xFF0000FFu);
+        EXPECT_EQ(built.lines[0].thickness, 40);
+        if (c.fill) {
+            const stagecore::ExternalShape& fills = BuiltWith(display, square, 0x20000000u);
+            ASSERT_EQ(fills.fills.size(), 2u);
+            EXPECT_EQ(fills.fills[0].color.all, 0xFF00FF00u);
+            EXPECT_EQ(fills.fills[1].color.all, 0xFF00FF00u);
+        }
+        EXPECT_EQ(BuiltWith(otherDisplay, other, 0).fills[0].color.all, 0xFFFF0000u);
+        EXPECT_EQ(square->shape.fills[0].color.all, 0xFFFF0000u) << "the document unchanged";
+        player->EndFillTransformDrag();
+        const stagecore::ExternalShape& after = BuiltWith(display, square, 0);
+        EXPECT_EQ(after.fills[0].color.all, 0xFFFF0000u);
+        EXPECT_EQ(after.lines[0].fill.color.all, 0xFF0000FFu);
+    }
+    // A dragged shape that goes during the drag is forgotten by it.
+    player->StartFillTransformDrag(other, 1, 0);
+    player->UpdateFillTransformDrag(moved);
+    delete other;
+    EXPECT_EQ(player->FillTransformDrag().object, nullptr);
+    player->UpdateFillTransformDrag(moved);
+    player->EndFillTransformDrag();
+}
+
+// A mask's silhouette: one opaque fill over everything filled (an edge
+// between two fills is inside it), grown by the areas of dotted and
+// stippled strokes, not of other strokes; kept in the shape until its
+// geometry changes.
+TEST_F(LiveStageBuilders, AMaskSilhouetteCoversTheFillsAndTheDottedAndStippledStrokes)
+{
+    struct Case {
+        std::uint8_t kind;
+        bool grows;
+    };
+    for (const Case& c : {Case{SHAPE_LINE::lineSolid, false}, Case{SHAPE_LINE::lineDashed, false},
+                          Case{SHAPE_LINE::lineDotted, true}, Case{SHAPE_LINE::lineStipple, true}}) {
+        SCOPED_TRACE(int(c.kind));
+        CPicShape* square = Square(0x80FF0000u, 200);
+        square->shape.lines[0].style = c.kind;
+        square->shape.lines[0].param1 = 100;
+        square->shape.lines[0].param2 = 100;
+        // A second fill on the lower left half: the diagonal lies inside.
+        mergetest::AddSolidFills(&square->shape, 1, 0xFF00FF00u);
+        ASSERT_EQ(mergetest::MergeCurve(&square->shape, mergetest::LineTw(1000, 1000, 3000, 3000), 0, 2, 1), 0);
+        SRECT changed;
+        ShapeCalcUpdate(&square->shape, &changed);
+        StageDisplayObject* display = Draw(square);
+        ASSERT_TRUE(display);
+        const stagecore::ExternalShape& mask = BuiltWith(display, square, 0x1000000u);
+        ASSERT_EQ(mask.fills.size(), 1u);
+        EXPECT_EQ(mask.fills[0].color.all, 0xFF000000u);
+        EXPECT_TRUE(mask.lines.empty());
+        SRECT reach;
+        RectSetEmpty(&reach);
+        for (const stagecore::ShapeEdge& e : mask.edges) {
+            EXPECT_NE(e.fill0 == 1, e.fill1 == 1) << "filled on one side only";
+            EXPECT_EQ(e.line, 0);
+            RectUnionPoint(&e.start, &reach);
+            RectUnionPoint(&e.end, &reach);
+        }
+        if (c.grows) {
+            for (const SCOORD side : {reach.xmin, reach.ymin})
+                EXPECT_LT(side, 1000 - 50) << "the marks reach out on every side";
+            for (const SCOORD side : {reach.xmax, reach.ymax})
+                EXPECT_GT(side, 3000 + 50);
+            for (const SCOORD side : {reach.xmin, reach.ymin})
+                EXPECT_GT(side, 1000 - 400) << "and not far";
+        } else {
+            EXPECT_EQ(mask.edges.size(), 4u) << "the square's outline alone";
+            EXPECT_EQ(reach.xmin, 1000);
+            EXPECT_EQ(reach.xmax, 3000);
+        }
+        EXPECT_GT(square->spareShape.nEdges, 0) << "kept for the next build";
+        // The next build takes what is kept instead of making it again.
+        square->spareShape.fills[0].color.all = 0xFF000001u;
+        EXPECT_EQ(BuiltWith(display, square, 0x1000000u).fills[0].color.all, 0xFF000001u);
+        square->CalcUpdateSelf();
+        EXPECT_EQ(square->spareShape.nEdges, 0) << "let go with a change";
+    }
+}
+
+// Inside a scale-9 symbol the fills and the outline are cut where they
+// cross the four guides (a twip outside the grid): the square's sides in
+// three pieces each, none across a guide; without a grid left whole.
+TEST_F(LiveStageBuilders, AShapeInAScaleNineSymbolIsCutAtTheGuides)
+{
+    CPicShape* square = Square(0xFFFF0000u, 20);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    SRECT grid{1500, 2500, 1500, 2500};
+    bool outline = false;
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
+        if (outline)
+            player->BuildOutlineShape(square, &square->shape, square->matrix, flags, grid);
+        else
+            player->BuildShape(square, &square->shape, square->matrix, flags, grid);
+    };
+    auto crosses = [](SCOORD a, SCOORD b, SCOORD at) { return std::min(a, b) < at && at < std::max(a, b); };
+    for (const bool o : {false, true}) {
+        SCOPED_TRACE(o);
+        outline = o;
+        grid = SRECT{1500, 2500, 1500, 2500};
+        const stagecore::ExternalShape& cut = BuiltWith(display, square, o ? 0x80000000u : 0);
+        ASSERT_EQ(cut.edges.size(), 12u);
+        for (const stagecore::ShapeEdge& e : cut.edges) {
+            for (const SCOORD at : {1499, 2501}) {
+                EXPECT_FALSE(crosses(e.start.x, e.end.x, at)) << e.start.x << " to " << e.end.x;
+                EXPECT_FALSE(crosses(e.start.y, e.end.y, at)) << e.start.y << " to " << e.end.y;
+            }
+            EXPECT_EQ(e.line, 1);
+        }
+        RectSetEmpty(&grid);
+        EXPECT_EQ(BuiltWith(display, square, o ? 0x80000000u : 0).edges.size(), 4u);
+    }
+    // A fill transform drag shows on the cut copy too.
+    outline = false;
+    grid = SRECT{1500, 2500, 1500, 2500};
+    SHAPE_FILL moved{};
+    moved.style = SHAPE_FILL::fillSolid;
+    moved.color.all = 0xFF00FF00u;
+    player->StartFillTransformDrag(square, 1, 0);
+    player->UpdateFillTransformDrag(moved);
+    const stagecore::ExternalShape& dragged = BuiltWith(display, square, 0);
+    EXPECT_EQ(dragged.edges.size(), 12u);
+    ASSERT_EQ(dragged.fills.size(), 1u);
+    EXPECT_EQ(dragged.fills[0].color.all, 0xFF00FF00u);
+    player->EndFillTransformDrag();
+    player->buildEdgesHook = nullptr;
+}
+
+// During an envelope drag the shape is bent through the envelope: with the
+// untouched envelope every piece lies on the square; with the middle of
+// one side pulled out that side bulges and the opposite one stays; the
+// pieces are curves.
+TEST_F(LiveStageBuilders, AnEnvelopeDragBendsTheShapeThroughTheEnvelope)
+{
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
+        SRECT none;
+        RectSetEmpty(&none);
+        player->BuildShape(square, &square->shape, square->matrix, flags, none);
+    };
+    const SRECT r{1000, 3000, 1000, 3000};
+    SPOINT ring[25];
+    UntouchedRing(r, ring);
+    EXPECT_EQ(BuiltWith(display, square, 0x2000000u).edges.size(), 4u) << "no envelope yet: as it is";
+
+    player->SetEnvelopePointsAndDomain(ring, &r, &r, nullptr);
+    const stagecore::ExternalShape& flat = BuiltWith(display, square, 0x2000000u);
+    ASSERT_GE(flat.edges.size(), 4u);
+    for (const stagecore::ShapeEdge& e : flat.edges) {
+        EXPECT_FALSE(e.straight);
+        for (const SPOINT& p : {e.start, e.end}) {
+            const bool onSide = std::abs(p.x - 1000) <= 2 || std::abs(p.x - 3000) <= 2 || std::abs(p.y - 1000) <= 2 ||
+                                std::abs(p.y - 3000) <= 2;
+            EXPECT_TRUE(onSide) << p.x << ", " << p.y;
+        }
+    }
+
+    for (const int i : {2, 3, 4})
+        ring[i].y += 600;   // the ymax side's middle pulled out
+    player->SetEnvelopePointsAndDomain(ring, &r, &r, nullptr);
+    const stagecore::ExternalShape& bent = BuiltWith(display, square, 0x2000000u);
+    SCOORD lowest = 0, highest = 1000000;
+    for (const stagecore::ShapeEdge& e : bent.edges)
+        for (const SPOINT& p : {e.start, e.end}) {
+            lowest = std::max(lowest, p.y);
+            highest = std::min(highest, p.y);
+        }
+    EXPECT_GT(lowest, 3300) << "the pulled side bulges";
+    EXPECT_GE(highest, 998) << "the opposite side stays";
+    EXPECT_LE(highest, 1002);
+    player->buildEdgesHook = nullptr;
+}
+
+// A shape bent by an envelope drag paints on the stage as the renderer
+// paints the shape the envelope makes of it, within 2 a channel.
+TEST_F(LiveStageBuilders, AnEnvelopedShapeOnTheStagePaintsAsTheRendererPaintsTheBentShape)
+{
+    CPicShape* square = Square(0xFF3060C0u, 0);
+    const SRECT r{1000, 3000, 1000, 3000};
+    SPOINT ring[25];
+    UntouchedRing(r, ring);
+    for (const int i : {2, 3, 4})
+        ring[i].y += 700;   // the ymax side pulled out
+    for (const int i : {8, 9, 10})
+        ring[i].x -= 500;   // the xmax side pushed in
+    player->SetEnvelopePointsAndDomain(ring, &r, &r, nullptr);
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
+        SRECT none;
+        RectSetEmpty(&none);
+        player->BuildShape(square, &square->shape, square->matrix, flags | 0x2000000u, none);
+    };
+    // The renderer's: the envelope applied to a copy of the geometry.
+    SHAPE bent;
+    ShapeInit(&bent, nullptr);
+    ShapeFindFill(&bent, &square->shape.fills[0]);
+    ASSERT_EQ(ShapeMerge(&square->shape, &bent, 3), 0);
+    {
+        CObArray edges;
+        SetupEnvelopeEdges(&bent, &edges);
+        DoEnvelope(&edges, ring, &r);
+        ClearEnvelopeEdges(&edges);
+    }
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const std::int32_t w = 200 * scale;
+        const SRECT twips{0, 4000, 0, 4000};
+        CBitBuffer staged, rendered;
+        ASSERT_TRUE(staged.CreateBits(w, w));
+        ASSERT_TRUE(rendered.CreateBits(w, w));
+        const SRECT bitmapTwips{0, w * 20, 0, w * 20};
+        MATRIX onStage;
+        MatrixMap(&twips, &bitmapTwips, &onStage);
+        player->DrawObject(square, &onStage, &staged, white);
+        const SRECT pixels{0, w, 0, w};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        {
+            CDrawBits draw(&rendered, true, true);
+            draw.viewOptions.fullQuality = true;
+            draw.Concat(&toPixels);
+            draw.FillBackground(white);
+            draw.DrawShape(&bent, false);
+            draw.DrawFlush();
+        }
+        EXPECT_EQ(staged.Pixel(2000 * scale / 20, 3300 * scale / 20), 0xFF3060C0u) << "inside the bulge";
+        EXPECT_EQ(staged.Pixel(2900 * scale / 20, 2000 * scale / 20), 0xFFFFFFFFu) << "where the side was pushed in";
+        EXPECT_LE(TweenOutliers(staged, rendered), 0.001);
+    }
+    ShapeFree(&bent);
+    player->buildEdgesHook = nullptr;
+}
+
+// During a distort drag every edge goes through the drag's distortion
+// before the object's matrix: a perspective one keeps straight edges
+// straight (their midpoint the control point) and moves the corners where
+// the distortion takes them.
+TEST_F(LiveStageBuilders, ADistortDragMapsEveryEdgeThroughTheDistortion)
+{
+    CPicShape* square = Square(0xFF3060C0u, 20);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
+        SRECT none;
+        RectSetEmpty(&none);
+        player->BuildShape(square, &square->shape, square->matrix, flags, none);
+    };
+    square->matrix.tx = 100;   // the object's matrix after the distortion
+    FMATRIX distort{1.0, 0.1, 0.2, 1.0, 300.0, -200.0, 0.0001, 0.0};
+    player->SetDistortMatrixAndBounds(&distort, nullptr, nullptr);
+    auto mapped = [&](SCOORD x, SCOORD y) {
+        const double w = distort.px * x + distort.py * y + 1.0;
+        return SPOINT{static_cast<SCOORD>(std::lround((distort.a * x + distort.c * y + distort.tx) / w)) + 100,
+                      static_cast<SCOORD>(std::lround((distort.b * x + distort.d * y + distort.ty) / w))};
+    };
+    const stagecore::ExternalShape& built = BuiltWith(display, square, 0x4000000u);
+    ASSERT_EQ(built.edges.size(), 4u);
+    int corners = 0;
+    for (const stagecore::ShapeEdge& e : built.edges) {
+        EXPECT_TRUE(e.straight);
+        for (const SPOINT& c : {mapped(1000, 1000), mapped(3000, 1000), mapped(3000, 3000), mapped(1000, 3000)})
+            corners += std::abs(e.start.x - c.x) <= 1 && std::abs(e.start.y - c.y) <= 1;
+    }
+    EXPECT_EQ(corners, 4) << "each edge starts at a distorted corner";
+    const stagecore::ExternalShape& plain = BuiltWith(display, square, 0);
+    ASSERT_EQ(plain.edges.size(), 4u);
+    for (const stagecore::ShapeEdge& e : plain.edges) {
+        EXPECT_TRUE(e.start.x == 1100 || e.start.x == 3100) << "without the flag: the matrix alone";
+    }
+    square->matrix.tx = 0;
+    player->buildEdgesHook = nullptr;
+}
+
+// The selection hatch's pattern follows the screen's scale factor: 4 × 4
+// cells of that many pixels, two of them opaque black, made again only
+// when the size changes.
+TEST_F(LiveStageBuilders, TheSelectionHatchPatternFollowsTheScreensScale)
+{
+    CPicShape* square = Square(0xFFFF0000u, 20);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    livestagetest::TestView view;
+    player->SetActiveView(&view);
+    struct Case {
+        double scale;
+        int size, cell;
+    };
+    for (const Case& c : {Case{1.0, 4, 1}, Case{2.0, 8, 2}, Case{1.5, 6, 1}, Case{0.0, 4, 1}}) {
+        SCOPED_TRACE(c.scale);
+        view.SetScreenScalefactor(c.scale);
+        const stagecore::ExternalShape& hatch = BuiltWith(display, square, 0x20000000u | 0x8000000u);
+        EXPECT_EQ(hatch.fills.size(), 1u);
+        const CBitBuffer* pattern = player->ShadingBitmap();
+        ASSERT_TRUE(pattern);
+        ASSERT_EQ(pattern->width(), c.size);
+        ASSERT_EQ(pattern->height(), c.size);
+        int opaque = 0;
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) {
+                const bool inCell = (x < c.cell && y >= c.cell && y < 2 * c.cell) ||
+                                    (x >= 2 * c.cell && x < 3 * c.cell && y >= 3 * c.cell && y < 4 * c.cell);
+                EXPECT_EQ(pattern->Pixel(x, y), inCell ? 0xFF000000u : 0u) << x << ", " << y;
+                opaque += inCell;
+            }
+        EXPECT_EQ(opaque, 2 * c.cell * c.cell);
+    }
+    const CBitBuffer* kept = player->ShadingBitmap();
+    BuiltWith(display, square, 0x20000000u | 0x8000000u);
+    EXPECT_EQ(player->ShadingBitmap(), kept) << "the same size: kept";
+    player->SetActiveView(nullptr);
+}
+
+// A stroke's caps, joins and scaling reach the stage: a thick stroke of
+// each kind (on an open path, so that its caps show) paints as the
+// renderer paints it, within 2 a channel, at 100 % and 200 %.
+TEST_F(LiveStageBuilders, AStrokesCapsJoinsAndScalingPaintAsTheRendererPaintsThem)
+{
+    struct Case {
+        std::uint8_t cap, join, scale;
+    };
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    for (const Case& c : {Case{1, 1, 0}, Case{0, 0, 0}, Case{2, 2, 0}, Case{2, 0, 3}, Case{0, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << int(c.cap) << int(c.join) << int(c.scale));
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 240;
+        l.capType = c.cap;
+        l.joinType = c.join;
+        l.scaleType = c.scale;
+        l.miterLimit = 3 * 256;
+        l.fill.color.all = 0xFF2040A0u;
+        const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
+        for (const CURVE& k : {mergetest::LineTw(800, 3000, 1600, 800), mergetest::LineTw(1600, 800, 2600, 2600),
+                               mergetest::LineTw(2600, 2600, 3200, 1200)})
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, k, line, 0, 0), 0);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            const SRECT twips{0, 4000, 0, 4000};
+            CBitBuffer staged, rendered;
+            ASSERT_TRUE(staged.CreateBits(w, w));
+            ASSERT_TRUE(rendered.CreateBits(w, w));
+            const SRECT bitmapTwips{0, w * 20, 0, w * 20};
+            MATRIX onStage;
+            MatrixMap(&twips, &bitmapTwips, &onStage);
+            player->DrawObject(shape, &onStage, &staged, white);
+            const SRECT pixels{0, w, 0, w};
+            MATRIX toPixels;
+            MatrixMap(&twips, &pixels, &toPixels);
+            {
+                CDrawBits draw(&rendered, true, true);
+                draw.viewOptions.fullQuality = true;
+                draw.Concat(&toPixels);
+                draw.FillBackground(white);
+                shape->Draw(&draw);
+                draw.DrawFlush();
+            }
+            EXPECT_NE(staged.Pixel(1600 * scale / 20, 900 * scale / 20), 0xFFFFFFFFu) << "the stroke is drawn";
+            EXPECT_LE(TweenOutliers(staged, rendered), 0.001);
+        }
+    }
+}
+
+// Special strokes are drawn on the stage as the areas of their marks, over
+// the fills, each mark where the renderer lays it: dashed, dotted and
+// ragged within 0.1 % of the pixels; the marks of hatched and stippled
+// strokes overlap, are one area on the stage and painted one by one by the
+// renderer, so their edges differ (0.28 % and 0.94 %).
+TEST_F(LiveStageBuilders, SpecialStrokesPaintTheirMarksWhereTheRendererDoes)
+{
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    struct Case {
+        std::uint8_t kind;
+        double outliers;
+    };
+    for (const Case& c : {Case{SHAPE_LINE::lineDashed, 0.001}, Case{SHAPE_LINE::lineDotted, 0.001},
+                          Case{SHAPE_LINE::lineRagged, 0.001}, Case{SHAPE_LINE::lineHatched, 0.005},
+                          Case{SHAPE_LINE::lineStipple, 0.02}}) {
+        const std::uint8_t kind = c.kind;
+        SCOPED_TRACE(int(kind));
+        CPicShape* square = Square(0xFFFFE080u, 160);
+        square->shape.lines[0].style = kind;
+        square->shape.lines[0].param1 = 120;
+        square->shape.lines[0].param2 = 1;
+        square->shape.lines[0].param3 = 1;
+        const std::int32_t w = 400;
+        const SRECT twips{0, 4000, 0, 4000};
+        CBitBuffer staged, rendered;
+        ASSERT_TRUE(staged.CreateBits(w, w));
+        ASSERT_TRUE(rendered.CreateBits(w, w));
+        const SRECT bitmapTwips{0, w * 20, 0, w * 20};
+        MATRIX onStage;
+        MatrixMap(&twips, &bitmapTwips, &onStage);
+        player->DrawObject(square, &onStage, &staged, white);
+        const SRECT pixels{0, w, 0, w};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        {
+            CDrawBits draw(&rendered, true, true);
+            draw.viewOptions.fullQuality = true;
+            draw.Concat(&toPixels);
+            draw.FillBackground(white);
+            square->Draw(&draw);
+            draw.DrawFlush();
+        }
+        int marked = 0;
+        for (int x = 80; x < 320; ++x)
+            marked += staged.Pixel(x, 100) != 0xFFFFE080u && staged.Pixel(x, 100) != 0xFFFFFFFFu;
+        EXPECT_GT(marked, 20) << "marks along the top side";
+        EXPECT_EQ(staged.Pixel(10, 10), 0xFFFFFFFFu) << "none at the origin";
+        EXPECT_LE(TweenOutliers(staged, rendered), c.outliers);
+        square->CalcUpdateSelf();
+    }
+}
+
+// The selection hatch paints its pattern over the selected fills on the
+// device's pixels: two opaque black pixels in each 4 × 4 tile, repeating,
+// the rest of the square clear; its shared bitmap goes when the shape is
+// built again.
+TEST_F(LiveStageBuilders, TheSelectionHatchPaintsItsPatternOnTheDevicesPixels)
+{
+    BuildersPageView view(page);
+    ASSERT_EQ(doc.GetPlayerForView(&view), player);
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    square->SetSelected(true);
+    StageDisplayObject* display = Draw(square, player->ViewRoot(&view));
+    ASSERT_TRUE(display);
+    CBitBuffer buffer;
+    ASSERT_TRUE(buffer.CreateBits(400, 200));
+    player->SetViewAndBitmap(&view, &buffer);
+    const int sharedBefore = SharedQXBitmap::LiveCount();
+    SRECT bounds = square->strokeBounds;
+    display->Shape().SetFlagsAndBounds(static_cast<long>(0x20000000u | 0x8000000u), 0, bounds, false, 0);
+    player->QXP_DoPlay();
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), sharedBefore + 1) << "held by the shape";
+    int black = 0, clear = 0;
+    for (int y = 60; y < 140; ++y)
+        for (int x = 60; x < 140; ++x) {
+            const std::uint32_t p = buffer.Pixel(x, y);
+            EXPECT_EQ(p, buffer.Pixel(x + 4, y)) << x << ", " << y;
+            EXPECT_EQ(p, buffer.Pixel(x, y + 4)) << x << ", " << y;
+            black += p == 0xFF000000u;
+            clear += p == 0u;
+        }
+    EXPECT_EQ(black, 80 * 80 / 8);
+    EXPECT_EQ(clear, 80 * 80 - 80 * 80 / 8);
+    EXPECT_EQ(buffer.Pixel(20, 20), 0u) << "nothing outside the square";
+    display->Shape().SetFlagsAndBounds(0, 0, bounds, false, 0);
+    player->QXP_DoPlay();
+    EXPECT_EQ(buffer.Pixel(100, 100), 0xFFFF0000u) << "the fill again";
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), sharedBefore) << "the hatch's bitmap let go";
+
+    // A selected stroke's hatch: the highlight width (80 twips, 4 pixels)
+    // painted with the pattern.
+    CPicShape* framed = Square(0xFFFF0000u, 20, 4000);
+    framed->SetSelected(true);
+    StageDisplayObject* frame = Draw(framed, player->ViewRoot(&view));
+    ASSERT_TRUE(frame);
+    player->SetActiveView(&view);
+    SRECT wide = framed->strokeBounds;
+    RectInset(-60, &wide);
+    display->Shape().SetFlagsAndBounds(0x80000000L, 0, bounds, false, 0);   // the square out of the way: a hairline
+    frame->Shape().SetFlagsAndBounds(static_cast<long>(0x10000000u | 0x8000000u), 0, wide, false, 0);
+    player->QXP_DoPlay();
+    int strokeBlack = 0, strokeClear = 0;
+    for (int y = 80; y < 120; ++y)
+        for (int x = 248; x < 252; ++x) {   // across the left side at x = 250
+            strokeBlack += buffer.Pixel(x, y) == 0xFF000000u;
+            strokeClear += buffer.Pixel(x, y) == 0u;
+        }
+    EXPECT_EQ(strokeBlack, 40 * 4 / 8) << "the pattern across the 4-pixel stroke";
+    EXPECT_EQ(strokeClear, 40 * 4 - 40 * 4 / 8);
+    EXPECT_EQ(buffer.Pixel(270, 100), 0u) << "no fill in a stroke build";
+    player->SetActiveView(nullptr);
+    framed->SetSelected(false);
+    square->SetSelected(false);
+    player->SetViewAndBitmap(&view, nullptr);
+    doc.ReleasePlayerForView(&view);
 }
 
 } // namespace
