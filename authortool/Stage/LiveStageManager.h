@@ -12,6 +12,8 @@
 
 #include "Stage/LiveStage.h"
 
+class StageRequestSource;
+
 
 class CStagePlayerManager : public IStagePlayerManager {
 public:
@@ -70,6 +72,8 @@ public:
     std::function<void(CStagePlayer*)> releasePages;
     // Whether an import is running (the stage is not redrawn meanwhile).
     std::function<bool()> importing;
+    // What the players answer the stage movie's data requests with.
+    std::shared_ptr<StageRequestSource> requestSource;
 
 private:
     CStagePlayer* MakePlayer(CStagePlayerView* view);

@@ -1,0 +1,148 @@
+// Texts recorded as the small movies the stage movie asks for, read back by
+// Debian's python3-yaswfp.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocPages.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/tests/HeldDocument.h"
+#include "Stage/LiveStageTextMovie.h"
+#include "Stage/core/StageCore.h"
+
+namespace {
+
+fonttest::ManagedFonts& Fonts()
+{
+    static const bool classes = (ObjectStoreClassInit(), true);
+    (void)classes;
+    static fonttest::ManagedFonts fonts;
+    return fonts;
+}
+
+// A scene of static texts on one layer.
+class TextScene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Fonts();
+        scene.SetContent(new CPicPage);
+        PagesOf(doc).SetFirstPage(&scene);
+        layer = new CPicLayer;
+        scene.GetContent()->AddChild(layer, CPicObj::kLast);
+        layer->Create()->SetDuration(1);
+    }
+    void TearDown() override
+    {
+        HistoryOf(doc).FreeTransactions(0);
+        scene.FreeContents();
+        PagesOf(doc).SetFirstPage(nullptr);
+    }
+    CPicText* AddText(const std::u16string& codes, SCOORD x)
+    {
+        auto* text = new CPicText(0);
+        text->SetTextType(CPicText::textStatic);
+        text->InsertValidWideChars(codes.c_str(), int(codes.size()), text->glyphs[0].styleIndex);
+        text->frameRect = SRECT{0, 4000, 0, 1000};
+        text->InvalChars(0, 0xffff);
+        text->Compose(false);
+        MATRIX m{fixed1, 0, 0, fixed1, x, 600};
+        text->SetMatrix(&m);
+        layer->FindFrame(0)->AddChild(text, CPicObj::kLast);
+        return text;
+    }
+    SRECT BoundsAtIdentity(CPicText* text)
+    {
+        MATRIX saved{};
+        text->GetMatrix(&saved);
+        MATRIX identity{fixed1, 0, 0, fixed1, 0, 0};
+        text->SetMatrix(&identity);
+        CPicBounds bounds;
+        text->GetBounds(&bounds);
+        text->SetMatrix(&saved);
+        return bounds.m_rect;
+    }
+    // What yaswfp reads of the movie.
+    std::string Read(const std::vector<std::uint8_t>& movie)
+    {
+        const std::string path = "/tmp/kesto-text-movie-" + std::to_string(::getpid()) + ".swf";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(movie.data()),
+                                                     static_cast<std::streamsize>(movie.size()));
+        const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_TEXT_MOVIE_SCRIPT + " '" + path + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        char line[512];
+        while (pipe && std::fgets(line, sizeof line, pipe))
+            out += line;
+        if (pipe)
+            pclose(pipe);
+        std::remove(path.c_str());
+        return out;
+    }
+
+    const HeldDocument held = MakeHeldDocument();
+    CSketchDoc& doc = *held;
+    CDocumentPage scene;
+    CPicLayer* layer = nullptr;
+};
+
+TEST_F(TextScene, OneTextIsAVersion10MovieAtTenFramesWithScript3AndTheTextAtDepthOne)
+{
+    CPicText* text = AddText(u"Stage text", 400);
+    const SRECT bounds = BoundsAtIdentity(text);
+    ASSERT_FALSE(RectIsEmpty(&bounds));
+    std::vector<std::uint8_t> movie;
+    ASSERT_TRUE(RecordTextMovie(doc, {text}, bounds, false, movie));
+    EXPECT_EQ(std::string(movie.begin(), movie.begin() + 3), "FWS") << "not compressed";
+    EXPECT_EQ(Read(movie), "10 2560 69=8 place 1 frames 1 ok\n");
+    // The stage is the text's own box (its corner may lie left of or above
+    // the origin, which the reader above takes as unsigned).
+    stagecore::LoadedMovie read;
+    ASSERT_TRUE(stagecore::ReadLoadedMovie(movie.data(), movie.size(), read));
+    EXPECT_EQ(read.frame.xmin, bounds.xmin);
+    EXPECT_EQ(read.frame.xmax, bounds.xmax);
+    EXPECT_EQ(read.frame.ymin, bounds.ymin);
+    EXPECT_EQ(read.frame.ymax, bounds.ymax);
+    EXPECT_EQ(read.depths, std::vector<std::uint16_t>{1});
+    // The text keeps its place.
+    MATRIX after{};
+    text->GetMatrix(&after);
+    EXPECT_EQ(after.tx, 400);
+    EXPECT_EQ(after.ty, 600);
+}
+
+TEST_F(TextScene, SeveralTextsAreNamedAndPlacedByTheirIndexOverThePaper)
+{
+    CPicText* first = AddText(u"First", 0);
+    CPicText* second = AddText(u"Second", 2000);
+    std::vector<std::uint8_t> movie;
+    ASSERT_TRUE(RecordTextMovie(doc, {first, nullptr, second}, SRECT{0, 11000, 0, 8000}, true, movie));
+    EXPECT_EQ(Read(movie), "10 2560 69=8 place 0:0 place 1:1 frames 1 ok\n");
+}
+
+TEST_F(TextScene, NoTextsOrNoBoundsGiveNoMovie)
+{
+    CPicText* text = AddText(u"Text", 0);
+    std::vector<std::uint8_t> movie;
+    EXPECT_FALSE(RecordTextMovie(doc, {}, SRECT{0, 100, 0, 100}, true, movie));
+    EXPECT_FALSE(RecordTextMovie(doc, {text}, SRECT{0, 0, 0, 0}, false, movie));
+    EXPECT_FALSE(RecordTextMovie(doc, {text, text}, SRECT{0, 100, 0, 100}, false, movie)) << "one text unnamed";
+    EXPECT_TRUE(movie.empty());
+}
+
+} // namespace
