@@ -48,6 +48,32 @@ bool ReadRect(const std::uint8_t* p, const std::uint8_t* end, SRECT& out, std::s
     return true;
 }
 
+// Inflates exactly `expected` bytes; the output grows as it comes, so a
+// short input that declares much costs little.
+bool Inflate(const std::uint8_t* in, std::size_t length, std::size_t expected, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = static_cast<uInt>(std::min<std::size_t>(length, UINT32_MAX));
+    int status = Z_OK;
+    while (status == Z_OK && out.size() < expected) {
+        const std::size_t at = out.size();
+        out.resize(std::min(expected, std::max<std::size_t>(at * 2, 4096)));
+        z.next_out = out.data() + at;
+        z.avail_out = static_cast<uInt>(out.size() - at);
+        status = inflate(&z, Z_NO_FLUSH);
+        out.resize(out.size() - z.avail_out);
+    }
+    const bool whole = (status == Z_STREAM_END || status == Z_OK) && out.size() == expected;
+    inflateEnd(&z);
+    if (!whole)
+        out.clear();
+    return whole;
+}
+
 } // namespace
 
 bool ReadLoadedMovie(const std::uint8_t* bytes, std::size_t length, LoadedMovie& out)
@@ -64,12 +90,9 @@ bool ReadLoadedMovie(const std::uint8_t* bytes, std::size_t length, LoadedMovie&
             return false;
         file.assign(bytes, bytes + declared);
     } else {
-        file.resize(declared);
-        std::memcpy(file.data(), bytes, 8);
-        uLongf inflated = declared - 8;
-        if (uncompress(file.data() + 8, &inflated, bytes + 8, static_cast<uLong>(length - 8)) != Z_OK ||
-            inflated != declared - 8)
+        if (!Inflate(bytes + 8, length - 8, declared - 8, file))
             return false;
+        file.insert(file.begin(), bytes, bytes + 8);
         file[0] = 'F';
     }
     const std::uint8_t* p = file.data() + 8;
