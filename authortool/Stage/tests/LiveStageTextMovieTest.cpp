@@ -22,7 +22,12 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/tests/HeldDocument.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/LiveStageMemory.h"
 #include "Stage/LiveStageTextMovie.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "ObjectStore/PicShape.h"
 #include "Stage/core/StageCore.h"
 
 namespace {
@@ -143,6 +148,47 @@ TEST_F(TextScene, NoTextsOrNoBoundsGiveNoMovie)
     EXPECT_FALSE(RecordTextMovie(doc, {text}, SRECT{0, 0, 0, 0}, false, movie));
     EXPECT_FALSE(RecordTextMovie(doc, {text, text}, SRECT{0, 100, 0, 100}, false, movie)) << "one text unnamed";
     EXPECT_TRUE(movie.empty());
+}
+
+TEST_F(TextScene, TheDocumentAnswersTextRequestsForLiveTextsByTheirStageIdentifier)
+{
+    ASSERT_TRUE(WriteStageMovieMarker(
+        SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
+    InstallStageRequests(manager, doc);
+    CStagePlayer* player = manager.GetPlayer(true);
+    ASSERT_NE(player, nullptr);
+    auto* source = dynamic_cast<SketchDocRequestSource*>(manager.requestSource.get());
+    ASSERT_NE(source, nullptr);
+    CPicText* text = AddText(u"Live", 200);
+    CPicShape shape(false);
+    const std::int64_t id = player->Memory().GetStagePlayerIDForPicObj(text);
+    const std::int64_t shapeId = player->Memory().GetStagePlayerIDForPicObj(&shape);
+    ASSERT_GT(id, 0);
+    auto ask = [&](const std::string& url) {
+        unsigned long length = 0;
+        const void* bytes = player->QXA_RequestUrlBytes(url.c_str(), length);
+        return bytes ? std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(bytes),
+                                                 static_cast<const std::uint8_t*>(bytes) + length)
+                     : std::vector<std::uint8_t>{};
+    };
+    const std::string text1 = "text:" + std::to_string(id);
+    EXPECT_TRUE(ask(text1).empty()) << "no active view";
+    source->assumeActiveView = true;
+    const std::vector<std::uint8_t> movie = ask(text1);
+    stagecore::LoadedMovie read;
+    ASSERT_TRUE(stagecore::ReadLoadedMovie(movie.data(), movie.size(), read));
+    EXPECT_EQ(read.version, 10);
+    EXPECT_EQ(read.depths, std::vector<std::uint16_t>{1});
+    EXPECT_TRUE(ask("text:" + std::to_string(shapeId)).empty()) << "not a text";
+    EXPECT_TRUE(ask("text:" + std::to_string(id + 100)).empty()) << "no object";
+    const std::vector<std::uint8_t> several = ask("MULTITEXT:" + std::to_string(id) + "+0+" + std::to_string(id));
+    ASSERT_TRUE(stagecore::ReadLoadedMovie(several.data(), several.size(), read));
+    EXPECT_EQ(read.depths, std::vector<std::uint16_t>{0}) << "the list ends at the 0";
+    EXPECT_EQ(read.frame.xmax - read.frame.xmin, doc.PaperBounds().xmax - doc.PaperBounds().xmin);
+    // The objects go before the player.
+    player->Memory().RemoveStagePlayerIDMappingForPicObj(&shape);
+    player->Memory().RemoveStagePlayerIDMappingForPicObj(text);
 }
 
 } // namespace
