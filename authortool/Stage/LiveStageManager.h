@@ -74,6 +74,13 @@ public:
     std::function<bool()> importing;
     // What the players answer the stage movie's data requests with.
     std::shared_ptr<StageRequestSource> requestSource;
+    // The player's byte path for requests on or off (off: requests come as
+    // streams).
+    void EnableRequestURLBytes(bool enable)
+    {
+        if (mPlayer)
+            mPlayer->EnableRequestURLBytes(enable);
+    }
 
 private:
     CStagePlayer* MakePlayer(CStagePlayerView* view);

@@ -186,6 +186,10 @@ TEST_F(TextScene, TheDocumentAnswersTextRequestsForLiveTextsByTheirStageIdentifi
     ASSERT_TRUE(stagecore::ReadLoadedMovie(several.data(), several.size(), read));
     EXPECT_EQ(read.depths, std::vector<std::uint16_t>{0}) << "the list ends at the 0";
     EXPECT_EQ(read.frame.xmax - read.frame.xmin, doc.PaperBounds().xmax - doc.PaperBounds().xmin);
+    // Around symbol conversion the byte path is turned off.
+    EXPECT_TRUE(stagecore::Player::Of(player->GetPlayer())->requestBytes);
+    manager.EnableRequestURLBytes(false);
+    EXPECT_FALSE(stagecore::Player::Of(player->GetPlayer())->requestBytes);
     // The objects go before the player.
     player->Memory().RemoveStagePlayerIDMappingForPicObj(&shape);
     player->Memory().RemoveStagePlayerIDMappingForPicObj(text);
