@@ -10,6 +10,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/StageDisplayObject.h"
+#include "Publish/PubFormatsProperties.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
 #include "Stage/LiveStageDocument.h"
@@ -104,6 +105,18 @@ bool SketchDocRequestSource::HasActiveView()
 CString SketchDocRequestSource::DocumentPath()
 {
     return m_doc.GetRootPathName();
+}
+
+CString SketchDocRequestSource::RelativeBase()
+{
+    CPubFormatsProperties formats;
+    formats.Init(&m_doc);
+    formats.Load();
+    constexpr auto kSwf = CPubFormatsProperties::kSwf;
+    if (formats.defaultNames || formats.defaultName[kSwf] || formats.fileName[kSwf].IsEmpty())
+        return DocumentPath();
+    formats.BuildCompleteFileNames();
+    return formats.fileName[kSwf].IsEmpty() ? DocumentPath() : formats.fileName[kSwf];
 }
 
 CPicText* SketchDocRequestSource::TextFor(std::uint64_t id)

@@ -36,6 +36,9 @@ public:
 
     bool HasActiveView() override;
     CString DocumentPath() override;
+    // The published movie's path when the publish settings name it
+    // themselves, else the document's.
+    CString RelativeBase() override;
     bool SymbolMovie(std::uint32_t id, std::vector<std::uint8_t>& out) override;
     bool TextMovie(std::uint64_t id, std::vector<std::uint8_t>& out) override;
     bool MultiTextMovie(const std::vector<std::uint64_t>& ids, std::vector<std::uint8_t>& out) override;

@@ -28,6 +28,7 @@
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "ObjectStore/PicShape.h"
+#include "Publish/PubFormatsProperties.h"
 #include "Stage/core/StageCore.h"
 
 namespace {
@@ -193,6 +194,52 @@ TEST_F(TextScene, TheDocumentAnswersTextRequestsForLiveTextsByTheirStageIdentifi
     // The objects go before the player.
     player->Memory().RemoveStagePlayerIDMappingForPicObj(&shape);
     player->Memory().RemoveStagePlayerIDMappingForPicObj(text);
+}
+
+// Relative requests are resolved against the published movie when the
+// publish settings name it, and still served only from the document's folder.
+TEST_F(TextScene, RelativeRequestsFollowThePublishedMovieWithinTheDocumentsFolder)
+{
+    char pattern[] = "/tmp/kesto-published-XXXXXX";
+    const std::filesystem::path root(::mkdtemp(pattern));
+    const std::filesystem::path folder = root / "doc";
+    std::filesystem::create_directories(folder / "out");
+    std::filesystem::create_directories(root / "elsewhere");
+    std::ofstream(folder / "data.txt") << "beside the document";
+    std::ofstream(folder / "out" / "data.txt") << "beside the movie";
+    std::ofstream(root / "elsewhere" / "data.txt") << "outside";
+    doc.SetPathName(CString::FromUtf8((folder / "movie.ksa").string()).GetString(), false);
+    SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
+    SketchDocRequestSource source(doc, manager);
+    source.assumeActiveView = true;
+    StageRequestServer server;
+    server.SetSource(&source);
+    auto read = [&] {
+        StageUrlRequest request;
+        request.type = StageRequestKind::kRelativePath;
+        request.path = CString(u"data.txt");
+        std::vector<std::uint8_t> out;
+        server.Record(request, out);
+        return std::string(out.begin(), out.end());
+    };
+    EXPECT_EQ(read(), "beside the document");
+    doc.AddProfile(CString(u"Default"));
+    doc.SetCurrentProfileName(CString(u"Default"));
+    auto publishTo = [&](const std::filesystem::path& movie) {
+        CPubFormatsProperties formats;
+        formats.Init(&doc);
+        formats.Load();
+        formats.defaultNames = false;
+        formats.defaultName[CPubFormatsProperties::kSwf] = false;
+        formats.fileName[CPubFormatsProperties::kSwf] = CString::FromUtf8(movie.string());
+        formats.Save();
+    };
+    publishTo(folder / "out" / "movie.swf");
+    EXPECT_EQ(read(), "beside the movie");
+    publishTo(root / "elsewhere" / "movie.swf");
+    EXPECT_EQ(read(), "") << "outside the document's folder";
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
 
 } // namespace

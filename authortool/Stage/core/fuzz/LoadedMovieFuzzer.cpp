@@ -17,7 +17,8 @@
 #include "playerengine/QXScripting.h"
 #include "testing/FuzzTarget.h"
 
-namespace {
+// Named apart: the replaying program compiles the fuzz targets together.
+namespace stagecore_loaded_movie_fuzz {
 
 struct Input {
     const std::uint8_t* bytes = nullptr;
@@ -87,10 +88,11 @@ bool Initialize()
     return StageCore_Initialize(&g_host, &g_table) == 0;
 }
 
-} // namespace
+} // namespace stagecore_loaded_movie_fuzz
 
 KESTO_FUZZ_TARGET(kesto_StageCore_fuzz_loaded_movie)(const std::uint8_t* data, std::size_t size)
 {
+    using namespace stagecore_loaded_movie_fuzz;
     static const bool ready = Initialize();
     if (!ready || size < 2)
         return 0;
