@@ -6,7 +6,9 @@
 #include "Components/SmartClipMovie.h"
 #include "Components/SwcCache.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/SwfPage.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/StageDisplayObject.h"
@@ -132,15 +134,21 @@ bool SketchDocRequestSource::SymbolMovie(std::uint32_t id, std::vector<std::uint
 {
     CStagePlayer* player = m_manager.Player();
     CPicObj* object = player ? player->GetMemoryManager().GetPicObjForStagePlayerID(id) : nullptr;
-    if (!object || !object->IsPicSymbol())
+    CSmartClipMovie* movie = nullptr;
+    if (object && object->IsPicSymbol()) {
+        // An instance: its component definition's live preview.
+        if (CDocumentPage* page = static_cast<CPicSymbol*>(object)->GetLibraryPage())
+            movie = &page->GetPropertySymbol().m_livePreviewMovie;
+    } else if (object && object->IsPicSwf()) {
+        // An embedded movie: its definition's preview, else the one linked
+        // from its component file.
+        if (CSwfPage* item = static_cast<CPicSwf*>(object)->GetSwfPage())
+            movie = item->m_livePreviewMovie.SwfExists() ? &item->m_livePreviewMovie
+                                                          : &item->m_linkedLivePreviewMovie;
+    }
+    if (!movie || !movie->SwfExists() || !movie->GetSwfData() || movie->GetSwfLength() == 0)
         return false;
-    CDocumentPage* page = static_cast<CPicSymbol*>(object)->GetLibraryPage();
-    if (!page)
-        return false;
-    CSmartClipMovie& movie = page->GetPropertySymbol().m_livePreviewMovie;
-    if (!movie.SwfExists() || !movie.GetSwfData() || movie.GetSwfLength() == 0)
-        return false;
-    out.assign(movie.GetSwfData(), movie.GetSwfData() + movie.GetSwfLength());
+    out.assign(movie->GetSwfData(), movie->GetSwfData() + movie->GetSwfLength());
     return true;
 }
 

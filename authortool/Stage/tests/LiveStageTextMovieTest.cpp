@@ -28,6 +28,9 @@
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSwf.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/SwfPage.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Stage/core/StageCore.h"
 
@@ -187,6 +190,28 @@ TEST_F(TextScene, TheDocumentAnswersTextRequestsForLiveTextsByTheirStageIdentifi
     ASSERT_TRUE(stagecore::ReadLoadedMovie(several.data(), several.size(), read));
     EXPECT_EQ(read.depths, std::vector<std::uint16_t>{0}) << "the list ends at the 0";
     EXPECT_EQ(read.frame.xmax - read.frame.xmin, doc.PaperBounds().xmax - doc.PaperBounds().xmin);
+    // Symbol requests: an instance's component preview; an embedded movie's
+    // own preview, else the linked one.
+    unsigned char preview[] = "FWS preview", linked[] = "FWS linked";
+    CDocumentPage symbol;
+    symbol.GetPropertySymbol().m_livePreviewMovie.SetSwfData(preview, sizeof preview, true);
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    CSwfPage item;
+    item.m_linkedLivePreviewMovie.SetSwfData(linked, sizeof linked, true);
+    CPicSwf embedded;
+    embedded.Attach(&item);
+    auto asText = [](const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); };
+    const std::int64_t instanceId = player->Memory().GetStagePlayerIDForPicObj(&instance);
+    const std::int64_t embeddedId = player->Memory().GetStagePlayerIDForPicObj(&embedded);
+    EXPECT_EQ(asText(ask("Symbol:" + std::to_string(instanceId))), std::string("FWS preview", sizeof preview));
+    EXPECT_EQ(asText(ask("symbol:" + std::to_string(embeddedId))), std::string("FWS linked", sizeof linked));
+    item.m_livePreviewMovie.SetSwfData(preview, sizeof preview, true);
+    EXPECT_EQ(asText(ask("symbol:" + std::to_string(embeddedId))), std::string("FWS preview", sizeof preview));
+    EXPECT_TRUE(ask("symbol:" + std::to_string(id)).empty()) << "a text is no symbol";
+    player->Memory().RemoveStagePlayerIDMappingForPicObj(&instance);
+    player->Memory().RemoveStagePlayerIDMappingForPicObj(&embedded);
+
     // Around symbol conversion the byte path is turned off.
     EXPECT_TRUE(stagecore::Player::Of(player->GetPlayer())->requestBytes);
     manager.EnableRequestURLBytes(false);
