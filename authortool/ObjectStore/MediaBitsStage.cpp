@@ -2,22 +2,17 @@
 // pixels, made once and kept until the bitmap's size changes.
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/SharedQXBitmap.h"
+#include "ObjectStore/SharedQXBitmap.h"
 #include "ObjectStore/DocumentModel.h"
 
 SharedQXBitmap* CMediaBits::GetSharedBitmap()
 {
     if (!sharedBitmap) {
         sharedBitmap = new SharedQXBitmap(bitmap.width, bitmap.height);
-        sharedBitmap->Lock();
-        // When the player drops the last lock, the item forgets the bitmap.
-        sharedBitmap->SetOwner(this, [](void* owner, SharedQXBitmap* bitmap) {
-            auto* item = static_cast<CMediaBits*>(owner);
-            if (item->sharedBitmap == bitmap)
-                item->ReleaseSharedBitmap();
-        });
+        sharedBitmap->SetOwner(this);
+        sharedBitmap->LockBitmap();
         if (bitmap.width > 0 && bitmap.height > 0 && bitmap.bits)
-            sharedBitmap->GeneratePlayerPreview(bitmap);
+            sharedBitmap->GeneratePlayerPreview(this);
     }
     return sharedBitmap;
 }
@@ -29,7 +24,7 @@ void CMediaBits::ReleaseSharedBitmap()
     SharedQXBitmap* held = sharedBitmap;
     sharedBitmap = nullptr;
     held->SetOwner(nullptr);
-    held->Unlock();
+    held->UnlockBitmap();
 }
 
 void CMediaBits::Update(int flags)
@@ -38,7 +33,7 @@ void CMediaBits::Update(int flags)
         if (sharedBitmap->Width() != bitmap.width || sharedBitmap->Height() != bitmap.height)
             ReleaseSharedBitmap();
         else if (bitmap.width > 0 && bitmap.height > 0 && bitmap.bits)
-            sharedBitmap->GeneratePlayerPreview(bitmap);
+            sharedBitmap->GeneratePlayerPreview(this);
     }
     CMediaElem::Update(flags);
     CDocumentModel* doc = GetDocModel();

@@ -243,6 +243,13 @@ public:
     };
     const Preview& GetPreview() const { return m_preview; }
     CPicASObjASWrapper* GetWrapper() const { return m_wrapper; }
+    // The wrapper, made on first use.
+    CPicASObjASWrapper* WrapperForStage()
+    {
+        if (!m_wrapper)
+            m_wrapper = new CPicASObjASWrapper(this);
+        return m_wrapper;
+    }
     // Initialises the preview for `player` when it has none: the preview
     // class made in the player, the host object made for the wrapper (made
     // on the first initialisation). A preview class the player cannot make

@@ -138,6 +138,9 @@ void CPicASObj::LoadDisplayObject(StageDisplayObject* display, DrawContext* cont
     if (!display || !context)
         return;
     PrepareForPlayer(context->player);
+    // The player finishes the batch of instances added once.
+    if (m_preview.Initialized())
+        m_preview.player->SetInstancesPending();
     std::int64_t args[2] = {0, display->Atom()};
     CallPreview("addInstance", 1, args);
     display->FrameNumber(context->frame);
@@ -261,6 +264,8 @@ void CPicASObj::ForceRender(IStagePlayer* player)
         return;
     if (!m_preview.Initialized()) {
         PrepareForPlayer(player);
+        if (m_preview.Initialized())
+            player->SetInstancesPending();
         std::int64_t args[2] = {0, player->NullObjectAtom()};
         CallPreview("addInstance", 1, args);
     }

@@ -5,12 +5,35 @@
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVideoStream.h"
-#include "ObjectStore/standin/SharedQXBitmap.h"
+#include "ObjectStore/SharedQXBitmap.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
-#include "ObjectStore/standin/StageVideo.h"
 #include "ImportExport/VideoImport.h"
 #include "playerengine/Bitmap.h"
+
+namespace {
+
+// Tells the video display which frame it shows, in which outline colour,
+// over which bounds (pixels; none when empty).
+void SetVideoFrameAndBounds(StageDisplayObject* display, int frame, uint32_t outlineColor, const SRECT& bounds)
+{
+    IStagePlayer* player = display->Player();
+    if (!player)
+        return;
+    const std::int64_t shape = display->content();
+    const bool has = !RectIsEmpty(&bounds);
+    std::int64_t a[8] = {shape,
+                         player->IntToAtom(frame),
+                         player->IntToAtom(outlineColor),
+                         player->DoubleToAtom(has ? bounds.xmin / 20.0 : 0.0),
+                         player->DoubleToAtom(has ? bounds.ymin / 20.0 : 0.0),
+                         player->DoubleToAtom(has ? (bounds.xmax - bounds.xmin) / 20.0 : 0.0),
+                         player->DoubleToAtom(has ? (bounds.ymax - bounds.ymin) / 20.0 : 0.0),
+                         player->BoolToAtom(has)};
+    player->InvokeMethod(shape, "SetVideoFrameAndBounds", 7, a);
+}
+
+} // namespace
 
 int CPicVideoStream::stageEndPosition() const
 {
@@ -23,12 +46,16 @@ void CPicVideoStream::PrepareSharedBitmap(int frame)
     // Without a frame picture there are no pixels to share.
     if (!m_bitmap)
         return;
+    // A picture of another size takes a buffer of its own.
+    if (m_shared && (m_shared->Width() != m_bitmap->width || m_shared->Height() != m_bitmap->height))
+        DropSharedBitmap();
     if (!m_shared) {
+        // No owner: the instance holds it, and it never waits on the
+        // released list of library bitmaps.
         m_shared = new SharedQXBitmap(m_bitmap->width, m_bitmap->height);
-        m_shared->Lock();
-        m_shared->SetOwner(this);
+        m_shared->LockBitmap();
     }
-    m_shared->UpdateBits(*m_bitmap);
+    m_shared->UpdateBits(m_bitmap.get());
 }
 
 void CPicVideoStream::DropSharedBitmap()
@@ -37,15 +64,15 @@ void CPicVideoStream::DropSharedBitmap()
         return;
     SharedQXBitmap* held = m_shared;
     m_shared = nullptr;
-    held->SetOwner(nullptr);
-    held->Unlock();
+    held->UnlockBitmap();
 }
 
 bool CPicVideoStream::BuildEdges(IStagePlayer* player, int frame)
 {
     if (static_cast<int16_t>(frame) != -1)
         PrepareSharedBitmap(frame);
-    StageBuildVideo(player, this, m_shared);
+    if (player)
+        player->BuildVideo(this, m_shared);
     return true;
 }
 
@@ -68,7 +95,7 @@ void CPicVideoStream::LoadDisplayObject(StageDisplayObject* display, DrawContext
     const bool outlineColors = ctx && (ctx->flags & 0x4008u) == 0x4008u;
     CPicBounds raw;
     GetRawBounds(&raw);
-    StageSetVideoFrameAndBounds(display, !m_item || outlineColors ? -1 : frame, ctx ? ctx->outlineColor : 0,
+    SetVideoFrameAndBounds(display, !m_item || outlineColors ? -1 : frame, ctx ? ctx->outlineColor : 0,
                                 raw.m_rect);
     display->Transform(matrix);
 }

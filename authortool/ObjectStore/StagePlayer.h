@@ -310,6 +310,17 @@ public:
     virtual void SetReshapeInProgress(bool on) = 0;
     virtual void DrawSnapPoint(const SPOINT* point, bool found) = 0;
 
+    // ----- Previews of script-backed objects (ObjectStore/StagePreview.h).
+    // The library information object of the object's type, made by the
+    // stage movie's preview manager (0 when the player has none).
+    virtual std::int64_t LoadPreviewLibraries(CPicASObj* object) { return 0; }
+    // A preview instance was added: the batch is finished by the next
+    // refresh or drawing pass.
+    virtual void SetInstancesPending() {}
+    // How long waiting for the stage movie may take, in milliseconds (the
+    // run-until-clean time-out).
+    virtual int RunUntilCleanLimit() { return 1000; }
+
     // The selected objects of the view's edited frames, top down, with
     // selected motion paths and their frames' objects (a template: the
     // stage view is the caller's to know).

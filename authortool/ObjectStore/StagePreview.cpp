@@ -1,14 +1,21 @@
 #include "ObjectStore/StagePreview.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include "ObjectStore/ChangedConnectionTracker.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Geometry/ShapeXKS.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Geometry/Shape.h"
 #include "Library/LibraryItem.h"
 
@@ -133,4 +140,176 @@ bool RequiresZuzorArodPreview(CDocumentModel* doc)
         }
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Previews of script-backed objects
+
+bool StagePreview::IsObject(IStagePlayer* player, std::int64_t value)
+{
+    return player && value != 0 && value != player->NullObjectAtom();
+}
+
+long StagePreview::WaitForLibraries(IStagePlayer* player, std::int64_t info)
+{
+    if (!IsObject(player, info))
+        return 0;
+    // The stage movie may keep reporting downloads (a library that never
+    // arrives): the wait ends at the time-out whatever it reports.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(1, player->RunUntilCleanLimit()));
+    long steps = 0;
+    for (;;) {
+        const std::int64_t left = player->AtomToInt(player->GetProperty(info, "numLeftToDownload"));
+        if (left < 0)
+            return steps;
+        for (std::int64_t i = 0; i <= left; ++i) {
+            if (Clock::now() >= deadline)
+                return steps;
+            player->QXP_DoPlay();
+            ++steps;
+        }
+        if (left == 0)
+            return steps;
+    }
+}
+
+void StagePreview::Initialize(IStagePlayer* player, CPicASObj* object)
+{
+    if (Initialized() || !player || !object)
+        return;
+    const std::int64_t info = player->LoadPreviewLibraries(object);
+    if (!IsObject(player, info))
+        return;
+    WaitForLibraries(player, info);
+    const std::int64_t preview = player->GetProperty(info, "preview");
+    if (!IsObject(player, preview))
+        return;
+    const std::int64_t wrapper = player->HostObjectToAtom(object->WrapperForStage(), CPicASObjASWrapper::kClassName);
+    if (!wrapper)
+        return;   // the stage movie could not name the object
+    player->LockAtom(wrapper, true);
+    m_player = player;
+    m_previewObject = preview;
+    m_wrapperAtom = wrapper;
+}
+
+void StagePreview::SetPreviewObject(IStagePlayer* player, std::int64_t previewObject)
+{
+    if (Initialized() || !IsObject(player, previewObject))
+        return;
+    m_player = player;
+    m_previewObject = previewObject;
+    m_wrapperAtom = 0;
+}
+
+void StagePreview::Shutdown()
+{
+    if (!Initialized())
+        return;
+    if (m_wrapperAtom) {
+        Invoke("removeAllInstances", {m_wrapperAtom});
+        m_player->LockAtom(m_wrapperAtom, false);
+    }
+    m_player = nullptr;
+    m_previewObject = 0;
+    m_wrapperAtom = 0;
+}
+
+std::int64_t StagePreview::Invoke(const char* name, const std::vector<std::int64_t>& arguments)
+{
+    if (!Initialized())
+        return 0;
+    std::vector<std::int64_t> a;
+    a.reserve(arguments.size() + 1);
+    a.push_back(m_previewObject);
+    a.insert(a.end(), arguments.begin(), arguments.end());
+    return m_player->InvokeMethod(m_previewObject, name, static_cast<long>(arguments.size()), a.data());
+}
+
+std::int64_t StagePreview::Invoke(const char* name, std::initializer_list<std::int64_t> arguments)
+{
+    return Invoke(name, std::vector<std::int64_t>(arguments));
+}
+
+int StagePreview::InvokeInt(const char* name, std::initializer_list<std::int64_t> arguments)
+{
+    const std::int64_t answer = Invoke(name, arguments);
+    if (!IsObject(m_player, answer))
+        return -1;
+    return static_cast<int>(m_player->AtomToInt(answer));
+}
+
+bool StagePreview::InvokeBool(const char* name, std::initializer_list<std::int64_t> arguments)
+{
+    const std::int64_t answer = Invoke(name, arguments);
+    return Initialized() && answer != 0 && m_player->AtomIsTrue(answer);
+}
+
+CString StagePreview::InvokeText(const char* name, std::initializer_list<std::int64_t> arguments)
+{
+    const std::int64_t answer = Invoke(name, arguments);
+    return IsObject(m_player, answer) ? m_player->AtomToString(answer) : CString();
+}
+
+bool StagePreview::getDataFromAS(CString& data)
+{
+    if (!Initialized())
+        return false;
+    data = InvokeText("getDataFromAS", {m_wrapperAtom});
+    return true;
+}
+
+void StagePreview::addInstance(StageDisplayObject* display)
+{
+    if (!Initialized())
+        return;
+    m_player->SetInstancesPending();
+    Invoke("addInstance", {m_wrapperAtom, display ? display->Atom() : m_player->NullObjectAtom()});
+}
+
+void StagePreview::cleanUpInstance(StageDisplayObject* display)
+{
+    if (!Initialized() || !display)
+        return;
+    Invoke("cleanUpInstances", {m_wrapperAtom, display->Atom()});
+}
+
+void StagePreview::cleanUpInstances(const std::map<long long, StageDisplayObject*>& displays)
+{
+    if (!Initialized() || displays.empty())
+        return;
+    std::vector<std::int64_t> a{m_wrapperAtom};
+    for (const auto& [key, display] : displays)
+        a.push_back(display ? display->Atom() : m_player->NullObjectAtom());
+    Invoke("cleanUpInstances", a);
+}
+
+bool StagePreview::updateRawBounds(int oldWidth, int oldHeight, int x, int y, int width, int height, int flags,
+                                   const std::map<long long, StageDisplayObject*>& displays)
+{
+    if (!Initialized() || displays.empty())
+        return true;
+    IStagePlayer* p = m_player;
+    // The stage movie measures in pixels.
+    std::vector<std::int64_t> a{m_wrapperAtom,          p->DoubleToAtom(oldWidth / 20.0), p->DoubleToAtom(oldHeight / 20.0),
+                                p->DoubleToAtom(x / 20.0), p->DoubleToAtom(y / 20.0),    p->DoubleToAtom(width / 20.0),
+                                p->DoubleToAtom(height / 20.0), p->IntToAtom(flags)};
+    for (const auto& [key, display] : displays)
+        a.push_back(display ? display->Atom() : p->NullObjectAtom());
+    return p->AtomIsTrue(Invoke("updateRawBounds", a));
+}
+
+void StagePreview::fixDataForChangedXns(bool commit, ChangedConnectionTracker* tracker,
+                                        const std::vector<long long>& changes)
+{
+    if (!Initialized() || changes.empty())
+        return;
+    IStagePlayer* p = m_player;
+    const std::int64_t id =
+        tracker ? p->GetMemoryManager().GetStagePlayerIDForPassableObject(tracker)
+                : 0;
+    std::vector<std::int64_t> a{p->BoolToAtom(commit), p->IntToAtom(id)};
+    a.insert(a.end(), changes.begin(), changes.end());
+    Invoke("fixDataForChangedXns", a);
 }

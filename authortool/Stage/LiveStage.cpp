@@ -314,6 +314,8 @@ void CStagePlayer::ConnectToASStagePlayer()
     if (mScripting.GetRootObject(m_player, &mStagePlayerObject) != 0)
         mStagePlayerObject = 0;
     BindRoot();
+    mIKTrees.Initialize(this, mStagePlayerObject);
+    mIKShape.Initialize(this, mStagePlayerObject);
     // The prototypes whose bound members serve every display object.
     QXAtom zero[2] = {0, IntToAtom(0)};
     if (const QXAtom shape = CreateASObject("ZuzorArod.display.DisplayShape", 1, zero))
@@ -366,6 +368,7 @@ void CStagePlayer::ConnectToASStagePlayer()
         QXAtom undo[2] = {mStagePlayerObject, mDocument->UndoModeIsDocLevel() ? mTrueAtom : mFalseAtom};
         InvokeMethod(mStagePlayerObject, "SetUndoPreference", 1, undo);
     }
+    mPreviews.ConnectToStagePlayer(this);
     FlushCache();
 }
 
@@ -1412,12 +1415,6 @@ CStagePlayerView* CStagePlayer::GetView() const
     // The null view is the member's own address.
     return static_cast<const void*>(mDrawingView) == static_cast<const void*>(&mDrawingView) ? nullptr
                                                                                                : mDrawingView;
-}
-
-void CStagePlayer::DrawToBitmap()
-{
-    // A play step paints the dirty part of the drawing view into the bitmap.
-    Step(1);
 }
 
 void CStagePlayer::DrawStage(CStagePlayerView* view, int, int frame)

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "ObjectStore/StagePlayer.h"
+#include "Stage/LiveStageIK.h"
+#include "Stage/StagePreviewManager.h"
 #include "TestMovie/PlayerInstance.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
@@ -219,6 +221,9 @@ public:
     // The root's bound methods, by name (0 when not bound).
     QXAtom BoundRootMethod(const char* name) const;
     std::size_t BoundRootMethodCount() const { return mBoundRoot.size(); }
+    // The armature methods, bound when the player connects to the movie.
+    const IKTreeCollection& IKTrees() const { return mIKTrees; }
+    const IKShape& IKShapes() const { return mIKShape; }
 
     // ---- views and camera
     // A view's stage root ("AddView"); appended to the views once.
@@ -528,6 +533,15 @@ public:
     // when 0 or less).
     void RunUntilClean();
     int RunUntilCleanTimeout() const { return mRunUntilCleanTimeout; }
+    // The time-out, read from the preferences on first use.
+    int RunUntilCleanLimit() override;
+    // The previews' manager, connected with the stage movie.
+    StagePreviewManager& Previews() { return mPreviews; }
+    std::int64_t LoadPreviewLibraries(CPicASObj* object) override { return mPreviews.LoadLibraries(object); }
+    // The work bitmap the open export paints, and the bitmap it converts
+    // into (null when it paints the caller's bitmap itself).
+    CBitBuffer* ExportWorkBitmap() const { return mExportWork; }
+    CBitBuffer* ExportTargetBitmap() const { return mExportTarget; }
     // What each builder was asked, in order (the bodies of the builders
     // come with the content they build).
     std::vector<std::string> contentRequests;
@@ -547,7 +561,7 @@ public:
     // Preview instances are added in batches: each added marks the batch
     // pending, and the refresh and drawing passes finish it once (the
     // previews' manager object is told "finishAddInstances").
-    void SetInstancesPending() { mInstancesPending = true; }
+    void SetInstancesPending() override { mInstancesPending = true; }
     bool InstancesPending() const { return mInstancesPending; }
     void SetPreviewManager(QXAtom manager) { mPreviewManager = manager; }
     void FinishAddInstances();
@@ -627,6 +641,8 @@ private:
     std::map<std::string, QXAtom> mBoundSprite;
     std::map<std::string, QXAtom> mBoundShape;
     QXAtom mSelectContainer = 0, mDrawSnapPointMethod = 0;
+    IKTreeCollection mIKTrees;
+    IKShape mIKShape;
     MATRIX mScrollMatrix{0, 0, 0, 0, 0, 0};
     bool mScrollSet = false;
     bool mScrollChanged = false;
@@ -692,6 +708,7 @@ private:
     std::unique_ptr<ViewStage> mOffscreenStage;
     bool mInstancesPending = false;
     QXAtom mPreviewManager = 0;
+    StagePreviewManager mPreviews;
     SRGB mExportBackground{};
     bool mExportDither = false;
     CBitBuffer* mExportWork = nullptr;

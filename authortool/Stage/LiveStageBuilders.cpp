@@ -19,7 +19,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVideoStream.h"
-#include "ObjectStore/standin/SharedQXBitmap.h"
+#include "ObjectStore/SharedQXBitmap.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageMemory.h"
 #include "Stage/StageView.h"
@@ -111,6 +111,18 @@ SHAPE_EDGE_HALF* LoopPrev(SHAPE_EDGE_HALF* h)
     if (!h->vertex)
         return nullptr;
     return HalfPartner(ShapeEdgeHalfPrev(h));
+}
+
+// A bitmap style handed to the player with its shared bitmap locked: the
+// player library unlocks it when it lets the style go
+// (QXA_UnlockSharedBitmap); a style it refuses gives the lock back at once.
+template <class Add>
+void AddLockedBitmap(SharedQXBitmap* bitmap, Add add)
+{
+    if (bitmap)
+        bitmap->LockBitmap();
+    if (add() != 0 && bitmap)
+        bitmap->UnlockBitmap();
 }
 
 } // namespace
@@ -211,8 +223,9 @@ void CStagePlayer::BuildFill(const SHAPE_FILL& fill, const MATRIX* m, void* hand
         QXBitmapFillRecord record{};
         record.type = static_cast<std::uint8_t>((fill.style & 3) | 0x40);
         PutMatrix(StyleMatrix(fill, m), record.matrix);
-        record.bitmap = bits->GetSharedBitmap();
-        QXP_AddBitmapFill(handle, record);
+        SharedQXBitmap* shared = bits->GetSharedBitmap();
+        record.bitmap = static_cast<QXBitmap*>(shared);
+        AddLockedBitmap(shared, [&] { return QXP_AddBitmapFill(handle, record); });
     } else {
         QXP_AddSolidFill(handle, ColourOf(fill.color, opaque));
     }
@@ -228,9 +241,11 @@ void CStagePlayer::BuildStroke(const SHAPE_LINE& line, const MATRIX* m, void* ha
         QXBitmapFillRecord bitmap{};
         bitmap.type = static_cast<std::uint8_t>(fill.style & 3);
         PutMatrix(StyleMatrix(fill, m), bitmap.matrix);
+        SharedQXBitmap* shared = nullptr;
         if (auto* bits = dynamic_cast<CMediaBits*>(fill.media))
-            bitmap.bitmap = bits->GetSharedBitmap();
-        QXP_AddBitmapLine(handle, record, bitmap);
+            shared = bits->GetSharedBitmap();
+        bitmap.bitmap = static_cast<QXBitmap*>(shared);
+        AddLockedBitmap(shared, [&] { return QXP_AddBitmapLine(handle, record, bitmap); });
     } else {
         QXP_AddSolidLine(handle, record, ColourOf(fill.color, opaque));
     }
@@ -479,9 +494,10 @@ void CStagePlayer::BuildBitmap(CPicBitmap* object, DrawContext*)
     QXBitmapFillRecord record{};
     record.type = media->allowSmoothing ? 0x41 : 0x43;
     PutMatrix(PixelsOnto(media->bitmap.width, media->bitmap.height, bounds), record.matrix);
-    record.bitmap = media->GetSharedBitmap();
+    SharedQXBitmap* shared = media->GetSharedBitmap();
+    record.bitmap = static_cast<QXBitmap*>(shared);
     QXP_BeginShape(handle, 1, 0);
-    QXP_AddBitmapFill(handle, record);
+    AddLockedBitmap(shared, [&] { return QXP_AddBitmapFill(handle, record); });
     AddBox(*this, handle, bounds, 1, 0);
 }
 
@@ -508,9 +524,9 @@ void CStagePlayer::BuildVideo(CPicObj* object, SharedQXBitmap* picture)
         QXBitmapFillRecord record{};
         record.type = 0x40;
         PutMatrix(PixelsOnto(picture->Width(), picture->Height(), r), record.matrix);
-        record.bitmap = picture;
+        record.bitmap = static_cast<QXBitmap*>(picture);
         QXP_BeginShape(handle, 1, 0);
-        QXP_AddBitmapFill(handle, record);
+        AddLockedBitmap(picture, [&] { return QXP_AddBitmapFill(handle, record); });
         AddBox(*this, handle, r, 1, 0);
         return;
     }

@@ -5,6 +5,7 @@
 // of fewer than 32 bits is painted through a 32-bit copy and converted.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
@@ -16,6 +17,44 @@
 #include "Stage/ViewStage.h"
 #include "SpriteSheets/src/BitBufferColorConversion.h"
 #include "playerengine/BitBuffer.h"
+
+void CStagePlayer::DrawToBitmap()
+{
+    // The dirty part of the drawing view: what lies under the stage, the
+    // stage movie's painting over it, then what lies over the stage.
+    CStagePlayerView* view = GetView();
+    if (!mActiveView || !view || !mBitBuffer)
+        return;
+    if (!mBitBuffer->LockBits()) {
+        mBitBuffer->UnlockBits();
+        return;
+    }
+    StageDeviceRect invalid;
+    view->SPV_GetInvalidRect(invalid);
+    const Rect asked{invalid.x, invalid.y, invalid.width, invalid.height};
+    if (mPendingDirtyRect.Empty())
+        mPendingDirtyRect = asked;
+    else if (!asked.Empty())
+        mPendingDirtyRect = Rect{std::min(mPendingDirtyRect.x, asked.x), std::min(mPendingDirtyRect.y, asked.y),
+                                 std::max(mPendingDirtyRect.x + mPendingDirtyRect.w, asked.x + asked.w) -
+                                     std::min(mPendingDirtyRect.x, asked.x),
+                                 std::max(mPendingDirtyRect.y + mPendingDirtyRect.h, asked.y + asked.h) -
+                                     std::min(mPendingDirtyRect.y, asked.y)};
+    if (!mPendingDirtyRect.Empty()) {
+        // View pixels to bitmap pixels, grown outward.
+        const double k = mBufferScale;
+        const StageDeviceRect r{static_cast<std::int32_t>(std::floor(mPendingDirtyRect.x * k)),
+                                static_cast<std::int32_t>(std::floor(mPendingDirtyRect.y * k)),
+                                static_cast<std::int32_t>(std::ceil(mPendingDirtyRect.w * k)),
+                                static_cast<std::int32_t>(std::ceil(mPendingDirtyRect.h * k))};
+        view->DrawUnderOverLay(mBitBuffer, r, true);
+        if (auto paint = Slot<qxp::DrawRect>(kQXP_DrawRect))
+            paint(m_player, r.y, r.x, r.y + r.height, r.x + r.width);
+        view->DrawUnderOverLay(mBitBuffer, r, false);
+        mPendingDirtyRect = Rect{};
+    }
+    mBitBuffer->UnlockBits();
+}
 
 void CStagePlayer::BeginExport()
 {
@@ -70,12 +109,18 @@ void CStagePlayer::EndExport()
     mExportStack.pop_back();
 }
 
-void CStagePlayer::RunUntilClean()
+int CStagePlayer::RunUntilCleanLimit()
 {
     if (mRunUntilCleanTimeout == 0) {
         const int ms = kestoprocore::KSPreferences::GetProfileInt(u"ZuzorArod", u"Run Until Clean Timeout", 0);
         mRunUntilCleanTimeout = ms > 0 ? ms : 1000;
     }
+    return mRunUntilCleanTimeout;
+}
+
+void CStagePlayer::RunUntilClean()
+{
+    RunUntilCleanLimit();
     // A play step that repaints or asks for data reports it (mInvalidated).
     const auto start = std::chrono::steady_clock::now();
     mInvalidated = true;
@@ -90,8 +135,13 @@ void CStagePlayer::RunUntilClean()
 
 void CStagePlayer::DrawExportBits(MATRIX* matrix)
 {
-    if (!mExportWork || !mOffscreenStage || !matrix)
+    if (!mOffscreenStage || !matrix)
         return;
+    // Nothing to paint into: the stage movie still runs until it is clean.
+    if (!mExportWork) {
+        RunUntilClean();
+        return;
+    }
     CStagePlayerView* view = mDrawingView == reinterpret_cast<CStagePlayerView*>(&mDrawingView) ? nullptr : mDrawingView;
     CBitBuffer* buffer = mBitBuffer;
     // The export's root is the drawing view while the work bitmap is painted.

@@ -2,6 +2,7 @@
 #include "Stage/LiveStageManager.h"
 
 #include "Preferences/KSPreferences.h"
+#include "Stage/SharedQXBitmapPlayer.h"
 #include "Stage/LiveStageConsole.h"
 #include "Stage/LiveStageRequests.h"
 #include "Stage/StageView.h"
@@ -20,14 +21,28 @@ CStagePlayerManager::~CStagePlayerManager()
     ReleaseAllPlayers(false);
 }
 
+namespace {
+std::unique_ptr<SharedQXBitmapPlayer> s_bitmapPreviewPlayer;
+}
+
 void CStagePlayerManager::Startup()
 {
     StartupConsole();
+    InstallBitmapPreviews(&CStagePlayerManager::GetBitmapPreviewPlayer);
 }
 
 void CStagePlayerManager::Shutdown()
 {
+    InstallBitmapPreviews(nullptr);
+    s_bitmapPreviewPlayer.reset();
     ShutdownConsole();
+}
+
+SharedQXBitmapPlayer* CStagePlayerManager::GetBitmapPreviewPlayer()
+{
+    if (!s_bitmapPreviewPlayer)
+        s_bitmapPreviewPlayer = std::make_unique<SharedQXBitmapPlayer>();
+    return s_bitmapPreviewPlayer.get();
 }
 
 CStagePlayer* CStagePlayerManager::MakePlayer(CStagePlayerView* view)

@@ -12,6 +12,7 @@
 
 #include "Stage/LiveStage.h"
 
+class SharedQXBitmapPlayer;
 class StageRequestSource;
 
 
@@ -24,6 +25,9 @@ public:
 
     static void Startup();
     static void Shutdown();
+    // The one player that draws the previews of shared library bitmaps,
+    // made on first use (Startup installs it; Shutdown deletes it).
+    static SharedQXBitmapPlayer* GetBitmapPreviewPlayer();
 
     // The document's player without a view: unless forced only for an
     // ActionScript 3 document, never while disabled.

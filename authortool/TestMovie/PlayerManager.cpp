@@ -10,7 +10,7 @@
 #include "Utility/FileOperations.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
-#include "ObjectStore/standin/SharedQXBitmap.h"
+#include "ObjectStore/SharedQXBitmap.h"
 #include "playermanager/PlayerLibraryParser.h"
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
@@ -879,7 +879,7 @@ void PlayerManager::QXA_UnlockSharedBitmap(QXP* handle, QXBitmap* bitmap)
 {
     // The bitmap handed over is a stage bitmap shared with the player.
     if (handle && bitmap)
-        static_cast<SharedQXBitmap*>(static_cast<void*>(bitmap))->Unlock();
+        static_cast<SharedQXBitmap*>(bitmap)->UnlockBitmap();
 }
 
 std::int32_t PlayerManager::QXA_PlayerIsAborting(QXP* handle)

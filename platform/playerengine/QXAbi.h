@@ -281,6 +281,8 @@ using CharacterIndex = std::int32_t (*)(QXP*, QXPoint&, unsigned* index);
 using StartMP4Export = std::int32_t (*)(QXP*, const char* path, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
 using MP4Query = std::int32_t (*)(QXP*);
 using SetContentsScaleFactor = std::int32_t (*)(QXP*, double);
+// Paints top, left, bottom, right (pixels) over the bitmap's pixels.
+using DrawRect = void (*)(QXP*, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right);
 } // namespace qxp
 
 // The guard word before every text block of the host allocator, and what a

@@ -15,7 +15,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/MediaDocument.h"
-#include "ObjectStore/standin/SharedQXBitmap.h"
+#include "ObjectStore/SharedQXBitmap.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "AppFramework/SketchDoc.h"
 #include "TestDocument.h"
@@ -247,19 +247,21 @@ TEST_F(PicBitmapDrawTest, TheSharedBitmapIsMadeOnceAndGoesWhenTheSizeChanges)
 {
     RecordingStagePlayer player;
     t.doc.SetStagePlayer(&player);
+    const int live = SharedQXBitmap::LiveCount();
     CMediaBits* item = NewItem();
     SharedQXBitmap* shared = item->GetSharedBitmap();
     ASSERT_NE(shared, nullptr);
-    EXPECT_EQ(SharedQXBitmap::s_live, 1);
-    EXPECT_EQ(shared->Locks(), 1);
+    auto firstPixel = [&] { return shared->bits ? static_cast<uint32_t*>(shared->bits)[0] : 0u; };
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), live + 1);
+    EXPECT_EQ(shared->LockCount(), 1);
     EXPECT_EQ(shared->Owner(), item);
-    EXPECT_EQ(shared->Previews(), 1);
-    EXPECT_EQ(shared->FirstPixel(), 0xFFFF0000u);
+    EXPECT_EQ(firstPixel(), 0xFFFF0000u);
     EXPECT_EQ(item->GetSharedBitmap(), shared);
 
     // Same size: the preview is drawn again and the stage redrawn.
+    reinterpret_cast<uint32_t*>(item->bitmap.bits)[0] = 0xFF00FF00;
     item->Update(CMediaElem::kUpdateContent);
-    EXPECT_EQ(shared->Previews(), 2);
+    EXPECT_EQ(firstPixel(), 0xFF00FF00u);
     EXPECT_EQ(player.m_stageRedraws, 1);
     CPicObj::sInvalidateUpdatesZuzorArod = false;
     item->Update(CMediaElem::kUpdateContent);
@@ -271,10 +273,10 @@ TEST_F(PicBitmapDrawTest, TheSharedBitmapIsMadeOnceAndGoesWhenTheSizeChanges)
     wider.Create(SBitmapCore::format32, 5, 2, nullptr);
     item->SetBits(&wider);
     item->Update(CMediaElem::kUpdateContent);
-    EXPECT_EQ(SharedQXBitmap::s_live, 0);
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), live);
     EXPECT_EQ(item->GetSharedBitmap()->Width(), 5);
     item->ReleaseSharedBitmap();
-    EXPECT_EQ(SharedQXBitmap::s_live, 0);
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), live);
     t.doc.SetStagePlayer(nullptr);
 }
 
@@ -366,6 +368,7 @@ TEST_F(PicBitmapDrawTest, DisplayObjectsShowTheItemsBoundsThroughTheInstanceMatr
 TEST_F(PicBitmapDrawTest, ThePlayersBitmapsHoldTheSharedBitmapLocked)
 {
     RecordingStagePlayer player;
+    const int live = SharedQXBitmap::LiveCount();
     CMediaBits* item = NewItem();
     CPicBitmap* instance = Place(item, 0);
 
@@ -373,7 +376,7 @@ TEST_F(PicBitmapDrawTest, ThePlayersBitmapsHoldTheSharedBitmapLocked)
     // trash or one not loaded builds nothing.
     EXPECT_TRUE(instance->BuildEdges(&player, -1, nullptr));
     EXPECT_EQ(player.m_log.back().rfind("BuildOutlineBitmap", 0), 0u);
-    EXPECT_EQ(SharedQXBitmap::s_live, 0);
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), live);
     CPicBitmap loose;
     EXPECT_FALSE(loose.BuildEdges(&player, 0, nullptr));
     CMediaBits* trashed = NewItem();
@@ -389,27 +392,31 @@ TEST_F(PicBitmapDrawTest, ThePlayersBitmapsHoldTheSharedBitmapLocked)
     ASSERT_TRUE(instance->BuildEdges(&player, 0, nullptr));
     EXPECT_EQ(player.m_log.back().rfind("BuildBitmap", 0), 0u);
     SharedQXBitmap* shared = item->GetSharedBitmap();
-    EXPECT_EQ(shared->Locks(), 2);   // the item's and the player's
-    EXPECT_EQ(shared->Previews(), 1);
+    EXPECT_EQ(shared->LockCount(), 2);   // the item's and the player's
+    auto released = [&] {
+        const auto& list = SharedQXBitmap::Released();
+        return std::find(list.begin(), list.end(), shared) != list.end();
+    };
+    EXPECT_FALSE(released());
 
-    // The player lets go: the item's bitmap stays.
+    // The player lets go: the item's bitmap stays and waits on the released
+    // list; the next build takes it off again.
     player.ReleaseBitmaps();
-    EXPECT_EQ(shared->Locks(), 1);
+    EXPECT_EQ(shared->LockCount(), 1);
     EXPECT_EQ(item->sharedBitmap, shared);
+    EXPECT_TRUE(released());
+    ASSERT_TRUE(instance->BuildEdges(&player, 0, nullptr));
+    EXPECT_FALSE(released());
+    player.ReleaseBitmaps();
 
     // The item lets go first: the player's lock keeps the bitmap alive.
     ASSERT_TRUE(instance->BuildEdges(&player, 0, nullptr));
     item->ReleaseSharedBitmap();
-    EXPECT_EQ(SharedQXBitmap::s_live, 1);
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), live + 1);
     EXPECT_EQ(shared->Owner(), nullptr);
+    EXPECT_FALSE(released());
     player.ReleaseBitmaps();
-    EXPECT_EQ(SharedQXBitmap::s_live, 0);
-
-    // The last lock goes while the owner is set: the item forgets it.
-    shared = item->GetSharedBitmap();
-    shared->Unlock();
-    EXPECT_EQ(item->sharedBitmap, nullptr);
-    EXPECT_EQ(SharedQXBitmap::s_live, 0);
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), live);
 }
 
 }  // namespace picbitmapdrawtest

@@ -12,7 +12,7 @@
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicVideoStream.h"
-#include "ObjectStore/standin/SharedQXBitmap.h"
+#include "ObjectStore/SharedQXBitmap.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TestDocument.h"
 #include "playerengine/Bitmap.h"
@@ -132,7 +132,7 @@ TEST_F(PicVideoStreamStageTest, TheFramePictureIsSharedWithThePlayerUntilTheCont
     item->mediaType = Video::kOtherCodec;
     instance->SetVideoStream(item);
     RecordingStagePlayer player;
-    const int live = SharedQXBitmap::s_live;
+    const int live = SharedQXBitmap::LiveCount();
 
     // No frame picture: the video object is built with nothing shared.
     EXPECT_TRUE(instance->BuildEdges(&player, 1));
@@ -144,37 +144,41 @@ TEST_F(PicVideoStreamStageTest, TheFramePictureIsSharedWithThePlayerUntilTheCont
     // takes the pixels of each frame built; frame -1 (as 16 bits) prepares
     // none.
     auto* picture = new SBitmap;
-    picture->width = 4;
-    picture->height = 3;
+    picture->Create(SBitmapCore::format32, 4, 3, nullptr);
+    reinterpret_cast<uint32_t*>(picture->bits)[0] = 0xFF0000FF;
     instance->SetBitmap(picture);
     instance->BuildEdges(&player, 1);
     SharedQXBitmap* shared = instance->SharedBitmap();
     ASSERT_NE(shared, nullptr);
-    EXPECT_EQ(SharedQXBitmap::s_live, live + 1);
-    EXPECT_EQ(shared->Locks(), 1);
-    EXPECT_EQ(shared->Owner(), instance);
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), live + 1);
+    EXPECT_EQ(shared->LockCount(), 1);
+    EXPECT_EQ(shared->Owner(), nullptr) << "a video frame never waits on the released list";
+    ASSERT_NE(shared->bits, nullptr);
+    EXPECT_EQ(static_cast<uint32_t*>(shared->bits)[0], 0xFF0000FFu);
     EXPECT_TRUE(EndsWith(player.m_log.back(), " 4x3"));
+    reinterpret_cast<uint32_t*>(picture->bits)[0] = 0xFF00FF00;
     instance->BuildEdges(&player, 2);
     EXPECT_EQ(instance->SharedBitmap(), shared);
-    EXPECT_EQ(shared->Updates(), 2);
+    EXPECT_EQ(static_cast<uint32_t*>(shared->bits)[0], 0xFF00FF00u) << "each frame built copies the pixels";
+    reinterpret_cast<uint32_t*>(picture->bits)[0] = 0xFFFFFFFF;
     instance->BuildEdges(&player, 0xFFFF);
-    EXPECT_EQ(shared->Updates(), 2);
+    EXPECT_EQ(static_cast<uint32_t*>(shared->bits)[0], 0xFF00FF00u) << "frame -1 prepares none";
     EXPECT_EQ(player.m_log.size(), 4u);
 
     // New content gives the shared picture back.
     ++item->contentRevision;
     instance->UpdateSelf(&player);
     EXPECT_EQ(instance->SharedBitmap(), nullptr);
-    EXPECT_EQ(SharedQXBitmap::s_live, live);
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), live);
 
     // An instance that goes leaves the live stage and gives its picture back.
     instance->SetBitmap(new SBitmap);
     instance->BuildEdges(&player, 1);
-    EXPECT_EQ(SharedQXBitmap::s_live, live + 1);
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), live + 1);
     CPicObj* gone = instance;
     delete instance;
     instance = nullptr;
-    EXPECT_EQ(SharedQXBitmap::s_live, live);
+    EXPECT_EQ(SharedQXBitmap::LiveCount(), live);
     EXPECT_NE(std::find(stage.m_deleted.begin(), stage.m_deleted.end(), gone), stage.m_deleted.end());
     EXPECT_EQ(item->useCount, 0);
 }

@@ -12,7 +12,7 @@
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/StageFilterScripts.h"
-#include "ObjectStore/standin/SharedQXBitmap.h"
+#include "ObjectStore/SharedQXBitmap.h"
 #include "mivrel/Collections.h"
 #include "playerengine/BitBuffer.h"
 
@@ -189,7 +189,7 @@ void RecordingStagePlayer::BuildBitmap(CPicBitmap* object, DrawContext*)
 {
     SharedQXBitmap* shared = object && object->GetBits() ? object->GetBits()->GetSharedBitmap() : nullptr;
     if (shared) {
-        shared->Lock();
+        shared->LockBitmap();
         m_heldBitmaps.push_back(shared);
     }
     char text[64];
@@ -209,7 +209,7 @@ void RecordingStagePlayer::ReleaseBitmaps()
     std::vector<SharedQXBitmap*> held;
     held.swap(m_heldBitmaps);
     for (SharedQXBitmap* shared : held)
-        shared->Unlock();
+        shared->UnlockBitmap();
 }
 
 SPOINT RecordingStagePlayer::World3DToScreenGlobal(float x, float y, float z) const

@@ -14,7 +14,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/SharedQXBitmap.h"
+#include "ObjectStore/SharedQXBitmap.h"
 #include "Preferences/KSPreferences.h"
 #include "Publish/PubSwfProperties.h"
 #include "Publish/VayloSdkManager.h"
@@ -272,7 +272,7 @@ TEST_F(SwfSectionTest, TheLiveStageRefreshesQualityBitmapsAndSymbolsWithHiddenLa
         item->compressionKind = kind;
         // A shared bitmap of another size than the pixels: an update lets it go.
         item->sharedBitmap = new SharedQXBitmap(4, 4);
-        item->sharedBitmap->Lock();
+        item->sharedBitmap->LockBitmap();
         MediaDocument::AddMedia(&stage, item, nullptr);
         return item;
     };
@@ -314,8 +314,7 @@ TEST_F(SwfSectionTest, TheLiveStageRefreshesQualityBitmapsAndSymbolsWithHiddenLa
     section.Save();
     EXPECT_TRUE(player.m_dirtySymbols.empty()) << "hidden layers unchanged";
     RecordStage(stage).SetPlayer(nullptr);
-    lossless->sharedBitmap->Unlock();
-    lossless->sharedBitmap = nullptr;
+    lossless->ReleaseSharedBitmap();
 }
 
 TEST_F(SwfSectionTest, DeviceTargetsRecordTheirSdkByExactName)

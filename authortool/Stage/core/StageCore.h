@@ -17,6 +17,7 @@
 
 #include "Geometry/ShapeStyle.h"
 #include "playerengine/BitBuffer.h"
+#include "playerengine/Bitmap.h"
 #include "playerengine/Geometry.h"
 #include "playerengine/QXAbi.h"
 #include "playerengine/QXScripting.h"
@@ -75,6 +76,28 @@ struct ExternalShape {
     SRECT bounds{};                          // of the edges, twips
     std::uint32_t flags = 0;                 // the build flags last asked with
     void Clear();
+
+    // The shared bitmaps of its bitmap styles: each taken with one lock
+    // that goes back to the host (QXA_UnlockSharedBitmap) when the shape
+    // lets its styles go; the renderer paints them through a view of their
+    // pixels, brought up to date before each painting (the host may give a
+    // bitmap new pixels meanwhile).
+    struct HeldBitmap {
+        QXBitmap* shared = nullptr;
+        std::unique_ptr<SBitmap> view;
+        std::uint32_t none = 0;              // the pixel shown while it has none
+    };
+    std::vector<HeldBitmap> bitmaps;
+    QXP* holder = nullptr;                   // the player that holds them, for the host
+    const QXAFunctionTable* host = nullptr;
+    // A view of the bitmap, held (null when none is given).
+    SBitmap* Hold(QXP* player, const QXAFunctionTable* hostTable, QXBitmap* bitmap);
+    void ReleaseBitmaps();
+    void SyncBitmaps();
+    ExternalShape() = default;
+    ExternalShape(const ExternalShape&) = delete;
+    ExternalShape& operator=(const ExternalShape&) = delete;
+    ~ExternalShape();
 };
 
 // Where the children of a node with many of them lie: a grid over their
@@ -347,6 +370,9 @@ public:
     // Paints the drawing view's tree into `bits` within `clip` (device
     // pixels) through the camera; used by the play step and by tests.
     void Paint(CBitBuffer& bits, const SRECT& clip);
+    // The paint function: the area (device pixels) of the drawing view
+    // painted over what the host's bitmap holds (StageCoreDrawRect.cpp).
+    void DrawRect(const SRECT& area);
     // The tree as text, one node a line.
     std::string Dump() const;
     // 3D points: world pixels to global twips and back.
@@ -360,6 +386,7 @@ public:
         return m_host ? QXSlotAs<F>(m_host->entries[slot]) : nullptr;
     }
     char* HostText(const std::string& text) const;
+    const QXAFunctionTable* HostTable() const { return m_host; }
     // The method of a host object by number (the release callbacks).
     std::int32_t CallHost(QXAtom hostObject, std::int64_t number, std::initializer_list<QXAtom> arguments,
                           QXAtom& result);
@@ -507,6 +534,11 @@ private:
 void FillScripting(QXScriptingFuncs& table);
 // The stage movie's classes.
 void AddStageMovieClasses(ClassTable& table);
+// The previews' manager class and the root's method that receives one
+// (StageCorePreviews.cpp).
+void AddPreviewClasses(ClassTable& table, Class& root, Class& stageObject);
+// The library's paint function (top, left, bottom, right in pixels).
+void DrawRectSlot(QXP* handle, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right);
 
 // A matrix of pixels (doubles) as 16.16 with twips translation.
 MATRIX NodeMatrix(const DisplayNode& node);

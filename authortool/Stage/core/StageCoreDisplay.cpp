@@ -76,8 +76,60 @@ MATRIX NodeMatrix(const DisplayNode& n)
     return MATRIX{Fixed(n.a), Fixed(n.b), Fixed(n.c), Fixed(n.d), Clamp32(n.tx * 20.0), Clamp32(n.ty * 20.0)};
 }
 
+ExternalShape::~ExternalShape()
+{
+    ReleaseBitmaps();
+}
+
+SBitmap* ExternalShape::Hold(QXP* player, const QXAFunctionTable* hostTable, QXBitmap* bitmap)
+{
+    if (!bitmap)
+        return nullptr;
+    holder = player;
+    host = hostTable;
+    HeldBitmap held;
+    held.shared = bitmap;
+    held.view = std::make_unique<SBitmap>();
+    held.view->format = SBitmapCore::format32;
+    held.view->bitsNotOwned = true;
+    bitmaps.push_back(std::move(held));
+    SyncBitmaps();
+    return bitmaps.back().view.get();
+}
+
+void ExternalShape::SyncBitmaps()
+{
+    for (HeldBitmap& b : bitmaps) {
+        SBitmap& v = *b.view;
+        const QXBitmap& q = *b.shared;
+        // Only a whole 32-bit description is painted; else one clear pixel.
+        const bool usable = q.bits && q.bitsPerPixel == 32 && q.width > 0 && q.height > 0 &&
+                            q.width <= kSBitmapMaxSide && q.height <= kSBitmapMaxSide &&
+                            std::int64_t{q.rowBytes} >= std::int64_t{q.width} * 4;
+        v.bits = usable ? static_cast<std::uint8_t*>(q.bits) : reinterpret_cast<std::uint8_t*>(&b.none);
+        v.width = usable ? q.width : 1;
+        v.height = usable ? q.height : 1;
+        v.rowBytes = usable ? q.rowBytes : 4;
+        v.transparent = !usable || q.pixelFormat != 7;
+        RectSet(0, 0, v.width * 20, v.height * 20, &v.frame);
+    }
+}
+
+void ExternalShape::ReleaseBitmaps()
+{
+    std::vector<HeldBitmap> held;
+    held.swap(bitmaps);
+    auto unlock = host ? QXSlotAs<qxa::UnlockSharedBitmap>(host->entries[kQXA_UnlockSharedBitmap]) : nullptr;
+    for (HeldBitmap& b : held) {
+        b.view->bits = nullptr;
+        if (unlock)
+            unlock(holder, b.shared);
+    }
+}
+
 void ExternalShape::Clear()
 {
+    ReleaseBitmaps();
     fills.clear();
     lines.clear();
     edges.clear();
@@ -883,6 +935,7 @@ void Player::PaintBackground(CRender& render, Object& object, const MATRIX& m, c
 
 void Player::PaintShape(CRender& render, ExternalShape& shape)
 {
+    shape.SyncBitmaps();
     // Fills: runs of edges with the same pair of fills, each begun where a
     // path starts or the pair changes (fill 0 on the left, fill 1 on the
     // right of the edge's direction).

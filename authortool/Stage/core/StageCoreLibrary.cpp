@@ -520,15 +520,34 @@ std::int32_t AddGradientFill(QXP* handle, void* shape, const QXGradientRecord* g
     return 0;
 }
 
-// Bitmap fills are not drawn: the style keeps its place as no fill.
-std::int32_t AddBitmapFill(QXP* handle, void* shape, const void*)
+// A bitmap style over the host's shared bitmap, which the shape holds
+// (one lock, given back when the shape lets it go); without a bitmap the
+// style keeps its place as no fill.
+bool BitmapStyle(QXP* handle, stagecore::ExternalShape& s, const QXBitmapFillRecord& record, SHAPE_FILL& fill)
+{
+    fill = SHAPE_FILL{};
+    auto* bitmap = static_cast<QXBitmap*>(record.bitmap);
+    if (!bitmap) {
+        fill.style = SHAPE_FILL::fillSolid;
+        return false;
+    }
+    auto clamp = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    fill.style = static_cast<std::uint8_t>(SHAPE_FILL::fillBitmapBit | (record.type & 3));
+    fill.matrix = MATRIX{clamp(record.matrix[0]), clamp(record.matrix[1]), clamp(record.matrix[2]),
+                         clamp(record.matrix[3]), clamp(record.matrix[4]), clamp(record.matrix[5])};
+    Player* p = P(handle);
+    fill.bits = s.Hold(handle, p ? p->HostTable() : nullptr, bitmap);
+    return true;
+}
+
+std::int32_t AddBitmapFill(QXP* handle, void* shape, const void* record)
 {
     auto* s = Building(handle, shape);
-    if (!s || s->fills.size() >= 0xFFFF)
+    if (!s || !record || s->fills.size() >= 0xFFFF)
         return 1;
-    SHAPE_FILL none{};
-    none.style = SHAPE_FILL::fillSolid;
-    s->fills.push_back(none);
+    SHAPE_FILL fill;
+    BitmapStyle(handle, *s, *static_cast<const QXBitmapFillRecord*>(record), fill);
+    s->fills.push_back(fill);
     return 0;
 }
 
@@ -564,13 +583,17 @@ std::int32_t AddGradientLine(QXP* handle, void* shape, const QXLineRecord* recor
     return 0;
 }
 
-std::int32_t AddBitmapLine(QXP* handle, void* shape, const QXLineRecord* record, const void*)
+std::int32_t AddBitmapLine(QXP* handle, void* shape, const QXLineRecord* record, const void* bitmap)
 {
     auto* s = Building(handle, shape);
     if (!s || !record || s->lines.size() >= 0xFFFF)
         return 1;
-    s->lines.push_back(Line(*record));
-    s->lines.back().fill.style = SHAPE_FILL::fillSolid;
+    SHAPE_LINE line = Line(*record);
+    if (bitmap)
+        BitmapStyle(handle, *s, *static_cast<const QXBitmapFillRecord*>(bitmap), line.fill);
+    else
+        line.fill.style = SHAPE_FILL::fillSolid;
+    s->lines.push_back(line);
     return 0;
 }
 
@@ -639,6 +662,7 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_Run] = QXSlotOf(&Run);
     s[kQXP_Suspend] = QXSlotOf(&Suspend);
     s[kQXP_DoPlay] = QXSlotOf(&DoPlay);
+    s[kQXP_DrawRect] = QXSlotOf(&stagecore::DrawRectSlot);
     s[kQXP_CancelCapture] = QXSlotOf(&CancelCapture);
     s[kQXP_SetCamera] = QXSlotOf(&SetCamera);
     s[kQXP_SetPlayerType] = QXSlotOf(&SetPlayerType);

@@ -1327,6 +1327,7 @@ void AddStageMovieClasses(ClassTable& t)
     m["GetUndoGeneration"] = RootGetUndoGeneration;
     m["DrawStage"] = RootDrawStage;
     m["Dump"] = RootDump;
+    AddPreviewClasses(t, root, stageObject);
 }
 
 } // namespace stagecore

@@ -4,19 +4,26 @@
 // and selection looks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSwf.h"
+#include "ObjectStore/SharedQXBitmap.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/tests/TestDocument.h"
 #include "Preferences/KSPreferences.h"
+#include "Renderer/Draw.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/ViewStage.h"
 #include "Stage/core/StageCore.h"
@@ -520,6 +527,171 @@ TEST_F(LiveStageBuilders, AVideoWithoutAPictureShowsACrossedBox)
         EXPECT_EQ(e.line, 1);
     }
     EXPECT_EQ(box.edges[3].control.x, 2000) << "a diagonal's midpoint";
+}
+
+// A bitmap fill of a document shape paints the item's shared pixels: the
+// stage's shape holds the shared bitmap locked while it keeps the style and
+// gives the lock back when it lets it go; the bitmap then waits on the
+// released list of its item.
+TEST_F(LiveStageBuilders, ABitmapFillPaintsTheItemsSharedPixelsWhileTheStageHoldsThem)
+{
+    auto* item = new CMediaBits;
+    ASSERT_TRUE(item->bitmap.Create(SBitmapCore::format32, 10, 10, nullptr));
+    for (int y = 0; y < 10; ++y)
+        std::fill_n(reinterpret_cast<std::uint32_t*>(item->bitmap.bits + y * item->bitmap.rowBytes), 10, 0xFF00FF00u);
+    item->compressionKind = CMediaBits::kLossless;
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    SHAPE_FILL& fill = square->shape.fills[0];
+    fill.style = SHAPE_FILL::fillBitmap | SHAPE_FILL::bitmapIsClipped;
+    fill.media = item;
+    fill.matrix = MATRIX{200 << 16, 0, 0, 200 << 16, 1000, 1000};   // each pixel 200 twips, over the square
+    BuildersPageView view(page);
+    ASSERT_EQ(doc.GetPlayerForView(&view), player);
+    StageDisplayObject* display = Draw(square, player->ViewRoot(&view));
+    ASSERT_TRUE(display);
+    CBitBuffer buffer;
+    ASSERT_TRUE(buffer.CreateBits(200, 200));
+    player->SetViewAndBitmap(&view, &buffer);
+    player->QXP_DoPlay();
+    EXPECT_EQ(buffer.Pixel(100, 100), 0xFF00FF00u) << std::hex << buffer.Pixel(100, 100);
+    EXPECT_EQ(buffer.Pixel(20, 20), 0u);
+    SharedQXBitmap* shared = item->sharedBitmap;
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->LockCount(), 2) << "the item's lock and the stage's";
+
+    // The stage lets the style go: its lock comes back through the host.
+    stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
+    stagecore::DisplayNode* node = core->NodeOf(display->content());
+    ASSERT_TRUE(node && node->shape);
+    node->shape->Clear();
+    EXPECT_EQ(shared->LockCount(), 1);
+    const auto& released = SharedQXBitmap::Released();
+    EXPECT_NE(std::find(released.begin(), released.end(), shared), released.end());
+    player->SetViewAndBitmap(&view, nullptr);
+    doc.ReleasePlayerForView(&view);
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.media = nullptr;
+    delete item;
+    EXPECT_TRUE(std::find(released.begin(), released.end(), shared) == released.end());
+}
+
+// A bitmap instance on the stage paints the item's pixels over the item's
+// bounds through the instance's matrix (clipped; smoothed as the item
+// allows), and in outline mode a hairline box in the colour given.
+TEST_F(LiveStageBuilders, ABitmapInstancePaintsItsPixelsOverItsBoundsOrItsOutline)
+{
+    SBitmap pixels;
+    ASSERT_TRUE(pixels.Create(SBitmapCore::format32, 40, 20, nullptr));
+    for (int y = 0; y < 20; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels.bits + y * pixels.rowBytes);
+        std::fill_n(row, 20, 0xFFFF0000u);
+        std::fill_n(row + 20, 20, 0xFF0000FFu);
+    }
+    auto* item = new CMediaBits;
+    item->CreateBits(&doc, &pixels, true);
+    auto* instance = static_cast<CPicBitmap*>(item->MakePicObj());
+    ASSERT_TRUE(instance);
+    layer->AddChild(instance);
+    instance->matrix.tx = 1000;
+    instance->matrix.ty = 1000;
+    BuildersPageView view(page);
+    ASSERT_EQ(doc.GetPlayerForView(&view), player);
+    DrawContext ctx;
+    ctx.player = player;
+    ctx.parentKey = player->ViewRoot(&view);
+    instance->stageDraw(&ctx);
+    ASSERT_FALSE(instance->displayObjects.empty());
+    StageDisplayObject* display = instance->displayObjects.front();
+    CBitBuffer buffer;
+    ASSERT_TRUE(buffer.CreateBits(200, 200));
+    player->SetViewAndBitmap(&view, &buffer);
+    player->QXP_DoPlay();
+    EXPECT_EQ(buffer.Pixel(55, 60), 0xFFFF0000u) << std::hex << buffer.Pixel(55, 60);
+    EXPECT_EQ(buffer.Pixel(85, 60), 0xFF0000FFu) << std::hex << buffer.Pixel(85, 60);
+    EXPECT_EQ(buffer.Pixel(95, 60), 0u) << "clipped to the bounds";
+    EXPECT_EQ(buffer.Pixel(60, 75), 0u);
+    // As the renderer draws the instance, pixel for pixel within 2.
+    {
+        CBitBuffer rendered;
+        ASSERT_TRUE(rendered.CreateBits(200, 200));
+        const SRECT twips{0, 4000, 0, 4000}, device{0, 200, 0, 200};
+        MATRIX toPixels;
+        MatrixMap(&twips, &device, &toPixels);
+        CDrawBits draw(&rendered, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        instance->Draw(&draw);
+        draw.DrawFlush();
+        int worst = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                for (int shift = 0; shift < 32; shift += 8)
+                    worst = std::max(worst, std::abs(int((buffer.Pixel(x, y) >> shift) & 0xFF) -
+                                                     int((rendered.Pixel(x, y) >> shift) & 0xFF)));
+        EXPECT_LE(worst, 2);
+    }
+
+    stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
+    auto rebuilt = [&](std::uint32_t flags) -> const stagecore::ExternalShape& {
+        stagecore::DisplayNode* node = core->NodeOf(display->content());
+        static const stagecore::ExternalShape none;
+        if (!node || !node->shape)
+            return none;
+        node->shape->Clear();
+        core->BuildShape(core->heap().ObjectOf(display->content()), flags);
+        return *node->shape;
+    };
+    for (bool smoothing : {true, false}) {
+        item->allowSmoothing = smoothing;
+        const stagecore::ExternalShape& built = rebuilt(0);
+        ASSERT_EQ(built.fills.size(), 1u);
+        EXPECT_EQ(built.fills[0].style, smoothing ? 0x41 : 0x43);
+        EXPECT_EQ(built.fills[0].matrix.a, 20 << 16) << "one pixel, 20 twips";
+        ASSERT_EQ(built.edges.size(), 4u);
+        EXPECT_TRUE(built.edges[0].newPath);
+        EXPECT_EQ(built.edges[1].start.x, 800);
+        EXPECT_EQ(built.edges[2].start.y, 400);
+    }
+    // Outline mode: the flags carry the colour.
+    const stagecore::ExternalShape& outline = rebuilt(0xFF00FF00u);
+    EXPECT_TRUE(outline.fills.empty());
+    ASSERT_EQ(outline.lines.size(), 1u);
+    EXPECT_EQ(outline.lines[0].thickness, 1);
+    SRGB green;
+    green.all = 0xFF00FF00u;
+    EXPECT_EQ(outline.lines[0].fill.color.all, green.all);
+    ASSERT_EQ(outline.edges.size(), 4u);
+    EXPECT_EQ(outline.edges[3].line, 1);
+    player->SetViewAndBitmap(&view, nullptr);
+    doc.ReleasePlayerForView(&view);
+}
+
+// A video frame picture fills the video's pixel rectangle (type 0x40),
+// locked for the stage while its shape holds it.
+TEST_F(LiveStageBuilders, AVideoFramePictureIsLockedForTheStageWhileItsShapeHoldsIt)
+{
+    SBitmap pixels;
+    ASSERT_TRUE(pixels.Create(SBitmapCore::format32, 3, 2, nullptr));
+    auto* picture = new SharedQXBitmap(&pixels);
+    picture->LockBitmap();   // the instance's
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildVideo(square, picture); };
+    const stagecore::ExternalShape& video = BuiltWith(display, square, 0);
+    player->buildEdgesHook = nullptr;
+    ASSERT_EQ(video.fills.size(), 1u);
+    EXPECT_EQ(video.fills[0].style, 0x40);
+    EXPECT_EQ(video.fills[0].matrix.a, 20 << 16);
+    ASSERT_EQ(video.edges.size(), 4u);
+    EXPECT_EQ(video.edges[1].start.x, 60);
+    EXPECT_EQ(video.edges[2].start.y, 40);
+    EXPECT_EQ(picture->LockCount(), 2);
+    stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
+    core->NodeOf(display->content())->shape->Clear();
+    EXPECT_EQ(picture->LockCount(), 1);
+    picture->UnlockBitmap();
 }
 
 // Running until clean stops at the first quiet play step, or at the

@@ -82,11 +82,14 @@ TEST_F(LiveStageRecorded, LoadingRunsTheSequenceOnceAndConnects)
     EXPECT_EQ(Log().Lines("BindToMethod root ").size(), 25u);
     EXPECT_EQ(player.BoundRootMethodCount(), 25u);
     // The memory manager connects before the callbacks; the host class of
-    // script-backed objects follows.
+    // script-backed objects follows, the previews' manager last.
     EXPECT_EQ(Log().Lines("AddNamespaceExtension"),
               (std::vector<std::string>{"AddNamespaceExtension ZuzorArod.MemoryManager",
                                         "AddNamespaceExtension ZuzorArod.StagePlayerCallback",
-                                        "AddNamespaceExtension ZuzorArod.PicASObj"}));
+                                        "AddNamespaceExtension ZuzorArod.PicASObj",
+                                        "AddNamespaceExtension ZuzorArod.PreviewManager"}));
+    EXPECT_EQ(Log().Lines("InvokeMethod root SetPreviewManager"),
+              std::vector<std::string>{"InvokeMethod root SetPreviewManager host ZuzorArod.PreviewManager"});
     EXPECT_EQ(Log().Lines("InvokeMethod root SetStagePlayerCallback"),
               std::vector<std::string>{"InvokeMethod root SetStagePlayerCallback host ZuzorArod.StagePlayerCallback"});
     EXPECT_EQ(Log().Lines("InvokeMethod root SetUndoPreference"),

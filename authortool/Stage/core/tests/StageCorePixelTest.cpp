@@ -960,4 +960,121 @@ TEST_F(StageCorePixels, HitTestPointFollowsShapesBoundsMasksAndVisibility)
     EXPECT_FALSE(hits(outer, 52, 52, false)) << "a hidden child adds no bounds";
 }
 
+// The host's shared bitmaps of bitmap fills, as the test gives them, and
+// the ones the core gave back.
+struct BitmapHost {
+    QXBitmap* bitmap = nullptr;
+    std::uint8_t type = 0x43;
+    std::vector<QXBitmap*> unlocked;
+};
+BitmapHost& Bitmaps()
+{
+    static BitmapHost host;
+    return host;
+}
+
+// A square of 640 twips at (400, 400) filled with the test's bitmap, each
+// of its pixels 320 twips wide.
+void BuildBitmapSquare(QXP* handle, void*, unsigned long, void* shape)
+{
+    QXPFunctionTable* t = State().player;
+    QXBitmapFillRecord record{};
+    record.type = Bitmaps().type;
+    const std::int64_t m[6] = {320 << 16, 0, 0, 320 << 16, 400, 400};
+    std::copy(m, m + 6, record.matrix);
+    record.bitmap = Bitmaps().bitmap;
+    QXSlotAs<qxp::BeginShape>(t->entries[kQXP_BeginShape])(handle, shape, 1, 0);
+    QXSlotAs<qxp::AddBitmapFill>(t->entries[kQXP_AddBitmapFill])(handle, shape, &record);
+    const QXEdgePoint p[5] = {{400, 400}, {1040, 400}, {1040, 1040}, {400, 1040}, {400, 400}};
+    auto edge = QXSlotAs<qxp::AddEdge>(t->entries[kQXP_AddEdge]);
+    for (int i = 0; i < 4; ++i)
+        edge(handle, shape, i == 0, &p[i], nullptr, &p[i + 1], true, 0, 1, 0);
+}
+
+TEST_F(StageCorePixels, ABitmapFillPaintsTheHostsSharedPixelsAndGivesThemBackWithItsStyles)
+{
+    std::uint32_t pixels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80000000u};
+    QXBitmap bitmap;
+    bitmap.bits = pixels;
+    bitmap.width = bitmap.height = 2;
+    bitmap.rowBytes = 8;
+    bitmap.pixelFormat = 8;
+    Bitmaps() = BitmapHost{};
+    Bitmaps().bitmap = &bitmap;
+    m_host.entries[kQXA_BuildEdges] = QXSlotOf(&BuildBitmapSquare);
+    m_host.entries[kQXA_UnlockSharedBitmap] = QXSlotOf(static_cast<qxa::UnlockSharedBitmap>(
+        [](QXP*, QXBitmap* b) { Bitmaps().unlocked.push_back(b); }));
+    const QXAtom shape = New("authoring.authExternalShape", {Int(7)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {shape, m_view, Int(-1)}), 0);
+    Play();
+    // Each bitmap pixel covers 16 × 16 device pixels from (20, 20); the
+    // half-transparent black lies over the white stage.
+    EXPECT_EQ(m_pixels.Pixel(28, 28), 0xFFFF0000u);
+    EXPECT_EQ(m_pixels.Pixel(44, 28), 0xFF00FF00u);
+    EXPECT_EQ(m_pixels.Pixel(28, 44), 0xFF0000FFu);
+    const std::uint32_t grey = m_pixels.Pixel(44, 44);
+    EXPECT_NEAR(int(grey & 0xFF), 127, 2) << std::hex << grey;
+    EXPECT_EQ(m_pixels.Pixel(60, 60), 0xFFFFFFFFu) << "clipped: nothing beyond the square";
+    EXPECT_TRUE(Bitmaps().unlocked.empty()) << "held while the style is in use";
+
+    // New pixels of the same bitmap show at the next painting.
+    pixels[0] = 0xFF00FFFFu;
+    ASSERT_EQ(Call(Root(), "ReinitializeExternalShape", {shape, Int(7)}), 0);
+    ASSERT_EQ(Bitmaps().unlocked.size(), 1u) << "the old styles give their bitmap back";
+    EXPECT_EQ(Bitmaps().unlocked[0], &bitmap);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(28, 28), 0xFF00FFFFu);
+
+    // A bitmap without pixels (or not 32-bit) paints nothing and breaks nothing.
+    bitmap.bits = nullptr;
+    ASSERT_EQ(Call(Root(), "ReinitializeExternalShape", {shape, Int(7)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(28, 28), 0xFFFFFFFFu);
+    EXPECT_EQ(Bitmaps().unlocked.size(), 2u);
+    bitmap.bits = pixels;
+    bitmap.bitsPerPixel = 8;
+    ASSERT_EQ(Call(Root(), "ReinitializeExternalShape", {shape, Int(7)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(28, 28), 0xFFFFFFFFu);
+    // The last styles give the bitmap back when the player goes.
+    EXPECT_EQ(Bitmaps().unlocked.size(), 3u);
+}
+
+// A thick line drawn with the test's bitmap (a 2 × 2 tile of one colour).
+void BuildBitmapLine(QXP* handle, void*, unsigned long, void* shape)
+{
+    QXPFunctionTable* t = State().player;
+    QXBitmapFillRecord record{};
+    record.type = 0;
+    const std::int64_t m[6] = {20 << 16, 0, 0, 20 << 16, 0, 0};
+    std::copy(m, m + 6, record.matrix);
+    record.bitmap = Bitmaps().bitmap;
+    const QXLineRecord line{0, 200, 0};
+    QXSlotAs<qxp::BeginShape>(t->entries[kQXP_BeginShape])(handle, shape, 0, 1);
+    QXSlotAs<qxp::AddBitmapLine>(t->entries[kQXP_AddBitmapLine])(handle, shape, &line, &record);
+    const QXEdgePoint a{400, 2000}, b{2000, 2000};
+    QXSlotAs<qxp::AddEdge>(t->entries[kQXP_AddEdge])(handle, shape, true, &a, nullptr, &b, true, 0, 0, 1);
+}
+
+TEST_F(StageCorePixels, ABitmapLineStrokesWithTheHostsPixelsAndGivesThemBack)
+{
+    std::uint32_t pixels[4] = {0xFF20C040u, 0xFF20C040u, 0xFF20C040u, 0xFF20C040u};
+    QXBitmap bitmap;
+    bitmap.bits = pixels;
+    bitmap.width = bitmap.height = 2;
+    bitmap.rowBytes = 8;
+    Bitmaps() = BitmapHost{};
+    Bitmaps().bitmap = &bitmap;
+    m_host.entries[kQXA_BuildEdges] = QXSlotOf(&BuildBitmapLine);
+    m_host.entries[kQXA_UnlockSharedBitmap] = QXSlotOf(static_cast<qxa::UnlockSharedBitmap>(
+        [](QXP*, QXBitmap* b) { Bitmaps().unlocked.push_back(b); }));
+    const QXAtom shape = New("authoring.authExternalShape", {Int(8)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {shape, m_view, Int(-1)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(60, 100), 0xFF20C040u) << std::hex << m_pixels.Pixel(60, 100);
+    EXPECT_EQ(m_pixels.Pixel(60, 80), 0xFFFFFFFFu);
+    ASSERT_EQ(Call(Root(), "ReinitializeExternalShape", {shape, Int(8)}), 0);
+    EXPECT_EQ(Bitmaps().unlocked, std::vector<QXBitmap*>{&bitmap});
+}
+
 } // namespace

@@ -159,37 +159,13 @@ CRationalTime& CRationalTime::operator*=(std::int64_t factor)
     return *this;
 }
 
-namespace {
-
-// Times of one scale whose ticks compare as their seconds do under the
-// tolerance: one tick is at least ten times the tolerance, and the times are
-// small enough (at most 1e8 seconds) that converting them to seconds cannot
-// move them by more than a fraction of a tick. Such times are ordered by
-// their ticks alone, exactly as by the seconds.
-constexpr std::uint64_t kTickCompareMaxScale = 10000000;
-constexpr std::int64_t kTickCompareMaxSeconds = 100000000;
-
-bool TicksCompareAsSeconds(std::int64_t a, std::int64_t b, std::uint64_t scale)
+bool CRationalTime::LessBySeconds(const CRationalTime& other) const
 {
-    if (scale == 0 || scale > kTickCompareMaxScale)
-        return false;
-    const std::int64_t limit = static_cast<std::int64_t>(scale) * kTickCompareMaxSeconds;
-    return a <= limit && a >= -limit && b <= limit && b >= -limit;
-}
-
-} // namespace
-
-bool CRationalTime::operator<(const CRationalTime& other) const
-{
-    if (m_scale == other.m_scale && TicksCompareAsSeconds(m_value, other.m_value, m_scale))
-        return m_value < other.m_value;
     return FloatingPointCompare(GetTime(), other.GetTime()) == -1;
 }
 
-bool CRationalTime::operator>(const CRationalTime& other) const
+bool CRationalTime::GreaterBySeconds(const CRationalTime& other) const
 {
-    if (m_scale == other.m_scale && TicksCompareAsSeconds(m_value, other.m_value, m_scale))
-        return m_value > other.m_value;
     return FloatingPointCompare(GetTime(), other.GetTime()) == 1;
 }
 

@@ -55,14 +55,41 @@ public:
         return m_value == other.m_value && m_scale == other.m_scale;
     }
     bool operator!=(const CRationalTime& other) const { return !(*this == other); }
-    bool operator<(const CRationalTime& other) const;
-    bool operator>(const CRationalTime& other) const;
+    bool operator<(const CRationalTime& other) const
+    {
+        if (m_scale == other.m_scale && TicksCompareAsSeconds(m_value, other.m_value))
+            return m_value < other.m_value;
+        return LessBySeconds(other);
+    }
+    bool operator>(const CRationalTime& other) const
+    {
+        if (m_scale == other.m_scale && TicksCompareAsSeconds(m_value, other.m_value))
+            return m_value > other.m_value;
+        return GreaterBySeconds(other);
+    }
     bool operator<=(const CRationalTime& other) const { return *this == other || *this < other; }
     bool operator>=(const CRationalTime& other) const { return *this == other || *this > other; }
 
     bool TimeIsOnFrameBoundary() const { return m_value % 1000 == 0; }
 
 private:
+    // Times of this scale whose ticks compare as their seconds do under the
+    // tolerance: one tick is at least ten times the tolerance, and the times
+    // are small enough (at most 1e8 seconds) that converting them to seconds
+    // cannot move them by more than a fraction of a tick. Such times are
+    // ordered by their ticks alone, exactly as by the seconds.
+    bool TicksCompareAsSeconds(std::int64_t a, std::int64_t b) const
+    {
+        constexpr std::uint64_t kMaxScale = 10000000;
+        constexpr std::int64_t kMaxSeconds = 100000000;
+        if (m_scale == 0 || m_scale > kMaxScale)
+            return false;
+        const std::int64_t limit = static_cast<std::int64_t>(m_scale) * kMaxSeconds;
+        return a <= limit && a >= -limit && b <= limit && b >= -limit;
+    }
+    bool LessBySeconds(const CRationalTime& other) const;
+    bool GreaterBySeconds(const CRationalTime& other) const;
+
     std::int64_t m_value = 0;
     std::uint64_t m_scale = 1;
 };
