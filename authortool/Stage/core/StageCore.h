@@ -458,7 +458,13 @@ public:
     bool StreamClosed(QXStream* stream, bool failed);
     // A text loaded (LoadText) asks for its movie at the next play step.
     void TextLoaded(Object* object);
-    // Asks for the movies of the texts loaded since the last play step.
+    // A compiled clip's preview shown (loadInstance) asks for its movie by
+    // the object's identifier ("symbol:N") at the next play step; hidden
+    // again (unloadInstance), the movie goes.
+    void InstanceLoaded(Object* object, std::int64_t id);
+    void InstanceUnloaded(Object* object);
+    // Asks for the movies of the texts and previews loaded since the last
+    // play step.
     void RequestPendingTexts();
     std::size_t requestsMade = 0;
     // The device rectangle the last play step repainted.
@@ -526,6 +532,7 @@ private:
     StreamRequest* StreamOf(QXStream* stream) const;
     std::vector<StreamRequest*> m_streams;   // the requests running
     std::vector<Object*> m_pendingTexts;
+    std::vector<std::pair<Object*, std::int64_t>> m_pendingInstances;
     std::uint64_t m_generation = 1;   // moves on at every change of the tree
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };

@@ -3,6 +3,7 @@
 // header and top-level tags.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include <zlib.h>
 
@@ -230,8 +231,41 @@ void Player::TextLoaded(Object* object)
         m_pendingTexts.push_back(object);
 }
 
+void Player::InstanceLoaded(Object* object, std::int64_t id)
+{
+    if (!object)
+        return;
+    InstanceUnloaded(object);
+    if (id > 0 && id <= 0xFFFFFFFF)
+        m_pendingInstances.emplace_back(object, id);
+}
+
+void Player::InstanceUnloaded(Object* object)
+{
+    m_pendingInstances.erase(std::remove_if(m_pendingInstances.begin(), m_pendingInstances.end(),
+                                            [object](const auto& pending) { return pending.first == object; }),
+                             m_pendingInstances.end());
+    if (object && object->node && object->node->movie) {
+        object->node->movie.reset();
+        Invalidate(object);
+    }
+}
+
 void Player::RequestPendingTexts()
 {
+    std::vector<std::pair<Object*, std::int64_t>> instances;
+    instances.swap(m_pendingInstances);
+    for (const auto& [o, id] : instances) {
+        if (!o->node)
+            continue;
+        std::vector<std::uint8_t> bytes;
+        auto movie = std::make_unique<LoadedMovie>();
+        if (RequestData("symbol:" + std::to_string(id), bytes) && ReadLoadedMovie(bytes.data(), bytes.size(), *movie))
+            o->node->movie = std::move(movie);
+        else
+            o->node->movie.reset();
+        Invalidate(o);
+    }
     std::vector<Object*> texts;
     texts.swap(m_pendingTexts);
     for (Object* o : texts) {

@@ -1,8 +1,9 @@
-// Movies the stage core loads: the bytes a host answers a text's request
-// with. The first byte chooses how they come (bit 0: a stream, else the byte
-// path; bit 1: the stream written in pieces of the second byte's size plus
-// one; bit 2: the stream closed as failed; bit 3: painted afterwards); the
-// rest is the movie. The reader is also given the bytes directly.
+// Movies the stage core loads: the bytes a host answers the requests of a
+// text and of a compiled clip's preview with. The first byte chooses how
+// they come (bit 0: a stream, else the byte path; bit 1: the stream written
+// in pieces of the second byte's size plus one; bit 2: the stream closed as
+// failed; bit 3: painted afterwards); the rest is the movie. The reader is
+// also given the bytes directly.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -120,6 +121,14 @@ KESTO_FUZZ_TARGET(kesto_StageCore_fuzz_loaded_movie)(const std::uint8_t* data, s
         args.argv = argv;
         QXAtom result = 0;
         player->Invoke(player->Root(), "LoadText", args, result);
+        // A compiled clip's preview asks for the same bytes.
+        const QXAtom clip = player->Create("ZuzorArod.display.StageDisplayObject", {QXIntAtom(3)});
+        QXAtom show[8] = {clip, QXIntAtom(12), stagecore::Heap::kFalse, QXIntAtom(0), QXIntAtom(-1), QXIntAtom(-1),
+                          stagecore::Heap::kNull, player->heap().String("key", false)};
+        stagecore::Args instance;
+        instance.argc = 7;
+        instance.argv = show;
+        player->Invoke(clip, "loadInstance", instance, result);
         std::vector<std::uint32_t> pixels;
         QXBitmap bitmap;
         if (paint) {

@@ -152,6 +152,31 @@ TEST_F(StageCoreLoad, AStreamCountsOnlyWhenItsOwnRequestWroteItAndClosedItWell)
     }
 }
 
+TEST_F(StageCoreLoad, AShownPreviewAsksForItsObjectsMovieAndLetsItGoWhenHidden)
+{
+    BytePath(true);
+    R().answer = TextMovie();
+    const QXAtom clip = New("ZuzorArod.display.StageDisplayObject", {Int(5)});
+    const QXAtom none = New("ZuzorArod.display.StageDisplayObject", {Int(6)});
+    auto show = [&](QXAtom object, std::int64_t id) {
+        return Call(object, "loadInstance",
+                    {Int(id), stagecore::Heap::kFalse, Int(0), Num(-1), Num(-1), stagecore::Heap::kNull, Str("hash")});
+    };
+    ASSERT_EQ(show(clip, 12), 0);
+    ASSERT_EQ(show(none, 0), 0);
+    Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle);
+    EXPECT_EQ(R().urls, std::vector<std::string>{"symbol:12"}) << "an object without identifier asks nothing";
+    ASSERT_NE(Core()->NodeOf(clip)->movie, nullptr);
+    EXPECT_EQ(Core()->NodeOf(clip)->movie->bytes, TextMovie());
+    ASSERT_EQ(Call(clip, "unloadInstance", {}), 0);
+    EXPECT_EQ(Core()->NodeOf(clip)->movie, nullptr);
+    // Hidden before the step: nothing is asked.
+    ASSERT_EQ(show(clip, 13), 0);
+    ASSERT_EQ(Call(clip, "unloadInstance", {}), 0);
+    Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle);
+    EXPECT_EQ(R().urls.size(), 1u);
+}
+
 TEST(StageCoreLoadedMovie, OnlyWholeMoviesAreRead)
 {
     const Bytes good = TextMovie();
