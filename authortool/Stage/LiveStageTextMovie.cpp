@@ -5,6 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Components/SmartClipMovie.h"
 #include "Components/SwcCache.h"
+#include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicSymbol.h"
@@ -26,22 +27,21 @@ constexpr int kTextMovieVersion = 10;
 constexpr int kTextMovieRate = 0xA0000;   // ten frames a second, 16.16
 constexpr std::uint32_t kScriptVersion3 = 8;
 
-// The text's matrix is the identity while it is defined.
+// The text's matrix is the identity while it is defined: set on the field
+// itself, so that the recording makes no undo step and redraws nothing.
 class IdentityWhileDefined {
 public:
-    explicit IdentityWhileDefined(CPicText* text) : m_text(text)
+    explicit IdentityWhileDefined(CPicText* text) : m_text(text), m_saved(text->matrix)
     {
-        m_text->GetMatrix(&m_saved);
-        MATRIX identity{fixed1, 0, 0, fixed1, 0, 0};
-        m_text->SetMatrix(&identity);
+        m_text->matrix = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
     }
-    ~IdentityWhileDefined() { m_text->SetMatrix(&m_saved); }
+    ~IdentityWhileDefined() { m_text->matrix = m_saved; }
     IdentityWhileDefined(const IdentityWhileDefined&) = delete;
     IdentityWhileDefined& operator=(const IdentityWhileDefined&) = delete;
 
 private:
     CPicText* m_text;
-    MATRIX m_saved{};
+    MATRIX m_saved;
 };
 
 } // namespace
@@ -53,6 +53,8 @@ bool RecordTextMovie(CSketchDoc& doc, const std::vector<CPicText*>& texts, const
     if (texts.empty() || RectIsEmpty(&stage) || stage.xmax <= stage.xmin || stage.ymax <= stage.ymin ||
         (!named && texts.size() != 1))
         return false;
+    // The recording is no edit: nothing of it goes into the history.
+    UndoSuspended noUndo;
     CMemFile file;
     ScriptRecorder recorder;
     recorder.Attach(&file);

@@ -14,6 +14,7 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocPages.h"
 #include "FontManagement/tests/FontTestSupport.h"
+#include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
@@ -116,7 +117,13 @@ TEST_F(TextScene, OneTextIsAVersion10MovieAtTenFramesWithScript3AndTheTextAtDept
     const SRECT bounds = BoundsAtIdentity(text);
     ASSERT_FALSE(RectIsEmpty(&bounds));
     std::vector<std::uint8_t> movie;
-    ASSERT_TRUE(RecordTextMovie(doc, {text}, bounds, false, movie));
+    // An edit open meanwhile gets nothing of the recording.
+    CUndoTransaction open(&scene);
+    CUndoTransaction::theUndo = &open;
+    const bool recorded = RecordTextMovie(doc, {text}, bounds, false, movie);
+    CUndoTransaction::theUndo = nullptr;
+    EXPECT_EQ(open.m_items, nullptr);
+    ASSERT_TRUE(recorded);
     EXPECT_EQ(std::string(movie.begin(), movie.begin() + 3), "FWS") << "not compressed";
     EXPECT_EQ(Read(movie), "10 2560 69=8 place 1 frames 1 ok\n");
     // The stage is the text's own box (its corner may lie left of or above
