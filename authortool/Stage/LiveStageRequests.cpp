@@ -171,13 +171,17 @@ std::vector<std::uint64_t> MultiTextIds(const std::string& payload)
     return ids;
 }
 
-bool ReadFileUnderFolders(const CString& path, const std::vector<CString>& folders, std::uint64_t maxBytes,
-                          std::vector<std::uint8_t>& out)
+namespace {
+
+// The file at `path` opened when it lies under one of the folders (links
+// resolved for both) and is a regular file of 1 to `maxBytes` bytes; -1
+// otherwise. `real` is its real path.
+int OpenUnderFolders(const CString& path, const std::vector<CString>& folders, std::uint64_t maxBytes,
+                     std::string& real, std::size_t& size)
 {
-    out.clear();
-    const std::string real = RealPath(path.ToUtf8());
+    real = RealPath(path.ToUtf8());
     if (real.empty())
-        return false;
+        return -1;
     bool inside = false;
     for (const CString& folder : folders) {
         std::string root = RealPath(folder.ToUtf8());
@@ -191,24 +195,40 @@ bool ReadFileUnderFolders(const CString& path, const std::vector<CString>& folde
         }
     }
     if (!inside)
-        return false;
+        return -1;
     // Opened without following a link at the end (the real path has none)
     // and without waiting on a device; checked again on what was opened.
     const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return false;
+        return -1;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-              static_cast<std::uint64_t>(st.st_size) <= maxBytes;
-    if (ok) {
-        out.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t at = 0;
-        while (ok && at < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + at, out.size() - at);
-            ok = n > 0;
-            if (ok)
-                at += static_cast<std::size_t>(n);
-        }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<std::size_t>(st.st_size);
+    return fd;
+}
+
+} // namespace
+
+bool ReadFileUnderFolders(const CString& path, const std::vector<CString>& folders, std::uint64_t maxBytes,
+                          std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    std::string real;
+    std::size_t size = 0;
+    const int fd = OpenUnderFolders(path, folders, maxBytes, real, size);
+    if (fd < 0)
+        return false;
+    out.resize(size);
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < out.size();) {
+        const ssize_t n = ::read(fd, out.data() + at, out.size() - at);
+        ok = n > 0;
+        if (ok)
+            at += static_cast<std::size_t>(n);
     }
     ::close(fd);
     if (!ok)
@@ -310,10 +330,15 @@ bool StageRequestServer::RecordLibrary(const StageUrlRequest& request, std::vect
     const std::string real = RealPath(path.ToUtf8());
     if (!real.empty() && (m_source->InSwcCache(path) || m_source->InSwcCache(CString::FromUtf8(real))))
         folders.push_back(FolderOf(CString::FromUtf8(real)));
-    std::vector<std::uint8_t> zip;
-    if (!ReadFileUnderFolders(path, folders, kMaxStageRequestFileBytes, zip))
+    std::string checked;
+    std::size_t size = 0;
+    const int fd = OpenUnderFolders(path, folders, kMaxStageLibraryFileBytes, checked, size);
+    if (fd < 0)
         return false;
-    CZipFile file(CString::FromUtf8(real));
+    ::close(fd);
+    // The archive is read where it was found; its entry comes into memory
+    // only up to the entry limit.
+    CZipFile file(CString::FromUtf8(checked));
     std::string bytes;
     if (!file.IsOpen() || !file.UnzipToBytes(CString(u"library.swf"), bytes) || bytes.empty() ||
         bytes.size() > kMaxStageRequestFileBytes)

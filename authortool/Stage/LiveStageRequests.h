@@ -49,8 +49,10 @@ bool ParseRequestURL(const char* url, StageUrlRequest& out, const StageRequestPl
 // first 0 or the first part that is no number.
 std::vector<std::uint64_t> MultiTextIds(const std::string& payload);
 
-// The largest file a relative or library request reads.
+// The largest file a relative request reads, and the largest component file
+// a library request opens (its library entry is read up to 64 MiB).
 inline constexpr std::uint64_t kMaxStageRequestFileBytes = std::uint64_t(64) << 20;
+inline constexpr std::uint64_t kMaxStageLibraryFileBytes = std::uint64_t(256) << 20;
 
 // Reads the whole regular file at `path` when it lies under one of the
 // folders (symbolic links resolved for both) and holds at most `maxBytes`
