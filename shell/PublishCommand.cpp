@@ -16,6 +16,7 @@
 #include "Publish/PubFormatsProperties.h"
 #include "Utility/MasterHandlers.h"
 #include "Stage/LiveStageConsole.h"
+#include "Stage/LiveStageDocument.h"
 #include "SWFExport/SwfTagCache.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/Console.h"
@@ -224,6 +225,9 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
     ObjectStoreClassInit();
     try {
         CSketchDoc doc;
+        // Its live stage, which lays out what the document holds of rich
+        // text when it is converted on opening.
+        GiveLiveStage(doc);
         if (!doc.OnOpenDocument(CString::FromUtf8(documentPath).GetString())) {
             err << "kestopro: cannot open " << documentPath << "\n";
             return 1;

@@ -1192,6 +1192,14 @@ void CSketchView::DrawOnionRange(CDraw* draw, CPicLayer* layer, int frame, bool 
     }
 }
 
+bool CSketchView::DrawsOnStage()
+{
+    // The stage does not show selected parts and objects yet: a view with
+    // a selection is drawn by the renderer until it has none.
+    return CStageView::DrawsOnStage() && !InGroup() && !ActiveText() &&
+           !(m_onionMode & (kEditMultiple | kShowBetween)) && CountSelectedObjects() == 0;
+}
+
 void CSketchView::DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under)
 {
     if (!buffer)

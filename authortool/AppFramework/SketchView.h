@@ -1178,6 +1178,10 @@ public:
     // scale, antialiased above outline mode (and for an edited text's
     // overlay in it), colour drawing only above outline mode.
     void DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under) override;
+    // Besides the stage view's cases, a group or text edited in place,
+    // onion skins or several frames edited at once, and a selection are
+    // drawn through the renderer.
+    bool DrawsOnStage() override;
     // The live stage player draws the stage for the view, then steps twice
     // so that what it draws settles.
     void DrawStage(bool redrawNow) override;

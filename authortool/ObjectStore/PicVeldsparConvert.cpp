@@ -588,6 +588,17 @@ private:
 
 } // namespace
 
+namespace {
+
+GiveLiveStageProc gGiveLiveStage = nullptr;
+
+} // namespace
+
+void SetGiveLiveStageProc(GiveLiveStageProc proc)
+{
+    gGiveLiveStage = proc;
+}
+
 int ChangeAllToClassic(CDocumentModel* doc, bool showMessage)
 {
     if (!doc)
@@ -597,11 +608,16 @@ int ChangeAllToClassic(CDocumentModel* doc, bool showMessage)
     if (containers.empty())
         return 0;
     IStagePlayer* player = doc->GetStagePlayerManager().GetPlayer(true);
+    if (!player && gGiveLiveStage && gGiveLiveStage(doc))
+        player = doc->GetStagePlayerManager().GetPlayer(true);
     if (!player)
         return 0;
     ConversionScope scope(doc, player);
-    for (CPicVeldsparText* container : containers)
+    for (CPicVeldsparText* container : containers) {
         player->ForceRenderCPicASObj(container);
+        // The container's preview, which its description comes from.
+        container->PrepareForPlayer(player);
+    }
     {
         auto tracker = std::make_unique<ChangedConnectionTracker>();
         tracker->m_commit = true;

@@ -31,6 +31,11 @@ extern const char* const kConvertedTransformsMessage;
 // live-stage player; a container the live stage gives no description of
 // is kept. Answers the number of containers converted.
 int ChangeAllToClassic(CDocumentModel* doc, bool showMessage);
+// Gives a document that has no live stage of its own (a clipboard
+// document read for a paste) one, so that its rich text can be converted;
+// true when one was given. The live stage installs it.
+using GiveLiveStageProc = bool (*)(CDocumentModel* doc);
+void SetGiveLiveStageProc(GiveLiveStageProc proc);
 // Every container of the scenes, then of the symbols outside the trash.
 void GetAllVeldsparObjectsInDoc(CDocumentModel* doc, std::vector<CPicVeldsparText*>& out);
 // Cuts the container's links in both directions.

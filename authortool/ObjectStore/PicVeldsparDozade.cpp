@@ -7,6 +7,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "mivrel/Exceptions.h"
 
@@ -67,6 +68,14 @@ void StageVeldsparPreview::propagateContainerProps(std::int64_t id, const std::v
         m_player->InvokeMethod(list, "push", 1, item);
     }
     Call("propagateContainerProps", id, {list});
+}
+
+void StageVeldsparPreview::SetContainer(std::int64_t hostObject)
+{
+    if (!m_player || !hostObject)
+        return;
+    std::int64_t args[2] = {0, hostObject};
+    m_player->InvokeMethod(m_object, "setContainer", 1, args);
 }
 
 namespace VeldsparDozade {
@@ -238,6 +247,61 @@ bool containerControllerHasText(CPicVeldsparText* text)
     if (getRawIndex(text, 0, 0) < 0)
         return true;
     return p->CallBool("containerControllerHasText", text->PreviewID(), {});
+}
+
+bool addPrevNextXn(CPicVeldsparText* text, CPicVeldsparText* other, int kind)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    if (!p || !other)
+        return false;
+    IStagePlayer* player = p->Player();
+    other->PrepareForPlayer(player);
+    auto displays = [&](CPicVeldsparText* container) {
+        const std::int64_t list = player->CreateASObject("Array", 0, nullptr);
+        for (const auto& [key, display] : container->DisplayObjects()) {
+            std::int64_t item[2] = {0, display->Atom()};
+            player->InvokeMethod(list, "push", 1, item);
+        }
+        return list;
+    };
+    return p->CallBool("addPrevNextXn", text->PreviewID(),
+                       {player->IntToAtom(other->PreviewID()), player->IntToAtom(kind), displays(text),
+                        displays(other)});
+}
+
+bool isIMEComposing(CPicVeldsparText* text)
+{
+    StageVeldsparPreview* p = PreviewOf(text);
+    return p && p->CallBool("isIMEComposing", text->PreviewID(), {});
+}
+
+CString getTextObjectProperties(const std::vector<CPicVeldsparText*>& texts)
+{
+    if (texts.empty() || !texts.front())
+        return CString();
+    StageVeldsparPreview* p = PreviewOf(texts.front());
+    if (!p)
+        return CString();
+    IStagePlayer* player = p->Player();
+    const std::int64_t list = player->CreateASObject("Array", 0, nullptr);
+    for (CPicVeldsparText* text : texts) {
+        std::int64_t item[2] = {0, player->IntToAtom(text ? text->PreviewID() : 0)};
+        player->InvokeMethod(list, "push", 1, item);
+    }
+    std::int64_t args[2] = {0, list};
+    const std::int64_t answer = player->InvokeMethod(p->Object(), "GetObjectTextProperties", 1, args);
+    if (!answer || answer == player->NullObjectAtom())
+        return CString();
+    return player->AtomToString(answer);
+}
+
+double adjustNumericProperty(int, double value, const std::vector<CPicVeldsparText*>&)
+{
+    return value;
+}
+
+void setTextObjectProperty(const CString&, const CString&, const std::vector<CPicVeldsparText*>&)
+{
 }
 
 } // namespace VeldsparDozade

@@ -38,6 +38,9 @@ public:
     // Spreads the container's properties over the containers of its former
     // chain.
     void propagateContainerProps(std::int64_t id, const std::vector<CPicVeldsparText*>& chain);
+    // Names the container (its host object) to the preview object, which
+    // reads the container's markup through it.
+    void SetContainer(std::int64_t hostObject);
 
 private:
     IStagePlayer* m_player;
@@ -68,5 +71,19 @@ CString getVeldsparToClassicObjectProperties(CPicVeldsparText* text);
 // Whether the container's controller holds text of the flow (true without
 // a preview).
 bool containerControllerHasText(CPicVeldsparText* text);
+// Links the container to `other` (kind 1 next, 0 previous) on the stage,
+// `other` prepared for the container's player first; false without a
+// preview.
+bool addPrevNextXn(CPicVeldsparText* text, CPicVeldsparText* other, int kind);
+bool isIMEComposing(CPicVeldsparText* text);
+
+// ----- Lists of containers.
+// The properties the containers share ("name\tvalue" a line), asked of the
+// preview of the first one; empty for an empty list or without a preview.
+CString getTextObjectProperties(const std::vector<CPicVeldsparText*>& texts);
+// The value unchanged.
+double adjustNumericProperty(int property, double value, const std::vector<CPicVeldsparText*>& texts);
+// Nothing changes.
+void setTextObjectProperty(const CString& name, const CString& value, const std::vector<CPicVeldsparText*>& texts);
 
 } // namespace VeldsparDozade

@@ -298,8 +298,10 @@ StageVeldsparPreview* CPicVeldsparText::getVeldsparPreviewManager()
         return nullptr;
     }
     if (!m_previewManager || m_previewManager->Player() != m_preview.player ||
-        m_previewManager->Object() != m_preview.previewObject)
+        m_previewManager->Object() != m_preview.previewObject) {
         m_previewManager = std::make_unique<StageVeldsparPreview>(m_preview.player, m_preview.previewObject);
+        m_previewManager->SetContainer(m_preview.hostObject);
+    }
     return m_previewManager.get();
 }
 

@@ -12,7 +12,9 @@
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StageFilterScripts.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageMemory.h"
@@ -1017,6 +1019,13 @@ void CStagePlayer::CacheObjectAdded(CPicObj* object)
     mObjectsAdded = true;
     if (CDocumentPage* page = mTree->OwnerPage(object))
         mDirtySymbols.Add(page);
+    // The layer holding it draws again, so that its keyframes take the new
+    // object in.
+    for (CPicObj* up = parent; up; up = mTree->Parent(up))
+        if (mTree->IsLayer(up)) {
+            mChangedLayers.Add(up);
+            break;
+        }
 }
 
 void CStagePlayer::CacheConnectionChanged(CPicObj* object)
@@ -1415,6 +1424,134 @@ CStagePlayerView* CStagePlayer::GetView() const
     // The null view is the member's own address.
     return static_cast<const void*>(mDrawingView) == static_cast<const void*>(&mDrawingView) ? nullptr
                                                                                                : mDrawingView;
+}
+
+void CStagePlayer::SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds)
+{
+    // The shape's flattened display shapes take the bounds of the shape and
+    // its children.
+    auto* shape = dynamic_cast<CPicShape*>(object);
+    if (!shape)
+        return;
+    for (StageDisplayObject* d : shape->displayObjects)
+        if (d && d->Shape().IsFlattenedShape())
+            d->Shape().SetBounds(bounds);
+}
+
+void CStagePlayer::ForceRenderCPicASObj(CPicASObj* object)
+{
+    // Its display objects are brought up to date now, not at the next
+    // refresh.
+    if (!object)
+        return;
+    CacheChangedObjects(object);
+    RefreshChangedObjects(true, nullptr, true);
+}
+
+bool CStagePlayer::SetKeepAllRenderedCPicASObj(bool on)
+{
+    return std::exchange(mKeepAllRendered, on);
+}
+
+namespace {
+
+bool& ViewsOnStageStore()
+{
+    static bool on = kestoprocore::KSPreferences::GetProfileBool(u"ZuzorArod", u"Draw Views On Stage",
+                                                                 CStagePlayer::kViewsOnStageByDefault);
+    return on;
+}
+
+} // namespace
+
+bool CStagePlayer::ViewsOnStage()
+{
+    return ViewsOnStageStore();
+}
+
+void CStagePlayer::SetViewsOnStage(bool on)
+{
+    ViewsOnStageStore() = on;
+}
+
+bool CStagePlayer::PagesOnStage() const
+{
+    return mMovieLoaded && !mAborted && ViewsOnStage();
+}
+
+bool CStagePlayer::ShowViewPage(CStagePlayerView* view)
+{
+    if (!view || !mMovieLoaded || mAborted)
+        return false;
+    if (!ViewStageOf(view))
+        AddView(view);
+    ViewStage* stage = ViewStageOf(view);
+    if (!stage)
+        return false;
+    CPicObj* page = view->PageObj();
+    const ViewStage::Level* bottom = stage->Levels().empty() ? nullptr : &stage->Levels().front();
+    bool draw = false;
+    if (!bottom || bottom->timeline != page) {
+        stage->SetPage(page);
+        draw = page != nullptr;
+    }
+    const ViewStage::Level* current = stage->Current();
+    if (!current)
+        return false;
+    // A level never drawn has no player in its saved context.
+    if (!current->context.player || current->context.frame != view->ActiveFrame())
+        draw = true;
+    if (draw)
+        DrawStage(view, 0, -1);
+    return draw;
+}
+
+void CStagePlayer::DrawToBitmap()
+{
+    CStagePlayerView* view = GetView();
+    if (!mActiveView || !view || !mBitBuffer || !mBitBuffer->BitsValid()) {
+        Step(1);
+        return;
+    }
+    if (mActiveView == view && mRefreshSuspendCount == 0 && !mRefreshing)
+        RefreshChangedObjects(false, view, false);
+    ShowViewPage(view);
+    // The play step builds what changed and reports where (the pending
+    // dirty rectangle, view pixels).
+    Step(1);
+    if (!mBitBuffer->LockBits()) {
+        mBitBuffer->UnlockBits();
+        return;
+    }
+    // Device pixels: the view's invalid part and the pending one scaled.
+    StageDeviceRect invalid;
+    view->SPV_GetInvalidRect(invalid);
+    Rect dirty{invalid.x, invalid.y, invalid.width, invalid.height};
+    if (mPendingDirtyRect.w > 0 && mPendingDirtyRect.h > 0) {
+        const double k = mBufferScale;
+        const auto x0 = static_cast<std::int32_t>(std::floor(mPendingDirtyRect.x * k));
+        const auto y0 = static_cast<std::int32_t>(std::floor(mPendingDirtyRect.y * k));
+        const auto x1 = static_cast<std::int32_t>(std::ceil((double(mPendingDirtyRect.x) + mPendingDirtyRect.w) * k));
+        const auto y1 = static_cast<std::int32_t>(std::ceil((double(mPendingDirtyRect.y) + mPendingDirtyRect.h) * k));
+        const Rect pending{x0, y0, x1 - x0, y1 - y0};
+        if (dirty.w < 1 || dirty.h < 1)
+            dirty = pending;
+        else
+            Unite(dirty, pending);
+    }
+    const std::int32_t width = mBitBuffer->width(), height = mBitBuffer->height();
+    const std::int32_t x0 = std::max(dirty.x, 0), y0 = std::max(dirty.y, 0);
+    const std::int32_t x1 = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{dirty.x} + dirty.w, width));
+    const std::int32_t y1 = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{dirty.y} + dirty.h, height));
+    if (x1 > x0 && y1 > y0) {
+        const StageDeviceRect r{x0, y0, x1 - x0, y1 - y0};
+        view->DrawUnderOverLay(mBitBuffer, r, true);
+        if (auto paint = Slot<qxp::DrawRect>(kQXP_DrawRect))
+            paint(m_player, y0, x0, y1, x1);
+        view->DrawUnderOverLay(mBitBuffer, r, false);
+    }
+    mPendingDirtyRect = Rect{};
+    mBitBuffer->UnlockBits();
 }
 
 void CStagePlayer::DrawStage(CStagePlayerView* view, int, int frame)

@@ -215,8 +215,17 @@ public:
     void LoadStageMovie(LiveStageDocument* doc);
     void ConnectToASStagePlayer();
     bool IsMovieLoaded() const override { return mMovieLoaded; }
-    // The document objects do not draw themselves onto the stage yet.
-    bool PagesOnStage() const override { return false; }
+    // Whether the views draw their pages through this player: once its
+    // movie loaded, unless it aborted or the switch is off.
+    bool PagesOnStage() const override;
+    // The switch: the preference "Draw Views On Stage" of section
+    // "ZuzorArod" (kViewsOnStageByDefault when not written), read once;
+    // tests and the console set it.
+    static constexpr bool kViewsOnStageByDefault = false;
+    static bool ViewsOnStage();
+    static void SetViewsOnStage(bool on);
+    // The views attached, in the order they came.
+    const std::vector<CStagePlayerView*>& Views() const { return mViews; }
     const CString& MovieURL() const { return mMovieURL; }
     // The root's bound methods, by name (0 when not bound).
     QXAtom BoundRootMethod(const char* name) const;
@@ -464,7 +473,10 @@ public:
     void SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds) override;
     void RedrawStage() override;
     void ResetVeldsparFontMappings() override;
+    // The stage movie's rich text engine is made ready, once per player
+    // (LiveStageVeldspar.cpp).
     void InitializeVeldspar(bool load) override;
+    bool VeldsparReady() const { return mVeldsparReady; }
     void VAZ_DoPlay() override { Step(1); }
     bool QXP_DoPlay() override { return PlayerInstance::QXP_DoPlay(); }
     void AddChild(CPicObj* parent, CPicObj* child, CPicObj* after) override;
@@ -553,8 +565,14 @@ public:
     int GetDrawMode() const override { return mDrawMode; }
     bool IsBusy() const override { return mBusy; }
     void SetBusy(bool busy) override { mBusy = busy; }
-    // One drawing pass of the stage movie into the current bitmap.
+    // Paints the dirty part of the drawing view into the current bitmap:
+    // the view's under-layer, the stage over it, the view's over-layer.
+    // The view's page is shown and drawn on its level first when it is not
+    // (or not at the view's frame), and queued changes are applied.
     void DrawToBitmap() override;
+    // Shows the view's page on its view stage and draws it when it is new
+    // there or the view moved to another frame; true when drawn.
+    bool ShowViewPage(CStagePlayerView* view);
     // Every view's pages bring their tab-order labels up to date; then one
     // play step.
     void UpdateTabOrderMode();
@@ -709,6 +727,7 @@ private:
     bool mInstancesPending = false;
     QXAtom mPreviewManager = 0;
     StagePreviewManager mPreviews;
+    bool mVeldsparReady = false;
     SRGB mExportBackground{};
     bool mExportDither = false;
     CBitBuffer* mExportWork = nullptr;

@@ -1,7 +1,10 @@
 #include "Stage/LiveStageDocument.h"
 
+#include <algorithm>
+
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicSymbol.h"
@@ -68,20 +71,42 @@ CDocumentPage* SketchDocLiveStage::OwnerPage(CPicObj* object)
 
 bool SketchDocLiveStage::UpdateSelf(CPicObj* object, CStagePlayer* player)
 {
-    return !object || object->UpdateSelf(player);
+    if (!object)
+        return true;
+    const bool done = object->UpdateSelf(player);
+    // An instance brings its display objects up to date (filters, colour
+    // effect, matrix, blend mode) when it is drawn again: its layer draws
+    // again, forced.
+    if (done && object->IsPicSymbol() && object->HasStagePresence())
+        if (CPicLayer* layer = object->OwnerLayer())
+            layer->stageRedraw(true);
+    return done;
 }
 
 void SketchDocLiveStage::RedrawLayer(CPicObj* layer)
 {
-    for (CPicObj* child = layer ? layer->GetFirstChild() : nullptr; child; child = child->GetNext())
-        child->Invalidate(CPicObj::kInvalidateSelf);
+    // Every display object of the layer drawn again, forced, with the state
+    // it was last drawn with.
+    if (auto* own = dynamic_cast<CPicLayer*>(layer))
+        own->stageRedraw(true);
 }
 
 void SketchDocLiveStage::RedrawSymbolInstances(CDocumentPage* symbol)
 {
+    // The layers holding instances on the stage draw again, forced, each
+    // once; the others are brought up to date when they are next drawn.
+    std::vector<CPicLayer*> layers;
     for (CPicSymbol* instance = symbol ? symbol->GetFirstInstance() : nullptr; instance;
-         instance = instance->m_nextInstance)
+         instance = instance->m_nextInstance) {
         instance->Invalidate(CPicObj::kInvalidateSelf);
+        if (!instance->HasStagePresence())
+            continue;
+        if (CPicLayer* layer = instance->OwnerLayer();
+            layer && std::find(layers.begin(), layers.end(), layer) == layers.end())
+            layers.push_back(layer);
+    }
+    for (CPicLayer* layer : layers)
+        layer->stageRedraw(true);
 }
 
 bool SketchDocLiveStage::StageHitTest(CPicObj* object, const SPOINT& point)

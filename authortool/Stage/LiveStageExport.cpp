@@ -18,44 +18,6 @@
 #include "SpriteSheets/src/BitBufferColorConversion.h"
 #include "playerengine/BitBuffer.h"
 
-void CStagePlayer::DrawToBitmap()
-{
-    // The dirty part of the drawing view: what lies under the stage, the
-    // stage movie's painting over it, then what lies over the stage.
-    CStagePlayerView* view = GetView();
-    if (!mActiveView || !view || !mBitBuffer)
-        return;
-    if (!mBitBuffer->LockBits()) {
-        mBitBuffer->UnlockBits();
-        return;
-    }
-    StageDeviceRect invalid;
-    view->SPV_GetInvalidRect(invalid);
-    const Rect asked{invalid.x, invalid.y, invalid.width, invalid.height};
-    if (mPendingDirtyRect.Empty())
-        mPendingDirtyRect = asked;
-    else if (!asked.Empty())
-        mPendingDirtyRect = Rect{std::min(mPendingDirtyRect.x, asked.x), std::min(mPendingDirtyRect.y, asked.y),
-                                 std::max(mPendingDirtyRect.x + mPendingDirtyRect.w, asked.x + asked.w) -
-                                     std::min(mPendingDirtyRect.x, asked.x),
-                                 std::max(mPendingDirtyRect.y + mPendingDirtyRect.h, asked.y + asked.h) -
-                                     std::min(mPendingDirtyRect.y, asked.y)};
-    if (!mPendingDirtyRect.Empty()) {
-        // View pixels to bitmap pixels, grown outward.
-        const double k = mBufferScale;
-        const StageDeviceRect r{static_cast<std::int32_t>(std::floor(mPendingDirtyRect.x * k)),
-                                static_cast<std::int32_t>(std::floor(mPendingDirtyRect.y * k)),
-                                static_cast<std::int32_t>(std::ceil(mPendingDirtyRect.w * k)),
-                                static_cast<std::int32_t>(std::ceil(mPendingDirtyRect.h * k))};
-        view->DrawUnderOverLay(mBitBuffer, r, true);
-        if (auto paint = Slot<qxp::DrawRect>(kQXP_DrawRect))
-            paint(m_player, r.y, r.x, r.y + r.height, r.x + r.width);
-        view->DrawUnderOverLay(mBitBuffer, r, false);
-        mPendingDirtyRect = Rect{};
-    }
-    mBitBuffer->UnlockBits();
-}
-
 void CStagePlayer::BeginExport()
 {
     mExportStack.push_back(ExportState{std::move(mOffscreenStage), mExportBackground, mExportDither, mExportWork,

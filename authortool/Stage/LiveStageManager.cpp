@@ -100,6 +100,14 @@ void CStagePlayerManager::ReleaseAllPlayers(bool)
         return;
     if (releasePages)
         releasePages(mPlayer.get());
+    // The views forget the player (they ask the manager again when they
+    // next draw) and no longer lend it their bitmaps.
+    CStagePlayer* player = mPlayer.get();
+    player->SetViewAndBitmap(nullptr, nullptr);
+    const std::vector<CStagePlayerView*> views = player->Views();
+    for (CStagePlayerView* view : views)
+        if (view && view->GetStagePlayer(false) == player)
+            view->SetStagePlayer(nullptr);
     mPlayer.reset();
 }
 

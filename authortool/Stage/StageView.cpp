@@ -249,7 +249,7 @@ bool CStageView::Draw(CBitBuffer* buffer, const SRECT* rect)
 {
     if (m_useStageCore) {
         if (IStagePlayer* player = GetStagePlayer(true);
-            player && player->IsMovieLoaded() && player->PagesOnStage())
+            player && player->IsMovieLoaded() && player->PagesOnStage() && DrawsOnStage())
             return DrawZuzorArod(buffer, rect);
     }
     if (!m_page || !PageObj() || !buffer || !rect)
@@ -279,10 +279,15 @@ bool CStageView::Draw(CBitBuffer* buffer, const SRECT* rect)
     return drawn;
 }
 
+bool CStageView::DrawsOnStage()
+{
+    return m_page && PageObj() && !IsThumbnailView() && !IsPreview() && m_inPlaceStack.empty();
+}
+
 bool CStageView::DrawZuzorArod(CBitBuffer* buffer, const SRECT*)
 {
     IStagePlayer* player = GetStagePlayer(true);
-    if (!player)
+    if (!player || !buffer)
         return false;
     CStagePlayerView* previousView = player->GetView();
     CBitBuffer* previousBitmap = player->GetBitmap();

@@ -174,6 +174,11 @@ public:
     virtual bool Draw(CBitBuffer* buffer, const SRECT* rect);
     // The live-stage form of Draw (only with a stage player).
     virtual bool DrawZuzorArod(CBitBuffer* buffer, const SRECT* rect);
+    // Whether the view can show what it shows now through the live stage
+    // (whose movie loaded and draws pages); otherwise it draws through the
+    // renderer. Thumbnails, previews and levels edited in place stay with
+    // the renderer.
+    virtual bool DrawsOnStage();
     void DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under) override;
     virtual void DrawUnderLay(CDraw* draw);
     virtual void DrawOverLay(CDraw* draw);

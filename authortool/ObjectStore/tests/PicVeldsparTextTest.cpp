@@ -204,6 +204,43 @@ TEST_F(PicVeldsparTextTest, TheTextInterfaceAsksThePreview)
     EXPECT_FALSE(text->Empty());
 }
 
+TEST_F(PicVeldsparTextTest, LinksIMEAndListsGoToTheFirstContainersPreview)
+{
+    CPicVeldsparText* a = Place(0, 0);
+    CPicVeldsparText* b = Place(3000, 0);
+    // Without a preview: false, empty, and the value unchanged.
+    EXPECT_FALSE(VeldsparDozade::addPrevNextXn(a, b, 1));
+    EXPECT_FALSE(VeldsparDozade::isIMEComposing(a));
+    EXPECT_EQ(VeldsparDozade::getTextObjectProperties({a, b}), CString());
+    EXPECT_EQ(VeldsparDozade::getTextObjectProperties({}), CString());
+    for (double value : {-3.5, 0.0, 12.0})
+        EXPECT_EQ(VeldsparDozade::adjustNumericProperty(2, value, {a}), value);
+    EXPECT_FALSE(b->GetPreview().Initialized());
+
+    Preview(a);
+    ASSERT_NE(a->getVeldsparPreviewManager(), nullptr);
+    // The preview is told its container once, by the container's host object.
+    ASSERT_EQ(Calls(a, "setContainer"), 1);
+    EXPECT_EQ(player.LastCall(a->GetPreview().previewObject, "setContainer")->arguments.at(0),
+              a->GetPreview().hostObject);
+    a->getVeldsparPreviewManager();
+    EXPECT_EQ(Calls(a, "setContainer"), 1);
+
+    player.m_answers["addPrevNextXn"] = player.TrueAtom();
+    EXPECT_TRUE(VeldsparDozade::addPrevNextXn(a, b, 1));
+    EXPECT_TRUE(b->GetPreview().Initialized()) << "the other container is prepared for the player";
+    const auto* call = player.LastCall(a->GetPreview().previewObject, "addPrevNextXn");
+    ASSERT_NE(call, nullptr);
+    ASSERT_EQ(call->arguments.size(), 5u);
+    EXPECT_EQ(player.AtomToInt(call->arguments[0]), a->PreviewID());
+    EXPECT_EQ(player.AtomToInt(call->arguments[1]), b->PreviewID());
+    EXPECT_EQ(player.AtomToInt(call->arguments[2]), 1);
+
+    player.m_answers["GetObjectTextProperties"] = String("char/fontSize\t12\n");
+    EXPECT_EQ(VeldsparDozade::getTextObjectProperties({a, b}), CString(u"char/fontSize\t12\n"));
+    EXPECT_EQ(Calls(a, "GetObjectTextProperties"), 1);
+}
+
 TEST_F(PicVeldsparTextTest, TheFontStringNamesEachRunWithItsSize)
 {
     CPicVeldsparText* text = Place(0, 0);

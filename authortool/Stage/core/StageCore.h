@@ -244,6 +244,8 @@ struct Object {
     std::unique_ptr<DisplayNode> node;
     int locks = 0;
     QXAtom self = 0;
+    // What a native class keeps with its object.
+    std::shared_ptr<void> native;
 };
 
 // The value heap of one player. Atoms: tag 6 integers; tag 1 objects,
@@ -370,9 +372,11 @@ public:
     // Paints the drawing view's tree into `bits` within `clip` (device
     // pixels) through the camera; used by the play step and by tests.
     void Paint(CBitBuffer& bits, const SRECT& clip);
-    // The paint function: the area (device pixels) of the drawing view
-    // painted over what the host's bitmap holds (StageCoreDrawRect.cpp).
-    void DrawRect(const SRECT& area);
+    // Paints the drawing view's tree within `clip` (device pixels) over
+    // what the bound bitmap holds there (the host's under-layer). Once the
+    // host paints so, play steps only report what became dirty and leave
+    // the bound bitmap alone, until another bitmap is bound.
+    void DrawRect(const SRECT& clip);
     // The tree as text, one node a line.
     std::string Dump() const;
     // 3D points: world pixels to global twips and back.
@@ -508,6 +512,7 @@ private:
     QXBitmap m_bitmap{};
     CBitBuffer m_buffer;
     SRECT m_dirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    bool m_hostComposes = false;
     // Changed since the last play step, in order; the set finds one fast.
     std::vector<Object*> m_pendingShapes;
     std::unordered_set<Object*> m_pendingSet;
@@ -545,7 +550,6 @@ void AddStageMovieClasses(ClassTable& table);
 // (StageCorePreviews.cpp).
 void AddPreviewClasses(ClassTable& table, Class& root, Class& stageObject);
 // The library's paint function (top, left, bottom, right in pixels).
-void DrawRectSlot(QXP* handle, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right);
 
 // A matrix of pixels (doubles) as 16.16 with twips translation.
 MATRIX NodeMatrix(const DisplayNode& node);

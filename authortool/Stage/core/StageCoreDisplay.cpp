@@ -968,7 +968,8 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         }
         pen = e.end;
     }
-    // Strokes: runs of connected edges of one line style.
+    // Strokes: runs of connected edges of one line style, over the fills.
+    ++render.paintDepth;
     bool stroking = false;
     std::int32_t line = 0;
     for (ShapeEdge& e : shape.edges) {
@@ -1420,19 +1421,59 @@ void Player::DoPlay()
     const SRECT whole{0, m_buffer.width(), 0, m_buffer.height()};
     if (!RectIntersect(&dirty, &whole, &dirty))
         return;
-    Paint(m_buffer, dirty);
-    auto* out = static_cast<std::uint8_t*>(m_bitmap.bits);
-    for (SCOORD y = dirty.ymin; y < dirty.ymax; ++y)
-        std::memcpy(out + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_bitmap.rowBytes) +
-                        static_cast<std::size_t>(dirty.xmin) * 4,
-                    m_buffer.Row(y) + dirty.xmin, static_cast<std::size_t>(dirty.xmax - dirty.xmin) * 4);
+    if (!m_hostComposes) {
+        Paint(m_buffer, dirty);
+        auto* out = static_cast<std::uint8_t*>(m_bitmap.bits);
+        for (SCOORD y = dirty.ymin; y < dirty.ymax; ++y)
+            std::memcpy(out + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_bitmap.rowBytes) +
+                            static_cast<std::size_t>(dirty.xmin) * 4,
+                        m_buffer.Row(y) + dirty.xmin, static_cast<std::size_t>(dirty.xmax - dirty.xmin) * 4);
+    }
     if (auto invalidate = HostSlot<qxa::InvalidateRect>(kQXA_InvalidateRect))
         invalidate(m_handle, dirty.ymin, dirty.xmin, dirty.ymax, dirty.xmax);
     lastDirty = dirty;
 }
 
+void Player::DrawRect(const SRECT& area)
+{
+    if (!m_movieLoaded || m_aborted || !m_bitmap.bits || m_buffer.width() != m_bitmap.width ||
+        m_buffer.height() != m_bitmap.height)
+        return;
+    m_hostComposes = true;
+    SRECT clip;
+    const SRECT whole{0, m_buffer.width(), 0, m_buffer.height()};
+    if (!RectIntersect(&area, &whole, &clip))
+        return;
+    Paint(m_buffer, clip);
+    // Premultiplied source over the host's pixels.
+    auto* out = static_cast<std::uint8_t*>(m_bitmap.bits);
+    for (SCOORD y = clip.ymin; y < clip.ymax; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(y) *
+                                                               static_cast<std::size_t>(m_bitmap.rowBytes));
+        const std::uint32_t* from = m_buffer.Row(y);
+        for (SCOORD x = clip.xmin; x < clip.xmax; ++x) {
+            const std::uint32_t p = from[x];
+            const std::uint32_t a = p >> 24;
+            if (a == 0)
+                continue;
+            if (a == 255) {
+                row[x] = p;
+                continue;
+            }
+            const std::uint32_t q = row[x], keep = 255 - a;
+            std::uint32_t mixed = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const std::uint32_t c = ((p >> shift) & 0xFF) + (((q >> shift) & 0xFF) * keep + 127) / 255;
+                mixed |= std::min<std::uint32_t>(c, 255) << shift;
+            }
+            row[x] = mixed;
+        }
+    }
+}
+
 bool Player::SetBitmap(const QXBitmap* bitmap)
 {
+    m_hostComposes = false;
     if (!bitmap || !bitmap->bits) {
         m_bitmap = QXBitmap{};
         return true;

@@ -325,6 +325,14 @@ bool DoPlay(QXP* handle)
     return true;
 }
 
+void DrawRect(QXP* handle, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right)
+{
+    Player* p = P(handle);
+    if (!p || top >= bottom || left >= right)
+        return;
+    p->DrawRect(SRECT{left, right, top, bottom});
+}
+
 bool CancelCapture(QXP* handle, std::int32_t)
 {
     return P(handle) != nullptr;
@@ -662,7 +670,6 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_Run] = QXSlotOf(&Run);
     s[kQXP_Suspend] = QXSlotOf(&Suspend);
     s[kQXP_DoPlay] = QXSlotOf(&DoPlay);
-    s[kQXP_DrawRect] = QXSlotOf(&stagecore::DrawRectSlot);
     s[kQXP_CancelCapture] = QXSlotOf(&CancelCapture);
     s[kQXP_SetCamera] = QXSlotOf(&SetCamera);
     s[kQXP_SetPlayerType] = QXSlotOf(&SetPlayerType);
@@ -688,5 +695,6 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_AddGradientLine] = QXSlotOf(&AddGradientLine);
     s[kQXP_AddBitmapLine] = QXSlotOf(&AddBitmapLine);
     s[kQXP_AddEdge] = QXSlotOf(&AddEdge);
+    s[kQXP_DrawRect] = QXSlotOf(&DrawRect);
     return 0;
 }

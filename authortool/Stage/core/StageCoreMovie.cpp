@@ -4,6 +4,7 @@
 // filters, rectangles and arrays, and the script side of the host's memory
 // manager and callback classes.
 #include "Stage/core/StageCore.h"
+#include "Stage/core/StageCoreVeldspar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,15 @@ std::int16_t Term(double v)
 std::int32_t ArrayConstruct(Player&, Object& self, const Args& a, QXAtom&)
 {
     self.elements.assign(a.argv + 1, a.argv + 1 + a.argc);
+    return 0;
+}
+
+// Appends the arguments; the new length.
+std::int32_t ArrayPush(Player& p, Object& self, const Args& a, QXAtom& r)
+{
+    for (int i = 1; i <= a.argc; ++i)
+        self.elements.push_back(a[i]);
+    r = p.heap().Integer(static_cast<std::int64_t>(self.elements.size()));
     return 0;
 }
 
@@ -1217,7 +1227,9 @@ void AddStageMovieClasses(ClassTable& t)
     t.Add("Function", &object);
     t.Add("HostObject", &object);
     t.Add("Class", &object).construct = ClassConstruct;
-    t.Add("Array", &object).construct = ArrayConstruct;
+    Class& array = t.Add("Array", &object);
+    array.construct = ArrayConstruct;
+    array.methods["push"] = ArrayPush;
     t.Add("kesto.geom.Rectangle", &object).construct = RectangleConstruct;
 
     Class& displayObject = t.Add("kesto.display.DisplayObject", &object);
@@ -1328,6 +1340,7 @@ void AddStageMovieClasses(ClassTable& t)
     m["DrawStage"] = RootDrawStage;
     m["Dump"] = RootDump;
     AddPreviewClasses(t, root, stageObject);
+    AddVeldsparClasses(t, root);
 }
 
 } // namespace stagecore

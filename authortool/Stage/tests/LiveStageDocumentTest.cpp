@@ -194,7 +194,13 @@ TEST_F(LiveStageDocument, ViewsGetTheDocumentsOnePlayerWithAViewStageEachUntilRe
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player, manager.Player());
     EXPECT_TRUE(player->IsMovieLoaded());
-    EXPECT_FALSE(player->PagesOnStage()) << "the pages still draw through the renderer";
+    // The views draw their pages through it while the switch is on.
+    const bool was = CStagePlayer::ViewsOnStage();
+    for (const bool on : {false, true}) {
+        CStagePlayer::SetViewsOnStage(on);
+        EXPECT_EQ(player->PagesOnStage(), on);
+    }
+    CStagePlayer::SetViewsOnStage(was);
     EXPECT_EQ(doc.GetPlayerForView(&second), player);
     ViewStage* stage = manager.Player()->ViewStageOf(&second);
     ASSERT_NE(stage, nullptr);

@@ -1,0 +1,33 @@
+// Rich text on the live stage: the stage movie's text engine is made ready
+// once per player. After that every rich text container's preview (made by
+// the container for the player) answers for its text.
+#include "Stage/LiveStage.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/PicVeldsparConvert.h"
+#include "Stage/LiveStageDocument.h"
+
+namespace {
+
+// A document read without a live stage of its own (the clipboard's, for a
+// paste) gets one when its rich text is to be converted.
+bool GiveConversionLiveStage(CDocumentModel* model)
+{
+    CSketchDoc* doc = SketchDocOf(model);
+    if (!doc || doc->StagePlayerManagerGiven())
+        return false;
+    GiveLiveStage(*doc);
+    return true;
+}
+
+[[maybe_unused]] const bool kConversionLiveStage = (veldspar2classic::SetGiveLiveStageProc(&GiveConversionLiveStage), true);
+
+} // namespace
+
+void CStagePlayer::InitializeVeldspar(bool load)
+{
+    if (mVeldsparReady || !mMovieLoaded || !mStagePlayerObject)
+        return;
+    QXAtom a[2] = {mStagePlayerObject, BoolToAtom(load)};
+    mVeldsparReady = AtomIsTrue(InvokeMethod(mStagePlayerObject, "InitializeVeldspar", 1, a));
+}

@@ -1,0 +1,171 @@
+// Speed of an editing view (1280 by 800 pixels) over a page of N layers
+// (1,000 to 5,000), each one keyframe of three shapes (a filled rectangle,
+// a filled oval, a stroked rectangle) over a 25600 by 16000 twip stage, the
+// page drawn through the live stage or through the renderer.
+// BM_ViewRedraw: the whole view, or a 64 by 64 pixel part of it,
+// invalidated and drawn again (arguments: layers, part side or 0, 1 for the
+// live stage).
+// BM_ViewMoveOne: one of the shapes moved by 20 twips and the view brought
+// up to date (the live stage applies the queued change and composes the
+// dirty part; the renderer draws the invalidated area).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "Preferences/KSPreferences.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "playerengine/BitBuffer.h"
+
+namespace viewonstagebench {
+
+class View : public CSketchView
+{
+public:
+    SRECT GetScreenRect() override { return SRECT{0, 1280, 0, 800}; }
+    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, 1280, 800}; }
+    bool IsActiveView() override { return true; }
+};
+
+SHAPE_FILL Solid(uint32_t argb)
+{
+    SHAPE_FILL f{};
+    f.style = SHAPE_FILL::fillSolid;
+    f.color.all = argb;
+    return f;
+}
+
+struct Page {
+    CSketchDoc doc;
+    CDocumentPage scene{&doc};
+    CPicPage* content = new CPicPage;
+    CPicShape* first = nullptr;
+
+    explicit Page(int layers)
+    {
+        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        CStagePlayer::SetViewsOnStage(true);
+        doc.SetFirstPage(&scene);
+        doc.SetCurrentPage(&scene);
+        scene.SetContent(content);
+        doc.SetPaperBounds(SRECT{0, 25600, 0, 16000});
+        uint32_t seed = 777;
+        auto next = [&seed](uint32_t range) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int32_t>((seed >> 8) % range);
+        };
+        for (int l = 0; l < layers; ++l) {
+            auto* layer = new CPicLayer;
+            content->AddChild(layer, CPicObj::kLast);
+            CPicFrame* frame = layer->Create();
+            frame->SetDuration(1);
+            for (int k = 0; k < 3; ++k) {
+                auto* object = new CPicShape(false);
+                const SCOORD x = next(24800), y = next(15200);
+                const SRECT r{x, x + 100 + next(700), y, y + 100 + next(700)};
+                const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(next(0xFFFFFF));
+                PATH path;
+                if (k == 1)
+                    PathMakeCircle(&path, &r);
+                else
+                    PathMakeRect(&path, &r);
+                if (k == 2) {
+                    SHAPE_LINE line;
+                    ShapeEmptyLine(&line);
+                    line.thickness = 40;
+                    line.fill = Solid(colour);
+                    ShapeAddPath(&object->shape, &path, ShapeFindLine(&object->shape, &line), 0, 0);
+                } else {
+                    SHAPE_FILL fill = Solid(colour);
+                    const uint16_t index = ShapeFindFill(&object->shape, &fill);
+                    ShapeAddPath(&object->shape, &path, 0, 0, 0);
+                    SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift, ((r.ymin + r.ymax) / 2) << shapeUnitShift};
+                    if (SHAPE_CONTOUR* contour = ShapeFindContour(&object->shape, &inside))
+                        ShapeContourSetFill(&object->shape, contour, index);
+                }
+                frame->AddChild(object, CPicObj::kFirst);
+                if (!first)
+                    first = object;
+            }
+        }
+        content->Resolve();
+        content->CalcUpdate(nullptr);
+        GiveLiveStage(doc);
+    }
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+    ~Page()
+    {
+        doc.FreeTransactions(0);
+        scene.FreeContents();
+    }
+};
+
+constexpr SFIXED kScale100 = 3277;
+
+// Arguments: layers, part side (0: the whole view), live stage (1) or
+// renderer (0).
+void BM_ViewRedraw(benchmark::State& state)
+{
+    Page page(static_cast<int>(state.range(0)));
+    const int side = static_cast<int>(state.range(1));
+    View view;
+    view.SetUseZuzorArod(state.range(2) != 0);
+    view.SetPage(&page.scene);
+    view.Zoom(kScale100, nullptr);
+    view.UpdateBuffer();
+    const SRECT part{608, 608 + side, 368, 368 + side};
+    for (auto _ : state) {
+        view.InvalidateBufferRect(side ? &part : nullptr);
+        benchmark::DoNotOptimize(view.UpdateBuffer());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ViewRedraw)
+    ->ArgsProduct({{1000, 2000, 5000}, {0, 64}, {1, 0}})
+    ->ArgNames({"layers", "part", "stage"})
+    ->Unit(benchmark::kMillisecond);
+
+// Arguments: shapes (three a layer), live stage (1) or renderer (0).
+void BM_ViewMoveOne(benchmark::State& state)
+{
+    Page page(static_cast<int>(state.range(0) / 3));
+    View view;
+    view.SetUseZuzorArod(state.range(1) != 0);
+    view.SetPage(&page.scene);
+    view.Zoom(kScale100, nullptr);
+    view.UpdateBuffer();
+    SCOORD step = 20;
+    for (auto _ : state) {
+        CPicBounds before;
+        page.first->GetBounds(&before, true, true);
+        MATRIX m{fixed1, 0, 0, fixed1, step, 0};
+        page.first->Transform(&m);
+        step = -step;
+        CPicBounds after;
+        page.first->GetBounds(&after, true, true);
+        SRECT changed;
+        RectUnion(&before.m_rect, &after.m_rect, &changed);
+        view.InvalidateDocRect(&changed, false, false);
+        benchmark::DoNotOptimize(view.UpdateBuffer());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ViewMoveOne)
+    ->ArgsProduct({{1000, 3000, 15000}, {1, 0}})
+    ->ArgNames({"shapes", "stage"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace viewonstagebench

@@ -1,0 +1,101 @@
+// Rich text on the stage core: the layout engine's side of the rich text
+// preview ("ks.text.PreviewManager"). Each container the host shows gets a
+// preview object; the host names its container to it once
+// ("setContainer" with the container's host object), after which the
+// preview reads the container's markup (a text flow, read through the
+// document folder library's text-flow reader) and answers the questions
+// about its text: the text and its length, raw indices and paragraph
+// positions, the selection, replacements and deletions (each a step of the
+// stage's undo, by generation), the fonts of a range, the properties, and
+// the container's text described as one classic text element of the folder
+// format. The runs of that description are the runs the stage lays the
+// container out in, so the stage and a conversion to classic text agree.
+//
+// What the engine reads of a flow: the font family and size of each leaf,
+// the weight ("leafCode1" 1: bold) and the slant ("leafCode2" 1: italic),
+// the colour, the line height, links (their address and target), and the
+// alignment of each paragraph ("paragraphCode3": 0 start, 1 end, 2 centre,
+// 3 justify). A leaf inherits what it leaves at its initial value (or names
+// with it) from the element around it. Breaks end paragraphs; tabs are tab characters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace stagecore {
+
+struct Class;
+class ClassTable;
+
+namespace veldspar {
+
+// How many characters a flow holds at most; longer text is cut.
+constexpr std::size_t kMaxFlowCharacters = 1u << 20;
+
+struct Style {
+    std::string family = "Arial";
+    double size = 12;
+    bool bold = false;
+    bool italic = false;
+    std::uint32_t color = 0;   // 0xRRGGBB
+    double lineHeight = 120;
+    bool lineHeightPercent = true;
+    std::string url, target;
+    bool operator==(const Style& o) const
+    {
+        return family == o.family && size == o.size && bold == o.bold && italic == o.italic && color == o.color &&
+               lineHeight == o.lineHeight && lineHeightPercent == o.lineHeightPercent && url == o.url &&
+               target == o.target;
+    }
+    // The line height in points.
+    double Leading() const { return lineHeightPercent ? size * lineHeight / 100.0 : lineHeight; }
+};
+
+// A flow as the engine keeps it: the text with paragraphs ended by U+000D,
+// a style per character (an index into the table), and an alignment per
+// paragraph (one more than there are paragraph ends).
+struct Flow {
+    std::u16string text;
+    std::vector<int> styleOf;
+    std::vector<Style> styles;
+    std::vector<int> align{0};
+    int selStart = 0, selEnd = 0;
+
+    int Length() const { return static_cast<int>(text.size()); }
+    int ParagraphCount() const { return static_cast<int>(align.size()); }
+    // The style a character typed at `at` takes.
+    const Style& StyleAt(int at) const;
+};
+
+// Reads a text flow's markup. False (with the reader's message) when the
+// markup is no text flow or damaged; `out` is then empty.
+bool ReadMarkup(const std::string& markup, Flow& out, std::string* error = nullptr);
+// The flow as markup the reader reads back to the same flow.
+std::string WriteMarkup(const Flow& flow);
+
+// The raw index of a paragraph position (-1 outside the flow), and back.
+int RawIndex(const Flow& flow, int paragraph, int index);
+bool ParagraphAndIndex(const Flow& flow, int raw, int& paragraph, int& index);
+// Replaces `length` characters from `start` (both held to the text) with
+// `with`, whose line ends become paragraph ends; the new characters take
+// the style of the one before them.
+void Replace(Flow& flow, int start, int length, const std::u16string& with);
+// "start,end,font,bold,italic,size" for each run that meets the range,
+// items separated by ";".
+std::string FontString(const Flow& flow, int start, int end);
+// The properties of the style at the selection, a "name\tvalue" a line.
+std::string Properties(const Flow& flow);
+// One property set on the selection (the whole text without one); false
+// for a name the engine does not know or a value it cannot take.
+bool SetProperty(Flow& flow, const std::string& name, const std::string& value);
+// The flow laid out in a box (pixels) as one classic static text element;
+// empty for a flow without text.
+std::string ClassicDescription(const Flow& flow, double x, double y, double width, double height);
+
+} // namespace veldspar
+
+// The preview class, and the root's undo of rich text edits.
+void AddVeldsparClasses(ClassTable& table, Class& root);
+
+} // namespace stagecore

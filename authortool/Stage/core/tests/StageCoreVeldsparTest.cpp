@@ -1,0 +1,159 @@
+// The stage core's rich text engine on its own: flows read from markup
+// through the text-flow reader (inheritance, paragraphs, breaks, links,
+// damaged input), written back and read again, edited across paragraphs,
+// indices both ways, font strings, properties and the classic description.
+#include <gtest/gtest.h>
+
+#include "Stage/core/StageCoreVeldspar.h"
+
+namespace {
+
+using namespace stagecore::veldspar;
+
+Flow Read(const std::string& markup)
+{
+    Flow flow;
+    std::string error;
+    EXPECT_TRUE(ReadMarkup(markup, flow, &error)) << error << " for " << markup;
+    return flow;
+}
+
+const Style& StyleOf(const Flow& flow, int at)
+{
+    return flow.styles[static_cast<std::size_t>(flow.styleOf[static_cast<std::size_t>(at)])];
+}
+
+TEST(StageCoreVeldspar, AFlowsLeavesInheritWhatTheyLeaveAtTheirInitialValues)
+{
+    const Flow flow = Read(R"(<TextFlow fontFamily="Fixture Sans" fontSize="18" color="#FF0000">)"
+                           R"(<p paragraphCode3="2"><span leafCode1="1">He</span>llo</p>)"
+                           R"(<p><span fontSize="9" leafCode2="1">W</span><br/>x<tab/>y)"
+                           R"(<a href="http://e.example/" target="_top">z</a></p>)"
+                           R"(<linkNormalFormat><TextLayoutFormat fontSize="40"/></linkNormalFormat></TextFlow>)");
+    ASSERT_EQ(flow.text, u"Hello\rW\rx\tyz");
+    ASSERT_EQ(flow.styleOf.size(), flow.text.size());
+    EXPECT_EQ(flow.align, (std::vector<int>{2, 0, 0}));
+    const Style& bold = StyleOf(flow, 0);
+    EXPECT_EQ(bold.family, "Fixture Sans");
+    EXPECT_EQ(bold.size, 18);
+    EXPECT_TRUE(bold.bold);
+    EXPECT_EQ(bold.color, 0xFF0000u);
+    EXPECT_FALSE(StyleOf(flow, 2).bold);
+    EXPECT_EQ(StyleOf(flow, 6).size, 9);
+    EXPECT_TRUE(StyleOf(flow, 6).italic);
+    EXPECT_EQ(StyleOf(flow, 6).family, "Fixture Sans");
+    EXPECT_EQ(StyleOf(flow, 11).url, "http://e.example/");
+    EXPECT_EQ(StyleOf(flow, 11).target, "_top");
+    EXPECT_TRUE(StyleOf(flow, 10).url.empty());
+
+    // Written and read again: the same flow.
+    const Flow again = Read(WriteMarkup(flow));
+    EXPECT_EQ(again.text, flow.text);
+    EXPECT_EQ(again.align, flow.align);
+    for (int i = 0; i < flow.Length(); ++i)
+        EXPECT_TRUE(StyleOf(again, i) == StyleOf(flow, i)) << "character " << i;
+}
+
+TEST(StageCoreVeldspar, MarkupThatIsNoFlowIsRefused)
+{
+    const char* const bad[] = {"", "<flow><p>Hello</p></flow>", "<TextFlow><p>open", "not markup at all",
+                               "<TextFlow><p>a</p></TextFlow><TextFlow/>"};
+    for (const char* markup : bad) {
+        Flow flow;
+        flow.text = u"old";
+        std::string error;
+        EXPECT_FALSE(ReadMarkup(markup, flow, &error)) << markup;
+        EXPECT_TRUE(flow.text.empty()) << markup;
+        EXPECT_FALSE(error.empty()) << markup;
+    }
+    // Nesting past the reader's bound stops the read.
+    std::string deep = "<TextFlow>";
+    for (int i = 0; i < 300; ++i)
+        deep += "<span>";
+    Flow flow;
+    EXPECT_FALSE(ReadMarkup(deep, flow));
+}
+
+TEST(StageCoreVeldspar, RawIndicesAndParagraphPositionsAgree)
+{
+    const Flow flow = Read("<TextFlow><p>ab</p><p></p><p>cde</p></TextFlow>");
+    ASSERT_EQ(flow.text, u"ab\r\rcde");
+    struct Case {
+        int paragraph, index, raw;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 2, 2}, {1, 0, 3}, {2, 0, 4}, {2, 3, 7}, {0, 3, -1}, {3, 0, -1}, {-1, 0, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(RawIndex(flow, c.paragraph, c.index), c.raw) << c.paragraph << "," << c.index;
+        if (c.raw >= 0) {
+            int paragraph = 0, index = 0;
+            ASSERT_TRUE(ParagraphAndIndex(flow, c.raw, paragraph, index));
+            EXPECT_EQ(paragraph, c.paragraph);
+            EXPECT_EQ(index, c.index);
+        }
+    }
+    int paragraph = 0, index = 0;
+    EXPECT_FALSE(ParagraphAndIndex(flow, 8, paragraph, index));
+    EXPECT_EQ(paragraph, -1);
+    EXPECT_EQ(index, -1);
+}
+
+TEST(StageCoreVeldspar, ReplacementsKeepStylesAndParagraphs)
+{
+    Flow flow = Read(R"(<TextFlow><p paragraphCode3="2"><span leafCode1="1">Hello</span> World</p></TextFlow>)");
+    // Typed text takes the style before it; a line end splits the
+    // paragraph, which both halves keep the alignment of.
+    Replace(flow, 5, 0, u"!\r\nNew");
+    EXPECT_EQ(flow.text, u"Hello!\rNew World");
+    EXPECT_EQ(flow.align, (std::vector<int>{2, 2}));
+    EXPECT_TRUE(StyleOf(flow, 5).bold);
+    EXPECT_TRUE(StyleOf(flow, 9).bold);
+    EXPECT_FALSE(StyleOf(flow, 11).bold);
+    EXPECT_EQ(flow.selStart, 10);
+    EXPECT_EQ(flow.selEnd, 10);
+    // Deleting across the paragraph end joins the paragraphs.
+    Replace(flow, 5, 5, u"");
+    EXPECT_EQ(flow.text, u"Hello World");
+    EXPECT_EQ(flow.align, (std::vector<int>{2}));
+    // Ranges past the text are held to it.
+    Replace(flow, 8, 100, u"ld?");
+    EXPECT_EQ(flow.text, u"Hello Wold?");
+    Replace(flow, -4, 2, u"J");
+    EXPECT_EQ(flow.text, u"Jllo Wold?");
+    EXPECT_EQ(flow.styleOf.size(), flow.text.size());
+}
+
+TEST(StageCoreVeldspar, FontStringsPropertiesAndTheClassicDescription)
+{
+    Flow flow = Read(R"(<TextFlow fontFamily="Times"><p><span fontFamily="Serif" leafCode1="1">Hello</span>)"
+                     R"(<span leafCode2="1" color="#00FF00">Wor&amp;ld</span></p><p>x</p></TextFlow>)");
+    EXPECT_EQ(FontString(flow, 0, 11), "0,5,Serif,1,0,12;5,11,Times,0,1,12");
+    EXPECT_EQ(FontString(flow, 3, 7), "3,5,Serif,1,0,12;5,7,Times,0,1,12");
+    EXPECT_EQ(FontString(flow, 7, 3), "");
+
+    flow.selStart = flow.selEnd = 7;
+    EXPECT_NE(Properties(flow).find("char/fontFamily\tTimes\n"), std::string::npos) << Properties(flow);
+    EXPECT_NE(Properties(flow).find("char/fontStyle\titalic\n"), std::string::npos);
+    flow.selStart = 0;
+    flow.selEnd = 5;
+    EXPECT_TRUE(SetProperty(flow, "char/fontSize", "24"));
+    EXPECT_TRUE(SetProperty(flow, "par/textAlign", "center"));
+    EXPECT_FALSE(SetProperty(flow, "char/fontSize", "huge"));
+    EXPECT_FALSE(SetProperty(flow, "char/unknown", "1"));
+    EXPECT_EQ(StyleOf(flow, 4).size, 24);
+    EXPECT_EQ(StyleOf(flow, 5).size, 12);
+    EXPECT_EQ(flow.align, (std::vector<int>{2, 0}));
+
+    const std::string description = ClassicDescription(flow, 10, 20, 100, 50);
+    EXPECT_EQ(description,
+              "<DOMStaticText left=\"10\" top=\"20\" width=\"100\" height=\"50\"><textRuns>"
+              "<DOMTextRun><characters>Hello</characters><textAttrs><DOMTextAttrs alignment=\"center\" bold=\"true\" "
+              "face=\"Serif\" fillColor=\"#000000\" leading=\"28.8\" size=\"24\"/></textAttrs></DOMTextRun>"
+              "<DOMTextRun><characters>Wor&amp;ld</characters><textAttrs><DOMTextAttrs alignment=\"center\" "
+              "italic=\"true\" face=\"Times\" fillColor=\"#00FF00\" leading=\"14.4\" size=\"12\"/></textAttrs>"
+              "</DOMTextRun></textRuns><textRuns><DOMTextRun><characters>x</characters><textAttrs><DOMTextAttrs "
+              "alignment=\"left\" face=\"Times\" fillColor=\"#000000\" leading=\"14.4\" size=\"12\"/></textAttrs>"
+              "</DOMTextRun></textRuns></DOMStaticText>");
+    EXPECT_EQ(ClassicDescription(Read("<TextFlow><p></p></TextFlow>"), 0, 0, 10, 10), "");
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// An editing view drawing its page through the live stage: the page shown
+// on the view's stage level, composed per dirty rectangle over the view's
+// under-layer and under its over-layer; and every shipped example drawn so
+// agreeing with the renderer's drawing of the same view. With
+// KESTO_VIEW_ON_STAGE_DUMP naming a folder, both drawings of each example
+// are written there (raw 32-bit rows, 640 pixels wide).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicPage.h"
+#include "Preferences/KSPreferences.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/ViewStage.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "playerengine/BitBuffer.h"
+
+namespace viewonstage {
+
+namespace fs = std::filesystem;
+
+class OnStageView : public CSketchView
+{
+public:
+    SRECT GetScreenRect() override { return SRECT{0, kWidth, 0, kHeight}; }
+    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, kWidth, kHeight}; }
+    bool IsActiveView() override { return true; }
+    using CSketchView::Draw;
+    bool Draw(CBitBuffer* buffer, const SRECT* rect) override
+    {
+        ++draws;
+        return CSketchView::Draw(buffer, rect);
+    }
+    CBitBuffer& Bits() { return bits_; }
+    static constexpr int32_t kWidth = 640, kHeight = 480;
+    int draws = 0;
+};
+
+// The stage movie is where the views look for it, and the switch is on
+// for the test.
+struct ViewsOnStage {
+    ViewsOnStage()
+    {
+        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        was = CStagePlayer::ViewsOnStage();
+        CStagePlayer::SetViewsOnStage(true);
+    }
+    ~ViewsOnStage() { CStagePlayer::SetViewsOnStage(was); }
+    bool was;
+};
+
+// The share of pixels differing by more than 2 in any channel.
+double Outliers(CBitBuffer& a, CBitBuffer& b)
+{
+    long off = 0;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x) {
+            bool differs = false;
+            for (int c = 0; c < 4; ++c)
+                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
+            off += differs;
+        }
+    }
+    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
+}
+
+void Copy(CBitBuffer& from, CBitBuffer& to)
+{
+    ASSERT_TRUE(to.CreateBits(from.width(), from.height()));
+    for (int32_t y = 0; y < from.height(); ++y)
+        std::copy(from.Row(y), from.Row(y) + from.width(), to.Row(y));
+}
+
+struct OpenExample {
+    explicit OpenExample(const std::string& name)
+    {
+        const fs::path file = fs::path(KESTO_EXAMPLES_DIR) / name / (name + ".xks");
+        opened = doc.OnOpenDocument(CString::FromUtf8(file.string()).GetString());
+        if (opened)
+            manager = &GiveLiveStage(doc);
+    }
+    CSketchDoc doc{0};
+    bool opened = false;
+    SketchDocStagePlayerManager* manager = nullptr;
+};
+
+TEST(ViewOnStage, TheViewsPageIsDrawnOnItsLevelAndComposedBetweenItsLayers)
+{
+    ViewsOnStage on;
+    OpenExample welcome("Welcome");
+    ASSERT_TRUE(welcome.opened);
+    OnStageView view;
+    view.SetPage(welcome.doc.GetFirstPage());
+    ASSERT_TRUE(view.UpdateBuffer());
+    CStagePlayer* player = welcome.manager->Player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(view.GetStagePlayer(false), player);
+    ASSERT_TRUE(player->PagesOnStage());
+    const ViewStage* stage = player->ViewStageOf(&view);
+    ASSERT_NE(stage, nullptr);
+    ASSERT_EQ(stage->Levels().size(), 1u);
+    EXPECT_EQ(stage->Levels().front().timeline, view.PageObj());
+    EXPECT_TRUE(view.PageObj()->HasStagePresence());
+    CBitBuffer staged;
+    Copy(view.Bits(), staged);
+
+    // A part drawn again alone repaints only that part, the same pixels.
+    const SRECT part{100, 164, 100, 164};
+    for (int32_t y = part.ymin; y < part.ymax; ++y)
+        for (int32_t x = part.xmin; x < part.xmax; ++x)
+            view.Bits().Row(y)[x] = 0xFF00FF00u;
+    view.InvalidateBufferRect(&part);
+    ASSERT_TRUE(view.UpdateBuffer());
+    EXPECT_EQ(Outliers(view.Bits(), staged), 0.0);
+    EXPECT_EQ(view.draws, 2);
+
+    // Switched off (as "zuzorarod.disable now" does), the view forgets the
+    // player and draws through the renderer, with the same pixels.
+    welcome.manager->SetEnabled(false);
+    welcome.manager->ReleaseAllPlayers(false);
+    EXPECT_EQ(view.GetStagePlayer(false), nullptr);
+    EXPECT_EQ(view.Bits().LockCount(), 0);   // the player no longer holds the bitmap
+    view.InvalidateBufferRect(nullptr);
+    ASSERT_TRUE(view.UpdateBuffer());
+    EXPECT_EQ(welcome.manager->Player(), nullptr);
+    EXPECT_FALSE(view.PageObj()->HasStagePresence());
+    EXPECT_EQ(Outliers(view.Bits(), staged), 0.0);
+}
+
+// Examples that cannot agree yet, with the reason.
+const std::map<std::string, std::string>& ExpectedExceptions()
+{
+    static const std::map<std::string, std::string> exceptions = {
+        {"Bitmap", "bitmap instances have no stage drawing yet (the shared player bitmaps)"},
+        {"Import", "bitmap and video instances have no stage drawing yet (the shared player bitmaps)"},
+        {"Media", "the video's frame has no stage drawing yet (the shared player bitmaps); the stage marks an "
+                  "empty symbol's instance in its own look"},
+        {"Text", "texts have no stage drawing yet"},
+        {"TextFields", "texts have no stage drawing yet"},
+        {"TextTool", "texts have no stage drawing yet"},
+    };
+    return exceptions;
+}
+
+TEST(ViewOnStage, EveryExampleDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(KESTO_EXAMPLES_DIR))
+        if (entry.is_directory() && fs::exists(entry.path() / (entry.path().filename().string() + ".xks")))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 10u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        OpenExample example(name);
+        ASSERT_TRUE(example.opened);
+        const bool texts = name.rfind("Text", 0) == 0;
+        const double allowed = texts ? 0.01 : 0.001;
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            OnStageView view;
+            view.SetPage(example.doc.GetFirstPage());
+            view.Zoom(zoom, nullptr);
+            // (A view with a selection draws through the renderer.)
+            view.DeselectAll();
+            view.InvalidateBufferRect(nullptr);
+            ASSERT_TRUE(view.UpdateBuffer());
+            CStagePlayer* player = example.manager->Player();
+            ASSERT_NE(player, nullptr);
+            ASSERT_TRUE(player->PagesOnStage());
+            ASSERT_TRUE(view.DrawsOnStage());
+            EXPECT_TRUE(view.PageObj()->HasStagePresence());
+            CBitBuffer staged;
+            Copy(view.Bits(), staged);
+            // The renderer's drawing of the same view.
+            view.SetUseZuzorArod(false);
+            view.InvalidateBufferRect(nullptr);
+            ASSERT_TRUE(view.UpdateBuffer());
+            view.SetUseZuzorArod(true);
+            const double outliers = Outliers(view.Bits(), staged);
+            std::printf("%-12s %3d %%: %.4f %% outliers\n", name.c_str(), zoom * 100 / 3277, outliers * 100);
+            if (const char* dump = std::getenv("KESTO_VIEW_ON_STAGE_DUMP")) {
+                for (auto [bits, kind] : {std::pair{&staged, "stage"}, std::pair{&view.Bits(), "draw"}}) {
+                    const std::string path = std::string(dump) + "/" + name + "-" + std::to_string(zoom) + "-" + kind + ".raw";
+                    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                        for (int32_t y = 0; y < bits->height(); ++y)
+                            std::fwrite(bits->Row(y), 4, static_cast<size_t>(bits->width()), f);
+                        std::fclose(f);
+                    }
+                }
+            }
+            const auto exception = ExpectedExceptions().find(name);
+            if (exception != ExpectedExceptions().end()) {
+                std::printf("%s at %d %%: %.4f %% outliers (expected: %s)\n", name.c_str(), zoom * 100 / 3277,
+                            outliers * 100, exception->second.c_str());
+                continue;
+            }
+            EXPECT_LE(outliers, allowed);
+        }
+    }
+}
+
+} // namespace viewonstage

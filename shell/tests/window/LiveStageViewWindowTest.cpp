@@ -1,0 +1,163 @@
+// The main window's stage drawing its page through the live stage,
+// offscreen: the Welcome document shown so, a drag of its rectangle as one
+// step and its Undo, a drop shadow on an instance, and "zuzorarod.disable
+// now" turning the view back to the renderer with the same pixels.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Geometry/GraphicEffect.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/StagePlayer.h"
+#include "Stage/LiveStage.h"
+#include "revozodod/Console.h"
+#include "revozodod/UTF.h"
+#include "shell/WelcomeExample.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+
+// Views draw through the live stage while it lives.
+struct ViewsOnStage {
+    ViewsOnStage() : was(CStagePlayer::ViewsOnStage()) { CStagePlayer::SetViewsOnStage(true); }
+    ~ViewsOnStage() { CStagePlayer::SetViewsOnStage(was); }
+    bool was;
+};
+
+QImage Grab(SketchViewPanel& stage)
+{
+    return stage.GetScrollView()->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The colour at a page point (twips).
+QRgb At(SketchViewPanel& stage, const QImage& shot, SPOINT twips)
+{
+    const QPoint p = AppWindowHarness::ViewportPoint(stage, twips) * shot.devicePixelRatio();
+    return shot.pixel(p) & 0xFFFFFFu;
+}
+
+// The share of pixels differing by more than 2 in a channel.
+double Outliers(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    long off = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            off += std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+                   std::abs(qBlue(p) - qBlue(q)) > 2;
+        }
+    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
+}
+
+SPOINT Twips(int x, int y)
+{
+    return SPOINT{x * 20, y * 20};
+}
+
+TEST(LiveStageViewWindow, WelcomeDrawsThroughTheLiveStageAndBackThroughTheRenderer)
+{
+    ViewsOnStage on;
+    const fs::path folder = kestotest::ScratchFolder("window-live-stage-view");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::SymbolDialogAnswer symbols(u"Box");
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Welcome" / "Welcome.xks"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    view->DeselectAll();
+    view->InvalidateAllDocViewRects(nullptr, false, true);
+    h.Settle();
+
+    // Opened, the page is drawn through the live stage.
+    IStagePlayer* player = view->GetStagePlayer(false);
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->PagesOnStage());
+    EXPECT_TRUE(view->DrawsOnStage());
+    EXPECT_TRUE(view->PageObj()->HasStagePresence());
+    const int* r = kestopro::kWelcomeRect;
+    const int* o = kestopro::kWelcomeOval;
+    const SPOINT rectCentre = Twips((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    const SPOINT ovalCentre = Twips((o[0] + o[2]) / 2, (o[1] + o[3]) / 2);
+    const QImage opened = Grab(*stage);
+    EXPECT_EQ(At(*stage, opened, rectCentre), 0xFF0000u);
+    EXPECT_EQ(At(*stage, opened, ovalCentre), 0x0000FFu);
+    EXPECT_EQ(At(*stage, opened, Twips(250, 250)), 0xFFFFFFu);
+
+    // An arrow drag of the rectangle 50 pixels right is one step; Undo puts
+    // it back. Deselected, the stage shows it where it is.
+    h.DragStage(rectCentre, SPOINT{rectCentre.x + 1000, rectCentre.y});
+    EXPECT_EQ(h.UndoText().toStdString(), "Undo Move");
+    ASSERT_TRUE(h.Choose({"Edit", "Deselect All"}));
+    ASSERT_TRUE(view->DrawsOnStage());
+    const QImage moved = Grab(*stage);
+    EXPECT_EQ(At(*stage, moved, Twips(r[0] + 30, r[1] + 25)), 0xFFFFFFu);
+    EXPECT_EQ(At(*stage, moved, Twips(r[2] + 40, r[1] + 25)), 0xFF0000u);
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));   // the deselection
+    ASSERT_EQ(h.UndoText().toStdString(), "Undo Move");
+    ASSERT_TRUE(h.Choose({"Edit", "Undo Move"}));
+    ASSERT_TRUE(h.Choose({"Edit", "Deselect All"}));
+    ASSERT_TRUE(view->DrawsOnStage());
+    EXPECT_LE(Outliers(Grab(*stage), opened), 0.001);
+
+    // The rectangle made a movie clip with a drop shadow: the shadow shows
+    // below and right of it on the stage.
+    h.ClickStage(rectCentre);
+    h.Key(Qt::Key_F8);
+    ASSERT_EQ(h.UndoText().toStdString(), "Undo Convert to Symbol");
+    CPicSymbol* box = nullptr;
+    CViewParentIter frames(view, CViewParentIter::kVisibleLayers);
+    while (CPicShape* frame = frames.NextFrame())
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+            if (object->IsPicSymbol())
+                box = object->GetCPicSymbolPtr();
+    ASSERT_TRUE(box);
+    {
+        CObList list;
+        auto* shadow = new CDropShadowEffect;
+        list.AddTail(shadow);
+        box->ChangeGraphicEffectsList(&list, false, false, -1, -1);
+        delete shadow;
+    }
+    ASSERT_TRUE(h.Choose({"Edit", "Deselect All"}));
+    ASSERT_TRUE(view->DrawsOnStage());
+    const QImage shadowed = Grab(*stage);
+    EXPECT_EQ(At(*stage, shadowed, rectCentre), 0xFF0000u);
+    const QRgb below = At(*stage, shadowed, Twips(r[0] + 50, r[3] + 3));
+    EXPECT_LT(qRed(below), 200) << std::hex << below;
+    EXPECT_EQ(qRed(below), qBlue(below));
+
+    // "zuzorarod.disable now": the renderer draws the view, the same pixels.
+    revozodod::oUTF16StringStream out;
+    ASSERT_TRUE(revozodod::console::CommandRegistry::ExecuteCommandLine(u"zuzorarod.disable now", out));
+    h.Settle();
+    EXPECT_EQ(view->GetStagePlayer(false), nullptr);
+    view->InvalidateAllDocViewRects(nullptr, false, true);
+    h.Settle();
+    EXPECT_EQ(view->GetStagePlayer(false), nullptr);
+    const QImage rendered = Grab(*stage);
+    EXPECT_LE(Outliers(rendered, shadowed), 0.001);
+    EXPECT_EQ(At(*stage, rendered, Twips(r[0] + 50, r[3] + 3)), below);
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+// Rich text in the whole main window, offscreen: the committed folder
+// document with two linked rich text containers opens as two classic texts
+// with one message, the stage shows them ("Hello" in red), and the text
+// tool edits one of them as one step that Undo takes back.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicText.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+
+std::string TextOf(CPicObj* object)
+{
+    CPicText* text = object && object->IsPicText() ? static_cast<CPicText*>(object) : nullptr;
+    if (!text)
+        return "?";
+    std::string out;
+    for (int i = 0; i + 1 < text->nGlyphs; ++i)
+        out += static_cast<char>(text->glyphs[size_t(i)].ch);
+    return out;
+}
+
+// The viewport's pixels inside a page rectangle (twips) that `wanted` takes.
+template <class F>
+int CountPixels(AppWindowHarness& h, const SRECT& twips, F&& wanted, QImage* image = nullptr)
+{
+    SketchViewPanel* stage = h.ActiveStage();
+    const QImage grab = stage->GetScrollView()->viewport()->grab().toImage();
+    if (image)
+        *image = grab;
+    const QPoint a = AppWindowHarness::ViewportPoint(*stage, SPOINT{twips.xmin, twips.ymin}) * grab.devicePixelRatio();
+    const QPoint b = AppWindowHarness::ViewportPoint(*stage, SPOINT{twips.xmax, twips.ymax}) * grab.devicePixelRatio();
+    int n = 0;
+    for (int y = a.y(); y < b.y(); ++y)
+        for (int x = a.x(); x < b.x(); ++x)
+            n += grab.rect().contains(x, y) && wanted(QColor(grab.pixel(x, y)));
+    return n;
+}
+
+TEST(RichTextWindow, LinkedRichTextOpensAsClassicTextsThatShowAndEdit)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-richtext");
+    const fs::path fixture = fs::path(KESTO_EXAMPLES_DIR).parent_path() / "shell" / "tests" / "fixtures" / "RichText";
+    fs::copy(fixture, folder / "RichText", fs::copy_options::recursive);
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "RichText" / "RichText.xks"));
+    ASSERT_TRUE(h.ActiveStage());
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    ASSERT_TRUE(view);
+    int converted = 0;
+    for (const std::u16string& text : alerts.texts)
+        converted += text.find(u"The text has been converted to classic text.") != std::u16string::npos;
+    EXPECT_EQ(converted, 1);
+
+    CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+    ASSERT_TRUE(key);
+    std::vector<CPicText*> texts;
+    for (CPicObj* child = key->GetFirstChild(); child; child = child->GetNext()) {
+        EXPECT_FALSE(child->IsPicVeldsparText());
+        if (child->IsPicText())
+            texts.push_back(static_cast<CPicText*>(child));
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(TextOf(texts[0]), "Hello");
+    EXPECT_EQ(TextOf(texts[1]), "World");
+
+    // Shown on the stage: "Hello" in red, "World" in black.
+    ASSERT_TRUE(h.Choose({"View", "Magnification", "Show All"}));
+    h.Settle();
+    CPicBounds hello, world;
+    texts[0]->GetBounds(&hello);
+    texts[1]->GetBounds(&world);
+    QImage shot;
+    const int red = CountPixels(
+        h, hello.m_rect, [](const QColor& c) { return c.red() > 160 && c.green() < 100 && c.blue() < 100; }, &shot);
+    shot.save(QString::fromStdString((folder / "richtext.png").string()));
+    EXPECT_GT(red, 20) << (folder / "richtext.png").string();
+    EXPECT_GT(CountPixels(h, world.m_rect, [](const QColor& c) { return qGray(c.rgb()) < 96; }), 20);
+
+    // The text tool types into "World" as one step.
+    h.ClickStage(SPOINT{200, 200});
+    h.Key(Qt::Key_T);
+    h.ClickStage(SPOINT{world.m_rect.xmin + 300, (world.m_rect.ymin + world.m_rect.ymax) / 2});
+    h.Key(Qt::Key_End);
+    h.Type("!");
+    h.Key(Qt::Key_Escape);
+    h.Key(Qt::Key_V);
+    EXPECT_EQ(TextOf(texts[1]), "World!");
+    h.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TextOf(texts[1]), "World");
+}
+
+} // namespace
