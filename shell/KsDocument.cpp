@@ -5,6 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/LiveStageTextMovie.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
@@ -95,7 +96,8 @@ KsDocument::KsDocument(int kind, std::u16string untitledTitle)
     : BaseDocument(std::nullopt, std::move(untitledTitle)), m_doc(std::make_unique<CSketchDoc>(kind))
 {
     // The document owns its live stage manager.
-    GiveLiveStage(*m_doc);
+    // It answers the stage movie's data requests.
+    InstallStageRequests(GiveLiveStage(*m_doc), *m_doc);
     ListenTo(m_doc->GetTitleChangedBroadcaster());
 }
 

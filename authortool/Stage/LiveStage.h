@@ -39,6 +39,7 @@ class CStagePlayerView;
 class DocumentStageMemory;
 class PlayerManager;
 class ViewStage;
+class StageRequestServer;
 
 
 // An ordered list without duplicates whose membership test, append and
@@ -429,6 +430,13 @@ public:
     // Run at the next idle time after an abort (the application installs it).
     static std::function<void(std::function<void()>)>& IdleTaskQueue();
     std::function<void()> onReload;   // what ReloadStagePlayer does for the document
+    // The stage movie's data requests (LiveStageRequests.cpp): through the
+    // byte path while it is on, else as a stream the player is written.
+    void* QXA_RequestUrlBytes(const char* url, unsigned long& length) override;
+    bool QXA_RequestUrl(const char* url, bool* handled, const char*, const char*, void* notifyData, unsigned long,
+                        const char*) override;
+    StageRequestServer& Requests();
+    void EnableRequestURLBytes(bool enable);
 
     // The dirty-rectangle state (view pixels: x, y, width, height).
     struct Rect {
@@ -777,6 +785,7 @@ private:
     // point itself for an object of no tween).
     SPOINT TweenMapped(CPicObj* object, const SPOINT& point);
     struct EdgeRun;
+    std::shared_ptr<StageRequestServer> mRequests;
 };
 
 // The scripting table whose every entry answers 3 (no player).

@@ -4,6 +4,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Stage/SharedQXBitmapPlayer.h"
 #include "Stage/LiveStageConsole.h"
+#include "Stage/LiveStageRequests.h"
 #include "Stage/StageView.h"
 #include "Utility/MasterHandlers.h"
 
@@ -48,6 +49,7 @@ CStagePlayer* CStagePlayerManager::MakePlayer(CStagePlayerView* view)
 {
     mPlayer = std::make_unique<CStagePlayer>(view, mDocument);
     mPlayer->SetObjectTree(mTree);
+    mPlayer->Requests().SetSource(requestSource.get());
     std::weak_ptr<bool> alive = mAlive;
     mPlayer->onReload = [this, alive] {
         if (!alive.expired())

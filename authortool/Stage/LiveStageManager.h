@@ -13,6 +13,7 @@
 #include "Stage/LiveStage.h"
 
 class SharedQXBitmapPlayer;
+class StageRequestSource;
 
 
 class CStagePlayerManager : public IStagePlayerManager {
@@ -75,6 +76,15 @@ public:
     std::function<void(CStagePlayer*)> releasePages;
     // Whether an import is running (the stage is not redrawn meanwhile).
     std::function<bool()> importing;
+    // What the players answer the stage movie's data requests with.
+    std::shared_ptr<StageRequestSource> requestSource;
+    // The player's byte path for requests on or off (off: requests come as
+    // streams).
+    void EnableRequestURLBytes(bool enable)
+    {
+        if (mPlayer)
+            mPlayer->EnableRequestURLBytes(enable);
+    }
 
 private:
     CStagePlayer* MakePlayer(CStagePlayerView* view);

@@ -129,6 +129,29 @@ struct BitmapCache {
     std::uint64_t version = 0;
 };
 
+// A movie the stage core loaded for a display object from a request to the
+// host (a text's movie): its bytes, copied as they came (uncompressed), and
+// what its header and top-level tags say.
+struct LoadedMovie {
+    std::vector<std::uint8_t> bytes;
+    int version = 0;
+    SRECT frame{};                   // twips
+    std::uint16_t frameRate = 0;     // 8.8
+    std::uint16_t frameCount = 0;
+    bool hasFileAttributes = false;
+    std::uint32_t fileAttributes = 0;
+    std::size_t tagCount = 0;
+    std::size_t showFrames = 0;
+    // The depths of the top-level placements, in order.
+    std::vector<std::uint16_t> depths;
+};
+// The most bytes a request may bring.
+constexpr std::size_t kMaxRequestBytes = std::size_t(64) << 20;
+// Reads a movie's bytes: "FWS", or "CWS" inflated (to at most
+// kMaxRequestBytes), its header and the top-level tags, each of which must
+// lie within the file. False (and `out` cleared) for anything else.
+bool ReadLoadedMovie(const std::uint8_t* bytes, std::size_t length, LoadedMovie& out);
+
 // The display side of a display object. Lengths are pixels; the matrix
 // maps the node's space into its parent's.
 struct DisplayNode {
@@ -200,6 +223,7 @@ struct DisplayNode {
     std::unique_ptr<ExternalShape> shape;   // authoring.authExternalShape
     Object* content = nullptr;               // a leaf's external shape
     std::string text;                        // LoadText's key
+    std::unique_ptr<LoadedMovie> movie;      // the text's movie, when it came
     std::unique_ptr<ChildIndex> index;       // with many children
     std::unique_ptr<BitmapCache> cache;      // cacheAsBitmap
     std::uint64_t version = 0;               // moves on when the subtree changes
@@ -427,6 +451,28 @@ public:
     void InvalidateSnapPoint();
     // How many paintings of cached nodes reused their pixels.
     std::size_t bitmapsReused = 0;
+    // ---- requests to the host
+    // The data of a URL: through QXA_RequestUrlBytes while the byte path is
+    // on, else a stream the host writes (the stream slots below); the bytes
+    // are copied before the call returns. False when nothing came, the
+    // stream failed or was left open, or more than kMaxRequestBytes came.
+    bool RequestData(const std::string& url, std::vector<std::uint8_t>& out);
+    // The stream slots: a stream is known by the request record its notify
+    // data points at, and only while that request runs.
+    bool StreamOpened(QXStream* stream);
+    bool StreamWritten(QXStream* stream, const std::uint8_t* bytes, std::size_t length);
+    bool StreamClosed(QXStream* stream, bool failed);
+    // A text loaded (LoadText) asks for its movie at the next play step.
+    void TextLoaded(Object* object);
+    // A compiled clip's preview shown (loadInstance) asks for its movie by
+    // the object's identifier ("symbol:N") at the next play step; hidden
+    // again (unloadInstance), the movie goes.
+    void InstanceLoaded(Object* object, std::int64_t id);
+    void InstanceUnloaded(Object* object);
+    // Asks for the movies of the texts and previews loaded since the last
+    // play step.
+    void RequestPendingTexts();
+    std::size_t requestsMade = 0;
     // The device rectangle the last play step repainted.
     SRECT lastDirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 
@@ -486,6 +532,14 @@ private:
     std::vector<Object*> m_marked;
     std::vector<Object*> m_axes;
     std::vector<Object*> m_textOutlines;
+    struct StreamRequest {
+        std::vector<std::uint8_t> bytes;
+        bool opened = false, closed = false, failed = false;
+    };
+    StreamRequest* StreamOf(QXStream* stream) const;
+    std::vector<StreamRequest*> m_streams;   // the requests running
+    std::vector<Object*> m_pendingTexts;
+    std::vector<std::pair<Object*, std::int64_t>> m_pendingInstances;
     std::uint64_t m_generation = 1;   // moves on at every change of the tree
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };

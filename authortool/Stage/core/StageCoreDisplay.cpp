@@ -1432,6 +1432,7 @@ void Player::DoPlay()
 {
     if (!m_movieLoaded || m_aborted)
         return;
+    RequestPendingTexts();
     // Changed objects: their new device rectangles join the old ones.
     std::vector<Object*> changed;
     changed.swap(m_pendingShapes);

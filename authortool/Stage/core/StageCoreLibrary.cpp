@@ -387,6 +387,24 @@ bool EnableRequestUrlBytes(QXP* handle, std::int32_t on)
     return true;
 }
 
+std::int32_t OpenStream(QXP* handle, QXStream* stream)
+{
+    Player* p = P(handle);
+    return p && p->StreamOpened(stream) ? 0 : 1;
+}
+
+std::int32_t WriteStream(QXP* handle, QXStream* stream, const std::uint8_t* bytes, std::size_t length)
+{
+    Player* p = P(handle);
+    return p && p->StreamWritten(stream, bytes, length) ? 0 : 1;
+}
+
+std::int32_t CloseStream(QXP* handle, QXStream* stream, std::int32_t failed)
+{
+    Player* p = P(handle);
+    return p && p->StreamClosed(stream, failed != 0) ? 0 : 1;
+}
+
 bool World3DToScreenGlobal(QXP* handle, QXVector3D* world, QXPoint* screen)
 {
     Player* p = P(handle);
@@ -672,6 +690,9 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_ShowRedrawRegions] = QXSlotOf(&ShowRedrawRegions);
     s[kQXP_SetTransparentBackground] = QXSlotOf(&SetTransparentBackground);
     s[kQXP_EnableRequestUrlBytes] = QXSlotOf(&EnableRequestUrlBytes);
+    s[kQXP_OpenStream] = QXSlotOf(&OpenStream);
+    s[kQXP_WriteStream] = QXSlotOf(&WriteStream);
+    s[kQXP_CloseStream] = QXSlotOf(&CloseStream);
     s[kQXP_SetMovieBounds] = QXSlotOf(&SetMovieBounds);
     s[kQXP_World3DToScreenGlobal] = QXSlotOf(&World3DToScreenGlobal);
     s[kQXP_ScreenGlobalToWorld3D] = QXSlotOf(&ScreenGlobalToWorld3D);

@@ -1026,6 +1026,7 @@ std::int32_t RootLoadText(Player& p, Object&, const Args& a, QXAtom&)
     if (!n)
         return 1;
     n->text = p.heap().ToText(a[2]);
+    p.TextLoaded(p.heap().ObjectOf(a[1]));
     return 0;
 }
 

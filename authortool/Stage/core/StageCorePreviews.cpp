@@ -69,7 +69,8 @@ std::int32_t RootSetPreviewManager(Player&, Object& self, const Args& a, QXAtom&
 // outline flag, outline colour, width, height in pixels or -1, bounds or
 // null, the movie's key, then name and value strings of the parameters).
 // The display object keeps what it was asked to show until it is unloaded;
-// the movie itself is the stage movie's to fetch by its key.
+// the movie is asked of the host by the object's identifier at the next
+// play step.
 std::int32_t LoadInstance(Player& p, Object& self, const Args& a, QXAtom&)
 {
     Heap& h = p.heap();
@@ -89,11 +90,13 @@ std::int32_t LoadInstance(Player& p, Object& self, const Args& a, QXAtom&)
         parameters->elements.push_back(a[i + 1]);
     }
     self.props["previewParameters"] = parameters->self;
+    p.InstanceLoaded(&self, h.ToInteger(a[1]));
     return 0;
 }
 
-std::int32_t UnloadInstance(Player&, Object& self, const Args&, QXAtom&)
+std::int32_t UnloadInstance(Player& p, Object& self, const Args&, QXAtom&)
 {
+    p.InstanceUnloaded(&self);
     for (const char* name : {"previewObject", "previewOutline", "previewWidth", "previewHeight", "previewBounds",
                              "previewKey", "previewParameters"})
         if (auto it = self.props.find(name); it != self.props.end())
