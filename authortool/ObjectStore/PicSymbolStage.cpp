@@ -331,6 +331,8 @@ StageDisplayObject* CPicSymbol::stageDrawImpl(DrawContext* ctx, bool)
         display = player->GetMemoryManager().CreateStageDisplayLeaf(this, content, selectable);
         if (!display)
             return nullptr;
+        // Selection is shown only on a display object made selectable.
+        display->SetFlag(StageDisplayObject::kOwnFlag, selectable);
         m_displayObjects[ctx->parentKey] = display;
     }
     if (ctx->flags & 1)

@@ -213,6 +213,11 @@ public:
     {
         return CreateStageDisplayLeaf(object, 0, selectable);
     }
+    // The display object of a classic text (a leaf by default).
+    virtual StageDisplayObject* CreateStageDisplayText(CPicObj* object, bool selectable, bool cacheable)
+    {
+        return CreateStageDisplayLeaf(object, 0, selectable);
+    }
     virtual std::int64_t CreateExternalShape(CPicObj* object) = 0;
     virtual void FreeExternalShape(std::int64_t shape) = 0;
     virtual std::int64_t GetStagePlayerIDForPicObj(CPicObj* object) = 0;

@@ -309,6 +309,9 @@ public:
     // hides it).
     virtual void SetReshapeInProgress(bool on) = 0;
     virtual void DrawSnapPoint(const SPOINT* point, bool found) = 0;
+    // A classic text shown by a display object: the stage movie asks for
+    // the text's own movie.
+    virtual void LoadText(StageDisplayObject* display, CPicObj* text) {}
 
     // The selected objects of the view's edited frames, top down, with
     // selected motion paths and their frames' objects (a template: the

@@ -580,6 +580,8 @@ public:
                                     CPicObj* single) override;
     void SetReshapeInProgress(bool on) override { mReshapeInProgress = on; }
     void DrawSnapPoint(const SPOINT* point, bool found) override;
+    // The display object shows the text of "text:<identifier>".
+    void LoadText(StageDisplayObject* display, CPicObj* text) override;
     const std::vector<CPicObj*>& DragObjects() const { return mDragObjects; }
     // The shapes a running transform drag updates (they add themselves when
     // told of the drag), and the distortion of the drag so far.
