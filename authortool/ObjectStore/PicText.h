@@ -412,6 +412,9 @@ public:
     bool stageNeedsBorder() const;
     // The relative tab index, 0 while tab labels are off.
     int stageFrameType();
+    // The text's glyphs as filled outlines in its own space (what the live
+    // stage paints); false when nothing could be drawn.
+    bool stageTextShape(SHAPE* out);
 
     // ----- Hit testing, scrolling and break apart
     bool HitTest(CPicHitTest* probe) override;

@@ -5,12 +5,15 @@
 // selection handles.
 #include <algorithm>
 
+#include "FontManagement/GlyphOutline.h"
+#include "Geometry/Shape.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "Renderer/Draw.h"
 #include "playerengine/Geometry.h"
 
 namespace {
@@ -123,12 +126,32 @@ void CPicText::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx
     StageTabLabel(display, between);
 }
 
+bool CPicText::stageTextShape(SHAPE* out)
+{
+    if (!out)
+        return false;
+    // Drawn through the inverse of the matrix: the display object places it.
+    MATRIX inverse;
+    if (!MatrixInvert(&matrix, &inverse))
+        return false;
+    InstallGlyphOutlines();
+    CDrawShape draw(out);
+    draw.textPassFlags |= CDraw::kKeepObjectColours;
+    draw.Concat(&inverse);
+    Draw(&draw);
+    return !draw.Failed();
+}
+
 void CPicText::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx)
 {
     IStagePlayer* player = ctx && ctx->player ? ctx->player : display ? display->Player() : nullptr;
     if (!display || !player)
         return;
     player->LoadText(display, this);
+    // The content's outlines are built again when next painted.
+    CPicBounds own;
+    GetRawBounds(&own);
+    display->Shape().SetFlagsAndBounds(0, 0, own.m_rect, false, 0);
     UpdateDisplayObject(display, ctx);
 }
 

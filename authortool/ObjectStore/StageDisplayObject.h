@@ -213,10 +213,11 @@ public:
     {
         return CreateStageDisplayLeaf(object, 0, selectable);
     }
-    // The display object of a classic text (a leaf by default).
+    // The display object of a classic text: by default a leaf whose content
+    // is an external shape the host builds from the text's glyph outlines.
     virtual StageDisplayObject* CreateStageDisplayText(CPicObj* object, bool selectable, bool cacheable)
     {
-        return CreateStageDisplayLeaf(object, 0, selectable);
+        return CreateStageDisplayLeaf(object, CreateExternalShape(object), selectable);
     }
     virtual std::int64_t CreateExternalShape(CPicObj* object) = 0;
     virtual void FreeExternalShape(std::int64_t shape) = 0;
