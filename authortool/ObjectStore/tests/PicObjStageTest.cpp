@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -18,6 +19,7 @@
 #include "ObjectStore/tests/EffectOwner.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "ObjectStore/tests/SymbolFixture.h"
 #include "TimelineFixture.h"
 
 namespace object_stage_tests {
@@ -510,6 +512,76 @@ TEST_F(ObjectStageTest, AClassicTweensInstanceIsPlacedAtItsInBetweenFrame)
     start->ClearStage(parent, &player);
     start->SetLibraryPageLink(nullptr);
     end->SetLibraryPageLink(nullptr);
+}
+
+TEST_F(InstanceStageTest, ASelectedInstanceShowsItsSelectionOnlyWhereItIsSelectable)
+{
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    int standIn = 0;
+    auto* view = reinterpret_cast<CStagePlayerView*>(&standIn);
+    const struct
+    {
+        bool selected;
+        bool inView;
+        uint32_t flags;
+        bool shown;
+    } cases[] = {
+        {true, true, 0, true},
+        {false, true, 0, false},
+        {true, false, 0, false},    // no view: nothing to show it in
+        {true, true, 0x10, false},  // a drawing that is not selectable
+    };
+    int64_t under = parent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.selected) + " " + std::to_string(c.inView) + " " + std::to_string(c.flags));
+        instance.SetSelected(c.selected);
+        DrawContext ctx = Context(0, ++under);
+        ctx.view = c.inView ? view : nullptr;
+        ctx.flags |= c.flags;
+        StageDisplayObject* d = instance.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(player.LastCall(d->Atom(), "Select") != nullptr, c.shown);
+        EXPECT_EQ(player.LastCall(d->Atom(), "DrawRegistrationCross") != nullptr, c.shown);
+        if (!c.shown) {
+            EXPECT_NE(player.Property(d->Atom(), "SelectionSpriteVisible"), 0) << "hidden";
+            EXPECT_FALSE(player.DisplayOf(d).selectionSprite);
+        }
+    }
+    instance.SetSelected(false);
+}
+
+// Shown through its exported bitmap, an instance draws the bitmap object
+// (placed by its own matrix) into its content instead of the symbol, with
+// its own transform cleared and no bitmap cache.
+TEST(InstanceStageBitmap, AnInstanceShowingItsExportedBitmapDrawsTheBitmapInsteadOfItsSymbol)
+{
+    symboltest::SymbolDocument t;
+    CDocumentPage* page = t.AddSymbol(1, {1}, {0});
+    auto* box = new CPicShape(false);
+    picshapetest::AddFilledRect(box, SRECT{0, 1000, 0, 600}, 0xFFFF0000u);
+    page->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(box, CPicObj::kLast);
+    CPicSymbol* instance = t.Place(page);
+    MATRIX placed{fixed1, 0, 0, fixed1, 400, 200};
+    instance->SetMatrix(&placed);
+    instance->SetCacheAsBitmap(true);
+    ASSERT_TRUE(instance->SetBitmapMode(2));
+    RecordingStagePlayer player;
+    DrawContext ctx;
+    ctx.player = &player;
+    ctx.parentKey = 9001;
+    ctx.flags = kDrawPass;
+    StageDisplayObject* d = instance->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    CPicBitmap* shown = instance->GetBitmapObject();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->DisplayObjectUnder(d->content()), nullptr) << "the bitmap drawn into the content";
+    EXPECT_EQ(page->GetContent()->DisplayObjectUnder(d->content()), nullptr) << "the symbol is not";
+    EXPECT_TRUE(player.DisplayOf(d).transformCleared);
+    EXPECT_EQ(player.Text(player.Property(d->content(), "cacheAsBitmap")), "false");
+
+    EXPECT_TRUE(instance->ClearStage(9001, &player));
+    EXPECT_FALSE(shown->HasStagePresence()) << "the bitmap leaves with the instance";
 }
 
 } // namespace object_stage_tests
