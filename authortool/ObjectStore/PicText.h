@@ -412,6 +412,9 @@ public:
     bool stageNeedsBorder() const;
     // The relative tab index, 0 while tab labels are off.
     int stageFrameType();
+    // Every display object's tab label set again (after the document's
+    // tab-order mode or the index changed).
+    void stageUpdateTabOrderModeImpl();
     // The text's glyphs as filled outlines in its own space (what the live
     // stage paints); false when nothing could be drawn.
     bool stageTextShape(SHAPE* out);

@@ -82,6 +82,13 @@ void CPicText::StageTabLabel(StageDisplayObject* display, const CBetweenInfo* be
     display->TabOrder(index, label);
 }
 
+void CPicText::stageUpdateTabOrderModeImpl()
+{
+    for (const auto& [parent, display] : m_displayObjects)
+        if (display)
+            StageTabLabel(display, StageInBetween(display));
+}
+
 void CPicText::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx)
 {
     IStagePlayer* player = ctx && ctx->player ? ctx->player : display ? display->Player() : nullptr;

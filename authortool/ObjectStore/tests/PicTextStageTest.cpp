@@ -9,10 +9,14 @@
 
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "TimelineFixture.h"
 
 namespace {
 
@@ -160,6 +164,39 @@ TEST_F(PicTextStageTest, ASelectedTextShowsHandlesOfItsKind)
         text.SetSelected(false);
         text.ClearStage(parent, &player);
     }
+}
+
+// The tab label: the relative tab index at the text's bounds while the
+// document shows tab labels (its mode's bit 0 clear), else none.
+TEST_F(PicTextStageTest, TheTabLabelFollowsTheIndexAndTheDocumentsTabOrderMode)
+{
+    TimelineDocument t;
+    CPicLayer* layer = t.AddLayer({1});
+    auto* text = new CPicText;
+    Fill(*text, CPicText::textDynamic);
+    text->matrix.tx = 400;
+    text->matrix.ty = 200;
+    layer->FindFrame(0)->AddChild(text);
+    text->SetAccessibiltyInfoDirect(false, CString(), CString(), CString(), CString(u"4"), false, false);
+    DrawContext ctx = Context(parent);
+    StageDisplayObject* d = text->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    for (int mode : {1, 2, 3, 0}) {
+        SCOPED_TRACE(mode);
+        t.doc.SetTabOrderMode(mode);
+        EXPECT_EQ(text->stageFrameType(), mode & 1 ? 0 : 4);
+        text->stageUpdateTabOrderModeImpl();
+        const std::vector<double> label = player.Numbers(player.LastCall(d->Atom(), "tabOrder"));
+        ASSERT_EQ(label.size(), 3u);
+        EXPECT_EQ(label[0], mode & 1 ? 0 : 4);
+        if (!(mode & 1)) {
+            CPicBounds bounds;
+            text->GetBounds(&bounds);
+            EXPECT_EQ(label[1], bounds.m_rect.xmin / 20.0) << "at the text's bounds";
+            EXPECT_EQ(label[2], bounds.m_rect.ymin / 20.0);
+        }
+    }
+    EXPECT_TRUE(text->ClearStage(parent, &player));
 }
 
 } // namespace
