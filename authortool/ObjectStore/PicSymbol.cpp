@@ -300,6 +300,10 @@ int CPicSymbol::CalcFrameNum(int f)
     if (!symbol)
         return 0;
     const int n = std::max(1, symbol->GetNumFrames(true));
+    // A movie clip plays its own timeline, so authoring shows its first
+    // frame whatever the parent's.
+    if (GetBehavior() == 2)
+        return 0;
     // A button shows the frame of its state.
     if (GetBehavior() == 1)
         return std::clamp(m_buttonState, 0, std::min(2, n - 1));

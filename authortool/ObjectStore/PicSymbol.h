@@ -30,6 +30,7 @@
 #include "History/Undo.h"
 #include "mivrel/String.h"
 
+class CBetweenInfo;
 class CPicFrame;
 class CPicPage;
 class ScriptExporterFactory;
@@ -124,7 +125,9 @@ public:
     unsigned long GetChanged() const { return m_changed; }
     virtual bool Is3DTweenable() { return m_3DTweenable && !(m_objectBits & 8); }
     // Live-stage contents; redrawn by the stage subsystem.
-    virtual void stageRedrawSymbolGuts() {}
+    // Every display object's contents drawn again at the frame it shows
+    // (those left out of contents redraws excepted).
+    virtual void stageRedrawSymbolGuts();
     // On the live stage: a display object per parent holding the symbol's
     // timeline at the frame the instance shows (drawn again only when that
     // frame, the outline mode or a forced drawing asks for it), placed by
@@ -132,6 +135,28 @@ public:
     // missing symbol shows the broken-symbol look.
     StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren) override;
     bool ClearStage(int64_t parentId, IStagePlayer* player) override;
+    // -1 when the symbol's first frame is empty, else 0; the symbol's frame
+    // count (0 without a symbol).
+    int stageStartPosition();
+    int stageEndPosition();
+    // The symbol's nine-slice grid kept at least a twip inside the
+    // timeline's raw bounds on every side; false (empty) without a grid.
+    bool stageScale9Grid(SRECT& grid);
+    void GetStageMatrix(MATRIX& m);
+    // One display object brought up to date: filters, colour, bitmap cache,
+    // placement (a tween's in-between state unless plainly placed),
+    // blend mode, visibility, nine-slice grid and tab label.
+    void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx);
+    // Every display object placed again, its selection shown again.
+    void UpdateDisplayMatrix(bool);
+    // Every display object: its contents drawn again when the frame it
+    // shows changed (or it shows the exported bitmap), then updated; the
+    // changed counter counts down.
+    bool UpdateSelf(IStagePlayer* player) override;
+    // The selection rectangle, registration cross and centre on a selected
+    // instance's display object in a view; else the selection hidden.
+    bool PrepareSelectionFeedback(StageDisplayObject* display);
+    void stageRedrawSymbolGuts(StageDisplayObject* display);
 
     // ----- Library link.
     // Links to `page` (callers detach first); with or without a page the
@@ -347,6 +372,11 @@ protected:
     uint32_t m_pageId = 0xFFFFFFFFu;
     int m_loopMode = kLoop;
     int m_firstFrame = 0;
+    CBetweenInfo* StageInBetween(StageDisplayObject* display);
+    void ApplyStageEffects(StageDisplayObject* display, IStagePlayer* player, const CBetweenInfo* between,
+                           bool showsBitmap);
+    bool DrawStageContents(StageDisplayObject* display, DrawContext& inner, int symbolFrame, bool markEmpty);
+    DrawContext ContentsContext(StageDisplayObject* display, const DrawContext* outer, int symbolFrame);
     int m_firstFrameEmpty = -1;
     int m_buttonState = 0;
     std::vector<CGraphicSymMode> m_symModes;

@@ -1,8 +1,15 @@
 // A symbol instance on the live stage: its display object holds the
 // symbol's timeline drawn at the frame the instance shows, placed and
-// coloured as the instance is.
+// coloured as the instance is (at a tween's in-between frame as the tween
+// has it), with its visibility, nine-slice grid, tab label and selection.
+#include <algorithm>
+
+#include "ObjectStore/BetweenInfo.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "playerengine/Geometry.h"
@@ -13,6 +20,14 @@ constexpr uint32_t kForceRedraw = 0x40;
 constexpr uint32_t kNoEffects = 0x4008;
 constexpr uint32_t kFramesThrough = 0x10000;
 constexpr uint32_t kUnselectable = 0x16;
+// Display object bits: no colour transform, filters applied, left out of
+// contents redraws.
+constexpr uint32_t kNoColour = 0x1000000;
+constexpr uint32_t kFiltersApplied = 0x2000000;
+constexpr uint32_t kNoContentsRedraw = 0x4000000;
+constexpr uint32_t kChildFlags = 0x82;
+constexpr uint32_t kButtonsActive = 0x800;
+constexpr uint32_t kChildNoEffects = 0x4000;
 // A symbol placed inside itself stops drawing this deep.
 constexpr int kMaxInstanceDepth = 64;
 int s_instanceDepth = 0;
@@ -25,7 +40,283 @@ struct InstanceDepth
     InstanceDepth& operator=(const InstanceDepth&) = delete;
 };
 
+double Px(SCOORD twips)
+{
+    return twips / 20.0;
+}
+
 } // namespace
+
+int CPicSymbol::stageStartPosition()
+{
+    return FirstFrameEmpty() ? -1 : 0;
+}
+
+int CPicSymbol::stageEndPosition()
+{
+    CPicPage* timeline = Symbol();
+    return timeline ? timeline->GetNumFrames(true) : 0;
+}
+
+bool CPicSymbol::stageScale9Grid(SRECT& grid)
+{
+    CPicPage* timeline = Symbol();
+    SRECT guides;
+    if (!timeline || !timeline->GetScale9Rect(guides)) {
+        RectSetEmpty(&grid);
+        return false;
+    }
+    CPicBounds raw;
+    timeline->GetRawBounds(&raw);
+    grid = raw.IsEmpty() ? guides : CPicPage::ClampScale9Rect(guides, raw.m_rect);
+    return true;
+}
+
+void CPicSymbol::GetStageMatrix(MATRIX& m)
+{
+    GetMatrix(&m);
+}
+
+CBetweenInfo* CPicSymbol::StageInBetween(StageDisplayObject* display)
+{
+    CPicFrame* frame = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr;
+    if (!frame || frame->GetKeyObject() != this)
+        return nullptr;
+    CBetweenInfo* record = nullptr;
+    const int local = static_cast<int>(std::max(0L, display->FrameNumber()));
+    return frame->InBetween(local, record) ? record : nullptr;
+}
+
+void CPicSymbol::ApplyStageEffects(StageDisplayObject* display, IStagePlayer* player, const CBetweenInfo* between,
+                                   bool showsBitmap)
+{
+    const std::int64_t atom = display->Atom();
+    const bool empty = (display->Flags() & StageDisplayObject::kEmptySymbol) != 0;
+    const bool noEffects = (display->Flags() & kNoEffects) != 0;
+    if (noEffects || ((empty || showsBitmap) && !between)) {
+        player->ClearFilters(atom);
+        if (!noEffects)
+            player->ClearColorTransform(atom);
+        display->SetFlag(kFiltersApplied, false);
+    } else {
+        const bool filtered = between ? (between->GetFilters() ? player->ApplyFilters(atom, between->GetFilters())
+                                                               : (player->ClearFilters(atom), false))
+                                      : player->ApplyFilters(atom, static_cast<const GraphicEffectInstance*>(this));
+        display->SetFlag(kFiltersApplied, filtered);
+        display->ShowContainedTextOutlines(!filtered && !display->ContainingInstanceHasFilters());
+        if (!(display->Flags() & kNoColour)) {
+            ColorTransform t;
+            int bits = 0;
+            if (between && between->m_colorTransform.flags) {
+                t = between->m_colorTransform;
+                bits = t.flags;
+            } else if (Supports(kSupportsColorEffect)) {
+                stageColorXFormImpl(bits, t.ra, t.ga, t.ba, t.aa, t.rb, t.gb, t.bb, t.ab);
+            }
+            if (bits) {
+                t.CalcFlags();
+                player->ApplyColorTransform(atom, t);
+            } else {
+                player->ClearColorTransform(atom);
+            }
+        }
+    }
+    // The content's bitmap cache: off in outlines and for the exported bitmap.
+    const bool cache = !noEffects && !showsBitmap && Supports(kSupportsCacheAsBitmap) && GetCacheAsBitmap();
+    const long opaque = cache && Supports(kSupportsOpaqueBackground) && !Get32BitsFlag()
+                            ? static_cast<long>(GetMatteColor().all | 0xFF000000u)
+                            : 0;
+    display->SetContentCacheAsBitmapAndOpaqueTransform(cache, opaque);
+}
+
+void CPicSymbol::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx)
+{
+    IStagePlayer* player = ctx && ctx->player ? ctx->player : display ? display->Player() : nullptr;
+    if (!display || !player)
+        return;
+    const bool showsBitmap = ExportsAsBitmap();
+    CBetweenInfo* between = showsBitmap ? nullptr : StageInBetween(display);
+    ApplyStageEffects(display, player, between, showsBitmap);
+
+    // Placement: the instance's matrix, then a tween's in-between one.
+    if (showsBitmap) {
+        display->ClearTransform();
+    } else {
+        MATRIX placed;
+        GetStageMatrix(placed);
+        if (between)
+            MatrixConcat(&placed, &between->m_matrix, &placed);
+        if (!between && HasMatrix3D() && !IsMatrix3DIdentity()) {
+            Matrix3D m;
+            GetAdjustedMatrix3D(&m, true);
+            display->Transform(m);
+        } else {
+            display->Transform(placed);
+        }
+    }
+
+    const bool empty = (display->Flags() & StageDisplayObject::kEmptySymbol) != 0;
+    display->ApplyBlendMode(
+        Supports(kSupportsBlendMode) && !empty && !(display->Flags() & kNoEffects) ? GetBlendMode() : 0);
+    display->visible(!Supports(kSupportsVisibility) || GetVisible());
+
+    SRECT grid;
+    if (stageScale9Grid(grid)) {
+        display->ApplyScale9Grid(true, grid);
+    } else {
+        RectSetEmpty(&grid);
+        display->ApplyScale9Grid(false, grid);
+    }
+
+    // The tab label at the instance's bounds for the frame shown.
+    const int index = GetTabOrderIndex();
+    SRECT label;
+    RectSetEmpty(&label);
+    if (index != 0) {
+        CPicBounds bounds;
+        bounds.m_windowFirst = bounds.m_windowLast = static_cast<int32_t>(std::max(0L, display->FrameNumber()));
+        GetBounds(&bounds);
+        label = bounds.m_rect;
+        if (between && !RectIsEmpty(&label))
+            MatrixTransformRect(&between->m_matrix, &label, &label);
+    }
+    display->TabOrder(index, label);
+}
+
+bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
+{
+    if (!display)
+        return false;
+    IStagePlayer* player = display->Player();
+    CStagePlayerView* view = display->View();
+    const bool allowed = (display->Flags() & StageDisplayObject::kOwnFlag) != 0;
+    if (view && player && !player->ViewHidesEdges(view) && IsSelected() && allowed && !(GetObjectBits() & 8)) {
+        SRECT bounds;
+        bool is3D = false;
+        GetSelectionBounds(display->FrameNumber(), bounds, is3D);
+        display->Select(true, display->OutlineColor(), &bounds, true);
+        SPOINT registration{0, 0};
+        GetRegistrationPt(&registration, true);
+        display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
+        SPOINT centre{0, 0};
+        GetCenter(&centre);
+        display->DrawCenterOfRotation(Px(centre.x), Px(centre.y));
+        display->DrawEmptySymbol();
+        return true;
+    }
+    display->ShowSelectionSprite(false);
+    if (Symbol())
+        display->DrawEmptySymbol();
+    return false;
+}
+
+bool CPicSymbol::DrawStageContents(StageDisplayObject* display, DrawContext& inner, int symbolFrame,
+                                   bool markEmpty)
+{
+    const bool wasEmpty = (display->Flags() & StageDisplayObject::kEmptySymbol) != 0;
+    if (CPicBitmap* bitmap = ExportsAsBitmap() ? GetBitmapObject() : nullptr) {
+        bitmap->stageDraw(&inner);
+        display->SetContentCacheAsBitmapAndOpaqueTransform(false, 0);
+        display->SetFlag(StageDisplayObject::kEmptySymbol, false);
+    } else if (CPicPage* timeline = Symbol()) {
+        if (s_instanceDepth < kMaxInstanceDepth) {
+            const InstanceDepth deeper;
+            timeline->stageDraw(&inner);
+        }
+        const bool empty = symbolFrame == 0 && FirstFrameEmpty();
+        if (markEmpty || !empty)
+            display->SetFlag(StageDisplayObject::kEmptySymbol, empty);
+    } else {
+        display->DrawBrokenSymbol();
+    }
+    return wasEmpty != ((display->Flags() & StageDisplayObject::kEmptySymbol) != 0);
+}
+
+DrawContext CPicSymbol::ContentsContext(StageDisplayObject* display, const DrawContext* outer, int symbolFrame)
+{
+    DrawContext inner;
+    if (outer)
+        inner = *outer;
+    else {
+        inner.player = display->Player();
+        inner.view = display->View();
+        inner.outlineColor = display->OutlineColor();
+        inner.flags = display->Flags() & 0xFFFFFF;
+        if (display->Flags() & kNoEffects)
+            inner.flags |= kChildNoEffects;
+    }
+    inner.parentKey = display->content();
+    inner.parentDisplay = display;
+    inner.childIndex = 0;
+    inner.frame = inner.firstFrame = inner.lastFrame = symbolFrame;
+    inner.onionMode = 0;
+    inner.flags |= kChildFlags;
+    return inner;
+}
+
+void CPicSymbol::stageRedrawSymbolGuts(StageDisplayObject* display)
+{
+    if (!display)
+        return;
+    const int symbolFrame = CalcFrameNum(static_cast<int>(std::max(0L, display->FrameNumber())));
+    display->SymbolFrameNumber(symbolFrame);
+    DrawContext inner = ContentsContext(display, nullptr, symbolFrame);
+    const bool wasEmpty = (display->Flags() & StageDisplayObject::kEmptySymbol) != 0;
+    DrawStageContents(display, inner, symbolFrame, true);
+    const bool empty = (display->Flags() & StageDisplayObject::kEmptySymbol) != 0;
+    if ((wasEmpty && !empty) || (empty && !(display->Flags() & kNoColour)))
+        UpdateDisplayObject(display, nullptr);
+    PrepareSelectionFeedback(display);
+}
+
+void CPicSymbol::stageRedrawSymbolGuts()
+{
+    // A copy: drawing may add display objects of nested instances.
+    const auto displays = m_displayObjects;
+    for (const auto& [parent, display] : displays)
+        if (display && !(display->Flags() & kNoContentsRedraw))
+            stageRedrawSymbolGuts(display);
+}
+
+bool CPicSymbol::UpdateSelf(IStagePlayer*)
+{
+    const auto displays = m_displayObjects;
+    for (const auto& [parent, display] : displays) {
+        if (!display)
+            continue;
+        const int symbolFrame = CalcFrameNum(static_cast<int>(std::max(0L, display->FrameNumber())));
+        if (display->SymbolFrameNumber() != symbolFrame || ExportsAsBitmap()) {
+            display->SymbolFrameNumber(symbolFrame);
+            DrawContext inner = ContentsContext(display, nullptr, symbolFrame);
+            DrawStageContents(display, inner, symbolFrame, (display->Flags() & 0x2) != 0);
+        }
+        UpdateDisplayObject(display, nullptr);
+        PrepareSelectionFeedback(display);
+    }
+    if (m_changed)
+        --m_changed;
+    return true;
+}
+
+void CPicSymbol::UpdateDisplayMatrix(bool)
+{
+    for (const auto& [parent, display] : m_displayObjects) {
+        if (!display)
+            continue;
+        const bool showsBitmap = ExportsAsBitmap();
+        CBetweenInfo* between = showsBitmap ? nullptr : StageInBetween(display);
+        if (showsBitmap) {
+            display->ClearTransform();
+        } else {
+            MATRIX placed;
+            GetStageMatrix(placed);
+            if (between)
+                MatrixConcat(&placed, &between->m_matrix, &placed);
+            display->Transform(placed);
+        }
+        PrepareSelectionFeedback(display);
+    }
+}
 
 StageDisplayObject* CPicSymbol::stageDrawImpl(DrawContext* ctx, bool)
 {
@@ -40,6 +331,8 @@ StageDisplayObject* CPicSymbol::stageDrawImpl(DrawContext* ctx, bool)
         display = player->GetMemoryManager().CreateStageDisplayLeaf(this, content, selectable);
         if (!display)
             return nullptr;
+        // Selection is shown only on a display object made selectable.
+        display->SetFlag(StageDisplayObject::kOwnFlag, selectable);
         m_displayObjects[ctx->parentKey] = display;
     }
     if (ctx->flags & 1)
@@ -61,49 +354,18 @@ StageDisplayObject* CPicSymbol::stageDrawImpl(DrawContext* ctx, bool)
     const int symbolFrame = (ctx->flags & kFramesThrough) ? ctx->frame : CalcFrameNum(ctx->frame);
     if ((ctx->flags & kForceRedraw) || symbolFrame != display->SymbolFrameNumber()) {
         display->SymbolFrameNumber(symbolFrame);
-        DrawContext inner = *ctx;
-        inner.parentKey = display->content();
-        inner.parentDisplay = display;
-        inner.childIndex = 0;
-        inner.frame = inner.firstFrame = inner.lastFrame = symbolFrame;
-        inner.onionMode = 0;
-        inner.flags |= 0x82;
-        if (CPicPage* timeline = Symbol()) {
-            if (s_instanceDepth < kMaxInstanceDepth) {
-                const InstanceDepth deeper;
-                timeline->stageDraw(&inner);
-            }
-            display->SetFlag(StageDisplayObject::kEmptySymbol, symbolFrame == 0 && FirstFrameEmpty());
-        } else {
-            display->DrawBrokenSymbol();
-        }
-    }
-
-    // Placement, colour, filters and blend mode.
-    const std::int64_t atom = display->Atom();
-    const bool empty = (display->Flags() & StageDisplayObject::kEmptySymbol) != 0;
-    if (empty || (display->Flags() & kNoEffects)) {
-        player->ClearFilters(atom);
-        if (empty)
-            player->ClearColorTransform(atom);
+        DrawContext inner = ContentsContext(display, ctx, symbolFrame);
+        if (ctx->flags & kButtonsActive)
+            inner.flags |= kButtonsActive;
+        if (display->Flags() & kNoEffects)
+            inner.flags |= kChildNoEffects;
+        DrawStageContents(display, inner, symbolFrame, true);
+        UpdateDisplayObject(display, ctx);
+        PrepareSelectionFeedback(display);
+        m_stageRedrawMark = 0;
     } else {
-        player->ApplyFilters(atom, static_cast<const GraphicEffectInstance*>(this));
+        UpdateDisplayObject(display, ctx);
     }
-    if (!empty) {
-        int bits = 0;
-        ColorTransform t;
-        stageColorXFormImpl(bits, t.ra, t.ga, t.ba, t.aa, t.rb, t.gb, t.bb, t.ab);
-        if (bits) {
-            t.CalcFlags();
-            player->ApplyColorTransform(atom, t);
-        } else {
-            player->ClearColorTransform(atom);
-        }
-    }
-    MATRIX placed;
-    GetMatrix(&placed);
-    display->Transform(placed);
-    display->ApplyBlendMode(empty || (display->Flags() & kNoEffects) ? 0 : GetBlendMode());
     return display;
 }
 
@@ -113,7 +375,11 @@ bool CPicSymbol::ClearStage(int64_t parentId, IStagePlayer* player)
     if (!display)
         return false;
     IStagePlayer* shown = player ? player : display->Player();
-    if (CPicPage* timeline = Symbol(); timeline && shown)
-        timeline->ClearStage(display->content(), shown);
+    if (shown) {
+        if (CPicBitmap* bitmap = ExportsAsBitmap() ? GetBitmapObject() : nullptr)
+            bitmap->ClearStage(display->content(), shown);
+        else if (CPicPage* timeline = Symbol())
+            timeline->ClearStage(display->content(), shown);
+    }
     return CPicObj::ClearStage(parentId, player);
 }

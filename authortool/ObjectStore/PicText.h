@@ -24,6 +24,7 @@
 #include "ObjectStore/TextStyle.h"
 #include "History/Undo.h"
 
+class CBetweenInfo;
 class CDraw;
 class CFontMap;
 struct CDrawState;
@@ -394,6 +395,30 @@ public:
     // Inside a motion tween span, hands `m` to the tween; true when taken.
     bool HandTransformToMotion(MATRIX* m, bool pre);
 
+    // ----- On the live stage (PicTextStage.cpp): one text display object
+    // per parent, loaded with the text when made, forced or updated.
+    StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren) override;
+    bool UpdateSelf(IStagePlayer* player) override;
+    void LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx);
+    // Placement (a tween's in-between state on top), filters or the outline
+    // colour, the editing border and the tab label.
+    void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx);
+    bool PrepareSelectionFeedback(StageDisplayObject* display);
+    // Handles at the corners of `r`; an editable field's at the middles too.
+    void DrawStageSelectionDecorators(StageDisplayObject* display, const SRECT& r);
+    // The matrix; small text's translation on whole pixels.
+    void stageObjMatrix(MATRIX& m);
+    // An editable field without a border of its own.
+    bool stageNeedsBorder() const;
+    // The relative tab index, 0 while tab labels are off.
+    int stageFrameType();
+    // Every display object's tab label set again (after the document's
+    // tab-order mode or the index changed).
+    void stageUpdateTabOrderModeImpl();
+    // The text's glyphs as filled outlines in its own space (what the live
+    // stage paints); false when nothing could be drawn.
+    bool stageTextShape(SHAPE* out);
+
     // ----- Hit testing, scrolling and break apart
     bool HitTest(CPicHitTest* probe) override;
     // As HitTest; a whole-box test hits anywhere in the box.
@@ -479,6 +504,8 @@ public:
     uint16_t m_effectStateWord = 0;
     // The view the filter bitmap was made for.
     MATRIX m_effectBitmapView{};
+    CBetweenInfo* StageInBetween(StageDisplayObject* display);
+    void StageTabLabel(StageDisplayObject* display, const CBetweenInfo* between);
 
 private:
     friend class CPicTextUndoItem;

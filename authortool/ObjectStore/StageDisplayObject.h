@@ -213,6 +213,12 @@ public:
     {
         return CreateStageDisplayLeaf(object, 0, selectable);
     }
+    // The display object of a classic text: by default a leaf whose content
+    // is an external shape the host builds from the text's glyph outlines.
+    virtual StageDisplayObject* CreateStageDisplayText(CPicObj* object, bool selectable, bool cacheable)
+    {
+        return CreateStageDisplayLeaf(object, CreateExternalShape(object), selectable);
+    }
     virtual std::int64_t CreateExternalShape(CPicObj* object) = 0;
     virtual void FreeExternalShape(std::int64_t shape) = 0;
     virtual std::int64_t GetStagePlayerIDForPicObj(CPicObj* object) = 0;

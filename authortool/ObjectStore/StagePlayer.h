@@ -310,6 +310,9 @@ public:
     // hides it).
     virtual void SetReshapeInProgress(bool on) = 0;
     virtual void DrawSnapPoint(const SPOINT* point, bool found) = 0;
+    // A classic text shown by a display object: the stage movie asks for
+    // the text's own movie.
+    virtual void LoadText(StageDisplayObject* display, CPicObj* text) {}
 
     // ----- Previews of script-backed objects (ObjectStore/StagePreview.h).
     // The library information object of the object's type, made by the

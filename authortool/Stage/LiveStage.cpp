@@ -1812,3 +1812,12 @@ void CStagePlayer::DrawSnapPoint(const SPOINT* point, bool found)
                    point ? mFalseAtom : mTrueAtom};
     InvokeBoundMethod(mDrawSnapPointMethod, 4, a);
 }
+
+void CStagePlayer::LoadText(StageDisplayObject* display, CPicObj* text)
+{
+    if (!display || !text)
+        return;
+    const std::string key = "text:" + std::to_string(GetMemoryManager().GetStagePlayerIDForPicObj(text));
+    QXAtom a[3] = {mStagePlayerObject, display->Atom(), StringToAtom(key.c_str(), false)};
+    InvokeBoundMethod(BoundRootMethod("LoadText"), 2, a);
+}

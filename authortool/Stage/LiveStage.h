@@ -35,6 +35,7 @@ class CObList;
 class FilterScriptPlayer;
 class CPicObj;
 class CPicShapeIter;
+class CPicText;
 class CStagePlayerView;
 class DocumentStageMemory;
 class PlayerManager;
@@ -628,6 +629,10 @@ public:
                                     CPicObj* single) override;
     void SetReshapeInProgress(bool on) override { mReshapeInProgress = on; }
     void DrawSnapPoint(const SPOINT* point, bool found) override;
+    // The display object shows the text of "text:<identifier>".
+    void LoadText(StageDisplayObject* display, CPicObj* text) override;
+    // A text's glyph outlines into the shape being built.
+    void BuildText(CPicText* text);
     const std::vector<CPicObj*>& DragObjects() const { return mDragObjects; }
     // The shapes a running transform drag updates (they add themselves when
     // told of the drag), and the distortion of the drag so far.

@@ -24,6 +24,7 @@
 #include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/SharedQXBitmap.h"
@@ -983,6 +984,24 @@ void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
         b->BuildEdges(this, static_cast<int>(flags), nullptr);
     } else if (auto* v = dynamic_cast<CPicVideoStream*>(object)) {
         v->BuildEdges(this, static_cast<int>(flags));
+    } else if (auto* t = dynamic_cast<CPicText*>(object)) {
+        BuildText(t);
     }
     mBuildingShape = outer;
+}
+
+void CStagePlayer::BuildText(CPicText* text)
+{
+    if (!mBuildingShape || !text)
+        return;
+    SHAPE outlines;
+    ShapeInit(&outlines, nullptr);
+    if (text->stageTextShape(&outlines)) {
+        MATRIX identity;
+        MatrixIdentity(&identity);
+        SRECT none;
+        RectSetEmpty(&none);
+        BuildShape(nullptr, &outlines, identity, 0, none);
+    }
+    ShapeFree(&outlines);
 }

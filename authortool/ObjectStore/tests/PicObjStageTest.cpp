@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -15,7 +16,10 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/tests/EffectOwner.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "ObjectStore/tests/SymbolFixture.h"
 #include "TimelineFixture.h"
 
 namespace object_stage_tests {
@@ -340,6 +344,244 @@ TEST_F(InstanceStageTest, AMissingSymbolLooksBrokenAndASymbolInsideItselfStops)
     ctx = Context(0, parent + 1);
     ASSERT_NE(outer.stageDraw(&ctx), nullptr);
     EXPECT_EQ(Made(inner), 64) << "drawn 64 levels deep, then no further";
+}
+
+// The symbol's frames shown by a graphic and by a movie clip of it: the
+// graphic maps its parent's frame, the clip plays on its own and so shows
+// its first frame in authoring.
+TEST_F(InstanceStageTest, AGraphicLoopsWithItsParentWhereAMovieClipShowsItsFirstFrame)
+{
+    CPicSymbol graphic(false);
+    graphic.SetLibraryPageLink(&symbol);
+    CPicSymbol clip(false);
+    clip.SetLibraryPageLink(&symbol);
+    clip.SetBehavior(2);
+    const int graphicShows[] = {0, 1, 2, 0, 1};
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        DrawContext ctx = Context(frame, parent);
+        StageDisplayObject* g = graphic.stageDraw(&ctx);
+        StageDisplayObject* c = clip.stageDraw(&ctx);
+        ASSERT_NE(g, nullptr);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(g->SymbolFrameNumber(), graphicShows[frame]);
+        EXPECT_EQ(c->SymbolFrameNumber(), 0);
+        EXPECT_EQ(clip.CalcFrameNum(frame), 0) << "drawn, hit and snapped at its first frame";
+    }
+    // Playing the parent's frames again changes nothing in the clip.
+    const int layerDraws = Lines("ValidateFrameCountForLayer");
+    clip.UpdateSelf(&player);
+    EXPECT_EQ(Lines("ValidateFrameCountForLayer"), layerDraws);
+}
+
+TEST_F(InstanceStageTest, UpdateSelfRedrawsOnlyAChangedFrameAndCountsTheChangeDown)
+{
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    DrawContext ctx = Context(4, parent);
+    StageDisplayObject* d = instance.stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->SymbolFrameNumber(), 1);
+
+    const int layerDraws = Lines("ValidateFrameCountForLayer");
+    const int placed = player.CallCount(d->Atom(), "TransformRaw");
+    instance.SetChanged(2);
+    EXPECT_TRUE(instance.UpdateSelf(&player));
+    EXPECT_EQ(Lines("ValidateFrameCountForLayer"), layerDraws) << "the frame shown did not change";
+    EXPECT_EQ(player.CallCount(d->Atom(), "TransformRaw"), placed + 1) << "placed again";
+    EXPECT_EQ(instance.GetChanged(), 1u);
+
+    instance.SetSymMode(CPicSymbol::kSingleFrame);
+    instance.SetFrameOffset(2);
+    instance.UpdateSelf(&player);
+    EXPECT_EQ(d->SymbolFrameNumber(), 2);
+    EXPECT_EQ(Lines("ValidateFrameCountForLayer"), layerDraws + 1) << "another frame drawn";
+    EXPECT_EQ(instance.GetChanged(), 0u);
+    instance.UpdateSelf(&player);
+    EXPECT_EQ(instance.GetChanged(), 0u) << "never below zero";
+
+    // Placement alone: moved, nothing drawn.
+    MATRIX moved{fixed1, 0, 0, fixed1, 300, 0};
+    instance.SetMatrix(&moved);
+    instance.UpdateDisplayMatrix(false);
+    EXPECT_EQ(player.Numbers(player.LastCall(d->Atom(), "TransformRaw"))[4], 15);
+    EXPECT_EQ(Lines("ValidateFrameCountForLayer"), layerDraws + 1);
+}
+
+TEST_F(InstanceStageTest, TheGridIsKeptATwipInsideTheSymbolsBoundsAndEffectsFollowTheInstance)
+{
+    // The symbol's first frame: a 200 by 100 twip rectangle at the origin.
+    CPicShape* drawing = symbol.GetContent()->GetFirstChild()->GetFirstChild()->GetFirstChild()->GetCPicShapePtr();
+    ASSERT_NE(drawing, nullptr);
+    picshapetest::AddFilledRect(drawing, SRECT{0, 200, 0, 100}, 0xFF0000FFu);
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    SRECT grid;
+    EXPECT_FALSE(instance.stageScale9Grid(grid)) << "no grid";
+
+    symbol.SetScale9(true);
+    const struct
+    {
+        SRECT guides;
+        SRECT shown;
+    } grids[] = {
+        {{0, 150, 20, 80}, {1, 150, 20, 80}},     // on the left bound: a twip in
+        {{40, 200, 0, 100}, {40, 199, 1, 99}},    // on the other three
+        {{-50, 150, 20, 300}, {1, 150, 20, 99}},  // outside
+        {{40, 150, 20, 80}, {40, 150, 20, 80}},   // inside: as it is
+    };
+    for (const auto& g : grids) {
+        SCOPED_TRACE(g.guides.xmin);
+        symbol.GetContent()->SetScale9Rect(g.guides);
+        ASSERT_TRUE(instance.stageScale9Grid(grid));
+        EXPECT_EQ(grid.xmin, g.shown.xmin);
+        EXPECT_EQ(grid.xmax, g.shown.xmax);
+        EXPECT_EQ(grid.ymin, g.shown.ymin);
+        EXPECT_EQ(grid.ymax, g.shown.ymax);
+    }
+    symbol.GetContent()->SetScale9Rect(SRECT{0, 150, 20, 80});
+
+    instance.SetCacheAsBitmap(true);
+    instance.SetVisible(false);
+    FilterList shadow = Filters({0});
+    instance.SetGraphicEffectList(shadow.get(), -1, -1, false, 0);
+    const struct
+    {
+        uint32_t flags;
+        bool effects;  // filters, bitmap cache and blend mode shown
+    } passes[] = {{0, true}, {0x4008, false}, {0x4000, false}, {0x8, false}};
+    int64_t under = parent;
+    for (const auto& pass : passes) {
+        SCOPED_TRACE(pass.flags);
+        DrawContext ctx = Context(0, ++under);
+        ctx.flags |= pass.flags;
+        StageDisplayObject* d = instance.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        const auto* applied = player.LastCall(d->Atom(), "ApplyScale9Grid");
+        ASSERT_NE(applied, nullptr);
+        EXPECT_EQ(player.Numbers(applied), (std::vector<double>{1, 0.05, 1, 7.45, 3}));
+        EXPECT_FALSE(player.DisplayOf(d).visible);
+        EXPECT_EQ(player.Text(player.Property(d->content(), "cacheAsBitmap")), pass.effects ? "true" : "false");
+        // The last word on its filters.
+        const std::string atom = std::to_string(d->Atom());
+        std::string filters;
+        for (const std::string& line : player.m_log)
+            if (line == "ClearFilters " + atom || line.rfind("ApplyFilters " + atom + " ", 0) == 0)
+                filters = line.substr(0, line.find(' '));
+        EXPECT_EQ(filters, pass.effects ? "ApplyFilters" : "ClearFilters");
+        const auto* tab = player.LastCall(d->Atom(), "tabOrder");
+        ASSERT_NE(tab, nullptr) << "the tab label is always set";
+        EXPECT_EQ(player.Numbers(tab).front(), 0);
+    }
+}
+
+TEST_F(ObjectStageTest, AClassicTweensInstanceIsPlacedAtItsInBetweenFrame)
+{
+    CDocumentPage symbol;
+    symbol.SetContent(new CPicPage);
+    auto* inner = new CPicLayer;
+    symbol.GetContent()->AddChild(inner, CPicObj::kLast);
+    inner->Create()->AddChild(new CPicShape(false));
+
+    CPicLayer* layer = t.AddLayer({4, 1});
+    auto* start = new CPicSymbol(false);
+    start->SetLibraryPageLink(&symbol);
+    MATRIX from{fixed1, 0, 0, fixed1, 0, 100};
+    start->SetMatrix(&from);
+    layer->FindFrame(0)->AddChild(start);
+    auto* end = new CPicSymbol(false);
+    end->SetLibraryPageLink(&symbol);
+    MATRIX to{fixed1, 0, 0, fixed1, 800, 100};
+    end->SetMatrix(&to);
+    layer->FindFrame(4)->AddChild(end);
+    layer->FindFrame(0)->SetKeyMode(CPicFrame::kClassicTween);
+
+    // The keyframe hands its children the frame within the span.
+    const double shownX[] = {0, 10, 20, 30};
+    for (int local = 0; local < 4; ++local) {
+        SCOPED_TRACE(local);
+        DrawContext ctx = Context(local, parent);
+        StageDisplayObject* d = start->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        const auto numbers = player.Numbers(player.LastCall(d->Atom(), "TransformRaw"));
+        ASSERT_EQ(numbers.size(), 6u);
+        EXPECT_EQ(numbers[4], shownX[local]) << "pixels";
+        EXPECT_EQ(numbers[5], 5);
+    }
+    // The tree outlives this symbol.
+    start->ClearStage(parent, &player);
+    start->SetLibraryPageLink(nullptr);
+    end->SetLibraryPageLink(nullptr);
+}
+
+TEST_F(InstanceStageTest, ASelectedInstanceShowsItsSelectionOnlyWhereItIsSelectable)
+{
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    int standIn = 0;
+    auto* view = reinterpret_cast<CStagePlayerView*>(&standIn);
+    const struct
+    {
+        bool selected;
+        bool inView;
+        uint32_t flags;
+        bool shown;
+    } cases[] = {
+        {true, true, 0, true},
+        {false, true, 0, false},
+        {true, false, 0, false},    // no view: nothing to show it in
+        {true, true, 0x10, false},  // a drawing that is not selectable
+    };
+    int64_t under = parent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.selected) + " " + std::to_string(c.inView) + " " + std::to_string(c.flags));
+        instance.SetSelected(c.selected);
+        DrawContext ctx = Context(0, ++under);
+        ctx.view = c.inView ? view : nullptr;
+        ctx.flags |= c.flags;
+        StageDisplayObject* d = instance.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(player.LastCall(d->Atom(), "Select") != nullptr, c.shown);
+        EXPECT_EQ(player.LastCall(d->Atom(), "DrawRegistrationCross") != nullptr, c.shown);
+        if (!c.shown) {
+            EXPECT_NE(player.Property(d->Atom(), "SelectionSpriteVisible"), 0) << "hidden";
+            EXPECT_FALSE(player.DisplayOf(d).selectionSprite);
+        }
+    }
+    instance.SetSelected(false);
+}
+
+// Shown through its exported bitmap, an instance draws the bitmap object
+// (placed by its own matrix) into its content instead of the symbol, with
+// its own transform cleared and no bitmap cache.
+TEST(InstanceStageBitmap, AnInstanceShowingItsExportedBitmapDrawsTheBitmapInsteadOfItsSymbol)
+{
+    symboltest::SymbolDocument t;
+    CDocumentPage* page = t.AddSymbol(1, {1}, {0});
+    auto* box = new CPicShape(false);
+    picshapetest::AddFilledRect(box, SRECT{0, 1000, 0, 600}, 0xFFFF0000u);
+    page->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(box, CPicObj::kLast);
+    CPicSymbol* instance = t.Place(page);
+    MATRIX placed{fixed1, 0, 0, fixed1, 400, 200};
+    instance->SetMatrix(&placed);
+    instance->SetCacheAsBitmap(true);
+    ASSERT_TRUE(instance->SetBitmapMode(2));
+    RecordingStagePlayer player;
+    DrawContext ctx;
+    ctx.player = &player;
+    ctx.parentKey = 9001;
+    ctx.flags = kDrawPass;
+    StageDisplayObject* d = instance->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    CPicBitmap* shown = instance->GetBitmapObject();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->DisplayObjectUnder(d->content()), nullptr) << "the bitmap drawn into the content";
+    EXPECT_EQ(page->GetContent()->DisplayObjectUnder(d->content()), nullptr) << "the symbol is not";
+    EXPECT_TRUE(player.DisplayOf(d).transformCleared);
+    EXPECT_EQ(player.Text(player.Property(d->content(), "cacheAsBitmap")), "false");
+
+    EXPECT_TRUE(instance->ClearStage(9001, &player));
+    EXPECT_FALSE(shown->HasStagePresence()) << "the bitmap leaves with the instance";
 }
 
 } // namespace object_stage_tests

@@ -885,3 +885,10 @@ RecordingStagePlayerManager& RecordStage(CSketchDocPlayers& players)
     players.SetStagePlayerManager(std::move(recording));
     return result;
 }
+
+void RecordingStagePlayer::LoadText(StageDisplayObject* display, CPicObj* text)
+{
+    if (display)
+        m_log.push_back("LoadText " + std::to_string(display->Atom()) + " " +
+                        std::to_string(m_memory.GetStagePlayerIDForPicObj(text)));
+}

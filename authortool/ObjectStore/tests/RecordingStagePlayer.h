@@ -438,6 +438,8 @@ public:
         if (point)
             m_snapPoint = *point;
     }
+    // Logged as "LoadText <display> <the text's identifier>".
+    void LoadText(StageDisplayObject* display, CPicObj* text) override;
     bool m_reshapeInProgress = false;
     bool m_snapPointShown = false;
     bool m_snapPointFound = false;

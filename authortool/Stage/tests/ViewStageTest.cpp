@@ -496,4 +496,72 @@ TEST_F(ViewStageOnTheCore, ShapesInATransformDragFollowItAndShowTheirMatricesAtT
     player->SetInTransformDrag(0, {});
 }
 
+// A graphic and a movie clip of one three-frame symbol on a five-frame
+// layer: the graphic follows the playhead round the symbol, the clip shows
+// the symbol's first frame at every frame, and play steps of the stopped
+// stage change nothing.
+TEST_F(ViewStageOnTheCore, AGraphicFollowsThePlayheadWhereAClipShowsItsFirstFrameThroughPlaySteps)
+{
+    CDocumentPage symbolPage;
+    symbolPage.SetContent(new CPicPage);
+    auto* frames = new CPicLayer;
+    symbolPage.GetContent()->AddChild(frames, CPicObj::kLast);
+    for (int i = 0; i < 3; ++i)
+        frames->Create()->AddChild(new CPicShape(false));
+    auto* layer = new CPicLayer;
+    page.AddChild(layer, CPicObj::kLast);
+    CPicFrame* key = layer->Create();
+    key->SetDuration(5);
+    auto* graphic = new CPicSymbol(false);
+    graphic->SetLibraryPageLink(&symbolPage);
+    key->AddChild(graphic);
+    auto* clip = new CPicSymbol(false);
+    clip->SetLibraryPageLink(&symbolPage);
+    clip->SetBehavior(2);
+    key->AddChild(clip);
+    const std::int64_t level = stage->Levels()[0].sprite;
+    auto shown = [](CPicSymbol* instance) {
+        return instance->StageDisplays().size() == 1 ? instance->StageDisplays().begin()->second->SymbolFrameNumber()
+                                                      : -2;
+    };
+    const int graphicShows[] = {0, 1, 2, 0, 1};
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        DrawContext ctx;
+        ctx.player = player.get();
+        ctx.parentKey = level;
+        ctx.frame = ctx.firstFrame = ctx.lastFrame = frame;
+        ctx.flags = kDrawPass;
+        page.stageDraw(&ctx);
+        EXPECT_EQ(shown(graphic), graphicShows[frame]);
+        EXPECT_EQ(shown(clip), 0);
+    }
+    const std::string tree = Core().Dump();
+    for (int step = 0; step < 10; ++step)
+        player->VAZ_DoPlay();
+    EXPECT_EQ(shown(clip), 0);
+    EXPECT_EQ(Core().Dump(), tree) << "nothing on the stopped stage plays";
+
+    page.ClearStage(level, player.get());
+    graphic->SetLibraryPageLink(nullptr);
+    clip->SetLibraryPageLink(nullptr);
+}
+
+// A text's display object on the stage core is loaded with the key by which
+// the stage movie asks for the text's movie.
+TEST_F(ViewStageOnTheCore, AClassicTextIsLoadedIntoItsDisplayObjectByItsKey)
+{
+    CPicShape text(false);   // any object: the key names it by its identifier
+    const std::int64_t level = stage->Levels()[0].sprite;
+    StageDisplayObject* d = player->GetMemoryManager().CreateStageDisplayText(&text, false, true);
+    ASSERT_NE(d, nullptr);
+    player->AddChildToParentAt(d->Atom(), level, 0);
+    player->LoadText(d, &text);
+    ASSERT_NE(Node(d->Atom()), nullptr);
+    const std::int64_t id = player->GetMemoryManager().GetStagePlayerIDForPicObj(&text);
+    EXPECT_EQ(Node(d->Atom())->text, "text:" + std::to_string(id));
+    player->RemoveFromParent(d->Atom());
+    d->Destroy();
+}
+
 } // namespace

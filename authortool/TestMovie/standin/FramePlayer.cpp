@@ -1359,8 +1359,10 @@ struct FrameBuilder {
 };
 
 // The characters a frame of the movie shows, by depth, in stage twips.
+// `held` frames played on a movie of one frame since it was shown: the
+// sprites it places play on for them.
 std::shared_ptr<const MovieFrame> BuildFrame(const CSwf& swf, int frameIndex, MovieCache& cache,
-                                             const std::string& activeButton, int activeState)
+                                             const std::string& activeButton, int activeState, int held = 0)
 {
     auto frame = std::make_shared<MovieFrame>();
     frame->originX = swf.m_frameRect.xmin;
@@ -1384,7 +1386,7 @@ std::shared_ptr<const MovieFrame> BuildFrame(const CSwf& swf, int frameIndex, Mo
         if (tag && !nested.count(tag.get()))
             root.push_back(tag.get());
     FrameBuilder builder{swf, sprites, cache, *frame, activeButton, activeState};
-    builder.AddList(FramePlacements(root, frameIndex), Affine{}, {}, {}, -1, "", frame->regions, frameIndex);
+    builder.AddList(FramePlacements(root, frameIndex), Affine{}, {}, {}, -1, "", frame->regions, frameIndex + held);
     return frame;
 }
 
@@ -1657,17 +1659,11 @@ bool GetLoop(QXP* handle)
 // does not loop.
 void Tick(Player& player)
 {
-    const std::int32_t next = player.movie.currentFrame + 1;
-    if (next >= player.movie.frameCount) {
-        if (!player.looping) {
-            player.playing = false;
-            if (player.clock)
-                player.clock->Stop();
-            return;
-        }
-        GoToFrame(player.movie, 0);
-    } else {
-        GoToFrame(player.movie, next);
+    if (!PlayFrame(player.movie, player.looping)) {
+        player.playing = false;
+        if (player.clock)
+            player.clock->Stop();
+        return;
     }
     Render(player);
 }
@@ -1810,6 +1806,7 @@ bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info)
     info.frameCount = std::max<std::int32_t>(1, swf->m_frameCount);
     info.frameRate = swf->m_frameRate;
     info.currentFrame = 0;
+    info.heldFrames = 0;
     info.cache = std::make_shared<MovieCache>();
     info.activeButton.clear();
     info.activeState = 0;
@@ -1848,7 +1845,31 @@ void GoToFrame(MovieInfo& info, std::int32_t frame)
     if (!info.movie)
         return;
     info.currentFrame = std::clamp<std::int32_t>(frame, 0, std::max(0, info.frameCount - 1));
+    info.heldFrames = 0;
     info.frame = BuildFrame(*info.movie, info.currentFrame, *info.cache, info.activeButton, info.activeState);
+}
+
+bool PlayFrame(MovieInfo& info, bool loop)
+{
+    if (!info.movie)
+        return false;
+    if (info.frameCount <= 1) {
+        // Sprites loop, so their frame depends on the count only modulo
+        // their lengths; kept well inside the integers.
+        info.heldFrames = (info.heldFrames + 1) % (1 << 24);
+        info.frame = BuildFrame(*info.movie, info.currentFrame, *info.cache, info.activeButton, info.activeState,
+                                info.heldFrames);
+        return true;
+    }
+    const std::int32_t next = info.currentFrame + 1;
+    if (next >= info.frameCount) {
+        if (!loop)
+            return false;
+        GoToFrame(info, 0);
+    } else {
+        GoToFrame(info, next);
+    }
+    return true;
 }
 
 namespace {
@@ -2090,7 +2111,8 @@ bool TrackMouse(MovieInfo& info, double x, double y, std::int32_t width, std::in
         return false;
     info.activeButton = under;
     info.activeState = state;
-    info.frame = BuildFrame(*info.movie, info.currentFrame, *info.cache, info.activeButton, info.activeState);
+    info.frame = BuildFrame(*info.movie, info.currentFrame, *info.cache, info.activeButton, info.activeState,
+                            info.heldFrames);
     return true;
 }
 

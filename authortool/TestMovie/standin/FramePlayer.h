@@ -38,6 +38,9 @@ struct MovieInfo {
     std::int32_t frameCount = 0;
     std::int32_t frameRate = 12;  // whole frames a second
     std::int32_t currentFrame = 0;
+    // Frames played on a movie of a single frame since it was shown there:
+    // its main timeline stays while the sprites on it play on.
+    std::int32_t heldFrames = 0;
     std::shared_ptr<const MovieFrame> frame;  // the current frame's shapes
     // What the view shows: the zoom rectangle in stage twips (width 0: none),
     // else the whole stage fitted (scale mode 0) or at 100 percent (3),
@@ -59,6 +62,10 @@ bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info);
 // Shows another frame (kept within the movie's frames): the display list is
 // played from the start to it.
 void GoToFrame(MovieInfo& info, std::int32_t frame);
+// One frame of a playing movie: the next one, from the last back to the
+// first when looping (false at the end otherwise); a movie of one frame
+// stays on it while the sprites it places play their own frames.
+bool PlayFrame(MovieInfo& info, bool loop);
 // The mouse at (x, y) pixels of a bitmap of width by height, pressed or
 // not: the button under it turns over (down while pressed); answers whether
 // a button's state changed (the frame is then built again).

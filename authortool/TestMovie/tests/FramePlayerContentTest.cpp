@@ -473,6 +473,67 @@ TEST(FramePlayerContentTest, ASpritePlaysItsOwnFramesFromWhereItWasPlaced)
     }
 }
 
+// A clip of three frames (the square at x 10, 40 and 70 pixels) alone on a
+// main timeline of one frame: playing keeps the main timeline on its frame
+// and the clip goes through its own, round again after the third; a movie of
+// more frames still goes frame by frame, and stops at its end unless it loops.
+TEST(FramePlayerContentTest, AClipOnAOneFrameMainTimelinePlaysItsFramesWhileTheMainTimelineStays)
+{
+    std::vector<std::uint8_t> sprite = {2, 0, 3, 0};  // id 2, three frames
+    AddContentTag(sprite, 26, ContentPlace(1, 1, 200, 200));
+    AddContentTag(sprite, 1, {});
+    for (int x : {800, 1400}) {
+        ContentSwfWriter move;
+        move.U8(0x05);
+        move.U16(1);
+        move.Matrix(1, x, 200);
+        AddContentTag(sprite, 26, move.Take());
+        AddContentTag(sprite, 1, {});
+    }
+    AddContentTag(sprite, 0, {});
+    const auto movie = ContentMovie({{32, ContentRectangle(1, 0, 0, 400, 400, 0xFF3080F0u)},
+                                     {39, sprite},
+                                     {26, ContentPlace(1, 2)},
+                                     {1, {}}},
+                                    1);
+    FramePlayer::MovieInfo info;
+    ASSERT_TRUE(FramePlayer::ReadMovie(movie.data(), movie.size(), info));
+    ASSERT_EQ(info.frameCount, 1);
+    auto shownAt = [&] {
+        const auto pixels = DrawContent(info);
+        int shown = -1;
+        for (int i = 0; i < 3; ++i)
+            if (pixels[20 * 100 + 20 + 30 * i] == 0xFF3080F0u)
+                shown = shown == -1 ? i : 9;
+        return shown;
+    };
+    EXPECT_EQ(shownAt(), 0);
+    for (int step : {1, 2, 0, 1}) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(FramePlayer::PlayFrame(info, false)) << "a movie of one frame never runs out";
+        EXPECT_EQ(info.currentFrame, 0);
+        EXPECT_EQ(shownAt(), step);
+    }
+    FramePlayer::GoToFrame(info, 0);
+    EXPECT_EQ(shownAt(), 0) << "shown anew";
+
+    const auto two = ContentMovie({{32, ContentRectangle(1, 0, 0, 400, 400, 0xFF3080F0u)},
+                                   {39, sprite},
+                                   {26, ContentPlace(1, 2)},
+                                   {1, {}},
+                                   {1, {}}},
+                                  2);
+    ASSERT_TRUE(FramePlayer::ReadMovie(two.data(), two.size(), info));
+    EXPECT_TRUE(FramePlayer::PlayFrame(info, false));
+    EXPECT_EQ(info.currentFrame, 1);
+    EXPECT_EQ(shownAt(), 1);
+    EXPECT_FALSE(FramePlayer::PlayFrame(info, false)) << "the end";
+    EXPECT_EQ(info.currentFrame, 1);
+    EXPECT_TRUE(FramePlayer::PlayFrame(info, true));
+    EXPECT_EQ(info.currentFrame, 0);
+    EXPECT_EQ(shownAt(), 0);
+}
+
 TEST(FramePlayerContentTest, AMorphShapeShowsAtItsPlacementsRatio)
 {
     // From a red square over (20, 20) to (40, 40) to a blue one over (20, 20)

@@ -1,0 +1,202 @@
+// A classic text on the live stage: loaded once per parent and again when
+// forced or updated, placed on whole pixels when small, its editing border
+// shown in a view for an input field without its own border, outlines
+// without filters, and the selection handles of its kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "TimelineFixture.h"
+
+namespace {
+
+class PicTextStageTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ObjectStoreClassInit(); }
+    void SetUp() override
+    {
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    }
+    static void Fill(CPicText& t, int type, const std::u16string& s = u"abc")
+    {
+        t.SetTextType(type);
+        t.InsertValidWideChars(s.c_str(), int(s.size()), t.glyphs[0].styleIndex);
+        t.frameRect = SRECT{0, 4000, 0, 1000};
+        t.InvalChars(0, 0xffff);
+        t.Compose(false);
+    }
+    DrawContext Context(int64_t under, CStagePlayerView* view = nullptr)
+    {
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.view = view;
+        ctx.parentKey = under;
+        ctx.flags = kDrawPass;
+        return ctx;
+    }
+    int Lines(const std::string& prefix) const
+    {
+        return static_cast<int>(std::count_if(player.m_log.begin(), player.m_log.end(),
+                                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+    // A view the recording player only compares.
+    CStagePlayerView* View() { return reinterpret_cast<CStagePlayerView*>(&viewStandIn); }
+
+    fonttest::ManagedFonts fonts;
+    RecordingStagePlayer player;
+    int viewStandIn = 0;
+    const int64_t parent = 7001;
+};
+
+TEST_F(PicTextStageTest, ATextIsLoadedOncePerParentAndAgainWhenForcedOrUpdated)
+{
+    CPicText text;
+    Fill(text, CPicText::textDynamic);
+    DrawContext ctx = Context(parent);
+    StageDisplayObject* d = text.stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(player.m_children[parent], std::vector<long long>{d->Atom()});
+    const std::string loaded = "LoadText " + std::to_string(d->Atom());
+    EXPECT_EQ(Lines(loaded), 1);
+
+    ctx = Context(parent);
+    EXPECT_EQ(text.stageDraw(&ctx), d) << "one display object under the parent";
+    EXPECT_EQ(Lines(loaded), 1) << "placed again, not loaded";
+    ctx = Context(parent);
+    ctx.flags |= 0x40;
+    text.stageDraw(&ctx);
+    EXPECT_EQ(Lines(loaded), 2) << "forced";
+    EXPECT_TRUE(text.UpdateSelf(&player));
+    EXPECT_EQ(Lines(loaded), 3) << "updated";
+
+    // In outlines: no filters, the outline colour.
+    ctx = Context(parent + 1);
+    ctx.flags |= 0x4000;
+    ctx.outlineColor = 0xFF00FF00u;
+    StageDisplayObject* outlined = text.stageDraw(&ctx);
+    ASSERT_NE(outlined, nullptr);
+    const std::string atom = std::to_string(outlined->Atom());
+    EXPECT_EQ(Lines("ClearFilters " + atom), 1);
+    EXPECT_EQ(Lines("ApplyOutlineColor " + atom), 1);
+
+    EXPECT_TRUE(text.ClearStage(parent, &player));
+    EXPECT_TRUE(text.ClearStage(parent + 1, &player));
+    EXPECT_FALSE(text.HasStagePresence());
+}
+
+TEST_F(PicTextStageTest, SmallTextStaysOnWholePixels)
+{
+    for (bool small : {true, false}) {
+        SCOPED_TRACE(small);
+        CPicText text;
+        Fill(text, CPicText::textStatic);
+        if (small) {
+            for (CTextStyle& style : text.styles)
+                style.aliasText = 1;
+        }
+        ASSERT_EQ(text.IsSmallText(), small);
+        text.matrix.tx = 215;  // moved by 15 twips from 200
+        text.matrix.ty = -15;
+        DrawContext ctx = Context(parent);
+        StageDisplayObject* d = text.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        const auto numbers = player.Numbers(player.LastCall(d->Atom(), "TransformRaw"));
+        ASSERT_EQ(numbers.size(), 6u);
+        EXPECT_EQ(numbers[4], small ? 11 : 10.75);
+        EXPECT_EQ(numbers[5], small ? -1 : -0.75);
+        text.ClearStage(parent, &player);
+    }
+}
+
+TEST_F(PicTextStageTest, AnInputFieldWithoutItsBorderShowsTheEditingBorderInAView)
+{
+    const struct
+    {
+        int type;
+        bool ownBorder;
+        bool inView;
+        bool shown;
+    } cases[] = {
+        {CPicText::textInput, false, true, true},
+        {CPicText::textInput, true, true, false},
+        {CPicText::textInput, false, false, false},
+        {CPicText::textStatic, false, true, false},
+    };
+    int64_t under = parent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.ownBorder) + " " + std::to_string(c.inView));
+        CPicText text;
+        Fill(text, c.type);
+        text.editFlags = c.ownBorder ? (text.editFlags | CPicText::kBorder) : (text.editFlags & ~CPicText::kBorder);
+        EXPECT_EQ(text.stageNeedsBorder(), c.type == CPicText::textInput && !c.ownBorder);
+        DrawContext ctx = Context(++under, c.inView ? View() : nullptr);
+        StageDisplayObject* d = text.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(player.LastCall(d->Atom(), "DrawTextOutlineShape") != nullptr, c.shown);
+        text.ClearStage(under, &player);
+    }
+}
+
+TEST_F(PicTextStageTest, ASelectedTextShowsHandlesOfItsKind)
+{
+    for (int type : {CPicText::textStatic, CPicText::textInput}) {
+        SCOPED_TRACE(type);
+        CPicText text;
+        Fill(text, type);
+        text.SetSelected(true);
+        DrawContext ctx = Context(parent, View());
+        StageDisplayObject* d = text.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(player.LastCall(d->Atom(), "Select"), nullptr);
+        EXPECT_EQ(player.CallCount(d->Atom(), "drawFilledRectangle"), type == CPicText::textInput ? 8 : 4);
+        text.SetSelected(false);
+        text.ClearStage(parent, &player);
+    }
+}
+
+// The tab label: the relative tab index at the text's bounds while the
+// document shows tab labels (its mode's bit 0 clear), else none.
+TEST_F(PicTextStageTest, TheTabLabelFollowsTheIndexAndTheDocumentsTabOrderMode)
+{
+    TimelineDocument t;
+    CPicLayer* layer = t.AddLayer({1});
+    auto* text = new CPicText;
+    Fill(*text, CPicText::textDynamic);
+    text->matrix.tx = 400;
+    text->matrix.ty = 200;
+    layer->FindFrame(0)->AddChild(text);
+    text->SetAccessibiltyInfoDirect(false, CString(), CString(), CString(), CString(u"4"), false, false);
+    DrawContext ctx = Context(parent);
+    StageDisplayObject* d = text->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    for (int mode : {1, 2, 3, 0}) {
+        SCOPED_TRACE(mode);
+        t.doc.SetTabOrderMode(mode);
+        EXPECT_EQ(text->stageFrameType(), mode & 1 ? 0 : 4);
+        text->stageUpdateTabOrderModeImpl();
+        const std::vector<double> label = player.Numbers(player.LastCall(d->Atom(), "tabOrder"));
+        ASSERT_EQ(label.size(), 3u);
+        EXPECT_EQ(label[0], mode & 1 ? 0 : 4);
+        if (!(mode & 1)) {
+            CPicBounds bounds;
+            text->GetBounds(&bounds);
+            EXPECT_EQ(label[1], bounds.m_rect.xmin / 20.0) << "at the text's bounds";
+            EXPECT_EQ(label[2], bounds.m_rect.ymin / 20.0);
+        }
+    }
+    EXPECT_TRUE(text->ClearStage(parent, &player));
+}
+
+} // namespace

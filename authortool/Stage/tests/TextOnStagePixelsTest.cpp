@@ -1,0 +1,122 @@
+// A classic text drawn through the live stage (its display object's content
+// built from the glyph outlines, painted by the stage core) and through the
+// renderer: the two agree within a small error at 100 and 200 percent.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicText.h"
+#include "Preferences/KSPreferences.h"
+#include "Renderer/Draw.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Geometry.h"
+
+namespace {
+
+// The share of pixels differing by more than 2 in any channel.
+double TextOutliers(CBitBuffer& a, CBitBuffer& b)
+{
+    long off = 0;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x) {
+            bool differs = false;
+            for (int c = 0; c < 4; ++c)
+                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
+            off += differs;
+        }
+    }
+    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
+}
+
+// Pixels that are not the white background.
+long Inked(CBitBuffer& bits)
+{
+    long n = 0;
+    for (int32_t y = 0; y < bits.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
+        for (int32_t x = 0; x < bits.width(); ++x)
+            n += (p[x] & 0x00FFFFFFu) != 0x00FFFFFFu;
+    }
+    return n;
+}
+
+TEST(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    ObjectStoreClassInit();
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+    CSketchDoc doc(4);
+    ASSERT_TRUE(doc.OnNewDocument());
+    CPicPage* page = doc.GetFirstPage()->GetContent();
+    CPicLayer* layer = page->GetLayerFromIndex(0);
+    ASSERT_NE(layer, nullptr);
+    auto* text = new CPicText;
+    const std::u16string words = u"Kesto 150";
+    text->InsertValidWideChars(words.c_str(), int(words.size()), text->glyphs[0].styleIndex);
+    for (CTextStyle& style : text->styles)
+        style.size = 800;
+    text->frameRect = SRECT{0, 6000, 0, 1200};
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    text->matrix.tx = 1000;
+    text->matrix.ty = 1000;
+    layer->FindFrame(0)->AddChild(text);
+
+    SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
+    manager.GetPlayer(true);
+    CStagePlayer* player = manager.Player();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->IsMovieLoaded());
+
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const int32_t w = 275 * scale, h = 150 * scale;
+        const SRECT twips{0, 5500, 0, 3000};
+        CBitBuffer staged, rendered;
+        ASSERT_TRUE(staged.CreateBits(w, h));
+        ASSERT_TRUE(rendered.CreateBits(w, h));
+
+        const SRECT bitmapTwips{0, w * 20, 0, h * 20};
+        MATRIX onStage;
+        MatrixMap(&twips, &bitmapTwips, &onStage);
+        player->DrawPage(page, &onStage, &staged, white, 0, false);
+
+        const SRECT pixels{0, w, 0, h};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        {
+            CDrawBits draw(&rendered, true, true);
+            draw.viewOptions.fullQuality = true;
+            draw.Concat(&toPixels);
+            draw.SetFrame(0);
+            draw.FillBackground(white);
+            page->Draw(&draw);
+            draw.DrawFlush();
+        }
+        EXPECT_GT(Inked(rendered), 100 * scale * scale) << "the renderer drew the text";
+        EXPECT_GT(Inked(staged), 100 * scale * scale) << "the stage drew the text";
+        EXPECT_LE(TextOutliers(staged, rendered), 0.01);
+    }
+    EXPECT_FALSE(text->HasStagePresence()) << "the export leaves the text off the stage";
+}
+
+} // namespace
