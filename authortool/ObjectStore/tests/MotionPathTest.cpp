@@ -827,3 +827,81 @@ TEST(MotionPathStage, ADragGivesThePathADisplayShapeUntilItEnds)
                   player.m_memory.m_returned.end());
     }
 }
+
+// The keyframe's display shape shows the span's path (data word 0x400000
+// and the path's bounds, a flat path given 20 twips) while the layer is the
+// current one or paths are always shown, in drawings that show the
+// selection; a drag of the path then gives it a display shape of its own.
+TEST(MotionPathStage, TheKeyframesDisplayShapeShowsThePathOnTheCurrentLayerOrAlways)
+{
+    struct Case {
+        const char* name;
+        SCOORD dx, dy;
+        bool current;
+        int always;
+        uint32_t flags;
+        bool shown;
+    } cases[] = {
+        {"the current layer", 400, 200, true, 0, kDrawActiveView, true},
+        {"another layer current", 400, 200, false, 0, kDrawActiveView, false},
+        {"another layer current, paths always shown", 400, 200, false, 1, kDrawActiveView, true},
+        {"a drawing that shows no selection", 400, 200, true, 0, 0, false},
+        {"a flat path", 400, 0, true, 0, kDrawActiveView, true},
+        {"an upright path", 0, 300, true, 0, kDrawActiveView, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathScene s;
+        s.MoveAt(19, c.dx, c.dy);
+        if (!c.current) {
+            auto* other = new CPicLayer;
+            s.d.content->AddChild(other, CPicObj::kLast);
+            other->Create();
+            other->SetCurrent();
+        }
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Always Show Motion Paths", c.always);
+        RecordingStagePlayer player;
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.parentKey = 7001;
+        ctx.flags = kDrawPass | kDrawViewDrawing | c.flags;
+        StageDisplayObject* d = s.d.key->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        CMotionPathShape* path = s.d.key->GetMotionPathShape();
+        ASSERT_NE(path, nullptr);
+        const RecordingStagePlayer::ShapeState shape = player.ShapeOf(d);
+        EXPECT_EQ(d->Shape().CheckFlag(0x400000), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(shape.first, 0x400000);
+            SRECT expected = path->strokeBounds;
+            EXPECT_FALSE(RectIsEmpty(&expected));
+            EXPECT_EQ(shape.bounds.xmax - shape.bounds.xmin,
+                      c.dx == 0 ? 20 : expected.xmax - expected.xmin);
+            EXPECT_EQ(shape.bounds.ymax - shape.bounds.ymin,
+                      c.dy == 0 ? 20 : expected.ymax - expected.ymin);
+        } else {
+            EXPECT_EQ(shape.second, 0x400000);
+            EXPECT_TRUE(RectIsEmpty(&shape.bounds));
+        }
+
+        const size_t made = player.m_memory.m_made.size();
+        player.SetInDrag(true, {path});
+        EXPECT_EQ(path->DragDisplay() != nullptr, c.shown);
+        EXPECT_EQ(player.m_memory.m_made.size(), made + (c.shown ? 1 : 0));
+        player.SetInDrag(false, {path});
+        EXPECT_EQ(path->DragDisplay(), nullptr);
+
+        // The refresh of the span follows the preference and the layer.
+        if (c.flags && c.current) {
+            auto* other = new CPicLayer;
+            s.d.content->AddChild(other, CPicObj::kLast);
+            other->Create();
+            other->SetCurrent();
+            s.d.key->UpdateSelf(&player);
+            EXPECT_EQ(d->Shape().CheckFlag(0x400000), c.always != 0);
+            SRECT after = player.ShapeOf(d).bounds;
+            EXPECT_EQ(RectIsEmpty(&after), c.always == 0);
+        }
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Always Show Motion Paths", 0);
+    }
+}

@@ -159,6 +159,28 @@ void RecordingStagePlayer::BuildShape(CPicShape* object, SHAPE*, const MATRIX& m
     m_log.push_back(StageBuild("BuildShape", object, m, bits, grid));
 }
 
+namespace {
+
+std::string MorphBuild(const char* what, const CPicShape* object, int ratio, uint32_t bits)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %p ratio=%d bits=", what, static_cast<const void*>(object), ratio);
+    return text + StageHex(bits);
+}
+
+} // namespace
+
+void RecordingStagePlayer::BuildMorphShape(CPicShape* object, CPicMorphShape*, int ratio, const MATRIX&, uint32_t bits)
+{
+    m_log.push_back(MorphBuild("BuildMorphShape", object, ratio, bits));
+}
+
+void RecordingStagePlayer::BuildOutlineMorphShape(CPicShape* object, CPicMorphShape*, int ratio, const MATRIX&,
+                                                  uint32_t bits)
+{
+    m_log.push_back(MorphBuild("BuildOutlineMorphShape", object, ratio, bits));
+}
+
 void RecordingStagePlayer::BuildOutlineShape(CPicShape* object, SHAPE*, const MATRIX& m, uint32_t bits, const SRECT& grid)
 {
     m_log.push_back(StageBuild("BuildOutlineShape", object, m, bits, grid));
@@ -359,6 +381,9 @@ std::int64_t RecordingStagePlayer::InvokeSharedMember(int, const char* member, s
     }
     if (name == "removeChild" && arguments && count > 0)
         std::erase(m_children[receiver], arguments[1]);
+    // A shape's first flag word is its data word, as the stage movie keeps it.
+    if (name == "SetFlagsAndBounds" && arguments && count > 0)
+        m_properties[{receiver, "Data"}] = IntToAtom(AtomToInt(arguments[1]));
     return InvokeMethod(receiver, name.c_str(), count, arguments);
 }
 
