@@ -232,8 +232,10 @@ StageDisplayObject* CPicFrame::stageDrawMotion(DrawContext* ctx, StageDisplayObj
     ctx->flags = flags;
     if (!d)
         return nullptr;
-    if (GetSpanType() == kClassicTween && local > 0)
+    if (GetSpanType() == kClassicTween && local > 0) {
+        d->FrameNumber(local);
         ApplyBetweenToKeyObject(d, ctx->player);
+    }
     if (withMotion) {
         UpdateMotionPathFromMotionObject(false, false, 1);
         const bool shown = (AlwaysShowMotionPaths() || OnCurrentLayer(this)) && (flags & kDrawsSelection);

@@ -15,6 +15,8 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/BetweenInfo.h"
+#include "ObjectStore/tests/EffectOwner.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TimelineFixture.h"
 
@@ -192,6 +194,74 @@ TEST_F(MorphStageTest, TheSpanBuildsTheTweenAtTheAskedFrameAndItsContentOtherwis
     EXPECT_FALSE(Contains(player.m_log, "BuildMorphShape"));
     EXPECT_TRUE(Contains(player.m_log, "BuildShape"));
     EXPECT_NE(player.m_log.front().find("bits=0x800001 "), std::string::npos) << player.m_log.front();
+}
+
+// A keyframe drawn for the first time in outlines is loaded as outlines.
+TEST(KeyframeStage, AFirstDrawingInOutlinesLoadsOutlines)
+{
+    gAssistant.Update();
+    for (const uint32_t outline : {0u, 0x8u, 0x4000u}) {
+        SCOPED_TRACE(outline);
+        TimelineDocument t;
+        CPicFrame* key = t.AddLayer({1})->FindFrame(0);
+        AddBox(&key->shape, 0, 0, 100, 100);
+        RecordingStagePlayer player;
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.parentKey = 4403;
+        ctx.flags = kDrawPass | outline;
+        StageDisplayObject* d = key->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ((player.ShapeOf(d).first & static_cast<long>(0x80000000u)) != 0, outline != 0);
+        key->ReleaseStagePlayerDisplayObjs(&player);
+    }
+}
+
+// A classic tween's later frame: the key object, drawn inside the frame's
+// display object, takes the frame's in-between record (its colour only when
+// the drawing is not in outlines), at drawing and at the span's update.
+TEST(ClassicTweenStage, TheKeyObjectTakesTheFramesRecord)
+{
+    TimelineDocument t;
+    CPicLayer* layer = t.AddLayer({4, 1});
+    CPicFrame* first = layer->FindFrame(0);
+    auto* start = new EffectOwner;
+    start->m_matrix = MATRIX{fixed1, 0, 0, fixed1, 100, 50};
+    first->AddChild(start);
+    auto* end = new EffectOwner;
+    end->m_matrix = MATRIX{fixed1, 0, 0, fixed1, 500, 50};
+    layer->FindFrame(4)->AddChild(end);
+    first->SetKeyMode(CPicFrame::kClassicTween);
+
+    for (const uint32_t outline : {0u, 0x8u}) {
+        SCOPED_TRACE(outline);
+        RecordingStagePlayer player;
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.parentKey = 4402;
+        ctx.frame = 2;
+        ctx.flags = kDrawPass | outline;
+        StageDisplayObject* d = first->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->FrameNumber(), 2);
+        StageDisplayObject* shown = start->DisplayObjectUnder(d->Atom());
+        ASSERT_NE(shown, nullptr);
+        const CBetweenInfo* record = first->GetBetweenInfo(2, 0);
+        ASSERT_NE(record, nullptr);
+        MATRIX expected;
+        MatrixConcat(&start->m_matrix, &record->m_matrix, &expected);
+        EXPECT_EQ(expected.tx, 300) << "half way";
+        const MATRIX placed = player.DisplayOf(shown).transform;
+        EXPECT_EQ(placed.tx, expected.tx);
+        EXPECT_EQ(placed.ty, expected.ty);
+        EXPECT_EQ(player.m_colorTransforms.count(shown->Atom()), outline ? 0u : 1u);
+
+        const int moves = player.CallCount(shown->Atom(), "TransformRaw");
+        first->UpdateSelf(&player);
+        EXPECT_EQ(player.CallCount(shown->Atom(), "TransformRaw"), moves + 1);
+        EXPECT_EQ(player.DisplayOf(shown).transform.tx, expected.tx);
+        first->ReleaseStagePlayerDisplayObjs(&player);
+    }
 }
 
 } // namespace frame_stage_tests
