@@ -15,6 +15,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/tests/EffectOwner.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TimelineFixture.h"
 
@@ -340,6 +341,166 @@ TEST_F(InstanceStageTest, AMissingSymbolLooksBrokenAndASymbolInsideItselfStops)
     ctx = Context(0, parent + 1);
     ASSERT_NE(outer.stageDraw(&ctx), nullptr);
     EXPECT_EQ(Made(inner), 64) << "drawn 64 levels deep, then no further";
+}
+
+// What the live stage reads of an object without answers of its own.
+TEST(ObjectStageQueries, ThePlainAnswersFollowTheObjectsStateAndEffects)
+{
+    EffectOwner owner;   // a rectangle 400 x 200 twips centred on the origin
+    MATRIX m{fixed1 * 2, 0, 0, fixed1, 1000, 500};
+    owner.SetMatrix(&m);
+    CPicObj& object = owner;
+
+    long a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
+    object.stageObjMatrix(a, b, c, d, tx, ty);
+    EXPECT_EQ(std::vector<long>({a, b, c, d, tx, ty}), std::vector<long>({fixed1 * 2, 0, 0, fixed1, 1000, 500}));
+
+    long x = -1, y = -1, w = -1, h = -1;
+    EXPECT_TRUE(object.stageBounds(0, 0, 0, x, y, w, h));
+    EXPECT_EQ(std::vector<long>({x, y, w, h}), std::vector<long>({600, 400, 800, 200}));
+    EXPECT_TRUE(object.stageBounds(1, 0, 0, x, y, w, h)) << "raw bounds: nothing inside";
+    EXPECT_EQ(std::vector<long>({x, y, w, h}), std::vector<long>({0, 0, 0, 0}));
+
+    int flags = -1;
+    short terms[8] = {};
+    auto colour = [&] {
+        object.stageColorXForm(flags, terms[0], terms[1], terms[2], terms[3], terms[4], terms[5], terms[6], terms[7]);
+        return std::vector<short>(terms, terms + 8);
+    };
+    EXPECT_EQ(colour(), std::vector<short>({256, 256, 256, 256, 0, 0, 0, 0}));
+    EXPECT_EQ(flags, 0);
+    owner.SetColorEffectAlpha(50, false);
+    const std::vector<short> faded = colour();
+    EXPECT_NE(flags, 0);
+    EXPECT_EQ(faded[3], owner.GetColorEffect().aa) << "the effect's alpha multiplier";
+    EXPECT_LT(faded[3], 256);
+
+    EXPECT_EQ(object.stageBlendMode(), owner.GetBlendMode());
+    EXPECT_EQ(object.stageOpaqueBackground(), 0u) << "not cached as a bitmap";
+    owner.SetCacheAsBitmap(true);
+    owner.Set32BitsFlag(false);
+    SRGB matte;
+    matte.all = 0xFF336699u;
+    owner.SetMatteColor(matte);
+    EXPECT_EQ(object.stageOpaqueBackground(), 0xFF336699u);
+    EXPECT_TRUE(object.stageCacheAsBitmap());
+    owner.Set32BitsFlag(true);
+    EXPECT_EQ(object.stageOpaqueBackground(), 0u) << "a 32-bit bitmap has no background";
+
+    double px = 0, py = 0;
+    if (object.HasCenter() || (object.ResetCenter(), object.HasCenter())) {
+        EXPECT_TRUE(object.stageCenterPoint(px, py));
+        SPOINT centre;
+        object.GetXformCenter(&centre);
+        EXPECT_DOUBLE_EQ(px, centre.x / 20.0);
+        EXPECT_DOUBLE_EQ(py, centre.y / 20.0);
+    }
+    EXPECT_TRUE(CPicObj::sInvalidateUpdatesZuzorArod) << "turned off only for the call";
+
+    EXPECT_FALSE(object.stageIsSelected());
+    EXPECT_FALSE(object.stageIsFloater());
+    object.SetFloater(true);
+    EXPECT_TRUE(object.stageIsFloater());
+    EXPECT_EQ(object.stageSwfKey(), static_cast<const void*>(&object));
+    EXPECT_EQ(object.stageType(), 0);
+    EXPECT_EQ(object.stageFirstChild(), nullptr);
+    double xs[4], ys[4];
+    EXPECT_FALSE(object.stage3DTranslationHandlePoints(xs, ys, 1, 1)) << "nothing 3D";
+    double m3[16];
+    EXPECT_FALSE(object.stage3DMatrix(m3, 16));
+}
+
+// An object with 3D inside has no centre point for the live stage.
+TEST(ObjectStageQueries, AnObjectWithThreeDInsideHasNoCentrePoint)
+{
+    struct Deep : EffectOwner {
+        bool Has3DInside(bool, bool) override { return true; }
+    } deep;
+    double x = 7, y = 7;
+    EXPECT_FALSE(deep.stageCenterPoint(x, y));
+    EXPECT_EQ(x, 7);
+    EXPECT_TRUE(deep.stageHas3DInside());
+}
+
+// The selection shows on a display object only for a selected object that
+// is not a floater, drawn in a view that shows edges, while the player
+// shows selections.
+TEST_F(ObjectStageTest, SelectionFeedbackShowsOnlyForASelectedNonFloaterInAViewShowingEdges)
+{
+    int viewToken = 0;
+    CStagePlayerView* view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    const struct
+    {
+        const char* name;
+        bool selected, floater, inView, hidesEdges;
+        bool shown;
+    } cases[] = {
+        {"selected", true, false, true, false, true},
+        {"not selected", false, false, true, false, false},
+        {"a floater", true, true, true, false, false},
+        {"no view", true, false, false, false, false},
+        {"edges hidden", true, false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EffectOwner owner;
+        owner.Select(c.selected, true);
+        owner.SetFloater(c.floater);
+        player.m_edgeHidingViews.clear();
+        if (c.hidesEdges)
+            player.m_edgeHidingViews.insert(view);
+        DrawContext ctx = Context(0, parent);
+        ctx.flags |= kDrawActiveView;
+        ctx.view = c.inView ? view : nullptr;
+        StageDisplayObject* d = owner.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(player.LastCall(d->Atom(), "Select") != nullptr, c.shown);
+        EXPECT_EQ(owner.PrepareSelectionFeedback(d), c.shown);
+        if (c.shown) {
+            const std::vector<double> n = player.Numbers(player.LastCall(d->Atom(), "Select"));
+            ASSERT_EQ(n.size(), 7u);
+            EXPECT_EQ(n[0], 1);
+            EXPECT_EQ(static_cast<uint32_t>(n[1]), owner.stageOutlineColor());
+            SRECT r;
+            bool found = true;
+            owner.GetSelectionBounds(0, r, found);
+            EXPECT_EQ(n[2], r.xmin / 20.0) << "the selection bounds, in pixels";
+            EXPECT_EQ(n[4], (double(r.xmax) - r.xmin) / 20.0);
+            EXPECT_EQ(n[6], found ? 1 : 0);
+        } else {
+            EXPECT_FALSE(player.DisplayOf(d).selectionSprite);
+        }
+        owner.ReleaseStagePlayerDisplayObjs(&player);
+    }
+}
+
+// The live stage's hit test asks the active display object; an object
+// drawn again on its own only has its display object updated.
+TEST_F(ObjectStageTest, HitTestsAskTheActiveDisplayAndARedrawAloneMakesNothing)
+{
+    EffectOwner owner;
+    EXPECT_FALSE(owner.stageHitTest(SPOINT{10, 10})) << "nothing on the stage";
+    DrawContext ctx = Context(0, parent);
+    ctx.flags |= kDrawActiveView;
+    ctx.redrawnAlone = &owner;
+    EXPECT_EQ(owner.stageDraw(&ctx), nullptr) << "none made when drawn alone";
+    EXPECT_EQ(Made(&owner), 0);
+    ctx.redrawnAlone = nullptr;
+    StageDisplayObject* d = owner.stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    ctx.redrawnAlone = &owner;
+    ctx.flags |= 0x8;
+    EXPECT_EQ(owner.stageDraw(&ctx), d);
+    EXPECT_TRUE(d->IsOutlineMode()) << "given the context";
+    EXPECT_EQ(Made(&owner), 1);
+
+    for (const bool hit : {false, true}) {
+        player.m_answers["hitTestPoint"] = player.BoolToAtom(hit);
+        EXPECT_EQ(owner.stageHitTest(SPOINT{40, 60}), hit);
+        const std::vector<double> n = player.Numbers(player.LastCall(d->Atom(), "hitTestPoint"));
+        EXPECT_EQ(n, (std::vector<double>{2, 3, 1}));
+    }
+    owner.ReleaseStagePlayerDisplayObjs(&player);
 }
 
 } // namespace object_stage_tests
