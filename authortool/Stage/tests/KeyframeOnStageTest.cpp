@@ -14,6 +14,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Stage/LiveStage.h"
@@ -125,6 +126,48 @@ TEST_F(KeyframeOnTheCore, APathDragOfAKeyframeShowingItsPathAddsOneShapeLastInIt
     EXPECT_EQ(path->DragDisplay(), nullptr);
     EXPECT_EQ(inside->children.size(), before);
     path->SetInDrag(&device, false);
+}
+
+// A drag of an object on the stage: its display object on the core is told
+// the drag with the bounds it starts from, then that it makes a copy, then
+// its end.
+TEST_F(KeyframeOnTheCore, AnObjectsDragReachesItsDisplayObjectOnTheCore)
+{
+    CPicSymbol* instance = d.Place(d.AddSymbol(1, {1}));
+    MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
+    instance->SetMatrix(&at);
+    DrawContext ctx;
+    ctx.player = player.get();
+    ctx.parentKey = level;
+    ctx.flags = kDrawPass | kDrawActiveView;
+    StageDisplayObject* shown = instance->stageDraw(&ctx);
+    ASSERT_NE(shown, nullptr);
+    stagecore::DisplayNode* node = Node(shown->Atom());
+    ASSERT_NE(node, nullptr);
+
+    CPicBounds bounds;
+    bounds.m_includeCenters = true;
+    instance->GetBounds(&bounds, false, true);
+    ASSERT_FALSE(RectIsEmpty(&bounds.m_rect));
+    MATRIX device{fixed1, 0, 0, fixed1, 0, 0};
+    instance->SetInDrag(&device, true);
+    EXPECT_TRUE(node->inDrag);
+    EXPECT_FALSE(node->dragCopy);
+    EXPECT_DOUBLE_EQ(node->dragBounds[0], bounds.m_rect.xmin / 20.0);
+    EXPECT_DOUBLE_EQ(node->dragBounds[1], bounds.m_rect.ymin / 20.0);
+    EXPECT_DOUBLE_EQ(node->dragBounds[2], (bounds.m_rect.xmax - bounds.m_rect.xmin) / 20.0);
+    EXPECT_DOUBLE_EQ(node->dragBounds[3], (bounds.m_rect.ymax - bounds.m_rect.ymin) / 20.0);
+    instance->SetInCopyDrag(true);
+    EXPECT_TRUE(node->dragCopy);
+    instance->SetInCopyDrag(false);
+    EXPECT_FALSE(node->dragCopy);
+    instance->SetInCopyDrag(true);
+    instance->SetInDrag(&device, false);
+    EXPECT_FALSE(node->inDrag);
+    EXPECT_FALSE(node->dragCopy) << "the copy ends with the drag";
+    instance->SetInCopyDrag(true);
+    EXPECT_FALSE(node->dragCopy) << "no copy outside a drag";
+    instance->ReleaseStagePlayerDisplayObjs(player.get());
 }
 
 // The player takes a view's point into the level the view edits in place,
