@@ -156,6 +156,59 @@ TEST_F(MorphStageTest, LaterFramesAreOneDisplayShapeDrawingTheTweenWithTheContex
     EXPECT_EQ(d->FrameNumber(), 0);
 }
 
+// The span's update gives each later frame's display shape that frame's
+// bounds.
+TEST_F(MorphStageTest, AnUpdateGivesEachLaterFrameItsBounds)
+{
+    StageDisplayObject* shown[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        DrawContext ctx = Context(2 + i);
+        ctx.parentKey = parent + i;
+        shown[i] = first->stageDraw(&ctx);
+        ASSERT_NE(shown[i], nullptr);
+    }
+    AddBox(&first->shape, 0, 0, 100, 900);   // the keyframe grows taller
+    first->SetMorphDirty();
+    first->UpdateSelf(&player);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        CPicBounds at;
+        at.m_windowFirst = at.m_windowLast = 2 + i;
+        first->GetBounds(&at);
+        const std::vector<double> n = player.Numbers(player.LastCall(shown[i]->content(), "SetBoundsDirect"));
+        ASSERT_EQ(n.size(), 4u);
+        EXPECT_EQ(n[3], (at.m_rect.ymax - at.m_rect.ymin) / 20.0);
+        EXPECT_GT(n[3], 100 / 20.0) << "taller than before";
+    }
+}
+
+// A pose's later frames draw the frame without its objects, the keyframe
+// with them.
+TEST(PoseStage, ALaterFrameDrawsThePoseWithoutTheKeyframesObjects)
+{
+    TimelineDocument t;
+    CPicFrame* key = t.AddLayer({5})->FindFrame(0);
+    key->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kPose);
+    ASSERT_EQ(key->GetSpanType(), CPicFrame::kPose);
+    auto* bone = new CPicShape(false);
+    key->AddChild(bone);
+    RecordingStagePlayer player;
+    for (const int frame : {2, 0}) {
+        SCOPED_TRACE(frame);
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.parentKey = 4404;
+        ctx.frame = frame;
+        ctx.flags = kDrawPass | 0x40;
+        StageDisplayObject* d = key->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->FrameNumber(), frame);
+        EXPECT_EQ(bone->DisplayObjectUnder(d->Atom()) != nullptr, frame == 0);
+        EXPECT_EQ(ctx.flags, kDrawPass | 0x40) << "the caller's flags come back";
+    }
+    key->ReleaseStagePlayerDisplayObjs(&player);
+}
+
 TEST_F(MorphStageTest, TheSpanBuildsTheTweenAtTheAskedFrameAndItsContentOtherwise)
 {
     const std::string self = [&] {
