@@ -503,4 +503,62 @@ TEST_F(ObjectStageTest, HitTestsAskTheActiveDisplayAndARedrawAloneMakesNothing)
     owner.ReleaseStagePlayerDisplayObjs(&player);
 }
 
+// The display objects follow the object's matrix (and its children's), a
+// transform given for a drag, and a transform drag hides the selection.
+TEST_F(ObjectStageTest, DisplayObjectsTakeTheMatrixATransformAndTheTransformDragsState)
+{
+    int viewToken = 0;
+    CStagePlayerView* view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    EffectOwner owner;
+    auto* inner = new EffectOwner;
+    owner.AddChild(inner);
+    MATRIX own{fixed1, 0, 0, fixed1, 300, 200};
+    owner.SetMatrix(&own);
+    MATRIX innerOwn{fixed1, 0, 0, fixed1, -40, 60};
+    inner->SetMatrix(&innerOwn);
+    owner.Select(true, true);
+    StageDisplayObject* shown[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        DrawContext ctx = Context(0, parent + i);
+        ctx.flags |= kDrawActiveView;
+        ctx.view = view;
+        shown[i] = owner.stageDraw(&ctx);
+        ASSERT_NE(shown[i], nullptr);
+    }
+    StageDisplayObject* innerShown = inner->DisplayObjectUnder(shown[0]->contentSprite());
+    ASSERT_NE(innerShown, nullptr);
+
+    const int selects = player.CallCount(shown[0]->Atom(), "Select");
+    owner.UpdateDisplayMatrix(true);
+    for (StageDisplayObject* d : shown)
+        EXPECT_EQ(player.DisplayOf(d).transform.tx, 300);
+    EXPECT_EQ(player.DisplayOf(innerShown).transform.ty, 60) << "the children's too";
+    EXPECT_EQ(player.CallCount(shown[0]->Atom(), "Select"), selects + 1) << "the selection again";
+
+    MATRIX drag{fixed1, 0, 0, fixed1, 900, 0};
+    owner.UpdateDisplayTransform(&drag, 1);
+    for (StageDisplayObject* d : shown)
+        EXPECT_EQ(player.DisplayOf(d).transform.tx, 900);
+    EXPECT_EQ(player.CallCount(shown[0]->Atom(), "Select") + player.CallCount(shown[1]->Atom(), "Select"),
+              selects * 2 + 2) << "mode 1: no selection again";
+    owner.UpdateDisplayTransform(&drag, 0);
+    EXPECT_EQ(player.CallCount(shown[1]->Atom(), "Select"), selects + 2) << "the active one's selection again";
+
+    // The active display object is the last drawn in the active view.
+    player.m_properties[{shown[1]->Atom(), "SelectionSpriteVisible"}] = player.BoolToAtom(true);
+    std::list<CPicShape*> sized;
+    owner.SetInTransformDrag(0, sized);
+    EXPECT_TRUE(player.DisplayOf(shown[1]).selectionSprite) << "kind 0 leaves it";
+    owner.SetInTransformDrag(1, sized);
+    EXPECT_FALSE(player.DisplayOf(shown[1]).selectionSprite);
+    EXPECT_TRUE(sized.empty());
+
+    // Edges hidden again: the selection is taken away.
+    player.m_edgeHidingViews.insert(view);
+    owner.UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
+    EXPECT_EQ(player.CallCount(shown[1]->Atom(), "Select"), selects + 2);
+    EXPECT_FALSE(player.DisplayOf(shown[1]).selectionSprite);
+    owner.ReleaseStagePlayerDisplayObjs(&player);
+}
+
 } // namespace object_stage_tests
