@@ -394,6 +394,13 @@ public:
     // The live stage's hit test of the active display object, the point
     // taken into the view's in-place editing level.
     virtual bool stageHitTest(const SPOINT& point);
+    // The object told to the player as a child of its parent after its
+    // previous sibling.
+    void RecordSelf(IStagePlayer* player);
+    bool IsLivePreview() const { return false; }
+    bool OverrideSymbolBitmap(bool useBitmap) { return useBitmap; }
+    CPicObj* GetInPlaceEditObject() { return this; }
+    bool InPlaceEditable() { return true; }
 
     // The object's element in the document folder; the base writes nothing.
     virtual void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) {}

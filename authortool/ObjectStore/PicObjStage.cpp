@@ -235,6 +235,12 @@ void CPicObj::SetInTransformDrag(int kind, std::list<CPicShape*>& shapes)
     }
 }
 
+void CPicObj::RecordSelf(IStagePlayer* player)
+{
+    if (player)
+        player->AddChild(GetParent(), this, GetPrev());
+}
+
 bool CPicObj::stageHitTest(const SPOINT& point)
 {
     StageDisplayObject* display = m_activeDisplay;

@@ -561,4 +561,21 @@ TEST_F(ObjectStageTest, DisplayObjectsTakeTheMatrixATransformAndTheTransformDrag
     owner.ReleaseStagePlayerDisplayObjs(&player);
 }
 
+// An object records itself with the player after its previous sibling.
+TEST_F(ObjectStageTest, AnObjectRecordsItselfAfterItsPreviousSibling)
+{
+    CPicFrame* key = t.AddLayer({1})->FindFrame(0);
+    auto* first = new EffectOwner;
+    auto* second = new EffectOwner;
+    key->AddChild(first, CPicObj::kLast);
+    key->AddChild(second, CPicObj::kLast);
+    CPicObj* after = second->GetPrev();
+    second->RecordSelf(&player);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "AddChild %p %p %p", static_cast<void*>(key),
+                  static_cast<void*>(second), static_cast<void*>(after));
+    ASSERT_FALSE(player.m_log.empty());
+    EXPECT_EQ(player.m_log.back(), expected);
+}
+
 } // namespace object_stage_tests
