@@ -905,3 +905,41 @@ TEST(MotionPathStage, TheKeyframesDisplayShapeShowsThePathOnTheCurrentLayerOrAlw
         kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Always Show Motion Paths", 0);
     }
 }
+
+// A drag shows a motion tween's target moved from where the playhead shows
+// it (or, not as a motion, from its own matrix), on every display object it
+// has.
+TEST(MotionPathStage, ADragMovesTheTargetFromWhereThePlayheadShowsIt)
+{
+    PathScene s;
+    s.MoveAt(19, 400, 200);
+    s.d.content->SetCurrentFrame(10);
+    RecordingStagePlayer player;
+    StageDisplayObject* shown[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.parentKey = 7101 + i;
+        ctx.frame = 10;
+        ctx.flags = kDrawPass | kDrawActiveView;
+        StageDisplayObject* key = s.d.key->stageDraw(&ctx);
+        ASSERT_NE(key, nullptr);
+        shown[i] = s.instance->DisplayObjectUnder(key->Atom());
+        ASSERT_NE(shown[i], nullptr);
+    }
+    MATRIX atPlayhead, own;
+    ASSERT_TRUE(s.instance->GetAnimationXFormMatrix(&atPlayhead, 0, true, true));
+    s.instance->GetMatrix(&own);
+    ASSERT_NE(atPlayhead.tx, own.tx) << "the playhead is inside the span";
+    MATRIX move{fixed1, 0, 0, fixed1, 60, -20};
+    for (const bool motion : {true, false}) {
+        SCOPED_TRACE(motion);
+        s.instance->DragSelf(&player, &move, motion);
+        const MATRIX& from = motion ? atPlayhead : own;
+        for (StageDisplayObject* d : shown) {
+            EXPECT_EQ(player.DisplayOf(d).transform.tx, from.tx + 60);
+            EXPECT_EQ(player.DisplayOf(d).transform.ty, from.ty - 20);
+        }
+    }
+    s.d.key->ReleaseStagePlayerDisplayObjs(&player);
+}
