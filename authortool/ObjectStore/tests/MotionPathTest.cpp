@@ -943,3 +943,45 @@ TEST(MotionPathStage, ADragMovesTheTargetFromWhereThePlayheadShowsIt)
     }
     s.d.key->ReleaseStagePlayerDisplayObjs(&player);
 }
+
+// An object with a 3D matrix is dragged through it: its 2D placement, then
+// the 3D matrix, then the move.
+TEST(MotionPathStage, ADragOfAThreeDObjectMovesItThroughItsThreeDMatrix)
+{
+    SymbolDocument d;
+    CPicSymbol* instance = d.Place(d.AddSymbol(1, {1}));
+    MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
+    instance->SetMatrix(&at);
+    Matrix3D turned;
+    turned.rotateAxis(1, 0.5f);
+    turned.move(100, 0, 300);
+    instance->SetMatrix3D(turned, false);
+    ASSERT_TRUE(instance->HasMatrix3D());
+    RecordingStagePlayer player;
+    DrawContext ctx;
+    ctx.player = &player;
+    ctx.parentKey = 7201;
+    ctx.flags = kDrawPass | kDrawActiveView;
+    StageDisplayObject* key = d.key->stageDraw(&ctx);
+    ASSERT_NE(key, nullptr);
+    StageDisplayObject* shown = instance->DisplayObjectUnder(key->Atom());
+    ASSERT_NE(shown, nullptr);
+
+    MATRIX move{fixed1, 0, 0, fixed1, 60, -20};
+    instance->DragSelf(&player, &move, 0);
+    const std::vector<double> n = player.Numbers(player.LastCall(shown->Atom(), "Apply3DTransform"));
+    ASSERT_EQ(n.size(), 16u);
+    MATRIX placed;
+    instance->GetMatrix(&placed);
+    Matrix3D own;
+    instance->GetMatrix3D(&own);
+    Matrix3D expected;
+    Matrix3D::mulInPlace(expected, own, Matrix3D(move));
+    Matrix3D::mulInPlace(expected, Matrix3D(placed), expected);
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(n[i], i >= 12 && i <= 14 ? expected.m[i] / 20.0 : expected.m[i], 1e-3);
+    }
+    EXPECT_NE(expected.m[12], own.m[12]) << "the move is in it";
+    d.key->ReleaseStagePlayerDisplayObjs(&player);
+}
