@@ -397,6 +397,9 @@ public:
     // The object told to the player as a child of its parent after its
     // previous sibling.
     void RecordSelf(IStagePlayer* player);
+    // An instance exported as a bitmap in a document has its bitmap made
+    // again when next needed.
+    void UpdateSymbolBitmapObject();
     bool IsLivePreview() const { return false; }
     bool OverrideSymbolBitmap(bool useBitmap) { return useBitmap; }
     CPicObj* GetInPlaceEditObject() { return this; }

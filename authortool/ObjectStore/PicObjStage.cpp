@@ -241,6 +241,12 @@ void CPicObj::RecordSelf(IStagePlayer* player)
         player->AddChild(GetParent(), this, GetPrev());
 }
 
+void CPicObj::UpdateSymbolBitmapObject()
+{
+    if (m_effects && m_effects->ExportsAsBitmap() && OwnerModel())
+        m_effects->SetBitmapObjectDirty(true);
+}
+
 bool CPicObj::stageHitTest(const SPOINT& point)
 {
     StageDisplayObject* display = m_activeDisplay;

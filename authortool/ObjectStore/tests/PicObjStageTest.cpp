@@ -7,6 +7,9 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -17,6 +20,7 @@
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/tests/EffectOwner.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "ObjectStore/tests/SymbolFixture.h"
 #include "TimelineFixture.h"
 
 namespace object_stage_tests {
@@ -576,6 +580,46 @@ TEST_F(ObjectStageTest, AnObjectRecordsItselfAfterItsPreviousSibling)
                   static_cast<void*>(second), static_cast<void*>(after));
     ASSERT_FALSE(player.m_log.empty());
     EXPECT_EQ(player.m_log.back(), expected);
+}
+
+// An instance exported as a bitmap has its bitmap made again when next
+// needed, only while it is exported and in a document.
+TEST(ObjectStageBitmaps, AnExportedInstanceInADocumentHasItsBitmapMadeAgain)
+{
+    symboltest::SymbolDocument d;
+    CDocumentPage* page = d.AddSymbol(1, {1}, {0});
+    auto* box = new CPicShape(false);
+    {
+        SHAPE_FILL fill{};
+        fill.style = SHAPE_FILL::fillSolid;
+        fill.color.all = 0xffff0000;
+        const uint16_t index = ShapeFindFill(&box->shape, &fill);
+        const SPOINT pts[5] = {{0, 0}, {400, 0}, {400, 200}, {0, 200}, {0, 0}};
+        PATH path;
+        PathInit(&path);
+        for (const SPOINT& p : pts)
+            PathAddPoint(&path, &p, 0, 0, 6);
+        ASSERT_EQ(ShapeAddPath(&box->shape, &path, 0, 0, index), 0);
+        PathFree(&path);
+        ShapeSimplify(&box->shape);
+    }
+    page->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(box, CPicObj::kLast);
+    CPicSymbol* instance = d.Place(page);
+    ASSERT_TRUE(instance->SetBitmapMode(2));
+    ASSERT_NE(instance->GetBitmapObject(), nullptr);
+    ASSERT_FALSE(instance->IsBitmapObjectDirty());
+    instance->UpdateSymbolBitmapObject();
+    EXPECT_TRUE(instance->IsBitmapObjectDirty());
+
+    instance->SetBitmapObjectDirty(false);
+    instance->Orphan();
+    instance->UpdateSymbolBitmapObject();
+    EXPECT_FALSE(instance->IsBitmapObjectDirty()) << "in no document";
+    d.key->AddChild(instance, CPicObj::kLast);
+    ASSERT_TRUE(instance->SetBitmapMode(0));
+    instance->SetBitmapObjectDirty(false);
+    instance->UpdateSymbolBitmapObject();
+    EXPECT_FALSE(instance->IsBitmapObjectDirty()) << "not exported";
 }
 
 } // namespace object_stage_tests
