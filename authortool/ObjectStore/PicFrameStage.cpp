@@ -310,9 +310,9 @@ bool CPicFrame::BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SR
         if (CPicMorphShape* morph = GetMorphShape()) {
             const int ratio = MorphRatio(frame);
             if (bits & kBuildOutline)
-                player->BuildOutlineMorphShape(this, morph, ratio, matrix, bits);
+                player->BuildOutlineMorphShape(morph, ratio);
             else
-                player->BuildMorphShape(this, morph, ratio, matrix, bits);
+                player->BuildMorphShape(morph, ratio);
             return true;
         }
         return CPicShape::BuildEdges(player, bits | kBuildChildren, target, rect);

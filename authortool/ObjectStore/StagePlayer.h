@@ -230,15 +230,6 @@ public:
                                   const SRECT& grid) = 0;
     virtual void BuildMaskShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits,
                                 const SRECT& grid) = 0;
-    // A shape tween's in-between shape at a ratio (0 the keyframe's shape,
-    // 65536 the next keyframe's), filled or as outlines.
-    virtual void BuildMorphShape(CPicShape* object, CPicMorphShape* morph, int ratio, const MATRIX& m, uint32_t bits)
-    {
-    }
-    virtual void BuildOutlineMorphShape(CPicShape* object, CPicMorphShape* morph, int ratio, const MATRIX& m,
-                                        uint32_t bits)
-    {
-    }
     // A bitmap instance: its item's shared bitmap, locked while the player
     // shows it; or only its outline rectangle.
     virtual void BuildBitmap(CPicBitmap* object, DrawContext* context) = 0;
@@ -338,6 +329,12 @@ public:
         if (view)
             list = view->GetSelectedStageObjectsAndPaths();
     }
+
+    // A shape tween at a ratio (0 the start shape, 65536 the end shape),
+    // inside the player's request for a keyframe's geometry; or only its
+    // outlines.
+    virtual void BuildMorphShape(const CPicMorphShape* morph, int ratio) {}
+    virtual void BuildOutlineMorphShape(const CPicMorphShape* morph, int ratio) {}
 };
 
 class IStagePlayerManager

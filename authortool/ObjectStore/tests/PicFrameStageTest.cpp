@@ -211,11 +211,15 @@ TEST(PoseStage, ALaterFrameDrawsThePoseWithoutTheKeyframesObjects)
 
 TEST_F(MorphStageTest, TheSpanBuildsTheTweenAtTheAskedFrameAndItsContentOtherwise)
 {
-    const std::string self = [&] {
+    auto address = [](const void* p) {
         char text[32];
-        std::snprintf(text, sizeof text, "%p", static_cast<const void*>(first));
+        std::snprintf(text, sizeof text, "%p", p);
         return std::string(text);
-    }();
+    };
+    const std::string self = address(first);
+    first->BuildMorphShape();
+    ASSERT_NE(first->GetMorphShape(), nullptr);
+    const std::string tween = address(first->GetMorphShape());
     const struct
     {
         const char* name;
@@ -223,16 +227,16 @@ TEST_F(MorphStageTest, TheSpanBuildsTheTweenAtTheAskedFrameAndItsContentOtherwis
         std::string expected;
     } cases[] = {
         {"the keyframe", 0, "BuildShape " + self + " bits=0x0 "},
-        {"a later frame", 2, "BuildMorphShape " + self + " ratio=" + std::to_string(first->MorphRatio(2)) + " bits=0x2"},
+        {"a later frame", 2, "BuildMorphShape " + tween + " ratio=" + std::to_string(first->MorphRatio(2))},
         {"a later frame as outlines", 0x80000003u,
-         "BuildOutlineMorphShape " + self + " ratio=" + std::to_string(first->MorphRatio(3)) + " bits=0x80000003"},
+         "BuildOutlineMorphShape " + tween + " ratio=" + std::to_string(first->MorphRatio(3))},
         {"no motion path here", 0x400000u, "BuildShape " + self + " bits=0x400000 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         player.m_log.clear();
         EXPECT_TRUE(first->BuildEdges(&player, c.bits, nullptr, nullptr));
-        ASSERT_FALSE(player.m_log.empty());
+        ASSERT_EQ(player.m_log.size(), 1u);
         EXPECT_EQ(player.m_log.front().substr(0, c.expected.size()), c.expected) << player.m_log.front();
     }
     EXPECT_GT(first->MorphRatio(3), first->MorphRatio(2));

@@ -161,24 +161,23 @@ void RecordingStagePlayer::BuildShape(CPicShape* object, SHAPE*, const MATRIX& m
 
 namespace {
 
-std::string MorphBuild(const char* what, const CPicShape* object, int ratio, uint32_t bits)
+std::string MorphBuild(const char* what, const CPicMorphShape* morph, int ratio)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%s %p ratio=%d bits=", what, static_cast<const void*>(object), ratio);
-    return text + StageHex(bits);
+    std::snprintf(text, sizeof text, "%s %p ratio=%d", what, static_cast<const void*>(morph), ratio);
+    return text;
 }
 
 } // namespace
 
-void RecordingStagePlayer::BuildMorphShape(CPicShape* object, CPicMorphShape*, int ratio, const MATRIX&, uint32_t bits)
+void RecordingStagePlayer::BuildMorphShape(const CPicMorphShape* morph, int ratio)
 {
-    m_log.push_back(MorphBuild("BuildMorphShape", object, ratio, bits));
+    m_log.push_back(MorphBuild("BuildMorphShape", morph, ratio));
 }
 
-void RecordingStagePlayer::BuildOutlineMorphShape(CPicShape* object, CPicMorphShape*, int ratio, const MATRIX&,
-                                                  uint32_t bits)
+void RecordingStagePlayer::BuildOutlineMorphShape(const CPicMorphShape* morph, int ratio)
 {
-    m_log.push_back(MorphBuild("BuildOutlineMorphShape", object, ratio, bits));
+    m_log.push_back(MorphBuild("BuildOutlineMorphShape", morph, ratio));
 }
 
 void RecordingStagePlayer::BuildOutlineShape(CPicShape* object, SHAPE*, const MATRIX& m, uint32_t bits, const SRECT& grid)
