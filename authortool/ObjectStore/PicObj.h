@@ -314,15 +314,16 @@ public:
     // ----- What the live stage reads of an object (PicObjStage.cpp):
     // the base answers. Sizes are twips unless a query says pixels. The
     // queries that derived classes already answer in their own forms (kind,
-    // visibility, outline, lock, frames, caching, masks, primitives, empty
-    // paths, bounds) are plain members here and are hidden by theirs.
+    // matrix, visibility, outline, lock, frames, caching, masks, primitives,
+    // empty paths, bounds, scale-9 grid, border) are plain members here and
+    // are hidden by theirs.
     virtual const void* stageSwfKey() const { return this; }
     int stageType() const { return 0; }
     virtual CPicObj* stageFirstChild() const { return GetFirstChild(); }
     virtual CPicObj* stageNextSibling() const { return GetNext(); }
     virtual bool stageIsFloater() const { return IsFloater(); }
     // 16.16 scale and skew, twips translation.
-    virtual void stageObjMatrix(long& a, long& b, long& c, long& d, long& tx, long& ty);
+    void stageObjMatrix(long& a, long& b, long& c, long& d, long& tx, long& ty);
     // The transformation point in pixels; false with 3D inside or without one.
     virtual bool stageCenterPoint(double& x, double& y);
     virtual bool stageIsSelected() const { return IsSelected(); }
@@ -351,7 +352,7 @@ public:
     int stageEndPosition() const { return 0; }
     int stageFrameType() const { return 0; }
     virtual CPicObj* stageMotionPath() { return nullptr; }
-    virtual bool stageScale9Grid(SRECT& grid) { return false; }
+    bool stageScale9Grid(SRECT& grid) { return false; }
     virtual int stageSymbolMode() { return 0; }
     int stageSymbolBehavior() const { return 0; }
     virtual int stageFrameOffset() { return 0; }
@@ -374,7 +375,7 @@ public:
     virtual uint32_t stageOpaqueBackground();
     CPicObj* stageMaskLayer(bool force, int frame) { return nullptr; }
     virtual bool stageHas3DInside() { return Has3DInside(true, false); }
-    virtual bool stageNeedsBorder() { return false; }
+    bool stageNeedsBorder() const { return false; }
 
     // ----- Selection feedback and transforms of the display objects
     // (PicObjStage.cpp). Shapes answer these their own way.
