@@ -286,6 +286,27 @@ public:
     // outline mode) is taken as it is; otherwise the content is drawn at
     // the local frame, which the display object records.
     StageDisplayObject* stageDraw(DrawContext* ctx) override;
+    // Live stage, by the span's type (the context's frame local to the span
+    // for the call): a shape tween's later frames as one display shape that
+    // draws the tween at the frame, a pose's and a tween's later frames with
+    // the in-between state, a motion span's path shown on the keyframe's
+    // display shape while the layer is current (or always, by preference).
+    StageDisplayObject* stageDrawMorph(DrawContext* ctx, StageDisplayObject* d);
+    StageDisplayObject* stageDrawIK(DrawContext* ctx, StageDisplayObject* d);
+    StageDisplayObject* stageDrawMotion(DrawContext* ctx, StageDisplayObject* d);
+    // A classic tween's display object at a later frame: the key object's
+    // display object inside it takes the frame's in-between record.
+    void ApplyBetweenToKeyObject(StageDisplayObject* d, IStagePlayer* player);
+    // Pushes the span's in-between state to its display objects: a
+    // classic tween's record onto its key object, a motion span's path
+    // bounds, a shape tween's bounds at each frame shown.
+    bool UpdateSelf(IStagePlayer* player) override;
+    // The edges the player asks of the span: a shape tween at a frame (the
+    // low 16 bits) as the tween at that frame's ratio, the motion path
+    // (0x400000), else the content.
+    bool BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect) override;
+    int stageType() override { return 3; }
+    int stageFrameType() const { return GetSpanType(); }
     // Marks the tween dirty and tells the layer the span's content changed.
     void ShapeChanged() override;
     // 1 for a shape tween, -1 when the previous keyframe is one, else 0.

@@ -1,14 +1,102 @@
 // A keyframe on the live stage: its span drawn at the frame the layer asks
-// for, the drawing of an earlier frame kept while it shows the same.
+// for, the drawing of an earlier frame kept while it shows the same. A shape
+// tween's later frames are one display shape that draws the tween at the
+// frame; a classic tween, a motion span and a pose draw their content with
+// the in-between state; a motion span's path is shown through the keyframe's
+// display shape, which builds the path's edges when the player asks.
 #include <algorithm>
+#include <exception>
 
+#include "ObjectStore/BetweenInfo.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MorphShape.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "Preferences/KSPreferences.h"
 
 namespace {
 
 constexpr uint32_t kForceRedraw = 0x40;
+constexpr uint32_t kDrawsSelection = 0x1;
+constexpr uint32_t kHighlightChildren = 0x20;
+constexpr uint32_t kPoseOrTween = 0x400;
+// Display-shape words: drawn as outlines; hidden for the drawing; the
+// shape is drawn flattened with its children; the shape shows the motion
+// path.
+constexpr long kShapeOutline = static_cast<long>(0x80000000u);
+constexpr long kShapeClearOutline = 0x46000000L;
+constexpr long kShapeClearFilled = static_cast<long>(0xC6000000u);
+constexpr long kShapeFlattened = 0x800000L;
+constexpr long kShapeShowsPath = 0x400000L;
+// The path shape's bounds of no width or height are widened by this on
+// each side, so the player has an area to draw the stroke in.
+constexpr SCOORD kFlatPathMargin = 10;
+// Mode bits of BuildEdges: outlines, the motion path, the frame asked for.
+constexpr uint32_t kBuildOutline = 0x80000000u;
+constexpr uint32_t kBuildMotionPath = 0x400000u;
+constexpr uint32_t kBuildFrameMask = 0xFFFFu;
+constexpr uint32_t kBuildChildren = 0x800000u;
+
+constexpr int kSymbolTypeAlwaysUpdated = 5;
+
+bool AlwaysShowMotionPaths()
+{
+    return kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Always Show Motion Paths", 0) != 0;
+}
+
+bool OnCurrentLayer(CPicFrame* frame)
+{
+    CPicLayer* layer = frame->Layer();
+    if (!layer)
+        return false;
+    CPicPage* page = dynamic_cast<CPicPage*>(layer->GetParent());
+    return layer->IsCurrent() || (page && page->GetCurrentLayer() == layer);
+}
+
+// The path shape's bounds as the display shape shows them.
+SRECT PathBounds(CMotionPathShape* path)
+{
+    if (!path->boundsValid)
+        path->CalculateCurrentBounds();
+    SRECT b = path->strokeBounds;
+    if (RectIsEmpty(&b))
+        return b;
+    if (b.xmax == b.xmin) {
+        b.xmin -= kFlatPathMargin;
+        b.xmax += kFlatPathMargin;
+    }
+    if (b.ymax == b.ymin) {
+        b.ymin -= kFlatPathMargin;
+        b.ymax += kFlatPathMargin;
+    }
+    return b;
+}
+
+// The keyframe's display shape shows the span's path, or shows none.
+void ShowMotionPath(StageDisplayObject* d, CMotionPathShape* path, bool shown)
+{
+    SRECT none;
+    RectSetEmpty(&none);
+    if (shown && path)
+        d->Shape().SetFlagsAndBounds(kShapeShowsPath, 0, PathBounds(path), false, static_cast<long>(d->Atom()));
+    else
+        d->Shape().SetFlagsAndBounds(0, kShapeShowsPath, none, false, static_cast<long>(d->Atom()));
+}
+
+// The span's bounds at one timeline frame.
+SRECT BoundsAt(CPicFrame* frame, int timelineFrame)
+{
+    CPicBounds bounds;
+    bounds.m_windowFirst = timelineFrame;
+    bounds.m_windowLast = timelineFrame;
+    frame->GetBounds(&bounds);
+    return bounds.m_rect;
+}
 
 } // namespace
 
@@ -28,11 +116,211 @@ StageDisplayObject* CPicFrame::stageDraw(DrawContext* ctx)
     const int32_t frame = ctx->frame;
     const int32_t local = std::max(0, frame - start);
     ctx->frame = local;
-    StageDisplayObject* d = CPicShape::stageDraw(ctx);
+    StageDisplayObject* d = nullptr;
+    switch (GetSpanType()) {
+    case kShapeTween:
+        d = stageDrawMorph(ctx, had);
+        break;
+    case kPose:
+        d = stageDrawIK(ctx, had);
+        break;
+    case kClassicTween:
+    case kMotionSpan:
+        d = stageDrawMotion(ctx, had);
+        break;
+    default:
+        d = CPicShape::stageDraw(ctx);
+        break;
+    }
     ctx->frame = frame;
     if (d) {
         d->SetDrawContext(ctx, (d->Flags() & StageDisplayObject::kOwnFlag) != 0);
         d->FrameNumber(local);
     }
     return d;
+}
+
+StageDisplayObject* CPicFrame::stageDrawMorph(DrawContext* ctx, StageDisplayObject* d)
+{
+    IStagePlayer* player = ctx->player;
+    const int local = ctx->frame;
+    if (local == 0) {
+        d = CPicShape::stageDraw(ctx);
+        if (d)
+            d->Shape().DrawFrame(0);
+    } else {
+        if (!d) {
+            d = CreateDisplayObject(ctx);
+            if (!d)
+                return nullptr;
+            displayObjects.push_back(d);
+            m_displayObjects[ctx->parentKey] = d;
+        }
+        if (!m_activeDisplay || (ctx->flags & 7) == kDrawActiveView)
+            m_activeDisplay = d;
+        d->SetDrawContext(ctx, (d->Flags() & StageDisplayObject::kOwnFlag) != 0);
+        d->SetView(ctx->view);
+        player->AddChildToParentAt(d->Atom(), ctx->parentKey, ctx->childIndex);
+        ++ctx->childIndex;
+        DisplayShape shape = d->Shape();
+        shape.DrawFrame(local);
+        const bool outline = d->IsOutlineMode();
+        long set = outline ? kShapeOutline : 0;
+        long clear = outline ? kShapeClearOutline : kShapeClearFilled;
+        if ((ctx->flags & 6) == 2 && GetNonShapeChildCount() == 0)
+            set |= kShapeFlattened;
+        else
+            clear |= kShapeFlattened;
+        shape.SetFlagsAndBounds(set, clear, BoundsAt(this, FrameNum() + local), false, static_cast<long>(d->Atom()));
+        // The tween is drawn by the shape alone: the keyframe's objects go.
+        d->RemoveChildrenFromContentSprite();
+        d->ShowSelectionSprite(false);
+    }
+    if (d) {
+        player->ClearTransform(d->Atom());
+        player->ClearColorTransform(d->Atom());
+        player->ClearFilters(d->Atom());
+    }
+    return d;
+}
+
+StageDisplayObject* CPicFrame::stageDrawIK(DrawContext* ctx, StageDisplayObject* d)
+{
+    const uint32_t flags = ctx->flags;
+    ctx->flags |= kPoseOrTween;
+    if (ctx->frame == 0) {
+        d = CPicShape::stageDraw(ctx);
+    } else {
+        ctx->flags = (flags & ~kDrawPass) | kPoseOrTween;
+        try {
+            d = StageDrawImpl(ctx, false);
+        } catch (const std::exception&) {
+            d = nullptr;
+        }
+        if (d) {
+            // The pose's bones are shown inside the frame's display object.
+            const int64_t parent = ctx->parentKey;
+            const long index = ctx->childIndex;
+            ctx->parentKey = d->contentSprite();
+            ctx->childIndex = 0;
+            SetHighlightParent(ctx, d);
+            ctx->parentKey = parent;
+            ctx->childIndex = index;
+        }
+    }
+    ctx->flags = flags;
+    return d;
+}
+
+StageDisplayObject* CPicFrame::stageDrawMotion(DrawContext* ctx, StageDisplayObject* d)
+{
+    const uint32_t flags = ctx->flags;
+    const int local = ctx->frame;
+    const bool withMotion = GetSpanType() == kMotionSpan && IsMotionObject(true);
+    ctx->flags |= kPoseOrTween;
+    if (local > 0) {
+        CalcBetween();
+        ctx->flags &= ~kDrawPass;
+        if (!withMotion)
+            ctx->flags &= ~kHighlightChildren;
+    }
+    try {
+        d = StageDrawImpl(ctx, true);
+    } catch (const std::exception&) {
+        d = nullptr;
+    }
+    ctx->flags = flags;
+    if (!d)
+        return nullptr;
+    if (GetSpanType() == kClassicTween && local > 0) {
+        d->FrameNumber(local);
+        ApplyBetweenToKeyObject(d, ctx->player);
+    }
+    if (withMotion) {
+        UpdateMotionPathFromMotionObject(false, false, 1);
+        const bool shown = (AlwaysShowMotionPaths() || OnCurrentLayer(this)) && (flags & kDrawsSelection);
+        ShowMotionPath(d, GetMotionPathShape(), shown);
+    }
+    return d;
+}
+
+void CPicFrame::ApplyBetweenToKeyObject(StageDisplayObject* d, IStagePlayer* player)
+{
+    const long local = d->FrameNumber();
+    CBetweenInfo* record = local > 0 ? GetBetweenInfo(static_cast<unsigned>(local), 0) : nullptr;
+    CPicObj* key = GetKeyObject();
+    if (!record || !key || !player)
+        return;
+    StageDisplayObject* shown = key->DisplayObjectUnder(d->Atom());
+    if (!shown)
+        shown = key->DisplayObjectUnder(d->contentSprite());
+    if (!shown)
+        return;
+    if (!d->IsOutlineMode()) {
+        player->ApplyColorTransform(shown->Atom(), record->m_colorTransform);
+        if (const CObList* filters = record->GetFilters())
+            player->ApplyFilters(shown->Atom(), filters);
+        else
+            player->ClearFilters(shown->Atom());
+    }
+    MATRIX m;
+    key->GetMatrix(&m);
+    MatrixConcat(&m, &record->m_matrix, &m);
+    shown->Transform(m);
+}
+
+bool CPicFrame::UpdateSelf(IStagePlayer* player)
+{
+    const bool base = CPicShape::UpdateSelf(player);
+    switch (GetSpanType()) {
+    case kClassicTween:
+        CalcMotionBetween();
+        for (const auto& [parent, d] : m_displayObjects)
+            if (d && d->FrameNumber() > 0)
+                ApplyBetweenToKeyObject(d, player);
+        break;
+    case kMotionSpan: {
+        UpdateMotionPathFromMotionObject(false, false, 1);
+        CMotionPathShape* path = GetMotionPathShape();
+        const bool shown = AlwaysShowMotionPaths() || OnCurrentLayer(this);
+        for (const auto& [parent, d] : m_displayObjects)
+            if (d && (d->Flags() & StageDisplayObject::kRedrawPass))
+                ShowMotionPath(d, path, shown);
+        break;
+    }
+    case kShapeTween:
+        for (const auto& [parent, d] : m_displayObjects)
+            if (d && d->FrameNumber() > 0)
+                d->Shape().SetBounds(BoundsAt(this, FrameNum() + static_cast<int>(d->FrameNumber())));
+        break;
+    default:
+        break;
+    }
+    CDocumentPage* page = OwnerPage();
+    return base || (page && page->GetSymbolType() == kSymbolTypeAlwaysUpdated);
+}
+
+bool CPicFrame::BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect)
+{
+    if (!player)
+        return false;
+    const int frame = static_cast<int>(bits & kBuildFrameMask);
+    if (GetSpanType() == kShapeTween && frame != 0) {
+        BuildMorphShape();
+        if (CPicMorphShape* morph = GetMorphShape()) {
+            const int ratio = MorphRatio(frame);
+            if (bits & kBuildOutline)
+                player->BuildOutlineMorphShape(morph, ratio);
+            else
+                player->BuildMorphShape(morph, ratio);
+            return true;
+        }
+        return CPicShape::BuildEdges(player, bits | kBuildChildren, target, rect);
+    }
+    if (bits & kBuildMotionPath) {
+        UpdateMotionPathFromMotionObject(false, false, 1);
+        if (CMotionPathShape* path = GetMotionPathShape())
+            return path->BuildEdges(player, bits & ~kBuildOutline, target, rect);
+    }
+    return CPicShape::BuildEdges(player, bits, target, rect);
 }

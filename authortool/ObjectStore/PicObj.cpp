@@ -7,6 +7,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicEnvelope.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjUndo.h"
 #include "ObjectStore/PicPage.h"
@@ -113,14 +114,39 @@ void CPicObj::CleanUpInStagePlayerForDestructor()
         doc->GetStagePlayerManager().DeleteObject(this);
 }
 
-void CPicObj::DragSelf(IStagePlayer*, MATRIX* m, int)
+void CPicObj::DragSelf(IStagePlayer*, MATRIX* m, int motion)
 {
-    if (!m_activeDisplay || !m)
+    if (!m || (m_resolveBits & kStageDragging))
         return;
-    MATRIX shown;
-    GetMatrix(&shown);
-    MatrixConcat(&shown, m, &shown);
-    m_activeDisplay->Transform(shown);
+    m_resolveBits |= kStageDragging;
+    // A motion tween's target is dragged from where the playhead shows it.
+    CPicObj* parent = GetParent();
+    CPicFrame* span = parent ? parent->GetCPicFramePtr() : nullptr;
+    const bool target = motion && span && span->IsMotionObject() && IsTweenable();
+    MATRIX placed;
+    MatrixIdentity(&placed);
+    if (!(target && GetAnimationXFormMatrix(&placed, 0, true, true)))
+        GetMatrix(&placed);
+    std::vector<StageDisplayObject*> shown;
+    for (const auto& [key, display] : m_displayObjects)
+        if (display)
+            shown.push_back(display);
+    if (m_activeDisplay && std::find(shown.begin(), shown.end(), m_activeDisplay) == shown.end())
+        shown.push_back(m_activeDisplay);
+    if (HasMatrix3D()) {
+        Matrix3D depth;
+        if (!(target && GetAnimationXForm3DMatrix(&depth, 0, true, false)))
+            GetMatrix3D(&depth);
+        Matrix3D::mulInPlace(depth, depth, Matrix3D(*m));
+        Matrix3D::mulInPlace(depth, Matrix3D(placed), depth);
+        for (StageDisplayObject* display : shown)
+            display->Transform(depth);
+    } else {
+        MatrixConcat(&placed, m, &placed);
+        for (StageDisplayObject* display : shown)
+            display->Transform(placed);
+    }
+    m_resolveBits &= ~kStageDragging;
 }
 
 void CPicObj::SetInDrag(MATRIX* m, bool dragging)

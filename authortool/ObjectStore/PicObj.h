@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <map>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,7 @@
 class CAccessibleInfo;
 class CArchive;
 class CDraw;
+class CPicShape;
 class CPicHitTest;
 class IMovieBuilder;
 struct PATH;
@@ -308,6 +310,101 @@ public:
     virtual int GetFirstEntryInContentSprite() { return 0; }
     virtual void UpdateNonShapeChildCount(int64_t delta, IStagePlayer* player) {}
     virtual void UpdateFoldedObject(IStagePlayer* player) {}
+
+    // ----- What the live stage reads of an object (PicObjStage.cpp):
+    // the base answers. Sizes are twips unless a query says pixels. The
+    // queries that derived classes already answer in their own forms (kind,
+    // matrix, visibility, outline, lock, frames, caching, masks, primitives,
+    // empty paths, bounds, scale-9 grid, border) are plain members here and
+    // are hidden by theirs.
+    virtual const void* stageSwfKey() const { return this; }
+    int stageType() const { return 0; }
+    virtual CPicObj* stageFirstChild() const { return GetFirstChild(); }
+    virtual CPicObj* stageNextSibling() const { return GetNext(); }
+    virtual bool stageIsFloater() const { return IsFloater(); }
+    // 16.16 scale and skew, twips translation.
+    void stageObjMatrix(long& a, long& b, long& c, long& d, long& tx, long& ty);
+    // The transformation point in pixels; false with 3D inside or without one.
+    virtual bool stageCenterPoint(double& x, double& y);
+    virtual bool stageIsSelected() const { return IsSelected(); }
+    // Mode bit 0 raw bounds (scaled by the matrix for a live preview), else
+    // bit 2 effect bounds, else bit 4 shape bounds with centres, else the
+    // bounds; bit 1 includes centres; bit 3 maps a motion target's bounds
+    // through its in-between matrix at the playhead. All 0 when empty.
+    bool stageBounds(int mode, int first, int last, long& x, long& y, long& width, long& height);
+    virtual long stageFilterData(int& count)
+    {
+        count = 0;
+        return 0;
+    }
+    // The registration point in pixels.
+    virtual bool stageRegistrationPoint(double& x, double& y);
+    bool stageIsVisible(bool forExport);
+    CPicObj* stageFrameForFrameNumber(int frame) { return nullptr; }
+    int stageOutlineMode() const { return 0; }
+    // The highlight colour, the nearest layer's colour becoming the drawing
+    // code's current layer colour unless highlights use their kinds' colours.
+    uint32_t stageOutlineColor() const;
+    bool stageLocked() const { return IsLocked(); }
+    bool stageIsPrimitive() const { return false; }
+    bool stageHasEmptyPath() const { return false; }
+    int stageStartPosition() const { return 0; }
+    int stageEndPosition() const { return 0; }
+    int stageFrameType() const { return 0; }
+    virtual CPicObj* stageMotionPath() { return nullptr; }
+    bool stageScale9Grid(SRECT& grid) { return false; }
+    virtual int stageSymbolMode() { return 0; }
+    int stageSymbolBehavior() const { return 0; }
+    virtual int stageFrameOffset() { return 0; }
+    // The flag word, the red, green, blue and alpha multipliers, then the
+    // offsets: the colour effect's when it is on, else the identity.
+    virtual void stageColorXForm(int& flags, short& redMultiplier, short& greenMultiplier, short& blueMultiplier,
+                                 short& alphaMultiplier, short& redOffset, short& greenOffset, short& blueOffset,
+                                 short& alphaOffset);
+    virtual int stageBlendMode();
+    virtual void stageLivePreviewSize(long& width, long& height)
+    {
+        width = 0;
+        height = 0;
+    }
+    virtual bool stage3DMatrix(double* out, long count);
+    // The four translation-axis points of the 3D tool in pixels, when the
+    // handle asked for is the active one (or 4).
+    virtual bool stage3DTranslationHandlePoints(double* xs, double* ys, long handle, long active);
+    bool stageCacheAsBitmap() const;
+    virtual uint32_t stageOpaqueBackground();
+    CPicObj* stageMaskLayer(bool force, int frame) { return nullptr; }
+    virtual bool stageHas3DInside() { return Has3DInside(true, false); }
+    bool stageNeedsBorder() const { return false; }
+
+    // ----- Selection feedback and transforms of the display objects
+    // (PicObjStage.cpp). Shapes answer these their own way.
+    // Shows the selection around a selected object that is not a floater
+    // in a view that shows its edges; otherwise hides the selection sprite.
+    bool PrepareSelectionFeedback(StageDisplayObject* display);
+    void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
+    // Every display object takes the object's matrix and its selection
+    // again; then the children.
+    void UpdateDisplayMatrix(bool prepare);
+    // Every display object takes `m`; with mode 0 the active one its
+    // selection again.
+    void UpdateDisplayTransform(MATRIX* m, int mode);
+    // A transform drag (kind non-zero) hides the active display object's
+    // selection sprite; the children are told too.
+    void SetInTransformDrag(int kind, std::list<CPicShape*>& shapes);
+    // The live stage's hit test of the active display object, the point
+    // taken into the view's in-place editing level.
+    virtual bool stageHitTest(const SPOINT& point);
+    // The object told to the player as a child of its parent after its
+    // previous sibling.
+    void RecordSelf(IStagePlayer* player);
+    // An instance exported as a bitmap in a document has its bitmap made
+    // again when next needed.
+    void UpdateSymbolBitmapObject();
+    bool IsLivePreview() const { return false; }
+    bool OverrideSymbolBitmap(bool useBitmap) { return useBitmap; }
+    CPicObj* GetInPlaceEditObject() { return this; }
+    bool InPlaceEditable() { return true; }
 
     // The object's element in the document folder; the base writes nothing.
     virtual void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) {}

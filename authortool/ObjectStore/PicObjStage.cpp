@@ -1,10 +1,19 @@
 // The life of an object's display objects on the live stage: drawn under a
 // parent display object (made once per parent, taken again on the next
-// drawing), cleared from a parent, and forgotten when the player goes.
+// drawing), cleared from a parent, and forgotten when the player goes; the
+// selection shown on them; and what the live stage reads of an object (its
+// key, kind, place in the tree, matrix, points, bounds, colour transform,
+// blend mode, 3D matrix and the rest), as every object answers unless its
+// class answers otherwise.
 #include <exception>
 #include <vector>
 
+#include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "Utility/Colors.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 
@@ -18,6 +27,14 @@ StageDisplayObject* CPicObj::stageDraw(DrawContext* ctx)
 {
     if (!ctx || !ctx->player || ctx->excluded == this)
         return nullptr;
+    if (ctx->redrawnAlone == this) {
+        // Drawn again on its own: only a display object it has is updated.
+        StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
+        if (display && (display->Flags() & StageDisplayObject::kOutlineMode) !=
+                           (ctx->flags & StageDisplayObject::kOutlineMode))
+            display->SetDrawContext(ctx, (display->Flags() & StageDisplayObject::kOwnFlag) != 0);
+        return display;
+    }
     try {
         return stageDrawImpl(ctx, true);
     } catch (const std::exception&) {
@@ -59,6 +76,7 @@ StageDisplayObject* CPicObj::stageDrawImpl(DrawContext* ctx, bool withChildren)
         ctx->highlightParent = inner.highlightParent;
     }
     ++ctx->childIndex;
+    PrepareSelectionFeedback(display);
     return display;
 }
 
@@ -137,4 +155,273 @@ void CPicObj::RemoveStageDisplays()
         shown.emplace_back(parent, display ? display->Player() : nullptr);
     for (const auto& [parent, player] : shown)
         ClearStage(parent, player);
+}
+
+// ---------------------------------------------------------------------------
+// Selection feedback and transforms
+
+namespace {
+
+CPicShape* StageShapeOf(CPicObj* object)
+{
+    return object && object->IsPicShape() ? static_cast<CPicShape*>(object) : nullptr;
+}
+
+} // namespace
+
+bool CPicObj::PrepareSelectionFeedback(StageDisplayObject* display)
+{
+    if (!display)
+        return false;
+    IStagePlayer* player = display->Player();
+    CStagePlayerView* view = display->View();
+    if (player && view && !player->ViewHidesEdges(view) && !player->SuppressesSelectionFeedback() &&
+        IsSelected() && !IsFloater() && player->DrawsSelections()) {
+        SRECT rect;
+        bool flag = false;
+        GetSelectionBounds(display->FrameNumber(), rect, flag);
+        display->Select(true, stageOutlineColor(), &rect, flag);
+        return true;
+    }
+    display->ShowSelectionSprite(false);
+    return false;
+}
+
+void CPicObj::UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles()
+{
+    if (IsSelected() && m_activeDisplay)
+        PrepareSelectionFeedback(m_activeDisplay);
+}
+
+void CPicObj::UpdateDisplayMatrix(bool prepare)
+{
+    MATRIX m;
+    MatrixIdentity(&m);
+    GetMatrix(&m);
+    for (const auto& [parent, display] : m_displayObjects) {
+        if (!display)
+            continue;
+        display->Transform(m);
+        PrepareSelectionFeedback(display);
+    }
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
+        if (CPicShape* shape = StageShapeOf(child))
+            shape->UpdateDisplayMatrix(prepare);
+        else
+            child->UpdateDisplayMatrix(prepare);
+    }
+}
+
+void CPicObj::UpdateDisplayTransform(MATRIX* m, int mode)
+{
+    if (!m)
+        return;
+    for (const auto& [parent, display] : m_displayObjects)
+        if (display)
+            display->Transform(*m);
+    if (mode == 0 && m_activeDisplay)
+        PrepareSelectionFeedback(m_activeDisplay);
+}
+
+void CPicObj::SetInTransformDrag(int kind, std::list<CPicShape*>& shapes)
+{
+    if (kind != 0 && m_activeDisplay)
+        m_activeDisplay->ShowSelectionSprite(false);
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
+        if (CPicShape* shape = StageShapeOf(child))
+            shape->SetInTransformDrag(kind, shapes);
+        else
+            child->SetInTransformDrag(kind, shapes);
+    }
+}
+
+void CPicObj::RecordSelf(IStagePlayer* player)
+{
+    if (player)
+        player->AddChild(GetParent(), this, GetPrev());
+}
+
+void CPicObj::UpdateSymbolBitmapObject()
+{
+    if (m_effects && m_effects->ExportsAsBitmap() && OwnerModel())
+        m_effects->SetBitmapObjectDirty(true);
+}
+
+bool CPicObj::stageHitTest(const SPOINT& point)
+{
+    StageDisplayObject* display = m_activeDisplay;
+    if (!display)
+        return false;
+    SPOINT p = point;
+    if (display->View())
+        if (IStagePlayer* player = display->Player())
+            p = player->AdjustPointForInPlaceEditMatrix(display->View(), point);
+    return display->HitTest(p);
+}
+
+// ---------------------------------------------------------------------------
+// What the live stage reads
+
+namespace {
+
+constexpr double kStageTwipsPerPixel = 20.0;
+
+// Restores the live-stage notification of Invalidate when a scope ends.
+class StageInvalidationOff
+{
+public:
+    StageInvalidationOff() : m_saved(CPicObj::sInvalidateUpdatesZuzorArod)
+    {
+        CPicObj::sInvalidateUpdatesZuzorArod = false;
+    }
+    ~StageInvalidationOff() { CPicObj::sInvalidateUpdatesZuzorArod = m_saved; }
+    StageInvalidationOff(const StageInvalidationOff&) = delete;
+    StageInvalidationOff& operator=(const StageInvalidationOff&) = delete;
+
+private:
+    bool m_saved;
+};
+
+} // namespace
+
+void CPicObj::stageObjMatrix(long& a, long& b, long& c, long& d, long& tx, long& ty)
+{
+    MATRIX m;
+    MatrixIdentity(&m);
+    GetMatrix(&m);
+    a = m.a;
+    b = m.b;
+    c = m.c;
+    d = m.d;
+    tx = m.tx;
+    ty = m.ty;
+}
+
+bool CPicObj::stageCenterPoint(double& x, double& y)
+{
+    if (Has3DInside(true, false))
+        return false;
+    if (!HasCenter()) {
+        StageInvalidationOff quiet;
+        ResetCenter();
+    }
+    if (!HasCenter())
+        return false;
+    SPOINT p{0, 0};
+    GetXformCenter(&p);
+    x = p.x / kStageTwipsPerPixel;
+    y = p.y / kStageTwipsPerPixel;
+    return true;
+}
+
+bool CPicObj::stageBounds(int mode, int first, int last, long& x, long& y, long& width, long& height)
+{
+    CPicBounds bounds;
+    bounds.m_includeCenters = (mode & 2) != 0;
+    bounds.m_windowFirst = first;
+    bounds.m_windowLast = last;
+    if (mode & 1) {
+        GetRawBounds(&bounds);
+    } else if (mode & 4) {
+        GetEffectBounds(&bounds, nullptr);
+    } else if (mode & 16) {
+        bounds.m_includeCenters = true;
+        GetShapeBounds(&bounds);
+    } else {
+        GetBounds(&bounds, false, true);
+    }
+    SRECT r = bounds.m_rect;
+    MATRIX between;
+    if ((mode & 8) && !RectIsEmpty(&r) && IsTweenable() && GetAnimationXFormMatrix(&between, 0, true, false)) {
+        SRECT mapped;
+        MatrixTransformRect(&between, &r, &mapped);
+        r = mapped;
+    }
+    if (RectIsEmpty(&r)) {
+        x = y = width = height = 0;
+        return true;
+    }
+    x = r.xmin;
+    y = r.ymin;
+    width = static_cast<long>(r.xmax) - r.xmin;
+    height = static_cast<long>(r.ymax) - r.ymin;
+    return true;
+}
+
+bool CPicObj::stageRegistrationPoint(double& x, double& y)
+{
+    SPOINT p{0, 0};
+    if (!GetRegistrationPt(&p, true))
+        return false;
+    x = p.x / kStageTwipsPerPixel;
+    y = p.y / kStageTwipsPerPixel;
+    return true;
+}
+
+bool CPicObj::stageIsVisible(bool)
+{
+    return m_effects ? m_effects->GetVisible() : true;
+}
+
+uint32_t CPicObj::stageOutlineColor() const
+{
+    if (!CDrawSelectionBits::s_UseDefaultHiliteColor) {
+        for (const CPicObj* p = GetParent(); p; p = p->GetParent()) {
+            if (const CPicLayer* layer = dynamic_cast<const CPicLayer*>(p)) {
+                CDrawSelectionBits::s_currentLayerColor.all = layer->GetLayerColor();
+                break;
+            }
+        }
+    }
+    return GetHiliteColor();
+}
+
+void CPicObj::stageColorXForm(int& flags, short& redMultiplier, short& greenMultiplier, short& blueMultiplier,
+                              short& alphaMultiplier, short& redOffset, short& greenOffset, short& blueOffset,
+                              short& alphaOffset)
+{
+    if (m_effects && m_effects->GetColorEffect().flags != 0) {
+        m_effects->stageColorXFormImpl(flags, redMultiplier, greenMultiplier, blueMultiplier, alphaMultiplier,
+                                       redOffset, greenOffset, blueOffset, alphaOffset);
+        return;
+    }
+    flags = 0;
+    redMultiplier = greenMultiplier = blueMultiplier = alphaMultiplier = 256;
+    redOffset = greenOffset = blueOffset = alphaOffset = 0;
+}
+
+int CPicObj::stageBlendMode()
+{
+    return m_effects ? m_effects->GetBlendMode() : 0;
+}
+
+bool CPicObj::stage3DMatrix(double* out, long count)
+{
+    return out && m_threeD && count == 16 && m_threeD->stage3DMatrixImpl(out, static_cast<int>(count));
+}
+
+bool CPicObj::stage3DTranslationHandlePoints(double* xs, double* ys, long handle, long active)
+{
+    if (!xs || !ys || !m_threeD || (handle != active && handle != 4))
+        return false;
+    SPOINT points[4];
+    if (m_threeD->Get3DTranslationAxisPts(points) != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = points[i].x / kStageTwipsPerPixel;
+        ys[i] = points[i].y / kStageTwipsPerPixel;
+    }
+    return true;
+}
+
+bool CPicObj::stageCacheAsBitmap() const
+{
+    return m_effects && m_effects->GetCacheAsBitmap();
+}
+
+uint32_t CPicObj::stageOpaqueBackground()
+{
+    if (!m_effects || !m_effects->GetCacheAsBitmap() || m_effects->Get32BitsFlag())
+        return 0;
+    return m_effects->GetMatteColor().all;
 }

@@ -242,7 +242,7 @@ public:
     void RecordSelf(IStagePlayer* player);
     bool UpdateSelf(IStagePlayer* player) override;
     void DragSelf(IStagePlayer* player, MATRIX* m, int flag) override;
-    bool BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect);
+    virtual bool BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect);
     void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
     // Forgets the shape's own display objects and symbol-stage shapes (the
     // stage keeps them; the children keep theirs).
@@ -294,14 +294,14 @@ protected:
     // The fill of the first edge side that has one, read while loading: a
     // record's edges are not yet trusted enough to build contours from.
     static bool FirstEdgeFill(SHAPE* shape, SHAPE_FILL* out);
+    // The base drawing into the live stage: a display object under the
+    // context's parent, loaded, with the children drawn into it.
+    StageDisplayObject* StageDrawImpl(DrawContext* ctx, bool drawChildren);
 
 private:
     // Whether the display object shows the selection highlight; the
     // selected condition of floating shapes and the view's hiding of edges
     // can be left out.
     bool ComputeHighlight(StageDisplayObject* d, IStagePlayer* player, bool requireSelected, bool checkView);
-    // The base drawing into the live stage: a display object under the
-    // context's parent, loaded, with the children drawn into it.
-    StageDisplayObject* StageDrawImpl(DrawContext* ctx, bool drawChildren);
     bool m_inDrag = false;
 };

@@ -702,6 +702,8 @@ StageDisplayObject* CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren
     player->AddChildToParentAt(d->Atom(), ctx->parentKey, ctx->childIndex);
     ++ctx->childIndex;
     SetHighlightParent(ctx, d);
+    // The drawing's flags first: they choose the words it is loaded with.
+    d->SetDrawContext(ctx, (d->Flags() & StageDisplayObject::kOwnFlag) != 0);
     LoadDisplayObject(d, ctx);
     if (!drawChildren)
         return d;

@@ -73,6 +73,9 @@ struct DrawContext
     StageDisplayObject* parentDisplay = nullptr;
     CPicObj* excluded = nullptr;
     CPicObj* highlightParent = nullptr;
+    // The object drawn again on its own (its display objects updated, none
+    // made).
+    CPicObj* redrawnAlone = nullptr;
     // The stage view's selection, when the drawing lets objects be selected.
     const void* selectionContext = nullptr;
     // The frame of the timeline being drawn, and the range of frames a
@@ -167,6 +170,11 @@ public:
     // What a view shows of selected shapes: hidden edges, curve handles.
     virtual bool ViewHidesEdges(CStagePlayerView* view) = 0;
     virtual bool ViewShowsCurveHandles(CStagePlayerView* view) = 0;
+    // Selection feedback of the objects: held back for now, drawn at all.
+    virtual bool SuppressesSelectionFeedback() const { return false; }
+    virtual bool DrawsSelections() const { return true; }
+    // A point of a view's stage taken into the level it edits in place.
+    virtual SPOINT AdjustPointForInPlaceEditMatrix(CStagePlayerView* view, const SPOINT& point) { return point; }
 
     // ----- Display-object operations of the shape objects.
     // A script object of the class made with the arguments (after the

@@ -854,6 +854,14 @@ bool CStagePlayer::ViewShowsCurveHandles(CStagePlayerView* view)
     return view && view->CurveHandlesShown();
 }
 
+SPOINT CStagePlayer::AdjustPointForInPlaceEditMatrix(CStagePlayerView* view, const SPOINT& point)
+{
+    SPOINT at = point;
+    if (const ViewStage* stage = ViewStageOf(view))
+        stage->AdjustPointForInPlaceEditMatrix(at);
+    return at;
+}
+
 std::int32_t CStagePlayer::RegisterExtension(QXANamespaceExtension* extension)
 {
     return mScripting.AddNamespaceExtension(m_player, extension);

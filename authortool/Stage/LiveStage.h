@@ -313,6 +313,8 @@ public:
     void Apply3DTransform(QXAtom object, const double elements[16]) override;
     bool ViewHidesEdges(CStagePlayerView* view) override;
     bool ViewShowsCurveHandles(CStagePlayerView* view) override;
+    // Through the view's stage (the point unchanged for a view without one).
+    SPOINT AdjustPointForInPlaceEditMatrix(CStagePlayerView* view, const SPOINT& point) override;
     QXAtom TrueAtom() const { return mTrueAtom; }
     QXAtom FalseAtom() const { return mFalseAtom; }
 

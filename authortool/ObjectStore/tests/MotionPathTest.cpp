@@ -827,3 +827,161 @@ TEST(MotionPathStage, ADragGivesThePathADisplayShapeUntilItEnds)
                   player.m_memory.m_returned.end());
     }
 }
+
+// The keyframe's display shape shows the span's path (data word 0x400000
+// and the path's bounds, a flat path given 20 twips) while the layer is the
+// current one or paths are always shown, in drawings that show the
+// selection; a drag of the path then gives it a display shape of its own.
+TEST(MotionPathStage, TheKeyframesDisplayShapeShowsThePathOnTheCurrentLayerOrAlways)
+{
+    struct Case {
+        const char* name;
+        SCOORD dx, dy;
+        bool current;
+        int always;
+        uint32_t flags;
+        bool shown;
+    } cases[] = {
+        {"the current layer", 400, 200, true, 0, kDrawActiveView, true},
+        {"another layer current", 400, 200, false, 0, kDrawActiveView, false},
+        {"another layer current, paths always shown", 400, 200, false, 1, kDrawActiveView, true},
+        {"a drawing that shows no selection", 400, 200, true, 0, 0, false},
+        {"a flat path", 400, 0, true, 0, kDrawActiveView, true},
+        {"an upright path", 0, 300, true, 0, kDrawActiveView, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathScene s;
+        s.MoveAt(19, c.dx, c.dy);
+        if (!c.current) {
+            auto* other = new CPicLayer;
+            s.d.content->AddChild(other, CPicObj::kLast);
+            other->Create();
+            other->SetCurrent();
+        }
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Always Show Motion Paths", c.always);
+        RecordingStagePlayer player;
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.parentKey = 7001;
+        ctx.flags = kDrawPass | kDrawViewDrawing | c.flags;
+        StageDisplayObject* d = s.d.key->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        CMotionPathShape* path = s.d.key->GetMotionPathShape();
+        ASSERT_NE(path, nullptr);
+        const RecordingStagePlayer::ShapeState shape = player.ShapeOf(d);
+        EXPECT_EQ(d->Shape().CheckFlag(0x400000), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(shape.first, 0x400000);
+            SRECT expected = path->strokeBounds;
+            EXPECT_FALSE(RectIsEmpty(&expected));
+            EXPECT_EQ(shape.bounds.xmax - shape.bounds.xmin,
+                      c.dx == 0 ? 20 : expected.xmax - expected.xmin);
+            EXPECT_EQ(shape.bounds.ymax - shape.bounds.ymin,
+                      c.dy == 0 ? 20 : expected.ymax - expected.ymin);
+        } else {
+            EXPECT_EQ(shape.second, 0x400000);
+            EXPECT_TRUE(RectIsEmpty(&shape.bounds));
+        }
+
+        const size_t made = player.m_memory.m_made.size();
+        player.SetInDrag(true, {path});
+        EXPECT_EQ(path->DragDisplay() != nullptr, c.shown);
+        EXPECT_EQ(player.m_memory.m_made.size(), made + (c.shown ? 1 : 0));
+        player.SetInDrag(false, {path});
+        EXPECT_EQ(path->DragDisplay(), nullptr);
+
+        // The refresh of the span follows the preference and the layer.
+        if (c.flags && c.current) {
+            auto* other = new CPicLayer;
+            s.d.content->AddChild(other, CPicObj::kLast);
+            other->Create();
+            other->SetCurrent();
+            s.d.key->UpdateSelf(&player);
+            EXPECT_EQ(d->Shape().CheckFlag(0x400000), c.always != 0);
+            SRECT after = player.ShapeOf(d).bounds;
+            EXPECT_EQ(RectIsEmpty(&after), c.always == 0);
+        }
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Always Show Motion Paths", 0);
+    }
+}
+
+// A drag shows a motion tween's target moved from where the playhead shows
+// it (or, not as a motion, from its own matrix), on every display object it
+// has.
+TEST(MotionPathStage, ADragMovesTheTargetFromWhereThePlayheadShowsIt)
+{
+    PathScene s;
+    s.MoveAt(19, 400, 200);
+    s.d.content->SetCurrentFrame(10);
+    RecordingStagePlayer player;
+    StageDisplayObject* shown[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.parentKey = 7101 + i;
+        ctx.frame = 10;
+        ctx.flags = kDrawPass | kDrawActiveView;
+        StageDisplayObject* key = s.d.key->stageDraw(&ctx);
+        ASSERT_NE(key, nullptr);
+        shown[i] = s.instance->DisplayObjectUnder(key->Atom());
+        ASSERT_NE(shown[i], nullptr);
+    }
+    MATRIX atPlayhead, own;
+    ASSERT_TRUE(s.instance->GetAnimationXFormMatrix(&atPlayhead, 0, true, true));
+    s.instance->GetMatrix(&own);
+    ASSERT_NE(atPlayhead.tx, own.tx) << "the playhead is inside the span";
+    MATRIX move{fixed1, 0, 0, fixed1, 60, -20};
+    for (const bool motion : {true, false}) {
+        SCOPED_TRACE(motion);
+        s.instance->DragSelf(&player, &move, motion);
+        const MATRIX& from = motion ? atPlayhead : own;
+        for (StageDisplayObject* d : shown) {
+            EXPECT_EQ(player.DisplayOf(d).transform.tx, from.tx + 60);
+            EXPECT_EQ(player.DisplayOf(d).transform.ty, from.ty - 20);
+        }
+    }
+    s.d.key->ReleaseStagePlayerDisplayObjs(&player);
+}
+
+// An object with a 3D matrix is dragged through it: its 2D placement, then
+// the 3D matrix, then the move.
+TEST(MotionPathStage, ADragOfAThreeDObjectMovesItThroughItsThreeDMatrix)
+{
+    SymbolDocument d;
+    CPicSymbol* instance = d.Place(d.AddSymbol(1, {1}));
+    MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
+    instance->SetMatrix(&at);
+    Matrix3D turned;
+    turned.rotateAxis(1, 0.5f);
+    turned.move(100, 0, 300);
+    instance->SetMatrix3D(turned, false);
+    ASSERT_TRUE(instance->HasMatrix3D());
+    RecordingStagePlayer player;
+    DrawContext ctx;
+    ctx.player = &player;
+    ctx.parentKey = 7201;
+    ctx.flags = kDrawPass | kDrawActiveView;
+    StageDisplayObject* key = d.key->stageDraw(&ctx);
+    ASSERT_NE(key, nullptr);
+    StageDisplayObject* shown = instance->DisplayObjectUnder(key->Atom());
+    ASSERT_NE(shown, nullptr);
+
+    MATRIX move{fixed1, 0, 0, fixed1, 60, -20};
+    instance->DragSelf(&player, &move, 0);
+    const std::vector<double> n = player.Numbers(player.LastCall(shown->Atom(), "Apply3DTransform"));
+    ASSERT_EQ(n.size(), 16u);
+    MATRIX placed;
+    instance->GetMatrix(&placed);
+    Matrix3D own;
+    instance->GetMatrix3D(&own);
+    Matrix3D expected;
+    Matrix3D::mulInPlace(expected, own, Matrix3D(move));
+    Matrix3D::mulInPlace(expected, Matrix3D(placed), expected);
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(n[i], i >= 12 && i <= 14 ? expected.m[i] / 20.0 : expected.m[i], 1e-3);
+    }
+    EXPECT_NE(expected.m[12], own.m[12]) << "the move is in it";
+    d.key->ReleaseStagePlayerDisplayObjs(&player);
+}

@@ -159,6 +159,27 @@ void RecordingStagePlayer::BuildShape(CPicShape* object, SHAPE*, const MATRIX& m
     m_log.push_back(StageBuild("BuildShape", object, m, bits, grid));
 }
 
+namespace {
+
+std::string MorphBuild(const char* what, const CPicMorphShape* morph, int ratio)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %p ratio=%d", what, static_cast<const void*>(morph), ratio);
+    return text;
+}
+
+} // namespace
+
+void RecordingStagePlayer::BuildMorphShape(const CPicMorphShape* morph, int ratio)
+{
+    m_log.push_back(MorphBuild("BuildMorphShape", morph, ratio));
+}
+
+void RecordingStagePlayer::BuildOutlineMorphShape(const CPicMorphShape* morph, int ratio)
+{
+    m_log.push_back(MorphBuild("BuildOutlineMorphShape", morph, ratio));
+}
+
 void RecordingStagePlayer::BuildOutlineShape(CPicShape* object, SHAPE*, const MATRIX& m, uint32_t bits, const SRECT& grid)
 {
     m_log.push_back(StageBuild("BuildOutlineShape", object, m, bits, grid));
@@ -359,6 +380,9 @@ std::int64_t RecordingStagePlayer::InvokeSharedMember(int, const char* member, s
     }
     if (name == "removeChild" && arguments && count > 0)
         std::erase(m_children[receiver], arguments[1]);
+    // A shape's first flag word is its data word, as the stage movie keeps it.
+    if (name == "SetFlagsAndBounds" && arguments && count > 0)
+        m_properties[{receiver, "Data"}] = IntToAtom(AtomToInt(arguments[1]));
     return InvokeMethod(receiver, name.c_str(), count, arguments);
 }
 

@@ -250,6 +250,10 @@ public:
     void BuildOutlineShapeFill(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid) override;
     void BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid) override;
     void BuildMaskShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid) override;
+    // Logged as "BuildMorphShape <morph> ratio=<ratio>" (and
+    // "BuildOutlineMorphShape ...").
+    void BuildMorphShape(const CPicMorphShape* morph, int ratio) override;
+    void BuildOutlineMorphShape(const CPicMorphShape* morph, int ratio) override;
     // Builds the player's object of a bitmap instance: its item's shared
     // bitmap, locked while the player shows it; or only its outline
     // rectangle. The player gives its locks back in ReleaseBitmaps (and

@@ -1,0 +1,328 @@
+// What the live stage reads of an object without answers of its own, and
+// the selection, matrices, drags and hit tests of its display objects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/tests/EffectOwner.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "ObjectStore/tests/SymbolFixture.h"
+#include "TimelineFixture.h"
+
+namespace object_feedback_tests {
+
+class ObjectFeedbackTest : public ::testing::Test
+{
+protected:
+    TimelineDocument t;
+    RecordingStagePlayer player;
+    const int64_t parent = 9101;
+
+    DrawContext Context(int frame, int64_t under)
+    {
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.parentKey = under;
+        ctx.frame = ctx.firstFrame = ctx.lastFrame = frame;
+        ctx.flags = kDrawPass;
+        return ctx;
+    }
+    int Made(CPicObj* object) const
+    {
+        return static_cast<int>(std::count_if(player.m_memory.m_made.begin(), player.m_memory.m_made.end(),
+                                              [&](const auto& m) { return m.object == object; }));
+    }
+};
+
+// What the live stage reads of an object without answers of its own.
+TEST(ObjectStageQueries, ThePlainAnswersFollowTheObjectsStateAndEffects)
+{
+    EffectOwner owner;   // a rectangle 400 x 200 twips centred on the origin
+    MATRIX m{fixed1 * 2, 0, 0, fixed1, 1000, 500};
+    owner.SetMatrix(&m);
+    CPicObj& object = owner;
+
+    long a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
+    object.stageObjMatrix(a, b, c, d, tx, ty);
+    EXPECT_EQ(std::vector<long>({a, b, c, d, tx, ty}), std::vector<long>({fixed1 * 2, 0, 0, fixed1, 1000, 500}));
+
+    long x = -1, y = -1, w = -1, h = -1;
+    EXPECT_TRUE(object.stageBounds(0, 0, 0, x, y, w, h));
+    EXPECT_EQ(std::vector<long>({x, y, w, h}), std::vector<long>({600, 400, 800, 200}));
+    EXPECT_TRUE(object.stageBounds(1, 0, 0, x, y, w, h)) << "raw bounds: nothing inside";
+    EXPECT_EQ(std::vector<long>({x, y, w, h}), std::vector<long>({0, 0, 0, 0}));
+
+    int flags = -1;
+    short terms[8] = {};
+    auto colour = [&] {
+        object.stageColorXForm(flags, terms[0], terms[1], terms[2], terms[3], terms[4], terms[5], terms[6], terms[7]);
+        return std::vector<short>(terms, terms + 8);
+    };
+    EXPECT_EQ(colour(), std::vector<short>({256, 256, 256, 256, 0, 0, 0, 0}));
+    EXPECT_EQ(flags, 0);
+    owner.SetColorEffectAlpha(50, false);
+    const std::vector<short> faded = colour();
+    EXPECT_NE(flags, 0);
+    EXPECT_EQ(faded[3], owner.GetColorEffect().aa) << "the effect's alpha multiplier";
+    EXPECT_LT(faded[3], 256);
+
+    EXPECT_EQ(object.stageBlendMode(), owner.GetBlendMode());
+    EXPECT_EQ(object.stageOpaqueBackground(), 0u) << "not cached as a bitmap";
+    owner.SetCacheAsBitmap(true);
+    owner.Set32BitsFlag(false);
+    SRGB matte;
+    matte.all = 0xFF336699u;
+    owner.SetMatteColor(matte);
+    EXPECT_EQ(object.stageOpaqueBackground(), 0xFF336699u);
+    EXPECT_TRUE(object.stageCacheAsBitmap());
+    owner.Set32BitsFlag(true);
+    EXPECT_EQ(object.stageOpaqueBackground(), 0u) << "a 32-bit bitmap has no background";
+
+    double px = 0, py = 0;
+    if (object.HasCenter() || (object.ResetCenter(), object.HasCenter())) {
+        EXPECT_TRUE(object.stageCenterPoint(px, py));
+        SPOINT centre;
+        object.GetXformCenter(&centre);
+        EXPECT_DOUBLE_EQ(px, centre.x / 20.0);
+        EXPECT_DOUBLE_EQ(py, centre.y / 20.0);
+    }
+    EXPECT_TRUE(CPicObj::sInvalidateUpdatesZuzorArod) << "turned off only for the call";
+
+    EXPECT_FALSE(object.stageIsSelected());
+    EXPECT_FALSE(object.stageIsFloater());
+    object.SetFloater(true);
+    EXPECT_TRUE(object.stageIsFloater());
+    EXPECT_EQ(object.stageSwfKey(), static_cast<const void*>(&object));
+    EXPECT_EQ(object.stageType(), 0);
+    EXPECT_EQ(object.stageFirstChild(), nullptr);
+    double xs[4], ys[4];
+    EXPECT_FALSE(object.stage3DTranslationHandlePoints(xs, ys, 1, 1)) << "nothing 3D";
+    double m3[16];
+    EXPECT_FALSE(object.stage3DMatrix(m3, 16));
+}
+
+// An object with 3D inside has no centre point for the live stage.
+TEST(ObjectStageQueries, AnObjectWithThreeDInsideHasNoCentrePoint)
+{
+    struct Deep : EffectOwner {
+        bool Has3DInside(bool, bool) override { return true; }
+    } deep;
+    double x = 7, y = 7;
+    EXPECT_FALSE(deep.stageCenterPoint(x, y));
+    EXPECT_EQ(x, 7);
+    EXPECT_TRUE(deep.stageHas3DInside());
+}
+
+// The selection shows on a display object only for a selected object that
+// is not a floater, drawn in a view that shows edges, while the player
+// shows selections.
+TEST_F(ObjectFeedbackTest, SelectionFeedbackShowsOnlyForASelectedNonFloaterInAViewShowingEdges)
+{
+    int viewToken = 0;
+    CStagePlayerView* view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    const struct
+    {
+        const char* name;
+        bool selected, floater, inView, hidesEdges;
+        bool shown;
+    } cases[] = {
+        {"selected", true, false, true, false, true},
+        {"not selected", false, false, true, false, false},
+        {"a floater", true, true, true, false, false},
+        {"no view", true, false, false, false, false},
+        {"edges hidden", true, false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EffectOwner owner;
+        owner.Select(c.selected, true);
+        owner.SetFloater(c.floater);
+        player.m_edgeHidingViews.clear();
+        if (c.hidesEdges)
+            player.m_edgeHidingViews.insert(view);
+        DrawContext ctx = Context(0, parent);
+        ctx.flags |= kDrawActiveView;
+        ctx.view = c.inView ? view : nullptr;
+        StageDisplayObject* d = owner.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(player.LastCall(d->Atom(), "Select") != nullptr, c.shown);
+        EXPECT_EQ(owner.PrepareSelectionFeedback(d), c.shown);
+        if (c.shown) {
+            const std::vector<double> n = player.Numbers(player.LastCall(d->Atom(), "Select"));
+            ASSERT_EQ(n.size(), 7u);
+            EXPECT_EQ(n[0], 1);
+            EXPECT_EQ(static_cast<uint32_t>(n[1]), owner.stageOutlineColor());
+            SRECT r;
+            bool found = true;
+            owner.GetSelectionBounds(0, r, found);
+            EXPECT_EQ(n[2], r.xmin / 20.0) << "the selection bounds, in pixels";
+            EXPECT_EQ(n[4], (double(r.xmax) - r.xmin) / 20.0);
+            EXPECT_EQ(n[6], found ? 1 : 0);
+        } else {
+            EXPECT_FALSE(player.DisplayOf(d).selectionSprite);
+        }
+        owner.ReleaseStagePlayerDisplayObjs(&player);
+    }
+}
+
+// The live stage's hit test asks the active display object; an object
+// drawn again on its own only has its display object updated.
+TEST_F(ObjectFeedbackTest, HitTestsAskTheActiveDisplayAndARedrawAloneMakesNothing)
+{
+    EffectOwner owner;
+    EXPECT_FALSE(owner.stageHitTest(SPOINT{10, 10})) << "nothing on the stage";
+    DrawContext ctx = Context(0, parent);
+    ctx.flags |= kDrawActiveView;
+    ctx.redrawnAlone = &owner;
+    EXPECT_EQ(owner.stageDraw(&ctx), nullptr) << "none made when drawn alone";
+    EXPECT_EQ(Made(&owner), 0);
+    ctx.redrawnAlone = nullptr;
+    StageDisplayObject* d = owner.stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    ctx.redrawnAlone = &owner;
+    ctx.flags |= 0x8;
+    EXPECT_EQ(owner.stageDraw(&ctx), d);
+    EXPECT_TRUE(d->IsOutlineMode()) << "given the context";
+    EXPECT_EQ(Made(&owner), 1);
+
+    for (const bool hit : {false, true}) {
+        player.m_answers["hitTestPoint"] = player.BoolToAtom(hit);
+        EXPECT_EQ(owner.stageHitTest(SPOINT{40, 60}), hit);
+        const std::vector<double> n = player.Numbers(player.LastCall(d->Atom(), "hitTestPoint"));
+        EXPECT_EQ(n, (std::vector<double>{2, 3, 1}));
+    }
+    owner.ReleaseStagePlayerDisplayObjs(&player);
+}
+
+// The display objects follow the object's matrix (and its children's), a
+// transform given for a drag, and a transform drag hides the selection.
+TEST_F(ObjectFeedbackTest, DisplayObjectsTakeTheMatrixATransformAndTheTransformDragsState)
+{
+    int viewToken = 0;
+    CStagePlayerView* view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    EffectOwner owner;
+    auto* inner = new EffectOwner;
+    owner.AddChild(inner);
+    MATRIX own{fixed1, 0, 0, fixed1, 300, 200};
+    owner.SetMatrix(&own);
+    MATRIX innerOwn{fixed1, 0, 0, fixed1, -40, 60};
+    inner->SetMatrix(&innerOwn);
+    owner.Select(true, true);
+    StageDisplayObject* shown[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        DrawContext ctx = Context(0, parent + i);
+        ctx.flags |= kDrawActiveView;
+        ctx.view = view;
+        shown[i] = owner.stageDraw(&ctx);
+        ASSERT_NE(shown[i], nullptr);
+    }
+    StageDisplayObject* innerShown = inner->DisplayObjectUnder(shown[0]->contentSprite());
+    ASSERT_NE(innerShown, nullptr);
+
+    const int selects = player.CallCount(shown[0]->Atom(), "Select");
+    owner.UpdateDisplayMatrix(true);
+    for (StageDisplayObject* d : shown)
+        EXPECT_EQ(player.DisplayOf(d).transform.tx, 300);
+    EXPECT_EQ(player.DisplayOf(innerShown).transform.ty, 60) << "the children's too";
+    EXPECT_EQ(player.CallCount(shown[0]->Atom(), "Select"), selects + 1) << "the selection again";
+
+    MATRIX drag{fixed1, 0, 0, fixed1, 900, 0};
+    owner.UpdateDisplayTransform(&drag, 1);
+    for (StageDisplayObject* d : shown)
+        EXPECT_EQ(player.DisplayOf(d).transform.tx, 900);
+    EXPECT_EQ(player.CallCount(shown[0]->Atom(), "Select") + player.CallCount(shown[1]->Atom(), "Select"),
+              selects * 2 + 2) << "mode 1: no selection again";
+    owner.UpdateDisplayTransform(&drag, 0);
+    EXPECT_EQ(player.CallCount(shown[1]->Atom(), "Select"), selects + 2) << "the active one's selection again";
+
+    // The active display object is the last drawn in the active view.
+    player.m_properties[{shown[1]->Atom(), "SelectionSpriteVisible"}] = player.BoolToAtom(true);
+    std::list<CPicShape*> sized;
+    owner.SetInTransformDrag(0, sized);
+    EXPECT_TRUE(player.DisplayOf(shown[1]).selectionSprite) << "kind 0 leaves it";
+    owner.SetInTransformDrag(1, sized);
+    EXPECT_FALSE(player.DisplayOf(shown[1]).selectionSprite);
+    EXPECT_TRUE(sized.empty());
+
+    // Edges hidden again: the selection is taken away.
+    player.m_edgeHidingViews.insert(view);
+    owner.UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
+    EXPECT_EQ(player.CallCount(shown[1]->Atom(), "Select"), selects + 2);
+    EXPECT_FALSE(player.DisplayOf(shown[1]).selectionSprite);
+    owner.ReleaseStagePlayerDisplayObjs(&player);
+}
+
+// An object records itself with the player after its previous sibling.
+TEST_F(ObjectFeedbackTest, AnObjectRecordsItselfAfterItsPreviousSibling)
+{
+    CPicFrame* key = t.AddLayer({1})->FindFrame(0);
+    auto* first = new EffectOwner;
+    auto* second = new EffectOwner;
+    key->AddChild(first, CPicObj::kLast);
+    key->AddChild(second, CPicObj::kLast);
+    CPicObj* after = second->GetPrev();
+    second->RecordSelf(&player);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "AddChild %p %p %p", static_cast<void*>(key),
+                  static_cast<void*>(second), static_cast<void*>(after));
+    ASSERT_FALSE(player.m_log.empty());
+    EXPECT_EQ(player.m_log.back(), expected);
+}
+
+// An instance exported as a bitmap has its bitmap made again when next
+// needed, only while it is exported and in a document.
+TEST(ObjectStageBitmaps, AnExportedInstanceInADocumentHasItsBitmapMadeAgain)
+{
+    symboltest::SymbolDocument d;
+    CDocumentPage* page = d.AddSymbol(1, {1}, {0});
+    auto* box = new CPicShape(false);
+    {
+        SHAPE_FILL fill{};
+        fill.style = SHAPE_FILL::fillSolid;
+        fill.color.all = 0xffff0000;
+        const uint16_t index = ShapeFindFill(&box->shape, &fill);
+        const SPOINT pts[5] = {{0, 0}, {400, 0}, {400, 200}, {0, 200}, {0, 0}};
+        PATH path;
+        PathInit(&path);
+        for (const SPOINT& p : pts)
+            PathAddPoint(&path, &p, 0, 0, 6);
+        ASSERT_EQ(ShapeAddPath(&box->shape, &path, 0, 0, index), 0);
+        PathFree(&path);
+        ShapeSimplify(&box->shape);
+    }
+    page->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(box, CPicObj::kLast);
+    CPicSymbol* instance = d.Place(page);
+    ASSERT_TRUE(instance->SetBitmapMode(2));
+    ASSERT_NE(instance->GetBitmapObject(), nullptr);
+    ASSERT_FALSE(instance->IsBitmapObjectDirty());
+    instance->UpdateSymbolBitmapObject();
+    EXPECT_TRUE(instance->IsBitmapObjectDirty());
+
+    instance->SetBitmapObjectDirty(false);
+    instance->Orphan();
+    instance->UpdateSymbolBitmapObject();
+    EXPECT_FALSE(instance->IsBitmapObjectDirty()) << "in no document";
+    d.key->AddChild(instance, CPicObj::kLast);
+    ASSERT_TRUE(instance->SetBitmapMode(0));
+    instance->SetBitmapObjectDirty(false);
+    instance->UpdateSymbolBitmapObject();
+    EXPECT_FALSE(instance->IsBitmapObjectDirty()) << "not exported";
+}
+
+} // namespace object_feedback_tests
