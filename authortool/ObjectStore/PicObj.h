@@ -61,6 +61,7 @@ class ConnectionInitiator;
 class CGraphicEffect;
 class GraphicEffectInstance;
 class StageDisplayObject;
+class CBetweenInfo;
 class CStagePlayerView;
 struct DrawContext;
 class ThreeDInstance;
@@ -601,6 +602,13 @@ public:
 
 protected:
     friend class CPicObjUndoItem;
+
+    // The in-between record a tween gives this key object at the frame its
+    // display object shows (null outside a tween or for another object).
+    CBetweenInfo* StageInBetween(StageDisplayObject* display);
+    // The tab label `index` (0: none) at the object's bounds for the frame
+    // the display object shows, placed by the in-between record if any.
+    void StageShowTabLabel(StageDisplayObject* display, int index, const CBetweenInfo* between);
 
     // The root of the tree holding this object.
     const CPicObj* Root() const;

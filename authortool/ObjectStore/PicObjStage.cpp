@@ -5,10 +5,13 @@
 // key, kind, place in the tree, matrix, points, bounds, colour transform,
 // blend mode, 3D matrix and the rest), as every object answers unless its
 // class answers otherwise.
+#include <algorithm>
 #include <exception>
 #include <vector>
 
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
@@ -424,4 +427,31 @@ uint32_t CPicObj::stageOpaqueBackground()
     if (!m_effects || !m_effects->GetCacheAsBitmap() || m_effects->Get32BitsFlag())
         return 0;
     return m_effects->GetMatteColor().all;
+}
+
+CBetweenInfo* CPicObj::StageInBetween(StageDisplayObject* display)
+{
+    CPicFrame* frame = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr;
+    if (!display || !frame || frame->GetKeyObject() != this)
+        return nullptr;
+    CBetweenInfo* record = nullptr;
+    const int local = static_cast<int>(std::max(0L, display->FrameNumber()));
+    return frame->InBetween(local, record) ? record : nullptr;
+}
+
+void CPicObj::StageShowTabLabel(StageDisplayObject* display, int index, const CBetweenInfo* between)
+{
+    if (!display)
+        return;
+    SRECT label;
+    RectSetEmpty(&label);
+    if (index != 0) {
+        CPicBounds bounds;
+        bounds.m_windowFirst = bounds.m_windowLast = static_cast<int32_t>(std::max(0L, display->FrameNumber()));
+        GetBounds(&bounds);
+        label = bounds.m_rect;
+        if (between && !RectIsEmpty(&label))
+            MatrixTransformRect(&between->m_matrix, &label, &label);
+    }
+    display->TabOrder(index, label);
 }

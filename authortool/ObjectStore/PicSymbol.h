@@ -372,7 +372,6 @@ protected:
     uint32_t m_pageId = 0xFFFFFFFFu;
     int m_loopMode = kLoop;
     int m_firstFrame = 0;
-    CBetweenInfo* StageInBetween(StageDisplayObject* display);
     void ApplyStageEffects(StageDisplayObject* display, IStagePlayer* player, const CBetweenInfo* between,
                            bool showsBitmap);
     bool DrawStageContents(StageDisplayObject* display, DrawContext& inner, int symbolFrame, bool markEmpty);

@@ -77,16 +77,6 @@ void CPicSymbol::GetStageMatrix(MATRIX& m)
     GetMatrix(&m);
 }
 
-CBetweenInfo* CPicSymbol::StageInBetween(StageDisplayObject* display)
-{
-    CPicFrame* frame = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr;
-    if (!frame || frame->GetKeyObject() != this)
-        return nullptr;
-    CBetweenInfo* record = nullptr;
-    const int local = static_cast<int>(std::max(0L, display->FrameNumber()));
-    return frame->InBetween(local, record) ? record : nullptr;
-}
-
 void CPicSymbol::ApplyStageEffects(StageDisplayObject* display, IStagePlayer* player, const CBetweenInfo* between,
                                    bool showsBitmap)
 {
@@ -169,18 +159,7 @@ void CPicSymbol::UpdateDisplayObject(StageDisplayObject* display, DrawContext* c
     }
 
     // The tab label at the instance's bounds for the frame shown.
-    const int index = GetTabOrderIndex();
-    SRECT label;
-    RectSetEmpty(&label);
-    if (index != 0) {
-        CPicBounds bounds;
-        bounds.m_windowFirst = bounds.m_windowLast = static_cast<int32_t>(std::max(0L, display->FrameNumber()));
-        GetBounds(&bounds);
-        label = bounds.m_rect;
-        if (between && !RectIsEmpty(&label))
-            MatrixTransformRect(&between->m_matrix, &label, &label);
-    }
-    display->TabOrder(index, label);
+    StageShowTabLabel(display, GetTabOrderIndex(), between);
 }
 
 bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)

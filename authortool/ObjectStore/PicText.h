@@ -504,8 +504,6 @@ public:
     uint16_t m_effectStateWord = 0;
     // The view the filter bitmap was made for.
     MATRIX m_effectBitmapView{};
-    CBetweenInfo* StageInBetween(StageDisplayObject* display);
-    void StageTabLabel(StageDisplayObject* display, const CBetweenInfo* between);
 
 private:
     friend class CPicTextUndoItem;

@@ -56,37 +56,11 @@ int CPicText::stageFrameType()
     return (IsTabOrderOn() & 1) ? 0 : GetAccRelativeTabIndexWORD();
 }
 
-CBetweenInfo* CPicText::StageInBetween(StageDisplayObject* display)
-{
-    CPicFrame* frame = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr;
-    if (!frame || frame->GetKeyObject() != this)
-        return nullptr;
-    CBetweenInfo* record = nullptr;
-    const int local = static_cast<int>(std::max(0L, display->FrameNumber()));
-    return frame->InBetween(local, record) ? record : nullptr;
-}
-
-void CPicText::StageTabLabel(StageDisplayObject* display, const CBetweenInfo* between)
-{
-    const int index = stageFrameType();
-    SRECT label;
-    RectSetEmpty(&label);
-    if (index != 0) {
-        CPicBounds bounds;
-        bounds.m_windowFirst = bounds.m_windowLast = static_cast<int32_t>(std::max(0L, display->FrameNumber()));
-        GetBounds(&bounds);
-        label = bounds.m_rect;
-        if (between && !RectIsEmpty(&label))
-            MatrixTransformRect(&between->m_matrix, &label, &label);
-    }
-    display->TabOrder(index, label);
-}
-
 void CPicText::stageUpdateTabOrderModeImpl()
 {
     for (const auto& [parent, display] : m_displayObjects)
         if (display)
-            StageTabLabel(display, StageInBetween(display));
+            StageShowTabLabel(display, stageFrameType(), StageInBetween(display));
 }
 
 void CPicText::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx)
@@ -130,7 +104,7 @@ void CPicText::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx
         RectSetEmpty(&none);
         display->ShowTextOutlineBorder(false, none);
     }
-    StageTabLabel(display, between);
+    StageShowTabLabel(display, stageFrameType(), between);
 }
 
 bool CPicText::stageTextShape(SHAPE* out)
