@@ -30,7 +30,9 @@
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
+#include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicBitmap.h"
@@ -868,6 +870,139 @@ TEST_F(ResaveGenerated, AMotionTweensColourAndFiltersSurviveEveryFormat)
         doc.GetFirstSymbol()->Release();
         doc.GetFirstPage()->Release();
         doc.FreeTransactions(0);
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The characters of every font a movie defines (its code tables).
+std::u16string PublishedCodes(const CSwf& swf)
+{
+    std::u16string codes;
+    for (const auto& tag : swf.m_tags) {
+        if (tag->m_code != 48 && tag->m_code != 75)
+            continue;
+        // After the id: flags, language, name, glyph count, offsets, the
+        // code table's offset, the outlines, then the codes.
+        const unsigned char* body = tag->m_data;
+        const size_t length = tag->m_dataLen;
+        if (length < 5)
+            continue;
+        const bool wideOffsets = (body[0] & 0x08) != 0;
+        const bool wideCodes = (body[0] & 0x04) != 0;
+        const size_t countAt = 3 + size_t(body[2]);
+        if (countAt + 2 > length)
+            continue;
+        const size_t count = body[countAt] | body[countAt + 1] << 8;
+        const size_t table = countAt + 2;
+        if (count == 0)
+            continue;
+        const size_t entry = wideOffsets ? 4 : 2;
+        if (table + entry * (count + 1) > length)
+            continue;
+        const unsigned char* p = body + table + entry * count;
+        const size_t codesAt =
+            table + (wideOffsets ? size_t(p[0] | p[1] << 8 | p[2] << 16 | size_t(p[3]) << 24) : size_t(p[0] | p[1] << 8));
+        for (size_t i = 0; i < count && codesAt + (wideCodes ? 2 : 1) * (i + 1) <= length; ++i)
+            codes.push_back(wideCodes ? char16_t(body[codesAt + 2 * i] | body[codesAt + 2 * i + 1] << 8)
+                                      : char16_t(body[codesAt + i]));
+    }
+    return codes;
+}
+
+// Embedding choices set on a dynamic text (a range of glyphs, or characters
+// to include) are one undo step that makes the document's first font item,
+// and they reach the published font from every form the document is saved in.
+TEST_F(ResaveGenerated, EmbeddingChoicesOfADynamicTextReachThePublishedFontFromEveryFormat)
+{
+    struct Case
+    {
+        const char* name;
+        bool ranges;
+        const char16_t* value;
+        std::u16string wanted;
+    };
+    const Case cases[] = {{"digits", true, u"3", u"0123456789"}, {"included characters", false, u"xyz", u"xyz"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = Scratch(std::string("embedding-") + (c.ranges ? "ranges" : "chars"));
+        struct Form
+        {
+            const char* name;
+            fs::path path;
+            bool folder;
+            bool binary;
+        };
+        const Form forms[] = {{"folder", root / "Folder" / "Doc.xks", true, false},
+                              {"package", root / "Doc.xks", false, false},
+                              {"binary", root / "Doc.ksa", false, true}};
+        {
+            auto doc = MakeDocument();
+            ASSERT_EQ(doc->GetFirstFont(), nullptr);
+            CDocumentPage* scene = doc->GetFirstPage();
+            CPicLayer* layer = AddLayer(scene, u"Field", {11});
+            auto* text = new CPicText(false);
+            const std::u16string words = u"ab";
+            text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+            layer->FindFrame(0)->AddChild(text, CPicObj::kLast);
+            text->SetTextType(CPicText::textDynamic);
+            MATRIX at = At(500, 9000);
+            text->SetMatrix(&at);
+            text->CalcUpdateSelf();
+            doc->FreeTransactions(0);
+
+            scene->BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
+            if (c.ranges)
+                text->SetUniGlyphRanges(CString(c.value), false);
+            else
+                text->SetIncludedChars(CString(c.value));
+            scene->EndTransaction();
+            int steps = 0;
+            for (CUndoTransaction* t = doc->GetCurrentUndo(); t; t = t->m_older)
+                ++steps;
+            EXPECT_EQ(steps, 1);
+            CFontElem* item = doc->GetFirstFont();
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->GetNextFont(), nullptr);
+            EXPECT_EQ(item->GetName(), CString(u"Font 1"));
+            EXPECT_EQ(c.ranges ? item->GetEmbedRanges() : item->GetIncludedCharacters(), CString(c.value));
+
+            for (const Form& form : forms) {
+                fs::create_directories(form.path.parent_path());
+                doc->SetFolderFormat(form.folder);
+                const CString name = CString::FromUtf8(form.path.string());
+                if (form.binary)
+                    ASSERT_NE(doc->DoFileSaveAs(name.GetString(), 10, false), nullptr) << form.name;
+                else
+                    ASSERT_TRUE(doc->OnSaveDocument(name.GetString())) << form.name;
+            }
+            doc->FreeTransactions(0);
+        }
+        for (const Form& form : forms) {
+            SCOPED_TRACE(form.name);
+            const fs::path movie = root / (std::string(form.name) + ".swf");
+            CSketchDoc doc(0);
+            ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(form.path.string()).GetString()));
+            bool cancelled = false;
+            bool written = false;
+            {
+                VectorExport exporter;
+                exporter.Setup(CString::FromUtf8(movie.string()), &doc, true);
+                exporter.LoadProfile();
+                written = exporter.ExportMovie(true, &cancelled);
+            }
+            doc.FreeTransactions(0);
+            ASSERT_TRUE(written);
+            const std::string bytes = FileBytes(movie);
+            CSwfReader reader;
+            std::unique_ptr<CSwf> swf =
+                reader.Read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true);
+            ASSERT_TRUE(swf);
+            const std::u16string codes = PublishedCodes(*swf);
+            for (char16_t wanted : c.wanted)
+                EXPECT_NE(codes.find(wanted), std::u16string::npos) << "no glyph for " << char(wanted);
+            // Only what was asked for: the digits do not bring the letters, nor the letters the digits.
+            EXPECT_EQ(codes.find(c.ranges ? u'x' : u'5'), std::u16string::npos);
+        }
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }

@@ -441,6 +441,46 @@ TEST_F(TextPiFixture, FieldOptionsAreNamedSteps)
     EXPECT_EQ(Steps().front().first.Str(), u"embeddedCharacters");
 }
 
+// Embedding choices made for a selected dynamic text are one named step that
+// also hands them to the document's font item, made as "Font 1" when the
+// document has none; Undo takes the text's choice back.
+struct EmbeddingPiFixture : TextPiFixture {
+    void Check(bool ranges, const char16_t* value, const char16_t* property)
+    {
+        ASSERT_EQ(d.doc.GetFirstFont(), nullptr);
+        CPicText* text = Add(1, u"ab");
+        ASSERT_TRUE(text->IsEditable());
+        Select({text});
+        const size_t before = Steps().size();
+        if (ranges)
+            view.SetUniGlyphRanges(CString(value), false);
+        else
+            view.SetIncludedChars(CString(value));
+        ASSERT_EQ(Steps().size(), before + 1);
+        EXPECT_EQ(Steps().front().first.Str(), property);
+        EXPECT_EQ((ranges ? text->GetUniGlyphRanges() : text->includedChars), CString(value));
+        CFontElem* item = d.doc.GetFirstFont();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetNextFont(), nullptr);
+        EXPECT_EQ(item->GetName(), CString(u"Font 1"));
+        EXPECT_EQ((ranges ? item->GetEmbedRanges() : item->GetIncludedCharacters()), CString(value));
+
+        d.doc.Undo();
+        EXPECT_EQ(Steps().size(), before);
+        EXPECT_TRUE((ranges ? text->GetUniGlyphRanges() : text->includedChars).IsEmpty());
+    }
+};
+
+TEST_F(EmbeddingPiFixture, DigitsSetOnADynamicTextAreOneStepThatMakesTheFirstFontItem)
+{
+    Check(true, u"3", u"embedRanges");
+}
+
+TEST_F(EmbeddingPiFixture, CharactersIncludedInADynamicTextAreOneStepThatMakesTheFirstFontItem)
+{
+    Check(false, u"xyz", u"embeddedCharacters");
+}
+
 // ---------------------------------------------------------------------------
 // Sections
 
