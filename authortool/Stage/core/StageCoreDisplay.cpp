@@ -1425,6 +1425,9 @@ void Player::Paint(CBitBuffer& bits, const SRECT& area)
     cx.Clear();
     PaintNode(render, *drawing, StageMatrix(*drawing), cx, bits, clip, false);
     render.Paint();
+    // Painted: the decorations start on an empty list, else the page's
+    // edges would be laid on its pixels a second time.
+    render.Clear();
     PaintDecorations(render, clip);
 }
 

@@ -557,6 +557,13 @@ std::int32_t GetSelectionSpriteVisible(Player& p, Object& self, const Args&, QXA
 std::int32_t ShowSelectionSprite(Player& p, Object& self, const Args& a, QXAtom&)
 {
     self.node->selectionSprite = p.heap().ToBool(a[1]);
+    // A selection no longer shown takes its decorations with it (the centre
+    // of rotation and registration cross of a deselected instance); the
+    // markers of an object never selected, as a bitmap's centre, stay.
+    if (!self.node->selectionSprite && self.node->selected) {
+        p.ClearMarkers(self);
+        p.SetAxes(self, nullptr);
+    }
     p.Invalidate(&self);
     return 0;
 }

@@ -452,6 +452,37 @@ TEST_F(StageCorePixels, ATabOrderLabelShowsItsNumberAtItsCornerUntilTakenAway)
     EXPECT_EQ(m_pixels.Pixel(40, 45), 0xFF808080u);
 }
 
+// With decorations over it (a marker here), the page is still painted once:
+// its antialiased edges are as dark as without them.
+TEST_F(StageCorePixels, APageUnderDecorationsPaintsItsEdgesOnce)
+{
+    const RectShape grey{0, 0, 810, 810, 0xFF808080u};   // its right and bottom edges half cover a pixel
+    const QXAtom object = New("ZuzorArod.display.StageDisplayObject", {Int(70)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {object, m_view, Int(-1)}), 0);
+    const QXAtom content = Shape(7, {grey}, object);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, object, "content", content), 0);
+    ASSERT_EQ(Call(object, "DrawCenterOfRotation", {Num(70), Num(70)}), 0);
+    Play();
+    CBitBuffer expected;
+    White(expected);
+    {
+        CRender r(&expected, nullptr, nullptr, 1, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        FillRect(r, grey);
+        r.Paint();
+    }
+    ASSERT_NE(expected.Pixel(40, 20), 0xFF808080u);
+    ASSERT_NE(expected.Pixel(40, 20), 0xFFFFFFFFu);
+    int worst = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((m_pixels.Pixel(x, y) >> shift) & 0xFF) -
+                                                 static_cast<int>((expected.Pixel(x, y) >> shift) & 0xFF)));
+    EXPECT_LE(worst, 2) << std::hex << m_pixels.Pixel(40, 20) << " " << expected.Pixel(40, 20);
+}
+
 // Markers over a display object (pixels of its parent's space) draw as the
 // drawing context draws those handles; the cross goes when turned off, the
 // centre with the selection. The other answers of a display object: its
@@ -507,6 +538,25 @@ TEST_F(StageCorePixels, MarkersDrawAsTheDrawingContextsHandlesAndGoWithTheSelect
     ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kFalse, Int(1)}), 0);
     Play();
     EXPECT_FALSE(marked(20, 20)) << "the centre went with the selection";
+    // So it does when the selection is no longer shown: a deselected
+    // instance hides its selection sprite. An object never selected (a
+    // bitmap showing its centre) keeps its markers with its sprite hidden.
+    ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    ASSERT_EQ(Call(object, "DrawCenterOfRotation", {Num(20), Num(20)}), 0);
+    Play();
+    EXPECT_TRUE(marked(20, 20));
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, object, "SelectionSpriteVisible", stagecore::Heap::kFalse), 0);
+    Play();
+    EXPECT_FALSE(marked(20, 20)) << "the centre went with the hidden selection";
+    ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kFalse, Int(1)}), 0);
+    ASSERT_EQ(Call(object, "DrawCenterOfRotation", {Num(20), Num(20)}), 0);
+    Play();
+    EXPECT_TRUE(marked(20, 20)) << "unselected, hidden sprite";
+    ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    ASSERT_EQ(Call(object, "Select", {stagecore::Heap::kFalse, Int(1)}), 0);
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, object, "SelectionSpriteVisible", stagecore::Heap::kTrue), 0);
+    Play();
+    EXPECT_FALSE(marked(20, 20));
 
     // The 3D axes from the origin: x red, y green, z blue; gone with the
     // selection too.
