@@ -146,8 +146,10 @@ void CSketchView::DrawOverLay(CDraw* draw)
             page->DrawScale9Guides(draw, &line);
         }
     }
-    // Motion paths over the live stage, while it is not dragging.
-    if (IStagePlayer* player = m_stagePlayer; player && !player->IsInDrag() && player->GetDrawingMode() == 0) {
+    // Motion paths over the live stage, while it is not dragging. A view
+    // drawn through the stage has them from their keyframes' display shapes.
+    if (IStagePlayer* player = m_stagePlayer; player && !player->IsInDrag() && player->GetDrawingMode() == 0 &&
+                                              !(player->PagesOnStage() && DrawsOnStage())) {
         CViewParentIter iter(this, CViewParentIter::kVisibleLayers);
         while (CPicShape* frame = iter.NextFrame()) {
             CPicFrame* key = frame->GetCPicFramePtr();

@@ -210,17 +210,23 @@ TEST(SketchViewOverlay, MotionPathsOnlyOverAnIdleLiveStage)
     ASSERT_TRUE(motion->IsMotionObject());
     OverlayView view;
     view.SetPage(&d.scene);
+    // A view drawn through the stage has its paths from the keyframes'
+    // display shapes, not over the stage.
     struct Case {
         bool player;
         bool inDrag;
         int drawingMode;
+        bool pagesOnStage;
         size_t paths;
-    } cases[] = {{false, false, 0, 0}, {true, false, 0, 1}, {true, true, 0, 0}, {true, false, 1, 0}};
+    } cases[] = {{false, false, 0, false, 0}, {true, false, 0, false, 1}, {true, true, 0, false, 0},
+                 {true, false, 1, false, 0}, {true, false, 0, true, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.player) + std::to_string(c.inDrag) + std::to_string(c.drawingMode));
+        SCOPED_TRACE(std::to_string(c.player) + std::to_string(c.inDrag) + std::to_string(c.drawingMode) +
+                     std::to_string(c.pagesOnStage));
         RecordingStagePlayer player;
         player.SetInDrag(c.inDrag);
         player.m_drawingMode = c.drawingMode;
+        player.m_pagesOnStage = c.pagesOnStage;
         view.SetStagePlayer(c.player ? &player : nullptr);
         view.motionPaths.clear();
         OrderDraw draw;

@@ -148,8 +148,6 @@ const std::map<std::string, std::string>& ExpectedExceptions()
         {"Import", "bitmap and video instances have no stage drawing yet (the shared player bitmaps)"},
         {"Media", "the video's frame has no stage drawing yet (the shared player bitmaps); the stage marks an "
                   "empty symbol's instance in its own look"},
-        {"Motion", "the tween's motion path, drawn over the stage in the layer's colour at a quarter strength, "
-                   "comes out at nearly twice that strength through the stage (0.08 % at 100 %, 0.12 % at 200 %)"},
         {"Text", "its texts draw on the stage but differ from the renderer's drawing in more than the 1 % allowed "
                  "for texts (1.3 % at 100 %, 1.6 % at 200 %)"},
     };
