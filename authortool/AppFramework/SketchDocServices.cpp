@@ -124,9 +124,12 @@ void CSketchDoc::Undo()
         }
     }
     m_undoRunning = false;
-    if (player) {
-        player->AllowRefresh(true, false, false);
-        player->RefreshChangedObjects(true, nullptr, false);
+    // The step may have let the player go (its views released, a reload
+    // after an abort): only the player there now is resumed and refreshed.
+    if (IStagePlayer* now = m_stagePlayerManager.GetPlayer(false)) {
+        if (now == player)
+            now->AllowRefresh(true, false, false);
+        now->RefreshChangedObjects(true, nullptr, false);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -207,6 +208,48 @@ TEST_F(ServicesTest, StageBoundsKeepTheFocalLength)
         ASSERT_FALSE(stage.m_movieBounds.empty());
         EXPECT_EQ(stage.m_movieBounds.back(), (std::pair<int32_t, int32_t>{22000, 8000}));
     }
+}
+
+// A manager whose player goes while a step is undone (as when the step lets
+// the last view go), another taking its place.
+class PlayerReplacedDuringUndo : public RecordingStagePlayerManager
+{
+public:
+    void SetMovieBounds(int width, int height) override
+    {
+        RecordingStagePlayerManager::SetMovieBounds(width, height);
+        if (replacement)
+            SetPlayer(std::exchange(replacement, nullptr));
+    }
+    IStagePlayer* replacement = nullptr;
+};
+
+TEST_F(ServicesTest, UndoResumesOnlyThePlayerThatIsThereAfterTheStep)
+{
+    RecordingStagePlayer first, second;
+    auto owned = std::make_unique<PlayerReplacedDuringUndo>();
+    PlayerReplacedDuringUndo& stage = *owned;
+    doc.SetStagePlayerManager(std::move(owned));
+    stage.SetPlayer(&first);
+    Step(kEdit, [&] { doc.SetPaperBounds(SRECT{0, 16000, 0, 9000}); });
+
+    // Undone with the same player: held while the step runs, resumed and
+    // refreshed after.
+    doc.Undo();
+    EXPECT_EQ(first.m_refreshHolds, 0);
+    EXPECT_EQ(first.m_changedRefreshes, 1);
+    doc.Redo();
+
+    // The step lets the first player go: it is never called again; the one
+    // there now is refreshed, and was never held.
+    stage.replacement = &second;
+    doc.Undo();
+    EXPECT_EQ(stage.GetPlayer(false), &second);
+    EXPECT_EQ(first.m_refreshHolds, 1) << "held before the step, then let go";
+    EXPECT_EQ(first.m_changedRefreshes, 1);
+    EXPECT_EQ(second.m_refreshHolds, 0);
+    EXPECT_EQ(second.m_changedRefreshes, 1);
+    doc.SetStagePlayerManager(nullptr);
 }
 
 TEST_F(ServicesTest, FreeingTheHistoryWithATransactionOpen)
