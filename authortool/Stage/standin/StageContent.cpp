@@ -7,5 +7,6 @@
 
 void CStagePlayer::RenderScriptObjects(const TVectorOfPicObj&)
 {
-    contentRequests.push_back("RenderScriptObjects");
+    static const std::string request = "RenderScriptObjects";
+    contentRequests.push_back(request);
 }

@@ -162,8 +162,9 @@ TEST(StageRequestParsing, SchemesAnyCaseThePayloadAndWhatIsLeftToTheLibrary)
         EXPECT_EQ(ParseRequestURL(c.url.c_str(), r, place), c.kind != StageRequestKind::kNone) << c.url;
         EXPECT_EQ(r.type, c.kind) << c.url;
         EXPECT_EQ(r.symbolId, c.symbol) << c.url;
-        if (c.kind != StageRequestKind::kRelativePath && c.kind != StageRequestKind::kNone)
+        if (c.kind != StageRequestKind::kRelativePath && c.kind != StageRequestKind::kNone) {
             EXPECT_EQ(r.data, c.data) << c.url;
+        }
     }
     StageUrlRequest relative;
     ASSERT_TRUE(ParseRequestURL((movieFolderURL + "data/values.xml").c_str(), relative, place));
@@ -379,8 +380,9 @@ TEST(StageRequestServing, LibrariesComeOnlyFromTheComponentFoldersAndTheComponen
         unsigned long length = 0;
         const auto* bytes = static_cast<const char*>(server.RequestBytes(("asobj:" + c.path).c_str(), length));
         EXPECT_EQ(bytes != nullptr, c.served) << c.path;
-        if (bytes)
+        if (bytes) {
             EXPECT_EQ(std::string(bytes, length), "FWS library");
+        }
     }
     // A file the document's component cache holds is read where it is.
     source.cached = Str(elsewhere / "ui.swc");

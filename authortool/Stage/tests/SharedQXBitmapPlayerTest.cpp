@@ -170,8 +170,9 @@ TEST(SharedQXBitmapPlayer, ThePreviewMovieHoldsTheBitmapAsPublishedInOneFilledRe
                 ASSERT_GE(t.body.size(), 2u);
                 EXPECT_EQ(t.body[0] | (t.body[1] << 8), 1) << "the bitmap is character 1";
             }
-            if (t.code == 21 && c.jpeg)
+            if (t.code == 21 && c.jpeg) {
                 EXPECT_EQ(t.body.size(), 2u + 8u) << "the imported bytes as they are";
+            }
             if (t.code == 2) {
                 ASSERT_GE(t.body.size(), 8u);
                 EXPECT_EQ(t.body[0] | (t.body[1] << 8), 2);

@@ -147,8 +147,9 @@ TEST_F(StageCoreLoad, AStreamCountsOnlyWhenItsOwnRequestWroteItAndClosedItWell)
         Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle);
         ASSERT_TRUE(text);
         EXPECT_EQ(text->movie != nullptr, c.loaded) << c.name;
-        if (text->movie)
+        if (text->movie) {
             EXPECT_EQ(text->movie->bytes, TextMovie()) << c.name;
+        }
     }
 }
 
