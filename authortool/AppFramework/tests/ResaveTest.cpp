@@ -17,6 +17,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,48 @@ std::unique_ptr<CSketchDoc> MakeDocument()
     return doc;
 }
 
+// The three forms a document is saved in, under `root`.
+struct SavedForm
+{
+    const char* name;
+    fs::path path;
+    bool folder;
+    bool binary;
+};
+
+std::vector<SavedForm> SavedForms(const fs::path& root)
+{
+    return {{"folder", root / "Folder" / "Doc.xks", true, false},
+            {"package", root / "Doc.xks", false, false},
+            {"binary", root / "Doc.ksa", false, true}};
+}
+
+// Saves the document in each form: the folder and package forms as the
+// document's own save, the binary one as a version 10 Save As.
+void SaveInEveryForm(CSketchDoc& doc, const std::vector<SavedForm>& forms)
+{
+    for (const SavedForm& form : forms) {
+        fs::create_directories(form.path.parent_path());
+        doc.SetFolderFormat(form.folder);
+        const CString name = CString::FromUtf8(form.path.string());
+        if (form.binary)
+            ASSERT_NE(doc.DoFileSaveAs(name.GetString(), 10, false), nullptr) << form.name;
+        else
+            ASSERT_TRUE(doc.OnSaveDocument(name.GetString())) << form.name;
+    }
+}
+
+// Publishes an opened document as the publish command does (export with the
+// document's profile); true when the movie was written.
+bool PublishAsTheCommandDoes(CSketchDoc& doc, const fs::path& movie)
+{
+    bool cancelled = false;
+    VectorExport exporter;
+    exporter.Setup(CString::FromUtf8(movie.string()), &doc, true);
+    exporter.LoadProfile();
+    return exporter.ExportMovie(true, &cancelled);
+}
+
 // The streams of a compound file; the document record without the time of
 // its creator stamp.
 std::map<std::string, std::string> Streams(const fs::path& path)
@@ -562,42 +605,18 @@ TEST_F(ResaveGenerated, BinaryOpenedAndSavedAgainGivesTheSameStreamsAndTheFolder
 TEST_F(ResaveGenerated, PublishesFromEveryFormat)
 {
     const fs::path root = Scratch("generated-publish");
-    struct Form
-    {
-        const char* name;
-        fs::path path;
-        bool folder;
-        bool binary;
-    };
-    const Form forms[] = {{"folder", root / "Folder" / "Doc.xks", true, false},
-                          {"package", root / "Doc.xks", false, false},
-                          {"binary", root / "Doc.ksa", false, true}};
+    const std::vector<SavedForm> forms = SavedForms(root);
     {
         auto doc = MakeDocument();
-        for (const Form& form : forms) {
-            fs::create_directories(form.path.parent_path());
-            doc->SetFolderFormat(form.folder);
-            const CString name = CString::FromUtf8(form.path.string());
-            if (form.binary)
-                ASSERT_NE(doc->DoFileSaveAs(name.GetString(), 10, false), nullptr) << form.name;
-            else
-                ASSERT_TRUE(doc->OnSaveDocument(name.GetString())) << form.name;
-        }
+        ASSERT_NO_FATAL_FAILURE(SaveInEveryForm(*doc, forms));
         doc->FreeTransactions(0);
     }
-    for (const Form& form : forms) {
+    for (const SavedForm& form : forms) {
         SCOPED_TRACE(form.name);
         const fs::path movie = root / (std::string(form.name) + ".swf");
         CSketchDoc doc(0);
         ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(form.path.string()).GetString()));
-        bool cancelled = false;
-        bool written = false;
-        {
-            VectorExport exporter;
-            exporter.Setup(CString::FromUtf8(movie.string()), &doc, true);
-            exporter.LoadProfile();
-            written = exporter.ExportMovie(true, &cancelled);
-        }
+        const bool written = PublishAsTheCommandDoes(doc, movie);
         for (CDocumentPage* first : {doc.GetFirstPage(), doc.GetFirstSymbol()})
             for (CDocumentPage* page = first; page; page = page->GetNextPage())
                 EXPECT_FALSE(page->IsContentDamaged()) << page->GetNameForMessages().ToUtf8();
@@ -925,16 +944,7 @@ TEST_F(ResaveGenerated, EmbeddingChoicesOfADynamicTextReachThePublishedFontFromE
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path root = Scratch(std::string("embedding-") + (c.ranges ? "ranges" : "chars"));
-        struct Form
-        {
-            const char* name;
-            fs::path path;
-            bool folder;
-            bool binary;
-        };
-        const Form forms[] = {{"folder", root / "Folder" / "Doc.xks", true, false},
-                              {"package", root / "Doc.xks", false, false},
-                              {"binary", root / "Doc.ksa", false, true}};
+        const std::vector<SavedForm> forms = SavedForms(root);
         {
             auto doc = MakeDocument();
             ASSERT_EQ(doc->GetFirstFont(), nullptr);
@@ -966,30 +976,15 @@ TEST_F(ResaveGenerated, EmbeddingChoicesOfADynamicTextReachThePublishedFontFromE
             EXPECT_EQ(item->GetName(), CString(u"Font 1"));
             EXPECT_EQ(c.ranges ? item->GetEmbedRanges() : item->GetIncludedCharacters(), CString(c.value));
 
-            for (const Form& form : forms) {
-                fs::create_directories(form.path.parent_path());
-                doc->SetFolderFormat(form.folder);
-                const CString name = CString::FromUtf8(form.path.string());
-                if (form.binary)
-                    ASSERT_NE(doc->DoFileSaveAs(name.GetString(), 10, false), nullptr) << form.name;
-                else
-                    ASSERT_TRUE(doc->OnSaveDocument(name.GetString())) << form.name;
-            }
+            ASSERT_NO_FATAL_FAILURE(SaveInEveryForm(*doc, forms));
             doc->FreeTransactions(0);
         }
-        for (const Form& form : forms) {
+        for (const SavedForm& form : forms) {
             SCOPED_TRACE(form.name);
             const fs::path movie = root / (std::string(form.name) + ".swf");
             CSketchDoc doc(0);
             ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(form.path.string()).GetString()));
-            bool cancelled = false;
-            bool written = false;
-            {
-                VectorExport exporter;
-                exporter.Setup(CString::FromUtf8(movie.string()), &doc, true);
-                exporter.LoadProfile();
-                written = exporter.ExportMovie(true, &cancelled);
-            }
+            const bool written = PublishAsTheCommandDoes(doc, movie);
             doc.FreeTransactions(0);
             ASSERT_TRUE(written);
             const std::string bytes = FileBytes(movie);
