@@ -314,6 +314,36 @@ void CTextTool::TextTap(CSketchView* view, SPOINT point, signed char, signed cha
     RoundToPixel(view, point);
     TransactionDescriptor descriptor(tt::kEditText);
     descriptor.SetArguments(2, SRECT{point.x, point.x, point.y, point.y}, fieldText == 0);
+    if (GetCreateVeldsparText(view)) {
+        LoadStyle();
+        if (CSketchDoc* doc = view->GetDocument())
+            textStyle.legacyLineSpacing = VersionsOf(*doc).GetLegacyLineSpacing() ? 1 : 0;
+        textStyle.fontFamily = 0;
+        CPicVeldsparText* container = nullptr;
+        RunTextStep(view, kTextEditFlags, descriptor, [&] {
+            CPicObj* dest = view->DestParent(false, false);
+            if (!dest)
+                return;
+            const SRECT box{0, tt::kRichTextWidth, 0, tt::kRichTextHeight};
+            container = new CPicVeldsparText(&box, DefaultVeldspar_Markup(false), true);
+            MATRIX at;
+            MatrixIdentity(&at);
+            at.tx = point.x;
+            at.ty = point.y;
+            container->SetMatrix(&at);
+            container->SetSelected(true);
+            dest->AddChild(container, CPicObj::kLast);
+            view->ActivateText(container);
+        });
+        if (!container)
+            return;
+        if (TransactionDescriptor* latest = LatestDescriptor(view, tt::kEditText)) {
+            CPicBounds bounds;
+            container->GetBounds(&bounds);
+            latest->SetArguments(2, bounds.m_rect, fieldText == 0);
+        }
+        return;
+    }
     CPicText* made = nullptr;
     RunTextStep(view, kTextEditFlags, descriptor, [&] {
         CPicObj* dest = view->DestParent(false, false);

@@ -36,6 +36,9 @@ constexpr unsigned kCursorTextBoxNo = 15863;
 constexpr unsigned kCursorSelectMove = 1208;
 // The width of a new field text, twips.
 constexpr int32_t kFieldTextWidth = 2000;
+// The box of a new rich text container, twips.
+constexpr int32_t kRichTextWidth = 4000;
+constexpr int32_t kRichTextHeight = 2000;
 } // namespace texttool
 
 // What a press hits of a text: the object and its editing interface, for a

@@ -222,6 +222,14 @@ void PIManager::_SetPIType(int* type)
         *type = (tool == 0 || tool == kSelectionTypeTextTool) ? kSelectionTypeText : tool;
         break;
     }
+    case kPIIDVeldsparText: {
+        // Rich text has its own sections, as classic text has.
+        const int tool = CurrentToolType();
+        *type = (tool == 0 || tool == kSelectionTypeTextTool || tool == kSelectionTypeVeldsparTextTool)
+                    ? kSelectionTypeVeldsparText
+                    : tool;
+        break;
+    }
     case kPIIDShape:
         *type = GetPropertyInspectorForShapeSelection(selection.objects);
         break;

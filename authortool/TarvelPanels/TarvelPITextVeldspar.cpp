@@ -16,8 +16,11 @@
 #include "FontManagement/FontManagerBase.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/TextStyle.h"
 #include "Preferences/KSPreferences.h"
@@ -336,9 +339,62 @@ std::unique_ptr<PIModel> PITextVeldsparModel::NewModel()
     return std::move(UnclaimedModel());
 }
 
+namespace {
+
+// The live stage lays a container's text out once the container is shown
+// there; a view that draws without the live stage has shown it nowhere, so
+// the container is brought onto its document's live stage first.
+void PrepareOnStage(CPicVeldsparText* text)
+{
+    if (!text || text->getVeldsparPreviewManager())
+        return;
+    CDocumentModel* doc = text->OwnerModel();
+    IStagePlayer* player = doc ? doc->GetStagePlayerManager().GetPlayer(true) : nullptr;
+    if (!player)
+        return;
+    player->InitializeVeldspar(true);
+    text->PrepareForPlayer(player);
+}
+
+std::vector<CPicVeldsparText*> RichTextsOf(const std::vector<CPicObj*>& objects)
+{
+    std::vector<CPicVeldsparText*> texts;
+    for (CPicObj* object : objects)
+        if (object && object->IsPicVeldsparText()) {
+            texts.push_back(static_cast<CPicVeldsparText*>(object));
+            PrepareOnStage(texts.back());
+        }
+    return texts;
+}
+
+} // namespace
+
+PITextVeldsparModel::StageServices PITextVeldsparModel::LiveStageServices()
+{
+    StageServices services;
+    services.getTextObjectProperties = [](const std::vector<CPicObj*>& objects) {
+        return VeldsparDozade::getTextObjectProperties(RichTextsOf(objects));
+    };
+    services.setEditedTextProperty = [](CPicObj* edited, const CString& name, const CString& value) {
+        if (edited && edited->IsPicVeldsparText()) {
+            auto* text = static_cast<CPicVeldsparText*>(edited);
+            PrepareOnStage(text);
+            text->SetTextPropertyValue(name, value);
+            // The container keeps the stage's markup in the same step, so
+            // that every stored form holds the change.
+            text->UpdateDataFromAS();
+        }
+    };
+    services.setTextObjectProperty = [](const CString& name, const CString& value,
+                                        const std::vector<CPicObj*>& objects) {
+        VeldsparDozade::setTextObjectProperty(name, value, RichTextsOf(objects));
+    };
+    return services;
+}
+
 PITextVeldsparModel::StageServices& PITextVeldsparModel::Services()
 {
-    static StageServices services;
+    static StageServices services = LiveStageServices();
     return services;
 }
 

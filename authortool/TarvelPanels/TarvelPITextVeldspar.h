@@ -119,8 +119,8 @@ public:
 
     // What the live stage's text preview does for the model: the format data
     // of rich text objects, a property given to the edited text and to
-    // selected ones. Until the live stage installs them there is no format
-    // data and nothing is delivered.
+    // selected ones. They start as the live stage's own (LiveStageServices);
+    // a container without a preview has no format data and takes nothing.
     struct StageServices {
         std::function<CString(const std::vector<CPicObj*>& objects)> getTextObjectProperties;
         std::function<void(CPicObj* edited, const CString& name, const CString& value)> setEditedTextProperty;
@@ -128,6 +128,7 @@ public:
             setTextObjectProperty;
     };
     static StageServices& Services();
+    static StageServices LiveStageServices();
 
 private:
     CPicObj* EditedRichText() const;

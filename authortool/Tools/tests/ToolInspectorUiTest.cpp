@@ -3,7 +3,8 @@
 // rectangle tool's header and corner radii (a radius typed with the lock on
 // rounds the next rectangle drawn; the primitive tool keeps its own), the
 // pencil's smoothing kept over a restart, the text tool's classic sections
-// and, for a player with rich text, its rich text sections.
+// (their font list following the active document), and, for a player with
+// rich text, its rich text sections and a rich text container it makes.
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
@@ -39,8 +40,18 @@
 #include "TarvelPanels/TarvelPITextVeldsparContainer.h"
 #include "TarvelPanels/TarvelPITextVeldsparPara.h"
 #include "TestMovie/PlayerManager.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
 #include "DrawingTools/TextTool.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/FontElem.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/LibraryDocument.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "AppFramework/SketchDocModel.h"
 #include "ObjectStore/TextStyle.h"
 #include "FontManagement/FontManagerBase.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -157,6 +168,35 @@ protected:
                        Qt::NoModifier);
         QApplication::sendEvent(viewport, &up);
         Refresh();
+    }
+
+    // A click at a page point in pixels.
+    void ClickOnStage(SPOINT pixels)
+    {
+        QWidget* viewport = stage->GetScrollView()->viewport();
+        const QPointF at = kestotest::MainWindowHarness::ViewportPoint(*stage, SPOINT{pixels.x * 20, pixels.y * 20});
+        QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(viewport, &up);
+        h->Settle();
+    }
+    static size_t Steps(CSketchDoc* doc)
+    {
+        size_t n = 0;
+        for (CUndoTransaction* u = doc ? doc->GetCurrentUndo() : nullptr; u; u = u->m_older)
+            ++n;
+        return n;
+    }
+    void GrabPanel(const char* file)
+    {
+        if (QWidget* panelView = h->panels->GetPresenter().ViewOf(Panel()->GetHostWidget())) {
+            panelView->repaint();
+            h->Settle();
+            panelView->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / file).string()));
+        }
     }
 
     std::unique_ptr<kestotest::MainWindowHarness> h;
@@ -419,6 +459,180 @@ TEST_F(ToolInspectorUi, TheTextToolInRichTextModeShowsTheRichSectionsThatServeIt
     kestoprocore::KSPreferences::WriteProfileInt(u"TextOptionsPanel", u"Veldspar text", 0);
     kestoprocore::KSPreferences::WriteProfileInt(u"TextFontPanel", u"Point Size", 12);
     kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/fontSize", u"12");
+    tools->ActivateTool(33508);
+}
+
+// The shipped player 10 lays out rich text: with "Veldspar text" on, a
+// click of the text tool makes a rich text container, one step. Edited, it
+// shows the rich header, Character and Paragraph; 18 typed in the size
+// field is one step on the stage's text, undone and redone; saved as a
+// binary document and reopened, its markup holds 18.
+TEST_F(ToolInspectorUi, ARichTextContainerSizedInTheCharacterSectionKeepsItsSizeInTheBinaryDocument)
+{
+    // The stage movie the application's configuration holds, there when
+    // the document opens.
+    ASSERT_TRUE(WriteStageMovieMarker(
+        SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    h->app.CloseAllOpenDocuments(false);
+    h->Settle();
+    const fs::path folder = kestotest::ScratchFolder("tool-inspector-rich-text");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    ASSERT_TRUE(h->Open(folder / "Welcome" / "Welcome.xks"));
+    stage = h->ActiveStage();
+    ASSERT_TRUE(stage);
+    view = stage->GetSketchView();
+    view->HandleEditDeselectAll();
+    CSketchDoc* doc = view->GetDocument();
+    ASSERT_TRUE(doc);
+    // The players the application ships (its configuration's Players
+    // folder), read as the application reads them.
+    PlayerManager* players = PlayerManager::Instance();
+    players->GetPlayerLibraries();
+    if (!players->GetPlayerLibraryByID(CString(u"KestoPlayer10")))
+        players->ParsePlayerXML(CString::FromUtf8(
+            (fs::path(KESTO_EXAMPLES_DIR).parent_path() / "resources" / "players" / "KestoPlayers.xml").string()));
+    // Kesto Player 10 and ActionScript 3, as the document's target popups
+    // set them.
+    doc->WritePublishProfileInt(u"Vector", u"Version", 10);
+    doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    doc->WritePublishProfileString(u"Vector", u"External Player", CString(u"KestoPlayer10"));
+    PlayerLibrary* player = players->GetCurrentPlayerLibrary(doc);
+    ASSERT_TRUE(player && player->m_builtIn);
+    ASSERT_TRUE(doc->CanUseVeldsparText()) << "the shipped player 10 lists rich text";
+    kestoprocore::KSPreferences::WriteProfileInt(u"TextOptionsPanel", u"Veldspar text", 1);
+    tools->Text()->SetCreateVeldsparText(true);
+    Choose(33513);
+    ASSERT_EQ(Inspector()->GetSelectionType(), 42);
+
+    const size_t start = Steps(doc);
+    ClickOnStage(SPOINT{300, 330});
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited && edited->IsPicVeldsparText()) << "a rich text container, not classic text";
+    auto* container = static_cast<CPicVeldsparText*>(edited);
+    EXPECT_EQ(Steps(doc), start + 1);
+    EXPECT_EQ(container->GetParent(), view->DestParent(false, false));
+    MATRIX placed;
+    container->GetMatrix(&placed);
+    EXPECT_NEAR(placed.tx, 300 * 20, 20);
+    EXPECT_NEAR(placed.ty, 330 * 20, 20);
+    EXPECT_EQ(container->GetFrameRect().xmax - container->GetFrameRect().xmin, 4000);
+    // Its text, as typing leaves it in the container's markup.
+    container->SetData(CString(u"<TextFlow><p><span>Hello rich text</span></p></TextFlow>"));
+    Refresh();
+    ASSERT_TRUE(container->getVeldsparPreviewManager()) << "the live stage lays the container out";
+    ASSERT_EQ(VeldsparDozade::getTextInFlow(container, false, false).ToUtf8(), "Hello rich text");
+
+    // Edited rich text: the rich header, Character (open) and Paragraph.
+    const int type = Inspector()->GetSelectionType();
+    EXPECT_TRUE(type == 10 || type == 11) << type;
+    auto inserted = [&](int sectionType) {
+        tarvel::PISectionP section = Inspector()->AcquireInspectorSection(sectionType);
+        return section && section->IsInserted();
+    };
+    EXPECT_TRUE(inserted(tarvel::PIVeldsparHeaderSection::kSectionType));
+    EXPECT_TRUE(inserted(tarvel::PIVeldsparParagraphSection::kSectionType));
+    auto character = Acquire<tarvel::PIVeldsparCharacterSection>(tarvel::PIVeldsparCharacterSection::kSectionType);
+    ASSERT_TRUE(character && character->IsInserted());
+    EXPECT_TRUE(character->GetOpened());
+    GrabPanel("tool_rich_text_edited.png");
+    auto size =
+        nubraui::ui::GetTypedControlForID<tarvel::UI_HotTextNumber_Kesto>(character->GetControlMap(), "POINTSIZE");
+    ASSERT_TRUE(size);
+    EXPECT_DOUBLE_EQ(size->GetNumber(), 12) << "the stage's size of the text";
+
+    // 18: one step, which Undo and Redo take back and give again.
+    auto sizeOnStage = [&] {
+        const std::u16string data = VeldsparDozade::getTextObjectProperties({container}).Str();
+        const std::u16string name = u"char/fontSize\t";
+        const size_t at = data.find(name);
+        if (at == std::u16string::npos)
+            return std::string("none");
+        const size_t end = data.find(u'\n', at);
+        return CString(data.substr(at + name.size(), end - at - name.size())).ToUtf8();
+    };
+    const size_t before = Steps(doc);
+    TypeInto(*size, "18");
+    Refresh();
+    EXPECT_EQ(Steps(doc), before + 1);
+    EXPECT_EQ(sizeOnStage(), "18");
+    EXPECT_DOUBLE_EQ(size->GetNumber(), 18);
+    auto markupHolds18 = [&] { return container->GetData().Find(u"fontSize=\"18\"") != -1; };
+    EXPECT_TRUE(markupHolds18());
+    view->HandleEditUndo();
+    Refresh();
+    EXPECT_EQ(sizeOnStage(), "12");
+    EXPECT_FALSE(markupHolds18());
+    view->HandleEditRedo();
+    Refresh();
+    EXPECT_EQ(sizeOnStage(), "18");
+    EXPECT_TRUE(markupHolds18());
+    EXPECT_EQ(Steps(doc), before + 1);
+
+    // Saved as a binary document and opened again.
+    view->ActivateText(nullptr);
+    Refresh();
+    const fs::path binary = folder / "RichText.ksa";
+    fs::remove(binary);
+    ASSERT_TRUE(doc->DoFileSaveAs(CString::FromUtf8(binary.string()).GetString(), 10, false));
+    h->app.CloseAllOpenDocuments(false);
+    h->Settle();
+    ASSERT_TRUE(h->Open(binary));
+    stage = h->ActiveStage();
+    ASSERT_TRUE(stage);
+    view = stage->GetSketchView();
+    CPicVeldsparText* reopened = nullptr;
+    CPicFrame* key = view->ActiveLayer() ? view->ActiveLayer()->FindFrame(0) : nullptr;
+    ASSERT_TRUE(key);
+    for (CPicObj* child = key->GetFirstChild(); child; child = child->GetNext())
+        if (child->IsPicVeldsparText())
+            reopened = static_cast<CPicVeldsparText*>(child);
+    ASSERT_TRUE(reopened);
+    const CString markup = reopened->MarkupForWrite();
+    EXPECT_NE(markup.Find(u"fontSize=\"18\""), -1) << markup.ToUtf8();
+    EXPECT_NE(markup.Find(u"Hello rich text"), -1) << markup.ToUtf8();
+
+    tools->Text()->SetCreateVeldsparText(false);
+    kestoprocore::KSPreferences::WriteProfileInt(u"TextOptionsPanel", u"Veldspar text", 0);
+    kestoprocore::KSPreferences::WriteProfileInt(u"TextFontPanel", u"Point Size", 12);
+    kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/fontSize", u"12");
+    tools->ActivateTool(33508);
+}
+
+// The text tool's family menu lists the shared fonts of the document in
+// front: a switch of tabs lists the other document's.
+TEST_F(ToolInspectorUi, TheTextToolsFamilyMenuListsTheSharedFontsOfTheDocumentInFront)
+{
+    const fs::path folder = kestotest::ScratchFolder("tool-inspector-ui");
+    fs::remove_all(folder / "Second");
+    fs::create_directories(folder / "Second");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Second", fs::copy_options::recursive);
+    ASSERT_TRUE(h->Open(folder / "Second" / "Welcome.xks"));
+    SketchViewPanel* second = h->ActiveStage();
+    ASSERT_TRUE(second && second != stage);
+    CSketchDoc* secondDoc = second->GetSketchView()->GetDocument();
+    auto* heads = new CFontElem;
+    heads->CreateQuietly(ModelOf(secondDoc));
+    heads->SetLabel(CString(u"Heads"), false);
+    GetLibraryController(ModelOf(secondDoc))->Add(heads);
+    second->GetSketchView()->HandleEditDeselectAll();
+
+    Choose(33513);
+    ASSERT_EQ(Inspector()->GetSelectionType(), 31);
+    auto font = Acquire<tarvel::ToolPITextFontSection>(tarvel::ToolPITextFontSection::kSectionType);
+    ASSERT_TRUE(font && font->IsInserted() && font->familyPopup);
+    EXPECT_GE(font->familyPopup->FindStringExact(u"Heads*"), 0) << "the second document is in front";
+
+    QTabWidget* tabs = h->tabs->GetTabs();
+    ASSERT_EQ(tabs->count(), 2);
+    const int first = tabs->indexOf(stage);
+    ASSERT_GE(first, 0);
+    tabs->setCurrentIndex(first);
+    Refresh();
+    ASSERT_EQ(h->ActiveStage(), stage);
+    EXPECT_LT(font->familyPopup->FindStringExact(u"Heads*"), 0) << "the first document has no shared font";
+    tabs->setCurrentIndex(tabs->indexOf(second));
+    Refresh();
+    EXPECT_GE(font->familyPopup->FindStringExact(u"Heads*"), 0);
     tools->ActivateTool(33508);
 }
 
