@@ -76,6 +76,7 @@ struct SHAPE_LINE;
 struct PATH;
 class CColorDef;
 class CTextStyle;
+class ITextBehavior;
 class CObList;
 class CMediaElem;
 class CMediaBits;
@@ -1837,7 +1838,8 @@ public:
     // style (SketchViewTextFormat.cpp).
     uint32_t CurrentTextStyle(class CTextStyle& style);
     // Applies the attributes of the mask to the edited text's selection, or
-    // to every selected classic text object, as one step named after the
+    // to every selected classic text object (selected rich text is handed
+    // the style through RichTextStyle), as one step named after the
     // attribute; nothing is recorded without text. True when text took it.
     bool ApplyStyle(class CTextStyle& style, int mask);
     void ApplyTextSize(int points);
@@ -1857,6 +1859,21 @@ public:
     bool EnableKernMenuItem();
     // The edited text, or a selected object, is rich text.
     bool SelectionHasVeldspar();
+    // The style of a text's selection and the attributes it holds alike: a
+    // classic text's own; for rich text the style of all selected rich text
+    // together, read from the live stage's format data and kept while the
+    // same rich texts stay selected.
+    uint32_t GetFastSelectionTextStyle(ITextBehavior* text, class CTextStyle& style);
+    // What rich text needs of the Properties panel's conversions: the style
+    // of selected rich texts (with the attributes they hold alike) and the
+    // hand-over of a style to them. Without them rich text has the default
+    // style and takes nothing.
+    struct RichTextStyleServices {
+        std::function<uint32_t(const std::vector<CPicObj*>& texts, CTextStyle& style)> styleOfTexts;
+        std::function<void(const CTextStyle& style, int mask, const std::vector<CPicObj*>& texts)>
+            setTextObjectPropertiesFromStyle;
+    };
+    static RichTextStyleServices& RichTextStyle();
     // The Properties panel may apply its text values live while they are
     // dragged: the edited text, or else the selected texts together, hold
     // fewer than 1000 characters (on the active view, or this one).
@@ -1986,6 +2003,10 @@ protected:
     bool m_loopPlayback = false;
     bool m_buttonsActive = false;
     int m_handleMode = 0;
+    // The kept style of the selected rich texts (GetFastSelectionTextStyle).
+    std::vector<CPicObj*> m_richStyleTexts;
+    std::shared_ptr<CTextStyle> m_richStyle;
+    uint32_t m_richStyleSame = 0;
     bool m_fit = false;
     bool m_refresh = false;
     bool m_extentsSeeded = false;

@@ -48,7 +48,63 @@ TextStyleValues ValuesOf(const CTextStyle& style)
     return v;
 }
 
+// The selected classic texts and, apart, the selected rich texts, in
+// selection order.
+void SelectedTextsByKind(CSketchView& view, std::vector<CPicText*>& classic, std::vector<CPicObj*>& rich)
+{
+    for (CPicObj* object : view.GetSelectedStageObjects()) {
+        if (object->IsPicVeldsparText())
+            rich.push_back(object);
+        else if (object->IsPicText())
+            if (auto* text = dynamic_cast<CPicText*>(object))
+                classic.push_back(text);
+    }
+}
+
+// Rich text takes a style through its properties, on the live stage.
+void HandRichTextStyle(const CTextStyle& style, int mask, const std::vector<CPicObj*>& rich)
+{
+    if (rich.empty())
+        return;
+    if (const auto& hand = CSketchView::RichTextStyle().setTextObjectPropertiesFromStyle)
+        hand(style, mask, rich);
+}
+
 } // namespace
+
+CSketchView::RichTextStyleServices& CSketchView::RichTextStyle()
+{
+    static RichTextStyleServices services;
+    return services;
+}
+
+uint32_t CSketchView::GetFastSelectionTextStyle(ITextBehavior* text, CTextStyle& style)
+{
+    if (!text)
+        return 0;
+    CPicObj* object = text->GetPicObj();
+    if (!object || !object->IsPicVeldsparText())
+        return text->GetStyle(&style, true);
+    std::vector<CPicObj*> rich;
+    for (CPicObj* selected : GetSelectedStageObjects())
+        if (selected->IsPicVeldsparText())
+            rich.push_back(selected);
+    if (std::find(rich.begin(), rich.end(), object) == rich.end())
+        rich.assign(1, object);
+    // Kept while the same rich texts are selected: a new selection reads
+    // its own style.
+    if (!m_richStyle || rich != m_richStyleTexts) {
+        auto kept = std::make_shared<CTextStyle>();
+        kept->SetDefault(true);
+        kept->document = nullptr;
+        const auto& read = RichTextStyle().styleOfTexts;
+        m_richStyleSame = read ? read(rich, *kept) : 0;
+        m_richStyle = std::move(kept);
+        m_richStyleTexts = rich;
+    }
+    style = *m_richStyle;
+    return m_richStyleSame;
+}
 
 uint32_t CSketchView::CurrentTextStyle(CTextStyle& style)
 {
@@ -85,15 +141,10 @@ bool CSketchView::ApplyStyle(CTextStyle& style, int mask)
         return false;
     ITextBehavior* edited = TextOf(ActiveText());
     std::vector<CPicText*> texts;
-    if (!edited) {
-        for (CPicObj* object : GetSelectedStageObjects()) {
-            // Rich text takes its styles from the live stage, not from here.
-            if (object->IsPicText())
-                if (auto* text = dynamic_cast<CPicText*>(object))
-                    texts.push_back(text);
-        }
-    }
-    const bool any = edited || !texts.empty();
+    std::vector<CPicObj*> rich;
+    if (!edited)
+        SelectedTextsByKind(*this, texts, rich);
+    const bool any = edited || !texts.empty() || !rich.empty();
     // The live bit asks for a step that merges with the one before.
     const bool merging = (static_cast<uint32_t>(mask) & kLiveBit) != 0;
     mask = static_cast<int>(static_cast<uint32_t>(mask) & ~kLiveBit);
@@ -111,6 +162,7 @@ bool CSketchView::ApplyStyle(CTextStyle& style, int mask)
                 }
                 for (CPicText* text : texts)
                     text->ApplyStyle(&style, mask, false);
+                HandRichTextStyle(style, mask, rich);
             },
             merging ? kKindMergingStep : kKindNewStep);
     // New text takes the style too, also when nothing else did.
@@ -400,12 +452,10 @@ void CSketchView::ApplyStyleAll(CTextStyle& style, int mask)
     mask = static_cast<int>(static_cast<uint32_t>(mask) & ~kLiveBit);
     ITextBehavior* edited = TextOf(ActiveText());
     std::vector<CPicText*> texts;
+    std::vector<CPicObj*> rich;
     if (!edited)
-        for (CPicObj* object : GetSelectedStageObjects())
-            if (object->IsPicText())
-                if (auto* text = dynamic_cast<CPicText*>(object))
-                    texts.push_back(text);
-    const bool any = edited || !texts.empty();
+        SelectedTextsByKind(*this, texts, rich);
+    const bool any = edited || !texts.empty() || !rich.empty();
     std::unique_ptr<TransactionDescriptor> descriptor(
         TransactionDescriptor::GetApplyStyleDescriptor(ValuesOf(style), mask));
     if (any)
@@ -416,6 +466,7 @@ void CSketchView::ApplyStyleAll(CTextStyle& style, int mask)
                     edited->ApplyStyle(&style, mask, false);
                 for (CPicText* text : texts)
                     text->ApplyStyle(&style, mask, false);
+                HandRichTextStyle(style, mask, rich);
             },
             kKindNewStep);
     if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())

@@ -358,6 +358,8 @@ PropertyInspector::PropertyInspector(PIManager* manager)
     : m_manager(manager), m_panel(manager ? manager->GetPanel() : nullptr)
 {
     SetVisible(true);
+    // The Text menu reads and sets rich text through the panel's conversions.
+    InstallRichTextStyleServices();
     // A control knows it sits in an idle inspector by the first section
     // around it.
     CPlayerVersionUIEnable::SetInspectorIdleQuery([](nubraui::ui::UI_SubView* view) {

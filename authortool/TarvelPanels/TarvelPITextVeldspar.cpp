@@ -398,6 +398,29 @@ PITextVeldsparModel::StageServices& PITextVeldsparModel::Services()
     return services;
 }
 
+void InstallRichTextStyleServices()
+{
+    CSketchView::RichTextStyleServices& view = CSketchView::RichTextStyle();
+    view.styleOfTexts = [](const std::vector<CPicObj*>& texts, CTextStyle& style) -> uint32_t {
+        const auto& read = PITextVeldsparModel::Services().getTextObjectProperties;
+        const CString data = read ? read(texts) : CString();
+        PropertyMap map;
+        PITextVeldsparModel::ApplyFormatDataToPropertyMap(data, map);
+        return GetTextStyleFromProperties(map, style);
+    };
+    view.setTextObjectPropertiesFromStyle = [](const CTextStyle& style, int mask,
+                                               const std::vector<CPicObj*>& texts) {
+        const auto& deliver = PITextVeldsparModel::Services().setTextObjectProperty;
+        if (!deliver || texts.empty())
+            return;
+        PropertyMap map;
+        GetVeldsparPropertiesFromStyle(static_cast<uint32_t>(mask), style, map);
+        for (const auto& [name, entry] : map)
+            if (!entry.mixed)
+                deliver(ToCString(name), ToCString(entry.value), texts);
+    };
+}
+
 const std::vector<std::pair<std::string, std::string>>& PITextVeldsparModel::DefaultsTable()
 {
     static const std::vector<std::pair<std::string, std::string>> table = {

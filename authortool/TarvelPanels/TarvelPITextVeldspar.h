@@ -70,6 +70,9 @@ void GetVeldsparPropertiesFromStyle(uint32_t attributes, const CTextStyle& style
 uint32_t GetTextStyleFromProperties(const PropertyMap& map, CTextStyle& style);
 // Size, font name and alignment to the classic text preferences.
 void WriteStyleToPrefs(const CTextStyle& style, uint32_t attributes);
+// Gives the stage views the style of selected rich text (from its format
+// data) and the hand-over of a style to it (as its properties).
+void InstallRichTextStyleServices();
 
 // ---------------------------------------------------------------------------
 // The model

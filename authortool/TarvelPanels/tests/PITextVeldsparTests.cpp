@@ -398,6 +398,61 @@ public:
     void ConnectControls() override {}
 };
 
+// The Text menu's view of rich text: the style of the selected containers
+// read from their format data through the panel's conversions and kept
+// while the same containers stay selected; a style the menu applies handed
+// to them as properties, in one step.
+TEST_F(RichPiFixture, TheStageViewReadsAndHandsOverTheStyleOfSelectedRichText)
+{
+    InstallRichTextStyleServices();
+    CPicVeldsparText* a = Add();
+    CPicVeldsparText* b = Add();
+    Select({a, b});
+    ASSERT_EQ(view.GetSelectedStageObjects().size(), 2u);
+    formatData = u"char/fontSize\t18\nchar/color\t0xff0000\nchar/textAlpha\t0.5\npar/textAlign\tcenter\tend";
+    CTextStyle style;
+    const uint32_t same = view.GetFastSelectionTextStyle(a, style);
+    std::sort(asked.begin(), asked.end());
+    std::vector<CPicObj*> both{a, b};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(asked, both);
+    EXPECT_TRUE(same & CTextStyle::kSize);
+    EXPECT_EQ(style.size, 360);
+    EXPECT_TRUE(same & CTextStyle::kColor);
+    EXPECT_EQ(style.color.rgb.red, 255);
+    EXPECT_EQ(style.color.rgb.alpha, 127);
+    EXPECT_FALSE(same & CTextStyle::kAlignment) << "the alignment is mixed";
+
+    // Kept while the same texts are selected; another selection reads its own.
+    formatData = u"char/fontSize\t24";
+    asked.clear();
+    view.GetFastSelectionTextStyle(b, style);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(style.size, 360);
+    Select({b});
+    view.GetFastSelectionTextStyle(b, style);
+    EXPECT_EQ(asked, (std::vector<CPicObj*>{b}));
+    EXPECT_EQ(style.size, 480);
+
+    // Text > Size > 14 with both selected: one step, the size handed to both.
+    Select({a, b});
+    delivered.clear();
+    const size_t steps = StepTypes().size();
+    view.ApplyTextSize(14);
+    EXPECT_EQ(StepTypes().size(), steps + 1);
+    EXPECT_EQ(delivered, (std::vector<std::string>{"char/fontSize=14.00"}));
+    EXPECT_EQ(ToolSize(), 280);
+    EXPECT_EQ(a->GetData(), CString(u"char/fontSize=14.00"));
+    EXPECT_EQ(b->GetData(), CString(u"char/fontSize=14.00"));
+
+    // Without the panel's conversions rich text has the default style.
+    CSketchView::RichTextStyle() = {};
+    Select({a});
+    const uint32_t none = view.GetFastSelectionTextStyle(a, style);
+    EXPECT_EQ(none, 0u);
+    EXPECT_EQ(style.size, 240);
+}
+
 struct RichSectionFixture : RichPiFixture {
     RichSectionFixture()
     {
