@@ -501,6 +501,21 @@ TEST_F(ToolInspectorUi, ARichTextContainerSizedInTheCharacterSectionKeepsItsSize
     ASSERT_TRUE(doc->CanUseVeldsparText()) << "the shipped player 10 lists rich text";
     kestoprocore::KSPreferences::WriteProfileInt(u"TextOptionsPanel", u"Veldspar text", 1);
     tools->Text()->SetCreateVeldsparText(true);
+
+    // ActionScript 2 runs no rich text: the tool shows and makes classic text.
+    doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 2);
+    ASSERT_FALSE(doc->CanUseVeldsparText());
+    Choose(33513);
+    EXPECT_EQ(Inspector()->GetSelectionType(), 31);
+    ClickOnStage(SPOINT{100, 330});
+    ASSERT_TRUE(view->ActiveText());
+    EXPECT_TRUE(view->ActiveText()->IsPicText());
+    view->HandleEditUndo();
+    view->ActivateText(nullptr);
+    view->HandleEditDeselectAll();
+    doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    ASSERT_TRUE(doc->CanUseVeldsparText());
+    Choose(33508);
     Choose(33513);
     ASSERT_EQ(Inspector()->GetSelectionType(), 42);
 
