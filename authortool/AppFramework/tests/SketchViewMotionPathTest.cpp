@@ -326,6 +326,15 @@ TEST(SketchViewMotionPath, TheMenusQuickCurveCommandsAndDistortReachASelectedPat
         EXPECT_TRUE(s.view.CanDistortSelection(&checked));
         EXPECT_FALSE(checked);
         EXPECT_FALSE(s.view.CanEnvelopeSelection(nullptr));
+        // Distort's mode holds for the path alone.
+        s.view.SetMode(7);
+        s.view.OnDistort();
+        s.view.UpdateHandles();
+        EXPECT_EQ(s.view.GetMode(), 8);
+        EXPECT_TRUE(s.view.CanDistortSelection(&checked));
+        EXPECT_TRUE(checked);
+        s.view.OnDistort();
+        EXPECT_EQ(s.view.GetMode(), 7);
 
         // Pressed until it changes the path (it grows stronger each time).
         CString first;
