@@ -461,5 +461,60 @@ TEST(MotionTweenWindow, OnTheLiveStageAPathDragHasADisplayShapeUntilItsReleaseOr
     }
 }
 
+
+// A path bent at a middle anchor and clicked: Modify > Shape's curve
+// commands and Transform > Distort are open to it, the fill commands are
+// not; Smooth rounds its corner in the motion's points as one step, which
+// Edit > Undo takes back.
+TEST(MotionTweenWindow, TheMenusCurveCommandsReachAClickedPath)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::SymbolDialogAnswer symbols(u"Ball");
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    const SPOINT start{2500, 2500}, end{8500, 2500};
+    CPicFrame* key = TweenAClip(h, view, start, end);
+    ASSERT_TRUE(key);
+    // The clip moved down on frame 12: a corner there.
+    ASSERT_TRUE(h.Choose({"Edit", "Deselect All"}));
+    view->SetActiveFrame(11);
+    h.Settle();
+    SRECT at12;
+    ASSERT_TRUE(key->GetFirstChild()->GetAnimationFrame(&at12, 11, false));
+    const SCOORD midX = (at12.xmin + at12.xmax) / 2;
+    h.DragStage(SPOINT{midX, at12.ymin + 150}, SPOINT{midX, at12.ymin + 1650});
+    ASSERT_EQ(MotionPoints(key).size(), 18u);
+    view->SetActiveFrame(key->Layer()->GetNumFrames() - 1);
+    h.Settle();
+
+    const QStringList smooth{"Modify", "Shape", "Smooth"};
+    ASSERT_TRUE(h.Choose({"Edit", "Deselect All"}));
+    EXPECT_FALSE(h.MenuItem(smooth)->isEnabled());
+    // A click on the path where the tween has the clip on frame 5.
+    key->CalcMotionObjectBetween(0, -1);
+    h.ClickStage(key->GetFramePositionMarker(4));
+    CMotionPathShape* path = key->GetMotionPathShape();
+    ASSERT_TRUE(path && path->IsSelected());
+    for (const char* item : {"Smooth", "Straighten", "Advanced Smooth", "Advanced Straighten", "Optimize"})
+        EXPECT_TRUE(h.MenuItem({"Modify", "Shape", item})->isEnabled()) << item;
+    for (const char* item : {"Convert Lines To Fills", "Expand Fill...", "Soften Fill Edges..."})
+        EXPECT_FALSE(h.MenuItem({"Modify", "Shape", item})->isEnabled()) << item;
+    EXPECT_TRUE(h.MenuItem({"Modify", "Transform", "Distort"})->isEnabled());
+    EXPECT_FALSE(h.MenuItem({"Modify", "Transform", "Envelope"})->isEnabled());
+
+    const std::vector<SCOORD> before = MotionPoints(key);
+    ASSERT_TRUE(h.Choose(smooth));
+    const std::vector<SCOORD> after = MotionPoints(key);
+    EXPECT_NE(after, before);
+    // The path still starts on the clip.
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[0], 0);
+    EXPECT_EQ(after[1], 0);
+    ASSERT_EQ(h.UndoText().toStdString(), "Undo Smooth");
+    ASSERT_TRUE(h.Choose({"Edit", "Undo Smooth"}));
+    EXPECT_EQ(MotionPoints(key), before);
+}
+
 } // namespace motiontween
 } // namespace
