@@ -85,22 +85,24 @@ void OnSelectedCurves(SHAPE* shape, Operation&& operation)
     OnSelectedEdges(shape, [&](SHAPE* scratch) { operation(scratch, true); });
 }
 
-// A keyframe's motion path, selected itself or through its target, is
-// worked on like a drawing object; the tween is then refitted to it.
+// A keyframe's motion path, selected itself or (with `throughTarget`)
+// through its target, is worked on like a drawing object; the tween is then
+// refitted to it.
 template <class DrawingEdit, class CurveEdit>
-void EditSelectedMotionPath(CSketchView* view, CPicShape* frame, DrawingEdit& onDrawing, CurveEdit& onCurves)
+void EditSelectedMotionPath(CSketchView* view, CPicShape* frame, bool throughTarget, DrawingEdit& onDrawing,
+                            CurveEdit& onCurves)
 {
     CPicFrame* key = frame->GetCPicFramePtr();
     CMotionPathShape* path = key ? key->GetMotionPathShape() : nullptr;
     if (!path)
         return;
     bool selected = path->IsSelected();
-    for (CPicObj* child = frame->GetFirstChild(); child && !selected; child = child->GetNext()) {
+    for (CPicObj* child = frame->GetFirstChild(); throughTarget && child && !selected; child = child->GetNext()) {
         auto* drawing = dynamic_cast<CPicShape*>(child);
         if (!(drawing && drawing->GetMultiPicObj()) && child->IsSelected())
             selected = true;
     }
-    const bool curves = CurveModeSelection(view, true, &path->shape);
+    const bool curves = throughTarget && CurveModeSelection(view, true, &path->shape);
     if (!curves && !selected)
         return;
     key->SaveUndo();
@@ -115,11 +117,11 @@ void EditSelectedMotionPath(CSketchView* view, CPicShape* frame, DrawingEdit& on
 // Merges the stage's selection, then works on each frame's selected edges and
 // on each selected drawing object, saving their undo state first. In the
 // curve-editing mode (with `curveMode`), frames and drawing objects with
-// picked curves go to `onCurves` instead; so do selected motion paths
-// (the curve commands, not the quick refit).
-template <class FrameEdit, class DrawingEdit, class CurveEdit>
+// picked curves go to `onCurves` instead; so do motion paths, selected or
+// reached through their target. Without it a selected path goes to `onPath`.
+template <class FrameEdit, class DrawingEdit, class CurveEdit, class PathEdit>
 void EditSelectedShapes(CSketchView* view, bool curveMode, FrameEdit&& onFrame, DrawingEdit&& onDrawing,
-                        CurveEdit&& onCurves)
+                        CurveEdit&& onCurves, PathEdit&& onPath)
 {
     view->MergeSelection(true, false);
     CViewParentIter iter(view, CViewParentIter::kReverse);
@@ -148,8 +150,26 @@ void EditSelectedShapes(CSketchView* view, bool curveMode, FrameEdit&& onFrame, 
             drawing->Invalidate(CPicObj::kInvalidateSelf);
         }
         if (curveMode)
-            EditSelectedMotionPath(view, frame, onDrawing, onCurves);
+            EditSelectedMotionPath(view, frame, true, onDrawing, onCurves);
+        else
+            EditSelectedMotionPath(view, frame, false, onPath, onPath);
     }
+}
+
+template <class FrameEdit, class DrawingEdit, class CurveEdit>
+void EditSelectedShapes(CSketchView* view, bool curveMode, FrameEdit&& onFrame, DrawingEdit&& onDrawing,
+                        CurveEdit&& onCurves)
+{
+    EditSelectedShapes(view, curveMode, onFrame, onDrawing, onCurves, [](SHAPE*) {});
+}
+
+// The strength of a quick Smooth or Straighten on a motion path, growing
+// as the command is repeated. A path is reworked through its cubic curves
+// (as the curve commands do), so its anchors stay anchors of the motion:
+// redrawn from a flattened polygon, its start could leave the target.
+int PathRefitStrength(int repeat)
+{
+    return repeat >= 2 ? 100 : 50 + 25 * repeat;
 }
 
 } // namespace
@@ -201,7 +221,14 @@ void CSketchView::Refit(int mode, int, bool, bool)
             [&](SHAPE* shape) {
                 RefitShape(shape, settings, tolerance, pixelSize, true, nullptr, nullptr);
             },
-            [](SHAPE*) {});
+            [](SHAPE*) {},
+            [&](SHAPE* path) {
+                const int strength = PathRefitStrength(m_refitRepeat);
+                if (mode == kRefitStraighten)
+                    StraightenShape(path, strength, false);
+                else
+                    SmoothShape(path, strength, 360, 0, false);
+            });
     });
     InvalidateDocRect(nullptr, false, false);
 }

@@ -532,7 +532,9 @@ void CSketchView::UpdateHandles()
     } else if (m_handleMode == 4) {
         if (CPicFrame* frame = ShownHintKeyframe())
             frame->GetHintsBounds(&next);
-    } else if ((m_handleMode == 8 || m_handleMode == 9) && CountSelectedObjects() == 0) {
+    } else if ((m_handleMode == 8 || m_handleMode == 9) && CountSelectedObjects() == 0 &&
+               !(m_handleMode == 8 && HasSelection(kSelMotionPath, false))) {
+        // (A selected motion path is distorted on its own.)
         SetMode(7);
         return;
     } else {

@@ -68,8 +68,9 @@ bool CSketchView::CanDistortSelection(bool* checked)
 {
     if (checked)
         *checked = GetMode() == 8;
-    return HasSelection(kSelShapeOrDrawing, false) && !HasSelection(kSelDrawingObjectNotGroup, false) &&
-           !HasSelection(kSelMotionPath, false);
+    // A selected motion path is distorted like a drawing-object group, its
+    // tween refitted to it.
+    return HasSelection(kSelShapeOrDrawing, false) && !HasSelection(kSelDrawingObjectNotGroup, false);
 }
 
 bool CSketchView::CanEnvelopeSelection(bool* checked)
@@ -92,7 +93,10 @@ bool CSketchView::CanModifyShapeSelection(bool objectsToo, bool bezierToo)
         answer = CountSelectedObjects() > 1;
     if (!answer && bezierToo)
         answer = HasBezierSelection();
-    if (answer && HasSelection(kSelMotionPath, false))
+    // The curve commands (those that take whole objects) rework a selected
+    // motion path and refit its tween; the fill commands have nothing to do
+    // on a path.
+    if (answer && !objectsToo && HasSelection(kSelMotionPath, false))
         answer = false;
     return answer;
 }

@@ -281,3 +281,82 @@ TEST(SketchViewMotionPath, ADistortedPathKeepsItsStartOnTheTarget)
     s.clip->GetMatrix(&own);
     EXPECT_EQ(own.tx, ownBefore.tx);
 }
+
+// The menu's curve commands and Distort are open to a selected path; the
+// fill commands are not. The quick Smooth and Straighten rework the path
+// and refit the tween, one step each that Undo takes back; with only the
+// target selected they leave the path alone.
+TEST(SketchViewMotionPath, TheMenusQuickCurveCommandsAndDistortReachASelectedPath)
+{
+    const struct {
+        const char* name;
+        bool straighten;
+        bool smoothBend;
+    } cases[] = {
+        {"Smooth", false, false},
+        {"Straighten", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionPathStage s;
+        ASSERT_TRUE(s.created);
+        BendThePath(s, c.smoothBend);
+        CMotionPathShape* path = s.key->GetMotionPathShape();
+        ASSERT_NE(path, nullptr);
+        const std::vector<double> before = MotionPathValues(s.key);
+        const auto press = [&] {
+            if (c.straighten)
+                s.view.OnStraighten();
+            else
+                s.view.OnSmooth();
+        };
+
+        // The target alone: the quick commands leave its path as it is.
+        s.view.SelectAll(false, false, true, nullptr, false);
+        s.clip->Select(true, false);
+        press();
+        EXPECT_TRUE(SameValues(MotionPathValues(s.key), before));
+        s.view.SelectAll(false, false, true, nullptr, false);
+
+        path->Select(true, false);
+        EXPECT_TRUE(s.view.CanModifyShapeSelection(true, false));
+        EXPECT_TRUE(s.view.CanModifyShapeSelection(true, true));
+        EXPECT_FALSE(s.view.CanModifyShapeSelection(false, false));
+        bool checked = true;
+        EXPECT_TRUE(s.view.CanDistortSelection(&checked));
+        EXPECT_FALSE(checked);
+        EXPECT_FALSE(s.view.CanEnvelopeSelection(nullptr));
+        // Distort's mode holds for the path alone.
+        s.view.SetMode(7);
+        s.view.OnDistort();
+        s.view.UpdateHandles();
+        EXPECT_EQ(s.view.GetMode(), 8);
+        EXPECT_TRUE(s.view.CanDistortSelection(&checked));
+        EXPECT_TRUE(checked);
+        s.view.OnDistort();
+        EXPECT_EQ(s.view.GetMode(), 7);
+
+        // Pressed until it changes the path (it grows stronger each time).
+        CString first;
+        const bool undoable = s.view.CanEditUndo(first);
+        int presses = 0;
+        while (presses < 3 && SameValues(MotionPathValues(s.key), before)) {
+            press();
+            ++presses;
+        }
+        const std::vector<double> after = MotionPathValues(s.key);
+        ASSERT_FALSE(SameValues(after, before)) << presses;
+        // The path starts where it did, on the target.
+        ASSERT_GE(after.size(), 6u);
+        EXPECT_NEAR(after[2], before[2], 0.05);
+        EXPECT_NEAR(after[3], before[3], 0.05);
+        CString text;
+        ASSERT_TRUE(s.view.CanEditUndo(text));
+        EXPECT_EQ(text.ToUtf8(), std::string("Undo ") + c.name);
+        for (int i = 0; i < presses; ++i)
+            s.view.HandleEditUndo();
+        EXPECT_TRUE(SameValues(MotionPathValues(s.key), before));
+        EXPECT_EQ(s.view.CanEditUndo(text), undoable);
+        EXPECT_EQ(text.ToUtf8(), first.ToUtf8());
+    }
+}

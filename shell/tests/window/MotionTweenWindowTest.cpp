@@ -18,10 +18,16 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
+#include "Preferences/KSPreferences.h"
+#include "Stage/LiveStage.h"
+#include "Stage/core/StageCore.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QImage>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -312,6 +318,202 @@ TEST(MotionTweenWindow, APathIsShownEditedSavedAndPublishedAsTheTweenPlacesTheCl
         EXPECT_NEAR(last.tx, expected[f].tx, 1);
         EXPECT_NEAR(last.ty, expected[f].ty, 1);
     }
+}
+
+
+// The preference "Draw Views On Stage" on, as the user turns it on (the
+// switch reads it once, so it is told too); both as they were afterwards.
+struct DrawViewsOnStage
+{
+    DrawViewsOnStage()
+        : was(CStagePlayer::ViewsOnStage()),
+          written(kestoprocore::KSPreferences::GetProfileBool(kSection, kKey, CStagePlayer::kViewsOnStageByDefault))
+    {
+        kestoprocore::KSPreferences::WriteProfileBool(kSection, kKey, true);
+        CStagePlayer::SetViewsOnStage(true);
+    }
+    ~DrawViewsOnStage()
+    {
+        kestoprocore::KSPreferences::WriteProfileBool(kSection, kKey, written);
+        CStagePlayer::SetViewsOnStage(was);
+    }
+    static constexpr const char16_t* kSection = u"ZuzorArod";
+    static constexpr const char16_t* kKey = u"Draw Views On Stage";
+    bool was;
+    bool written;
+};
+
+// A new document's clip tweened over 24 frames and dragged 6000 twips right
+// on the last one, as in the test above; its keyframe, null on failure.
+CPicFrame* TweenAClip(AppWindowHarness& h, CSketchView* view, SPOINT start, SPOINT end)
+{
+    CPicLayer* layer = view->ActiveLayer();
+    if (!layer)
+        return nullptr;
+    h.Draw(Qt::Key_R, SPOINT{start.x - 500, start.y - 500}, SPOINT{start.x + 500, start.y + 500});
+    if (!h.Choose({"Edit", "Select All"}))
+        return nullptr;
+    h.Key(Qt::Key_F8);
+    if (!h.Choose({"Insert", "Motion Tween"}))
+        return nullptr;
+    CPicFrame* key = layer->FindFrame(0);
+    if (!key || key->GetSpanType() != CPicFrame::kMotionSpan)
+        return nullptr;
+    h.DragStage(start, end);
+    return key->GetMotionPathShape() ? key : nullptr;
+}
+
+// The children of the keyframe's content sprite on the stage core.
+stagecore::DisplayNode* KeyframeContent(CStagePlayer* player, CPicFrame* key)
+{
+    StageDisplayObject* shown = key->ActiveObjectForView(nullptr);
+    stagecore::Player* core = player ? stagecore::Player::Of(player->GetPlayer()) : nullptr;
+    return shown && core ? core->NodeOf(shown->contentSprite()) : nullptr;
+}
+
+// With the view drawn through the live stage, an arrow drag of the path
+// puts one display shape last in its keyframe's content sprite for the
+// drag's time: the release takes it away, and so does Escape, which cancels
+// the drag (the rest of the press moves nothing).
+TEST(MotionTweenWindow, OnTheLiveStageAPathDragHasADisplayShapeUntilItsReleaseOrEscape)
+{
+    DrawViewsOnStage on;
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::SymbolDialogAnswer symbols(u"Ball");
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    const SPOINT start{2500, 2500}, end{8500, 2500};
+    CPicFrame* key = TweenAClip(h, view, start, end);
+    ASSERT_TRUE(key);
+    CMotionPathShape* path = key->GetMotionPathShape();
+    auto* player = dynamic_cast<CStagePlayer*>(view->GetStagePlayer(false));
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(player->PagesOnStage());
+    // (A view with a selection is drawn by the renderer.)
+    ASSERT_TRUE(h.Choose({"Edit", "Deselect All"}));
+    view->InvalidateAllDocViewRects(nullptr, false, true);
+    h.Settle();
+    ASSERT_TRUE(view->DrawsOnStage());
+    ASSERT_TRUE(key->ActiveObjectForView(nullptr));
+    EXPECT_TRUE(key->ActiveObjectForView(nullptr)->Shape().CheckFlag(0x400000)) << "the path shows";
+    ASSERT_TRUE(KeyframeContent(player, key));
+    const size_t before = KeyframeContent(player, key)->children.size();
+
+    const SPOINT middle{(start.x + end.x) / 2, start.y};
+    h.ClickStage(middle);
+    ASSERT_TRUE(path->IsSelected());
+    const std::vector<SCOORD> points = MotionPoints(key);
+    const std::string undo = h.UndoText().toStdString();
+    MATRIX clipBefore;
+    key->GetFirstChild()->GetMatrix(&clipBefore);
+    SketchViewPanel* stage = h.ActiveStage();
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    for (bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "escape" : "release");
+        const QPoint a = AppWindowHarness::ViewportPoint(*stage, middle);
+        const QPoint b = AppWindowHarness::ViewportPoint(*stage, SPOINT{middle.x, middle.y + 1200});
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, a);
+        for (int i = 1; i <= 6; ++i) {
+            const QPoint at = a + (b - a) * i / 6;
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        h.Settle();
+        ASSERT_TRUE(path->DragDisplay());
+        stagecore::DisplayNode* inside = KeyframeContent(player, key);
+        ASSERT_TRUE(inside);
+        ASSERT_EQ(inside->children.size(), before + 1);
+        EXPECT_EQ(inside->children.back()->self, path->DragDisplay()->Atom());
+        if (escape) {
+            h.Key(Qt::Key_Escape);
+            EXPECT_FALSE(path->DragDisplay());
+            EXPECT_EQ(KeyframeContent(player, key)->children.size(), before);
+            // The rest of the press.
+            const QPoint further = b + QPoint(40, 0);
+            QMouseEvent move(QEvent::MouseMove, further, viewport->mapToGlobal(further), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, further);
+        } else {
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, b);
+        }
+        h.Settle();
+        EXPECT_FALSE(path->DragDisplay());
+        EXPECT_EQ(KeyframeContent(player, key)->children.size(), before);
+        MATRIX clip;
+        key->GetFirstChild()->GetMatrix(&clip);
+        if (escape) {
+            // Nothing moved, no step.
+            EXPECT_EQ(MotionPoints(key), points);
+            EXPECT_EQ(clip.ty, clipBefore.ty);
+            EXPECT_EQ(h.UndoText().toStdString(), undo);
+        } else {
+            // The path and its clip went 1200 twips down, one step.
+            EXPECT_EQ(MotionPoints(key), points);
+            EXPECT_NEAR(clip.ty, clipBefore.ty + 1200, 20);
+            ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+            key->GetFirstChild()->GetMatrix(&clip);
+            EXPECT_EQ(clip.ty, clipBefore.ty);
+            EXPECT_EQ(MotionPoints(key), points);
+        }
+    }
+}
+
+
+// A path bent at a middle anchor and clicked: Modify > Shape's curve
+// commands and Transform > Distort are open to it, the fill commands are
+// not; Smooth rounds its corner in the motion's points as one step, which
+// Edit > Undo takes back.
+TEST(MotionTweenWindow, TheMenusCurveCommandsReachAClickedPath)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::SymbolDialogAnswer symbols(u"Ball");
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    const SPOINT start{2500, 2500}, end{8500, 2500};
+    CPicFrame* key = TweenAClip(h, view, start, end);
+    ASSERT_TRUE(key);
+    // The clip moved down on frame 12: a corner there.
+    ASSERT_TRUE(h.Choose({"Edit", "Deselect All"}));
+    view->SetActiveFrame(11);
+    h.Settle();
+    SRECT at12;
+    ASSERT_TRUE(key->GetFirstChild()->GetAnimationFrame(&at12, 11, false));
+    const SCOORD midX = (at12.xmin + at12.xmax) / 2;
+    h.DragStage(SPOINT{midX, at12.ymin + 150}, SPOINT{midX, at12.ymin + 1650});
+    ASSERT_EQ(MotionPoints(key).size(), 18u);
+    view->SetActiveFrame(key->Layer()->GetNumFrames() - 1);
+    h.Settle();
+
+    const QStringList smooth{"Modify", "Shape", "Smooth"};
+    ASSERT_TRUE(h.Choose({"Edit", "Deselect All"}));
+    EXPECT_FALSE(h.MenuItem(smooth)->isEnabled());
+    // A click on the path where the tween has the clip on frame 5.
+    key->CalcMotionObjectBetween(0, -1);
+    h.ClickStage(key->GetFramePositionMarker(4));
+    CMotionPathShape* path = key->GetMotionPathShape();
+    ASSERT_TRUE(path && path->IsSelected());
+    for (const char* item : {"Smooth", "Straighten", "Advanced Smooth", "Advanced Straighten", "Optimize"})
+        EXPECT_TRUE(h.MenuItem({"Modify", "Shape", item})->isEnabled()) << item;
+    for (const char* item : {"Convert Lines To Fills", "Expand Fill...", "Soften Fill Edges..."})
+        EXPECT_FALSE(h.MenuItem({"Modify", "Shape", item})->isEnabled()) << item;
+    EXPECT_TRUE(h.MenuItem({"Modify", "Transform", "Distort"})->isEnabled());
+    EXPECT_FALSE(h.MenuItem({"Modify", "Transform", "Envelope"})->isEnabled());
+
+    const std::vector<SCOORD> before = MotionPoints(key);
+    ASSERT_TRUE(h.Choose(smooth));
+    const std::vector<SCOORD> after = MotionPoints(key);
+    EXPECT_NE(after, before);
+    // The path still starts on the clip.
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[0], 0);
+    EXPECT_EQ(after[1], 0);
+    ASSERT_EQ(h.UndoText().toStdString(), "Undo Smooth");
+    ASSERT_TRUE(h.Choose({"Edit", "Undo Smooth"}));
+    EXPECT_EQ(MotionPoints(key), before);
 }
 
 } // namespace motiontween
