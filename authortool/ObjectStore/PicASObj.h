@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "History/Undo.h"
@@ -39,6 +40,7 @@
 class CPicASObj;
 class CDraw;
 class ChangedConnectionTracker;
+struct SHAPE_LINE;
 struct DrawContext;
 
 // The native host object of one script-backed object in the player. The
@@ -259,10 +261,20 @@ public:
     void ShutdownPreview();
     // When the preview answers data, saves undo and takes it.
     void UpdateDataFromAS();
+    // Drawn under the context's parent: the display object made (and
+    // loaded) once per parent, then updated; its selection shown.
+    StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren) override;
+    // The display object: around the preview's sprite, or, while the kind
+    // has no preview, around a shape the live stage builds from the
+    // placeholder (stagePlaceholderShape).
     virtual StageDisplayObject* CreateDisplayObject(DrawContext* context);
     virtual void LoadDisplayObject(StageDisplayObject* display, DrawContext* context);
     void UpdateDisplayObject(StageDisplayObject* display, DrawContext* context);
+    // Every display object updated and its selection shown again.
     bool UpdateSelf(IStagePlayer* player) override;
+    // The placeholder (the box's outline and both diagonals in black) in
+    // the object's own space, as edges of `out`.
+    bool stagePlaceholderShape(SHAPE* out);
     // The display object under `key` leaves the stage (the data read back
     // first when it is the only one).
     bool ClearStage(std::int64_t key, IStagePlayer* player) override;
@@ -298,6 +310,10 @@ protected:
     SRECT ContentRect();
     // The box moved to the origin.
     SRECT BoxAtOrigin() const;
+    // The placeholder's outline: the box at the origin with both diagonals.
+    void PlaceholderPath(PATH* path) const;
+    // Its line: black, one twip (drawn as thin as the view draws).
+    static void PlaceholderLine(SHAPE_LINE* line);
     // The motion tween takes the object's changes (see PicASObj.cpp).
     bool HandledByMotion();
     void SetBoxForUndo(const SRECT& box);
@@ -313,6 +329,9 @@ protected:
     bool m_contentBoundsValid = false;
     SRECT m_contentBounds{0, 0, 0, 0};
     Preview m_preview;
+    // The display objects showing the placeholder (the kind had no preview
+    // when they were made).
+    std::set<StageDisplayObject*> m_placeholders;
     CPicASObjASWrapper* m_wrapper = nullptr;
     const CString* m_typeName = nullptr;
     const CString* m_stageClassName = nullptr;

@@ -8,8 +8,11 @@
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "Renderer/DrawShapeLines.h"
 
 namespace {
 
@@ -122,13 +125,22 @@ StageDisplayObject* CPicASObj::CreateDisplayObject(DrawContext* context)
     if (!context || !context->player)
         return nullptr;
     IStagePlayer* player = context->player;
-    const std::int64_t sprite = player->CreateASObject("kesto.display.Sprite", 0, nullptr);
+    PrepareForPlayer(player);
+    StageMemoryManager& memory = player->GetMemoryManager();
+    // Without a preview the stage shows the placeholder, as the views do.
+    const std::int64_t content = m_preview.Initialized()
+                                     ? player->CreateASObject("kesto.display.Sprite", 0, nullptr)
+                                     : memory.CreateExternalShape(this);
     const bool selectable = context->view && !(context->flags & 0x16);
-    StageDisplayObject* display = player->GetMemoryManager().CreateStageDisplayLeaf(this, sprite, selectable);
+    StageDisplayObject* display = memory.CreateStageDisplayLeaf(this, content, selectable);
     if (display) {
-        if (StageDisplayObject*& slot = m_displayObjects[context->parentKey]; slot && slot != display)
+        if (StageDisplayObject*& slot = m_displayObjects[context->parentKey]; slot && slot != display) {
+            m_placeholders.erase(slot);
             slot->Destroy();
+        }
         m_displayObjects[context->parentKey] = display;
+        if (!m_preview.Initialized())
+            m_placeholders.insert(display);
     }
     return display;
 }
@@ -147,6 +159,47 @@ void CPicASObj::LoadDisplayObject(StageDisplayObject* display, DrawContext* cont
     UpdateDisplayObject(display, context);
 }
 
+StageDisplayObject* CPicASObj::stageDrawImpl(DrawContext* ctx, bool)
+{
+    IStagePlayer* player = ctx ? ctx->player : nullptr;
+    if (!player)
+        return nullptr;
+    StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
+    const bool made = display == nullptr;
+    if (made) {
+        display = CreateDisplayObject(ctx);
+        if (!display)
+            return nullptr;
+        m_displayObjects[ctx->parentKey] = display;
+    }
+    if ((ctx->flags & 7) == 1)
+        m_activeDisplay = display;
+    player->AddChildToParentAt(display->Atom(), ctx->parentKey, ctx->childIndex);
+    ++ctx->childIndex;
+    display->SetDrawContext(ctx, GetParent() && GetParent() == ctx->highlightParent);
+    display->SetView(ctx->view);
+    if (made)
+        LoadDisplayObject(display, ctx);
+    else
+        UpdateDisplayObject(display, ctx);
+    PrepareSelectionFeedback(display);
+    return display;
+}
+
+bool CPicASObj::stagePlaceholderShape(SHAPE* out)
+{
+    if (!out)
+        return false;
+    PATH path;
+    PlaceholderPath(&path);
+    SHAPE_LINE black;
+    PlaceholderLine(&black);
+    CDrawShapeLines draw(out);
+    draw.DrawPath(&path, &black, nullptr);
+    PathFree(&path);
+    return true;
+}
+
 void CPicASObj::UpdateDisplayObject(StageDisplayObject* display, DrawContext* context)
 {
     if (!display)
@@ -154,6 +207,9 @@ void CPicASObj::UpdateDisplayObject(StageDisplayObject* display, DrawContext* co
     IStagePlayer* player = context && context->player ? context->player : display->Player();
     if (context)
         display->FrameNumber(context->frame);
+    // The placeholder is built again for the box as it is now.
+    if (m_placeholders.count(display))
+        display->Shape().SetFlagsAndBounds(0, 0, BoxAtOrigin(), false, 0);
     const bool outlines = display->IsOutlineMode();
     auto applyLook = [&](const CObList* filters, const ColorTransformExtended* colour) {
         if (!player)
@@ -205,8 +261,10 @@ void CPicASObj::UpdateDisplayObject(StageDisplayObject* display, DrawContext* co
 
 bool CPicASObj::UpdateSelf(IStagePlayer*)
 {
-    for (const auto& [key, display] : m_displayObjects)
+    for (const auto& [key, display] : m_displayObjects) {
         UpdateDisplayObject(display, nullptr);
+        PrepareSelectionFeedback(display);
+    }
     return true;
 }
 
@@ -221,6 +279,7 @@ bool CPicASObj::ClearStage(std::int64_t key, IStagePlayer*)
     std::int64_t args[2] = {0, display->Atom()};
     CallPreview("cleanUpInstance", 1, args);
     m_displayObjects.erase(it);
+    m_placeholders.erase(display);
     if (m_activeDisplay == display)
         m_activeDisplay = nullptr;
     display->Destroy();
@@ -246,16 +305,15 @@ void CPicASObj::RemoveFromStage()
     for (const auto& [key, display] : m_displayObjects)
         display->Destroy();
     m_displayObjects.clear();
+    m_placeholders.clear();
     m_activeDisplay = nullptr;
 }
 
-void CPicASObj::ReleaseStagePlayerDisplayObjs(IStagePlayer*)
+void CPicASObj::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
 {
     ShutdownPreview();
-    for (const auto& [key, display] : m_displayObjects)
-        display->Destroy();
-    m_displayObjects.clear();
-    m_activeDisplay = nullptr;
+    m_placeholders.clear();
+    CPicObj::ReleaseStagePlayerDisplayObjs(player);
 }
 
 void CPicASObj::ForceRender(IStagePlayer* player)
@@ -415,6 +473,8 @@ int CPicASObjASWrapper::InvokeMethod(IStagePlayer* player, int number, long coun
         CPicFrame* key = o->GetFrameFromPicObj();
         if (key && o->HandledByMotion())
             key->RecalculateMotionObjectFrames(true);
+        if (StageDisplayObject* display = o->PrimaryDisplayObject())
+            o->PrepareSelectionFeedback(display);
         return 0;
     }
     case 7:
