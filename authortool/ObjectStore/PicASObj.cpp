@@ -734,6 +734,11 @@ void CPicASObj::CustomFixConnections(unsigned char flags, ChangedConnectionTrack
         it->second |= ChangedConnectionTracker::kCustomFixDone;
         addArguments(peer, (it->second & ChangedConnectionTracker::kCustomFixRequested) != 0);
     }
+    if (m_stagePreview.Initialized()) {
+        m_stagePreview.fixDataForChangedXns(tracker->m_commit, tracker,
+                                            std::vector<long long>(changes.begin(), changes.end()));
+        return;
+    }
     std::vector<std::int64_t> args{
         0, player->BoolToAtom(tracker->m_commit),
         player->IntToAtom(player->GetMemoryManager().GetStagePlayerIDForPassableObject(tracker))};

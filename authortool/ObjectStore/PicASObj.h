@@ -34,6 +34,7 @@
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/StagePreview.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "mivrel/String.h"
 
@@ -234,8 +235,13 @@ public:
     void CustomFixConnections(unsigned char flags, ChangedConnectionTracker* tracker) override;
 
     // ----- The live stage (PicASObjStage.cpp).
-    // The preview: the player it was made in, the preview script object and
-    // the host object; uninitialised without a player.
+    // The preview as the object sees it: the player it was made in, the
+    // preview script object and the host object; uninitialised without a
+    // player. A kind's preview comes from its script libraries through the
+    // stage movie's preview manager (StagePreview): one preview object for
+    // the kind, whose calls name the object by its host object first. The
+    // rich text container's preview object is made for each container, and
+    // its calls name nothing first.
     struct Preview
     {
         IStagePlayer* player = nullptr;
@@ -252,11 +258,14 @@ public:
             m_wrapper = new CPicASObjASWrapper(this);
         return m_wrapper;
     }
-    // Initialises the preview for `player` when it has none: the preview
-    // class made in the player, the host object made for the wrapper (made
-    // on the first initialisation). A preview class the player cannot make
-    // leaves the preview uninitialised.
+    // Initialises the preview for `player` when it has none, with the host
+    // object made for the wrapper (made on the first initialisation). A kind
+    // whose libraries give no preview object (or, for the rich text
+    // container, a preview class the player cannot make) leaves the preview
+    // uninitialised.
     void PrepareForPlayer(IStagePlayer* player);
+    // The kind's preview, initialised from its libraries.
+    const StagePreview& GetStagePreview() const { return m_stagePreview; }
     // The script side lets go of every instance; the preview ends.
     void ShutdownPreview();
     // When the preview answers data, saves undo and takes it.
@@ -319,7 +328,11 @@ protected:
     void SetBoxForUndo(const SRECT& box);
     // The preview's raw-bounds update; true when the preview answered true.
     bool UpdatePreviewRawBounds(const SRECT& oldBox, std::int64_t flags);
-    // Calls a method of the preview object (0 without a preview).
+    // The display object (or, null, none) becomes an instance of the
+    // preview, in the batch the player finishes.
+    void AddPreviewInstance(StageDisplayObject* display);
+    // Calls a method of the preview object (0 without a preview); the
+    // kind's preview is given the host object first.
     std::int64_t CallPreview(const char* name, long count, std::int64_t* arguments);
 
     SRECT m_box{0, 0, 0, 0};
@@ -329,6 +342,7 @@ protected:
     bool m_contentBoundsValid = false;
     SRECT m_contentBounds{0, 0, 0, 0};
     Preview m_preview;
+    StagePreview m_stagePreview;
     // The display objects showing the placeholder (the kind had no preview
     // when they were made).
     std::set<StageDisplayObject*> m_placeholders;

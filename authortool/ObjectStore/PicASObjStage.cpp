@@ -31,6 +31,12 @@ CPicASObj* ScriptObjectForId(IStagePlayer* player, std::int64_t id)
     return mivrel::DynamicDowncast<CPicASObj>(object);
 }
 
+// The display objects as the preview takes them.
+std::map<long long, StageDisplayObject*> PreviewInstances(const std::map<std::int64_t, StageDisplayObject*>& displays)
+{
+    return std::map<long long, StageDisplayObject*>(displays.begin(), displays.end());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -40,6 +46,12 @@ std::int64_t CPicASObj::CallPreview(const char* name, long count, std::int64_t* 
 {
     if (!m_preview.Initialized() || !m_preview.previewObject)
         return 0;
+    if (m_stagePreview.Initialized()) {
+        std::vector<std::int64_t> named{m_stagePreview.WrapperAtom()};
+        for (long i = 1; arguments && i <= count; ++i)
+            named.push_back(arguments[i]);
+        return m_stagePreview.Invoke(name, named);
+    }
     std::int64_t none[1] = {0};
     return m_preview.player->InvokeMethod(m_preview.previewObject, name, count, arguments ? arguments : none);
 }
@@ -48,6 +60,12 @@ void CPicASObj::PrepareForPlayer(IStagePlayer* player)
 {
     if (!player || m_preview.Initialized())
         return;
+    if (!IsPicVeldsparText()) {
+        m_stagePreview.Initialize(player, this);
+        if (m_stagePreview.Initialized())
+            m_preview = Preview{player, m_stagePreview.PreviewObject(), m_stagePreview.WrapperAtom()};
+        return;
+    }
     const CString previewClass = GetPreviewClassname();
     if (previewClass.IsEmpty())
         return;
@@ -69,6 +87,11 @@ void CPicASObj::ShutdownPreview()
 {
     if (!m_preview.Initialized())
         return;
+    if (m_stagePreview.Initialized()) {
+        m_stagePreview.Shutdown();
+        m_preview = Preview{};
+        return;
+    }
     CallPreview("cleanUpInstances", 0, nullptr);
     IStagePlayer* player = m_preview.player;
     player->LockAtom(m_preview.previewObject, false);
@@ -81,8 +104,9 @@ void CPicASObj::UpdateDataFromAS()
 {
     if (!m_preview.Initialized())
         return;
+    // No answer (or the null object) leaves the data as it is.
     const std::int64_t answer = CallPreview("getDataFromAS", 0, nullptr);
-    if (!answer || answer == m_preview.player->NullObjectAtom())
+    if (!StagePreview::IsObject(m_preview.player, answer))
         return;
     SaveUndo();
     m_data = m_preview.player->AtomToString(answer);
@@ -92,6 +116,10 @@ bool CPicASObj::UpdatePreviewRawBounds(const SRECT& oldBox, std::int64_t flags)
 {
     if (!m_preview.Initialized())
         return false;
+    if (m_stagePreview.Initialized())
+        return m_stagePreview.updateRawBounds(m_box.xmax - m_box.xmin, m_box.ymax - m_box.ymin, oldBox.xmin,
+                                              oldBox.ymin, oldBox.xmax - oldBox.xmin, oldBox.ymax - oldBox.ymin,
+                                              static_cast<int>(flags), PreviewInstances(m_displayObjects));
     IStagePlayer* p = m_preview.player;
     const std::int64_t displays = p->CreateASObject("Array", 0, nullptr);
     for (const auto& [key, display] : m_displayObjects) {
@@ -150,11 +178,7 @@ void CPicASObj::LoadDisplayObject(StageDisplayObject* display, DrawContext* cont
     if (!display || !context)
         return;
     PrepareForPlayer(context->player);
-    // The player finishes the batch of instances added once.
-    if (m_preview.Initialized())
-        m_preview.player->SetInstancesPending();
-    std::int64_t args[2] = {0, display->Atom()};
-    CallPreview("addInstance", 1, args);
+    AddPreviewInstance(display);
     display->FrameNumber(context->frame);
     UpdateDisplayObject(display, context);
 }
@@ -276,8 +300,12 @@ bool CPicASObj::ClearStage(std::int64_t key, IStagePlayer*)
     StageDisplayObject* display = it->second;
     if (m_displayObjects.size() == 1)
         UpdateDataFromAS();
-    std::int64_t args[2] = {0, display->Atom()};
-    CallPreview("cleanUpInstance", 1, args);
+    if (m_stagePreview.Initialized()) {
+        m_stagePreview.cleanUpInstance(display);
+    } else {
+        std::int64_t args[2] = {0, display->Atom()};
+        CallPreview("cleanUpInstance", 1, args);
+    }
     m_displayObjects.erase(it);
     m_placeholders.erase(display);
     if (m_activeDisplay == display)
@@ -301,7 +329,10 @@ void CPicASObj::RemapDisplayObject(std::int64_t from, std::int64_t to)
 void CPicASObj::RemoveFromStage()
 {
     UpdateDataFromAS();
-    CallPreview("cleanUpInstances", 0, nullptr);
+    if (m_stagePreview.Initialized())
+        m_stagePreview.cleanUpInstances(PreviewInstances(m_displayObjects));
+    else
+        CallPreview("cleanUpInstances", 0, nullptr);
     for (const auto& [key, display] : m_displayObjects)
         display->Destroy();
     m_displayObjects.clear();
@@ -322,11 +353,22 @@ void CPicASObj::ForceRender(IStagePlayer* player)
         return;
     if (!m_preview.Initialized()) {
         PrepareForPlayer(player);
-        if (m_preview.Initialized())
-            player->SetInstancesPending();
-        std::int64_t args[2] = {0, player->NullObjectAtom()};
-        CallPreview("addInstance", 1, args);
+        AddPreviewInstance(nullptr);
     }
+}
+
+void CPicASObj::AddPreviewInstance(StageDisplayObject* display)
+{
+    if (!m_preview.Initialized())
+        return;
+    if (m_stagePreview.Initialized()) {
+        m_stagePreview.addInstance(display);
+        return;
+    }
+    // The player finishes the batch of instances added once.
+    m_preview.player->SetInstancesPending();
+    std::int64_t args[2] = {0, display ? display->Atom() : m_preview.player->NullObjectAtom()};
+    CallPreview("addInstance", 1, args);
 }
 
 void CPicASObj::Clear()

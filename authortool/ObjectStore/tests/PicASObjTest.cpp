@@ -883,6 +883,61 @@ TEST_F(PicASObjHostTest, A3DObjectDrawsItsTranslationAxesFromTheSelectionsCentre
     }
 }
 
+// A kind's preview comes from its libraries: objects of one kind share one
+// preview object, whose calls name each object by its host object first;
+// the box goes to it in pixels, a null answer for the data changes nothing,
+// and shutting down removes the object's instances and lets its host object
+// go.
+TEST_F(PicASObjHostTest, ObjectsOfAKindShareItsPreviewWhichNamesEachByItsHostObject)
+{
+    CPicASObj* other = Place(Box(0, 400, 0, 200));
+    other->PrepareForPlayer(&player);
+    const std::int64_t preview = object->GetPreview().previewObject;
+    ASSERT_TRUE(other->GetPreview().Initialized());
+    EXPECT_EQ(other->GetPreview().previewObject, preview) << "one preview object for the kind";
+    EXPECT_EQ(object->GetStagePreview().PreviewObject(), preview);
+    const std::int64_t host = object->GetPreview().hostObject, otherHost = other->GetPreview().hostObject;
+    EXPECT_NE(host, otherHost);
+    EXPECT_EQ(player.m_locks[otherHost], 1);
+    EXPECT_EQ(player.Text(player.Property(player.m_libraryInfos.begin()->second, "preview")),
+              player.Text(preview));
+
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 5;
+    StageDisplayObject* display = other->stageDraw(&context);
+    ASSERT_NE(display, nullptr);
+    const auto* added = player.LastCall(preview, "addInstance");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->arguments, (std::vector<std::int64_t>{otherHost, display->Atom()}));
+
+    // A plain horizontal scale by 2 resizes the box; the preview hears of
+    // it in pixels, with the display objects after the flags.
+    MATRIX twice{fixed1 * 2, 0, 0, fixed1, 0, 0};
+    other->TransformRect(&twice);
+    const auto* bounds = player.LastCall(preview, "updateRawBounds");
+    ASSERT_NE(bounds, nullptr);
+    ASSERT_EQ(bounds->arguments.size(), 9u);
+    EXPECT_EQ(bounds->arguments[0], otherHost);
+    const std::vector<double> n = player.Numbers(bounds);
+    EXPECT_EQ(std::vector<double>(n.begin() + 1, n.begin() + 8), (std::vector<double>{40, 10, 0, 0, 20, 10, 3}));
+    EXPECT_EQ(bounds->arguments[8], display->Atom());
+
+    player.m_answers["getDataFromAS"] = player.NullObjectAtom();
+    other->UpdateDataFromAS();
+    EXPECT_EQ(other->GetData(), CString(u"state")) << "no data answered: kept";
+    player.m_answers["getDataFromAS"] = player.StringToAtom(CString(u"edited"), false);
+    other->UpdateDataFromAS();
+    EXPECT_EQ(other->GetData(), CString(u"edited"));
+    EXPECT_EQ(player.LastCall(preview, "getDataFromAS")->arguments, (std::vector<std::int64_t>{otherHost}));
+
+    other->ShutdownPreview();
+    EXPECT_FALSE(other->GetPreview().Initialized());
+    EXPECT_EQ(player.LastCall(preview, "removeAllInstances")->arguments, (std::vector<std::int64_t>{otherHost}));
+    EXPECT_EQ(player.m_locks[otherHost], 0);
+    EXPECT_TRUE(object->GetPreview().Initialized()) << "the other object of the kind keeps it";
+}
+
 TEST_F(PicASObjHostTest, AWrapperOutlivesNeitherItsObjectNorThePlayersHold)
 {
     // The player lets go: the object forgets the wrapper.
