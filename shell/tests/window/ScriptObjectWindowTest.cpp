@@ -10,13 +10,14 @@
 // independent reader; saved for version 10 the container alone is kept.
 // A drawing held as a shape symbol shows its artwork, takes the paint
 // bucket as one step that Undo takes back, gives the eyedropper its fill
-// colour, and comes back from a binary save with its class, its artwork
+// colour, takes the ink bottle's stroke style as one step, and comes back from a binary save with its class, its artwork
 // and the bucket's colour. Each runs with the views drawn through the
 // renderer and through the live stage.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/EyeDropperTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/DocumentPage.h"
@@ -366,8 +367,10 @@ void AShapeSymbolShowsItsArtworkTakesTheBucketAndComesBack(bool onStage)
     page->SetSymbolType(CDocumentPage::kGraphic);
     page->SetLabel(u"Drawing");
     doc->AddSymbol(page, doc->GetFirstSymbol(), false);
-    picshapetest::AddFilledRect(page->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 2000, 0, 1000},
-                                kRed);
+    CPicFrame* art = page->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
+    picshapetest::AddFilledRect(art, SRECT{0, 2000, 0, 1000}, kRed);
+    // Its top edge stroked, solid and black.
+    picshapetest::AddStrokeEdge(&art->shape, SPOINT{0, 0}, SPOINT{2000 << shapeUnitShift, 0});
     auto* drawing = new CPicShapeObj(false);
     key->AddChild(drawing);
     drawing->Attach(page);
@@ -416,6 +419,27 @@ void AShapeSymbolShowsItsArtworkTakesTheBucketAndComesBack(bool onStage)
     EXPECT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->EyeDropper()));
     EXPECT_EQ(h.UndoText(), beforePick);
     EXPECT_EQ(ArtworkColourAt(drawing, SPOINT{1000, 500}), kBlue);
+
+    // The ink bottle with a dotted stroke restyles the drawing's stroke as
+    // one step, which Undo takes back.
+    SHAPE_LINE stroke;
+    ASSERT_TRUE(drawing->GetStroke(&stroke));
+    ASSERT_EQ(stroke.style, SHAPE_LINE::lineSolid);
+    PENCIL* ink = tools->Pencil();
+    ink->SetMode(3);
+    tools->DoSetTool(ink);
+    ink->strokeStyle = stroke;
+    ink->strokeStyle.style = SHAPE_LINE::lineDotted;
+    h.ClickStage(middle);
+    ASSERT_TRUE(drawing->GetStroke(&stroke));
+    EXPECT_EQ(stroke.style, SHAPE_LINE::lineDotted);
+    const QString inkStep = h.UndoText();
+    EXPECT_NE(inkStep, beforePick);
+    ASSERT_TRUE(h.Choose({"Edit", inkStep}));
+    ASSERT_TRUE(drawing->GetStroke(&stroke));
+    EXPECT_EQ(stroke.style, SHAPE_LINE::lineSolid);
+    EXPECT_EQ(ArtworkColourAt(drawing, SPOINT{1000, 500}), kBlue) << "the fill stays";
+    ink->SetMode(0);
     tools->DoSetTool(tools->Gesture());
 
     // Saved as a binary document and opened again: the drawing keeps its
