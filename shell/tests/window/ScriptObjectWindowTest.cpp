@@ -10,7 +10,8 @@
 // independent reader; saved for version 10 the container alone is kept.
 // A drawing held as a shape symbol shows its artwork, takes the paint
 // bucket as one step that Undo takes back, gives the eyedropper its fill
-// colour, takes the ink bottle's stroke style as one step, and comes back from a binary save with its class, its artwork
+// colour, takes the ink bottle's stroke style as one step, offers its
+// artwork's corners to snapping, and comes back from a binary save with its class, its artwork
 // and the bucket's colour. Each runs with the views drawn through the
 // renderer and through the live stage.
 #include "shell/tests/window/AppWindowHarness.h"
@@ -19,6 +20,7 @@
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/EyeDropperTool.h"
+#include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicASObj.h"
@@ -369,8 +371,9 @@ void AShapeSymbolShowsItsArtworkTakesTheBucketAndComesBack(bool onStage)
     doc->AddSymbol(page, doc->GetFirstSymbol(), false);
     CPicFrame* art = page->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
     picshapetest::AddFilledRect(art, SRECT{0, 2000, 0, 1000}, kRed);
-    // Its top edge stroked, solid and black.
-    picshapetest::AddStrokeEdge(&art->shape, SPOINT{0, 0}, SPOINT{2000 << shapeUnitShift, 0});
+    // The right half of its top edge stroked, solid and black: the artwork
+    // has a corner in the middle of the top edge.
+    picshapetest::AddStrokeEdge(&art->shape, SPOINT{1000 << shapeUnitShift, 0}, SPOINT{2000 << shapeUnitShift, 0});
     auto* drawing = new CPicShapeObj(false);
     key->AddChild(drawing);
     drawing->Attach(page);
@@ -388,6 +391,16 @@ void AShapeSymbolShowsItsArtworkTakesTheBucketAndComesBack(bool onStage)
     EXPECT_EQ(qBlue(StageColourAt(h, middle)), 0);
     EXPECT_GT(qRed(StageColourAt(h, SPOINT{left + 3000, top + 500})), 200) << "white beside it";
     EXPECT_GT(qBlue(StageColourAt(h, SPOINT{left + 3000, top + 500})), 200);
+
+    // Snapping near the middle of its top edge finds the artwork's corner
+    // there, which its box does not have.
+    SNAP_CONTEXT snap;
+    SPOINT near{left + 1030, top + 40};
+    SnapInit(&snap, &near, 100);
+    SnapTestObject(&snap, drawing);
+    EXPECT_EQ(snap.bestRank, kSnapRankVertex);
+    EXPECT_EQ(snap.bestPoint.x, left + 1000);
+    EXPECT_EQ(snap.bestPoint.y, top);
 
     // The paint bucket with a blue fill: one step, which Undo takes back.
     theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 1, 1}, true));
