@@ -375,7 +375,10 @@ SRECT CPicASObj::ContentRect()
     if (m_contentBoundsValid)
         return m_contentBounds;
     SRECT rect = BoxAtOrigin();
-    if (StageDisplayObject* display = PrimaryDisplayObject()) {
+    // A stage showing the placeholder shows the box itself (its lines' width
+    // is no content).
+    StageDisplayObject* display = m_preview.Initialized() ? PrimaryDisplayObject() : nullptr;
+    if (display) {
         SRECT content;
         if (display->GetContentBounds(content) && !RectIsEmpty(&content)) {
             SRECT united;
@@ -545,9 +548,10 @@ bool CPicASObj::HitTest(CPicHitTest* probe)
 {
     if (!probe)
         return false;
-    // The live stage answers once it draws the pages; until then the box
-    // under the matrix does.
-    if (probe->stagePlayer && probe->stagePlayer->PagesOnStage())
+    // The live stage answers once it draws the pages and the object's
+    // preview; until then (or while the stage shows only the placeholder's
+    // lines) the box under the matrix does.
+    if (probe->stagePlayer && probe->stagePlayer->PagesOnStage() && m_preview.Initialized())
         return probe->stagePlayer->HitTestObject(this, probe->point);
     MATRIX m;
     GetMatrix(&m);
@@ -563,6 +567,25 @@ bool CPicASObj::HitTest(CPicHitTest* probe)
 // ---------------------------------------------------------------------------
 // Drawing and export
 
+void CPicASObj::PlaceholderPath(PATH* path) const
+{
+    const SRECT box = BoxAtOrigin();
+    PathInit(path);
+    PathMakeRect(path, &box);
+    // The diagonals: back to the first corner, across, along the top and
+    // across again.
+    const SPOINT corners[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymax}, {box.xmax, box.ymin}, {box.xmin, box.ymax}};
+    for (const SPOINT& p : corners)
+        PathAddPoint(path, &p, 0, 0, 4);
+}
+
+void CPicASObj::PlaceholderLine(SHAPE_LINE* line)
+{
+    ShapeEmptyLine(line);
+    line->thickness = 1;
+    line->fill.color.all = 0xFF000000u;
+}
+
 void CPicASObj::Draw(CDraw* draw)
 {
     if (!draw || draw->excludedObject == this)
@@ -572,19 +595,10 @@ void CPicASObj::Draw(CDraw* draw)
     MATRIX m;
     GetMatrix(&m);
     draw->Concat(&m);
-    const SRECT box = BoxAtOrigin();
     PATH path;
-    PathInit(&path);
-    PathMakeRect(&path, &box);
-    // The diagonals: back to the first corner, across, along the top and
-    // across again.
-    const SPOINT corners[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymax}, {box.xmax, box.ymin}, {box.xmin, box.ymax}};
-    for (const SPOINT& p : corners)
-        PathAddPoint(&path, &p, 0, 0, 4);
+    PlaceholderPath(&path);
     SHAPE_LINE black;
-    ShapeEmptyLine(&black);
-    black.thickness = 1;
-    black.fill.color.all = 0xFF000000u;
+    PlaceholderLine(&black);
     draw->DrawPath(&path, &black, nullptr);
     PathFree(&path);
     draw->Restore(&state);
@@ -719,6 +733,11 @@ void CPicASObj::CustomFixConnections(unsigned char flags, ChangedConnectionTrack
             continue;
         it->second |= ChangedConnectionTracker::kCustomFixDone;
         addArguments(peer, (it->second & ChangedConnectionTracker::kCustomFixRequested) != 0);
+    }
+    if (m_stagePreview.Initialized()) {
+        m_stagePreview.fixDataForChangedXns(tracker->m_commit, tracker,
+                                            std::vector<long long>(changes.begin(), changes.end()));
+        return;
     }
     std::vector<std::int64_t> args{
         0, player->BoolToAtom(tracker->m_commit),

@@ -27,18 +27,21 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "History/Undo.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/StagePreview.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "mivrel/String.h"
 
 class CPicASObj;
 class CDraw;
 class ChangedConnectionTracker;
+struct SHAPE_LINE;
 struct DrawContext;
 
 // The native host object of one script-backed object in the player. The
@@ -232,8 +235,13 @@ public:
     void CustomFixConnections(unsigned char flags, ChangedConnectionTracker* tracker) override;
 
     // ----- The live stage (PicASObjStage.cpp).
-    // The preview: the player it was made in, the preview script object and
-    // the host object; uninitialised without a player.
+    // The preview as the object sees it: the player it was made in, the
+    // preview script object and the host object; uninitialised without a
+    // player. A kind's preview comes from its script libraries through the
+    // stage movie's preview manager (StagePreview): one preview object for
+    // the kind, whose calls name the object by its host object first. The
+    // rich text container's preview object is made for each container, and
+    // its calls name nothing first.
     struct Preview
     {
         IStagePlayer* player = nullptr;
@@ -250,19 +258,32 @@ public:
             m_wrapper = new CPicASObjASWrapper(this);
         return m_wrapper;
     }
-    // Initialises the preview for `player` when it has none: the preview
-    // class made in the player, the host object made for the wrapper (made
-    // on the first initialisation). A preview class the player cannot make
-    // leaves the preview uninitialised.
+    // Initialises the preview for `player` when it has none, with the host
+    // object made for the wrapper (made on the first initialisation). A kind
+    // whose libraries give no preview object (or, for the rich text
+    // container, a preview class the player cannot make) leaves the preview
+    // uninitialised.
     void PrepareForPlayer(IStagePlayer* player);
+    // The kind's preview, initialised from its libraries.
+    const StagePreview& GetStagePreview() const { return m_stagePreview; }
     // The script side lets go of every instance; the preview ends.
     void ShutdownPreview();
     // When the preview answers data, saves undo and takes it.
     void UpdateDataFromAS();
+    // Drawn under the context's parent: the display object made (and
+    // loaded) once per parent, then updated; its selection shown.
+    StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren) override;
+    // The display object: around the preview's sprite, or, while the kind
+    // has no preview, around a shape the live stage builds from the
+    // placeholder (stagePlaceholderShape).
     virtual StageDisplayObject* CreateDisplayObject(DrawContext* context);
     virtual void LoadDisplayObject(StageDisplayObject* display, DrawContext* context);
     void UpdateDisplayObject(StageDisplayObject* display, DrawContext* context);
+    // Every display object updated and its selection shown again.
     bool UpdateSelf(IStagePlayer* player) override;
+    // The placeholder (the box's outline and both diagonals in black) in
+    // the object's own space, as edges of `out`.
+    bool stagePlaceholderShape(SHAPE* out);
     // The display object under `key` leaves the stage (the data read back
     // first when it is the only one).
     bool ClearStage(std::int64_t key, IStagePlayer* player) override;
@@ -298,12 +319,20 @@ protected:
     SRECT ContentRect();
     // The box moved to the origin.
     SRECT BoxAtOrigin() const;
+    // The placeholder's outline: the box at the origin with both diagonals.
+    void PlaceholderPath(PATH* path) const;
+    // Its line: black, one twip (drawn as thin as the view draws).
+    static void PlaceholderLine(SHAPE_LINE* line);
     // The motion tween takes the object's changes (see PicASObj.cpp).
     bool HandledByMotion();
     void SetBoxForUndo(const SRECT& box);
     // The preview's raw-bounds update; true when the preview answered true.
     bool UpdatePreviewRawBounds(const SRECT& oldBox, std::int64_t flags);
-    // Calls a method of the preview object (0 without a preview).
+    // The display object (or, null, none) becomes an instance of the
+    // preview, in the batch the player finishes.
+    void AddPreviewInstance(StageDisplayObject* display);
+    // Calls a method of the preview object (0 without a preview); the
+    // kind's preview is given the host object first.
     std::int64_t CallPreview(const char* name, long count, std::int64_t* arguments);
 
     SRECT m_box{0, 0, 0, 0};
@@ -313,6 +342,10 @@ protected:
     bool m_contentBoundsValid = false;
     SRECT m_contentBounds{0, 0, 0, 0};
     Preview m_preview;
+    StagePreview m_stagePreview;
+    // The display objects showing the placeholder (the kind had no preview
+    // when they were made).
+    std::set<StageDisplayObject*> m_placeholders;
     CPicASObjASWrapper* m_wrapper = nullptr;
     const CString* m_typeName = nullptr;
     const CString* m_stageClassName = nullptr;

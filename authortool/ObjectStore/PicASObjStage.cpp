@@ -8,8 +8,11 @@
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "Renderer/DrawShapeLines.h"
 
 namespace {
 
@@ -28,6 +31,12 @@ CPicASObj* ScriptObjectForId(IStagePlayer* player, std::int64_t id)
     return mivrel::DynamicDowncast<CPicASObj>(object);
 }
 
+// The display objects as the preview takes them.
+std::map<long long, StageDisplayObject*> PreviewInstances(const std::map<std::int64_t, StageDisplayObject*>& displays)
+{
+    return std::map<long long, StageDisplayObject*>(displays.begin(), displays.end());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -37,6 +46,12 @@ std::int64_t CPicASObj::CallPreview(const char* name, long count, std::int64_t* 
 {
     if (!m_preview.Initialized() || !m_preview.previewObject)
         return 0;
+    if (m_stagePreview.Initialized()) {
+        std::vector<std::int64_t> named{m_stagePreview.WrapperAtom()};
+        for (long i = 1; arguments && i <= count; ++i)
+            named.push_back(arguments[i]);
+        return m_stagePreview.Invoke(name, named);
+    }
     std::int64_t none[1] = {0};
     return m_preview.player->InvokeMethod(m_preview.previewObject, name, count, arguments ? arguments : none);
 }
@@ -45,6 +60,12 @@ void CPicASObj::PrepareForPlayer(IStagePlayer* player)
 {
     if (!player || m_preview.Initialized())
         return;
+    if (!IsPicVeldsparText()) {
+        m_stagePreview.Initialize(player, this);
+        if (m_stagePreview.Initialized())
+            m_preview = Preview{player, m_stagePreview.PreviewObject(), m_stagePreview.WrapperAtom()};
+        return;
+    }
     const CString previewClass = GetPreviewClassname();
     if (previewClass.IsEmpty())
         return;
@@ -66,6 +87,11 @@ void CPicASObj::ShutdownPreview()
 {
     if (!m_preview.Initialized())
         return;
+    if (m_stagePreview.Initialized()) {
+        m_stagePreview.Shutdown();
+        m_preview = Preview{};
+        return;
+    }
     CallPreview("cleanUpInstances", 0, nullptr);
     IStagePlayer* player = m_preview.player;
     player->LockAtom(m_preview.previewObject, false);
@@ -78,8 +104,9 @@ void CPicASObj::UpdateDataFromAS()
 {
     if (!m_preview.Initialized())
         return;
+    // No answer (or the null object) leaves the data as it is.
     const std::int64_t answer = CallPreview("getDataFromAS", 0, nullptr);
-    if (!answer || answer == m_preview.player->NullObjectAtom())
+    if (!StagePreview::IsObject(m_preview.player, answer))
         return;
     SaveUndo();
     m_data = m_preview.player->AtomToString(answer);
@@ -89,6 +116,10 @@ bool CPicASObj::UpdatePreviewRawBounds(const SRECT& oldBox, std::int64_t flags)
 {
     if (!m_preview.Initialized())
         return false;
+    if (m_stagePreview.Initialized())
+        return m_stagePreview.updateRawBounds(m_box.xmax - m_box.xmin, m_box.ymax - m_box.ymin, oldBox.xmin,
+                                              oldBox.ymin, oldBox.xmax - oldBox.xmin, oldBox.ymax - oldBox.ymin,
+                                              static_cast<int>(flags), PreviewInstances(m_displayObjects));
     IStagePlayer* p = m_preview.player;
     const std::int64_t displays = p->CreateASObject("Array", 0, nullptr);
     for (const auto& [key, display] : m_displayObjects) {
@@ -122,13 +153,22 @@ StageDisplayObject* CPicASObj::CreateDisplayObject(DrawContext* context)
     if (!context || !context->player)
         return nullptr;
     IStagePlayer* player = context->player;
-    const std::int64_t sprite = player->CreateASObject("kesto.display.Sprite", 0, nullptr);
+    PrepareForPlayer(player);
+    StageMemoryManager& memory = player->GetMemoryManager();
+    // Without a preview the stage shows the placeholder, as the views do.
+    const std::int64_t content = m_preview.Initialized()
+                                     ? player->CreateASObject("kesto.display.Sprite", 0, nullptr)
+                                     : memory.CreateExternalShape(this);
     const bool selectable = context->view && !(context->flags & 0x16);
-    StageDisplayObject* display = player->GetMemoryManager().CreateStageDisplayLeaf(this, sprite, selectable);
+    StageDisplayObject* display = memory.CreateStageDisplayLeaf(this, content, selectable);
     if (display) {
-        if (StageDisplayObject*& slot = m_displayObjects[context->parentKey]; slot && slot != display)
+        if (StageDisplayObject*& slot = m_displayObjects[context->parentKey]; slot && slot != display) {
+            m_placeholders.erase(slot);
             slot->Destroy();
+        }
         m_displayObjects[context->parentKey] = display;
+        if (!m_preview.Initialized())
+            m_placeholders.insert(display);
     }
     return display;
 }
@@ -138,13 +178,50 @@ void CPicASObj::LoadDisplayObject(StageDisplayObject* display, DrawContext* cont
     if (!display || !context)
         return;
     PrepareForPlayer(context->player);
-    // The player finishes the batch of instances added once.
-    if (m_preview.Initialized())
-        m_preview.player->SetInstancesPending();
-    std::int64_t args[2] = {0, display->Atom()};
-    CallPreview("addInstance", 1, args);
+    AddPreviewInstance(display);
     display->FrameNumber(context->frame);
     UpdateDisplayObject(display, context);
+}
+
+StageDisplayObject* CPicASObj::stageDrawImpl(DrawContext* ctx, bool)
+{
+    IStagePlayer* player = ctx ? ctx->player : nullptr;
+    if (!player)
+        return nullptr;
+    StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
+    const bool made = display == nullptr;
+    if (made) {
+        display = CreateDisplayObject(ctx);
+        if (!display)
+            return nullptr;
+        m_displayObjects[ctx->parentKey] = display;
+    }
+    if ((ctx->flags & 7) == 1)
+        m_activeDisplay = display;
+    player->AddChildToParentAt(display->Atom(), ctx->parentKey, ctx->childIndex);
+    ++ctx->childIndex;
+    display->SetDrawContext(ctx, GetParent() && GetParent() == ctx->highlightParent);
+    display->SetView(ctx->view);
+    if (made)
+        LoadDisplayObject(display, ctx);
+    else
+        UpdateDisplayObject(display, ctx);
+    PrepareSelectionFeedback(display);
+    return display;
+}
+
+bool CPicASObj::stagePlaceholderShape(SHAPE* out)
+{
+    if (!out)
+        return false;
+    PATH path;
+    PlaceholderPath(&path);
+    SHAPE_LINE black;
+    PlaceholderLine(&black);
+    CDrawShapeLines draw(out);
+    draw.DrawPath(&path, &black, nullptr);
+    PathFree(&path);
+    return true;
 }
 
 void CPicASObj::UpdateDisplayObject(StageDisplayObject* display, DrawContext* context)
@@ -154,6 +231,9 @@ void CPicASObj::UpdateDisplayObject(StageDisplayObject* display, DrawContext* co
     IStagePlayer* player = context && context->player ? context->player : display->Player();
     if (context)
         display->FrameNumber(context->frame);
+    // The placeholder is built again for the box as it is now.
+    if (m_placeholders.count(display))
+        display->Shape().SetFlagsAndBounds(0, 0, BoxAtOrigin(), false, 0);
     const bool outlines = display->IsOutlineMode();
     auto applyLook = [&](const CObList* filters, const ColorTransformExtended* colour) {
         if (!player)
@@ -205,8 +285,10 @@ void CPicASObj::UpdateDisplayObject(StageDisplayObject* display, DrawContext* co
 
 bool CPicASObj::UpdateSelf(IStagePlayer*)
 {
-    for (const auto& [key, display] : m_displayObjects)
+    for (const auto& [key, display] : m_displayObjects) {
         UpdateDisplayObject(display, nullptr);
+        PrepareSelectionFeedback(display);
+    }
     return true;
 }
 
@@ -218,9 +300,14 @@ bool CPicASObj::ClearStage(std::int64_t key, IStagePlayer*)
     StageDisplayObject* display = it->second;
     if (m_displayObjects.size() == 1)
         UpdateDataFromAS();
-    std::int64_t args[2] = {0, display->Atom()};
-    CallPreview("cleanUpInstance", 1, args);
+    if (m_stagePreview.Initialized()) {
+        m_stagePreview.cleanUpInstance(display);
+    } else {
+        std::int64_t args[2] = {0, display->Atom()};
+        CallPreview("cleanUpInstance", 1, args);
+    }
     m_displayObjects.erase(it);
+    m_placeholders.erase(display);
     if (m_activeDisplay == display)
         m_activeDisplay = nullptr;
     display->Destroy();
@@ -242,20 +329,22 @@ void CPicASObj::RemapDisplayObject(std::int64_t from, std::int64_t to)
 void CPicASObj::RemoveFromStage()
 {
     UpdateDataFromAS();
-    CallPreview("cleanUpInstances", 0, nullptr);
+    if (m_stagePreview.Initialized())
+        m_stagePreview.cleanUpInstances(PreviewInstances(m_displayObjects));
+    else
+        CallPreview("cleanUpInstances", 0, nullptr);
     for (const auto& [key, display] : m_displayObjects)
         display->Destroy();
     m_displayObjects.clear();
+    m_placeholders.clear();
     m_activeDisplay = nullptr;
 }
 
-void CPicASObj::ReleaseStagePlayerDisplayObjs(IStagePlayer*)
+void CPicASObj::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
 {
     ShutdownPreview();
-    for (const auto& [key, display] : m_displayObjects)
-        display->Destroy();
-    m_displayObjects.clear();
-    m_activeDisplay = nullptr;
+    m_placeholders.clear();
+    CPicObj::ReleaseStagePlayerDisplayObjs(player);
 }
 
 void CPicASObj::ForceRender(IStagePlayer* player)
@@ -264,11 +353,22 @@ void CPicASObj::ForceRender(IStagePlayer* player)
         return;
     if (!m_preview.Initialized()) {
         PrepareForPlayer(player);
-        if (m_preview.Initialized())
-            player->SetInstancesPending();
-        std::int64_t args[2] = {0, player->NullObjectAtom()};
-        CallPreview("addInstance", 1, args);
+        AddPreviewInstance(nullptr);
     }
+}
+
+void CPicASObj::AddPreviewInstance(StageDisplayObject* display)
+{
+    if (!m_preview.Initialized())
+        return;
+    if (m_stagePreview.Initialized()) {
+        m_stagePreview.addInstance(display);
+        return;
+    }
+    // The player finishes the batch of instances added once.
+    m_preview.player->SetInstancesPending();
+    std::int64_t args[2] = {0, display ? display->Atom() : m_preview.player->NullObjectAtom()};
+    CallPreview("addInstance", 1, args);
 }
 
 void CPicASObj::Clear()
@@ -415,6 +515,8 @@ int CPicASObjASWrapper::InvokeMethod(IStagePlayer* player, int number, long coun
         CPicFrame* key = o->GetFrameFromPicObj();
         if (key && o->HandledByMotion())
             key->RecalculateMotionObjectFrames(true);
+        if (StageDisplayObject* display = o->PrimaryDisplayObject())
+            o->PrepareSelectionFeedback(display);
         return 0;
     }
     case 7:

@@ -22,6 +22,7 @@
 #include "Geometry/ShapeStroke.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MorphShape.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
@@ -986,6 +987,13 @@ void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
         v->BuildEdges(this, static_cast<int>(flags));
     } else if (auto* t = dynamic_cast<CPicText*>(object)) {
         BuildText(t);
+    } else if (auto* a = dynamic_cast<CPicASObj*>(object)) {
+        // A script-backed object without a preview: its placeholder.
+        SHAPE placeholder;
+        ShapeInit(&placeholder, nullptr);
+        if (a->stagePlaceholderShape(&placeholder))
+            BuildShape(nullptr, &placeholder, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, 0, kNoGuides);
+        ShapeFree(&placeholder);
     }
     mBuildingShape = outer;
 }

@@ -3,13 +3,16 @@
 // placeholder drawing, the collecting walk and the host object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Geometry/Path.h"
+#include "Geometry/Shape.h"
 #include "ObjectStore/ChangedConnectionTracker.h"
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -473,6 +476,120 @@ TEST_F(PicASObjTest, WithoutTheLiveStageTheBoxAndItsDiagonalsAreDrawnInBlack)
     EXPECT_TRUE(SameRect(draw.paths[0].bounds, Box(0, 200, 0, 200))) << "the box at the origin, under the matrix";
 }
 
+// Drawn onto the live stage, an object gets one display object per parent:
+// around its preview's sprite, or, when its kind has no preview, around a
+// shape the stage builds from the same placeholder the views draw. Later
+// drawings update it; its selection shows while it is selected.
+TEST_F(PicASObjTest, OnTheLiveStageAnObjectShowsItsPreviewOrElseItsPlaceholder)
+{
+    int viewToken = 0;
+    CStagePlayerView* view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    struct Case
+    {
+        const char* name;
+        bool previewed;
+    } cases[] = {{"a kind with a preview", true}, {"a kind without one", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingStagePlayer player;
+        CPicASObj* object = Place(Box(100, 300, 50, 250));
+        if (!c.previewed)
+            object->Init(&kType, &kStage, &kRuntime, nullptr, nullptr, 0);
+        MATRIX placed{fixed1, 0, 0, fixed1, 1000, 2000};
+        object->SetMatrix(&placed);
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.view = view;
+        ctx.parentKey = 41;
+        ctx.flags = kDrawPass | kDrawActiveView;
+        StageDisplayObject* display = object->stageDraw(&ctx);
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(object->GetPreview().Initialized(), c.previewed);
+        ASSERT_EQ(player.m_memory.m_made.size(), 1u);
+        EXPECT_EQ(player.m_memory.m_made[0].kind, "leaf");
+        const std::int64_t content = player.Property(display->Atom(), "content");
+        const auto& shapes = player.m_memory.m_externalShapes;
+        EXPECT_EQ(std::find(shapes.begin(), shapes.end(), content) != shapes.end(), !c.previewed);
+        EXPECT_EQ(player.CallCount(object->GetPreview().previewObject, "addInstance"), c.previewed ? 1 : 0);
+        if (!c.previewed) {
+            EXPECT_TRUE(SameRect(player.ShapeOf(display).bounds, Box(0, 200, 0, 200)))
+                << "the placeholder is built for the box at the origin: " << Text(player.ShapeOf(display).bounds);
+        }
+        const MATRIX shown = player.DisplayOf(display).transform;
+        EXPECT_EQ(shown.tx, 1000) << "placed by the matrix, the box at its origin";
+        EXPECT_EQ(shown.ty, 2000);
+        EXPECT_FALSE(player.DisplayOf(display).selectionSprite);
+
+        // Drawn again: the same display object, updated, and now selected.
+        object->Select(true, true);
+        EXPECT_EQ(object->stageDraw(&ctx), display);
+        EXPECT_EQ(player.m_memory.m_made.size(), 1u);
+        EXPECT_EQ(player.CallCount(object->GetPreview().previewObject, "addInstance"), c.previewed ? 1 : 0);
+        EXPECT_EQ(player.CallCount(display->Atom(), "Select"), 1);
+        EXPECT_EQ(object->ActiveObjectForView(view), display);
+
+        // The script side resizes the box: the selection is shown again.
+        if (c.previewed) {
+            std::int64_t args[5] = {0, player.IntToAtom(0), player.IntToAtom(0), player.IntToAtom(400),
+                                    player.IntToAtom(100)};
+            std::int64_t out = 0;
+            EXPECT_EQ(object->GetWrapper()->InvokeMethod(&player, 6, 4, args, out), 0);
+            EXPECT_EQ(player.CallCount(display->Atom(), "Select"), 2);
+        } else {
+            object->SetRawBounds(Box(0, 400, 0, 100));
+        }
+        // Its own update shows the selection too, and builds the
+        // placeholder for the new box.
+        EXPECT_TRUE(object->UpdateSelf(&player));
+        EXPECT_EQ(player.CallCount(display->Atom(), "Select"), c.previewed ? 3 : 2);
+        if (!c.previewed) {
+            EXPECT_TRUE(SameRect(player.ShapeOf(display).bounds, Box(0, 400, 0, 100)));
+        }
+        object->ReleaseStagePlayerDisplayObjs(&player);
+        EXPECT_TRUE(object->DisplayObjects().empty());
+        EXPECT_FALSE(object->GetPreview().Initialized());
+        object->Orphan();
+        delete object;
+    }
+}
+
+// The placeholder the stage builds: the box at the origin and both of its
+// diagonals, stroked in black and not filled.
+TEST_F(PicASObjTest, ThePlaceholderShapeIsTheBoxWithBothDiagonalsInBlack)
+{
+    CPicASObj* object = Place(Box(100, 300, 50, 250));
+    SHAPE shape;
+    ShapeInit(&shape, nullptr);
+    ASSERT_TRUE(object->stagePlaceholderShape(&shape));
+    SRECT bounds;
+    RectSetEmpty(&bounds);
+    int edges = 0;
+    std::set<std::pair<int32_t, int32_t>> diagonalEnds;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter)) {
+        ++edges;
+        const uint16_t line = edge->line & styleIndexMask;
+        ASSERT_TRUE(line >= 1 && line <= shape.nLines);
+        EXPECT_EQ(shape.lines[line - 1].fill.color.all, 0xFF000000u);
+        EXPECT_EQ(edge->half[0].fill & styleIndexMask, 0);
+        EXPECT_EQ(edge->half[1].fill & styleIndexMask, 0);
+        SPOINT a{edge->curve.anchor1.x >> shapeUnitShift, edge->curve.anchor1.y >> shapeUnitShift};
+        SPOINT b{edge->curve.anchor2.x >> shapeUnitShift, edge->curve.anchor2.y >> shapeUnitShift};
+        if (a.x != b.x && a.y != b.y)
+            for (const SPOINT& p : {a, b})
+                diagonalEnds.emplace(p.x, p.y);
+        RectUnionPoint(&a, &bounds);
+        RectUnionPoint(&b, &bounds);
+    }
+    EXPECT_GE(edges, 6);
+    // Both diagonals run corner to corner (split where they cross).
+    for (const auto& corner : {std::pair{0, 0}, std::pair{200, 200}, std::pair{200, 0}, std::pair{0, 200}})
+        EXPECT_EQ(diagonalEnds.count(corner), 1u) << corner.first << ", " << corner.second;
+    EXPECT_TRUE(SameRect(bounds, Box(0, 200, 0, 200))) << Text(bounds);
+    ShapeFree(&shape);
+}
+
 TEST_F(PicASObjTest, CollectingFindsObjectsOfTheGivenKindsByIdentity)
 {
     CPicASObj* first = Place(Box(0, 10, 0, 10));
@@ -764,6 +881,61 @@ TEST_F(PicASObjHostTest, A3DObjectDrawsItsTranslationAxesFromTheSelectionsCentre
             EXPECT_NEAR(n[2 * i + 1] - n[1], (raw[i].y - raw[0].y) / 20.0, 1e-9) << "axis " << i;
         }
     }
+}
+
+// A kind's preview comes from its libraries: objects of one kind share one
+// preview object, whose calls name each object by its host object first;
+// the box goes to it in pixels, a null answer for the data changes nothing,
+// and shutting down removes the object's instances and lets its host object
+// go.
+TEST_F(PicASObjHostTest, ObjectsOfAKindShareItsPreviewWhichNamesEachByItsHostObject)
+{
+    CPicASObj* other = Place(Box(0, 400, 0, 200));
+    other->PrepareForPlayer(&player);
+    const std::int64_t preview = object->GetPreview().previewObject;
+    ASSERT_TRUE(other->GetPreview().Initialized());
+    EXPECT_EQ(other->GetPreview().previewObject, preview) << "one preview object for the kind";
+    EXPECT_EQ(object->GetStagePreview().PreviewObject(), preview);
+    const std::int64_t host = object->GetPreview().hostObject, otherHost = other->GetPreview().hostObject;
+    EXPECT_NE(host, otherHost);
+    EXPECT_EQ(player.m_locks[otherHost], 1);
+    EXPECT_EQ(player.Text(player.Property(player.m_libraryInfos.begin()->second, "preview")),
+              player.Text(preview));
+
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 5;
+    StageDisplayObject* display = other->stageDraw(&context);
+    ASSERT_NE(display, nullptr);
+    const auto* added = player.LastCall(preview, "addInstance");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->arguments, (std::vector<std::int64_t>{otherHost, display->Atom()}));
+
+    // A plain horizontal scale by 2 resizes the box; the preview hears of
+    // it in pixels, with the display objects after the flags.
+    MATRIX twice{fixed1 * 2, 0, 0, fixed1, 0, 0};
+    other->TransformRect(&twice);
+    const auto* bounds = player.LastCall(preview, "updateRawBounds");
+    ASSERT_NE(bounds, nullptr);
+    ASSERT_EQ(bounds->arguments.size(), 9u);
+    EXPECT_EQ(bounds->arguments[0], otherHost);
+    const std::vector<double> n = player.Numbers(bounds);
+    EXPECT_EQ(std::vector<double>(n.begin() + 1, n.begin() + 8), (std::vector<double>{40, 10, 0, 0, 20, 10, 3}));
+    EXPECT_EQ(bounds->arguments[8], display->Atom());
+
+    player.m_answers["getDataFromAS"] = player.NullObjectAtom();
+    other->UpdateDataFromAS();
+    EXPECT_EQ(other->GetData(), CString(u"state")) << "no data answered: kept";
+    player.m_answers["getDataFromAS"] = player.StringToAtom(CString(u"edited"), false);
+    other->UpdateDataFromAS();
+    EXPECT_EQ(other->GetData(), CString(u"edited"));
+    EXPECT_EQ(player.LastCall(preview, "getDataFromAS")->arguments, (std::vector<std::int64_t>{otherHost}));
+
+    other->ShutdownPreview();
+    EXPECT_FALSE(other->GetPreview().Initialized());
+    EXPECT_EQ(player.LastCall(preview, "removeAllInstances")->arguments, (std::vector<std::int64_t>{otherHost}));
+    EXPECT_EQ(player.m_locks[otherHost], 0);
+    EXPECT_TRUE(object->GetPreview().Initialized()) << "the other object of the kind keeps it";
 }
 
 TEST_F(PicASObjHostTest, AWrapperOutlivesNeitherItsObjectNorThePlayersHold)

@@ -9,6 +9,7 @@
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/StageFilterScripts.h"
@@ -915,4 +916,18 @@ void RecordingStagePlayer::LoadText(StageDisplayObject* display, CPicObj* text)
     if (display)
         m_log.push_back("LoadText " + std::to_string(display->Atom()) + " " +
                         std::to_string(m_memory.GetStagePlayerIDForPicObj(text)));
+}
+
+std::int64_t RecordingStagePlayer::LoadPreviewLibraries(CPicASObj* object)
+{
+    if (!object || !object->GetTypeName() || object->GetPreviewClassname().IsEmpty())
+        return NullObjectAtom();
+    std::int64_t& info = m_libraryInfos[object->GetTypeName()];
+    if (!info) {
+        const std::string n = std::to_string(m_libraryInfos.size());
+        info = Atom("object library info " + n);
+        m_properties[{info, "numLeftToDownload"}] = IntToAtom(0);
+        m_properties[{info, "preview"}] = Atom("object kind preview " + n);
+    }
+    return info;
 }

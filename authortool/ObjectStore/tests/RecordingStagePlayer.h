@@ -549,6 +549,12 @@ public:
     void ForceRenderCPicASObj(CPicASObj* object) override;
     int m_veldsparInitializations = 0;
     std::vector<CPicASObj*> m_forceRendered;
+    // The stage movie's preview libraries: one information object per type
+    // name (the same string), nothing left to download, with one preview
+    // object for the kind when it names a preview class; the null object
+    // for an object without a kind or a preview class.
+    std::int64_t LoadPreviewLibraries(CPicASObj* object) override;
+    std::map<const void*, std::int64_t> m_libraryInfos;
 };
 
 class RecordingStagePlayerManager : public IStagePlayerManager

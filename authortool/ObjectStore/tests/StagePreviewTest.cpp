@@ -275,6 +275,7 @@ TEST_F(StagePreviewTest, AnObjectsDisplayObjectJoinsTheBatchOfPendingInstances)
             player.m_log.push_back("addInstance");
         return 0;
     };
+    GivePreview();
     DrawContext context;
     context.player = &player;
     StageDisplayObject* display = object->CreateDisplayObject(&context);

@@ -391,6 +391,8 @@ TEST_F(LiveStageRecorded, AScriptBackedObjectsHostObjectAnswersThePlayerByNumber
     const SRECT box{100, 300, 50, 250};
     CPicASObj object(&box, CString(u"state"), false);
     object.Init(&kind, &stage, &runtime, &preview, nullptr, 0);
+    // The stage movie's preview manager gives the kind's library information.
+    Log().results["loadLibraryInfoForTypeName"] = Log().Mint("obj library info");
     Log().log.clear();
     object.PrepareForPlayer(&player);
     ASSERT_TRUE(object.GetPreview().Initialized());

@@ -1,18 +1,26 @@
 // Script-backed objects in the whole main window, offscreen. No tool makes
 // one, so the test places them on the first keyframe: an object of no kind
-// and a rich text container (the kind the saved forms write). Without the
-// live stage each shows its box with both diagonals in black; the free
+// and a rich text container (the kind the saved forms write). Drawn
+// through the renderer each shows its box with both diagonals in black;
+// drawn through the live stage the object of no kind shows the same and the
+// container is on the stage (its look there is its preview's); the free
 // transform tool scales the object as one step that Undo takes back; the
 // document saved as a package and as a folder opens again with the
 // container's box, matrix, name and markup, the folder's XML read by an
 // independent reader; saved for version 10 the container alone is kept.
 // A drawing held as a shape symbol shows its artwork, takes the paint
-// bucket as one step that Undo takes back, and comes back from a binary
-// save with its class, its artwork and the bucket's colour.
+// bucket as one step that Undo takes back, gives the eyedropper its fill
+// colour, takes the ink bottle's stroke style as one step, offers its
+// artwork's corners to snapping, and comes back from a binary save with its class, its artwork
+// and the bucket's colour. Each runs with the views drawn through the
+// renderer and through the live stage.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/EyeDropperTool.h"
+#include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicASObj.h"
@@ -27,6 +35,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "Stage/LiveStage.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 
@@ -120,9 +129,26 @@ SRECT BoundsOf(CPicObj* object)
     return b.m_rect;
 }
 
-TEST(ScriptObjectWindow, ObjectsShowTheirBoxScaleAsOneStepAndComeBackFromBothSavedForms)
+// The views drawn through the live stage, or through the renderer, while it
+// lives.
+struct ViewsOnStageSetting {
+    explicit ViewsOnStageSetting(bool on) : was(CStagePlayer::ViewsOnStage()) { CStagePlayer::SetViewsOnStage(on); }
+    ~ViewsOnStageSetting() { CStagePlayer::SetViewsOnStage(was); }
+    ViewsOnStageSetting(const ViewsOnStageSetting&) = delete;
+    ViewsOnStageSetting& operator=(const ViewsOnStageSetting&) = delete;
+    bool was;
+};
+
+// Whether the view's page is drawn by the live stage now.
+bool DrawnThroughTheStage(CSketchView* view)
 {
-    const fs::path folder = kestotest::ScratchFolder("window-script-objects");
+    IStagePlayer* player = view->GetStagePlayer(false);
+    return player && player->PagesOnStage() && view->DrawsOnStage();
+}
+
+void ObjectsShowTheirBoxScaleAndComeBack(bool onStage)
+{
+    const fs::path folder = kestotest::ScratchFolder(onStage ? "window-script-objects-stage" : "window-script-objects");
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_window_tests");
     CSketchView* view = h.NewDrawing();
@@ -158,7 +184,16 @@ TEST(ScriptObjectWindow, ObjectsShowTheirBoxScaleAsOneStepAndComeBackFromBothSav
 
     const SRECT objectBounds{left, left + width, top, top + 2400};
     const SRECT textBounds{textAt.tx, textAt.tx + textWidth, textAt.ty, textAt.ty + 1000};
-    for (const SRECT& r : {objectBounds, textBounds}) {
+    EXPECT_EQ(DrawnThroughTheStage(view), onStage);
+    // On the stage the object of no kind shows its placeholder; what the
+    // rich text container shows there is its preview's (the stage core's
+    // rich text display), so only its place on the stage is checked.
+    for (CPicASObj* shown : {static_cast<CPicASObj*>(object), static_cast<CPicASObj*>(text)}) {
+        if (onStage && shown == text) {
+            EXPECT_TRUE(text->HasStagePresence());
+            continue;
+        }
+        const SRECT& r = shown == object ? objectBounds : textBounds;
         const BoxLook look = LookAtBox(h, r);
         EXPECT_EQ(look.darkOnDiagonals, look.diagonalSamples) << r.xmin;
         EXPECT_TRUE(look.lightBetween) << r.xmin;
@@ -240,9 +275,13 @@ TEST(ScriptObjectWindow, ObjectsShowTheirBoxScaleAsOneStepAndComeBackFromBothSav
         h.ActiveStage()->GetSketchView()->ViewRect(&shownArea, false);
         ASSERT_TRUE(shownArea.xmin <= textBounds.xmin && textBounds.xmax <= shownArea.xmax &&
                     shownArea.ymin <= textBounds.ymin && textBounds.ymax <= shownArea.ymax);
-        const BoxLook look = LookAtBox(h, textBounds);
-        EXPECT_EQ(look.darkOnDiagonals, look.diagonalSamples);
-        EXPECT_TRUE(look.lightBetween);
+        if (onStage) {
+            EXPECT_TRUE(back[0]->HasStagePresence());
+        } else {
+            const BoxLook look = LookAtBox(h, textBounds);
+            EXPECT_EQ(look.darkOnDiagonals, look.diagonalSamples);
+            EXPECT_TRUE(look.lightBetween);
+        }
         ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
     }
 
@@ -274,6 +313,15 @@ TEST(ScriptObjectWindow, ObjectsShowTheirBoxScaleAsOneStepAndComeBackFromBothSav
     EXPECT_EQ(keptBounds.ymin, textBounds.ymin);
 }
 
+TEST(ScriptObjectWindow, ObjectsShowTheirBoxScaleAsOneStepAndComeBackFromBothSavedForms)
+{
+    for (bool onStage : {false, true}) {
+        SCOPED_TRACE(onStage ? "views drawn through the live stage" : "views drawn through the renderer");
+        const ViewsOnStageSetting setting(onStage);
+        ObjectsShowTheirBoxScaleAndComeBack(onStage);
+    }
+}
+
 // The fill colour of the drawing's artwork at a point of it (twips).
 uint32_t ArtworkColourAt(CPicShapeObj* drawing, SPOINT twips)
 {
@@ -296,11 +344,11 @@ QRgb StageColourAt(AppWindowHarness& h, SPOINT twips)
     return grab.rect().contains(at) ? grab.pixel(at) : 0;
 }
 
-TEST(ScriptObjectWindow, AShapeSymbolShowsItsArtworkTakesTheBucketAsOneStepAndComesBackFromABinarySave)
+void AShapeSymbolShowsItsArtworkTakesTheBucketAndComesBack(bool onStage)
 {
     constexpr uint32_t kRed = 0xffff0000u;
     constexpr uint32_t kBlue = 0xff0000ffu;
-    const fs::path folder = kestotest::ScratchFolder("window-shape-symbol");
+    const fs::path folder = kestotest::ScratchFolder(onStage ? "window-shape-symbol-stage" : "window-shape-symbol");
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_window_tests");
     CSketchView* view = h.NewDrawing();
@@ -321,8 +369,11 @@ TEST(ScriptObjectWindow, AShapeSymbolShowsItsArtworkTakesTheBucketAsOneStepAndCo
     page->SetSymbolType(CDocumentPage::kGraphic);
     page->SetLabel(u"Drawing");
     doc->AddSymbol(page, doc->GetFirstSymbol(), false);
-    picshapetest::AddFilledRect(page->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 2000, 0, 1000},
-                                kRed);
+    CPicFrame* art = page->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
+    picshapetest::AddFilledRect(art, SRECT{0, 2000, 0, 1000}, kRed);
+    // The right half of its top edge stroked, solid and black: the artwork
+    // has a corner in the middle of the top edge.
+    picshapetest::AddStrokeEdge(&art->shape, SPOINT{1000 << shapeUnitShift, 0}, SPOINT{2000 << shapeUnitShift, 0});
     auto* drawing = new CPicShapeObj(false);
     key->AddChild(drawing);
     drawing->Attach(page);
@@ -335,10 +386,21 @@ TEST(ScriptObjectWindow, AShapeSymbolShowsItsArtworkTakesTheBucketAsOneStepAndCo
     h.Settle();
 
     const SPOINT middle{left + 1000, top + 500};
+    EXPECT_EQ(DrawnThroughTheStage(view), onStage);
     EXPECT_EQ(qRed(StageColourAt(h, middle)), 255);
     EXPECT_EQ(qBlue(StageColourAt(h, middle)), 0);
     EXPECT_GT(qRed(StageColourAt(h, SPOINT{left + 3000, top + 500})), 200) << "white beside it";
     EXPECT_GT(qBlue(StageColourAt(h, SPOINT{left + 3000, top + 500})), 200);
+
+    // Snapping near the middle of its top edge finds the artwork's corner
+    // there, which its box does not have.
+    SNAP_CONTEXT snap;
+    SPOINT near{left + 1030, top + 40};
+    SnapInit(&snap, &near, 100);
+    SnapTestObject(&snap, drawing);
+    EXPECT_EQ(snap.bestRank, kSnapRankVertex);
+    EXPECT_EQ(snap.bestPoint.x, left + 1000);
+    EXPECT_EQ(snap.bestPoint.y, top);
 
     // The paint bucket with a blue fill: one step, which Undo takes back.
     theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 1, 1}, true));
@@ -353,7 +415,44 @@ TEST(ScriptObjectWindow, AShapeSymbolShowsItsArtworkTakesTheBucketAsOneStepAndCo
     EXPECT_EQ(qRed(StageColourAt(h, middle)), 255);
     ASSERT_TRUE(h.Choose({"Edit", QString(bucketStep).replace("Undo", "Redo")}));
     EXPECT_EQ(ArtworkColourAt(drawing, SPOINT{1000, 500}), kBlue);
+
+    // The eyedropper on the drawing takes its fill colour as the current
+    // one and stays the tool; the drawing is not changed.
+    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true));
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->EyeDropper());
+    const QString beforePick = h.UndoText();
+    h.ClickStage(middle);
+    TarvelColorDef picked(nubraui::drawbot::ColorRGBA{1, 1, 1, 1}, true);
+    EXPECT_FALSE(theColorManager().GetFillColor(picked)) << "a colour, not none";
+    const nubraui::drawbot::ColorRGBA rgba = picked.ToColorRGBA();
+    EXPECT_NEAR(rgba.red, 0.0, 0.01);
+    EXPECT_NEAR(rgba.green, 0.0, 0.01);
+    EXPECT_NEAR(rgba.blue, 1.0, 0.01);
+    EXPECT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->EyeDropper()));
+    EXPECT_EQ(h.UndoText(), beforePick);
+    EXPECT_EQ(ArtworkColourAt(drawing, SPOINT{1000, 500}), kBlue);
+
+    // The ink bottle with a dotted stroke restyles the drawing's stroke as
+    // one step, which Undo takes back.
+    SHAPE_LINE stroke;
+    ASSERT_TRUE(drawing->GetStroke(&stroke));
+    ASSERT_EQ(stroke.style, SHAPE_LINE::lineSolid);
+    PENCIL* ink = tools->Pencil();
+    ink->SetMode(3);
+    tools->DoSetTool(ink);
+    ink->strokeStyle = stroke;
+    ink->strokeStyle.style = SHAPE_LINE::lineDotted;
+    h.ClickStage(middle);
+    ASSERT_TRUE(drawing->GetStroke(&stroke));
+    EXPECT_EQ(stroke.style, SHAPE_LINE::lineDotted);
+    const QString inkStep = h.UndoText();
+    EXPECT_NE(inkStep, beforePick);
+    ASSERT_TRUE(h.Choose({"Edit", inkStep}));
+    ASSERT_TRUE(drawing->GetStroke(&stroke));
+    EXPECT_EQ(stroke.style, SHAPE_LINE::lineSolid);
+    EXPECT_EQ(ArtworkColourAt(drawing, SPOINT{1000, 500}), kBlue) << "the fill stays";
+    ink->SetMode(0);
     tools->DoSetTool(tools->Gesture());
 
     // Saved as a binary document and opened again: the drawing keeps its
@@ -380,6 +479,15 @@ TEST(ScriptObjectWindow, AShapeSymbolShowsItsArtworkTakesTheBucketAsOneStepAndCo
     h.Settle();
     EXPECT_EQ(qBlue(StageColourAt(h, middle)), 255);
     EXPECT_EQ(qRed(StageColourAt(h, middle)), 0);
+}
+
+TEST(ScriptObjectWindow, AShapeSymbolShowsItsArtworkTakesTheBucketAsOneStepAndComesBackFromABinarySave)
+{
+    for (bool onStage : {false, true}) {
+        SCOPED_TRACE(onStage ? "views drawn through the live stage" : "views drawn through the renderer");
+        const ViewsOnStageSetting setting(onStage);
+        AShapeSymbolShowsItsArtworkTakesTheBucketAndComesBack(onStage);
+    }
 }
 
 } // namespace
