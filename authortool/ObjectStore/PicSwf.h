@@ -186,8 +186,8 @@ public:
     // the item's bounds, then updates it.
     void LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx);
     void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx);
-    void stageUpdateTabOrderMode(std::vector<CPicObj*>& seen);
-    void stageUpdateTabOrderModeImpl();
+    void stageUpdateTabOrderMode(std::vector<CPicObj*>& seen) override;
+    void stageUpdateTabOrderModeImpl() override;
     void TabOrderHasChanged() override { stageUpdateTabOrderModeImpl(); }
     bool UpdateSelf(IStagePlayer* player) override;
     void UnloadDisplayObject();

@@ -549,6 +549,16 @@ public:
     void ForceRenderCPicASObj(CPicASObj* object) override;
     int m_veldsparInitializations = 0;
     std::vector<CPicASObj*> m_forceRendered;
+    // The view's transform modes and edited text as the test sets them;
+    // the drawings' cache flushes counted.
+    bool ViewInTransformMode(CStagePlayerView*) override { return m_transformMode; }
+    bool ViewIn3DTransformMode(CStagePlayerView*) override { return m_3DTransformMode; }
+    bool IsActiveText(const CPicObj* text) override { return text && text == m_activeText; }
+    void FlushStageCache() override { ++m_cacheFlushes; }
+    bool m_transformMode = false;
+    bool m_3DTransformMode = false;
+    const CPicObj* m_activeText = nullptr;
+    int m_cacheFlushes = 0;
 };
 
 class RecordingStagePlayerManager : public IStagePlayerManager
