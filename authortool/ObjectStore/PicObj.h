@@ -412,7 +412,9 @@ public:
     // An instance exported as a bitmap in a document has its bitmap made
     // again when next needed.
     void UpdateSymbolBitmapObject();
-    bool IsLivePreview() const { return false; }
+    // Objects the stage shows through a live preview movie (sized by
+    // their matrix's scale).
+    virtual bool IsLivePreview() const { return false; }
     bool OverrideSymbolBitmap(bool useBitmap) { return useBitmap; }
     CPicObj* GetInPlaceEditObject() { return this; }
     bool InPlaceEditable() { return true; }

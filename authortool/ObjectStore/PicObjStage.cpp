@@ -354,6 +354,23 @@ bool CPicObj::stageBounds(int mode, int first, int last, long& x, long& y, long&
     bounds.m_windowLast = last;
     if (mode & 1) {
         GetRawBounds(&bounds);
+        if (IsLivePreview() && !RectIsEmpty(&bounds.m_rect)) {
+            // A live preview movie is shown at its raw size scaled as the
+            // object's matrix scales it, from the same top-left corner.
+            MATRIX m;
+            MatrixIdentity(&m);
+            GetMatrix(&m);
+            SPOINT scale{fixed1, fixed1};
+            MatrixDecompose(&m, &scale, nullptr);
+            MATRIX scaling;
+            MatrixIdentity(&scaling);
+            MatrixScale(&scaling, scale.x, scale.y);
+            SRECT sized;
+            MatrixTransformRect(&scaling, &bounds.m_rect, &sized);
+            const SRECT corner = bounds.m_rect;
+            bounds.m_rect = SRECT{corner.xmin, corner.xmin + (sized.xmax - sized.xmin), corner.ymin,
+                                  corner.ymin + (sized.ymax - sized.ymin)};
+        }
     } else if (mode & 4) {
         GetEffectBounds(&bounds, nullptr);
     } else if (mode & 16) {

@@ -68,7 +68,7 @@ public:
     bool IsPicSwf() const override { return true; }
     bool IsActionContainerPicSwf() const override { return true; }
     bool IsTweenable() override { return true; }
-    bool IsLivePreview() const { return true; }
+    bool IsLivePreview() const override { return true; }
     bool WantStageInteraction() const { return true; }
     bool WantsInitialClick() const { return false; }
     bool HasFilterInside() override { return false; }
