@@ -173,7 +173,7 @@ TEST_F(ObjectStageTest, ClearingOneParentTakesOnlyItsTreeOffAndThePlayerGoingFor
     EXPECT_FALSE(Returned(second));
     EXPECT_TRUE(player.m_children[parent].empty());
     EXPECT_EQ(tree.low->StageDisplays().size(), 1u);
-    EXPECT_EQ(tree.low->displayObjects.size(), 1u);
+    EXPECT_EQ(tree.low->StageDisplayList().size(), 1u);
     EXPECT_EQ(t.content->DisplayObjectUnder(parent + 1), second);
 
     // The player goes: every object of the page forgets its display objects
