@@ -251,6 +251,9 @@ public:
     // null unless export is on and the bitmap object enabled, or when it
     // cannot be rendered.
     CPicBitmap* GetBitmapObject();
+    // The bitmap object as it is (null when none was rendered), never
+    // rendered here.
+    CPicBitmap* CurrentBitmapObject() const { return m_bitmapObject; }
     // Renders the bitmap object of a symbol instance owner with a document;
     // export is switched off when that fails. Never leaves undo records or
     // marks the document modified.

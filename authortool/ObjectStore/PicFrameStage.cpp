@@ -153,7 +153,6 @@ StageDisplayObject* CPicFrame::stageDrawMorph(DrawContext* ctx, StageDisplayObje
             d = CreateDisplayObject(ctx);
             if (!d)
                 return nullptr;
-            displayObjects.push_back(d);
             m_displayObjects[ctx->parentKey] = d;
         }
         if (!m_activeDisplay || (ctx->flags & 7) == kDrawActiveView)

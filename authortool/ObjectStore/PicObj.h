@@ -390,19 +390,31 @@ public:
     // Every display object takes `m`; with mode 0 the active one its
     // selection again.
     void UpdateDisplayTransform(MATRIX* m, int mode);
+    // A 3D drag: the active display object takes the sixteen elements
+    // (translation in pixels) through the player, then its selection again;
+    // nothing without an active display object or a player.
+    void UpdateDisplayTransform(const double elements[16], IStagePlayer* player);
     // A transform drag (kind non-zero) hides the active display object's
     // selection sprite; the children are told too.
     void SetInTransformDrag(int kind, std::list<CPicShape*>& shapes);
     // The live stage's hit test of the active display object, the point
     // taken into the view's in-place editing level.
     virtual bool stageHitTest(const SPOINT& point);
+    // After the document's tab-order mode changed: the object's tab labels
+    // set again (stageUpdateTabOrderModeImpl; the base has none), then its
+    // children's. `seen` holds the instances done, each done once however
+    // often it is shown.
+    virtual void stageUpdateTabOrderMode(std::vector<CPicObj*>& seen);
+    virtual void stageUpdateTabOrderModeImpl() {}
     // The object told to the player as a child of its parent after its
     // previous sibling.
     void RecordSelf(IStagePlayer* player);
     // An instance exported as a bitmap in a document has its bitmap made
     // again when next needed.
     void UpdateSymbolBitmapObject();
-    bool IsLivePreview() const { return false; }
+    // Objects the stage shows through a live preview movie (sized by
+    // their matrix's scale).
+    virtual bool IsLivePreview() const { return false; }
     bool OverrideSymbolBitmap(bool useBitmap) { return useBitmap; }
     CPicObj* GetInPlaceEditObject() { return this; }
     bool InPlaceEditable() { return true; }

@@ -11,6 +11,7 @@
 
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
@@ -38,12 +39,15 @@ StageDisplayObject* CPicObj::stageDraw(DrawContext* ctx)
             display->SetDrawContext(ctx, (display->Flags() & StageDisplayObject::kOwnFlag) != 0);
         return display;
     }
+    StageDisplayObject* display = nullptr;
     try {
-        return stageDrawImpl(ctx, true);
+        display = stageDrawImpl(ctx, true);
     } catch (const std::exception&) {
         // The object stays off the stage; the rest of the drawing goes on.
-        return nullptr;
+        display = nullptr;
     }
+    ctx->player->FlushStageCache();
+    return display;
 }
 
 StageDisplayObject* CPicObj::stageDrawImpl(DrawContext* ctx, bool withChildren)
@@ -125,6 +129,11 @@ void CPicObj::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
     m_activeDisplay = nullptr;
     for (CPicObj* child = GetLastChild(); child; child = child->GetPrev())
         child->ReleaseStagePlayerDisplayObjs(player);
+    // The exported bitmap's object lets go of its display objects too (they
+    // went with the player's memory).
+    if (m_effects)
+        if (CPicBitmap* bitmap = m_effects->CurrentBitmapObject())
+            bitmap->ReleaseStagePlayerDisplayObjs(player);
 }
 
 void CPicObj::stageSetActiveObjects(DrawContext* ctx)
@@ -226,6 +235,19 @@ void CPicObj::UpdateDisplayTransform(MATRIX* m, int mode)
         PrepareSelectionFeedback(m_activeDisplay);
 }
 
+void CPicObj::UpdateDisplayTransform(const double elements[16], IStagePlayer* player)
+{
+    StageDisplayObject* display = m_activeDisplay;
+    if (!display || !elements)
+        return;
+    if (!player)
+        player = display->Player();
+    if (!player)
+        return;
+    player->Apply3DTransform(display->Atom(), elements);
+    PrepareSelectionFeedback(display);
+}
+
 void CPicObj::SetInTransformDrag(int kind, std::list<CPicShape*>& shapes)
 {
     if (kind != 0 && m_activeDisplay)
@@ -260,6 +282,13 @@ bool CPicObj::stageHitTest(const SPOINT& point)
         if (IStagePlayer* player = display->Player())
             p = player->AdjustPointForInPlaceEditMatrix(display->View(), point);
     return display->HitTest(p);
+}
+
+void CPicObj::stageUpdateTabOrderMode(std::vector<CPicObj*>& seen)
+{
+    stageUpdateTabOrderModeImpl();
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+        child->stageUpdateTabOrderMode(seen);
 }
 
 // ---------------------------------------------------------------------------
@@ -325,6 +354,23 @@ bool CPicObj::stageBounds(int mode, int first, int last, long& x, long& y, long&
     bounds.m_windowLast = last;
     if (mode & 1) {
         GetRawBounds(&bounds);
+        if (IsLivePreview() && !RectIsEmpty(&bounds.m_rect)) {
+            // A live preview movie is shown at its raw size scaled as the
+            // object's matrix scales it, from the same top-left corner.
+            MATRIX m;
+            MatrixIdentity(&m);
+            GetMatrix(&m);
+            SPOINT scale{fixed1, fixed1};
+            MatrixDecompose(&m, &scale, nullptr);
+            MATRIX scaling;
+            MatrixIdentity(&scaling);
+            MatrixScale(&scaling, scale.x, scale.y);
+            SRECT sized;
+            MatrixTransformRect(&scaling, &bounds.m_rect, &sized);
+            const SRECT corner = bounds.m_rect;
+            bounds.m_rect = SRECT{corner.xmin, corner.xmin + (sized.xmax - sized.xmin), corner.ymin,
+                                  corner.ymin + (sized.ymax - sized.ymin)};
+        }
     } else if (mode & 4) {
         GetEffectBounds(&bounds, nullptr);
     } else if (mode & 16) {

@@ -272,9 +272,10 @@ public:
     void SetDistortBounds(SRECT* rect);
     bool HasStagePresence() const override;
 
-    // The display objects of the object, one per stage view; the first is
-    // its primary one. Owned by the live stage.
-    std::vector<StageDisplayObject*> displayObjects;
+    // The display objects of the object, one under each parent display
+    // object it is drawn into (CPicObj's, in the order of the parents'
+    // identifiers). Owned by the live stage.
+    std::vector<StageDisplayObject*> StageDisplayList() const;
 
 protected:
     // What the primitives share. The element attributes (instance name,

@@ -607,7 +607,7 @@ bool CPicShape::UpdateSelf(IStagePlayer* player)
     }
     long first = 0, second = 0x46000000L;
     bool redraw = false;
-    for (StageDisplayObject* d : displayObjects) {
+    for (StageDisplayObject* d : StageDisplayList()) {
         if (d->visible() != visible)
             redraw = true;
         const bool highlight = ComputeHighlight(d, player, true, true);
@@ -694,7 +694,6 @@ StageDisplayObject* CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren
         d = CreateDisplayObject(ctx);
         if (!d)
             return nullptr;
-        displayObjects.push_back(d);
         m_displayObjects[ctx->parentKey] = d;
     }
     if (!m_activeDisplay)
@@ -801,7 +800,6 @@ void CPicShape::ClearSymbolStage(int64_t key, IStagePlayer* player)
 
 void CPicShape::RemoveFromStage()
 {
-    displayObjects.clear();
     m_displayObjects.clear();
     m_activeDisplay = nullptr;
     if (IStagePlayer* player = GetStagePlayer()) {
@@ -828,14 +826,12 @@ void CPicShape::stageSetActiveObjects(DrawContext* ctx)
 void CPicShape::ForgetStageDisplays()
 {
     symbolStageShapes.clear();
-    displayObjects.clear();
     m_displayObjects.clear();
     m_activeDisplay = nullptr;
 }
 
 void CPicShape::ForgetStageDisplay(StageDisplayObject* d)
 {
-    displayObjects.erase(std::remove(displayObjects.begin(), displayObjects.end(), d), displayObjects.end());
     for (auto it = m_displayObjects.begin(); it != m_displayObjects.end();)
         it = it->second == d ? m_displayObjects.erase(it) : std::next(it);
     if (m_activeDisplay == d)
@@ -874,7 +870,7 @@ void CPicShape::UpdateDisplayMatrix(bool prepare)
     if (shape.nEdges > 0) {
         if (!boundsValid)
             CalculateCurrentBounds();
-        for (StageDisplayObject* d : displayObjects) {
+        for (StageDisplayObject* d : StageDisplayList()) {
             d->Shape().SetBounds(strokeBounds);
             d->ClearTransform();
             if (prepare)
@@ -883,7 +879,7 @@ void CPicShape::UpdateDisplayMatrix(bool prepare)
         if (CPicObj* parent = GetParent())
             parent->UpdateFoldedObject(GetStagePlayer());
     } else {
-        for (StageDisplayObject* d : displayObjects)
+        for (StageDisplayObject* d : StageDisplayList())
             d->ClearTransform();
     }
     for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
@@ -958,5 +954,15 @@ void CPicShape::SetDistortBounds(SRECT* rect)
 
 bool CPicShape::HasStagePresence() const
 {
-    return m_activeDisplay != nullptr || !displayObjects.empty() || !symbolStageShapes.empty();
+    return m_activeDisplay != nullptr || !m_displayObjects.empty() || !symbolStageShapes.empty();
+}
+
+std::vector<StageDisplayObject*> CPicShape::StageDisplayList() const
+{
+    std::vector<StageDisplayObject*> list;
+    list.reserve(m_displayObjects.size());
+    for (const auto& [parent, d] : m_displayObjects)
+        if (d)
+            list.push_back(d);
+    return list;
 }

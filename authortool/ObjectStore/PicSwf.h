@@ -68,7 +68,7 @@ public:
     bool IsPicSwf() const override { return true; }
     bool IsActionContainerPicSwf() const override { return true; }
     bool IsTweenable() override { return true; }
-    bool IsLivePreview() const { return true; }
+    bool IsLivePreview() const override { return true; }
     bool WantStageInteraction() const { return true; }
     bool WantsInitialClick() const { return false; }
     bool HasFilterInside() override { return false; }
@@ -186,8 +186,8 @@ public:
     // the item's bounds, then updates it.
     void LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx);
     void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx);
-    void stageUpdateTabOrderMode(std::vector<CPicObj*>& seen);
-    void stageUpdateTabOrderModeImpl();
+    void stageUpdateTabOrderMode(std::vector<CPicObj*>& seen) override;
+    void stageUpdateTabOrderModeImpl() override;
     void TabOrderHasChanged() override { stageUpdateTabOrderModeImpl(); }
     bool UpdateSelf(IStagePlayer* player) override;
     void UnloadDisplayObject();

@@ -154,8 +154,10 @@ void CPicSwf::UpdateTabLabel(StageDisplayObject* display)
 
 void CPicSwf::stageUpdateTabOrderMode(std::vector<CPicObj*>& seen)
 {
-    if (std::find(seen.begin(), seen.end(), this) == seen.end())
-        seen.push_back(this);
+    // Once however many levels show it.
+    if (std::find(seen.begin(), seen.end(), this) != seen.end())
+        return;
+    seen.push_back(this);
     stageUpdateTabOrderModeImpl();
 }
 

@@ -14,6 +14,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/StagePlayer.h"
@@ -48,17 +49,6 @@ CPicSymbol::~CPicSymbol()
     m_effects = nullptr;
     m_threeD = nullptr;
     m_acceptor = nullptr;
-}
-
-bool CPicSymbol::OverrideSymbolBitmap(bool useBitmap)
-{
-    if (IsBitmapObjectEnabled() != useBitmap) {
-        SetBitmapObjectEnabled(useBitmap);
-        SetBitmapObjectDirty(true);
-        // The live stage shows the instance again, drawn the new way.
-        Invalidate(kInvalidateSelf);
-    }
-    return useBitmap;
 }
 
 bool CPicSymbol::AddEffect(CPicEffect* effect)
@@ -241,12 +231,28 @@ void CPicSymbol::SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVec
     page->Release();
 }
 
-void CPicSymbol::SymbolChanged()
+void CPicSymbol::SymbolChanged(const CPicUpdate* changed)
 {
     m_firstFrameEmpty = -1;
     m_perspectiveKeyValid = false;
     SetEffectBitmapDirty(true);
+    SetBitmapObjectDirty(true);
     Invalidate(kInvalidateSelf);
+    if (CPicObj* parent = GetParent())
+        parent->InlineGraphicChanged(this);
+    if (changed && !changed->IsEmpty()) {
+        CPicUpdate placed;
+        placed.Add(changed);
+        MATRIX m;
+        MatrixIdentity(&m);
+        GetMatrix(&m);
+        placed.Transform(&m);
+        m_update.Add(&placed);
+    }
+    if (IsSelected())
+        for (const auto& [parent, display] : m_displayObjects)
+            if (display)
+                PrepareSelectionFeedback(display);
 }
 
 CPicPage* CPicSymbol::WalkSymbol()

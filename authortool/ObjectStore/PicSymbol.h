@@ -157,6 +157,39 @@ public:
     // instance's display object in a view; else the selection hidden.
     bool PrepareSelectionFeedback(StageDisplayObject* display);
     void stageRedrawSymbolGuts(StageDisplayObject* display);
+    // -1 while the library page's live preview has a movie, else the kind.
+    int stageSymbolBehavior();
+    int stageSymbolMode() override { return m_loopMode; }
+    int stageFrameOffset() override { return m_firstFrame; }
+    // The symbol's timeline.
+    CPicObj* stageMotionPath() override;
+    // The exported bitmap's object while the stage shows it, else null.
+    CPicObj* stageFrameForFrameNumber(int frame);
+    // The bounds over the frame (-1: all frames): with their 3D placement
+    // for an instance placed in 3D, in a 3D motion tween or shown as its
+    // bitmap; `is3D` set when only the contents are in 3D; else the raw
+    // bounds.
+    SRECT& GetSelectionBounds(long frame, SRECT& rect, bool& is3D) override;
+    // The registration cross, and the centre of rotation or (with a 3D
+    // translation axis, outside the 3D transform modes) the axis.
+    void DrawStageSelectionDecorators(StageDisplayObject* display, const SRECT& rect);
+    // Every display object drawn afresh next time, its contents cleared,
+    // then the display objects leave the stage.
+    void RemoveFromStage();
+    // The exported bitmap switched on or off: the contents go and are drawn
+    // again the new way.
+    void SwitchedToBitmapObject() override;
+    // With a 3D placement (of the instance, or anywhere inside): marked
+    // changed and invalidated, the contents told too; whether it had 3D.
+    void Invalidate3DChildren() override;
+    bool Invalidate3DMovie() override;
+    // With 3D inside, the player (this one or the instance's) draws 3D
+    // bounds; `deep` passes it on to the instances inside.
+    void Select3DMovieBound(IStagePlayer* player, bool selected, bool deep);
+    // Once per walk: the symbol's objects' tab labels, then the instance's
+    // own at its bounds for the frame each display object shows.
+    void stageUpdateTabOrderMode(std::vector<CPicObj*>& seen) override;
+    void stageUpdateTabOrderModeImpl() override;
 
     // ----- Library link.
     // Links to `page` (callers detach first); with or without a page the
@@ -185,9 +218,11 @@ public:
     bool GetObjectsInTree(CObArray* objects) override;
     void SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
                                       const TLibraryItemID& id) override;
-    // The symbol's content changed: the cached answers are dropped and the
-    // instance invalidated.
-    void SymbolChanged();
+    // The symbol's content changed: the cached answers and bitmaps are
+    // dropped, the instance invalidated (with the changed area of the
+    // symbol, when given, in its place) and the parent told; a selected
+    // instance shows its selection again.
+    void SymbolChanged(const CPicUpdate* changed = nullptr);
 
     // The page's instance list (maintained by the page); the link back makes
     // removal from a long list cheap.
@@ -376,6 +411,10 @@ protected:
                            bool showsBitmap);
     bool DrawStageContents(StageDisplayObject* display, DrawContext& inner, int symbolFrame, bool markEmpty);
     DrawContext ContentsContext(StageDisplayObject* display, const DrawContext* outer, int symbolFrame);
+    // What a display object's content holds of the symbol (or of the
+    // exported bitmap) leaves the stage; of one display object, of all.
+    void ClearStageContents(StageDisplayObject* display, IStagePlayer* player);
+    void ClearAllStageContents();
     int m_firstFrameEmpty = -1;
     int m_buttonState = 0;
     std::vector<CGraphicSymMode> m_symModes;

@@ -4,7 +4,11 @@
 // has it), with its visibility, nine-slice grid, tab label and selection.
 #include <algorithm>
 
+#include "Components/ComponentDefinition.h"
+#include "Components/SmartClipMovie.h"
 #include "ObjectStore/BetweenInfo.h"
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
@@ -43,6 +47,16 @@ struct InstanceDepth
 double Px(SCOORD twips)
 {
     return twips / 20.0;
+}
+
+// Whether the library page shows a live preview movie instead of its
+// timeline.
+bool HasLivePreviewMovie(CDocumentPage* page)
+{
+    if (!page)
+        return false;
+    const auto& definition = page->GetPropertySymbol();
+    return definition.m_livePreviewMovie.SwfExists() || definition.m_linkedLivePreviewMovie.SwfExists();
 }
 
 } // namespace
@@ -169,24 +183,87 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
     IStagePlayer* player = display->Player();
     CStagePlayerView* view = display->View();
     const bool allowed = (display->Flags() & StageDisplayObject::kOwnFlag) != 0;
-    if (view && player && !player->ViewHidesEdges(view) && IsSelected() && allowed && !(GetObjectBits() & 8)) {
+    if (view && player && !player->ViewHidesEdges(view) && !player->SuppressesSelectionFeedback() && IsSelected() &&
+        player->DrawsSelections() && allowed && !(GetObjectBits() & 8)) {
         SRECT bounds;
         bool is3D = false;
         GetSelectionBounds(display->FrameNumber(), bounds, is3D);
         display->Select(true, display->OutlineColor(), &bounds, true);
-        SPOINT registration{0, 0};
-        GetRegistrationPt(&registration, true);
-        display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
-        SPOINT centre{0, 0};
-        GetCenter(&centre);
-        display->DrawCenterOfRotation(Px(centre.x), Px(centre.y));
+        if (player->ViewInTransformMode(view)) {
+            SPOINT axis[4];
+            if (Get3DTranslationAxisPts(axis) == 4)
+                display->Draw3DAxis(axis);
+            SPOINT registration{0, 0};
+            GetRegistrationPt(&registration, true);
+            display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
+        } else {
+            DrawStageSelectionDecorators(display, bounds);
+        }
         display->DrawEmptySymbol();
         return true;
     }
     display->ShowSelectionSprite(false);
-    if (Symbol())
+    if (Symbol() && !HasLivePreviewMovie(GetLibraryPage()))
         display->DrawEmptySymbol();
     return false;
+}
+
+void CPicSymbol::DrawStageSelectionDecorators(StageDisplayObject* display, const SRECT&)
+{
+    if (!display)
+        return;
+    SPOINT registration{0, 0};
+    GetRegistrationPt(&registration, true);
+    display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
+    SPOINT axis[4];
+    if (Get3DTranslationAxisPts(axis) == 4) {
+        IStagePlayer* player = display->Player();
+        if (!player || !player->ViewIn3DTransformMode(display->View()))
+            display->Draw3DAxis(axis);
+        return;
+    }
+    double x = 0, y = 0;
+    if (ExportsAsBitmap()) {
+        SPOINT centre{0, 0};
+        GetCenter(&centre);
+        display->DrawCenterOfRotation(Px(centre.x), Px(centre.y));
+    } else if (stageCenterPoint(x, y)) {
+        display->DrawCenterOfRotation(x, y);
+    }
+}
+
+SRECT& CPicSymbol::GetSelectionBounds(long frame, SRECT& rect, bool& is3D)
+{
+    CPicBounds bounds;
+    bounds.m_includeCenters = false;
+    if (frame != -1)
+        bounds.m_windowFirst = bounds.m_windowLast = static_cast<int32_t>(frame);
+    is3D = false;
+    if ((HasMatrix3D() && !IsMatrix3DIdentity()) || BelongsTo3DMotionObject() || ExportsAsBitmap()) {
+        GetBounds(&bounds, false, true);
+    } else if (Has3DInside(true, false)) {
+        GetBounds(&bounds, false, true);
+        is3D = true;
+    } else {
+        GetRawBounds(&bounds);
+    }
+    rect = bounds.m_rect;
+    return rect;
+}
+
+int CPicSymbol::stageSymbolBehavior()
+{
+    return HasLivePreviewMovie(GetLibraryPage()) ? -1 : GetBehavior();
+}
+
+CPicObj* CPicSymbol::stageMotionPath()
+{
+    return Symbol();
+}
+
+CPicObj* CPicSymbol::stageFrameForFrameNumber(int)
+{
+    return ExportsAsBitmap() ? GetBitmapObject() : nullptr;
 }
 
 bool CPicSymbol::DrawStageContents(StageDisplayObject* display, DrawContext& inner, int symbolFrame,
@@ -286,6 +363,10 @@ void CPicSymbol::UpdateDisplayMatrix(bool)
         CBetweenInfo* between = showsBitmap ? nullptr : StageInBetween(display);
         if (showsBitmap) {
             display->ClearTransform();
+        } else if (!between && HasMatrix3D() && !IsMatrix3DIdentity()) {
+            Matrix3D m;
+            GetAdjustedMatrix3D(&m, true);
+            display->Transform(m);
         } else {
             MATRIX placed;
             GetStageMatrix(placed);
@@ -295,6 +376,7 @@ void CPicSymbol::UpdateDisplayMatrix(bool)
         }
         PrepareSelectionFeedback(display);
     }
+    stageUpdateTabOrderModeImpl();
 }
 
 StageDisplayObject* CPicSymbol::stageDrawImpl(DrawContext* ctx, bool)
@@ -348,17 +430,158 @@ StageDisplayObject* CPicSymbol::stageDrawImpl(DrawContext* ctx, bool)
     return display;
 }
 
+void CPicSymbol::ClearStageContents(StageDisplayObject* display, IStagePlayer* player)
+{
+    IStagePlayer* shown = player ? player : display ? display->Player() : nullptr;
+    if (!display || !shown)
+        return;
+    // The exported bitmap's object as it is (a stale one too: it is not
+    // rendered again to be cleared); the timeline's objects in any case.
+    if (CPicBitmap* bitmap = CurrentBitmapObject())
+        bitmap->ClearStage(display->content(), shown);
+    if (CPicPage* timeline = Symbol())
+        timeline->ClearStage(display->content(), shown);
+}
+
 bool CPicSymbol::ClearStage(int64_t parentId, IStagePlayer* player)
 {
     StageDisplayObject* display = DisplayObjectUnder(parentId);
     if (!display)
         return false;
-    IStagePlayer* shown = player ? player : display->Player();
-    if (shown) {
-        if (CPicBitmap* bitmap = ExportsAsBitmap() ? GetBitmapObject() : nullptr)
-            bitmap->ClearStage(display->content(), shown);
-        else if (CPicPage* timeline = Symbol())
-            timeline->ClearStage(display->content(), shown);
-    }
+    ClearStageContents(display, player);
     return CPicObj::ClearStage(parentId, player);
+}
+
+void CPicSymbol::RemoveFromStage()
+{
+    for (const auto& [parent, display] : m_displayObjects) {
+        if (!display)
+            continue;
+        display->SymbolFrameNumber(-1);
+        ClearStageContents(display, nullptr);
+    }
+    RemoveStageDisplays();
+}
+
+void CPicSymbol::ClearAllStageContents()
+{
+    for (const auto& [parent, display] : m_displayObjects)
+        if (display)
+            ClearStageContents(display, nullptr);
+}
+
+bool CPicSymbol::OverrideSymbolBitmap(bool useBitmap)
+{
+    if (IsBitmapObjectEnabled() == useBitmap)
+        return useBitmap;
+    // The contents leave the stage drawn the old way.
+    ClearAllStageContents();
+    SetBitmapObjectEnabled(useBitmap);
+    SetBitmapObjectDirty(true);
+    // Renderer views show the instance again, drawn the new way.
+    Invalidate(kInvalidateSelf);
+    if (!m_displayObjects.empty()) {
+        for (const auto& [parent, display] : m_displayObjects)
+            if (display)
+                display->SymbolFrameNumber(-1);
+        UpdateSelf(nullptr);
+    }
+    return useBitmap;
+}
+
+void CPicSymbol::SwitchedToBitmapObject()
+{
+    if (m_displayObjects.empty())
+        return;
+    // The contents shown so far are the timeline's while the export was
+    // off: cleared with the bitmap out of the way.
+    const bool shown = IsBitmapObjectEnabled();
+    if (shown)
+        SetBitmapObjectEnabled(false);
+    ClearAllStageContents();
+    if (shown)
+        SetBitmapObjectEnabled(true);
+    std::vector<IStagePlayer*> players;
+    for (const auto& [parent, display] : m_displayObjects) {
+        if (!display)
+            continue;
+        display->SymbolFrameNumber(-1);
+        if (IStagePlayer* player = display->Player();
+            player && std::find(players.begin(), players.end(), player) == players.end())
+            players.push_back(player);
+    }
+    UpdateSelf(nullptr);
+    for (IStagePlayer* player : players)
+        player->FlushStageCache();
+}
+
+void CPicSymbol::stageUpdateTabOrderMode(std::vector<CPicObj*>& seen)
+{
+    if (std::find(seen.begin(), seen.end(), this) != seen.end())
+        return;
+    seen.push_back(this);
+    if (CPicPage* timeline = Symbol(); timeline && s_instanceDepth < kMaxInstanceDepth) {
+        const InstanceDepth deeper;
+        timeline->stageUpdateTabOrderMode(seen);
+    }
+    CPicObj::stageUpdateTabOrderMode(seen);
+}
+
+void CPicSymbol::stageUpdateTabOrderModeImpl()
+{
+    for (const auto& [parent, display] : m_displayObjects)
+        if (display)
+            StageShowTabLabel(display, GetTabOrderIndex(), StageInBetween(display));
+}
+
+void CPicSymbol::Invalidate3DChildren()
+{
+    if (!HasMatrix3D() || IsMatrix3DIdentity())
+        return;
+    m_changed = 1;
+    Invalidate(kInvalidateSelf);
+}
+
+bool CPicSymbol::Invalidate3DMovie()
+{
+    if (!Has3DInside(false, false))
+        return false;
+    m_changed = 1;
+    Invalidate(kInvalidateSelf);
+    if (CDocumentModel* doc = OwnerModel())
+        doc->GetStagePlayerManager().CacheUpdateTransform(this);
+    if (CPicPage* timeline = Symbol(); timeline && s_instanceDepth < kMaxInstanceDepth) {
+        const InstanceDepth deeper;
+        timeline->Invalidate3DMovie();
+    }
+    return true;
+}
+
+namespace {
+
+void Select3DBoundsInside(CPicObj* object, IStagePlayer* player, bool selected)
+{
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext()) {
+        if (CPicSymbol* instance = child->GetCPicSymbolPtr())
+            instance->Select3DMovieBound(player, selected, true);
+        else
+            Select3DBoundsInside(child, player, selected);
+    }
+}
+
+} // namespace
+
+void CPicSymbol::Select3DMovieBound(IStagePlayer* player, bool selected, bool deep)
+{
+    if (!Has3DInside(true, false))
+        return;
+    IStagePlayer* target = player ? player : GetStagePlayer();
+    if (target)
+        target->SetDraw3DBounds(true);
+    if (!deep || s_instanceDepth >= kMaxInstanceDepth)
+        return;
+    if (CPicPage* timeline = Symbol()) {
+        const InstanceDepth deeper;
+        Select3DBoundsInside(timeline, target, selected);
+    }
 }

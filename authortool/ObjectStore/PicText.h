@@ -414,7 +414,7 @@ public:
     int stageFrameType();
     // Every display object's tab label set again (after the document's
     // tab-order mode or the index changed).
-    void stageUpdateTabOrderModeImpl();
+    void stageUpdateTabOrderModeImpl() override;
     // The text's glyphs as filled outlines in its own space (what the live
     // stage paints); false when nothing could be drawn.
     bool stageTextShape(SHAPE* out);

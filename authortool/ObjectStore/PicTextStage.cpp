@@ -6,7 +6,10 @@
 #include <algorithm>
 
 #include "FontManagement/GlyphOutline.h"
+#include "Geometry/Path.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeLeak.h"
+#include "Geometry/ShapeMerge.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
@@ -33,6 +36,33 @@ SCOORD TextWholePixel(SCOORD twips)
     const int64_t t = twips;
     const int64_t r = t >= 0 ? (t + 10) / 20 : -((-t + 10) / 20);
     return static_cast<SCOORD>(r * 20);
+}
+
+// A text's box, white with a black outline a twip wide, into a shape.
+bool AddTextBox(SHAPE* out, const SRECT& bounds, const MATRIX& m)
+{
+    SHAPE box;
+    if (ShapeInit(&box, nullptr) != 0)
+        return false;
+    SHAPE_FILL white{};
+    white.style = SHAPE_FILL::fillSolid;
+    white.color.all = 0xFFFFFFFFu;
+    SHAPE_LINE outline;
+    ShapeEmptyLine(&outline);
+    outline.thickness = 1;
+    outline.fill.style = SHAPE_FILL::fillSolid;
+    outline.fill.color.all = 0xFF000000u;
+    const uint16_t fill = ShapeFindFill(&box, &white);
+    const uint16_t line = ShapeFindLine(&box, &outline);
+    PATH path;
+    bool ok = fill != 0 && line != 0 && PathMakeRect(&path, &bounds) == 0;
+    if (ok) {
+        PathTransform(&path, &m);
+        ok = ShapeAddPath(&box, &path, line, 0, 0) == 0 && ShapePathFill(&box, fill, 0) == 0 &&
+             ShapeMerge(&box, out, 3) == 0;
+    }
+    ShapeFree(&box);
+    return ok;
 }
 
 } // namespace
@@ -116,12 +146,31 @@ bool CPicText::stageTextShape(SHAPE* out)
     if (!MatrixInvert(&matrix, &inverse))
         return false;
     InstallGlyphOutlines();
-    CDrawShape draw(out);
+    if (!IsEditable() || !(editFlags & kBorder)) {
+        CDrawShape draw(out);
+        draw.textPassFlags |= CDraw::kKeepObjectColours;
+        draw.Concat(&inverse);
+        Draw(&draw);
+        return !draw.Failed();
+    }
+    // A field with a border sits in its own box, white with a black outline
+    // a twip wide, under the glyphs.
+    SHAPE glyphs;
+    if (ShapeInit(&glyphs, nullptr) != 0)
+        return false;
+    CDrawShape draw(&glyphs);
     draw.textPassFlags |= CDraw::kKeepObjectColours;
     draw.Concat(&inverse);
     Draw(&draw);
-    return !draw.Failed();
+    MATRIX placed;
+    stageObjMatrix(placed);
+    MATRIX boxMatrix;
+    MatrixConcat(&placed, &inverse, &boxMatrix);
+    const bool ok = !draw.Failed() && AddTextBox(out, visibleBounds, boxMatrix) && ShapeMerge(&glyphs, out, 3) == 0;
+    ShapeFree(&glyphs);
+    return ok;
 }
+
 
 void CPicText::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx)
 {
@@ -171,8 +220,14 @@ bool CPicText::PrepareSelectionFeedback(StageDisplayObject* display)
     return false;
 }
 
-bool CPicText::UpdateSelf(IStagePlayer*)
+bool CPicText::UpdateSelf(IStagePlayer* player)
 {
+    // The text being edited in place is the editor's until editing ends.
+    if (player && player->IsActiveText(this))
+        return false;
+    for (const auto& [parent, display] : m_displayObjects)
+        if (display && display->Player() && display->Player() != player && display->Player()->IsActiveText(this))
+            return false;
     const auto displays = m_displayObjects;
     for (const auto& [parent, display] : displays) {
         if (!display)

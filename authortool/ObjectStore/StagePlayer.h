@@ -349,6 +349,15 @@ public:
     // outlines.
     virtual void BuildMorphShape(const CPicMorphShape* morph, int ratio) {}
     virtual void BuildOutlineMorphShape(const CPicMorphShape* morph, int ratio) {}
+    // What a view's tools show: a transform mode (the free transform and
+    // 3D tools), a 3D transform mode.
+    virtual bool ViewInTransformMode(CStagePlayerView* view) { return false; }
+    virtual bool ViewIn3DTransformMode(CStagePlayerView* view) { return false; }
+    // Whether the player's view edits the text in place (the editor keeps
+    // it up to date while it does).
+    virtual bool IsActiveText(const CPicObj* text) { return false; }
+    // Drops what the stage movie's scripts kept during a drawing.
+    virtual void FlushStageCache() {}
 };
 
 class IStagePlayerManager

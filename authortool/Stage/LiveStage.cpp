@@ -1443,7 +1443,7 @@ void CStagePlayer::SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds)
     auto* shape = dynamic_cast<CPicShape*>(object);
     if (!shape)
         return;
-    for (StageDisplayObject* d : shape->displayObjects)
+    for (StageDisplayObject* d : shape->StageDisplayList())
         if (d && d->Shape().IsFlattenedShape())
             d->Shape().SetBounds(bounds);
 }

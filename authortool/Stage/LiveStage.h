@@ -662,6 +662,13 @@ public:
     // A new shared bitmap of the pattern (no lock yet) for a hatch style.
     SharedQXBitmap* NewShadingBitmap();
 
+    // What the document's objects ask of the view the player draws for
+    // (LiveStageObjectQueries.cpp).
+    bool ViewInTransformMode(CStagePlayerView* view) override;
+    bool ViewIn3DTransformMode(CStagePlayerView* view) override;
+    bool IsActiveText(const CPicObj* text) override;
+    void FlushStageCache() override;
+
 private:
     // "DrawStage" with a token; the drawing in progress answers to it.
     std::int32_t DrawStageWithToken(std::int64_t token);

@@ -39,7 +39,7 @@ void CStagePlayer::EndExport()
     const std::size_t mark = mExportStack.empty() ? 0 : mExportStack.back().shapesMark;
     while (mExportedShapes.size() > mark) {
         const ShapeDisplays& was = mExportedShapes.back();
-        const std::vector<StageDisplayObject*> shown = was.shape->displayObjects;
+        const std::vector<StageDisplayObject*> shown = was.shape->StageDisplayList();
         for (StageDisplayObject* d : shown) {
             if (std::find(was.displays.begin(), was.displays.end(), d) != was.displays.end())
                 continue;
@@ -196,7 +196,7 @@ void CStagePlayer::NoteExportedShape(CPicObj* object)
     for (std::size_t i = mark; i < mExportedShapes.size(); ++i)
         if (mExportedShapes[i].shape == shape)
             return;
-    mExportedShapes.push_back(ShapeDisplays{shape, shape->displayObjects, shape->ActiveObjectForView(nullptr) != nullptr});
+    mExportedShapes.push_back(ShapeDisplays{shape, shape->StageDisplayList(), shape->ActiveObjectForView(nullptr) != nullptr});
     for (CPicObj* child = shape->GetFirstChild(); child; child = child->GetNext())
         NoteExportedShape(child);
 }

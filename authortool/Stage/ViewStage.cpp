@@ -39,18 +39,6 @@ CPicObj* InPlaceEditObject(CPicObj* instance)
     return instance;
 }
 
-// Every compiled clip of the tree updates its tab-order label, once however
-// many levels show it (the clips done are in `seen`).
-void UpdateTabLabelsBelow(CPicObj* object, std::vector<CPicObj*>& seen)
-{
-    for (CPicObj* child = object ? object->GetFirstChild() : nullptr; child; child = child->GetNext()) {
-        if (auto* clip = dynamic_cast<CPicSwf*>(child);
-            clip && std::find(seen.begin(), seen.end(), child) == seen.end())
-            clip->stageUpdateTabOrderMode(seen);
-        UpdateTabLabelsBelow(child, seen);
-    }
-}
-
 } // namespace
 
 ViewStage::ViewStage(CStagePlayer* player, CStagePlayerView* view) : mPlayer(player), mView(view) {}
@@ -451,7 +439,7 @@ void ViewStage::UpdateTabOrderMode()
         if (updateTabOrderMode)
             updateTabOrderMode(timeline, seen);
         else
-            UpdateTabLabelsBelow(timeline, seen);
+            timeline->stageUpdateTabOrderMode(seen);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "Components/ComponentDefinition.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -172,7 +173,7 @@ TEST_F(ObjectStageTest, ClearingOneParentTakesOnlyItsTreeOffAndThePlayerGoingFor
     EXPECT_FALSE(Returned(second));
     EXPECT_TRUE(player.m_children[parent].empty());
     EXPECT_EQ(tree.low->StageDisplays().size(), 1u);
-    EXPECT_EQ(tree.low->displayObjects.size(), 1u);
+    EXPECT_EQ(tree.low->StageDisplayList().size(), 1u);
     EXPECT_EQ(t.content->DisplayObjectUnder(parent + 1), second);
 
     // The player goes: every object of the page forgets its display objects
@@ -551,6 +552,307 @@ TEST_F(InstanceStageTest, ASelectedInstanceShowsItsSelectionOnlyWhereItIsSelecta
     instance.SetSelected(false);
 }
 
+// What the stage reads of an instance: its kind (-1 while the symbol shows
+// a live preview movie), loop mode, first frame and the symbol's timeline.
+TEST_F(InstanceStageTest, TheStageReadsTheKindLoopFirstFrameAndTimeline)
+{
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    for (int behavior : {0, 1, 2}) {
+        instance.SetBehavior(behavior);
+        EXPECT_EQ(instance.stageSymbolBehavior(), behavior);
+    }
+    instance.SetSymMode(CPicSymbol::kSingleFrame);
+    instance.SetFrameOffset(2);
+    EXPECT_EQ(instance.stageSymbolMode(), CPicSymbol::kSingleFrame);
+    EXPECT_EQ(instance.stageFrameOffset(), 2);
+    EXPECT_EQ(instance.stageMotionPath(), symbol.GetContent());
+    CPicObj& asObject = instance;
+    EXPECT_EQ(asObject.stageMotionPath(), symbol.GetContent()) << "reached through the object too";
+    EXPECT_EQ(instance.stageFrameForFrameNumber(0), nullptr) << "no exported bitmap";
+
+    symbol.GetPropertySymbol().m_linkedLivePreviewMovie.SetSwfBytes(std::vector<uint8_t>{1, 2, 3});
+    EXPECT_EQ(instance.stageSymbolBehavior(), -1);
+    symbol.GetPropertySymbol().m_linkedLivePreviewMovie.SetSwfBytes({});
+    symbol.GetPropertySymbol().m_livePreviewMovie.SetSwfBytes(std::vector<uint8_t>{1, 2, 3});
+    EXPECT_EQ(instance.stageSymbolBehavior(), -1);
+    symbol.GetPropertySymbol().m_livePreviewMovie.SetSwfBytes({});
+    EXPECT_EQ(instance.stageSymbolBehavior(), 2);
+
+    CPicSymbol orphan(false);
+    EXPECT_EQ(orphan.stageMotionPath(), nullptr);
+}
+
+// A selected instance's marks: outside the transform tools its registration
+// cross and centre of rotation, or, placed in 3D, its translation axis
+// (not while a 3D tool shows its own); in a transform mode the axis (in 3D)
+// and the cross, no centre.
+TEST_F(InstanceStageTest, ASelectedInstanceMarksItsCentreOrIn3DItsAxisAsTheToolAsks)
+{
+    int standIn = 0;
+    auto* view = reinterpret_cast<CStagePlayerView*>(&standIn);
+    const struct
+    {
+        bool in3D;
+        bool transformMode;
+        bool mode3D;
+        bool centre;
+        bool axis;
+    } cases[] = {
+        {false, false, false, true, false}, {true, false, false, false, true}, {true, false, true, false, false},
+        {false, true, false, false, false}, {true, true, false, false, true},  {true, true, true, false, true},
+    };
+    int64_t under = parent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.in3D) + " " + std::to_string(c.transformMode) + " " + std::to_string(c.mode3D));
+        CPicSymbol instance(false);
+        instance.SetLibraryPageLink(&symbol);
+        MATRIX placed{fixed1, 0, 0, fixed1, 400, 200};
+        instance.SetMatrix(&placed);
+        if (c.in3D) {
+            Matrix3D turned;
+            turned.rotateAxis(1, 0.5f);
+            instance.SetMatrix3D(turned, false);
+        }
+        instance.SetSelected(true);
+        player.m_transformMode = c.transformMode;
+        player.m_3DTransformMode = c.mode3D;
+        DrawContext ctx = Context(0, ++under);
+        ctx.view = view;
+        StageDisplayObject* d = instance.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(player.LastCall(d->Atom(), "Select"), nullptr);
+        EXPECT_EQ(player.CallCount(d->Atom(), "DrawRegistrationCross"), 1);
+        EXPECT_EQ(player.CallCount(d->Atom(), "DrawCenterOfRotation"), c.centre ? 1 : 0);
+        EXPECT_EQ(player.CallCount(d->Atom(), "draw3DAxis"), c.axis ? 1 : 0);
+        instance.SetSelected(false);
+        instance.ClearStage(under, &player);
+    }
+    player.m_transformMode = player.m_3DTransformMode = false;
+}
+
+// The selection rectangle: the raw bounds of a flat instance, the bounds as
+// placed for one in 3D, and the 3D mark when only its contents are in 3D.
+TEST_F(InstanceStageTest, TheSelectionBoundsFollowTheInstancesPlacementIn3D)
+{
+    CPicShape* drawing = symbol.GetContent()->GetFirstChild()->GetFirstChild()->GetFirstChild()->GetCPicShapePtr();
+    ASSERT_NE(drawing, nullptr);
+    picshapetest::AddFilledRect(drawing, SRECT{0, 2000, 0, 1000}, 0xFF0000FFu);
+    CPicSymbol flat(false);
+    flat.SetLibraryPageLink(&symbol);
+    MATRIX placed{fixed1, 0, 0, fixed1, 400, 200};
+    flat.SetMatrix(&placed);
+    SRECT r;
+    bool is3D = true;
+    flat.GetSelectionBounds(0, r, is3D);
+    CPicBounds raw;
+    raw.m_windowFirst = raw.m_windowLast = 0;
+    raw.m_includeCenters = false;
+    flat.GetRawBounds(&raw);
+    EXPECT_FALSE(is3D);
+    EXPECT_EQ(r.xmin, raw.m_rect.xmin);
+    EXPECT_EQ(r.xmax, raw.m_rect.xmax);
+
+    CPicSymbol turned(false);
+    turned.SetLibraryPageLink(&symbol);
+    turned.SetMatrix(&placed);
+    Matrix3D m;
+    m.rotateAxis(1, 0.5f);
+    turned.SetMatrix3D(m, false);
+    turned.GetSelectionBounds(0, r, is3D);
+    CPicBounds shown;
+    shown.m_windowFirst = shown.m_windowLast = 0;
+    turned.GetBounds(&shown, false, true);
+    EXPECT_FALSE(is3D);
+    EXPECT_EQ(r.xmin, shown.m_rect.xmin);
+    EXPECT_EQ(r.xmax, shown.m_rect.xmax);
+
+    // The instance placed flat with a 3D instance inside.
+    CDocumentPage outer;
+    outer.SetContent(new CPicPage);
+    auto* layer = new CPicLayer;
+    outer.GetContent()->AddChild(layer, CPicObj::kLast);
+    auto* inner = new CPicSymbol(false);
+    inner->SetLibraryPageLink(&symbol);
+    inner->SetMatrix3D(m, false);
+    layer->Create()->AddChild(inner);
+    CPicSymbol holder(false);
+    holder.SetLibraryPageLink(&outer);
+    ASSERT_TRUE(holder.Has3DInside(true, false));
+    holder.GetSelectionBounds(0, r, is3D);
+    EXPECT_TRUE(is3D);
+    inner->SetLibraryPageLink(nullptr);
+}
+
+// Invalidating 3D: an instance placed in 3D (or, for the movie, holding 3D
+// inside) is marked changed for the stage; a flat one is left alone. Asked
+// for 3D bounds, the player draws them only for 3D content.
+TEST_F(InstanceStageTest, ThreeDInvalidationAndBoundsReachOnlyInstancesWith3D)
+{
+    CPicSymbol flat(false);
+    flat.SetLibraryPageLink(&symbol);
+    flat.Invalidate3DChildren();
+    EXPECT_EQ(flat.GetChanged(), 0u);
+    EXPECT_FALSE(flat.Invalidate3DMovie());
+    EXPECT_EQ(flat.GetChanged(), 0u);
+    flat.Select3DMovieBound(&player, true, true);
+    EXPECT_FALSE(player.GetDraw3DBounds());
+
+    CPicSymbol turned(false);
+    turned.SetLibraryPageLink(&symbol);
+    Matrix3D m;
+    m.rotateAxis(0, 0.25f);
+    turned.SetMatrix3D(m, false);
+    turned.Invalidate3DChildren();
+    EXPECT_EQ(turned.GetChanged(), 1u);
+    turned.SetChanged(0);
+    EXPECT_TRUE(turned.Invalidate3DMovie());
+    EXPECT_EQ(turned.GetChanged(), 1u);
+    turned.Select3DMovieBound(&player, true, false);
+    EXPECT_TRUE(player.GetDraw3DBounds());
+
+    // A symbol holding itself stops walking.
+    auto* self = new CPicSymbol(false);
+    self->SetLibraryPageLink(&symbol);
+    self->SetMatrix3D(m, false);
+    symbol.GetContent()->GetFirstChild()->GetFirstChild()->AddChild(self);
+    EXPECT_TRUE(turned.Invalidate3DMovie());
+    turned.Select3DMovieBound(&player, true, true);
+    self->SetLibraryPageLink(nullptr);
+}
+
+// Leaving the stage, an instance's contents leave with it; its display
+// objects are drawn afresh if it comes back.
+TEST_F(InstanceStageTest, RemovedFromTheStageTheContentsGoToo)
+{
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    DrawContext ctx = Context(1, parent);
+    StageDisplayObject* d = instance.stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    ctx = Context(1, parent + 1);
+    StageDisplayObject* second = instance.stageDraw(&ctx);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(symbol.GetContent()->DisplayObjectUnder(d->content()), nullptr);
+    ASSERT_NE(symbol.GetContent()->DisplayObjectUnder(second->content()), nullptr);
+    const auto dContent = d->content(), secondContent = second->content();
+    instance.RemoveFromStage();
+    EXPECT_FALSE(instance.HasStagePresence());
+    EXPECT_EQ(symbol.GetContent()->DisplayObjectUnder(dContent), nullptr);
+    EXPECT_EQ(symbol.GetContent()->DisplayObjectUnder(secondContent), nullptr);
+    EXPECT_TRUE(Returned(d));
+    EXPECT_TRUE(Returned(second));
+}
+
+// A changed symbol: the instance drops its cached answers, is invalidated
+// with the changed area placed by its matrix, and a selected one shows its
+// selection again.
+TEST_F(InstanceStageTest, AChangedSymbolInvalidatesTheInstanceWhereItChangedAndReselects)
+{
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    MATRIX placed{fixed1, 0, 0, fixed1, 400, 200};
+    instance.SetMatrix(&placed);
+    int standIn = 0;
+    DrawContext ctx = Context(0, parent);
+    ctx.view = reinterpret_cast<CStagePlayerView*>(&standIn);
+    instance.SetSelected(true);
+    StageDisplayObject* d = instance.stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    const int selects = player.CallCount(d->Atom(), "Select");
+    instance.GetUpdate().Clear();
+    CPicUpdate changed;
+    SRECT area{100, 300, 0, 50};
+    changed.Add(&area);
+    instance.SymbolChanged(&changed);
+    EXPECT_EQ(player.CallCount(d->Atom(), "Select"), selects + 1) << "shown again";
+    EXPECT_LE(instance.GetUpdate().GetBounds().xmin, 500);
+    EXPECT_GE(instance.GetUpdate().GetBounds().xmax, 700);
+    EXPECT_LE(instance.GetUpdate().GetBounds().ymin, 200);
+    instance.SetSelected(false);
+    instance.SymbolChanged();
+    EXPECT_EQ(player.CallCount(d->Atom(), "Select"), selects + 1) << "not selected: not shown";
+    instance.ClearStage(parent, &player);
+}
+
+// A changed tab-order mode walks the page: every instance on it and inside
+// the symbols it shows sets its tab labels again, each once however often
+// it is shown.
+TEST_F(InstanceStageTest, TheTabOrderWalkReachesInstancesInsideSymbolsOnce)
+{
+    CDocumentPage outer;
+    outer.SetContent(new CPicPage);
+    auto* layer = new CPicLayer;
+    outer.GetContent()->AddChild(layer, CPicObj::kLast);
+    auto* inner = new CPicSymbol(false);
+    inner->SetLibraryPageLink(&symbol);
+    layer->Create()->AddChild(inner);
+
+    CPicLayer* shown = t.AddLayer({1});
+    auto* first = new CPicSymbol(false);
+    first->SetLibraryPageLink(&outer);
+    auto* second = new CPicSymbol(false);
+    second->SetLibraryPageLink(&outer);
+    shown->FindFrame(0)->AddChild(first);
+    shown->FindFrame(0)->AddChild(second);
+    DrawContext ctx = Context(0, parent);
+    ASSERT_NE(t.content->stageDraw(&ctx), nullptr);
+    ASSERT_EQ(inner->StageDisplays().size(), 2u) << "shown inside each outer instance";
+    const auto labels = [&](CPicObj* object) {
+        int n = 0;
+        for (const auto& [under, d] : object->StageDisplays())
+            n += player.CallCount(d->Atom(), "tabOrder");
+        return n;
+    };
+    const int innerBefore = labels(inner), firstBefore = labels(first), secondBefore = labels(second);
+
+    std::vector<CPicObj*> seen;
+    t.content->stageUpdateTabOrderMode(seen);
+    EXPECT_EQ(labels(inner), innerBefore + 2) << "once, both of its display objects";
+    EXPECT_EQ(labels(first), firstBefore + 1);
+    EXPECT_EQ(labels(second), secondBefore + 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), inner), 1);
+    t.content->stageUpdateTabOrderMode(seen);
+    EXPECT_EQ(labels(inner), innerBefore + 2) << "already done in this walk";
+
+    t.content->ClearStage(parent, &player);
+    inner->SetLibraryPageLink(nullptr);
+    first->SetLibraryPageLink(nullptr);
+    second->SetLibraryPageLink(nullptr);
+}
+
+// Each object's drawing ends with the player's cache flushed; a 3D drag's
+// elements reach the active display object through the player, and only
+// that one.
+TEST_F(InstanceStageTest, DrawingFlushesThePlayersCacheAndA3DDragMovesTheActiveDisplay)
+{
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    const double elements[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 20, 10, 5, 1};
+    CPicObj& object = instance;
+    object.UpdateDisplayTransform(elements, &player);
+    EXPECT_EQ(player.m_log.size(), 0u) << "nothing shown: nothing to move";
+
+    int flushes = player.m_cacheFlushes;
+    DrawContext passive = Context(0, parent);
+    StageDisplayObject* other = instance.stageDraw(&passive);
+    EXPECT_GT(player.m_cacheFlushes, flushes);
+    flushes = player.m_cacheFlushes;
+    DrawContext active = Context(0, parent + 1);
+    active.flags |= kDrawActiveView;
+    StageDisplayObject* d = instance.stageDraw(&active);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(player.m_cacheFlushes, flushes + 2) << "after the instance's drawing and its timeline's";
+
+    object.UpdateDisplayTransform(elements, nullptr);
+    const auto* moved = player.LastCall(d->Atom(), "Apply3DTransform");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(player.Numbers(moved), std::vector<double>(elements, elements + 16));
+    EXPECT_EQ(player.LastCall(other->Atom(), "Apply3DTransform"), nullptr);
+    instance.RemoveFromStage();
+}
+
 // Shown through its exported bitmap, an instance draws the bitmap object
 // (placed by its own matrix) into its content instead of the symbol, with
 // its own transform cleared and no bitmap cache.
@@ -579,9 +881,46 @@ TEST(InstanceStageBitmap, AnInstanceShowingItsExportedBitmapDrawsTheBitmapInstea
     EXPECT_EQ(page->GetContent()->DisplayObjectUnder(d->content()), nullptr) << "the symbol is not";
     EXPECT_TRUE(player.DisplayOf(d).transformCleared);
     EXPECT_EQ(player.Text(player.Property(d->content(), "cacheAsBitmap")), "false");
+    EXPECT_EQ(instance->stageFrameForFrameNumber(0), shown);
+
+    // A panel dragging a value shows the symbol itself meanwhile, the bitmap
+    // again after; the contents drawn the old way leave each time.
+    EXPECT_FALSE(instance->OverrideSymbolBitmap(false));
+    EXPECT_FALSE(shown->HasStagePresence()) << "the bitmap left the content";
+    EXPECT_NE(page->GetContent()->DisplayObjectUnder(d->content()), nullptr) << "the symbol drawn instead";
+    EXPECT_EQ(instance->stageFrameForFrameNumber(0), nullptr);
+    EXPECT_TRUE(instance->OverrideSymbolBitmap(true));
+    EXPECT_EQ(page->GetContent()->DisplayObjectUnder(d->content()), nullptr) << "the symbol left";
+    shown = instance->GetBitmapObject();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->DisplayObjectUnder(d->content()), nullptr) << "the bitmap back";
+
+    // Export switched off: the symbol is shown and the stage's cache flushed.
+    const int flushes = player.m_cacheFlushes;
+    ASSERT_TRUE(instance->SetBitmapMode(1));
+    EXPECT_NE(page->GetContent()->DisplayObjectUnder(d->content()), nullptr);
+    EXPECT_GT(player.m_cacheFlushes, flushes);
+    ASSERT_TRUE(instance->SetBitmapMode(2));
+    shown = instance->GetBitmapObject();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->DisplayObjectUnder(d->content()), nullptr) << "on again: the bitmap";
+    EXPECT_EQ(page->GetContent()->DisplayObjectUnder(d->content()), nullptr);
 
     EXPECT_TRUE(instance->ClearStage(9001, &player));
     EXPECT_FALSE(shown->HasStagePresence()) << "the bitmap leaves with the instance";
+
+    // The player going: the bitmap object forgets its display objects too,
+    // stale or not.
+    ctx = DrawContext{};
+    ctx.player = &player;
+    ctx.parentKey = 9002;
+    ctx.flags = kDrawPass;
+    ASSERT_NE(instance->stageDraw(&ctx), nullptr);
+    ASSERT_TRUE(shown->HasStagePresence());
+    instance->SetBitmapObjectDirty(true);
+    instance->ReleaseStagePlayerDisplayObjs(&player);
+    EXPECT_FALSE(instance->HasStagePresence());
+    EXPECT_FALSE(shown->HasStagePresence()) << "no display object left to the freed player's memory";
 }
 
 } // namespace object_stage_tests

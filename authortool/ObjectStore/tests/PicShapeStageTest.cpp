@@ -603,8 +603,8 @@ TEST(PicShapeStageTest, StageDrawingAndUpdatingTellTheLiveStage)
     ctx.parentKey = 7;
     ctx.flags = 0x20;
     object->stageDraw(&ctx);
-    ASSERT_EQ(object->displayObjects.size(), 1u);
-    StageDisplayObject* d = object->displayObjects[0];
+    ASSERT_EQ(object->StageDisplayList().size(), 1u);
+    StageDisplayObject* d = object->StageDisplayList()[0];
     EXPECT_TRUE(object->HasStagePresence());
     EXPECT_EQ(player.m_children[7], std::vector<long long>{d->Atom()});
     EXPECT_EQ(ctx.flags, 0x20u);

@@ -952,6 +952,31 @@ TEST_F(PicSwfTest, TabOrderLabelsFollowTheRelativeTabIndex)
     }
 }
 
+// The stage sizes a compiled clip's live preview by its raw bounds scaled
+// as the instance's matrix scales, from their top-left corner; other
+// objects' raw bounds are answered as they are.
+TEST_F(PicSwfTest, TheLivePreviewsRawStageBoundsAreScaledByTheMatrix)
+{
+    MATRIX m{2 * fixed1, 0, 0, fixed1 / 2, 300, 100};
+    instance->SetMatrix(&m);
+    CPicBounds raw;
+    raw.m_windowFirst = raw.m_windowLast = 0;
+    raw.m_includeCenters = false;
+    instance->GetRawBounds(&raw);
+    ASSERT_FALSE(RectIsEmpty(&raw.m_rect));
+    long x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(instance->stageBounds(1, 0, 0, x, y, w, h));
+    EXPECT_EQ(x, raw.m_rect.xmin);
+    EXPECT_EQ(y, raw.m_rect.ymin);
+    EXPECT_EQ(w, 2 * (raw.m_rect.xmax - raw.m_rect.xmin));
+    EXPECT_EQ(h, (raw.m_rect.ymax - raw.m_rect.ymin) / 2);
+
+    CPicObj plain;
+    plain.SetMatrix(&m);
+    ASSERT_TRUE(plain.stageBounds(1, 0, 0, x, y, w, h));
+    EXPECT_EQ(w, 0) << "empty stays empty";
+}
+
 // Seeds of the record fuzz target: instances written as archive objects.
 TEST_F(PicSwfTest, DISABLED_WriteFuzzSeeds)
 {

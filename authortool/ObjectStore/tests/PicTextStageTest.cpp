@@ -8,6 +8,8 @@
 #include <string>
 
 #include "FontManagement/tests/FontTestSupport.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -163,6 +165,85 @@ TEST_F(PicTextStageTest, ASelectedTextShowsHandlesOfItsKind)
         EXPECT_EQ(player.CallCount(d->Atom(), "drawFilledRectangle"), type == CPicText::textInput ? 8 : 4);
         text.SetSelected(false);
         text.ClearStage(parent, &player);
+    }
+}
+
+// While a view edits the text in place the editor keeps it: updates leave
+// it alone until editing ends.
+TEST_F(PicTextStageTest, TheTextBeingEditedIsLeftToTheEditor)
+{
+    CPicText edited;
+    Fill(edited, CPicText::textInput);
+    CPicText other;
+    Fill(other, CPicText::textInput);
+    DrawContext ctx = Context(parent);
+    StageDisplayObject* e = edited.stageDraw(&ctx);
+    ctx = Context(parent);
+    StageDisplayObject* o = other.stageDraw(&ctx);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(o, nullptr);
+    const std::string editedLoads = "LoadText " + std::to_string(e->Atom());
+    const std::string otherLoads = "LoadText " + std::to_string(o->Atom());
+    player.m_activeText = &edited;
+    EXPECT_FALSE(edited.UpdateSelf(&player));
+    EXPECT_FALSE(edited.UpdateSelf(nullptr)) << "its display objects' player edits it";
+    EXPECT_TRUE(other.UpdateSelf(&player));
+    EXPECT_EQ(Lines(editedLoads), 1);
+    EXPECT_EQ(Lines(otherLoads), 2);
+    player.m_activeText = nullptr;
+    EXPECT_TRUE(edited.UpdateSelf(&player));
+    EXPECT_EQ(Lines(editedLoads), 2) << "editing ended";
+    edited.ClearStage(parent, &player);
+    other.ClearStage(parent, &player);
+}
+
+// The painted outlines of an editable field with its own border sit on its
+// box, white with a black outline a twip wide, as the renderer draws it;
+// other texts have no box.
+TEST_F(PicTextStageTest, AFieldWithItsOwnBorderIsPaintedOnItsWhiteBox)
+{
+    const struct
+    {
+        int type;
+        bool border;
+        bool boxed;
+    } cases[] = {
+        {CPicText::textDynamic, true, true},
+        {CPicText::textInput, true, true},
+        {CPicText::textInput, false, false},
+        {CPicText::textStatic, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.border));
+        CPicText text;
+        Fill(text, c.type);
+        text.editFlags = c.border ? (text.editFlags | CPicText::kBorder) : (text.editFlags & ~CPicText::kBorder);
+        text.matrix.tx = 300;
+        text.matrix.ty = 100;
+        SHAPE shape;
+        ASSERT_EQ(ShapeInit(&shape, nullptr), 0);
+        ASSERT_TRUE(text.stageTextShape(&shape));
+        bool white = false, glyphs = false;
+        for (int i = 0; i < shape.nFills; ++i) {
+            white = white || shape.fills[i].color.all == 0xFFFFFFFFu;
+            glyphs = glyphs || shape.fills[i].color.all == 0xFF000000u;
+        }
+        bool outline = false;
+        for (int i = 0; i < shape.nLines; ++i)
+            outline = outline || (shape.lines[i].thickness == 1 && shape.lines[i].fill.color.all == 0xFF000000u);
+        EXPECT_EQ(white, c.boxed);
+        EXPECT_EQ(outline, c.boxed);
+        EXPECT_TRUE(glyphs) << "the glyphs are there in every case";
+        SRECT tight, stroked;
+        ShapeBounds(&shape, 0, &tight, &stroked);
+        if (c.boxed) {
+            // In the text's own space (shape units): the box where the field lies.
+            EXPECT_EQ(tight.xmin >> shapeUnitShift, text.visibleBounds.xmin);
+            EXPECT_EQ(tight.xmax >> shapeUnitShift, text.visibleBounds.xmax);
+            EXPECT_EQ(tight.ymin >> shapeUnitShift, text.visibleBounds.ymin);
+            EXPECT_EQ(tight.ymax >> shapeUnitShift, text.visibleBounds.ymax);
+        }
+        ShapeFree(&shape);
     }
 }
 

@@ -555,6 +555,16 @@ public:
     // for an object without a kind or a preview class.
     std::int64_t LoadPreviewLibraries(CPicASObj* object) override;
     std::map<const void*, std::int64_t> m_libraryInfos;
+    // The view's transform modes and edited text as the test sets them;
+    // the drawings' cache flushes counted.
+    bool ViewInTransformMode(CStagePlayerView*) override { return m_transformMode; }
+    bool ViewIn3DTransformMode(CStagePlayerView*) override { return m_3DTransformMode; }
+    bool IsActiveText(const CPicObj* text) override { return text && text == m_activeText; }
+    void FlushStageCache() override { ++m_cacheFlushes; }
+    bool m_transformMode = false;
+    bool m_3DTransformMode = false;
+    const CPicObj* m_activeText = nullptr;
+    int m_cacheFlushes = 0;
 };
 
 class RecordingStagePlayerManager : public IStagePlayerManager

@@ -357,7 +357,7 @@ TEST_F(LiveStageBuilders, AnObjectDrawnIntoABitmapIsPaintedThroughAnExportOfItsO
     EXPECT_EQ(bitmap.Pixel(100, 100), 0xFFFF0000u);
     EXPECT_EQ(bitmap.Pixel(20, 20), 0xFFFFFFFFu) << "the background around it";
     EXPECT_EQ(bitmap.Pixel(170, 100), 0xFFFFFFFFu);
-    EXPECT_TRUE(square->displayObjects.empty());
+    EXPECT_TRUE(square->StageDisplayList().empty());
     EXPECT_EQ(square->ActiveObjectForView(nullptr), nullptr);
     EXPECT_EQ(player->ExportDepth(), 0u);
     EXPECT_EQ(bitmap.LockCount(), 0);
@@ -369,7 +369,7 @@ TEST_F(LiveStageBuilders, AnObjectDrawnIntoABitmapIsPaintedThroughAnExportOfItsO
     player->DrawObject(square, &moved, &bitmap, white);
     EXPECT_EQ(bitmap.Pixel(15, 100), 0xFFFF0000u);
     EXPECT_EQ(bitmap.Pixel(130, 100), 0xFFFFFFFFu);
-    EXPECT_EQ(square->displayObjects, std::vector<StageDisplayObject*>{shown});
+    EXPECT_EQ(square->StageDisplayList(), std::vector<StageDisplayObject*>{shown});
     EXPECT_EQ(square->ActiveObjectForView(nullptr), shown);
 }
 
@@ -393,9 +393,9 @@ TEST_F(LiveStageBuilders, ASelectionIsPaintedTogetherAndLeavesItsObjectsAsTheyWe
     EXPECT_EQ(bitmap.Pixel(250, 100), 0xFF00FF00u);
     EXPECT_EQ(bitmap.Pixel(20, 20), 0xFFFFFFFFu) << "the background around them";
     EXPECT_EQ(bitmap.Pixel(175, 100), 0xFFFFFFFFu) << "and between them";
-    EXPECT_TRUE(red->displayObjects.empty());
+    EXPECT_TRUE(red->StageDisplayList().empty());
     EXPECT_EQ(red->ActiveObjectForView(nullptr), nullptr);
-    EXPECT_EQ(green->displayObjects, std::vector<StageDisplayObject*>{shown});
+    EXPECT_EQ(green->StageDisplayList(), std::vector<StageDisplayObject*>{shown});
     EXPECT_EQ(player->ExportDepth(), 0u);
     EXPECT_EQ(bitmap.LockCount(), 0);
 
@@ -482,7 +482,7 @@ TEST_F(LiveStageBuilders, ASpriteSheetPaintsEachFrameAtItsPlace)
     EXPECT_EQ(sheet.Pixel(100, 100), 0xFFFF0000u) << "the first frame";
     EXPECT_EQ(sheet.Pixel(300, 100), 0xFFFF0000u) << "the second, 200 pixels on";
     EXPECT_EQ(sheet.Pixel(200, 100), 0xFFFFFFFFu);
-    EXPECT_TRUE(square->displayObjects.empty());
+    EXPECT_TRUE(square->StageDisplayList().empty());
     EXPECT_EQ(square->ActiveObjectForView(nullptr), nullptr);
     EXPECT_EQ(player->ExportDepth(), 0u);
 
@@ -509,7 +509,7 @@ TEST_F(LiveStageBuilders, AMovieExportPaintsEachFrameThroughItsMatrix)
     EXPECT_EQ(frame.Pixel(50, 50), 0xFFFF0000u) << "half size: from 25 to 75 pixels";
     EXPECT_EQ(frame.Pixel(100, 100), 0xFFFFFFFFu);
     player->EndExport();
-    EXPECT_TRUE(square->displayObjects.empty());
+    EXPECT_TRUE(square->StageDisplayList().empty());
     EXPECT_EQ(player->ExportDepth(), 0u);
 }
 

@@ -123,4 +123,70 @@ TEST(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
     EXPECT_FALSE(text->HasStagePresence()) << "the export leaves the text off the stage";
 }
 
+// A dynamic field with its own border: the stage paints its white box with
+// the black outline under the glyphs, as the renderer does, over a grey page.
+TEST(TextOnStagePixels, AFieldWithItsOwnBorderShowsItsWhiteBoxOnTheStage)
+{
+    ObjectStoreClassInit();
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+    CSketchDoc doc(4);
+    ASSERT_TRUE(doc.OnNewDocument());
+    CPicPage* page = doc.GetFirstPage()->GetContent();
+    CPicLayer* layer = page->GetLayerFromIndex(0);
+    ASSERT_NE(layer, nullptr);
+    auto* text = new CPicText;
+    text->SetTextType(CPicText::textDynamic);
+    text->editFlags |= CPicText::kBorder;
+    const std::u16string words = u"Box";
+    text->InsertValidWideChars(words.c_str(), int(words.size()), text->glyphs[0].styleIndex);
+    for (CTextStyle& style : text->styles)
+        style.size = 600;
+    text->frameRect = SRECT{0, 4000, 0, 1000};
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    text->matrix.tx = 1000;
+    text->matrix.ty = 1000;
+    layer->FindFrame(0)->AddChild(text);
+
+    SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
+    manager.GetPlayer(true);
+    CStagePlayer* player = manager.Player();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->IsMovieLoaded());
+
+    SRGB grey;
+    grey.all = 0xFF808080u;
+    const int32_t w = 300, h = 150;
+    const SRECT twips{0, 6000, 0, 3000};
+    CBitBuffer staged, rendered;
+    ASSERT_TRUE(staged.CreateBits(w, h));
+    ASSERT_TRUE(rendered.CreateBits(w, h));
+    MATRIX onStage;
+    const SRECT bitmapTwips{0, w * 20, 0, h * 20};
+    MatrixMap(&twips, &bitmapTwips, &onStage);
+    player->DrawPage(page, &onStage, &staged, grey, 0, false);
+    const SRECT pixels{0, w, 0, h};
+    MATRIX toPixels;
+    MatrixMap(&twips, &pixels, &toPixels);
+    {
+        CDrawBits draw(&rendered, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        draw.FillBackground(grey);
+        page->Draw(&draw);
+        draw.DrawFlush();
+    }
+    // Inside the box, right of the glyphs: white on both.
+    const int32_t x = (1000 + text->visibleBounds.xmax - 200) / 20, y = (1000 + text->visibleBounds.ymax / 2) / 20;
+    const auto at = [&](CBitBuffer& bits) { return reinterpret_cast<const uint32_t*>(bits.Row(y))[x] & 0x00FFFFFFu; };
+    EXPECT_EQ(at(rendered), 0x00FFFFFFu) << "the renderer's box";
+    EXPECT_EQ(at(staged), 0x00FFFFFFu) << "the stage's box";
+    EXPECT_LE(TextOutliers(staged, rendered), 0.0125);
+}
+
 } // namespace

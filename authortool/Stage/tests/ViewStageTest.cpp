@@ -384,7 +384,7 @@ TEST_F(ViewStageOnTheCore, APageDrawsItsLayersOntoItsLevelOnceAndLeavesWithIt)
         ASSERT_NE(shown, nullptr);
         ASSERT_NE(layer->StageDisplayFor(shown->contentSprite()), nullptr);
         counts.push_back(Node(level)->children.size() + Node(shown->contentSprite())->children.size() +
-                         shape->displayObjects.size());
+                         shape->StageDisplayList().size());
         EXPECT_TRUE(shape->HasStagePresence());
     }
     EXPECT_EQ(counts[0], counts[1]) << "drawn again, nothing is added";

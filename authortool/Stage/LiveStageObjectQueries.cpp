@@ -1,0 +1,28 @@
+// What the document's objects ask of the view the live stage player draws
+// for while they draw themselves: the view's transform modes, the text it
+// edits in place; and the flush after an object's drawing.
+#include "Stage/LiveStage.h"
+#include "Stage/StageView.h"
+
+bool CStagePlayer::ViewInTransformMode(CStagePlayerView* view)
+{
+    return view && view->InATransformMode();
+}
+
+bool CStagePlayer::ViewIn3DTransformMode(CStagePlayerView* view)
+{
+    return view && view->InA3DTransformMode();
+}
+
+bool CStagePlayer::IsActiveText(const CPicObj* text)
+{
+    CStagePlayerView* view = GetView();
+    return text && view && view->ActiveText() == text;
+}
+
+void CStagePlayer::FlushStageCache()
+{
+    // A player library without the call has nothing to flush.
+    if (mScripting.FlushCache && GetPlayer())
+        FlushCache();
+}
