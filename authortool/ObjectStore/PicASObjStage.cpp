@@ -8,6 +8,7 @@
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 
@@ -422,7 +423,7 @@ int CPicASObjASWrapper::InvokeMethod(IStagePlayer* player, int number, long coun
     case 9:
         // Break-apart records are the rich text container's; other kinds
         // take none.
-        return 0;
+        return CPicVeldsparText::BreakApartMethod(player, o, number, a);
     case 10:
         o->SetData(player->AtomToString(a[1]));
         return 0;

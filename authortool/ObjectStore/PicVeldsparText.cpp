@@ -3,6 +3,7 @@
 #include "ObjectStore/PicVeldsparText.h"
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
 #include "FontManagement/FontManagerBase.h"
@@ -667,4 +668,68 @@ bool CPicVeldsparText::IsVertical()
 bool CPicVeldsparText::IsVeldsparPointText()
 {
     return VeldsparDozade::IsVeldsparPointText(this);
+}
+
+// ---------------------------------------------------------------------------
+// Break-apart records of the host object
+
+int CPicVeldsparText::BreakApartMethod(IStagePlayer* player, CPicASObj* object, int method,
+                                       const std::int64_t* a)
+{
+    auto* text = mivrel::DynamicDowncast<CPicVeldsparText>(object);
+    if (!player || !text || !a)
+        return 0;
+    auto integer = [&](int i) {
+        return static_cast<int32_t>(std::clamp<std::int64_t>(player->AtomToInt(a[i]), INT32_MIN, INT32_MAX));
+    };
+    auto colour = [&](int i) {
+        const auto rgb = static_cast<uint32_t>(player->AtomToInt(a[i]));
+        SRGB c{};
+        c.rgb.red = static_cast<uint8_t>(rgb >> 16);
+        c.rgb.green = static_cast<uint8_t>(rgb >> 8);
+        c.rgb.blue = static_cast<uint8_t>(rgb);
+        c.rgb.alpha = 255;
+        return c;
+    };
+    auto number = [&](int i) { return player->AtomToDouble(a[i]); };
+    auto flag = [&](int i) { return player->AtomIsTrue(a[i]); };
+    switch (method) {
+    case 7: {
+        VeldsparFrameBreakApart r;
+        r.first = integer(1);
+        r.firstColour = colour(2);
+        r.second = integer(3);
+        r.secondColour = colour(4);
+        r.number = number(5);
+        text->ProcessFrameBreakApart(r);
+        break;
+    }
+    case 8: {
+        VeldsparGlyphBreakApart r;
+        r.number = number(1);
+        r.flag = flag(2);
+        r.text = player->AtomToString(a[3]);
+        r.secondNumber = number(4);
+        r.secondFlag = flag(5);
+        r.thirdFlag = flag(6);
+        r.integer = integer(7);
+        for (int i = 0; i < 5; ++i)
+            r.numbers[i] = number(8 + i);
+        for (int i = 0; i < 4; ++i)
+            r.integers[i] = integer(13 + i);
+        text->ProcessGlyphIDForBreakApart(r);
+        break;
+    }
+    case 9: {
+        VeldsparInlineGraphicBreakApart r;
+        r.child = text->FindChildByID(integer(1));
+        for (int i = 0; i < 6; ++i)
+            r.numbers[i] = number(2 + i);
+        text->ProcessInlineGraphicBreakApart(r);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
 }

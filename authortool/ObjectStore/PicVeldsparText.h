@@ -31,6 +31,36 @@ class CPicText;
 struct SHAPE;
 class StageVeldsparPreview;
 
+// What the stage's layout engine hands over, value by value, while a
+// container is broken apart: one record for the container's frame, one for
+// each glyph, one for each inline object (the host object's methods 7 to 9
+// pass them on in the order the engine gives them).
+struct VeldsparFrameBreakApart
+{
+    int32_t first = 0;
+    SRGB firstColour{};
+    int32_t second = 0;
+    SRGB secondColour{};
+    double number = 0;
+};
+struct VeldsparGlyphBreakApart
+{
+    double number = 0;
+    bool flag = false;
+    CString text;
+    double secondNumber = 0;
+    bool secondFlag = false;
+    bool thirdFlag = false;
+    int32_t integer = 0;
+    double numbers[5] = {};
+    int32_t integers[4] = {};
+};
+struct VeldsparInlineGraphicBreakApart
+{
+    CPicObj* child = nullptr;   // the inline object of the id given (null for none)
+    double numbers[6] = {};
+};
+
 class CPicVeldsparText : public CPicASObj, public ITextBehavior
 {
     DECLARE_SERIAL(CPicVeldsparText)
@@ -76,8 +106,16 @@ public:
     bool IsDropTarget() const { return false; }
     ITextBehavior* GetTextBehavior() { return this; }
     bool GetSerializeWarning(int version, CStringArray& warnings) override;
-    // Rich text does not break apart.
+    // Rich text does not break apart: neither the container nor the
+    // records of its frame, glyphs and inline objects do anything.
     int BreakApart(int, ksadocmodel::IBreakApartManager*) override { return 0; }
+    virtual void ProcessFrameBreakApart(const VeldsparFrameBreakApart&) {}
+    virtual void ProcessGlyphIDForBreakApart(const VeldsparGlyphBreakApart&) {}
+    virtual void ProcessInlineGraphicBreakApart(const VeldsparInlineGraphicBreakApart&) {}
+    // The host object's methods 7 (frame), 8 (glyph) and 9 (inline object)
+    // for `object`: the arguments (from 1) made into a record for the
+    // container; an object of another kind takes none. Answers 0.
+    static int BreakApartMethod(IStagePlayer* player, CPicASObj* object, int method, const std::int64_t* arguments);
     void DoDoubleClick() {}
     bool PrepareSelectionFeedback() { return false; }
     void AddASObjScriptExporter(IMovieBuilder*) override {}

@@ -878,3 +878,111 @@ TEST(VeldsparInlineObjects, AFixUpGivesEveryContainerOfTheFlowTheSameInlineObjec
 
 } // namespace picveldspartest
 
+// ---------------------------------------------------------------------------
+// Break-apart records through the host object
+
+namespace picveldspartest {
+
+// A container that keeps the records the host object hands it.
+class RecordingContainer : public CPicVeldsparText
+{
+public:
+    using CPicVeldsparText::CPicVeldsparText;
+    void ProcessFrameBreakApart(const VeldsparFrameBreakApart& r) override { frames.push_back(r); }
+    void ProcessGlyphIDForBreakApart(const VeldsparGlyphBreakApart& r) override { glyphs.push_back(r); }
+    void ProcessInlineGraphicBreakApart(const VeldsparInlineGraphicBreakApart& r) override { inlines.push_back(r); }
+
+    std::vector<VeldsparFrameBreakApart> frames;
+    std::vector<VeldsparGlyphBreakApart> glyphs;
+    std::vector<VeldsparInlineGraphicBreakApart> inlines;
+};
+
+TEST_F(PicVeldsparTextTest, TheHostObjectHandsBreakApartRecordsToTheContainerInTheirOrder)
+{
+    const SRECT box{0, 1000, 0, 500};
+    auto* text = new RecordingContainer(&box, CString(), false);
+    t.keyframe->AddChild(text);
+    auto* child = new CPicVeldsparText(&box, CString(), false);
+    text->AddChild(child);
+    text->SetChildID(child, 3);
+    text->PrepareForPlayer(&player);
+    CPicASObjASWrapper* host = text->GetWrapper();
+    ASSERT_NE(host, nullptr);
+    auto call = [&](int method, std::vector<std::int64_t> args) {
+        args.insert(args.begin(), 0);
+        std::int64_t out = 0;
+        return host->InvokeMethod(&player, method, static_cast<long>(args.size() - 1), args.data(), out);
+    };
+    auto i = [&](long v) { return player.IntToAtom(v); };
+    auto n = [&](double v) { return player.DoubleToAtom(v); };
+    const std::int64_t yes = player.BoolToAtom(true), no = player.BoolToAtom(false);
+
+    // The frame: two colours split into their channels.
+    EXPECT_EQ(call(7, {i(2), i(0x336699), i(-4), i(0xFF0000), n(1.5)}), 0);
+    ASSERT_EQ(text->frames.size(), 1u);
+    const VeldsparFrameBreakApart& f = text->frames[0];
+    EXPECT_EQ(f.first, 2);
+    EXPECT_EQ(f.firstColour.rgb.red, 0x33);
+    EXPECT_EQ(f.firstColour.rgb.green, 0x66);
+    EXPECT_EQ(f.firstColour.rgb.blue, 0x99);
+    EXPECT_EQ(f.second, -4);
+    EXPECT_EQ(f.secondColour.rgb.red, 0xFF);
+    EXPECT_EQ(f.secondColour.rgb.blue, 0);
+    EXPECT_DOUBLE_EQ(f.number, 1.5);
+
+    // A glyph: sixteen values in order.
+    EXPECT_EQ(call(8, {n(65), yes, String("DejaVu Sans"), n(12.5), no, yes, i(7), n(1), n(2), n(3), n(4), n(5),
+                       i(10), i(20), i(30), i(40)}),
+              0);
+    ASSERT_EQ(text->glyphs.size(), 1u);
+    const VeldsparGlyphBreakApart& g = text->glyphs[0];
+    EXPECT_DOUBLE_EQ(g.number, 65);
+    EXPECT_TRUE(g.flag);
+    EXPECT_EQ(g.text, CString(u"DejaVu Sans"));
+    EXPECT_DOUBLE_EQ(g.secondNumber, 12.5);
+    EXPECT_FALSE(g.secondFlag);
+    EXPECT_TRUE(g.thirdFlag);
+    EXPECT_EQ(g.integer, 7);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_DOUBLE_EQ(g.numbers[k], k + 1);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(g.integers[k], 10 * (k + 1));
+
+    // An inline object by its id; an id no object has gives none.
+    EXPECT_EQ(call(9, {i(3), n(1), n(0), n(0), n(1), n(100), n(200)}), 0);
+    EXPECT_EQ(call(9, {i(4), n(1), n(0), n(0), n(1), n(0), n(0)}), 0);
+    ASSERT_EQ(text->inlines.size(), 2u);
+    EXPECT_EQ(text->inlines[0].child, child);
+    EXPECT_DOUBLE_EQ(text->inlines[0].numbers[4], 100);
+    EXPECT_DOUBLE_EQ(text->inlines[0].numbers[5], 200);
+    EXPECT_EQ(text->inlines[1].child, nullptr);
+
+    // Too few values: not handled, nothing handed on.
+    EXPECT_EQ(call(7, {i(1), i(2), i(3), i(4)}), 1);
+    EXPECT_EQ(call(8, {n(65)}), 1);
+    EXPECT_EQ(text->frames.size(), 1u);
+    EXPECT_EQ(text->glyphs.size(), 1u);
+    text->ShutdownPreview();
+}
+
+TEST_F(PicVeldsparTextTest, BreakApartRecordsChangeNothingOnAContainerOrAnotherKind)
+{
+    CPicVeldsparText* text = Place(0, 0);
+    text->PrepareForPlayer(&player);
+    auto* other = new CPicASObj;
+    t.keyframe->AddChild(other);
+    other->PrepareForPlayer(&player);
+    for (CPicASObj* object : {static_cast<CPicASObj*>(text), other}) {
+        CPicASObjASWrapper* host = object->WrapperForStage();
+        std::vector<std::int64_t> args(17, player.IntToAtom(1));
+        std::int64_t out = 0;
+        const int undo = t.UndoCount();
+        for (int method : {7, 8, 9})
+            EXPECT_EQ(host->InvokeMethod(&player, method, 16, args.data(), out), 0) << method;
+        EXPECT_EQ(t.UndoCount(), undo);
+    }
+    text->ShutdownPreview();
+    other->ShutdownPreview();
+}
+
+} // namespace picveldspartest
