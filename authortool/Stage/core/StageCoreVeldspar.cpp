@@ -802,7 +802,14 @@ std::int32_t CleanUpInstances(Player&, Object& self, const Args&, QXAtom&)
 std::int32_t GetDataFromAS(Player& p, Object& self, const Args&, QXAtom& r)
 {
     PREVIEW_OR_DEFAULT(Heap::kNull)
-    r = s.edited ? p.heap().String(veldspar::WriteMarkup(s.flow), false) : Heap::kNull;
+    if (!s.edited) {
+        r = Heap::kNull;
+        return 0;
+    }
+    // The host keeps this markup now: it is no change of the host's to be
+    // read again (an undo of the stage after this stays undone).
+    s.source = veldspar::WriteMarkup(s.flow);
+    r = p.heap().String(s.source, false);
     return 0;
 }
 
