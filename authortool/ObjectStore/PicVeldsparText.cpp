@@ -444,6 +444,7 @@ void CPicVeldsparText::SetTextPropertyValue(const CString& name, const CString& 
     if (StageVeldsparPreview* preview = getVeldsparPreviewManager()) {
         preview->SetTextPropertyValue(PreviewID(), name, value);
         Invalidate(kInvalidateSelf);
+        stageTextChanged();
     }
 }
 
@@ -496,6 +497,7 @@ void CVeldsparUndoItem::Apply()
     }
     if (StageVeldsparPreview* preview = m_text->getVeldsparPreviewManager())
         preview->UndoManagerCall(m_text->PreviewID());
+    m_text->stageTextChanged();
     m_applied = true;
 }
 

@@ -176,6 +176,8 @@ public:
     // Lays the chain out again and has every display object of the chain
     // build its outlines anew.
     void stageLayOut();
+    // After its text changed: laid out again when the chain is on the stage.
+    void stageTextChanged();
     // The text the flow places in this container, as the stage last laid
     // it out (null before, or when it holds none).
     CPicText* StageText() const { return m_stageText.get(); }

@@ -52,6 +52,20 @@ void CPicVeldsparText::stageLayOut()
     }
 }
 
+void CPicVeldsparText::stageTextChanged()
+{
+    if (!m_preview.player)
+        return;
+    std::vector<CPicVeldsparText*> chain;
+    GetOrderedLinkedContainerList(chain);
+    for (CPicVeldsparText* container : chain) {
+        if (!container->DisplayObjects().empty()) {
+            stageLayOut();
+            return;
+        }
+    }
+}
+
 bool CPicVeldsparText::stageTextShape(SHAPE* out)
 {
     if (!out || !m_stageText)

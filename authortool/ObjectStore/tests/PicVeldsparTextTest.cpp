@@ -986,3 +986,43 @@ TEST_F(PicVeldsparTextTest, BreakApartRecordsChangeNothingOnAContainerOrAnotherK
 }
 
 } // namespace picveldspartest
+
+// ---------------------------------------------------------------------------
+// The stage lays a flow out again when its text changes
+
+namespace picveldspartest {
+
+TEST_F(PicVeldsparTextTest, AnEditOfAContainerOnTheStageLaysItsChainOutAgain)
+{
+    CPicVeldsparText* a = Place(0, 0);
+    CPicVeldsparText* b = Place(2000, 0);
+    CPicVeldsparText* alone = Place(4000, 0);
+    a->SetNextConnection(b);
+    for (CPicVeldsparText* text : {a, b, alone})
+        Preview(text);
+    const char* describe = "getVeldspar2ClassicPropertiesString";
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 17;
+    StageDisplayObject* display = a->stageDraw(&context);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(a->DisplayObjectUnder(17), display);
+    // Drawing the first container lays out its chain: both are described.
+    const int first = Calls(a, describe), second = Calls(b, describe);
+    EXPECT_GE(first, 1);
+    EXPECT_GE(second, 1);
+
+    VeldsparDozade::replaceWord(a, CString(u"Hi"), 0, 1);
+    EXPECT_GT(Calls(a, describe), first);
+    EXPECT_GT(Calls(b, describe), second) << "the text running on into the next one";
+    const int edited = Calls(b, describe);
+    t.Undo();
+    EXPECT_GT(Calls(b, describe), edited) << "an undo of the stage lays it out again";
+
+    // A container off the stage is not laid out for an edit.
+    VeldsparDozade::replaceWord(alone, CString(u"Hi"), 0, 1);
+    EXPECT_EQ(Calls(alone, describe), 0);
+    a->RemoveFromStage();
+}
+
+} // namespace picveldspartest

@@ -380,6 +380,44 @@ TEST_F(LiveStageVeldsparFonts, ContainersDrawOnTheStageAsTheClassicTextsTheyConv
     }
 }
 
+TEST_F(LiveStageVeldsparFonts, AnEditOfTheFlowIsWhatTheStageShowsNextAndUndoTakesItBack)
+{
+    CPicVeldsparText* a = PlaceBox(SRECT{1000, 5000, 1000, 1600}, Paragraphs(u"Kesto|154", u"20"));
+    CPicVeldsparText* b = PlaceBox(SRECT{1000, 5000, 2000, 2600}, u"<TextFlow/>");
+    ASSERT_TRUE(a->SetNextConnection(b));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(275, 150));
+    const SRECT twips{0, 5500, 0, 3000}, pixels{0, 275 * 20, 0, 150 * 20};
+    MATRIX onStage;
+    MatrixMap(&twips, &pixels, &onStage);
+    auto draw = [&] {
+        player->DrawPage(d.content, &onStage, &bits, white, 0, false);
+        return std::pair<long, long>{InkedRows(bits, 50, 80), InkedRows(bits, 100, 130)};
+    };
+    const auto before = draw();
+    ASSERT_TRUE(a->StageText() && b->StageText());
+    EXPECT_EQ(Chars(b->StageText()), u"154");
+
+    // The first line made longer: the first box shows more ink, the second
+    // the same line.
+    VeldsparDozade::replaceWord(a, CString(u"Kesto Pro"), 0, 5);
+    const auto edited = draw();
+    EXPECT_EQ(Chars(a->StageText()), u"Kesto Pro");
+    EXPECT_EQ(Chars(b->StageText()), u"154");
+    EXPECT_GT(edited.first, before.first + 50);
+    EXPECT_EQ(edited.second, before.second);
+
+    // The stage took the edited markup back when the containers left it;
+    // its undo still takes the edit back.
+    d.doc.Undo();
+    EXPECT_EQ(draw(), before);
+    EXPECT_EQ(Chars(a->StageText()), u"Kesto");
+}
+
 // How a flow runs through a chain: the containers' own markups ("|"
 // between paragraphs, empty for none), their box heights (600 twips hold
 // one line of the fixture font, 900 two, 60 none) and what each shows
