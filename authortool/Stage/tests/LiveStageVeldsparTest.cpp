@@ -454,11 +454,13 @@ TEST_F(LiveStageVeldsparFonts, AFlowRunsOnThroughItsChainInChainOrder)
             chain.push_back(PlaceBox(SRECT{x, x + 2000, 0, c.heights[i]},
                                      c.own[i].empty() ? u"<TextFlow/>" : Paragraphs(c.own[i])));
             chain.back()->PrepareForPlayer(player);
-            if (i > 0)
+            if (i > 0) {
                 ASSERT_TRUE(chain[i - 1]->SetNextConnection(chain[i]));
+            }
         }
-        if (c.cycle)
+        if (c.cycle) {
             ASSERT_TRUE(chain.back()->SetNextConnection(chain.front()));
+        }
         const veldspar2classic::ChainLayout layout = veldspar2classic::LayOutChain(chain.front());
         ASSERT_EQ(layout.chain.size(), chain.size());
         std::map<CPicVeldsparText*, std::u16string> shown;
