@@ -183,6 +183,9 @@ public:
     CPicText* StageText() const { return m_stageText.get(); }
     // The glyph outlines of that text in the display object's space.
     bool stageTextShape(SHAPE* out);
+    // The stage's own test for a container placed in 3D; any other is hit
+    // wherever it is asked.
+    bool stageHitTest(const SPOINT& point) override { return HasMatrix3D() ? CPicASObj::stageHitTest(point) : true; }
     void Clear() override;
     void GetSnapTransform(bool compute, SPOINT* point, int* side, CPicBounds* bounds, MATRIX* matrix) override;
     // The chain's frames relate to the box: the frame rectangle.

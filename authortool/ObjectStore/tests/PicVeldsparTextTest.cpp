@@ -1026,3 +1026,20 @@ TEST_F(PicVeldsparTextTest, AnEditOfAContainerOnTheStageLaysItsChainOutAgain)
 }
 
 } // namespace picveldspartest
+
+namespace picveldspartest {
+
+TEST_F(PicVeldsparTextTest, AFlatContainerIsHitEverywhereOnTheStageAOneIn3DByItsDisplayObject)
+{
+    CPicVeldsparText* text = Place(0, 0);
+    EXPECT_TRUE(text->stageHitTest(SPOINT{-5000, 9000}));
+    Matrix3D turned;
+    turned.rotateAxis(1, 0.5f);
+    text->SetMatrix3D(turned, false);
+    if (!text->HasMatrix3D())
+        GTEST_SKIP() << "3D placement not in use for the document";
+    // Not on the stage: no display object to hit.
+    EXPECT_FALSE(text->stageHitTest(SPOINT{100, 100}));
+}
+
+} // namespace picveldspartest
