@@ -396,7 +396,11 @@ void CPicVeldsparText::LoadDisplayObject(StageDisplayObject* display, DrawContex
     if (!display || !context)
         return;
     display->FrameNumber(-1);
-    stageLayOut();
+    // One layout serves the whole chain: a container the chain's layout
+    // already reached is not laid out again for a display object of its
+    // own (a long chain drawn container by container stays linear).
+    if (!m_stageLaidOut)
+        stageLayOut();
 }
 
 void CPicVeldsparText::Clear()

@@ -183,6 +183,9 @@ public:
     CPicText* StageText() const { return m_stageText.get(); }
     // The glyph outlines of that text in the display object's space.
     bool stageTextShape(SHAPE* out);
+    // Leaving the stage: laid out again when next shown.
+    bool ClearStage(std::int64_t key, IStagePlayer* player) override;
+    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
     // The stage's own test for a container placed in 3D; any other is hit
     // wherever it is asked.
     bool stageHitTest(const SPOINT& point) override { return HasMatrix3D() ? CPicASObj::stageHitTest(point) : true; }
@@ -287,6 +290,7 @@ private:
     std::unique_ptr<StageVeldsparPreview> m_previewManager;
     std::unique_ptr<CPicText> m_stageText;
     MATRIX m_stageOutlineMatrix{};
+    bool m_stageLaidOut = false;
 };
 
 // String id and variable of a container.

@@ -48,6 +48,7 @@ void CPicVeldsparText::stageLayOut()
     for (std::size_t i = 0; i < layout.chain.size(); ++i) {
         CPicVeldsparText* container = layout.chain[i];
         container->m_stageText = std::move(layout.texts[i]);
+        container->m_stageLaidOut = true;
         ReloadOutlines(container, container->BoxAtOrigin());
     }
 }
@@ -64,6 +65,20 @@ void CPicVeldsparText::stageTextChanged()
             return;
         }
     }
+}
+
+bool CPicVeldsparText::ClearStage(std::int64_t key, IStagePlayer* player)
+{
+    const bool cleared = CPicASObj::ClearStage(key, player);
+    if (DisplayObjects().empty())
+        m_stageLaidOut = false;
+    return cleared;
+}
+
+void CPicVeldsparText::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
+{
+    CPicASObj::ReleaseStagePlayerDisplayObjs(player);
+    m_stageLaidOut = false;
 }
 
 bool CPicVeldsparText::stageTextShape(SHAPE* out)

@@ -1043,3 +1043,41 @@ TEST_F(PicVeldsparTextTest, AFlatContainerIsHitEverywhereOnTheStageAOneIn3DByIts
 }
 
 } // namespace picveldspartest
+
+namespace picveldspartest {
+
+TEST_F(PicVeldsparTextTest, ALongChainDrawnContainerByContainerIsLaidOutOnce)
+{
+    constexpr int kCount = 200;
+    std::vector<CPicVeldsparText*> chain;
+    for (int i = 0; i < kCount; ++i) {
+        chain.push_back(Place(0, i * 600));
+        if (i > 0)
+            chain[i - 1]->SetNextConnection(chain[i]);
+        Preview(chain.back());
+    }
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 17;
+    for (CPicVeldsparText* text : chain)
+        ASSERT_NE(text->stageDraw(&context), nullptr);
+    int described = 0;
+    for (CPicVeldsparText* text : chain)
+        described += Calls(text, "getVeldspar2ClassicPropertiesString");
+    EXPECT_LE(described, 2 * kCount);
+
+    // Off the stage and drawn again: laid out again, once.
+    for (CPicVeldsparText* text : chain)
+        text->ClearStage(17, &player);
+    for (CPicVeldsparText* text : chain)
+        ASSERT_NE(text->stageDraw(&context), nullptr);
+    int again = 0;
+    for (CPicVeldsparText* text : chain)
+        again += Calls(text, "getVeldspar2ClassicPropertiesString");
+    EXPECT_GT(again, described);
+    EXPECT_LE(again - described, 2 * kCount);
+    for (CPicVeldsparText* text : chain)
+        text->RemoveFromStage();
+}
+
+} // namespace picveldspartest
