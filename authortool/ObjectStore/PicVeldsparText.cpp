@@ -244,8 +244,12 @@ CPicObj* CPicVeldsparText::FindChildByID(int id)
 
 void CPicVeldsparText::PreRemoveChild(CPicObj* child)
 {
-    if (StageVeldsparPreview* preview = getVeldsparPreviewManager())
+    if (StageVeldsparPreview* preview = getVeldsparPreviewManager()) {
+        // The flow's change is a step of the stage's undo in the same
+        // transaction, so that undoing the removal brings the graphic back.
+        SaveVeldsparUndo(true, -1);
         preview->RemoveILGFromFlow(PreviewID(), FindChildID(child));
+    }
 }
 
 void CPicVeldsparText::InlineGraphicChanged(CPicObj* child)

@@ -214,6 +214,29 @@ TEST_F(LiveStageVeldspar, TheStagesEngineAnswersForTheTextAndUndoesItsEdits)
     EXPECT_EQ(VeldsparDozade::getFontString(a, 0, 4), CString(u"0,4,Arial,1,0,20"));
 }
 
+TEST_F(LiveStageVeldspar, AnInlineObjectThatLeavesItsContainerLeavesTheFlowAsOneStep)
+{
+    CPicVeldsparText* a = Place(0, u"<TextFlow><p>a<img source=\"3\"/>b</p></TextFlow>");
+    const SRECT box{0, 100, 0, 100};
+    auto* child = new CPicVeldsparText(&box, CString(), false);
+    a->AddChild(child);
+    a->SetChildID(child, 3);
+    CStagePlayer* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+    ASSERT_NE(player, nullptr);
+    player->InitializeVeldspar(true);
+    a->PrepareForPlayer(player);
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(a, false, false), CString(u"a\uFFFCb"));
+    const int steps = d.UndoCount();
+    d.Begin();
+    a->PreRemoveChild(child);
+    d.End();
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(a, false, false), CString(u"ab"));
+    EXPECT_EQ(a->MarkupForWrite().Find(u"<img"), -1);
+    EXPECT_EQ(d.UndoCount(), steps + 1);
+    d.doc.Undo();
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(a, false, false), CString(u"a\uFFFCb"));
+}
+
 TEST_F(LiveStageVeldspar, AFolderDocumentWithLinkedContainersOpensAsClassicTexts)
 {
     const std::string path = xkstest::ScratchFolder("rich-text") + "/RichText";
