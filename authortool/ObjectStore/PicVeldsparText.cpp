@@ -399,7 +399,9 @@ void CPicVeldsparText::LoadDisplayObject(StageDisplayObject* display, DrawContex
     CPicASObj::LoadDisplayObject(display, context);
     if (!display || !context)
         return;
-    display->FrameNumber(-1);
+    // Drawn outside a symbol's timeline (the drawing context names none):
+    // no frame of a symbol; the frame drawn stays the context's.
+    display->SymbolFrameNumber(-1);
     // One layout serves the whole chain: a container the chain's layout
     // already reached is not laid out again for a display object of its
     // own (a long chain drawn container by container stays linear).

@@ -1081,3 +1081,21 @@ TEST_F(PicVeldsparTextTest, ALongChainDrawnContainerByContainerIsLaidOutOnce)
 }
 
 } // namespace picveldspartest
+
+namespace picveldspartest {
+
+TEST_F(PicVeldsparTextTest, AContainerDrawnAtAFrameKeepsThatFrameAndNamesNoSymbolFrame)
+{
+    CPicVeldsparText* text = Place(0, 0);
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 17;
+    context.frame = 5;
+    StageDisplayObject* display = text->stageDraw(&context);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->FrameNumber(), 5);
+    EXPECT_EQ(display->SymbolFrameNumber(), -1);
+    text->RemoveFromStage();
+}
+
+} // namespace picveldspartest
