@@ -10,6 +10,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Renderer/DrawShapeLines.h"
@@ -524,7 +525,7 @@ int CPicASObjASWrapper::InvokeMethod(IStagePlayer* player, int number, long coun
     case 9:
         // Break-apart records are the rich text container's; other kinds
         // take none.
-        return 0;
+        return CPicVeldsparText::BreakApartMethod(player, o, number, a);
     case 10:
         o->SetData(player->AtomToString(a[1]));
         return 0;

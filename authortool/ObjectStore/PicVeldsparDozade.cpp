@@ -106,6 +106,8 @@ void RunEdit(CPicVeldsparText* text, Request&& request)
         throw;
     }
     block.EndTransaction();
+    // The stage shows the flow's new text.
+    text->stageTextChanged();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ObjectStore/PicVeldsparText.h"
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
 #include "FontManagement/FontManagerBase.h"
@@ -13,6 +14,7 @@
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparFontString.h"
@@ -242,8 +244,12 @@ CPicObj* CPicVeldsparText::FindChildByID(int id)
 
 void CPicVeldsparText::PreRemoveChild(CPicObj* child)
 {
-    if (StageVeldsparPreview* preview = getVeldsparPreviewManager())
+    if (StageVeldsparPreview* preview = getVeldsparPreviewManager()) {
+        // The flow's change is a step of the stage's undo in the same
+        // transaction, so that undoing the removal brings the graphic back.
+        SaveVeldsparUndo(true, -1);
         preview->RemoveILGFromFlow(PreviewID(), FindChildID(child));
+    }
 }
 
 void CPicVeldsparText::InlineGraphicChanged(CPicObj* child)
@@ -368,6 +374,9 @@ bool CPicVeldsparText::UpdateSelf(IStagePlayer*)
 {
     for (const auto& [key, display] : DisplayObjects())
         UpdateDisplayObject(display, nullptr);
+    // Its text may have changed, and with it what the chain shows.
+    if (!DisplayObjects().empty())
+        stageLayOut();
     return true;
 }
 
@@ -390,7 +399,14 @@ void CPicVeldsparText::LoadDisplayObject(StageDisplayObject* display, DrawContex
     CPicASObj::LoadDisplayObject(display, context);
     if (!display || !context)
         return;
-    display->FrameNumber(-1);
+    // Drawn outside a symbol's timeline (the drawing context names none):
+    // no frame of a symbol; the frame drawn stays the context's.
+    display->SymbolFrameNumber(-1);
+    // One layout serves the whole chain: a container the chain's layout
+    // already reached is not laid out again for a display object of its
+    // own (a long chain drawn container by container stays linear).
+    if (!m_stageLaidOut)
+        stageLayOut();
 }
 
 void CPicVeldsparText::Clear()
@@ -438,6 +454,7 @@ void CPicVeldsparText::SetTextPropertyValue(const CString& name, const CString& 
     if (StageVeldsparPreview* preview = getVeldsparPreviewManager()) {
         preview->SetTextPropertyValue(PreviewID(), name, value);
         Invalidate(kInvalidateSelf);
+        stageTextChanged();
     }
 }
 
@@ -490,6 +507,7 @@ void CVeldsparUndoItem::Apply()
     }
     if (StageVeldsparPreview* preview = m_text->getVeldsparPreviewManager())
         preview->UndoManagerCall(m_text->PreviewID());
+    m_text->stageTextChanged();
     m_applied = true;
 }
 
@@ -662,4 +680,68 @@ bool CPicVeldsparText::IsVertical()
 bool CPicVeldsparText::IsVeldsparPointText()
 {
     return VeldsparDozade::IsVeldsparPointText(this);
+}
+
+// ---------------------------------------------------------------------------
+// Break-apart records of the host object
+
+int CPicVeldsparText::BreakApartMethod(IStagePlayer* player, CPicASObj* object, int method,
+                                       const std::int64_t* a)
+{
+    auto* text = mivrel::DynamicDowncast<CPicVeldsparText>(object);
+    if (!player || !text || !a)
+        return 0;
+    auto integer = [&](int i) {
+        return static_cast<int32_t>(std::clamp<std::int64_t>(player->AtomToInt(a[i]), INT32_MIN, INT32_MAX));
+    };
+    auto colour = [&](int i) {
+        const auto rgb = static_cast<uint32_t>(player->AtomToInt(a[i]));
+        SRGB c{};
+        c.rgb.red = static_cast<uint8_t>(rgb >> 16);
+        c.rgb.green = static_cast<uint8_t>(rgb >> 8);
+        c.rgb.blue = static_cast<uint8_t>(rgb);
+        c.rgb.alpha = 255;
+        return c;
+    };
+    auto number = [&](int i) { return player->AtomToDouble(a[i]); };
+    auto flag = [&](int i) { return player->AtomIsTrue(a[i]); };
+    switch (method) {
+    case 7: {
+        VeldsparFrameBreakApart r;
+        r.first = integer(1);
+        r.firstColour = colour(2);
+        r.second = integer(3);
+        r.secondColour = colour(4);
+        r.number = number(5);
+        text->ProcessFrameBreakApart(r);
+        break;
+    }
+    case 8: {
+        VeldsparGlyphBreakApart r;
+        r.number = number(1);
+        r.flag = flag(2);
+        r.text = player->AtomToString(a[3]);
+        r.secondNumber = number(4);
+        r.secondFlag = flag(5);
+        r.thirdFlag = flag(6);
+        r.integer = integer(7);
+        for (int i = 0; i < 5; ++i)
+            r.numbers[i] = number(8 + i);
+        for (int i = 0; i < 4; ++i)
+            r.integers[i] = integer(13 + i);
+        text->ProcessGlyphIDForBreakApart(r);
+        break;
+    }
+    case 9: {
+        VeldsparInlineGraphicBreakApart r;
+        r.child = text->FindChildByID(integer(1));
+        for (int i = 0; i < 6; ++i)
+            r.numbers[i] = number(2 + i);
+        text->ProcessInlineGraphicBreakApart(r);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
 }

@@ -27,7 +27,39 @@
 #include "mivrel/String.h"
 
 class CPersistentData;
+class CPicText;
+struct SHAPE;
 class StageVeldsparPreview;
+
+// What the stage's layout engine hands over, value by value, while a
+// container is broken apart: one record for the container's frame, one for
+// each glyph, one for each inline object (the host object's methods 7 to 9
+// pass them on in the order the engine gives them).
+struct VeldsparFrameBreakApart
+{
+    int32_t first = 0;
+    SRGB firstColour{};
+    int32_t second = 0;
+    SRGB secondColour{};
+    double number = 0;
+};
+struct VeldsparGlyphBreakApart
+{
+    double number = 0;
+    bool flag = false;
+    CString text;
+    double secondNumber = 0;
+    bool secondFlag = false;
+    bool thirdFlag = false;
+    int32_t integer = 0;
+    double numbers[5] = {};
+    int32_t integers[4] = {};
+};
+struct VeldsparInlineGraphicBreakApart
+{
+    CPicObj* child = nullptr;   // the inline object of the id given (null for none)
+    double numbers[6] = {};
+};
 
 class CPicVeldsparText : public CPicASObj, public ITextBehavior
 {
@@ -74,8 +106,16 @@ public:
     bool IsDropTarget() const { return false; }
     ITextBehavior* GetTextBehavior() { return this; }
     bool GetSerializeWarning(int version, CStringArray& warnings) override;
-    // Rich text does not break apart.
+    // Rich text does not break apart: neither the container nor the
+    // records of its frame, glyphs and inline objects do anything.
     int BreakApart(int, ksadocmodel::IBreakApartManager*) override { return 0; }
+    virtual void ProcessFrameBreakApart(const VeldsparFrameBreakApart&) {}
+    virtual void ProcessGlyphIDForBreakApart(const VeldsparGlyphBreakApart&) {}
+    virtual void ProcessInlineGraphicBreakApart(const VeldsparInlineGraphicBreakApart&) {}
+    // The host object's methods 7 (frame), 8 (glyph) and 9 (inline object)
+    // for `object`: the arguments (from 1) made into a record for the
+    // container; an object of another kind takes none. Answers 0.
+    static int BreakApartMethod(IStagePlayer* player, CPicASObj* object, int method, const std::int64_t* arguments);
     void DoDoubleClick() {}
     bool PrepareSelectionFeedback() { return false; }
     void AddASObjScriptExporter(IMovieBuilder*) override {}
@@ -129,6 +169,26 @@ public:
     bool UpdateSelf(IStagePlayer* player) override;
     StageDisplayObject* CreateDisplayObject(DrawContext* context) override;
     void LoadDisplayObject(StageDisplayObject* display, DrawContext* context) override;
+    // On the live stage the container's display object draws the text its
+    // flow places in it, with the glyph outlines of classic text
+    // (PicVeldsparTextStage.cpp).
+    StageDisplayObject* stageDrawImpl(DrawContext* context, bool withChildren) override;
+    // Lays the chain out again and has every display object of the chain
+    // build its outlines anew.
+    void stageLayOut();
+    // After its text changed: laid out again when the chain is on the stage.
+    void stageTextChanged();
+    // The text the flow places in this container, as the stage last laid
+    // it out (null before, or when it holds none).
+    CPicText* StageText() const { return m_stageText.get(); }
+    // The glyph outlines of that text in the display object's space.
+    bool stageTextShape(SHAPE* out);
+    // Leaving the stage: laid out again when next shown.
+    bool ClearStage(std::int64_t key, IStagePlayer* player) override;
+    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
+    // The stage's own test for a container placed in 3D; any other is hit
+    // wherever it is asked.
+    bool stageHitTest(const SPOINT& point) override { return HasMatrix3D() ? CPicASObj::stageHitTest(point) : true; }
     void Clear() override;
     void GetSnapTransform(bool compute, SPOINT* point, int* side, CPicBounds* bounds, MATRIX* matrix) override;
     // The chain's frames relate to the box: the frame rectangle.
@@ -228,6 +288,9 @@ private:
     CPersistentData* m_persistentData = nullptr;
     int32_t m_lastVeldsparUndo = -1;
     std::unique_ptr<StageVeldsparPreview> m_previewManager;
+    std::unique_ptr<CPicText> m_stageText;
+    MATRIX m_stageOutlineMatrix{};
+    bool m_stageLaidOut = false;
 };
 
 // String id and variable of a container.

@@ -27,6 +27,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/SharedQXBitmap.h"
 #include "Stage/LiveStage.h"
@@ -987,6 +988,9 @@ void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
         v->BuildEdges(this, static_cast<int>(flags));
     } else if (auto* t = dynamic_cast<CPicText*>(object)) {
         BuildText(t);
+    } else if (auto* r = dynamic_cast<CPicVeldsparText*>(object)) {
+        // A rich text container is a script-backed object with its own drawing.
+        BuildVeldsparText(r);
     } else if (auto* a = dynamic_cast<CPicASObj*>(object)) {
         // A script-backed object without a preview: its placeholder.
         SHAPE placeholder;

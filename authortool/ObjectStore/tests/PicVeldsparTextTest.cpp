@@ -877,3 +877,225 @@ TEST(VeldsparInlineObjects, AFixUpGivesEveryContainerOfTheFlowTheSameInlineObjec
 }
 
 } // namespace picveldspartest
+
+// ---------------------------------------------------------------------------
+// Break-apart records through the host object
+
+namespace picveldspartest {
+
+// A container that keeps the records the host object hands it.
+class RecordingContainer : public CPicVeldsparText
+{
+public:
+    using CPicVeldsparText::CPicVeldsparText;
+    void ProcessFrameBreakApart(const VeldsparFrameBreakApart& r) override { frames.push_back(r); }
+    void ProcessGlyphIDForBreakApart(const VeldsparGlyphBreakApart& r) override { glyphs.push_back(r); }
+    void ProcessInlineGraphicBreakApart(const VeldsparInlineGraphicBreakApart& r) override { inlines.push_back(r); }
+
+    std::vector<VeldsparFrameBreakApart> frames;
+    std::vector<VeldsparGlyphBreakApart> glyphs;
+    std::vector<VeldsparInlineGraphicBreakApart> inlines;
+};
+
+TEST_F(PicVeldsparTextTest, TheHostObjectHandsBreakApartRecordsToTheContainerInTheirOrder)
+{
+    const SRECT box{0, 1000, 0, 500};
+    auto* text = new RecordingContainer(&box, CString(), false);
+    t.keyframe->AddChild(text);
+    auto* child = new CPicVeldsparText(&box, CString(), false);
+    text->AddChild(child);
+    text->SetChildID(child, 3);
+    text->PrepareForPlayer(&player);
+    CPicASObjASWrapper* host = text->GetWrapper();
+    ASSERT_NE(host, nullptr);
+    auto call = [&](int method, std::vector<std::int64_t> args) {
+        args.insert(args.begin(), 0);
+        std::int64_t out = 0;
+        return host->InvokeMethod(&player, method, static_cast<long>(args.size() - 1), args.data(), out);
+    };
+    auto i = [&](long v) { return player.IntToAtom(v); };
+    auto n = [&](double v) { return player.DoubleToAtom(v); };
+    const std::int64_t yes = player.BoolToAtom(true), no = player.BoolToAtom(false);
+
+    // The frame: two colours split into their channels.
+    EXPECT_EQ(call(7, {i(2), i(0x336699), i(-4), i(0xFF0000), n(1.5)}), 0);
+    ASSERT_EQ(text->frames.size(), 1u);
+    const VeldsparFrameBreakApart& f = text->frames[0];
+    EXPECT_EQ(f.first, 2);
+    EXPECT_EQ(f.firstColour.rgb.red, 0x33);
+    EXPECT_EQ(f.firstColour.rgb.green, 0x66);
+    EXPECT_EQ(f.firstColour.rgb.blue, 0x99);
+    EXPECT_EQ(f.second, -4);
+    EXPECT_EQ(f.secondColour.rgb.red, 0xFF);
+    EXPECT_EQ(f.secondColour.rgb.blue, 0);
+    EXPECT_DOUBLE_EQ(f.number, 1.5);
+
+    // A glyph: sixteen values in order.
+    EXPECT_EQ(call(8, {n(65), yes, String("DejaVu Sans"), n(12.5), no, yes, i(7), n(1), n(2), n(3), n(4), n(5),
+                       i(10), i(20), i(30), i(40)}),
+              0);
+    ASSERT_EQ(text->glyphs.size(), 1u);
+    const VeldsparGlyphBreakApart& g = text->glyphs[0];
+    EXPECT_DOUBLE_EQ(g.number, 65);
+    EXPECT_TRUE(g.flag);
+    EXPECT_EQ(g.text, CString(u"DejaVu Sans"));
+    EXPECT_DOUBLE_EQ(g.secondNumber, 12.5);
+    EXPECT_FALSE(g.secondFlag);
+    EXPECT_TRUE(g.thirdFlag);
+    EXPECT_EQ(g.integer, 7);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_DOUBLE_EQ(g.numbers[k], k + 1);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(g.integers[k], 10 * (k + 1));
+
+    // An inline object by its id; an id no object has gives none.
+    EXPECT_EQ(call(9, {i(3), n(1), n(0), n(0), n(1), n(100), n(200)}), 0);
+    EXPECT_EQ(call(9, {i(4), n(1), n(0), n(0), n(1), n(0), n(0)}), 0);
+    ASSERT_EQ(text->inlines.size(), 2u);
+    EXPECT_EQ(text->inlines[0].child, child);
+    EXPECT_DOUBLE_EQ(text->inlines[0].numbers[4], 100);
+    EXPECT_DOUBLE_EQ(text->inlines[0].numbers[5], 200);
+    EXPECT_EQ(text->inlines[1].child, nullptr);
+
+    // Too few values: not handled, nothing handed on.
+    EXPECT_EQ(call(7, {i(1), i(2), i(3), i(4)}), 1);
+    EXPECT_EQ(call(8, {n(65)}), 1);
+    EXPECT_EQ(text->frames.size(), 1u);
+    EXPECT_EQ(text->glyphs.size(), 1u);
+    text->ShutdownPreview();
+}
+
+TEST_F(PicVeldsparTextTest, BreakApartRecordsChangeNothingOnAContainerOrAnotherKind)
+{
+    CPicVeldsparText* text = Place(0, 0);
+    text->PrepareForPlayer(&player);
+    auto* other = new CPicASObj;
+    t.keyframe->AddChild(other);
+    other->PrepareForPlayer(&player);
+    for (CPicASObj* object : {static_cast<CPicASObj*>(text), other}) {
+        CPicASObjASWrapper* host = object->WrapperForStage();
+        std::vector<std::int64_t> args(17, player.IntToAtom(1));
+        std::int64_t out = 0;
+        const int undo = t.UndoCount();
+        for (int method : {7, 8, 9})
+            EXPECT_EQ(host->InvokeMethod(&player, method, 16, args.data(), out), 0) << method;
+        EXPECT_EQ(t.UndoCount(), undo);
+    }
+    text->ShutdownPreview();
+    other->ShutdownPreview();
+}
+
+} // namespace picveldspartest
+
+// ---------------------------------------------------------------------------
+// The stage lays a flow out again when its text changes
+
+namespace picveldspartest {
+
+TEST_F(PicVeldsparTextTest, AnEditOfAContainerOnTheStageLaysItsChainOutAgain)
+{
+    CPicVeldsparText* a = Place(0, 0);
+    CPicVeldsparText* b = Place(2000, 0);
+    CPicVeldsparText* alone = Place(4000, 0);
+    a->SetNextConnection(b);
+    for (CPicVeldsparText* text : {a, b, alone})
+        Preview(text);
+    const char* describe = "getVeldspar2ClassicPropertiesString";
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 17;
+    StageDisplayObject* display = a->stageDraw(&context);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(a->DisplayObjectUnder(17), display);
+    // Drawing the first container lays out its chain: both are described.
+    const int first = Calls(a, describe), second = Calls(b, describe);
+    EXPECT_GE(first, 1);
+    EXPECT_GE(second, 1);
+
+    VeldsparDozade::replaceWord(a, CString(u"Hi"), 0, 1);
+    EXPECT_GT(Calls(a, describe), first);
+    EXPECT_GT(Calls(b, describe), second) << "the text running on into the next one";
+    const int edited = Calls(b, describe);
+    t.Undo();
+    EXPECT_GT(Calls(b, describe), edited) << "an undo of the stage lays it out again";
+
+    // A container off the stage is not laid out for an edit.
+    VeldsparDozade::replaceWord(alone, CString(u"Hi"), 0, 1);
+    EXPECT_EQ(Calls(alone, describe), 0);
+    a->RemoveFromStage();
+}
+
+} // namespace picveldspartest
+
+namespace picveldspartest {
+
+TEST_F(PicVeldsparTextTest, AFlatContainerIsHitEverywhereOnTheStageAOneIn3DByItsDisplayObject)
+{
+    CPicVeldsparText* text = Place(0, 0);
+    EXPECT_TRUE(text->stageHitTest(SPOINT{-5000, 9000}));
+    Matrix3D turned;
+    turned.rotateAxis(1, 0.5f);
+    text->SetMatrix3D(turned, false);
+    if (!text->HasMatrix3D())
+        GTEST_SKIP() << "3D placement not in use for the document";
+    // Not on the stage: no display object to hit.
+    EXPECT_FALSE(text->stageHitTest(SPOINT{100, 100}));
+}
+
+} // namespace picveldspartest
+
+namespace picveldspartest {
+
+TEST_F(PicVeldsparTextTest, ALongChainDrawnContainerByContainerIsLaidOutOnce)
+{
+    constexpr int kCount = 200;
+    std::vector<CPicVeldsparText*> chain;
+    for (int i = 0; i < kCount; ++i) {
+        chain.push_back(Place(0, i * 600));
+        if (i > 0)
+            chain[i - 1]->SetNextConnection(chain[i]);
+        Preview(chain.back());
+    }
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 17;
+    for (CPicVeldsparText* text : chain)
+        ASSERT_NE(text->stageDraw(&context), nullptr);
+    int described = 0;
+    for (CPicVeldsparText* text : chain)
+        described += Calls(text, "getVeldspar2ClassicPropertiesString");
+    EXPECT_LE(described, 2 * kCount);
+
+    // Off the stage and drawn again: laid out again, once.
+    for (CPicVeldsparText* text : chain)
+        text->ClearStage(17, &player);
+    for (CPicVeldsparText* text : chain)
+        ASSERT_NE(text->stageDraw(&context), nullptr);
+    int again = 0;
+    for (CPicVeldsparText* text : chain)
+        again += Calls(text, "getVeldspar2ClassicPropertiesString");
+    EXPECT_GT(again, described);
+    EXPECT_LE(again - described, 2 * kCount);
+    for (CPicVeldsparText* text : chain)
+        text->RemoveFromStage();
+}
+
+} // namespace picveldspartest
+
+namespace picveldspartest {
+
+TEST_F(PicVeldsparTextTest, AContainerDrawnAtAFrameKeepsThatFrameAndNamesNoSymbolFrame)
+{
+    CPicVeldsparText* text = Place(0, 0);
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 17;
+    context.frame = 5;
+    StageDisplayObject* display = text->stageDraw(&context);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->FrameNumber(), 5);
+    EXPECT_EQ(display->SymbolFrameNumber(), -1);
+    text->RemoveFromStage();
+}
+
+} // namespace picveldspartest

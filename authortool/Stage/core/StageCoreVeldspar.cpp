@@ -151,11 +151,27 @@ public:
         Append(u"\t");
         return nullptr;
     }
-    QELTErrorPtr add_img(const wadr::CVeldsparTextLeafAttrs&, wadr::CVeldsparNumberOrAuto,
-                         const wadr::CVeldsparDoublePercentUnion&, wadr::CVeldsparNumberOrAuto,
-                         const wadr::CVeldsparDoublePercentUnion&, CStr, const wadr::CWDPrivAttrs*) override
+    QELTErrorPtr add_img(const wadr::CVeldsparTextLeafAttrs& leaf, wadr::CVeldsparNumberOrAuto widthKind,
+                         const wadr::CVeldsparDoublePercentUnion& width, wadr::CVeldsparNumberOrAuto heightKind,
+                         const wadr::CVeldsparDoublePercentUnion& height, CStr source,
+                         const wadr::CWDPrivAttrs*) override
     {
-        return nullptr;
+        if (m_inFormat || m_flow.text.size() >= kMaxFlowCharacters)
+            return nullptr;
+        InlineGraphic graphic;
+        graphic.source = source ? source : "";
+        graphic.widthKind = static_cast<int>(widthKind);
+        graphic.heightKind = static_cast<int>(heightKind);
+        const double w = width.value.toDouble(), h = height.value.toDouble();
+        graphic.width = std::isfinite(w) ? w : 0;
+        graphic.height = std::isfinite(h) ? h : 0;
+        graphic.widthPercent = width.isPercent;
+        graphic.heightPercent = height.isPercent;
+        PushLeaf(leaf);
+        m_styles.back().inlineIndex = static_cast<int>(m_flow.inlines.size());
+        m_flow.inlines.push_back(std::move(graphic));
+        Append(u"\uFFFC");
+        return Pop();
     }
     QELTErrorPtr appendText(CStr text) override
     {
@@ -389,6 +405,23 @@ std::string WriteMarkup(const Flow& flow)
             Attribute(out, "paragraphCode3", std::to_string(align));
         out += '>';
         ForEachRun(flow, start, end, [&](int from, int to, const Style& s) {
+            if (s.inlineIndex >= 0 && static_cast<std::size_t>(s.inlineIndex) < flow.inlines.size()) {
+                const InlineGraphic& g = flow.inlines[static_cast<std::size_t>(s.inlineIndex)];
+                for (int i = from; i < to; ++i) {
+                    out += "<img";
+                    Attribute(out, "source", g.source);
+                    if (g.widthKind)
+                        Attribute(out, "widthKind", std::to_string(g.widthKind));
+                    if (g.width != 0 || g.widthPercent)
+                        Attribute(out, "width", Number(g.width) + (g.widthPercent ? "%" : ""));
+                    if (g.heightKind)
+                        Attribute(out, "heightKind", std::to_string(g.heightKind));
+                    if (g.height != 0 || g.heightPercent)
+                        Attribute(out, "height", Number(g.height) + (g.heightPercent ? "%" : ""));
+                    out += "/>";
+                }
+                return;
+            }
             const bool link = !s.url.empty() || !s.target.empty();
             if (link) {
                 out += "<a";
@@ -470,7 +503,9 @@ void Replace(Flow& flow, int start, int length, const std::u16string& with)
     const std::size_t room = kMaxFlowCharacters - static_cast<std::size_t>(size - length);
     if (chars.size() > room)
         chars.resize(room);
-    const Style style = flow.StyleAt(start);
+    Style style = flow.StyleAt(start);
+    // Typed characters are text, whatever stands before them.
+    style.inlineIndex = -1;
     int index = -1;
     for (std::size_t i = 0; i < flow.styles.size() && index < 0; ++i)
         if (flow.styles[i] == style)
@@ -497,12 +532,31 @@ void Replace(Flow& flow, int start, int length, const std::u16string& with)
     flow.selStart = flow.selEnd = caret;
 }
 
+bool RemoveInlineGraphic(Flow& flow, const std::string& source)
+{
+    bool removed = false;
+    for (int i = flow.Length() - 1; i >= 0; --i) {
+        const Style& s = flow.styles[static_cast<std::size_t>(flow.styleOf[static_cast<std::size_t>(i)])];
+        if (s.inlineIndex >= 0 && static_cast<std::size_t>(s.inlineIndex) < flow.inlines.size() &&
+            flow.inlines[static_cast<std::size_t>(s.inlineIndex)].source == source) {
+            flow.text.erase(static_cast<std::size_t>(i), 1);
+            flow.styleOf.erase(flow.styleOf.begin() + i);
+            flow.selStart -= flow.selStart > i;
+            flow.selEnd -= flow.selEnd > i;
+            removed = true;
+        }
+    }
+    return removed;
+}
+
 std::string FontString(const Flow& flow, int start, int end)
 {
     start = std::clamp(start, 0, flow.Length());
     end = std::clamp(end, start, flow.Length());
     std::string out;
     ForEachRun(flow, start, end, [&](int from, int to, const Style& s) {
+        if (s.inlineIndex >= 0)
+            return;
         if (!out.empty())
             out += ';';
         out += std::to_string(from) + "," + std::to_string(to) + "," + s.family + "," + (s.bold ? "1" : "0") + "," +
@@ -624,7 +678,10 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
         if (start == end)
             run(start, end, flow.StyleAt(start + 1));   // an empty paragraph keeps its end
         else
-            ForEachRun(flow, start, end, run);
+            ForEachRun(flow, start, end, [&](int from, int to, const Style& s) {
+                if (s.inlineIndex < 0)
+                    run(from, to, s);
+            });
         out += "</textRuns>";
     });
     out += "</DOMStaticText>";
@@ -802,7 +859,14 @@ std::int32_t CleanUpInstances(Player&, Object& self, const Args&, QXAtom&)
 std::int32_t GetDataFromAS(Player& p, Object& self, const Args&, QXAtom& r)
 {
     PREVIEW_OR_DEFAULT(Heap::kNull)
-    r = s.edited ? p.heap().String(veldspar::WriteMarkup(s.flow), false) : Heap::kNull;
+    if (!s.edited) {
+        r = Heap::kNull;
+        return 0;
+    }
+    // The host keeps this markup now: it is no change of the host's to be
+    // read again (an undo of the stage after this stays undone).
+    s.source = veldspar::WriteMarkup(s.flow);
+    r = p.heap().String(s.source, false);
     return 0;
 }
 
@@ -924,7 +988,7 @@ std::int32_t GetFontString(Player& p, Object& self, const Args& a, QXAtom& r)
 std::int32_t ClassicProperties(Player& p, Object& self, const Args&, QXAtom& r)
 {
     PREVIEW_OR_DEFAULT(Heap::kNull)
-    // The box in pixels (the host's raw bounds).
+    // The box's size in pixels (the host's raw bounds).
     double box[4] = {0, 0, 0, 0};
     QXAtom rect = 0;
     if (p.GetProperty(s.host, "7", rect) == 0) {
@@ -935,7 +999,9 @@ std::int32_t ClassicProperties(Player& p, Object& self, const Args&, QXAtom& r)
                 box[i] = p.heap().ToNumber(v);
         }
     }
-    r = p.heap().String(veldspar::ClassicDescription(s.flow, box[0], box[1], box[2], box[3]), false);
+    // The text is laid out in the box's own space, under the container's
+    // matrix (which places the box's corner): at the origin.
+    r = p.heap().String(veldspar::ClassicDescription(s.flow, 0, 0, box[2], box[3]), false);
     return 0;
 }
 
@@ -954,6 +1020,18 @@ std::int32_t False(Player&, Object&, const Args&, QXAtom& r)
 
 std::int32_t Nothing(Player&, Object&, const Args&, QXAtom&)
 {
+    return 0;
+}
+
+// An inline object leaves the container: its graphics leave the flow (one
+// edit of the stage's undo).
+std::int32_t RemoveILGFromFlow(Player& p, Object& self, const Args& a, QXAtom& r)
+{
+    PREVIEW_OR_DEFAULT(0)
+    const std::string source = std::to_string(Int(p, a, 2));
+    Flow changed = s.flow;
+    if (veldspar::RemoveInlineGraphic(changed, source))
+        Edit(p, self, s, [&](Flow& flow) { flow = std::move(changed); });
     return 0;
 }
 
@@ -1086,8 +1164,8 @@ void AddVeldsparClasses(ClassTable& table, Class& root)
     m["addPrevNextXn"] = AddPrevNextXn;
     m["setTextPropertyValue"] = SetTextPropertyValue;
     m["SetTextPropertyValue"] = SetTextPropertyValue;
-    m["removeILGFromFlow"] = Nothing;
-    m["RemoveILGFromFlow"] = Nothing;
+    m["removeILGFromFlow"] = RemoveILGFromFlow;
+    m["RemoveILGFromFlow"] = RemoveILGFromFlow;
     m["UndoManagerCall"] = Nothing;
     m["refreshInlineGraphicElement"] = Nothing;
     m["undoManagerCall"] = Nothing;

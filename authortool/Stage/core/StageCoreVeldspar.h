@@ -15,7 +15,8 @@
 // the weight ("leafCode1" 1: bold) and the slant ("leafCode2" 1: italic),
 // the colour, the line height, links (their address and target), and the
 // alignment of each paragraph ("paragraphCode3": 0 start, 1 end, 2 centre,
-// 3 justify). A leaf inherits what it leaves at its initial value (or names
+// 3 justify), and inline graphics (kept and written back; a classic
+// description has no place for them and leaves them out). A leaf inherits what it leaves at its initial value (or names
 // with it) from the element around it. Breaks end paragraphs; tabs are tab characters.
 #pragma once
 
@@ -42,23 +43,37 @@ struct Style {
     double lineHeight = 120;
     bool lineHeightPercent = true;
     std::string url, target;
+    // An inline graphic's placeholder (U+FFFC): its index in the flow's
+    // list of inline graphics; -1 for text.
+    int inlineIndex = -1;
     bool operator==(const Style& o) const
     {
         return family == o.family && size == o.size && bold == o.bold && italic == o.italic && color == o.color &&
                lineHeight == o.lineHeight && lineHeightPercent == o.lineHeightPercent && url == o.url &&
-               target == o.target;
+               target == o.target && inlineIndex == o.inlineIndex;
     }
     // The line height in points.
     double Leading() const { return lineHeightPercent ? size * lineHeight / 100.0 : lineHeight; }
 };
 
-// A flow as the engine keeps it: the text with paragraphs ended by U+000D,
-// a style per character (an index into the table), and an alignment per
-// paragraph (one more than there are paragraph ends).
+// An inline graphic of a flow as its markup gives it: the number of the
+// container's inline object it shows (the source) and its size.
+struct InlineGraphic {
+    std::string source;
+    int widthKind = 0, heightKind = 0;
+    double width = 0, height = 0;
+    bool widthPercent = false, heightPercent = false;
+};
+
+// A flow as the engine keeps it: the text with paragraphs ended by U+000D
+// and an inline graphic as U+FFFC, a style per character (an index into
+// the table), and an alignment per paragraph (one more than there are
+// paragraph ends).
 struct Flow {
     std::u16string text;
     std::vector<int> styleOf;
     std::vector<Style> styles;
+    std::vector<InlineGraphic> inlines;
     std::vector<int> align{0};
     int selStart = 0, selEnd = 0;
 
@@ -81,6 +96,9 @@ bool ParagraphAndIndex(const Flow& flow, int raw, int& paragraph, int& index);
 // `with`, whose line ends become paragraph ends; the new characters take
 // the style of the one before them.
 void Replace(Flow& flow, int start, int length, const std::u16string& with);
+// Removes every inline graphic that shows the inline object `source`;
+// false when the flow has none.
+bool RemoveInlineGraphic(Flow& flow, const std::string& source);
 // "start,end,font,bold,italic,size" for each run that meets the range,
 // items separated by ";".
 std::string FontString(const Flow& flow, int start, int end);

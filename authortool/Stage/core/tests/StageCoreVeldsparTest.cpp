@@ -156,4 +156,44 @@ TEST(StageCoreVeldspar, FontStringsPropertiesAndTheClassicDescription)
     EXPECT_EQ(ClassicDescription(Read("<TextFlow><p></p></TextFlow>"), 0, 0, 10, 10), "");
 }
 
+TEST(StageCoreVeldspar, InlineGraphicsStayInTheFlowThroughEditsAndLeaveWithTheirObject)
+{
+    Flow flow = Read(R"(<TextFlow><p>a<img source="3" widthKind="1" width="40" height="50%"/>b</p>)"
+                     R"(<p><img source="7"/>c</p></TextFlow>)");
+    ASSERT_EQ(flow.text, u"a\uFFFCb\r\uFFFCc");
+    ASSERT_EQ(flow.inlines.size(), 2u);
+    EXPECT_EQ(flow.inlines[0].source, "3");
+    EXPECT_EQ(flow.inlines[0].widthKind, 1);
+    EXPECT_EQ(flow.inlines[0].width, 40);
+    EXPECT_TRUE(flow.inlines[0].heightPercent);
+
+    // Typed after a graphic, text is text; written and read back, the
+    // graphics are where they were.
+    Replace(flow, 2, 0, u"x");
+    EXPECT_EQ(StyleOf(flow, 2).inlineIndex, -1);
+    const std::string markup = WriteMarkup(flow);
+    EXPECT_NE(markup.find(R"(<img source="3" widthKind="1" width="40" height="50%"/>)"), std::string::npos) << markup;
+    const Flow back = Read(markup);
+    EXPECT_EQ(back.text, u"a\uFFFCxb\r\uFFFCc");
+    ASSERT_EQ(back.inlines.size(), 2u);
+    EXPECT_EQ(back.inlines[1].source, "7");
+
+    // A classic text has no graphics: the description and the font string
+    // leave them out.
+    const std::string description = ClassicDescription(flow, 0, 0, 100, 50);
+    EXPECT_EQ(description.find("\xEF\xBF\xBC"), std::string::npos) << description;
+    EXPECT_NE(description.find("<characters>a</characters>"), std::string::npos) << description;
+    EXPECT_NE(description.find("<characters>xb</characters>"), std::string::npos) << description;
+    EXPECT_EQ(FontString(flow, 0, 4), "0,1,Arial,0,0,12;2,4,Arial,0,0,12");
+
+    // The object's graphics leave; an object the flow does not show changes
+    // nothing.
+    flow.selStart = flow.selEnd = 6;
+    EXPECT_TRUE(RemoveInlineGraphic(flow, "3"));
+    EXPECT_EQ(flow.text, u"axb\r\uFFFCc");
+    EXPECT_EQ(flow.selStart, 5);
+    EXPECT_FALSE(RemoveInlineGraphic(flow, "9"));
+    EXPECT_EQ(flow.text, u"axb\r\uFFFCc");
+}
+
 } // namespace
