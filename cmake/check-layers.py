@@ -8,6 +8,7 @@ reported so that the list only ever shrinks. With --write the list is
 written afresh from the tree.
 """
 import fnmatch
+import glob
 import os
 import re
 import sys
@@ -54,28 +55,37 @@ def resolve(root, including, name):
     return None
 
 
-def upward_includes(root, layers):
-    found = []
+def layer_sources(root, layers):
+    # The sources of every listed folder, and the files that a pattern lists
+    # outside them (a piece of a layer kept in a folder that is not listed).
     folders = [e for layer in layers for e in layer if '*' not in e]
     tops = [f for f in folders if not any(f.startswith(o + '/') for o in folders)]
+    paths = set()
     for layer in tops:
         top = os.path.join(root, layer)
         for folder, dirs, files in os.walk(top):
             dirs[:] = sorted(d for d in dirs if d not in SKIPPED_DIRS)
-            for name in sorted(files):
-                if not SOURCE.search(name):
-                    continue
-                path = os.path.relpath(os.path.join(folder, name), root)
-                own = layer_of(path, layers)
-                with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
-                    text = f.read()
-                for m in INCLUDE.finditer(text):
-                    target = resolve(root, path, m.group(1))
-                    if target is None:
-                        continue
-                    other = layer_of(target, layers)
-                    if other is not None and other > own:
-                        found.append(f'{path} -> {target}')
+            paths.update(os.path.relpath(os.path.join(folder, name), root)
+                         for name in files if SOURCE.search(name))
+    for entry in (e for layer in layers for e in layer if '*' in e):
+        paths.update(os.path.relpath(p, root) for p in glob.glob(os.path.join(root, entry))
+                     if SOURCE.search(p) and os.path.isfile(p))
+    return sorted(paths)
+
+
+def upward_includes(root, layers):
+    found = []
+    for path in layer_sources(root, layers):
+        own = layer_of(path, layers)
+        with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
+            text = f.read()
+        for m in INCLUDE.finditer(text):
+            target = resolve(root, path, m.group(1))
+            if target is None:
+                continue
+            other = layer_of(target, layers)
+            if other is not None and other > own:
+                found.append(f'{path} -> {target}')
     return sorted(set(found))
 
 

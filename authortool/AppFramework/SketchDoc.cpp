@@ -40,6 +40,7 @@
 #include "ObjectStore/ClipContext.h"
 #include "History/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
+#include "XKS/KestoXKS.h"
 #include "XKS/XKSBindingInstall.h"
 #include "Preferences/KSPreferences.h"
 #include "TestMovie/PlayerManager.h"

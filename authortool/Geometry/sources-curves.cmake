@@ -11,9 +11,11 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PathFit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PathRecognize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeCurveCommands.cpp
+  # Optimize squares recognised figures as the drawing tools snap
+  # rectangles; the snap lives beside the tools and is built here, so the
+  # geometry links nothing of the tools.
+  ${CMAKE_SOURCE_DIR}/authortool/DrawingTools/RectSnapAspect.cpp
 )
-# Optimize squares recognised figures as the drawing tools snap rectangles.
-target_link_libraries(kesto_Geometry PUBLIC kesto_DrawingTools)
 
 kesto_test_sources(kesto_Geometry_tests
   SOURCES

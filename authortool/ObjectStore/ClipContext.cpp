@@ -17,7 +17,6 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShapeObj.h"
 #include "ObjectStore/SwfPage.h"
-#include "XKS/KestoXKSDocument.h"
 #include "Utility/CStringZ.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/Localizer.h"

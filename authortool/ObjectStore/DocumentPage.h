@@ -37,7 +37,6 @@ struct PATH;
 struct SHAPE;
 struct SHAPE_FILL;
 struct SHAPE_LINE;
-class CKestoXKSHandler;
 class CPicSymbol;
 class CSwfPage;
 class CDocumentModel;
@@ -276,8 +275,8 @@ public:
     bool WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile* file);
     bool WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKSFile* file, int mode);
     // A timeline read into the page; the second half at its end. The page
-    // takes the reader's document.
-    bool ReadXKS(CKestoXKSHandler* reader, const char* name, unsigned currentFrame, const char* guides,
+    // takes the document of the reader that reads it (null: keeps its own).
+    bool ReadXKS(CDocumentModel* readerDocument, const char* name, unsigned currentFrame, const char* guides,
                  bool skipCollect);
     bool ReadXKS2();
     // The attributes of a symbol item (scale-9 grid in pixels).

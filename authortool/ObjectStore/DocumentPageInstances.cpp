@@ -48,7 +48,7 @@ void CDocumentPage::AddSymbolRef(CPicSymbol* instance)
         m_firstInstance->m_prevInstance = instance;
     m_firstInstance = instance;
     instance->SetLibraryPageLink(this);
-    if (!CKestoXKSHandler::m_processingXKSFile)
+    if (!g_processingXKSFile)
         BroadcastUsageChange();
 }
 

@@ -20,7 +20,6 @@
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSHandler.h"
 #include "XKS/XKSIOFile.h"
-#include "XKS/KestoXKS.h"
 #include "wadrel/QELTError.h"
 #include "wadrel/WadrelNames.h"
 
@@ -365,7 +364,7 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
     }
 }
 
-bool CDocumentPage::ReadXKS(CKestoXKSHandler* reader, const char* name, unsigned currentFrame, const char* guides,
+bool CDocumentPage::ReadXKS(CDocumentModel* readerDocument, const char* name, unsigned currentFrame, const char* guides,
                             bool skipCollect)
 {
     if (name) {
@@ -383,8 +382,8 @@ bool CDocumentPage::ReadXKS(CKestoXKSHandler* reader, const char* name, unsigned
     }
     if (!m_content->ReadXKS(currentFrame, guides))
         return false;
-    if (reader && reader->GetDocModel() && reader->GetDocModel() != m_model)
-        SetSketchDoc(reader->GetDocModel());
+    if (readerDocument && readerDocument != m_model)
+        SetSketchDoc(readerDocument);
     return true;
 }
 
@@ -527,7 +526,7 @@ xqelt::QELTError* CDocumentPage::LoadFromXKS(CDocumentModel* doc, wadr::CXKSFile
         static xqelt::QELTError noFile;
         noFile.reset();
         noFile.m_severity = 3;
-        CKestoXKSHandler::m_xksParsingError = true;
+        g_xksParsingError = true;
         return &noFile;
     }
     if (!read)
@@ -549,7 +548,7 @@ xqelt::QELTError* CDocumentPage::LoadFromXKS(CDocumentModel* doc, wadr::CXKSFile
     // is not read then, and keeps what the reader said of it.
     if (result) {
         xqelt::PrintWriterResult(result);
-        CKestoXKSHandler::m_xksParsingError = true;
+        g_xksParsingError = true;
         m_delayLoad = true;
         const std::string message = result->m_message ? result->m_message : "";
         if (!message.empty())

@@ -646,7 +646,7 @@ bool CMediaElem::SetToDelayLoadFromXKS(const char* dataHref)
 
     CDocumentModel* doc = GetDocModel();
     try {
-        if (CKestoXKSHandler::m_processingXKSFile) {
+        if (g_processingXKSFile) {
             CMediaElem* last = MediaDocument::GetFirstMedia(doc);
             while (last && last->nextMedia)
                 last = last->nextMedia;
@@ -864,7 +864,7 @@ bool DoFlvFileExportFromLibrary(CMediaElem* item, CString& path)
     return SketchUtilities::FileExists(path);
 }
 
-CMediaElem* LoadMediaFileFromXKS(CKestoXKSHandler* handler, wadr::CXKSFile* file, CDocumentModel* doc,
+CMediaElem* LoadMediaFileFromXKS(MediaItemNamer* handler, wadr::CXKSFile* file, CDocumentModel* doc,
                                  const char* itemName, const char* sourceHref, const char* dataHref)
 {
     XksUndoOff off;

@@ -7,7 +7,6 @@
 #include "XKS/XKSAttributeRecords.h"
 #include "mivrel/String.h"
 
-class CKestoXKSHandler;
 namespace wadr {
 class CXKSFile;
 }
@@ -37,10 +36,22 @@ struct CXKSMediaRecord
 
 namespace XKSUtilities {
 
+// What the loader below asks of the folder reader that loads the item: the
+// new item takes the library name and folder that its element carries. The
+// binding's reading handler (CKestoXKSHandler) is one.
+class MediaItemNamer
+{
+public:
+    virtual void SetMediaItemName(CMediaElem* item, const char* itemName) = 0;
+
+protected:
+    ~MediaItemNamer() = default;
+};
+
 // Imports the media file `sourceHref` (below LIBRARY) of an open document
 // as a new library item whose stream is named after `dataHref`; the item, or
-// null.
-CMediaElem* LoadMediaFileFromXKS(CKestoXKSHandler* handler, wadr::CXKSFile* file, CDocumentModel* doc,
+// null. The reading handler (or null) names the item after `itemName`.
+CMediaElem* LoadMediaFileFromXKS(MediaItemNamer* handler, wadr::CXKSFile* file, CDocumentModel* doc,
                                  const char* itemName, const char* sourceHref, const char* dataHref);
 // The first media item outside the trash whose name equals `name` ignoring
 // case, or null.

@@ -324,7 +324,7 @@ void CMediaSound::BuildCache()
         return;
 
     std::shared_ptr<kestoprocore::ui::ProgressIndicator> progress;
-    if (!CKestoXKSHandler::m_processingXKSFile) {
+    if (!g_processingXKSFile) {
         progress = kestoprocore::ui::ProgressIndicator::GetCurrentInstance();
         if (!progress)
             progress = kestoprocore::ui::GetProgressIndicator(std::u16string(), 39);

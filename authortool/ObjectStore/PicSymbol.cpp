@@ -147,7 +147,7 @@ bool CPicSymbol::InPlaceEditable()
 void CPicSymbol::SetParent(CPicObj* parent)
 {
     CPicObj::SetParent(parent);
-    if (m_page && !CKestoXKSHandler::m_processingXKSFile)
+    if (m_page && !g_processingXKSFile)
         m_page->BroadcastUsageChange();
 }
 

@@ -434,7 +434,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMTimeline(CStr name, unsigned curren
         result = Warning();
     } else {
         // The page decodes the name's character references itself.
-        if (page->ReadXKS(this, name, currentFrame, guides, paste)) {
+        if (page->ReadXKS(GetDocModel(), name, currentFrame, guides, paste)) {
             m_pCurrentPage = page;
             page->SetSketchDoc(m_pModel);
         } else {

@@ -19,6 +19,8 @@
 #pragma once
 
 #include "ObjectStore/ClipContext.h"
+#include "ObjectStore/FolderReadState.h"
+#include "ObjectStore/MediaElemXKS.h"
 #include "ObjectStore/PicTextXKS.h"
 #include "XKS/XKSNullHandler.h"
 #include "mivrel/String.h"
@@ -65,7 +67,7 @@ struct XKSInvalidAttribute {
     bool taken = false;
 };
 
-class CKestoXKSHandler : public wadr::CXKSNullHandler {
+class CKestoXKSHandler : public wadr::CXKSNullHandler, public XKSUtilities::MediaItemNamer {
 public:
     // `href` is the file this handler parses within the document (null or
     // empty for the main file).
@@ -76,10 +78,10 @@ public:
     CKestoXKSHandler& operator=(const CKestoXKSHandler&) = delete;
 
     // A document is being read or written: other parts postpone work.
-    static inline bool m_processingXKSFile = false;
+    static inline bool& m_processingXKSFile = g_processingXKSFile;
     // A copy to the clipboard is being written (the object model's flag).
     static inline bool& m_performingCopyToClipboardOperation = g_writingClipboardCopy;
-    static inline bool m_xksParsingError = false;
+    static inline bool& m_xksParsingError = g_xksParsingError;
     static inline bool s_openingTemplateFile = false;
     static inline bool m_bFixTempSymbol = false;
     // The document whose folder is being read (null between reads).
@@ -408,7 +410,7 @@ public:
     wadr::CXKSFile* GetFile() const { return m_pXKSFile; }
     // Gives a media item imported again from its source copy the name its
     // element carries.
-    virtual void SetMediaItemName(CMediaElem* item, const char* itemName);
+    void SetMediaItemName(CMediaElem* item, const char* itemName) override;
 
 private:
     QELTErrorPtr Warning();

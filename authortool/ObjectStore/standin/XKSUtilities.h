@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "XKS/XKSConversions.h"
-// The reading handler tells the objects what the folder reader and writer
-// are doing (CKestoXKSHandler::m_processingXKSFile and the like).
-#include "XKS/KestoXKS.h"
+// What the folder reader and writer are doing (the reading handler sets it).
+#include "ObjectStore/FolderReadState.h"
 
 class CSketchDoc;
 class CString;

@@ -473,4 +473,21 @@ TEST(DocumentPageXKSNames, EncodedCharactersOfTimelineNamesAreDecoded)
     }
 }
 
+TEST_F(DocumentPageXKSTest, APageTakesTheDocumentOfTheReaderThatReadsIt)
+{
+    CSketchDoc other;
+    CDocumentPage page;
+    page.SetSketchDoc(&doc);
+    // No reader's document, or its own: the page keeps its document.
+    ASSERT_TRUE(page.ReadXKS(nullptr, "Scene 1", 0, "", true));
+    EXPECT_EQ(page.GetDocModel(), static_cast<CDocumentModel*>(&doc));
+    ASSERT_TRUE(page.ReadXKS(&doc, "Scene 1", 0, "", true));
+    EXPECT_EQ(page.GetDocModel(), static_cast<CDocumentModel*>(&doc));
+    // Another reader's document: the page is that document's now.
+    ASSERT_TRUE(page.ReadXKS(&other, "Scene 1", 0, "", true));
+    EXPECT_EQ(page.GetDocModel(), static_cast<CDocumentModel*>(&other));
+    page.SetSketchDoc(nullptr);
+    page.FreeContents();
+}
+
 } // namespace document_page_xks_tests

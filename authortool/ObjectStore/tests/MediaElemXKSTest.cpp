@@ -591,10 +591,19 @@ TEST_F(MediaElemXKSTest, AStoredMediaFileIsImportedAgainAsANewItem)
     }
     MakeFolder("doc", {{"Photos/red.png", ReadBytes(png)}});
 
+    // The reader that loads the item is asked to name it after its element.
+    struct Namer : XKSUtilities::MediaItemNamer
+    {
+        std::vector<std::pair<CMediaElem*, std::string>> asked;
+        void SetMediaItemName(CMediaElem* item, const char* itemName) override { asked.emplace_back(item, itemName); }
+    } namer;
     wadr::CXKSFile* file = OpenFolder("doc", wadr::kContainerUpdate);
-    CMediaElem* item = XKSUtilities::LoadMediaFileFromXKS(nullptr, file, &doc, "Photos/red", "Photos\\red.png",
+    CMediaElem* item = XKSUtilities::LoadMediaFileFromXKS(&namer, file, &doc, "Photos/red", "Photos\\red.png",
                                                           "M 9 77.dat");
     ASSERT_NE(item, nullptr);
+    ASSERT_EQ(namer.asked.size(), 1u);
+    EXPECT_EQ(namer.asked[0].first, item);
+    EXPECT_EQ(namer.asked[0].second, "Photos/red");
     m_items.push_back(item);
     EXPECT_EQ(item->streamName, CString(u"M 9 77"));
     ASSERT_TRUE(item->IsMediaBits());
@@ -608,7 +617,8 @@ TEST_F(MediaElemXKSTest, AStoredMediaFileIsImportedAgainAsANewItem)
 
     // Sources outside LIBRARY, without an extension or not a PNG file.
     for (const char* href : {"../doc/LIBRARY/Photos/red.png", "Photos/red", "/etc/passwd.png"})
-        EXPECT_EQ(XKSUtilities::LoadMediaFileFromXKS(nullptr, file, &doc, "x", href, "M 1 1.dat"), nullptr) << href;
+        EXPECT_EQ(XKSUtilities::LoadMediaFileFromXKS(&namer, file, &doc, "x", href, "M 1 1.dat"), nullptr) << href;
+    EXPECT_EQ(namer.asked.size(), 1u);  // nothing imported, nothing named
     Close(file);
 }
 
