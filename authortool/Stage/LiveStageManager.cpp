@@ -6,6 +6,8 @@
 #include "Stage/LiveStageConsole.h"
 #include "Stage/LiveStageRequests.h"
 #include "Stage/StageView.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "TestMovie/PlayerManager.h"
 #include "Utility/MasterHandlers.h"
 
 
@@ -40,8 +42,15 @@ void CStagePlayerManager::Shutdown()
 
 SharedQXBitmapPlayer* CStagePlayerManager::GetBitmapPreviewPlayer()
 {
-    if (!s_bitmapPreviewPlayer)
-        s_bitmapPreviewPlayer = std::make_unique<SharedQXBitmapPlayer>();
+    // Drawn by the live stage's own player library (the stage core unless
+    // another is named), which paints a movie given by its bytes.
+    if (!s_bitmapPreviewPlayer) {
+        PlayerManager* manager = PlayerManager::Instance();
+        const CString library = CStagePlayer::LibraryID();
+        if (manager && library == CString(kStageCoreLibraryID))
+            CStagePlayer::RegisterStageCore(*manager);
+        s_bitmapPreviewPlayer = std::make_unique<SharedQXBitmapPlayer>(manager, &library);
+    }
     return s_bitmapPreviewPlayer.get();
 }
 
