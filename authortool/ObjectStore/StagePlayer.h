@@ -349,6 +349,13 @@ public:
     // outlines.
     virtual void BuildMorphShape(const CPicMorphShape* morph, int ratio) {}
     virtual void BuildOutlineMorphShape(const CPicMorphShape* morph, int ratio) {}
+
+    // Frames of symbols drawn into one bitmap through the player: the
+    // export opened on the bitmap, each frame added at its matrix (twips),
+    // then painted (a player that cannot leaves the bitmap as it was).
+    virtual void BeginSpriteSheetExport(CBitBuffer* bitmap, SRGB& background, bool highQuality) {}
+    virtual void AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, const MATRIX& matrix) {}
+    virtual void FinishSpriteSheetExport() {}
 };
 
 class IStagePlayerManager

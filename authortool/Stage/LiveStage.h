@@ -548,9 +548,9 @@ public:
     void BeginMovieExport(MATRIX* matrix, CBitBuffer* bitmap, SRGB& background);
     void DrawFrame(int frame);
     // Frames of objects laid out in one bitmap, each at its matrix.
-    void BeginSpriteSheetExport(CBitBuffer* bitmap, SRGB& background, bool highQuality);
-    void AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, const MATRIX& matrix);
-    void FinishSpriteSheetExport();
+    void BeginSpriteSheetExport(CBitBuffer* bitmap, SRGB& background, bool highQuality) override;
+    void AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, const MATRIX& matrix) override;
+    void FinishSpriteSheetExport() override;
     // Play steps until one neither repaints nor asks for data, or until the
     // time-out (the preference "Run Until Clean Timeout", read once; 1000 ms
     // when 0 or less).
