@@ -258,6 +258,13 @@ public:
     bool SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer) override;
     void DrawingView(CStagePlayerView* view);
     CStagePlayerView* DrawingViewOf() const { return mDrawingView; }
+    // The player's bitmap description filled from the buffer (its pixels,
+    // size, depth, a copy of its colours, whether it holds transparency)
+    // and handed to the player library.
+    virtual void SetupKestoBitmap(CBitBuffer* buffer);
+    const QXBitmap& PlayerBitmap() const { return mPlayerBitmap; }
+    // The scale of the buffer drawn into (1 without one).
+    double GetScaleFactor() const override;
     CBitBuffer* Bitmap() const { return mBitBuffer; }
 
     // The view that edits; its page goes to the stage movie as the integer
@@ -674,6 +681,8 @@ private:
     CStagePlayerView* mViewAtLoad;
     CBitBuffer* mBitBuffer = nullptr;
     QXBitmap mPlayerBitmap{};
+    // The copy of the bound buffer's colours that mPlayerBitmap points at.
+    std::vector<std::uint32_t> mPlayerColors;
     // The null view: the drawing view before any was set.
     CStagePlayerView* mDrawingView = reinterpret_cast<CStagePlayerView*>(&mDrawingView);
     double mBufferScale = 1.0;
