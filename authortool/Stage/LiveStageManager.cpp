@@ -1,6 +1,8 @@
 // A document's live stage manager.
 #include "Stage/LiveStageManager.h"
 
+#include <utility>
+
 #include "Preferences/KSPreferences.h"
 #include "Stage/SharedQXBitmapPlayer.h"
 #include "Stage/LiveStageConsole.h"
@@ -24,7 +26,9 @@ CStagePlayerManager::~CStagePlayerManager()
 }
 
 namespace {
-std::unique_ptr<SharedQXBitmapPlayer> s_bitmapPreviewPlayer;
+// Deleted by Shutdown only: at the program's exit the player manager that
+// made it may be gone already.
+SharedQXBitmapPlayer* s_bitmapPreviewPlayer = nullptr;
 }
 
 void CStagePlayerManager::Startup()
@@ -36,7 +40,7 @@ void CStagePlayerManager::Startup()
 void CStagePlayerManager::Shutdown()
 {
     InstallBitmapPreviews(nullptr);
-    s_bitmapPreviewPlayer.reset();
+    delete std::exchange(s_bitmapPreviewPlayer, nullptr);
     ShutdownConsole();
 }
 
@@ -49,9 +53,9 @@ SharedQXBitmapPlayer* CStagePlayerManager::GetBitmapPreviewPlayer()
         const CString library = CStagePlayer::LibraryID();
         if (manager && library == CString(kStageCoreLibraryID))
             CStagePlayer::RegisterStageCore(*manager);
-        s_bitmapPreviewPlayer = std::make_unique<SharedQXBitmapPlayer>(manager, &library);
+        s_bitmapPreviewPlayer = new SharedQXBitmapPlayer(manager, &library);
     }
-    return s_bitmapPreviewPlayer.get();
+    return s_bitmapPreviewPlayer;
 }
 
 CStagePlayer* CStagePlayerManager::MakePlayer(CStagePlayerView* view)

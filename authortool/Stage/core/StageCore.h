@@ -487,7 +487,7 @@ public:
     // preview): its first frame is painted over the whole bound bitmap at
     // each play step, on a transparent background when asked.
     // LoadMovie of a "file://" address naming no absolute path waits for
-    // the bytes; an empty piece ends them (false when they are no movie).
+    // the bytes; pushing no bytes ends them (false when they are no movie).
     void AwaitPushedMovie();
     bool PushMovieData(const std::uint8_t* bytes, std::int32_t length);
     bool PlaysPushedMovie() const { return m_pushedMovie != nullptr; }
