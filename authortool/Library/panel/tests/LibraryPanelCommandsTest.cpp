@@ -3371,9 +3371,9 @@ TEST_F(LibraryPanelCommands, ComponentsAndImportedMoviesArePreviewedAsInstancesO
 }
 
 // An imported movie is drawn in the pane through the document's live
-// stage, which plays the movie's preview (a red bitmap here); without a
-// live stage the renderer draws the instance, which knows nothing of that
-// movie.
+// stage, which plays the movie's preview (a red bitmap here), and so is a
+// component with a live preview; without a live stage the renderer draws
+// the instance, which knows nothing of that movie.
 TEST_F(LibraryPanelCommands, AnImportedMovieIsPreviewedThroughTheLiveStageThatPlaysItsMovie)
 {
     ASSERT_TRUE(WriteStageMovieMarker(
@@ -3416,6 +3416,26 @@ TEST_F(LibraryPanelCommands, AnImportedMovieIsPreviewedThroughTheLiveStageThatPl
         EXPECT_GT(reds(bot), 150 * 110) << draw;
     }
     EXPECT_EQ(CommandsStepCount(tween), steps) << "previews record no step";
+
+    // A component with a live preview movie, where the document shows live
+    // previews: its instance drawn through the live stage too.
+    auto* ball = dynamic_cast<CDocumentPage*>(CommandsItemNamed(tween, "Ball"));
+    ASSERT_TRUE(ball);
+    ball->GetPropertySymbol().m_livePreviewMovie.SetSwfBytes(std::vector<uint8_t>{'F', 'W', 'S', 9});
+    const bool livePreviews = tween->GetLivePreviewEnabled();
+    tween->SetLivePreviewEnabled(true);
+    preview.PreviewThis(ball);
+    {
+        nubraui::drawbot::RasterDrawbot bot(160, 120);
+        preview.Draw(bot, pane, false);
+        EXPECT_TRUE(preview.DrewThroughLiveStage());
+        EXPECT_EQ(preview.GetDrawnPage(), preview.GetScratchPage());
+        EXPECT_GT(PreviewOrangePixels(bot), 50) << "the ball's orange";
+    }
+    tween->SetLivePreviewEnabled(livePreviews);
+    ball->GetPropertySymbol().m_livePreviewMovie.ClearSwfData();
+    preview.PreviewThis(item);
+    EXPECT_EQ(CommandsStepCount(tween), steps);
 
     auto* manager = dynamic_cast<CStagePlayerManager*>(PlayersOf(*tween).StagePlayerManagerGiven());
     ASSERT_TRUE(manager);
