@@ -259,6 +259,8 @@ void CStagePlayer::DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitma
     InvokeMethod(mStagePlayerObject, "EndCachingTextRequests", 0, self);
     Step(4);
     DrawExportBits(matrix);
+    // The object keeps no display under the export's root.
+    mOffscreenStage->ClearObject(object);
     EndExport();
 }
 

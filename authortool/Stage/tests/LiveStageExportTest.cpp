@@ -456,10 +456,23 @@ TEST_F(LiveStageExport, AnObjectDrawnAloneShowsItsPixelsOverTheBackground)
     CBitBuffer bitmap;
     ASSERT_TRUE(bitmap.CreateBits(275, 200));
     MATRIX fit = Fit(bitmap);
+    const std::size_t displays = shape->StageDisplays().size();
     player->DrawObject(shape, &fit, &bitmap, white);
     int painted = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 275; ++x)
             painted += bitmap.Row(y)[x] != 0xFFFFFFFFu;
     EXPECT_GT(painted, 100);
+    EXPECT_EQ(shape->StageDisplays().size(), displays) << "no display is left under the export's root";
+
+    // Neither does a compiled clip instance drawn alone.
+    auto* item = new CSwfPage;
+    item->Create(&doc, true);
+    item->SetMovieRect(SRECT{0, 2000, 0, 1000});
+    CPicSwf* clip = item->MakeInstance();
+    ASSERT_TRUE(clip);
+    player->DrawObject(clip, &fit, &bitmap, white);
+    EXPECT_TRUE(clip->StageDisplays().empty());
+    EXPECT_TRUE(clip->DisplayObjects().empty());
+    delete clip;
 }
