@@ -362,7 +362,8 @@ void Player::PaintLoadedMovie(CRender& render, DisplayNode& node, const MATRIX& 
     }
     // Drawn at the device scale (within bounds), again when that changes.
     const double scale = std::max(std::hypot(double(m.a), double(m.b)), std::hypot(double(m.c), double(m.d))) / 65536.0;
-    constexpr int kMostPixels = 2048;
+    // (At most 1024 pixels a side: each shown instance keeps its own.)
+    constexpr int kMostPixels = 1024;
     const double twipsWide = double(frame.xmax) - frame.xmin, twipsHigh = double(frame.ymax) - frame.ymin;
     // (A scale a hair off a whole number of pixels takes that number.)
     const int width = std::clamp(static_cast<int>(std::ceil(std::min(twipsWide * scale, 1e6) - 0.01)), 1, kMostPixels);
