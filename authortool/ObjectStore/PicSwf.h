@@ -193,6 +193,11 @@ public:
     void UnloadDisplayObject();
     void RemoveFromStage();
     const std::vector<StageDisplayObject*>& DisplayObjects() const { return m_displays; }
+    // Drawn on the stage as a display of its own that plays the item's
+    // live-preview movie; its displays leave with the parent's.
+    StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren) override;
+    bool ClearStage(int64_t parentId, IStagePlayer* player) override;
+    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
 
     // ----- Undo ---------------------------------------------------------------------
     using CPicObj::SaveUndo;

@@ -358,6 +358,13 @@ public:
     virtual bool IsActiveText(const CPicObj* text) { return false; }
     // Drops what the stage movie's scripts kept during a drawing.
     virtual void FlushStageCache() {}
+
+    // Frames of symbols drawn into one bitmap through the player: the
+    // export opened on the bitmap, each frame added at its matrix (twips),
+    // then painted (a player that cannot leaves the bitmap as it was).
+    virtual void BeginSpriteSheetExport(CBitBuffer* bitmap, SRGB& background, bool highQuality) {}
+    virtual void AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, const MATRIX& matrix) {}
+    virtual void FinishSpriteSheetExport() {}
 };
 
 class IStagePlayerManager

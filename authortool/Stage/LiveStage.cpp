@@ -475,14 +475,8 @@ bool CStagePlayer::SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer)
     const double scale = view ? view->GetScreenScalefactor() : 1.0;
     QXP_SetContentsScaleFactor(scale);
     SetBuffer(buffer, scale);
-    mPlayerBitmap = QXBitmap{};
-    mPlayerBitmap.bits = buffer->LockBits();
-    mPlayerBitmap.width = buffer->width();
-    mPlayerBitmap.height = buffer->height();
-    mPlayerBitmap.rowBytes = buffer->rowBytes();
-    mPlayerBitmap.pixelFormat = 8;
-    if (auto set = Slot<qxp::SetBitmap>(kQXP_SetBitmap))
-        set(m_player, &mPlayerBitmap);
+    buffer->LockBits();
+    SetupKestoBitmap(buffer);
     DrawingView(view);
     Step(1);
     InvalidateRectResult(0, 0, buffer->height(), buffer->width());

@@ -259,6 +259,13 @@ public:
     bool SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer) override;
     void DrawingView(CStagePlayerView* view);
     CStagePlayerView* DrawingViewOf() const { return mDrawingView; }
+    // The player's bitmap description filled from the buffer (its pixels,
+    // size, depth, a copy of its colours, whether it holds transparency)
+    // and handed to the player library.
+    virtual void SetupKestoBitmap(CBitBuffer* buffer);
+    const QXBitmap& PlayerBitmap() const { return mPlayerBitmap; }
+    // The scale of the buffer drawn into (1 without one).
+    double GetScaleFactor() const override;
     CBitBuffer* Bitmap() const { return mBitBuffer; }
 
     // The view that edits; its page goes to the stage movie as the integer
@@ -549,9 +556,9 @@ public:
     void BeginMovieExport(MATRIX* matrix, CBitBuffer* bitmap, SRGB& background);
     void DrawFrame(int frame);
     // Frames of objects laid out in one bitmap, each at its matrix.
-    void BeginSpriteSheetExport(CBitBuffer* bitmap, SRGB& background, bool highQuality);
-    void AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, const MATRIX& matrix);
-    void FinishSpriteSheetExport();
+    void BeginSpriteSheetExport(CBitBuffer* bitmap, SRGB& background, bool highQuality) override;
+    void AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, const MATRIX& matrix) override;
+    void FinishSpriteSheetExport() override;
     // Play steps until one neither repaints nor asks for data, or until the
     // time-out (the preference "Run Until Clean Timeout", read once; 1000 ms
     // when 0 or less).
@@ -685,6 +692,8 @@ private:
     CStagePlayerView* mViewAtLoad;
     CBitBuffer* mBitBuffer = nullptr;
     QXBitmap mPlayerBitmap{};
+    // The copy of the bound buffer's colours that mPlayerBitmap points at.
+    std::vector<std::uint32_t> mPlayerColors;
     // The null view: the drawing view before any was set.
     CStagePlayerView* mDrawingView = reinterpret_cast<CStagePlayerView*>(&mDrawingView);
     double mBufferScale = 1.0;

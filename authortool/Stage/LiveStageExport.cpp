@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
@@ -17,6 +18,38 @@
 #include "Stage/ViewStage.h"
 #include "SpriteSheets/src/BitBufferColorConversion.h"
 #include "playerengine/BitBuffer.h"
+
+double CStagePlayer::GetScaleFactor() const
+{
+    return mBitBuffer ? mBufferScale : 1.0;
+}
+
+void CStagePlayer::SetupKestoBitmap(CBitBuffer* buffer)
+{
+    mPlayerBitmap = QXBitmap{};
+    mPlayerColors.clear();
+    if (buffer) {
+        // The colours as 32-bit words, a copy of the buffer's own.
+        if (const SColorTable* table = buffer->ColorTable()) {
+            const int count = std::clamp(table->n, 0, 256);
+            for (int i = 0; i < count; ++i)
+                mPlayerColors.push_back(table->colors[i].all);
+        }
+        mPlayerBitmap.reserved0 = mPlayerColors.empty() ? 0 : reinterpret_cast<std::uintptr_t>(mPlayerColors.data());
+        mPlayerBitmap.reserved1 = static_cast<std::uint32_t>(mPlayerColors.size());
+        mPlayerBitmap.bits = buffer->BitsValid() ? buffer->Row8(0) : nullptr;
+        mPlayerBitmap.width = buffer->width();
+        mPlayerBitmap.height = buffer->height();
+        mPlayerBitmap.bitsPerPixel = buffer->depth();
+        mPlayerBitmap.rowBytes = buffer->rowBytes();
+        mPlayerBitmap.reserved3 = buffer->HasAlpha() ? 1 : 0;
+        // A 32-bit buffer holds premultiplied pixels with alpha; an 8-bit
+        // one its colour indices.
+        mPlayerBitmap.pixelFormat = buffer->depth() == 32 ? 8 : buffer->format();
+    }
+    if (auto set = Slot<qxp::SetBitmap>(kQXP_SetBitmap))
+        set(m_player, &mPlayerBitmap);
+}
 
 void CStagePlayer::BeginExport()
 {
@@ -226,6 +259,8 @@ void CStagePlayer::DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitma
     InvokeMethod(mStagePlayerObject, "EndCachingTextRequests", 0, self);
     Step(4);
     DrawExportBits(matrix);
+    // The object keeps no display under the export's root.
+    mOffscreenStage->ClearObject(object);
     EndExport();
 }
 

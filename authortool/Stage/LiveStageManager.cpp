@@ -1,11 +1,15 @@
 // A document's live stage manager.
 #include "Stage/LiveStageManager.h"
 
+#include <utility>
+
 #include "Preferences/KSPreferences.h"
 #include "Stage/SharedQXBitmapPlayer.h"
 #include "Stage/LiveStageConsole.h"
 #include "Stage/LiveStageRequests.h"
 #include "Stage/StageView.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "TestMovie/PlayerManager.h"
 #include "Utility/MasterHandlers.h"
 
 
@@ -22,7 +26,9 @@ CStagePlayerManager::~CStagePlayerManager()
 }
 
 namespace {
-std::unique_ptr<SharedQXBitmapPlayer> s_bitmapPreviewPlayer;
+// Deleted by Shutdown only: at the program's exit the player manager that
+// made it may be gone already.
+SharedQXBitmapPlayer* s_bitmapPreviewPlayer = nullptr;
 }
 
 void CStagePlayerManager::Startup()
@@ -34,15 +40,22 @@ void CStagePlayerManager::Startup()
 void CStagePlayerManager::Shutdown()
 {
     InstallBitmapPreviews(nullptr);
-    s_bitmapPreviewPlayer.reset();
+    delete std::exchange(s_bitmapPreviewPlayer, nullptr);
     ShutdownConsole();
 }
 
 SharedQXBitmapPlayer* CStagePlayerManager::GetBitmapPreviewPlayer()
 {
-    if (!s_bitmapPreviewPlayer)
-        s_bitmapPreviewPlayer = std::make_unique<SharedQXBitmapPlayer>();
-    return s_bitmapPreviewPlayer.get();
+    // Drawn by the live stage's own player library (the stage core unless
+    // another is named), which paints a movie given by its bytes.
+    if (!s_bitmapPreviewPlayer) {
+        PlayerManager* manager = PlayerManager::Instance();
+        const CString library = CStagePlayer::LibraryID();
+        if (manager && library == CString(kStageCoreLibraryID))
+            CStagePlayer::RegisterStageCore(*manager);
+        s_bitmapPreviewPlayer = new SharedQXBitmapPlayer(manager, &library);
+    }
+    return s_bitmapPreviewPlayer;
 }
 
 CStagePlayer* CStagePlayerManager::MakePlayer(CStagePlayerView* view)

@@ -13,6 +13,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/StageDisplayObject.h"
+#include "Preferences/KSPreferences.h"
 #include "Publish/PubFormatsProperties.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
@@ -165,7 +166,51 @@ bool SketchDocRequestSource::TextMovie(std::uint64_t id, std::vector<std::uint8_
         text->GetBounds(&bounds);
     }
     const SRECT stage = bounds.m_rect;
-    return RecordTextMovie(m_doc, {text}, stage, false, out);
+    if (!cacheTextMovies) {
+        ++textRecordings;
+        return RecordTextMovie(m_doc, {text}, stage, false, out);
+    }
+    CachedText now = Signature(text);
+    auto it = m_textCache.find(id);
+    if (it != m_textCache.end() && SameText(it->second, now)) {
+        out = it->second.movie;
+        return !out.empty();
+    }
+    ++textRecordings;
+    const bool made = RecordTextMovie(m_doc, {text}, stage, false, out);
+    now.movie = made ? out : std::vector<std::uint8_t>{};
+    // Texts that went leave their movies behind now and then.
+    if (m_textCache.size() >= 256)
+        std::erase_if(m_textCache, [this](const auto& entry) { return TextFor(entry.first) != entry.second.text; });
+    m_textCache[id] = std::move(now);
+    return made;
+}
+
+SketchDocRequestSource::SketchDocRequestSource(CSketchDoc& doc, CStagePlayerManager& manager)
+    : cacheTextMovies(kestoprocore::KSPreferences::GetProfileBool(u"ZuzorArod", u"CacheTextMiniSwfs", false)),
+      m_doc(doc), m_manager(manager)
+{
+}
+
+SketchDocRequestSource::CachedText SketchDocRequestSource::Signature(CPicText* text)
+{
+    CachedText out;
+    out.text = text;
+    CString characters;
+    text->GetText(characters, false, 0);
+    out.characters = characters.Str();
+    out.frame = text->frameRect;
+    out.styles = text->styles.size();
+    out.stamps[0] = text->undoStamp;
+    out.stamps[1] = text->textUndoStamp;
+    return out;
+}
+
+bool SketchDocRequestSource::SameText(const CachedText& a, const CachedText& b)
+{
+    return a.text == b.text && a.characters == b.characters && a.frame.xmin == b.frame.xmin &&
+           a.frame.xmax == b.frame.xmax && a.frame.ymin == b.frame.ymin && a.frame.ymax == b.frame.ymax &&
+           a.styles == b.styles && a.stamps[0] == b.stamps[0] && a.stamps[1] == b.stamps[1];
 }
 
 bool SketchDocRequestSource::MultiTextMovie(const std::vector<std::uint64_t>& ids, std::vector<std::uint8_t>& out)

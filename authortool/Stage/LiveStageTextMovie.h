@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Stage/LiveStageRequests.h"
@@ -32,7 +34,9 @@ bool RecordTextMovie(CSketchDoc& doc, const std::vector<CPicText*>& texts, const
 // folders and the document's component file cache.
 class SketchDocRequestSource : public StageRequestSource {
 public:
-    SketchDocRequestSource(CSketchDoc& doc, CStagePlayerManager& manager) : m_doc(doc), m_manager(manager) {}
+    // Text movies are kept per text while the preference "CacheTextMiniSwfs"
+    // of "ZuzorArod" is on (read here).
+    SketchDocRequestSource(CSketchDoc& doc, CStagePlayerManager& manager);
 
     bool HasActiveView() override;
     CString DocumentPath() override;
@@ -48,10 +52,27 @@ public:
     CPicText* TextFor(std::uint64_t id);
     // Views count as active while the player has one, or when a test says so.
     bool assumeActiveView = false;
+    // Whether a text's movie, once recorded, is answered again while the
+    // text stays as it was recorded (its characters, frame, style count
+    // and undo stamps); how many recordings were made.
+    bool cacheTextMovies = false;
+    std::size_t textRecordings = 0;
 
 private:
+    struct CachedText {
+        const CPicText* text = nullptr;
+        std::u16string characters;
+        SRECT frame{};
+        std::size_t styles = 0;
+        std::uint32_t stamps[2] = {0, 0};
+        std::vector<std::uint8_t> movie;
+    };
+    static CachedText Signature(CPicText* text);
+    static bool SameText(const CachedText& a, const CachedText& b);
+
     CSketchDoc& m_doc;
     CStagePlayerManager& m_manager;
+    std::map<std::uint64_t, CachedText> m_textCache;
 };
 
 // Gives the document's live stage its request source.

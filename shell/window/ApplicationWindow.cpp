@@ -81,6 +81,7 @@
 #include "ui/swfviewer/front/TestMovieWindows.h"
 #include "Stage/LiveStageConsole.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/LiveStageManager.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/PicFrame.h"
@@ -410,9 +411,10 @@ ApplicationWindow::~ApplicationWindow()
 
 void ApplicationWindow::Open()
 {
-    // The live stage's console commands, on the active view's document and
-    // on every open document; a player's abort reloads at idle time.
-    StartupConsole();
+    // The live stage: its console commands, on the active view's document
+    // and on every open document, and the player that draws library
+    // bitmaps' previews; a player's abort reloads at idle time.
+    CStagePlayerManager::Startup();
     StageConsole().activeDocument = [this] { return TheActiveStageDocument().For(m_app.GetActiveSketchView()); };
     StageConsole().enableInDocuments = [this](bool enable) {
         std::vector<BaseDocument*> documents;
@@ -554,7 +556,7 @@ void ApplicationWindow::Close()
     RemoveScriptPanelServices();
     m_startPage.reset();
     CSketchView::SetTestMovieRunner({});
-    ShutdownConsole();
+    CStagePlayerManager::Shutdown();
     StageConsole() = {};
     CStagePlayer::IdleTaskQueue() = nullptr;
     m_movies.reset();

@@ -16,12 +16,14 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Components/ComponentDefinition.h"
 #include "Renderer/tarvel/Previews.h"
 #include "Sound/DrawSound.h"
 #include "Utility/Localizer.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
+#include "playerengine/BitBuffer.h"
 #include "shell/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
@@ -123,6 +125,65 @@ bool DrawBitmapOver(nubraui::drawbot::Drawbot& drawbot, const LibraryItemPreview
     return DrawBitmap(&drawbot, rect, bitmap, background, 0, smooth);
 }
 
+// The instance a scratch page holds (the first object of frame 0 of its
+// first layer), or null.
+CPicObj* ScratchInstance(CDocumentPage* page)
+{
+    CPicPage* content = page ? page->GetContent() : nullptr;
+    auto* layer = content ? dynamic_cast<CPicLayer*>(content->GetFirstChild()) : nullptr;
+    CPicFrame* frame = layer ? layer->FindFrame(0) : nullptr;
+    return frame ? frame->GetFirstChild() : nullptr;
+}
+
+// An instance whose drawing runs inside the stage movie (an imported
+// movie, a component's live preview) drawn through the document's live
+// stage into a bitmap of the pane's size, fitted, over the background;
+// false without a live stage whose movie loaded (the renderer draws it
+// then).
+bool DrawThroughLiveStage(CSketchDoc& doc, CPicObj* instance, nubraui::drawbot::Drawbot& drawbot,
+                          const LibraryItemPreview::RectF& rect, SRGB background)
+{
+    if (!instance)
+        return false;
+    IStagePlayer* player = PlayersOf(doc).GetStagePlayerManager().GetPlayer(true);
+    if (!player || !player->IsMovieLoaded())
+        return false;
+    const double scale = drawbot.GetScaleFactor() > 0 ? drawbot.GetScaleFactor() : 1.0;
+    const auto side = [scale](float length) {
+        return static_cast<int32_t>(std::clamp(std::floor(double(length) * scale), 0.0, 4096.0));
+    };
+    const int32_t width = side(rect.right - rect.left), height = side(rect.bottom - rect.top);
+    CBitBuffer buffer;
+    if (width <= 0 || height <= 0 || !buffer.CreateBits(width, height))
+        return false;
+    CPicBounds bounds;
+    instance->GetBounds(&bounds);
+    SRECT content = bounds.m_rect;
+    if (RectIsEmpty(&content))
+        content = SRECT{0, 1440, 0, 1440};
+    const SRECT target{0, width * 20, 0, height * 20};
+    MATRIX fit;
+    MatrixMapAspect(&content, &target, &fit);
+    {
+        // What the drawing changes is no change of the shown item.
+        const PreviewScratchWork work;
+        player->DrawObject(instance, &fit, &buffer, background);
+    }
+    SBitmap pixels;
+    pixels.format = SBitmapCore::format32;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.rowBytes = buffer.rowBytes();
+    pixels.frame = SRECT{0, width, 0, height};
+    pixels.transparent = false;
+    pixels.bits = reinterpret_cast<uint8_t*>(buffer.LockBits());
+    pixels.bitsNotOwned = true;
+    const bool drawn = pixels.bits && DrawBitmap(&drawbot, rect, &pixels, background, 0, true);
+    buffer.UnlockBits();
+    pixels.bits = nullptr;
+    return drawn;
+}
+
 } // namespace
 
 // The not-available text's grey.
@@ -211,6 +272,7 @@ void LibraryItemPreview::DestroyScratchPage()
 {
     CDocumentPage* scratch = m_scratch;
     m_scratch = nullptr;
+    m_stageDrawn = nullptr;
     if (!scratch)
         return;
     if (scratch->GetSketchDoc())
@@ -221,6 +283,8 @@ void LibraryItemPreview::DestroyScratchPage()
 
 CDocumentPage* LibraryItemPreview::GetDrawnPage() const
 {
+    if (m_stageDrawn)
+        return m_stageDrawn;
     return m_pagePreview ? m_pagePreview->GetPage() : nullptr;
 }
 
@@ -413,13 +477,18 @@ void LibraryItemPreview::Draw(nubraui::drawbot::Drawbot& drawbot, const RectF& p
                 drawn = DrawBitmapOver(drawbot, local, &bits->bitmap, background, doc);
                 bits->Release();
             } else if (media->IsMediaSwfPage()) {
-                // An imported movie is drawn as an instance of it.
+                // An imported movie is drawn as an instance of it: through
+                // the live stage, which plays its movie, where there is one.
                 CDocumentPage* page = nullptr;
                 {
                     const PreviewScratchWork work;
                     page = MakeTempDocPage(media->MakePicObj());
                 }
-                drawn = DrawPreview(page, drawbot, local);
+                drawn = doc && DrawThroughLiveStage(*doc, ScratchInstance(page), drawbot, local, background);
+                if (drawn)
+                    m_stageDrawn = page;
+                else
+                    drawn = DrawPreview(page, drawbot, local);
             } else if (media->IsMediaVideoStream()) {
                 auto* video = static_cast<CMediaVideoStream*>(media);
                 drawn = video->Poster() && DrawBitmapOver(drawbot, local, video->Poster(), background, doc);
@@ -474,7 +543,14 @@ bool LibraryItemPreview::DrawPreview(CDocumentPage* page, nubraui::drawbot::Draw
         }
         if (!page)
             return true;
+        SRGB background;
+        background.all = useDocumentBackground ? StageOf(*doc).GetBackgroundColor().all : 0xFFFFFFFFu;
+        if (DrawThroughLiveStage(*doc, ScratchInstance(page), drawbot, rect, background)) {
+            m_stageDrawn = page;
+            return true;
+        }
     }
+    m_stageDrawn = nullptr;
     page->AddRef();
     {
         DocumentDrawSettings settings(*doc);

@@ -85,6 +85,9 @@ public:
     CDocumentPage* GetScratchPage() const { return m_scratch; }
     // The page the last page draw rendered (null before one).
     CDocumentPage* GetDrawnPage() const;
+    // Whether the last draw of an instance (an imported movie, a component
+    // with its live preview) went through the document's live stage.
+    bool DrewThroughLiveStage() const { return m_stageDrawn != nullptr; }
     // True while the pane builds a scratch page: the item changes that
     // work causes are not the shown item's.
     static bool sSuppressItemChanged;
@@ -121,6 +124,8 @@ private:
     CLibraryItem* m_playing = nullptr;
     CMediaSound* m_heldSound = nullptr;
     CDocumentPage* m_scratch = nullptr;
+    // The scratch page whose instance the live stage drew last, or null.
+    CDocumentPage* m_stageDrawn = nullptr;
     int m_frame = 0;
     double m_timerInterval = 0;
     bool m_notAvailable = false;

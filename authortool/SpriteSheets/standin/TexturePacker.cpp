@@ -14,6 +14,9 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/StagePreview.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Preferences/PemblyHelper.h"
 #include "playerengine/BitBuffer.h"
 
@@ -442,8 +445,19 @@ int TexturePacker::TotalNumberOfFrames()
 
 namespace {
 
+// The document's live stage player, when it has one (none for a document
+// of an older script version or with the live stage off).
+IStagePlayer* LiveStageOf(CDocumentPage* page)
+{
+    CDocumentModel* doc = page ? page->GetDocModel() : nullptr;
+    return doc ? doc->GetStagePlayerManager().GetPlayer(false) : nullptr;
+}
+
 // Draws frame `frame` of the symbol (placed by `matrix`) into the frame's
-// pixels; false when it has no content there.
+// pixels; false when it has no content there. A frame holding what only
+// the live stage draws faithfully (movies, texts, script objects, 3D) is
+// drawn through the document's live stage when there is one, else by the
+// renderer.
 bool DrawSymbolFrame(CDocumentPage* page, const MATRIX& matrix, int frame, SpriteSheetFrame& out)
 {
     CPicPage* content = page->GetContent();
@@ -471,7 +485,23 @@ bool DrawSymbolFrame(CDocumentPage* page, const MATRIX& matrix, int frame, Sprit
     MatrixMap(&full, &pixels, &toPixels);
     SRGB clear;
     clear.all = 0;
-    exportrender::Draw(buffer, content, nullptr, frame, {&toPixels, &matrix}, clear, true);
+    IStagePlayer* player = LiveStageOf(page);
+    if (player && player->IsMovieLoaded() && RequiresZuzorArodPreview(content, frame, false)) {
+        // The frame's pixel box at the bitmap's corner, in twips.
+        MATRIX placed = matrix;
+        placed.tx -= full.xmin;
+        placed.ty -= full.ymin;
+        buffer.LockBits();
+        for (int y = 0; y < h; ++y)
+            std::fill(buffer.Row(y), buffer.Row(y) + w, 0u);
+        buffer.UnlockBits();
+        player->BeginSpriteSheetExport(&buffer, clear, true);
+        player->AddFrameToSpriteSheet(content, static_cast<unsigned long>(std::max(0, frame)), placed);
+        player->FinishSpriteSheetExport();
+        out.throughLiveStage = true;
+    } else {
+        exportrender::Draw(buffer, content, nullptr, frame, {&toPixels, &matrix}, clear, true);
+    }
     out.packed.full = full;
     out.pixelWidth = w;
     out.pixelHeight = h;

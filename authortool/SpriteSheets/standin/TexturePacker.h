@@ -88,6 +88,8 @@ public:
     int pixelHeight = 0;
     // The opaque part, in pixels of the untrimmed frame.
     int trimLeft = 0, trimTop = 0, trimWidth = 0, trimHeight = 0;
+    // Whether the document's live stage drew it (else the renderer did).
+    bool throughLiveStage = false;
 };
 
 namespace SpriteSheet {

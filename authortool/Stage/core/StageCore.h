@@ -25,6 +25,10 @@
 
 class CRender;
 
+namespace FramePlayer {
+struct MovieInfo;
+}
+
 namespace stagecore {
 
 class Player;
@@ -144,6 +148,12 @@ struct LoadedMovie {
     std::size_t showFrames = 0;
     // The depths of the top-level placements, in order.
     std::vector<std::uint16_t> depths;
+    // Painting a compiled clip's preview movie: its first frame as read
+    // (null until first painted; `unreadable` when it does not read), and
+    // the pixels last drawn of it for the scale they were drawn at.
+    std::shared_ptr<FramePlayer::MovieInfo> shown;
+    bool unreadable = false;
+    std::unique_ptr<SBitmap> pixels;
 };
 // The most bytes a request may bring.
 constexpr std::size_t kMaxRequestBytes = std::size_t(64) << 20;
@@ -473,6 +483,22 @@ public:
     // play step.
     void RequestPendingTexts();
     std::size_t requestsMade = 0;
+    // ---- a movie of its own whose bytes the host pushes (a bitmap's
+    // preview): its first frame is painted over the whole bound bitmap at
+    // each play step, on a transparent background when asked.
+    // LoadMovie of a "file://" address naming no absolute path waits for
+    // the bytes; pushing no bytes ends them (false when they are no movie).
+    void AwaitPushedMovie();
+    bool PushMovieData(const std::uint8_t* bytes, std::int32_t length);
+    bool PlaysPushedMovie() const { return m_pushedMovie != nullptr; }
+    void PaintPushedMovie();
+    // The twips rectangle a node's loaded movie paints in its own space:
+    // the frame of a compiled clip's preview movie (empty for none, and
+    // for a text's movie, whose glyphs the host gives as outlines).
+    static SRECT MovieArea(const DisplayNode& node);
+    // Paints the node's loaded movie (its first frame, at the node's
+    // origin) through the render under `m` (node twips to device pixels).
+    void PaintLoadedMovie(CRender& render, DisplayNode& node, const MATRIX& m, const ColorTransform& cx);
     // The device rectangle the last play step repainted.
     SRECT lastDirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 
@@ -542,6 +568,9 @@ private:
     std::vector<std::pair<Object*, std::int64_t>> m_pendingInstances;
     std::uint64_t m_generation = 1;   // moves on at every change of the tree
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    bool m_awaitingPush = false;
+    std::vector<std::uint8_t> m_pushed;
+    std::shared_ptr<FramePlayer::MovieInfo> m_pushedMovie;
 };
 
 // The scripting table entries.

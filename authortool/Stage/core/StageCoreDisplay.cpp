@@ -286,6 +286,12 @@ SRECT Player::DeviceBounds(Object& object, const MATRIX& m)
             Unite(out, r);
         }
     }
+    if (const SRECT movie = MovieArea(*n); !RectIsEmpty(&movie)) {
+        SRECT r;
+        MatrixTransformRect(&m, &movie, &r);
+        RectInset(-2, &r);
+        Unite(out, r);
+    }
     for (Object* child : n->children) {
         const MATRIX own = NodeMatrix(*child->node);
         MATRIX cm;
@@ -399,6 +405,7 @@ SRECT LocalBounds(Object& object)
         return out;
     if (n->shape)
         Unite(out, n->shape->bounds);
+    Unite(out, Player::MovieArea(*n));
     for (Object* child : n->children) {
         if (!child->node || !child->node->visible || child->node->maskOf)
             continue;
@@ -1069,6 +1076,7 @@ bool Player::PlainReach(Object& o, SRECT& out)
         BuildShape(&o, static_cast<std::uint32_t>(n->flag1));
         Unite(out, n->shape->bounds);
     }
+    Unite(out, MovieArea(*n));
     for (Object* child : n->children) {
         if (!child->node || child->node->maskOf)
             continue;
@@ -1329,6 +1337,12 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
             RectInset(-2, &shapeArea);
         }
     }
+    if (const SRECT movie = MovieArea(*n); !inMask && !RectIsEmpty(&movie)) {
+        SRECT r;
+        MatrixTransformRect(&m, &movie, &r);
+        RectInset(-2, &r);
+        Unite(shapeArea, r);
+    }
     // The node's shape and children, its space mapped by `cm`.
     auto paintContent = [&](const MATRIX& cm) {
         // A shape outside the area painted adds nothing.
@@ -1337,6 +1351,8 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
             PaintShape(render, *n->shape);
             render.paintDepth++;
         }
+        if (!inMask && n->movie)
+            PaintLoadedMovie(render, *n, cm, cx);
         auto paintChild = [&](Object* child) {
             if (!child->node || child->node->maskOf)
                 return;

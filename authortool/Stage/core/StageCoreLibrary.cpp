@@ -161,6 +161,13 @@ bool Player::LoadMovie(std::int32_t level, const char* url)
         ours = bytes.size() < 4096 && bytes.compare(0, 3, "FWS") == 0 &&
                bytes.find(kMarkerLabel) != std::string::npos;
     }
+    // A file address of no absolute path names a movie whose bytes the
+    // host pushes next.
+    if (!ours && !m_movieLoaded && std::string_view(url).substr(0, 7) == "file://" && !path.empty() &&
+        path[0] != '/') {
+        AwaitPushedMovie();
+        return true;
+    }
     if (!ours) {
         Abort();
         return false;
@@ -319,10 +326,20 @@ bool Suspend(QXP* handle)
 bool DoPlay(QXP* handle)
 {
     Player* p = P(handle);
+    if (p && !p->Aborted() && p->PlaysPushedMovie()) {
+        p->PaintPushedMovie();
+        return true;
+    }
     if (!p || !p->MovieLoaded() || p->Aborted())
         return false;
     p->DoPlay();
     return true;
+}
+
+bool PushDataBuf(QXP* handle, unsigned char* data, std::int32_t length)
+{
+    Player* p = P(handle);
+    return p && !p->Aborted() && p->PushMovieData(data, length);
 }
 
 void DrawRect(QXP* handle, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right)
@@ -709,5 +726,6 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_AddBitmapLine] = QXSlotOf(&AddBitmapLine);
     s[kQXP_AddEdge] = QXSlotOf(&AddEdge);
     s[kQXP_DrawRect] = QXSlotOf(&DrawRect);
+    s[kQXP_PushDataBuf] = QXSlotOf(&PushDataBuf);
     return 0;
 }

@@ -6,7 +6,10 @@
 //
 // The one movie it plays is the marker movie "StagePlayer.swf" (a one-frame
 // file in the configuration folder, see WriteStageMovieMarker); loading any
-// other movie makes the player abort (QXA_PlayerIsAborting).
+// other movie by its path makes the player abort (QXA_PlayerIsAborting).
+// A "file://" address of no absolute path names a movie whose bytes the
+// host pushes (QXP_PushDataBuf): a preview whose first frame the player
+// paints over its bitmap at each play step.
 #pragma once
 
 #include <cstdint>

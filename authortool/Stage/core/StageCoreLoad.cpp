@@ -2,12 +2,15 @@
 // path or a stream, the bytes copied at once, and the reading of a movie's
 // header and top-level tags.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <zlib.h>
 
 #include "Stage/core/StageCore.h"
+#include "TestMovie/standin/FramePlayer.h"
 
 namespace stagecore {
 
@@ -283,6 +286,110 @@ void Player::RequestPendingTexts()
             n.movie.reset();
         Invalidate(o);
     }
+}
+
+void Player::AwaitPushedMovie()
+{
+    m_awaitingPush = true;
+    m_pushed.clear();
+    m_pushedMovie.reset();
+}
+
+bool Player::PushMovieData(const std::uint8_t* bytes, std::int32_t length)
+{
+    if (!m_awaitingPush || length < 0)
+        return false;
+    if (!bytes || length == 0) {
+        m_awaitingPush = false;
+        const std::vector<std::uint8_t> movie = std::exchange(m_pushed, {});
+        auto info = std::make_shared<FramePlayer::MovieInfo>();
+        if (movie.empty() || !FramePlayer::ReadMovie(movie.data(), movie.size(), *info))
+            return false;
+        m_pushedMovie = std::move(info);
+        return true;
+    }
+    if (static_cast<std::size_t>(length) > kMaxRequestBytes - m_pushed.size()) {
+        m_awaitingPush = false;
+        m_pushed.clear();
+        return false;
+    }
+    m_pushed.insert(m_pushed.end(), bytes, bytes + length);
+    return true;
+}
+
+void Player::PaintPushedMovie()
+{
+    if (!m_pushedMovie || !m_bitmap.bits || m_bitmap.width <= 0 || m_bitmap.height <= 0)
+        return;
+    auto* pixels = static_cast<std::uint8_t*>(m_bitmap.bits);
+    const std::size_t rowBytes = static_cast<std::size_t>(m_bitmap.rowBytes);
+    // On a transparent background only what the frame covers is painted.
+    if (transparent)
+        for (std::int32_t y = 0; y < m_bitmap.height; ++y)
+            std::memset(pixels + static_cast<std::size_t>(y) * rowBytes, 0, static_cast<std::size_t>(m_bitmap.width) * 4);
+    m_pushedMovie->fillBackground = !transparent;
+    m_pushedMovie->scaleMode = 0;
+    FramePlayer::DrawFrame(*m_pushedMovie, reinterpret_cast<std::uint32_t*>(pixels), m_bitmap.width,
+                           m_bitmap.height, m_bitmap.rowBytes);
+    lastDirty = SRECT{0, m_bitmap.width, 0, m_bitmap.height};
+}
+
+SRECT Player::MovieArea(const DisplayNode& node)
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    if (!node.movie || !node.text.empty() || node.movie->unreadable || RectIsEmpty(&node.movie->frame))
+        return out;
+    return node.movie->frame;
+}
+
+void Player::PaintLoadedMovie(CRender& render, DisplayNode& node, const MATRIX& m, const ColorTransform& cx)
+{
+    const SRECT frame = MovieArea(node);
+    if (RectIsEmpty(&frame))
+        return;
+    LoadedMovie& movie = *node.movie;
+    if (!movie.shown) {
+        auto info = std::make_shared<FramePlayer::MovieInfo>();
+        if (!FramePlayer::ReadMovie(movie.bytes.data(), movie.bytes.size(), *info) || info->width <= 0 ||
+            info->height <= 0) {
+            movie.unreadable = true;
+            return;
+        }
+        info->fillBackground = false;
+        info->scaleMode = 0;
+        movie.shown = std::move(info);
+    }
+    // Drawn at the device scale (within bounds), again when that changes.
+    const double scale = std::max(std::hypot(double(m.a), double(m.b)), std::hypot(double(m.c), double(m.d))) / 65536.0;
+    // (At most 1024 pixels a side: each shown instance keeps its own.)
+    constexpr int kMostPixels = 1024;
+    const double twipsWide = double(frame.xmax) - frame.xmin, twipsHigh = double(frame.ymax) - frame.ymin;
+    // (A scale a hair off a whole number of pixels takes that number.)
+    const int width = std::clamp(static_cast<int>(std::ceil(std::min(twipsWide * scale, 1e6) - 0.01)), 1, kMostPixels);
+    const int height = std::clamp(static_cast<int>(std::ceil(std::min(twipsHigh * scale, 1e6) - 0.01)), 1, kMostPixels);
+    if (!movie.pixels || movie.pixels->width != width || movie.pixels->height != height) {
+        auto pixels = std::make_unique<SBitmap>();
+        if (!pixels->Create(SBitmapCore::format32, width, height, nullptr))
+            return;
+        for (int y = 0; y < height; ++y)
+            std::memset(pixels->bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels->rowBytes), 0,
+                        static_cast<std::size_t>(width) * 4);
+        FramePlayer::DrawFrame(*movie.shown, reinterpret_cast<std::uint32_t*>(pixels->bits), width, height,
+                               pixels->rowBytes);
+        pixels->transparent = true;
+        movie.pixels = std::move(pixels);
+    }
+    // The pixels laid over the frame: a clipped, smoothed bitmap fill.
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillBitmapBit | SHAPE_FILL::bitmapIsClipped;
+    fill.bits = movie.pixels.get();
+    const auto fixed = [](double v) {
+        return static_cast<SFIXED>(std::clamp(v * 65536.0, -2147483647.0, 2147483647.0));
+    };
+    fill.matrix = MATRIX{fixed(twipsWide / width), 0, 0, fixed(twipsHigh / height), frame.xmin, frame.ymin};
+    SetRenderTransform(render, m, cx);
+    AddRectFill(render, frame, fill);
 }
 
 } // namespace stagecore

@@ -381,3 +381,98 @@ TEST(LiveStageDrawToBitmap, TheDirtyPartIsPaintedBetweenTheViewsLayers)
 }
 
 } // namespace
+
+namespace {
+
+class ScaledView : public livestagetest::TestView {
+public:
+    double GetScreenScalefactor() override { return 2.0; }
+};
+
+} // namespace
+
+// The player's bitmap description follows the bound buffer: its pixels,
+// size and depth, a copy of an 8-bit buffer's colours and whether it holds
+// transparency; the scale factor is the bound buffer's (1 without one).
+TEST_F(LiveStageExport, ThePlayersBitmapDescriptionAndScaleFollowTheBoundBuffer)
+{
+    EXPECT_EQ(player->GetScaleFactor(), 1.0);
+    CBitBuffer indexed;
+    SColorTable table{};
+    table.n = 3;
+    table.colors[0].all = 0xFF000000u;
+    table.colors[1].all = 0xFF808080u;
+    table.colors[2].all = 0xFFFFFFFFu;
+    ASSERT_TRUE(indexed.CreateBits(10, 4, 8, &table));
+    player->SetupKestoBitmap(&indexed);
+    const QXBitmap& described = player->PlayerBitmap();
+    EXPECT_EQ(described.width, 10);
+    EXPECT_EQ(described.height, 4);
+    EXPECT_EQ(described.bitsPerPixel, 8);
+    EXPECT_EQ(described.rowBytes, indexed.rowBytes());
+    EXPECT_EQ(described.pixelFormat, CBitBuffer::kFormat8);
+    ASSERT_EQ(described.reserved1, 3u);
+    const auto* colours = reinterpret_cast<const std::uint32_t*>(described.reserved0);
+    ASSERT_NE(colours, nullptr);
+    EXPECT_NE(static_cast<const void*>(colours), static_cast<const void*>(indexed.ColorTable()->colors))
+        << "a copy of the colours";
+    EXPECT_EQ(colours[1], 0xFF808080u);
+    EXPECT_EQ(described.reserved3, 0);
+
+    CBitBuffer full;
+    ASSERT_TRUE(full.CreateBits(8, 6));
+    full.SetHasAlpha(true);
+    ScaledView view;
+    ASSERT_TRUE(player->SetViewAndBitmap(&view, &full));
+    EXPECT_EQ(player->GetScaleFactor(), 2.0);
+    EXPECT_EQ(player->PlayerBitmap().bitsPerPixel, 32);
+    EXPECT_EQ(player->PlayerBitmap().pixelFormat, 8);
+    EXPECT_EQ(player->PlayerBitmap().reserved1, 0u);
+    EXPECT_EQ(player->PlayerBitmap().reserved0, 0u);
+    EXPECT_EQ(player->PlayerBitmap().reserved3, 1);
+    EXPECT_EQ(player->PlayerBitmap().bits, static_cast<void*>(full.Row8(0)));
+    ASSERT_TRUE(player->SetViewAndBitmap(nullptr, nullptr));
+    EXPECT_EQ(player->GetScaleFactor(), 1.0);
+    EXPECT_EQ(full.LockCount(), 0) << "the buffer is let go";
+}
+
+// One object drawn alone: its pixels at the matrix's place over the
+// background, nothing else of its page.
+TEST_F(LiveStageExport, AnObjectDrawnAloneShowsItsPixelsOverTheBackground)
+{
+    CPicObj* shape = nullptr;
+    const auto find = [&](auto&& self, CPicObj* object) -> void {
+        CPicBounds bounds;
+        if (!shape && object->IsPicShape() && !object->GetFirstChild()) {
+            object->GetBounds(&bounds);
+            if (!RectIsEmpty(&bounds.m_rect))
+                shape = object;
+        }
+        for (CPicObj* child = object->GetFirstChild(); child && !shape; child = child->GetNext())
+            self(self, child);
+    };
+    find(find, page);
+    ASSERT_TRUE(shape);
+    CBitBuffer bitmap;
+    ASSERT_TRUE(bitmap.CreateBits(275, 200));
+    MATRIX fit = Fit(bitmap);
+    const std::size_t displays = shape->StageDisplays().size();
+    player->DrawObject(shape, &fit, &bitmap, white);
+    int painted = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 275; ++x)
+            painted += bitmap.Row(y)[x] != 0xFFFFFFFFu;
+    EXPECT_GT(painted, 100);
+    EXPECT_EQ(shape->StageDisplays().size(), displays) << "no display is left under the export's root";
+
+    // Neither does a compiled clip instance drawn alone.
+    auto* item = new CSwfPage;
+    item->Create(&doc, true);
+    item->SetMovieRect(SRECT{0, 2000, 0, 1000});
+    CPicSwf* clip = item->MakeInstance();
+    ASSERT_TRUE(clip);
+    player->DrawObject(clip, &fit, &bitmap, white);
+    EXPECT_TRUE(clip->StageDisplays().empty());
+    EXPECT_TRUE(clip->DisplayObjects().empty());
+    delete clip;
+}

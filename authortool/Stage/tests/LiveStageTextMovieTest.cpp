@@ -23,6 +23,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/tests/HeldDocument.h"
+#include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/LiveStageMemory.h"
 #include "Stage/LiveStageTextMovie.h"
@@ -226,6 +227,56 @@ TEST_F(TextScene, TheDocumentAnswersTextRequestsForLiveTextsByTheirStageIdentifi
     // The objects go before the player.
     player->Memory().RemoveStagePlayerIDMappingForPicObj(&shape);
     player->Memory().RemoveStagePlayerIDMappingForPicObj(text);
+}
+
+// With "CacheTextMiniSwfs" on, a text's movie is recorded once and answered
+// again while the text stays as it was; a changed text is recorded anew.
+// Off (the default), every request records.
+TEST_F(TextScene, TextMoviesAreKeptPerTextWhileCachingIsOnAndTheTextIsUnchanged)
+{
+    ASSERT_TRUE(WriteStageMovieMarker(
+        SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
+    struct Case {
+        const char* name;
+        bool cache;
+        std::size_t recordings[3];   // after two asks, then after a change and one ask
+    };
+    for (const Case& c : {Case{"cached", true, {1, 1, 2}}, Case{"not cached", false, {1, 2, 3}}}) {
+        SCOPED_TRACE(c.name);
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"CacheTextMiniSwfs", c.cache);
+        InstallStageRequests(manager, doc);
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"CacheTextMiniSwfs", false);
+        CStagePlayer* player = manager.GetPlayer(true);
+        ASSERT_NE(player, nullptr);
+        auto* source = dynamic_cast<SketchDocRequestSource*>(manager.requestSource.get());
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->cacheTextMovies, c.cache);
+        source->assumeActiveView = true;
+        CPicText* text = AddText(c.cache ? u"Kept" : u"Made", 200);
+        const std::string url = "text:" + std::to_string(player->Memory().GetStagePlayerIDForPicObj(text));
+        auto ask = [&] {
+            unsigned long length = 0;
+            const void* bytes = player->QXA_RequestUrlBytes(url.c_str(), length);
+            return bytes ? std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(bytes),
+                                                     static_cast<const std::uint8_t*>(bytes) + length)
+                         : std::vector<std::uint8_t>{};
+        };
+        const std::vector<std::uint8_t> first = ask();
+        EXPECT_FALSE(first.empty());
+        EXPECT_EQ(source->textRecordings, c.recordings[0]);
+        EXPECT_EQ(ask(), first);
+        EXPECT_EQ(source->textRecordings, c.recordings[1]);
+        const std::u16string more = u"er";
+        text->InsertValidWideChars(more.c_str(), int(more.size()), text->glyphs[0].styleIndex);
+        text->InvalChars(0, 0xffff);
+        text->Compose(false);
+        const std::vector<std::uint8_t> changed = ask();
+        EXPECT_FALSE(changed.empty());
+        EXPECT_NE(changed, first) << "the changed text's own movie";
+        EXPECT_EQ(source->textRecordings, c.recordings[2]);
+        player->Memory().RemoveStagePlayerIDMappingForPicObj(text);
+    }
 }
 
 // Relative requests are resolved against the published movie when the

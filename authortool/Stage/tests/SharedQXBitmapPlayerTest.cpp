@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <string>
@@ -13,6 +14,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/SharedQXBitmap.h"
+#include "Stage/LiveStageManager.h"
 #include "Stage/SharedQXBitmapPlayer.h"
 #include "TestMovie/PlayerManager.h"
 #include "TestMovie/standin/FramePlayer.h"
@@ -284,3 +286,106 @@ TEST(SharedQXBitmapPlayer, APreviewShowsTheBitmapAsThePlayerDrawsThePublishedMov
     s_framePreviews = nullptr;
 }
 
+
+namespace {
+
+// An item of w × h pixels given by `pixel(x, y)` (premultiplied words).
+template <class F>
+void FillItem(CMediaBits& item, int width, int height, bool transparent, F pixel)
+{
+    ASSERT_TRUE(item.bitmap.Create(SBitmapCore::format32, width, height, nullptr));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            reinterpret_cast<std::uint32_t*>(item.bitmap.bits + y * item.bitmap.rowBytes)[x] = pixel(x, y);
+    item.bitmap.transparent = transparent;
+}
+
+int LargestChannelDifference(std::uint32_t a, std::uint32_t b)
+{
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+} // namespace
+
+// The application's bitmap preview player, installed at start-up, draws on
+// the stage core: an item compressed as a photo shows as the published
+// movie shows it (close to its pixels, transparency kept), not as a copy of
+// its pixels; shut down, the pixels are copied again.
+TEST(SharedQXBitmapPlayer, TheStageCoreDrawsTheApplicationsBitmapPreviews)
+{
+    ObjectStoreClassInit();
+    CStagePlayerManager::Startup();
+    SharedQXBitmapPlayer* player = CStagePlayerManager::GetBitmapPreviewPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->GetPlayer(), nullptr) << "the stage core makes the preview player";
+    CSketchDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.EnsurePublishProfile();
+
+    struct Case {
+        const char* name;
+        bool transparent;
+        int quality;
+        std::uint32_t (*pixel)(int, int);
+        int tolerance;   // per channel, at every pixel
+        std::uint32_t channels = 0xFFFFFFFFu;   // the channels compared
+    };
+    const Case cases[] = {
+        {"flat, opaque", false, 100, [](int, int) { return 0xFF3080C0u; }, 8},
+        // (Only its alpha: the colour of a photo with transparency is
+        // written premultiplied and multiplied again when read.)
+        {"flat, half transparent", true, 100, [](int, int) { return 0x80184060u; }, 2, 0xFF000000u},
+        {"a ramp, opaque", false, 100,
+         [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 16) << 16 | std::uint32_t(y * 20) << 8 | 0x40u; },
+         24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMediaBits item;
+        item.CreateBits(&doc, nullptr, false);
+        FillItem(item, 16, 12, c.transparent, c.pixel);
+        item.compressionKind = CMediaBits::kPhotoQuality;
+        item.quality = c.quality;
+        SharedQXBitmap* shared = item.GetSharedBitmap();
+        ASSERT_NE(shared->bits, nullptr);
+        EXPECT_EQ(shared->pixelFormat, c.transparent ? 8 : 7);
+        EXPECT_EQ(player->Target(), nullptr) << "the target is let go after the drawing";
+        int worst = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                worst = std::max(worst, LargestChannelDifference(
+                                            static_cast<std::uint32_t*>(shared->bits)[y * (shared->rowBytes / 4) + x] &
+                                                c.channels,
+                                            c.pixel(x, y) & c.channels));
+        EXPECT_LE(worst, c.tolerance);
+        item.ReleaseSharedBitmap();
+    }
+
+    // A coarse photo of a checkerboard is drawn as the player decodes it:
+    // not the item's own pixels, yet near them on the whole.
+    CMediaBits item;
+    item.CreateBits(&doc, nullptr, false);
+    const auto checker = [](int x, int y) { return ((x / 2 + y / 2) & 1) ? 0xFFFFFFFFu : 0xFF000000u; };
+    FillItem(item, 16, 16, false, checker);
+    item.compressionKind = CMediaBits::kPhotoQuality;
+    item.quality = 5;
+    SharedQXBitmap* shared = item.GetSharedBitmap();
+    ASSERT_NE(shared->bits, nullptr);
+    EXPECT_NE(std::memcmp(shared->bits, item.bitmap.bits, std::size_t(item.bitmap.rowBytes) * 16), 0);
+    long total = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            total += LargestChannelDifference(static_cast<std::uint32_t*>(shared->bits)[y * (shared->rowBytes / 4) + x],
+                                              checker(x, y));
+    EXPECT_LT(total / 256, 96);
+    item.ReleaseSharedBitmap();
+
+    CStagePlayerManager::Shutdown();
+    shared = item.GetSharedBitmap();
+    EXPECT_EQ(std::memcmp(shared->bits, item.bitmap.bits, std::size_t(item.bitmap.rowBytes) * 16), 0)
+        << "without the preview player the pixels are copied";
+    item.ReleaseSharedBitmap();
+}

@@ -73,6 +73,11 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicSwf.h"
+#include "Stage/LiveStageManager.h"
+#include "Stage/SharedQXBitmapPlayer.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "AppFramework/SketchDocPlayers.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
 #include "Library/LinkageProps.h"
@@ -3363,6 +3368,85 @@ TEST_F(LibraryPanelCommands, ComponentsAndImportedMoviesArePreviewedAsInstancesO
     preview.PreviewThis(nullptr);
     EXPECT_FALSE(preview.GetScratchPage());
     EXPECT_EQ(ball->GetUsageForLibrary(), uses);
+}
+
+// An imported movie is drawn in the pane through the document's live
+// stage, which plays the movie's preview (a red bitmap here), and so is a
+// component with a live preview; without a live stage the renderer draws
+// the instance, which knows nothing of that movie.
+TEST_F(LibraryPanelCommands, AnImportedMovieIsPreviewedThroughTheLiveStageThatPlaysItsMovie)
+{
+    ASSERT_TRUE(WriteStageMovieMarker(
+        SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    CMediaBits red;
+    ASSERT_TRUE(red.bitmap.Create(SBitmapCore::format32, 40, 30, nullptr));
+    for (int y = 0; y < 30; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(red.bitmap.bits + y * red.bitmap.rowBytes), 40, 0xFFE01010u);
+    red.compressionKind = CMediaBits::kLossless;
+    const std::vector<uint8_t> movie = WriteBitmapPreviewMovie(&red);
+    ASSERT_FALSE(movie.empty());
+    auto* item = new CSwfPage;
+    item->Create(tween, true);
+    item->SetLabel(u"Red clip");
+    item->SetMovieRect(SRECT{0, 800, 0, 600});
+    item->m_linkedLivePreviewMovie.SetSwfBytes(movie);
+    const int steps = CommandsStepCount(tween);
+
+    const tarvel::LibraryItemPreview::RectF pane{0, 0, 160, 120};
+    tarvel::LibraryItemPreview preview;
+    preview.playbackDisabled = true;
+    preview.interactive = false;
+    preview.PreviewThis(item);
+    const auto reds = [](const nubraui::drawbot::RasterDrawbot& bot) {
+        int count = 0;
+        for (uint32_t p : bot.Pixels()) {
+            const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            count += r > 200 && g < 40 && b < 40;
+        }
+        return count;
+    };
+    for (int draw = 0; draw < 2; ++draw) {
+        nubraui::drawbot::RasterDrawbot bot(160, 120);
+        preview.Draw(bot, pane, false);
+        EXPECT_FALSE(preview.IsNotAvailableShown());
+        EXPECT_TRUE(preview.DrewThroughLiveStage()) << draw;
+        EXPECT_EQ(preview.GetDrawnPage(), preview.GetScratchPage());
+        // The movie's 4 : 3 frame fitted into the 4 : 3 pane: red all over,
+        // but for the edges.
+        EXPECT_GT(reds(bot), 150 * 110) << draw;
+    }
+    EXPECT_EQ(CommandsStepCount(tween), steps) << "previews record no step";
+
+    // A component with a live preview movie, where the document shows live
+    // previews: its instance drawn through the live stage too.
+    auto* ball = dynamic_cast<CDocumentPage*>(CommandsItemNamed(tween, "Ball"));
+    ASSERT_TRUE(ball);
+    ball->GetPropertySymbol().m_livePreviewMovie.SetSwfBytes(std::vector<uint8_t>{'F', 'W', 'S', 9});
+    const bool livePreviews = tween->GetLivePreviewEnabled();
+    tween->SetLivePreviewEnabled(true);
+    preview.PreviewThis(ball);
+    {
+        nubraui::drawbot::RasterDrawbot bot(160, 120);
+        preview.Draw(bot, pane, false);
+        EXPECT_TRUE(preview.DrewThroughLiveStage());
+        EXPECT_EQ(preview.GetDrawnPage(), preview.GetScratchPage());
+        EXPECT_GT(PreviewOrangePixels(bot), 50) << "the ball's orange";
+    }
+    tween->SetLivePreviewEnabled(livePreviews);
+    ball->GetPropertySymbol().m_livePreviewMovie.ClearSwfData();
+    preview.PreviewThis(item);
+    EXPECT_EQ(CommandsStepCount(tween), steps);
+
+    auto* manager = dynamic_cast<CStagePlayerManager*>(PlayersOf(*tween).StagePlayerManagerGiven());
+    ASSERT_TRUE(manager);
+    manager->SetEnabled(false);
+    manager->ReleaseAllPlayers(false);
+    nubraui::drawbot::RasterDrawbot bot(160, 120);
+    preview.Draw(bot, pane, false);
+    EXPECT_FALSE(preview.DrewThroughLiveStage());
+    EXPECT_EQ(reds(bot), 0);
+    manager->SetEnabled(true);
+    preview.PreviewThis(nullptr);
 }
 
 TEST_F(LibraryPanelCommands, MovedGuidesAndInvisibleLayerSettingsDrawThePreviewAgain)

@@ -221,3 +221,209 @@ TEST(StageCoreLoadedMovie, OnlyWholeMoviesAreRead)
 }
 
 } // namespace
+
+namespace {
+
+// Bits of shape records, most significant first.
+struct MovieBits {
+    Bytes& out;
+    int used = 8;
+    void Put(std::int64_t value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            if (used == 8) {
+                out.push_back(0);
+                used = 0;
+            }
+            if ((value >> i) & 1)
+                out.back() = static_cast<std::uint8_t>(out.back() | (0x80 >> used));
+            ++used;
+        }
+    }
+    void Align() { used = 8; }
+};
+
+void PutMovieTag(Bytes& b, int code, const Bytes& body)
+{
+    const std::uint32_t head = (std::uint32_t(code) << 6) | 0x3F;
+    b.push_back(static_cast<std::uint8_t>(head));
+    b.push_back(static_cast<std::uint8_t>(head >> 8));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(body.size() >> (8 * i)));
+    b.insert(b.end(), body.begin(), body.end());
+}
+
+// A movie of w × h pixels whose one frame shows a rectangle (twips) filled
+// with the colour (0xRRGGBB), placed at depth 1.
+Bytes RectangleMovie(int w, int h, SRECT r, std::uint32_t rgb)
+{
+    Bytes b = {'F', 'W', 'S', 10, 0, 0, 0, 0};
+    {
+        MovieBits bits{b};
+        bits.Put(16, 5);
+        for (std::int64_t v : {0, w * 20, 0, h * 20})
+            bits.Put(v, 16);
+    }
+    b.insert(b.end(), {0x00, 0x0C, 0x01, 0x00});   // 12 frames a second, one frame
+    Bytes shape = {0x01, 0x00};                    // character 1
+    {
+        MovieBits bits{shape};
+        bits.Put(16, 5);
+        for (std::int64_t v : {r.xmin, r.xmax, r.ymin, r.ymax})
+            bits.Put(v, 16);
+    }
+    shape.insert(shape.end(), {0x01, 0x00, static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                               static_cast<std::uint8_t>(rgb), 0x00, 0x10});   // one fill, no line; 1 fill bit
+    {
+        MovieBits bits{shape};
+        // Move to the corner with fill 1 on the right.
+        bits.Put(0, 1), bits.Put(0, 1), bits.Put(0, 1), bits.Put(1, 1), bits.Put(0, 1), bits.Put(1, 1);
+        bits.Put(16, 5), bits.Put(r.xmin, 16), bits.Put(r.ymin, 16);
+        bits.Put(1, 1);
+        // Four straight edges, clockwise.
+        const std::int64_t dx = r.xmax - r.xmin, dy = r.ymax - r.ymin;
+        for (const auto& [x, y] : {std::pair{dx, std::int64_t(0)}, {0, dy}, {-dx, 0}, {0, -dy}}) {
+            bits.Put(1, 1), bits.Put(1, 1), bits.Put(14, 4);   // 16 bits a delta
+            bits.Put(1, 1), bits.Put(x, 16), bits.Put(y, 16);
+        }
+        bits.Put(0, 6);
+    }
+    PutMovieTag(b, 2, shape);
+    PutMovieTag(b, 26, {0x02, 0x01, 0x00, 0x01, 0x00});   // PlaceObject2: character 1 at depth 1
+    PutMovieTag(b, 1, {});
+    PutMovieTag(b, 0, {});
+    PutLength(b);
+    return b;
+}
+
+constexpr int kMovieWide = 64, kMovieHigh = 48;
+// Twips to device pixels, 16.16: about 1/20.
+constexpr SFIXED kMovieView = 3277;
+
+std::uint32_t MoviePixelAt(CBitBuffer& bits, int x, int y)
+{
+    return bits.Row(y)[x];
+}
+
+bool NearPixel(std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A shown compiled clip's preview movie is painted where its display
+// object lies, over what lies below it; hidden again, its pixels go.
+TEST_F(StageCoreLoad, AShownPreviewsMovieIsPaintedWhereItsObjectLies)
+{
+    QXAtom view = 0;
+    ASSERT_EQ(Call(Root(), "AddView", {}, &view), 0);
+    ASSERT_EQ(Call(Root(), "DrawingView", {view}), 0);
+    CBitBuffer pixels;
+    ASSERT_TRUE(pixels.CreateBits(kMovieWide, kMovieHigh));
+    QXBitmap bitmap;
+    bitmap.bits = pixels.LockBits();
+    bitmap.width = kMovieWide;
+    bitmap.height = kMovieHigh;
+    bitmap.rowBytes = pixels.rowBytes();
+    bitmap.bitsPerPixel = 32;
+    ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
+    QXMatrix camera{kMovieView * 4.0, 0, 0, kMovieView * 4.0, 0, 0};
+    ASSERT_TRUE(Slot<qxp::SetCamera>(kQXP_SetCamera)(&m_handle, &camera));
+    BytePath(true);
+    // A red rectangle from (10, 5) to (30, 25) pixels in a 40 × 30 movie.
+    R().answer = RectangleMovie(40, 30, SRECT{200, 600, 100, 500}, 0xFF0000);
+    const QXAtom clip = New("ZuzorArod.display.StageDisplayObject", {Int(5)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {clip, view, Int(-1)}), 0);
+    ASSERT_EQ(Call(clip, "loadInstance",
+                   {Int(12), stagecore::Heap::kFalse, Int(0), Num(-1), Num(-1), stagecore::Heap::kNull, Str("hash")}),
+              0);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+    ASSERT_NE(Core()->NodeOf(clip)->movie, nullptr);
+    const std::uint32_t white = 0xFFFFFFFFu, red = 0xFFFF0000u;
+    struct Probe {
+        int x, y;
+        std::uint32_t expected;
+    };
+    const Probe probes[] = {{11, 6, red}, {20, 15, red}, {29, 24, red}, {8, 15, white}, {32, 15, white},
+                            {20, 3, white}, {20, 27, white}, {50, 40, white}};
+    for (const Probe& p : probes)
+        EXPECT_TRUE(NearPixel(MoviePixelAt(pixels, p.x, p.y), p.expected, 2))
+            << p.x << ", " << p.y << ": " << std::hex << MoviePixelAt(pixels, p.x, p.y);
+    // The edges land on whole pixels as the renderer puts them.
+    int reds = 0;
+    for (int y = 0; y < kMovieHigh; ++y)
+        for (int x = 0; x < kMovieWide; ++x)
+            reds += NearPixel(MoviePixelAt(pixels, x, y), red, 2) ? 1 : 0;
+    EXPECT_NEAR(reds, 20 * 20, 42);
+
+    ASSERT_EQ(Call(clip, "unloadInstance", {}), 0);
+    ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+    for (const Probe& p : probes)
+        EXPECT_TRUE(NearPixel(MoviePixelAt(pixels, p.x, p.y), white, 2)) << "hidden: " << p.x << ", " << p.y;
+
+    // A movie that does not read paints nothing and is not read again.
+    R().answer = RectangleMovie(40, 30, SRECT{200, 600, 100, 500}, 0xFF0000);
+    R().answer.resize(R().answer.size() - 12);
+    PutLength(R().answer);
+    ASSERT_EQ(Call(clip, "loadInstance",
+                   {Int(12), stagecore::Heap::kFalse, Int(0), Num(-1), Num(-1), stagecore::Heap::kNull, Str("hash")}),
+              0);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+    EXPECT_TRUE(NearPixel(MoviePixelAt(pixels, 20, 15), white, 2));
+    Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, nullptr);
+    pixels.UnlockBits();
+}
+
+using StageCorePushedMovie = CoreFixture;
+
+// A movie given by its bytes (a preview) is painted over the whole bitmap
+// at each play step, on a transparent background when asked; bytes that
+// are no movie, or a movie pushed with none awaited, are refused, and
+// neither makes the player abort.
+TEST_F(StageCorePushedMovie, AMovieGivenByItsBytesIsPaintedOverTheBitmap)
+{
+    auto load = [&](const char* url) { return Slot<qxp::LoadMovie>(kQXP_LoadMovie)(&m_handle, 0, url, 0) == 0; };
+    auto push = Slot<qxp::PushDataBuf>(kQXP_PushDataBuf);
+    ASSERT_NE(push, nullptr);
+    Bytes movie = RectangleMovie(16, 12, SRECT{80, 240, 40, 200}, 0x2050A0);
+    EXPECT_FALSE(push(&m_handle, movie.data(), static_cast<std::int32_t>(movie.size()))) << "none awaited";
+
+    CBitBuffer pixels;
+    ASSERT_TRUE(pixels.CreateBits(16, 12));
+    QXBitmap bitmap;
+    bitmap.bits = pixels.LockBits();
+    bitmap.width = 16;
+    bitmap.height = 12;
+    bitmap.rowBytes = pixels.rowBytes();
+    bitmap.bitsPerPixel = 32;
+    ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
+    for (bool transparent : {true, false}) {
+        SCOPED_TRACE(transparent);
+        Slot<qxp::IntSetter>(kQXP_SetTransparentBackground)(&m_handle, transparent ? 1 : 0);
+        for (int y = 0; y < 12; ++y)
+            std::fill_n(pixels.Row(y), 16, 0x12345678u);
+        ASSERT_TRUE(load("file://bitmappreview.swf"));
+        const std::size_t half = movie.size() / 2;
+        ASSERT_TRUE(push(&m_handle, movie.data(), static_cast<std::int32_t>(half)));
+        ASSERT_TRUE(push(&m_handle, movie.data() + half, static_cast<std::int32_t>(movie.size() - half)));
+        ASSERT_TRUE(push(&m_handle, nullptr, 0));
+        ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+        EXPECT_TRUE(NearPixel(MoviePixelAt(pixels, 8, 6), 0xFF2050A0u, 2)) << std::hex << MoviePixelAt(pixels, 8, 6);
+        EXPECT_TRUE(NearPixel(MoviePixelAt(pixels, 1, 1), transparent ? 0u : 0xFFFFFFFFu, 0)) << std::hex << MoviePixelAt(pixels, 1, 1);
+    }
+    Bytes damaged = movie;
+    damaged[0] = 'Z';
+    ASSERT_TRUE(load("file://bitmappreview.swf"));
+    EXPECT_TRUE(push(&m_handle, damaged.data(), static_cast<std::int32_t>(damaged.size())));
+    EXPECT_FALSE(push(&m_handle, nullptr, 0));
+    EXPECT_FALSE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle)) << "nothing to play";
+    EXPECT_EQ(State().aborts, 0);
+    Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, nullptr);
+    pixels.UnlockBits();
+}

@@ -1,0 +1,174 @@
+// The sprite-sheet packer on the live stage: a symbol frame holding what
+// only the stage draws (an imported movie, whose preview movie the stage
+// plays) is drawn through the document's live stage, any other frame and
+// every frame without a live stage by the renderer; the sheet written as a
+// PNG file is read back by an independent reader (python3 PIL).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "ImportExport/PNGExport.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSwf.h"
+#include "ObjectStore/SwfPage.h"
+#include "Preferences/KSPreferences.h"
+#include "SpriteSheets/standin/TexturePacker.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/LiveStageTextMovie.h"
+#include "Stage/SharedQXBitmapPlayer.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first frame of a symbol's first layer.
+CPicFrame* FirstFrame(CDocumentPage* page)
+{
+    CPicPage* content = page ? page->GetContent() : nullptr;
+    auto* layer = content ? dynamic_cast<CPicLayer*>(content->GetFirstChild()) : nullptr;
+    return layer ? layer->FindFrame(0) : nullptr;
+}
+
+// What python3 PIL reads of a PNG file: "width height mode", then the
+// colour of each asked pixel as "r g b a".
+std::vector<std::string> ReadPng(const fs::path& file, const std::vector<std::pair<int, int>>& points)
+{
+    std::string script = "from PIL import Image\nim = Image.open('" + file.string() +
+                         "').convert('RGBA')\nprint(im.size[0], im.size[1], Image.open('" + file.string() +
+                         "').mode)\n";
+    for (const auto& [x, y] : points)
+        script += "print(*im.getpixel((" + std::to_string(x) + ", " + std::to_string(y) + ")))\n";
+    const fs::path scriptFile = file.parent_path() / "read_sheet.py";
+    if (FILE* f = std::fopen(scriptFile.c_str(), "w")) {
+        std::fputs(script.c_str(), f);
+        std::fclose(f);
+    }
+    std::vector<std::string> lines;
+    FILE* pipe = popen(("/usr/bin/python3 '" + scriptFile.string() + "' 2>&1").c_str(), "r");
+    if (!pipe)
+        return lines;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        lines.push_back(text);
+    }
+    pclose(pipe);
+    return lines;
+}
+
+class SpriteSheetOnStage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        const fs::path file = fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3" / "HelloAS3.xks";
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(file.string()).GetString()));
+        SketchDocStagePlayerManager& stage = GiveLiveStage(doc);
+        InstallStageRequests(stage, doc);
+        manager = &stage;
+        ASSERT_TRUE(manager->GetPlayer(false)) << "a document of script version 3 has its live stage";
+        folder = fs::temp_directory_path() / ("kesto-sheet-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    // A symbol whose one frame holds an instance of an imported movie of
+    // 40 × 30 pixels whose preview movie shows a red bitmap.
+    CDocumentPage* RedClipSymbol()
+    {
+        CMediaBits red;
+        EXPECT_TRUE(red.bitmap.Create(SBitmapCore::format32, 40, 30, nullptr));
+        for (int y = 0; y < 30; ++y)
+            std::fill_n(reinterpret_cast<std::uint32_t*>(red.bitmap.bits + y * red.bitmap.rowBytes), 40, 0xFFE01010u);
+        red.compressionKind = CMediaBits::kLossless;
+        auto* item = new CSwfPage;
+        item->Create(&doc, true);
+        item->SetLabel(u"Red clip");
+        item->SetMovieRect(SRECT{0, 800, 0, 600});
+        item->m_linkedLivePreviewMovie.SetSwfBytes(WriteBitmapPreviewMovie(&red));
+        auto* symbol = new CDocumentPage;
+        symbol->Create(&doc, true);
+        symbol->SetLabel(u"Holder");
+        CPicFrame* frame = FirstFrame(symbol);
+        EXPECT_TRUE(frame);
+        if (frame)
+            frame->AddChild(item->MakeInstance(), CPicObj::kLast, nullptr);
+        return symbol;
+    }
+
+    CSketchDoc doc{0};
+    CStagePlayerManager* manager = nullptr;
+    fs::path folder;
+};
+
+// The red of the movie reaches the sheet only through the live stage: with
+// it the frame is drawn there and the PNG holds the red picture at the
+// frame's place; without it (the live stage turned off) the renderer draws
+// the frame and nothing red is written.
+TEST_F(SpriteSheetOnStage, AFrameOnlyTheStageDrawsFaithfullyGoesThroughItAndTheSheetReadsBack)
+{
+    CDocumentPage* symbol = RedClipSymbol();
+    struct Case {
+        const char* name;
+        bool liveStage;
+    };
+    for (const Case& c : {Case{"through the live stage", true}, Case{"by the renderer", false}}) {
+        SCOPED_TRACE(c.name);
+        manager->SetEnabled(c.liveStage);
+        if (!c.liveStage)
+            manager->ReleaseAllPlayers(false);
+        TexturePacker packer(&doc);
+        packer.SetAllowTrimming(false);
+        packer.SetBorderPadding(2);
+        auto png = std::make_shared<PNGExport>();
+        png->depthFormat = PNGExport::kDepth32;
+        packer.SetImageExporter(png);
+        packer.AddSymbol(symbol, 0, 0);
+        ASSERT_EQ(packer.TotalNumberOfFrames(), 1);
+        const SpriteSheetFrame& frame = packer.Frames().front();
+        EXPECT_EQ(frame.throughLiveStage, c.liveStage);
+        EXPECT_EQ(frame.pixelWidth, 40);
+        EXPECT_EQ(frame.pixelHeight, 30);
+        const fs::path base = folder / (c.liveStage ? "stage" : "renderer");
+        CString text;
+        ASSERT_TRUE(packer.ExportSpriteSheet(CString::FromUtf8(base.string()), text, false));
+        const fs::path file = base.string() + ".png";
+        ASSERT_TRUE(fs::exists(file));
+        // The frame lies 2 pixels in: inside it, its middle and corners;
+        // outside, the border.
+        const std::vector<std::string> read =
+            ReadPng(file, {{22, 17}, {3, 3}, {40, 30}, {0, 0}});
+        ASSERT_EQ(read.size(), 5u) << (read.empty() ? std::string() : read.front());
+        EXPECT_EQ(read[0], std::to_string(packer.GetSheetWidth()) + " " + std::to_string(packer.GetSheetHeight()) +
+                               " RGBA");
+        const std::string red = "224 16 16 255";
+        for (std::size_t i = 1; i <= 3; ++i)
+            EXPECT_EQ(read[i] == red, c.liveStage) << read[i];
+        EXPECT_EQ(read[4], "0 0 0 0") << "the border stays transparent";
+    }
+    manager->SetEnabled(true);
+}
+
+} // namespace
