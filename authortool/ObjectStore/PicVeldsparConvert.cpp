@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -439,6 +440,153 @@ CPicText* buildPicTextFromXML(const CString& description, BuildResult* result)
     return text;
 }
 
+// ---------------------------------------------------------------------------
+// A flow through linked containers
+
+namespace {
+
+// Characters with their styles, carried from a container whose box they
+// do not fit into the next one.
+struct Carried
+{
+    std::u16string chars;
+    std::vector<CTextStyle> styles;
+};
+
+// The characters of a classic text, without its terminator.
+int TextLength(CPicText& text)
+{
+    return std::max(0, text.GetLength() - 1);
+}
+
+// No undo is recorded for the texts laid out here: they are the caller's
+// until placed, and the stage's own copies are never placed.
+class NoUndoScope
+{
+public:
+    NoUndoScope() : m_saved(CUndoTransaction::m_undoDisabled) { CUndoTransaction::m_undoDisabled = true; }
+    ~NoUndoScope() { CUndoTransaction::m_undoDisabled = m_saved; }
+    NoUndoScope(const NoUndoScope&) = delete;
+    NoUndoScope& operator=(const NoUndoScope&) = delete;
+
+private:
+    bool m_saved;
+};
+
+// Inserts the carried characters at the start of the text: run by run,
+// then a paragraph end before the text's own characters when it has any.
+void Prepend(CPicText& text, const Carried& carried)
+{
+    if (carried.chars.empty())
+        return;
+    const bool own = TextLength(text) > 0;
+    text.SetSelection(0, 0);
+    std::size_t at = 0;
+    while (at < carried.chars.size()) {
+        std::size_t end = at + 1;
+        while (end < carried.chars.size() && carried.styles[end].IsExactMatch(&carried.styles[at]))
+            ++end;
+        CTextStyle style = carried.styles[at];
+        const std::u16string run = carried.chars.substr(at, end - at);
+        const int room = CPicText::kMaxGlyphs - text.GetLength();
+        if (room <= 0)
+            return;
+        text.InsertValidWideChars(run.c_str(), std::min<int>(room, static_cast<int>(run.size())),
+                                  text.FindStyle(&style));
+        at = end;
+    }
+    if (own && carried.chars.back() != u'\r') {
+        CTextStyle style = carried.styles.back();
+        const char16_t end = u'\r';
+        text.InsertValidWideChars(&end, 1, text.FindStyle(&style));
+    }
+}
+
+// Takes from the text every line that does not fit below `height` (twips
+// from the frame's top) and answers it. A paragraph end at the cut stays
+// with neither part.
+Carried TakeOverflow(CPicText& text, int32_t height)
+{
+    Carried out;
+    const int32_t top = text.frameRect.ymin;
+    // Measuring lets the frame follow the text; the frame stays the box's.
+    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    text.Compose(false);
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    int cut = -1;
+    for (int i = 0; i < text.nLines; ++i) {
+        const CTextLine& line = text.lines[size_t(i)];
+        if (int64_t(line.y) + line.descent - top > height) {
+            cut = line.firstChar;
+            break;
+        }
+    }
+    const int length = TextLength(text);
+    if (cut < 0 || cut >= length)
+        return out;
+    for (int i = cut; i < length; ++i) {
+        out.chars.push_back(static_cast<char16_t>(text.glyphs[size_t(i)].ch));
+        out.styles.push_back(text.StyleOf(i));
+    }
+    const int from = cut > 0 && text.glyphs[size_t(cut - 1)].ch == u'\r' ? cut - 1 : cut;
+    text.DeleteText(from, length - from);
+    return out;
+}
+
+// A text for a container the stage describes nothing of: the frame its
+// box gives, as a description would.
+CPicText* EmptyTextFor(CPicVeldsparText* container)
+{
+    auto* text = new CPicText(1);
+    text->SetFlags(0);
+    const SRECT& box = container->GetBox();
+    // The box less the gutter of two pixels on each side.
+    auto inner = [](int32_t low, int32_t high) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t(high) - low - 80, 0, 0x7FFFFFF));
+    };
+    const int32_t width = inner(box.xmin, box.xmax), height = inner(box.ymin, box.ymax);
+    text->frameRect = SRECT{0, width, 0, height};
+    text->visibleBounds = text->frameRect;
+    text->drawnBounds = text->frameRect;
+    return text;
+}
+
+} // namespace
+
+ChainLayout LayOutChain(CPicVeldsparText* container)
+{
+    ChainLayout out;
+    if (!container)
+        return out;
+    NoUndoScope noUndo;
+    container->GetOrderedLinkedContainerList(out.chain);
+    if (out.chain.empty())
+        out.chain.push_back(container);
+    Carried carried;
+    for (std::size_t i = 0; i < out.chain.size(); ++i) {
+        CPicVeldsparText* at = out.chain[i];
+        const CString description = VeldsparDozade::getVeldsparToClassicObjectProperties(at);
+        std::unique_ptr<CPicText> text;
+        if (!description.IsEmpty())
+            text.reset(buildPicTextFromXML(description));
+        else if (!carried.chars.empty())
+            text.reset(EmptyTextFor(at));
+        if (text) {
+            Prepend(*text, carried);
+            carried = Carried{};
+            // The last container keeps what is left: nothing is lost.
+            if (i + 1 < out.chain.size()) {
+                const int32_t height = text->frameRect.ymax - text->frameRect.ymin;
+                carried = TakeOverflow(*text, height);
+            }
+        }
+        out.texts.push_back(std::move(text));
+    }
+    return out;
+}
+
 bool copyObjAttributes(CPicVeldsparText* from, CPicText* to)
 {
     if (!from || !to)
@@ -618,6 +766,17 @@ int ChangeAllToClassic(CDocumentModel* doc, bool showMessage)
         // The container's preview, which its description comes from.
         container->PrepareForPlayer(player);
     }
+    // Each container becomes the text its flow placed in it, as the stage
+    // shows it: the chains are laid out before their links are cut.
+    std::map<CPicVeldsparText*, std::unique_ptr<CPicText>> placed;
+    for (CPicVeldsparText* container : containers) {
+        if (placed.count(container))
+            continue;
+        ChainLayout layout = LayOutChain(container);
+        for (std::size_t i = 0; i < layout.chain.size(); ++i)
+            placed[layout.chain[i]] = std::move(layout.texts[i]);
+        placed.try_emplace(container);
+    }
     {
         auto tracker = std::make_unique<ChangedConnectionTracker>();
         tracker->m_commit = true;
@@ -631,13 +790,14 @@ int ChangeAllToClassic(CDocumentModel* doc, bool showMessage)
     int converted = 0;
     for (CPicVeldsparText* container : containers) {
         CPicObj* parent = container->GetParent();
-        const CString description = VeldsparDozade::getVeldsparToClassicObjectProperties(container);
-        // A container the live stage cannot describe stays as it is (its
-        // markup is saved again) rather than becoming an empty text.
-        if (description.IsEmpty())
+        // A container the live stage cannot describe (and into which no
+        // text flows) stays as it is (its markup is saved again) rather
+        // than becoming an empty text.
+        auto it = placed.find(container);
+        if (it == placed.end() || !it->second)
             continue;
         ++converted;
-        CPicText* text = buildPicTextFromXML(description);
+        CPicText* text = it->second.release();
         removedTransforms = copyObjAttributes(container, text) || removedTransforms;
         if (parent)
             parent->AddChild(text, CPicObj::kAfterSibling, container);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "mivrel/String.h"
@@ -52,6 +53,19 @@ CPicText* buildPicTextFromXML(const CString& description, BuildResult* result = 
 // Name, string id, filters, matrix and transformation point of the
 // container on the text; true when rotation, skew or flip had to go.
 bool copyObjAttributes(CPicVeldsparText* from, CPicText* to);
+
+// The text of a container's flow laid out as classic texts, one for each
+// container of its chain in chain order (null for a container the live
+// stage describes nothing of and into which no text flows): each container
+// starts with what the one before could not hold, then its own text; the
+// lines that do not fit in its box go on into the next, and the last keeps
+// what is left. The stage shows these texts and a conversion places them.
+struct ChainLayout
+{
+    std::vector<CPicVeldsparText*> chain;
+    std::vector<std::unique_ptr<CPicText>> texts;
+};
+ChainLayout LayOutChain(CPicVeldsparText* container);
 
 // The description's limits: elements nested deeper, or a text longer,
 // stop the reading.

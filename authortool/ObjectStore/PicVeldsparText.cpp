@@ -13,6 +13,7 @@
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparFontString.h"
@@ -368,6 +369,9 @@ bool CPicVeldsparText::UpdateSelf(IStagePlayer*)
 {
     for (const auto& [key, display] : DisplayObjects())
         UpdateDisplayObject(display, nullptr);
+    // Its text may have changed, and with it what the chain shows.
+    if (!DisplayObjects().empty())
+        stageLayOut();
     return true;
 }
 
@@ -391,6 +395,7 @@ void CPicVeldsparText::LoadDisplayObject(StageDisplayObject* display, DrawContex
     if (!display || !context)
         return;
     display->FrameNumber(-1);
+    stageLayOut();
 }
 
 void CPicVeldsparText::Clear()

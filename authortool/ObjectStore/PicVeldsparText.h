@@ -27,6 +27,8 @@
 #include "mivrel/String.h"
 
 class CPersistentData;
+class CPicText;
+struct SHAPE;
 class StageVeldsparPreview;
 
 class CPicVeldsparText : public CPicASObj, public ITextBehavior
@@ -129,6 +131,18 @@ public:
     bool UpdateSelf(IStagePlayer* player) override;
     StageDisplayObject* CreateDisplayObject(DrawContext* context) override;
     void LoadDisplayObject(StageDisplayObject* display, DrawContext* context) override;
+    // On the live stage the container's display object draws the text its
+    // flow places in it, with the glyph outlines of classic text
+    // (PicVeldsparTextStage.cpp).
+    StageDisplayObject* stageDrawImpl(DrawContext* context, bool withChildren) override;
+    // Lays the chain out again and has every display object of the chain
+    // build its outlines anew.
+    void stageLayOut();
+    // The text the flow places in this container, as the stage last laid
+    // it out (null before, or when it holds none).
+    CPicText* StageText() const { return m_stageText.get(); }
+    // The glyph outlines of that text in the display object's space.
+    bool stageTextShape(SHAPE* out);
     void Clear() override;
     void GetSnapTransform(bool compute, SPOINT* point, int* side, CPicBounds* bounds, MATRIX* matrix) override;
     // The chain's frames relate to the box: the frame rectangle.
@@ -228,6 +242,8 @@ private:
     CPersistentData* m_persistentData = nullptr;
     int32_t m_lastVeldsparUndo = -1;
     std::unique_ptr<StageVeldsparPreview> m_previewManager;
+    std::unique_ptr<CPicText> m_stageText;
+    MATRIX m_stageOutlineMatrix{};
 };
 
 // String id and variable of a container.

@@ -36,6 +36,7 @@ class FilterScriptPlayer;
 class CPicObj;
 class CPicShapeIter;
 class CPicText;
+class CPicVeldsparText;
 class CStagePlayerView;
 class DocumentStageMemory;
 class PlayerManager;
@@ -635,6 +636,9 @@ public:
     void LoadText(StageDisplayObject* display, CPicObj* text) override;
     // A text's glyph outlines into the shape being built.
     void BuildText(CPicText* text);
+    // A rich text container's display object: the glyph outlines of the
+    // text its flow places in it (LiveStageVeldspar.cpp).
+    void BuildVeldsparText(CPicVeldsparText* text);
     const std::vector<CPicObj*>& DragObjects() const { return mDragObjects; }
     // The shapes a running transform drag updates (they add themselves when
     // told of the drag), and the distortion of the drag so far.

@@ -26,6 +26,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/SharedQXBitmap.h"
 #include "Stage/LiveStage.h"
@@ -986,6 +987,8 @@ void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
         v->BuildEdges(this, static_cast<int>(flags));
     } else if (auto* t = dynamic_cast<CPicText*>(object)) {
         BuildText(t);
+    } else if (auto* r = dynamic_cast<CPicVeldsparText*>(object)) {
+        BuildVeldsparText(r);
     }
     mBuildingShape = outer;
 }

@@ -138,6 +138,10 @@ public:
     {
         return LiveStageMemory<CPicObj>::CreateStageDisplayObject(object);
     }
+    StageDisplayObject* CreateStageDisplayVeldsparText(CPicObj* object, bool selectable) override
+    {
+        return CreateDisplay(selectable ? kPoolSelectableRichTexts : kPoolRichTexts, GetStagePlayerIDForPicObj(object));
+    }
     std::int64_t CreateExternalShape(CPicObj* object) override { return CreateExternalShapeFor(object); }
     void FreeExternalShape(std::int64_t shape) override { StageMemoryCore::FreeExternalShape(shape); }
     std::int64_t GetStagePlayerIDForPicObj(CPicObj* object) override

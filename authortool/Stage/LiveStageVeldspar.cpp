@@ -4,7 +4,9 @@
 #include "Stage/LiveStage.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "Geometry/Shape.h"
 #include "ObjectStore/PicVeldsparConvert.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "Stage/LiveStageDocument.h"
 
 namespace {
@@ -30,4 +32,20 @@ void CStagePlayer::InitializeVeldspar(bool load)
         return;
     QXAtom a[2] = {mStagePlayerObject, BoolToAtom(load)};
     mVeldsparReady = AtomIsTrue(InvokeMethod(mStagePlayerObject, "InitializeVeldspar", 1, a));
+}
+
+void CStagePlayer::BuildVeldsparText(CPicVeldsparText* text)
+{
+    if (!mBuildingShape || !text)
+        return;
+    SHAPE outlines;
+    ShapeInit(&outlines, nullptr);
+    if (text->stageTextShape(&outlines)) {
+        MATRIX identity;
+        MatrixIdentity(&identity);
+        SRECT none;
+        RectSetEmpty(&none);
+        BuildShape(nullptr, &outlines, identity, 0, none);
+    }
+    ShapeFree(&outlines);
 }

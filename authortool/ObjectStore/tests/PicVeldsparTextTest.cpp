@@ -877,3 +877,4 @@ TEST(VeldsparInlineObjects, AFixUpGivesEveryContainerOfTheFlowTheSameInlineObjec
 }
 
 } // namespace picveldspartest
+

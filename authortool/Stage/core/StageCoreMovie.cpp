@@ -251,7 +251,7 @@ std::int32_t LeafConstruct(Player& p, Object& self, const Args& a, QXAtom&)
 }
 // A document shape's display object draws the object's geometry itself:
 // an external shape of its own, built with its first flag word; it is its
-// own content.
+// own content. So does a rich text container's, with its text's outlines.
 std::int32_t ShapeConstruct(Player& p, Object& self, const Args& a, QXAtom& r)
 {
     IdConstruct(p, self, a, r);
@@ -1282,7 +1282,7 @@ void AddStageMovieClasses(ClassTable& t)
         c.releaseIndex = pooled.index;
         if (pooled.leaf)
             c.construct = LeafConstruct;
-        else if (pooled.index == 4 || pooled.index == 5) {
+        else if (pooled.index == 4 || pooled.index == 5 || pooled.index == 8 || pooled.index == 9) {
             c.construct = ShapeConstruct;
             c.getters["content"] = GetOwnContent;
             c.setters["content"] = Ignore;

@@ -924,7 +924,7 @@ std::int32_t GetFontString(Player& p, Object& self, const Args& a, QXAtom& r)
 std::int32_t ClassicProperties(Player& p, Object& self, const Args&, QXAtom& r)
 {
     PREVIEW_OR_DEFAULT(Heap::kNull)
-    // The box in pixels (the host's raw bounds).
+    // The box's size in pixels (the host's raw bounds).
     double box[4] = {0, 0, 0, 0};
     QXAtom rect = 0;
     if (p.GetProperty(s.host, "7", rect) == 0) {
@@ -935,7 +935,9 @@ std::int32_t ClassicProperties(Player& p, Object& self, const Args&, QXAtom& r)
                 box[i] = p.heap().ToNumber(v);
         }
     }
-    r = p.heap().String(veldspar::ClassicDescription(s.flow, box[0], box[1], box[2], box[3]), false);
+    // The text is laid out in the box's own space, under the container's
+    // matrix (which places the box's corner): at the origin.
+    r = p.heap().String(veldspar::ClassicDescription(s.flow, 0, 0, box[2], box[3]), false);
     return 0;
 }
 

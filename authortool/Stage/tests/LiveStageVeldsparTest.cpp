@@ -6,21 +6,31 @@
 // the folder format with linked containers opening as classic texts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+
 #include "AppFramework/SketchDoc.h"
+#include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparConvert.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Preferences/KSPreferences.h"
+#include "Renderer/Draw.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/LiveStageMemory.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "XKS/tests/XKSTestSupport.h"
 #include "XKS/tests/binding/XKSBindingTestDoc.h"
 #include "XKS/tests/binding/XKSBindingTestSupport.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Geometry.h"
 
 namespace {
 
@@ -234,6 +244,231 @@ TEST_F(LiveStageVeldspar, AFolderDocumentWithLinkedContainersOpensAsClassicTexts
             texts.push_back(Chars(static_cast<CPicText*>(child)));
     }
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"Hello", u"World\ragain"}));
+}
+
+// ---------------------------------------------------------------------------
+// Containers drawn on the stage, and flows through linked containers
+
+// A flow of paragraphs ("|" between them) in the fixture font.
+std::u16string Paragraphs(const std::u16string& text, const char16_t* size = u"12", const char16_t* colour = u"#000000")
+{
+    std::u16string out = u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"" + std::u16string(size) + u"\" color=\"" +
+                         colour + u"\"><p>";
+    for (char16_t c : text)
+        out += c == u'|' ? std::u16string(u"</p><p>") : std::u16string(1, c);
+    return out + u"</p></TextFlow>";
+}
+
+// The share of pixels differing by more than 2 in any channel.
+double RichTextOutliers(CBitBuffer& a, CBitBuffer& b)
+{
+    long off = 0;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x) {
+            bool differs = false;
+            for (int c = 0; c < 4; ++c)
+                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
+            off += differs;
+        }
+    }
+    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
+}
+
+// Pixels that are not the white background, in rows [top, bottom).
+long InkedRows(CBitBuffer& bits, int32_t top = 0, int32_t bottom = -1)
+{
+    long n = 0;
+    for (int32_t y = top; y < (bottom < 0 ? bits.height() : bottom); ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
+        for (int32_t x = 0; x < bits.width(); ++x)
+            n += (p[x] & 0x00FFFFFFu) != 0x00FFFFFFu;
+    }
+    return n;
+}
+
+class LiveStageVeldsparFonts : public LiveStageVeldspar {
+protected:
+    void SetUp() override
+    {
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+        LiveStageVeldspar::SetUp();
+    }
+    CPicVeldsparText* PlaceBox(const SRECT& box, const std::u16string& markup)
+    {
+        auto* text = new CPicVeldsparText(&box, CString(markup), false);
+        frame->AddChild(text, CPicObj::kLast);
+        return text;
+    }
+    CStagePlayer* ReadyPlayer()
+    {
+        auto* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+        if (player)
+            player->InitializeVeldspar(true);
+        return player;
+    }
+
+    fonttest::ManagedFonts fonts;
+};
+
+TEST_F(LiveStageVeldsparFonts, ContainersDrawOnTheStageAsTheClassicTextsTheyConvertTo)
+{
+    // A flow of two lines through two linked containers, each box tall
+    // enough for one line: the second line is drawn in the second box.
+    CPicVeldsparText* a = PlaceBox(SRECT{1000, 5000, 1000, 1600}, Paragraphs(u"Kesto|154", u"20", u"#0000FF"));
+    CPicVeldsparText* b = PlaceBox(SRECT{1000, 5000, 2000, 2600}, u"<TextFlow/>");
+    ASSERT_TRUE(a->SetNextConnection(b));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->IsMovieLoaded());
+
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    const SRECT twips{0, 5500, 0, 3000};
+    std::map<int, CBitBuffer> staged;
+    for (int scale : {1, 2}) {
+        const int32_t w = 275 * scale, h = 150 * scale;
+        ASSERT_TRUE(staged[scale].CreateBits(w, h));
+        const SRECT bitmapTwips{0, w * 20, 0, h * 20};
+        MATRIX onStage;
+        MatrixMap(&twips, &bitmapTwips, &onStage);
+        player->DrawPage(d.content, &onStage, &staged[scale], white, 0, false);
+        // Each box shows its line: rows 50-80 and 100-130 at 100 percent.
+        EXPECT_GT(InkedRows(staged[scale], 50 * scale, 80 * scale), 50 * scale * scale) << scale;
+        EXPECT_GT(InkedRows(staged[scale], 100 * scale, 130 * scale), 50 * scale * scale) << scale;
+    }
+    ASSERT_NE(a->StageText(), nullptr);
+    ASSERT_NE(b->StageText(), nullptr);
+    EXPECT_EQ(Chars(a->StageText()), u"Kesto");
+    EXPECT_EQ(Chars(b->StageText()), u"154");
+
+    EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), false), 2);
+    std::vector<CPicText*> texts;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        if (child->IsPicText())
+            texts.push_back(static_cast<CPicText*>(child));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(Chars(texts[0]), u"Kesto");
+    EXPECT_EQ(Chars(texts[1]), u"154");
+    // Each text's frame starts at its box's corner, inside the gutter.
+    EXPECT_EQ(texts[0]->matrix.tx + texts[0]->frameRect.xmin, 1040);
+    EXPECT_EQ(texts[0]->matrix.ty + texts[0]->frameRect.ymin, 1040);
+    EXPECT_EQ(texts[1]->matrix.ty + texts[1]->frameRect.ymin, 2040);
+
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const int32_t w = 275 * scale, h = 150 * scale;
+        CBitBuffer rendered;
+        ASSERT_TRUE(rendered.CreateBits(w, h));
+        const SRECT pixels{0, w, 0, h};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        {
+            CDrawBits draw(&rendered, true, true);
+            draw.viewOptions.fullQuality = true;
+            draw.Concat(&toPixels);
+            draw.SetFrame(0);
+            draw.FillBackground(white);
+            d.content->Draw(&draw);
+            draw.DrawFlush();
+        }
+        EXPECT_GT(InkedRows(rendered), 100 * scale * scale);
+        // The bound of classic text on the stage against the renderer.
+        EXPECT_LE(RichTextOutliers(staged[scale], rendered), scale == 1 ? 0.0125 : 0.01);
+    }
+}
+
+// How a flow runs through a chain: the containers' own markups ("|"
+// between paragraphs, empty for none), their box heights (600 twips hold
+// one line of the fixture font, 900 two, 60 none) and what each shows
+// ("-": nothing, the stage describes no text for it).
+struct FlowCase {
+    const char* name;
+    std::vector<std::u16string> own;
+    std::vector<int32_t> heights;
+    bool cycle;
+    std::vector<std::u16string> shown;
+};
+
+TEST_F(LiveStageVeldsparFonts, AFlowRunsOnThroughItsChainInChainOrder)
+{
+    const FlowCase cases[] = {
+        {"a line a box", {u"A|B|C", u"", u""}, {600, 600, 600}, false, {u"A", u"B", u"C"}},
+        {"the last box keeps the rest", {u"A|B|C|D", u""}, {600, 600}, false, {u"A", u"B\rC\rD"}},
+        {"a taller box holds more", {u"A|B|C", u""}, {900, 600}, false, {u"A\rB", u"C"}},
+        {"what runs on comes before the next one's own", {u"A|B", u"Z"}, {600, 600}, false, {u"A", u"B\rZ"}},
+        {"what fits stays", {u"A", u"Z"}, {600, 600}, false, {u"A", u"Z"}},
+        {"a box too low for a line passes all on", {u"A|B", u""}, {60, 600}, false, {u"", u"A\rB"}},
+        {"nothing flows into an empty one", {u"A", u"", u""}, {600, 600, 600}, false, {u"A", u"-", u"-"}},
+        // Linked both ways: the walk ends where it began; the text is kept.
+        {"a cycle ends the chain", {u"A|B|C", u""}, {600, 600}, true, {u"A\rB\rC", u"-"}},
+    };
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    int32_t x = 0;
+    for (const FlowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CPicVeldsparText*> chain;
+        for (std::size_t i = 0; i < c.own.size(); ++i) {
+            x += 3000;
+            chain.push_back(PlaceBox(SRECT{x, x + 2000, 0, c.heights[i]},
+                                     c.own[i].empty() ? u"<TextFlow/>" : Paragraphs(c.own[i])));
+            chain.back()->PrepareForPlayer(player);
+            if (i > 0)
+                ASSERT_TRUE(chain[i - 1]->SetNextConnection(chain[i]));
+        }
+        if (c.cycle)
+            ASSERT_TRUE(chain.back()->SetNextConnection(chain.front()));
+        const veldspar2classic::ChainLayout layout = veldspar2classic::LayOutChain(chain.front());
+        ASSERT_EQ(layout.chain.size(), chain.size());
+        std::map<CPicVeldsparText*, std::u16string> shown;
+        for (std::size_t i = 0; i < layout.chain.size(); ++i)
+            shown[layout.chain[i]] = layout.texts[i] ? Chars(layout.texts[i].get()) : u"-";
+        std::vector<std::u16string> got;
+        for (CPicVeldsparText* container : chain)
+            got.push_back(shown[container]);
+        EXPECT_EQ(got, c.shown);
+    }
+
+    // A paragraph wrapped in its box goes on in the next one where its
+    // line breaks: no paragraph end is added and nothing is lost.
+    const std::u16string words = u"aaa bbb ccc ddd eee fff ggg hhh";
+    CPicVeldsparText* first = PlaceBox(SRECT{0, 1400, 3000, 3600}, Paragraphs(words));
+    CPicVeldsparText* next = PlaceBox(SRECT{0, 1400, 4000, 5200}, u"<TextFlow/>");
+    ASSERT_TRUE(first->SetNextConnection(next));
+    first->PrepareForPlayer(player);
+    next->PrepareForPlayer(player);
+    const veldspar2classic::ChainLayout layout = veldspar2classic::LayOutChain(next);
+    ASSERT_EQ(layout.chain.size(), 2u);
+    ASSERT_TRUE(layout.texts[0] && layout.texts[1]);
+    const std::u16string head = Chars(layout.texts[0].get()), tail = Chars(layout.texts[1].get());
+    EXPECT_FALSE(head.empty());
+    EXPECT_FALSE(tail.empty());
+    EXPECT_EQ(head + tail, words);
+}
+
+TEST_F(LiveStageVeldspar, RichTextDisplayObjectsComeFromTheirOwnPoolsAndGoBack)
+{
+    CPicVeldsparText* a = Place(0, kHello);
+    CPicVeldsparText* b = Place(3000, kWorld);
+    auto* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+    ASSERT_NE(player, nullptr);
+    auto& memory = dynamic_cast<DocumentStageMemory&>(player->GetMemoryManager());
+    StageDisplayObject* plain = memory.CreateStageDisplayVeldsparText(a, false);
+    StageDisplayObject* selectable = memory.CreateStageDisplayVeldsparText(a, true);
+    ASSERT_TRUE(plain && selectable);
+    EXPECT_NE(plain, selectable);
+    plain->Destroy();
+    selectable->Destroy();
+    EXPECT_EQ(memory.PoolSize(kPoolRichTexts), 1u);
+    EXPECT_EQ(memory.PoolSize(kPoolSelectableRichTexts), 1u);
+    // Taken again for another container: the same proxies, from their pools.
+    EXPECT_EQ(memory.CreateStageDisplayVeldsparText(b, true), selectable);
+    EXPECT_EQ(memory.PoolSize(kPoolSelectableRichTexts), 0u);
+    EXPECT_EQ(memory.PoolSize(kPoolRichTexts), 1u);
+    EXPECT_EQ(memory.CreateStageDisplayVeldsparText(b, false), plain);
 }
 
 } // namespace

@@ -1,0 +1,112 @@
+// A rich text container on the live stage. The stage's layout engine
+// describes the text of each container of a flow as classic text; the flow
+// is laid out through the chain as a conversion lays it out (the lines a
+// box cannot hold go on into the next container), and each container's
+// display object draws its part with the glyph outlines of classic text, so
+// that the stage shows what a conversion makes.
+#include <algorithm>
+
+#include "FontManagement/GlyphOutline.h"
+#include "Geometry/Shape.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparConvert.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
+#include "Renderer/Draw.h"
+#include "playerengine/Geometry.h"
+
+namespace {
+
+// Context flags: the display object is made again; drawn without
+// interaction.
+constexpr uint32_t kForceRedraw = 0x40;
+constexpr uint32_t kUnselectable = 0x16;
+
+// The display object builds its outlines again at the next paint.
+void ReloadOutlines(CPicVeldsparText* container, const SRECT& box)
+{
+    for (const auto& [key, display] : container->DisplayObjects())
+        if (display)
+            display->Shape().SetFlagsAndBounds(0, 0, box, false, 0);
+}
+
+} // namespace
+
+void CPicVeldsparText::stageLayOut()
+{
+    IStagePlayer* player = m_preview.player;
+    if (!player)
+        return;
+    player->InitializeVeldspar(true);
+    std::vector<CPicVeldsparText*> chain;
+    GetOrderedLinkedContainerList(chain);
+    // Every container of the chain answers for its own text.
+    for (CPicVeldsparText* container : chain)
+        container->PrepareForPlayer(player);
+    veldspar2classic::ChainLayout layout = veldspar2classic::LayOutChain(this);
+    for (std::size_t i = 0; i < layout.chain.size(); ++i) {
+        CPicVeldsparText* container = layout.chain[i];
+        container->m_stageText = std::move(layout.texts[i]);
+        ReloadOutlines(container, container->BoxAtOrigin());
+    }
+}
+
+bool CPicVeldsparText::stageTextShape(SHAPE* out)
+{
+    if (!out || !m_stageText)
+        return false;
+    // The text placed as a conversion places it (the container's matrix,
+    // moved by the gutter), drawn through the inverse of the container's
+    // matrix: the display object places it.
+    MATRIX placed;
+    GetMatrix(&placed);
+    MATRIX inverse;
+    if (!MatrixInvert(&placed, &inverse))
+        return false;
+    m_stageOutlineMatrix = placed;
+    m_stageText->matrix = placed;
+    m_stageText->matrix.tx += 40;
+    m_stageText->matrix.ty += 40;
+    InstallGlyphOutlines();
+    CDrawShape draw(out);
+    draw.textPassFlags |= CDraw::kKeepObjectColours;
+    draw.Concat(&inverse);
+    m_stageText->Draw(&draw);
+    return !draw.Failed();
+}
+
+StageDisplayObject* CPicVeldsparText::stageDrawImpl(DrawContext* ctx, bool)
+{
+    IStagePlayer* player = ctx ? ctx->player : nullptr;
+    if (!player)
+        return nullptr;
+    StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
+    bool load = false;
+    if (!display) {
+        display = CreateDisplayObject(ctx);
+        if (!display)
+            return nullptr;
+        display->SetFlag(StageDisplayObject::kOwnFlag, ctx->view && !(ctx->flags & kUnselectable));
+        load = true;
+    }
+    if ((ctx->flags & 7) == 1)
+        m_activeDisplay = display;
+    player->AddChildToParentAt(display->Atom(), ctx->parentKey, ctx->childIndex);
+    ++ctx->childIndex;
+    load = load || (ctx->flags & kForceRedraw) || display->OutlineModeChanged(ctx);
+    display->SetDrawContext(ctx, (display->Flags() & StageDisplayObject::kOwnFlag) != 0);
+    if (load) {
+        LoadDisplayObject(display, ctx);
+    } else {
+        UpdateDisplayObject(display, ctx);
+        // The outlines are drawn through the matrix's scale, rotation and
+        // skew: built again when those change.
+        MATRIX now;
+        GetMatrix(&now);
+        const MATRIX& was = m_stageOutlineMatrix;
+        if (now.a != was.a || now.b != was.b || now.c != was.c || now.d != was.d)
+            display->Shape().SetFlagsAndBounds(0, 0, BoxAtOrigin(), false, 0);
+    }
+    return display;
+}
