@@ -657,7 +657,7 @@ bool TarvelSketchView::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& ev
         if (code == kKeyTab && !GetActivePicText())
             return false;
         // A printable key types with the character event that follows it.
-        if (GetActivePicText() && TypesWithItsCharacter(event))
+        if (TypesWithItsCharacter(event))
             return true;
         if (DoOnKeyDownForText(event))
             return true;
