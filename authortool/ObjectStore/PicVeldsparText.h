@@ -143,6 +143,10 @@ public:
     CPicText* StageText() const { return m_stageText.get(); }
     // The glyph outlines of that text in the display object's space.
     bool stageTextShape(SHAPE* out);
+    // Drawn by the renderer: the text the stage laid out for it once the
+    // stage holds its text (laid out again after each edit of it), else
+    // its box.
+    void Draw(CDraw* draw) override;
     void Clear() override;
     void GetSnapTransform(bool compute, SPOINT* point, int* side, CPicBounds* bounds, MATRIX* matrix) override;
     // The chain's frames relate to the box: the frame rectangle.
@@ -243,6 +247,8 @@ private:
     int32_t m_lastVeldsparUndo = -1;
     std::unique_ptr<StageVeldsparPreview> m_previewManager;
     std::unique_ptr<CPicText> m_stageText;
+    // The stage's text changed since it was last laid out for the renderer.
+    bool m_stageTextStale = true;
     MATRIX m_stageOutlineMatrix{};
 };
 

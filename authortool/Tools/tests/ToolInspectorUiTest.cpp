@@ -7,6 +7,7 @@
 // rich text, its rich text sections and a rich text container it makes.
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -708,9 +709,35 @@ TEST_F(ToolInspectorUi, TextTypedIntoANewRichTextContainerIsOneStepAndStaysInThe
         return out.ToUtf8();
     };
     auto stored = [&] { return container->GetData().ToUtf8(); };
+    // Dark pixels of the viewport in a rectangle of the container's box
+    // (fractions of its width and height).
+    auto darkPixels = [&](double left, double top, double right, double bottom) {
+        Refresh();
+        CPicBounds bounds;
+        container->GetBounds(&bounds);
+        const SRECT& r = bounds.m_rect;
+        auto at = [&](double fx, double fy) {
+            return kestotest::MainWindowHarness::ViewportPoint(
+                *stage, SPOINT{static_cast<int32_t>(r.xmin + (r.xmax - r.xmin) * fx),
+                               static_cast<int32_t>(r.ymin + (r.ymax - r.ymin) * fy)});
+        };
+        const QImage grab = stage->GetScrollView()->viewport()->grab().toImage();
+        const QPoint a = (at(left, top) * grab.devicePixelRatio()).toPoint();
+        const QPoint b = (at(right, bottom) * grab.devicePixelRatio()).toPoint();
+        int n = 0;
+        for (int y = a.y(); y < b.y(); ++y)
+            for (int x = a.x(); x < b.x(); ++x)
+                n += grab.rect().contains(x, y) && qGray(grab.pixel(x, y)) < 100;
+        return n;
+    };
+    // An empty container shows its box with both diagonals.
+    EXPECT_GT(darkPixels(0.45, 0.4, 0.55, 0.6), 0);
 
     TypeOnStage("ab");
     EXPECT_EQ(text(), "ab");
+    // The view shows the text the stage laid out in its place.
+    EXPECT_EQ(darkPixels(0.45, 0.4, 0.55, 0.6), 0) << "no diagonals";
+    EXPECT_GT(darkPixels(0, 0, 0.2, 0.4), 10) << "the letters";
     EXPECT_EQ(Steps(doc), start + 2) << "the typing is one step";
     std::vector<TransactionDescriptor> undoSteps, redoSteps;
     int32_t count = 0;
