@@ -175,6 +175,32 @@ int RichCaretTarget(const RichSelection& s, int direction, bool extend)
     }
 }
 
+// A container's selection as it was before a caret move: applied, it puts
+// that selection back and records the one it replaces, so that a caret
+// move is a step of its own, as it is in classic text.
+class RichSelectionUndoItem : public CUndoItem
+{
+public:
+    RichSelectionUndoItem(CPicVeldsparText* text, int anchor, int caret) : m_text(text), m_anchor(anchor), m_caret(caret)
+    {
+    }
+    static void Record(CPicVeldsparText* text, int anchor, int caret)
+    {
+        if (CUndoTransaction* open = CUndoTransaction::theUndo; open && !CUndoTransaction::m_undoDisabled)
+            open->AddItem(new RichSelectionUndoItem(text, anchor, caret));
+    }
+    void Apply() override
+    {
+        const RichSelection now = RichSelectionOf(m_text);
+        Record(m_text, now.anchor, now.caret);
+        VeldsparDozade::setSelection(m_text, m_anchor, m_caret, false);
+    }
+
+private:
+    CPicVeldsparText* m_text;
+    int m_anchor, m_caret;
+};
+
 // The latest "Text Change" step names the whole text, and the panels that
 // show steps hear of it.
 void NameTextChangeStep(CSketchView& view, const CString& whole)
@@ -301,15 +327,22 @@ void CSketchView::DeleteTextChar(bool forward)
 void CSketchView::MoveTextCaret(int direction, bool extend)
 {
     if (CPicVeldsparText* rich = EditedRichText(ActiveText())) {
-        // The stage's undo keeps no selections: a caret move of rich text
-        // is no step.
         const RichSelection s = RichSelectionOf(rich);
         const int to = RichCaretTarget(s, direction, extend);
-        VeldsparDozade::setSelection(rich, extend ? s.anchor : to, to, false);
-        UpdateTextSel(0);
+        const int anchor = extend ? s.anchor : to;
+        if (anchor == s.anchor && to == s.caret)
+            return;
+        TypingBusySuppressed busy;
+        RunTypingKeyStep(*this, kTypingKindNewStep, kTypingEditSelectText, [&] {
+            RichSelectionUndoItem::Record(rich, s.anchor, s.caret);
+            VeldsparDozade::setSelection(rich, anchor, to, false);
+            UpdateTextSel(0);
+        });
         CPicBounds bounds;
         rich->GetBounds(&bounds);
         InvalidateDocRect(&bounds.m_rect, false, false);
+        if (TransactionDescriptor* latest = LatestTypingStepOfType(*this, kTypingEditSelectText))
+            latest->SetArguments(2, std::min(anchor, to), std::max(anchor, to));
         return;
     }
     CPicText* text = GetActivePicText();

@@ -763,13 +763,27 @@ TEST_F(ToolInspectorUi, TextTypedIntoANewRichTextContainerIsOneStepAndStaysInThe
     EXPECT_EQ(text(), "ab");
     EXPECT_NE(stored().find(">ab</span>"), std::string::npos) << stored();
 
-    // Left, Shift+Left selects "a", which "X" replaces; Forward Delete
-    // takes the "b", Backspace the "X"; "ab" again.
+    // Left, Shift+Left selects "a", which "X" replaces: each caret move is
+    // a step of its own, so the "X" is a new typing step, and Undo puts the
+    // "a" back selected.
     ASSERT_EQ(view->ActiveText(), container);
+    const size_t typed = Steps(doc);
     KeyOnStage(Qt::Key_Left);
     KeyOnStage(Qt::Key_Left, QString(), Qt::ShiftModifier);
+    EXPECT_EQ(Steps(doc), typed + 2);
     TypeOnStage("X", Qt::ShiftModifier);
     EXPECT_EQ(text(), "Xb");
+    EXPECT_EQ(Steps(doc), typed + 3);
+    undo = EditItem("Ctrl+Z");
+    ASSERT_TRUE(undo);
+    undo->trigger();
+    Refresh();
+    EXPECT_EQ(text(), "ab");
+    EXPECT_EQ(VeldsparDozade::getStartSelection(container), 1);
+    EXPECT_EQ(VeldsparDozade::getEndSelection(container), 0);
+    TypeOnStage("X", Qt::ShiftModifier);
+    EXPECT_EQ(text(), "Xb");
+    // Forward Delete takes the "b", Backspace the "X"; "ab" again.
     KeyOnStage(Qt::Key_Delete);
     EXPECT_EQ(text(), "X");
     KeyOnStage(Qt::Key_Backspace);
