@@ -1,7 +1,11 @@
-// Typing into the edited classic text on the stage: characters, Delete and
-// Forward Delete, and the caret and selection keys. Every key is its own
+// Typing into the edited text on the stage: characters, Delete and Forward
+// Delete, and the caret and selection keys. Every key is its own
 // transaction; the typing ones share one kind so that a run of them merges
-// into one "Text Change" step.
+// into one "Text Change" step. A rich text container's text lives in the
+// live stage's layout engine: its keys go there, each edit recorded in the
+// typing step as one of the stage's own undo steps, and the container keeps
+// the stage's markup in the same step, so that every saved form holds what
+// was typed.
 #include "AppFramework/SketchView.h"
 
 #include "AppFramework/KsCursor.h"
@@ -10,9 +14,16 @@
 #include "History/Undo.h"
 #include "History/UndoStep.h"
 #include "mivrel/Exceptions.h"
+#include <algorithm>
+#include <string>
+
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/TextStyle.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
@@ -63,6 +74,159 @@ TransactionDescriptor* LatestTypingStepOfType(CSketchView& view, int editType)
     return const_cast<TransactionDescriptor*>(found);
 }
 
+// The edited rich text container, brought onto its document's live stage
+// when it is not there yet (a view drawn without the live stage shows it
+// nowhere); null when the edited text is no container or no live stage
+// lays it out.
+CPicVeldsparText* EditedRichText(CPicObj* edited)
+{
+    if (!edited || !edited->IsPicVeldsparText())
+        return nullptr;
+    auto* text = static_cast<CPicVeldsparText*>(edited);
+    if (!text->getVeldsparPreviewManager()) {
+        CDocumentModel* doc = text->OwnerModel();
+        IStagePlayer* player = doc ? doc->GetStagePlayerManager().GetPlayer(true) : nullptr;
+        if (!player)
+            return nullptr;
+        player->InitializeVeldspar(true);
+        text->PrepareForPlayer(player);
+    }
+    return text->getVeldsparPreviewManager() ? text : nullptr;
+}
+
+// A container's text (paragraphs end with U+000D) and its selection: the
+// anchor, where a Shift move started, and the caret, which moves.
+struct RichSelection {
+    std::u16string text;
+    int anchor = 0, caret = 0;
+    int Size() const { return static_cast<int>(text.size()); }
+    int Low() const { return std::min(anchor, caret); }
+    int High() const { return std::max(anchor, caret); }
+};
+
+RichSelection RichSelectionOf(CPicVeldsparText* text)
+{
+    RichSelection s;
+    s.text = VeldsparDozade::getTextInFlow(text, false, false).Str();
+    s.anchor = std::clamp(VeldsparDozade::getStartSelection(text), 0, s.Size());
+    s.caret = std::clamp(VeldsparDozade::getEndSelection(text), 0, s.Size());
+    return s;
+}
+
+// Where a caret key puts the caret of a container's text. Lines are the
+// text's paragraphs; a page is the whole text.
+int RichCaretTarget(const RichSelection& s, int direction, bool extend)
+{
+    const int size = s.Size();
+    auto at = [&](int i) { return s.text[static_cast<std::size_t>(i)]; };
+    auto lineStart = [&](int i) {
+        while (i > 0 && at(i - 1) != u'\r')
+            --i;
+        return i;
+    };
+    auto lineEnd = [&](int i) {
+        while (i < size && at(i) != u'\r')
+            ++i;
+        return i;
+    };
+    auto inWord = [&](int i) { return at(i) != u' ' && at(i) != u'\t' && at(i) != u'\r'; };
+    int i = s.caret;
+    switch (direction) {
+    case kTypingArrowLeft:
+        return !extend && s.Low() != s.High() ? s.Low() : std::max(0, i - 1);
+    case kTypingArrowRight:
+        return !extend && s.Low() != s.High() ? s.High() : std::min(size, i + 1);
+    case kTypingArrowWordLeft:
+        while (i > 0 && !inWord(i - 1))
+            --i;
+        while (i > 0 && inWord(i - 1))
+            --i;
+        return i;
+    case kTypingArrowWordRight:
+        while (i < size && inWord(i))
+            ++i;
+        while (i < size && !inWord(i))
+            ++i;
+        return i;
+    case kTypingArrowLineStart:
+        return lineStart(i);
+    case kTypingArrowLineEnd:
+        return lineEnd(i);
+    case kTypingArrowTextStart:
+    case kTypingArrowPageUp:
+        return 0;
+    case kTypingArrowTextEnd:
+    case kTypingArrowPageDown:
+        return size;
+    case kTypingArrowUp: {
+        const int start = lineStart(i);
+        if (start == 0)
+            return 0;
+        return std::min(lineStart(start - 1) + (i - start), start - 1);
+    }
+    case kTypingArrowDown: {
+        const int end = lineEnd(i);
+        if (end == size)
+            return size;
+        return std::min(end + 1 + (i - lineStart(i)), lineEnd(end + 1));
+    }
+    default:
+        return i;
+    }
+}
+
+// A container's selection as it was before a caret move: applied, it puts
+// that selection back and records the one it replaces, so that a caret
+// move is a step of its own, as it is in classic text.
+class RichSelectionUndoItem : public CUndoItem
+{
+public:
+    RichSelectionUndoItem(CPicVeldsparText* text, int anchor, int caret) : m_text(text), m_anchor(anchor), m_caret(caret)
+    {
+    }
+    static void Record(CPicVeldsparText* text, int anchor, int caret)
+    {
+        if (CUndoTransaction* open = CUndoTransaction::theUndo; open && !CUndoTransaction::m_undoDisabled)
+            open->AddItem(new RichSelectionUndoItem(text, anchor, caret));
+    }
+    void Apply() override
+    {
+        const RichSelection now = RichSelectionOf(m_text);
+        Record(m_text, now.anchor, now.caret);
+        VeldsparDozade::setSelection(m_text, m_anchor, m_caret, false);
+    }
+
+private:
+    CPicVeldsparText* m_text;
+    int m_anchor, m_caret;
+};
+
+// The latest "Text Change" step names the whole text, and the panels that
+// show steps hear of it.
+void NameTextChangeStep(CSketchView& view, const CString& whole)
+{
+    if (TransactionDescriptor* latest = LatestTypingStepOfType(view, kTypingEditTextChange))
+        latest->SetArguments(1, whole);
+    ksadocmodel::messaging::GetTransactionDescriptorUpdatedMessageBroadcaster().BroadcastMessage({});
+}
+
+// Replaces `length` characters of a container's text from `start` as a
+// typing step: the stage's edit is one of its own undo steps inside it,
+// and the container takes the stage's markup in the same step.
+void EditRichText(CSketchView& view, CPicVeldsparText* text, const CString& with, int start, int length)
+{
+    TypingBusySuppressed busy;
+    RunTypingKeyStep(view, kTypingKindMergedTyping, kTypingEditTextChange, [&] {
+        view.UpdateTextSel(2);
+        if (with.IsEmpty())
+            text->DeleteText(start, length);
+        else
+            text->ReplaceText(with, start, length);
+        text->UpdateDataFromAS();
+    });
+    NameTextChangeStep(view, VeldsparDozade::getTextInFlow(text, false, false));
+}
+
 } // namespace
 
 CPicText* CSketchView::GetActivePicText()
@@ -99,7 +263,8 @@ bool CSketchView::HandleTextChar(const KeyboardEvent& event)
             return false;
     }
     CPicText* text = GetActivePicText();
-    if (!text)
+    CPicVeldsparText* rich = text ? nullptr : EditedRichText(ActiveText());
+    if (!text && !rich)
         return false;
     char16_t typed = event.GetCharacter();
     if (code == kTypingKeyReturn || code == kTypingKeyEnter)
@@ -109,6 +274,13 @@ bool CSketchView::HandleTextChar(const KeyboardEvent& event)
     else if (space)
         typed = u' ';
     const CString characters = typed ? CString(std::u16string(1, typed).c_str()) : CString();
+    if (rich) {
+        const RichSelection s = RichSelectionOf(rich);
+        if (characters.IsEmpty() && s.Low() == s.High())
+            return false;
+        EditRichText(*this, rich, characters, s.Low(), s.High() - s.Low());
+        return true;
+    }
     TypingBusySuppressed busy;
     RunTypingKeyStep(*this, kTypingKindMergedTyping, kTypingEditTextChange, [&] {
         if (!text->HasSelection())
@@ -122,6 +294,18 @@ bool CSketchView::HandleTextChar(const KeyboardEvent& event)
 
 void CSketchView::DeleteTextChar(bool forward)
 {
+    if (CPicVeldsparText* rich = EditedRichText(ActiveText())) {
+        // The selection, else the character before (after) the caret.
+        const RichSelection s = RichSelectionOf(rich);
+        int from = s.Low(), count = s.High() - s.Low();
+        if (count == 0 && (forward ? from < s.Size() : from > 0)) {
+            from -= forward ? 0 : 1;
+            count = 1;
+        }
+        if (count > 0)
+            EditRichText(*this, rich, CString(), from, count);
+        return;
+    }
     TypingBusySuppressed busy;
     CPicText* text = GetActivePicText();
     RunTypingKeyStep(*this, kTypingKindMergedTyping, kTypingEditTextChange, [&] {
@@ -142,6 +326,25 @@ void CSketchView::DeleteTextChar(bool forward)
 
 void CSketchView::MoveTextCaret(int direction, bool extend)
 {
+    if (CPicVeldsparText* rich = EditedRichText(ActiveText())) {
+        const RichSelection s = RichSelectionOf(rich);
+        const int to = RichCaretTarget(s, direction, extend);
+        const int anchor = extend ? s.anchor : to;
+        if (anchor == s.anchor && to == s.caret)
+            return;
+        TypingBusySuppressed busy;
+        RunTypingKeyStep(*this, kTypingKindNewStep, kTypingEditSelectText, [&] {
+            RichSelectionUndoItem::Record(rich, s.anchor, s.caret);
+            VeldsparDozade::setSelection(rich, anchor, to, false);
+            UpdateTextSel(0);
+        });
+        CPicBounds bounds;
+        rich->GetBounds(&bounds);
+        InvalidateDocRect(&bounds.m_rect, false, false);
+        if (TransactionDescriptor* latest = LatestTypingStepOfType(*this, kTypingEditSelectText))
+            latest->SetArguments(2, std::min(anchor, to), std::max(anchor, to));
+        return;
+    }
     CPicText* text = GetActivePicText();
     if (!text)
         return;

@@ -444,6 +444,7 @@ void CPicVeldsparText::SaveVeldsparUndo(bool isUndo, long generation)
         return;
     open->AddItem(new CVeldsparUndoItem(this, isUndo, generation));
     m_contentBoundsValid = false;
+    m_stageTextStale = true;
     InvalidateSwitchOff off;
     Invalidate(kInvalidateSelf);
 }

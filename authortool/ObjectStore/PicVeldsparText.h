@@ -189,6 +189,10 @@ public:
     // The stage's own test for a container placed in 3D; any other is hit
     // wherever it is asked.
     bool stageHitTest(const SPOINT& point) override { return HasMatrix3D() ? CPicASObj::stageHitTest(point) : true; }
+    // Drawn by the renderer: the text the stage laid out for it once the
+    // stage holds its text (laid out again after each edit of it), else
+    // its box.
+    void Draw(CDraw* draw) override;
     void Clear() override;
     void GetSnapTransform(bool compute, SPOINT* point, int* side, CPicBounds* bounds, MATRIX* matrix) override;
     // The chain's frames relate to the box: the frame rectangle.
@@ -289,6 +293,8 @@ private:
     int32_t m_lastVeldsparUndo = -1;
     std::unique_ptr<StageVeldsparPreview> m_previewManager;
     std::unique_ptr<CPicText> m_stageText;
+    // The stage's text changed since it was last laid out for the renderer.
+    bool m_stageTextStale = true;
     MATRIX m_stageOutlineMatrix{};
     bool m_stageLaidOut = false;
 };

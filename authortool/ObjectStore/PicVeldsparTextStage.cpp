@@ -139,3 +139,23 @@ StageDisplayObject* CPicVeldsparText::stageDrawImpl(DrawContext* ctx, bool)
     }
     return display;
 }
+
+void CPicVeldsparText::Draw(CDraw* draw)
+{
+    if (draw && draw->excludedObject != this && m_preview.player) {
+        if (m_stageTextStale) {
+            m_stageTextStale = false;
+            stageLayOut();
+        }
+        if (m_stageText) {
+            // Placed as the stage places it: the container's matrix, in by
+            // the text's gutter.
+            GetMatrix(&m_stageText->matrix);
+            m_stageText->matrix.tx += 40;
+            m_stageText->matrix.ty += 40;
+            m_stageText->Draw(draw);
+            return;
+        }
+    }
+    CPicASObj::Draw(draw);
+}

@@ -11,6 +11,8 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "History/Undo.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Library/LibraryItem.h"
@@ -438,9 +440,39 @@ void TarvelSketchView::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     drawbot.RestoreState();
 }
 
+namespace {
+
+// The text the live stage laid out for an edited rich text container, its
+// caret put where the stage's is: only for the first container of a flow
+// (whose text begins with the flow's) and an insertion point, not a range.
+CPicText* RichTextCaretText(CPicObj* edited)
+{
+    if (!edited || !edited->IsPicVeldsparText())
+        return nullptr;
+    auto* container = static_cast<CPicVeldsparText*>(edited);
+    CPicText* laid = container->StageText();
+    if (!laid || container->GetConnectedObject(CPicVeldsparText::kPrevLink) || !container->getVeldsparPreviewManager())
+        return nullptr;
+    const int start = VeldsparDozade::getStartSelection(container);
+    const int end = VeldsparDozade::getEndSelection(container);
+    if (start != end || start < 0 || start >= laid->GetLength())
+        return nullptr;
+    // Placed as the stage places it: the container's matrix, in by the
+    // text's gutter of two pixels.
+    container->GetMatrix(&laid->matrix);
+    laid->matrix.tx += 40;
+    laid->matrix.ty += 40;
+    laid->SetSelection(start, start);
+    return laid;
+}
+
+} // namespace
+
 void TarvelSketchView::DrawTextCaret(nubraui::drawbot::Drawbot& drawbot)
 {
     CPicText* text = mCaretOn ? GetActivePicText() : nullptr;
+    if (mCaretOn && !text)
+        text = RichTextCaretText(ActiveText());
     if (!text || (text->HasSelection() && !text->UseIMESelection()))
         return;
     MATRIX toDevice;
@@ -657,7 +689,7 @@ bool TarvelSketchView::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& ev
         if (code == kKeyTab && !GetActivePicText())
             return false;
         // A printable key types with the character event that follows it.
-        if (GetActivePicText() && TypesWithItsCharacter(event))
+        if (TypesWithItsCharacter(event))
             return true;
         if (DoOnKeyDownForText(event))
             return true;

@@ -781,7 +781,10 @@ bool Current(Player& p, PreviewState& s)
     const std::string markup = HostText(p, s.host, "1");
     if (!s.loaded || markup != s.source) {
         const int start = s.flow.selStart, end = s.flow.selEnd;
-        s.valid = veldspar::ReadMarkup(markup, s.flow);
+        // A new container has no markup yet: an empty flow, which takes text.
+        s.valid = markup.empty() || veldspar::ReadMarkup(markup, s.flow);
+        if (markup.empty())
+            s.flow = Flow{};
         s.flow.selStart = std::clamp(start, 0, s.flow.Length());
         s.flow.selEnd = std::clamp(end, 0, s.flow.Length());
         s.source = markup;

@@ -534,4 +534,33 @@ TEST_F(LiveStageVeldspar, RichTextDisplayObjectsComeFromTheirOwnPoolsAndGoBack)
     EXPECT_EQ(memory.CreateStageDisplayVeldsparText(b, false), plain);
 }
 
+
+// A new container has no markup: the stage holds an empty flow, which takes
+// text; damaged markup still answers nothing.
+TEST_F(LiveStageVeldspar, ANewContainerWithoutMarkupTakesText)
+{
+    CPicVeldsparText* fresh = Place(0, u"");
+    CPicVeldsparText* damaged = Place(3000, u"<flow>not a text flow</flow>");
+    CStagePlayer* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+    ASSERT_NE(player, nullptr);
+    player->InitializeVeldspar(true);
+    fresh->PrepareForPlayer(player);
+    damaged->PrepareForPlayer(player);
+    EXPECT_EQ(VeldsparDozade::getLength(fresh), 0);
+    EXPECT_EQ(VeldsparDozade::getStartSelection(fresh), 0);
+    EXPECT_TRUE(fresh->Empty());
+    EXPECT_EQ(VeldsparDozade::getLength(damaged), -1);
+
+    const int steps = d.UndoCount();
+    fresh->InsertChars(CString(u"ab"));
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(fresh, false, false), CString(u"ab"));
+    EXPECT_EQ(VeldsparDozade::getEndSelection(fresh), 2);
+    EXPECT_EQ(d.UndoCount(), steps + 1);
+    const CString markup = fresh->MarkupForWrite();
+    EXPECT_NE(markup.Find(u">ab</span>"), -1) << markup.ToUtf8();
+    d.doc.Undo();
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(fresh, false, false), CString());
+    EXPECT_EQ(VeldsparDozade::getLength(fresh), 0);
+}
+
 } // namespace

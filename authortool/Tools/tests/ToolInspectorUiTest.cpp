@@ -7,6 +7,9 @@
 // rich text, its rich text sections and a rich text container it makes.
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -58,6 +61,7 @@
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "AppFramework/SketchDoc.h"
+#include "History/TransactionDescriptor.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/ResourceManager.h"
@@ -183,6 +187,101 @@ protected:
         QApplication::sendEvent(viewport, &up);
         h->Settle();
     }
+    // A key pressed and released on the stage, as the toolkit delivers it.
+    void KeyOnStage(Qt::Key key, const QString& text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* scroll = stage->GetScrollView();
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(scroll, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(scroll, &release);
+        h->Settle();
+    }
+    // Letters and spaces typed on the stage, a key each.
+    void TypeOnStage(const std::string& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        for (char c : text)
+            KeyOnStage(static_cast<Qt::Key>(QChar(c).toUpper().unicode()), QString(QChar(c)), modifiers);
+    }
+    // The Edit menu's item of a shortcut.
+    QAction* EditItem(const char* shortcut)
+    {
+        const QKeySequence keys(QString::fromLatin1(shortcut));
+        return h->FindMenuItem(QStringLiteral("Edit"), [&](QAction* a) { return a->shortcut() == keys; });
+    }
+
+    // A copy of the Welcome document targeting the shipped player 10 with
+    // ActionScript 3, "Veldspar text" on: a click of the text tool makes a
+    // rich text container. The stage movie is in the application's
+    // configuration before the document opens.
+    CSketchDoc* OpenRichTextDocument(const char* scratch)
+    {
+        EXPECT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+        h->app.CloseAllOpenDocuments(false);
+        h->Settle();
+        const fs::path folder = kestotest::ScratchFolder(scratch);
+        fs::remove_all(folder / "Welcome");
+        fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+        if (!h->Open(folder / "Welcome" / "Welcome.xks") || !(stage = h->ActiveStage()))
+            return nullptr;
+        view = stage->GetSketchView();
+        view->HandleEditDeselectAll();
+        CSketchDoc* doc = view->GetDocument();
+        if (!doc)
+            return nullptr;
+        // The players the application ships (its configuration's Players
+        // folder), read as the application reads them.
+        PlayerManager* players = PlayerManager::Instance();
+        players->GetPlayerLibraries();
+        if (!players->GetPlayerLibraryByID(CString(u"KestoPlayer10")))
+            players->ParsePlayerXML(CString::FromUtf8(
+                (fs::path(KESTO_EXAMPLES_DIR).parent_path() / "resources" / "players" / "KestoPlayers.xml").string()));
+        // Kesto Player 10 and ActionScript 3, as the document's target
+        // popups set them.
+        doc->WritePublishProfileInt(u"Vector", u"Version", 10);
+        doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+        doc->WritePublishProfileString(u"Vector", u"External Player", CString(u"KestoPlayer10"));
+        PlayerLibrary* player = players->GetCurrentPlayerLibrary(doc);
+        EXPECT_TRUE(player && player->m_builtIn);
+        EXPECT_TRUE(doc->CanUseVeldsparText()) << "the shipped player 10 lists rich text";
+        kestoprocore::KSPreferences::WriteProfileInt(u"TextOptionsPanel", u"Veldspar text", 1);
+        tools->Text()->SetCreateVeldsparText(true);
+        return doc;
+    }
+    // The text tool and its preferences as the other tests expect them.
+    void EndRichText()
+    {
+        tools->Text()->SetCreateVeldsparText(false);
+        kestoprocore::KSPreferences::WriteProfileInt(u"TextOptionsPanel", u"Veldspar text", 0);
+        kestoprocore::KSPreferences::WriteProfileInt(u"TextFontPanel", u"Point Size", 12);
+        kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/fontSize", u"12");
+        tools->ActivateTool(33508);
+    }
+    // The one rich text container of the first frame of the active layer.
+    CPicVeldsparText* FirstRichText()
+    {
+        CPicFrame* key = view->ActiveLayer() ? view->ActiveLayer()->FindFrame(0) : nullptr;
+        CPicVeldsparText* found = nullptr;
+        for (CPicObj* child = key ? key->GetFirstChild() : nullptr; child; child = child->GetNext())
+            if (child->IsPicVeldsparText())
+                found = static_cast<CPicVeldsparText*>(child);
+        return found;
+    }
+    // Saved as a binary document, closed and opened again.
+    bool SaveAndReopenBinary(CSketchDoc* doc, const fs::path& binary)
+    {
+        fs::remove(binary);
+        if (!doc->DoFileSaveAs(CString::FromUtf8(binary.string()).GetString(), 10, false))
+            return false;
+        h->app.CloseAllOpenDocuments(false);
+        h->Settle();
+        if (!h->Open(binary) || !(stage = h->ActiveStage()))
+            return false;
+        view = stage->GetSketchView();
+        return view != nullptr;
+    }
+
     static size_t Steps(CSketchDoc* doc)
     {
         size_t n = 0;
@@ -469,38 +568,9 @@ TEST_F(ToolInspectorUi, TheTextToolInRichTextModeShowsTheRichSectionsThatServeIt
 // binary document and reopened, its markup holds 18.
 TEST_F(ToolInspectorUi, ARichTextContainerSizedInTheCharacterSectionKeepsItsSizeInTheBinaryDocument)
 {
-    // The stage movie the application's configuration holds, there when
-    // the document opens.
-    ASSERT_TRUE(WriteStageMovieMarker(
-        SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-    h->app.CloseAllOpenDocuments(false);
-    h->Settle();
     const fs::path folder = kestotest::ScratchFolder("tool-inspector-rich-text");
-    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
-    ASSERT_TRUE(h->Open(folder / "Welcome" / "Welcome.xks"));
-    stage = h->ActiveStage();
-    ASSERT_TRUE(stage);
-    view = stage->GetSketchView();
-    view->HandleEditDeselectAll();
-    CSketchDoc* doc = view->GetDocument();
+    CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-text");
     ASSERT_TRUE(doc);
-    // The players the application ships (its configuration's Players
-    // folder), read as the application reads them.
-    PlayerManager* players = PlayerManager::Instance();
-    players->GetPlayerLibraries();
-    if (!players->GetPlayerLibraryByID(CString(u"KestoPlayer10")))
-        players->ParsePlayerXML(CString::FromUtf8(
-            (fs::path(KESTO_EXAMPLES_DIR).parent_path() / "resources" / "players" / "KestoPlayers.xml").string()));
-    // Kesto Player 10 and ActionScript 3, as the document's target popups
-    // set them.
-    doc->WritePublishProfileInt(u"Vector", u"Version", 10);
-    doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
-    doc->WritePublishProfileString(u"Vector", u"External Player", CString(u"KestoPlayer10"));
-    PlayerLibrary* player = players->GetCurrentPlayerLibrary(doc);
-    ASSERT_TRUE(player && player->m_builtIn);
-    ASSERT_TRUE(doc->CanUseVeldsparText()) << "the shipped player 10 lists rich text";
-    kestoprocore::KSPreferences::WriteProfileInt(u"TextOptionsPanel", u"Veldspar text", 1);
-    tools->Text()->SetCreateVeldsparText(true);
 
     // ActionScript 2 runs no rich text: the tool shows and makes classic text.
     doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 2);
@@ -531,8 +601,8 @@ TEST_F(ToolInspectorUi, ARichTextContainerSizedInTheCharacterSectionKeepsItsSize
     EXPECT_NEAR(placed.tx, 300 * 20, 20);
     EXPECT_NEAR(placed.ty, 330 * 20, 20);
     EXPECT_EQ(container->GetFrameRect().xmax - container->GetFrameRect().xmin, 4000);
-    // Its text, as typing leaves it in the container's markup.
-    container->SetData(CString(u"<TextFlow><p><span>Hello rich text</span></p></TextFlow>"));
+    // Its text, typed on the stage.
+    TypeOnStage("Hello rich text");
     Refresh();
     ASSERT_TRUE(container->getVeldsparPreviewManager()) << "the live stage lays the container out";
     ASSERT_EQ(VeldsparDozade::getTextInFlow(container, false, false).ToUtf8(), "Hello rich text");
@@ -611,6 +681,127 @@ TEST_F(ToolInspectorUi, ARichTextContainerSizedInTheCharacterSectionKeepsItsSize
     kestoprocore::KSPreferences::WriteProfileInt(u"TextFontPanel", u"Point Size", 12);
     kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/fontSize", u"12");
     tools->ActivateTool(33508);
+}
+
+// Typing into a new rich text container on the stage: "ab" is its text and
+// one "Text Change" step, which the Edit menu's Undo (Ctrl+Z) takes back and
+// Redo gives again, the stored markup following; the caret keys, a Shift
+// selection typed over, Forward Delete and Backspace edit through the
+// stage; saved as a binary document and reopened, the markup holds the
+// typed text.
+TEST_F(ToolInspectorUi, TextTypedIntoANewRichTextContainerIsOneStepAndStaysInTheBinaryDocument)
+{
+    const fs::path folder = kestotest::ScratchFolder("tool-inspector-rich-typing");
+    CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-typing");
+    ASSERT_TRUE(doc);
+    Choose(33513);
+    ASSERT_EQ(Inspector()->GetSelectionType(), 42);
+    const size_t start = Steps(doc);
+    ClickOnStage(SPOINT{300, 330});
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited && edited->IsPicVeldsparText());
+    auto* container = static_cast<CPicVeldsparText*>(edited);
+    ASSERT_EQ(Steps(doc), start + 1);
+    ASSERT_TRUE(container->GetData().IsEmpty()) << "a new container has no markup";
+    auto text = [&] {
+        CString out;
+        container->GetText(out, false, 0);
+        return out.ToUtf8();
+    };
+    auto stored = [&] { return container->GetData().ToUtf8(); };
+    // Dark pixels of the viewport in a rectangle of the container's box
+    // (fractions of its width and height).
+    auto darkPixels = [&](double left, double top, double right, double bottom) {
+        Refresh();
+        CPicBounds bounds;
+        container->GetBounds(&bounds);
+        const SRECT& r = bounds.m_rect;
+        auto at = [&](double fx, double fy) {
+            return kestotest::MainWindowHarness::ViewportPoint(
+                *stage, SPOINT{static_cast<int32_t>(r.xmin + (r.xmax - r.xmin) * fx),
+                               static_cast<int32_t>(r.ymin + (r.ymax - r.ymin) * fy)});
+        };
+        const QImage grab = stage->GetScrollView()->viewport()->grab().toImage();
+        const QPoint a = (at(left, top) * grab.devicePixelRatio()).toPoint();
+        const QPoint b = (at(right, bottom) * grab.devicePixelRatio()).toPoint();
+        int n = 0;
+        for (int y = a.y(); y < b.y(); ++y)
+            for (int x = a.x(); x < b.x(); ++x)
+                n += grab.rect().contains(x, y) && qGray(grab.pixel(x, y)) < 100;
+        return n;
+    };
+    // An empty container shows its box with both diagonals.
+    EXPECT_GT(darkPixels(0.45, 0.4, 0.55, 0.6), 0);
+
+    TypeOnStage("ab");
+    EXPECT_EQ(text(), "ab");
+    // The view shows the text the stage laid out in its place.
+    EXPECT_EQ(darkPixels(0.45, 0.4, 0.55, 0.6), 0) << "no diagonals";
+    EXPECT_GT(darkPixels(0, 0, 0.2, 0.4), 10) << "the letters";
+    EXPECT_EQ(Steps(doc), start + 2) << "the typing is one step";
+    std::vector<TransactionDescriptor> undoSteps, redoSteps;
+    int32_t count = 0;
+    doc->GetUndoDescriptors(undoSteps, redoSteps, count);
+    ASSERT_FALSE(undoSteps.empty());
+    CString name;
+    undoSteps.back().GetUserString(name);
+    EXPECT_EQ(name.ToUtf8(), "Text Change: ab");
+    EXPECT_NE(stored().find(">ab</span>"), std::string::npos) << stored();
+
+    // The menu's items are made anew as the steps change: found each time.
+    QAction* undo = EditItem("Ctrl+Z");
+    ASSERT_TRUE(undo);
+    undo->trigger();
+    Refresh();
+    EXPECT_EQ(text(), "");
+    EXPECT_EQ(stored().find("ab"), std::string::npos) << stored();
+    EXPECT_EQ(Steps(doc), start + 1);
+    QAction* redo = EditItem("Ctrl+Y");
+    ASSERT_TRUE(redo);
+    redo->trigger();
+    Refresh();
+    EXPECT_EQ(text(), "ab");
+    EXPECT_NE(stored().find(">ab</span>"), std::string::npos) << stored();
+
+    // Left, Shift+Left selects "a", which "X" replaces: each caret move is
+    // a step of its own, so the "X" is a new typing step, and Undo puts the
+    // "a" back selected.
+    ASSERT_EQ(view->ActiveText(), container);
+    const size_t typed = Steps(doc);
+    KeyOnStage(Qt::Key_Left);
+    KeyOnStage(Qt::Key_Left, QString(), Qt::ShiftModifier);
+    EXPECT_EQ(Steps(doc), typed + 2);
+    TypeOnStage("X", Qt::ShiftModifier);
+    EXPECT_EQ(text(), "Xb");
+    EXPECT_EQ(Steps(doc), typed + 3);
+    undo = EditItem("Ctrl+Z");
+    ASSERT_TRUE(undo);
+    undo->trigger();
+    Refresh();
+    EXPECT_EQ(text(), "ab");
+    EXPECT_EQ(VeldsparDozade::getStartSelection(container), 1);
+    EXPECT_EQ(VeldsparDozade::getEndSelection(container), 0);
+    TypeOnStage("X", Qt::ShiftModifier);
+    EXPECT_EQ(text(), "Xb");
+    // Forward Delete takes the "b", Backspace the "X"; "ab" again.
+    KeyOnStage(Qt::Key_Delete);
+    EXPECT_EQ(text(), "X");
+    KeyOnStage(Qt::Key_Backspace);
+    EXPECT_EQ(text(), "");
+    KeyOnStage(Qt::Key_Backspace);
+    EXPECT_EQ(text(), "");
+    TypeOnStage("ab");
+    EXPECT_EQ(text(), "ab");
+    EXPECT_NE(stored().find(">ab</span>"), std::string::npos) << stored();
+
+    view->ActivateText(nullptr);
+    Refresh();
+    ASSERT_TRUE(SaveAndReopenBinary(doc, folder / "Typed.ksa"));
+    CPicVeldsparText* reopened = FirstRichText();
+    ASSERT_TRUE(reopened);
+    const std::string markup = reopened->MarkupForWrite().ToUtf8();
+    EXPECT_NE(markup.find(">ab</span>"), std::string::npos) << markup;
+    EndRichText();
 }
 
 // The text tool's family menu lists the shared fonts of the document in
