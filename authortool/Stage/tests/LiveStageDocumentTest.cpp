@@ -253,8 +253,8 @@ TEST_F(LiveStageDocument, AViewHearsTheMovieIsLoadedOnceItKnowsItsPlayer)
 namespace {
 
 // Undo and redo hold the refreshes of the player the document's views draw
-// with while the step runs and refresh it after, in an ActionScript 2
-// document too (whose manager gives no player without a view); without a
+// with while the step runs and refresh it after, in a document of script
+// version 2 too (whose manager gives no player without a view); without a
 // player they run alone.
 TEST_F(LiveStageDocument, UndoAndRedoHoldAndRefreshThePlayerTheViewsDrawWith)
 {
