@@ -107,45 +107,72 @@ void CSketchDoc::SetPaperBounds(const SRECT& bounds)
     m_stageChanged = 0;
 }
 
-void CSketchDoc::Undo()
+namespace {
+
+// The player an undo or redo step holds and refreshes: the document's stage
+// player, else the one the manager has now (its views draw with it), else the
+// one it gives the document without a view.
+IStagePlayer* StepPlayer(CSketchDoc& doc)
 {
-    IStagePlayer* player = m_stagePlayerManager.GetPlayer(false);
+    if (IStagePlayer* player = doc.GetStagePlayer())
+        return player;
+    if (IStagePlayer* player = doc.GetStagePlayerManager().CurrentPlayer())
+        return player;
+    return doc.GetStagePlayerManager().GetPlayer(false);
+}
+
+// Runs an undo or redo step with the player's refreshes held. The step may
+// let the player go (its views released, a reload after an abort): only the
+// player there after it is resumed and refreshed.
+template <class Step>
+void StepWithPlayerHeld(CSketchDoc& doc, Step step)
+{
+    IStagePlayer* player = StepPlayer(doc);
     if (player)
         player->AllowRefresh(false, false, false);
-    m_undoRunning = true;
-    CUndoTransaction* step = m_undo;
-    if (step && step->GetPage()) {
-        step->GetPage()->Undo();
-        // The phantom steps recorded before it go with it.
-        for (step = m_undo; step && step->m_descriptor.IsPhantomEdit(); step = m_undo) {
-            if (!step->GetPage())
-                break;
-            step->GetPage()->Undo();
-        }
-    }
-    m_undoRunning = false;
-    // The step may have let the player go (its views released, a reload
-    // after an abort): only the player there now is resumed and refreshed.
-    if (IStagePlayer* now = m_stagePlayerManager.GetPlayer(false)) {
+    step();
+    if (IStagePlayer* now = StepPlayer(doc)) {
         if (now == player)
             now->AllowRefresh(true, false, false);
         now->RefreshChangedObjects(true, nullptr, false);
     }
 }
 
+}  // namespace
+
+void CSketchDoc::Undo()
+{
+    StepWithPlayerHeld(*this, [this] {
+        m_undoRunning = true;
+        CUndoTransaction* step = m_undo;
+        if (step && step->GetPage()) {
+            step->GetPage()->Undo();
+            // The phantom steps recorded before it go with it.
+            for (step = m_undo; step && step->m_descriptor.IsPhantomEdit(); step = m_undo) {
+                if (!step->GetPage())
+                    break;
+                step->GetPage()->Undo();
+            }
+        }
+        m_undoRunning = false;
+    });
+}
+
 void CSketchDoc::Redo()
 {
-    m_undoRunning = true;
-    for (;;) {
-        CUndoTransaction* step = m_redo;
-        if (!step || !step->GetPage())
-            break;
-        const bool phantom = step->m_descriptor.IsPhantomEdit();
-        step->GetPage()->Redo();
-        if (!phantom)
-            break;
-    }
-    m_undoRunning = false;
+    StepWithPlayerHeld(*this, [this] {
+        m_undoRunning = true;
+        for (;;) {
+            CUndoTransaction* step = m_redo;
+            if (!step || !step->GetPage())
+                break;
+            const bool phantom = step->m_descriptor.IsPhantomEdit();
+            step->GetPage()->Redo();
+            if (!phantom)
+                break;
+        }
+        m_undoRunning = false;
+    });
 }
 
 namespace {

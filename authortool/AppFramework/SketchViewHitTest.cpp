@@ -141,7 +141,9 @@ bool CSketchView::FindTarget(CSketchViewTarget* target)
     probe.outlinesOnly = outlineView;
     probe.frame = m_activeFrame;
     probe.hitHandles = (target->primitiveHandles & 1) != 0;
-    probe.stagePlayer = GetStagePlayer(false);
+    // The live stage answers for the objects it draws only while the view
+    // draws through it; a view the renderer draws is tested as it shows.
+    probe.stagePlayer = DrawsOnStage() ? GetStagePlayer(false) : nullptr;
     probe.colour = target->colorOut;
     probe.colourFound = &target->colorFound;
 

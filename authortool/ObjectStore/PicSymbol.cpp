@@ -17,6 +17,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "mivrel/Collections.h"
@@ -72,6 +73,23 @@ void CPicSymbol::Accept(ksadocmodel::IConstVisitor& visitor) const
 // ---------------------------------------------------------------------------
 // Library link
 
+namespace {
+
+// A symbol's contents leave the contents of the instance's display objects
+// on the stage (the instance shows another symbol, or none).
+void ClearSymbolFromInstanceDisplays(CPicSymbol* instance, CDocumentPage* symbol)
+{
+    CPicPage* timeline = symbol ? symbol->GetContent() : nullptr;
+    if (!timeline || !timeline->HasStagePresence())
+        return;
+    const auto displays = instance->StageDisplays();
+    for (const auto& [parent, display] : displays)
+        if (display)
+            timeline->ClearStage(display->content(), display->Player());
+}
+
+} // namespace
+
 void CPicSymbol::Attach(CDocumentPage* page)
 {
     if (page) {
@@ -90,6 +108,7 @@ void CPicSymbol::Detach()
 {
     SaveUndo();
     Invalidate(kInvalidateSelf);
+    ClearSymbolFromInstanceDisplays(this, m_page);
     if (m_page)
         m_page->RemoveSymbolRef(this);
     m_pageId = 0xFFFFFFFFu;
@@ -532,13 +551,15 @@ void CPicSymbolUndoItem::Apply()
     CPicSymbol* s = m_symbol;
     s->SaveUndo();
     s->Invalidate(CPicObj::kInvalidateSelf);
+    // Another symbol: the stage draws the instance's contents again once the
+    // instance shows it.
+    const bool otherSymbol = m_page != s->m_page && m_page;
     if (m_page != s->m_page) {
+        ClearSymbolFromInstanceDisplays(s, s->m_page);
         if (s->m_page)
             s->m_page->RemoveSymbolRef(s);
-        if (m_page) {
+        if (m_page)
             m_page->AddSymbolRef(s);
-            s->stageRedrawSymbolGuts();
-        }
     }
     s->m_pageId = m_pageId;
     s->m_page = m_page;
@@ -559,6 +580,8 @@ void CPicSymbolUndoItem::Apply()
         s->m_changed = 1;
     }
     s->SetFrameOffset(m_firstFrame);
+    if (otherSymbol)
+        s->stageRedrawSymbolGuts();
     if (CDocumentModel* doc = s->OwnerModel())
         doc->GetStagePlayerManager().CacheChangedObjects(s, true);
 }

@@ -124,6 +124,12 @@ public:
     // Every display of the instance takes the frame rectangle (empty
     // without an item) as its bounds.
     bool UpdateSelf(IStagePlayer* player) override;
+    // Drawn on the live stage: one display per parent, showing the frame of
+    // the clip at the context's frame; the displays forgotten as the stage
+    // lets them go.
+    StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren) override;
+    bool ClearStage(int64_t parentId, IStagePlayer* player) override;
+    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
     const std::vector<StageDisplayObject*>& DisplayObjects() const { return m_displays; }
     // Whether the last change of item was queued for the live stage.
     bool QueuedForLiveStage() const { return m_queued != 0; }

@@ -1,8 +1,10 @@
 // Video instances in the live stage: the frame picture shared with the
 // player, the video object it builds, and the displays that show it.
+#include <algorithm>
 #include <cstdint>
 
 #include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/SharedQXBitmap.h"
@@ -111,4 +113,45 @@ bool CPicVideoStream::UpdateSelf(IStagePlayer*)
     for (StageDisplayObject* display : m_displays)
         display->Shape().SetBounds(bounds);
     return true;
+}
+
+StageDisplayObject* CPicVideoStream::stageDrawImpl(DrawContext* ctx, bool)
+{
+    IStagePlayer* player = ctx ? ctx->player : nullptr;
+    if (!player)
+        return nullptr;
+    StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
+    if (!display) {
+        display = CreateDisplayObject(ctx);
+        if (!display)
+            return nullptr;
+        m_displayObjects[ctx->parentKey] = display;
+    }
+    if ((ctx->flags & 7) == 1 || !m_activeDisplay)
+        m_activeDisplay = display;
+    player->AddChildToParentAt(display->Atom(), ctx->parentKey, ctx->childIndex);
+    ++ctx->childIndex;
+    display->SetDrawContext(ctx, false);
+    if (m_item)
+        PostInit(false);
+    // A keyframe gives its children the frame counted from its start; the
+    // clip's frame is found from the timeline's.
+    int frame = ctx->frame;
+    if (CPicFrame* keyframe = GetFrameFromPicObj())
+        frame += keyframe->FrameNum();
+    LoadDisplayObject(display, ctx, frame);
+    return display;
+}
+
+bool CPicVideoStream::ClearStage(int64_t parentId, IStagePlayer* player)
+{
+    if (StageDisplayObject* display = DisplayObjectUnder(parentId))
+        std::erase(m_displays, display);
+    return CPicObj::ClearStage(parentId, player);
+}
+
+void CPicVideoStream::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
+{
+    m_displays.clear();
+    CPicObj::ReleaseStagePlayerDisplayObjs(player);
 }

@@ -92,6 +92,7 @@ protected:
         {
             Forward(&IStagePlayerManager::RefreshCPicASObj, objects);
         }
+        IStagePlayer* CurrentPlayer() override { return m_given ? m_given->CurrentPlayer() : nullptr; }
 
     private:
         template <class... P, class... A>

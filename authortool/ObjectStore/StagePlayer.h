@@ -403,4 +403,6 @@ public:
     virtual void SetMovieBounds(int width, int height) = 0;
     // Script-class objects rebuilt on the live stage from their data.
     virtual void RefreshCPicASObj(const std::vector<CPicObj*>& objects) = 0;
+    // The player there now, with or without views (none is made).
+    virtual IStagePlayer* CurrentPlayer() { return nullptr; }
 };

@@ -38,6 +38,7 @@ public:
     void ReleasePlayerForView(CStagePlayerView* view) override;
     void ReleaseAllPlayers(bool) override;
     CStagePlayer* Player() const { return mPlayer.get(); }
+    IStagePlayer* CurrentPlayer() override { return mPlayer.get(); }
 
     bool Enabled() const { return mEnabled; }
     void SetEnabled(bool enabled) { mEnabled = enabled; }

@@ -7,7 +7,10 @@
 #include "Geometry/Path.h"
 #include "MFCInfrastructure/ObserverLink.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
@@ -279,9 +282,42 @@ bool CStageView::Draw(CBitBuffer* buffer, const SRECT* rect)
     return drawn;
 }
 
+namespace {
+
+// Whether the object, or what it holds at the frame, is a script-backed
+// object: the stage shows nothing of them yet, with or without a preview
+// (their box and placeholder are the renderer's). Symbols are looked into
+// at their first frame, as far as a few levels.
+bool HoldsScriptObject(CPicObj* object, int frame, int depth)
+{
+    if (!object || depth > 16)
+        return false;
+    if (object->IsPicASObj())
+        return true;
+    if (CPicLayer* layer = object->GetCPicLayerPtr()) {
+        int offset = 0;
+        CPicFrame* key = layer->IsHidden() ? nullptr : layer->FindFrame(frame, &offset);
+        return key && HoldsScriptObject(key, offset, depth + 1);
+    }
+    if (CPicSymbol* instance = object->GetCPicSymbolPtr()) {
+        CDocumentPage* symbol = instance->GetLibraryPage();
+        CPicPage* content = symbol ? symbol->GetContent() : nullptr;
+        return content && HoldsScriptObject(content, 0, depth + 1);
+    }
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+        if (HoldsScriptObject(child, frame, depth + 1))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool CStageView::DrawsOnStage()
 {
-    return m_page && PageObj() && !IsThumbnailView() && !IsPreview() && m_inPlaceStack.empty();
+    // A page showing a script-backed object is drawn by the renderer, which
+    // draws the object's box.
+    return m_page && PageObj() && !IsThumbnailView() && !IsPreview() && m_inPlaceStack.empty() &&
+           !HoldsScriptObject(PageObj(), ActiveFrame(), 0);
 }
 
 bool CStageView::DrawZuzorArod(CBitBuffer* buffer, const SRECT*)

@@ -368,6 +368,11 @@ void ViewStage::Draw(DrawContext* context)
     if (mView) {
         if (!(context->flags & kDrawFrameGiven))
             context->frame = mView->ActiveFrame();
+        // The layers draw the frames of the range around the frame shown: a
+        // range that leaves the frame out (none given, or one kept from
+        // another frame) becomes that frame alone.
+        if (context->frame < context->firstFrame || context->frame > context->lastFrame)
+            context->firstFrame = context->lastFrame = context->frame;
         if (mView->EditMultiple())
             context->flags |= kMultipleFrames;
         else

@@ -238,7 +238,10 @@ TEST_F(ServicesTest, UndoResumesOnlyThePlayerThatIsThereAfterTheStep)
     doc.Undo();
     EXPECT_EQ(first.m_refreshHolds, 0);
     EXPECT_EQ(first.m_changedRefreshes, 1);
+    // Redone the same way.
     doc.Redo();
+    EXPECT_EQ(first.m_refreshHolds, 0);
+    EXPECT_EQ(first.m_changedRefreshes, 2);
 
     // The step lets the first player go: it is never called again; the one
     // there now is refreshed, and was never held.
@@ -246,7 +249,7 @@ TEST_F(ServicesTest, UndoResumesOnlyThePlayerThatIsThereAfterTheStep)
     doc.Undo();
     EXPECT_EQ(stage.GetPlayer(false), &second);
     EXPECT_EQ(first.m_refreshHolds, 1) << "held before the step, then let go";
-    EXPECT_EQ(first.m_changedRefreshes, 1);
+    EXPECT_EQ(first.m_changedRefreshes, 2);
     EXPECT_EQ(second.m_refreshHolds, 0);
     EXPECT_EQ(second.m_changedRefreshes, 1);
     doc.SetStagePlayerManager(nullptr);

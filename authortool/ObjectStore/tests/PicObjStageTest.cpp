@@ -328,6 +328,34 @@ TEST_F(InstanceStageTest, ALoopingGraphicShowsItsFramesInTurnAndAnUnchangedFrame
     EXPECT_FALSE(instance.HasStagePresence());
 }
 
+// An instance given another symbol (as a paste that replaces a symbol does)
+// shows only the new symbol's contents in its display object: the old
+// symbol's page leaves the display's contents.
+TEST_F(InstanceStageTest, AnInstanceGivenAnotherSymbolShowsOnlyTheNewSymbolsContents)
+{
+    CDocumentPage other;
+    other.SetContent(new CPicPage);
+    auto* layer = new CPicLayer;
+    other.GetContent()->AddChild(layer, CPicObj::kLast);
+    layer->Create()->AddChild(new CPicShape(false));
+
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    DrawContext ctx = Context(0, parent);
+    StageDisplayObject* d = instance.stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(symbol.GetContent()->DisplayObjectUnder(d->content()), nullptr);
+
+    instance.Detach();
+    EXPECT_EQ(symbol.GetContent()->DisplayObjectUnder(d->content()), nullptr) << "the old symbol's contents went";
+    instance.Attach(&other);
+    StageDisplayObject* shown = other.GetContent()->DisplayObjectUnder(d->content());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(player.m_children[d->content()], std::vector<long long>{shown->Atom()}) << "only the new one";
+    EXPECT_TRUE(instance.ClearStage(parent, &player));
+    instance.Detach();
+}
+
 TEST_F(InstanceStageTest, AMissingSymbolLooksBrokenAndASymbolInsideItselfStops)
 {
     CPicSymbol orphan(false);

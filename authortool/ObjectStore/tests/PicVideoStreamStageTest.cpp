@@ -184,3 +184,46 @@ TEST_F(PicVideoStreamStageTest, TheFramePictureIsSharedWithThePlayerUntilTheCont
 }
 
 }  // namespace picvideostreamstagetest
+
+namespace picvideostreamstagetest {
+
+// Drawn on the stage: one display per parent, taken again by later drawings
+// and given the clip's frame at the drawing's frame; a display the stage
+// lets go leaves the instance's list.
+TEST_F(PicVideoStreamStageTest, DrawnOnTheStageEachParentHasOneDisplayShowingTheFrameDrawn)
+{
+    RecordStage(t.doc);
+    instance->SetVideoStream(item);
+    RecordingStagePlayer player;
+    StageDisplayObject parent(&player, player.Atom("parent"), nullptr);
+    DrawContext context;
+    context.player = &player;
+    context.parentDisplay = &parent;
+    context.parentKey = player.Atom("first sprite");
+    std::vector<double> frames;
+    StageDisplayObject* first = nullptr;
+    for (int frame : {1, 2}) {
+        context.frame = frame;
+        StageDisplayObject* display = instance->stageDraw(&context);
+        ASSERT_NE(display, nullptr);
+        if (!first)
+            first = display;
+        EXPECT_EQ(display, first) << "taken again";
+        frames.push_back(player.Numbers(player.LastCall(display->content(), "SetVideoFrameAndBounds"))[0]);
+    }
+    EXPECT_EQ(frames, (std::vector<double>{1, 2}));
+    EXPECT_EQ(instance->ActiveObjectForView(nullptr), first);
+
+    context.parentKey = player.Atom("second sprite");
+    StageDisplayObject* second = instance->stageDraw(&context);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(instance->DisplayObjects(), (std::vector<StageDisplayObject*>{first, second}));
+    instance->ClearStage(player.Atom("first sprite"), &player);
+    EXPECT_EQ(instance->DisplayObjects(), std::vector<StageDisplayObject*>{second});
+    instance->ReleaseStagePlayerDisplayObjs(&player);
+    EXPECT_TRUE(instance->DisplayObjects().empty());
+    EXPECT_FALSE(instance->HasStagePresence());
+}
+
+} // namespace picvideostreamstagetest

@@ -512,6 +512,29 @@ std::int32_t SetFlagsAndBoundsSelf(Player& p, Object& self, const Args& a, QXAto
     n.hasBounds = p.heap().ToBool(a[7]);
     return 0;
 }
+// The frame a video shows and its outline colour (the two flag words) and its
+// bounds, on the video's display object and the external shape it holds: a
+// frame or colour of its own asks the host for its picture again.
+void SetVideoFrame(Player& p, Object& self, std::int64_t frame, std::int64_t colour, const Args& a)
+{
+    DisplayNode& n = *self.node;
+    if (n.shape && (n.flag1 != frame || n.flag2 != colour))
+        ReloadShape(p, self);
+    n.flag1 = frame;
+    n.flag2 = colour;
+    for (int i = 0; i < 4; ++i)
+        n.bounds[i] = Num(p, a, 3 + i);
+    n.hasBounds = p.heap().ToBool(a[7]);
+}
+std::int32_t SetVideoFrameAndBoundsSelf(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    const std::int64_t frame = Int(p, a, 1), colour = Int(p, a, 2);
+    SetVideoFrame(p, self, frame, colour, a);
+    for (Object* child : std::vector<Object*>(self.node->children))
+        if (child && child->node && child->node->shape && child->node->id == self.node->id)
+            SetVideoFrame(p, *child, frame, colour, a);
+    return 0;
+}
 std::int32_t SetBoundsDirect(Player& p, Object& self, const Args& a, QXAtom&)
 {
     for (int i = 0; i < 4; ++i)
@@ -1196,6 +1219,7 @@ void AddProxyMembers(Class& c)
     c.getters["SelectionSpriteVisible"] = GetSelectionSpriteVisible;
     c.methods["SetFlagsAndBounds"] = SetFlagsAndBoundsSelf;
     c.methods["SetBoundsDirect"] = SetBoundsDirect;
+    c.methods["SetVideoFrameAndBounds"] = SetVideoFrameAndBoundsSelf;
     c.methods["SetSizing"] = Ignore;
     c.methods["DrawFrame"] = Ignore;
     c.methods["IndexInParent"] = IndexInParent;
@@ -1292,6 +1316,14 @@ void AddStageMovieClasses(ClassTable& t)
     Class& external = t.Add("authoring.authExternalShape", &displayObject);
     external.construct = ExternalShapeConstruct;
     external.releaseIndex = 10;
+    // A leaf's content (a classic text's glyphs, a bitmap) takes the shape
+    // members the host calls on display objects' contents: new flags and
+    // bounds ask for its geometry again.
+    external.methods["SetFlagsAndBounds"] = SetFlagsAndBoundsSelf;
+    external.methods["SetBoundsDirect"] = SetBoundsDirect;
+    external.methods["SetVideoFrameAndBounds"] = SetVideoFrameAndBoundsSelf;
+    external.methods["SetSizing"] = Ignore;
+    external.methods["DrawFrame"] = Ignore;
 
     for (const char* name : {"kesto.filters.BlurFilter", "kesto.filters.DropShadowFilter", "kesto.filters.GlowFilter",
                              "kesto.filters.BevelFilter", "kesto.filters.GradientGlowFilter",

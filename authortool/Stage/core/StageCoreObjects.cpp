@@ -340,9 +340,17 @@ std::int32_t Player::InvokeBound(QXAtom atom, const Args& args, QXAtom& result)
     if (!bound || !bound->bound || !args.argv)
         return kQXFailed;
     Object* receiver = m_heap.ObjectOf(args.argv[0]);
-    // Any object of the member's class (or one derived from it) receives it.
-    if (!receiver || !receiver->cls || !receiver->cls->IsA(bound->boundClass))
+    // Any object of the member's class (or one derived from it) receives it,
+    // and so does one whose class answers the name with the same member.
+    if (!receiver || !receiver->cls)
         return kQXFailed;
+    if (!receiver->cls->IsA(bound->boundClass)) {
+        const Native own = bound->boundKind == 1   ? receiver->cls->FindMethod(bound->boundName)
+                           : bound->boundKind == 2 ? receiver->cls->FindGetter(bound->boundName)
+                                                   : receiver->cls->FindSetter(bound->boundName);
+        if (own != bound->bound)
+            return kQXFailed;
+    }
     if (bound->boundKind == 2)
         return bound->bound(*this, *receiver, Args{0, args.argv}, result);
     if (bound->boundKind == 3 && args.argc < 1)

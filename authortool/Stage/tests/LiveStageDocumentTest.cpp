@@ -8,6 +8,8 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/ShapeMerge.h"
+#include "History/EditType.h"
+#include "History/Undo.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicShape.h"
@@ -244,6 +246,68 @@ TEST_F(LiveStageDocument, AViewHearsTheMovieIsLoadedOnceItKnowsItsPlayer)
     EXPECT_EQ(first.playerWhenLoaded.size(), 1u);
     doc.ReleasePlayerForView(&first);
     doc.ReleasePlayerForView(&second);
+}
+
+} // namespace
+
+namespace {
+
+// Undo and redo hold the refreshes of the player the document's views draw
+// with while the step runs and refresh it after, in a document of script
+// version 2 too (whose manager gives no player without a view); without a
+// player they run alone.
+TEST_F(LiveStageDocument, UndoAndRedoHoldAndRefreshThePlayerTheViewsDrawWith)
+{
+    CSketchDoc steps;
+    ASSERT_TRUE(steps.OnNewDocument());
+    steps.SetASVersion(2);
+    SketchDocStagePlayerManager& manager = GiveLiveStage(steps);
+    EXPECT_EQ(steps.GetStagePlayerManager().GetPlayer(false), nullptr);
+    EXPECT_EQ(steps.GetStagePlayerManager().CurrentPlayer(), nullptr) << "no player yet";
+
+    CDocumentPage* scene = steps.GetFirstPage();
+    ASSERT_TRUE(scene && scene->GetContent());
+    PageView view(scene->GetContent());
+    IStagePlayer* player = steps.GetPlayerForView(&view);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(steps.GetStagePlayerManager().CurrentPlayer(), player);
+    CStagePlayer* live = manager.Player();
+    live->SetActiveView(&view);
+
+    // A step whose undo records whether the player's refreshes are held
+    // meanwhile (1), or that there is no player (-1).
+    struct HeldProbe : CUndoItem {
+        HeldProbe(CStagePlayer** p, std::vector<std::int64_t>* s) : player(p), seen(s) {}
+        void Apply() override
+        {
+            seen->push_back(*player ? ((*player)->RefreshSuspendCount() > 0 ? 1 : 0) : -1);
+            if (CUndoTransaction::theUndo)
+                CUndoTransaction::theUndo->AddItem(new HeldProbe(player, seen));
+        }
+        CStagePlayer** player;
+        std::vector<std::int64_t>* seen;
+    };
+    std::vector<std::int64_t> seen;
+    scene->BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(40));
+    CUndoTransaction::theUndo->AddItem(new HeldProbe(&live, &seen));
+    scene->EndTransaction();
+    const int refreshes = live->RefreshCount();
+    steps.Undo();
+    EXPECT_EQ(seen, std::vector<std::int64_t>{1}) << "held while the step is undone";
+    EXPECT_EQ(live->RefreshSuspendCount(), 0);
+    EXPECT_EQ(live->RefreshCount(), refreshes + 1) << "refreshed after";
+    steps.Redo();
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 1})) << "held while the step is redone";
+    EXPECT_EQ(live->RefreshSuspendCount(), 0);
+    EXPECT_EQ(live->RefreshCount(), refreshes + 2);
+
+    // The last view released, the player goes.
+    steps.ReleasePlayerForView(&view);
+    live = nullptr;
+    EXPECT_EQ(manager.Player(), nullptr);
+    EXPECT_EQ(steps.GetStagePlayerManager().CurrentPlayer(), nullptr);
+    steps.Undo();
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 1, -1})) << "undone without a player";
 }
 
 } // namespace

@@ -16,7 +16,11 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/ViewStage.h"
@@ -137,6 +141,38 @@ TEST(ViewOnStage, TheViewsPageIsDrawnOnItsLevelAndComposedBetweenItsLayers)
     EXPECT_EQ(welcome.manager->Player(), nullptr);
     EXPECT_FALSE(view.PageObj()->HasStagePresence());
     EXPECT_EQ(Outliers(view.Bits(), staged), 0.0);
+}
+
+// A script-backed object has nothing on the stage yet: while the view's frame
+// shows one (in a group too), the page is drawn by the renderer, which draws
+// its box; taken away, the stage draws the page again.
+TEST(ViewOnStage, APageShowingAScriptObjectIsDrawnByTheRenderer)
+{
+    ViewsOnStage on;
+    OpenExample welcome("Welcome");
+    ASSERT_TRUE(welcome.opened);
+    OnStageView view;
+    view.SetPage(welcome.doc.GetFirstPage());
+    view.DeselectAll();
+    ASSERT_TRUE(view.UpdateBuffer());
+    ASSERT_TRUE(view.DrawsOnStage());
+    CPicLayer* layer = view.PageObj()->GetLayerFromIndex(0);
+    ASSERT_TRUE(layer && layer->FindFrame(0));
+    CPicFrame* key = layer->FindFrame(0);
+
+    const SRECT box{0, 2000, 0, 1000};
+    auto* object = new CPicASObj(&box, CString(u"{}"), false);
+    auto* group = new CPicShape(false);
+    key->AddChild(group, CPicObj::kLast);
+    group->AddChild(object, CPicObj::kLast);
+    EXPECT_FALSE(view.DrawsOnStage()) << "the object in a group on the frame shown";
+    layer->SetHidden(true, false);
+    EXPECT_TRUE(view.DrawsOnStage()) << "its layer hidden";
+    layer->SetHidden(false, false);
+    EXPECT_FALSE(view.DrawsOnStage());
+    group->Orphan();
+    delete group;
+    EXPECT_TRUE(view.DrawsOnStage()) << "taken away";
 }
 
 // Examples that cannot agree yet, with the reason.

@@ -397,6 +397,51 @@ TEST_F(ViewStageOnTheCore, APageDrawsItsLayersOntoItsLevelOnceAndLeavesWithIt)
     }
 }
 
+// The view's page shows the keyframe of the view's frame: moved on to a
+// later keyframe, or past a span's first frame, the layer draws the frame
+// shown (its drawn range follows the frame).
+TEST_F(ViewStageOnTheCore, APageShowsTheKeyframeOfTheViewsFrame)
+{
+    stage->drawTimeline = nullptr;   // the page's own drawing
+    auto* layer = new CPicLayer;
+    page.AddChild(layer, CPicObj::kLast);
+    auto* first = new CPicFrame;
+    layer->AddChild(first);
+    first->SetDuration(3);
+    auto* second = new CPicFrame;
+    layer->AddChild(second);
+    second->SetDuration(2);
+    auto* early = new CPicShape(false);
+    first->AddChild(early);
+    auto* late = new CPicShape(false);
+    second->AddChild(late);
+
+    const struct {
+        int frame;
+        bool early, late;
+    } cases[] = {{0, true, false}, {3, false, true}, {4, false, true}, {1, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        view.frame = c.frame;
+        DrawContext ctx;
+        stage->Draw(&ctx);
+        EXPECT_EQ(stage->Levels()[0].context.firstFrame, c.frame);
+        EXPECT_EQ(stage->Levels()[0].context.lastFrame, c.frame);
+        // Whether one of the shape's display objects hangs under the page's
+        // level.
+        auto shown = [&](CPicShape* shape) {
+            const stagecore::DisplayNode* level = Node(stage->Levels()[0].sprite);
+            for (StageDisplayObject* d : shape->displayObjects)
+                for (stagecore::DisplayNode* n = Node(d->Atom()); n && n->parent; n = n->parent->node.get())
+                    if (n->parent->node.get() == level)
+                        return true;
+            return false;
+        };
+        EXPECT_EQ(shown(early), c.early);
+        EXPECT_EQ(shown(late), c.late);
+    }
+}
+
 TEST_F(ViewStageOnTheCore, AnObjectEditingItselfAndATextMoveOntoTheirLevelAndBack)
 {
     ShownShape shape;

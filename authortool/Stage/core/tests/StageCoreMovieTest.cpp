@@ -13,6 +13,7 @@
 namespace {
 
 using stagecoretest::CoreFixture;
+using stagecoretest::RectShape;
 using stagecoretest::State;
 
 using StageCoreMovie = CoreFixture;
@@ -104,6 +105,64 @@ TEST_F(StageCoreMovie, BoundMembersTakeAnyReceiverOfTheirClass)
     EXPECT_EQ(m_funcs.InvokeBoundMethod(&m_handle, numChildren, 0, array, &r), kQXFailed);
     // A setter needs its value.
     EXPECT_EQ(m_funcs.InvokeBoundMethod(&m_handle, setVisible, 0, hide, &r), kQXFailed);
+}
+
+// The shape members the host binds once on a display shape serve a leaf's
+// external shape too (a classic text's glyphs): new flags and bounds make the
+// core ask for its geometry again. A video's frame given to its display
+// object reaches the external shape it holds, and only another frame or
+// outline colour is built again.
+TEST_F(StageCoreMovie, BoundShapeMembersReachExternalShapesAndAVideosFrameIsBuiltAgain)
+{
+    ASSERT_TRUE(Load());
+    const QXAtom prototype = New("ZuzorArod.display.DisplayShape", {Int(0)});
+    QXAtom setFlags = 0, setVideo = 0;
+    ASSERT_EQ(m_funcs.BindToMethod(&m_handle, prototype, "SetFlagsAndBounds", &setFlags), 0);
+    ASSERT_EQ(m_funcs.BindToMethod(&m_handle, prototype, "SetVideoFrameAndBounds", &setVideo), 0);
+    QXAtom no = 0;
+    m_funcs.BoolToAtom(&m_handle, false, &no);
+    State().shapes[9] = {RectShape{0, 0, 200, 200, 0xFF000000u}};
+    const QXAtom external = New("authoring.authExternalShape", {Int(9)});
+    const QXAtom leaf = New("ZuzorArod.display.StageDisplayLeaf", {Int(9), external});
+    auto bounds = [&] {
+        QXAtom r = 0;
+        EXPECT_EQ(Call(leaf, "GetContentBounds", {}, &r), 0);
+    };
+    bounds();
+    bounds();
+    EXPECT_EQ(State().builds, 1) << "built once";
+    QXAtom flags[10] = {external, Int(0), Int(0), Num(0), Num(0), Num(0), Num(0), no, no, Int(0)};
+    QXAtom r = 0;
+    ASSERT_EQ(m_funcs.InvokeBoundMethod(&m_handle, setFlags, 9, flags, &r), 0);
+    bounds();
+    EXPECT_EQ(State().builds, 2) << "asked again after its flags";
+    // A receiver without the member is still refused.
+    flags[0] = New("kesto.display.Sprite");
+    EXPECT_EQ(m_funcs.InvokeBoundMethod(&m_handle, setFlags, 9, flags, &r), kQXFailed);
+
+    // A video: its display shape holding an external shape of the same
+    // object, both built with the frame as their flag word.
+    State().shapes[12] = {RectShape{0, 0, 100, 100, 0xFFFF0000u}};
+    const QXAtom video = New("ZuzorArod.display.StageDisplayShape", {Int(12)});
+    const QXAtom picture = New("authoring.authExternalShape", {Int(12)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {picture, video, Int(0)}), 0);
+    const QXAtom holder = New("ZuzorArod.display.StageDisplayLeaf", {Int(13), video});
+    auto built = [&] {
+        State().buildFlags.clear();
+        QXAtom out = 0;
+        EXPECT_EQ(Call(holder, "GetContentBounds", {}, &out), 0);
+        stagecore::Player* core = Core();
+        for (QXAtom shape : {video, picture})
+            if (stagecore::DisplayNode* n = core->NodeOf(shape))
+                core->BuildShape(core->heap().ObjectOf(shape), static_cast<std::uint32_t>(n->flag1));
+        return State().buildFlags;
+    };
+    EXPECT_EQ(built(), (std::vector<unsigned long>{0, 0}));
+    QXAtom frame[8] = {video, Int(9), Int(0), Num(0), Num(0), Num(5), Num(5), no};
+    ASSERT_EQ(m_funcs.InvokeBoundMethod(&m_handle, setVideo, 7, frame, &r), 0);
+    EXPECT_EQ(built(), (std::vector<unsigned long>{9, 9})) << "both show frame 9";
+    ASSERT_EQ(m_funcs.InvokeBoundMethod(&m_handle, setVideo, 7, frame, &r), 0);
+    EXPECT_EQ(built(), std::vector<unsigned long>{}) << "the same frame is not built again";
 }
 
 struct Recorded {

@@ -31,6 +31,7 @@ struct HostState {
     std::vector<std::string> traces;
     int aborts = 0;
     int builds = 0;
+    std::vector<unsigned long> buildFlags;   // the flag word of each build, in order
     std::map<std::int64_t, std::vector<RectShape>> shapes;
     QXPFunctionTable* player = nullptr;
 };
@@ -68,10 +69,11 @@ inline std::int32_t PlayerIsAborting(QXP*)
 
 // Gives the rectangles of the identifier as edges: each its own section
 // with one solid fill on the left of a clockwise outline.
-inline void BuildEdges(QXP* handle, void* id, unsigned long, void* shape)
+inline void BuildEdges(QXP* handle, void* id, unsigned long flags, void* shape)
 {
     HostState& s = State();
     ++s.builds;
+    s.buildFlags.push_back(flags);
     auto it = s.shapes.find(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(id)));
     if (it == s.shapes.end() || !s.player)
         return;
