@@ -431,7 +431,7 @@ TEST_F(ViewStageOnTheCore, APageShowsTheKeyframeOfTheViewsFrame)
         // level.
         auto shown = [&](CPicShape* shape) {
             const stagecore::DisplayNode* level = Node(stage->Levels()[0].sprite);
-            for (StageDisplayObject* d : shape->displayObjects)
+            for (const auto& [id, d] : shape->StageDisplays())
                 for (stagecore::DisplayNode* n = Node(d->Atom()); n && n->parent; n = n->parent->node.get())
                     if (n->parent->node.get() == level)
                         return true;
