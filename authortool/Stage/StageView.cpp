@@ -282,42 +282,9 @@ bool CStageView::Draw(CBitBuffer* buffer, const SRECT* rect)
     return drawn;
 }
 
-namespace {
-
-// Whether the object, or what it holds at the frame, is a script-backed
-// object: the stage shows nothing of them yet, with or without a preview
-// (their box and placeholder are the renderer's). Symbols are looked into
-// at their first frame, as far as a few levels.
-bool HoldsScriptObject(CPicObj* object, int frame, int depth)
-{
-    if (!object || depth > 16)
-        return false;
-    if (object->IsPicASObj())
-        return true;
-    if (CPicLayer* layer = object->GetCPicLayerPtr()) {
-        int offset = 0;
-        CPicFrame* key = layer->IsHidden() ? nullptr : layer->FindFrame(frame, &offset);
-        return key && HoldsScriptObject(key, offset, depth + 1);
-    }
-    if (CPicSymbol* instance = object->GetCPicSymbolPtr()) {
-        CDocumentPage* symbol = instance->GetLibraryPage();
-        CPicPage* content = symbol ? symbol->GetContent() : nullptr;
-        return content && HoldsScriptObject(content, 0, depth + 1);
-    }
-    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
-        if (HoldsScriptObject(child, frame, depth + 1))
-            return true;
-    return false;
-}
-
-} // namespace
-
 bool CStageView::DrawsOnStage()
 {
-    // A page showing a script-backed object is drawn by the renderer, which
-    // draws the object's box.
-    return m_page && PageObj() && !IsThumbnailView() && !IsPreview() && m_inPlaceStack.empty() &&
-           !HoldsScriptObject(PageObj(), ActiveFrame(), 0);
+    return m_page && PageObj() && !IsThumbnailView() && !IsPreview() && m_inPlaceStack.empty();
 }
 
 bool CStageView::DrawZuzorArod(CBitBuffer* buffer, const SRECT*)

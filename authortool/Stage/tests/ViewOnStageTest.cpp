@@ -146,7 +146,7 @@ TEST(ViewOnStage, TheViewsPageIsDrawnOnItsLevelAndComposedBetweenItsLayers)
 // A script-backed object has nothing on the stage yet: while the view's frame
 // shows one (in a group too), the page is drawn by the renderer, which draws
 // its box; taken away, the stage draws the page again.
-TEST(ViewOnStage, APageShowingAScriptObjectIsDrawnByTheRenderer)
+TEST(ViewOnStage, APageShowingAScriptObjectStaysOnTheStageWithTheObjectOnIt)
 {
     ViewsOnStage on;
     OpenExample welcome("Welcome");
@@ -160,19 +160,20 @@ TEST(ViewOnStage, APageShowingAScriptObjectIsDrawnByTheRenderer)
     ASSERT_TRUE(layer && layer->FindFrame(0));
     CPicFrame* key = layer->FindFrame(0);
 
+    // A script-backed object in a group on the frame shown: the stage shows
+    // it (its placeholder box), so the view goes on drawing through it.
     const SRECT box{0, 2000, 0, 1000};
     auto* object = new CPicASObj(&box, CString(u"{}"), false);
     auto* group = new CPicShape(false);
     key->AddChild(group, CPicObj::kLast);
     group->AddChild(object, CPicObj::kLast);
-    EXPECT_FALSE(view.DrawsOnStage()) << "the object in a group on the frame shown";
-    layer->SetHidden(true, false);
-    EXPECT_TRUE(view.DrawsOnStage()) << "its layer hidden";
-    layer->SetHidden(false, false);
-    EXPECT_FALSE(view.DrawsOnStage());
+    view.InvalidateDocRect(nullptr, false, true);
+    ASSERT_TRUE(view.UpdateBuffer());
+    EXPECT_TRUE(view.DrawsOnStage());
+    EXPECT_TRUE(object->HasStagePresence()) << "the object is on the stage";
     group->Orphan();
     delete group;
-    EXPECT_TRUE(view.DrawsOnStage()) << "taken away";
+    EXPECT_TRUE(view.DrawsOnStage());
 }
 
 // Examples that cannot agree yet, with the reason.
