@@ -593,6 +593,14 @@ void PITextVeldsparModel::UpdatePropertyInASObj(const std::string& name, const s
             DefaultsMap()[name] = PropInfo{value, false};
         WriteDefault(name, value);
         changed[name] = PropInfo{value, false};
+        // A colour and its opacity reach the tool's style only together: the
+        // one not changed is the default's, so that a colour changed alone
+        // is not lost to the tool's own at the next reading.
+        for (const auto& [one, other] : {std::pair{&TEXT_COLOR_PROP, &TEXT_ALPHA_PROP},
+                                         std::pair{&TEXT_ALPHA_PROP, &TEXT_COLOR_PROP}})
+            if (name == *one && !changed.count(*other))
+                if (const PropInfo* kept = Definite(DefaultsMap(), *other))
+                    changed[*other] = *kept;
     } else {
         return;
     }
