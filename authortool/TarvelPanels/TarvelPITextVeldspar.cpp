@@ -419,6 +419,14 @@ void InstallRichTextStyleServices()
             if (!entry.mixed)
                 deliver(ToCString(name), ToCString(entry.value), texts);
     };
+    // A new container's text starts with the defaults of new rich text.
+    view.newTextProperties = [] {
+        std::vector<std::pair<CString, CString>> properties;
+        for (const auto& [name, entry] : PITextVeldsparModel::Instance()->DefaultsMap())
+            if (!entry.mixed && !entry.value.empty())
+                properties.emplace_back(ToCString(name), ToCString(entry.value));
+        return properties;
+    };
 }
 
 const std::vector<std::pair<std::string, std::string>>& PITextVeldsparModel::DefaultsTable()

@@ -804,6 +804,73 @@ TEST_F(ToolInspectorUi, TextTypedIntoANewRichTextContainerIsOneStepAndStaysInThe
     EndRichText();
 }
 
+// The Text tool's rich text settings, made with nothing selected, are a new
+// container's: 18 points typed in the Character section, red and centred
+// through the model, then a click and "ab" give text of 18 points in red,
+// centred, also after the typing is undone and done again.
+TEST_F(ToolInspectorUi, ANewRichTextContainerTakesTheToolsRichSettings)
+{
+    CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-defaults");
+    ASSERT_TRUE(doc);
+    Choose(33508);
+    Choose(33513);
+    ASSERT_EQ(Inspector()->GetSelectionType(), 42);
+    auto character = Acquire<tarvel::PIVeldsparCharacterSection>(tarvel::PIVeldsparCharacterSection::kSectionType);
+    ASSERT_TRUE(character && character->IsInserted());
+    auto size =
+        nubraui::ui::GetTypedControlForID<tarvel::UI_HotTextNumber_Kesto>(character->GetControlMap(), "POINTSIZE");
+    ASSERT_TRUE(size);
+    TypeInto(*size, "18");
+    tarvel::PITextVeldsparModel* model = tarvel::PITextVeldsparModel::Existing();
+    ASSERT_TRUE(model && model->InToolMode());
+    model->SetPropertyValueFromUI(tarvel::TEXT_COLOR_PROP, "0xff0000", 1);
+    model->SetPropertyValueFromUI(tarvel::PAR_ALIGN_PROP, "center", 1);
+    Refresh();
+    const size_t start = Steps(doc);
+
+    ClickOnStage(SPOINT{300, 330});
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited && edited->IsPicVeldsparText());
+    auto* container = static_cast<CPicVeldsparText*>(edited);
+    EXPECT_EQ(Steps(doc), start + 1) << "the settings are part of the step that makes the container";
+    EXPECT_TRUE(container->GetData().IsEmpty()) << "a new container has no markup";
+    auto onStage = [&](const char16_t* property) {
+        const std::u16string data = VeldsparDozade::getTextObjectProperties({container}).Str();
+        const std::u16string name = std::u16string(property) + u"\t";
+        const size_t at = data.find(name);
+        if (at == std::u16string::npos)
+            return std::string("none");
+        const size_t end = data.find(u'\n', at);
+        return CString(data.substr(at + name.size(), end - at - name.size())).ToUtf8();
+    };
+    EXPECT_EQ(onStage(u"char/fontSize"), "18");
+    Refresh();
+    EXPECT_DOUBLE_EQ(size->GetNumber(), 18) << "the section shows the edited container's size";
+
+    TypeOnStage("ab");
+    Refresh();
+    auto stored = [&] { return container->GetData().ToUtf8(); };
+    auto typedWithTheSettings = [&] {
+        const std::string m = stored();
+        return m.find("fontSize=\"18\"") != std::string::npos && m.find("color=\"#FF0000\"") != std::string::npos &&
+               m.find("paragraphCode3=\"2\"") != std::string::npos && m.find(">ab</span>") != std::string::npos;
+    };
+    EXPECT_TRUE(typedWithTheSettings()) << stored();
+    EXPECT_EQ(Steps(doc), start + 2);
+    view->HandleEditUndo();
+    Refresh();
+    EXPECT_EQ(stored().find("ab"), std::string::npos) << stored();
+    view->HandleEditRedo();
+    Refresh();
+    EXPECT_TRUE(typedWithTheSettings()) << stored();
+
+    view->ActivateText(nullptr);
+    kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/color", u"0x0");
+    kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"par/textAlign", u"start");
+    kestoprocore::KSPreferences::WriteProfileInt(u"TextParagraphPanel", u"Alignment", 0);
+    EndRichText();
+}
+
 // The text tool's family menu lists the shared fonts of the document in
 // front: a switch of tabs lists the other document's.
 TEST_F(ToolInspectorUi, TheTextToolsFamilyMenuListsTheSharedFontsOfTheDocumentInFront)
