@@ -807,8 +807,11 @@ TEST_F(ToolInspectorUi, TextTypedIntoANewRichTextContainerIsOneStepAndStaysInThe
 // The Text tool's rich text settings, made with nothing selected, are a new
 // container's: 18 points typed in the Character section, red and centred
 // through the model, then a click and "ab" give text of 18 points in red,
-// centred, also after the typing is undone and done again.
-TEST_F(ToolInspectorUi, ANewRichTextContainerTakesTheToolsRichSettings)
+// centred, also after the typing is undone and done again. While the
+// container is edited the Text menu reads its style from the stage: Size 18
+// and Align > Center are checked, 12 and Align > Left are not; Bold and Italic,
+// which turn faces of the font menu, are not offered for rich text.
+TEST_F(ToolInspectorUi, ANewRichTextContainerTakesTheToolsRichSettingsAndTheTextMenuReadsItsStyle)
 {
     CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-defaults");
     ASSERT_TRUE(doc);
@@ -849,6 +852,8 @@ TEST_F(ToolInspectorUi, ANewRichTextContainerTakesTheToolsRichSettings)
 
     TypeOnStage("ab");
     Refresh();
+    stage->GetScrollView()->viewport()->grab().save(
+        QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "tool_rich_text_defaults.png").string()));
     auto stored = [&] { return container->GetData().ToUtf8(); };
     auto typedWithTheSettings = [&] {
         const std::string m = stored();
@@ -863,6 +868,34 @@ TEST_F(ToolInspectorUi, ANewRichTextContainerTakesTheToolsRichSettings)
     view->HandleEditRedo();
     Refresh();
     EXPECT_TRUE(typedWithTheSettings()) << stored();
+
+    // The Text menu's items, made up to date as the menu opens.
+    auto textItem = [&](const QString& submenu, const QString& title) -> QAction* {
+        QAction* sub = h->FindMenuItem(QStringLiteral("Text"), [&](QAction* a) {
+            return a->menu() && a->menu()->title() == submenu;
+        });
+        if (!sub)
+            return nullptr;
+        Q_EMIT sub->menu()->aboutToShow();
+        for (QAction* item : sub->menu()->actions())
+            if (QString(item->text()).remove(QLatin1Char('&')).startsWith(title))
+                return item;
+        return nullptr;
+    };
+    ASSERT_EQ(view->ActiveText(), container);
+    struct Expected {
+        const char* submenu;
+        const char* title;
+        bool enabled, checked;
+    };
+    for (const Expected& e : {Expected{"Size", "18", true, true}, Expected{"Size", "12", true, false},
+                              Expected{"Align", "Center", true, true}, Expected{"Align", "Left", true, false},
+                              Expected{"Style", "Bold", false, false}, Expected{"Style", "Italic", false, false}}) {
+        QAction* item = textItem(QString::fromLatin1(e.submenu), QString::fromLatin1(e.title));
+        ASSERT_TRUE(item) << e.submenu << " > " << e.title;
+        EXPECT_EQ(item->isEnabled(), e.enabled) << e.title;
+        EXPECT_EQ(item->isChecked(), e.checked) << e.title;
+    }
 
     view->ActivateText(nullptr);
     kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/color", u"0x0");
