@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "DrawingTools/ToolMachine.h"
 #include "MFCInfrastructure/ObserverLink.h"
@@ -1866,14 +1867,20 @@ public:
     uint32_t GetFastSelectionTextStyle(ITextBehavior* text, class CTextStyle& style);
     // What rich text needs of the Properties panel's conversions: the style
     // of selected rich texts (with the attributes they hold alike) and the
-    // hand-over of a style to them. Without them rich text has the default
-    // style and takes nothing.
+    // hand-over of a style to them, and the properties the text of a new
+    // container starts with (the text tool's rich text defaults). Without
+    // them rich text has the default style and takes nothing.
     struct RichTextStyleServices {
         std::function<uint32_t(const std::vector<CPicObj*>& texts, CTextStyle& style)> styleOfTexts;
         std::function<void(const CTextStyle& style, int mask, const std::vector<CPicObj*>& texts)>
             setTextObjectPropertiesFromStyle;
+        std::function<std::vector<std::pair<CString, CString>>()> newTextProperties;
     };
     static RichTextStyleServices& RichTextStyle();
+    // Gives a new, still empty rich text container the properties new rich
+    // text starts with, so that what is typed into it takes them; each one
+    // the stage takes is an edit of the transaction that is open.
+    void StartNewRichText(class CPicVeldsparText* container);
     // The Properties panel may apply its text values live while they are
     // dragged: the edited text, or else the selected texts together, hold
     // fewer than 1000 characters (on the active view, or this one).

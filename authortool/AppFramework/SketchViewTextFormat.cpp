@@ -108,6 +108,15 @@ uint32_t CSketchView::GetFastSelectionTextStyle(ITextBehavior* text, CTextStyle&
 
 uint32_t CSketchView::CurrentTextStyle(CTextStyle& style)
 {
+    // An edited rich text container keeps its style on the live stage: it
+    // is read from there anew each time, since every edit may change it,
+    // and holds only the attributes the stage reports alike.
+    if (CPicObj* edited = ActiveText(); edited && edited->IsPicVeldsparText()) {
+        style = CTextStyle();
+        style.SetDefault(true);
+        const auto& read = RichTextStyle().styleOfTexts;
+        return read ? read(std::vector<CPicObj*>{edited}, style) : 0;
+    }
     if (ITextBehavior* edited = TextOf(ActiveText())) {
         edited->GetStyle(&style, true);
         return kAllSame;
@@ -211,7 +220,9 @@ bool CSketchView::RealFaceStyleEnabled(int which, bool& checked)
 {
     checked = false;
     FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
-    if (!fonts || !HasTextToFormat())
+    // Rich text names its faces by family, weight and slant, not by a face
+    // of the font menu: these commands have none to turn.
+    if (!fonts || !HasTextToFormat() || SelectionHasVeldspar())
         return false;
     CTextStyle style;
     CurrentTextStyle(style);

@@ -229,6 +229,31 @@ void EditRichText(CSketchView& view, CPicVeldsparText* text, const CString& with
 
 } // namespace
 
+void CSketchView::StartNewRichText(CPicVeldsparText* container)
+{
+    const auto& properties = RichTextStyle().newTextProperties;
+    CPicVeldsparText* text = properties ? EditedRichText(container) : nullptr;
+    IStagePlayer* player = text ? text->GetPreview().player : nullptr;
+    StageVeldsparPreview* preview = text ? text->getVeldsparPreviewManager() : nullptr;
+    if (!player || !preview || text->GetLength() > 0)
+        return;
+    // Only a property the stage took made an edit to undo: one it refused
+    // records nothing, so that no later edit is taken for it.
+    bool changed = false;
+    for (const auto& [name, value] : properties()) {
+        const std::int64_t before = player->GetUndoGeneration();
+        preview->SetTextPropertyValue(text->PreviewID(), name, value);
+        if (before >= 0 && player->GetUndoGeneration() != before) {
+            text->SaveVeldsparUndo(true, static_cast<long>(before));
+            changed = true;
+        }
+    }
+    if (changed) {
+        text->Invalidate(CPicObj::kInvalidateSelf);
+        text->stageTextChanged();
+    }
+}
+
 CPicText* CSketchView::GetActivePicText()
 {
     CPicObj* edited = ActiveText();

@@ -334,6 +334,7 @@ void CTextTool::TextTap(CSketchView* view, SPOINT point, signed char, signed cha
             container->SetSelected(true);
             dest->AddChild(container, CPicObj::kLast);
             view->ActivateText(container);
+            view->StartNewRichText(container);
         });
         if (!container)
             return;

@@ -419,6 +419,14 @@ void InstallRichTextStyleServices()
             if (!entry.mixed)
                 deliver(ToCString(name), ToCString(entry.value), texts);
     };
+    // A new container's text starts with the defaults of new rich text.
+    view.newTextProperties = [] {
+        std::vector<std::pair<CString, CString>> properties;
+        for (const auto& [name, entry] : PITextVeldsparModel::Instance()->DefaultsMap())
+            if (!entry.mixed && !entry.value.empty())
+                properties.emplace_back(ToCString(name), ToCString(entry.value));
+        return properties;
+    };
 }
 
 const std::vector<std::pair<std::string, std::string>>& PITextVeldsparModel::DefaultsTable()
@@ -593,6 +601,14 @@ void PITextVeldsparModel::UpdatePropertyInASObj(const std::string& name, const s
             DefaultsMap()[name] = PropInfo{value, false};
         WriteDefault(name, value);
         changed[name] = PropInfo{value, false};
+        // A colour and its opacity reach the tool's style only together: the
+        // one not changed is the default's, so that a colour changed alone
+        // is not lost to the tool's own at the next reading.
+        for (const auto& [one, other] : {std::pair{&TEXT_COLOR_PROP, &TEXT_ALPHA_PROP},
+                                         std::pair{&TEXT_ALPHA_PROP, &TEXT_COLOR_PROP}})
+            if (name == *one && !changed.count(*other))
+                if (const PropInfo* kept = Definite(DefaultsMap(), *other))
+                    changed[*other] = *kept;
     } else {
         return;
     }

@@ -637,8 +637,13 @@ bool SetProperty(Flow& flow, const std::string& name, const std::string& value)
             it = flow.styles.insert(flow.styles.end(), s);
         flow.styleOf[static_cast<std::size_t>(i)] = static_cast<int>(it - flow.styles.begin());
     }
-    if (flow.styles.empty())
-        apply(flow.styles.emplace_back());
+    // A flow without characters keeps the style text typed into it takes:
+    // every property set on it goes there.
+    if (flow.text.empty()) {
+        if (flow.styles.empty())
+            flow.styles.emplace_back();
+        apply(flow.styles.front());
+    }
     return true;
 }
 

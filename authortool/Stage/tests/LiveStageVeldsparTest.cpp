@@ -563,4 +563,23 @@ TEST_F(LiveStageVeldspar, ANewContainerWithoutMarkupTakesText)
     EXPECT_EQ(VeldsparDozade::getLength(fresh), 0);
 }
 
+// Every property set on a container's empty flow is the style of the text
+// typed into it next, not only the first one set.
+TEST_F(LiveStageVeldspar, AnEmptyFlowKeepsEveryPropertySetOnItForTheTextTypedNext)
+{
+    CPicVeldsparText* fresh = Place(0, u"");
+    CStagePlayer* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+    ASSERT_NE(player, nullptr);
+    player->InitializeVeldspar(true);
+    fresh->PrepareForPlayer(player);
+    const std::pair<const char16_t*, const char16_t*> set[] = {
+        {u"char/color", u"0xff0000"}, {u"char/fontSize", u"18"}, {u"char/fontWeight", u"bold"}};
+    for (const auto& [name, value] : set)
+        fresh->SetTextPropertyValue(CString(name), CString(value));
+    fresh->InsertChars(CString(u"ab"));
+    const CString markup = fresh->MarkupForWrite();
+    for (const char16_t* attribute : {u"color=\"#FF0000\"", u"fontSize=\"18\"", u"leafCode1=\"1\""})
+        EXPECT_NE(markup.Find(attribute), -1) << markup.ToUtf8();
+}
+
 } // namespace

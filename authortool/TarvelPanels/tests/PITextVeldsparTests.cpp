@@ -301,6 +301,21 @@ TEST_F(RichPiFixture, NothingSelectedShowsTheTextToolsStyleAsDefaults)
     EXPECT_EQ(model.DefaultsTable().size(), 24u);
 }
 
+// With nothing selected, a colour changed alone reaches the text tool with
+// the default opacity, so the next reading of the tool keeps it.
+TEST_F(RichPiFixture, AColourChangedAloneWithNothingSelectedStaysTheDefault)
+{
+    Select({});
+    model.UpdateModel();
+    ASSERT_TRUE(model.InToolMode());
+    model.SetPropertyValueFromUI("char/color", "0xff0000", 1);
+    EXPECT_EQ(tools->Text()->GetTextStyle().color.rgb.red, 0xFF);
+    EXPECT_EQ(tools->Text()->GetTextStyle().color.rgb.green, 0);
+    model.UpdateModel();
+    EXPECT_EQ(model.DefaultsMap()["char/color"].value, "0xff0000");
+    KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/color", u"0x0");
+}
+
 TEST_F(RichPiFixture, AChangeIsDeliveredAndRememberedOnlyForTheDefaultNames)
 {
     CPicVeldsparText* a = Add();

@@ -804,6 +804,106 @@ TEST_F(ToolInspectorUi, TextTypedIntoANewRichTextContainerIsOneStepAndStaysInThe
     EndRichText();
 }
 
+// The Text tool's rich text settings, made with nothing selected, are a new
+// container's: 18 points typed in the Character section, red and centred
+// through the model, then a click and "ab" give text of 18 points in red,
+// centred, also after the typing is undone and done again. While the
+// container is edited the Text menu reads its style from the stage: Size 18
+// and Align > Center are checked, 12 and Align > Left are not; Bold and Italic,
+// which turn faces of the font menu, are not offered for rich text.
+TEST_F(ToolInspectorUi, ANewRichTextContainerTakesTheToolsRichSettingsAndTheTextMenuReadsItsStyle)
+{
+    CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-defaults");
+    ASSERT_TRUE(doc);
+    Choose(33508);
+    Choose(33513);
+    ASSERT_EQ(Inspector()->GetSelectionType(), 42);
+    auto character = Acquire<tarvel::PIVeldsparCharacterSection>(tarvel::PIVeldsparCharacterSection::kSectionType);
+    ASSERT_TRUE(character && character->IsInserted());
+    auto size =
+        nubraui::ui::GetTypedControlForID<tarvel::UI_HotTextNumber_Kesto>(character->GetControlMap(), "POINTSIZE");
+    ASSERT_TRUE(size);
+    TypeInto(*size, "18");
+    tarvel::PITextVeldsparModel* model = tarvel::PITextVeldsparModel::Existing();
+    ASSERT_TRUE(model && model->InToolMode());
+    model->SetPropertyValueFromUI(tarvel::TEXT_COLOR_PROP, "0xff0000", 1);
+    model->SetPropertyValueFromUI(tarvel::PAR_ALIGN_PROP, "center", 1);
+    Refresh();
+    const size_t start = Steps(doc);
+
+    ClickOnStage(SPOINT{300, 330});
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited && edited->IsPicVeldsparText());
+    auto* container = static_cast<CPicVeldsparText*>(edited);
+    EXPECT_EQ(Steps(doc), start + 1) << "the settings are part of the step that makes the container";
+    EXPECT_TRUE(container->GetData().IsEmpty()) << "a new container has no markup";
+    auto onStage = [&](const char16_t* property) {
+        const std::u16string data = VeldsparDozade::getTextObjectProperties({container}).Str();
+        const std::u16string name = std::u16string(property) + u"\t";
+        const size_t at = data.find(name);
+        if (at == std::u16string::npos)
+            return std::string("none");
+        const size_t end = data.find(u'\n', at);
+        return CString(data.substr(at + name.size(), end - at - name.size())).ToUtf8();
+    };
+    EXPECT_EQ(onStage(u"char/fontSize"), "18");
+    Refresh();
+    EXPECT_DOUBLE_EQ(size->GetNumber(), 18) << "the section shows the edited container's size";
+
+    TypeOnStage("ab");
+    Refresh();
+    stage->GetScrollView()->viewport()->grab().save(
+        QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "tool_rich_text_defaults.png").string()));
+    auto stored = [&] { return container->GetData().ToUtf8(); };
+    auto typedWithTheSettings = [&] {
+        const std::string m = stored();
+        return m.find("fontSize=\"18\"") != std::string::npos && m.find("color=\"#FF0000\"") != std::string::npos &&
+               m.find("paragraphCode3=\"2\"") != std::string::npos && m.find(">ab</span>") != std::string::npos;
+    };
+    EXPECT_TRUE(typedWithTheSettings()) << stored();
+    EXPECT_EQ(Steps(doc), start + 2);
+    view->HandleEditUndo();
+    Refresh();
+    EXPECT_EQ(stored().find("ab"), std::string::npos) << stored();
+    view->HandleEditRedo();
+    Refresh();
+    EXPECT_TRUE(typedWithTheSettings()) << stored();
+
+    // The Text menu's items, made up to date as the menu opens.
+    auto textItem = [&](const QString& submenu, const QString& title) -> QAction* {
+        QAction* sub = h->FindMenuItem(QStringLiteral("Text"), [&](QAction* a) {
+            return a->menu() && a->menu()->title() == submenu;
+        });
+        if (!sub)
+            return nullptr;
+        Q_EMIT sub->menu()->aboutToShow();
+        for (QAction* item : sub->menu()->actions())
+            if (QString(item->text()).remove(QLatin1Char('&')).startsWith(title))
+                return item;
+        return nullptr;
+    };
+    ASSERT_EQ(view->ActiveText(), container);
+    struct Expected {
+        const char* submenu;
+        const char* title;
+        bool enabled, checked;
+    };
+    for (const Expected& e : {Expected{"Size", "18", true, true}, Expected{"Size", "12", true, false},
+                              Expected{"Align", "Center", true, true}, Expected{"Align", "Left", true, false},
+                              Expected{"Style", "Bold", false, false}, Expected{"Style", "Italic", false, false}}) {
+        QAction* item = textItem(QString::fromLatin1(e.submenu), QString::fromLatin1(e.title));
+        ASSERT_TRUE(item) << e.submenu << " > " << e.title;
+        EXPECT_EQ(item->isEnabled(), e.enabled) << e.title;
+        EXPECT_EQ(item->isChecked(), e.checked) << e.title;
+    }
+
+    view->ActivateText(nullptr);
+    kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/color", u"0x0");
+    kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"par/textAlign", u"start");
+    kestoprocore::KSPreferences::WriteProfileInt(u"TextParagraphPanel", u"Alignment", 0);
+    EndRichText();
+}
+
 // The text tool's family menu lists the shared fonts of the document in
 // front: a switch of tabs lists the other document's.
 TEST_F(ToolInspectorUi, TheTextToolsFamilyMenuListsTheSharedFontsOfTheDocumentInFront)
