@@ -692,7 +692,7 @@ void CPicASObjUndoItem::Apply()
 void CPicASObj::InvalidateXns()
 {
     if (CDocumentModel* doc = OwnerModel())
-        doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+        doc->GetStagePlayerManager().CacheConnectionChanged(this);
     Invalidate(kInvalidateSelf);
 }
 

@@ -92,6 +92,10 @@ protected:
         {
             Forward(&IStagePlayerManager::RefreshCPicASObj, objects);
         }
+        void CacheConnectionChanged(CPicObj* object) override
+        {
+            Forward(&IStagePlayerManager::CacheConnectionChanged, object);
+        }
 
     private:
         template <class... P, class... A>

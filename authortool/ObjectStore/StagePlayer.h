@@ -365,6 +365,11 @@ public:
     virtual void BeginSpriteSheetExport(CBitBuffer* bitmap, SRGB& background, bool highQuality) {}
     virtual void AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, const MATRIX& matrix) {}
     virtual void FinishSpriteSheetExport() {}
+
+    // A preview instance (a display object's script object) whose preview
+    // object (a player value) is to be finished with the next batch of
+    // instances the stage adds.
+    virtual void addInstanceToFinish(long long displayObject, long long previewObject) {}
 };
 
 class IStagePlayerManager
@@ -403,4 +408,6 @@ public:
     virtual void SetMovieBounds(int width, int height) = 0;
     // Script-class objects rebuilt on the live stage from their data.
     virtual void RefreshCPicASObj(const std::vector<CPicObj*>& objects) = 0;
+    // The connections of a script-backed object changed.
+    virtual void CacheConnectionChanged(CPicObj* object) {}
 };

@@ -833,6 +833,33 @@ TEST_F(PicASObjHostTest, AFixUpHandsItsTrackerToTheScriptSideWhichMarksObjectsDo
         o->ShutdownPreview();
 }
 
+// A change of connections is queued as one on the live stage; afterwards
+// the object's display object goes with its preview object to its own
+// player to be finished, never to another player, and nothing goes
+// without one.
+TEST_F(PicASObjHostTest, AConnectionChangeIsQueuedAndTheInstanceHandedOnToBeFinished)
+{
+    RecordingStagePlayerManager& stage = RecordStage(t.doc);
+    object->InvalidateXns();
+    EXPECT_EQ(stage.m_connectionsChanged, (std::vector<CPicObj*>{object}));
+
+    object->ValidateConnectionsAfterChange(&player);
+    EXPECT_TRUE(player.m_instancesToFinish.empty()) << "not on the stage yet";
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 4;
+    StageDisplayObject* display = object->stageDraw(&context);
+    ASSERT_NE(display, nullptr);
+    RecordingStagePlayer other;
+    object->ValidateConnectionsAfterChange(&other);
+    object->ValidateConnectionsAfterChange(nullptr);
+    EXPECT_TRUE(other.m_instancesToFinish.empty());
+    EXPECT_TRUE(player.m_instancesToFinish.empty());
+    object->ValidateConnectionsAfterChange(&player);
+    EXPECT_EQ(player.m_instancesToFinish,
+              (std::vector<std::pair<long long, long long>>{{display->Atom(), object->GetPreview().previewObject}}));
+}
+
 TEST_F(PicASObjHostTest, A3DObjectDrawsItsTranslationAxesFromTheSelectionsCentre)
 {
     DrawContext context;
