@@ -908,6 +908,24 @@ TEST_F(PicASObjHostTest, A3DObjectDrawsItsTranslationAxesFromTheSelectionsCentre
             EXPECT_NEAR(n[2 * i + 1] - n[1], (raw[i].y - raw[0].y) / 20.0, 1e-9) << "axis " << i;
         }
     }
+
+    // Turned and selected in a view, its selection feedback draws the axes
+    // after the selection, except while the view is in a transform mode.
+    Matrix3D turned;
+    turned.rotateAxis(0, 0.5f);
+    object->SetMatrix3D(turned, false);
+    int viewToken = 0;
+    display->SetView(reinterpret_cast<CStagePlayerView*>(&viewToken));
+    object->SetSelected(true);
+    for (bool transforming : {false, true}) {
+        SCOPED_TRACE(transforming ? "in a transform mode" : "not transforming");
+        player.m_transformMode = transforming;
+        const int before = player.CallCount(display->Atom(), "draw3DAxis");
+        EXPECT_TRUE(object->PrepareSelectionFeedback(display));
+        EXPECT_EQ(player.CallCount(display->Atom(), "draw3DAxis"), before + (transforming ? 0 : 1));
+    }
+    player.m_transformMode = false;
+    object->SetSelected(false);
 }
 
 // A kind's preview comes from its libraries: objects of one kind share one
