@@ -227,6 +227,13 @@ void ObjectsShowTheirBoxScaleAndComeBack(bool onStage)
     EXPECT_EQ(afterScale.d, fixed1);
     EXPECT_EQ(afterScale.b, 0);
     EXPECT_EQ(afterScale.c, 0);
+    // Shown again across the wider box, both diagonals (where the
+    // transformation point's circle does not cover them, at the centre).
+    view->InvalidateDocRect(nullptr, false, true);
+    h.Settle();
+    const SRECT wide{left, left + object->GetBox().xmax - object->GetBox().xmin, top, top + 2400};
+    const BoxLook wider = LookAtBox(h, wide);
+    EXPECT_GE(wider.darkOnDiagonals, wider.diagonalSamples - 2);
     ASSERT_TRUE(h.Choose({"Edit", "Undo Scale"}));
     const SRECT undone = BoundsOf(object);
     EXPECT_NEAR(undone.xmin, left, 2);
