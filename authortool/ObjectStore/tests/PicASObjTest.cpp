@@ -187,6 +187,16 @@ TEST_F(PicASObjTest, AResizeOfAnUnrotatedObjectResizesTheBoxAndUndoes)
     EXPECT_EQ(object->GetStoredMatrix().b, fixed1);
     t.Undo();
     EXPECT_EQ(object->GetStoredMatrix().b, 0);
+
+    // A mirroring scale flips the matrix; the box keeps its size.
+    t.Begin();
+    MATRIX mirror{-2 * fixed1, 0, 0, fixed1, 0, 0};
+    object->TransformRect(&mirror);
+    t.End();
+    EXPECT_TRUE(SameRect(object->GetBox(), Box(100, 500, 50, 250))) << Text(object->GetBox());
+    EXPECT_EQ(object->GetStoredMatrix().a, -2 * fixed1);
+    t.Undo();
+    EXPECT_EQ(object->GetStoredMatrix().a, fixed1);
 }
 
 TEST_F(PicASObjTest, TheTargetOfAMotionTweenHandsTransformsToItUnlessItBypassesIt)
