@@ -25,6 +25,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
@@ -210,6 +211,43 @@ void CSketchView::ApplyTransformBezierPoints(MATRIX* m)
             path->CarryEditIntoMotion(dest, nullptr);
 }
 
+namespace {
+
+// A script-backed object scaled without turning, skewing or flipping keeps
+// its own scale: its box takes the new size (the object's own resize),
+// and the object moves so that the box's top-left corner goes where the
+// scale puts it. False when the scale is not one the box can take.
+bool ResizeScriptObjectBox(CPicASObj* object, MATRIX* m)
+{
+    if (!m || m->b != 0 || m->c != 0 || m->a <= 0 || m->d <= 0 || (m->a == fixed1 && m->d == fixed1) ||
+        !object->IsMatrix3DIdentity())
+        return false;
+    MATRIX own;
+    object->GetMatrix(&own);
+    if (own.b != 0 || own.c != 0)
+        return false;
+    const SRECT before = object->GetBox();
+    const SPOINT corner{own.tx, own.ty};
+    SPOINT target;
+    MatrixTransformPoint(m, &corner, &target);
+    object->TransformRect(m);
+    const SRECT& after = object->GetBox();
+    if (after.xmax - after.xmin == before.xmax - before.xmin && after.ymax - after.ymin == before.ymax - before.ymin)
+        return true;
+    MATRIX now;
+    object->GetMatrix(&now);
+    if (target.x != now.tx || target.y != now.ty) {
+        MATRIX move;
+        MatrixIdentity(&move);
+        move.tx = XformClamp32(int64_t{target.x} - now.tx);
+        move.ty = XformClamp32(int64_t{target.y} - now.ty);
+        object->Transform(&move, false, false, false);
+    }
+    return true;
+}
+
+} // namespace
+
 void CSketchView::ApplyTransformSelection(MATRIX* m, bool preTransform, bool rectTransform, bool moveOnly,
                                           bool allLayers, MATRIX* m3D, SPOINT* point3D, double* scaleX,
                                           double* scaleY, double* rotation, double* skewX, double* skewY)
@@ -263,6 +301,8 @@ void CSketchView::ApplyTransformSelection(MATRIX* m, bool preTransform, bool rec
                 }
                 continue;
             }
+            if (auto* scripted = dynamic_cast<CPicASObj*>(object); scripted && ResizeScriptObjectBox(scripted, m))
+                continue;
             object->Transform(m, moveOnly, EditMultiple(), false);
         }
         if (CPicFrame* key = frame->GetCPicFramePtr())

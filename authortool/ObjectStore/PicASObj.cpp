@@ -258,8 +258,9 @@ void CPicASObj::TransformRect(MATRIX* m)
     if (m && HandledByMotion() &&
         GetMotionTransform().ApplyTransformToMotionObject(GetFrameFromPicObj(), this, m, false))
         return;
-    const bool plainScale = m && !RotatesOrSkews(*m) && !(m->a == fixed1 && m->d == fixed1) &&
-                            !RotatesOrSkews(m_matrix);
+    // A box has no side to flip: a mirroring scale goes to the matrix.
+    const bool plainScale = m && !RotatesOrSkews(*m) && !(m->a == fixed1 && m->d == fixed1) && m->a > 0 &&
+                            m->d > 0 && !RotatesOrSkews(m_matrix);
     if (!plainScale) {
         if (!m)
             return;
@@ -692,7 +693,7 @@ void CPicASObjUndoItem::Apply()
 void CPicASObj::InvalidateXns()
 {
     if (CDocumentModel* doc = OwnerModel())
-        doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+        doc->GetStagePlayerManager().CacheConnectionChanged(this);
     Invalidate(kInvalidateSelf);
 }
 

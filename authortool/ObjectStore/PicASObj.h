@@ -294,6 +294,10 @@ public:
     void ForceRender(IStagePlayer* player);
     const std::map<std::int64_t, StageDisplayObject*>& DisplayObjects() const { return m_displayObjects; }
     StageDisplayObject* PrimaryDisplayObject() const;
+    // The primary display object goes with the preview object to the
+    // player, which has it finished with the next batch of instances; not
+    // for another player's display objects.
+    void ValidateConnectionsAfterChange(IStagePlayer* player) override;
     void Clear() override;
 
     // ----- Collecting objects.

@@ -149,6 +149,14 @@ StageDisplayObject* CPicASObj::PrimaryDisplayObject() const
     return m_displayObjects.empty() ? nullptr : m_displayObjects.begin()->second;
 }
 
+void CPicASObj::ValidateConnectionsAfterChange(IStagePlayer* player)
+{
+    StageDisplayObject* display = PrimaryDisplayObject();
+    if (!player || !display || !m_preview.Initialized() || m_preview.player != player)
+        return;
+    player->addInstanceToFinish(display->Atom(), m_preview.previewObject);
+}
+
 StageDisplayObject* CPicASObj::CreateDisplayObject(DrawContext* context)
 {
     if (!context || !context->player)

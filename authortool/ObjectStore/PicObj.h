@@ -311,6 +311,9 @@ public:
     virtual int GetFirstEntryInContentSprite() { return 0; }
     virtual void UpdateNonShapeChildCount(int64_t delta, IStagePlayer* player) {}
     virtual void UpdateFoldedObject(IStagePlayer* player) {}
+    // After the object's connections changed, the live stage finishes what
+    // its display objects show; the base has nothing to finish.
+    virtual void ValidateConnectionsAfterChange(IStagePlayer* player) {}
 
     // ----- What the live stage reads of an object (PicObjStage.cpp):
     // the base answers. Sizes are twips unless a query says pixels. The

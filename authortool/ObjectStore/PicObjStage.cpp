@@ -193,6 +193,9 @@ bool CPicObj::PrepareSelectionFeedback(StageDisplayObject* display)
         bool flag = false;
         GetSelectionBounds(display->FrameNumber(), rect, flag);
         display->Select(true, stageOutlineColor(), &rect, flag);
+        // The transform tools draw their own handles over the selection.
+        if (!player->ViewInTransformMode(view))
+            DrawSelectionDecorators(nullptr, rect);
         return true;
     }
     display->ShowSelectionSprite(false);

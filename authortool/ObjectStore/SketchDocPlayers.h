@@ -93,6 +93,10 @@ protected:
             Forward(&IStagePlayerManager::RefreshCPicASObj, objects);
         }
         IStagePlayer* CurrentPlayer() override { return m_given ? m_given->CurrentPlayer() : nullptr; }
+        void CacheConnectionChanged(CPicObj* object) override
+        {
+            Forward(&IStagePlayerManager::CacheConnectionChanged, object);
+        }
 
     private:
         template <class... P, class... A>

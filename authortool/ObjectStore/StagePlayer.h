@@ -365,6 +365,11 @@ public:
     virtual void BeginSpriteSheetExport(CBitBuffer* bitmap, SRGB& background, bool highQuality) {}
     virtual void AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, const MATRIX& matrix) {}
     virtual void FinishSpriteSheetExport() {}
+
+    // A preview instance (a display object's script object) whose preview
+    // object (a player value) is to be finished with the next batch of
+    // instances the stage adds.
+    virtual void addInstanceToFinish(long long displayObject, long long previewObject) {}
 };
 
 class IStagePlayerManager
@@ -405,4 +410,6 @@ public:
     virtual void RefreshCPicASObj(const std::vector<CPicObj*>& objects) = 0;
     // The player there now, with or without views (none is made).
     virtual IStagePlayer* CurrentPlayer() { return nullptr; }
+    // The connections of a script-backed object changed.
+    virtual void CacheConnectionChanged(CPicObj* object) {}
 };

@@ -1593,6 +1593,12 @@ void CStagePlayer::FinishAddInstances()
     InvokeMethod(mPreviewManager, "finishAddInstances", 0, a);
 }
 
+void CStagePlayer::addInstanceToFinish(long long displayObject, long long previewObject)
+{
+    mPreviews.addInstanceToFinish(displayObject, previewObject);
+    mInstancesPending = true;
+}
+
 // The rich text preview builds its font mappings again when it next draws.
 void CStagePlayer::ResetVeldsparFontMappings()
 {

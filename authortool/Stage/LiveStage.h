@@ -602,6 +602,9 @@ public:
     bool InstancesPending() const { return mInstancesPending; }
     void SetPreviewManager(QXAtom manager) { mPreviewManager = manager; }
     void FinishAddInstances();
+    // The preview manager finishes the instance with the next batch, which
+    // is then pending.
+    void addInstanceToFinish(long long displayObject, long long previewObject) override;
     // One drawing pass: "DrawStage" with a fresh token for a context with
     // flags 0x80 and the view (a frame of 0 or more: that frame, flag
     // 0x8000). The page argument is not used.

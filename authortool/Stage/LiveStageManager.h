@@ -51,7 +51,7 @@ public:
     void CacheChangedLayer(CPicObj* layer) override;
     void CacheUpdateTransform(CPicObj* object) override;
     void CacheObjectAdded(CPicObj* object) override;
-    void CacheConnectionChanged(CPicObj* object);
+    void CacheConnectionChanged(CPicObj* object) override;
     long DeleteObject(CPicObj* object) override;
     void SelectObject(CPicObj* object, bool selected) override;
     void RedrawStage();

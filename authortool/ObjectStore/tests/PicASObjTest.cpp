@@ -187,6 +187,16 @@ TEST_F(PicASObjTest, AResizeOfAnUnrotatedObjectResizesTheBoxAndUndoes)
     EXPECT_EQ(object->GetStoredMatrix().b, fixed1);
     t.Undo();
     EXPECT_EQ(object->GetStoredMatrix().b, 0);
+
+    // A mirroring scale flips the matrix; the box keeps its size.
+    t.Begin();
+    MATRIX mirror{-2 * fixed1, 0, 0, fixed1, 0, 0};
+    object->TransformRect(&mirror);
+    t.End();
+    EXPECT_TRUE(SameRect(object->GetBox(), Box(100, 500, 50, 250))) << Text(object->GetBox());
+    EXPECT_EQ(object->GetStoredMatrix().a, -2 * fixed1);
+    t.Undo();
+    EXPECT_EQ(object->GetStoredMatrix().a, fixed1);
 }
 
 TEST_F(PicASObjTest, TheTargetOfAMotionTweenHandsTransformsToItUnlessItBypassesIt)
@@ -833,6 +843,33 @@ TEST_F(PicASObjHostTest, AFixUpHandsItsTrackerToTheScriptSideWhichMarksObjectsDo
         o->ShutdownPreview();
 }
 
+// A change of connections is queued as one on the live stage; afterwards
+// the object's display object goes with its preview object to its own
+// player to be finished, never to another player, and nothing goes
+// without one.
+TEST_F(PicASObjHostTest, AConnectionChangeIsQueuedAndTheInstanceHandedOnToBeFinished)
+{
+    RecordingStagePlayerManager& stage = RecordStage(t.doc);
+    object->InvalidateXns();
+    EXPECT_EQ(stage.m_connectionsChanged, (std::vector<CPicObj*>{object}));
+
+    object->ValidateConnectionsAfterChange(&player);
+    EXPECT_TRUE(player.m_instancesToFinish.empty()) << "not on the stage yet";
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 4;
+    StageDisplayObject* display = object->stageDraw(&context);
+    ASSERT_NE(display, nullptr);
+    RecordingStagePlayer other;
+    object->ValidateConnectionsAfterChange(&other);
+    object->ValidateConnectionsAfterChange(nullptr);
+    EXPECT_TRUE(other.m_instancesToFinish.empty());
+    EXPECT_TRUE(player.m_instancesToFinish.empty());
+    object->ValidateConnectionsAfterChange(&player);
+    EXPECT_EQ(player.m_instancesToFinish,
+              (std::vector<std::pair<long long, long long>>{{display->Atom(), object->GetPreview().previewObject}}));
+}
+
 TEST_F(PicASObjHostTest, A3DObjectDrawsItsTranslationAxesFromTheSelectionsCentre)
 {
     DrawContext context;
@@ -881,6 +918,24 @@ TEST_F(PicASObjHostTest, A3DObjectDrawsItsTranslationAxesFromTheSelectionsCentre
             EXPECT_NEAR(n[2 * i + 1] - n[1], (raw[i].y - raw[0].y) / 20.0, 1e-9) << "axis " << i;
         }
     }
+
+    // Turned and selected in a view, its selection feedback draws the axes
+    // after the selection, except while the view is in a transform mode.
+    Matrix3D turned;
+    turned.rotateAxis(0, 0.5f);
+    object->SetMatrix3D(turned, false);
+    int viewToken = 0;
+    display->SetView(reinterpret_cast<CStagePlayerView*>(&viewToken));
+    object->SetSelected(true);
+    for (bool transforming : {false, true}) {
+        SCOPED_TRACE(transforming ? "in a transform mode" : "not transforming");
+        player.m_transformMode = transforming;
+        const int before = player.CallCount(display->Atom(), "draw3DAxis");
+        EXPECT_TRUE(object->PrepareSelectionFeedback(display));
+        EXPECT_EQ(player.CallCount(display->Atom(), "draw3DAxis"), before + (transforming ? 0 : 1));
+    }
+    player.m_transformMode = false;
+    object->SetSelected(false);
 }
 
 // A kind's preview comes from its libraries: objects of one kind share one

@@ -549,6 +549,13 @@ public:
     void ForceRenderCPicASObj(CPicASObj* object) override;
     int m_veldsparInitializations = 0;
     std::vector<CPicASObj*> m_forceRendered;
+    // Preview instances handed on to be finished with the next batch: the
+    // display object's script object and the preview object, in order.
+    void addInstanceToFinish(long long displayObject, long long previewObject) override
+    {
+        m_instancesToFinish.emplace_back(displayObject, previewObject);
+    }
+    std::vector<std::pair<long long, long long>> m_instancesToFinish;
     // The stage movie's preview libraries: one information object per type
     // name (the same string), nothing left to download, with one preview
     // object for the kind when it names a preview class; the null object
@@ -631,6 +638,9 @@ public:
     // data (each call's objects are kept).
     void RefreshCPicASObj(const std::vector<CPicObj*>& objects) override;
     std::vector<std::vector<CPicObj*>> m_scriptObjectRefreshes;
+    // Script-backed objects whose connections changed, in order.
+    void CacheConnectionChanged(CPicObj* object) override { m_connectionsChanged.push_back(object); }
+    std::vector<CPicObj*> m_connectionsChanged;
 };
 
 // The document's recording manager, given to the document by the first call

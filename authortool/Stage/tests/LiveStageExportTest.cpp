@@ -244,6 +244,18 @@ TEST_F(LiveStageExport, ThePreviewManagerLoadsATypeOnceAndItsPreviewAddsInstance
     EXPECT_FALSE(preview.Initialized());
 }
 
+// A preview instance handed on after its object's connections changed
+// waits for the next batch the player finishes.
+TEST_F(LiveStageExport, AnInstanceHandedOnToBeFinishedWaitsForTheNextBatch)
+{
+    EXPECT_FALSE(player->InstancesPending());
+    IStagePlayer* seen = player;
+    seen->addInstanceToFinish(player->NullObjectAtom(), player->NullObjectAtom());
+    EXPECT_TRUE(player->InstancesPending());
+    player->Previews().finishAddInstances();
+    EXPECT_FALSE(player->InstancesPending());
+}
+
 // A compiled clip's display object is told which preview movie to show:
 // the clip's identifier, its size and parameters, the movie's key; and it
 // forgets them when unloaded.

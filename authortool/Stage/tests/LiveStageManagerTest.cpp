@@ -142,8 +142,13 @@ TEST_F(LiveStageManager, QueuesHoldEachObjectOnceAndLoseDeletedInstances)
     EXPECT_EQ(player->ChangedObjects().Size(), 2u) << "once each; none without presence";
     manager.CacheUpdateTransform(child);
     manager.CacheUpdateTransform(child);
-    manager.CacheConnectionChanged(child);
+    // The document's objects report connection changes through the
+    // manager's interface.
+    IStagePlayerManager& reports = manager;
+    reports.CacheConnectionChanged(child);
+    reports.CacheConnectionChanged(child);
     EXPECT_EQ(player->TransformChanges().Size(), 1u);
+    EXPECT_EQ(player->ChangedConnections().Size(), 1u);
 
     manager.DeleteObject(instance);
     EXPECT_TRUE(player->ChangedObjects().Empty());

@@ -4,7 +4,8 @@
 // through the renderer each shows its box with both diagonals in black;
 // drawn through the live stage the object of no kind shows the same and the
 // container is on the stage (its look there is its preview's); the free
-// transform tool scales the object as one step that Undo takes back; the
+// transform tool's scale widens the object's box, its own scale staying 1,
+// as one step that Undo takes back; the
 // document saved as a package and as a folder opens again with the
 // container's box, matrix, name and markup, the folder's XML read by an
 // independent reader; saved for version 10 the container alone is kept.
@@ -217,10 +218,49 @@ void ObjectsShowTheirBoxScaleAndComeBack(bool onStage)
     EXPECT_NEAR(scaled.xmax, left + 2 * width, 80);
     EXPECT_NEAR(scaled.ymin, top, 40);
     EXPECT_NEAR(scaled.ymax, top + 2400, 40);
+    // The box took the new width; the object's own scale stayed 1.
+    EXPECT_NEAR(object->GetBox().xmax - object->GetBox().xmin, 2 * width, 80);
+    EXPECT_EQ(object->GetBox().ymax - object->GetBox().ymin, 2400);
+    MATRIX afterScale;
+    object->GetMatrix(&afterScale);
+    EXPECT_EQ(afterScale.a, fixed1);
+    EXPECT_EQ(afterScale.d, fixed1);
+    EXPECT_EQ(afterScale.b, 0);
+    EXPECT_EQ(afterScale.c, 0);
+    // Shown again across the wider box, both diagonals (where the
+    // transformation point's circle does not cover them, at the centre).
+    view->InvalidateDocRect(nullptr, false, true);
+    h.Settle();
+    const SRECT wide{left, left + object->GetBox().xmax - object->GetBox().xmin, top, top + 2400};
+    const BoxLook wider = LookAtBox(h, wide);
+    EXPECT_GE(wider.darkOnDiagonals, wider.diagonalSamples - 2);
     ASSERT_TRUE(h.Choose({"Edit", "Undo Scale"}));
     const SRECT undone = BoundsOf(object);
     EXPECT_NEAR(undone.xmin, left, 2);
     EXPECT_NEAR(undone.xmax, left + width, 2);
+    EXPECT_EQ(object->GetBox().xmax - object->GetBox().xmin, width);
+    MATRIX afterUndo;
+    object->GetMatrix(&afterUndo);
+    EXPECT_EQ(afterUndo.a, fixed1);
+    EXPECT_EQ(afterUndo.tx, left);
+    EXPECT_EQ(afterUndo.ty, top);
+
+    // Scaled by 2 about its centre (as the transform panel and scripts
+    // scale): the box widens on both sides, the object's own scale still 1.
+    MATRIX twice{fixed1 * 2, 0, 0, fixed1, 0, 0};
+    view->TransformSelection(&twice, true, false, false, false, true);
+    const SRECT centred = BoundsOf(object);
+    EXPECT_NEAR(centred.xmin, left - width / 2, 40);
+    EXPECT_NEAR(centred.xmax, left + width + width / 2, 40);
+    EXPECT_EQ(centred.ymin, top);
+    EXPECT_EQ(object->GetBox().xmax - object->GetBox().xmin, 2 * width);
+    MATRIX afterCentred;
+    object->GetMatrix(&afterCentred);
+    EXPECT_EQ(afterCentred.a, fixed1);
+    const QString undoCentred = h.UndoText();
+    ASSERT_TRUE(undoCentred.startsWith("Undo "));
+    ASSERT_TRUE(h.Choose({"Edit", undoCentred}));
+    EXPECT_EQ(BoundsOf(object).xmin, left);
     EXPECT_EQ(object->GetBox().xmax - object->GetBox().xmin, width);
     tools->DoSetTool(tools->Gesture());
 
