@@ -361,8 +361,10 @@ TEST(FileImport, AMovieFileReachesOnlyTheImporterPlugIns)
             SCOPED_TRACE(std::string(movie.name) + (toLibrary ? " to the library" : " to the stage"));
             ImportScene s;
             importtest::AlertLog log;
+            s.d.doc.SetModifiedFlag(false);
             const std::string before = UndoText(s.view);
             EXPECT_FALSE(s.Import({file}, toLibrary));
+            EXPECT_FALSE(s.d.doc.IsModified()) << "not even marked changed";
             ASSERT_EQ(log.alerts.size(), 1u);
             EXPECT_EQ(log.alerts[0].text,
                       "One or more files were not imported because there were problems reading them.");
@@ -371,6 +373,14 @@ TEST(FileImport, AMovieFileReachesOnlyTheImporterPlugIns)
             EXPECT_EQ(MediaDocument::GetFirstMedia(&s.d.doc), nullptr) << "no library item";
             EXPECT_TRUE(s.Symbols().empty()) << s.Symbols().size();
             EXPECT_EQ(s.frame->GetFirstChild(), nullptr);
+            if (toLibrary) {
+                // One file into a library folder, as a drop on the library.
+                EXPECT_FALSE(s.view.DoFileImportToLibrary(file, kNoParentID));
+                EXPECT_EQ(log.alerts.size(), 2u);
+                EXPECT_EQ(UndoText(s.view), before);
+                EXPECT_EQ(MediaDocument::GetFirstMedia(&s.d.doc), nullptr);
+                EXPECT_FALSE(s.d.doc.IsModified());
+            }
 
             // The same file goes to a plug-in that reads movies.
             importtest::ScopedPlugIns plugIns;
@@ -385,7 +395,9 @@ TEST(FileImport, AMovieFileReachesOnlyTheImporterPlugIns)
             EXPECT_TRUE(s.Import({file}, toLibrary));
             EXPECT_EQ(plugIn.importCalls, 1);
             EXPECT_EQ(seen, file.ToUtf8());
-            EXPECT_EQ(log.alerts.size(), 1u) << "no further message";
+            if (toLibrary)
+                EXPECT_TRUE(s.d.doc.IsModified()) << "a file that went through keeps the changed mark";
+            EXPECT_EQ(log.alerts.size(), toLibrary ? 2u : 1u) << "no further message";
         }
     }
 }
