@@ -69,6 +69,16 @@ std::vector<CLibraryItem*> NewItems(const std::vector<CLibraryItem*>& before, co
     return added;
 }
 
+// Whether the library holds no item outside the trash that was not there
+// before (holder pages that were not kept lie in the trash).
+bool NoNewItems(CSketchDoc* doc, const std::vector<CLibraryItem*>& before)
+{
+    for (CLibraryItem* item : NewItems(before, ImportLibraryItems(doc)))
+        if (!(item->GetParentID() == kTrashFolderID))
+            return false;
+    return true;
+}
+
 size_t UndoDepth(CSketchDoc* doc)
 {
     std::vector<TransactionDescriptor> undo, redo;
@@ -263,6 +273,8 @@ bool CSketchView::DoFileImport()
     CSketchDoc* doc = GetDocument();
     CDocumentPage* page = GetPage();
     bool imported = false;
+    const bool wasModified = doc && doc->IsModified();
+    bool leftNothing = false;
     if (doc && page && !cancel) {
         {
             ImportingScope importing(doc);
@@ -308,6 +320,8 @@ bool CSketchView::DoFileImport()
                     if (cancelled)
                         UndoCancelledImportLater(depth);
                     imported = !cancelled && !aborted && m_importedCount == static_cast<int>(files.size());
+                    leftNothing = !cancelled && m_importedCount == 0 && NoNewItems(doc, before) &&
+                                  UndoDepth(doc) == depth;
                 }
             } catch (...) {
                 // An importer's failure ends the import; what it left stays
@@ -315,6 +329,10 @@ bool CSketchView::DoFileImport()
                 imported = false;
             }
         }
+        // A batch that left nothing, not even a step, leaves the document
+        // unchanged: the mark its holder pages and deselection set goes.
+        if (leftNothing && !wasModified)
+            doc->SetModifiedFlag(false, true);
         if (IStagePlayer* player = GetStagePlayer(false))
             player->RedrawStage();
     }
@@ -474,6 +492,8 @@ bool CSketchView::DoFileImportToLibrary(const CString& path, const TLibraryItemI
         return false;
     }
     const std::vector<CLibraryItem*> before = ImportLibraryItems(doc);
+    const bool wasModified = doc->IsModified();
+    const size_t depth = UndoDepth(doc);
     bool failed = false;
     bool outOfMemory = false;
     bool aborted = false;
@@ -547,6 +567,10 @@ bool CSketchView::DoFileImportToLibrary(const CString& path, const TLibraryItemI
             block.EndTransaction();
         }
     }
+    // The holder page marked the document changed: a file that left nothing
+    // takes the mark back.
+    if (failed && !wasModified && NoNewItems(doc, before) && UndoDepth(doc) == depth)
+        doc->SetModifiedFlag(false, true);
     if (!aborted)
         doc->RefreshLibraryWindoid();
     FileImportDone();

@@ -127,8 +127,11 @@ bool SetSoundInfo(const void* data, int size, CAuthorSound* record, bool countSa
     CMpegHeader header;
     int64_t at = start;
     bool found = false;
+    // A header counts only when its whole frame lies in the data: four bytes
+    // that merely look like one, near the end of some other small file, make
+    // no sound.
     for (; at + 4 <= length; at += 4)
-        if (header.Parse(bytes + at, 4) && header.FrameLength() > 0) {
+        if (header.Parse(bytes + at, 4) && header.FrameLength() > 0 && header.FrameLength() <= length - at) {
             found = true;
             break;
         }

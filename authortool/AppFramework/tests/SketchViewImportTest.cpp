@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "AppFramework/MediaDocument.h"
+#include "AppFramework/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/ImportConflict.h"
 #include "DrawingTools/Tool.h"
@@ -31,6 +32,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
+#include "Publish/PubFormatsProperties.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/MasterHandlers.h"
 #include "SketchViewFixture.h"
@@ -301,6 +303,102 @@ TEST(FileImport, AFileThatCannotBeReadChangesNothingAndSaysSo)
             EXPECT_TRUE(holder->IsTemporary());
         }
         EXPECT_EQ(s.frame->GetFirstChild(), nullptr);
+    }
+}
+
+// A movie file (our own publisher's, a small hand-made one, a cut one, one
+// with a wrong signature) has no importer of its own: without an importer
+// plug-in for it, Import to Stage and Import to Library refuse it with the
+// reading message and change nothing; an importer plug-in that takes the
+// extension gets it.
+std::vector<uint8_t> PublishedMovie()
+{
+    namespace fs = std::filesystem;
+    const fs::path folder(importtest::ScratchPath("swf-import-published"));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    CSketchDoc doc;
+    doc.OnNewDocument();
+    doc.SetPathName(CString::FromUtf8((folder / "movie.ksa").string()).GetString(), false);
+    doc.SetTitle(u"movie.ksa");
+    doc.AddProfile(CString(u"Default"));
+    CPubFormatsProperties formats;
+    formats.Init(&doc);
+    formats.Load();
+    for (int o = 0; o < CPubFormatsProperties::kOutputCount; ++o)
+        formats.enabled[o] = o == CPubFormatsProperties::kSwf;
+    formats.Save();
+    EXPECT_TRUE(PublishMovieFiles(nullptr, &doc, CString(), nullptr, 0, 0, false));
+    return importtest::ReadFile((folder / "movie.swf").string());
+}
+
+TEST(FileImport, AMovieFileReachesOnlyTheImporterPlugIns)
+{
+    // Version 10, a 0-0-0-0 frame (a 5-bit field of zeros), 24 frames a
+    // second, one frame: SetBackgroundColor white, ShowFrame, End. The white
+    // and the ShowFrame tag (FF FF 40 00) also look like the header of an
+    // MPEG audio frame, which must not make the file a sound.
+    std::vector<uint8_t> handMade = {'F', 'W', 'S', 10, 0, 0, 0, 0, 0x00, 0x00, 0x18, 0x01, 0x00,
+                                     0x43, 0x02, 0xFF, 0xFF, 0xFF, 0x40, 0x00, 0x00, 0x00};
+    handMade[4] = static_cast<uint8_t>(handMade.size());
+    std::vector<uint8_t> wrongSignature = handMade;
+    wrongSignature[0] = 'X';
+    const std::vector<uint8_t> published = PublishedMovie();
+    ASSERT_GE(published.size(), 8u);
+    ASSERT_TRUE(published[1] == 'W' && published[2] == 'S') << "the publisher wrote a movie";
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } movies[] = {
+        {"published.swf", published},
+        {"hand-made.swf", handMade},
+        {"cut.swf", std::vector<uint8_t>(handMade.begin(), handMade.begin() + 9)},
+        {"wrong-signature.swf", wrongSignature},
+    };
+    for (const auto& movie : movies) {
+        const CString file = importtest::WriteScratchFile(movie.name, movie.bytes);
+        for (bool toLibrary : {true, false}) {
+            SCOPED_TRACE(std::string(movie.name) + (toLibrary ? " to the library" : " to the stage"));
+            ImportScene s;
+            importtest::AlertLog log;
+            s.d.doc.SetModifiedFlag(false);
+            const std::string before = UndoText(s.view);
+            EXPECT_FALSE(s.Import({file}, toLibrary));
+            EXPECT_FALSE(s.d.doc.IsModified()) << "not even marked changed";
+            ASSERT_EQ(log.alerts.size(), 1u);
+            EXPECT_EQ(log.alerts[0].text,
+                      "One or more files were not imported because there were problems reading them.");
+            EXPECT_EQ(log.alerts[0].flags, 48u);
+            EXPECT_EQ(UndoText(s.view), before) << "no step";
+            EXPECT_EQ(MediaDocument::GetFirstMedia(&s.d.doc), nullptr) << "no library item";
+            EXPECT_TRUE(s.Symbols().empty()) << s.Symbols().size();
+            EXPECT_EQ(s.frame->GetFirstChild(), nullptr);
+            if (toLibrary) {
+                // One file into a library folder, as a drop on the library.
+                EXPECT_FALSE(s.view.DoFileImportToLibrary(file, kNoParentID));
+                EXPECT_EQ(log.alerts.size(), 2u);
+                EXPECT_EQ(UndoText(s.view), before);
+                EXPECT_EQ(MediaDocument::GetFirstMedia(&s.d.doc), nullptr);
+                EXPECT_FALSE(s.d.doc.IsModified());
+            }
+
+            // The same file goes to a plug-in that reads movies.
+            importtest::ScopedPlugIns plugIns;
+            importtest::InProcessPlugIn plugIn;
+            plugIn.typeText = plugIn.pattern = "*.swf";
+            std::string seen;
+            plugIn.import = [&](const std::string& path, std::int32_t) {
+                seen = path;
+                return std::int32_t{kZNXImportDone};
+            };
+            plugIns.Add(plugIn);
+            EXPECT_TRUE(s.Import({file}, toLibrary));
+            EXPECT_EQ(plugIn.importCalls, 1);
+            EXPECT_EQ(seen, file.ToUtf8());
+            if (toLibrary)
+                EXPECT_TRUE(s.d.doc.IsModified()) << "a file that went through keeps the changed mark";
+            EXPECT_EQ(log.alerts.size(), toLibrary ? 2u : 1u) << "no further message";
+        }
     }
 }
 

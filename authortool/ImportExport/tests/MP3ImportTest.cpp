@@ -129,6 +129,25 @@ TEST(MP3Import, SetSoundInfoFindsFramesOnlyWhereTheyMayStand)
     EXPECT_FALSE(SetSoundInfo(lying.data(), static_cast<int>(lying.size()), &record, true, &offset))
         << "a tag longer than the data";
 
+    // A header whose frame runs past the end of the data is no frame: the
+    // bytes FF FF 40 00 near the end of a small movie file (a white
+    // background, then a ShowFrame tag) read as a Layer I header of a
+    // 136-byte frame with 6 bytes left.
+    const std::vector<uint8_t> movie = {'F', 'W', 'S', 10, 22, 0, 0, 0, 0x00, 0x00, 0x18, 0x01, 0x00,
+                                        0x43, 0x02, 0xFF, 0xFF, 0xFF, 0x40, 0x00, 0x00, 0x00};
+    for (bool countSamples : {false, true})
+        EXPECT_FALSE(SetSoundInfo(movie.data(), static_cast<int>(movie.size()), &record, countSamples, &offset))
+            << countSamples;
+    std::vector<uint8_t> cut = Mp3Frames(44100, false, 1);
+    cut.pop_back();
+    EXPECT_FALSE(SetSoundInfo(cut.data(), static_cast<int>(cut.size()), &record, false, &offset))
+        << "a lone frame one byte short";
+    cut = Mp3Frames(44100, false, 2);
+    cut.resize(cut.size() - 100);
+    ASSERT_TRUE(SetSoundInfo(cut.data(), static_cast<int>(cut.size()), &record, true, &offset))
+        << "a whole first frame and a cut last one";
+    EXPECT_EQ(2u * 1152, record.nSamples) << "the walk still counts the cut last frame";
+
     EXPECT_FALSE(SetSoundInfo(nullptr, 10, &record, true, &offset));
     const std::vector<uint8_t> fast = Mp3Frames(48000, false, 3);
     EXPECT_FALSE(SetSoundInfo(fast.data(), static_cast<int>(fast.size()), &record, true, &offset));
