@@ -8,6 +8,7 @@
 
 #include "FontManagement/GlyphOutline.h"
 #include "Geometry/Shape.h"
+#include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparConvert.h"
 #include "ObjectStore/PicVeldsparText.h"
@@ -137,7 +138,28 @@ StageDisplayObject* CPicVeldsparText::stageDrawImpl(DrawContext* ctx, bool)
         if (now.a != was.a || now.b != was.b || now.c != was.c || now.d != was.d)
             display->Shape().SetFlagsAndBounds(0, 0, BoxAtOrigin(), false, 0);
     }
+    PrepareSelectionFeedback(display);
     return display;
+}
+
+bool CPicVeldsparText::HitTest(CPicHitTest* probe)
+{
+    if (!probe)
+        return false;
+    if (HasMatrix3D())
+        return CPicASObj::HitTest(probe);
+    MATRIX placed;
+    GetMatrix(&placed);
+    MATRIX inverse;
+    if (!MatrixInvert(&placed, &inverse))
+        return false;
+    SPOINT local;
+    MatrixTransformPoint(&inverse, &probe->point, &local);
+    SRECT box = BoxAtOrigin();
+    if (RectIsEmpty(&box))
+        return false;
+    RectInset(-probe->tolerance, &box);
+    return RectPointIn(&box, &local);
 }
 
 void CPicVeldsparText::Draw(CDraw* draw)
@@ -154,8 +176,24 @@ void CPicVeldsparText::Draw(CDraw* draw)
             m_stageText->matrix.tx += 40;
             m_stageText->matrix.ty += 40;
             m_stageText->Draw(draw);
+            DrawSelection(draw);
             return;
         }
     }
     CPicASObj::Draw(draw);
+    DrawSelection(draw);
+}
+
+void CPicVeldsparText::DrawSelection(CDraw* draw)
+{
+    // Selected in the frame the view edits: the box shows as the selection,
+    // as on the stage.
+    if (!draw || draw->excludedObject == this || !IsSelected() || !draw->editableFrame ||
+        draw->editableFrame != GetParent() || draw->suppressDecoration)
+        return;
+    CPicBounds bounds;
+    GetBounds(&bounds, true, true);
+    SRECT placed = bounds.m_rect;
+    if (!RectIsEmpty(&placed))
+        DrawHighlightRect(draw, &placed, false);
 }
