@@ -5,12 +5,14 @@
 // display object draws its part with the glyph outlines of classic text, so
 // that the stage shows what a conversion makes.
 #include <algorithm>
+#include <utility>
 
 #include "FontManagement/GlyphOutline.h"
 #include "Geometry/Shape.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparConvert.h"
+#include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
@@ -175,6 +177,17 @@ void CPicVeldsparText::Draw(CDraw* draw)
             GetMatrix(&m_stageText->matrix);
             m_stageText->matrix.tx += 40;
             m_stageText->matrix.ty += 40;
+            // Edited, the first container of a flow (whose text begins with
+            // the flow's) shows the stage's selected range highlighted.
+            if ((draw->textPassFlags & CDraw::kActiveTextPass) && !GetConnectedObject(kPrevLink) &&
+                getVeldsparPreviewManager()) {
+                const int length = m_stageText->GetLength();
+                int from = std::clamp(VeldsparDozade::getStartSelection(this), 0, length);
+                int to = std::clamp(VeldsparDozade::getEndSelection(this), 0, length);
+                if (from > to)
+                    std::swap(from, to);
+                m_stageText->SetSelection(from, to);
+            }
             m_stageText->Draw(draw);
             DrawSelection(draw);
             return;

@@ -934,6 +934,32 @@ TEST_F(ToolInspectorUi, TheArrowSelectsNudgesAndEditsARichTextContainer)
         }
         Refresh();
         EXPECT_EQ(view->ActiveText(), container);
+        // Shift+Left twice from the caret, still after "ab", selects both letters:
+        // they show highlighted.
+        auto highlighted = [&] {
+            Refresh();
+            CPicBounds now;
+            container->GetBounds(&now);
+            const SRECT& r = now.m_rect;
+            const QImage grab = stage->GetScrollView()->viewport()->grab().toImage();
+            const qreal ratio = grab.devicePixelRatio();
+            const QPoint a = (kestotest::MainWindowHarness::ViewportPoint(*stage, SPOINT{r.xmin, r.ymin}) * ratio).toPoint();
+            const QPoint b = (kestotest::MainWindowHarness::ViewportPoint(
+                                  *stage, SPOINT{(r.xmin + r.xmax) / 2, r.ymin + (r.ymax - r.ymin) / 3}) * ratio).toPoint();
+            int n = 0;
+            for (int y = a.y(); y < b.y(); ++y)
+                for (int x = a.x(); x < b.x(); ++x)
+                    n += grab.rect().contains(x, y) && std::abs(qRed(grab.pixel(x, y)) - qBlue(grab.pixel(x, y))) > 60;
+            return n;
+        };
+        EXPECT_EQ(highlighted(), 0);
+        KeyOnStage(Qt::Key_Left, QString(), Qt::ShiftModifier);
+        KeyOnStage(Qt::Key_Left, QString(), Qt::ShiftModifier);
+        EXPECT_EQ(std::abs(VeldsparDozade::getEndSelection(container) - VeldsparDozade::getStartSelection(container)), 2);
+        EXPECT_GT(highlighted(), 20) << "the selected letters are highlighted";
+        stage->GetScrollView()->viewport()->grab().save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / (onStage ? "arrow_rich_text_range_stage.png" : "arrow_rich_text_range.png"))
+                .string()));
         view->ActivateText(nullptr);
         Refresh();
         EndRichText();
