@@ -848,6 +848,28 @@ TEST_F(ToolInspectorUi, TheArrowSelectsNudgesAndEditsARichTextContainer)
         CPicObj* edited = view->ActiveText();
         ASSERT_TRUE(edited && edited->IsPicVeldsparText());
         auto* container = static_cast<CPicVeldsparText*>(edited);
+        {
+            // Empty, it shows the caret at the start of its first line.
+            h->Settle();
+            CPicBounds empty;
+            container->GetBounds(&empty);
+            const SRECT& r = empty.m_rect;
+            const QImage grab = stage->GetScrollView()->viewport()->grab().toImage();
+            const qreal ratio = grab.devicePixelRatio();
+            auto at = [&](int32_t dx, int32_t dy) {
+                return (kestotest::MainWindowHarness::ViewportPoint(*stage, SPOINT{r.xmin + dx, r.ymin + dy}) * ratio)
+                    .toPoint();
+            };
+            const QPoint a = at(35, 100);
+            const QPoint b = at(75, 220);
+            int dark = 0;
+            for (int y = a.y(); y < b.y(); ++y)
+                for (int x = a.x(); x < b.x(); ++x)
+                    dark += grab.rect().contains(x, y) && qGray(grab.pixel(x, y)) < 100;
+            EXPECT_GT(dark, 4) << "the caret of the empty container";
+            const char* file = onStage ? "rich_text_empty_caret_stage.png" : "rich_text_empty_caret.png";
+            grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / file).string()));
+        }
         TypeOnStage("ab");
         Choose(33508);
         view->ActivateText(nullptr);
