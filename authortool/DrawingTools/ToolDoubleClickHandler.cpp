@@ -11,6 +11,8 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "Utility/CStringZ.h"
 
 namespace {
@@ -116,8 +118,8 @@ bool ToolDoubleClickHandler::HandleTarget()
     m_view->FindTarget(&m_target);
     HandleCreateNewKeyFrame();
     if (CPicObj* object = m_target.obj) {
-        const bool editable = object->IsPicSymbol() || object->IsPicText() || object->IsPicBitmap() ||
-                              object->IsPicVideoStream() || object->IsPicShape();
+        const bool editable = object->IsPicSymbol() || object->IsPicText() || object->IsPicVeldsparText() ||
+                              object->IsPicBitmap() || object->IsPicVideoStream() || object->IsPicShape();
         if (editable)
             return HandleGradientHandle(false) || HandleObject();
     }
@@ -177,6 +179,19 @@ bool ToolDoubleClickHandler::HandleObject()
             bool outside = false;
             const int pos = text->PointToPos(&at, &outside);
             text->SetSelection(pos, pos);
+            m_view->InvalidateDocRect(nullptr, false, false);
+        } else if (object->IsPicVeldsparText()) {
+            if (m_option)
+                return;
+            // As the text tool edits a flow: from the nearest earlier
+            // container whose controller holds its text.
+            auto* holder = static_cast<CPicVeldsparText*>(object);
+            for (int i = 0; i < CPicVeldsparText::kMaxChain && holder &&
+                            !VeldsparDozade::containerControllerHasText(holder);
+                 ++i)
+                holder = holder->GetConnectedObject(0);
+            m_view->DeselectAll();
+            m_view->ActivateText(holder ? holder : object);
             m_view->InvalidateDocRect(nullptr, false, false);
         } else if (object->IsPicShape() && !object->IsPicFrame()) {
             RunAsUndoStep(page, TransactionDescriptor(kEditUndefined), [&] {

@@ -377,6 +377,8 @@ bool CPicVeldsparText::UpdateSelf(IStagePlayer*)
     // Its text may have changed, and with it what the chain shows.
     if (!DisplayObjects().empty())
         stageLayOut();
+    for (const auto& [key, display] : DisplayObjects())
+        PrepareSelectionFeedback(display);
     return true;
 }
 

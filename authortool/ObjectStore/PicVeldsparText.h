@@ -117,7 +117,9 @@ public:
     // container; an object of another kind takes none. Answers 0.
     static int BreakApartMethod(IStagePlayer* player, CPicASObj* object, int method, const std::int64_t* arguments);
     void DoDoubleClick() {}
-    bool PrepareSelectionFeedback() { return false; }
+    // A selected container shows its box as the selection, as every other
+    // object on the stage does.
+    using CPicObj::PrepareSelectionFeedback;
     void AddASObjScriptExporter(IMovieBuilder*) override {}
 
     // ----- Persistent data of scripts.
@@ -189,10 +191,18 @@ public:
     // The stage's own test for a container placed in 3D; any other is hit
     // wherever it is asked.
     bool stageHitTest(const SPOINT& point) override { return HasMatrix3D() ? CPicASObj::stageHitTest(point) : true; }
+    // A click anywhere inside the box (grown by the tolerance) hits a flat
+    // container, whether its text is drawn by the stage or the renderer:
+    // its display object only holds the glyphs, so a click between them or
+    // in an empty container would miss. A container placed in 3D is asked
+    // of the stage.
+    bool HitTest(CPicHitTest* probe) override;
     // Drawn by the renderer: the text the stage laid out for it once the
     // stage holds its text (laid out again after each edit of it), else
     // its box.
     void Draw(CDraw* draw) override;
+    // The selection box drawn by the renderer.
+    void DrawSelection(CDraw* draw);
     void Clear() override;
     void GetSnapTransform(bool compute, SPOINT* point, int* side, CPicBounds* bounds, MATRIX* matrix) override;
     // The chain's frames relate to the box: the frame rectangle.

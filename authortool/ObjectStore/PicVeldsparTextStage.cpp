@@ -5,11 +5,14 @@
 // display object draws its part with the glyph outlines of classic text, so
 // that the stage shows what a conversion makes.
 #include <algorithm>
+#include <utility>
 
 #include "FontManagement/GlyphOutline.h"
 #include "Geometry/Shape.h"
+#include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparConvert.h"
+#include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
@@ -137,7 +140,28 @@ StageDisplayObject* CPicVeldsparText::stageDrawImpl(DrawContext* ctx, bool)
         if (now.a != was.a || now.b != was.b || now.c != was.c || now.d != was.d)
             display->Shape().SetFlagsAndBounds(0, 0, BoxAtOrigin(), false, 0);
     }
+    PrepareSelectionFeedback(display);
     return display;
+}
+
+bool CPicVeldsparText::HitTest(CPicHitTest* probe)
+{
+    if (!probe)
+        return false;
+    if (HasMatrix3D())
+        return CPicASObj::HitTest(probe);
+    MATRIX placed;
+    GetMatrix(&placed);
+    MATRIX inverse;
+    if (!MatrixInvert(&placed, &inverse))
+        return false;
+    SPOINT local;
+    MatrixTransformPoint(&inverse, &probe->point, &local);
+    SRECT box = BoxAtOrigin();
+    if (RectIsEmpty(&box))
+        return false;
+    RectInset(-probe->tolerance, &box);
+    return RectPointIn(&box, &local);
 }
 
 void CPicVeldsparText::Draw(CDraw* draw)
@@ -153,9 +177,36 @@ void CPicVeldsparText::Draw(CDraw* draw)
             GetMatrix(&m_stageText->matrix);
             m_stageText->matrix.tx += 40;
             m_stageText->matrix.ty += 40;
+            // Edited, the first container of a flow (whose text begins with
+            // the flow's) shows the stage's selected range highlighted.
+            if ((draw->textPassFlags & CDraw::kActiveTextPass) && !GetConnectedObject(kPrevLink) &&
+                getVeldsparPreviewManager()) {
+                const int length = m_stageText->GetLength();
+                int from = std::clamp(VeldsparDozade::getStartSelection(this), 0, length);
+                int to = std::clamp(VeldsparDozade::getEndSelection(this), 0, length);
+                if (from > to)
+                    std::swap(from, to);
+                m_stageText->SetSelection(from, to);
+            }
             m_stageText->Draw(draw);
+            DrawSelection(draw);
             return;
         }
     }
     CPicASObj::Draw(draw);
+    DrawSelection(draw);
+}
+
+void CPicVeldsparText::DrawSelection(CDraw* draw)
+{
+    // Selected in the frame the view edits: the box shows as the selection,
+    // as on the stage.
+    if (!draw || draw->excludedObject == this || !IsSelected() || !draw->editableFrame ||
+        draw->editableFrame != GetParent() || draw->suppressDecoration)
+        return;
+    CPicBounds bounds;
+    GetBounds(&bounds, true, true);
+    SRECT placed = bounds.m_rect;
+    if (!RectIsEmpty(&placed))
+        DrawHighlightRect(draw, &placed, false);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "AppFramework/FocusManager.h"
@@ -466,6 +467,36 @@ CPicText* RichTextCaretText(CPicObj* edited)
     return laid;
 }
 
+// The caret of an edited rich text container whose flow holds no text yet:
+// at the start of its first line, in by the text's gutter, as high as the
+// flow's type size (points; 12 when the stage names none).
+bool EmptyRichTextCaret(CPicObj* edited, const MATRIX& toDevice, SPOINT& top, SPOINT& bottom)
+{
+    if (!edited || !edited->IsPicVeldsparText())
+        return false;
+    auto* container = static_cast<CPicVeldsparText*>(edited);
+    if (container->StageText() || container->GetConnectedObject(CPicVeldsparText::kPrevLink) ||
+        !container->getVeldsparPreviewManager() || container->GetLength() != 0)
+        return false;
+    double points = 12;
+    const std::string data = VeldsparDozade::getTextObjectProperties({container}).ToUtf8();
+    const std::string name = "char/fontSize\t";
+    if (const size_t at = data.find(name); at != std::string::npos) {
+        const double size = std::strtod(data.c_str() + at + name.size(), nullptr);
+        if (size >= 1 && size <= 720)
+            points = size;
+    }
+    MATRIX placed;
+    container->GetMatrix(&placed);
+    MATRIX full;
+    MatrixConcat(&placed, &toDevice, &full);
+    const SPOINT a{40, 40};
+    const SPOINT b{40, 40 + static_cast<SCOORD>(points * 20)};
+    MatrixTransformPoint(&full, &a, &top);
+    MatrixTransformPoint(&full, &b, &bottom);
+    return true;
+}
+
 } // namespace
 
 void TarvelSketchView::DrawTextCaret(nubraui::drawbot::Drawbot& drawbot)
@@ -473,11 +504,13 @@ void TarvelSketchView::DrawTextCaret(nubraui::drawbot::Drawbot& drawbot)
     CPicText* text = mCaretOn ? GetActivePicText() : nullptr;
     if (mCaretOn && !text)
         text = RichTextCaretText(ActiveText());
-    if (!text || (text->HasSelection() && !text->UseIMESelection()))
-        return;
     MATRIX toDevice;
     DocToDevice(&toDevice, true, false);
-    text->GetTextCursorPos(&toDevice, &mCaretTop, &mCaretBottom);
+    if (!(mCaretOn && !text && EmptyRichTextCaret(ActiveText(), toDevice, mCaretTop, mCaretBottom))) {
+        if (!text || (text->HasSelection() && !text->UseIMESelection()))
+            return;
+        text->GetTextCursorPos(&toDevice, &mCaretTop, &mCaretBottom);
+    }
     nubraui::drawbot::Path caret;
     caret.MoveTo(static_cast<float>(mCaretTop.x), static_cast<float>(mCaretTop.y));
     caret.LineTo(static_cast<float>(mCaretBottom.x), static_cast<float>(mCaretBottom.y));

@@ -1046,6 +1046,90 @@ TEST_F(PicVeldsparTextTest, AFlatContainerIsHitEverywhereOnTheStageAOneIn3DByIts
 
 namespace picveldspartest {
 
+// The arrow's hit test of a flat container is its box grown by the
+// tolerance, drawn by the renderer or on the stage: the stage, whose
+// display object holds only the glyphs, is not asked (here it would answer
+// a miss).
+TEST_F(PicVeldsparTextTest, AClickInsideAFlatContainersBoxHitsItWhicheverWayItIsDrawn)
+{
+    CPicVeldsparText* text = Place(2000, 1000);
+    Preview(text);
+    player.m_pagesOnStage = true;
+    player.m_hitTestAnswer = false;
+    const struct
+    {
+        const char* name;
+        SPOINT point;
+        bool hit;
+    } cases[] = {
+        {"the centre", {2500, 1250}, true},
+        {"the top-left corner", {2000, 1000}, true},
+        {"the bottom-right corner", {3000, 1500}, true},
+        {"left, within the tolerance", {1970, 1250}, true},
+        {"left, past the tolerance", {1950, 1250}, false},
+        {"below", {2500, 1600}, false},
+        {"the origin", {0, 0}, false},
+    };
+    for (IStagePlayer* stage : {static_cast<IStagePlayer*>(&player), static_cast<IStagePlayer*>(nullptr)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (stage ? " (on the stage)" : " (renderer)"));
+            CPicHitTest probe;
+            probe.point = c.point;
+            probe.tolerance = 40;
+            probe.stagePlayer = stage;
+            EXPECT_EQ(text->HitTest(&probe), c.hit);
+        }
+    }
+    EXPECT_TRUE(player.m_hitTested.empty()) << "the stage is not asked";
+    EXPECT_FALSE(text->HitTest(nullptr));
+}
+
+// A selected container shows its selection box on the stage: the box at
+// its frame, in its outline colour; deselected, the sprite hides.
+TEST_F(PicVeldsparTextTest, ASelectedContainerShowsItsSelectionOnTheStage)
+{
+    int viewToken = 0;
+    CStagePlayerView* view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    CPicVeldsparText* text = Place(2000, 1000);
+    text->Select(true, true);
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 17;
+    context.flags |= kDrawActiveView;
+    context.view = view;
+    StageDisplayObject* display = text->stageDraw(&context);
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(player.LastCall(display->Atom(), "Select"), nullptr) << "shown as it is drawn";
+    EXPECT_TRUE(text->PrepareSelectionFeedback(display));
+    const std::vector<double> n = player.Numbers(player.LastCall(display->Atom(), "Select"));
+    ASSERT_EQ(n.size(), 7u);
+    EXPECT_EQ(n[0], 1);
+    EXPECT_EQ(static_cast<uint32_t>(n[1]), text->stageOutlineColor());
+    SRECT r;
+    bool found = true;
+    text->GetSelectionBounds(0, r, found);
+    EXPECT_EQ(r.xmax - r.xmin, 1000);
+    EXPECT_EQ(n[2], r.xmin / 20.0) << "the box, in pixels";
+    EXPECT_EQ(n[3], r.ymin / 20.0);
+    EXPECT_EQ(n[4], 50);
+    EXPECT_EQ(n[5], 25);
+
+    text->Select(false, true);
+    EXPECT_FALSE(text->PrepareSelectionFeedback(display));
+    EXPECT_FALSE(player.DisplayOf(display).selectionSprite);
+    // In a view that hides edges the selection does not show.
+    text->Select(true, true);
+    player.m_edgeHidingViews.insert(view);
+    EXPECT_FALSE(text->PrepareSelectionFeedback(display));
+    player.m_edgeHidingViews.clear();
+    EXPECT_TRUE(text->PrepareSelectionFeedback(display));
+    text->RemoveFromStage();
+}
+
+} // namespace picveldspartest
+
+namespace picveldspartest {
+
 TEST_F(PicVeldsparTextTest, ALongChainDrawnContainerByContainerIsLaidOutOnce)
 {
     constexpr int kCount = 200;

@@ -33,6 +33,7 @@
 #include "Geometry/Shape.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
+#include "Stage/LiveStage.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "TarvelPanels/TarvelPIPrimitives.h"
 #include "Tools/src/TarvelToolPI.h"
@@ -106,6 +107,10 @@ protected:
             h->Settle();
         }
         ASSERT_TRUE(Panel());
+        // The stage movie is in the configuration before the first document
+        // opens, so that every document's live stage loads it.
+        ASSERT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
         const fs::path folder = kestotest::ScratchFolder("tool-inspector-ui");
         fs::remove_all(folder / "Welcome");
         fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
@@ -902,6 +907,185 @@ TEST_F(ToolInspectorUi, ANewRichTextContainerTakesTheToolsRichSettingsAndTheText
     kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"par/textAlign", u"start");
     kestoprocore::KSPreferences::WriteProfileInt(u"TextParagraphPanel", u"Alignment", 0);
     EndRichText();
+}
+
+// The switch "Draw Views On Stage" of section "ZuzorArod" and its
+// preference, both as they were afterwards.
+struct ViewsOnStageSwitch
+{
+    static constexpr const char16_t* kSection = u"ZuzorArod";
+    static constexpr const char16_t* kKey = u"Draw Views On Stage";
+    const bool was = CStagePlayer::ViewsOnStage();
+    const bool written =
+        kestoprocore::KSPreferences::GetProfileBool(kSection, kKey, CStagePlayer::kViewsOnStageByDefault);
+    void Set(bool on)
+    {
+        kestoprocore::KSPreferences::WriteProfileBool(kSection, kKey, on);
+        CStagePlayer::SetViewsOnStage(on);
+    }
+    ~ViewsOnStageSwitch()
+    {
+        kestoprocore::KSPreferences::WriteProfileBool(kSection, kKey, written);
+        CStagePlayer::SetViewsOnStage(was);
+    }
+};
+
+// A rich text container with the arrow, with views drawn by the renderer
+// and on the stage (the preference "Draw Views On Stage"): a click inside
+// its box away from its letters selects it and shows the selection box,
+// the Properties panel shows the rich sections, Right nudges it a pixel as
+// one step, and a double click edits its text.
+TEST_F(ToolInspectorUi, TheArrowSelectsNudgesAndEditsARichTextContainer)
+{
+    ViewsOnStageSwitch viewsOnStage;
+    for (const bool onStage : {false, true}) {
+        SCOPED_TRACE(onStage ? "drawn on the stage" : "drawn by the renderer");
+        viewsOnStage.Set(onStage);
+        CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-arrow");
+        ASSERT_TRUE(doc);
+        Choose(33513);
+        ClickOnStage(SPOINT{300, 330});
+        CPicObj* edited = view->ActiveText();
+        ASSERT_TRUE(edited && edited->IsPicVeldsparText());
+        auto* container = static_cast<CPicVeldsparText*>(edited);
+        {
+            // Empty, it shows the caret at the start of its first line.
+            h->Settle();
+            CPicBounds empty;
+            container->GetBounds(&empty);
+            const SRECT& r = empty.m_rect;
+            const QImage grab = stage->GetScrollView()->viewport()->grab().toImage();
+            const qreal ratio = grab.devicePixelRatio();
+            auto at = [&](int32_t dx, int32_t dy) {
+                return (kestotest::MainWindowHarness::ViewportPoint(*stage, SPOINT{r.xmin + dx, r.ymin + dy}) * ratio)
+                    .toPoint();
+            };
+            const QPoint a = at(35, 100);
+            const QPoint b = at(75, 220);
+            int dark = 0;
+            for (int y = a.y(); y < b.y(); ++y)
+                for (int x = a.x(); x < b.x(); ++x)
+                    dark += grab.rect().contains(x, y) && qGray(grab.pixel(x, y)) < 100;
+            EXPECT_GT(dark, 4) << "the caret of the empty container";
+            const char* file = onStage ? "rich_text_empty_caret_stage.png" : "rich_text_empty_caret.png";
+            grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / file).string()));
+        }
+        TypeOnStage("ab");
+        Choose(33508);
+        view->ActivateText(nullptr);
+        view->HandleEditDeselectAll();
+        Refresh();
+        if (onStage) {
+            IStagePlayer* player = view->GetStagePlayer(false);
+            ASSERT_TRUE(player && player->PagesOnStage()) << "the view is drawn on the stage";
+        }
+        ASSERT_FALSE(container->IsSelected());
+
+        CPicBounds bounds;
+        container->GetBounds(&bounds);
+        const SRECT box = bounds.m_rect;
+        // The viewport's pixels in a ring round the box, three pixels wide.
+        auto ring = [&] {
+            Refresh();
+            const QImage grab = stage->GetScrollView()->viewport()->grab().toImage();
+            const qreal ratio = grab.devicePixelRatio();
+            const QPoint a = (kestotest::MainWindowHarness::ViewportPoint(*stage, SPOINT{box.xmin, box.ymin}) * ratio).toPoint();
+            const QPoint b = (kestotest::MainWindowHarness::ViewportPoint(*stage, SPOINT{box.xmax, box.ymax}) * ratio).toPoint();
+            std::vector<QRgb> out;
+            for (int y = a.y() - 3; y <= b.y() + 3; ++y)
+                for (int x = a.x() - 3; x <= b.x() + 3; ++x) {
+                    const bool inside = x > a.x() + 3 && x < b.x() - 3 && y > a.y() + 3 && y < b.y() - 3;
+                    if (!inside)
+                        out.push_back(grab.rect().contains(x, y) ? grab.pixel(x, y) : 0);
+                }
+            return out;
+        };
+        const std::vector<QRgb> unselected = ring();
+
+        // A click in the middle of the box, right of the letters.
+        const size_t start = Steps(doc);
+        const SPOINT middle{(box.xmin + box.xmax) / 40, (box.ymin + box.ymax) / 40};
+        ClickOnStage(middle);
+        Refresh();
+        EXPECT_TRUE(container->IsSelected());
+        EXPECT_EQ(view->CountSelectedObjects(), 1);
+        EXPECT_EQ(Steps(doc), start + 1) << "the selection is one step";
+        const std::vector<QRgb> selected = ring();
+        ASSERT_EQ(selected.size(), unselected.size());
+        int changed = 0;
+        for (size_t i = 0; i < selected.size(); ++i)
+            changed += selected[i] != unselected[i];
+        EXPECT_GT(changed, 40) << "the selection box shows round the container";
+        stage->GetScrollView()->viewport()->grab().save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / (onStage ? "arrow_rich_text_stage.png" : "arrow_rich_text.png")).string()));
+        GrabPanel(onStage ? "arrow_rich_text_panel_stage.png" : "arrow_rich_text_panel.png");
+
+        // The Properties panel: the rich text sections.
+        EXPECT_EQ(Inspector()->GetSelectionType(), 10);
+        auto inserted = [&](int sectionType) {
+            tarvel::PISectionP section = Inspector()->AcquireInspectorSection(sectionType);
+            return section && section->IsInserted();
+        };
+        EXPECT_TRUE(inserted(tarvel::PIVeldsparHeaderSection::kSectionType));
+        EXPECT_TRUE(inserted(tarvel::PIVeldsparCharacterSection::kSectionType));
+        EXPECT_TRUE(inserted(tarvel::PIVeldsparParagraphSection::kSectionType));
+
+        // Right: a pixel to the right, one step.
+        MATRIX before;
+        container->GetMatrix(&before);
+        const size_t nudged = Steps(doc);
+        KeyOnStage(Qt::Key_Right);
+        Refresh();
+        MATRIX after;
+        container->GetMatrix(&after);
+        EXPECT_EQ(after.tx - before.tx, 20);
+        EXPECT_EQ(after.ty, before.ty);
+        EXPECT_EQ(Steps(doc), nudged + 1);
+        EXPECT_TRUE(container->IsSelected());
+
+        // A double click edits its text.
+        QWidget* viewport = stage->GetScrollView()->viewport();
+        const QPointF at = kestotest::MainWindowHarness::ViewportPoint(
+            *stage, SPOINT{(box.xmin + box.xmax) / 2 + 20, (box.ymin + box.ymax) / 2});
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+        Refresh();
+        EXPECT_EQ(view->ActiveText(), container);
+        // Shift+Left twice from the caret, still after "ab", selects both letters:
+        // they show highlighted.
+        auto highlighted = [&] {
+            Refresh();
+            CPicBounds now;
+            container->GetBounds(&now);
+            const SRECT& r = now.m_rect;
+            const QImage grab = stage->GetScrollView()->viewport()->grab().toImage();
+            const qreal ratio = grab.devicePixelRatio();
+            const QPoint a = (kestotest::MainWindowHarness::ViewportPoint(*stage, SPOINT{r.xmin, r.ymin}) * ratio).toPoint();
+            const QPoint b = (kestotest::MainWindowHarness::ViewportPoint(
+                                  *stage, SPOINT{(r.xmin + r.xmax) / 2, r.ymin + (r.ymax - r.ymin) / 3}) * ratio).toPoint();
+            int n = 0;
+            for (int y = a.y(); y < b.y(); ++y)
+                for (int x = a.x(); x < b.x(); ++x)
+                    n += grab.rect().contains(x, y) && std::abs(qRed(grab.pixel(x, y)) - qBlue(grab.pixel(x, y))) > 60;
+            return n;
+        };
+        EXPECT_EQ(highlighted(), 0);
+        KeyOnStage(Qt::Key_Left, QString(), Qt::ShiftModifier);
+        KeyOnStage(Qt::Key_Left, QString(), Qt::ShiftModifier);
+        EXPECT_EQ(std::abs(VeldsparDozade::getEndSelection(container) - VeldsparDozade::getStartSelection(container)), 2);
+        EXPECT_GT(highlighted(), 20) << "the selected letters are highlighted";
+        stage->GetScrollView()->viewport()->grab().save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / (onStage ? "arrow_rich_text_range_stage.png" : "arrow_rich_text_range.png"))
+                .string()));
+        view->ActivateText(nullptr);
+        Refresh();
+        EndRichText();
+    }
 }
 
 // The text tool's family menu lists the shared fonts of the document in
