@@ -137,7 +137,7 @@ void CPicText::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx
     StageShowTabLabel(display, stageFrameType(), between);
 }
 
-bool CPicText::stageTextShape(SHAPE* out)
+bool CPicText::stageTextShape(SHAPE* out, const MATRIX* toDevice)
 {
     if (!out)
         return false;
@@ -146,8 +146,20 @@ bool CPicText::stageTextShape(SHAPE* out)
     if (!MatrixInvert(&matrix, &inverse))
         return false;
     InstallGlyphOutlines();
+    // The glyphs' origins on the device's quarter pixels, where the renderer
+    // puts them: the shape's space placed on the page, then on the device.
+    MATRIX grid;
+    if (toDevice) {
+        MATRIX placed;
+        stageObjMatrix(placed);
+        const MATRIX quarterPixels{13107, 0, 0, 13107, 0, 0};
+        MATRIX onDevice;
+        MatrixConcat(&placed, toDevice, &onDevice);
+        MatrixConcat(&onDevice, &quarterPixels, &grid);
+    }
     if (!IsEditable() || !(editFlags & kBorder)) {
         CDrawShape draw(out);
+        draw.glyphGrid = toDevice ? &grid : nullptr;
         draw.textPassFlags |= CDraw::kKeepObjectColours;
         draw.Concat(&inverse);
         Draw(&draw);
@@ -159,6 +171,7 @@ bool CPicText::stageTextShape(SHAPE* out)
     if (ShapeInit(&glyphs, nullptr) != 0)
         return false;
     CDrawShape draw(&glyphs);
+    draw.glyphGrid = toDevice ? &grid : nullptr;
     draw.textPassFlags |= CDraw::kKeepObjectColours;
     draw.Concat(&inverse);
     Draw(&draw);

@@ -384,6 +384,10 @@ public:
     bool DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs, SPOINT* advances,
                        const DrawTextStyle* style) override;
     bool Failed() const { return failed_; }
+    // When set, the target's space to the device's sub-pixels (a quarter of
+    // a pixel) of the painting the shape is made for: each glyph's origin is
+    // put on a sub-pixel as the renderer puts it when it fills the glyph.
+    const MATRIX* glyphGrid = nullptr;
 
 private:
     SHAPE* target_;

@@ -185,8 +185,6 @@ const std::map<std::string, std::string>& ExpectedExceptions()
         {"Import", "bitmap and video instances have no stage drawing yet (the shared player bitmaps)"},
         {"Media", "the video's frame has no stage drawing yet (the shared player bitmaps); the stage marks an "
                   "empty symbol's instance in its own look"},
-        {"Text", "its texts draw on the stage but differ from the renderer's drawing in more than the 1 % allowed "
-                 "for texts (1.3 % at 100 %, 1.6 % at 200 %)"},
     };
     return exceptions;
 }
