@@ -147,19 +147,27 @@ bool CPicText::stageTextShape(SHAPE* out, const MATRIX* toDevice)
         return false;
     InstallGlyphOutlines();
     // The glyphs' origins on the device's quarter pixels, where the renderer
-    // puts them: the shape's space placed on the page, then on the device.
-    MATRIX grid;
+    // puts them: the shape's space placed on the page, then on the device
+    // (a twentieth, rounded as the views round it, four times over). The
+    // stage puts the shape's own origin on a whole pixel.
+    MATRIX grid, placement;
     if (toDevice) {
         MATRIX placed;
         stageObjMatrix(placed);
-        const MATRIX quarterPixels{13107, 0, 0, 13107, 0, 0};
-        MATRIX onDevice;
-        MatrixConcat(&placed, toDevice, &onDevice);
-        MatrixConcat(&onDevice, &quarterPixels, &grid);
+        const MATRIX pixels{3277, 0, 0, 3277, 0, 0};
+        const MATRIX quarterPixels{3277 * 4, 0, 0, 3277 * 4, 0, 0};
+        MATRIX device, device4;
+        MatrixConcat(toDevice, &quarterPixels, &device4);
+        MatrixConcat(&placed, &device4, &grid);
+        MatrixConcat(toDevice, &pixels, &device);
+        MatrixConcat(&placed, &device, &placement);
+        placement = MATRIX{placement.a * 4, placement.b * 4, placement.c * 4, placement.d * 4, placement.tx * 4,
+                           placement.ty * 4};
     }
     if (!IsEditable() || !(editFlags & kBorder)) {
         CDrawShape draw(out);
         draw.glyphGrid = toDevice ? &grid : nullptr;
+        draw.shapePlacement = toDevice ? &placement : nullptr;
         draw.textPassFlags |= CDraw::kKeepObjectColours;
         draw.Concat(&inverse);
         Draw(&draw);
@@ -172,6 +180,7 @@ bool CPicText::stageTextShape(SHAPE* out, const MATRIX* toDevice)
         return false;
     CDrawShape draw(&glyphs);
     draw.glyphGrid = toDevice ? &grid : nullptr;
+    draw.shapePlacement = toDevice ? &placement : nullptr;
     draw.textPassFlags |= CDraw::kKeepObjectColours;
     draw.Concat(&inverse);
     Draw(&draw);

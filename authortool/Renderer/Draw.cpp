@@ -979,7 +979,7 @@ bool CDrawShape::DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs
         MATRIX glyph{glyphScale, 0, 0, glyphScale, pen.x, pen.y};
         MatrixConcat(&glyph, &viewMatrix, &outline->matrix);
         MATRIX fromGrid;
-        if (glyphGrid && MatrixInvert(glyphGrid, &fromGrid)) {
+        if (glyphGrid && MatrixInvert(shapePlacement ? shapePlacement : glyphGrid, &fromGrid)) {
             MATRIX onDevice;
             MatrixConcat(&outline->matrix, glyphGrid, &onDevice);
             const SPOINT device{onDevice.tx, onDevice.ty};

@@ -388,6 +388,9 @@ public:
     // a pixel) of the painting the shape is made for: each glyph's origin is
     // put on a sub-pixel as the renderer puts it when it fills the glyph.
     const MATRIX* glyphGrid = nullptr;
+    // Where the shape itself lands on those sub-pixels, when the painting
+    // places it otherwise (a player puts a shape's origin on a whole pixel).
+    const MATRIX* shapePlacement = nullptr;
 
 private:
     SHAPE* target_;
