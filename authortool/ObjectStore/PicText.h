@@ -416,8 +416,10 @@ public:
     // tab-order mode or the index changed).
     void stageUpdateTabOrderModeImpl() override;
     // The text's glyphs as filled outlines in its own space (what the live
-    // stage paints); false when nothing could be drawn.
-    bool stageTextShape(SHAPE* out);
+    // stage paints); false when nothing could be drawn. With `toDevice` (the
+    // page's twips to the device's twips of the painting) the glyphs lie
+    // where the renderer puts them on that device.
+    bool stageTextShape(SHAPE* out, const MATRIX* toDevice = nullptr);
 
     // ----- Hit testing, scrolling and break apart
     bool HitTest(CPicHitTest* probe) override;

@@ -137,7 +137,7 @@ void CPicText::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx
     StageShowTabLabel(display, stageFrameType(), between);
 }
 
-bool CPicText::stageTextShape(SHAPE* out)
+bool CPicText::stageTextShape(SHAPE* out, const MATRIX* toDevice)
 {
     if (!out)
         return false;
@@ -146,8 +146,28 @@ bool CPicText::stageTextShape(SHAPE* out)
     if (!MatrixInvert(&matrix, &inverse))
         return false;
     InstallGlyphOutlines();
+    // The glyphs' origins on the device's quarter pixels, where the renderer
+    // puts them: the shape's space placed on the page, then on the device
+    // (a twentieth, rounded as the views round it, four times over). The
+    // stage puts the shape's own origin on a whole pixel.
+    MATRIX grid, placement;
+    if (toDevice) {
+        MATRIX placed;
+        stageObjMatrix(placed);
+        const MATRIX pixels{3277, 0, 0, 3277, 0, 0};
+        const MATRIX quarterPixels{3277 * 4, 0, 0, 3277 * 4, 0, 0};
+        MATRIX device, device4;
+        MatrixConcat(toDevice, &quarterPixels, &device4);
+        MatrixConcat(&placed, &device4, &grid);
+        MatrixConcat(toDevice, &pixels, &device);
+        MatrixConcat(&placed, &device, &placement);
+        placement = MATRIX{placement.a * 4, placement.b * 4, placement.c * 4, placement.d * 4, placement.tx * 4,
+                           placement.ty * 4};
+    }
     if (!IsEditable() || !(editFlags & kBorder)) {
         CDrawShape draw(out);
+        draw.glyphGrid = toDevice ? &grid : nullptr;
+        draw.shapePlacement = toDevice ? &placement : nullptr;
         draw.textPassFlags |= CDraw::kKeepObjectColours;
         draw.Concat(&inverse);
         Draw(&draw);
@@ -159,6 +179,8 @@ bool CPicText::stageTextShape(SHAPE* out)
     if (ShapeInit(&glyphs, nullptr) != 0)
         return false;
     CDrawShape draw(&glyphs);
+    draw.glyphGrid = toDevice ? &grid : nullptr;
+    draw.shapePlacement = toDevice ? &placement : nullptr;
     draw.textPassFlags |= CDraw::kKeepObjectColours;
     draw.Concat(&inverse);
     Draw(&draw);

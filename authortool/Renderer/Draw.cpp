@@ -978,6 +978,16 @@ bool CDrawShape::DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs
         const SFIXED glyphScale = static_cast<SFIXED>(std::clamp<int64_t>(int64_t{style->size} * 32, 0, INT32_MAX));
         MATRIX glyph{glyphScale, 0, 0, glyphScale, pen.x, pen.y};
         MatrixConcat(&glyph, &viewMatrix, &outline->matrix);
+        MATRIX fromGrid;
+        if (glyphGrid && MatrixInvert(shapePlacement ? shapePlacement : glyphGrid, &fromGrid)) {
+            MATRIX onDevice;
+            MatrixConcat(&outline->matrix, glyphGrid, &onDevice);
+            const SPOINT device{onDevice.tx, onDevice.ty};
+            SPOINT origin;
+            MatrixTransformPoint(&fromGrid, &device, &origin);
+            outline->matrix.tx = origin.x;
+            outline->matrix.ty = origin.y;
+        }
         SHAPE temp;
         bool glyphOk = ShapeInit(&temp, nullptr) == 0;
         if (glyphOk) {

@@ -384,6 +384,13 @@ public:
     bool DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs, SPOINT* advances,
                        const DrawTextStyle* style) override;
     bool Failed() const { return failed_; }
+    // When set, the target's space to the device's sub-pixels (a quarter of
+    // a pixel) of the painting the shape is made for: each glyph's origin is
+    // put on a sub-pixel as the renderer puts it when it fills the glyph.
+    const MATRIX* glyphGrid = nullptr;
+    // Where the shape itself lands on those sub-pixels, when the painting
+    // places it otherwise (a player puts a shape's origin on a whole pixel).
+    const MATRIX* shapePlacement = nullptr;
 
 private:
     SHAPE* target_;

@@ -1008,7 +1008,8 @@ void CStagePlayer::BuildText(CPicText* text)
         return;
     SHAPE outlines;
     ShapeInit(&outlines, nullptr);
-    if (text->stageTextShape(&outlines)) {
+    const MATRIX toDevice = GetScrollMatrix();
+    if (text->stageTextShape(&outlines, &toDevice)) {
         MATRIX identity;
         MatrixIdentity(&identity);
         SRECT none;

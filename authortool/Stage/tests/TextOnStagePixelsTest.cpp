@@ -114,11 +114,9 @@ TEST(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
         }
         EXPECT_GT(Inked(rendered), 100 * scale * scale) << "the renderer drew the text";
         EXPECT_GT(Inked(staged), 100 * scale * scale) << "the stage drew the text";
-        // The goal is 1 %. The stage's glyph outlines, built in twips, land
-        // up to about a sixth of a pixel from the renderer's glyphs, glyph by
-        // glyph in either direction: 1.19 % at 100 %, 0.90 % at 200 %. This
-        // bound keeps that from growing while the cause is open.
-        EXPECT_LE(TextOutliers(staged, rendered), scale == 1 ? 0.0125 : 0.01);
+        // The stage's glyphs start on the device's quarter pixels where the
+        // renderer's do (none differ at 100 %, under half a percent at 200 %).
+        EXPECT_LE(TextOutliers(staged, rendered), 0.01);
     }
     EXPECT_FALSE(text->HasStagePresence()) << "the export leaves the text off the stage";
 }
