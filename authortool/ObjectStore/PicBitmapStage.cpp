@@ -102,21 +102,10 @@ void CPicBitmap::DrawSelectionDecorators(CDraw*, const SRECT&)
 
 StageDisplayObject* CPicBitmap::stageDrawImpl(DrawContext* ctx, bool)
 {
-    IStagePlayer* player = ctx ? ctx->player : nullptr;
-    if (!player)
+    bool made = false;
+    StageDisplayObject* display = PlaceOwnDisplay(ctx, false, [&] { return CreateDisplayObject(ctx); }, &made);
+    if (!display)
         return nullptr;
-    StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
-    if (!display) {
-        display = CreateDisplayObject(ctx);
-        if (!display)
-            return nullptr;
-        m_displayObjects[ctx->parentKey] = display;
-    }
-    if ((ctx->flags & 7) == 1)
-        m_activeDisplay = display;
-    player->AddChildToParentAt(display->Atom(), ctx->parentKey, ctx->childIndex);
-    ++ctx->childIndex;
-    display->SetDrawContext(ctx, false);
     LoadDisplayObject(display, ctx);
     return display;
 }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <list>
 #include <memory>
@@ -617,6 +618,14 @@ public:
 
 protected:
     friend class CPicObjUndoItem;
+
+    // The object's display under the context's parent, made by `make` and
+    // kept the first time (`*made` says so), placed as the parent's next
+    // child and given the context's drawing state (the highlight when the
+    // object may show one and its parent is the highlighted one). Null
+    // without a player or when nothing could be made.
+    StageDisplayObject* PlaceOwnDisplay(DrawContext* ctx, bool mayHighlight,
+                                        const std::function<StageDisplayObject*()>& make, bool* made);
 
     // The in-between record a tween gives this key object at the frame its
     // display object shows (null outside a tween or for another object).

@@ -181,6 +181,29 @@ CPicShape* StageShapeOf(CPicObj* object)
 
 } // namespace
 
+StageDisplayObject* CPicObj::PlaceOwnDisplay(DrawContext* ctx, bool mayHighlight,
+                                             const std::function<StageDisplayObject*()>& make, bool* made)
+{
+    *made = false;
+    IStagePlayer* player = ctx ? ctx->player : nullptr;
+    if (!player)
+        return nullptr;
+    StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
+    if (!display) {
+        display = make();
+        if (!display)
+            return nullptr;
+        m_displayObjects[ctx->parentKey] = display;
+        *made = true;
+    }
+    if ((ctx->flags & 7) == 1)
+        m_activeDisplay = display;
+    player->AddChildToParentAt(display->Atom(), ctx->parentKey, ctx->childIndex);
+    ++ctx->childIndex;
+    display->SetDrawContext(ctx, mayHighlight && GetParent() && GetParent() == ctx->highlightParent);
+    return display;
+}
+
 bool CPicObj::PrepareSelectionFeedback(StageDisplayObject* display)
 {
     if (!display)

@@ -10,22 +10,10 @@
 
 StageDisplayObject* CPicSwf::stageDrawImpl(DrawContext* ctx, bool)
 {
-    IStagePlayer* player = ctx ? ctx->player : nullptr;
-    if (!player)
+    bool made = false;
+    StageDisplayObject* display = PlaceOwnDisplay(ctx, true, [&] { return CreateDisplayObject(ctx); }, &made);
+    if (!display)
         return nullptr;
-    StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
-    const bool made = display == nullptr;
-    if (made) {
-        display = CreateDisplayObject(ctx);
-        if (!display)
-            return nullptr;
-        m_displayObjects[ctx->parentKey] = display;
-    }
-    if ((ctx->flags & 7) == 1)
-        m_activeDisplay = display;
-    player->AddChildToParentAt(display->Atom(), ctx->parentKey, ctx->childIndex);
-    ++ctx->childIndex;
-    display->SetDrawContext(ctx, GetParent() && GetParent() == ctx->highlightParent);
     display->SetView(ctx->view);
     if (made)
         LoadDisplayObject(display, ctx);
