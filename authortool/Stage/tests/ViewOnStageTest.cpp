@@ -185,6 +185,9 @@ const std::map<std::string, std::string>& ExpectedExceptions()
         {"Import", "bitmap and video instances have no stage drawing yet (the shared player bitmaps)"},
         {"Media", "the video's frame has no stage drawing yet (the shared player bitmaps); the stage marks an "
                   "empty symbol's instance in its own look"},
+        {"Motion", "the renderer draws the frame markers of the box's 3D motion path, which the stage does not, "
+                   "and leaves out the glow instance, whose filter bitmap it does not yet place by the instance's "
+                   "3D matrix"},
         {"Text", "its texts draw on the stage but differ from the renderer's drawing in more than the 1 % allowed "
                  "for texts (1.3 % at 100 %, 1.6 % at 200 %)"},
     };
