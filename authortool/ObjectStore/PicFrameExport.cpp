@@ -8,6 +8,7 @@
 
 #include <typeinfo>
 
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/BetweenInfo.h"
@@ -17,6 +18,7 @@
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
 
@@ -389,6 +391,31 @@ void CPicFrame::Snap(SnapRecord* record)
     record->Restore(&saved);
 }
 
+namespace {
+
+// A motion span in 3D keeps its target's placement in the target's 3D
+// matrix (the flat matrix keeps only scale and skew about the
+// transformation point); the movie's flat placements take that matrix's
+// flat part, the in-between's at an in-between frame. False when the span
+// is not in 3D.
+bool Flat3DPlacement(CPicFrame* span, CPicObj* key, const CBetweenInfo* record, MATRIX& out)
+{
+    KestoMotion::CKestoAnimationCore* motion = span->GetAnimationCore();
+    if (!key || !motion || !motion->Has3DProperties() || !key->GetThreeDInstance())
+        return false;
+    Matrix3D m;
+    if (record)
+        m = record->m_matrix3D;
+    else
+        key->GetAdjustedMatrix3D(&m, true);
+    if (m.isIdentity())
+        return false;
+    out = Flat3DMatrix(m);
+    return true;
+}
+
+} // namespace
+
 void CPicFrame::DrawMovie(IMovieBuilder* builder)
 {
     const int type = GetSpanType();
@@ -428,6 +455,14 @@ void CPicFrame::DrawMovie(IMovieBuilder* builder)
         return;
     }
     if (!InBetween(local, record)) {
+        MATRIX placed;
+        if (type == kMotionSpan && local == 0 && Flat3DPlacement(this, GetKeyObject(), nullptr, placed)) {
+            const MATRIX saved = builder->Mat();
+            builder->Concat(&placed);
+            CPicShape::DrawMovie(builder);
+            builder->SetMat(saved);
+            return;
+        }
         CPicShape::DrawMovie(builder);
         return;
     }
@@ -436,6 +471,8 @@ void CPicFrame::DrawMovie(IMovieBuilder* builder)
         return;
     const MATRIX savedMatrix = builder->Mat();
     const ColorTransform savedColour = builder->CXform();
+    if (MATRIX placed; type == kMotionSpan && record && Flat3DPlacement(this, key, record, placed))
+        builder->Concat(&placed);
     GraphicEffectInstance* effects = key->GetGraphicEffect();
     InBetweenFilters filters(effects, record);
     bool colourOverride = false;

@@ -110,6 +110,15 @@ void CPicSymbol::Draw(CDraw* draw)
         if (!IsScreenObj() && (editingParent || !draw->appliesColorEffects))
             draw->DrawHandle(registration, selectedHere ? 2 : 258);
     } else if (!(invisible && draw->appliesColorEffects && !draw->showInvisible)) {
+        // A 3D instance is placed by its 3D matrix after its own one (the
+        // renderer draws that matrix's flat part).
+        CDrawState placed3D;
+        const bool threeD = HasMatrix3D();
+        if (threeD) {
+            draw->Save(&placed3D);
+            const MATRIX flat = Flat3DMatrix(m_matrix3D);
+            draw->Concat(&flat);
+        }
         CDrawState state;
         draw->Save(&state);
         const ColorTransform savedColour = draw->colorTransform;
@@ -151,6 +160,8 @@ void CPicSymbol::Draw(CDraw* draw)
         }
         draw->colorTransform = savedColour;
         draw->Restore(&state);
+        if (threeD)
+            draw->Restore(&placed3D);
     }
 
     if (IsSelected() && draw->editableFrame && draw->editableFrame == GetParent() && !draw->suppressDecoration) {

@@ -1,5 +1,6 @@
 #include "ObjectStore/ThreeDInstance.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ObjectStore/PicFrame.h"
@@ -26,6 +27,18 @@ Matrix3D Combined(const MATRIX& m2d, const Matrix3D& m3d)
     Matrix3D out;
     Matrix3D::mulInPlace(out, Matrix3D(m2d), m3d);
     return out;
+}
+
+// The owner's own 2D matrix (the one given without an owner): the
+// transformation point is a point of the owner's own coordinates, carried
+// by that matrix and then by the 3D one.
+MATRIX Own2DMatrix(CPicObj* owner, const MATRIX& fallback)
+{
+    if (!owner)
+        return fallback;
+    MATRIX m;
+    owner->GetMatrix(&m);
+    return m;
 }
 
 // The motion tween span whose target `owner` is, or null.
@@ -249,7 +262,7 @@ void ThreeDInstance::GetXformCenter3D(SPOINT3D& out)
         out = SPOINT3D{p.x, p.y, 0};
         return;
     }
-    Matrix3D inverse = Combined(m_matrix, m_matrix3D);
+    Matrix3D inverse = Combined(Own2DMatrix(m_owner, m_matrix), m_matrix3D);
     if (!inverse.invert()) {
         out = m_center3D;
         return;
@@ -264,7 +277,7 @@ void ThreeDInstance::SetXformCenter3D(const SPOINT3D* point)
         return;
     }
     SPOINT3D carried;
-    Matrix3DApplyPoint(Combined(m_matrix, m_matrix3D), *point, carried);
+    Matrix3DApplyPoint(Combined(Own2DMatrix(m_owner, m_matrix), m_matrix3D), *point, carried);
     DoSaveUndo();
     m_center3D = carried;
 }
@@ -619,4 +632,15 @@ void ThreeDInstance::GetLocalLocation(IStagePlayer* player, const SPOINT* stageP
 {
     if (player && count > 0)
         player->ScreenGlobalToWorld3D(stagePoints, out, count);
+}
+
+MATRIX Flat3DMatrix(const Matrix3D& m)
+{
+    const auto fixed = [](float v) {
+        return static_cast<SFIXED>(std::clamp(std::lround(static_cast<double>(v) * 65536.0), -2147483647L, 2147483647L));
+    };
+    const auto twips = [](float v) {
+        return static_cast<SCOORD>(std::clamp(std::lround(static_cast<double>(v)), -2147483647L, 2147483647L));
+    };
+    return MATRIX{fixed(m.m[0]), fixed(m.m[1]), fixed(m.m[4]), fixed(m.m[5]), twips(m.m[12]), twips(m.m[13])};
 }

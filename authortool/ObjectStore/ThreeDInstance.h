@@ -199,3 +199,8 @@ protected:
     int m_activeHandle = 0;
     int m_3DState = 0;
 };
+
+// The flat part of a 3D matrix (twips): its x and y columns and its move,
+// seen straight on. The renderer and the movie's flat placements place a 3D
+// instance by it.
+MATRIX Flat3DMatrix(const Matrix3D& m);

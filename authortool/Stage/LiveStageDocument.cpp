@@ -142,6 +142,13 @@ SketchDocStagePlayerManager::SketchDocStagePlayerManager(CSketchDoc& doc)
                 if (CPicPage* content = page->GetContent())
                     content->ReleaseStagePlayerDisplayObjs(player);
     };
+    // The document's tree reaches the live player through the document
+    // (3D motion spans evaluate through it); a document being destroyed is
+    // left alone.
+    playerChanged = [&doc](CStagePlayer* player) {
+        if (IsLiveDocumentModel(&doc))
+            doc.SetStagePlayer(player);
+    };
 }
 
 SketchDocStagePlayerManager& GiveLiveStage(CSketchDoc& doc)

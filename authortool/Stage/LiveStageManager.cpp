@@ -68,6 +68,8 @@ CStagePlayer* CStagePlayerManager::MakePlayer(CStagePlayerView* view)
         if (!alive.expired())
             ReloadAfterAbort();
     };
+    if (playerChanged)
+        playerChanged(mPlayer.get());
     mPlayer->LoadStageMovie(mDocument);
     return mPlayer.get();
 }
@@ -122,6 +124,8 @@ void CStagePlayerManager::ReleaseAllPlayers(bool)
         if (view && view->GetStagePlayer(false) == player)
             view->SetStagePlayer(nullptr);
     mPlayer.reset();
+    if (playerChanged)
+        playerChanged(nullptr);
 }
 
 void CStagePlayerManager::ReloadAfterAbort()

@@ -77,6 +77,9 @@ public:
     std::function<void(CStagePlayer*)> releasePages;
     // Whether an import is running (the stage is not redrawn meanwhile).
     std::function<bool()> importing;
+    // Run when the player is made and, with null, after it has gone: the
+    // document's own pointer to its live player follows.
+    std::function<void(CStagePlayer*)> playerChanged;
     // What the players answer the stage movie's data requests with.
     std::shared_ptr<StageRequestSource> requestSource;
     // The player's byte path for requests on or off (off: requests come as

@@ -159,6 +159,48 @@ TEST(ThreeDInstanceTest, InitialMatrixRotatesAboutTheCentre)
     EXPECT_EQ(out.y, 120);
 }
 
+// The transformation point is a point of the instance's own coordinates:
+// the 3D centre (on the stage) carried back through the instance's own
+// matrix and its 3D one, whichever of them moves it there.
+TEST(ThreeDInstanceTest, TheTransformationPointIsInTheInstancesOwnCoordinates)
+{
+    struct Case
+    {
+        const char* name;
+        SCOORD tx, ty;      // the own matrix's move
+        float mx, my;       // the 3D matrix's move
+        SPOINT3D centre;    // on the stage
+        SPOINT3D expected;  // in the instance
+    } cases[] = {
+        {"moved by its own matrix", 2000, 3000, 0, 0, {2000, 3000, 0}, {0, 0, 0}},
+        {"moved by its 3D matrix", 0, 0, 2000, 3000, {2000, 3000, 0}, {0, 0, 0}},
+        {"moved by both", 500, 0, 1500, 3000, {2100, 3000, 0}, {100, 0, 0}},
+        {"not moved", 0, 0, 0, 0, {40, -60, 20}, {40, -60, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPicSymbol symbol(false);
+        MATRIX own{fixed1, 0, 0, fixed1, c.tx, c.ty};
+        symbol.SetMatrix(&own);
+        Matrix3D m;
+        m.move(c.mx, c.my, 0.0f);
+        symbol.SetMatrix3DImpl(m, false);
+        symbol.SetCenter3D(c.centre, false);
+        SPOINT3D point;
+        symbol.GetXformCenter3D(point);
+        EXPECT_EQ(point.x, c.expected.x);
+        EXPECT_EQ(point.y, c.expected.y);
+        EXPECT_EQ(point.z, c.expected.z);
+        // Setting it back puts the 3D centre where it was.
+        symbol.SetXformCenter3D(&point);
+        SPOINT3D centre;
+        symbol.GetCenter3D(centre, false);
+        EXPECT_EQ(centre.x, c.centre.x);
+        EXPECT_EQ(centre.y, c.centre.y);
+        EXPECT_EQ(centre.z, c.centre.z);
+    }
+}
+
 struct BoundsMessages : orrin::messaging::Listener<const ksadocmodel::messaging::ViewDraw3DBoundMessage&>
 {
     void ListenToMessage(const ksadocmodel::messaging::ViewDraw3DBoundMessage&) override { ++heard; }

@@ -13,6 +13,8 @@
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
@@ -20,6 +22,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStage.h"
 #include "Stage/core/StageCore.h"
@@ -514,6 +517,70 @@ TEST(MotionTweenWindow, TheMenusCurveCommandsReachAClickedPath)
     ASSERT_EQ(h.UndoText().toStdString(), "Undo Smooth");
     ASSERT_TRUE(h.Choose({"Edit", "Undo Smooth"}));
     EXPECT_EQ(MotionPoints(key), before);
+}
+
+// With the view drawn through the live stage the frame has a stage player,
+// so a span made 3D (as the timeline's 3D Tween makes it) is evaluated:
+// every in-between record holds a 3D matrix, and the path is rebuilt from
+// points the stage projects.
+TEST(MotionTweenWindow, OnTheLiveStageAThreeDSpanIsEvaluatedAndItsPathProjected)
+{
+    DrawViewsOnStage on;
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::SymbolDialogAnswer symbols(u"Ball");
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    const SPOINT start{2500, 2500}, end{8500, 2500};
+    CPicFrame* key = TweenAClip(h, view, start, end);
+    ASSERT_TRUE(key);
+    IStagePlayer* player = view->GetStagePlayer(false);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(h.Choose({"Edit", "Deselect All"}));
+    view->InvalidateAllDocViewRects(nullptr, false, true);
+    h.Settle();
+    ASSERT_TRUE(view->DrawsOnStage());
+    EXPECT_EQ(key->GetStagePlayer(), player);
+
+    CDocumentPage* page = view->GetPage();
+    page->BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
+    key->SaveUndo();
+    key->ConvertMotionObject2Dto3D(true);
+    key->RecalculateMotionObjectFrames(true);
+    page->EndTransaction();
+    h.Settle();
+    KestoMotion::CKestoAnimationCore* motion = key->GetAnimationCore();
+    ASSERT_TRUE(motion && motion->Has3DProperties()) << "a new document is ActionScript 3";
+    CPicObj* clip = key->GetFirstChild();
+    ASSERT_TRUE(clip && clip->GetThreeDInstance());
+
+    key->CalcMotionObjectBetween(0, -1);
+    EXPECT_FALSE(motion->HasChanges());
+    const int span = key->Layer()->GetNumFrames();
+    for (int f = 1; f < span; ++f) {
+        const CBetweenInfo* record = key->GetBetweenInfo(static_cast<unsigned>(f), 0);
+        ASSERT_TRUE(record) << f;
+        EXPECT_FALSE(record->m_matrix3D.isIdentity()) << f;
+    }
+    // From frame 2 to frame 24 the 3D matrices carry the clip 22 of the 23
+    // steps of its 6000 twips right.
+    const CBetweenInfo* second = key->GetBetweenInfo(1, 0);
+    const CBetweenInfo* last = key->GetBetweenInfo(static_cast<unsigned>(span - 1), 0);
+    EXPECT_NEAR(last->m_matrix3D.m[12] - second->m_matrix3D.m[12], 6000.0 * 22 / 23, 30);
+
+    // The path starts where the stage shows the clip's 3D centre.
+    ASSERT_FALSE(player->FirstRefreshPending());
+    key->UpdateMotionPathFromMotionObject(true, false);
+    SPOINT3D centre;
+    clip->GetThreeDInstance()->GetCenter3D(centre, false);
+    SPOINT shown{0, 0};
+    ThreeDInstance::GetScreenLocation(player, &centre, &shown, 1);
+    SPOINT anchor{0, 0};
+    int index = 0;
+    ASSERT_TRUE(key->GetMotionPathShape() && key->GetMotionPathShape()->shape.bezierList);
+    ASSERT_TRUE(key->GetMotionPathShape()->shape.bezierList->FindStartAnchor(&anchor, index));
+    EXPECT_NEAR(anchor.x, shown.x, 20);
+    EXPECT_NEAR(anchor.y, shown.y, 20);
 }
 
 } // namespace motiontween
