@@ -395,8 +395,9 @@ TEST(FileImport, AMovieFileReachesOnlyTheImporterPlugIns)
             EXPECT_TRUE(s.Import({file}, toLibrary));
             EXPECT_EQ(plugIn.importCalls, 1);
             EXPECT_EQ(seen, file.ToUtf8());
-            if (toLibrary)
+            if (toLibrary) {
                 EXPECT_TRUE(s.d.doc.IsModified()) << "a file that went through keeps the changed mark";
+            }
             EXPECT_EQ(log.alerts.size(), toLibrary ? 2u : 1u) << "no further message";
         }
     }
