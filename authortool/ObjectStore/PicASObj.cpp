@@ -498,14 +498,15 @@ void CPicASObj::KeepBoxInLimits()
         m_box = SRECT{0, kStageFallbackSide, 0, kStageFallbackSide};
 }
 
-SRECT CPicASObj::stageBounds(int flags, int a, int, SPOINT* position)
+bool CPicASObj::stageBounds(int flags, int first, int last, long& x, long& y, long& width, long& height)
 {
     KeepBoxInLimits();
-    CPicBounds bounds;
-    GetRawBounds(&bounds);
-    if ((flags & 1) && a == 0 && position)
-        *position = SPOINT{m_box.xmin, m_box.ymin};
-    return bounds.m_rect;
+    const bool answered = CPicObj::stageBounds(flags, first, last, x, y, width, height);
+    if ((flags & 1) && first == 0) {
+        x = m_box.xmin;
+        y = m_box.ymin;
+    }
+    return answered;
 }
 
 void CPicASObj::Invalidate(int kind)

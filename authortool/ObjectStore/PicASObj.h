@@ -191,9 +191,9 @@ public:
     // centre of the selection rectangle `rect`.
     void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) override;
     // The box wider or higher than kMaxBoxSide is first reset to the
-    // fallback square; bit 0 of `flags` with `a` 0 answers the box's
-    // top-left corner as the position.
-    SRECT stageBounds(int flags, int a, int b, SPOINT* position = nullptr);
+    // fallback square, then the stage object's answer; bit 0 of `flags`
+    // with `first` 0 answers the box's top-left corner as the position.
+    bool stageBounds(int flags, int first, int last, long& x, long& y, long& width, long& height) override;
     // A box wider or higher than kMaxBoxSide, or turned inside out (a
     // damaged record), becomes the fallback square; the empty box stays.
     void KeepBoxInLimits();

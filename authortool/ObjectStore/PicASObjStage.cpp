@@ -442,11 +442,9 @@ int CPicASObjASWrapper::GetProperty(IStagePlayer* player, int number, std::int64
                                 : player->RectToAtom(r.xmin, r.ymin, r.xmax - r.xmin, r.ymax - r.ymin);
         return 0;
     }
-    case 9: {
-        CPicLayer* layer = o->OwnerLayer();
-        value = player->IntToAtom(layer ? layer->stageOutlineColor() : 0);
+    case 9:
+        value = player->IntToAtom(static_cast<long>(o->stageOutlineColor()));
         return 0;
-    }
     default:
         return 1;
     }
@@ -542,17 +540,10 @@ int CPicASObjASWrapper::InvokeMethod(IStagePlayer* player, int number, long coun
             result = player->NullObjectAtom();
             return 0;
         }
-        SRECT r;
-        if (auto* scripted = mivrel::DynamicDowncast<CPicASObj>(target)) {
-            r = scripted->stageBounds(static_cast<int>(integer(2)), static_cast<int>(integer(3)),
-                                      static_cast<int>(integer(4)));
-        } else {
-            CPicBounds bounds;
-            target->GetBounds(&bounds, false, true);
-            r = bounds.m_rect;
-        }
-        result = RectIsEmpty(&r) ? player->RectToAtom(0, 0, 0, 0)
-                                 : player->RectToAtom(r.xmin, r.ymin, r.xmax - r.xmin, r.ymax - r.ymin);
+        long x = 0, y = 0, width = 0, height = 0;
+        target->stageBounds(static_cast<int>(integer(2)), static_cast<int>(integer(3)),
+                            static_cast<int>(integer(4)), x, y, width, height);
+        result = player->RectToAtom(x, y, width, height);
         return 0;
     }
     case 13: {

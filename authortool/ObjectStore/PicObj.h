@@ -336,7 +336,7 @@ public:
     // bit 2 effect bounds, else bit 4 shape bounds with centres, else the
     // bounds; bit 1 includes centres; bit 3 maps a motion target's bounds
     // through its in-between matrix at the playhead. All 0 when empty.
-    bool stageBounds(int mode, int first, int last, long& x, long& y, long& width, long& height);
+    virtual bool stageBounds(int mode, int first, int last, long& x, long& y, long& width, long& height);
     virtual long stageFilterData(int& count)
     {
         count = 0;

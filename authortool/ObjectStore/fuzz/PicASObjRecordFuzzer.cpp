@@ -59,7 +59,8 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_picasobj_record_fuzzer)(const uint8_t* data,
         object->GetBounds(&bounds, false, true);
         CPicBounds effects;
         object->GetBounds(&effects, true, true);
-        (void)object->stageBounds(1, 0, 0);
+        long x = 0, y = 0, w = 0, h = 0;
+        (void)object->stageBounds(1, 0, 0, x, y, w, h);
         CDraw draw;
         object->Draw(&draw);
         for (int version : {10, 11, 130}) {

@@ -17,6 +17,7 @@
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
+#include "Utility/Colors.h"
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "RecordBytes.h"
@@ -710,6 +711,135 @@ TEST_F(PicASObjHostTest, PropertiesAnswerTheObjectsState)
     EXPECT_EQ(wrapper->GetProperty(&player, -1, value), 1);
     EXPECT_EQ(wrapper->SetProperty(&player, 1, value), 1);
     EXPECT_EQ(wrapper->CreateObject(&player), 1);
+}
+
+TEST_F(PicASObjHostTest, PropertiesAnswerTheLiveStagesViewOfTheObject)
+{
+    const std::int64_t id = player.GetMemoryManager().GetStagePlayerIDForPicObj(object);
+    ASSERT_GT(id, 0);
+    MATRIX outside{fixed1, 0, 0, fixed1, 1100, 2050};
+    object->SetMatrix(&outside);
+    CPicBounds bounds;
+    object->GetBounds(&bounds, false, true);
+    const SRECT& b = bounds.m_rect;
+    const bool usedDefault = CDrawSelectionBits::s_UseDefaultHiliteColor;
+
+    std::int64_t value = 0;
+    ASSERT_EQ(wrapper->GetProperty(&player, 2, value), 0);
+    EXPECT_EQ(player.Text(value), "null") << "no display object yet";
+    ASSERT_EQ(wrapper->GetProperty(&player, 5, value), 0);
+    EXPECT_EQ(player.Text(value), "null") << "no incoming link";
+    ASSERT_EQ(wrapper->GetProperty(&player, 6, value), 0);
+    EXPECT_EQ(player.AtomToInt(value), id);
+    ASSERT_EQ(wrapper->GetProperty(&player, 8, value), 0);
+    EXPECT_EQ(player.Text(value), player.Text(player.RectToAtom(b.xmin, b.ymin, b.xmax - b.xmin, b.ymax - b.ymin)));
+    EXPECT_EQ(b.xmin, 1100) << "the bounds follow the matrix, not the box";
+
+    struct Case
+    {
+        const char* name;
+        bool useDefault;
+    } cases[] = {{"colours by kind", true}, {"the layer's colour", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDrawSelectionBits::s_UseDefaultHiliteColor = c.useDefault;
+        ASSERT_EQ(wrapper->GetProperty(&player, 9, value), 0);
+        EXPECT_EQ(player.AtomToInt(value), static_cast<std::int64_t>(object->stageOutlineColor()));
+        if (c.useDefault)
+            EXPECT_NE(player.AtomToInt(value), 0) << "an object outside a layer still has its kind's colour";
+    }
+    CDrawSelectionBits::s_UseDefaultHiliteColor = usedDefault;
+
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 17;
+    StageDisplayObject* display = object->CreateDisplayObject(&context);
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(wrapper->GetProperty(&player, 2, value), 0);
+    EXPECT_EQ(value, display->Atom());
+}
+
+TEST_F(PicASObjHostTest, CallsOnInstancesStopAtTheFirstThatAnswersTrue)
+{
+    DrawContext context;
+    context.player = &player;
+    for (long key : {17, 18}) {
+        context.parentKey = key;
+        ASSERT_NE(object->CreateDisplayObject(&context), nullptr);
+    }
+    const std::int64_t host = object->GetPreview().hostObject;
+    ASSERT_NE(host, 0);
+    const std::int64_t function = player.StringToAtom(CString(u"f"), false);
+    struct Case
+    {
+        const char* name;
+        bool refresh;
+        bool answer;
+        int calls;
+    } cases[] = {{"every instance, no refresh", false, false, 2}, {"stopped after the first, refreshed", true, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.m_changed.clear();
+        player.m_answers["callOnAllInstancesGlue"] = player.BoolToAtom(c.answer);
+        const int before = player.CallCount(host, "callOnAllInstancesGlue");
+        EXPECT_EQ(Call(0, {function, player.BoolToAtom(c.refresh)}), 0);
+        EXPECT_EQ(player.CallCount(host, "callOnAllInstancesGlue") - before, c.calls);
+        const auto* call = player.LastCall(host, "callOnAllInstancesGlue");
+        ASSERT_NE(call, nullptr);
+        ASSERT_EQ(call->arguments.size(), 2u) << "the instance's script object and the function";
+        EXPECT_EQ(call->arguments[1], function);
+        EXPECT_EQ(std::count(player.m_changed.begin(), player.m_changed.end(), object), c.refresh ? 1 : 0);
+    }
+}
+
+TEST_F(PicASObjHostTest, ChildDisplaysAndBoundsAnswerForTheNamedObject)
+{
+    const std::int64_t id = player.GetMemoryManager().GetStagePlayerIDForPicObj(object);
+    for (std::int64_t asked : {id, id + 1000}) {
+        std::int64_t result = 0;
+        EXPECT_EQ(Call(3, {Int(static_cast<long>(asked))}, &result), 0);
+        ASSERT_FALSE(player.m_asObjects.empty());
+        EXPECT_EQ(player.m_asObjects.back().className, "ZuzorArod.display.StageDisplayObject");
+        ASSERT_EQ(player.m_asObjects.back().arguments.size(), 1u);
+        EXPECT_EQ(player.AtomToInt(player.m_asObjects.back().arguments[0]), asked == id ? id : 0);
+    }
+
+    MATRIX outside{fixed1, 0, 0, fixed1, 1100, 2050};
+    object->SetMatrix(&outside);
+    const auto rect = [&](long x, long y, long w, long h) { return player.Text(player.RectToAtom(x, y, w, h)); };
+    const auto asked = [&](CPicObj* target, int flags, int first, int last) {
+        std::int64_t result = 0;
+        EXPECT_EQ(Call(12, {player.PicObjToAtom(target), Int(flags), Int(first), Int(last)}, &result), 0);
+        return player.Text(result);
+    };
+    const auto base = [&](CPicObj* target, int flags, int first, int last) {
+        long x = 0, y = 0, w = 0, h = 0;
+        target->CPicObj::stageBounds(flags, first, last, x, y, w, h);
+        return rect(x, y, w, h);
+    };
+    // A script-backed child answers the stage object's bounds for the flags,
+    // placed at the box's corner when raw bounds are asked from frame 0.
+    struct Case
+    {
+        const char* name;
+        int flags, first, last;
+    } cases[] = {{"bounds", 0, 0, 0}, {"effect bounds", 4, 0, 0}, {"raw from frame 1", 1, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(asked(object, c.flags, c.first, c.last), base(object, c.flags, c.first, c.last));
+        EXPECT_EQ(asked(t.keyframe, c.flags, c.first, c.last), base(t.keyframe, c.flags, c.first, c.last))
+            << "a child that is not script-backed";
+    }
+    EXPECT_EQ(asked(object, 1, 0, 0), rect(100, 50, 200, 200));
+    EXPECT_NE(asked(object, 0, 0, 0), asked(object, 1, 0, 0)) << "the flags choose the bounds";
+    long x = 0, y = 0, w = 0, h = 0;
+    CPicObj* asBase = object;
+    ASSERT_TRUE(asBase->stageBounds(1, 0, 0, x, y, w, h));
+    EXPECT_EQ(rect(x, y, w, h), rect(100, 50, 200, 200)) << "answered through the base";
+
+    std::int64_t result = 0;
+    EXPECT_EQ(Call(12, {Int(id + 1000), Int(0), Int(0), Int(0)}, &result), 0);
+    EXPECT_EQ(player.Text(result), "null") << "no such object";
 }
 
 TEST_F(PicASObjHostTest, MethodsChangeTheObjectWithOneUndoItem)
