@@ -1183,3 +1183,122 @@ TEST_F(PicVeldsparTextTest, AContainerDrawnAtAFrameKeepsThatFrameAndNamesNoSymbo
 }
 
 } // namespace picveldspartest
+
+// ---------------------------------------------------------------------------
+// Whole pages saved and opened again
+
+#include "ObjectStore/tests/EffectOwner.h"
+
+namespace picveldspartest {
+
+// The containers among the children of `frame`, in their order.
+std::vector<CPicVeldsparText*> ContainersIn(CPicObj* frame)
+{
+    std::vector<CPicVeldsparText*> out;
+    for (CPicObj* child = frame ? frame->GetFirstChild() : nullptr; child; child = child->GetNext())
+        if (child->IsKindOf(RUNTIME_CLASS(CPicVeldsparText)))
+            out.push_back(static_cast<CPicVeldsparText*>(child));
+    return out;
+}
+
+TEST(VeldsparPageRecord, LinkedContainersKeepMarkupLinksIdsAndFiltersThroughTheBinaryPage)
+{
+    ObjectStoreClassInit();
+    TimelineDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicObj* frame = layer->GetFirstChild();
+    auto place = [&](int32_t x, const char16_t* markup) {
+        const SRECT box{x, x + 1000, 0, 500};
+        auto* text = new CPicVeldsparText(&box, CString(markup), false);
+        frame->AddChild(text, CPicObj::kLast);
+        return text;
+    };
+    CPicVeldsparText* a = place(0, u"<flow>Hello</flow>");
+    CPicVeldsparText* b = place(2000, u"<flow>World</flow>");
+    ASSERT_TRUE(a->SetNextConnection(b));
+    FilterList blur = Filters({1});
+    a->SetGraphicEffectList(blur.get(), -1, -1, false, 0);
+    a->SetStringId(CString(u"sid"));
+    a->SetVariable(CString(u"var"));
+    auto* numbered = new CPicASObj(nullptr, CString(), false);
+    auto* anonymous = new CPicASObj(nullptr, CString(), false);
+    a->AddChild(anonymous);
+    a->AddChild(numbered);
+    numbered->GenerateUniqueID();
+    a->SetChildID(numbered, 3);
+
+    // The document's own version, whose record keeps links and filters.
+    const int version = VersionsOf(d.doc).GetKsaVersionForSaveAs();
+    ASSERT_GE(version, 11);
+    const Bytes bytes = Store(version, [&](CArchive& ar) { d.scene.SerializeContent(ar); }, &d.doc);
+    CDocumentPage back(ModelOf(&d.doc));
+    ASSERT_EQ(Load(bytes, [&](CArchive& ar) { back.SerializeContent(ar); }, &d.doc), 0);
+    ASSERT_NE(back.GetContent(), nullptr);
+    CPicObj* backLayer = back.GetContent()->GetLayerFromIndex(0);
+    ASSERT_NE(backLayer, nullptr);
+    const std::vector<CPicVeldsparText*> read = ContainersIn(backLayer->GetFirstChild());
+    ASSERT_EQ(read.size(), 2u);
+    CPicVeldsparText* ra = read[0];
+    CPicVeldsparText* rb = read[1];
+    EXPECT_EQ(ra->GetData(), CString(u"<flow>Hello</flow>"));
+    EXPECT_EQ(rb->GetData(), CString(u"<flow>World</flow>"));
+    EXPECT_EQ(ra->GetConnectedObject(1), rb);
+    EXPECT_EQ(rb->GetConnectedObject(0), ra);
+    EXPECT_EQ(ra->GetConnectedObject(0), nullptr);
+    EXPECT_EQ(rb->GetConnectedObject(1), nullptr);
+    EXPECT_EQ(KindsOf(ra->GetFilters()), (std::vector<int>{1}));
+    EXPECT_TRUE(KindsOf(rb->GetFilters()).empty());
+    EXPECT_EQ(ra->GetStringId(), CString(u"sid"));
+    EXPECT_EQ(ra->GetVariable(), CString(u"var"));
+    std::vector<int> ids;
+    for (CPicObj* child = ra->GetFirstChild(); child; child = child->GetNext())
+        ids.push_back(ra->FindChildID(child));
+    EXPECT_EQ(ids, (std::vector<int>{-1, 3}));
+}
+
+TEST(VeldsparConversion, TheOlderVersionWarningLastsUntilAFolderSave)
+{
+    ObjectStoreClassInit();
+    RecordingStagePlayer player;
+    RecordingAlerts alerts;
+    TimelineDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicObj* frame = layer->GetFirstChild();
+    const SRECT box{0, 1000, 0, 500};
+    auto* container = new CPicVeldsparText(&box, CString(u"<flow/>"), false);
+    frame->AddChild(container, CPicObj::kLast);
+    const CString warning(u"Veldspar text (already converted to classic text)");
+    auto warns = [&](int version) {
+        CStringArray warnings;
+        d.content->GetSerializeWarning(version, warnings);
+        for (int i = 0; i < warnings.GetSize(); ++i)
+            if (warnings.GetAt(i) == warning)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(warns(10)) << "a container itself gives no such warning";
+
+    RecordStage(PlayersOf(d.doc)).SetPlayer(&player);
+    container->PrepareForPlayer(&player);
+    player.m_onInvoke = [&](std::int64_t, const RecordingStagePlayer::ScriptCall& call) -> std::int64_t {
+        if (call.name != "getVeldspar2ClassicPropertiesString")
+            return 0;
+        return player.Atom("string <DOMDynamicText width=\"54\" height=\"24\"><textRuns><DOMTextRun><characters>"
+                           "Hello</characters><textAttrs><DOMTextAttrs size=\"12\"/></textAttrs></DOMTextRun>"
+                           "</textRuns></DOMDynamicText>");
+    };
+    ASSERT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), true), 1);
+    RecordStage(PlayersOf(d.doc)).SetPlayer(nullptr);
+    ASSERT_TRUE(frame->GetFirstChild() && frame->GetFirstChild()->IsPicText());
+    auto* text = static_cast<CPicText*>(frame->GetFirstChild());
+
+    for (int version : {8, 10})
+        EXPECT_TRUE(warns(version)) << version;
+    // Once written in the folder form the text is an ordinary classic text.
+    wadr::CXKSNullHandler folder;
+    text->WriteXKS(&folder, nullptr, 0);
+    EXPECT_FALSE(text->convertedFromRichText);
+    EXPECT_FALSE(warns(10));
+}
+
+} // namespace picveldspartest
