@@ -138,7 +138,9 @@ void CPicSymbol::Draw(CDraw* draw)
                 if (blendLayer && GetBlendMode() >= 2)
                     draw->colorTransform = ColorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
             }
-            if (!DrawFilterBitmap(draw, &state)) {
+            // The effect bitmap is made in the space the instance is placed
+            // in; its 3D placement is applied inside with its own matrix.
+            if (!DrawFilterBitmap(draw, threeD ? &placed3D : &state)) {
                 // Skip the drawing when the shown frame lies outside the area
                 // to draw. The instance's matrix is concatenated already, so
                 // the clip is in the symbol's space, as the frame's bounds are.
@@ -171,8 +173,15 @@ void CPicSymbol::Draw(CDraw* draw)
             WalkScope walk(m_walkDepth);
             symbol->GetBounds(&frameBounds, true, true);
         }
+        // Around the instance where it shows: a 3D one is placed by its 3D
+        // matrix's flat part after its own matrix, as it is drawn.
+        MATRIX shownAt = m_matrix;
+        if (HasMatrix3D()) {
+            const MATRIX flat = Flat3DMatrix(m_matrix3D);
+            MatrixConcat(&m_matrix, &flat, &shownAt);
+        }
         SRECT placed;
-        MatrixTransformRect(&m_matrix, &frameBounds.m_rect, &placed);
+        MatrixTransformRect(&shownAt, &frameBounds.m_rect, &placed);
         DrawHighlightRect(draw, &placed, false);
         DrawCenterPoint(draw);
         DrawRegPoint(draw);
@@ -207,6 +216,10 @@ void CPicSymbol::DrawOwnerUnfiltered(CDraw* draw)
     CPicPage* symbol = WalkSymbol();
     if (!symbol)
         return;
+    if (HasMatrix3D()) {
+        const MATRIX flat = Flat3DMatrix(m_matrix3D);
+        draw->Concat(&flat);
+    }
     draw->Concat(&m_matrix);
     WalkScope walk(m_walkDepth);
     symbol->Draw(draw);
@@ -403,8 +416,11 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
     int first = 0, last = 0;
     SRECT result;
     RectSetEmpty(&result);
+    // A 3D instance's contents are placed by its own matrix, then by its 3D
+    // matrix, then by the outer matrix asked for.
+    const bool threeD = HasMatrix3D();
     MATRIX placement = m_matrix;
-    if (matrix)
+    if (matrix && !threeD)
         MatrixConcat(&m_matrix, matrix, &placement);
     if (symbol && MappedRange(bounds, first, last)) {
         if (first == 0 && FirstFrameEmpty()) {
@@ -421,9 +437,11 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
             symbol->GetEffectBounds(&sub, &placement);
         }
         RectUnion(&result, &sub.m_rect, &result);
-        if (HasMatrix3D() && !RectIsEmpty(&result)) {
+        if (threeD && !RectIsEmpty(&result)) {
             Matrix3D m3d = m_matrix3D;
             ThreeDInstance::CalculateScreenBounds(GetStagePlayer(), &m3d, &result, &result);
+            if (matrix)
+                MatrixTransformRect(matrix, &result, &result);
         }
         // What the filters add around the contents.
         if (GetFilters() && !RectIsEmpty(&result)) {
@@ -436,6 +454,8 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
         const SPOINT origin{0, 0};
         SPOINT p;
         MatrixTransformPoint(&placement, &origin, &p);
+        if (threeD && matrix)
+            MatrixTransformPoint(matrix, &p, &p);
         RectUnionPoint(&p, &result);
     }
     if (!RectIsEmpty(&result))

@@ -302,6 +302,51 @@ TEST(FilterBitmaps, SymbolInstancesDrawThroughTheirEffectBitmap)
     ExpectRect(bounds.m_rect, SRECT{400 - 40, 400 + 1000 + 40 + 200, 200 - 40, 200 + 600 + 40}, "effect bounds");
 }
 
+TEST(FilterBitmaps, AFilteredInstancePlacedIn3DDrawsAtItsThreeDPlacement)
+{
+    symboltest::SymbolDocument t;
+    CDocumentPage* page = t.AddSymbol(1, {1}, {0});
+    auto* layer = static_cast<CPicLayer*>(page->GetContent()->GetFirstChild());
+    layer->GetFirstChild()->AddChild(new RedBox(SRECT{0, 1000, 0, 600}), CPicObj::kLast);
+    CPicSymbol* instance = t.Place(page);
+    // The placement lives in the 3D matrix; the 2D one has no translation.
+    Matrix3D moved;
+    moved.m[12] = 1200.0f;
+    moved.m[13] = 400.0f;
+    instance->SetMatrix3D(moved, false);
+    ASSERT_TRUE(instance->HasMatrix3D());
+    Filters shadow{Shadow(10, 0)};
+    instance->ChangeGraphicEffectsList(&shadow.list, 0, 0, -1, -1);
+
+    // The box covers pixels 60..110 by 20..50, its shadow 10 pixels to the
+    // right; nothing lands at the origin or at twice the placement.
+    CBitBuffer screen;
+    ASSERT_TRUE(screen.CreateBits(260, 100));
+    {
+        CDrawBits draw(&screen, false, false);
+        const MATRIX toPixels{0xCCD, 0, 0, 0xCCD, 0, 0};
+        draw.Concat(&toPixels);
+        instance->Draw(&draw);
+        draw.DrawFlush();
+    }
+    ASSERT_NE(instance->GetEffectBitmap(), nullptr);
+    EXPECT_EQ(screen.Pixel(85, 35), kRed);
+    EXPECT_EQ(screen.Pixel(61, 21), kRed);
+    EXPECT_EQ(screen.Pixel(115, 35), kBlue);
+    EXPECT_EQ(screen.Pixel(30, 15), 0u);
+    EXPECT_EQ(screen.Pixel(145, 55), 0u);
+
+    // The effect bounds: contents by the 2D matrix, then by the 3D one, then
+    // by the outer matrix asked for.
+    CPicBounds own;
+    instance->GetEffectBounds(&own, nullptr);
+    ExpectRect(own.m_rect, SRECT{1200 - 40, 1200 + 1000 + 40 + 200, 400 - 40, 400 + 600 + 40}, "own space");
+    MATRIX twice{fixed1 * 2, 0, 0, fixed1 * 2, 0, 0};
+    CPicBounds outer;
+    instance->GetEffectBounds(&outer, &twice);
+    ExpectRect(outer.m_rect, SRECT{2400 - 40, 4400 + 40 + 200, 800 - 40, 2000 + 40}, "outer space");
+}
+
 TEST(FilterBitmaps, ShouldDrawBitmapFollowsTheLayer)
 {
     CPicObj loose(false);

@@ -182,9 +182,6 @@ const std::map<std::string, std::string>& ExpectedExceptions()
     static const std::map<std::string, std::string> exceptions = {
         {"Effects", "the box is placed in 3D (100 pixels deep): the stage projects it in perspective, the renderer "
                     "draws it flat at its 2D matrix"},
-        {"Motion", "the renderer draws the frame markers of the box's 3D motion path, which the stage does not, "
-                   "and leaves out the glow instance, whose filter bitmap it does not yet place by the instance's "
-                   "3D matrix"},
     };
     return exceptions;
 }
