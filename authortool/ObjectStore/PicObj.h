@@ -196,6 +196,9 @@ public:
     // true when any child answered true.
     virtual bool GetSerializeWarning(int version, CStringArray& warnings);
     virtual bool AllowSerialize(CArchive& ar) { return true; }
+    // Whether an object's record stored into `ar` keeps its connection
+    // identifier (older versions' records hold none).
+    static bool RecordKeepsConnectionUID(const CArchive& ar);
     virtual bool SwapMedia(CDocumentModel* doc, bool flag);
     // Appends the object, then each child's tree (pre-order).
     virtual bool GetObjectsInTree(CObArray* objects);

@@ -121,6 +121,11 @@ void CPicObj::Serialize(CArchive& ar)
     Spin();
 }
 
+bool CPicObj::RecordKeepsConnectionUID(const CArchive& ar)
+{
+    return CKsaVersion::SchemaForStore(verArray, ar) >= 6;
+}
+
 void CPicObj::StoreObjectRecord(CArchive& ar)
 {
     const uint8_t schema = CKsaVersion::SchemaForStore(verArray, ar);

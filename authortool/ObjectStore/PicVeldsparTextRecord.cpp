@@ -98,8 +98,12 @@ void CPicVeldsparText::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         const uint8_t schema = CKsaVersion::SchemaForStore(verArray, ar);
         ar << schema << m_stringId << m_variable;
+        // One number for each child that reads back with its identifier:
+        // the reader counts those, so a child left out of the record or
+        // whose record keeps no identifier (older versions) takes none.
+        const bool identifiersKept = RecordKeepsConnectionUID(ar);
         for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
-            if (HasUID(child))
+            if (identifiersKept && HasUID(child) && child->AllowSerialize(ar))
                 ar << static_cast<int32_t>(FindChildID(child));
         return;
     }

@@ -1256,6 +1256,41 @@ TEST(VeldsparPageRecord, LinkedContainersKeepMarkupLinksIdsAndFiltersThroughTheB
     EXPECT_EQ(ids, (std::vector<int>{-1, 3}));
 }
 
+// Saved for version 10, whose records keep no connection identifiers and no
+// script-backed children, a container whose inline objects have identifiers
+// writes no child ids for them, so the page reads back.
+TEST(VeldsparPageRecord, AContainerWithNumberedChildrenSavedForVersion10ReadsBack)
+{
+    ObjectStoreClassInit();
+    TimelineDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicObj* frame = layer->GetFirstChild();
+    const SRECT box{0, 1000, 0, 500};
+    auto* text = new CPicVeldsparText(&box, CString(u"<flow>Hello</flow>"), false);
+    frame->AddChild(text, CPicObj::kLast);
+    text->SetStringId(CString(u"sid"));
+    text->SetVariable(CString(u"var"));
+    auto* numbered = new CPicASObj(nullptr, CString(), false);
+    text->AddChild(numbered);
+    numbered->GenerateUniqueID();
+    text->SetChildID(numbered, 3);
+
+    for (const int version : {8, 10}) {
+        SCOPED_TRACE(version);
+        const Bytes bytes = Store(version, [&](CArchive& ar) { d.scene.SerializeContent(ar); }, &d.doc);
+        CDocumentPage back(ModelOf(&d.doc));
+        ASSERT_EQ(Load(bytes, [&](CArchive& ar) { back.SerializeContent(ar); }, &d.doc), 0);
+        ASSERT_NE(back.GetContent(), nullptr);
+        CPicObj* backLayer = back.GetContent()->GetLayerFromIndex(0);
+        ASSERT_NE(backLayer, nullptr);
+        const std::vector<CPicVeldsparText*> read = ContainersIn(backLayer->GetFirstChild());
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0]->GetData(), CString(u"<flow>Hello</flow>"));
+        EXPECT_EQ(read[0]->GetStringId(), CString(u"sid"));
+        EXPECT_EQ(read[0]->GetVariable(), CString(u"var"));
+    }
+}
+
 TEST(VeldsparConversion, TheOlderVersionWarningLastsUntilAFolderSave)
 {
     ObjectStoreClassInit();
