@@ -234,6 +234,11 @@ protected:
         h = std::make_unique<kestotest::MainWindowHarness>("kesto_LibraryPanel_commands_tests",
                                                           [] { tarvel::RegisterLibraryPanel(); });
         h->Show(QSize(1400, 900));
+        // The stage movie is in the application's configuration before the
+        // document opens, so its live stage plays from the start (a fresh
+        // build has none until a program writes it).
+        ASSERT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
         tween = Open("Tween");
         ASSERT_TRUE(tween);
         auto& manager = pellowhost::PanelManager::Instance();
