@@ -745,8 +745,9 @@ TEST_F(PicASObjHostTest, PropertiesAnswerTheLiveStagesViewOfTheObject)
         CDrawSelectionBits::s_UseDefaultHiliteColor = c.useDefault;
         ASSERT_EQ(wrapper->GetProperty(&player, 9, value), 0);
         EXPECT_EQ(player.AtomToInt(value), static_cast<std::int64_t>(object->stageOutlineColor()));
-        if (c.useDefault)
+        if (c.useDefault) {
             EXPECT_NE(player.AtomToInt(value), 0) << "an object outside a layer still has its kind's colour";
+        }
     }
     CDrawSelectionBits::s_UseDefaultHiliteColor = usedDefault;
 
