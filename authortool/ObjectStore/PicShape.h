@@ -267,7 +267,7 @@ public:
     void UpdateDisplayTransform(MATRIX* m, int mode);
     void SetHighlightParent(DrawContext* ctx, StageDisplayObject* d);
     void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
-    void PrepareSelectionFeedback(StageDisplayObject* d);
+    bool PrepareSelectionFeedback(StageDisplayObject* d) override;
     virtual void SetInTransformDrag(int mode, std::list<CPicShape*>& list);
     void SetDistortBounds(SRECT* rect);
     bool HasStagePresence() const override;

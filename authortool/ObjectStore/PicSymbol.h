@@ -155,7 +155,7 @@ public:
     bool UpdateSelf(IStagePlayer* player) override;
     // The selection rectangle, registration cross and centre on a selected
     // instance's display object in a view; else the selection hidden.
-    bool PrepareSelectionFeedback(StageDisplayObject* display);
+    bool PrepareSelectionFeedback(StageDisplayObject* display) override;
     void stageRedrawSymbolGuts(StageDisplayObject* display);
     // -1 while the library page's live preview has a movie, else the kind.
     int stageSymbolBehavior();
