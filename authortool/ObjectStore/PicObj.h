@@ -355,7 +355,7 @@ public:
     uint32_t stageOutlineColor() const;
     bool stageLocked() const { return IsLocked(); }
     bool stageIsPrimitive() const { return false; }
-    bool stageHasEmptyPath() const { return false; }
+    virtual bool stageHasEmptyPath() const { return false; }
     int stageStartPosition() const { return 0; }
     int stageEndPosition() const { return 0; }
     int stageFrameType() const { return 0; }

@@ -1590,6 +1590,8 @@ void CStagePlayer::DrawStage(CStagePlayerView* view, int, int frame)
     DrawContext context;
     context.player = this;
     context.view = view;
+    // A view's drawing lets its objects be selected.
+    context.selectionContext = view;
     context.flags = kDrawPass;
     if (view && frame >= 0) {
         context.frame = frame;
