@@ -393,4 +393,36 @@ TEST_F(ObjectFeedbackTest, TheSelectionShowsOnlyOnASelectableDisplayObject)
     }
 }
 
+// Undo and redo of a selection change show the selection given back on
+// the object's display objects.
+TEST_F(ObjectFeedbackTest, UndoAndRedoOfASelectionShowItOnTheStage)
+{
+    int viewToken = 0;
+    CStagePlayerView* view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    CPicObj* key = t.AddLayer({1})->GetFirstChild();
+    auto* owner = new EffectOwner;
+    key->AddChild(owner, CPicObj::kLast);
+    DrawContext ctx = Context(0, parent);
+    ctx.flags |= kDrawActiveView;
+    ctx.view = view;
+    StageDisplayObject* d = owner->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(player.DisplayOf(d).selectionSprite);
+    t.Begin();
+    owner->Select(true, false);
+    t.End();
+    owner->PrepareSelectionFeedback(d);
+    const int selects = player.CallCount(d->Atom(), "Select");
+    ASSERT_GT(selects, 0);
+    const int hides = player.CallCount(d->Atom(), "set SelectionSpriteVisible");
+    t.doc.Undo();
+    EXPECT_FALSE(owner->IsSelected());
+    EXPECT_EQ(player.CallCount(d->Atom(), "set SelectionSpriteVisible"), hides + 1) << "hidden again";
+    EXPECT_FALSE(player.DisplayOf(d).selectionSprite);
+    t.doc.Redo();
+    EXPECT_TRUE(owner->IsSelected());
+    EXPECT_EQ(player.CallCount(d->Atom(), "Select"), selects + 1) << "shown again";
+    owner->ReleaseStagePlayerDisplayObjs(&player);
+}
+
 } // namespace object_feedback_tests
