@@ -1195,4 +1195,55 @@ TEST_F(ToolInspectorUi, TabSelectAllAndACompositionEditARichTextContainerAsClass
     EndRichText();
 }
 
+// The Paragraph section's indent on an edited rich text container goes
+// through the stage: the field shows the stage's value, the change is one
+// step, the first line moves in by it where the stage lays the text out,
+// and the container's binary document keeps it.
+TEST_F(ToolInspectorUi, AParagraphIndentSetInTheParagraphSectionMovesTheTextAndStaysInTheBinaryDocument)
+{
+    const fs::path folder = kestotest::ScratchFolder("tool-inspector-rich-indent");
+    CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-indent");
+    ASSERT_TRUE(doc);
+    Choose(33513);
+    ClickOnStage(SPOINT{300, 330});
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited && edited->IsPicVeldsparText());
+    auto* container = static_cast<CPicVeldsparText*>(edited);
+    TypeOnStage("Hello");
+    Refresh();
+    auto paragraph = Acquire<tarvel::PIVeldsparParagraphSection>(tarvel::PIVeldsparParagraphSection::kSectionType);
+    ASSERT_TRUE(paragraph && paragraph->IsInserted());
+    auto indent = nubraui::ui::GetTypedControlForID<tarvel::UI_HotTextNumber_Kesto>(paragraph->GetControlMap(),
+                                                                                     "PARAGRAPH_INDENT");
+    ASSERT_TRUE(indent);
+    EXPECT_DOUBLE_EQ(indent->GetNumber(), 0) << "the stage's indent";
+    ASSERT_TRUE(container->StageText() && !container->StageText()->lines.empty());
+    const int32_t lineBefore = container->StageText()->lines.front().x;
+
+    const size_t before = Steps(doc);
+    TypeInto(*indent, "20");
+    Refresh();
+    EXPECT_EQ(Steps(doc), before + 1);
+    EXPECT_DOUBLE_EQ(indent->GetNumber(), 20);
+    EXPECT_NE(VeldsparDozade::getTextObjectProperties({container}).Find(u"par/textIndent\t20\n"), -1);
+    EXPECT_NE(container->GetData().Find(u"textIndent=\"20\""), -1) << container->GetData().ToUtf8();
+    ASSERT_TRUE(container->StageText() && !container->StageText()->lines.empty());
+    EXPECT_EQ(container->StageText()->lines.front().x, lineBefore + 20 * 20) << "20 px further in";
+    view->HandleEditUndo();
+    Refresh();
+    EXPECT_EQ(container->GetData().Find(u"textIndent"), -1) << container->GetData().ToUtf8();
+    view->HandleEditRedo();
+    Refresh();
+
+    view->ActivateText(nullptr);
+    Refresh();
+    ASSERT_TRUE(SaveAndReopenBinary(doc, folder / "Indent.ksa"));
+    CPicVeldsparText* reopened = FirstRichText();
+    ASSERT_TRUE(reopened);
+    const CString markup = reopened->MarkupForWrite();
+    EXPECT_NE(markup.Find(u"textIndent=\"20\""), -1) << markup.ToUtf8();
+    EXPECT_NE(markup.Find(u"Hello"), -1) << markup.ToUtf8();
+    EndRichText();
+}
+
 } // namespace
