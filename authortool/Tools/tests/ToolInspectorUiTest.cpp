@@ -1161,6 +1161,10 @@ TEST_F(ToolInspectorUi, TabSelectAllAndACompositionEditARichTextContainerAsClass
     TypeOnStage("c");
     EXPECT_EQ(text(), u"ab\tc");
     EXPECT_NE(container->MarkupForWrite().Find(u"ab<tab/>c"), -1) << container->MarkupForWrite().ToUtf8();
+    // The Text menu reads the colour with its opacity from the stage.
+    CTextStyle style;
+    EXPECT_NE(view->CurrentTextStyle(style) & CTextStyle::kColor, 0u);
+    EXPECT_EQ(style.color.rgb.alpha, 255);
 
     QAction* all = EditItem("Ctrl+A");
     ASSERT_TRUE(all);
