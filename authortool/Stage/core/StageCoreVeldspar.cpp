@@ -1717,6 +1717,9 @@ std::int32_t GetObjectTextProperties(Player& p, Object&, const Args& a, QXAtom& 
         return 0;
     std::vector<std::string> lines;
     bool first = true;
+    // Whether any of them is one of a chain of linked containers (the host
+    // names the containers linked to it).
+    bool linked = false;
     for (QXAtom element : list->elements) {
         auto it = state->previews.find(p.heap().ToInteger(element));
         Object* preview = it == state->previews.end() ? nullptr : p.heap().ObjectOf(it->second);
@@ -1725,6 +1728,10 @@ std::int32_t GetObjectTextProperties(Player& p, Object&, const Args& a, QXAtom& 
         PreviewState& s = StateOf(*preview);
         if (!Current(p, s))
             continue;
+        for (const char* other : {"4", "5"}) {
+            QXAtom host = 0;
+            linked = linked || (p.GetProperty(s.host, other, host) == 0 && p.heap().ObjectOf(host));
+        }
         std::vector<std::string> mine;
         const std::string text = veldspar::Properties(s.flow);
         for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
@@ -1745,6 +1752,7 @@ std::int32_t GetObjectTextProperties(Player& p, Object&, const Args& a, QXAtom& 
     std::string out;
     for (const std::string& line : lines)
         out += line + "\n";
+    out += std::string("ro/hasMultiContainer\t") + (linked ? "true" : "false") + "\n";
     r = p.heap().String(out, false);
     return 0;
 }

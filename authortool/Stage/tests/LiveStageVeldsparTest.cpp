@@ -691,6 +691,16 @@ TEST_F(LiveStageVeldsparFonts, TheSelectionShowsWhereTheFlowPlacesItInTheChain)
         }
         EXPECT_EQ(got, c.shown) << (c.edited == a ? "a " : "b ") << c.from << "-" << c.to;
     }
+    // The Properties panel hears that the text flows through more than one
+    // container, for either of them, and for a container alone that it
+    // does not.
+    for (CPicVeldsparText* linked : {a, b})
+        EXPECT_NE(VeldsparDozade::getTextObjectProperties({linked}).Find(u"ro/hasMultiContainer\ttrue\n"), -1);
+    CPicVeldsparText* alone = PlaceBox(SRECT{6000, 8000, 0, 600}, Paragraphs(u"Q"));
+    alone->PrepareForPlayer(player);
+    EXPECT_NE(VeldsparDozade::getTextObjectProperties({alone}).Find(u"ro/hasMultiContainer\tfalse\n"), -1);
+    EXPECT_NE(VeldsparDozade::getTextObjectProperties({alone, a}).Find(u"ro/hasMultiContainer\ttrue\n"), -1);
+
     // The caret's text is placed where the stage places its container.
     VeldsparDozade::setSelection(a, 2, 2, false);
     CPicText* caret = veldspar2classic::CaretTextInChain(a);
