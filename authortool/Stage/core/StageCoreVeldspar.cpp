@@ -1318,6 +1318,8 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "italic", "true");
             Attribute(out, "face", s.family);
             Attribute(out, "fillColor", Colour(s.color));
+            if (s.alpha != 1)
+                Attribute(out, "fillAlpha", Number(s.alpha));
             if (f.textIndent != 0)
                 Attribute(out, "indent", Number(f.textIndent));
             Attribute(out, "leading", Number(s.Leading()));

@@ -645,6 +645,12 @@ TEST_F(LiveStageVeldspar, EveryRichPropertyGoesThroughTheStageIntoTheMarkupAndBa
     // out in.
     EXPECT_NE(VeldsparDozade::getVeldsparToClassicObjectProperties(b).Find(u"<DOMStaticText left=\"4\""), -1)
         << VeldsparDozade::getVeldsparToClassicObjectProperties(b).ToUtf8();
+    // The characters are laid out in their colour at their opacity.
+    EXPECT_NE(VeldsparDozade::getVeldsparToClassicObjectProperties(b).Find(u"fillAlpha=\"0.5\""), -1);
+    b->stageLayOut();
+    ASSERT_TRUE(b->StageText());
+    EXPECT_EQ(b->StageText()->StyleOf(0).color.rgb.alpha, 127);
+    EXPECT_EQ(b->StageText()->StyleOf(6).color.rgb.alpha, 255) << "\"again\" keeps its own";
 
     d.doc.Undo();
     EXPECT_NE(VeldsparDozade::getTextObjectProperties({a}).Find(u"sc/editPolicy\treadSelect\n"), -1);
