@@ -87,16 +87,16 @@ std::vector<ShownSelection> SelectionInChain(CPicVeldsparText* edited)
                 out.push_back(shown(c.container, c.index, c.index));
                 return out;
             }
-        // Nothing laid out after it: at the end of the last text.
-        if (!laid.empty()) {
+        // Nothing laid out after it: at the end of the last text, when
+        // that is in the edited container or after it; an edited
+        // container that holds no text shows its caret in its own box.
+        const std::size_t editedAt =
+            static_cast<std::size_t>(std::find(chain.begin(), chain.end(), edited) - chain.begin());
+        if (!laid.empty() && laid.back().container >= editedAt) {
             const LaidChar& c = laid.back();
             out.push_back(shown(c.container, c.index + 1, c.index + 1));
-        } else {
-            for (std::size_t k = 0; k < chain.size(); ++k)
-                if (chain[k]->StageText()) {
-                    out.push_back(shown(k, 0, 0));
-                    break;
-                }
+        } else if (editedAt < chain.size() && chain[editedAt]->StageText()) {
+            out.push_back(shown(editedAt, 0, 0));
         }
         return out;
     }

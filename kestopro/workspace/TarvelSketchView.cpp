@@ -468,8 +468,8 @@ bool EmptyRichTextCaret(CPicObj* edited, const MATRIX& toDevice, SPOINT& top, SP
     if (!edited || !edited->IsPicVeldsparText())
         return false;
     auto* container = static_cast<CPicVeldsparText*>(edited);
-    if (container->StageText() || container->GetConnectedObject(CPicVeldsparText::kPrevLink) ||
-        !container->getVeldsparPreviewManager() || container->GetLength() != 0)
+    // A container after others holding none of their text is as empty.
+    if (container->StageText() || !container->getVeldsparPreviewManager() || container->GetLength() != 0)
         return false;
     double points = 12;
     const std::string data = VeldsparDozade::getTextObjectProperties({container}).ToUtf8();

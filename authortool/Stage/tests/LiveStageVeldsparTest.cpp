@@ -659,17 +659,22 @@ TEST_F(LiveStageVeldspar, EveryRichPropertyGoesThroughTheStageIntoTheMarkupAndBa
 
 // The selection of an edited container shows in whichever container of its
 // chain the flow places it: "A|B" in a box of one line flows on into the
-// next one, which shows "B" before its own "Z".
+// next one, which shows "B" before its own "Z"; nothing flows on into an
+// empty third, whose caret its own box shows.
 TEST_F(LiveStageVeldsparFonts, TheSelectionShowsWhereTheFlowPlacesItInTheChain)
 {
     CPicVeldsparText* a = PlaceBox(SRECT{0, 2000, 0, 600}, Paragraphs(u"A|B"));
-    CPicVeldsparText* b = PlaceBox(SRECT{3000, 5000, 0, 600}, Paragraphs(u"Z"));
+    CPicVeldsparText* b = PlaceBox(SRECT{3000, 5000, 0, 900}, Paragraphs(u"Z"));
+    CPicVeldsparText* third = PlaceBox(SRECT{9000, 11000, 0, 600}, u"<TextFlow/>");
     ASSERT_TRUE(a->SetNextConnection(b));
+    ASSERT_TRUE(b->SetNextConnection(third));
     CStagePlayer* player = ReadyPlayer();
     ASSERT_NE(player, nullptr);
     a->PrepareForPlayer(player);
     b->PrepareForPlayer(player);
+    third->PrepareForPlayer(player);
     a->stageLayOut();
+    EXPECT_EQ(third->StageText(), nullptr) << "nothing flows into the empty third";
     ASSERT_TRUE(a->StageText() && b->StageText());
     ASSERT_EQ(Chars(a->StageText()), u"A");
     ASSERT_EQ(Chars(b->StageText()), u"B\rZ");
@@ -687,6 +692,8 @@ TEST_F(LiveStageVeldsparFonts, TheSelectionShowsWhereTheFlowPlacesItInTheChain)
         {a, 3, 0, {{a, 0, 1}, {b, 0, 1}}},
         {b, 0, 0, {{b, 2, 2}}},          // the second's own text starts after "B"
         {b, 0, 1, {{b, 2, 3}}},
+        {b, 1, 1, {{b, 3, 3}}},          // the end of the flow
+        {third, 0, 0, {}},               // its own empty box shows the caret
     };
     for (const Case& c : cases) {
         VeldsparDozade::setSelection(c.edited, c.from, c.to, false);
@@ -695,7 +702,7 @@ TEST_F(LiveStageVeldsparFonts, TheSelectionShowsWhereTheFlowPlacesItInTheChain)
             got.emplace_back(shown.container, shown.from, shown.to);
             EXPECT_EQ(shown.text, shown.container->StageText());
         }
-        EXPECT_EQ(got, c.shown) << (c.edited == a ? "a " : "b ") << c.from << "-" << c.to;
+        EXPECT_EQ(got, c.shown) << (c.edited == a ? "a " : c.edited == b ? "b " : "third ") << c.from << "-" << c.to;
     }
     // The Properties panel hears that the text flows through more than one
     // container, for either of them, and for a container alone that it
