@@ -10,6 +10,7 @@
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/Tool.h"
+#include "Geometry/ChangeClock.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
 #include "Geometry/QTree.h"
@@ -470,6 +471,7 @@ SnapGatheredTargets::State SnapGatheredTargets::StateOf(CSketchView* view)
     s.view = view;
     if (!view)
         return s;
+    s.clock = changeclock::Now();
     s.page = view->GetPage();
     if (CSketchDoc* doc = view->GetDocument()) {
         s.undo = HistoryOf(*doc).GetCurrentUndo();

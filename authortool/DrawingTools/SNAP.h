@@ -72,7 +72,8 @@ void SnapSetFarObjectCulling(bool on);
 // stage's drag) snaps to, gathered once instead of at every move: the
 // objects of the frames SnapTestView walks, in its order, with their
 // centres and bounds, and each frame's drawing with the bounds of all its
-// points. Gathered again when the document changed (a step done or undone),
+// points. Gathered again when the document changed (a step done or undone,
+// or a change the change clock counts: objects added or taken, selection),
 // the page, the frame or the active layer changed.
 class SnapGatheredTargets
 {
@@ -101,6 +102,7 @@ public:
 private:
     struct State {
         CSketchView* view = nullptr;
+        uint64_t clock = 0;
         CDocumentPage* page = nullptr;
         CUndoTransaction* undo = nullptr;
         CUndoTransaction* redo = nullptr;

@@ -594,6 +594,10 @@ TEST(Snap, GatheredTargetsFindWhatWalkingTheFramesFinds)
     compare("first");
     EXPECT_TRUE(gathered.Holds(f.view.get()));
     EXPECT_FALSE(gathered.Refresh(f.view.get()));
+    // A change of the selection (the change clock) does not let them stand.
+    objects[4]->Select(true, true);
+    EXPECT_FALSE(gathered.Holds(f.view.get()));
+    objects[4]->Select(false, true);
 
     // A step on the document: what was gathered no longer stands.
     f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
