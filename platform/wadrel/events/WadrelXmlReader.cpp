@@ -114,7 +114,7 @@ private:
     // their storage for the elements that come next.
     std::vector<ReaderFrame> m_frames;
     size_t m_depth = 0;
-    ReaderFrame& top() { return m_frames[m_depth - 1]; }
+    ReaderFrame& innermost() { return m_frames[m_depth - 1]; }
     // The frame the next element opens, emptied (opened by ++m_depth).
     ReaderFrame& spare();
     std::string m_pending;
@@ -375,7 +375,7 @@ void XmlReader::text(const char* ch, size_t len, bool cdata)
     if (stopped() || m_depth == 0) {
         return;
     }
-    const ReaderFrame& top = this->top();
+    const ReaderFrame& top = innermost();
     if (top.type == ReaderFrameType::Carrier) {
         return;
     }
@@ -436,7 +436,7 @@ void XmlReader::start(std::string_view element, const std::vector<ReaderAttr>& a
     ReaderFrame& f = spare();
     f.element.assign(element);
     if (m_depth > 0) {
-        ReaderFrame& top = this->top();
+        ReaderFrame& top = innermost();
         if (top.type == ReaderFrameType::Markup || top.type == ReaderFrameType::Carrier) {
             failReader(kReaderErrMisplaced, "element <" + f.element + "> inside <" + top.element + ">");
             return;
@@ -536,7 +536,7 @@ void XmlReader::end()
     if (stopped() || m_depth == 0) {
         return;
     }
-    ReaderFrame& top = this->top();
+    ReaderFrame& top = innermost();
     if (top.type != ReaderFrameType::Markup && top.type != ReaderFrameType::Carrier && !flush()) {
         return;
     }
@@ -698,7 +698,7 @@ xqelt::QELTError* XmlReader::parse(const char* data, size_t size)
         s.message = m_fileName + " line " + std::to_string(m_parserError.line) + ": " +
                     (m_parserError.message.empty() ? std::string("malformed XML") : m_parserError.message);
         if (m_depth > 0) {
-            s.message += " (in element <" + top().element + ">)";
+            s.message += " (in element <" + innermost().element + ">)";
         }
         s.record.reset();
         s.record.set(xqelt::kQELTErrorXMLParser, m_parserError.code, xqelt::kQELTSeverityError);
