@@ -13,7 +13,8 @@
 // BM_WindowClick: a selection click on a box, on another box.
 // BM_WindowDragFrame: one move of a drag of a selected box (argument
 // "gathered" 0: the snap and snap-align targets walked at every move, as
-// before the drag gathered them once).
+// before the drag gathered them once; counter "live_stage" 1 when the live
+// stage's player showed the drag, 0 when trial steps moved the box).
 // BM_WindowDragEnd: the release ending a drag (the move recorded).
 // BM_WindowUndo: Edit > Undo of that move.
 // The time is the wall clock of the step; the counter "cpu_ms" the
@@ -351,6 +352,11 @@ void BM_WindowDragFrame(benchmark::State& state)
     SnapSetGatheredTargets(state.range(1) != 0);
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
+    // Whether the live stage shows the drag (the document untouched till the
+    // release) or, without its player, trial steps move the box at each move.
+    SketchViewPanel* stage = h.ActiveStage();
+    CSketchView* view = stage ? stage->GetSketchView() : nullptr;
+    state.counters["live_stage"] = view && view->GetStagePlayer(false) ? 1 : 0;
     int step = 0;
     {
         StepTimer timer(state);
