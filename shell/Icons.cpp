@@ -83,10 +83,16 @@ std::shared_ptr<const Icon> IconProvider::Load(const std::string& fileName)
     const std::size_t dot = fileName.rfind('.');
     auto icon = std::make_shared<Icon>();
     icon->fileName = fileName;
-    // An icon is a resource of its file type: <resources>/png/<name>.png.
-    if (!resources || dot == std::string::npos ||
-        !resources->GetBinary(fileName.substr(0, dot), fileName.substr(dot + 1), icon->bytes))
+    if (!resources)
         return nullptr;
+    // An icon is a resource of its file type: <resources>/png/<name>.png.
+    // A file that is not there is asked once: drawing the panels asks for
+    // the fallbacks of many icons at every redraw.
+    if (dot == std::string::npos ||
+        !resources->GetBinary(fileName.substr(0, dot), fileName.substr(dot + 1), icon->bytes)) {
+        m_cache.emplace(fileName, nullptr);
+        return nullptr;
+    }
     m_cache.emplace(fileName, icon);
     return icon;
 }

@@ -76,7 +76,9 @@ public:
 
     // The icon, or null when there is none. Falls back, in this order, to
     // the normal state, to the dark brightness, to both, and then to any
-    // image of the name. Icons are read once and kept.
+    // image of the name. Icons are read once and kept, and so is the
+    // absence of a file (the resources do not change while the application
+    // runs; ClearCache forgets both).
     std::shared_ptr<const Icon> GetIcon(const std::string& name, const IconOptions& options,
                                         const nubraui::SupplierInterface* supplier = nullptr);
     void ClearCache() { m_cache.clear(); }
@@ -86,6 +88,7 @@ private:
     const ResourceManager* Resources() const;
 
     const ResourceManager* m_resources;
+    // Read icons, and null for files the resources do not have.
     std::map<std::string, std::shared_ptr<const Icon>> m_cache;
 };
 

@@ -177,6 +177,19 @@ struct SnapAlignGuide {
     int32_t hx2 = 0;
 };
 
+// The rectangles a dragged selection's rectangle lines up with, gathered
+// once for a drag that leaves the document as it is until it ends, in the
+// order GetSnapAlignDelta asks them: each object's bounds (`object` set:
+// passed over while it is selected and Option is up) and each frame
+// drawing's contours (or its vertices' bounds).
+struct SnapAlignTargets {
+    struct Target {
+        SRECT rect;
+        CPicObj* object;
+    };
+    std::vector<Target> targets;
+};
+
 // The edit path that the edit bar shows follows these: a level pushed (a
 // group is kind 5), one popped (the listener may write back the level it
 // removed), the levels popped down to a group (null: to the nearest level
@@ -1219,6 +1232,11 @@ public:
     // candidate gets 0. True when a guide line was found; the lines are
     // shown when the document's snap-align guides are.
     bool GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta);
+    // The same over targets gathered by GatherSnapAlignTargets while the
+    // document stayed as it was (null: the frames are walked).
+    bool GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta,
+                           const SnapAlignTargets* gathered);
+    void GatherSnapAlignTargets(SnapAlignTargets* out);
     bool SnapAlignGuideVisible() const { return m_snapAlignVisible; }
     const SnapAlignGuide& GetSnapAlignGuide() const { return m_snapAlign; }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
@@ -225,9 +226,65 @@ void AlignAddContourTargets(SHAPE_CONTOUR* contour, const SRECT& moving, int hGa
     }
 }
 
+// The contours' rectangles in the order AlignAddContourTargets asks them.
+void AlignGatherContours(SHAPE_CONTOUR* contour, std::vector<SnapAlignTargets::Target>& out)
+{
+    for (; contour; contour = contour->next) {
+        SRECT r = contour->bounds;
+        RectShift(&r, -shapeUnitShift);
+        if (!AlignRectUnset(r))
+            out.push_back(SnapAlignTargets::Target{r, nullptr});
+        AlignGatherContours(contour->children, out);
+    }
+}
+
+// The bounds of a drawing's vertices, when it has no contours (empty
+// otherwise or when it has none).
+SRECT AlignVertexBounds(SHAPE* shape)
+{
+    SRECT all;
+    RectSetEmpty(&all);
+    QTREE_ITER qi;
+    QTreeIterInit(&qi, &shape->qtree, 1, nullptr);
+    while (SHAPE_VERTEX* vertex = ShapeVertexIterNext(&qi))
+        RectUnionPoint(&vertex->pt, &all);
+    RectShift(&all, -shapeUnitShift);
+    return all;
+}
+
 } // namespace
 
+void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
+{
+    if (!out)
+        return;
+    out->targets.clear();
+    CViewParentIter iter(this, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
+    while (CPicShape* frame = iter.NextFrame()) {
+        for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev()) {
+            CPicBounds b;
+            object->GetBounds(&b, false, true);
+            if (!AlignRectUnset(b.m_rect))
+                out->targets.push_back(SnapAlignTargets::Target{b.m_rect, object});
+        }
+        SHAPE* shape = &frame->shape;
+        if (shape->contours) {
+            AlignGatherContours(shape->contours, out->targets);
+        } else {
+            const SRECT all = AlignVertexBounds(shape);
+            if (!RectIsEmpty(&all) && !AlignRectUnset(all))
+                out->targets.push_back(SnapAlignTargets::Target{all, nullptr});
+        }
+    }
+}
+
 bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta)
+{
+    return GetSnapAlignDelta(bounds, offset, delta, nullptr);
+}
+
+bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta,
+                                    const SnapAlignTargets* gathered)
 {
     if (!delta || bounds.xmin == kEmptyCoord)
         return false;
@@ -244,33 +301,37 @@ bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, S
     const bool option = (nubraui::ui::GetCurrentModifiers() & nubraui::ui::kModOption) != 0;
 
     SnapResult running;
-    CViewParentIter iter(this, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
-    while (CPicShape* frame = iter.NextFrame()) {
-        for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev()) {
-            if (object->IsSelected() && !option)
+    if (gathered) {
+        // The same candidates in the same order: the nearest, the later on
+        // ties, wins over any grouping of them.
+        for (const SnapAlignTargets::Target& t : gathered->targets) {
+            if (t.object && t.object->IsSelected() && !option)
                 continue;
-            CPicBounds b;
-            object->GetBounds(&b, false, true);
-            if (AlignRectUnset(b.m_rect))
-                continue;
-            running.Merge(AlignTestTarget(b.m_rect, moving, hGap, vGap, pixelSize, vCentre, hCentre));
+            running.Merge(AlignTestTarget(t.rect, moving, hGap, vGap, pixelSize, vCentre, hCentre));
         }
-        SHAPE* shape = &frame->shape;
-        SnapResult shapeResult;
-        if (shape->contours) {
-            AlignAddContourTargets(shape->contours, moving, hGap, vGap, pixelSize, vCentre, hCentre, shapeResult);
-        } else {
-            SRECT all;
-            RectSetEmpty(&all);
-            QTREE_ITER qi;
-            QTreeIterInit(&qi, &shape->qtree, 1, nullptr);
-            while (SHAPE_VERTEX* vertex = ShapeVertexIterNext(&qi))
-                RectUnionPoint(&vertex->pt, &all);
-            RectShift(&all, -shapeUnitShift);
-            if (!RectIsEmpty(&all) && !AlignRectUnset(all))
-                shapeResult = AlignTestTarget(all, moving, hGap, vGap, pixelSize, vCentre, hCentre);
+    } else {
+        CViewParentIter iter(this, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
+        while (CPicShape* frame = iter.NextFrame()) {
+            for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev()) {
+                if (object->IsSelected() && !option)
+                    continue;
+                CPicBounds b;
+                object->GetBounds(&b, false, true);
+                if (AlignRectUnset(b.m_rect))
+                    continue;
+                running.Merge(AlignTestTarget(b.m_rect, moving, hGap, vGap, pixelSize, vCentre, hCentre));
+            }
+            SHAPE* shape = &frame->shape;
+            SnapResult shapeResult;
+            if (shape->contours) {
+                AlignAddContourTargets(shape->contours, moving, hGap, vGap, pixelSize, vCentre, hCentre, shapeResult);
+            } else {
+                const SRECT all = AlignVertexBounds(shape);
+                if (!RectIsEmpty(&all) && !AlignRectUnset(all))
+                    shapeResult = AlignTestTarget(all, moving, hGap, vGap, pixelSize, vCentre, hCentre);
+            }
+            running.Merge(shapeResult);
         }
-        running.Merge(shapeResult);
     }
 
     // The stage, shrunk by the border spacing.

@@ -169,11 +169,28 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
     }
     current = Add(p, gripOffset);
 
+    // A drag that leaves the document alone until the release gathers what
+    // it snaps and lines up to once (again only if the document changed).
+    const bool align = DoSnapAlign(view);
+    const bool alignAsked = (align || ShowSnapAlignGuides(view)) && !RectIsEmpty(&selectionBounds);
+    const bool gather = !livePreview && SnapGatheredTargetsOn();
+    if (gather && (SnapOn() || alignAsked)) {
+        if (!gatheredAlign)
+            gatheredAlign = std::make_unique<SnapAlignTargets>();
+        if (gatheredSnap.Refresh(view) || !gatheredAlignHeld) {
+            view->GatherSnapAlignTargets(gatheredAlign.get());
+            gatheredAlignHeld = true;
+        }
+    }
+
     if (SnapOn()) {
         SnapInit(&snapContext, &current, snapDistance);
         if (snapDistance > 0) {
             snapContext.skipSelected = !option;
-            SnapTestView(&snapContext, view);
+            if (gather)
+                SnapTestViewGathered(&snapContext, view, &gatheredSnap);
+            else
+                SnapTestView(&snapContext, view);
             if (SnapOnObjects())
                 SnapTestAxis(&snapContext, kSnapRankAlign, &grip);
         }
@@ -182,10 +199,9 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
     }
 
     view->ClearSnapAlignGuide();
-    const bool align = DoSnapAlign(view);
-    if ((align || ShowSnapAlignGuides(view)) && !RectIsEmpty(&selectionBounds)) {
+    if (alignAsked) {
         SPOINT adjust{0, 0};
-        view->GetSnapAlignDelta(selectionBounds, Sub(current, grip), &adjust);
+        view->GetSnapAlignDelta(selectionBounds, Sub(current, grip), &adjust, gather ? gatheredAlign.get() : nullptr);
         if (align)
             current = Add(current, adjust);
     }

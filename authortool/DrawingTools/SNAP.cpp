@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/Tool.h"
+#include "Geometry/ChangeClock.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
+#include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
@@ -337,21 +340,12 @@ void SnapSetFarObjectCulling(bool on)
     gCullFarObjects = on;
 }
 
-void SnapTestObject(SNAP_CONTEXT* c, CPicObj* object)
+namespace {
+
+// What SnapTestObject asks of an object after its centre, once the object
+// is within reach (`rect`: its bounds, null when it has none).
+void SnapTestObjectNear(SNAP_CONTEXT* c, CPicObj* object, const SRECT* rect)
 {
-    if (!object)
-        return;
-    CPicBounds bounds;
-    object->GetBounds(&bounds);
-    if (!bounds.IsEmpty()) {
-        SPOINT centre;
-        object->GetCenter(&centre);
-        SnapTestPoint(c, kSnapRankCentre, &centre);
-        // On a page of thousands of objects a drag asks every one of them at
-        // each step; the far ones are passed over.
-        if (OutOfReach(c, bounds.m_rect))
-            return;
-    }
     if (object->IsPicShape()) {
         auto* shape = static_cast<CPicShape*>(object);
         const bool skip = c->skipSelected, only = c->onlySelected;
@@ -375,8 +369,30 @@ void SnapTestObject(SNAP_CONTEXT* c, CPicObj* object)
         c->onlySelected = only;
         return;
     }
-    if (!bounds.IsEmpty())
-        SnapTestRect(c, kSnapRankVertex, &bounds.m_rect);
+    if (rect) {
+        SRECT r = *rect;
+        SnapTestRect(c, kSnapRankVertex, &r);
+    }
+}
+
+} // namespace
+
+void SnapTestObject(SNAP_CONTEXT* c, CPicObj* object)
+{
+    if (!object)
+        return;
+    CPicBounds bounds;
+    object->GetBounds(&bounds);
+    if (!bounds.IsEmpty()) {
+        SPOINT centre;
+        object->GetCenter(&centre);
+        SnapTestPoint(c, kSnapRankCentre, &centre);
+        // On a page of thousands of objects a drag asks every one of them at
+        // each step; the far ones are passed over.
+        if (OutOfReach(c, bounds.m_rect))
+            return;
+    }
+    SnapTestObjectNear(c, object, bounds.IsEmpty() ? nullptr : &bounds.m_rect);
 }
 
 void SnapTestGrid(SNAP_CONTEXT* c, CSketchView* view)
@@ -426,6 +442,166 @@ void SnapTestView(SNAP_CONTEXT* c, CSketchView* view)
             }
             SnapTestShape(c, &frame->shape, nullptr);
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Gathered targets
+
+namespace {
+
+// Whether drags use gathered targets (SnapSetGatheredTargets).
+bool gUseGathered = true;
+
+} // namespace
+
+void SnapSetGatheredTargets(bool on)
+{
+    gUseGathered = on;
+}
+
+bool SnapGatheredTargetsOn()
+{
+    return gUseGathered;
+}
+
+SnapGatheredTargets::State SnapGatheredTargets::StateOf(CSketchView* view)
+{
+    State s;
+    s.view = view;
+    if (!view)
+        return s;
+    s.clock = changeclock::Now();
+    s.page = view->GetPage();
+    if (CSketchDoc* doc = view->GetDocument()) {
+        s.undo = HistoryOf(*doc).GetCurrentUndo();
+        s.redo = HistoryOf(*doc).GetCurrentRedo();
+    }
+    s.layer = view->ActiveLayer();
+    s.frame = view->ActiveFrame();
+    return s;
+}
+
+bool SnapGatheredTargets::Holds(CSketchView* view) const
+{
+    return m_held && view && m_state == StateOf(view);
+}
+
+void SnapGatheredTargets::Clear()
+{
+    objects.clear();
+    frames.clear();
+    m_held = false;
+    m_state = State{};
+}
+
+bool SnapGatheredTargets::Refresh(CSketchView* view)
+{
+    if (Holds(view))
+        return false;
+    Clear();
+    if (!view)
+        return true;
+    m_state = StateOf(view);
+    m_held = true;
+    CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
+    while (CPicShape* frame = iter.NextFrame()) {
+        Frame f{frame, SRECT{}, false, static_cast<uint32_t>(objects.size()), 0};
+        for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext()) {
+            Object entry{o, SPOINT{0, 0}, SRECT{}};
+            RectSetEmpty(&entry.bounds);
+            CPicBounds bounds;
+            o->GetBounds(&bounds);
+            if (!bounds.IsEmpty()) {
+                entry.bounds = bounds.m_rect;
+                o->GetCenter(&entry.centre);
+            }
+            objects.push_back(entry);
+        }
+        f.objectCount = static_cast<uint32_t>(objects.size()) - f.firstObject;
+        // The drawing's points in shape units; its reach in twips holds
+        // them with a twip to spare either way.
+        int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+        auto take = [&](const SPOINT& p) {
+            x0 = std::min<int64_t>(x0, p.x);
+            y0 = std::min<int64_t>(y0, p.y);
+            x1 = std::max<int64_t>(x1, p.x);
+            y1 = std::max<int64_t>(y1, p.y);
+        };
+        SHAPE* shape = &frame->shape;
+        QTREE_ITER qi;
+        QTreeIterInit(&qi, &shape->qtree, 1, nullptr);
+        while (SHAPE_VERTEX* v = ShapeVertexIterNext(&qi))
+            take(v->pt);
+        QTreeIterInit(&qi, &shape->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&qi)) {
+            take(e->curve.anchor1);
+            take(e->curve.control);
+            take(e->curve.anchor2);
+        }
+        if (x0 <= x1) {
+            f.hasPoints = true;
+            f.reach = SRECT{ClampToInt((x0 >> shapeUnitShift) - 1), ClampToInt((x1 >> shapeUnitShift) + 1),
+                            ClampToInt((y0 >> shapeUnitShift) - 1), ClampToInt((y1 >> shapeUnitShift) + 1)};
+        }
+        frames.push_back(f);
+    }
+    return true;
+}
+
+namespace {
+
+// Whether the area SnapTestShape searches around the target stays within
+// the range of shape units (beyond it the drawing is asked as it is).
+bool AreaInShapeRange(const SNAP_CONTEXT* c)
+{
+    const int64_t limit = (int64_t{INT32_MAX} >> shapeUnitShift) - 4;
+    const int64_t d = int64_t{c->snapDistance} + 4;
+    return std::llabs(int64_t{c->target.x}) + d < limit && std::llabs(int64_t{c->target.y}) + d < limit;
+}
+
+} // namespace
+
+void SnapTestViewGathered(SNAP_CONTEXT* c, CSketchView* view, SnapGatheredTargets* gathered)
+{
+    if (!gathered || !gUseGathered || !gCullFarObjects || c->draggedVertex || c->onlySelected || !c->skipSelected) {
+        SnapTestView(c, view);
+        return;
+    }
+    CSketchDoc* doc = DocOf(view);
+    if (!doc)
+        return;
+    const bool g = GHeld();
+    if (!g && StageOf(*doc).GetSnapToGrid())
+        SnapTestGrid(c, view);
+    if (!g && StageOf(*doc).GetSnapToGuides())
+        SnapTestGuides(c, view);
+    if (g || !StageOf(*doc).GetSnapToObjects())
+        return;
+    gathered->Refresh(view);
+    const int frameNumber = view->ActiveFrame();
+    const bool shapeCull = AreaInShapeRange(c);
+    for (const SnapGatheredTargets::Frame& f : gathered->frames) {
+        c->frameNumber = frameNumber;
+        for (uint32_t i = 0; i < f.objectCount; ++i) {
+            const SnapGatheredTargets::Object& o = gathered->objects[f.firstObject + i];
+            if (o.object->IsSelected())
+                continue;
+            if (RectIsEmpty(&o.bounds)) {
+                SnapTestObject(c, o.object);
+                continue;
+            }
+            SPOINT centre = o.centre;
+            SnapTestPoint(c, kSnapRankCentre, &centre);
+            if (!OutOfReach(c, o.bounds))
+                SnapTestObjectNear(c, o.object, &o.bounds);
+        }
+        // A drawing none of whose points is within reach offers nothing:
+        // its vertices lie outside the searched area and its edges within
+        // the bounds of their points.
+        if (!f.hasPoints || (shapeCull && OutOfReach(c, f.reach)))
+            continue;
+        SnapTestShape(c, &f.frame->shape, nullptr);
     }
 }
 

@@ -9,12 +9,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ObjectStore/DrawContext.h"
 #include "playerengine/Geometry.h"
 
 class CPicObj;
+class CPicShape;
 class CSketchView;
+class CUndoTransaction;
+class CDocumentPage;
 struct PATH;
 struct SHAPE;
 struct SHAPE_VERTEX;
@@ -64,6 +68,60 @@ void SnapTestObject(SNAP_CONTEXT* context, CPicObj* object);
 // snap distance, and SnapTestShape a drawing's vertices out of it (on by
 // default; off, everything is asked, as a check of the culling does).
 void SnapSetFarObjectCulling(bool on);
+// What a drag that leaves the document as it is until it ends (the live
+// stage's drag) snaps to, gathered once instead of at every move: the
+// objects of the frames SnapTestView walks, in its order, with their
+// centres and bounds, and each frame's drawing with the bounds of all its
+// points. Gathered again when the document changed (a step done or undone,
+// or a change the change clock counts: objects added or taken, selection),
+// the page, the frame or the active layer changed.
+class SnapGatheredTargets
+{
+public:
+    // Gathers the view's targets unless those held still stand for it;
+    // true when it gathered them.
+    bool Refresh(CSketchView* view);
+    void Clear();
+    bool Holds(CSketchView* view) const;
+
+    struct Object {
+        CPicObj* object;
+        SPOINT centre;
+        SRECT bounds;   // empty: asked as SnapTestObject asks it
+    };
+    struct Frame {
+        CPicShape* frame;
+        SRECT reach;    // twips: every vertex, anchor and control point within
+        bool hasPoints;
+        uint32_t firstObject;
+        uint32_t objectCount;
+    };
+    std::vector<Object> objects;
+    std::vector<Frame> frames;
+
+private:
+    struct State {
+        CSketchView* view = nullptr;
+        uint64_t clock = 0;
+        CDocumentPage* page = nullptr;
+        CUndoTransaction* undo = nullptr;
+        CUndoTransaction* redo = nullptr;
+        const void* layer = nullptr;
+        int frame = -1;
+        bool operator==(const State&) const = default;
+    };
+    static State StateOf(CSketchView* view);
+    State m_state;
+    bool m_held = false;
+};
+// SnapTestView over gathered targets that still stand for the view (else,
+// or while a vertex is dragged, the far-object culling is off or only the
+// selection is asked, it walks the frames as SnapTestView does).
+void SnapTestViewGathered(SNAP_CONTEXT* context, CSketchView* view, SnapGatheredTargets* gathered);
+// Whether drags use gathered targets (on by default; off, every move walks
+// the frames, as a check of the gathered targets does).
+void SnapSetGatheredTargets(bool on);
+bool SnapGatheredTargetsOn();
 void SnapTestGrid(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestGuides(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestView(SNAP_CONTEXT* context, CSketchView* view);

@@ -26,6 +26,7 @@ class CPicObj;
 class CPicShape;
 class CSketchView;
 class IStagePlayer;
+struct SnapAlignTargets;
 
 class ObjectDragger
 {
@@ -95,6 +96,11 @@ protected:
     // The moved clips drawn from cached bitmaps: off from the first update,
     // rebuilt at the release (or when the drag is dropped).
     DraggedBitmaps cachedSymbols;
+    // What the moves snap and line up to, gathered once for a drag that
+    // leaves the document alone until the release (the live stage's).
+    SnapGatheredTargets gatheredSnap;
+    std::unique_ptr<SnapAlignTargets> gatheredAlign;
+    bool gatheredAlignHeld = false;
 };
 
 // The move on the live stage: the player shows the objects moved; the

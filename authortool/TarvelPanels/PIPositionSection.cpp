@@ -596,6 +596,10 @@ bool PIPositionController::SingleLineSelected()
     CViewParentIter frames(view, 1);
     int lines = 0;
     while (CPicShape* frame = frames.NextFrame()) {
+        // A drawing with nothing selected (the answer its flags keep) has no
+        // selected line.
+        if (!ShapeHasSelection(&frame->shape))
+            continue;
         QTREE_ITER iter;
         QTreeIterInit(&iter, &frame->shape.qtree, 0, nullptr);
         while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter))

@@ -11,7 +11,10 @@
 // (the stage's view made again and drawn whole).
 // BM_WindowZoomStep: View > Zoom In and Zoom Out, one step each.
 // BM_WindowClick: a selection click on a box, on another box.
-// BM_WindowDragFrame: one move of a drag of a selected box.
+// BM_WindowDragFrame: one move of a drag of a selected box (argument
+// "gathered" 0: the snap and snap-align targets walked at every move, as
+// before the drag gathered them once; counter "live_stage" 1 when the live
+// stage's player showed the drag, 0 when trial steps moved the box).
 // BM_WindowDragEnd: the release ending a drag (the move recorded).
 // BM_WindowUndo: Edit > Undo of that move.
 // The time is the wall clock of the step; the counter "cpu_ms" the
@@ -22,6 +25,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/SNAP.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -345,8 +349,14 @@ void BM_WindowDragFrame(benchmark::State& state)
 {
     OpenedDocument& o = Open(static_cast<int>(state.range(0)));
     AppWindowHarness& h = Harness();
+    SnapSetGatheredTargets(state.range(1) != 0);
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
+    // Whether the live stage shows the drag (the document untouched till the
+    // release) or, without its player, trial steps move the box at each move.
+    SketchViewPanel* stage = h.ActiveStage();
+    CSketchView* view = stage ? stage->GetSketchView() : nullptr;
+    state.counters["live_stage"] = view && view->GetStagePlayer(false) ? 1 : 0;
     int step = 0;
     {
         StepTimer timer(state);
@@ -362,6 +372,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     MoveTo(h, viewport, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
     h.Settle();
+    SnapSetGatheredTargets(true);
 }
 
 // A drag of the top box by 30 pixels, released (timed), then undone
@@ -411,7 +422,12 @@ KESTO_WINDOW_BENCH(BM_WindowOpen, 2);
 KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
-KESTO_WINDOW_BENCH(BM_WindowDragFrame, 20);
+BENCHMARK(BM_WindowDragFrame)
+    ->ArgsProduct({{500, 5000}, {0, 1}})
+    ->ArgNames({"layers", "gathered"})
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 KESTO_WINDOW_BENCH(BM_WindowDragEnd, 5);
 KESTO_WINDOW_BENCH(BM_WindowUndo, 5);
 

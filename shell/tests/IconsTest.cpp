@@ -71,6 +71,13 @@ TEST(IconProviderTest, FallsBackStepByStep)
     auto first = icons.GetIcon("a", IconOptions(kIconSm));
     std::filesystem::remove(folder / "png" / "a_Sm.png");
     EXPECT_EQ(icons.GetIcon("a", IconOptions(kIconSm)), first);
+    // So is the absence of a file, until the cache is cleared.
+    EXPECT_EQ(icons.GetIcon("f", IconOptions(kIconSm)), nullptr);
+    kestotest::MakeFile(folder / "png" / "f_Sm.png", "f_Sm.png");
+    EXPECT_EQ(icons.GetIcon("f", IconOptions(kIconSm)), nullptr);
+    icons.ClearCache();
+    ASSERT_TRUE(icons.GetIcon("f", IconOptions(kIconSm)));
+    EXPECT_EQ(icons.GetIcon("f", IconOptions(kIconSm))->fileName, "f_Sm.png");
 }
 
 TEST(IconProviderTest, StateFromControlFlags)

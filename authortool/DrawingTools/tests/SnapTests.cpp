@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "AppFramework/SketchDocStage.h"
 #include "DrawingTools/Assistant.h"
@@ -13,6 +15,9 @@
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeSelect.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicShape.h"
 
@@ -473,4 +478,135 @@ TEST(Snap, PassingOverFarObjectsFindsWhatAskingEveryOneFinds)
                 }
     // The targets met the objects often enough to show something.
     EXPECT_GT(found, checked / 20);
+}
+
+namespace {
+
+// Everything a snap-align query gives: its answer, the correction and the
+// guide lines it leaves shown.
+std::string AlignOutcome(CSketchView& view, bool found, const SPOINT& delta)
+{
+    const SnapAlignGuide& g = view.GetSnapAlignGuide();
+    std::string s = std::string(found ? "found " : "none ") + std::to_string(delta.x) + "," + std::to_string(delta.y);
+    if (view.SnapAlignGuideVisible()) {
+        if (g.hasVertical)
+            s += " v" + std::to_string(g.vx) + ":" + std::to_string(g.vy1) + ".." + std::to_string(g.vy2);
+        if (g.hasHorizontal)
+            s += " h" + std::to_string(g.hy) + ":" + std::to_string(g.hx1) + ".." + std::to_string(g.hx2);
+    }
+    return s;
+}
+
+} // namespace
+
+// What a drag gathers once (each object's centre and bounds, each frame
+// drawing's reach, the rectangles lined up with) answers as walking the
+// frames at every move does: two layers of shape objects (plain, moved,
+// turned, scaled, one selected) and drawings (a square of one selected),
+// a third layer hidden, at a table of targets and snap distances, and for
+// snap-align a table of moving rectangles with spacings and centres. A step
+// done on the document makes them gathered again.
+TEST(Snap, GatheredTargetsFindWhatWalkingTheFramesFinds)
+{
+    SnapFixture f;
+    StageOf(f.doc.doc).SnapToObjects(true);
+    StageOf(f.doc.doc).SetSnapAlign(true);
+    CPicLayer* second = f.doc.AddLayer({10});
+    CPicLayer* hidden = f.doc.AddLayer({10});
+    std::vector<CPicShape*> objects;
+    for (int i = 0; i < 16; ++i) {
+        auto* object = new CPicShape(false);
+        const SCOORD x = 3000 + (i % 4) * 1700, y = 2500 + (i / 4) * 1500;
+        AddFilledRect(object, SRECT{x, x + 600 + 50 * i, y, y + 400 + 30 * i}, kRed);
+        CPicLayer* layer = i % 3 == 0 ? second : (i % 7 == 0 ? hidden : f.layer);
+        layer->FindFrame(0)->AddChild(object, CPicObj::kLast);
+        objects.push_back(object);
+    }
+    MATRIX moved = picshapetest::Translation(250, -130);
+    objects[1]->SetMatrix(&moved);
+    MATRIX turned{56756, 32768, -32768, 56756, 4000, -900};
+    objects[5]->SetMatrix(&turned);
+    MATRIX scaled{98304, 0, 0, 45875, -1500, 1200};
+    objects[9]->SetMatrix(&scaled);
+    objects[6]->Select(true, true);
+    objects[3]->Select(true, true);
+    AddFilledRect(f.layer->FindFrame(0), SRECT{500, 1400, 6000, 7000}, kRed);
+    AddFilledRect(second->FindFrame(0), SRECT{8200, 9100, 600, 1500}, kRed);
+    AddFilledRect(second->FindFrame(0), SRECT{2600, 2900, 7100, 7700}, kRed);
+    AddFilledRect(hidden->FindFrame(0), SRECT{5000, 5600, 5000, 5600}, kRed);
+    hidden->SetHidden(true, false);
+    SPOINT inSquare{700 << shapeUnitShift, 6500 << shapeUnitShift};
+    if (SHAPE_CONTOUR* contour = ShapeFindContour(&f.layer->FindFrame(0)->shape, &inSquare))
+        ShapeContourSelect(contour, 1);
+    f.doc.content->Resolve();
+    f.doc.content->CalcUpdate(nullptr);
+
+    SnapGatheredTargets gathered;
+    SnapAlignTargets alignTargets;
+    f.view->GatherSnapAlignTargets(&alignTargets);
+    auto compare = [&](const char* when) {
+        int checked = 0, found = 0;
+        for (bool skipSelected : {true, false})
+            for (int distance : {40, 200, 900})
+                for (SCOORD y = 300; y < 8200; y += 89)
+                    for (SCOORD x = 300; x < 10500; x += 127) {
+                        SPOINT target{x, y};
+                        SNAP_CONTEXT fromGathered, walked;
+                        SnapInit(&fromGathered, &target, distance);
+                        fromGathered.skipSelected = skipSelected;
+                        walked = fromGathered;
+                        SnapTestViewGathered(&fromGathered, f.view.get(), &gathered);
+                        SnapTestView(&walked, f.view.get());
+                        ++checked;
+                        if (walked.bestRank != kSnapRankNone)
+                            ++found;
+                        if (SnapOutcome(fromGathered) != SnapOutcome(walked)) {
+                            ADD_FAILURE() << when << " at " << x << "," << y << " distance " << distance << ": "
+                                          << SnapOutcome(fromGathered) << " for " << SnapOutcome(walked);
+                            return;
+                        }
+                    }
+        EXPECT_GT(found, checked / 20) << when;
+        int aligned = 0;
+        for (int spacing : {0, 10})
+            for (bool centres : {false, true}) {
+                StageOf(f.doc.doc).SetSnapAlignSpacings(spacing, spacing, spacing);
+                StageOf(f.doc.doc).SetSnapAlignCenters(centres, centres);
+                for (SCOORD y = 0; y < 8000; y += 173)
+                    for (SCOORD x = 0; x < 10500; x += 211) {
+                        const SRECT moving{x, x + 300 + x % 700, y, y + 200 + y % 500};
+                        const SPOINT offset{(x % 5) * 7 - 14, (y % 3) * 9 - 9};
+                        SPOINT a{1, 1}, b{2, 2};
+                        const bool foundWalked = f.view->GetSnapAlignDelta(moving, offset, &a);
+                        const std::string walkedText = AlignOutcome(*f.view, foundWalked, a);
+                        const bool foundGathered = f.view->GetSnapAlignDelta(moving, offset, &b, &alignTargets);
+                        const std::string gatheredText = AlignOutcome(*f.view, foundGathered, b);
+                        aligned += foundWalked ? 1 : 0;
+                        if (gatheredText != walkedText) {
+                            ADD_FAILURE() << when << " aligning " << Text(moving) << ": " << gatheredText << " for "
+                                          << walkedText;
+                            return;
+                        }
+                    }
+            }
+        EXPECT_GT(aligned, 20) << when;
+    };
+    compare("first");
+    EXPECT_TRUE(gathered.Holds(f.view.get()));
+    EXPECT_FALSE(gathered.Refresh(f.view.get()));
+    // A change of the selection (the change clock) does not let them stand.
+    objects[4]->Select(true, true);
+    EXPECT_FALSE(gathered.Holds(f.view.get()));
+    objects[4]->Select(false, true);
+
+    // A step on the document: what was gathered no longer stands.
+    f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
+    MATRIX shift = picshapetest::Translation(-900, 700);
+    objects[2]->Transform(&shift);
+    f.doc.scene.EndTransaction();
+    f.doc.content->CalcUpdate(nullptr);
+    EXPECT_FALSE(gathered.Holds(f.view.get()));
+    f.view->GatherSnapAlignTargets(&alignTargets);
+    compare("after a step");
+    EXPECT_TRUE(gathered.Holds(f.view.get()));
 }

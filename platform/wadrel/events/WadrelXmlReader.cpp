@@ -110,7 +110,13 @@ private:
     std::string m_fileName;
     xmlParserCtxtPtr m_ctxt = nullptr;
     xqelt::QELTError* m_result = nullptr;
+    // The open elements are the first m_depth frames; the ones beyond keep
+    // their storage for the elements that come next.
     std::vector<ReaderFrame> m_frames;
+    size_t m_depth = 0;
+    ReaderFrame& innermost() { return m_frames[m_depth - 1]; }
+    // The frame the next element opens, emptied (opened by ++m_depth).
+    ReaderFrame& spare();
     std::string m_pending;
     bool m_pendingCData = false;
     std::string m_markup;
@@ -216,8 +222,10 @@ bool XmlReader::build(const EventDesc& d, int firstParam, const std::vector<Read
         cell = CArg{};
         const ReaderAttr* found = nullptr;
         if (p.kind != ParamKind::Green && p.kind != ParamKind::Blue) {
+            // The name measured once, not once an attribute.
+            const std::string_view name(p.name);
             for (const ReaderAttr& a : attrs) {
-                if (a.name == p.name) {
+                if (a.name.size() == name.size() && a.name == name) {
                     found = &a;
                     break;
                 }
@@ -345,12 +353,29 @@ bool XmlReader::flush()
     return ok;
 }
 
+ReaderFrame& XmlReader::spare()
+{
+    if (m_frames.size() <= m_depth) {
+        m_frames.emplace_back();
+    }
+    ReaderFrame& f = m_frames[m_depth];
+    f.type = ReaderFrameType::Event;
+    f.number = 0;
+    f.element.clear();
+    f.endAttrs.clear();
+    f.haveEndAttrs = false;
+    f.prototypeName.clear();
+    f.prototypeNamespace.clear();
+    f.hasNamespace = false;
+    return f;
+}
+
 void XmlReader::text(const char* ch, size_t len, bool cdata)
 {
-    if (stopped() || m_frames.empty()) {
+    if (stopped() || m_depth == 0) {
         return;
     }
-    const ReaderFrame& top = m_frames.back();
+    const ReaderFrame& top = innermost();
     if (top.type == ReaderFrameType::Carrier) {
         return;
     }
@@ -396,7 +421,7 @@ void XmlReader::start(std::string_view element, const std::vector<ReaderAttr>& a
     if (!flush()) {
         return;
     }
-    if (m_frames.size() >= size_t(kMaxDepth)) {
+    if (m_depth >= size_t(kMaxDepth)) {
         failReader(kReaderErrTooDeep, "element <" + std::string(element) + ">: more than " + std::to_string(kMaxDepth) +
                                     " nested elements");
         return;
@@ -408,10 +433,10 @@ void XmlReader::start(std::string_view element, const std::vector<ReaderAttr>& a
             return;
         }
     }
-    ReaderFrame f;
-    f.element = std::string(element);
-    if (!m_frames.empty()) {
-        ReaderFrame& top = m_frames.back();
+    ReaderFrame& f = spare();
+    f.element.assign(element);
+    if (m_depth > 0) {
+        ReaderFrame& top = innermost();
         if (top.type == ReaderFrameType::Markup || top.type == ReaderFrameType::Carrier) {
             failReader(kReaderErrMisplaced, "element <" + f.element + "> inside <" + top.element + ">");
             return;
@@ -427,7 +452,7 @@ void XmlReader::start(std::string_view element, const std::vector<ReaderAttr>& a
             }
             top.haveEndAttrs = true;
             f.type = ReaderFrameType::Carrier;
-            m_frames.push_back(std::move(f));
+            ++m_depth;
             return;
         }
     }
@@ -435,13 +460,13 @@ void XmlReader::start(std::string_view element, const std::vector<ReaderAttr>& a
     if (kind.markup) {
         f.type = ReaderFrameType::Markup;
         m_markup.clear();
-        m_frames.push_back(std::move(f));
+        ++m_depth;
         return;
     }
     if (kind.property) {
         f.type = ReaderFrameType::Property;
         f.number = kind.propertyKind;
-        m_frames.push_back(std::move(f));
+        ++m_depth;
         CArg cell;
         cell.i = kind.propertyKind;
         call(5, &cell);
@@ -466,11 +491,11 @@ void XmlReader::start(std::string_view element, const std::vector<ReaderAttr>& a
         if (d.kind == EventKind::Start) {
             f.type = ReaderFrameType::Event;
             f.number = number;
-            m_frames.push_back(std::move(f));
+            ++m_depth;
         } else {
             // A leaf: its end comes without a call.
             f.type = ReaderFrameType::Carrier;
-            m_frames.push_back(std::move(f));
+            ++m_depth;
         }
         call(number, m_cells.data());
         return;
@@ -500,23 +525,24 @@ void XmlReader::start(std::string_view element, const std::vector<ReaderAttr>& a
         f.prototypeNamespace = static_cast<const char*>(m_cells[3].p);
         f.hasNamespace = true;
     }
-    m_frames.push_back(std::move(f));
-    m_cells[0].p = m_frames.back().prototypeName.c_str();
+    ++m_depth;
+    m_cells[0].p = f.prototypeName.c_str();
     call(194, m_cells.data());
     reinterpret_cast<privattrs::ReleaseFn>(const_cast<void*>(t[privattrs::kRelease]))(set);
 }
 
 void XmlReader::end()
 {
-    if (stopped() || m_frames.empty()) {
+    if (stopped() || m_depth == 0) {
         return;
     }
-    ReaderFrame& top = m_frames.back();
+    ReaderFrame& top = innermost();
     if (top.type != ReaderFrameType::Markup && top.type != ReaderFrameType::Carrier && !flush()) {
         return;
     }
-    ReaderFrame f = std::move(m_frames.back());
-    m_frames.pop_back();
+    // Closed; its storage stands until the next element opens.
+    ReaderFrame& f = top;
+    --m_depth;
     switch (f.type) {
     case ReaderFrameType::Carrier:
         return;
@@ -671,8 +697,8 @@ xqelt::QELTError* XmlReader::parse(const char* data, size_t size)
     if (m_parserError.code != 0 || !wellFormed) {
         s.message = m_fileName + " line " + std::to_string(m_parserError.line) + ": " +
                     (m_parserError.message.empty() ? std::string("malformed XML") : m_parserError.message);
-        if (!m_frames.empty()) {
-            s.message += " (in element <" + m_frames.back().element + ">)";
+        if (m_depth > 0) {
+            s.message += " (in element <" + innermost().element + ">)";
         }
         s.record.reset();
         s.record.set(xqelt::kQELTErrorXMLParser, m_parserError.code, xqelt::kQELTSeverityError);
