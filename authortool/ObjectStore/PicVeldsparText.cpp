@@ -375,8 +375,10 @@ bool CPicVeldsparText::UpdateSelf(IStagePlayer*)
     for (const auto& [key, display] : DisplayObjects())
         UpdateDisplayObject(display, nullptr);
     // Its text may have changed, and with it what the chain shows.
-    if (!DisplayObjects().empty())
+    if (!DisplayObjects().empty()) {
         stageLayOut();
+        stagePlaceInlines();
+    }
     for (const auto& [key, display] : DisplayObjects())
         PrepareSelectionFeedback(display);
     return true;
