@@ -403,9 +403,7 @@ void CPicVeldsparText::LoadDisplayObject(StageDisplayObject* display, DrawContex
     CPicASObj::LoadDisplayObject(display, context);
     if (!display || !context)
         return;
-    // Drawn outside a symbol's timeline (the drawing context names none):
-    // no frame of a symbol; the frame drawn stays the context's.
-    display->SymbolFrameNumber(-1);
+    display->SymbolFrameNumber(stageSymbolFrame(context));
     // One layout serves the whole chain: a container the chain's layout
     // already reached is not laid out again for a display object of its
     // own (a long chain drawn container by container stays linear).

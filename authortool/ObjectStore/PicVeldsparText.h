@@ -171,6 +171,9 @@ public:
     bool UpdateSelf(IStagePlayer* player) override;
     StageDisplayObject* CreateDisplayObject(DrawContext* context) override;
     void LoadDisplayObject(StageDisplayObject* display, DrawContext* context) override;
+    // The frame of the symbol's timeline a drawing inside a symbol shows
+    // the container at; -1 outside every symbol.
+    long stageSymbolFrame(const DrawContext* context);
     // On the live stage the container's display object draws the text its
     // flow places in it, with the glyph outlines of classic text
     // (PicVeldsparTextStage.cpp).

@@ -18,6 +18,7 @@
 #include "FontManagement/GlyphOutline.h"
 #include "Geometry/Shape.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparConvert.h"
 #include "ObjectStore/PicVeldsparDozade.h"
@@ -470,6 +471,7 @@ StageDisplayObject* CPicVeldsparText::stageDrawImpl(DrawContext* ctx, bool)
     if (load) {
         LoadDisplayObject(display, ctx);
     } else {
+        display->SymbolFrameNumber(stageSymbolFrame(ctx));
         UpdateDisplayObject(display, ctx);
         // The outlines are drawn through the matrix's scale, rotation and
         // skew: built again when those change.
@@ -482,6 +484,15 @@ StageDisplayObject* CPicVeldsparText::stageDrawImpl(DrawContext* ctx, bool)
     stageDrawInlines(display, ctx);
     PrepareSelectionFeedback(display);
     return display;
+}
+
+long CPicVeldsparText::stageSymbolFrame(const DrawContext* ctx)
+{
+    if (!ctx || !ctx->timeline)
+        return -1;
+    // The context's frame counts from the container's keyframe.
+    CPicFrame* key = GetFrameFromPicObj();
+    return static_cast<long>(ctx->frame) + (key ? key->FrameNum() : 0);
 }
 
 bool CPicVeldsparText::HitTest(CPicHitTest* probe)

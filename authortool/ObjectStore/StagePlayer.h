@@ -85,6 +85,9 @@ struct DrawContext
     int32_t firstFrame = 0;
     int32_t lastFrame = 0;
     int onionMode = 0;
+    // Drawing the contents of a symbol instance: the symbol's timeline
+    // (null outside every symbol).
+    const CPicPage* timeline = nullptr;
 };
 
 class IStagePlayer

@@ -1337,3 +1337,61 @@ TEST(VeldsparConversion, TheOlderVersionWarningLastsUntilAFolderSave)
 }
 
 } // namespace picveldspartest
+
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+
+namespace picveldspartest {
+
+// A container on each of a graphic symbol's three keyframes: drawn through
+// an instance, each names the symbol's frame it is drawn at (the frame the
+// instance's loop and first frame give); the symbol's own drawing context
+// names the timeline.
+TEST_F(PicVeldsparTextTest, AContainerInsideASymbolNamesTheSymbolsFrameItIsDrawnAt)
+{
+    CDocumentPage symbol;
+    symbol.SetContent(new CPicPage);
+    auto* layer = new CPicLayer;
+    symbol.GetContent()->AddChild(layer, CPicObj::kLast);
+    std::vector<CPicVeldsparText*> containers;
+    for (int i = 0; i < 3; ++i) {
+        const SRECT box{0, 1000, 0, 500};
+        auto* text = new CPicVeldsparText(&box, CString(), false);
+        layer->Create()->AddChild(text);
+        containers.push_back(text);
+    }
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    struct Case {
+        int firstFrame;
+        int parentFrame;
+        int shown;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 2}, {0, 4, 1}, {1, 0, 1}, {1, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstFrame * 10 + c.parentFrame);
+        instance.SetFrameOffset(c.firstFrame);
+        DrawContext context;
+        context.player = &player;
+        context.parentKey = 23;
+        context.frame = c.parentFrame;
+        StageDisplayObject* shown = instance.stageDraw(&context);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->SymbolFrameNumber(), c.shown);
+        // The container of that frame is drawn (under the frame's display
+        // object) at the symbol's frame, the first of its keyframe.
+        const auto& displays = containers[size_t(c.shown)]->DisplayObjects();
+        ASSERT_FALSE(displays.empty());
+        for (const auto& [key, display] : displays) {
+            EXPECT_EQ(display->SymbolFrameNumber(), c.shown);
+            EXPECT_EQ(display->FrameNumber(), 0);
+        }
+        instance.ClearStage(23, &player);
+    }
+    for (CPicVeldsparText* text : containers)
+        text->RemoveFromStage();
+}
+
+} // namespace picveldspartest
