@@ -1395,3 +1395,73 @@ TEST_F(PicVeldsparTextTest, AContainerInsideASymbolNamesTheSymbolsFrameItIsDrawn
 }
 
 } // namespace picveldspartest
+
+#include <algorithm>
+#include <functional>
+
+namespace picveldspartest {
+
+// Saved for version 10, the container's record keeps none of its filters,
+// bitmap caching, 3D, blend, colour effect, links or inline objects' numbers:
+// each it has is named among the warnings of that save, and none for the
+// document's own version.
+TEST(VeldsparSaveWarnings, AVersion10SaveNamesWhatTheContainersRecordCannotKeep)
+{
+    ObjectStoreClassInit();
+    struct Case {
+        const char* name;
+        std::function<void(CPicVeldsparText*, CPicVeldsparText*)> give;
+        const char16_t* warning;
+    };
+    const Case cases[] = {
+        {"filters",
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             FilterList blur = Filters({1});
+             a->SetGraphicEffectList(blur.get(), -1, -1, false, 0);
+         },
+         u"Filters"},
+        {"caching", [](CPicVeldsparText* a, CPicVeldsparText*) { a->SetBitmapMode(1); }, u"Runtime Bitmap Caching"},
+        {"3D", [](CPicVeldsparText* a, CPicVeldsparText*) { a->Set3DRotationAngle(0, 30, 0); }, u"3D Transformation"},
+        {"blend", [](CPicVeldsparText* a, CPicVeldsparText*) { a->SetBlendMode(3); }, u"Blend Mode"},
+        {"colour", [](CPicVeldsparText* a, CPicVeldsparText*) { a->SetColorEffectAlpha(50, false); },
+         u"Color effect of Veldspar text"},
+        {"links", [](CPicVeldsparText* a, CPicVeldsparText* b) { ASSERT_TRUE(a->SetNextConnection(b)); },
+         u"Links between Veldspar text containers"},
+        {"inline",
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             auto* child = new CPicASObj(nullptr, CString(), false);
+             a->AddChild(child);
+             child->GenerateUniqueID();
+             a->SetChildID(child, 3);
+         },
+         u"Inline graphics of Veldspar text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimelineDocument d;
+        CPicObj* frame = d.AddLayer({1})->GetFirstChild();
+        auto place = [&](int32_t x) {
+            const SRECT box{x, x + 1000, 0, 500};
+            auto* text = new CPicVeldsparText(&box, CString(u"<flow>Hi</flow>"), false);
+            frame->AddChild(text, CPicObj::kLast);
+            return text;
+        };
+        CPicVeldsparText* a = place(0);
+        CPicVeldsparText* b = place(2000);
+        CStringArray plain;
+        a->GetSerializeWarning(10, plain);
+        EXPECT_EQ(plain.GetSize(), 0) << "nothing to lose yet";
+        c.give(a, b);
+        CStringArray old;
+        EXPECT_TRUE(d.content->GetSerializeWarning(10, old));
+        std::vector<std::u16string> got;
+        for (int i = 0; i < old.GetSize(); ++i)
+            got.push_back(old.GetAt(i).GetString());
+        EXPECT_NE(std::find(got.begin(), got.end(), std::u16string(c.warning)), got.end());
+        CStringArray own;
+        d.content->GetSerializeWarning(VersionsOf(d.doc).GetKsaVersionForSaveAs(), own);
+        EXPECT_EQ(own.GetSize(), 0);
+    }
+}
+
+} // namespace picveldspartest
