@@ -208,6 +208,8 @@ public:
     void stageInlineGraphicChanged(CPicObj* child);
     // Leaving the stage: laid out again when next shown.
     bool ClearStage(std::int64_t key, IStagePlayer* player) override;
+    // Every display object gone, the inline objects' with them.
+    void RemoveFromStage();
     void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
     // The stage's own test for a container placed in 3D; any other is hit
     // wherever it is asked.

@@ -416,6 +416,14 @@ bool CPicVeldsparText::ClearStage(std::int64_t key, IStagePlayer* player)
     return cleared;
 }
 
+void CPicVeldsparText::RemoveFromStage()
+{
+    while (!m_inlineDisplays.empty())
+        ClearInlineDisplays(m_inlineDisplays.begin()->first, nullptr);
+    CPicASObj::RemoveFromStage();
+    m_stageLaidOut = false;
+}
+
 void CPicVeldsparText::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
 {
     CPicASObj::ReleaseStagePlayerDisplayObjs(player);

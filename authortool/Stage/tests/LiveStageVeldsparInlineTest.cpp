@@ -18,6 +18,8 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Preferences/KSPreferences.h"
@@ -167,6 +169,21 @@ TEST_F(LiveStageVeldsparInline, AnInlineSymbolIsDrawnAtItsPlaceInTheFlowAndMoves
     EXPECT_NEAR(moved.count, 400, 40);
     EXPECT_GT(moved.left, staged.left + 15);
     EXPECT_NEAR(moved.top, staged.top, 1);
+
+    // Shown again, then taken off the stage: the symbol's display objects
+    // go with the container's.
+    DrawContext ctx;
+    ctx.player = player;
+    QXAtom none[1] = {0};
+    ctx.parentKey = player->CreateASObject("kesto.display.Sprite", 0, none);
+    ASSERT_NE(a->stageDraw(&ctx), nullptr);
+    EXPECT_EQ(instance->StageDisplays().size(), 1u);
+    a->ClearStage(ctx.parentKey, player);
+    EXPECT_TRUE(instance->StageDisplays().empty());
+    ASSERT_NE(a->stageDraw(&ctx), nullptr);
+    EXPECT_EQ(instance->StageDisplays().size(), 1u);
+    a->RemoveFromStage();
+    EXPECT_TRUE(instance->StageDisplays().empty());
 }
 
 TEST_F(LiveStageVeldsparInline, AChangedInlineSymbolReachesTheStageAndTheFlowMakesRoomForIt)
