@@ -146,6 +146,10 @@ bool CPicVeldsparText::GetSerializeWarning(int version, CStringArray& warnings)
         warn("$$$/IDS_VELDSPAR_KSA_WARN_COLOR=Color effect of Veldspar text");
     if (schema < 5 && (GetConnectedObject(kPrevLink) || GetConnectedObject(kNextLink) || GetNextLinkedContainer()))
         warn("$$$/IDS_VELDSPAR_KSA_WARN_LINKS=Links between Veldspar text containers");
+    // The container's binary record holds no persistent data (the versions
+    // below 11 are saved only in it).
+    if (version <= 10 && m_persistentData && !m_persistentData->IsEmpty())
+        warn("$$$/IDS_VELDSPAR_KSA_WARN_DATA=Persistent data of Veldspar text");
     // Inline objects are found by their numbers, which only records that
     // keep the objects' identifiers hold.
     if (CKsaVersion::SchemaForVersion(CPicObj::verArray, version) < 6) {

@@ -1399,10 +1399,13 @@ TEST_F(PicVeldsparTextTest, AContainerInsideASymbolNamesTheSymbolsFrameItIsDrawn
 #include <algorithm>
 #include <functional>
 
+#include "ObjectStore/PersistentData.h"
+
 namespace picveldspartest {
 
 // Saved for version 10, the container's record keeps none of its filters,
-// bitmap caching, 3D, blend, colour effect, links or inline objects' numbers:
+// bitmap caching, 3D, blend, colour effect, links, inline objects' numbers
+// or persistent data:
 // each it has is named among the warnings of that save, and none for the
 // document's own version.
 TEST(VeldsparSaveWarnings, AVersion10SaveNamesWhatTheContainersRecordCannotKeep)
@@ -1435,6 +1438,13 @@ TEST(VeldsparSaveWarnings, AVersion10SaveNamesWhatTheContainersRecordCannotKeep)
              a->SetChildID(child, 3);
          },
          u"Inline graphics of Veldspar text"},
+        {"data",
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             auto* data = new CPersistentData;
+             data->AddDataItem(new CIntegerPersistentData(CString(u"n"), 7));
+             a->SetPersistentData(data);
+         },
+         u"Persistent data of Veldspar text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
