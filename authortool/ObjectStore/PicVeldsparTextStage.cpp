@@ -44,7 +44,7 @@ void ReloadOutlines(CPicVeldsparText* container, const SRECT& box)
 }
 
 // An inline graphic of a container's own flow, as its markup sizes it.
-struct InlineSpec
+struct MarkupSize
 {
     int id = -1;
     double width = 0, height = 0;
@@ -52,9 +52,9 @@ struct InlineSpec
 };
 
 // The preview's list: source, width and height a line, tab-separated.
-std::vector<InlineSpec> ReadInlineSpecs(const CString& listed)
+std::vector<MarkupSize> ReadMarkupSizes(const CString& listed)
 {
-    std::vector<InlineSpec> out;
+    std::vector<MarkupSize> out;
     const std::string text = listed.ToUtf8();
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
@@ -62,7 +62,7 @@ std::vector<InlineSpec> ReadInlineSpecs(const CString& listed)
             end = text.size();
         const std::string line = text.substr(at, end - at);
         at = end + 1;
-        InlineSpec spec;
+        MarkupSize size;
         std::size_t tab1 = line.find('\t');
         std::size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
         if (tab2 == std::string::npos)
@@ -76,10 +76,10 @@ std::vector<InlineSpec> ReadInlineSpecs(const CString& listed)
         const std::string source = line.substr(0, tab1);
         char* stop = nullptr;
         const long id = std::strtol(source.c_str(), &stop, 10);
-        spec.id = (stop && *stop == 0 && !source.empty() && id >= INT32_MIN && id <= INT32_MAX) ? int(id) : -1;
-        number(line.substr(tab1 + 1, tab2 - tab1 - 1), spec.width, spec.widthPercent);
-        number(line.substr(tab2 + 1), spec.height, spec.heightPercent);
-        out.push_back(spec);
+        size.id = (stop && *stop == 0 && !source.empty() && id >= INT32_MIN && id <= INT32_MAX) ? int(id) : -1;
+        number(line.substr(tab1 + 1, tab2 - tab1 - 1), size.width, size.widthPercent);
+        number(line.substr(tab2 + 1), size.height, size.heightPercent);
+        out.push_back(size);
     }
     return out;
 }
@@ -135,7 +135,7 @@ struct InlineSizer
         StageVeldsparPreview* preview = container->getVeldsparPreviewManager();
         if (!preview)
             return;
-        const std::vector<InlineSpec> specs = ReadInlineSpecs(preview->getInlineGraphics(container->PreviewID()));
+        const std::vector<MarkupSize> asked = ReadMarkupSizes(preview->getInlineGraphics(container->PreviewID()));
         std::vector<int> at;
         for (int i = 0; i + 1 < text.GetLength(); ++i)
             if (text.glyphs[size_t(i)].ch == kPlaceholder)
@@ -143,13 +143,13 @@ struct InlineSizer
         std::vector<Sized> sized;
         for (std::size_t k = 0; k < at.size(); ++k) {
             Sized one;
-            if (k < specs.size()) {
-                one.id = specs[k].id;
+            if (k < asked.size()) {
+                one.id = asked[k].id;
                 if (CPicObj* child = InlineObjectFor(container, one.id)) {
                     const SRECT natural = NaturalBox(child);
                     if (!RectIsEmpty(&natural)) {
-                        one.width = InlineSide(specs[k].width, specs[k].widthPercent, natural.xmax - natural.xmin);
-                        one.height = InlineSide(specs[k].height, specs[k].heightPercent, natural.ymax - natural.ymin);
+                        one.width = InlineSide(asked[k].width, asked[k].widthPercent, natural.xmax - natural.xmin);
+                        one.height = InlineSide(asked[k].height, asked[k].heightPercent, natural.ymax - natural.ymin);
                     }
                 }
             }
@@ -320,7 +320,7 @@ void CPicVeldsparText::stageDrawInlines(StageDisplayObject* display, DrawContext
         inner.parentKey = wrapper->content();
         inner.parentDisplay = wrapper;
         inner.childIndex = 0;
-        // Drawn as part of the container: not selectable on its own.
+        // Drawn with the container: not selectable on its own.
         inner.flags |= 0x82;
         inner.redrawnAlone = nullptr;
         in.child->stageDraw(&inner);
