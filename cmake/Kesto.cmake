@@ -338,9 +338,16 @@ endfunction()
 
 # FRONT_END: a library of panels, dialogs or controls (see KESTO_UI_OPTIMIZE);
 # nothing that draws the stage or holds loops over a document's contents.
+# OBJECT: the sources are compiled for the library that links this one (its
+# objects go into that library's archive), for a part of a library kept in a
+# folder of its own.
 function(kesto_library name)
-  cmake_parse_arguments(A "FRONT_END" "AREA" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  cmake_parse_arguments(A "FRONT_END;OBJECT" "AREA" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  if(A_OBJECT)
+    add_library(${name} OBJECT ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
   _kesto_kind(${name} product)
   target_include_directories(${name} PUBLIC
     "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform" "${CMAKE_SOURCE_DIR}/authortool"

@@ -6,6 +6,14 @@ holds are listed in cmake/layer-exceptions.txt ("file -> header" a line);
 a new one fails the check, and an entry the tree no longer needs is
 reported so that the list only ever shrinks. With --write the list is
 written afresh from the tree.
+
+With --closure <file> (written at configure time: the libraries that
+kesto_ObjectStore links, directly or through others, with their folders,
+links and sources) it also fails when a library of the object tree's link
+closure stands in no layer, links a library of a layer above its own, or
+compiles a source that reaches, through its includes, a header of a layer
+above the library's or a header that no layer holds. The closure has no
+exception list.
 """
 import fnmatch
 import glob
@@ -23,10 +31,33 @@ def read_list(path):
         return [l.strip() for l in f if l.strip() and not l.lstrip().startswith('#')]
 
 
-def read_layers(path):
+def is_path(root, entry):
+    # A folder or file (a top folder such as "platform" has no "/"), or a
+    # file pattern; anything else names a library.
+    return '/' in entry or '*' in entry or os.path.exists(os.path.join(root, entry))
+
+
+def read_layers(root, path):
     # A layer is a line of entries: folders (or files), file patterns with
-    # "*", and library names (no "/"), which only the link check reads.
-    return [[entry for entry in line.split() if '/' in entry] for line in read_list(path)]
+    # "*", and library names, which only the link check reads.
+    return [[entry for entry in line.split() if is_path(root, entry)] for line in read_list(path)]
+
+
+def read_layer_entries(root, path):
+    return [[(entry, is_path(root, entry)) for entry in line.split()] for line in read_list(path)]
+
+
+def library_layer(name, folder, entries):
+    # As cmake/Layers.cmake places a library: the last layer that names it
+    # or holds its folder (file patterns place files, not libraries).
+    found = None
+    for i, layer in enumerate(entries):
+        for entry, path in layer:
+            if '*' in entry:
+                continue
+            if (not path and entry == name) or (path and holds(entry, folder)):
+                found = i
+    return found
 
 
 def holds(entry, path):
@@ -89,10 +120,59 @@ def upward_includes(root, layers):
     return sorted(set(found))
 
 
+def includes_of(root, path, cache):
+    if path not in cache:
+        try:
+            with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
+                text = f.read()
+        except OSError:
+            text = ''
+        cache[path] = [t for t in (resolve(root, path, m.group(1)) for m in INCLUDE.finditer(text)) if t]
+    return cache[path]
+
+
+def closure_faults(root, closure_path, layers, entries):
+    rows = []
+    with open(closure_path, encoding='utf-8') as f:
+        for line in f:
+            fields = line.rstrip('\n').split('\t')
+            if len(fields) == 4:
+                rows.append((fields[0], fields[1], fields[2].split(), fields[3].split()))
+    placed = {name: library_layer(name, folder, entries) for name, folder, _, _ in rows}
+    faults = []
+    for name, folder, links, sources in rows:
+        own = placed[name]
+        if own is None:
+            faults.append(f'library in no layer: {name} ({folder})')
+            continue
+        for dep in links:
+            if placed.get(dep) is not None and placed[dep] > own:
+                faults.append(f'upward link: {name} -> {dep}')
+        cache = {}
+        seen = set()
+        todo = [s for s in sources if SOURCE.search(s)]
+        while todo:
+            path = todo.pop()
+            if path in seen:
+                continue
+            seen.add(path)
+            for target in includes_of(root, path, cache):
+                other = layer_of(target, layers)
+                if other is None:
+                    faults.append(f'include of a header in no layer: {name}: {path} -> {target}')
+                elif other > own:
+                    faults.append(f'upward include: {name}: {path} -> {target}')
+                else:
+                    todo.append(target)
+    return len(rows), sorted(set(faults))
+
+
 def main(argv):
     root = os.path.abspath(argv[1] if len(argv) > 1 and not argv[1].startswith('--') else
                            os.path.join(os.path.dirname(__file__), '..'))
-    layers = read_layers(os.path.join(root, 'cmake', 'layers.txt'))
+    layers = read_layers(root, os.path.join(root, 'cmake', 'layers.txt'))
+    entries = read_layer_entries(root, os.path.join(root, 'cmake', 'layers.txt'))
+    closure = argv[argv.index('--closure') + 1] if '--closure' in argv[:-1] else None
     exceptions_path = os.path.join(root, 'cmake', 'layer-exceptions.txt')
     found = upward_includes(root, layers)
     if '--write' in argv:
@@ -108,11 +188,26 @@ def main(argv):
         print(f'no longer needed (remove it from cmake/layer-exceptions.txt): {line}')
     for line in new:
         print(f'upward include: {line}')
+    failed = False
     if new:
         print(f'{len(new)} include(s) reach a layer above their own; the order is cmake/layers.txt')
+        failed = True
+    else:
+        print(f'layers hold: {len(found)} listed upward include(s) remain')
+    if closure and not os.path.isfile(closure):
+        print(f'no link closure at {closure} (it is written when the build is configured)')
         return 1
-    print(f'layers hold: {len(found)} listed upward include(s) remain')
-    return 0
+    if closure:
+        count, faults = closure_faults(root, closure, layers, entries)
+        for line in faults:
+            print(line)
+        if faults:
+            print(f'{len(faults)} fault(s) in the link closure of kesto_ObjectStore ({count} libraries)')
+            failed = True
+        else:
+            print(f'the link closure of kesto_ObjectStore holds: {count} libraries, each in a layer, '
+                  'no upward link or include')
+    return 1 if failed else 0
 
 
 if __name__ == '__main__':

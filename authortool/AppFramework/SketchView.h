@@ -740,6 +740,7 @@ public:
     // Makes a text the one being edited (null ends text editing) and tells
     // the tool machine.
     void ActivateText(CPicObj* text);
+    void EndActiveTextEditing() override { ActivateText(nullptr); }
     // Set by the swatch popup while it (or its colour dialog) is open over
     // the edited text; cleared when it closes.
     bool GetColorPopupFlag() const { return m_colorPopupFlag != 0; }

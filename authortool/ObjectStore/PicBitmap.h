@@ -40,7 +40,7 @@ public:
     int GetPIID() override { return 1; }
     // The live stage's kind of the instance; a bitmap always has a path.
     int stageType() const { return 6; }
-    bool stageHasEmptyPath() const { return false; }
+    bool stageHasEmptyPath() const override { return false; }
 
     void Serialize(CArchive& ar) override;
     void SetParent(CPicObj* parent) override;

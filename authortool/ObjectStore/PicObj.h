@@ -355,7 +355,7 @@ public:
     uint32_t stageOutlineColor() const;
     bool stageLocked() const { return IsLocked(); }
     bool stageIsPrimitive() const { return false; }
-    bool stageHasEmptyPath() const { return false; }
+    virtual bool stageHasEmptyPath() const { return false; }
     int stageStartPosition() const { return 0; }
     int stageEndPosition() const { return 0; }
     int stageFrameType() const { return 0; }
@@ -389,7 +389,7 @@ public:
     // (PicObjStage.cpp). Shapes answer these their own way.
     // Shows the selection around a selected object that is not a floater
     // in a view that shows its edges; otherwise hides the selection sprite.
-    bool PrepareSelectionFeedback(StageDisplayObject* display);
+    virtual bool PrepareSelectionFeedback(StageDisplayObject* display);
     void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
     // Every display object takes the object's matrix and its selection
     // again; then the children.

@@ -69,18 +69,27 @@ StageDisplayObject* CPicObj::stageDrawImpl(DrawContext* ctx, bool withChildren)
     display->SetView(ctx->view);
     display->FrameNumber(ctx->frame);
 
+    // A probe stops at the first thing drawn: the object's own path, else
+    // the first child that draws something.
+    const bool probe = (ctx->flags & kDrawProbe) != 0;
     if (withChildren && GetFirstChild()) {
         const int64_t content = display->contentSprite();
         DrawContext inner = *ctx;
         inner.parentKey = content;
         inner.parentDisplay = display;
+        if (probe)
+            inner.found = !stageHasEmptyPath();
         long index = 0;
-        for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
+        for (CPicObj* child = GetFirstChild(); child && !(probe && inner.found); child = child->GetNext()) {
             inner.childIndex = index;
             if (child->stageDraw(&inner))
                 ++index;
         }
         ctx->highlightParent = inner.highlightParent;
+        if (probe)
+            ctx->found = inner.found;
+    } else if (probe && !ctx->found) {
+        ctx->found = !stageHasEmptyPath();
     }
     ++ctx->childIndex;
     PrepareSelectionFeedback(display);
@@ -211,7 +220,7 @@ bool CPicObj::PrepareSelectionFeedback(StageDisplayObject* display)
     IStagePlayer* player = display->Player();
     CStagePlayerView* view = display->View();
     if (player && view && !player->ViewHidesEdges(view) && !player->SuppressesSelectionFeedback() &&
-        IsSelected() && !IsFloater() && player->DrawsSelections()) {
+        IsSelected() && !IsFloater() && player->DrawsSelections() && display->IsSelectable()) {
         SRECT rect;
         bool flag = false;
         GetSelectionBounds(display->FrameNumber(), rect, flag);

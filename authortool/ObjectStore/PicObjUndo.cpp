@@ -70,8 +70,15 @@ void CPicObjUndoItem::Apply()
         return;
     const bool selected = (m_state & CPicObj::kSelected) != 0;
     if (selectionChanged) {
-        if (m_state & CPicObj::kFloater)
+        if (m_state & CPicObj::kFloater) {
             object->UpdateSelf(doc->GetStagePlayer());
+        } else {
+            // Each display object shows the selection given back, by the
+            // object's own rule.
+            for (const auto& [parent, display] : object->m_displayObjects)
+                if (display)
+                    object->PrepareSelectionFeedback(display);
+        }
         doc->GetStagePlayerManager().SelectObject(object, selected);
     } else if (selected) {
         doc->GetStagePlayerManager().SelectObject(object, true);

@@ -59,7 +59,7 @@ public:
     // an empty path when there are no edges.
     virtual int stageType() { return 2; }
     virtual bool stageIsPrimitive() { return false; }
-    virtual bool stageHasEmptyPath() { return shape.nEdges == 0; }
+    bool stageHasEmptyPath() const override { return shape.nEdges == 0; }
 
     // Records the object's shape and matrix in the open transaction, once per
     // transaction; marks the object for redraw in any case.
@@ -267,7 +267,7 @@ public:
     void UpdateDisplayTransform(MATRIX* m, int mode);
     void SetHighlightParent(DrawContext* ctx, StageDisplayObject* d);
     void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
-    void PrepareSelectionFeedback(StageDisplayObject* d);
+    bool PrepareSelectionFeedback(StageDisplayObject* d) override;
     virtual void SetInTransformDrag(int mode, std::list<CPicShape*>& list);
     void SetDistortBounds(SRECT* rect);
     bool HasStagePresence() const override;

@@ -531,12 +531,13 @@ bool CPicShape::ComputeHighlight(StageDisplayObject* d, IStagePlayer* player, bo
            ShapeHasSelection(&shape);
 }
 
-void CPicShape::PrepareSelectionFeedback(StageDisplayObject* d)
+bool CPicShape::PrepareSelectionFeedback(StageDisplayObject* d)
 {
     // A selected shape shows its selection on the stage through the
     // highlight of its edges; the selection sprite stays hidden.
     if (d)
         d->ShowSelectionSprite(false);
+    return false;
 }
 
 void CPicShape::RecordSelf(IStagePlayer* player)

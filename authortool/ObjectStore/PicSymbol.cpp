@@ -351,6 +351,43 @@ int CPicSymbol::CalcFrameNum(int f)
     }
 }
 
+void CPicSymbol::Invalidate(int kind)
+{
+    // The markers go with the instance's own area, the first time it is
+    // taken, even when that area is empty (the instance then shows nothing
+    // but its markers).
+    const bool taken = kind == kInvalidateSelf && !(m_stateBits & kSelfChanged);
+    CPicObj::Invalidate(kind);
+    if (taken && CollectsUpdates())
+        AddRegAndCenterToSelfUpdate();
+    if (sInvalidateUpdatesZuzorArod)
+        if (CDocumentModel* doc = OwnerModel())
+            doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+}
+
+void CPicSymbol::CalcUpdateSelf()
+{
+    const bool taken = (m_stateBits & kSelfChanged) != 0;
+    CPicObj::CalcUpdateSelf();
+    if (taken && CollectsUpdates())
+        AddRegAndCenterToSelfUpdate();
+}
+
+void CPicSymbol::AddRegAndCenterToSelfUpdate()
+{
+    SPOINT registration{0, 0};
+    GetRegistrationPt(&registration, false);
+    SRECT mark{registration.x - kRegistrationMark, registration.x + kRegistrationMark,
+               registration.y - kRegistrationMark, registration.y + kRegistrationMark};
+    m_update.Add(&mark);
+    if (HasCenter()) {
+        SPOINT centre{0, 0};
+        GetCenter(&centre);
+        mark = SRECT{centre.x - kCenterMark, centre.x + kCenterMark, centre.y - kCenterMark, centre.y + kCenterMark};
+        m_update.Add(&mark);
+    }
+}
+
 bool CPicSymbol::FirstFrameEmpty()
 {
     if (m_firstFrameEmpty == -1) {

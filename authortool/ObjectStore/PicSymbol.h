@@ -155,7 +155,7 @@ public:
     bool UpdateSelf(IStagePlayer* player) override;
     // The selection rectangle, registration cross and centre on a selected
     // instance's display object in a view; else the selection hidden.
-    bool PrepareSelectionFeedback(StageDisplayObject* display);
+    bool PrepareSelectionFeedback(StageDisplayObject* display) override;
     void stageRedrawSymbolGuts(StageDisplayObject* display);
     // -1 while the library page's live preview has a movie, else the kind.
     int stageSymbolBehavior();
@@ -183,6 +183,15 @@ public:
     // changed and invalidated, the contents told too; whether it had 3D.
     void Invalidate3DChildren() override;
     bool Invalidate3DMovie() override;
+    // The instance's own change also repaints the registration cross and
+    // the transformation point drawn over it (an instance of an empty
+    // symbol shows nothing else); the live stage hears of every
+    // invalidation.
+    void Invalidate(int kind) override;
+    void CalcUpdateSelf() override;
+    // The registration point's square (100 twips each side) and, when set,
+    // the transformation point's (40 twips each side) added to the update.
+    void AddRegAndCenterToSelfUpdate();
     // With 3D inside, the player (this one or the instance's) draws 3D
     // bounds; `deep` passes it on to the instances inside.
     void Select3DMovieBound(IStagePlayer* player, bool selected, bool deep);
@@ -416,6 +425,8 @@ protected:
     void ClearStageContents(StageDisplayObject* display, IStagePlayer* player);
     void ClearAllStageContents();
     int m_firstFrameEmpty = -1;
+    static constexpr SCOORD kRegistrationMark = 100;
+    static constexpr SCOORD kCenterMark = 40;
     int m_buttonState = 0;
     std::vector<CGraphicSymMode> m_symModes;
     // The view matrix and frame the effect bitmap was made for.

@@ -403,7 +403,7 @@ public:
     // Placement (a tween's in-between state on top), filters or the outline
     // colour, the editing border and the tab label.
     void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx);
-    bool PrepareSelectionFeedback(StageDisplayObject* display);
+    bool PrepareSelectionFeedback(StageDisplayObject* display) override;
     // Handles at the corners of `r`; an editable field's at the middles too.
     void DrawStageSelectionDecorators(StageDisplayObject* display, const SRECT& r);
     // The matrix; small text's translation on whole pixels.

@@ -2,6 +2,7 @@
 // engine about a container's text.
 #include "ObjectStore/PicVeldsparDozade.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "History/TransactionDescriptor.h"
@@ -319,6 +320,36 @@ double adjustNumericProperty(int, double value, const std::vector<CPicVeldsparTe
 
 void setTextObjectProperty(const CString&, const CString&, const std::vector<CPicVeldsparText*>&)
 {
+}
+
+int changedConnections(const std::vector<CPicObj*>& objects)
+{
+    std::vector<CPicVeldsparText*> named;
+    StageVeldsparPreview* first = nullptr;
+    for (CPicObj* object : objects) {
+        if (!object || !object->IsPicVeldsparText())
+            continue;
+        auto* text = static_cast<CPicVeldsparText*>(object);
+        StageVeldsparPreview* p = PreviewOf(text);
+        if (!p || std::find(named.begin(), named.end(), text) != named.end())
+            continue;
+        if (!first)
+            first = p;
+        // One engine: containers prepared for another player are not its.
+        if (p->Player() == first->Player())
+            named.push_back(text);
+    }
+    if (!first)
+        return 0;
+    IStagePlayer* player = first->Player();
+    const std::int64_t list = player->CreateASObject("Array", 0, nullptr);
+    for (CPicVeldsparText* text : named) {
+        std::int64_t item[2] = {0, player->IntToAtom(text->PreviewID())};
+        player->InvokeMethod(list, "push", 1, item);
+    }
+    std::int64_t args[2] = {0, list};
+    player->InvokeMethod(first->Object(), "ChangedConnection", 1, args);
+    return static_cast<int>(named.size());
 }
 
 } // namespace VeldsparDozade

@@ -94,5 +94,11 @@ CString getTextObjectProperties(const std::vector<CPicVeldsparText*>& texts);
 double adjustNumericProperty(int property, double value, const std::vector<CPicVeldsparText*>& texts);
 // Nothing changes.
 void setTextObjectProperty(const CString& name, const CString& value, const std::vector<CPicVeldsparText*>& texts);
+// Tells the text engine whose links changed: the rich text containers of
+// the list that have a preview, in one call to the preview of the first of
+// them ("ChangedConnection" with the array of their numbers). No call when
+// none of them has one; other objects are passed over. Answers how many
+// containers were named.
+int changedConnections(const std::vector<CPicObj*>& objects);
 
 } // namespace VeldsparDozade

@@ -100,7 +100,7 @@ public:
     // ----- Live stage ------------------------------------------------------------
     // The live stage's kind of object for video, and the last frame it plays.
     int stageType() const { return 7; }
-    bool stageHasEmptyPath() const { return false; }
+    bool stageHasEmptyPath() const override { return false; }
     int stageEndPosition() const;
     // Prepares the shared picture of `frame` (none for frame -1 as a 16-bit
     // value) and has the player build its video object; true.

@@ -1,5 +1,6 @@
-// The format and script versions of a drawing document, what follows from
-// them for new texts, and its publish settings. CSketchDoc derives from CSketchDocVersions and implements it;
+// The format and script versions of a drawing document and what follows from
+// them for new texts (its publish settings are the application's,
+// AppFramework/SketchDocVersions.h). CSketchDoc derives from CSketchDocVersions and implements it;
 // code that only asks for these includes this header and uses VersionsOf or
 // PublishProfilesOf, without the whole document class.
 // A part of the document model (DocumentModel.h), which the object tree
@@ -8,9 +9,6 @@
 #pragma once
 
 #include <cstdint>
-
-#include "PublishProfiles/PublishProfiles.h"
-
 
 class CSketchDocVersions
 {

@@ -105,6 +105,11 @@ public:
     void SetFlags(std::uint32_t flags) { m_flags = flags; }
     void SetFlag(std::uint32_t bits, bool on) { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
     bool IsOutlineMode() const { return (m_flags & kOutlineMode) != 0; }
+    // Whether the object's selection may show on it: false for one made
+    // from the plain pool of a kind that has a selectable one; kept while
+    // the proxy is reused.
+    bool IsSelectable() const { return m_selectable; }
+    void SetSelectable(bool selectable) { m_selectable = selectable; }
     std::uint32_t OutlineColor() const { return m_outlineColor; }
     CStagePlayerView* View() const { return m_view; }
     void SetView(CStagePlayerView* view) { m_view = view; }
@@ -195,6 +200,7 @@ private:
     StageDisplayObject* m_previous = nullptr;
     std::int64_t m_lastOnion = 0;
     std::int64_t m_inBetween = 0;
+    bool m_selectable = true;
 };
 
 // The live stage's memory manager as the object tree sees it: the display

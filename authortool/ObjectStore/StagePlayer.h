@@ -59,6 +59,8 @@ constexpr uint32_t kDrawActiveView = 0x1;
 constexpr uint32_t kDrawPass = 0x80;
 constexpr uint32_t kDrawViewDrawing = 0x2000;
 constexpr uint32_t kDrawFrameGiven = 0x8000;
+// A probe: the drawing only asks whether anything is drawn (found).
+constexpr uint32_t kDrawProbe = 0x4;
 
 // The live-stage drawing request of an object.
 struct DrawContext
@@ -85,6 +87,8 @@ struct DrawContext
     int32_t firstFrame = 0;
     int32_t lastFrame = 0;
     int onionMode = 0;
+    // Set by a probe drawing (kDrawProbe) once something is drawn.
+    bool found = false;
     // Drawing the contents of a symbol instance: the symbol's timeline
     // (null outside every symbol).
     const CPicPage* timeline = nullptr;

@@ -12,8 +12,10 @@
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StageFilterScripts.h"
 #include "Preferences/KSPreferences.h"
@@ -1104,7 +1106,7 @@ void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force
             mChangedObjects.Add(object);
     }
     if (!mChangedConnections.Empty()) {
-        mChangedConnections.Clear();
+        HandOnChangedConnections();
         played = true;
     }
     if (changed) {
@@ -1145,6 +1147,11 @@ void CStagePlayer::ForceRefresh(bool quick)
         for (CPicObj* object : mChangedObjects)
             if (mTree->Parent(object))
                 mTree->UpdateSelf(object, this);
+    // The text engine hears of the connection changes now; the queue is
+    // emptied by the next refresh pass.
+    if (!mChangedConnections.Empty())
+        VeldsparDozade::changedConnections(
+            std::vector<CPicObj*>(mChangedConnections.begin(), mChangedConnections.end()));
     const bool full = mObjectsAdded || (!mChangedConnections.Empty() && !quick);
     if (full) {
         for (CDocumentPage* page : mDirtySymbols.Take())
@@ -1454,6 +1461,24 @@ void CStagePlayer::ForceRenderCPicASObj(CPicASObj* object)
     RefreshChangedObjects(true, nullptr, true);
 }
 
+void CStagePlayer::RenderScriptObjects(const TVectorOfPicObj& objects)
+{
+    // Each script-backed object of the list renders its preview, even one
+    // that is not on the stage yet; those that are have their display
+    // objects brought up to date in one pass.
+    bool any = false;
+    for (CPicObj* object : objects) {
+        if (!object || !object->IsPicASObj())
+            continue;
+        auto* script = static_cast<CPicASObj*>(object);
+        script->ForceRender(this);
+        CacheChangedObjects(script);
+        any = true;
+    }
+    if (any)
+        RefreshChangedObjects(true, nullptr, true);
+}
+
 bool CStagePlayer::SetKeepAllRenderedCPicASObj(bool on)
 {
     return std::exchange(mKeepAllRendered, on);
@@ -1567,6 +1592,8 @@ void CStagePlayer::DrawStage(CStagePlayerView* view, int, int frame)
     DrawContext context;
     context.player = this;
     context.view = view;
+    // A view's drawing lets its objects be selected.
+    context.selectionContext = view;
     context.flags = kDrawPass;
     if (view && frame >= 0) {
         context.frame = frame;

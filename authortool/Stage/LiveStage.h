@@ -382,6 +382,12 @@ public:
     const InsertionSet<CPicObj>& TransformChanges() const { return mTransformChanges; }
     const InsertionSet<CPicObj>& ChangedLayers() const { return mChangedLayers; }
     const InsertionSet<CPicObj>& ChangedConnections() const { return mChangedConnections; }
+    // The queued connection changes handed on and the queue emptied: the
+    // text engine hears which rich text containers' links changed, rich
+    // text being edited in the active view stops being edited, and when
+    // two or more threads are touched every container of each is selected
+    // (LiveStageVeldspar.cpp).
+    void HandOnChangedConnections();
     const InsertionSet<CDocumentPage>& DirtySymbols() const { return mDirtySymbols; }
     bool ObjectsAdded() const { return mObjectsAdded; }
     // Holds (false) or releases (true) refreshes; holds nest. A release to
@@ -579,9 +585,6 @@ public:
     // into (null when it paints the caller's bitmap itself).
     CBitBuffer* ExportWorkBitmap() const { return mExportWork; }
     CBitBuffer* ExportTargetBitmap() const { return mExportTarget; }
-    // What each builder was asked, in order (the bodies of the builders
-    // come with the content they build).
-    std::vector<std::string> contentRequests;
 
     // What a stage view borrows of the player.
     CStagePlayerView* GetView() const override;

@@ -92,6 +92,8 @@ StageDisplayObject* StageMemoryCore::CreateDisplay(int pool, std::int64_t id, QX
     LockAtom(atom);
     m_proxies.push_back(std::make_unique<StageDisplayObject>(m_player, atom, this));
     m_poolOf[m_proxies.back().get()] = pool;
+    m_proxies.back()->SetSelectable(pool != kPoolLeaves && pool != kPoolShapes && pool != kPoolTexts &&
+                                    pool != kPoolRichTexts);
     return m_proxies.back().get();
 }
 

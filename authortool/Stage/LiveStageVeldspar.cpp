@@ -3,11 +3,17 @@
 // the container for the player) answers for its text.
 #include "Stage/LiveStage.h"
 
+#include <algorithm>
+#include <list>
+#include <vector>
+
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/Shape.h"
 #include "ObjectStore/PicVeldsparConvert.h"
+#include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/StageView.h"
 
 namespace {
 
@@ -48,6 +54,35 @@ void CStagePlayer::BuildVeldsparText(CPicVeldsparText* text)
         BuildShape(nullptr, &outlines, identity, 0, none);
     }
     ShapeFree(&outlines);
+}
+
+void CStagePlayer::HandOnChangedConnections()
+{
+    const std::list<CPicObj*> taken = mChangedConnections.Take();
+    const std::vector<CPicObj*> changed(taken.begin(), taken.end());
+    VeldsparDozade::changedConnections(changed);
+    // Rich text being edited may have lost or gained the text it shows.
+    if (mActiveView)
+        if (CPicObj* text = mActiveView->ActiveText(); text && text->IsPicVeldsparText())
+            mActiveView->EndActiveTextEditing();
+    // The threads touched, each by its first container once.
+    std::vector<CPicVeldsparText*> heads;
+    for (CPicObj* object : changed) {
+        if (!object || !object->IsPicVeldsparText() || !object->GetParent())
+            continue;
+        CPicVeldsparText* head = static_cast<CPicVeldsparText*>(object)->GetParentLinkedContainer();
+        if (head && std::find(heads.begin(), heads.end(), head) == heads.end())
+            heads.push_back(head);
+    }
+    if (heads.size() < 2)
+        return;
+    for (CPicVeldsparText* head : heads) {
+        std::vector<CPicVeldsparText*> thread;
+        head->GetOrderedLinkedContainerList(thread);
+        for (CPicVeldsparText* container : thread)
+            if (container->GetParent())
+                container->Select(true, false);
+    }
 }
 
 void CStagePlayer::CacheChangedInlineGraphics(CPicObj* object)

@@ -77,6 +77,8 @@ public:
     virtual CPicObj* GetTheSingleSelectedObject() { return nullptr; }
     virtual int GetSelectionCount() { return 0; }
     virtual CPicObj* ActiveText() { return nullptr; }
+    // Text editing in the view ends (an editing view leaves its text).
+    virtual void EndActiveTextEditing() {}
     virtual int ActiveFrame() = 0;
     virtual bool ButtonsActive() { return false; }
     virtual bool ShowBetween() { return false; }

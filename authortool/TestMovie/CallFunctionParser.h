@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "TestMovie/PlayerInstance.h"
 #include "Utility/XmlParsing.h"
 #include "mivrel/String.h"
 
@@ -30,6 +29,10 @@ public:
     double m_number = 0;
     bool m_flag = false;
 };
+
+// The arguments of a call, as the hosted player passes them (the player
+// instance, TestMovie/PlayerInstance.h, declares the same list).
+using QXAFunctionArgList = std::vector<CQXAFunctionArg*>;
 
 // An object (kind 5) or array (kind 4): the "id" of each child, and the
 // value each child holds, owned.

@@ -1057,6 +1057,7 @@ TEST_F(PicASObjHostTest, A3DObjectDrawsItsTranslationAxesFromTheSelectionsCentre
     object->SetMatrix3D(turned, false);
     int viewToken = 0;
     display->SetView(reinterpret_cast<CStagePlayerView*>(&viewToken));
+    display->SetSelectable(true);   // as one made for a view
     object->SetSelected(true);
     for (bool transforming : {false, true}) {
         SCOPED_TRACE(transforming ? "in a transform mode" : "not transforming");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,105 @@ TEST(ObjectStageBitmaps, AnExportedInstanceInADocumentHasItsBitmapMadeAgain)
     instance->SetBitmapObjectDirty(false);
     instance->UpdateSymbolBitmapObject();
     EXPECT_FALSE(instance->IsBitmapObjectDirty()) << "not exported";
+}
+
+// A probe drawing only asks whether anything is drawn: an object whose own
+// path shows something is found at once and draws no child; one with an
+// empty path draws its children until one of them is found.
+TEST_F(ObjectFeedbackTest, AProbeDrawStopsAtTheFirstThingDrawn)
+{
+    struct Hollow : EffectOwner {
+        bool stageHasEmptyPath() const override { return true; }
+    };
+    const struct {
+        const char* name;
+        bool probe, hollowParent, hollowFirst;
+        std::vector<int> drawn;   // display objects made: parent, first, second child
+        bool found;
+    } cases[] = {
+        {"an ordinary drawing draws everything", false, true, true, {1, 1, 1}, false},
+        {"the object's own path is found", true, false, false, {1, 0, 0}, true},
+        {"the first child is found", true, true, false, {1, 1, 0}, true},
+        {"an empty first child goes on to the second", true, true, true, {1, 1, 1}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<EffectOwner> owner = c.hollowParent ? std::make_unique<Hollow>() : std::make_unique<EffectOwner>();
+        EffectOwner* first = c.hollowFirst ? new Hollow : new EffectOwner;
+        auto* second = new EffectOwner;
+        owner->AddChild(first, CPicObj::kLast);
+        owner->AddChild(second, CPicObj::kLast);
+        DrawContext ctx = Context(0, parent);
+        if (c.probe)
+            ctx.flags |= kDrawProbe;
+        ASSERT_NE(owner->stageDraw(&ctx), nullptr);
+        EXPECT_EQ((std::vector<int>{Made(owner.get()), Made(first), Made(second)}), c.drawn);
+        EXPECT_EQ(ctx.found, c.found);
+        owner->ReleaseStagePlayerDisplayObjs(&player);
+        player.m_memory.m_made.clear();
+    }
+}
+
+// The selection shows only on a display object that may show it: one made
+// from the plain pool of a kind with a selectable pool may not.
+TEST_F(ObjectFeedbackTest, TheSelectionShowsOnlyOnASelectableDisplayObject)
+{
+    int viewToken = 0;
+    CStagePlayerView* view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    EffectOwner owner;
+    owner.Select(true, true);
+    DrawContext ctx = Context(0, parent);
+    ctx.flags |= kDrawActiveView;
+    ctx.view = view;
+    StageDisplayObject* d = owner.stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->IsSelectable()) << "a plain object has no other kind";
+    EXPECT_TRUE(owner.PrepareSelectionFeedback(d));
+    d->SetSelectable(false);
+    const int selects = player.CallCount(d->Atom(), "Select");
+    EXPECT_FALSE(owner.PrepareSelectionFeedback(d));
+    EXPECT_EQ(player.CallCount(d->Atom(), "Select"), selects);
+    EXPECT_FALSE(player.DisplayOf(d).selectionSprite);
+    owner.ReleaseStagePlayerDisplayObjs(&player);
+
+    StageMemoryManager& memory = player.GetMemoryManager();
+    for (bool selectable : {false, true}) {
+        SCOPED_TRACE(selectable);
+        EXPECT_EQ(memory.CreateStageDisplayLeaf(&owner, 0, selectable)->IsSelectable(), selectable);
+        EXPECT_EQ(memory.CreateStageDisplayShape(&owner, selectable)->IsSelectable(), selectable);
+    }
+}
+
+// Undo and redo of a selection change show the selection given back on
+// the object's display objects.
+TEST_F(ObjectFeedbackTest, UndoAndRedoOfASelectionShowItOnTheStage)
+{
+    int viewToken = 0;
+    CStagePlayerView* view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    CPicObj* key = t.AddLayer({1})->GetFirstChild();
+    auto* owner = new EffectOwner;
+    key->AddChild(owner, CPicObj::kLast);
+    DrawContext ctx = Context(0, parent);
+    ctx.flags |= kDrawActiveView;
+    ctx.view = view;
+    StageDisplayObject* d = owner->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(player.DisplayOf(d).selectionSprite);
+    t.Begin();
+    owner->Select(true, false);
+    t.End();
+    owner->PrepareSelectionFeedback(d);
+    const int selects = player.CallCount(d->Atom(), "Select");
+    ASSERT_GT(selects, 0);
+    const int hides = player.CallCount(d->Atom(), "set SelectionSpriteVisible");
+    t.doc.Undo();
+    EXPECT_FALSE(owner->IsSelected());
+    EXPECT_EQ(player.CallCount(d->Atom(), "set SelectionSpriteVisible"), hides + 1) << "hidden again";
+    EXPECT_FALSE(player.DisplayOf(d).selectionSprite);
+    t.doc.Redo();
+    EXPECT_TRUE(owner->IsSelected());
+    EXPECT_EQ(player.CallCount(d->Atom(), "Select"), selects + 1) << "shown again";
+    owner->ReleaseStagePlayerDisplayObjs(&player);
 }
 
 } // namespace object_feedback_tests

@@ -876,4 +876,73 @@ TEST(PicSymbolDraw, AResetTransformationPointIsTheInstancesRegistrationPoint)
     }
 }
 
+// An instance's own change repaints its registration cross (100 twips each
+// side) and its transformation point (40 twips each side) with its bounds;
+// an instance of an empty symbol repaints the cross though it has no
+// bounds. Update collection applies the same rule.
+TEST(PicSymbolUpdate, AnInstancesChangeCoversItsRegistrationAndCentreMarkers)
+{
+    auto contains = [](const SRECT& outer, const SRECT& inner) {
+        return outer.xmin <= inner.xmin && outer.xmax >= inner.xmax && outer.ymin <= inner.ymin &&
+               outer.ymax >= inner.ymax;
+    };
+    const SRECT cross{4900, 5100, 2900, 3100};
+    const SRECT centreMark{7960, 8040, 7960, 8040};
+    const struct {
+        const char* name;
+        bool empty;
+        bool centred;
+        bool collected;   // through update collection, not the invalidation
+    } cases[] = {
+        {"a box", false, false, false},
+        {"a box with its centre set", false, true, false},
+        {"an empty symbol", true, false, false},
+        {"a box, collected", false, true, true},
+        {"an empty symbol, collected", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolDocument d;
+        CDocumentPage* symbol = c.empty ? d.AddSymbol(1, {1}, {0}) : d.AddSymbol(1, {1});
+        CPicSymbol* instance = d.Place(symbol);
+        MATRIX m{fixed1, 0, 0, fixed1, 5000, 3000};
+        instance->SetMatrix(&m);
+        if (c.centred) {
+            const SPOINT centre{8000, 8000};
+            instance->SetCenter(&centre);
+        }
+        CPicUpdate collected;
+        instance->CalcUpdate(nullptr);
+        if (c.collected) {
+            instance->Invalidate(CPicObj::kInvalidateAdded);
+            EXPECT_TRUE(instance->GetUpdate().IsEmpty()) << "nothing yet";
+            instance->CalcUpdate(&collected);
+        } else {
+            instance->Invalidate(CPicObj::kInvalidateSelf);
+            collected.Add(&instance->GetUpdate());
+        }
+        const SRECT area = collected.GetBounds();
+        ASSERT_FALSE(RectIsEmpty(&area));
+        EXPECT_TRUE(contains(area, cross)) << area.xmin << " " << area.xmax << " " << area.ymin << " " << area.ymax;
+        EXPECT_EQ(contains(area, centreMark), c.centred);
+        if (c.empty && !c.centred) {
+            EXPECT_EQ(area.xmin, cross.xmin);
+            EXPECT_EQ(area.xmax, cross.xmax) << "the cross alone";
+        }
+        instance->GetUpdate().Clear();
+    }
+
+    // A change of the instance's children or one while updates are not
+    // collected adds nothing.
+    SymbolDocument d;
+    CPicSymbol* instance = d.Place(d.AddSymbol(1, {1}, {0}));
+    instance->CalcUpdate(nullptr);
+    instance->Invalidate(CPicObj::kInvalidateChildren);
+    EXPECT_TRUE(instance->GetUpdate().IsEmpty());
+    d.doc.SetCollectUpdates(false);
+    instance->Invalidate(CPicObj::kInvalidateSelf);
+    EXPECT_TRUE(instance->GetUpdate().IsEmpty());
+    d.doc.SetCollectUpdates(true);
+}
+
 } // namespace

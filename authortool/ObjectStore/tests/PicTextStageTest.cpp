@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "FontManagement/tests/FontTestSupport.h"
@@ -278,6 +279,53 @@ TEST_F(PicTextStageTest, TheTabLabelFollowsTheIndexAndTheDocumentsTabOrderMode)
         }
     }
     EXPECT_TRUE(text->ClearStage(parent, &player));
+}
+
+// The text answers for its own selection feedback whichever way it is
+// reached: the object's matrix, transforms, 3D transforms and the edge
+// setting change all ask the text's own rule, so a locked selected text
+// never shows the selection of a plain object.
+TEST_F(PicTextStageTest, EveryWayToTheSelectionAsksTheTextsOwnRule)
+{
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "not locked");
+        CPicText text;
+        Fill(text, CPicText::textStatic);
+        text.SetSelected(true);
+        text.Lock(locked, false);
+        DrawContext ctx = Context(parent, View());
+        ctx.flags |= kDrawActiveView;
+        StageDisplayObject* d = text.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        CPicObj& object = text;
+        MATRIX identity;
+        MatrixIdentity(&identity);
+        const double flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const struct {
+            const char* name;
+            std::function<void()> run;
+        } ways[] = {
+            {"drawn", [] {}},
+            {"its matrix", [&] { object.UpdateDisplayMatrix(true); }},
+            {"a transform", [&] { object.UpdateDisplayTransform(&identity, 0); }},
+            {"a 3D transform", [&] { object.UpdateDisplayTransform(flat, &player); }},
+            {"the edge setting", [&] { object.UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles(); }},
+        };
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            const int before = player.CallCount(d->Atom(), "Select");
+            way.run();
+            const int after = player.CallCount(d->Atom(), "Select");
+            if (locked) {
+                EXPECT_EQ(after, 0);
+                EXPECT_FALSE(player.DisplayOf(d).selectionSprite);
+            } else {
+                EXPECT_GT(after, std::string(way.name) == "drawn" ? 0 : before);
+            }
+        }
+        text.SetSelected(false);
+        text.ClearStage(parent, &player);
+    }
 }
 
 } // namespace

@@ -1336,6 +1336,38 @@ TEST(VeldsparConversion, TheOlderVersionWarningLastsUntilAFolderSave)
     EXPECT_FALSE(warns(10));
 }
 
+// The text engine hears whose links changed: the rich text containers with
+// a preview, once each, in one call to the first one's preview; other
+// objects and containers without a preview are passed over, and when none
+// is left nothing is called.
+TEST_F(PicVeldsparTextTest, ChangedConnectionsNameOnlyContainersWithAPreview)
+{
+    CPicVeldsparText* a = Place(0, 0);
+    CPicVeldsparText* b = Place(3000, 0);
+    CPicVeldsparText* c = Place(6000, 0);
+    const SRECT box{0, 1000, 0, 1000};
+    auto* component = new CPicASObj(&box, CString(u"{}"), false);
+    t.keyframe->AddChild(component);
+    component->PrepareForPlayer(&player);
+    EXPECT_EQ(VeldsparDozade::changedConnections({}), 0);
+    EXPECT_EQ(VeldsparDozade::changedConnections({component, a, nullptr}), 0) << "no container has a preview";
+    Preview(b);
+    Preview(c);
+    EXPECT_EQ(Calls(b, "ChangedConnection"), 0);
+
+    EXPECT_EQ(VeldsparDozade::changedConnections({component, a, c, b, c}), 2);
+    EXPECT_EQ(Calls(c, "ChangedConnection"), 1) << "asked of the first container with a preview";
+    EXPECT_EQ(Calls(b, "ChangedConnection"), 0);
+    const auto* call = player.LastCall(c->GetPreview().previewObject, "ChangedConnection");
+    ASSERT_NE(call, nullptr);
+    ASSERT_EQ(call->arguments.size(), 1u);
+    std::vector<std::int64_t> named;
+    for (const auto& push : player.m_scriptCalls[call->arguments[0]])
+        if (push.name == "push" && push.arguments.size() == 1)
+            named.push_back(player.AtomToInt(push.arguments[0]));
+    EXPECT_EQ(named, (std::vector<std::int64_t>{c->PreviewID(), b->PreviewID()}));
+}
+
 } // namespace picveldspartest
 
 #include "ObjectStore/DocumentPage.h"

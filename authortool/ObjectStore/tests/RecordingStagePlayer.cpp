@@ -515,6 +515,8 @@ StageDisplayObject* RecordingStageMemory::Make(const char* kind, CPicObj* object
     const std::int64_t atom = m_player->Atom("display " + std::to_string(m_displays.size()));
     m_displays.push_back(std::make_unique<StageDisplayObject>(m_player, atom, this));
     m_made.push_back(Made{kind, object, selectable});
+    // Layers and plain objects have no selectable kind of their own.
+    m_displays.back()->SetSelectable(selectable || std::string(kind) == "object" || std::string(kind) == "layer");
     if (std::string(kind) == "object")
         m_player->m_properties[{atom, "contentSprite"}] =
             m_player->Atom("object content " + std::to_string(m_displays.size() - 1));

@@ -71,6 +71,26 @@ TEST_F(LiveStageMemoryManager, DisplayObjectsComeFromTheirOwnPools)
     EXPECT_EQ(memory->PoolSize(kPoolShapes), 0u);
 }
 
+// A display object made from the plain pool of a kind that has a
+// selectable one shows no selection, also when it comes back from its pool;
+// layers and plain objects have no other kind.
+TEST_F(LiveStageMemoryManager, OnlyTheSelectablePoolsOfAKindMakeSelectableObjects)
+{
+    Thing a;
+    for (bool selectable : {false, true}) {
+        SCOPED_TRACE(selectable);
+        EXPECT_EQ(memory->CreateStageDisplayShape(&a, selectable)->IsSelectable(), selectable);
+        EXPECT_EQ(memory->CreateStageDisplayLeaf(&a, 0, selectable)->IsSelectable(), selectable);
+    }
+    EXPECT_TRUE(memory->CreateStageDisplayObject(&a)->IsSelectable());
+    EXPECT_TRUE(memory->CreateStageDisplayLayer(&a)->IsSelectable());
+    StageDisplayObject* plain = memory->CreateStageDisplayShape(&a, false);
+    memory->Release(plain);
+    StageDisplayObject* again = memory->CreateStageDisplayShape(&a, false);
+    ASSERT_EQ(again, plain);
+    EXPECT_FALSE(again->IsSelectable());
+}
+
 TEST_F(LiveStageMemoryManager, ReleasedExternalShapesComeBackLastInFirstOut)
 {
     Thing a, b, c;

@@ -335,9 +335,11 @@ TEST(SharedQXBitmapPlayer, TheStageCoreDrawsTheApplicationsBitmapPreviews)
     };
     const Case cases[] = {
         {"flat, opaque", false, 100, [](int, int) { return 0xFF3080C0u; }, 8},
-        // (Only its alpha: the colour of a photo with transparency is
-        // written premultiplied and multiplied again when read.)
-        {"flat, half transparent", true, 100, [](int, int) { return 0x80184060u; }, 2, 0xFF000000u},
+        // Its colour is written multiplied by its alpha and read as it is.
+        {"flat, half transparent", true, 100, [](int, int) { return 0x80184060u; }, 8},
+        {"a ramp of alpha", true, 100,
+         [](int x, int) { const std::uint32_t a = std::uint32_t(x * 17); return a << 24 | (a / 2) << 16 | (a / 4) << 8 | a; },
+         12},
         {"a ramp, opaque", false, 100,
          [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 16) << 16 | std::uint32_t(y * 20) << 8 | 0x40u; },
          24},

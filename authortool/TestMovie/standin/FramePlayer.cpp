@@ -631,8 +631,11 @@ std::shared_ptr<const Pixels> DecodeJpeg(const CSwf& swf, const CSwfTag& tag, Mo
         for (std::int32_t x = 0; x < bitmap.width; ++x) {
             const std::size_t at = std::size_t(y) * std::size_t(bitmap.width) + std::size_t(x);
             const std::uint32_t c = row[x];
+            // With an alpha plane the colour is stored already multiplied by
+            // it; the lossy coding may lift a channel above its alpha.
             const std::uint32_t a = alpha.empty() ? 255 : alpha[at];
-            pixels->argb[at] = Premultiplied(a, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+            pixels->argb[at] = (a << 24) | (std::min((c >> 16) & 0xFF, a) << 16) |
+                               (std::min((c >> 8) & 0xFF, a) << 8) | std::min(c & 0xFF, a);
         }
     }
     cache.pixels += count;

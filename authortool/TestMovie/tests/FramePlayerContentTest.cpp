@@ -336,7 +336,9 @@ TEST(FramePlayerContentTest, JpegBitmapsShowInEveryFormWithTheirAlpha)
         bool drawn;
         std::uint32_t colour;
     };
-    const std::uint32_t opaque = 0xFF2060C0u, half = 0xFF8FAFDFu;  // half over white
+    // With the alpha plane the colour is taken as already multiplied by its
+    // alpha (each channel at most 128 here) and drawn over white.
+    const std::uint32_t opaque = 0xFF2060C0u, half = 0xFF9FDFFFu;
     std::vector<std::uint8_t> truncated = bytes(withId, kContentJpeg);
     truncated.resize(truncated.size() / 2);
     std::vector<std::uint8_t> badAlpha = jpeg3;
