@@ -230,6 +230,9 @@ public:
     void GetSnapTransform(bool compute, SPOINT* point, int* side, CPicBounds* bounds, MATRIX* matrix) override;
     // The chain's frames relate to the box: the frame rectangle.
     const SRECT& GetFrameRect() const { return m_box; }
+    // The box the text is laid out in: the inline objects are placed in
+    // the flow inside it, wherever their own matrices would put them.
+    void GetRawBounds(CPicBounds* bounds) override;
 
     // ----- Undo.
     // String id and variable, once per transaction.

@@ -503,6 +503,12 @@ long CPicVeldsparText::stageSymbolFrame(const DrawContext* ctx)
     return static_cast<long>(ctx->frame) + (key ? key->FrameNum() : 0);
 }
 
+void CPicVeldsparText::GetRawBounds(CPicBounds* bounds)
+{
+    if (bounds)
+        bounds->Add(&m_box);
+}
+
 bool CPicVeldsparText::HitTest(CPicHitTest* probe)
 {
     if (!probe)

@@ -219,4 +219,37 @@ TEST_F(LiveStageVeldsparInline, AChangedInlineSymbolReachesTheStageAndTheFlowMak
     EXPECT_TRUE(player->ChangedInlineGraphics().Empty());
 }
 
+// A graphic on a line the first container of a chain cannot hold flows on
+// with that line and is drawn in the next container's box.
+TEST_F(LiveStageVeldsparInline, AnInlineSymbolFlowsOnIntoTheNextContainerWithItsLine)
+{
+    const SRECT first{1000, 9000, 1000, 1600}, second{1000, 9000, 2500, 3900};
+    auto* a = new CPicVeldsparText(&first,
+                                   CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab</p>"
+                                           u"<p>x<img source=\"3\"/></p></TextFlow>"),
+                                   false);
+    frame->AddChild(a, CPicObj::kLast);
+    auto* b = new CPicVeldsparText(&second, CString(u"<TextFlow/>"), false);
+    frame->AddChild(b, CPicObj::kLast);
+    ASSERT_TRUE(a->SetNextConnection(b));
+    instance = new CPicSymbol(false);
+    a->AddChild(instance);
+    instance->Attach(symbol);
+    a->SetChildID(instance, 3);
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+
+    const Red staged = Staged(player);
+    EXPECT_NEAR(staged.count, 400, 40);
+    // Below the first box, in the second (from 125 pixels down).
+    EXPECT_GE(staged.top, 125);
+    EXPECT_LT(staged.bottom, 195);
+    EXPECT_TRUE(a->StageInlines().empty());
+    ASSERT_EQ(b->StageInlines().size(), 1u);
+    EXPECT_EQ(b->StageInlines()[0].child, instance);
+    const Red rendered = Rendered();
+    EXPECT_NEAR(rendered.top, staged.top, 1);
+    EXPECT_NEAR(rendered.left, staged.left, 1);
+}
+
 } // namespace
