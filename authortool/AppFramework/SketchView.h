@@ -1882,6 +1882,9 @@ public:
     // text starts with, so that what is typed into it takes them; each one
     // the stage takes is an edit of the transaction that is open.
     void StartNewRichText(class CPicVeldsparText* container);
+    // Selects all of the edited rich text container's text, as one "Select
+    // All" step; false when no container is edited.
+    bool SelectAllRichText();
     // The Properties panel may apply its text values live while they are
     // dragged: the edited text, or else the selected texts together, hold
     // fewer than 1000 characters (on the active view, or this one).

@@ -16,6 +16,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "Utility/CStringZ.h"
 
 namespace {
@@ -131,6 +132,8 @@ bool CSketchView::CanEditClear()
 
 void CSketchView::HandleEditSelectAll()
 {
+    if (SelectAllRichText())
+        return;
     auto* text = dynamic_cast<CPicText*>(ActiveText());
     if (!text) {
         SetTimelineHasFocus(false, true);
@@ -151,6 +154,8 @@ bool CSketchView::CanEditSelectAll()
 {
     if (auto* text = dynamic_cast<CPicText*>(ActiveText()); text && !text->Empty())
         return true;
+    if (CPicObj* edited = ActiveText(); edited && edited->IsPicVeldsparText())
+        return static_cast<CPicVeldsparText*>(edited)->GetLength() > 0;
     CViewParentIter iter(this, CViewParentIter::kReverse);
     while (CPicShape* frame = iter.NextFrame())
         if (frame->GetFirstChild() || frame->shape.nEdges > 0)

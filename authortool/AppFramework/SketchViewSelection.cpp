@@ -326,8 +326,20 @@ bool CSketchView::HasDifferentFontsSelection(bool& sameFamily, int styleMask, bo
 {
     sameFamily = true;
     allHaveStyle = true;
-    auto asText = [](CPicObj* object) { return object && object->IsPicText() ? static_cast<CPicText*>(object) : nullptr; };
-    CPicText* single = asText(ActiveText());
+    // Classic text, or a rich text container (whose style the live stage
+    // reports, all selected containers together).
+    auto asText = [](CPicObj* object) -> ITextBehavior* {
+        if (!object || !(object->IsPicText() || object->IsPicVeldsparText()))
+            return nullptr;
+        return dynamic_cast<ITextBehavior*>(object);
+    };
+    auto styleOf = [&](ITextBehavior* text, CTextStyle& style, bool selectionOnly) -> uint32_t {
+        CPicObj* object = text->GetPicObj();
+        if (object && object->IsPicVeldsparText())
+            return GetFastSelectionTextStyle(text, style);
+        return text->GetStyle(&style, selectionOnly);
+    };
+    ITextBehavior* single = asText(ActiveText());
     if (!ActiveText()) {
         FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
         int texts = 0;
@@ -336,11 +348,11 @@ bool CSketchView::HasDifferentFontsSelection(bool& sameFamily, int styleMask, bo
         while (CPicShape* frame = iter.NextFrame()) {
             for (CPicObj* object = frame->GetFirstChild(); object && (sameFamily || allHaveStyle);
                  object = object->GetNext()) {
-                CPicText* text = object->IsSelected() ? asText(object) : nullptr;
+                ITextBehavior* text = object->IsSelected() ? asText(object) : nullptr;
                 if (!text)
                     continue;
                 CTextStyle style;
-                text->GetStyle(&style, false);
+                styleOf(text, style, false);
                 const FRFontRef font = fonts && style.fontKey ? fonts->GetFontStyleRefFromMenuID(style.fontKey)
                                                               : FRFontRef();
                 const int bits = font ? font->GetStyle() : 0;
@@ -364,7 +376,7 @@ bool CSketchView::HasDifferentFontsSelection(bool& sameFamily, int styleMask, bo
         return false;
     // One text: whether its (selected) characters mix font families.
     CTextStyle style;
-    const uint32_t same = single->GetStyle(&style, ActiveText() != nullptr);
+    const uint32_t same = styleOf(single, style, ActiveText() != nullptr);
     return (same & CTextStyle::kFamilyName) == 0;
 }
 

@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kTypingEditSelectText = 91;
 constexpr int kTypingEditTextChange = 163;
+constexpr int kTypingEditSelectAllText = 92;
 // A new step; a step merged into the previous one of the same kind and type.
 constexpr int kTypingKindNewStep = 256;
 constexpr int kTypingKindMergedTyping = 257;
@@ -449,8 +450,39 @@ bool CSketchView::DoOnKeyDownForText(const KeyboardEvent& event)
     return ActiveText() && HandleTextChar(event);
 }
 
+bool CSketchView::SelectAllRichText()
+{
+    CPicVeldsparText* rich = EditedRichText(ActiveText());
+    if (!rich)
+        return false;
+    const RichSelection s = RichSelectionOf(rich);
+    if (!m_page || (s.anchor == 0 && s.caret == s.Size()))
+        return true;
+    RunAsUndoStep(m_page, TransactionDescriptor(kTypingEditSelectAllText), [&] {
+        RichSelectionUndoItem::Record(rich, s.anchor, s.caret);
+        VeldsparDozade::setSelection(rich, 0, s.Size(), false);
+    });
+    StartBlinkingTextCursor();
+    InvalidateDocRect(nullptr, false, false);
+    return true;
+}
+
 void CSketchView::IMEChangeText(const CString& composed, bool composing, int caretIndex)
 {
+    if (CPicVeldsparText* rich = EditedRichText(ActiveText())) {
+        // The composition replaces the selection (the marked text of the
+        // step before) as typing; while composing, it stays selected so
+        // that the next step replaces it.
+        const RichSelection s = RichSelectionOf(rich);
+        if (composed.IsEmpty() && s.Low() == s.High())
+            return;
+        EditRichText(*this, rich, composed, s.Low(), s.High() - s.Low());
+        if (composing && !composed.IsEmpty()) {
+            const int after = RichSelectionOf(rich).caret;
+            VeldsparDozade::setSelection(rich, std::min(s.Low(), after), after, false);
+        }
+        return;
+    }
     CPicText* text = GetActivePicText();
     if (!text)
         return;

@@ -141,6 +141,7 @@ struct RunAttributes
     CString target, url;
     bool italic = false;
     bool rotation = false;
+    double alpha = 1;  // of the fill colour, 0 to 1
 };
 
 uint16_t HexPair(const std::u16string& text, size_t at)
@@ -184,6 +185,8 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.face = CString(value);
         else if (key == u"fillColor")
             ReadColor(value, run);
+        else if (key == u"fillAlpha")
+            run.alpha = std::isfinite(Number(value)) ? std::clamp(Number(value), 0.0, 1.0) : 1.0;
         else if (key == u"indent")
             run.indent = Number(value);
         else if (key == u"italic")
@@ -224,7 +227,8 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
     style.autoKern = run.autoKern ? 1 : 0;
     VeldsparFontReferenceToStyle(run.face, run.bold, run.italic, &style);
     wadr::CKSColor colour(run.red, run.green, run.blue);
-    ConvertXKSColortoSRGB(colour, style.color, nullptr);
+    const wadr::CKSReal alpha(run.alpha);
+    ConvertXKSColortoSRGB(colour, style.color, run.alpha != 1 ? &alpha : nullptr);
     style.characterPosition = static_cast<uint8_t>(run.characterPosition);
     style.indent = Twips16(run.indent);
     style.leftMargin = Twips16(run.leftMargin);

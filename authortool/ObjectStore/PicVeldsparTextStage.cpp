@@ -23,6 +23,7 @@
 #include "ObjectStore/PicVeldsparConvert.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/PicVeldsparTextSelection.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
@@ -542,16 +543,25 @@ void CPicVeldsparText::Draw(CDraw* draw)
             GetMatrix(&m_stageText->matrix);
             m_stageText->matrix.tx += 40;
             m_stageText->matrix.ty += 40;
-            // Edited, the first container of a flow (whose text begins with
-            // the flow's) shows the stage's selected range highlighted.
-            if ((draw->textPassFlags & CDraw::kActiveTextPass) && !GetConnectedObject(kPrevLink) &&
-                getVeldsparPreviewManager()) {
-                const int length = m_stageText->GetLength();
-                int from = std::clamp(VeldsparDozade::getStartSelection(this), 0, length);
-                int to = std::clamp(VeldsparDozade::getEndSelection(this), 0, length);
-                if (from > to)
-                    std::swap(from, to);
-                m_stageText->SetSelection(from, to);
+            // Edited, the container shows the stage's selected range
+            // highlighted where its flow places it: in its own laid-out
+            // text, and in those of the other containers of its chain
+            // that the range reaches, which are drawn as edited too.
+            if ((draw->textPassFlags & CDraw::kActiveTextPass) && getVeldsparPreviewManager()) {
+                m_stageText->SetSelection(0, 0);
+                for (const veldspar2classic::ShownSelection& shown : veldspar2classic::SelectionInChain(this)) {
+                    if (shown.container == this) {
+                        m_stageText->SetSelection(shown.from, shown.to);
+                        continue;
+                    }
+                    if (shown.from == shown.to)
+                        continue;
+                    shown.container->GetMatrix(&shown.text->matrix);
+                    shown.text->matrix.tx += 40;
+                    shown.text->matrix.ty += 40;
+                    shown.text->SetSelection(shown.from, shown.to);
+                    shown.text->Draw(draw);
+                }
             }
             m_stageText->Draw(draw);
             // Each inline object at its place in the flow.

@@ -14,6 +14,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/PicVeldsparTextSelection.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Library/LibraryItem.h"
@@ -446,25 +447,17 @@ namespace {
 // The text the live stage laid out for an edited rich text container, its
 // caret put where the stage's is: only for the first container of a flow
 // (whose text begins with the flow's) and an insertion point, not a range.
+bool EditsRichText(CPicObj* edited)
+{
+    return edited && edited->IsPicVeldsparText();
+}
+
 CPicText* RichTextCaretText(CPicObj* edited)
 {
     if (!edited || !edited->IsPicVeldsparText())
         return nullptr;
-    auto* container = static_cast<CPicVeldsparText*>(edited);
-    CPicText* laid = container->StageText();
-    if (!laid || container->GetConnectedObject(CPicVeldsparText::kPrevLink) || !container->getVeldsparPreviewManager())
-        return nullptr;
-    const int start = VeldsparDozade::getStartSelection(container);
-    const int end = VeldsparDozade::getEndSelection(container);
-    if (start != end || start < 0 || start >= laid->GetLength())
-        return nullptr;
-    // Placed as the stage places it: the container's matrix, in by the
-    // text's gutter of two pixels.
-    container->GetMatrix(&laid->matrix);
-    laid->matrix.tx += 40;
-    laid->matrix.ty += 40;
-    laid->SetSelection(start, start);
-    return laid;
+    // In whichever container of the chain the flow places the caret.
+    return veldspar2classic::CaretTextInChain(static_cast<CPicVeldsparText*>(edited));
 }
 
 // The caret of an edited rich text container whose flow holds no text yet:
@@ -475,8 +468,8 @@ bool EmptyRichTextCaret(CPicObj* edited, const MATRIX& toDevice, SPOINT& top, SP
     if (!edited || !edited->IsPicVeldsparText())
         return false;
     auto* container = static_cast<CPicVeldsparText*>(edited);
-    if (container->StageText() || container->GetConnectedObject(CPicVeldsparText::kPrevLink) ||
-        !container->getVeldsparPreviewManager() || container->GetLength() != 0)
+    // A container after others holding none of their text is as empty.
+    if (container->StageText() || !container->getVeldsparPreviewManager() || container->GetLength() != 0)
         return false;
     double points = 12;
     const std::string data = VeldsparDozade::getTextObjectProperties({container}).ToUtf8();
@@ -527,7 +520,7 @@ void TarvelSketchView::StartBlinkingTextCursor()
 {
     mCaretOn = true;
     UI_InstallTimer(0.5, mCaretTimerID, true);
-    if (!mTextInput && GetActivePicText()) {
+    if (!mTextInput && (GetActivePicText() || EditsRichText(ActiveText()))) {
         mTextInput = std::make_shared<SketchViewTextInput>(this);
         UI_InputMethodChanged();
     }
@@ -576,7 +569,7 @@ bool TarvelSketchView::UI_GetInputMethodCursorRect(nubraui::ui::RectF& out)
 
 void TarvelSketchView::UpdateTextSel(int how)
 {
-    if (GetActivePicText()) {
+    if (GetActivePicText() || EditsRichText(ActiveText())) {
         if (how == 0)
             mCaretOn = true;
         else if (how == 2)
@@ -719,7 +712,8 @@ bool TarvelSketchView::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& ev
     const int16_t code = event.GetKeyCode();
     const uint8_t mods = event.GetModifiers();
     if (ActiveText()) {
-        if (code == kKeyTab && !GetActivePicText())
+        // Tab types a tab into edited text, rich as classic.
+        if (code == kKeyTab && !GetActivePicText() && !EditsRichText(ActiveText()))
             return false;
         // A printable key types with the character event that follows it.
         if (TypesWithItsCharacter(event))

@@ -24,6 +24,8 @@
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/TextStyle.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
@@ -564,6 +566,49 @@ TEST(SketchViewSelection, DifferentFontsAmongTheSelectedTexts)
     EXPECT_TRUE(s.view.HasDifferentFontsSelection(sameFamily, kAStyleNoFontHas, allHaveStyle));
     EXPECT_TRUE(sameFamily);
     EXPECT_FALSE(allHaveStyle);
+}
+
+// A selected rich text container is a text of the selection too: its style
+// is the one the live stage reports for the selected containers (through
+// the view's kept style), and its characters mix families unless that
+// style says they share one.
+TEST(SketchViewSelection, DifferentFontsAmongTheSelectedTextsCountRichText)
+{
+    SelectionScene s;
+    const SRECT box{0, 2000, 0, 600};
+    auto* rich = new CPicVeldsparText(&box, CString(u"<TextFlow><p>ab</p></TextFlow>"), false);
+    s.frame->AddChild(rich);
+    CSketchView::RichTextStyleServices& services = CSketchView::RichTextStyle();
+    const CSketchView::RichTextStyleServices kept = services;
+    std::vector<std::vector<CPicObj*>> asked;
+    uint32_t answer = 0;
+    services.styleOfTexts = [&](const std::vector<CPicObj*>& texts, CTextStyle&) {
+        asked.push_back(texts);
+        return answer;
+    };
+    bool sameFamily = false, allHaveStyle = false;
+    rich->Select(true, true);
+    EXPECT_TRUE(s.view.HasDifferentFontsSelection(sameFamily, 0, allHaveStyle)) << "no family reported alike";
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), std::vector<CPicObj*>{rich});
+    // With the classic text too: two texts of no font's style.
+    s.text->SetText(CString(u"one"));
+    s.text->Select(true, true);
+    EXPECT_FALSE(s.view.HasDifferentFontsSelection(sameFamily, 0, allHaveStyle));
+    EXPECT_TRUE(sameFamily);
+    constexpr int kAStyleNoFontHas = 0x40000000;
+    EXPECT_TRUE(s.view.HasDifferentFontsSelection(sameFamily, kAStyleNoFontHas, allHaveStyle));
+    EXPECT_FALSE(allHaveStyle);
+    // The container alone again, of one family: the stage's answer is kept
+    // while the same containers stay selected, so a new view asks anew.
+    s.text->Select(false, true);
+    answer = CTextStyle::kFamilyName;
+    SelectionScene other;
+    auto* alone = new CPicVeldsparText(&box, CString(u"<TextFlow><p>ab</p></TextFlow>"), false);
+    other.frame->AddChild(alone);
+    alone->Select(true, true);
+    EXPECT_FALSE(other.view.HasDifferentFontsSelection(sameFamily, 0, allHaveStyle));
+    services = kept;
 }
 
 // Distort and envelope need a selection without plain drawing objects;

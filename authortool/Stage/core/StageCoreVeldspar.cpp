@@ -24,6 +24,144 @@ using wadr::CStr;
 using wadr::QELTErrorPtr;
 
 const Style kDefaultStyle{};
+const ParagraphFormat kDefaultParagraph{};
+
+// The attributes that are words, each kept as the index of its word, held
+// in a code of the markup's records; a code's initial value is the index
+// of the word a flow has unless it says otherwise.
+struct CharacterCode {
+    const char* property;
+    std::int32_t wadr::CVeldsparTextLeafAttrs::*member;
+    const char* attribute;
+    std::vector<const char*> words;
+    int initial;
+};
+const char* const kBaselines[] = {"roman", "ascent", "descent", "ideographicTop", "ideographicCenter",
+                                  "ideographicBottom"};
+std::vector<const char*> Baselines(const char* first)
+{
+    std::vector<const char*> words{first};
+    words.insert(words.end(), std::begin(kBaselines), std::end(kBaselines));
+    return words;
+}
+const std::vector<CharacterCode>& CharacterCodes()
+{
+    using L = wadr::CVeldsparTextLeafAttrs;
+    static const std::vector<CharacterCode> codes = {
+        {"char/kerning", &L::leafCode3, "leafCode3", {"off", "on", "auto"}, 2},
+        {"char/textDecoration", &L::leafCode4, "leafCode4", {"none", "underline"}, 0},
+        {"char/textRotation", &L::leafCode5, "leafCode5", {"rotate0", "rotate90", "auto", "rotate180", "rotate270"}, 2},
+        {"char/typographicCase", &L::leafCode6, "leafCode6",
+         {"default", "uppercase", "lowercase", "capsToSmallCaps", "lowercaseToSmallCaps"}, 0},
+        {"char/digitCase", &L::leafCode8, "leafCode8", {"default", "lining", "oldStyle"}, 0},
+        {"char/digitWidth", &L::leafCode9, "leafCode9", {"default", "proportional", "tabular"}, 0},
+        {"char/dominantBaseline", &L::leafCode10, "leafCode10", Baselines("auto"), 0},
+        {"char/alignmentBaseline", &L::leafCode11, "leafCode11", Baselines("useDominantBaseline"), 0},
+        {"char/breakOpportunity", &L::leafCode12, "leafCode12", {"auto", "all", "any", "none"}, 0},
+        {"char/ligatureLevel", &L::leafCode13, "leafCode13", {"minimum", "common", "uncommon", "exotic"}, 1},
+        {"tcy/tcy", &L::leafCode14, "leafCode14", {"false", "true"}, 0},
+    };
+    return codes;
+}
+
+struct ParagraphCode {
+    const char* property;
+    std::int32_t wadr::CVeldsparParagraphAttrs::*member;
+    const char* attribute;
+    std::vector<const char*> words;
+};
+const std::vector<ParagraphCode>& ParagraphCodes()
+{
+    using P = wadr::CVeldsparParagraphAttrs;
+    static const std::vector<ParagraphCode> codes = {
+        {"par/textAlignLast", &P::paragraphCode4, "paragraphCode4", {"start", "end", "center", "justify"}},
+        {"par/direction", &P::paragraphCode5, "paragraphCode5", {"ltr", "rtl"}},
+        {"par/textJustify", &P::paragraphCode6, "paragraphCode6", {"interWord", "distribute"}},
+        {"par/justificationRule", &P::paragraphCode1, "paragraphCode1", {"auto", "space", "eastAsian"}},
+        {"par/justificationStyle", &P::paragraphCode2, "paragraphCode2",
+         {"auto", "prioritizeLeastAdjustment", "pushInKinsoku", "pushOutOnly"}},
+        {"par/leadingModel", &P::paragraphCode7, "paragraphCode7",
+         {"auto", "romanUp", "ideographicTopUp", "ideographicCenterUp", "ideographicTopDown", "ideographicCenterDown",
+          "ascentDescentUp"}},
+    };
+    return codes;
+}
+
+struct ContainerCode {
+    const char* property;
+    std::int32_t wadr::CVeldsparTextFlowAttrs::*member;
+    const char* attribute;
+    std::vector<const char*> words;
+    int initial;
+};
+// The first baseline's code: 0 a number of points, else its word.
+constexpr int kFirstBaselineCode = 1;
+// The horizontal-in-vertical code among the character codes.
+constexpr int kTcyCode = 10;
+// The kerning code among the character codes.
+constexpr int kKerningCode = 0;
+const std::vector<ContainerCode>& ContainerCodes()
+{
+    using F = wadr::CVeldsparTextFlowAttrs;
+    static const std::vector<ContainerCode> codes = {
+        {"cont/verticalAlign", &F::flowCode9, "flowCode9", {"top", "middle", "bottom", "justify", "inherit"}, 0},
+        {"cont/firstBaselineOffset", &F::flowCode10, "flowCode10", {"", "auto", "ascent", "lineHeight"}, 1},
+        {"flow/blockProgression", &F::flowCode11, "flowCode11", {"rl", "tb"}, 1},
+        {"flow/lineBreak", &F::flowCode12, "flowCode12", {"toFit", "explicit"}, 0},
+        {"flow/direction", &F::flowCode6, "flowCode6", {"ltr", "rtl"}, 0},
+    };
+    return codes;
+}
+
+// The settings of the text object as a whole, kept on the flow under these
+// attribute names, with what a flow that names none has.
+struct ObjectSetting {
+    const char* property;
+    const char* attribute;
+    const char* initial;
+};
+const std::vector<ObjectSetting>& ObjectSettings()
+{
+    static const std::vector<ObjectSetting> settings = {
+        {"sc/editPolicy", "objectEditPolicy", "readSelect"},
+        {"sc/antiAliasType", "objectAntiAliasType", "advanced"},
+        {"sc/embedFonts", "objectEmbedFonts", "true"},
+        {"sc/paddingLock", "objectPaddingLock", "false"},
+        {"sc/borderWidth", "objectBorderWidth", "0"},
+        {"sc/borderColor", "objectBorderColor", "none"},
+        {"sc/borderAlpha", "objectBorderAlpha", "1"},
+        {"sc/backgroundColor", "objectBackgroundColor", "none"},
+        {"sc/backgroundAlpha", "objectBackgroundAlpha", "1"},
+        {"sc/multiline", "objectMultiline", "true"},
+        {"sc/displayAsPassword", "objectDisplayAsPassword", "false"},
+        {"sc/maxChars", "objectMaxChars", "0"},
+    };
+    return settings;
+}
+
+int WordIndex(const std::vector<const char*>& words, const std::string& value)
+{
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (*words[i] && value == words[i])
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool Differs(const wadr::CVeldsparDoublePercentUnion& a, const wadr::CVeldsparDoublePercentUnion& b)
+{
+    return a.value.toDouble() != b.value.toDouble() || a.isPercent != b.isPercent;
+}
+
+std::uint32_t Rgb(const wadr::CKSColor& c)
+{
+    return (std::uint32_t(c.m_red & 0xFF) << 16) | (std::uint32_t(c.m_green & 0xFF) << 8) |
+           std::uint32_t(c.m_blue & 0xFF);
+}
+
+double Finite(double value, double otherwise)
+{
+    return std::isfinite(value) ? value : otherwise;
+}
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -69,7 +207,93 @@ Style Inherit(const Style& outer, const wadr::CVeldsparTextLeafAttrs& leaf)
         s.lineHeight = height;
         s.lineHeightPercent = leaf.lineHeight.isPercent;
     }
+    if (leaf.textAlpha.toDouble() != initial.textAlpha.toDouble())
+        s.alpha = std::clamp(Finite(leaf.textAlpha.toDouble(), 1), 0.0, 1.0);
+    if (Differs(leaf.trackingRight, initial.trackingRight)) {
+        s.tracking = Finite(leaf.trackingRight.value.toDouble(), 0);
+        s.trackingPercent = leaf.trackingRight.isPercent;
+    }
+    const int shiftCode = leaf.baselineShiftCode;
+    if (shiftCode == 1 || shiftCode == 2) {
+        s.shiftCode = shiftCode;
+        s.shift = 0;
+    } else if (const bool percent = shiftCode == kShiftPercent || leaf.baselineShift.isPercent;
+               percent || leaf.baselineShift.value.toDouble() != 0) {
+        s.shiftCode = percent ? kShiftPercent : 0;
+        s.shift = Finite(leaf.baselineShift.value.toDouble(), 0);
+    }
+    if (leaf.locale && *leaf.locale && std::strcmp(leaf.locale, initial.locale) != 0)
+        s.locale = leaf.locale;
+    if (leaf.leafFlag != initial.leafFlag)
+        s.lineThrough = leaf.leafFlag;
+    if (leaf.leafCode7 != initial.leafCode7)
+        s.highlight = leaf.leafCode7 == 0;
+    if (Rgb(leaf.backgroundColor))
+        s.highlightColor = Rgb(leaf.backgroundColor);
+    if (leaf.backgroundAlpha.toDouble() != initial.backgroundAlpha.toDouble())
+        s.highlightAlpha = std::clamp(Finite(leaf.backgroundAlpha.toDouble(), 1), 0.0, 1.0);
+    const auto& codes = CharacterCodes();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int code = leaf.*(codes[i].member);
+        if (code != codes[i].initial && code >= 0 && static_cast<std::size_t>(code) < codes[i].words.size())
+            s.codes[i] = code;
+    }
     return s;
+}
+
+ParagraphFormat InheritParagraph(const ParagraphFormat& outer, const wadr::CVeldsparParagraphAttrs& paragraph)
+{
+    static const wadr::CVeldsparParagraphAttrs initial;
+    ParagraphFormat f = outer;
+    const std::pair<double ParagraphFormat::*, const wadr::CKSReal wadr::CVeldsparParagraphAttrs::*> reals[] = {
+        {&ParagraphFormat::textIndent, &wadr::CVeldsparParagraphAttrs::textIndent},
+        {&ParagraphFormat::startIndent, &wadr::CVeldsparParagraphAttrs::paragraphStartIndent},
+        {&ParagraphFormat::endIndent, &wadr::CVeldsparParagraphAttrs::paragraphEndIndent},
+        {&ParagraphFormat::spaceBefore, &wadr::CVeldsparParagraphAttrs::paragraphSpaceBefore},
+        {&ParagraphFormat::spaceAfter, &wadr::CVeldsparParagraphAttrs::paragraphSpaceAfter},
+    };
+    for (const auto& [mine, theirs] : reals) {
+        const double v = (paragraph.*theirs).toDouble();
+        if (std::isfinite(v) && v != (initial.*theirs).toDouble())
+            f.*mine = std::clamp(v, -10000.0, 10000.0);
+    }
+    const auto& codes = ParagraphCodes();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int code = paragraph.*(codes[i].member);
+        if (code > 0 && static_cast<std::size_t>(code) < codes[i].words.size())
+            f.codes[i] = code;
+    }
+    return f;
+}
+
+ContainerFormat ReadContainer(const wadr::CVeldsparTextFlowAttrs& flow, const wadr::CVeldsparTextLeafAttrs& leaf,
+                              const wadr::CWDPrivAttrs* privates)
+{
+    ContainerFormat c;
+    const std::pair<double ContainerFormat::*, const wadr::CKSReal wadr::CVeldsparTextFlowAttrs::*> reals[] = {
+        {&ContainerFormat::paddingLeft, &wadr::CVeldsparTextFlowAttrs::paddingLeft},
+        {&ContainerFormat::paddingRight, &wadr::CVeldsparTextFlowAttrs::paddingRight},
+        {&ContainerFormat::paddingTop, &wadr::CVeldsparTextFlowAttrs::paddingTop},
+        {&ContainerFormat::paddingBottom, &wadr::CVeldsparTextFlowAttrs::paddingBottom},
+        {&ContainerFormat::columnGap, &wadr::CVeldsparTextFlowAttrs::columnGap},
+        {&ContainerFormat::firstBaselineOffset, &wadr::CVeldsparTextFlowAttrs::firstBaselineOffset},
+    };
+    for (const auto& [mine, theirs] : reals)
+        c.*mine = std::clamp(Finite((flow.*theirs).toDouble(), c.*mine), 0.0, 10000.0);
+    c.columnCount = std::clamp(flow.flowCode8, 0, 50);
+    const auto& codes = ContainerCodes();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int code = flow.*(codes[i].member);
+        if (code >= 0 && static_cast<std::size_t>(code) < codes[i].words.size())
+            c.codes[i] = code;
+    }
+    if (leaf.locale && *leaf.locale)
+        c.locale = leaf.locale;
+    if (privates)
+        for (const ObjectSetting& setting : ObjectSettings())
+            if (const char* value = privates->getValue(setting.attribute))
+                c.object.emplace_back(setting.property, value);
+    return c;
 }
 
 int InheritAlign(int outer, const wadr::CVeldsparParagraphAttrs& paragraph)
@@ -83,10 +307,12 @@ public:
 
     QELTErrorPtr handleError(xqelt::QELTError_type, const xqelt::QELTError&) override { return nullptr; }
     QELTErrorPtr preserveParser(const void*) override { return nullptr; }
-    QELTErrorPtr startTextFlow(const wadr::CTessalGroupAttributes&, const wadr::CVeldsparTextFlowAttrs&,
+    QELTErrorPtr startTextFlow(const wadr::CTessalGroupAttributes&, const wadr::CVeldsparTextFlowAttrs& flow,
                                const wadr::CVeldsparParagraphAttrs& paragraph, const wadr::CVeldsparTextLeafAttrs& leaf,
-                               const wadr::CWDPrivAttrs*) override
+                               const wadr::CWDPrivAttrs* privates) override
     {
+        if (m_styles.empty())
+            m_flow.container = ReadContainer(flow, leaf, privates);
         Push(leaf, paragraph);
         return nullptr;
     }
@@ -106,6 +332,7 @@ public:
             Append(u"\r");
         ++m_paragraphs;
         m_flow.align.back() = m_aligns.back();
+        m_flow.paragraphs.back() = m_paragraphFormats.back();
         return nullptr;
     }
     QELTErrorPtr end_p(bool) override { return Pop(); }
@@ -127,6 +354,7 @@ public:
     QELTErrorPtr start_tcy(const wadr::CVeldsparTextLeafAttrs& leaf, const wadr::CWDPrivAttrs*) override
     {
         PushLeaf(leaf);
+        m_styles.back().codes[kTcyCode] = 1;
         return nullptr;
     }
     QELTErrorPtr end_tcy() override { return Pop(); }
@@ -187,6 +415,7 @@ public:
     {
         m_styles.push_back(m_styles.empty() ? kDefaultStyle : m_styles.back());
         m_aligns.push_back(m_aligns.empty() ? 0 : m_aligns.back());
+        m_paragraphFormats.push_back(m_paragraphFormats.empty() ? kDefaultParagraph : m_paragraphFormats.back());
         return nullptr;
     }
     QELTErrorPtr endUnknownVeldsparTag(CStr) override { return Pop(); }
@@ -196,11 +425,14 @@ private:
     {
         m_styles.push_back(Inherit(m_styles.empty() ? kDefaultStyle : m_styles.back(), leaf));
         m_aligns.push_back(InheritAlign(m_aligns.empty() ? 0 : m_aligns.back(), paragraph));
+        m_paragraphFormats.push_back(
+            InheritParagraph(m_paragraphFormats.empty() ? kDefaultParagraph : m_paragraphFormats.back(), paragraph));
     }
     void PushLeaf(const wadr::CVeldsparTextLeafAttrs& leaf)
     {
         m_styles.push_back(Inherit(m_styles.empty() ? kDefaultStyle : m_styles.back(), leaf));
         m_aligns.push_back(m_aligns.empty() ? 0 : m_aligns.back());
+        m_paragraphFormats.push_back(m_paragraphFormats.empty() ? kDefaultParagraph : m_paragraphFormats.back());
     }
     QELTErrorPtr Pop()
     {
@@ -208,6 +440,8 @@ private:
             m_styles.pop_back();
         if (!m_aligns.empty())
             m_aligns.pop_back();
+        if (!m_paragraphFormats.empty())
+            m_paragraphFormats.pop_back();
         return nullptr;
     }
     QELTErrorPtr StartFormat()
@@ -255,14 +489,18 @@ private:
             m_flow.text.push_back(c);
             // A paragraph end belongs to the run it ends.
             m_flow.styleOf.push_back(c == u'\r' && !m_flow.styleOf.empty() ? m_flow.styleOf.back() : index);
-            if (c == u'\r')
+            if (c == u'\r') {
                 m_flow.align.push_back(m_aligns.empty() ? 0 : m_aligns.back());
+                m_flow.paragraphs.push_back(m_paragraphFormats.empty() ? kDefaultParagraph
+                                                                       : m_paragraphFormats.back());
+            }
         }
     }
 
     Flow& m_flow;
     std::vector<Style> m_styles;
     std::vector<int> m_aligns;
+    std::vector<ParagraphFormat> m_paragraphFormats;
     int m_paragraphs = 0;
     int m_inFormat = 0;
 };
@@ -357,6 +595,34 @@ void ForEachParagraph(const Flow& flow, F&& paragraph)
 
 } // namespace
 
+std::vector<int> Style::DefaultCharacterCodes()
+{
+    std::vector<int> codes;
+    for (const CharacterCode& code : CharacterCodes())
+        codes.push_back(code.initial);
+    return codes;
+}
+
+std::vector<int> ParagraphFormat::DefaultParagraphCodes()
+{
+    return std::vector<int>(ParagraphCodes().size(), 0);
+}
+
+std::vector<int> ContainerFormat::DefaultContainerCodes()
+{
+    std::vector<int> codes;
+    for (const ContainerCode& code : ContainerCodes())
+        codes.push_back(code.initial);
+    return codes;
+}
+
+const ParagraphFormat& Flow::ParagraphAt(int number) const
+{
+    return number >= 0 && static_cast<std::size_t>(number) < paragraphs.size()
+               ? paragraphs[static_cast<std::size_t>(number)]
+               : kDefaultParagraph;
+}
+
 const Style& Flow::StyleAt(int at) const
 {
     if (styleOf.empty())
@@ -397,12 +663,50 @@ bool ReadMarkup(const std::string& markup, Flow& out, std::string* error)
 
 std::string WriteMarkup(const Flow& flow)
 {
-    std::string out = "<TextFlow>";
+    std::string out = "<TextFlow";
+    const ContainerFormat& c = flow.container;
+    static const ContainerFormat initial;
+    const std::pair<const char*, double ContainerFormat::*> reals[] = {
+        {"paddingLeft", &ContainerFormat::paddingLeft},   {"paddingRight", &ContainerFormat::paddingRight},
+        {"paddingTop", &ContainerFormat::paddingTop},     {"paddingBottom", &ContainerFormat::paddingBottom},
+        {"columnGap", &ContainerFormat::columnGap},       {"firstBaselineOffset", &ContainerFormat::firstBaselineOffset},
+    };
+    for (const auto& [name, member] : reals)
+        if (c.*member != initial.*member)
+            Attribute(out, name, Number(c.*member));
+    if (c.columnCount != 1)
+        Attribute(out, "flowCode8", std::to_string(c.columnCount));
+    const auto& containerCodes = ContainerCodes();
+    for (std::size_t i = 0; i < containerCodes.size(); ++i)
+        if (c.codes[i] != containerCodes[i].initial)
+            Attribute(out, containerCodes[i].attribute, std::to_string(c.codes[i]));
+    if (c.locale != initial.locale && !c.locale.empty())
+        Attribute(out, "locale", c.locale);
+    for (const ObjectSetting& setting : ObjectSettings())
+        for (const auto& [name, value] : c.object)
+            if (name == setting.property)
+                Attribute(out, setting.attribute, value);
+    out += '>';
     ForEachParagraph(flow, [&](int number, int start, int end) {
         out += "<p";
         const int align = flow.align[static_cast<std::size_t>(std::min(number, flow.ParagraphCount() - 1))];
         if (align)
             Attribute(out, "paragraphCode3", std::to_string(align));
+        const ParagraphFormat& f = flow.ParagraphAt(number);
+        const std::pair<const char*, double ParagraphFormat::*> paragraphReals[] = {
+            {"textIndent", &ParagraphFormat::textIndent},
+            {"paragraphStartIndent", &ParagraphFormat::startIndent},
+            {"paragraphEndIndent", &ParagraphFormat::endIndent},
+            {"paragraphSpaceBefore", &ParagraphFormat::spaceBefore},
+            {"paragraphSpaceAfter", &ParagraphFormat::spaceAfter},
+        };
+        for (const auto& [name, member] : paragraphReals)
+            if (f.*member != 0)
+                Attribute(out, name, Number(f.*member));
+        const auto& paragraphCodes = ParagraphCodes();
+        for (std::size_t i = 0; i < paragraphCodes.size(); ++i)
+            if (f.codes[i] != 0)
+                Attribute(out, paragraphCodes[i].attribute, std::to_string(f.codes[i]));
         out += '>';
         ForEachRun(flow, start, end, [&](int from, int to, const Style& s) {
             if (s.inlineIndex >= 0 && static_cast<std::size_t>(s.inlineIndex) < flow.inlines.size()) {
@@ -442,6 +746,28 @@ std::string WriteMarkup(const Flow& flow)
                 Attribute(out, "color", Colour(s.color));
             if (s.lineHeight != kDefaultStyle.lineHeight || s.lineHeightPercent != kDefaultStyle.lineHeightPercent)
                 Attribute(out, "lineHeight", Number(s.lineHeight) + (s.lineHeightPercent ? "%" : ""));
+            if (s.alpha != kDefaultStyle.alpha)
+                Attribute(out, "textAlpha", Number(s.alpha));
+            if (s.tracking != 0 || s.trackingPercent)
+                Attribute(out, "trackingRight", Number(s.tracking) + (s.trackingPercent ? "%" : ""));
+            if (s.shiftCode == 1 || s.shiftCode == 2)
+                Attribute(out, "baselineShiftCode", std::to_string(s.shiftCode));
+            else if (s.shiftCode == kShiftPercent || s.shift != 0)
+                Attribute(out, "baselineShift", Number(s.shift) + (s.shiftCode == kShiftPercent ? "%" : ""));
+            if (s.locale != kDefaultStyle.locale && !s.locale.empty())
+                Attribute(out, "locale", s.locale);
+            if (s.lineThrough)
+                Attribute(out, "leafFlag", "true");
+            if (s.highlight)
+                Attribute(out, "leafCode7", "0");
+            if (s.highlightColor)
+                Attribute(out, "backgroundColor", Colour(s.highlightColor));
+            if (s.highlightAlpha != kDefaultStyle.highlightAlpha)
+                Attribute(out, "backgroundAlpha", Number(s.highlightAlpha));
+            const auto& characterCodes = CharacterCodes();
+            for (std::size_t i = 0; i < characterCodes.size(); ++i)
+                if (s.codes[i] != characterCodes[i].initial)
+                    Attribute(out, characterCodes[i].attribute, std::to_string(s.codes[i]));
             out += '>';
             // Tabs are elements of their own.
             int piece = from;
@@ -525,6 +851,12 @@ void Replace(Flow& flow, int start, int length, const std::u16string& with)
     const int keep = flow.align[static_cast<std::size_t>(paragraph)];
     flow.align.erase(flow.align.begin() + paragraph + 1, flow.align.begin() + paragraph + 1 + removedEnds);
     flow.align.insert(flow.align.begin() + paragraph + 1, static_cast<std::size_t>(addedEnds), keep);
+    flow.paragraphs.resize(flow.align.size() - static_cast<std::size_t>(addedEnds) +
+                           static_cast<std::size_t>(removedEnds));
+    const ParagraphFormat keepFormat = flow.ParagraphAt(paragraph);
+    flow.paragraphs.erase(flow.paragraphs.begin() + paragraph + 1,
+                          flow.paragraphs.begin() + paragraph + 1 + removedEnds);
+    flow.paragraphs.insert(flow.paragraphs.begin() + paragraph + 1, static_cast<std::size_t>(addedEnds), keepFormat);
     flow.text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(length), chars);
     flow.styleOf.erase(flow.styleOf.begin() + start, flow.styleOf.begin() + start + length);
     flow.styleOf.insert(flow.styleOf.begin() + start, chars.size(), index);
@@ -565,64 +897,368 @@ std::string FontString(const Flow& flow, int start, int end)
     return out;
 }
 
+namespace {
+
+std::string WithPercent(double value, bool percent)
+{
+    return Number(value) + (percent ? "%" : "");
+}
+
+// A number, or a number with "%" when `percent` may take one; false for
+// anything else.
+bool ReadNumber(const std::string& value, double& number, bool* percent, double low, double high)
+{
+    std::string digits = value;
+    bool isPercent = false;
+    if (!digits.empty() && digits.back() == '%') {
+        if (!percent)
+            return false;
+        digits.pop_back();
+        isPercent = true;
+    }
+    char* end = nullptr;
+    const double v = std::strtod(digits.c_str(), &end);
+    if (digits.empty() || end == digits.c_str() || *end || !std::isfinite(v) || v < low || v > high)
+        return false;
+    number = v;
+    if (percent)
+        *percent = isPercent;
+    return true;
+}
+
+// "#RRGGBB", "0xRRGGBB" or a decimal number.
+bool ReadColour(const std::string& value, std::uint32_t& rgb)
+{
+    std::string digits = value;
+    int base = 10;
+    if (!digits.empty() && digits[0] == '#') {
+        digits = digits.substr(1);
+        base = 16;
+    } else if (digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        digits = digits.substr(2);
+        base = 16;
+    }
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(digits.c_str(), &end, base);
+    if (digits.empty() || *end || digits[0] == '-' || digits[0] == '+')
+        return false;
+    rgb = static_cast<std::uint32_t>(v & 0xFFFFFF);
+    return true;
+}
+
+const char* const kAlignWords[] = {"start", "end", "center", "justify"};
+
+std::string ShiftText(const Style& s)
+{
+    if (s.shiftCode == 1)
+        return "superscript";
+    if (s.shiftCode == 2)
+        return "subscript";
+    return WithPercent(s.shift, s.shiftCode == kShiftPercent);
+}
+
+// A character property given to one style; false for a name that is none
+// or a value the property cannot take.
+bool ApplyCharacter(Style& s, const std::string& name, const std::string& value)
+{
+    if (name == "char/fontFamily") {
+        if (value.empty())
+            return false;
+        s.family = value;
+    } else if (name == "char/fontSize") {
+        double size = 0;
+        if (!ReadNumber(value, size, nullptr, 1, 720))
+            return false;
+        s.size = size;
+    } else if (name == "char/fontWeight") {
+        if (value != "bold" && value != "normal")
+            return false;
+        s.bold = value == "bold";
+    } else if (name == "char/fontStyle") {
+        if (value != "italic" && value != "normal")
+            return false;
+        s.italic = value == "italic";
+    } else if (name == "char/fontStyleWeight") {
+        // Family, style and weight.
+        const std::size_t one = value.find('|'), two = one == std::string::npos ? one : value.find('|', one + 1);
+        if (two == std::string::npos)
+            return false;
+        Style changed = s;
+        if (!ApplyCharacter(changed, "char/fontFamily", value.substr(0, one)) ||
+            !ApplyCharacter(changed, "char/fontStyle", value.substr(one + 1, two - one - 1)) ||
+            !ApplyCharacter(changed, "char/fontWeight", value.substr(two + 1)))
+            return false;
+        s = changed;
+    } else if (name == "char/color") {
+        std::uint32_t rgb = 0;
+        if (!ReadColour(value, rgb))
+            return false;
+        s.color = rgb;
+    } else if (name == "char/textAlpha") {
+        double alpha = 0;
+        if (!ReadNumber(value, alpha, nullptr, 0, 1))
+            return false;
+        s.alpha = alpha;
+    } else if (name == "char/lineHeight") {
+        double height = 0;
+        bool percent = false;
+        if (!ReadNumber(value, height, &percent, 0, 1000))
+            return false;
+        s.lineHeight = height;
+        s.lineHeightPercent = percent;
+    } else if (name == "char/trackingRight") {
+        double tracking = 0;
+        bool percent = false;
+        if (!ReadNumber(value, tracking, &percent, -1000, 1000))
+            return false;
+        s.tracking = tracking;
+        s.trackingPercent = percent;
+    } else if (name == "char/baselineShift") {
+        if (value == "superscript" || value == "subscript") {
+            s.shiftCode = value == "superscript" ? 1 : 2;
+            s.shift = 0;
+            return true;
+        }
+        double shift = 0;
+        bool percent = false;
+        if (!ReadNumber(value, shift, &percent, -1000, 1000))
+            return false;
+        s.shiftCode = percent ? kShiftPercent : 0;
+        s.shift = shift;
+    } else if (name == "char/lineThrough") {
+        if (value != "true" && value != "false")
+            return false;
+        s.lineThrough = value == "true";
+    } else if (name == "char/locale") {
+        if (value.empty() || value.size() > 35)
+            return false;
+        s.locale = value;
+    } else if (name == "char/backgroundColor") {
+        if (value == "transparent") {
+            s.highlight = false;
+            return true;
+        }
+        std::uint32_t rgb = 0;
+        if (!ReadColour(value, rgb))
+            return false;
+        s.highlight = true;
+        s.highlightColor = rgb;
+    } else if (name == "char/backgroundAlpha") {
+        double alpha = 0;
+        if (!ReadNumber(value, alpha, nullptr, 0, 1))
+            return false;
+        s.highlightAlpha = alpha;
+    } else if (name == "link/url" || name == "link/target") {
+        (name == "link/url" ? s.url : s.target) = value;
+    } else {
+        const auto& codes = CharacterCodes();
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            if (name == codes[i].property) {
+                // The kerning box writes "on" for kerning as much as "auto".
+                const int code = WordIndex(codes[i].words, value);
+                if (code < 0)
+                    return false;
+                s.codes[i] = code;
+                return true;
+            }
+        return false;
+    }
+    return true;
+}
+
+bool ApplyParagraph(ParagraphFormat& f, int& align, const std::string& name, const std::string& value)
+{
+    if (name == "par/textAlign") {
+        int code = -1;
+        for (int i = 0; i < 4; ++i)
+            if (value == kAlignWords[i] || (i == 0 && value == "left") || (i == 1 && value == "right"))
+                code = i;
+        if (code < 0)
+            return false;
+        align = code;
+        return true;
+    }
+    const std::pair<const char*, double ParagraphFormat::*> reals[] = {
+        {"par/textIndent", &ParagraphFormat::textIndent},
+        {"par/paragraphStartIndent", &ParagraphFormat::startIndent},
+        {"par/paragraphEndIndent", &ParagraphFormat::endIndent},
+        {"par/paragraphSpaceBefore", &ParagraphFormat::spaceBefore},
+        {"par/paragraphSpaceAfter", &ParagraphFormat::spaceAfter},
+    };
+    for (const auto& [property, member] : reals)
+        if (name == property) {
+            double number = 0;
+            if (!ReadNumber(value, number, nullptr, name == "par/textIndent" ? -1000 : 0, 1000))
+                return false;
+            f.*member = number;
+            return true;
+        }
+    const auto& codes = ParagraphCodes();
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (name == codes[i].property) {
+            const int code = WordIndex(codes[i].words, value);
+            if (code < 0)
+                return false;
+            f.codes[i] = code;
+            return true;
+        }
+    return false;
+}
+
+bool ApplyContainer(Flow& flow, const std::string& name, const std::string& value)
+{
+    ContainerFormat& c = flow.container;
+    const std::pair<const char*, double ContainerFormat::*> reals[] = {
+        {"cont/paddingLeft", &ContainerFormat::paddingLeft},     {"cont/paddingRight", &ContainerFormat::paddingRight},
+        {"cont/paddingTop", &ContainerFormat::paddingTop},       {"cont/paddingBottom", &ContainerFormat::paddingBottom},
+        {"cont/columnGap", &ContainerFormat::columnGap},
+    };
+    for (const auto& [property, member] : reals)
+        if (name == property) {
+            double number = 0;
+            if (!ReadNumber(value, number, nullptr, 0, 1000))
+                return false;
+            c.*member = number;
+            return true;
+        }
+    if (name == "cont/columnCount") {
+        double count = 0;
+        if (value == "auto")
+            count = 0;
+        else if (!ReadNumber(value, count, nullptr, 1, 50))
+            return false;
+        c.columnCount = static_cast<int>(count);
+        return true;
+    }
+    const auto& codes = ContainerCodes();
+    if (name == "cont/firstBaselineOffset") {
+        const int code = WordIndex(codes[kFirstBaselineCode].words, value);
+        double offset = 0;
+        if (code < 0 && !ReadNumber(value, offset, nullptr, 0, 1000))
+            return false;
+        c.codes[kFirstBaselineCode] = std::max(code, 0);
+        c.firstBaselineOffset = offset;
+        return true;
+    }
+    if (name == "flow/locale") {
+        if (value.empty() || value.size() > 35)
+            return false;
+        // The flow's language is every character's.
+        c.locale = value;
+        for (Style& s : flow.styles)
+            s.locale = value;
+        return true;
+    }
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (name == codes[i].property) {
+            const int code = WordIndex(codes[i].words, value);
+            if (code < 0)
+                return false;
+            c.codes[i] = code;
+            return true;
+        }
+    for (const ObjectSetting& setting : ObjectSettings())
+        if (name == setting.property) {
+            if (value.size() > 256)
+                return false;
+            for (auto& [kept, keptValue] : c.object)
+                if (kept == name) {
+                    keptValue = value;
+                    return true;
+                }
+            c.object.emplace_back(name, value);
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
 std::string Properties(const Flow& flow)
 {
     const Style& s = flow.StyleAt(std::min(flow.selStart, flow.selEnd) + 1);
     int paragraph = 0, index = 0;
     ParagraphAndIndex(flow, std::min(flow.selStart, flow.selEnd), paragraph, index);
-    const int align = flow.align[static_cast<std::size_t>(std::max(0, paragraph))];
-    static const char* const kAlign[] = {"start", "end", "center", "justify"};
-    return "char/fontFamily\t" + s.family + "\nchar/fontSize\t" + Number(s.size) + "\nchar/fontWeight\t" +
-           (s.bold ? "bold" : "normal") + "\nchar/fontStyle\t" + (s.italic ? "italic" : "normal") + "\nchar/color\t" +
-           Colour(s.color) + "\npar/textAlign\t" + kAlign[std::clamp(align, 0, 3)] + "\n";
+    paragraph = std::max(0, paragraph);
+    const int align = flow.align[static_cast<std::size_t>(std::min(paragraph, flow.ParagraphCount() - 1))];
+    std::string out;
+    auto line = [&](const std::string& name, const std::string& value) { out += name + "\t" + value + "\n"; };
+    line("char/fontFamily", s.family);
+    line("char/fontSize", Number(s.size));
+    line("char/fontWeight", s.bold ? "bold" : "normal");
+    line("char/fontStyle", s.italic ? "italic" : "normal");
+    line("char/color", Colour(s.color));
+    line("char/textAlpha", Number(s.alpha));
+    line("char/lineHeight", WithPercent(s.lineHeight, s.lineHeightPercent));
+    line("char/trackingRight", WithPercent(s.tracking, s.trackingPercent));
+    line("char/baselineShift", ShiftText(s));
+    line("char/lineThrough", s.lineThrough ? "true" : "false");
+    line("char/locale", s.locale);
+    line("char/backgroundColor", s.highlight ? Colour(s.highlightColor) : std::string("transparent"));
+    line("char/backgroundAlpha", Number(s.highlightAlpha));
+    const auto& characterCodes = CharacterCodes();
+    for (std::size_t i = 0; i < characterCodes.size(); ++i)
+        line(characterCodes[i].property, characterCodes[i].words[static_cast<std::size_t>(s.codes[i])]);
+    line("link/url", s.url);
+    line("link/target", s.target);
+    line("par/textAlign", kAlignWords[std::clamp(align, 0, 3)]);
+    const ParagraphFormat& f = flow.ParagraphAt(paragraph);
+    line("par/textIndent", Number(f.textIndent));
+    line("par/paragraphStartIndent", Number(f.startIndent));
+    line("par/paragraphEndIndent", Number(f.endIndent));
+    line("par/paragraphSpaceBefore", Number(f.spaceBefore));
+    line("par/paragraphSpaceAfter", Number(f.spaceAfter));
+    const auto& paragraphCodes = ParagraphCodes();
+    for (std::size_t i = 0; i < paragraphCodes.size(); ++i)
+        line(paragraphCodes[i].property, paragraphCodes[i].words[static_cast<std::size_t>(f.codes[i])]);
+    const ContainerFormat& c = flow.container;
+    line("cont/columnCount", c.columnCount ? Number(c.columnCount) : std::string("auto"));
+    line("cont/columnGap", Number(c.columnGap));
+    line("cont/paddingLeft", Number(c.paddingLeft));
+    line("cont/paddingRight", Number(c.paddingRight));
+    line("cont/paddingTop", Number(c.paddingTop));
+    line("cont/paddingBottom", Number(c.paddingBottom));
+    const auto& containerCodes = ContainerCodes();
+    for (std::size_t i = 0; i < containerCodes.size(); ++i) {
+        if (static_cast<int>(i) == kFirstBaselineCode && c.codes[i] == 0)
+            line(containerCodes[i].property, Number(c.firstBaselineOffset));
+        else
+            line(containerCodes[i].property, containerCodes[i].words[static_cast<std::size_t>(c.codes[i])]);
+    }
+    line("flow/locale", c.locale);
+    for (const ObjectSetting& setting : ObjectSettings()) {
+        std::string value = setting.initial;
+        for (const auto& [name, kept] : c.object)
+            if (name == setting.property)
+                value = kept;
+        line(setting.property, value);
+    }
+    return out;
 }
 
 bool SetProperty(Flow& flow, const std::string& name, const std::string& value)
 {
-    if (name == "par/textAlign") {
-        static const char* const kAlign[] = {"start", "end", "center", "justify"};
-        int code = -1;
-        for (int i = 0; i < 4; ++i)
-            if (value == kAlign[i] || (i == 0 && value == "left") || (i == 1 && value == "right"))
-                code = i;
-        if (code < 0)
+    const std::string domain = name.substr(0, name.find('/'));
+    if (domain == "par") {
+        ParagraphFormat probe;
+        int probeAlign = 0;
+        if (!ApplyParagraph(probe, probeAlign, name, value))
             return false;
         int first = 0, last = 0, dummy = 0;
         ParagraphAndIndex(flow, std::min(flow.selStart, flow.selEnd), first, dummy);
         ParagraphAndIndex(flow, std::max(flow.selStart, flow.selEnd), last, dummy);
+        flow.paragraphs.resize(flow.align.size());
         for (int p = std::max(0, first); p <= last && p < flow.ParagraphCount(); ++p)
-            flow.align[static_cast<std::size_t>(p)] = code;
+            ApplyParagraph(flow.paragraphs[static_cast<std::size_t>(p)], flow.align[static_cast<std::size_t>(p)],
+                           name, value);
         return true;
     }
-    Style change;
-    auto apply = [&](Style& s) -> bool {
-        if (name == "char/fontFamily") {
-            if (value.empty())
-                return false;
-            s.family = value;
-        } else if (name == "char/fontSize") {
-            char* end = nullptr;
-            const double size = std::strtod(value.c_str(), &end);
-            if (end == value.c_str() || !std::isfinite(size) || size < 1 || size > 720)
-                return false;
-            s.size = size;
-        } else if (name == "char/fontWeight") {
-            s.bold = value == "bold";
-        } else if (name == "char/fontStyle") {
-            s.italic = value == "italic";
-        } else if (name == "char/color") {
-            const std::string digits = value.size() > 0 && value[0] == '#' ? value.substr(1) : value;
-            char* end = nullptr;
-            const unsigned long rgb = std::strtoul(digits.c_str(), &end, 16);
-            if (digits.empty() || *end)
-                return false;
-            s.color = static_cast<std::uint32_t>(rgb & 0xFFFFFF);
-        } else {
-            return false;
-        }
-        return true;
-    };
-    if (!apply(change))
+    if (domain == "cont" || domain == "flow" || domain == "sc")
+        return ApplyContainer(flow, name, value);
+    if (domain != "char" && domain != "link" && domain != "tcy")
+        return false;
+    Style probe;
+    if (!ApplyCharacter(probe, name, value))
         return false;
     int from = std::min(flow.selStart, flow.selEnd), to = std::max(flow.selStart, flow.selEnd);
     if (from == to) {
@@ -631,7 +1267,10 @@ bool SetProperty(Flow& flow, const std::string& name, const std::string& value)
     }
     for (int i = from; i < to; ++i) {
         Style s = flow.styles[static_cast<std::size_t>(flow.styleOf[static_cast<std::size_t>(i)])];
-        apply(s);
+        // An inline graphic keeps no text attributes of a link.
+        if (s.inlineIndex >= 0 && name.rfind("link/", 0) == 0)
+            continue;
+        ApplyCharacter(s, name, value);
         auto it = std::find(flow.styles.begin(), flow.styles.end(), s);
         if (it == flow.styles.end())
             it = flow.styles.insert(flow.styles.end(), s);
@@ -642,7 +1281,7 @@ bool SetProperty(Flow& flow, const std::string& name, const std::string& value)
     if (flow.text.empty()) {
         if (flow.styles.empty())
             flow.styles.emplace_back();
-        apply(flow.styles.front());
+        ApplyCharacter(flow.styles.front(), name, value);
     }
     return true;
 }
@@ -651,14 +1290,17 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
 {
     if (flow.text.empty())
         return std::string();
+    // The paddings take their room from the box.
+    const ContainerFormat& c = flow.container;
     std::string out = "<DOMStaticText";
-    Attribute(out, "left", Number(x));
-    Attribute(out, "top", Number(y));
-    Attribute(out, "width", Number(width));
-    Attribute(out, "height", Number(height));
+    Attribute(out, "left", Number(x + c.paddingLeft));
+    Attribute(out, "top", Number(y + c.paddingTop));
+    Attribute(out, "width", Number(std::max(0.0, width - c.paddingLeft - c.paddingRight)));
+    Attribute(out, "height", Number(std::max(0.0, height - c.paddingTop - c.paddingBottom)));
     out += ">";
     ForEachParagraph(flow, [&](int number, int start, int end) {
         const int align = flow.align[static_cast<std::size_t>(std::min(number, flow.ParagraphCount() - 1))];
+        const ParagraphFormat& f = flow.ParagraphAt(number);
         out += "<textRuns>";
         auto run = [&](int from, int to, const Style& s) {
             out += "<DOMTextRun><characters>";
@@ -666,13 +1308,27 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                                                               static_cast<std::size_t>(to - from)));
             out += "</characters><textAttrs><DOMTextAttrs";
             Attribute(out, "alignment", AlignmentName(align));
+            if (s.codes[kKerningCode] == 0)
+                Attribute(out, "autoKern", "false");
             if (s.bold)
                 Attribute(out, "bold", "true");
+            if (s.shiftCode == 1 || s.shiftCode == 2)
+                Attribute(out, "characterPosition", s.shiftCode == 1 ? "superscript" : "subscript");
             if (s.italic)
                 Attribute(out, "italic", "true");
             Attribute(out, "face", s.family);
             Attribute(out, "fillColor", Colour(s.color));
+            if (s.alpha != 1)
+                Attribute(out, "fillAlpha", Number(s.alpha));
+            if (f.textIndent != 0)
+                Attribute(out, "indent", Number(f.textIndent));
             Attribute(out, "leading", Number(s.Leading()));
+            if (f.startIndent != 0)
+                Attribute(out, "leftMargin", Number(f.startIndent));
+            if (s.tracking != 0)
+                Attribute(out, "letterSpacing", Number(s.trackingPercent ? s.size * s.tracking / 100.0 : s.tracking));
+            if (f.endIndent != 0)
+                Attribute(out, "rightMargin", Number(f.endIndent));
             Attribute(out, "size", Number(s.size));
             if (!s.url.empty())
                 Attribute(out, "url", s.url);
@@ -1100,6 +1756,9 @@ std::int32_t GetObjectTextProperties(Player& p, Object&, const Args& a, QXAtom& 
         return 0;
     std::vector<std::string> lines;
     bool first = true;
+    // Whether any of them is one of a chain of linked containers (the host
+    // names the containers linked to it).
+    bool linked = false;
     for (QXAtom element : list->elements) {
         auto it = state->previews.find(p.heap().ToInteger(element));
         Object* preview = it == state->previews.end() ? nullptr : p.heap().ObjectOf(it->second);
@@ -1108,6 +1767,10 @@ std::int32_t GetObjectTextProperties(Player& p, Object&, const Args& a, QXAtom& 
         PreviewState& s = StateOf(*preview);
         if (!Current(p, s))
             continue;
+        for (const char* other : {"4", "5"}) {
+            QXAtom host = 0;
+            linked = linked || (p.GetProperty(s.host, other, host) == 0 && p.heap().ObjectOf(host));
+        }
         std::vector<std::string> mine;
         const std::string text = veldspar::Properties(s.flow);
         for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
@@ -1128,6 +1791,7 @@ std::int32_t GetObjectTextProperties(Player& p, Object&, const Args& a, QXAtom& 
     std::string out;
     for (const std::string& line : lines)
         out += line + "\n";
+    out += std::string("ro/hasMultiContainer\t") + (linked ? "true" : "false") + "\n";
     r = p.heap().String(out, false);
     return 0;
 }

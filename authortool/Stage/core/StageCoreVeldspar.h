@@ -11,18 +11,28 @@
 // format. The runs of that description are the runs the stage lays the
 // container out in, so the stage and a conversion to classic text agree.
 //
-// What the engine reads of a flow: the font family and size of each leaf,
+// What the engine reads of a flow: of each leaf the font family and size,
 // the weight ("leafCode1" 1: bold) and the slant ("leafCode2" 1: italic),
-// the colour, the line height, links (their address and target), and the
-// alignment of each paragraph ("paragraphCode3": 0 start, 1 end, 2 centre,
-// 3 justify), and inline graphics (kept and written back; a classic
-// description has no place for them and leaves them out, the one the
-// stage lays itself out with keeps their places). A leaf inherits what it leaves at its initial value (or names
-// with it) from the element around it. Breaks end paragraphs; tabs are tab characters.
+// the colour and its opacity, the line height, the tracking, the baseline
+// shift, the language, the highlight, the strike-through ("leafFlag") and
+// the attributes that are words (kerning, underline, rotation, case, digit
+// case and width, baselines, breaks, ligatures, horizontal-in-vertical),
+// each a code of the leaf; links (their address and target); of each
+// paragraph its alignment ("paragraphCode3": 0 start, 1 end, 2 centre,
+// 3 justify), indents and spaces and the paragraph attributes that are
+// words; of the flow the container's paddings, columns, vertical alignment
+// and first baseline, the flow's progression, line breaks, direction and
+// language, and the text object's own settings (attributes "object...");
+// and inline graphics (kept and written back; a classic description has
+// no place for them and leaves them out, the one the stage lays itself out
+// with keeps their places). A leaf inherits what it leaves
+// at its initial value (or names with it) from the element around it.
+// Breaks end paragraphs; tabs are tab characters.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stagecore {
@@ -47,12 +57,36 @@ struct Style {
     // An inline graphic's placeholder (U+FFFC): its index in the flow's
     // list of inline graphics; -1 for text.
     int inlineIndex = -1;
+    // The opacity of the characters, 0 to 1.
+    double alpha = 1;
+    // Letter spacing after each character: points, or a percentage of the
+    // size.
+    double tracking = 0;
+    bool trackingPercent = false;
+    // The shift of the baseline: a number in points (`shiftCode` 0), a
+    // percentage of the size (`shiftCode` kShiftPercent), superscript (1)
+    // or subscript (2).
+    int shiftCode = 0;
+    double shift = 0;
+    std::string locale = "en";
+    // The highlight behind the characters, unless transparent.
+    bool highlight = false;
+    std::uint32_t highlightColor = 0;
+    double highlightAlpha = 1;
+    bool lineThrough = false;
+    // The character attributes that are words: each the index of its value
+    // in its list of words (see kCharacterCodes in the engine).
+    std::vector<int> codes = DefaultCharacterCodes();
     bool operator==(const Style& o) const
     {
         return family == o.family && size == o.size && bold == o.bold && italic == o.italic && color == o.color &&
                lineHeight == o.lineHeight && lineHeightPercent == o.lineHeightPercent && url == o.url &&
-               target == o.target && inlineIndex == o.inlineIndex;
+               target == o.target && inlineIndex == o.inlineIndex && alpha == o.alpha && tracking == o.tracking &&
+               trackingPercent == o.trackingPercent && shiftCode == o.shiftCode && shift == o.shift &&
+               locale == o.locale && highlight == o.highlight && highlightColor == o.highlightColor &&
+               highlightAlpha == o.highlightAlpha && lineThrough == o.lineThrough && codes == o.codes;
     }
+    static std::vector<int> DefaultCharacterCodes();
     // The line height in points.
     double Leading() const { return lineHeightPercent ? size * lineHeight / 100.0 : lineHeight; }
 };
@@ -66,6 +100,43 @@ struct InlineGraphic {
     bool widthPercent = false, heightPercent = false;
 };
 
+// The shift code that stands for a percentage of the size.
+constexpr int kShiftPercent = 0x3FFFFFFF;
+
+// The attributes of a paragraph besides its alignment: indents and spaces
+// in points, and the attributes that are words (see kParagraphCodes).
+struct ParagraphFormat {
+    double textIndent = 0, startIndent = 0, endIndent = 0, spaceBefore = 0, spaceAfter = 0;
+    std::vector<int> codes = DefaultParagraphCodes();
+    bool operator==(const ParagraphFormat& o) const
+    {
+        return textIndent == o.textIndent && startIndent == o.startIndent && endIndent == o.endIndent &&
+               spaceBefore == o.spaceBefore && spaceAfter == o.spaceAfter && codes == o.codes;
+    }
+    static std::vector<int> DefaultParagraphCodes();
+};
+
+// The attributes of the container and of the flow as a whole: paddings,
+// columns and the first baseline in points, the attributes that are words
+// (see kContainerCodes), the flow's language, and the text object's own
+// settings ("sc/..."), kept by name.
+struct ContainerFormat {
+    double paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
+    double columnGap = 20, firstBaselineOffset = 0;
+    int columnCount = 1;   // 0: as many as fit ("auto")
+    std::vector<int> codes = DefaultContainerCodes();
+    std::string locale = "en";
+    std::vector<std::pair<std::string, std::string>> object;
+    bool operator==(const ContainerFormat& o) const
+    {
+        return paddingLeft == o.paddingLeft && paddingRight == o.paddingRight && paddingTop == o.paddingTop &&
+               paddingBottom == o.paddingBottom && columnGap == o.columnGap &&
+               firstBaselineOffset == o.firstBaselineOffset && columnCount == o.columnCount && codes == o.codes &&
+               locale == o.locale && object == o.object;
+    }
+    static std::vector<int> DefaultContainerCodes();
+};
+
 // A flow as the engine keeps it: the text with paragraphs ended by U+000D
 // and an inline graphic as U+FFFC, a style per character (an index into
 // the table), and an alignment per paragraph (one more than there are
@@ -76,12 +147,17 @@ struct Flow {
     std::vector<Style> styles;
     std::vector<InlineGraphic> inlines;
     std::vector<int> align{0};
+    // The other attributes of each paragraph, alongside `align`.
+    std::vector<ParagraphFormat> paragraphs{ParagraphFormat{}};
+    ContainerFormat container;
     int selStart = 0, selEnd = 0;
 
     int Length() const { return static_cast<int>(text.size()); }
     int ParagraphCount() const { return static_cast<int>(align.size()); }
     // The style a character typed at `at` takes.
     const Style& StyleAt(int at) const;
+    // The attributes of paragraph `number` (the defaults past the last).
+    const ParagraphFormat& ParagraphAt(int number) const;
 };
 
 // Reads a text flow's markup. False (with the reader's message) when the

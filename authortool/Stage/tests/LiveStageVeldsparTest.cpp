@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 
 #include "AppFramework/SketchDoc.h"
 #include "FontManagement/tests/FontTestSupport.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -19,6 +22,7 @@
 #include "ObjectStore/PicVeldsparConvert.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/PicVeldsparTextSelection.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
@@ -580,6 +584,149 @@ TEST_F(LiveStageVeldspar, AnEmptyFlowKeepsEveryPropertySetOnItForTheTextTypedNex
     const CString markup = fresh->MarkupForWrite();
     for (const char16_t* attribute : {u"color=\"#FF0000\"", u"fontSize=\"18\"", u"leafCode1=\"1\""})
         EXPECT_NE(markup.Find(attribute), -1) << markup.ToUtf8();
+}
+
+// The properties of the rich sections other than the font, size, weight,
+// slant, colour and alignment: each set through the container reaches the
+// stage as one step, is reported back, is kept in the markup the container
+// writes and is what a container made from that markup reports; undo takes
+// it back.
+TEST_F(LiveStageVeldspar, EveryRichPropertyGoesThroughTheStageIntoTheMarkupAndBack)
+{
+    CPicVeldsparText* a = Place(0, kWorld);
+    CStagePlayer* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+    ASSERT_NE(player, nullptr);
+    player->InitializeVeldspar(true);
+    a->PrepareForPlayer(player);
+    struct Case {
+        const char16_t* name;
+        const char16_t* value;
+        const char16_t* line;       // what the stage reports after
+        const char16_t* attribute;  // what the markup holds
+    };
+    const Case cases[] = {
+        {u"char/lineHeight", u"150%", u"char/lineHeight\t150%\n", u"lineHeight=\"150%\""},
+        {u"char/trackingRight", u"5%", u"char/trackingRight\t5%\n", u"trackingRight=\"5%\""},
+        {u"char/textAlpha", u"0.5", u"char/textAlpha\t0.5\n", u"textAlpha=\"0.5\""},
+        {u"char/textDecoration", u"underline", u"char/textDecoration\tunderline\n", u"leafCode4=\"1\""},
+        {u"char/baselineShift", u"superscript", u"char/baselineShift\tsuperscript\n", u"baselineShiftCode=\"1\""},
+        {u"par/paragraphSpaceBefore", u"6", u"par/paragraphSpaceBefore\t6\n", u"paragraphSpaceBefore=\"6\""},
+        {u"par/textAlignLast", u"end", u"par/textAlignLast\tend\n", u"paragraphCode4=\"1\""},
+        {u"cont/paddingLeft", u"4", u"cont/paddingLeft\t4\n", u"paddingLeft=\"4\""},
+        {u"cont/columnCount", u"2", u"cont/columnCount\t2\n", u"flowCode8=\"2\""},
+        {u"flow/blockProgression", u"rl", u"flow/blockProgression\trl\n", u"flowCode11=\"0\""},
+        {u"sc/editPolicy", u"readOnly", u"sc/editPolicy\treadOnly\n", u"objectEditPolicy=\"readOnly\""},
+    };
+    VeldsparDozade::setSelection(a, 0, 5, false);
+    for (const Case& c : cases) {
+        // One step, as the Properties panel makes it.
+        const int steps = d.UndoCount();
+        TransactionBlock block(a->OwnerPage());
+        block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
+        a->SetTextPropertyValue(CString(c.name), CString(c.value));
+        a->UpdateDataFromAS();
+        block.EndTransaction();
+        EXPECT_EQ(d.UndoCount(), steps + 1) << CString(c.name).ToUtf8();
+        const CString properties = VeldsparDozade::getTextObjectProperties({a});
+        EXPECT_NE(properties.Find(c.line), -1) << properties.ToUtf8();
+        EXPECT_NE(a->MarkupForWrite().Find(c.attribute), -1) << a->MarkupForWrite().ToUtf8();
+    }
+    // The Text menu reads an opacity with the colour.
+    EXPECT_NE(VeldsparDozade::getTextObjectProperties({a}).Find(u"char/color\t#000000\n"), -1);
+
+    CPicVeldsparText* b = Place(3000, a->MarkupForWrite().Str().c_str());
+    b->PrepareForPlayer(player);
+    VeldsparDozade::setSelection(b, 0, 5, false);
+    const CString again = VeldsparDozade::getTextObjectProperties({b});
+    for (const Case& c : cases)
+        EXPECT_NE(again.Find(c.line), -1) << again.ToUtf8();
+
+    // The paddings take their room from the box the stage lays the text
+    // out in.
+    EXPECT_NE(VeldsparDozade::getVeldsparToClassicObjectProperties(b).Find(u"<DOMStaticText left=\"4\""), -1)
+        << VeldsparDozade::getVeldsparToClassicObjectProperties(b).ToUtf8();
+    // The characters are laid out in their colour at their opacity.
+    EXPECT_NE(VeldsparDozade::getVeldsparToClassicObjectProperties(b).Find(u"fillAlpha=\"0.5\""), -1);
+    b->stageLayOut();
+    ASSERT_TRUE(b->StageText());
+    EXPECT_EQ(b->StageText()->StyleOf(0).color.rgb.alpha, 127);
+    EXPECT_EQ(b->StageText()->StyleOf(6).color.rgb.alpha, 255) << "\"again\" keeps its own";
+
+    d.doc.Undo();
+    EXPECT_NE(VeldsparDozade::getTextObjectProperties({a}).Find(u"sc/editPolicy\treadSelect\n"), -1);
+    EXPECT_EQ(a->MarkupForWrite().Find(u"objectEditPolicy"), -1) << a->MarkupForWrite().ToUtf8();
+}
+
+// The selection of an edited container shows in whichever container of its
+// chain the flow places it: "A|B" in a box of one line flows on into the
+// next one, which shows "B" before its own "Z"; nothing flows on into an
+// empty third, whose caret its own box shows.
+TEST_F(LiveStageVeldsparFonts, TheSelectionShowsWhereTheFlowPlacesItInTheChain)
+{
+    CPicVeldsparText* a = PlaceBox(SRECT{0, 2000, 0, 600}, Paragraphs(u"A|B"));
+    CPicVeldsparText* b = PlaceBox(SRECT{3000, 5000, 0, 900}, Paragraphs(u"Z"));
+    CPicVeldsparText* third = PlaceBox(SRECT{9000, 11000, 0, 600}, u"<TextFlow/>");
+    ASSERT_TRUE(a->SetNextConnection(b));
+    ASSERT_TRUE(b->SetNextConnection(third));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    a->PrepareForPlayer(player);
+    b->PrepareForPlayer(player);
+    third->PrepareForPlayer(player);
+    a->stageLayOut();
+    EXPECT_EQ(third->StageText(), nullptr) << "nothing flows into the empty third";
+    ASSERT_TRUE(a->StageText() && b->StageText());
+    ASSERT_EQ(Chars(a->StageText()), u"A");
+    ASSERT_EQ(Chars(b->StageText()), u"B\rZ");
+    struct Case {
+        CPicVeldsparText* edited;
+        int from, to;
+        std::vector<std::tuple<CPicVeldsparText*, int, int>> shown;
+    };
+    const Case cases[] = {
+        {a, 0, 0, {{a, 0, 0}}},
+        {a, 1, 1, {{a, 1, 1}}},          // after "A", in the first box
+        {a, 2, 2, {{b, 0, 0}}},          // before "B", which flowed on
+        {a, 3, 3, {{b, 1, 1}}},          // the end of the first's own text
+        {a, 0, 3, {{a, 0, 1}, {b, 0, 1}}},
+        {a, 3, 0, {{a, 0, 1}, {b, 0, 1}}},
+        {b, 0, 0, {{b, 2, 2}}},          // the second's own text starts after "B"
+        {b, 0, 1, {{b, 2, 3}}},
+        {b, 1, 1, {{b, 3, 3}}},          // the end of the flow
+        {third, 0, 0, {}},               // its own empty box shows the caret
+    };
+    for (const Case& c : cases) {
+        VeldsparDozade::setSelection(c.edited, c.from, c.to, false);
+        std::vector<std::tuple<CPicVeldsparText*, int, int>> got;
+        for (const veldspar2classic::ShownSelection& shown : veldspar2classic::SelectionInChain(c.edited)) {
+            got.emplace_back(shown.container, shown.from, shown.to);
+            EXPECT_EQ(shown.text, shown.container->StageText());
+        }
+        EXPECT_EQ(got, c.shown) << (c.edited == a ? "a " : c.edited == b ? "b " : "third ") << c.from << "-" << c.to;
+    }
+    // The Properties panel hears that the text flows through more than one
+    // container, for either of them, and for a container alone that it
+    // does not.
+    for (CPicVeldsparText* linked : {a, b})
+        EXPECT_NE(VeldsparDozade::getTextObjectProperties({linked}).Find(u"ro/hasMultiContainer\ttrue\n"), -1);
+    CPicVeldsparText* alone = PlaceBox(SRECT{6000, 8000, 0, 600}, Paragraphs(u"Q"));
+    alone->PrepareForPlayer(player);
+    EXPECT_NE(VeldsparDozade::getTextObjectProperties({alone}).Find(u"ro/hasMultiContainer\tfalse\n"), -1);
+    EXPECT_NE(VeldsparDozade::getTextObjectProperties({alone, a}).Find(u"ro/hasMultiContainer\ttrue\n"), -1);
+
+    // The caret's text is placed where the stage places its container.
+    VeldsparDozade::setSelection(a, 2, 2, false);
+    CPicText* caret = veldspar2classic::CaretTextInChain(a);
+    ASSERT_EQ(caret, b->StageText());
+    MATRIX placed;
+    b->GetMatrix(&placed);
+    EXPECT_EQ(caret->matrix.tx, placed.tx + 40);
+    int start = -1, end = -1;
+    caret->GetSelection(&start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0);
+    VeldsparDozade::setSelection(a, 0, 2, false);
+    EXPECT_EQ(veldspar2classic::CaretTextInChain(a), nullptr);
 }
 
 } // namespace

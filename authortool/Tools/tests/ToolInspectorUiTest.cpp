@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -1124,6 +1125,129 @@ TEST_F(ToolInspectorUi, TheTextToolsFamilyMenuListsTheSharedFontsOfTheDocumentIn
     Refresh();
     EXPECT_GE(font->familyPopup->FindStringExact(u"Heads*"), 0);
     tools->ActivateTool(33508);
+}
+
+// Tab, Select All and an input method's composition edit a rich text
+// container as they edit classic text: Tab types a tab; Select All selects
+// the whole text as one step, and what is typed next replaces it; a
+// composition shows selected in the text, each step replacing the one
+// before, and the committed text takes its place in the typing step.
+TEST_F(ToolInspectorUi, TabSelectAllAndACompositionEditARichTextContainerAsClassicText)
+{
+    CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-keys");
+    ASSERT_TRUE(doc);
+    Choose(33513);
+    ClickOnStage(SPOINT{300, 330});
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited && edited->IsPicVeldsparText());
+    auto* container = static_cast<CPicVeldsparText*>(edited);
+    auto text = [&] {
+        CString out;
+        container->GetText(out, false, 0);
+        return std::u16string(out.GetString());
+    };
+    auto selection = [&] {
+        return std::pair<int, int>{VeldsparDozade::getStartSelection(container),
+                                   VeldsparDozade::getEndSelection(container)};
+    };
+    TypeOnStage("ab");
+    // Tab reaches the stage that has the keyboard focus.
+    QWidget* scroll = stage->GetScrollView();
+    scroll->window()->activateWindow();
+    scroll->setFocus();
+    h->Settle();
+    ASSERT_TRUE(scroll->hasFocus());
+    KeyOnStage(Qt::Key_Tab, QStringLiteral("\t"));
+    TypeOnStage("c");
+    EXPECT_EQ(text(), u"ab\tc");
+    EXPECT_NE(container->MarkupForWrite().Find(u"ab<tab/>c"), -1) << container->MarkupForWrite().ToUtf8();
+    // The Text menu reads the colour with its opacity from the stage.
+    CTextStyle style;
+    EXPECT_NE(view->CurrentTextStyle(style) & CTextStyle::kColor, 0u);
+    EXPECT_EQ(style.color.rgb.alpha, 255);
+
+    QAction* all = EditItem("Ctrl+A");
+    ASSERT_TRUE(all);
+    const size_t before = Steps(doc);
+    all->trigger();
+    Refresh();
+    EXPECT_EQ(view->ActiveText(), container);
+    EXPECT_EQ(selection(), (std::pair<int, int>{0, 4}));
+    EXPECT_EQ(Steps(doc), before + 1);
+    TypeOnStage("x");
+    EXPECT_EQ(text(), u"x");
+
+    QInputMethodEvent first(QStringLiteral("k"), {{QInputMethodEvent::Cursor, 1, 1, QVariant()}});
+    QApplication::sendEvent(scroll, &first);
+    QInputMethodEvent second(QStringLiteral("ka"), {{QInputMethodEvent::Cursor, 2, 1, QVariant()}});
+    QApplication::sendEvent(scroll, &second);
+    h->Settle();
+    EXPECT_EQ(text(), u"xka");
+    EXPECT_EQ(selection(), (std::pair<int, int>{1, 3})) << "the composition is selected";
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("K"));
+    QApplication::sendEvent(scroll, &commit);
+    h->Settle();
+    EXPECT_EQ(text(), u"xK");
+    EXPECT_EQ(selection(), (std::pair<int, int>{2, 2}));
+    std::vector<TransactionDescriptor> undoSteps, redoSteps;
+    int32_t count = 0;
+    doc->GetUndoDescriptors(undoSteps, redoSteps, count);
+    ASSERT_FALSE(undoSteps.empty());
+    EXPECT_EQ(undoSteps.back().GetEditType(), 163);
+    EXPECT_NE(container->MarkupForWrite().Find(u">xK</span>"), -1) << container->MarkupForWrite().ToUtf8();
+    EndRichText();
+}
+
+// The Paragraph section's indent on an edited rich text container goes
+// through the stage: the field shows the stage's value, the change is one
+// step, the first line moves in by it where the stage lays the text out,
+// and the container's binary document keeps it.
+TEST_F(ToolInspectorUi, AParagraphIndentSetInTheParagraphSectionMovesTheTextAndStaysInTheBinaryDocument)
+{
+    const fs::path folder = kestotest::ScratchFolder("tool-inspector-rich-indent");
+    CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-indent");
+    ASSERT_TRUE(doc);
+    Choose(33513);
+    ClickOnStage(SPOINT{300, 330});
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited && edited->IsPicVeldsparText());
+    auto* container = static_cast<CPicVeldsparText*>(edited);
+    TypeOnStage("Hello");
+    Refresh();
+    auto paragraph = Acquire<tarvel::PIVeldsparParagraphSection>(tarvel::PIVeldsparParagraphSection::kSectionType);
+    ASSERT_TRUE(paragraph && paragraph->IsInserted());
+    auto indent = nubraui::ui::GetTypedControlForID<tarvel::UI_HotTextNumber_Kesto>(paragraph->GetControlMap(),
+                                                                                     "PARAGRAPH_INDENT");
+    ASSERT_TRUE(indent);
+    EXPECT_DOUBLE_EQ(indent->GetNumber(), 0) << "the stage's indent";
+    ASSERT_TRUE(container->StageText() && !container->StageText()->lines.empty());
+    const int32_t lineBefore = container->StageText()->lines.front().x;
+
+    const size_t before = Steps(doc);
+    TypeInto(*indent, "20");
+    Refresh();
+    EXPECT_EQ(Steps(doc), before + 1);
+    EXPECT_DOUBLE_EQ(indent->GetNumber(), 20);
+    EXPECT_NE(VeldsparDozade::getTextObjectProperties({container}).Find(u"par/textIndent\t20\n"), -1);
+    EXPECT_NE(container->GetData().Find(u"textIndent=\"20\""), -1) << container->GetData().ToUtf8();
+    ASSERT_TRUE(container->StageText() && !container->StageText()->lines.empty());
+    EXPECT_EQ(container->StageText()->lines.front().x, lineBefore + 20 * 20) << "20 px further in";
+    view->HandleEditUndo();
+    Refresh();
+    EXPECT_EQ(container->GetData().Find(u"textIndent"), -1) << container->GetData().ToUtf8();
+    view->HandleEditRedo();
+    Refresh();
+
+    view->ActivateText(nullptr);
+    Refresh();
+    ASSERT_TRUE(SaveAndReopenBinary(doc, folder / "Indent.ksa"));
+    CPicVeldsparText* reopened = FirstRichText();
+    ASSERT_TRUE(reopened);
+    const CString markup = reopened->MarkupForWrite();
+    EXPECT_NE(markup.Find(u"textIndent=\"20\""), -1) << markup.ToUtf8();
+    EXPECT_NE(markup.Find(u"Hello"), -1) << markup.ToUtf8();
+    EndRichText();
 }
 
 } // namespace

@@ -216,4 +216,181 @@ TEST(StageCoreVeldspar, TheStagesLayoutKeepsEachInlineGraphicInItsPlaceAndListsI
     EXPECT_EQ(InlineGraphics(Read("<TextFlow><p>plain</p></TextFlow>")), "");
 }
 
+// The value a property line reports, or "(none)".
+std::string Reported(const Flow& flow, const std::string& name)
+{
+    const std::string text = Properties(flow);
+    const std::string key = name + "\t";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind(key, 0) == 0)
+            return line.substr(key.size());
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return "(none)";
+}
+
+TEST(StageCoreVeldspar, EveryPropertyOfTheRichSectionsIsReportedSetAndKeptInTheMarkup)
+{
+    struct Case {
+        const char* name;
+        const char* initial;   // what a plain flow reports
+        const char* value;     // set on "World"
+        const char* reported;  // what is reported after
+    };
+    const Case cases[] = {
+        {"char/textAlpha", "1", "0.5", "0.5"},
+        {"char/lineHeight", "120%", "18", "18"},
+        {"char/lineHeight", "120%", "150%", "150%"},
+        {"char/trackingRight", "0", "5%", "5%"},
+        {"char/trackingRight", "0", "-2", "-2"},
+        {"char/baselineShift", "0", "superscript", "superscript"},
+        {"char/baselineShift", "0", "subscript", "subscript"},
+        {"char/baselineShift", "0", "-30%", "-30%"},
+        {"char/baselineShift", "0", "4", "4"},
+        {"char/textDecoration", "none", "underline", "underline"},
+        {"char/lineThrough", "false", "true", "true"},
+        {"char/kerning", "auto", "off", "off"},
+        {"char/kerning", "auto", "on", "on"},
+        {"char/textRotation", "auto", "rotate270", "rotate270"},
+        {"char/typographicCase", "default", "capsToSmallCaps", "capsToSmallCaps"},
+        {"char/digitCase", "default", "oldStyle", "oldStyle"},
+        {"char/digitWidth", "default", "tabular", "tabular"},
+        {"char/dominantBaseline", "auto", "ideographicCenter", "ideographicCenter"},
+        {"char/alignmentBaseline", "useDominantBaseline", "descent", "descent"},
+        {"char/ligatureLevel", "common", "exotic", "exotic"},
+        {"char/breakOpportunity", "auto", "none", "none"},
+        {"char/locale", "en", "ja", "ja"},
+        {"char/backgroundColor", "transparent", "0xff8000", "#FF8000"},
+        {"char/backgroundAlpha", "1", "0.25", "0.25"},
+        {"char/color", "#000000", "0xff", "#0000FF"},
+        {"char/fontStyleWeight", "(none)", "Serif|italic|bold", "(none)"},
+        {"tcy/tcy", "false", "true", "true"},
+        {"link/url", "", "http://e.example/", "http://e.example/"},
+        {"link/target", "", "_blank", "_blank"},
+        {"par/textAlignLast", "start", "center", "center"},
+        {"par/textIndent", "0", "-12.5", "-12.5"},
+        {"par/paragraphStartIndent", "0", "7", "7"},
+        {"par/paragraphEndIndent", "0", "8", "8"},
+        {"par/paragraphSpaceBefore", "0", "3", "3"},
+        {"par/paragraphSpaceAfter", "0", "4.5", "4.5"},
+        {"par/direction", "ltr", "rtl", "rtl"},
+        {"par/textJustify", "interWord", "distribute", "distribute"},
+        {"par/justificationRule", "auto", "eastAsian", "eastAsian"},
+        {"par/justificationStyle", "auto", "pushOutOnly", "pushOutOnly"},
+        {"par/leadingModel", "auto", "ascentDescentUp", "ascentDescentUp"},
+        {"cont/columnCount", "1", "3", "3"},
+        {"cont/columnCount", "1", "auto", "auto"},
+        {"cont/columnGap", "20", "12", "12"},
+        {"cont/verticalAlign", "top", "bottom", "bottom"},
+        {"cont/paddingLeft", "0", "2", "2"},
+        {"cont/paddingRight", "0", "3", "3"},
+        {"cont/paddingTop", "0", "4", "4"},
+        {"cont/paddingBottom", "0", "5", "5"},
+        {"cont/firstBaselineOffset", "auto", "ascent", "ascent"},
+        {"cont/firstBaselineOffset", "auto", "14", "14"},
+        {"flow/blockProgression", "tb", "rl", "rl"},
+        {"flow/lineBreak", "toFit", "explicit", "explicit"},
+        {"flow/direction", "ltr", "rtl", "rtl"},
+        {"flow/locale", "en", "fr-FR", "fr-FR"},
+        {"sc/editPolicy", "readSelect", "readOnly", "readOnly"},
+        {"sc/antiAliasType", "advanced", "normal", "normal"},
+        {"sc/embedFonts", "true", "false", "false"},
+        {"sc/paddingLock", "false", "true", "true"},
+        {"sc/borderWidth", "0", "2", "2"},
+        {"sc/borderColor", "none", "0xff0000", "0xff0000"},
+        {"sc/backgroundColor", "none", "0xffffff", "0xffffff"},
+        {"sc/multiline", "true", "false", "false"},
+        {"sc/displayAsPassword", "false", "true", "true"},
+        {"sc/maxChars", "0", "40", "40"},
+    };
+    const std::string markup = "<TextFlow><p>Hello</p><p>World</p></TextFlow>";
+    for (const Case& c : cases) {
+        Flow flow = Read(markup);
+        flow.selStart = flow.selEnd = 8;
+        EXPECT_EQ(Reported(flow, c.name), c.initial) << c.name;
+        flow.selStart = 6;
+        flow.selEnd = 11;
+        ASSERT_TRUE(SetProperty(flow, c.name, c.value)) << c.name << " " << c.value;
+        EXPECT_EQ(Reported(flow, c.name), c.reported) << c.name << " " << c.value;
+        // Saved as markup and read again: the same, and the first paragraph
+        // (for character and paragraph properties) as it was.
+        const std::string written = WriteMarkup(flow);
+        Flow again = Read(written);
+        again.selStart = 6;
+        again.selEnd = 11;
+        EXPECT_EQ(Reported(again, c.name), c.reported) << c.name << " " << c.value << " in " << written;
+        again.selStart = again.selEnd = 2;
+        const std::string domain = std::string(c.name).substr(0, 4);
+        if (domain == "char" || domain == "par/" || domain == "link" || domain == "tcy/") {
+            EXPECT_EQ(Reported(again, c.name), c.initial) << c.name << " " << c.value << " in " << written;
+        }
+        EXPECT_EQ(WriteMarkup(again), written) << c.name;
+    }
+    // Family, style and weight at once.
+    Flow flow = Read(markup);
+    ASSERT_TRUE(SetProperty(flow, "char/fontStyleWeight", "Serif|italic|bold"));
+    EXPECT_EQ(Reported(flow, "char/fontFamily"), "Serif");
+    EXPECT_EQ(Reported(flow, "char/fontStyle"), "italic");
+    EXPECT_EQ(Reported(flow, "char/fontWeight"), "bold");
+    // A character property set at an insertion point changes the whole
+    // text (the step the panel records for it is needed): no insertion
+    // point is reported, for which the panel would record none.
+    flow.selStart = flow.selEnd = 3;
+    EXPECT_EQ(Reported(flow, "ro/isInsertionPoint"), "(none)");
+}
+
+TEST(StageCoreVeldspar, PropertyValuesThatAreNoneOfTheirFormsChangeNothing)
+{
+    const std::pair<const char*, const char*> bad[] = {
+        {"char/textAlpha", "2"},           {"char/textAlpha", "half"},     {"char/lineHeight", "-1"},
+        {"char/lineHeight", "12pt"},       {"char/trackingRight", "5%%"}, {"char/baselineShift", "high"},
+        {"char/kerning", "maybe"},         {"char/lineThrough", "yes"},    {"char/color", "#GG0000"},
+        {"char/color", "-5"},              {"char/fontWeight", "heavy"},   {"char/fontStyleWeight", "Serif|italic"},
+        {"char/locale", ""},               {"par/textIndent", "nan"},      {"par/paragraphSpaceBefore", "-3"},
+        {"par/direction", "up"},           {"cont/columnCount", "0"},      {"cont/paddingLeft", "1e9"},
+        {"cont/firstBaselineOffset", "x"}, {"flow/blockProgression", "lr"}, {"cont/unknown", "1"},
+        {"sc/unknown", "1"},               {"nodomain", "1"},
+    };
+    const Flow original = Read(R"(<TextFlow><p>Hello</p></TextFlow>)");
+    for (const auto& [name, value] : bad) {
+        Flow flow = original;
+        EXPECT_FALSE(SetProperty(flow, name, value)) << name << " " << value;
+        EXPECT_EQ(WriteMarkup(flow), WriteMarkup(original)) << name << " " << value;
+    }
+}
+
+TEST(StageCoreVeldspar, SpacingIndentsShiftsAndPaddingsReachTheClassicDescription)
+{
+    Flow flow = Read("<TextFlow><p>ab</p><p>cd</p></TextFlow>");
+    flow.selStart = 0;
+    flow.selEnd = 1;
+    ASSERT_TRUE(SetProperty(flow, "char/trackingRight", "50%"));
+    ASSERT_TRUE(SetProperty(flow, "char/baselineShift", "superscript"));
+    ASSERT_TRUE(SetProperty(flow, "char/kerning", "off"));
+    ASSERT_TRUE(SetProperty(flow, "par/textIndent", "6"));
+    ASSERT_TRUE(SetProperty(flow, "par/paragraphStartIndent", "7"));
+    ASSERT_TRUE(SetProperty(flow, "par/paragraphEndIndent", "8"));
+    ASSERT_TRUE(SetProperty(flow, "cont/paddingLeft", "10"));
+    ASSERT_TRUE(SetProperty(flow, "cont/paddingTop", "5"));
+    ASSERT_TRUE(SetProperty(flow, "cont/paddingRight", "20"));
+    ASSERT_TRUE(SetProperty(flow, "cont/paddingBottom", "200"));
+    const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+    EXPECT_EQ(d.substr(0, d.find('>') + 1), R"(<DOMStaticText left="10" top="5" width="70" height="0">)");
+    // The first run: 12 pt at 50 % is 6 px more after each character.
+    EXPECT_NE(d.find(R"(<characters>a</characters><textAttrs><DOMTextAttrs alignment="left" autoKern="false" )"
+                     R"(characterPosition="superscript" face="Arial" fillColor="#000000" indent="6" leading="14.4" )"
+                     R"(leftMargin="7" letterSpacing="6" rightMargin="8" size="12"/>)"),
+              std::string::npos)
+        << d;
+    // The second paragraph keeps none of it.
+    EXPECT_NE(d.find(R"(<characters>cd</characters><textAttrs><DOMTextAttrs alignment="left" face="Arial" )"
+                     R"(fillColor="#000000" leading="14.4" size="12"/>)"),
+              std::string::npos)
+        << d;
+}
+
 } // namespace
