@@ -1507,3 +1507,29 @@ TEST(VeldsparSaveWarnings, AVersion10SaveNamesWhatTheContainersRecordCannotKeep)
 }
 
 } // namespace picveldspartest
+
+#include "ObjectStore/PicBitmap.h"
+
+namespace picveldspartest {
+
+// An inline image given another bitmap, or an inline symbol whose symbol
+// changed, is handed to the container's player as a changed inline graphic;
+// without a player nothing is handed on.
+TEST_F(PicVeldsparTextTest, AChangedInlineImageOrSymbolIsHandedToTheContainersPlayer)
+{
+    CPicVeldsparText* text = Place(0, 0);
+    auto* image = new CPicBitmap;
+    auto* symbol = new CPicSymbol(false);
+    text->AddChild(image);
+    text->AddChild(symbol);
+    image->SetBits(nullptr);
+    symbol->SymbolChanged(nullptr);
+    EXPECT_TRUE(player.m_changedInline.empty()) << "not on a stage";
+    Preview(text);
+    image->SetBits(nullptr);
+    symbol->SymbolChanged(nullptr);
+    EXPECT_EQ(player.m_changedInline, (std::vector<CPicObj*>{image, symbol}));
+    text->RemoveFromStage();
+}
+
+} // namespace picveldspartest
