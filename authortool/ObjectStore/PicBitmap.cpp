@@ -145,8 +145,11 @@ void CPicBitmap::SetBits(CMediaBits* item)
     m_bits = item;
     if (m_bits && !ItemInTrash())
         m_bits->AddRef();
-    // The live stage shows the new item's bounds.
+    // The live stage shows the new item's bounds; inside rich text its
+    // place in the flow follows the new size.
     SetDisplayBounds();
+    if (CPicObj* parent = GetParent())
+        parent->InlineGraphicChanged(this);
 }
 
 void CPicBitmap::SetParent(CPicObj* parent)

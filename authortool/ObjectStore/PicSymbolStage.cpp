@@ -307,6 +307,7 @@ DrawContext CPicSymbol::ContentsContext(StageDisplayObject* display, const DrawC
     inner.frame = inner.firstFrame = inner.lastFrame = symbolFrame;
     inner.onionMode = 0;
     inner.flags |= kChildFlags;
+    inner.timeline = Symbol();
     return inner;
 }
 

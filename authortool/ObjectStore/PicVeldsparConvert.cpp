@@ -561,6 +561,12 @@ CPicText* EmptyTextFor(CPicVeldsparText* container)
 
 ChainLayout LayOutChain(CPicVeldsparText* container)
 {
+    return LayOutChain(container, nullptr);
+}
+
+ChainLayout LayOutChain(CPicVeldsparText* container,
+                        const std::function<void(CPicVeldsparText*, CPicText&)>& prepare)
+{
     ChainLayout out;
     if (!container)
         return out;
@@ -571,12 +577,17 @@ ChainLayout LayOutChain(CPicVeldsparText* container)
     Carried carried;
     for (std::size_t i = 0; i < out.chain.size(); ++i) {
         CPicVeldsparText* at = out.chain[i];
-        const CString description = VeldsparDozade::getVeldsparToClassicObjectProperties(at);
+        StageVeldsparPreview* preview = prepare ? at->getVeldsparPreviewManager() : nullptr;
+        const CString description = preview ? preview->getStageLayoutProperties(at->PreviewID())
+                                            : VeldsparDozade::getVeldsparToClassicObjectProperties(at);
         std::unique_ptr<CPicText> text;
-        if (!description.IsEmpty())
+        if (!description.IsEmpty()) {
             text.reset(buildPicTextFromXML(description));
-        else if (!carried.chars.empty())
+            if (text && prepare)
+                prepare(at, *text);
+        } else if (!carried.chars.empty()) {
             text.reset(EmptyTextFor(at));
+        }
         if (text) {
             Prepend(*text, carried);
             carried = Carried{};

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,11 @@ struct ChainLayout
     std::vector<std::unique_ptr<CPicText>> texts;
 };
 ChainLayout LayOutChain(CPicVeldsparText* container);
+// The stage's layout: each container's text is described with its inline
+// graphics in their places (U+FFFC), and `prepare` sizes them in the
+// container's own text before any of it flows on.
+ChainLayout LayOutChain(CPicVeldsparText* container,
+                        const std::function<void(CPicVeldsparText*, CPicText&)>& prepare);
 
 // The description's limits: elements nested deeper, or a text longer,
 // stop the reading.

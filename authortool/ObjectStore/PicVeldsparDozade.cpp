@@ -54,6 +54,21 @@ void StageVeldsparPreview::RemoveILGFromFlow(std::int64_t id, int childId)
     Call("removeILGFromFlow", id, {m_player->IntToAtom(childId)});
 }
 
+bool StageVeldsparPreview::refreshInlineGraphicElement(std::int64_t id, int childId)
+{
+    return m_player && m_player->AtomIsTrue(Call("refreshInlineGraphicElement", id, {m_player->IntToAtom(childId)}));
+}
+
+CString StageVeldsparPreview::getInlineGraphics(std::int64_t id)
+{
+    return CallText("getInlineGraphics", id, {});
+}
+
+CString StageVeldsparPreview::getStageLayoutProperties(std::int64_t id)
+{
+    return m_player ? CallText("getVeldspar2ClassicPropertiesString", id, {m_player->BoolToAtom(true)}) : CString();
+}
+
 void StageVeldsparPreview::UndoManagerCall(std::int64_t id)
 {
     Call("undoManagerCall", id, {});

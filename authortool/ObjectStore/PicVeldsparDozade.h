@@ -34,6 +34,15 @@ public:
 
     void SetTextPropertyValue(std::int64_t id, const CString& name, const CString& value);
     void RemoveILGFromFlow(std::int64_t id, int childId);
+    // An inline object changed: the element showing it is measured again;
+    // true when the flow shows it.
+    bool refreshInlineGraphicElement(std::int64_t id, int childId);
+    // The flow's inline graphics in text order, a line each: source, width
+    // and height as the markup gives them, separated by tabs.
+    CString getInlineGraphics(std::int64_t id);
+    // The description of the stage's own layout: as the classic one, with
+    // each inline graphic kept in its place as U+FFFC.
+    CString getStageLayoutProperties(std::int64_t id);
     void UndoManagerCall(std::int64_t id);
     // Spreads the container's properties over the containers of its former
     // chain.

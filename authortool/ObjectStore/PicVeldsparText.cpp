@@ -11,6 +11,7 @@
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
+#include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicSymbol.h"
@@ -116,7 +117,50 @@ void CPicVeldsparText::Accept(ksadocmodel::IConstVisitor& visitor) const
 
 bool CPicVeldsparText::GetSerializeWarning(int version, CStringArray& warnings)
 {
-    return GraphicEffectInstance::GetSerializeWarning(version, warnings);
+    bool added = GraphicEffectInstance::GetSerializeWarning(version, warnings);
+    // The inline objects' own.
+    added = CPicObj::GetSerializeWarning(version, warnings) || added;
+    auto warn = [&](const char* key) {
+        CKsaVersion::AddSerializeString(warnings, key);
+        added = true;
+    };
+    // What the script-backed object's record of that version keeps: from
+    // schema 2 filters, bitmap caching and 3D; from 3 the blend mode; from
+    // 4 the colour effect; from 5 the links of the flow.
+    const int schema = CKsaVersion::SchemaForVersion(CPicASObj::verArray, version);
+    if (schema < 2) {
+        if (const CObList* filters = GetFilters(); filters && !filters->IsEmpty())
+            warn("$$$/IDS_ANIMCORE_FILTERS=Filters");
+        if (GetBitmapMode() == 1)
+            warn("$$$/IDS_EFFECT_CACHEASBITMAP=Runtime Bitmap Caching");
+        else if (GetBitmapMode() == 2)
+            warn("$$$/IDS_EXPORT_WARNING_RENDERBITMAP_SYMBOL=Render symbols as bitmaps");
+        double x = 0, y = 0, z = 0;
+        Get3DRotationAngle(x, y, z);
+        if (HasMatrix3DImpl() || HasCenter3D() || x != 0 || y != 0 || z != 0)
+            warn("$$$/IDS_EXPORT_WARNING_THREED=3D Transformation");
+    }
+    if (schema < 3 && GetBlendMode() > 1)
+        warn("$$$/IDS_BLEND_MODE=Blend Mode");
+    if (schema < 4 && ColorEffectForReading().m_kind != ColorTransformExtended::kNone)
+        warn("$$$/IDS_VELDSPAR_KSA_WARN_COLOR=Color effect of Veldspar text");
+    if (schema < 5 && (GetConnectedObject(kPrevLink) || GetConnectedObject(kNextLink) || GetNextLinkedContainer()))
+        warn("$$$/IDS_VELDSPAR_KSA_WARN_LINKS=Links between Veldspar text containers");
+    // The container's binary record holds no persistent data (the versions
+    // below 11 are saved only in it).
+    if (version <= 10 && m_persistentData && !m_persistentData->IsEmpty())
+        warn("$$$/IDS_VELDSPAR_KSA_WARN_DATA=Persistent data of Veldspar text");
+    // Inline objects are found by their numbers, which only records that
+    // keep the objects' identifiers hold.
+    if (CKsaVersion::SchemaForVersion(CPicObj::verArray, version) < 6) {
+        for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
+            if (FindChildID(child) >= 0) {
+                warn("$$$/IDS_VELDSPAR_KSA_WARN_INLINE=Inline graphics of Veldspar text");
+                break;
+            }
+        }
+    }
+    return added;
 }
 
 void CPicVeldsparText::SetPersistentData(CPersistentData* data)
@@ -375,8 +419,10 @@ bool CPicVeldsparText::UpdateSelf(IStagePlayer*)
     for (const auto& [key, display] : DisplayObjects())
         UpdateDisplayObject(display, nullptr);
     // Its text may have changed, and with it what the chain shows.
-    if (!DisplayObjects().empty())
+    if (!DisplayObjects().empty()) {
         stageLayOut();
+        stagePlaceInlines();
+    }
     for (const auto& [key, display] : DisplayObjects())
         PrepareSelectionFeedback(display);
     return true;
@@ -401,9 +447,7 @@ void CPicVeldsparText::LoadDisplayObject(StageDisplayObject* display, DrawContex
     CPicASObj::LoadDisplayObject(display, context);
     if (!display || !context)
         return;
-    // Drawn outside a symbol's timeline (the drawing context names none):
-    // no frame of a symbol; the frame drawn stays the context's.
-    display->SymbolFrameNumber(-1);
+    display->SymbolFrameNumber(stageSymbolFrame(context));
     // One layout serves the whole chain: a container the chain's layout
     // already reached is not laid out again for a display object of its
     // own (a long chain drawn container by container stays linear).

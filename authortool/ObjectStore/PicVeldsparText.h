@@ -171,6 +171,9 @@ public:
     bool UpdateSelf(IStagePlayer* player) override;
     StageDisplayObject* CreateDisplayObject(DrawContext* context) override;
     void LoadDisplayObject(StageDisplayObject* display, DrawContext* context) override;
+    // The frame of the symbol's timeline a drawing inside a symbol shows
+    // the container at; -1 outside every symbol.
+    long stageSymbolFrame(const DrawContext* context);
     // On the live stage the container's display object draws the text its
     // flow places in it, with the glyph outlines of classic text
     // (PicVeldsparTextStage.cpp).
@@ -185,8 +188,28 @@ public:
     CPicText* StageText() const { return m_stageText.get(); }
     // The glyph outlines of that text in the display object's space.
     bool stageTextShape(SHAPE* out);
+    // An inline object where the stage's layout put it: `place` takes the
+    // object's box in this container (under its own matrix) to the box its
+    // place in the flow holds, in the space of the laid-out text.
+    struct StageInline {
+        CPicObj* child = nullptr;
+        int id = -1;
+        MATRIX place{};
+    };
+    const std::vector<StageInline>& StageInlines() const { return m_stageInlines; }
+    // Each inline object placed by the last layout drawn at its place in
+    // the flow, into the container's display object.
+    void stageDrawInlines(StageDisplayObject* display, DrawContext* context);
+    // After a layout outside a drawing: every display object of the chain
+    // places its inline objects again.
+    void stagePlaceInlines();
+    // An inline object changed on the stage (its element measured again,
+    // the chain laid out anew).
+    void stageInlineGraphicChanged(CPicObj* child);
     // Leaving the stage: laid out again when next shown.
     bool ClearStage(std::int64_t key, IStagePlayer* player) override;
+    // Every display object gone, the inline objects' with them.
+    void RemoveFromStage();
     void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
     // The stage's own test for a container placed in 3D; any other is hit
     // wherever it is asked.
@@ -207,6 +230,9 @@ public:
     void GetSnapTransform(bool compute, SPOINT* point, int* side, CPicBounds* bounds, MATRIX* matrix) override;
     // The chain's frames relate to the box: the frame rectangle.
     const SRECT& GetFrameRect() const { return m_box; }
+    // The box the text is laid out in: the inline objects are placed in
+    // the flow inside it, wherever their own matrices would put them.
+    void GetRawBounds(CPicBounds* bounds) override;
 
     // ----- Undo.
     // String id and variable, once per transaction.
@@ -307,6 +333,13 @@ private:
     bool m_stageTextStale = true;
     MATRIX m_stageOutlineMatrix{};
     bool m_stageLaidOut = false;
+    std::vector<StageInline> m_stageInlines;
+    // The display objects (by the container's display key) under which its
+    // inline objects are drawn, one for each object.
+    std::map<std::int64_t, std::map<CPicObj*, StageDisplayObject*>> m_inlineDisplays;
+    // Whether `object` is a child of a container of this one's chain now.
+    bool ChainHoldsChild(const CPicObj* object);
+    void ClearInlineDisplays(std::int64_t key, IStagePlayer* player);
 };
 
 // String id and variable of a container.

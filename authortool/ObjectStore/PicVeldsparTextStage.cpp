@@ -3,13 +3,22 @@
 // is laid out through the chain as a conversion lays it out (the lines a
 // box cannot hold go on into the next container), and each container's
 // display object draws its part with the glyph outlines of classic text, so
-// that the stage shows what a conversion makes.
+// that the stage shows what a conversion makes. Inline objects keep their
+// places in the flow: the stage's description holds a placeholder for each,
+// sized to the object (a line as tall, an advance as wide), and the object
+// is drawn there, by the stage under the container's display object and by
+// the renderer.
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "FontManagement/GlyphOutline.h"
 #include "Geometry/Shape.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparConvert.h"
 #include "ObjectStore/PicVeldsparDozade.h"
@@ -35,7 +44,187 @@ void ReloadOutlines(CPicVeldsparText* container, const SRECT& box)
             display->Shape().SetFlagsAndBounds(0, 0, box, false, 0);
 }
 
+// An inline graphic of a container's own flow, as its markup sizes it.
+struct MarkupSize
+{
+    int id = -1;
+    double width = 0, height = 0;
+    bool widthPercent = false, heightPercent = false;
+};
+
+// The preview's list: source, width and height a line, tab-separated.
+std::vector<MarkupSize> ReadMarkupSizes(const CString& listed)
+{
+    std::vector<MarkupSize> out;
+    const std::string text = listed.ToUtf8();
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        MarkupSize size;
+        std::size_t tab1 = line.find('\t');
+        std::size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (tab2 == std::string::npos)
+            continue;
+        auto number = [](const std::string& field, double& value, bool& percent) {
+            char* stop = nullptr;
+            const double v = std::strtod(field.c_str(), &stop);
+            value = std::isfinite(v) ? v : 0;
+            percent = stop && *stop == '%';
+        };
+        const std::string source = line.substr(0, tab1);
+        char* stop = nullptr;
+        const long id = std::strtol(source.c_str(), &stop, 10);
+        size.id = (stop && *stop == 0 && !source.empty() && id >= INT32_MIN && id <= INT32_MAX) ? int(id) : -1;
+        number(line.substr(tab1 + 1, tab2 - tab1 - 1), size.width, size.widthPercent);
+        number(line.substr(tab2 + 1), size.height, size.heightPercent);
+        out.push_back(size);
+    }
+    return out;
+}
+
+// The inline object of an id that a container shows: its own instance,
+// else the first of its chain.
+CPicObj* InlineObjectFor(CPicVeldsparText* container, int id)
+{
+    if (id < 0)
+        return nullptr;
+    for (const auto& [child, childId] : container->ChildIds())
+        if (childId == id)
+            for (CPicObj* own = container->GetFirstChild(); own; own = own->GetNext())
+                if (own == child)
+                    return child;
+    return container->FindChildByID(id);
+}
+
+// The box of an inline object in its container, under its own matrix.
+SRECT NaturalBox(CPicObj* child)
+{
+    CPicBounds bounds;
+    child->GetBounds(&bounds, true, true);
+    return bounds.m_rect;
+}
+
+// A size the markup gives (pixels, a share of the object's own, or 0 for
+// the object's own), in twips and held to what a line can take.
+int32_t InlineSide(double value, bool percent, int32_t natural)
+{
+    double side = natural;
+    if (value > 0)
+        side = percent ? natural * value / 100.0 : value * 20.0;
+    return static_cast<int32_t>(std::clamp(side, 0.0, 14400.0));
+}
+
+constexpr char16_t kPlaceholder = 0xFFFC;
+
+// What the stage's layout makes of the chain's inline graphics: each
+// placeholder of a container's own text takes the size of its graphic (a
+// line as tall as the graphic, an advance as wide; drawn transparent), and
+// the chain's graphics are listed in flow order.
+struct InlineSizer
+{
+    struct Sized {
+        int id = -1;
+        int32_t width = 0, height = 0;
+    };
+    std::vector<Sized> flow;
+
+    void operator()(CPicVeldsparText* container, CPicText& text)
+    {
+        StageVeldsparPreview* preview = container->getVeldsparPreviewManager();
+        if (!preview)
+            return;
+        const std::vector<MarkupSize> asked = ReadMarkupSizes(preview->getInlineGraphics(container->PreviewID()));
+        std::vector<int> at;
+        for (int i = 0; i + 1 < text.GetLength(); ++i)
+            if (text.glyphs[size_t(i)].ch == kPlaceholder)
+                at.push_back(i);
+        std::vector<Sized> sized;
+        for (std::size_t k = 0; k < at.size(); ++k) {
+            Sized one;
+            if (k < asked.size()) {
+                one.id = asked[k].id;
+                if (CPicObj* child = InlineObjectFor(container, one.id)) {
+                    const SRECT natural = NaturalBox(child);
+                    if (!RectIsEmpty(&natural)) {
+                        one.width = InlineSide(asked[k].width, asked[k].widthPercent, natural.xmax - natural.xmin);
+                        one.height = InlineSide(asked[k].height, asked[k].heightPercent, natural.ymax - natural.ymin);
+                    }
+                }
+            }
+            sized.push_back(one);
+        }
+        if (!at.empty())
+            Size(text, at, sized);
+        flow.insert(flow.end(), sized.begin(), sized.end());
+    }
+
+private:
+    // Measuring lets the frame follow the text; the frame stays the box's.
+    static void Compose(CPicText& text)
+    {
+        const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+        text.InvalChars(0, 0xffff);
+        text.Compose(false);
+        text.frameRect = frame;
+        text.visibleBounds = visible;
+        text.drawnBounds = drawn;
+    }
+    static void Restyle(CPicText& text, int i, uint16_t size, int16_t spacing)
+    {
+        CTextStyle style = text.StyleOf(i);
+        style.color.all = 0;   // the placeholder itself is not seen
+        style.size = size;
+        style.letterSpacing = spacing;
+        style.autoKern = 0;
+        // Size, colour, letter spacing and kerning.
+        text.DoApplyStyle(&style, 0x1 | 0x4 | 0x20 | 0x40, i, i + 1);
+    }
+    static void Size(CPicText& text, const std::vector<int>& at, const std::vector<Sized>& sized)
+    {
+        // The ascent follows the size: a first size measured, then the
+        // size whose ascent is the graphic's height; then the advance made
+        // the graphic's width.
+        std::vector<uint16_t> sizes(at.size());
+        for (std::size_t k = 0; k < at.size(); ++k) {
+            sizes[k] = static_cast<uint16_t>(std::max<int32_t>(sized[k].height, 20));
+            Restyle(text, at[k], sizes[k], 0);
+        }
+        Compose(text);
+        for (std::size_t k = 0; k < at.size(); ++k) {
+            const int32_t ascent = text.StyleOf(at[k]).ascent;
+            if (ascent > 0 && sized[k].height > 0)
+                sizes[k] = static_cast<uint16_t>(std::clamp<int64_t>(
+                    int64_t(sizes[k]) * sized[k].height / ascent, 20, 14400));
+            Restyle(text, at[k], sizes[k], 0);
+        }
+        Compose(text);
+        for (std::size_t k = 0; k < at.size(); ++k) {
+            const int32_t spacing = sized[k].width - text.glyphs[size_t(at[k])].advance;
+            Restyle(text, at[k], sizes[k], static_cast<int16_t>(std::clamp<int32_t>(spacing, -16000, 16000)));
+        }
+        Compose(text);
+    }
+};
+
 } // namespace
+
+bool CPicVeldsparText::ChainHoldsChild(const CPicObj* object)
+{
+    if (!object)
+        return false;
+    std::vector<CPicVeldsparText*> chain;
+    GetOrderedLinkedContainerList(chain);
+    if (chain.empty())
+        chain.push_back(this);
+    for (CPicVeldsparText* container : chain)
+        for (CPicObj* child = container->GetFirstChild(); child; child = child->GetNext())
+            if (child == object)
+                return true;
+    return false;
+}
 
 void CPicVeldsparText::stageLayOut()
 {
@@ -48,13 +237,154 @@ void CPicVeldsparText::stageLayOut()
     // Every container of the chain answers for its own text.
     for (CPicVeldsparText* container : chain)
         container->PrepareForPlayer(player);
-    veldspar2classic::ChainLayout layout = veldspar2classic::LayOutChain(this);
+    InlineSizer sizer;
+    veldspar2classic::ChainLayout layout =
+        veldspar2classic::LayOutChain(this, [&sizer](CPicVeldsparText* at, CPicText& text) { sizer(at, text); });
+    // The placeholders lie in the texts in flow order, wherever the flow
+    // took them: the k-th met is the flow's k-th graphic.
+    std::size_t next = 0;
     for (std::size_t i = 0; i < layout.chain.size(); ++i) {
         CPicVeldsparText* container = layout.chain[i];
         container->m_stageText = std::move(layout.texts[i]);
         container->m_stageLaidOut = true;
+        container->m_stageInlines.clear();
+        if (CPicText* text = container->m_stageText.get()) {
+            for (int j = 0; j + 1 < text->GetLength() && next < sizer.flow.size(); ++j) {
+                if (text->glyphs[size_t(j)].ch != kPlaceholder)
+                    continue;
+                const InlineSizer::Sized& graphic = sizer.flow[next++];
+                CPicObj* child = InlineObjectFor(container, graphic.id);
+                if (!child || graphic.width <= 0 || graphic.height <= 0)
+                    continue;
+                const SRECT natural = NaturalBox(child);
+                const int line = text->FindLineFromPos(j, nullptr);
+                if (RectIsEmpty(&natural) || line < 0 || line >= text->nLines)
+                    continue;
+                // The graphic stands on the line's baseline.
+                const int32_t x = text->FindXFromPos(j), baseline = text->lines[size_t(line)].y;
+                StageInline placed;
+                placed.child = child;
+                placed.id = graphic.id;
+                const double sx = double(graphic.width) / (natural.xmax - natural.xmin);
+                const double sy = double(graphic.height) / (natural.ymax - natural.ymin);
+                placed.place.a = static_cast<int32_t>(std::lround(sx * 65536));
+                placed.place.d = static_cast<int32_t>(std::lround(sy * 65536));
+                placed.place.b = placed.place.c = 0;
+                placed.place.tx = static_cast<int32_t>(std::lround(x - sx * natural.xmin));
+                placed.place.ty = static_cast<int32_t>(std::lround(baseline - graphic.height - sy * natural.ymin));
+                container->m_stageInlines.push_back(placed);
+            }
+        }
         ReloadOutlines(container, container->BoxAtOrigin());
     }
+}
+
+void CPicVeldsparText::stageDrawInlines(StageDisplayObject* display, DrawContext* ctx)
+{
+    IStagePlayer* player = ctx ? ctx->player : nullptr;
+    if (!display || !player)
+        return;
+    std::map<CPicObj*, StageDisplayObject*> was = std::move(m_inlineDisplays[ctx->parentKey]);
+    std::map<CPicObj*, StageDisplayObject*> now;
+    MATRIX placed;
+    GetMatrix(&placed);
+    MATRIX inverse;
+    const bool flat = MatrixInvert(&placed, &inverse);
+    // The laid-out text's space (the container's matrix, in by the gutter)
+    // in the display object's.
+    MATRIX text = placed;
+    text.tx += 40;
+    text.ty += 40;
+    long index = 0;
+    for (const StageInline& in : m_stageInlines) {
+        if (!flat || now.count(in.child) || !ChainHoldsChild(in.child))
+            continue;
+        StageDisplayObject* wrapper = nullptr;
+        if (auto it = was.find(in.child); it != was.end()) {
+            wrapper = it->second;
+            was.erase(it);
+        } else {
+            // A leaf whose content sprite holds the object's own display.
+            std::int64_t none[1] = {0};
+            const std::int64_t content = player->CreateASObject("kesto.display.Sprite", 0, none);
+            wrapper = content ? player->GetMemoryManager().CreateStageDisplayLeaf(this, content, false) : nullptr;
+        }
+        if (!wrapper)
+            continue;
+        now[in.child] = wrapper;
+        player->AddChildToParentAt(wrapper->Atom(), display->content(), index++);
+        MATRIX m;
+        MatrixConcat(&in.place, &text, &m);
+        MatrixConcat(&m, &inverse, &m);
+        wrapper->Transform(m);
+        DrawContext inner = *ctx;
+        inner.parentKey = wrapper->content();
+        inner.parentDisplay = wrapper;
+        inner.childIndex = 0;
+        // Drawn with the container: not selectable on its own.
+        inner.flags |= 0x82;
+        inner.redrawnAlone = nullptr;
+        in.child->stageDraw(&inner);
+    }
+    // Objects no longer placed leave the display object.
+    for (const auto& [child, wrapper] : was) {
+        if (ChainHoldsChild(child))
+            child->ClearStage(wrapper->content(), player);
+        player->RemoveFromParent(wrapper->Atom());
+        wrapper->Destroy();
+    }
+    m_inlineDisplays[ctx->parentKey] = std::move(now);
+}
+
+void CPicVeldsparText::ClearInlineDisplays(std::int64_t key, IStagePlayer* player)
+{
+    auto it = m_inlineDisplays.find(key);
+    if (it == m_inlineDisplays.end())
+        return;
+    for (const auto& [child, wrapper] : it->second) {
+        IStagePlayer* owner = player ? player : wrapper->Player();
+        if (ChainHoldsChild(child))
+            child->ClearStage(wrapper->content(), owner);
+        if (owner)
+            owner->RemoveFromParent(wrapper->Atom());
+        wrapper->Destroy();
+    }
+    m_inlineDisplays.erase(it);
+}
+
+void CPicVeldsparText::stagePlaceInlines()
+{
+    std::vector<CPicVeldsparText*> chain;
+    GetOrderedLinkedContainerList(chain);
+    if (chain.empty())
+        chain.push_back(this);
+    for (CPicVeldsparText* container : chain) {
+        const auto displays = container->DisplayObjects();
+        for (const auto& [key, display] : displays) {
+            if (!display || !display->Player())
+                continue;
+            DrawContext ctx;
+            ctx.player = display->Player();
+            ctx.view = display->View();
+            ctx.parentKey = key;
+            ctx.flags = display->Flags() & 0x00FFFFFFu;
+            ctx.outlineColor = display->OutlineColor();
+            ctx.frame = ctx.firstFrame = ctx.lastFrame = static_cast<int32_t>(std::max(0L, display->FrameNumber()));
+            container->stageDrawInlines(display, &ctx);
+        }
+    }
+}
+
+void CPicVeldsparText::stageInlineGraphicChanged(CPicObj* child)
+{
+    if (!child || !ChainHoldsChild(child))
+        return;
+    if (StageVeldsparPreview* preview = getVeldsparPreviewManager())
+        preview->refreshInlineGraphicElement(PreviewID(), FindChildID(child));
+    // Its size may move the flow: the chain is laid out again and each
+    // inline object placed anew.
+    stageLayOut();
+    stagePlaceInlines();
 }
 
 void CPicVeldsparText::stageTextChanged()
@@ -69,19 +399,37 @@ void CPicVeldsparText::stageTextChanged()
             return;
         }
     }
+    // Not on the stage now: a layout made for the renderer is out of date,
+    // and the stage lays the chain out again when it next shows it.
+    for (CPicVeldsparText* container : chain) {
+        container->m_stageLaidOut = false;
+        container->m_stageTextStale = true;
+    }
 }
 
 bool CPicVeldsparText::ClearStage(std::int64_t key, IStagePlayer* player)
 {
+    // The inline objects' display objects lie under the container's.
+    ClearInlineDisplays(key, player);
     const bool cleared = CPicASObj::ClearStage(key, player);
     if (DisplayObjects().empty())
         m_stageLaidOut = false;
     return cleared;
 }
 
+void CPicVeldsparText::RemoveFromStage()
+{
+    while (!m_inlineDisplays.empty())
+        ClearInlineDisplays(m_inlineDisplays.begin()->first, nullptr);
+    CPicASObj::RemoveFromStage();
+    m_stageLaidOut = false;
+}
+
 void CPicVeldsparText::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
 {
     CPicASObj::ReleaseStagePlayerDisplayObjs(player);
+    // The player frees the display objects with its memory.
+    m_inlineDisplays.clear();
     m_stageLaidOut = false;
 }
 
@@ -132,6 +480,7 @@ StageDisplayObject* CPicVeldsparText::stageDrawImpl(DrawContext* ctx, bool)
     if (load) {
         LoadDisplayObject(display, ctx);
     } else {
+        display->SymbolFrameNumber(stageSymbolFrame(ctx));
         UpdateDisplayObject(display, ctx);
         // The outlines are drawn through the matrix's scale, rotation and
         // skew: built again when those change.
@@ -141,8 +490,24 @@ StageDisplayObject* CPicVeldsparText::stageDrawImpl(DrawContext* ctx, bool)
         if (now.a != was.a || now.b != was.b || now.c != was.c || now.d != was.d)
             display->Shape().SetFlagsAndBounds(0, 0, BoxAtOrigin(), false, 0);
     }
+    stageDrawInlines(display, ctx);
     PrepareSelectionFeedback(display);
     return display;
+}
+
+long CPicVeldsparText::stageSymbolFrame(const DrawContext* ctx)
+{
+    if (!ctx || !ctx->timeline)
+        return -1;
+    // The context's frame counts from the container's keyframe.
+    CPicFrame* key = GetFrameFromPicObj();
+    return static_cast<long>(ctx->frame) + (key ? key->FrameNum() : 0);
+}
+
+void CPicVeldsparText::GetRawBounds(CPicBounds* bounds)
+{
+    if (bounds)
+        bounds->Add(&m_box);
 }
 
 bool CPicVeldsparText::HitTest(CPicHitTest* probe)
@@ -199,6 +564,17 @@ void CPicVeldsparText::Draw(CDraw* draw)
                 }
             }
             m_stageText->Draw(draw);
+            // Each inline object at its place in the flow.
+            for (const StageInline& in : m_stageInlines) {
+                if (!ChainHoldsChild(in.child))
+                    continue;
+                CDrawState state;
+                draw->Save(&state);
+                draw->Concat(&m_stageText->matrix);
+                draw->Concat(&in.place);
+                in.child->Draw(draw);
+                draw->Restore(&state);
+            }
             DrawSelection(draw);
             return;
         }

@@ -89,6 +89,9 @@ struct DrawContext
     int onionMode = 0;
     // Set by a probe drawing (kDrawProbe) once something is drawn.
     bool found = false;
+    // Drawing the contents of a symbol instance: the symbol's timeline
+    // (null outside every symbol).
+    const CPicPage* timeline = nullptr;
 };
 
 class IStagePlayer

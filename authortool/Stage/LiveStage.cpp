@@ -1066,6 +1066,7 @@ long CStagePlayer::DeleteObject(CPicObj* object)
     mChangedObjects.Remove(object);
     mTransformChanges.Remove(object);
     mChangedConnections.Remove(object);
+    mChangedInlineGraphics.Remove(object);
     return 0;
 }
 
@@ -1087,7 +1088,7 @@ void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force
     ++mRefreshes;
     const bool changed = mRefreshAll || !mTransformChanges.Empty() || !mChangedObjects.Empty() ||
                          !mChangedConnections.Empty() || !mChangedLayers.Empty() || !mDirtySymbols.Empty() ||
-                         !mTransformDragObjects.empty();
+                         !mTransformDragObjects.empty() || !mChangedInlineGraphics.Empty();
     mRefreshing = true;
     mNothingQueued = true;
     bool played = !mChangedObjects.Empty() || mScrollChanged || mRefreshAll;
@@ -1114,6 +1115,7 @@ void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force
         for (CPicObj* layer : mChangedLayers.Take())
             if (mTree)
                 mTree->RedrawLayer(layer);
+        RefreshChangedInlineGraphics();
         QXAtom self[1] = {mStagePlayerObject};
         if (mRefreshAll) {
             // Everything drawn again: each view's levels, then the symbols'

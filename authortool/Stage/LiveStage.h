@@ -495,6 +495,12 @@ public:
     // (LiveStageVeldspar.cpp).
     void InitializeVeldspar(bool load) override;
     bool VeldsparReady() const { return mVeldsparReady; }
+    // A changed inline object of a rich text container, queued for the
+    // next refresh pass; the pass measures its element again and lays its
+    // flow out anew (LiveStageVeldspar.cpp).
+    void CacheChangedInlineGraphics(CPicObj* object) override;
+    const InsertionSet<CPicObj>& ChangedInlineGraphics() const { return mChangedInlineGraphics; }
+    void RefreshChangedInlineGraphics();
     void VAZ_DoPlay() override { Step(1); }
     bool QXP_DoPlay() override { return PlayerInstance::QXP_DoPlay(); }
     void AddChild(CPicObj* parent, CPicObj* child, CPicObj* after) override;
@@ -731,6 +737,7 @@ private:
     StageObjectTree* mTree = nullptr;
     std::unique_ptr<FilterScriptPlayer> mFilterScripts;
     InsertionSet<CPicObj> mChangedObjects, mTransformChanges, mChangedLayers, mChangedConnections;
+    InsertionSet<CPicObj> mChangedInlineGraphics;
     InsertionSet<CDocumentPage> mDirtySymbols;
     bool mObjectsAdded = false;
     bool mNothingQueued = true;

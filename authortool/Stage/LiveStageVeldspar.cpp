@@ -84,3 +84,19 @@ void CStagePlayer::HandOnChangedConnections()
                 container->Select(true, false);
     }
 }
+
+void CStagePlayer::CacheChangedInlineGraphics(CPicObj* object)
+{
+    if (!object || !mivrel::DynamicDowncast<CPicVeldsparText>(object->GetParent()))
+        return;
+    mChangedInlineGraphics.Add(object);
+    mNothingQueued = false;
+}
+
+void CStagePlayer::RefreshChangedInlineGraphics()
+{
+    // Taken first: laying a flow out may queue more.
+    for (CPicObj* object : mChangedInlineGraphics.Take())
+        if (auto* container = mivrel::DynamicDowncast<CPicVeldsparText>(object->GetParent()))
+            container->stageInlineGraphicChanged(object);
+}

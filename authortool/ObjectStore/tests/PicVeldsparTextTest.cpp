@@ -1369,3 +1369,167 @@ TEST_F(PicVeldsparTextTest, ChangedConnectionsNameOnlyContainersWithAPreview)
 }
 
 } // namespace picveldspartest
+
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+
+namespace picveldspartest {
+
+// A container on each of a graphic symbol's three keyframes: drawn through
+// an instance, each names the symbol's frame it is drawn at (the frame the
+// instance's loop and first frame give); the symbol's own drawing context
+// names the timeline.
+TEST_F(PicVeldsparTextTest, AContainerInsideASymbolNamesTheSymbolsFrameItIsDrawnAt)
+{
+    CDocumentPage symbol;
+    symbol.SetContent(new CPicPage);
+    auto* layer = new CPicLayer;
+    symbol.GetContent()->AddChild(layer, CPicObj::kLast);
+    std::vector<CPicVeldsparText*> containers;
+    for (int i = 0; i < 3; ++i) {
+        const SRECT box{0, 1000, 0, 500};
+        auto* text = new CPicVeldsparText(&box, CString(), false);
+        layer->Create()->AddChild(text);
+        containers.push_back(text);
+    }
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    struct Case {
+        int firstFrame;
+        int parentFrame;
+        int shown;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 2}, {0, 4, 1}, {1, 0, 1}, {1, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstFrame * 10 + c.parentFrame);
+        instance.SetFrameOffset(c.firstFrame);
+        DrawContext context;
+        context.player = &player;
+        context.parentKey = 23;
+        context.frame = c.parentFrame;
+        StageDisplayObject* shown = instance.stageDraw(&context);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->SymbolFrameNumber(), c.shown);
+        // The container of that frame is drawn (under the frame's display
+        // object) at the symbol's frame, the first of its keyframe.
+        const auto& displays = containers[size_t(c.shown)]->DisplayObjects();
+        ASSERT_FALSE(displays.empty());
+        for (const auto& [key, display] : displays) {
+            EXPECT_EQ(display->SymbolFrameNumber(), c.shown);
+            EXPECT_EQ(display->FrameNumber(), 0);
+        }
+        instance.ClearStage(23, &player);
+    }
+    for (CPicVeldsparText* text : containers)
+        text->RemoveFromStage();
+}
+
+} // namespace picveldspartest
+
+#include <algorithm>
+#include <functional>
+
+#include "ObjectStore/PersistentData.h"
+
+namespace picveldspartest {
+
+// Saved for version 10, the container's record keeps none of its filters,
+// bitmap caching, 3D, blend, colour effect, links, inline objects' numbers
+// or persistent data:
+// each it has is named among the warnings of that save, and none for the
+// document's own version.
+TEST(VeldsparSaveWarnings, AVersion10SaveNamesWhatTheContainersRecordCannotKeep)
+{
+    ObjectStoreClassInit();
+    struct Case {
+        const char* name;
+        std::function<void(CPicVeldsparText*, CPicVeldsparText*)> give;
+        const char16_t* warning;
+    };
+    const Case cases[] = {
+        {"filters",
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             FilterList blur = Filters({1});
+             a->SetGraphicEffectList(blur.get(), -1, -1, false, 0);
+         },
+         u"Filters"},
+        {"caching", [](CPicVeldsparText* a, CPicVeldsparText*) { a->SetBitmapMode(1); }, u"Runtime Bitmap Caching"},
+        {"3D", [](CPicVeldsparText* a, CPicVeldsparText*) { a->Set3DRotationAngle(0, 30, 0); }, u"3D Transformation"},
+        {"blend", [](CPicVeldsparText* a, CPicVeldsparText*) { a->SetBlendMode(3); }, u"Blend Mode"},
+        {"colour", [](CPicVeldsparText* a, CPicVeldsparText*) { a->SetColorEffectAlpha(50, false); },
+         u"Color effect of Veldspar text"},
+        {"links", [](CPicVeldsparText* a, CPicVeldsparText* b) { ASSERT_TRUE(a->SetNextConnection(b)); },
+         u"Links between Veldspar text containers"},
+        {"inline",
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             auto* child = new CPicASObj(nullptr, CString(), false);
+             a->AddChild(child);
+             child->GenerateUniqueID();
+             a->SetChildID(child, 3);
+         },
+         u"Inline graphics of Veldspar text"},
+        {"data",
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             auto* data = new CPersistentData;
+             data->AddDataItem(new CIntegerPersistentData(CString(u"n"), 7));
+             a->SetPersistentData(data);
+         },
+         u"Persistent data of Veldspar text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimelineDocument d;
+        CPicObj* frame = d.AddLayer({1})->GetFirstChild();
+        auto place = [&](int32_t x) {
+            const SRECT box{x, x + 1000, 0, 500};
+            auto* text = new CPicVeldsparText(&box, CString(u"<flow>Hi</flow>"), false);
+            frame->AddChild(text, CPicObj::kLast);
+            return text;
+        };
+        CPicVeldsparText* a = place(0);
+        CPicVeldsparText* b = place(2000);
+        CStringArray plain;
+        a->GetSerializeWarning(10, plain);
+        EXPECT_EQ(plain.GetSize(), 0) << "nothing to lose yet";
+        c.give(a, b);
+        CStringArray old;
+        EXPECT_TRUE(d.content->GetSerializeWarning(10, old));
+        std::vector<std::u16string> got;
+        for (int i = 0; i < old.GetSize(); ++i)
+            got.push_back(old.GetAt(i).GetString());
+        EXPECT_NE(std::find(got.begin(), got.end(), std::u16string(c.warning)), got.end());
+        CStringArray own;
+        d.content->GetSerializeWarning(VersionsOf(d.doc).GetKsaVersionForSaveAs(), own);
+        EXPECT_EQ(own.GetSize(), 0);
+    }
+}
+
+} // namespace picveldspartest
+
+#include "ObjectStore/PicBitmap.h"
+
+namespace picveldspartest {
+
+// An inline image given another bitmap, or an inline symbol whose symbol
+// changed, is handed to the container's player as a changed inline graphic;
+// without a player nothing is handed on.
+TEST_F(PicVeldsparTextTest, AChangedInlineImageOrSymbolIsHandedToTheContainersPlayer)
+{
+    CPicVeldsparText* text = Place(0, 0);
+    auto* image = new CPicBitmap;
+    auto* symbol = new CPicSymbol(false);
+    text->AddChild(image);
+    text->AddChild(symbol);
+    image->SetBits(nullptr);
+    symbol->SymbolChanged(nullptr);
+    EXPECT_TRUE(player.m_changedInline.empty()) << "not on a stage";
+    Preview(text);
+    image->SetBits(nullptr);
+    symbol->SymbolChanged(nullptr);
+    EXPECT_EQ(player.m_changedInline, (std::vector<CPicObj*>{image, symbol}));
+    text->RemoveFromStage();
+}
+
+} // namespace picveldspartest

@@ -226,6 +226,8 @@ public:
 
     void AddChild(CPicObj* parent, CPicObj* child, CPicObj* after) override;
     void CacheChangedObjects(CPicObj* object) override;
+    // Recorded in m_changedInline.
+    void CacheChangedInlineGraphics(CPicObj* object) override { m_changedInline.push_back(object); }
     // False while the subselection tool or a tool that blocks highlighting
     // is active.
     bool ToolsAllowShapeHighlight() const override { return m_toolsAllowHighlight; }
@@ -279,6 +281,7 @@ public:
 
     std::vector<std::string> m_log;
     std::vector<CPicObj*> m_changed;
+    std::vector<CPicObj*> m_changedInline;
     // The children of parent handles.
     std::map<long long, std::vector<long long>> m_children;
 

@@ -1286,7 +1286,7 @@ bool SetProperty(Flow& flow, const std::string& name, const std::string& value)
     return true;
 }
 
-std::string ClassicDescription(const Flow& flow, double x, double y, double width, double height)
+std::string ClassicDescription(const Flow& flow, double x, double y, double width, double height, bool inlinePlaces)
 {
     if (flow.text.empty())
         return std::string();
@@ -1340,12 +1340,26 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
             run(start, end, flow.StyleAt(start + 1));   // an empty paragraph keeps its end
         else
             ForEachRun(flow, start, end, [&](int from, int to, const Style& s) {
-                if (s.inlineIndex < 0)
+                if (s.inlineIndex < 0 || inlinePlaces)
                     run(from, to, s);
             });
         out += "</textRuns>";
     });
     out += "</DOMStaticText>";
+    return out;
+}
+
+std::string InlineGraphics(const Flow& flow)
+{
+    std::string out;
+    for (int i = 0; i < flow.Length(); ++i) {
+        const Style& s = flow.styles[static_cast<std::size_t>(flow.styleOf[static_cast<std::size_t>(i)])];
+        if (s.inlineIndex < 0 || static_cast<std::size_t>(s.inlineIndex) >= flow.inlines.size())
+            continue;
+        const InlineGraphic& g = flow.inlines[static_cast<std::size_t>(s.inlineIndex)];
+        out += g.source + "\t" + Number(g.width) + (g.widthPercent ? "%" : "") + "\t" + Number(g.height) +
+               (g.heightPercent ? "%" : "") + "\n";
+    }
     return out;
 }
 
@@ -1649,7 +1663,7 @@ std::int32_t GetFontString(Player& p, Object& self, const Args& a, QXAtom& r)
     return 0;
 }
 
-std::int32_t ClassicProperties(Player& p, Object& self, const Args&, QXAtom& r)
+std::int32_t ClassicProperties(Player& p, Object& self, const Args& a, QXAtom& r)
 {
     PREVIEW_OR_DEFAULT(Heap::kNull)
     // The box's size in pixels (the host's raw bounds).
@@ -1665,7 +1679,30 @@ std::int32_t ClassicProperties(Player& p, Object& self, const Args&, QXAtom& r)
     }
     // The text is laid out in the box's own space, under the container's
     // matrix (which places the box's corner): at the origin.
-    r = p.heap().String(veldspar::ClassicDescription(s.flow, 0, 0, box[2], box[3]), false);
+    // Asked for the stage's own layout, inline graphics keep their places.
+    const bool inlinePlaces = a[2] == Heap::kTrue;
+    r = p.heap().String(veldspar::ClassicDescription(s.flow, 0, 0, box[2], box[3], inlinePlaces), false);
+    return 0;
+}
+
+std::int32_t GetInlineGraphics(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    PREVIEW_OR_DEFAULT(Heap::kNull)
+    r = p.heap().String(veldspar::InlineGraphics(s.flow), false);
+    return 0;
+}
+
+// An inline object of the container changed: the element that shows it is
+// measured again when the stage next lays the flow out. True when the
+// flow shows that object.
+std::int32_t RefreshInlineGraphicElement(Player& p, Object& self, const Args& a, QXAtom& r)
+{
+    PREVIEW_OR_DEFAULT(Heap::kFalse)
+    const std::string source = std::to_string(Int(p, a, 2));
+    bool shown = false;
+    for (const veldspar::InlineGraphic& g : s.flow.inlines)
+        shown = shown || g.source == source;
+    r = shown ? Heap::kTrue : Heap::kFalse;
     return 0;
 }
 
@@ -1839,7 +1876,8 @@ void AddVeldsparClasses(ClassTable& table, Class& root)
     m["removeILGFromFlow"] = RemoveILGFromFlow;
     m["RemoveILGFromFlow"] = RemoveILGFromFlow;
     m["UndoManagerCall"] = Nothing;
-    m["refreshInlineGraphicElement"] = Nothing;
+    m["refreshInlineGraphicElement"] = RefreshInlineGraphicElement;
+    m["getInlineGraphics"] = GetInlineGraphics;
     m["undoManagerCall"] = Nothing;
     m["propagateContainerProps"] = Nothing;
     m["endTransaction"] = Nothing;

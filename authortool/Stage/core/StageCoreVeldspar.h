@@ -24,7 +24,8 @@
 // and first baseline, the flow's progression, line breaks, direction and
 // language, and the text object's own settings (attributes "object...");
 // and inline graphics (kept and written back; a classic description has
-// no place for them and leaves them out). A leaf inherits what it leaves
+// no place for them and leaves them out, the one the stage lays itself out
+// with keeps their places). A leaf inherits what it leaves
 // at its initial value (or names with it) from the element around it.
 // Breaks end paragraphs; tabs are tab characters.
 #pragma once
@@ -184,8 +185,15 @@ std::string Properties(const Flow& flow);
 // for a name the engine does not know or a value it cannot take.
 bool SetProperty(Flow& flow, const std::string& name, const std::string& value);
 // The flow laid out in a box (pixels) as one classic static text element;
-// empty for a flow without text.
-std::string ClassicDescription(const Flow& flow, double x, double y, double width, double height);
+// empty for a flow without text. With `inlinePlaces` each inline graphic
+// keeps its place in the runs as U+FFFC (the stage's layout sizes and
+// draws it there); without, the graphics are left out.
+std::string ClassicDescription(const Flow& flow, double x, double y, double width, double height,
+                               bool inlinePlaces = false);
+// The inline graphics of a flow in text order, a line each: the source,
+// the width and the height as the markup gives them ("40", "50%", "0" for
+// automatic), separated by tabs.
+std::string InlineGraphics(const Flow& flow);
 
 } // namespace veldspar
 

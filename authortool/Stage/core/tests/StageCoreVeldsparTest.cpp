@@ -196,6 +196,26 @@ TEST(StageCoreVeldspar, InlineGraphicsStayInTheFlowThroughEditsAndLeaveWithTheir
     EXPECT_EQ(flow.text, u"axb\r\uFFFCc");
 }
 
+TEST(StageCoreVeldspar, TheStagesLayoutKeepsEachInlineGraphicInItsPlaceAndListsItsSize)
+{
+    const Flow flow = Read(R"(<TextFlow><p>a<img source="3" width="40" height="50%"/>b</p>)"
+                           R"(<p><img source="7"/>c</p></TextFlow>)");
+    // The stage's description holds a placeholder in each graphic's place,
+    // in a run of its own; the conversion's holds none.
+    const std::string placed = ClassicDescription(flow, 0, 0, 100, 50, true);
+    EXPECT_NE(placed.find("<characters>a</characters>"), std::string::npos) << placed;
+    EXPECT_NE(placed.find("<characters>\xEF\xBF\xBC</characters>"), std::string::npos) << placed;
+    EXPECT_NE(placed.find("<characters>b</characters>"), std::string::npos) << placed;
+    std::size_t count = 0;
+    for (std::size_t at = placed.find("\xEF\xBF\xBC"); at != std::string::npos; at = placed.find("\xEF\xBF\xBC", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(ClassicDescription(flow, 0, 0, 100, 50).find("\xEF\xBF\xBC"), std::string::npos);
+    // The graphics in text order with the sizes the markup gives.
+    EXPECT_EQ(InlineGraphics(flow), "3\t40\t50%\n7\t0\t0\n");
+    EXPECT_EQ(InlineGraphics(Read("<TextFlow><p>plain</p></TextFlow>")), "");
+}
+
 // The value a property line reports, or "(none)".
 std::string Reported(const Flow& flow, const std::string& name)
 {

@@ -1,0 +1,255 @@
+// Inline graphics of rich text on a document's own live stage: a symbol
+// placed in a container's flow is drawn at its place in the text (the
+// stage and the renderer agree), moves when the text before it changes,
+// and its own changes reach the stage, which lays the flow out again.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPages.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
+#include "ObjectStore/tests/TimelineFixture.h"
+#include "Preferences/KSPreferences.h"
+#include "Renderer/Draw.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Geometry.h"
+
+namespace {
+
+// The red pixels' bounds (pixels) and count.
+struct Red {
+    long count = 0;
+    int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+};
+Red RedPixels(CBitBuffer& bits)
+{
+    Red red;
+    for (int32_t y = 0; y < bits.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
+        for (int32_t x = 0; x < bits.width(); ++x) {
+            const uint32_t c = p[x];
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            if (r > 200 && g < 60 && b < 60) {
+                ++red.count;
+                red.left = std::min(red.left, x);
+                red.right = std::max(red.right, x);
+                red.top = std::min(red.top, y);
+                red.bottom = std::max(red.bottom, y);
+            }
+        }
+    }
+    return red;
+}
+
+class LiveStageVeldsparInline : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+        ObjectStoreClassInit();
+        ASSERT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        GiveLiveStage(d.doc);
+        frame = d.AddLayer({1})->GetFirstChild();
+        // A graphic symbol of a red square of 20 pixels.
+        symbol = new CDocumentPage(ModelOf(&d.doc));
+        symbol->Create(ModelOf(&d.doc), true);
+        symbol->SetLabel(u"dot");
+        PagesOf(d.doc).AddSymbol(symbol, PagesOf(d.doc).GetFirstSymbol(), false);
+        picshapetest::AddFilledRect(symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 400, 0, 400},
+                                    0xFFFF0000u);
+    }
+    // A container holding the symbol under id 3, its markup showing it
+    // after `before`.
+    CPicVeldsparText* Place(const std::u16string& before)
+    {
+        const SRECT box{1000, 9000, 1000, 3000};
+        const std::u16string markup = u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p><span>" + before +
+                                      u"</span><img source=\"3\"/><span>cd</span></p></TextFlow>";
+        auto* text = new CPicVeldsparText(&box, CString(markup), false);
+        frame->AddChild(text, CPicObj::kLast);
+        instance = new CPicSymbol(false);
+        text->AddChild(instance);
+        instance->Attach(symbol);
+        text->SetChildID(instance, 3);
+        return text;
+    }
+    CStagePlayer* ReadyPlayer()
+    {
+        auto* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+        if (player)
+            player->InitializeVeldspar(true);
+        return player;
+    }
+    Red Staged(CStagePlayer* player)
+    {
+        CBitBuffer bits;
+        EXPECT_TRUE(bits.CreateBits(500, 200));
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        MATRIX identity;
+        MatrixIdentity(&identity);
+        player->DrawPage(d.content, &identity, &bits, white, 0, false);
+        return RedPixels(bits);
+    }
+    Red Rendered()
+    {
+        CBitBuffer bits;
+        EXPECT_TRUE(bits.CreateBits(500, 200));
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        const SRECT twips{0, 10000, 0, 4000}, pixels{0, 500, 0, 200};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        CDrawBits draw(&bits, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        draw.FillBackground(white);
+        d.content->Draw(&draw);
+        draw.DrawFlush();
+        return RedPixels(bits);
+    }
+
+    fonttest::ManagedFonts fonts;
+    TimelineDocument d;
+    CPicObj* frame = nullptr;
+    CDocumentPage* symbol = nullptr;
+    CPicSymbol* instance = nullptr;
+};
+
+TEST_F(LiveStageVeldsparInline, AnInlineSymbolIsDrawnAtItsPlaceInTheFlowAndMovesWithTheText)
+{
+    CPicVeldsparText* a = Place(u"ab");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->IsMovieLoaded());
+
+    const Red staged = Staged(player);
+    // The whole square, once, after "ab" on the first line of the box
+    // (which starts at 50, 50 pixels, in by the gutter of two).
+    EXPECT_NEAR(staged.count, 400, 40);
+    EXPECT_GT(staged.left, 52 + 10);
+    EXPECT_LT(staged.left, 52 + 60);
+    EXPECT_GE(staged.top, 50);
+    EXPECT_LT(staged.bottom, 52 + 40);
+    ASSERT_EQ(a->StageInlines().size(), 1u);
+    EXPECT_EQ(a->StageInlines()[0].child, instance);
+    // The text holds the graphic's place: "cd" follows it.
+    ASSERT_NE(a->StageText(), nullptr);
+    EXPECT_EQ(a->StageText()->glyphs[2].ch, 0xFFFC);
+
+    // The renderer draws it at the same place.
+    const Red rendered = Rendered();
+    EXPECT_NEAR(rendered.count, staged.count, 40);
+    EXPECT_NEAR(rendered.left, staged.left, 1);
+    EXPECT_NEAR(rendered.top, staged.top, 1);
+
+    // Text typed before it moves it on along the line.
+    VeldsparDozade::replaceWord(a, CString(u"abab"), 0, 2);
+    const Red moved = Staged(player);
+    EXPECT_NEAR(moved.count, 400, 40);
+    EXPECT_GT(moved.left, staged.left + 15);
+    EXPECT_NEAR(moved.top, staged.top, 1);
+
+    // Shown again, then taken off the stage: the symbol's display objects
+    // go with the container's.
+    DrawContext ctx;
+    ctx.player = player;
+    QXAtom none[1] = {0};
+    ctx.parentKey = player->CreateASObject("kesto.display.Sprite", 0, none);
+    ASSERT_NE(a->stageDraw(&ctx), nullptr);
+    EXPECT_EQ(instance->StageDisplays().size(), 1u);
+    a->ClearStage(ctx.parentKey, player);
+    EXPECT_TRUE(instance->StageDisplays().empty());
+    ASSERT_NE(a->stageDraw(&ctx), nullptr);
+    EXPECT_EQ(instance->StageDisplays().size(), 1u);
+    a->RemoveFromStage();
+    EXPECT_TRUE(instance->StageDisplays().empty());
+}
+
+TEST_F(LiveStageVeldsparInline, AChangedInlineSymbolReachesTheStageAndTheFlowMakesRoomForIt)
+{
+    CPicVeldsparText* a = Place(u"ab");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    const Red before = Staged(player);
+    ASSERT_GT(before.count, 0);
+    StageVeldsparPreview* preview = a->getVeldsparPreviewManager();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->refreshInlineGraphicElement(a->PreviewID(), 3));
+    EXPECT_FALSE(preview->refreshInlineGraphicElement(a->PreviewID(), 4));
+    const int32_t cdBefore = a->StageText()->FindXFromPos(3);
+
+    // The symbol grows to 40 pixels: the change is queued for the stage,
+    // and the pass lays the flow out around the larger square.
+    picshapetest::AddFilledRect(symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 800, 0, 800},
+                                0xFFFF0000u);
+    instance->SymbolChanged(nullptr);
+    ASSERT_EQ(player->ChangedInlineGraphics().Size(), 1u);
+    player->RefreshChangedInlineGraphics();
+    EXPECT_TRUE(player->ChangedInlineGraphics().Empty());
+    EXPECT_GT(a->StageText()->FindXFromPos(3), cdBefore + 300);
+    const Red after = Staged(player);
+    EXPECT_NEAR(after.count, 1600, 120);
+    EXPECT_NEAR(after.left, before.left, 1);
+
+    // An inline object that goes leaves the queue with it.
+    instance->SymbolChanged(nullptr);
+    ASSERT_EQ(player->ChangedInlineGraphics().Size(), 1u);
+    player->DeleteObject(instance);
+    EXPECT_TRUE(player->ChangedInlineGraphics().Empty());
+}
+
+// A graphic on a line the first container of a chain cannot hold flows on
+// with that line and is drawn in the next container's box.
+TEST_F(LiveStageVeldsparInline, AnInlineSymbolFlowsOnIntoTheNextContainerWithItsLine)
+{
+    const SRECT first{1000, 9000, 1000, 1600}, second{1000, 9000, 2500, 3900};
+    auto* a = new CPicVeldsparText(&first,
+                                   CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab</p>"
+                                           u"<p>x<img source=\"3\"/></p></TextFlow>"),
+                                   false);
+    frame->AddChild(a, CPicObj::kLast);
+    auto* b = new CPicVeldsparText(&second, CString(u"<TextFlow/>"), false);
+    frame->AddChild(b, CPicObj::kLast);
+    ASSERT_TRUE(a->SetNextConnection(b));
+    instance = new CPicSymbol(false);
+    a->AddChild(instance);
+    instance->Attach(symbol);
+    a->SetChildID(instance, 3);
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+
+    const Red staged = Staged(player);
+    EXPECT_NEAR(staged.count, 400, 40);
+    // Below the first box, in the second (from 125 pixels down).
+    EXPECT_GE(staged.top, 125);
+    EXPECT_LT(staged.bottom, 195);
+    EXPECT_TRUE(a->StageInlines().empty());
+    ASSERT_EQ(b->StageInlines().size(), 1u);
+    EXPECT_EQ(b->StageInlines()[0].child, instance);
+    const Red rendered = Rendered();
+    EXPECT_NEAR(rendered.top, staged.top, 1);
+    EXPECT_NEAR(rendered.left, staged.left, 1);
+}
+
+} // namespace
