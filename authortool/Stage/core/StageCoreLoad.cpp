@@ -143,8 +143,11 @@ bool ReadLoadedMovie(const std::uint8_t* bytes, std::size_t length, LoadedMovie&
             movie.depths.push_back(static_cast<std::uint16_t>(U16(p + 1)));
         else if (code == 70 && size >= 4)
             movie.depths.push_back(static_cast<std::uint16_t>(U16(p + 2)));
+        else if (code == 39 && size >= 4 && U16(p + 2) > 1)
+            movie.animates = true;
         p += size;
     }
+    movie.animates = movie.animates || movie.frameCount > 1 || movie.showFrames > 1;
     movie.bytes = std::move(file);
     out = std::move(movie);
     return true;
@@ -263,10 +266,13 @@ void Player::RequestPendingTexts()
             continue;
         std::vector<std::uint8_t> bytes;
         auto movie = std::make_unique<LoadedMovie>();
-        if (RequestData("symbol:" + std::to_string(id), bytes) && ReadLoadedMovie(bytes.data(), bytes.size(), *movie))
+        if (RequestData("symbol:" + std::to_string(id), bytes) && ReadLoadedMovie(bytes.data(), bytes.size(), *movie)) {
+            if (movie->animates && std::find(m_playingMovies.begin(), m_playingMovies.end(), o) == m_playingMovies.end())
+                m_playingMovies.push_back(o);
             o->node->movie = std::move(movie);
-        else
+        } else {
             o->node->movie.reset();
+        }
         Invalidate(o);
     }
     std::vector<Object*> texts;
@@ -288,11 +294,49 @@ void Player::RequestPendingTexts()
     }
 }
 
+void Player::AdvanceLoadedMovies()
+{
+    std::vector<Object*> playing;
+    for (Object* o : m_playingMovies) {
+        // A text's movie is never painted; a hidden preview's is gone.
+        if (!o->node || !o->node->movie || !o->node->text.empty() || !o->node->movie->animates)
+            continue;
+        LoadedMovie& movie = *o->node->movie;
+        if (!ShowLoadedMovie(movie))
+            continue;
+        playing.push_back(o);
+        FramePlayer::PlayFrame(*movie.shown, true);
+        movie.pixels.reset();
+        Invalidate(o);
+    }
+    m_playingMovies.swap(playing);
+}
+
+bool Player::ShowLoadedMovie(LoadedMovie& movie)
+{
+    if (movie.shown)
+        return true;
+    if (movie.unreadable)
+        return false;
+    auto info = std::make_shared<FramePlayer::MovieInfo>();
+    if (!FramePlayer::ReadMovie(movie.bytes.data(), movie.bytes.size(), *info) || info->width <= 0 ||
+        info->height <= 0) {
+        movie.unreadable = true;
+        return false;
+    }
+    info->fillBackground = false;
+    info->scaleMode = 0;
+    movie.shown = std::move(info);
+    return true;
+}
+
 void Player::AwaitPushedMovie()
 {
     m_awaitingPush = true;
     m_pushed.clear();
     m_pushedMovie.reset();
+    m_pushedPainted = false;
+    m_pushedAnimates = false;
 }
 
 bool Player::PushMovieData(const std::uint8_t* bytes, std::int32_t length)
@@ -305,6 +349,9 @@ bool Player::PushMovieData(const std::uint8_t* bytes, std::int32_t length)
         auto info = std::make_shared<FramePlayer::MovieInfo>();
         if (movie.empty() || !FramePlayer::ReadMovie(movie.data(), movie.size(), *info))
             return false;
+        LoadedMovie read;
+        m_pushedAnimates = ReadLoadedMovie(movie.data(), movie.size(), read) && read.animates;
+        m_pushedPainted = false;
         m_pushedMovie = std::move(info);
         return true;
     }
@@ -327,6 +374,10 @@ void Player::PaintPushedMovie()
     if (transparent)
         for (std::int32_t y = 0; y < m_bitmap.height; ++y)
             std::memset(pixels + static_cast<std::size_t>(y) * rowBytes, 0, static_cast<std::size_t>(m_bitmap.width) * 4);
+    // The first step shows the first frame, each later one the next.
+    if (m_pushedPainted && m_pushedAnimates)
+        FramePlayer::PlayFrame(*m_pushedMovie, true);
+    m_pushedPainted = true;
     m_pushedMovie->fillBackground = !transparent;
     m_pushedMovie->scaleMode = 0;
     FramePlayer::DrawFrame(*m_pushedMovie, reinterpret_cast<std::uint32_t*>(pixels), m_bitmap.width,
@@ -349,17 +400,8 @@ void Player::PaintLoadedMovie(CRender& render, DisplayNode& node, const MATRIX& 
     if (RectIsEmpty(&frame))
         return;
     LoadedMovie& movie = *node.movie;
-    if (!movie.shown) {
-        auto info = std::make_shared<FramePlayer::MovieInfo>();
-        if (!FramePlayer::ReadMovie(movie.bytes.data(), movie.bytes.size(), *info) || info->width <= 0 ||
-            info->height <= 0) {
-            movie.unreadable = true;
-            return;
-        }
-        info->fillBackground = false;
-        info->scaleMode = 0;
-        movie.shown = std::move(info);
-    }
+    if (!ShowLoadedMovie(movie))
+        return;
     // Drawn at the device scale (within bounds), again when that changes.
     const double scale = std::max(std::hypot(double(m.a), double(m.b)), std::hypot(double(m.c), double(m.d))) / 65536.0;
     // (At most 1024 pixels a side: each shown instance keeps its own.)
