@@ -403,10 +403,13 @@ void Player::PaintLoadedMovie(CRender& render, DisplayNode& node, const MATRIX& 
     if (!ShowLoadedMovie(movie))
         return;
     // Drawn at the device scale (within bounds), again when that changes.
-    const double scale = std::max(std::hypot(double(m.a), double(m.b)), std::hypot(double(m.c), double(m.d))) / 65536.0;
-    // (At most 1024 pixels a side: each shown instance keeps its own.)
+    double scale = std::max(std::hypot(double(m.a), double(m.b)), std::hypot(double(m.c), double(m.d))) / 65536.0;
+    // (At most 1024 pixels a side: each shown instance keeps its own. Both
+    // sides shrink alike, as the movie is fitted into them keeping its
+    // shape.)
     constexpr int kMostPixels = 1024;
     const double twipsWide = double(frame.xmax) - frame.xmin, twipsHigh = double(frame.ymax) - frame.ymin;
+    scale = std::min(scale, kMostPixels / std::max({twipsWide, twipsHigh, 1.0}));
     // (A scale a hair off a whole number of pixels takes that number.)
     const int width = std::clamp(static_cast<int>(std::ceil(std::min(twipsWide * scale, 1e6) - 0.01)), 1, kMostPixels);
     const int height = std::clamp(static_cast<int>(std::ceil(std::min(twipsHigh * scale, 1e6) - 0.01)), 1, kMostPixels);

@@ -583,3 +583,37 @@ TEST_F(StageCorePushedMovie, APushedMoviePlaysItsFramesAtSuccessivePlaySteps)
     Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, nullptr);
     pixels.UnlockBits();
 }
+
+// A preview movie shown larger than its pixels may be keeps its shape: both
+// sides shrink alike, so the movie still fills its frame to the corners.
+TEST_F(StageCoreLoad, APreviewsMovieShownPastItsMostPixelsStillFillsItsFrame)
+{
+    QXAtom view = 0;
+    ASSERT_EQ(Call(Root(), "AddView", {}, &view), 0);
+    ASSERT_EQ(Call(Root(), "DrawingView", {view}), 0);
+    CBitBuffer pixels;
+    ASSERT_TRUE(pixels.CreateBits(kMovieWide, kMovieHigh));
+    QXBitmap bitmap;
+    bitmap.bits = pixels.LockBits();
+    bitmap.width = kMovieWide;
+    bitmap.height = kMovieHigh;
+    bitmap.rowBytes = pixels.rowBytes();
+    bitmap.bitsPerPixel = 32;
+    ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
+    // A 40 × 30 movie red all over, shown 50 times as large: 2000 × 1500.
+    QXMatrix camera{kMovieView * 50.0, 0, 0, kMovieView * 50.0, 0, 0};
+    ASSERT_TRUE(Slot<qxp::SetCamera>(kQXP_SetCamera)(&m_handle, &camera));
+    BytePath(true);
+    R().answer = RectangleMovie(40, 30, SRECT{0, 800, 0, 600}, 0xFF0000);
+    const QXAtom clip = New("ZuzorArod.display.StageDisplayObject", {Int(5)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {clip, view, Int(-1)}), 0);
+    ASSERT_EQ(Call(clip, "loadInstance",
+                   {Int(12), stagecore::Heap::kFalse, Int(0), Num(-1), Num(-1), stagecore::Heap::kNull, Str("hash")}),
+              0);
+    ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+    for (const auto& [x, y] : {std::pair{1, 1}, {32, 1}, {62, 46}})
+        EXPECT_TRUE(NearPixel(MoviePixelAt(pixels, x, y), 0xFFFF0000u, 2))
+            << x << ", " << y << ": " << std::hex << MoviePixelAt(pixels, x, y);
+    Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, nullptr);
+    pixels.UnlockBits();
+}
