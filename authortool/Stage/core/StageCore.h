@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -159,6 +160,8 @@ struct LoadedMovie {
     // timeline, or a sprite of more than one frame (which plays on while
     // a timeline of one frame holds).
     bool animates = false;
+    // When its next frame is due (seconds of the player's clock).
+    double nextFrameAt = 0;
 };
 // The most bytes a request may bring.
 constexpr std::size_t kMaxRequestBytes = std::size_t(64) << 20;
@@ -490,8 +493,8 @@ public:
     std::size_t requestsMade = 0;
     // ---- a movie of its own whose bytes the host pushes (a bitmap's
     // preview): painted over the whole bound bitmap at each play step, its
-    // first frame at the first step and its next at each later one, on a
-    // transparent background when asked.
+    // first frame at the first step, and then played as loaded movies are
+    // (AdvanceLoadedMovies), on a transparent background when asked.
     // LoadMovie of a "file://" address naming no absolute path waits for
     // the bytes; pushing no bytes ends them (false when they are no movie).
     void AwaitPushedMovie();
@@ -505,10 +508,16 @@ public:
     // Paints the node's loaded movie (the frame it plays, at the node's
     // origin) through the render under `m` (node twips to device pixels).
     void PaintLoadedMovie(CRender& render, DisplayNode& node, const MATRIX& m, const ColorTransform& cx);
-    // Every play step after the one a compiled clip's preview movie came
-    // at shows its next frame (from the last back to the first); movies
-    // whose pictures never change are left as they are.
+    // A compiled clip's preview movie plays at its own frame rate: a play
+    // step at or after the time its next frame is due (from the last back
+    // to the first) shows that frame, one frame a step at most, so steps
+    // run in a burst (an export running until clean) see one picture, and
+    // a step that shows nothing new repaints nothing. Movies whose
+    // pictures never change are left as they are.
     void AdvanceLoadedMovies();
+    // The clock the movies play by (seconds; steady time unless set).
+    std::function<double()> clock;
+    double Now() const;
     // The device rectangle the last play step repainted.
     SRECT lastDirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 
@@ -586,6 +595,11 @@ private:
     std::vector<Object*> m_playingMovies;
     bool m_pushedPainted = false;
     bool m_pushedAnimates = false;
+    double m_pushedNextFrameAt = 0;
+    std::uint16_t m_pushedRate = 0;
+    // Whether a movie due at `due` (frames a second by the 8.8 `rate`)
+    // shows its next frame now; moves `due` on when it does.
+    bool FrameDue(double& due, std::uint16_t rate) const;
     // The movie's first frame read for painting (false when it does not
     // read; it is not tried again).
     static bool ShowLoadedMovie(LoadedMovie& movie);

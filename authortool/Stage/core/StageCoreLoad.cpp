@@ -2,6 +2,7 @@
 // path or a stream, the bytes copied at once, and the reading of a movie's
 // header and top-level tags.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -269,6 +270,9 @@ void Player::RequestPendingTexts()
         if (RequestData("symbol:" + std::to_string(id), bytes) && ReadLoadedMovie(bytes.data(), bytes.size(), *movie)) {
             if (movie->animates && std::find(m_playingMovies.begin(), m_playingMovies.end(), o) == m_playingMovies.end())
                 m_playingMovies.push_back(o);
+            // Its first frame shows now, the next one frame's time later.
+            movie->nextFrameAt = Now();
+            FrameDue(movie->nextFrameAt, movie->frameRate);
             o->node->movie = std::move(movie);
         } else {
             o->node->movie.reset();
@@ -305,11 +309,33 @@ void Player::AdvanceLoadedMovies()
         if (!ShowLoadedMovie(movie))
             continue;
         playing.push_back(o);
+        if (!FrameDue(movie.nextFrameAt, movie.frameRate))
+            continue;
         FramePlayer::PlayFrame(*movie.shown, true);
         movie.pixels.reset();
         Invalidate(o);
     }
     m_playingMovies.swap(playing);
+}
+
+double Player::Now() const
+{
+    if (clock)
+        return clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool Player::FrameDue(double& due, std::uint16_t rate) const
+{
+    // (A rate below one frame a second, or none, plays one a second.)
+    const double interval = 1.0 / std::clamp(rate / 256.0, 1.0, 120.0);
+    const double now = Now();
+    if (now < due)
+        return false;
+    // Behind by more than a frame (no steps for a while): the next one is
+    // a whole frame from now, not a burst to catch up.
+    due = due + interval > now ? due + interval : now + interval;
+    return true;
 }
 
 bool Player::ShowLoadedMovie(LoadedMovie& movie)
@@ -351,6 +377,7 @@ bool Player::PushMovieData(const std::uint8_t* bytes, std::int32_t length)
             return false;
         LoadedMovie read;
         m_pushedAnimates = ReadLoadedMovie(movie.data(), movie.size(), read) && read.animates;
+        m_pushedRate = read.frameRate;
         m_pushedPainted = false;
         m_pushedMovie = std::move(info);
         return true;
@@ -374,9 +401,13 @@ void Player::PaintPushedMovie()
     if (transparent)
         for (std::int32_t y = 0; y < m_bitmap.height; ++y)
             std::memset(pixels + static_cast<std::size_t>(y) * rowBytes, 0, static_cast<std::size_t>(m_bitmap.width) * 4);
-    // The first step shows the first frame, each later one the next.
-    if (m_pushedPainted && m_pushedAnimates)
+    // The first step shows the first frame; later ones the next when due.
+    if (!m_pushedPainted) {
+        m_pushedNextFrameAt = Now();
+        FrameDue(m_pushedNextFrameAt, m_pushedRate);
+    } else if (m_pushedAnimates && FrameDue(m_pushedNextFrameAt, m_pushedRate)) {
         FramePlayer::PlayFrame(*m_pushedMovie, true);
+    }
     m_pushedPainted = true;
     m_pushedMovie->fillBackground = !transparent;
     m_pushedMovie->scaleMode = 0;

@@ -490,10 +490,11 @@ Bytes ColoursMovie(const std::vector<std::uint32_t>& colours, bool inSprite)
 
 } // namespace
 
-// A shown compiled clip's preview movie plays: each play step after the
-// one it came at shows its next frame, from the last back to the first,
-// whether the frames are its own timeline's or those of a sprite that its
-// one frame holds; a movie of one picture is painted once and left.
+// A shown compiled clip's preview movie plays at its frame rate: a play
+// step a frame's time after the last shows its next frame, from the last
+// back to the first, whether the frames are its own timeline's or those of
+// a sprite that its one frame holds; steps in between change nothing, and
+// a movie of one picture is painted once and left.
 TEST_F(StageCoreLoad, AShownPreviewsMoviePlaysItsFramesAtSuccessivePlaySteps)
 {
     QXAtom view = 0;
@@ -517,6 +518,8 @@ TEST_F(StageCoreLoad, AShownPreviewsMoviePlaysItsFramesAtSuccessivePlaySteps)
         Bytes movie;
         std::vector<std::uint32_t> shown;   // at the steps from the one it came at
     };
+    double now = 100;
+    Core()->clock = [&now] { return now; };
     const Case cases[] = {
         {"three frames", ColoursMovie({red, green, blue}, false), {red, green, blue, red, green}},
         {"a sprite of three frames held", ColoursMovie({red, green, blue}, true), {red, green, blue, red, green}},
@@ -532,8 +535,11 @@ TEST_F(StageCoreLoad, AShownPreviewsMoviePlaysItsFramesAtSuccessivePlaySteps)
                                               stagecore::Heap::kNull, Str("hash")}),
                   0);
         for (std::size_t step = 0; step < c.shown.size(); ++step) {
-            // A mark on the bitmap stays where the step paints nothing.
+            // A frame's time (twelve frames a second) passes between steps.
+            if (step > 0)
+                now += 1.0 / 12 + 1e-6;
             const bool still = c.shown.size() == 3;
+            // A mark on the bitmap stays where the step paints nothing.
             constexpr std::uint32_t kMark = 0xFF123456u;
             if (still && step > 0)
                 pixels.Row(15)[20] = kMark;
@@ -543,6 +549,16 @@ TEST_F(StageCoreLoad, AShownPreviewsMoviePlaysItsFramesAtSuccessivePlaySteps)
             const std::uint32_t expected = still && step > 0 ? kMark : 0xFF000000u | c.shown[step];
             EXPECT_TRUE(NearPixel(shown, expected, 2)) << "step " << step << ": " << std::hex << shown;
             EXPECT_TRUE(NearPixel(MoviePixelAt(pixels, 5, 15), 0xFFFFFFFFu, 2)) << "step " << step;
+            // Steps before the next frame is due (a burst of them, as an
+            // export runs until clean) show and repaint nothing new.
+            pixels.Row(15)[20] = kMark;
+            for (int burst = 0; burst < 3; ++burst) {
+                now += 0.01;
+                ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+            }
+            EXPECT_EQ(MoviePixelAt(pixels, 20, 15), kMark) << "burst after step " << step;
+            pixels.Row(15)[20] = shown;
+            now -= 0.03;
         }
         ASSERT_EQ(Call(clip, "unloadInstance", {}), 0);
         ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
@@ -554,7 +570,7 @@ TEST_F(StageCoreLoad, AShownPreviewsMoviePlaysItsFramesAtSuccessivePlaySteps)
 }
 
 // A pushed movie plays as well: the first play step paints its first
-// frame, each later one its next.
+// frame, a later one its next when that is due.
 TEST_F(StageCorePushedMovie, APushedMoviePlaysItsFramesAtSuccessivePlaySteps)
 {
     CBitBuffer pixels;
@@ -567,6 +583,8 @@ TEST_F(StageCorePushedMovie, APushedMoviePlaysItsFramesAtSuccessivePlaySteps)
     bitmap.bitsPerPixel = 32;
     ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
     const std::uint32_t red = 0xFF0000, green = 0x00C000, blue = 0x0000FF;
+    double now = 100;
+    Core()->clock = [&now] { return now; };
     for (bool inSprite : {false, true}) {
         SCOPED_TRACE(inSprite);
         Bytes movie = ColoursMovie({red, green, blue}, inSprite);
@@ -575,9 +593,13 @@ TEST_F(StageCorePushedMovie, APushedMoviePlaysItsFramesAtSuccessivePlaySteps)
         ASSERT_TRUE(push(&m_handle, movie.data(), static_cast<std::int32_t>(movie.size())));
         ASSERT_TRUE(push(&m_handle, nullptr, 0));
         for (std::uint32_t expected : {red, green, blue, red}) {
-            ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
-            EXPECT_TRUE(NearPixel(MoviePixelAt(pixels, 20, 15), 0xFF000000u | expected, 2))
-                << std::hex << expected << ": " << MoviePixelAt(pixels, 20, 15);
+            now += 1.0 / 12 + 1e-6;
+            // A second step before the next frame is due shows the same.
+            for (int again = 0; again < 2; ++again) {
+                ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+                EXPECT_TRUE(NearPixel(MoviePixelAt(pixels, 20, 15), 0xFF000000u | expected, 2))
+                    << std::hex << expected << ": " << MoviePixelAt(pixels, 20, 15) << " " << again;
+            }
         }
     }
     Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, nullptr);
