@@ -284,7 +284,7 @@ bool CStageView::Draw(CBitBuffer* buffer, const SRECT* rect)
 
 bool CStageView::DrawsOnStage()
 {
-    return m_page && PageObj() && !IsThumbnailView() && !IsPreview() && m_inPlaceStack.empty();
+    return m_page && PageObj() && !IsThumbnailView() && (!IsPreview() || m_previewOnStage) && m_inPlaceStack.empty();
 }
 
 bool CStageView::DrawZuzorArod(CBitBuffer* buffer, const SRECT*)

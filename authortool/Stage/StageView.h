@@ -159,7 +159,8 @@ public:
     void SetStagePlayer(IStagePlayer* player) override { m_stagePlayer = player; }
     virtual void DrawStage(bool);
     bool GetUseZuzorArod() const { return m_useStageCore; }
-    void SetUseZuzorArod(bool use) { m_useStageCore = use; }
+    // (A preview draws through the live stage only once it was asked to.)
+    void SetUseZuzorArod(bool use) { m_useStageCore = m_previewOnStage = use; }
     std::vector<CInPlaceObj*>& GetInPlaceStack() { return m_inPlaceStack; }
     bool InSymbolInPlace() override { return !m_inPlaceStack.empty(); }
 
@@ -253,4 +254,5 @@ protected:
     bool m_preview = false;
     IStagePlayer* m_stagePlayer = nullptr;
     bool m_useStageCore = true;
+    bool m_previewOnStage = false;
 };

@@ -578,7 +578,8 @@ bool LibraryItemPreview::DrawPreview(CDocumentPage* page, nubraui::drawbot::Draw
                                static_cast<int32_t>(rect.top), static_cast<int32_t>(rect.bottom)};
             m_pagePreview->UpdateExtents(&client);
         }
-        m_pagePreview->SetUseZuzorArod(false);
+        // Through the live stage where the document's views draw there.
+        m_pagePreview->SetUseZuzorArod(true);
         if (m_pagePreview->UpdateBuffer())
             m_pagePreview->CopyToDrawbot(&drawbot, rect);
     }

@@ -557,6 +557,28 @@ void Trim(SpriteSheetFrame& frame)
                                  static_cast<SCOORD>(full.ymin + top * 20), static_cast<SCOORD>(full.ymin + (bottom + 1) * 20)};
 }
 
+// The matrix (twips) that draws a symbol frame at its place on the sheet:
+// its trimmed box's corner on the frame's pixel, moved by (-dx, -dy) pixels.
+MATRIX SheetMatrix(const SpriteSheetFrame& frame, int dx, int dy)
+{
+    MATRIX m;
+    MatrixIdentity(&m);
+    if (frame.data && frame.data->instance)
+        frame.data->instance->GetMatrix(&m);
+    const SRECT& full = frame.packed.full;
+    m.tx += (frame.x - dx) * 20 - full.xmin - frame.trimLeft * 20;
+    m.ty += (frame.y - dy) * 20 - full.ymin - frame.trimTop * 20;
+    return m;
+}
+
+// Whether a frame placed at (x, y) on the sheet touches the tile of the
+// given size at (tx, ty), edges included.
+bool InTile(const SpriteSheetFrame& frame, int tx, int ty, int size)
+{
+    return tx + size >= frame.x && ty + size >= frame.y && frame.x + frame.packed.placedWidth >= tx &&
+           frame.y + frame.packed.placedHeight >= ty;
+}
+
 bool SamePixels(const SpriteSheetFrame& a, const SpriteSheetFrame& b)
 {
     return a.pixelWidth == b.pixelWidth && a.pixelHeight == b.pixelHeight && a.trimLeft == b.trimLeft &&
@@ -675,6 +697,7 @@ void TexturePacker::Draw()
     if (m_drawn && m_sheet)
         return;
     m_drawn = true;
+    m_sheetOnStage = false;
     m_sheet = std::make_unique<CBitBuffer>();
     if (!m_sheet->CreateBits(std::max(1, m_width), std::max(1, m_height)))
         return;
@@ -687,8 +710,14 @@ void TexturePacker::Draw()
     m_sheet->LockBits();
     for (int y = 0; y < m_sheet->height(); ++y)
         std::fill(m_sheet->Row(y), m_sheet->Row(y) + m_sheet->width(), fill);
+    m_sheet->UnlockBits();
+    // A sheet holding a frame that only the live stage draws faithfully
+    // has its symbol frames painted there, all at their places at once;
+    // bitmaps are laid on as they are.
+    m_sheetOnStage = DrawSymbolsOnStage(fill);
+    m_sheet->LockBits();
     for (const SpriteSheetFrame& frame : m_frames) {
-        if (frame.stackedOn)
+        if (frame.stackedOn || (m_sheetOnStage && frame.data && frame.data->FramesAreMeaningful()))
             continue;
         for (int y = 0; y < frame.trimHeight; ++y) {
             const int sy = frame.y + y;
@@ -717,6 +746,69 @@ void TexturePacker::Draw()
     }
     m_sheet->UnlockBits();
     m_sheet->SetHasAlpha(alpha);
+}
+
+bool TexturePacker::DrawSymbolsOnStage(std::uint32_t background)
+{
+    const auto symbolFrame = [](const SpriteSheetFrame& f) {
+        return !f.stackedOn && f.data && f.data->FramesAreMeaningful() && f.data->page && f.data->page->GetContent();
+    };
+    const bool needed = std::any_of(m_frames.begin(), m_frames.end(),
+                                    [](const SpriteSheetFrame& f) { return f.throughLiveStage; });
+    IStagePlayer* player = needed ? LiveStageOf(m_frames.front().data ? m_frames.front().data->page : nullptr) : nullptr;
+    if (!player || !player->IsMovieLoaded())
+        return false;
+    SRGB clear;
+    clear.all = background;
+    const auto add = [&](const SpriteSheetFrame& f, int dx, int dy) {
+        f.data->page->AddRef();
+        player->AddFrameToSpriteSheet(f.data->page->GetContent(), static_cast<unsigned long>(std::max(0, f.frameNumber)),
+                                      SheetMatrix(f, dx, dy));
+        f.data->page->Release();
+    };
+    // Up to this many pixels a side the sheet is painted at once; a larger
+    // one tile by tile.
+    constexpr int kTile = 2048;
+    const int width = m_sheet->width(), height = m_sheet->height();
+    if (width <= kTile && height <= kTile) {
+        player->BeginSpriteSheetExport(m_sheet.get(), clear, true);
+        for (const SpriteSheetFrame& f : m_frames)
+            if (symbolFrame(f))
+                add(f, 0, 0);
+        player->FinishSpriteSheetExport();
+        return true;
+    }
+    CBitBuffer tile;
+    if (!tile.CreateBits(kTile, kTile))
+        return false;
+    for (int tx = 0; tx < width; tx += kTile)
+        for (int ty = 0; ty < height; ty += kTile) {
+            bool begun = false;
+            for (const SpriteSheetFrame& f : m_frames) {
+                if (!symbolFrame(f) || !InTile(f, tx, ty, kTile))
+                    continue;
+                if (!begun) {
+                    tile.LockBits();
+                    for (int y = 0; y < kTile; ++y)
+                        std::fill(tile.Row(y), tile.Row(y) + kTile, background);
+                    tile.UnlockBits();
+                    player->BeginSpriteSheetExport(&tile, clear, true);
+                    begun = true;
+                }
+                add(f, tx, ty);
+            }
+            if (!begun)
+                continue;
+            player->FinishSpriteSheetExport();
+            tile.LockBits();
+            m_sheet->LockBits();
+            const int w = std::min(kTile, width - tx), h = std::min(kTile, height - ty);
+            for (int y = 0; y < h; ++y)
+                std::copy(tile.Row(y), tile.Row(y) + w, m_sheet->Row(ty + y) + tx);
+            m_sheet->UnlockBits();
+            tile.UnlockBits();
+        }
+    return true;
 }
 
 CBitBuffer* TexturePacker::GetPackedSpriteSheet()

@@ -196,6 +196,9 @@ public:
     const std::vector<SpriteSheetFrame>& Frames() const { return m_frames; }
     // The file name of the image while the data file is written, else "".
     const CString& GetImageFileName() const { return m_imageFileName; }
+    // Whether the sheet last drawn went through the document's live stage
+    // whole (one of its frames only the stage draws faithfully).
+    bool SheetDrawnThroughLiveStage() const { return m_sheetOnStage; }
 
     // Writes the image (base path "." the exporter's extension) and the
     // data file (base path "." the format's extension); the text the format
@@ -209,6 +212,7 @@ private:
     bool Adopt(CDocumentModel* doc);
     void Pack();
     void Draw();
+    bool DrawSymbolsOnStage(std::uint32_t background);
 
     CDocumentModel* m_doc = nullptr;
     bool m_autosize = true;
@@ -228,4 +232,5 @@ private:
     bool m_outOfDate = true;
     bool m_drawn = false;
     CString m_imageFileName;
+    bool m_sheetOnStage = false;
 };

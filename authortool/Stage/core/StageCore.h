@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -148,12 +149,19 @@ struct LoadedMovie {
     std::size_t showFrames = 0;
     // The depths of the top-level placements, in order.
     std::vector<std::uint16_t> depths;
-    // Painting a compiled clip's preview movie: its first frame as read
-    // (null until first painted; `unreadable` when it does not read), and
+    // Painting a compiled clip's preview movie: the frame player's reading,
+    // at the frame it plays (null until first painted or played;
+    // `unreadable` when it does not read), and
     // the pixels last drawn of it for the scale they were drawn at.
     std::shared_ptr<FramePlayer::MovieInfo> shown;
     bool unreadable = false;
     std::unique_ptr<SBitmap> pixels;
+    // Whether its pictures change as it plays: more than one frame on its
+    // timeline, or a sprite of more than one frame (which plays on while
+    // a timeline of one frame holds).
+    bool animates = false;
+    // When its next frame is due (seconds of the player's clock).
+    double nextFrameAt = 0;
 };
 // The most bytes a request may bring.
 constexpr std::size_t kMaxRequestBytes = std::size_t(64) << 20;
@@ -484,8 +492,9 @@ public:
     void RequestPendingTexts();
     std::size_t requestsMade = 0;
     // ---- a movie of its own whose bytes the host pushes (a bitmap's
-    // preview): its first frame is painted over the whole bound bitmap at
-    // each play step, on a transparent background when asked.
+    // preview): painted over the whole bound bitmap at each play step, its
+    // first frame at the first step, and then played as loaded movies are
+    // (AdvanceLoadedMovies), on a transparent background when asked.
     // LoadMovie of a "file://" address naming no absolute path waits for
     // the bytes; pushing no bytes ends them (false when they are no movie).
     void AwaitPushedMovie();
@@ -496,9 +505,19 @@ public:
     // the frame of a compiled clip's preview movie (empty for none, and
     // for a text's movie, whose glyphs the host gives as outlines).
     static SRECT MovieArea(const DisplayNode& node);
-    // Paints the node's loaded movie (its first frame, at the node's
+    // Paints the node's loaded movie (the frame it plays, at the node's
     // origin) through the render under `m` (node twips to device pixels).
     void PaintLoadedMovie(CRender& render, DisplayNode& node, const MATRIX& m, const ColorTransform& cx);
+    // A compiled clip's preview movie plays at its own frame rate: a play
+    // step at or after the time its next frame is due (from the last back
+    // to the first) shows that frame, one frame a step at most, so steps
+    // run in a burst (an export running until clean) see one picture, and
+    // a step that shows nothing new repaints nothing. Movies whose
+    // pictures never change are left as they are.
+    void AdvanceLoadedMovies();
+    // The clock the movies play by (seconds; steady time unless set).
+    std::function<double()> clock;
+    double Now() const;
     // The device rectangle the last play step repainted.
     SRECT lastDirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 
@@ -571,6 +590,19 @@ private:
     bool m_awaitingPush = false;
     std::vector<std::uint8_t> m_pushed;
     std::shared_ptr<FramePlayer::MovieInfo> m_pushedMovie;
+    // The objects whose preview movies play, and whether the pushed movie
+    // was painted yet (it moves on at the steps after) and plays.
+    std::vector<Object*> m_playingMovies;
+    bool m_pushedPainted = false;
+    bool m_pushedAnimates = false;
+    double m_pushedNextFrameAt = 0;
+    std::uint16_t m_pushedRate = 0;
+    // Whether a movie due at `due` (frames a second by the 8.8 `rate`)
+    // shows its next frame now; moves `due` on when it does.
+    bool FrameDue(double& due, std::uint16_t rate) const;
+    // The movie's first frame read for painting (false when it does not
+    // read; it is not tried again).
+    static bool ShowLoadedMovie(LoadedMovie& movie);
 };
 
 // The scripting table entries.

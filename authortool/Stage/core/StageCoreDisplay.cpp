@@ -1451,6 +1451,7 @@ void Player::DoPlay()
 {
     if (!m_movieLoaded || m_aborted)
         return;
+    AdvanceLoadedMovies();
     RequestPendingTexts();
     // Changed objects: their new device rectangles join the old ones.
     std::vector<Object*> changed;

@@ -8,8 +8,8 @@
 // file in the configuration folder, see WriteStageMovieMarker); loading any
 // other movie by its path makes the player abort (QXA_PlayerIsAborting).
 // A "file://" address of no absolute path names a movie whose bytes the
-// host pushes (QXP_PushDataBuf): a preview whose first frame the player
-// paints over its bitmap at each play step.
+// host pushes (QXP_PushDataBuf): a preview the player plays, painting its
+// frames over its bitmap at each play step.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // path or a stream, the bytes copied at once, and the reading of a movie's
 // header and top-level tags.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -143,8 +144,11 @@ bool ReadLoadedMovie(const std::uint8_t* bytes, std::size_t length, LoadedMovie&
             movie.depths.push_back(static_cast<std::uint16_t>(U16(p + 1)));
         else if (code == 70 && size >= 4)
             movie.depths.push_back(static_cast<std::uint16_t>(U16(p + 2)));
+        else if (code == 39 && size >= 4 && U16(p + 2) > 1)
+            movie.animates = true;
         p += size;
     }
+    movie.animates = movie.animates || movie.frameCount > 1 || movie.showFrames > 1;
     movie.bytes = std::move(file);
     out = std::move(movie);
     return true;
@@ -263,10 +267,16 @@ void Player::RequestPendingTexts()
             continue;
         std::vector<std::uint8_t> bytes;
         auto movie = std::make_unique<LoadedMovie>();
-        if (RequestData("symbol:" + std::to_string(id), bytes) && ReadLoadedMovie(bytes.data(), bytes.size(), *movie))
+        if (RequestData("symbol:" + std::to_string(id), bytes) && ReadLoadedMovie(bytes.data(), bytes.size(), *movie)) {
+            if (movie->animates && std::find(m_playingMovies.begin(), m_playingMovies.end(), o) == m_playingMovies.end())
+                m_playingMovies.push_back(o);
+            // Its first frame shows now, the next one frame's time later.
+            movie->nextFrameAt = Now();
+            FrameDue(movie->nextFrameAt, movie->frameRate);
             o->node->movie = std::move(movie);
-        else
+        } else {
             o->node->movie.reset();
+        }
         Invalidate(o);
     }
     std::vector<Object*> texts;
@@ -288,11 +298,71 @@ void Player::RequestPendingTexts()
     }
 }
 
+void Player::AdvanceLoadedMovies()
+{
+    std::vector<Object*> playing;
+    for (Object* o : m_playingMovies) {
+        // A text's movie is never painted; a hidden preview's is gone.
+        if (!o->node || !o->node->movie || !o->node->text.empty() || !o->node->movie->animates)
+            continue;
+        LoadedMovie& movie = *o->node->movie;
+        if (!ShowLoadedMovie(movie))
+            continue;
+        playing.push_back(o);
+        if (!FrameDue(movie.nextFrameAt, movie.frameRate))
+            continue;
+        FramePlayer::PlayFrame(*movie.shown, true);
+        movie.pixels.reset();
+        Invalidate(o);
+    }
+    m_playingMovies.swap(playing);
+}
+
+double Player::Now() const
+{
+    if (clock)
+        return clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool Player::FrameDue(double& due, std::uint16_t rate) const
+{
+    // (A rate below one frame a second, or none, plays one a second.)
+    const double interval = 1.0 / std::clamp(rate / 256.0, 1.0, 120.0);
+    const double now = Now();
+    if (now < due)
+        return false;
+    // Behind by more than a frame (no steps for a while): the next one is
+    // a whole frame from now, not a burst to catch up.
+    due = due + interval > now ? due + interval : now + interval;
+    return true;
+}
+
+bool Player::ShowLoadedMovie(LoadedMovie& movie)
+{
+    if (movie.shown)
+        return true;
+    if (movie.unreadable)
+        return false;
+    auto info = std::make_shared<FramePlayer::MovieInfo>();
+    if (!FramePlayer::ReadMovie(movie.bytes.data(), movie.bytes.size(), *info) || info->width <= 0 ||
+        info->height <= 0) {
+        movie.unreadable = true;
+        return false;
+    }
+    info->fillBackground = false;
+    info->scaleMode = 0;
+    movie.shown = std::move(info);
+    return true;
+}
+
 void Player::AwaitPushedMovie()
 {
     m_awaitingPush = true;
     m_pushed.clear();
     m_pushedMovie.reset();
+    m_pushedPainted = false;
+    m_pushedAnimates = false;
 }
 
 bool Player::PushMovieData(const std::uint8_t* bytes, std::int32_t length)
@@ -305,6 +375,10 @@ bool Player::PushMovieData(const std::uint8_t* bytes, std::int32_t length)
         auto info = std::make_shared<FramePlayer::MovieInfo>();
         if (movie.empty() || !FramePlayer::ReadMovie(movie.data(), movie.size(), *info))
             return false;
+        LoadedMovie read;
+        m_pushedAnimates = ReadLoadedMovie(movie.data(), movie.size(), read) && read.animates;
+        m_pushedRate = read.frameRate;
+        m_pushedPainted = false;
         m_pushedMovie = std::move(info);
         return true;
     }
@@ -327,6 +401,14 @@ void Player::PaintPushedMovie()
     if (transparent)
         for (std::int32_t y = 0; y < m_bitmap.height; ++y)
             std::memset(pixels + static_cast<std::size_t>(y) * rowBytes, 0, static_cast<std::size_t>(m_bitmap.width) * 4);
+    // The first step shows the first frame; later ones the next when due.
+    if (!m_pushedPainted) {
+        m_pushedNextFrameAt = Now();
+        FrameDue(m_pushedNextFrameAt, m_pushedRate);
+    } else if (m_pushedAnimates && FrameDue(m_pushedNextFrameAt, m_pushedRate)) {
+        FramePlayer::PlayFrame(*m_pushedMovie, true);
+    }
+    m_pushedPainted = true;
     m_pushedMovie->fillBackground = !transparent;
     m_pushedMovie->scaleMode = 0;
     FramePlayer::DrawFrame(*m_pushedMovie, reinterpret_cast<std::uint32_t*>(pixels), m_bitmap.width,
@@ -349,22 +431,16 @@ void Player::PaintLoadedMovie(CRender& render, DisplayNode& node, const MATRIX& 
     if (RectIsEmpty(&frame))
         return;
     LoadedMovie& movie = *node.movie;
-    if (!movie.shown) {
-        auto info = std::make_shared<FramePlayer::MovieInfo>();
-        if (!FramePlayer::ReadMovie(movie.bytes.data(), movie.bytes.size(), *info) || info->width <= 0 ||
-            info->height <= 0) {
-            movie.unreadable = true;
-            return;
-        }
-        info->fillBackground = false;
-        info->scaleMode = 0;
-        movie.shown = std::move(info);
-    }
+    if (!ShowLoadedMovie(movie))
+        return;
     // Drawn at the device scale (within bounds), again when that changes.
-    const double scale = std::max(std::hypot(double(m.a), double(m.b)), std::hypot(double(m.c), double(m.d))) / 65536.0;
-    // (At most 1024 pixels a side: each shown instance keeps its own.)
+    double scale = std::max(std::hypot(double(m.a), double(m.b)), std::hypot(double(m.c), double(m.d))) / 65536.0;
+    // (At most 1024 pixels a side: each shown instance keeps its own. Both
+    // sides shrink alike, as the movie is fitted into them keeping its
+    // shape.)
     constexpr int kMostPixels = 1024;
     const double twipsWide = double(frame.xmax) - frame.xmin, twipsHigh = double(frame.ymax) - frame.ymin;
+    scale = std::min(scale, kMostPixels / std::max({twipsWide, twipsHigh, 1.0}));
     // (A scale a hair off a whole number of pixels takes that number.)
     const int width = std::clamp(static_cast<int>(std::ceil(std::min(twipsWide * scale, 1e6) - 0.01)), 1, kMostPixels);
     const int height = std::clamp(static_cast<int>(std::ceil(std::min(twipsHigh * scale, 1e6) - 0.01)), 1, kMostPixels);

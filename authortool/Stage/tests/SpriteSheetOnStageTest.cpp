@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -96,12 +97,13 @@ protected:
 
     // A symbol whose one frame holds an instance of an imported movie of
     // 40 × 30 pixels whose preview movie shows a red bitmap.
-    CDocumentPage* RedClipSymbol()
+    // (Of another colour, its instance scaled by `scale`, when asked.)
+    CDocumentPage* RedClipSymbol(std::uint32_t colour = 0xFFE01010u, int scale = 1)
     {
         CMediaBits red;
         EXPECT_TRUE(red.bitmap.Create(SBitmapCore::format32, 40, 30, nullptr));
         for (int y = 0; y < 30; ++y)
-            std::fill_n(reinterpret_cast<std::uint32_t*>(red.bitmap.bits + y * red.bitmap.rowBytes), 40, 0xFFE01010u);
+            std::fill_n(reinterpret_cast<std::uint32_t*>(red.bitmap.bits + y * red.bitmap.rowBytes), 40, colour);
         red.compressionKind = CMediaBits::kLossless;
         auto* item = new CSwfPage;
         item->Create(&doc, true);
@@ -113,8 +115,11 @@ protected:
         symbol->SetLabel(u"Holder");
         CPicFrame* frame = FirstFrame(symbol);
         EXPECT_TRUE(frame);
+        CPicObj* instance = item->MakeInstance();
+        MATRIX m{scale * 65536, 0, 0, scale * 65536, 0, 0};
+        instance->SetMatrix(&m);
         if (frame)
-            frame->AddChild(item->MakeInstance(), CPicObj::kLast, nullptr);
+            frame->AddChild(instance, CPicObj::kLast, nullptr);
         return symbol;
     }
 
@@ -168,6 +173,73 @@ TEST_F(SpriteSheetOnStage, AFrameOnlyTheStageDrawsFaithfullyGoesThroughItAndTheS
             EXPECT_EQ(read[i] == red, c.liveStage) << read[i];
         EXPECT_EQ(read[4], "0 0 0 0") << "the border stays transparent";
     }
+    manager->SetEnabled(true);
+}
+
+// A sheet holding a frame that only the stage draws faithfully is painted
+// there whole, every symbol frame at its place; past 2048 pixels a side it
+// is painted tile by tile, and a frame across the tiles' edges or in a
+// tile of its own shows on the sheet as it was drawn alone.
+TEST_F(SpriteSheetOnStage, AWholeSheetGoesThroughTheStageInTilesPastTwoThousandFortyEightPixels)
+{
+    // 2800 × 2100 pixels, and 40 × 30 below it (in the second row of tiles).
+    CDocumentPage* big = RedClipSymbol(0xFFE01010u, 70);
+    CDocumentPage* small = RedClipSymbol(0xFF1030E0u, 1);
+    TexturePacker packer(&doc);
+    packer.SetAllowTrimming(false);
+    packer.SetBorderPadding(2);
+    // (The sheet is painted at once: a frame's smoothed edge may reach the
+    // pixel next to it, which the padding keeps free.)
+    packer.SetShapePadding(2);
+    auto png = std::make_shared<PNGExport>();
+    png->depthFormat = PNGExport::kDepth32;
+    packer.SetImageExporter(png);
+    packer.AddSymbol(big, 0, 0);
+    packer.AddSymbol(small, 0, 0);
+    ASSERT_EQ(packer.TotalNumberOfFrames(), 2);
+    CBitBuffer* sheet = packer.GetPackedSpriteSheet();
+    ASSERT_TRUE(sheet && sheet->BitsValid());
+    EXPECT_TRUE(packer.SheetDrawnThroughLiveStage());
+    ASSERT_GT(sheet->width(), 2048);
+    ASSERT_GT(sheet->height(), 2048);
+    const SpriteSheetFrame& second = packer.Frames()[1];
+    EXPECT_GE(second.y, 2048) << "the small frame lies in a tile of its own row";
+    sheet->LockBits();
+    for (const SpriteSheetFrame& frame : packer.Frames()) {
+        SCOPED_TRACE(frame.pixelWidth);
+        ASSERT_TRUE(frame.throughLiveStage);
+        std::size_t differing = 0;
+        for (int y = 0; y < frame.pixelHeight; ++y)
+            for (int x = 0; x < frame.pixelWidth; ++x) {
+                const std::uint32_t a = sheet->Row(frame.y + y)[frame.x + x];
+                const std::uint32_t b = frame.pixels[static_cast<std::size_t>(y) * frame.pixelWidth + x];
+                for (int shift = 0; shift < 32; shift += 8)
+                    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 2) {
+                        ++differing;
+                        break;
+                    }
+            }
+        EXPECT_LE(differing * 1000, std::size_t(frame.pixelWidth) * frame.pixelHeight) << differing;
+    }
+    // Across the first tiles' edges, the big frame's red; the border and
+    // what no frame covers stay transparent.
+    const auto at = [&](int x, int y) { return sheet->Row(y)[x]; };
+    for (const auto& [x, y] : {std::pair{2047, 100}, {2048, 100}, {100, 2047}, {100, 2048}, {2047, 2048}})
+        EXPECT_EQ(at(x, y) | 0x000F0F0Fu, 0xFFEF1F1Fu) << x << ", " << y << ": " << std::hex << at(x, y);
+    EXPECT_EQ(at(second.x + 20, second.y + 15) | 0x000F0F0Fu, 0xFF1F3FEFu) << std::hex << at(second.x + 20, second.y + 15);
+    EXPECT_EQ(at(0, 0), 0u);
+    EXPECT_EQ(at(second.x + 60, second.y + 15), 0u);
+    sheet->UnlockBits();
+
+    // Without the live stage the renderer draws the frames and the sheet is
+    // laid from them.
+    manager->SetEnabled(false);
+    manager->ReleaseAllPlayers(false);
+    TexturePacker plain(&doc);
+    plain.SetImageExporter(png);
+    plain.AddSymbol(small, 0, 0);
+    ASSERT_TRUE(plain.GetPackedSpriteSheet());
+    EXPECT_FALSE(plain.SheetDrawnThroughLiveStage());
     manager->SetEnabled(true);
 }
 

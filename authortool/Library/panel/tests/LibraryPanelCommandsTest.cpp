@@ -73,6 +73,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicSwf.h"
+#include "Stage/LiveStage.h"
 #include "Stage/LiveStageManager.h"
 #include "Stage/SharedQXBitmapPlayer.h"
 #include "Stage/core/StageCoreLibrary.h"
@@ -3452,6 +3453,65 @@ TEST_F(LibraryPanelCommands, AnImportedMovieIsPreviewedThroughTheLiveStageThatPl
     EXPECT_EQ(reds(bot), 0);
     manager->SetEnabled(true);
     preview.PreviewThis(nullptr);
+}
+
+// A symbol's page is previewed through the live stage where the
+// document's views draw there: the imported movie it holds shows its
+// preview movie's red; where the views draw through the renderer, so does
+// the preview, which knows nothing of that movie.
+TEST_F(LibraryPanelCommands, ASymbolsPageIsPreviewedThroughTheLiveStageWhereTheViewsDrawThere)
+{
+    ASSERT_TRUE(WriteStageMovieMarker(
+        SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    CMediaBits red;
+    ASSERT_TRUE(red.bitmap.Create(SBitmapCore::format32, 40, 30, nullptr));
+    for (int y = 0; y < 30; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(red.bitmap.bits + y * red.bitmap.rowBytes), 40, 0xFFE01010u);
+    red.compressionKind = CMediaBits::kLossless;
+    auto* item = new CSwfPage;
+    item->Create(tween, true);
+    item->SetLabel(u"Red clip for the page");
+    item->SetMovieRect(SRECT{0, 800, 0, 600});
+    item->m_linkedLivePreviewMovie.SetSwfBytes(WriteBitmapPreviewMovie(&red));
+    auto* holder = new CDocumentPage;
+    holder->Create(tween, true);
+    holder->SetLabel(u"Red holder");
+    CPicPage* content = holder->GetContent();
+    auto* layer = content ? dynamic_cast<CPicLayer*>(content->GetFirstChild()) : nullptr;
+    CPicFrame* frame = layer ? layer->FindFrame(0) : nullptr;
+    ASSERT_TRUE(frame);
+    frame->AddChild(item->MakeInstance(), CPicObj::kLast, nullptr);
+    const int steps = CommandsStepCount(tween);
+    const auto reds = [](const nubraui::drawbot::RasterDrawbot& bot) {
+        int count = 0;
+        for (uint32_t p : bot.Pixels()) {
+            const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            count += r > 200 && g < 40 && b < 40;
+        }
+        return count;
+    };
+    const bool onStage = CStagePlayer::ViewsOnStage();
+    const tarvel::LibraryItemPreview::RectF pane{0, 0, 160, 120};
+    for (bool views : {true, false}) {
+        SCOPED_TRACE(views);
+        CStagePlayer::SetViewsOnStage(views);
+        tarvel::LibraryItemPreview preview;
+        preview.playbackDisabled = true;
+        preview.interactive = false;
+        preview.PreviewThis(holder);
+        for (int draw = 0; draw < 2; ++draw) {
+            nubraui::drawbot::RasterDrawbot bot(160, 120);
+            preview.Draw(bot, pane, false);
+            EXPECT_FALSE(preview.IsNotAvailableShown());
+            if (views)
+                EXPECT_GT(reds(bot), 140 * 100) << draw;
+            else
+                EXPECT_EQ(reds(bot), 0) << draw;
+        }
+        preview.PreviewThis(nullptr);
+    }
+    CStagePlayer::SetViewsOnStage(onStage);
+    EXPECT_EQ(CommandsStepCount(tween), steps) << "previews record no step";
 }
 
 TEST_F(LibraryPanelCommands, MovedGuidesAndInvisibleLayerSettingsDrawThePreviewAgain)

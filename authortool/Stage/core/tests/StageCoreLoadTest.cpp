@@ -427,3 +427,215 @@ TEST_F(StageCorePushedMovie, AMovieGivenByItsBytesIsPaintedOverTheBitmap)
     Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, nullptr);
     pixels.UnlockBits();
 }
+
+namespace {
+
+// The body of a DefineShape of character `id`: a rectangle (twips) filled
+// with the colour (0xRRGGBB).
+Bytes RectangleShape(int id, SRECT r, std::uint32_t rgb)
+{
+    Bytes b = RectangleMovie(1, 1, r, rgb);
+    // The movie's first tag, past its 8-byte head and its 9-byte frame
+    // rectangle, rate and count: its long header (6 bytes), then the body.
+    const std::size_t at = 8 + 9 + 4;
+    const std::uint32_t size = std::uint32_t(b[at + 2]) | (std::uint32_t(b[at + 3]) << 8);
+    Bytes shape(b.begin() + static_cast<std::ptrdiff_t>(at + 6), b.begin() + static_cast<std::ptrdiff_t>(at + 6 + size));
+    shape[0] = static_cast<std::uint8_t>(id);
+    shape[1] = static_cast<std::uint8_t>(id >> 8);
+    return shape;
+}
+
+// The tags that show character `id` alone at depth 1 for one frame (the one
+// there before, if any, taken away first).
+void ShowAlone(Bytes& b, int id, bool replace)
+{
+    if (replace)
+        PutMovieTag(b, 28, {0x01, 0x00});   // RemoveObject2 at depth 1
+    PutMovieTag(b, 26, {0x02, 0x01, 0x00, static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)});
+    PutMovieTag(b, 1, {});
+}
+
+// A 40 × 30 pixel movie whose pictures are the colours in turn, each a
+// rectangle from (10, 5) to (30, 25) pixels: on its own timeline of that
+// many frames, or on a sprite of that many frames that its one frame holds.
+Bytes ColoursMovie(const std::vector<std::uint32_t>& colours, bool inSprite)
+{
+    Bytes b = {'F', 'W', 'S', 10, 0, 0, 0, 0};
+    {
+        MovieBits bits{b};
+        bits.Put(16, 5);
+        for (std::int64_t v : {0, 40 * 20, 0, 30 * 20})
+            bits.Put(v, 16);
+    }
+    const auto frames = static_cast<std::uint8_t>(inSprite ? 1 : colours.size());
+    b.insert(b.end(), {0x00, 0x0C, frames, 0x00});
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        PutMovieTag(b, 2, RectangleShape(static_cast<int>(i + 1), SRECT{200, 600, 100, 500}, colours[i]));
+    if (inSprite) {
+        const int spriteId = static_cast<int>(colours.size()) + 1;
+        Bytes sprite = {static_cast<std::uint8_t>(spriteId), 0x00, static_cast<std::uint8_t>(colours.size()), 0x00};
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            ShowAlone(sprite, static_cast<int>(i + 1), i > 0);
+        PutMovieTag(sprite, 0, {});
+        PutMovieTag(b, 39, sprite);
+        ShowAlone(b, spriteId, false);
+    } else {
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            ShowAlone(b, static_cast<int>(i + 1), i > 0);
+    }
+    PutMovieTag(b, 0, {});
+    PutLength(b);
+    return b;
+}
+
+} // namespace
+
+// A shown compiled clip's preview movie plays at its frame rate: a play
+// step a frame's time after the last shows its next frame, from the last
+// back to the first, whether the frames are its own timeline's or those of
+// a sprite that its one frame holds; steps in between change nothing, and
+// a movie of one picture is painted once and left.
+TEST_F(StageCoreLoad, AShownPreviewsMoviePlaysItsFramesAtSuccessivePlaySteps)
+{
+    QXAtom view = 0;
+    ASSERT_EQ(Call(Root(), "AddView", {}, &view), 0);
+    ASSERT_EQ(Call(Root(), "DrawingView", {view}), 0);
+    CBitBuffer pixels;
+    ASSERT_TRUE(pixels.CreateBits(kMovieWide, kMovieHigh));
+    QXBitmap bitmap;
+    bitmap.bits = pixels.LockBits();
+    bitmap.width = kMovieWide;
+    bitmap.height = kMovieHigh;
+    bitmap.rowBytes = pixels.rowBytes();
+    bitmap.bitsPerPixel = 32;
+    ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
+    QXMatrix camera{kMovieView * 4.0, 0, 0, kMovieView * 4.0, 0, 0};
+    ASSERT_TRUE(Slot<qxp::SetCamera>(kQXP_SetCamera)(&m_handle, &camera));
+    BytePath(true);
+    const std::uint32_t red = 0xFF0000, green = 0x00C000, blue = 0x0000FF;
+    struct Case {
+        const char* name;
+        Bytes movie;
+        std::vector<std::uint32_t> shown;   // at the steps from the one it came at
+    };
+    double now = 100;
+    Core()->clock = [&now] { return now; };
+    const Case cases[] = {
+        {"three frames", ColoursMovie({red, green, blue}, false), {red, green, blue, red, green}},
+        {"a sprite of three frames held", ColoursMovie({red, green, blue}, true), {red, green, blue, red, green}},
+        {"one picture", ColoursMovie({blue}, false), {blue, blue, blue}},
+    };
+    std::int64_t id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        R().answer = c.movie;
+        const QXAtom clip = New("ZuzorArod.display.StageDisplayObject", {Int(5)});
+        ASSERT_EQ(Call(Root(), "AddChildToParent", {clip, view, Int(-1)}), 0);
+        ASSERT_EQ(Call(clip, "loadInstance", {Int(++id), stagecore::Heap::kFalse, Int(0), Num(-1), Num(-1),
+                                              stagecore::Heap::kNull, Str("hash")}),
+                  0);
+        for (std::size_t step = 0; step < c.shown.size(); ++step) {
+            // A frame's time (twelve frames a second) passes between steps.
+            if (step > 0)
+                now += 1.0 / 12 + 1e-6;
+            const bool still = c.shown.size() == 3;
+            // A mark on the bitmap stays where the step paints nothing.
+            constexpr std::uint32_t kMark = 0xFF123456u;
+            if (still && step > 0)
+                pixels.Row(15)[20] = kMark;
+            ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+            ASSERT_NE(Core()->NodeOf(clip)->movie, nullptr);
+            const std::uint32_t shown = MoviePixelAt(pixels, 20, 15);
+            const std::uint32_t expected = still && step > 0 ? kMark : 0xFF000000u | c.shown[step];
+            EXPECT_TRUE(NearPixel(shown, expected, 2)) << "step " << step << ": " << std::hex << shown;
+            EXPECT_TRUE(NearPixel(MoviePixelAt(pixels, 5, 15), 0xFFFFFFFFu, 2)) << "step " << step;
+            // Steps before the next frame is due (a burst of them, as an
+            // export runs until clean) show and repaint nothing new.
+            pixels.Row(15)[20] = kMark;
+            for (int burst = 0; burst < 3; ++burst) {
+                now += 0.01;
+                ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+            }
+            EXPECT_EQ(MoviePixelAt(pixels, 20, 15), kMark) << "burst after step " << step;
+            pixels.Row(15)[20] = shown;
+            now -= 0.03;
+        }
+        ASSERT_EQ(Call(clip, "unloadInstance", {}), 0);
+        ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+        EXPECT_TRUE(NearPixel(MoviePixelAt(pixels, 20, 15), 0xFFFFFFFFu, 2)) << "hidden";
+        ASSERT_EQ(Call(Root(), "RemoveFromParent", {clip}), 0);
+    }
+    Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, nullptr);
+    pixels.UnlockBits();
+}
+
+// A pushed movie plays as well: the first play step paints its first
+// frame, a later one its next when that is due.
+TEST_F(StageCorePushedMovie, APushedMoviePlaysItsFramesAtSuccessivePlaySteps)
+{
+    CBitBuffer pixels;
+    ASSERT_TRUE(pixels.CreateBits(40, 30));
+    QXBitmap bitmap;
+    bitmap.bits = pixels.LockBits();
+    bitmap.width = 40;
+    bitmap.height = 30;
+    bitmap.rowBytes = pixels.rowBytes();
+    bitmap.bitsPerPixel = 32;
+    ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
+    const std::uint32_t red = 0xFF0000, green = 0x00C000, blue = 0x0000FF;
+    double now = 100;
+    Core()->clock = [&now] { return now; };
+    for (bool inSprite : {false, true}) {
+        SCOPED_TRACE(inSprite);
+        Bytes movie = ColoursMovie({red, green, blue}, inSprite);
+        ASSERT_EQ(Slot<qxp::LoadMovie>(kQXP_LoadMovie)(&m_handle, 0, "file://preview.swf", 0), 0);
+        auto push = Slot<qxp::PushDataBuf>(kQXP_PushDataBuf);
+        ASSERT_TRUE(push(&m_handle, movie.data(), static_cast<std::int32_t>(movie.size())));
+        ASSERT_TRUE(push(&m_handle, nullptr, 0));
+        for (std::uint32_t expected : {red, green, blue, red}) {
+            now += 1.0 / 12 + 1e-6;
+            // A second step before the next frame is due shows the same.
+            for (int again = 0; again < 2; ++again) {
+                ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+                EXPECT_TRUE(NearPixel(MoviePixelAt(pixels, 20, 15), 0xFF000000u | expected, 2))
+                    << std::hex << expected << ": " << MoviePixelAt(pixels, 20, 15) << " " << again;
+            }
+        }
+    }
+    Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, nullptr);
+    pixels.UnlockBits();
+}
+
+// A preview movie shown larger than its pixels may be keeps its shape: both
+// sides shrink alike, so the movie still fills its frame to the corners.
+TEST_F(StageCoreLoad, APreviewsMovieShownPastItsMostPixelsStillFillsItsFrame)
+{
+    QXAtom view = 0;
+    ASSERT_EQ(Call(Root(), "AddView", {}, &view), 0);
+    ASSERT_EQ(Call(Root(), "DrawingView", {view}), 0);
+    CBitBuffer pixels;
+    ASSERT_TRUE(pixels.CreateBits(kMovieWide, kMovieHigh));
+    QXBitmap bitmap;
+    bitmap.bits = pixels.LockBits();
+    bitmap.width = kMovieWide;
+    bitmap.height = kMovieHigh;
+    bitmap.rowBytes = pixels.rowBytes();
+    bitmap.bitsPerPixel = 32;
+    ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
+    // A 40 × 30 movie red all over, shown 50 times as large: 2000 × 1500.
+    QXMatrix camera{kMovieView * 50.0, 0, 0, kMovieView * 50.0, 0, 0};
+    ASSERT_TRUE(Slot<qxp::SetCamera>(kQXP_SetCamera)(&m_handle, &camera));
+    BytePath(true);
+    R().answer = RectangleMovie(40, 30, SRECT{0, 800, 0, 600}, 0xFF0000);
+    const QXAtom clip = New("ZuzorArod.display.StageDisplayObject", {Int(5)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {clip, view, Int(-1)}), 0);
+    ASSERT_EQ(Call(clip, "loadInstance",
+                   {Int(12), stagecore::Heap::kFalse, Int(0), Num(-1), Num(-1), stagecore::Heap::kNull, Str("hash")}),
+              0);
+    ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+    for (const auto& [x, y] : {std::pair{1, 1}, {32, 1}, {62, 46}})
+        EXPECT_TRUE(NearPixel(MoviePixelAt(pixels, x, y), 0xFFFF0000u, 2))
+            << x << ", " << y << ": " << std::hex << MoviePixelAt(pixels, x, y);
+    Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, nullptr);
+    pixels.UnlockBits();
+}
