@@ -224,7 +224,7 @@ public:
     // The switch: the preference "Draw Views On Stage" of section
     // "ZuzorArod" (kViewsOnStageByDefault when not written), read once;
     // tests and the console set it.
-    static constexpr bool kViewsOnStageByDefault = false;
+    static constexpr bool kViewsOnStageByDefault = true;
     static bool ViewsOnStage();
     static void SetViewsOnStage(bool on);
     // The views attached, in the order they came.
