@@ -621,6 +621,10 @@ public:
     CPicObj* GetTopLevelHitTestSymbol() const override { return mTopLevelHitSymbol; }
     void SetDraw3DBounds(bool on) override { mDraw3DBounds = on; }
     void SetSelected3D(bool on) override { mSelected3D = on; }
+    // A view with a selection is drawn by the renderer, which draws the
+    // selection; the stage keeps none, so that none is left behind when
+    // the view comes back to the stage.
+    bool DrawsSelections() const override { return false; }
 
     // Drags shown by the player.
     void SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects) override;
