@@ -1262,7 +1262,8 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
                 Object* const outerCopy = m_offscreen;
                 m_bitsOrigin = origin;
                 m_offscreen = &object;
-                PaintNode(inner, object, m, cx, *source, input, false);
+                // The node takes its own colour transform on again there.
+                PaintNode(inner, object, m, parentCx, *source, input, false);
                 m_bitsOrigin = outer;
                 m_offscreen = outerCopy;
                 held.swap(n->filters);

@@ -483,6 +483,26 @@ TEST_F(StageCorePixels, APageUnderDecorationsPaintsItsEdgesOnce)
     EXPECT_LE(worst, 2) << std::hex << m_pixels.Pixel(40, 20) << " " << expected.Pixel(40, 20);
 }
 
+// A filtered node with a colour transform takes the transform once, as an
+// unfiltered one does: the middle of a blurred square halved in red is the
+// middle of the same square unfiltered.
+TEST_F(StageCorePixels, AFilteredNodesColourTransformAppliesOnce)
+{
+    const RectShape plain{200, 200, 1200, 1200, 0xFFFF8040u};
+    const RectShape blurred{1400, 200, 2400, 1200, 0xFFFF8040u};
+    const QXAtom a = Shape(1, {plain});
+    const QXAtom b = Shape(2, {blurred});
+    for (QXAtom node : {a, b})
+        ASSERT_EQ(Call(Root(), "ApplyColorTransform",
+                       {node, Num(0.5), Num(1), Num(1), Num(1), Int(0), Int(0), Int(0), Int(0)}),
+                  0);
+    const QXAtom blur = New("kesto.filters.BlurFilter", {Num(2), Num(2), Int(1)});
+    ASSERT_EQ(Call(Root(), "ApplyFilters", {b, New("Array", {blur})}), 0);
+    Play();
+    ASSERT_EQ(m_pixels.Pixel(35, 35), 0xFF7F8040u) << std::hex << m_pixels.Pixel(35, 35);
+    EXPECT_EQ(m_pixels.Pixel(95, 35), m_pixels.Pixel(35, 35)) << std::hex << m_pixels.Pixel(95, 35);
+}
+
 // Painting for a host that lays its own under-layer first, on a
 // transparent background: the partly covered pixels of the edges blend with
 // that layer exactly as the renderer blends them drawing it all in one pass.
