@@ -221,7 +221,7 @@ struct DisplayNode {
     bool hasAxes = false;
     double axes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     // The editing border of a text (x, y, width, height, pixels in the
-    // parent's space) and whether it shows.
+    // text's own space) and whether it shows.
     bool hasTextOutline = false;
     bool textOutlineShown = true;
     double textOutline[4] = {0, 0, 0, 0};

@@ -655,7 +655,7 @@ SRECT Player::TextOutlineRect(const Object& object) const
     const double* b = n->textOutline;
     const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
                       Clamp32((b[1] + b[3]) * 20.0)};
-    const MATRIX m = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    const MATRIX m = StageMatrix(object);
     MatrixTransformRect(&m, &local, &out);
     RectInset(-2, &out);
     return out;
@@ -821,7 +821,7 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
         const double* b = n.textOutline;
         const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
                           Clamp32((b[1] + b[3]) * 20.0)};
-        const MATRIX m = n.parent ? StageMatrix(*n.parent) : ViewMatrix();
+        const MATRIX m = StageMatrix(*object);
         SPOINT corners[5] = {{local.xmin, local.ymin}, {local.xmax, local.ymin}, {local.xmax, local.ymax},
                              {local.xmin, local.ymax}, {local.xmin, local.ymin}};
         PATH path;

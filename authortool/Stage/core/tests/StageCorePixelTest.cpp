@@ -689,6 +689,11 @@ TEST_F(StageCorePixels, MarkersDrawAsTheDrawingContextsHandlesAndGoWithTheSelect
     ASSERT_EQ(Call(box, "ShowTheContainedTextOutlines", {box, stagecore::Heap::kTrue}), 0);
     Play();
     EXPECT_LT(m_pixels.Pixel(90, 20) & 0xFFu, 0x40u);
+    // The border lies in the text's own space: it moves with the text.
+    ASSERT_EQ(Call(text, "TransformRaw", {Num(1), Num(0), Num(0), Num(1), Num(10), Num(60)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(90, 20), 0xFFFFFFFFu) << "moved with its text";
+    EXPECT_LT(m_pixels.Pixel(100, 80) & 0xFFu, 0x40u) << std::hex << m_pixels.Pixel(100, 80);
 
     // A missing symbol's instance keeps its broken look until reused.
     ASSERT_EQ(Call(empty, "IsBrokenSymbol", {}), 0);
