@@ -224,7 +224,7 @@ public:
     // The switch: the preference "Draw Views On Stage" of section
     // "ZuzorArod" (kViewsOnStageByDefault when not written), read once;
     // tests and the console set it.
-    static constexpr bool kViewsOnStageByDefault = false;
+    static constexpr bool kViewsOnStageByDefault = true;
     static bool ViewsOnStage();
     static void SetViewsOnStage(bool on);
     // The views attached, in the order they came.
@@ -630,6 +630,10 @@ public:
     CPicObj* GetTopLevelHitTestSymbol() const override { return mTopLevelHitSymbol; }
     void SetDraw3DBounds(bool on) override { mDraw3DBounds = on; }
     void SetSelected3D(bool on) override { mSelected3D = on; }
+    // A view with a selection is drawn by the renderer, which draws the
+    // selection; the stage keeps none, so that none is left behind when
+    // the view comes back to the stage.
+    bool DrawsSelections() const override { return false; }
 
     // Drags shown by the player.
     void SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects) override;

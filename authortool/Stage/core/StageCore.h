@@ -229,7 +229,7 @@ struct DisplayNode {
     bool hasAxes = false;
     double axes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     // The editing border of a text (x, y, width, height, pixels in the
-    // parent's space) and whether it shows.
+    // text's own space) and whether it shows.
     bool hasTextOutline = false;
     bool textOutlineShown = true;
     double textOutline[4] = {0, 0, 0, 0};
@@ -392,6 +392,11 @@ public:
     // Paints the drawing view's tree into `bits` within `clip` (device
     // pixels) through the camera; used by the play step and by tests.
     void Paint(CBitBuffer& bits, const SRECT& clip);
+    // Paints the tree as Paint does, but over the pixels `bits` holds
+    // within `clip` instead of on a cleared background. With `underLayer`
+    // opaque pixels there go into the same painting as the bottom layer,
+    // so that the edges over them blend as in one pass of the renderer.
+    void PaintOver(CBitBuffer& bits, const SRECT& clip, bool underLayer = false);
     // Paints the drawing view's tree within `clip` (device pixels) over
     // what the bound bitmap holds there (the host's under-layer). Once the
     // host paints so, play steps only report what became dirty and leave

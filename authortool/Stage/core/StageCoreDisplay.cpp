@@ -655,7 +655,7 @@ SRECT Player::TextOutlineRect(const Object& object) const
     const double* b = n->textOutline;
     const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
                       Clamp32((b[1] + b[3]) * 20.0)};
-    const MATRIX m = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    const MATRIX m = StageMatrix(object);
     MatrixTransformRect(&m, &local, &out);
     RectInset(-2, &out);
     return out;
@@ -821,7 +821,7 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
         const double* b = n.textOutline;
         const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
                           Clamp32((b[1] + b[3]) * 20.0)};
-        const MATRIX m = n.parent ? StageMatrix(*n.parent) : ViewMatrix();
+        const MATRIX m = StageMatrix(*object);
         SPOINT corners[5] = {{local.xmin, local.ymin}, {local.xmax, local.ymin}, {local.xmax, local.ymax},
                              {local.xmin, local.ymax}, {local.xmin, local.ymin}};
         PATH path;
@@ -1262,7 +1262,8 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
                 Object* const outerCopy = m_offscreen;
                 m_bitsOrigin = origin;
                 m_offscreen = &object;
-                PaintNode(inner, object, m, cx, *source, input, false);
+                // The node takes its own colour transform on again there.
+                PaintNode(inner, object, m, parentCx, *source, input, false);
                 m_bitsOrigin = outer;
                 m_offscreen = outerCopy;
                 held.swap(n->filters);
@@ -1433,10 +1434,82 @@ void Player::Paint(CBitBuffer& bits, const SRECT& area)
     const uint32_t background = transparent ? 0 : 0xFFFFFFFFu;
     for (SCOORD y = clip.ymin; y < clip.ymax; ++y)
         std::fill(bits.Row(y) + clip.xmin, bits.Row(y) + clip.xmax, background);
-    if (!drawing)
+    PaintOver(bits, clip);
+}
+
+namespace {
+
+// The opaque pixels of `bits` within `clip` as solid rectangles of one
+// colour each, laid at one depth under everything else the render gets:
+// runs of a row's equal pixels, grown down while the next rows repeat the
+// row. False (nothing added) where a pixel is not opaque.
+bool AddUnderLayer(CRender& render, CBitBuffer& bits, const SRECT& clip)
+{
+    struct Run {
+        SCOORD x0, x1;
+        std::uint32_t colour;
+        bool operator==(const Run&) const = default;
+    };
+    auto runsOf = [&](SCOORD y, std::vector<Run>& runs) {
+        runs.clear();
+        const std::uint32_t* row = bits.Row(y);
+        for (SCOORD x = clip.xmin; x < clip.xmax;) {
+            const std::uint32_t c = row[x];
+            if ((c >> 24) != 255)
+                return false;
+            SCOORD e = x + 1;
+            while (e < clip.xmax && row[e] == c)
+                ++e;
+            runs.push_back(Run{x, e, c});
+            x = e;
+        }
+        return true;
+    };
+    std::vector<Run> runs, next;
+    std::vector<std::pair<SRECT, std::uint32_t>> rects;
+    for (SCOORD y = clip.ymin; y < clip.ymax;) {
+        if (!runsOf(y, runs))
+            return false;
+        SCOORD e = y + 1;
+        for (; e < clip.ymax; ++e) {
+            if (!runsOf(e, next))
+                return false;
+            if (next != runs)
+                break;
+        }
+        for (const Run& r : runs)
+            rects.emplace_back(SRECT{r.x0, r.x1, y, e}, r.colour);
+        y = e;
+    }
+    const MATRIX pixels{fixed1, 0, 0, fixed1, 0, 0}, pixels4{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
+    MATRIX view = pixels, view4 = pixels4;
+    render.SetTransform(&view, &view, &view4, nullptr);
+    for (const auto& [r, colour] : rects) {
+        SHAPE_FILL fill{};
+        fill.style = SHAPE_FILL::fillSolid;
+        fill.color.all = colour;
+        SPOINT corners[5] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}, {r.xmin, r.ymin}};
+        if (!render.BeginFill(nullptr, &fill, &corners[0], 0))
+            continue;
+        for (int i = 1; i < 5; ++i)
+            render.AddFillLine(&corners[i]);
+    }
+    render.paintDepth++;
+    return true;
+}
+
+} // namespace
+
+void Player::PaintOver(CBitBuffer& bits, const SRECT& area, bool underLayer)
+{
+    SRECT clip;
+    const SRECT whole{0, bits.width(), 0, bits.height()};
+    if (!drawing || !RectIntersect(&area, &whole, &clip))
         return;
     CRender render(&bits, &clip, nullptr, quality >= 1 ? 1 : 0, 1);
     render.keepExistingPixels = 1;
+    if (underLayer && !AddUnderLayer(render, bits, clip))
+        render.Clear();
     ColorTransform cx;
     cx.Clear();
     PaintNode(render, *drawing, StageMatrix(*drawing), cx, bits, clip, false);
@@ -1510,31 +1583,25 @@ void Player::DrawRect(const SRECT& area)
     const SRECT whole{0, m_buffer.width(), 0, m_buffer.height()};
     if (!RectIntersect(&area, &whole, &clip))
         return;
-    Paint(m_buffer, clip);
-    // Premultiplied source over the host's pixels.
+    // On a transparent background the tree is painted over the host's
+    // pixels, taken in as its bottom layer, so that each edge blends with
+    // what lies under it as the renderer blends it drawing the same
+    // picture in one pass.
     auto* out = static_cast<std::uint8_t*>(m_bitmap.bits);
-    for (SCOORD y = clip.ymin; y < clip.ymax; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(y) *
-                                                               static_cast<std::size_t>(m_bitmap.rowBytes));
-        const std::uint32_t* from = m_buffer.Row(y);
-        for (SCOORD x = clip.xmin; x < clip.xmax; ++x) {
-            const std::uint32_t p = from[x];
-            const std::uint32_t a = p >> 24;
-            if (a == 0)
-                continue;
-            if (a == 255) {
-                row[x] = p;
-                continue;
-            }
-            const std::uint32_t q = row[x], keep = 255 - a;
-            std::uint32_t mixed = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const std::uint32_t c = ((p >> shift) & 0xFF) + (((q >> shift) & 0xFF) * keep + 127) / 255;
-                mixed |= std::min<std::uint32_t>(c, 255) << shift;
-            }
-            row[x] = mixed;
-        }
+    auto hostRow = [&](SCOORD y) {
+        return reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(y) *
+                                                          static_cast<std::size_t>(m_bitmap.rowBytes));
+    };
+    const std::size_t span = static_cast<std::size_t>(clip.xmax - clip.xmin);
+    if (transparent) {
+        for (SCOORD y = clip.ymin; y < clip.ymax; ++y)
+            std::copy_n(hostRow(y) + clip.xmin, span, m_buffer.Row(y) + clip.xmin);
+        PaintOver(m_buffer, clip, true);
+    } else {
+        Paint(m_buffer, clip);
     }
+    for (SCOORD y = clip.ymin; y < clip.ymax; ++y)
+        std::copy_n(m_buffer.Row(y) + clip.xmin, span, hostRow(y) + clip.xmin);
 }
 
 bool Player::SetBitmap(const QXBitmap* bitmap)

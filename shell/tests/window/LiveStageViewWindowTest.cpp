@@ -160,4 +160,75 @@ TEST(LiveStageViewWindow, WelcomeDrawsThroughTheLiveStageAndBackThroughTheRender
     EXPECT_EQ(At(*stage, rendered, Twips(r[0] + 50, r[3] + 3)), below);
 }
 
+// The count of pixels two grabs of the same size differ in, and the first.
+long Differing(const QImage& a, const QImage& b, QPoint& first)
+{
+    long n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && n++ == 0)
+                first = QPoint(x, y);
+    return n;
+}
+
+// A view with a selection is drawn by the renderer, so the stage keeps no
+// selection of its own: an instance the stage refreshed while it was
+// selected, or edited in place and left, shows no selection decorations
+// (its registration cross, its centre) once deselected.
+TEST(LiveStageViewWindow, ADeselectedInstanceShowsNoSelectionDecorationsOnTheStage)
+{
+    ViewsOnStage on;
+    const fs::path folder = kestotest::ScratchFolder("window-live-stage-deselected");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Tween", folder / "Tween", fs::copy_options::recursive);
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Tween" / "Tween.xks"));
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    view->DeselectAll();
+    view->InvalidateAllDocViewRects(nullptr, false, true);
+    h.Settle();
+    ASSERT_TRUE(view->DrawsOnStage());
+    const QImage opened = Grab(*stage);
+    QPoint first;
+
+    // Selected, the instance is brought up to date on the stage.
+    h.ClickStage(Twips(60, 200));
+    CPicObj* ball = view->GetTheSingleSelectedObject(false);
+    ASSERT_TRUE(ball && ball->IsPicSymbol());
+    ASSERT_FALSE(view->DrawsOnStage());
+    ASSERT_TRUE(view->GetDocument()->GetStagePlayerManager().CacheChangedObjects(ball, true));
+    IStagePlayer* player = view->GetStagePlayer(false);
+    ASSERT_TRUE(player);
+    player->RefreshChangedObjects(true, nullptr, true);
+    view->DeselectAll();
+    h.Settle();
+    ASSERT_TRUE(view->DrawsOnStage());
+    EXPECT_EQ(Differing(Grab(*stage), opened, first), 0) << "first at " << first.x() << ", " << first.y();
+
+    // In by a double click on the instance, out by one outside, then a
+    // click outside.
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, AppWindowHarness::ViewportPoint(*stage, Twips(60, 200)));
+    h.Settle();
+    EXPECT_TRUE(view->InSymbolInPlace());
+    EXPECT_FALSE(view->DrawsOnStage());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, AppWindowHarness::ViewportPoint(*stage, Twips(400, 300)));
+    h.Settle();
+    EXPECT_FALSE(view->InSymbolInPlace());
+    h.ClickStage(Twips(400, 300));
+    ASSERT_TRUE(view->DrawsOnStage());
+    const QImage left = Grab(*stage);
+    EXPECT_EQ(Differing(left, opened, first), 0) << "first at " << first.x() << ", " << first.y();
+
+    // And as the renderer draws the page.
+    CStagePlayer::SetViewsOnStage(false);
+    view->InvalidateAllDocViewRects(nullptr, false, true);
+    h.Settle();
+    const QImage rendered = Grab(*stage);
+    EXPECT_EQ(At(*stage, left, Twips(60, 200)), At(*stage, rendered, Twips(60, 200)));
+    EXPECT_LE(Outliers(left, rendered), 0.001);
+}
+
 } // namespace

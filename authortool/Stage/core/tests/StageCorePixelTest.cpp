@@ -483,6 +483,83 @@ TEST_F(StageCorePixels, APageUnderDecorationsPaintsItsEdgesOnce)
     EXPECT_LE(worst, 2) << std::hex << m_pixels.Pixel(40, 20) << " " << expected.Pixel(40, 20);
 }
 
+// A filtered node with a colour transform takes the transform once, as an
+// unfiltered one does: the middle of a blurred square halved in red is the
+// middle of the same square unfiltered.
+TEST_F(StageCorePixels, AFilteredNodesColourTransformAppliesOnce)
+{
+    const RectShape plain{200, 200, 1200, 1200, 0xFFFF8040u};
+    const RectShape blurred{1400, 200, 2400, 1200, 0xFFFF8040u};
+    const QXAtom a = Shape(1, {plain});
+    const QXAtom b = Shape(2, {blurred});
+    for (QXAtom node : {a, b})
+        ASSERT_EQ(Call(Root(), "ApplyColorTransform",
+                       {node, Num(0.5), Num(1), Num(1), Num(1), Int(0), Int(0), Int(0), Int(0)}),
+                  0);
+    const QXAtom blur = New("kesto.filters.BlurFilter", {Num(2), Num(2), Int(1)});
+    ASSERT_EQ(Call(Root(), "ApplyFilters", {b, New("Array", {blur})}), 0);
+    Play();
+    ASSERT_EQ(m_pixels.Pixel(35, 35), 0xFF7F8040u) << std::hex << m_pixels.Pixel(35, 35);
+    EXPECT_EQ(m_pixels.Pixel(95, 35), m_pixels.Pixel(35, 35)) << std::hex << m_pixels.Pixel(95, 35);
+}
+
+// Painting for a host that lays its own under-layer first, on a
+// transparent background: the partly covered pixels of the edges blend with
+// that layer exactly as the renderer blends them drawing it all in one pass.
+TEST_F(StageCorePixels, OverTheHostsUnderLayerEdgesBlendAsTheRendererBlendsThem)
+{
+    const RectShape black{210, 210, 810, 1610, 0xFF000000u};   // edges half over pixels
+    const RectShape blue{610, 410, 2010, 1010, 0xFF0000FFu};
+    Shape(1, {black});
+    const QXAtom half = Shape(2, {blue});
+    ASSERT_EQ(Call(Root(), "ApplyColorTransform",
+                   {half, Num(1), Num(1), Num(1), Num(0.5), Int(0), Int(0), Int(0), Int(0)}),
+              0);
+    using SetTransparent = bool (*)(QXP*, std::int32_t);
+    ASSERT_TRUE(Slot<SetTransparent>(kQXP_SetTransparentBackground)(&m_handle, 1));
+    Play();
+    // The host's under-layer: white paper on a grey pasteboard.
+    auto underLayer = [](CBitBuffer& bits) {
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                bits.Row(y)[x] = x < 70 ? 0xFFFFFFFFu : 0xFFB3B3B3u;
+    };
+    underLayer(m_pixels);
+    Slot<qxp::DrawRect>(kQXP_DrawRect)(&m_handle, 0, 0, kSize, kSize);
+
+    // The renderer drawing the paper, the pasteboard and the shapes in one
+    // pass, the first two on whole pixels.
+    CBitBuffer expected;
+    ASSERT_TRUE(expected.CreateBits(kSize, kSize));
+    {
+        CRender r(&expected, nullptr, nullptr, 1, 1);
+        MATRIX pixels{fixed1, 0, 0, fixed1, 0, 0}, pixels4{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
+        r.SetTransform(&pixels, &pixels, &pixels4, nullptr);
+        FillRect(r, {0, 0, 70, kSize, 0xFFFFFFFFu});
+        FillRect(r, {70, 0, kSize, kSize, 0xFFB3B3B3u});
+        SetView(r);
+        FillRect(r, black);
+        ColorTransform halfAlpha;
+        halfAlpha.Clear();
+        halfAlpha.aa = 128;
+        halfAlpha.CalcFlags();
+        SetView(r, &halfAlpha);
+        FillRect(r, blue);
+        r.Paint();
+    }
+    const std::uint32_t edge = expected.Pixel(40, 30);
+    ASSERT_NE(edge, 0xFF000000u);
+    ASSERT_NE(edge, 0xFFFFFFFFu);
+    int differing = 0, fx = -1, fy = -1;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (m_pixels.Pixel(x, y) != expected.Pixel(x, y) && differing++ == 0)
+                fx = x, fy = y;
+    EXPECT_EQ(differing, 0) << "first at " << fx << ", " << fy << ": " << std::hex
+                            << (fx < 0 ? 0u : m_pixels.Pixel(fx, fy)) << " against "
+                            << (fx < 0 ? 0u : expected.Pixel(fx, fy));
+}
+
 // Markers over a display object (pixels of its parent's space) draw as the
 // drawing context draws those handles; the cross goes when turned off, the
 // centre with the selection. The other answers of a display object: its
@@ -612,6 +689,11 @@ TEST_F(StageCorePixels, MarkersDrawAsTheDrawingContextsHandlesAndGoWithTheSelect
     ASSERT_EQ(Call(box, "ShowTheContainedTextOutlines", {box, stagecore::Heap::kTrue}), 0);
     Play();
     EXPECT_LT(m_pixels.Pixel(90, 20) & 0xFFu, 0x40u);
+    // The border lies in the text's own space: it moves with the text.
+    ASSERT_EQ(Call(text, "TransformRaw", {Num(1), Num(0), Num(0), Num(1), Num(10), Num(60)}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(90, 20), 0xFFFFFFFFu) << "moved with its text";
+    EXPECT_LT(m_pixels.Pixel(100, 80) & 0xFFu, 0x40u) << std::hex << m_pixels.Pixel(100, 80);
 
     // A missing symbol's instance keeps its broken look until reused.
     ASSERT_EQ(Call(empty, "IsBrokenSymbol", {}), 0);
