@@ -16,6 +16,10 @@
 #include "playerengine/Bitmap.h"
 #include "playerengine/Raster_p.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Flattening tolerance: the largest distance of a straight piece from its
@@ -134,6 +138,9 @@ struct ColourState {
 struct ActivePiece : RasterPiece {
     int32_t memoFrom[2];
     int32_t memoTo[2];
+    // A piece running straight down crosses every sub-scanline at the
+    // same place: its crossing, worked out when it joins.
+    int32_t uprightX;
 };
 
 // One sweep of a set of colours over a target.
@@ -277,6 +284,13 @@ private:
     // change places: active_ holds the last sub-scanline's until then.
     std::vector<ActiveRef> fresh_;
     int lastSubrow_ = -1;   // where its intervals are; -1: none yet
+    // After a walk: whether every active piece runs straight down (its
+    // crossing stays where it is), and the highest bottom among them.
+    // Until a piece joins or that bottom is reached, every sub-scanline
+    // then has the last one's crossings and so its intervals, and is not
+    // walked. (Never set for the plain sweep.)
+    bool activeUpright_ = false;
+    double activeBottom_ = 0.0;
     // The colours inside, as an interned set: every set met in the pass
     // is kept once (its colours highest order first), with the stack it
     // shows. A sub-scanline mostly walks through the sets the one before
@@ -567,6 +581,12 @@ void Sweep::WalkSubrow(int s, double y)
     // the bounds of ToFixed through locals of their own: a store of a byte
     // or of a crossing's int may change any such memory, so members would
     // be read again after each.
+    if (activeUpright_ && joining_.empty() && y < activeBottom_) {
+        if (lastSubrow_ != s)
+            intervals_[s].assign(intervals_[lastSubrow_].begin(), intervals_[lastSubrow_].end());
+        lastSubrow_ = s;
+        return;
+    }
     const size_t joins = joining_.size();
     fresh_.resize(active_.size() + joins);
     ActiveRef* const kept0 = fresh_.data();
@@ -583,14 +603,19 @@ void Sweep::WalkSubrow(int s, double y)
             return ClampedFixed(x, scale, xMin, xMax);
         return ToFixed(x);
     };
+    bool upright = !plain_;
+    double bottom = HUGE_VAL;
     for (const ActiveRef& ref : active_) {
         const ActivePiece& p = pool[static_cast<size_t>(ref.piece)];
         if (p.yBot <= y) {
             freePlaces_.push_back(ref.piece);
             continue;
         }
+        const bool straightDown = !plain_ && p.dxdy == 0.0;
+        upright &= straightDown;
+        bottom = std::min(bottom, p.yBot);
         __builtin_prefetch(&state[static_cast<size_t>(p.c1)]);
-        const ActiveRef c{fixed(p), ref.piece, p.c1, p.c2, p.dir, p.rule};
+        const ActiveRef c{straightDown ? p.uprightX : fixed(p), ref.piece, p.c1, p.c2, p.dir, p.rule};
         ActiveRef* j = keptEnd++;
         while (j > kept0 && c.x < j[-1].x) {
             *j = j[-1];
@@ -602,8 +627,11 @@ void Sweep::WalkSubrow(int s, double y)
     if (joins != 0) {
         auto less = [](const ActiveRef& a, const ActiveRef& b) { return a.x < b.x; };
         for (ActiveRef& ref : joining_) {
-            const ActivePiece& p = pool[static_cast<size_t>(ref.piece)];
-            ref = ActiveRef{fixed(p), ref.piece, p.c1, p.c2, p.dir, p.rule};
+            ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
+            upright &= p.dxdy == 0.0;
+            bottom = std::min(bottom, p.yBot);
+            p.uprightX = fixed(p);
+            ref = ActiveRef{p.uprightX, ref.piece, p.c1, p.c2, p.dir, p.rule};
         }
         std::sort(joining_.begin(), joining_.end(), less);
         // From the back, in place: each joining piece goes after the kept
@@ -627,6 +655,8 @@ void Sweep::WalkSubrow(int s, double y)
     fresh_.resize(kept + joins);
     // From here on active_ is this sub-scanline's, fresh_ the last one's.
     active_.swap(fresh_);
+    activeUpright_ = upright;
+    activeBottom_ = bottom;
 
     std::vector<Interval>& out = intervals_[s];
     auto same = [](const ActiveRef& a, const ActiveRef& b) {
@@ -761,7 +791,26 @@ void Sweep::BlendConstant(int32_t x, int32_t y, int32_t n, uint32_t v)
     if (v == 0)
         return;
     const uint32_t ia = 255 - (v >> 24);
-    for (int32_t i = 0; i < n; ++i)
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // rasterpx::Scale four pixels at a time: each channel times ia plus 128
+    // fits 16 bits, and so does its rounding step, so 16-bit lanes give the
+    // same channels.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i factor = _mm_set1_epi16(static_cast<short>(ia));
+    const __m128i bias = _mm_set1_epi16(0x80);
+    const __m128i source = _mm_set1_epi32(static_cast<int>(v));
+    auto scale = [&](__m128i c) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, factor), bias);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i scaled = _mm_packus_epi16(scale(_mm_unpacklo_epi8(px, zero)), scale(_mm_unpackhi_epi8(px, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(scaled, source));
+    }
+#endif
+    for (; i < n; ++i)
         d[i] = v + rasterpx::Scale(d[i], ia);
 }
 
@@ -1011,6 +1060,13 @@ bool Sweep::SumRow(int32_t row, int built, uint32_t weight)
                 add(pa, static_cast<uint32_t>(256 - (iv.xa & 255)) * weight);
                 p0 = pa + 1;
             }
+            if (built == 1 && pb > p0) {
+                // One sub-scanline standing for all: its whole pixels are
+                // this interval's alone, and their sums would give v back;
+                // v goes over them at once and they stay out of the sums.
+                BlendConstant(left + p0, row, pb - p0, v);
+                p0 = pb;
+            }
             const uint32_t whole[4] = {ch[0] * 256 * weight, ch[1] * 256 * weight, ch[2] * 256 * weight,
                                        ch[3] * 256 * weight};
             for (uint32_t *a = sums + static_cast<size_t>(p0) * 4, *end = sums + static_cast<size_t>(pb) * 4; a < end;
@@ -1180,7 +1236,7 @@ void Sweep::Run(const std::vector<int32_t>& order)
             const double y = static_cast<double>(row) * S + s + 0.5;
             while (next < order.size() && pieces[order[next]].yTop <= y) {
                 if (pieces[order[next]].yBot > y) {
-                    const ActivePiece piece{pieces[order[next]], {-1, -1}, {-1, -1}};
+                    const ActivePiece piece{pieces[order[next]], {-1, -1}, {-1, -1}, 0};
                     int32_t place;
                     if (freePlaces_.empty()) {
                         place = static_cast<int32_t>(pool_.size());
