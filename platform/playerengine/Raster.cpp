@@ -233,6 +233,9 @@ private:
     template <bool kListMode>
     void WalkCrossings(std::vector<Interval>& out);
     void AssembleRow(int32_t row);
+    // The spans of a row from the lists AssembleRow made; `alike`: every
+    // sub-scanline's runs are the first one's.
+    void EmitRow(int32_t row, bool alike);
     // Paints a row crossed by many intervals, all of plain solid stacks, from
     // each pixel's sums; false (nothing painted) for other rows. `built`
     // sub-scanlines' intervals, each standing for `weight` of them.
@@ -291,6 +294,13 @@ private:
     // walked. (Never set for the plain sweep.)
     bool activeUpright_ = false;
     double activeBottom_ = 0.0;
+    // Sub-scanlines walked, and how many had been when the last row was
+    // assembled from one sub-scanline standing for all through its lists
+    // of runs, cells and breaks: while none is walked, every row has those
+    // intervals again, and those lists stand. (Never kept for the plain
+    // sweep.)
+    uint64_t walks_ = 0;
+    uint64_t listsWalks_ = ~uint64_t{0};
     // The colours inside, as an interned set: every set met in the pass
     // is kept once (its colours highest order first), with the stack it
     // shows. A sub-scanline mostly walks through the sets the one before
@@ -603,25 +613,33 @@ void Sweep::WalkSubrow(int s, double y)
             return ClampedFixed(x, scale, xMin, xMax);
         return ToFixed(x);
     };
+    ++walks_;
     bool upright = !plain_;
     double bottom = HUGE_VAL;
-    for (const ActiveRef& ref : active_) {
-        const ActivePiece& p = pool[static_cast<size_t>(ref.piece)];
-        if (p.yBot <= y) {
-            freePlaces_.push_back(ref.piece);
-            continue;
+    if (activeUpright_ && y < activeBottom_) {
+        // Pieces only join: the kept ones cross where they did, in the
+        // same order.
+        keptEnd = std::copy(active_.begin(), active_.end(), keptEnd);
+        bottom = activeBottom_;
+    } else {
+        for (const ActiveRef& ref : active_) {
+            const ActivePiece& p = pool[static_cast<size_t>(ref.piece)];
+            if (p.yBot <= y) {
+                freePlaces_.push_back(ref.piece);
+                continue;
+            }
+            const bool straightDown = !plain_ && p.dxdy == 0.0;
+            upright &= straightDown;
+            bottom = std::min(bottom, p.yBot);
+            __builtin_prefetch(&state[static_cast<size_t>(p.c1)]);
+            const ActiveRef c{straightDown ? p.uprightX : fixed(p), ref.piece, p.c1, p.c2, p.dir, p.rule};
+            ActiveRef* j = keptEnd++;
+            while (j > kept0 && c.x < j[-1].x) {
+                *j = j[-1];
+                --j;
+            }
+            *j = c;
         }
-        const bool straightDown = !plain_ && p.dxdy == 0.0;
-        upright &= straightDown;
-        bottom = std::min(bottom, p.yBot);
-        __builtin_prefetch(&state[static_cast<size_t>(p.c1)]);
-        const ActiveRef c{straightDown ? p.uprightX : fixed(p), ref.piece, p.c1, p.c2, p.dir, p.rule};
-        ActiveRef* j = keptEnd++;
-        while (j > kept0 && c.x < j[-1].x) {
-            *j = j[-1];
-            --j;
-        }
-        *j = c;
     }
     const auto kept = static_cast<size_t>(keptEnd - kept0);
     if (joins != 0) {
@@ -1112,6 +1130,13 @@ void Sweep::AssembleRow(int32_t row)
     auto sameInterval = [](const Interval& a, const Interval& b) {
         return a.xa == b.xa && a.xb == b.xb && a.stack == b.stack;
     };
+    if (listsWalks_ == walks_) {
+        for (int s = 0; s < S_; ++s)
+            cursor_[s] = 0;
+        EmitRow(row, true);
+        return;
+    }
+    listsWalks_ = ~uint64_t{0};
     bool alike = true;
     for (int s = 1; s < S_ && alike; ++s) {
         alike = std::equal(intervals_[s].begin(), intervals_[s].end(), intervals_[0].begin(), intervals_[0].end(),
@@ -1175,6 +1200,8 @@ void Sweep::AssembleRow(int32_t row)
         for (Cell& c : cells_)
             c.weight *= S_;
         breaks_.assign(breakLists_[0].begin(), breakLists_[0].end());
+        if (!plain_)
+            listsWalks_ = walks_;
         if (breaks_.empty())
             return;
     } else {
@@ -1184,13 +1211,26 @@ void Sweep::AssembleRow(int32_t row)
             return;
         breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
     }
+    EmitRow(row, alike && !plain_);
+}
 
+void Sweep::EmitRow(int32_t row, bool alike)
+{
     size_t ci = 0;
     for (size_t k = 0; k + 1 < breaks_.size(); ++k) {
         const int32_t b = breaks_[k];
         const int32_t e = breaks_[k + 1];
         bool any = false;
-        for (int s = 0; s < S_; ++s) {
+        if (alike) {
+            const std::vector<::Run>& runs = runs_[0];
+            size_t& cur = cursor_[0];
+            while (cur < runs.size() && runs[cur].p1 <= b)
+                ++cur;
+            const int32_t stack = (cur < runs.size() && runs[cur].p0 <= b) ? runs[cur].stack : -1;
+            std::fill(rowStacks_.begin(), rowStacks_.begin() + S_, stack);
+            any = stack >= 0;
+        }
+        for (int s = 0; s < S_ && !alike; ++s) {
             const std::vector<::Run>& runs = runs_[s];
             size_t& cur = cursor_[s];
             while (cur < runs.size() && runs[cur].p1 <= b)
@@ -1207,7 +1247,9 @@ void Sweep::AssembleRow(int32_t row)
             continue;
         }
         if (any) {
-            if (plain_)
+            if (alike && stacks_[rowStacks_[0]].solid)
+                BlendConstant(b, row, e - b, stacks_[rowStacks_[0]].value);   // EmitUniform's answer
+            else if (plain_)
                 EmitGeneral(b, e, row, nullptr, 0);
             else
                 EmitUniform(b, e, row);
