@@ -412,7 +412,8 @@ void DrawWithPixman(CBitBuffer& bits, const PixmanRects& in)
 
 // How far the renderer's picture lies from pixman's (drawn once, outside
 // the timing): pixels that differ at all, and the largest difference of a
-// channel. Reported as counters beside pixman's time.
+// channel; and a hash of the renderer's picture, to compare builds by.
+// Reported as counters beside pixman's time.
 void ComparePictures(benchmark::State& state, const std::vector<Rect>& rects)
 {
     Screen ours(1920, 1080), theirs(1920, 1080);
@@ -422,10 +423,12 @@ void ComparePictures(benchmark::State& state, const std::vector<Rect>& rects)
     DrawWithPixman(theirs.bits, q);
     int64_t differing = 0;
     int largest = 0;
+    uint64_t hash = 1469598103934665603ull;
     for (int y = 0; y < 1080; ++y) {
         const auto* a = reinterpret_cast<const uint32_t*>(ours.bits.Row(y));
         const auto* b = reinterpret_cast<const uint32_t*>(theirs.bits.Row(y));
         for (int x = 0; x < 1920; ++x) {
+            hash = (hash ^ a[x]) * 1099511628211ull;
             if (a[x] == b[x])
                 continue;
             ++differing;
@@ -436,6 +439,7 @@ void ComparePictures(benchmark::State& state, const std::vector<Rect>& rects)
     }
     state.counters["differing_px"] = static_cast<double>(differing);
     state.counters["max_channel_diff"] = largest;
+    state.counters["renderer_picture"] = static_cast<double>(hash % 1000000);   // its hash's last six digits
 }
 
 // args: half transparent, number of rectangles.
