@@ -16,6 +16,10 @@
 #include "playerengine/Bitmap.h"
 #include "playerengine/Raster_p.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Flattening tolerance: the largest distance of a straight piece from its
@@ -134,6 +138,9 @@ struct ColourState {
 struct ActivePiece : RasterPiece {
     int32_t memoFrom[2];
     int32_t memoTo[2];
+    // A piece running straight down crosses every sub-scanline at the
+    // same place: its crossing, worked out when it joins.
+    int32_t uprightX;
 };
 
 // One sweep of a set of colours over a target.
@@ -226,6 +233,9 @@ private:
     template <bool kListMode>
     void WalkCrossings(std::vector<Interval>& out);
     void AssembleRow(int32_t row);
+    // The spans of a row from the lists AssembleRow made; `alike`: every
+    // sub-scanline's runs are the first one's.
+    void EmitRow(int32_t row, bool alike);
     // Paints a row crossed by many intervals, all of plain solid stacks, from
     // each pixel's sums; false (nothing painted) for other rows. `built`
     // sub-scanlines' intervals, each standing for `weight` of them.
@@ -277,6 +287,20 @@ private:
     // change places: active_ holds the last sub-scanline's until then.
     std::vector<ActiveRef> fresh_;
     int lastSubrow_ = -1;   // where its intervals are; -1: none yet
+    // After a walk: whether every active piece runs straight down (its
+    // crossing stays where it is), and the highest bottom among them.
+    // Until a piece joins or that bottom is reached, every sub-scanline
+    // then has the last one's crossings and so its intervals, and is not
+    // walked. (Never set for the plain sweep.)
+    bool activeUpright_ = false;
+    double activeBottom_ = 0.0;
+    // Sub-scanlines walked, and how many had been when the last row was
+    // assembled from one sub-scanline standing for all through its lists
+    // of runs, cells and breaks: while none is walked, every row has those
+    // intervals again, and those lists stand. (Never kept for the plain
+    // sweep.)
+    uint64_t walks_ = 0;
+    uint64_t listsWalks_ = ~uint64_t{0};
     // The colours inside, as an interned set: every set met in the pass
     // is kept once (its colours highest order first), with the stack it
     // shows. A sub-scanline mostly walks through the sets the one before
@@ -567,6 +591,12 @@ void Sweep::WalkSubrow(int s, double y)
     // the bounds of ToFixed through locals of their own: a store of a byte
     // or of a crossing's int may change any such memory, so members would
     // be read again after each.
+    if (activeUpright_ && joining_.empty() && y < activeBottom_) {
+        if (lastSubrow_ != s)
+            intervals_[s].assign(intervals_[lastSubrow_].begin(), intervals_[lastSubrow_].end());
+        lastSubrow_ = s;
+        return;
+    }
     const size_t joins = joining_.size();
     fresh_.resize(active_.size() + joins);
     ActiveRef* const kept0 = fresh_.data();
@@ -583,27 +613,43 @@ void Sweep::WalkSubrow(int s, double y)
             return ClampedFixed(x, scale, xMin, xMax);
         return ToFixed(x);
     };
-    for (const ActiveRef& ref : active_) {
-        const ActivePiece& p = pool[static_cast<size_t>(ref.piece)];
-        if (p.yBot <= y) {
-            freePlaces_.push_back(ref.piece);
-            continue;
+    ++walks_;
+    bool upright = !plain_;
+    double bottom = HUGE_VAL;
+    if (activeUpright_ && y < activeBottom_) {
+        // Pieces only join: the kept ones cross where they did, in the
+        // same order.
+        keptEnd = std::copy(active_.begin(), active_.end(), keptEnd);
+        bottom = activeBottom_;
+    } else {
+        for (const ActiveRef& ref : active_) {
+            const ActivePiece& p = pool[static_cast<size_t>(ref.piece)];
+            if (p.yBot <= y) {
+                freePlaces_.push_back(ref.piece);
+                continue;
+            }
+            const bool straightDown = !plain_ && p.dxdy == 0.0;
+            upright &= straightDown;
+            bottom = std::min(bottom, p.yBot);
+            __builtin_prefetch(&state[static_cast<size_t>(p.c1)]);
+            const ActiveRef c{straightDown ? p.uprightX : fixed(p), ref.piece, p.c1, p.c2, p.dir, p.rule};
+            ActiveRef* j = keptEnd++;
+            while (j > kept0 && c.x < j[-1].x) {
+                *j = j[-1];
+                --j;
+            }
+            *j = c;
         }
-        __builtin_prefetch(&state[static_cast<size_t>(p.c1)]);
-        const ActiveRef c{fixed(p), ref.piece, p.c1, p.c2, p.dir, p.rule};
-        ActiveRef* j = keptEnd++;
-        while (j > kept0 && c.x < j[-1].x) {
-            *j = j[-1];
-            --j;
-        }
-        *j = c;
     }
     const auto kept = static_cast<size_t>(keptEnd - kept0);
     if (joins != 0) {
         auto less = [](const ActiveRef& a, const ActiveRef& b) { return a.x < b.x; };
         for (ActiveRef& ref : joining_) {
-            const ActivePiece& p = pool[static_cast<size_t>(ref.piece)];
-            ref = ActiveRef{fixed(p), ref.piece, p.c1, p.c2, p.dir, p.rule};
+            ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
+            upright &= p.dxdy == 0.0;
+            bottom = std::min(bottom, p.yBot);
+            p.uprightX = fixed(p);
+            ref = ActiveRef{p.uprightX, ref.piece, p.c1, p.c2, p.dir, p.rule};
         }
         std::sort(joining_.begin(), joining_.end(), less);
         // From the back, in place: each joining piece goes after the kept
@@ -627,6 +673,8 @@ void Sweep::WalkSubrow(int s, double y)
     fresh_.resize(kept + joins);
     // From here on active_ is this sub-scanline's, fresh_ the last one's.
     active_.swap(fresh_);
+    activeUpright_ = upright;
+    activeBottom_ = bottom;
 
     std::vector<Interval>& out = intervals_[s];
     auto same = [](const ActiveRef& a, const ActiveRef& b) {
@@ -761,7 +809,26 @@ void Sweep::BlendConstant(int32_t x, int32_t y, int32_t n, uint32_t v)
     if (v == 0)
         return;
     const uint32_t ia = 255 - (v >> 24);
-    for (int32_t i = 0; i < n; ++i)
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // rasterpx::Scale four pixels at a time: each channel times ia plus 128
+    // fits 16 bits, and so does its rounding step, so 16-bit lanes give the
+    // same channels.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i factor = _mm_set1_epi16(static_cast<short>(ia));
+    const __m128i bias = _mm_set1_epi16(0x80);
+    const __m128i source = _mm_set1_epi32(static_cast<int>(v));
+    auto scale = [&](__m128i c) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, factor), bias);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i scaled = _mm_packus_epi16(scale(_mm_unpacklo_epi8(px, zero)), scale(_mm_unpackhi_epi8(px, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(scaled, source));
+    }
+#endif
+    for (; i < n; ++i)
         d[i] = v + rasterpx::Scale(d[i], ia);
 }
 
@@ -1011,6 +1078,13 @@ bool Sweep::SumRow(int32_t row, int built, uint32_t weight)
                 add(pa, static_cast<uint32_t>(256 - (iv.xa & 255)) * weight);
                 p0 = pa + 1;
             }
+            if (built == 1 && pb > p0) {
+                // One sub-scanline standing for all: its whole pixels are
+                // this interval's alone, and their sums would give v back;
+                // v goes over them at once and they stay out of the sums.
+                BlendConstant(left + p0, row, pb - p0, v);
+                p0 = pb;
+            }
             const uint32_t whole[4] = {ch[0] * 256 * weight, ch[1] * 256 * weight, ch[2] * 256 * weight,
                                        ch[3] * 256 * weight};
             for (uint32_t *a = sums + static_cast<size_t>(p0) * 4, *end = sums + static_cast<size_t>(pb) * 4; a < end;
@@ -1056,6 +1130,13 @@ void Sweep::AssembleRow(int32_t row)
     auto sameInterval = [](const Interval& a, const Interval& b) {
         return a.xa == b.xa && a.xb == b.xb && a.stack == b.stack;
     };
+    if (listsWalks_ == walks_) {
+        for (int s = 0; s < S_; ++s)
+            cursor_[s] = 0;
+        EmitRow(row, true);
+        return;
+    }
+    listsWalks_ = ~uint64_t{0};
     bool alike = true;
     for (int s = 1; s < S_ && alike; ++s) {
         alike = std::equal(intervals_[s].begin(), intervals_[s].end(), intervals_[0].begin(), intervals_[0].end(),
@@ -1119,6 +1200,8 @@ void Sweep::AssembleRow(int32_t row)
         for (Cell& c : cells_)
             c.weight *= S_;
         breaks_.assign(breakLists_[0].begin(), breakLists_[0].end());
+        if (!plain_)
+            listsWalks_ = walks_;
         if (breaks_.empty())
             return;
     } else {
@@ -1128,13 +1211,26 @@ void Sweep::AssembleRow(int32_t row)
             return;
         breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
     }
+    EmitRow(row, alike && !plain_);
+}
 
+void Sweep::EmitRow(int32_t row, bool alike)
+{
     size_t ci = 0;
     for (size_t k = 0; k + 1 < breaks_.size(); ++k) {
         const int32_t b = breaks_[k];
         const int32_t e = breaks_[k + 1];
         bool any = false;
-        for (int s = 0; s < S_; ++s) {
+        if (alike) {
+            const std::vector<::Run>& runs = runs_[0];
+            size_t& cur = cursor_[0];
+            while (cur < runs.size() && runs[cur].p1 <= b)
+                ++cur;
+            const int32_t stack = (cur < runs.size() && runs[cur].p0 <= b) ? runs[cur].stack : -1;
+            std::fill(rowStacks_.begin(), rowStacks_.begin() + S_, stack);
+            any = stack >= 0;
+        }
+        for (int s = 0; s < S_ && !alike; ++s) {
             const std::vector<::Run>& runs = runs_[s];
             size_t& cur = cursor_[s];
             while (cur < runs.size() && runs[cur].p1 <= b)
@@ -1151,7 +1247,9 @@ void Sweep::AssembleRow(int32_t row)
             continue;
         }
         if (any) {
-            if (plain_)
+            if (alike && stacks_[rowStacks_[0]].solid)
+                BlendConstant(b, row, e - b, stacks_[rowStacks_[0]].value);   // EmitUniform's answer
+            else if (plain_)
                 EmitGeneral(b, e, row, nullptr, 0);
             else
                 EmitUniform(b, e, row);
@@ -1180,7 +1278,7 @@ void Sweep::Run(const std::vector<int32_t>& order)
             const double y = static_cast<double>(row) * S + s + 0.5;
             while (next < order.size() && pieces[order[next]].yTop <= y) {
                 if (pieces[order[next]].yBot > y) {
-                    const ActivePiece piece{pieces[order[next]], {-1, -1}, {-1, -1}};
+                    const ActivePiece piece{pieces[order[next]], {-1, -1}, {-1, -1}, 0};
                     int32_t place;
                     if (freePlaces_.empty()) {
                         place = static_cast<int32_t>(pool_.size());

@@ -5,14 +5,19 @@
 // 5,000 curved strokes (their outlines only, not painted); 16
 // stacked half-transparent layers; 250 to 4,000 antialiased rectangles,
 // opaque and half transparent, beside pixman drawing the same rectangles as
-// trapezoids through an a8 mask.
+// trapezoids through an a8 mask (with how far the two pictures lie apart)
+// and beside a memset of the pixels they cover; the whole page as one
+// pixman trapezoid beside the renderer's whole-page fills.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Geometry/Path.h"
@@ -329,66 +334,187 @@ std::vector<Rect> Rectangles(bool half, size_t n)
     return std::vector<Rect>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, out.size())));
 }
 
-// args: half transparent, number of rectangles.
-void BM_Rectangles(benchmark::State& state)
-{
-    const auto rects = Rectangles(state.range(0) != 0, static_cast<size_t>(state.range(1)));
-    Screen& s = ScreenOf(1920, 1080);
-    std::vector<PATH> paths(rects.size());
+// The rectangles as paths with their fills, ready for the renderer.
+struct RendererRects {
+    std::vector<PATH> paths;
     std::vector<SHAPE_FILL> fills;
-    for (size_t i = 0; i < rects.size(); ++i) {
-        const Rect& r = rects[i];
-        const auto u = [](double v) { return static_cast<SCOORD>(std::lround(v * kUnits)); };
-        const SPOINT pts[5] = {{u(r.x), u(r.y)}, {u(r.x + r.w), u(r.y)}, {u(r.x + r.w), u(r.y + r.h)},
-                               {u(r.x), u(r.y + r.h)}, {u(r.x), u(r.y)}};
-        for (const SPOINT& q : pts)
-            PathAddPoint(&paths[i], &q, 0, 0, 8);
-        fills.push_back(Solid(r.argb));
-    }
-    for (auto _ : state) {
-        std::memset(s.bits.Row(0), 0xff, static_cast<size_t>(s.bits.rowBytes()) * 1080);
-        CRender r(&s.bits, nullptr, nullptr, 1, 1);
-        r.keepExistingPixels = 1;
-        SetView(r);
-        for (size_t i = 0; i < paths.size(); ++i) {
-            ++r.paintDepth;
-            r.AddPath(&paths[i], nullptr, &fills[i], 1);
+    explicit RendererRects(const std::vector<Rect>& rects) : paths(rects.size())
+    {
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const Rect& r = rects[i];
+            const auto u = [](double v) { return static_cast<SCOORD>(std::lround(v * kUnits)); };
+            const SPOINT pts[5] = {{u(r.x), u(r.y)}, {u(r.x + r.w), u(r.y)}, {u(r.x + r.w), u(r.y + r.h)},
+                                   {u(r.x), u(r.y + r.h)}, {u(r.x), u(r.y)}};
+            for (const SPOINT& q : pts)
+                PathAddPoint(&paths[i], &q, 0, 0, 8);
+            fills.push_back(Solid(r.argb));
         }
-        r.Paint();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(rects.size()));
+};
+
+void ClearToWhite(CBitBuffer& bits)
+{
+    std::memset(bits.Row(0), 0xff, static_cast<size_t>(bits.rowBytes()) * static_cast<size_t>(bits.height()));
+}
+
+// White, then every rectangle, each its own object.
+void DrawWithRenderer(CBitBuffer& bits, RendererRects& in)
+{
+    ClearToWhite(bits);
+    CRender r(&bits, nullptr, nullptr, 1, 1);
+    r.keepExistingPixels = 1;
+    SetView(r);
+    for (size_t i = 0; i < in.paths.size(); ++i) {
+        ++r.paintDepth;
+        r.AddPath(&in.paths[i], nullptr, &in.fills[i], 1);
+    }
+    r.Paint();
 }
 
 // The same rectangles through pixman: one trapezoid each, composited OVER
-// with a solid source through an a8 mask.
+// with a solid source (premultiplied as the renderer's colours are) through
+// an a8 mask.
+struct PixmanRects {
+    std::vector<Rect> rects;
+    std::vector<pixman_image_t*> sources;
+    explicit PixmanRects(std::vector<Rect> in) : rects(std::move(in))
+    {
+        for (const Rect& r : rects) {
+            const uint32_t a = r.argb >> 24;
+            auto c16 = [a](uint32_t v) { return static_cast<uint16_t>(((v & 255) * a / 255) * 257); };
+            const pixman_color_t c{c16(r.argb >> 16), c16(r.argb >> 8), c16(r.argb), static_cast<uint16_t>(a * 257)};
+            sources.push_back(pixman_image_create_solid_fill(&c));
+        }
+    }
+    ~PixmanRects()
+    {
+        for (pixman_image_t* src : sources)
+            pixman_image_unref(src);
+    }
+    PixmanRects(const PixmanRects&) = delete;
+    PixmanRects& operator=(const PixmanRects&) = delete;
+};
+
+void DrawWithPixman(CBitBuffer& bits, const PixmanRects& in)
+{
+    ClearToWhite(bits);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, bits.width(), bits.height(),
+                                                   reinterpret_cast<uint32_t*>(bits.Row(0)), bits.rowBytes());
+    for (size_t i = 0; i < in.rects.size(); ++i) {
+        const Rect& r = in.rects[i];
+        const auto f = [](double v) { return pixman_double_to_fixed(v); };
+        pixman_trapezoid_t t{f(r.y), f(r.y + r.h), {{f(r.x), f(r.y)}, {f(r.x), f(r.y + r.h)}},
+                             {{f(r.x + r.w), f(r.y)}, {f(r.x + r.w), f(r.y + r.h)}}};
+        pixman_composite_trapezoids(PIXMAN_OP_OVER, in.sources[i], dst, PIXMAN_a8, 0, 0, 0, 0, 1, &t);
+    }
+    pixman_image_unref(dst);
+}
+
+// How far the renderer's picture lies from pixman's (drawn once, outside
+// the timing): pixels that differ at all, and the largest difference of a
+// channel; and a hash of the renderer's picture, to compare builds by.
+// Reported as counters beside pixman's time.
+void ComparePictures(benchmark::State& state, const std::vector<Rect>& rects)
+{
+    Screen ours(1920, 1080), theirs(1920, 1080);
+    RendererRects r(rects);
+    PixmanRects q(rects);
+    DrawWithRenderer(ours.bits, r);
+    DrawWithPixman(theirs.bits, q);
+    int64_t differing = 0;
+    int largest = 0;
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < 1080; ++y) {
+        const auto* a = reinterpret_cast<const uint32_t*>(ours.bits.Row(y));
+        const auto* b = reinterpret_cast<const uint32_t*>(theirs.bits.Row(y));
+        for (int x = 0; x < 1920; ++x) {
+            hash = (hash ^ a[x]) * 1099511628211ull;
+            if (a[x] == b[x])
+                continue;
+            ++differing;
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(static_cast<int>((a[x] >> shift) & 255) -
+                                                     static_cast<int>((b[x] >> shift) & 255)));
+        }
+    }
+    state.counters["differing_px"] = static_cast<double>(differing);
+    state.counters["max_channel_diff"] = largest;
+    state.counters["renderer_picture"] = static_cast<double>(hash % 1000000);   // its hash's last six digits
+}
+
+// args: half transparent, number of rectangles.
+void BM_Rectangles(benchmark::State& state)
+{
+    RendererRects in(Rectangles(state.range(0) != 0, static_cast<size_t>(state.range(1))));
+    Screen& s = ScreenOf(1920, 1080);
+    for (auto _ : state)
+        DrawWithRenderer(s.bits, in);
+    state.SetItemsProcessed(state.iterations() * int64_t(in.paths.size()));
+}
+
 void BM_RectanglesPixman(benchmark::State& state)
 {
     const auto rects = Rectangles(state.range(0) != 0, static_cast<size_t>(state.range(1)));
+    PixmanRects in(rects);
     Screen& s = ScreenOf(1920, 1080);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1920, 1080,
-                                                   reinterpret_cast<uint32_t*>(s.bits.Row(0)), s.bits.rowBytes());
-    std::vector<pixman_image_t*> sources;
-    for (const Rect& r : rects) {
-        const uint32_t a = r.argb >> 24;
-        auto c16 = [a](uint32_t v) { return static_cast<uint16_t>(((v & 255) * a / 255) * 257); };
-        const pixman_color_t c{c16(r.argb >> 16), c16(r.argb >> 8), c16(r.argb), static_cast<uint16_t>(a * 257)};
-        sources.push_back(pixman_image_create_solid_fill(&c));
-    }
     for (auto _ : state) {
-        std::memset(s.bits.Row(0), 0xff, static_cast<size_t>(s.bits.rowBytes()) * 1080);
-        for (size_t i = 0; i < rects.size(); ++i) {
-            const Rect& r = rects[i];
-            const auto f = [](double v) { return pixman_double_to_fixed(v); };
-            pixman_trapezoid_t t{f(r.y), f(r.y + r.h), {{f(r.x), f(r.y)}, {f(r.x), f(r.y + r.h)}},
-                                 {{f(r.x + r.w), f(r.y)}, {f(r.x + r.w), f(r.y + r.h)}}};
-            pixman_composite_trapezoids(PIXMAN_OP_OVER, sources[i], dst, PIXMAN_a8, 0, 0, 0, 0, 1, &t);
-        }
+        DrawWithPixman(s.bits, in);
         benchmark::ClobberMemory();
     }
-    for (pixman_image_t* src : sources)
-        pixman_image_unref(src);
-    pixman_image_unref(dst);
+    ComparePictures(state, rects);
     state.SetItemsProcessed(state.iterations() * int64_t(rects.size()));
+}
+
+// The floor for opaque rectangles: after the same clearing, a memset of every
+// pixel any rectangle touches, row by row (each rectangle's area rounded out
+// to whole pixels).
+void BM_RectanglesMemset(benchmark::State& state)
+{
+    const auto rects = Rectangles(false, static_cast<size_t>(state.range(0)));
+    Screen& s = ScreenOf(1920, 1080);
+    struct Span {
+        int x0, x1, y0, y1;
+        int byte;
+    };
+    std::vector<Span> spans;
+    int64_t pixels = 0;
+    for (const Rect& r : rects) {
+        const Span g{static_cast<int>(std::floor(r.x)), static_cast<int>(std::ceil(r.x + r.w)),
+                     static_cast<int>(std::floor(r.y)), static_cast<int>(std::ceil(r.y + r.h)),
+                     static_cast<int>(r.argb & 255)};
+        spans.push_back(g);
+        pixels += int64_t{g.x1 - g.x0} * (g.y1 - g.y0);
+    }
+    for (auto _ : state) {
+        ClearToWhite(s.bits);
+        for (const Span& g : spans)
+            for (int y = g.y0; y < g.y1; ++y)
+                std::memset(s.bits.Row(y) + g.x0, g.byte, 4 * static_cast<size_t>(g.x1 - g.x0));
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = static_cast<double>(pixels);
+    state.SetItemsProcessed(state.iterations() * int64_t(rects.size()));
+}
+
+// The whole page as one antialiased trapezoid through pixman, beside the
+// renderer's whole-page fill (BM_FillRate at 1920, antialiased, opaque or
+// half transparent): the same colour composited OVER what is there.
+void BM_FullPagePixman(benchmark::State& state)
+{
+    const bool half = state.range(0) != 0;
+    Screen& s = ScreenOf(1920, 1080);
+    const Rect page{0, 0, 1920, 1080, half ? 0x80336699u : 0xff336699u};
+    PixmanRects in({page});
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1920, 1080,
+                                                   reinterpret_cast<uint32_t*>(s.bits.Row(0)), s.bits.rowBytes());
+    const auto f = [](double v) { return pixman_double_to_fixed(v); };
+    const pixman_trapezoid_t t{f(0), f(1080), {{f(0), f(0)}, {f(0), f(1080)}}, {{f(1920), f(0)}, {f(1920), f(1080)}}};
+    for (auto _ : state) {
+        pixman_composite_trapezoids(PIXMAN_OP_OVER, in.sources[0], dst, PIXMAN_a8, 0, 0, 0, 0, 1, &t);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(dst);
+    state.SetItemsProcessed(state.iterations() * int64_t{1920} * 1080);
 }
 
 } // namespace
@@ -401,6 +527,8 @@ BENCHMARK(BM_RectanglesPixman)
     ->ArgsProduct({{0, 1}, {250, 500, 1000, 2000, 4000}})
     ->ArgNames({"half", "n"})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectanglesMemset)->Arg(250)->Arg(1000)->Arg(4000)->ArgNames({"n"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPagePixman)->Arg(0)->Arg(1)->ArgNames({"half"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memset)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillRate)->Apply(FillRateArgs)->ArgNames({"width", "aa", "fill"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadraticEdges)->RangeMultiplier(2)->Range(1 << 10, 100000)->Unit(benchmark::kMillisecond);

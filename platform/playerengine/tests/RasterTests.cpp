@@ -630,6 +630,59 @@ TEST(Raster, FastPathsMatchThePlainSweep)
     }
 }
 
+// Rectangles at sub-pixel positions (edges running straight down, whose
+// sub-scanlines are not walked again until a piece joins or leaves), many
+// to a row so that rows are painted from each pixel's sums, over a
+// patterned background: opaque, half transparent, transparent and mixed
+// crowds, with slanted polygons among them in some rounds, antialiased
+// and not, against the plain sweep to the bit. Clipped on the left in
+// some rounds (a target not starting at 0).
+TEST(Raster, UprightRectanglesMatchThePlainSweep)
+{
+    std::mt19937 rng(4321);
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        const bool aa = round % 3 != 2;
+        const int W = 90, H = 50;
+        Canvas fast(W, H, aa), plain(W, H, aa);
+        for (Canvas* cv : {&fast, &plain}) {
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    cv->bits.Row(y)[x] = Pattern(x, y);
+            if (round % 4 == 1) {
+                SRECT clip{7, W - 3, 2, H - 1};
+                cv->raster.Attach(&cv->bits, &clip, aa ? 4 : 1);
+                cv->raster.keepExistingPixels = 1;
+            }
+        }
+        plain.raster.plainSweep = 1;
+        Scene a(fast.raster), b(plain.raster);
+        const int S = fast.S();
+        std::uniform_int_distribution<int32_t> x(-3 * S, (W + 3) * S), y(-3 * S, (H + 3) * S), size(1, 30 * S);
+        std::uniform_int_distribution<uint32_t> channel(0, 255);
+        const int opaqueShare = (round / 3) % 4 == 0 ? 100 : (round / 3) % 4 == 1 ? 0 : 50;
+        for (int k = 0; k < 120; ++k) {
+            const uint32_t alpha = static_cast<int>(rng() % 100) < opaqueShare ? 255 : channel(rng) % 255;
+            auto pm = [&](uint32_t v) { return (v * alpha + 127) / 255; };
+            const uint32_t colour = Argb(alpha, pm(channel(rng)), pm(channel(rng)), pm(channel(rng)));
+            const int32_t x0 = x(rng), y0 = y(rng);
+            const int32_t x1 = x0 + size(rng), y1 = y0 + size(rng);
+            const int rule = k % 5 == 4 ? 2 : 1;
+            if (round % 6 == 5 && k % 10 == 0) {
+                const std::vector<std::pair<int32_t, int32_t>> pts = {{x0, y0}, {x1, y0 + S}, {x1 - S, y1}, {x0, y1}};
+                a.Polygon(a.Solid(colour, k + 1), rule, pts);
+                b.Polygon(b.Solid(colour, k + 1), rule, pts);
+            } else {
+                a.Rect(a.Solid(colour, k + 1), rule, x0, y0, x1, y1);
+                b.Rect(b.Solid(colour, k + 1), rule, x0, y0, x1, y1);
+            }
+        }
+        a.Paint();
+        b.Paint();
+        ExpectImage(fast.bits, FromBuffer(plain.bits), 0, "rectangles-" + std::to_string(round));
+    }
+}
+
 // OVER of premultiplied pixels as the raster rounds it: each channel of d
 // times (255 - alpha of s) / 255, rounded to nearest.
 uint32_t CrowdOver(uint32_t s, uint32_t d)

@@ -1,6 +1,7 @@
 // Evaluates every property of a motion with 20 Bezier properties, each with a
 // curved keyframe every 25 frames and an ease on half of them, at each of 10,000
-// frames; and its twin, a plain loop over arrays doing the same ease and cubic
+// frames (with the segments' numbers kept between readings, and without);
+// and its twin, a plain loop over arrays doing the same ease and cubic
 // arithmetic, which must give the same values to the last bit. The ratio of
 // the two is the cost of the motion model around the arithmetic.
 
@@ -183,6 +184,16 @@ void BM_EvaluateEveryPropertyAtEveryFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFrames * kProperties);
 }
 BENCHMARK(BM_EvaluateEveryPropertyAtEveryFrame)->Unit(benchmark::kMillisecond);
+
+// The same with nothing kept between readings: every reading works out its
+// segment's numbers from the keyframes (the model before it kept them).
+void BM_EvaluateEveryPropertyAtEveryFrameUncached(benchmark::State& state)
+{
+    Properties::CubicBezierProperty::SetSegmentCaching(false);
+    BM_EvaluateEveryPropertyAtEveryFrame(state);
+    Properties::CubicBezierProperty::SetSegmentCaching(true);
+}
+BENCHMARK(BM_EvaluateEveryPropertyAtEveryFrameUncached)->Unit(benchmark::kMillisecond);
 
 // The twin: the same values from plain arrays (checked against the model
 // before the timing starts).

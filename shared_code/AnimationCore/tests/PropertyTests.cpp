@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 #include <memory>
 
@@ -702,5 +704,83 @@ TEST(CubicBezierReading, QuickValueIsTheWholePointsAnchor)
                 }
             }
         }
+    }
+}
+
+// The quick reading keeps its segment's numbers between readings; every
+// kind of edit in between must let the next reading see the edited curve.
+// After each edit the property is read all over in a fixed order, with the
+// kept numbers and without (the reference), and both are checked against
+// the whole point's evaluation to the last bit.
+TEST(CubicBezierReading, KeptSegmentNumbersFollowEveryEdit)
+{
+    Fixture<CubicBezierProperty> f(200);
+    Fixture<CubicBezierProperty> other(200);
+    CubicBezierProperty* p = f.property;
+    auto build = [](CubicBezierProperty* q, int seed) {
+        q->Reset(0.0);
+        for (std::int64_t frame = 10; frame < 200; frame += 10)
+            q->SetSimpleValueAtTime(PropFrame(frame), static_cast<double>((frame * seed) % 53), false);
+        for (std::int64_t frame = 10; frame < 200; frame += 20)
+            q->PullKeyframeHandlesOut(PropFrame(frame), true, true);
+    };
+    build(p, 7);
+    build(other.property, 11);
+
+    struct Edit {
+        const char* name;
+        std::int64_t warmFrame;   // inside a segment the edit changes
+        std::function<void()> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"anchor moved", 21, [&] { p->SetSimpleValueAtTime(PropFrame(20), 90.0, false); }},
+        {"handles in", 11, [&] { p->PullKeyframeHandlesIn(PropFrame(10), true, true); }},
+        {"handles out", 21, [&] { p->PullKeyframeHandlesOut(PropFrame(20), true, true); }},
+        {"keyframe inserted", 14, [&] { p->InsertKeyframe(PropFrame(15)); }},
+        {"value between keyframes", 12, [&] { p->SetSimpleValueAtTime(PropFrame(13), -40.0, false); }},
+        {"keyframe removed", 14, [&] { p->RemoveKeyframeAtTime(PropFrame(15), true); }},
+        {"values scaled", 21, [&] { p->ScaleValues(1.5); }},
+        {"keyframes moved", 21, [&] { p->MoveKeyframes(PropFrame(20), PropFrame(40), PropFrame(3), true); }},
+        {"times offset", 101, [&] { p->OffsetKeyframeTimes(PropFrame(100), PropFrame(-2)); }},
+        {"reversed", 21, [&] { p->ReverseKeyframes(); }},
+        {"range set", 21, [&] { p->SetValidMaxValue(25.0); }},
+        {"keyframes removed between", 45, [&] { p->RemoveKeyframesBetweenTimes(PropFrame(50), PropFrame(90)); }},
+        {"keyframes appended", 125, [&] { p->AppendKeyframes(other.property, PropFrame(120)); }},
+        {"trimmed", 155, [&] { p->TrimKeyframesAfterTime(PropFrame(150)); }},
+        {"rebuilt", 21, [&] { build(p, 13); }},
+    };
+    std::vector<std::int64_t> ticks;
+    for (std::int64_t t = 0; t < 200000; t += 250)
+        ticks.push_back(t);
+    for (std::int64_t t = 199000; t > 0; t -= 3000)
+        ticks.push_back(t + 17);
+    auto readOne = [&](const char* edit, std::int64_t t) {
+        const CRationalTime time(t, kPropScale);
+        CubicBezierPoint point;
+        const bool whole = p->GetValueAtTime(time, point, true);
+        double kept = 1e300, reference = 1e300;
+        const bool answered = p->GetSimpleValueAtTime(time, kept, true);
+        CubicBezierProperty::SetSegmentCaching(false);
+        const bool referenceAnswered = p->GetSimpleValueAtTime(time, reference, true);
+        CubicBezierProperty::SetSegmentCaching(true);
+        ASSERT_EQ(whole, answered) << edit << " at " << t;
+        ASSERT_EQ(referenceAnswered, answered) << edit << " at " << t;
+        if (whole) {
+            ASSERT_EQ(0, std::memcmp(&point.anchor.value, &kept, sizeof kept)) << edit << " at " << t;
+            ASSERT_EQ(0, std::memcmp(&reference, &kept, sizeof kept)) << edit << " at " << t;
+        }
+    };
+    for (std::int64_t t : ticks)
+        ASSERT_NO_FATAL_FAILURE(readOne("none", t));
+    for (const Edit& edit : edits) {
+        // Keep the numbers of a segment the edit changes, edit, and read
+        // there first.
+        const std::int64_t warm = edit.warmFrame * 1000 + 300;
+        double v = 0.0;
+        p->GetSimpleValueAtTime(CRationalTime(warm - 100, kPropScale), v, true);
+        edit.apply();
+        ASSERT_NO_FATAL_FAILURE(readOne(edit.name, warm));
+        for (std::int64_t t : ticks)
+            ASSERT_NO_FATAL_FAILURE(readOne(edit.name, t));
     }
 }

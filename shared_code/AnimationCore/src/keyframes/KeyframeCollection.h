@@ -16,6 +16,9 @@
 
 namespace AnimationCore::Keyframe {
 
+// A stamp no keyframe collection of any kind has had before (never 0).
+std::uint64_t NextKeyframeRevision();
+
 template <class K, class V>
 class CKeyframeCollectionType {
 public:
@@ -28,7 +31,18 @@ public:
     CKeyframeCollectionType& operator=(const CKeyframeCollectionType&) = default;
 
     unsigned int Count() const { return static_cast<unsigned int>(m_keyframes.size()); }
-    void ClearKeyframes() { m_keyframes.clear(); }
+    void ClearKeyframes()
+    {
+        Touch();
+        m_keyframes.clear();
+    }
+
+    // A stamp of the keyframes' contents: every call that may change them
+    // (including the ones handing out writable keyframes) takes a stamp no
+    // collection had before, and copies keep the stamp with the contents,
+    // so two collections of one stamp hold the same keyframes. Readers keep
+    // values derived from the keyframes as long as the stamp stays.
+    std::uint64_t Revision() const { return m_revision; }
 
     Position GetStartPos() const { return m_keyframes.empty() ? 0 : 1; }
     Position GetEndPos() const { return m_keyframes.size(); }
@@ -51,6 +65,7 @@ public:
     }
     K* GetNextPtr(Position& pos)
     {
+        Touch();
         if (!ValidPos(pos))
             return nullptr;
         K* k = &m_keyframes[pos - 1];
@@ -59,6 +74,7 @@ public:
     }
     K* GetPrevPtr(Position& pos)
     {
+        Touch();
         if (!ValidPos(pos))
             return nullptr;
         K* k = &m_keyframes[pos - 1];
@@ -74,6 +90,7 @@ public:
     }
     K* GetKeyframePtrByIndex(unsigned int index)
     {
+        Touch();
         return index < m_keyframes.size() ? &m_keyframes[index] : nullptr;
     }
     const K* GetKeyframePtrByIndex(unsigned int index) const
@@ -338,6 +355,7 @@ public:
 
     bool AddKeyframe(const V& value, const CRationalTime& t, bool roving)
     {
+        Touch();
         unsigned int i = 0;
         if (SearchForKeyframe(t, kSearchAtTime, i))
             return false;
@@ -357,6 +375,7 @@ public:
     }
     bool SetKeyframeValue(const CRationalTime& t, const V& value)
     {
+        Touch();
         unsigned int i = 0;
         if (!SearchForKeyframe(t, kSearchAtTime, i))
             return false;
@@ -365,6 +384,7 @@ public:
     }
     bool SetKeyframeRoving(const CRationalTime& t, bool roving)
     {
+        Touch();
         unsigned int i = 0;
         if (!SearchForKeyframe(t, kSearchAtTime, i))
             return false;
@@ -373,17 +393,20 @@ public:
     }
     void SelectKeyframe(const CRationalTime& t, bool select)
     {
+        Touch();
         unsigned int i = 0;
         if (SearchForKeyframe(t, kSearchAtTime, i))
             m_keyframes[i].SetIsSelected(select);
     }
     void SelectAllKeyframes(bool select)
     {
+        Touch();
         for (K& k : m_keyframes)
             k.SetIsSelected(select);
     }
     bool RemoveKeyframe(const CRationalTime& t)
     {
+        Touch();
         unsigned int i = 0;
         if (!SearchForKeyframe(t, kSearchAtTime, i))
             return false;
@@ -392,6 +415,7 @@ public:
     }
     bool RemoveKeyframe(Position pos)
     {
+        Touch();
         if (!ValidPos(pos))
             return false;
         m_keyframes.erase(m_keyframes.begin() + static_cast<std::ptrdiff_t>(pos - 1));
@@ -401,6 +425,7 @@ public:
 
     bool RemoveKeyframesInRange(const CRationalTime& start, const CRationalTime& end, bool includeTimeZero)
     {
+        Touch();
         for (std::size_t i = m_keyframes.size(); i-- > 0;) {
             const CRationalTime t = m_keyframes[i].GetTime();
             if (start <= t && t <= end && !(t.IsZero() && !includeTimeZero))
@@ -413,6 +438,7 @@ public:
 
     void RemoveSelectedKeyframes()
     {
+        Touch();
         for (std::size_t i = m_keyframes.size(); i-- > 1;)
             if (m_keyframes[i].GetIsSelected())
                 m_keyframes.erase(m_keyframes.begin() + static_cast<std::ptrdiff_t>(i));
@@ -420,6 +446,7 @@ public:
 
     bool MoveKeyframe(const CRationalTime& from, const CRationalTime& to, bool resort, bool failIfOccupied)
     {
+        Touch();
         if (from == to)
             return true;
         unsigned int i = 0;
@@ -443,6 +470,7 @@ public:
     bool MoveKeyframes(const CRationalTime& start, const CRationalTime& end, const CRationalTime& offset,
                        bool removeSource)
     {
+        Touch();
         std::vector<K> moved;
         for (const K& k : m_keyframes) {
             const CRationalTime t = k.GetTime();
@@ -469,6 +497,7 @@ public:
 
     bool ReverseKeyframes()
     {
+        Touch();
         if (m_keyframes.size() < 2)
             return true;
         const CRationalTime last = m_keyframes.back().GetTime();
@@ -480,6 +509,7 @@ public:
 
     virtual bool ChangeTimeScale(std::uint64_t scale)
     {
+        Touch();
         if (m_keyframes.empty())
             return false;
         for (K& k : m_keyframes)
@@ -491,6 +521,7 @@ public:
     // inconsistently within the tolerance.
     void EnsureProperTimeOrder()
     {
+        Touch();
         std::stable_sort(m_keyframes.begin(), m_keyframes.end(), KeyframeTimeSortCompare);
     }
     static bool KeyframeTimeSortCompare(const K& a, const K& b) { return a.GetTime() < b.GetTime(); }
@@ -499,8 +530,10 @@ public:
 
 private:
     bool ValidPos(Position pos) const { return pos != 0 && pos <= m_keyframes.size(); }
+    void Touch() { m_revision = NextKeyframeRevision(); }
 
     std::vector<K> m_keyframes;
+    std::uint64_t m_revision = NextKeyframeRevision();
 };
 
 template <class V>

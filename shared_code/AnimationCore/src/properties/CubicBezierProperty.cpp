@@ -17,6 +17,8 @@ using namespace Utilities;
 
 namespace {
 
+bool s_segmentCaching = true;
+
 CubicBezierPoint PointWithValue(double value, std::uint64_t scale)
 {
     CubicBezierPoint p;
@@ -70,6 +72,14 @@ bool CubicBezierProperty::GetSimpleValueAtTime(const CRationalTime& time, double
     CRationalTime t = time;
     if (!rawTime)
         GetTimeAsAffectedByTimeMap(time, t);
+    if (s_segmentCaching && m_segment.revision == m_keyframes.Revision() && t.GetScale() == m_segment.scale &&
+        t.GetValue() > m_segment.start && t.GetValue() < m_segment.end && !t.IsZero()) {
+        if (!KeptSegmentValue(t.GetValue(), point.anchor.value))
+            return false;
+        LegalizeValue(point);
+        value = point.anchor.value;
+        return true;
+    }
     const unsigned int count = m_keyframes.Count();
     auto between = [&](unsigned int i) {
         return i + 1 < count && m_keyframes.GetKeyframePtrByIndex(i)->GetTime() < t &&
@@ -89,11 +99,92 @@ bool CubicBezierProperty::GetSimpleValueAtTime(const CRationalTime& time, double
         }
     }
     m_lastSegment = i;
+    if (s_segmentCaching)
+        KeepSegmentNumbers(i);
     if (!InterpolateAnchorValue(*m_keyframes.GetKeyframePtrByIndex(i), *m_keyframes.GetKeyframePtrByIndex(i + 1), t,
                                 point.anchor.value))
         return false;
     LegalizeValue(point);
     value = point.anchor.value;
+    return true;
+}
+
+void CubicBezierProperty::SetSegmentCaching(bool on)
+{
+    s_segmentCaching = on;
+}
+
+void CubicBezierProperty::KeepSegmentNumbers(unsigned int index) const
+{
+    // Kept only where InterpolateAnchorValue's one-scale arithmetic applies
+    // and the keyframes' ticks order as their seconds (one tick at least ten
+    // times the comparison tolerance, at most 1e8 seconds), so that a time
+    // strictly between the ticks is the one the collection's lookups place
+    // in this segment.
+    m_segment.revision = 0;
+    const CubicBezierKeyframe* before = m_keyframes.GetKeyframePtrByIndex(index);
+    const CubicBezierKeyframe* after = m_keyframes.GetKeyframePtrByIndex(index + 1);
+    if (!before || !after)
+        return;
+    const CRationalTime t1 = before->GetTime();
+    const CRationalTime t2 = after->GetTime();
+    const std::uint64_t scale = t1.GetScale();
+    constexpr std::uint64_t kMaxScale = 10000000;
+    constexpr std::int64_t kMaxSeconds = 100000000;
+    if (scale == 0 || scale > kMaxScale || t2.GetScale() != scale)
+        return;
+    const std::int64_t limit = static_cast<std::int64_t>(scale) * kMaxSeconds;
+    if (t1.GetValue() < -limit || t2.GetValue() > limit || !(t1.GetValue() < t2.GetValue()))
+        return;
+    const CubicBezierPoint& p1 = before->Value();
+    const CubicBezierPoint& p2 = after->Value();
+    SegmentNumbers n;
+    n.scale = scale;
+    n.start = t1.GetValue();
+    n.end = t2.GetValue();
+    n.anchor = p1.anchor.value;
+    n.endAnchor = p2.anchor.value;
+    const double d = static_cast<double>(scale);
+    if (before->NextHandleIsIn() && after->PreviousHandleIsIn()) {
+        n.straight = true;
+        n.startSeconds = t1.GetTime();
+        n.spanSeconds = t2.GetTime() - t1.GetTime();
+    } else {
+        std::int64_t c1Ticks = 0, c2Ticks = 0;
+        if (p1.next.time.GetScale() != scale || p2.previous.time.GetScale() != scale ||
+            __builtin_add_overflow(t1.GetValue(), p1.next.time.GetValue(), &c1Ticks) ||
+            __builtin_add_overflow(t2.GetValue(), p2.previous.time.GetValue(), &c2Ticks))
+            return;
+        n.next = p1.next.value;
+        n.previous = p2.previous.value;
+        n.curve = BezierTimeCurve(static_cast<double>(t1.GetValue()) / d, static_cast<double>(c1Ticks) / d,
+                                  static_cast<double>(c2Ticks) / d, static_cast<double>(t2.GetValue()) / d);
+    }
+    n.revision = m_keyframes.Revision();
+    m_segment = n;
+}
+
+bool CubicBezierProperty::KeptSegmentValue(std::int64_t ticks, double& value) const
+{
+    // InterpolateAnchorValue's arithmetic, step for step, on the kept numbers.
+    const SegmentNumbers& n = m_segment;
+    const double d = static_cast<double>(n.scale);
+    if (n.straight) {
+        const double r = static_cast<double>(ticks - n.start) / d;
+        value = n.anchor + (n.endAnchor - n.anchor) * (r / n.spanSeconds);
+        return true;
+    }
+    double s = 0.0;
+    n.curve.Find(static_cast<double>(ticks) / d, s);
+    if (std::isnan(s) || FloatingPointSign(s) < 0)
+        return false;
+    if (FloatingPointSign(s) == 0 || FloatingPointCompare(s, 1.0) == 0)
+        return false;
+    auto lerp = [s](double a, double b) { return a + (b - a) * s; };
+    const double q0 = lerp(n.anchor, n.next);
+    const double q1 = lerp(n.next, n.previous);
+    const double q2 = lerp(n.previous, n.endAnchor);
+    value = lerp(lerp(q0, q1), lerp(q1, q2));
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "AnimationCore/src/TimeMap/TimeMap.h"
 #include "AnimationCore/src/properties/KeyframedProperty.h"
+#include "AnimationCore/src/utilities/BezierUtilities.h"
 
 #include <vector>
 
@@ -27,6 +28,11 @@ public:
     void GetPropertyTypeString(UTF16String& out) const override;
 
     bool GetSimpleValueAtTime(const CRationalTime& time, double& value, bool rawTime) const;
+    // Whether GetSimpleValueAtTime keeps the last segment's numbers between
+    // readings (on unless turned off; off, every reading works them out
+    // from the keyframes again). The answers are the same either way; the
+    // switch is there to measure and check the kept numbers.
+    static void SetSegmentCaching(bool on);
     bool SetSimpleValueAtTime(const CRationalTime& time, double value, bool onlyIfChanged);
     bool GetSimpleValues(const CRationalTime& from, const CRationalTime& to, const CRationalTime& step,
                          std::vector<double>& values) const;
@@ -78,9 +84,27 @@ private:
                                 const Keyframe::CubicBezierKeyframe& after, const CRationalTime& time,
                                 double& value) const;
 
+    // What InterpolateAnchorValue needs of one segment, worked out once:
+    // kept for segments of one time scale whose ticks order as their seconds
+    // do, while the keyframes keep their revision.
+    struct SegmentNumbers {
+        std::uint64_t revision = 0;   // 0: nothing kept
+        std::uint64_t scale = 0;
+        std::int64_t start = 0, end = 0;   // the keyframes' ticks
+        bool straight = false;             // both handles pulled in
+        double startSeconds = 0.0, spanSeconds = 0.0;
+        double anchor = 0.0, next = 0.0, previous = 0.0, endAnchor = 0.0;
+        Utilities::BezierTimeCurve curve;
+    };
+    void KeepSegmentNumbers(unsigned int index) const;
+    // The value at ticks strictly inside the kept segment (false where
+    // InterpolateAnchorValue refuses).
+    bool KeptSegmentValue(std::int64_t ticks, double& value) const;
+
     // The segment (index of its first keyframe) the last evaluation fell in:
     // playing a motion asks for the same segment, or the next, again and again.
     mutable unsigned int m_lastSegment = 0;
+    mutable SegmentNumbers m_segment;
 
     std::vector<Easing::TimeMap> m_internalTimeMaps;
 };

@@ -146,24 +146,31 @@ int CullRoots(int count, double* roots)
     return count;
 }
 
-bool FindBezierTimeAlongSpline(double x, double x0, double, double x1, double, double x2, double, double x3,
-                               double, double& s)
+BezierTimeCurve::BezierTimeCurve(double x0_, double x1, double x2, double x3_)
+    : x0(x0_), x3(x3_), a(-x0_ + 3.0 * x1 - 3.0 * x2 + x3_), b(3.0 * x0_ - 6.0 * x1 + 3.0 * x2),
+      c(-3.0 * x0_ + 3.0 * x1)
+{
+}
+
+void BezierTimeCurve::Find(double x, double& s) const
 {
     if (FloatingPointCompare(x, x0) == 0) {
         s = 0.0;
-        return true;
+        return;
     }
     if (FloatingPointCompare(x, x3) == 0) {
         s = 1.0;
-        return true;
+        return;
     }
     double roots[3] = {0.0, 0.0, 0.0};
-    const double a = -x0 + 3.0 * x1 - 3.0 * x2 + x3;
-    const double b = 3.0 * x0 - 6.0 * x1 + 3.0 * x2;
-    const double c = -3.0 * x0 + 3.0 * x1;
-    const double d = x0 - x;
-    const int count = CullRoots(CubicRoots(a, b, c, d, roots), roots);
+    const int count = CullRoots(CubicRoots(a, b, c, x0 - x, roots), roots);
     s = count > 0 ? roots[0] : 0.0;
+}
+
+bool FindBezierTimeAlongSpline(double x, double x0, double, double x1, double, double x2, double, double x3,
+                               double, double& s)
+{
+    BezierTimeCurve(x0, x1, x2, x3).Find(x, s);
     return true;
 }
 

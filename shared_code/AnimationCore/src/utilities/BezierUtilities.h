@@ -18,6 +18,18 @@ int CubicRoots(double a, double b, double c, double d, double* roots);
 int CullRoots(int count, double* roots);
 bool FindBezierTimeAlongSpline(double x, double x0, double y0, double x1, double y1, double x2, double y2,
                                double x3, double y3, double& s);
+
+// FindBezierTimeAlongSpline for one segment asked at many x: the cubic's
+// coefficients worked out once, the same arithmetic (and so the same s, to
+// the last bit) on every call.
+struct BezierTimeCurve {
+    double x0 = 0.0, x3 = 0.0;
+    double a = 0.0, b = 0.0, c = 0.0;
+
+    BezierTimeCurve() = default;
+    BezierTimeCurve(double x0, double x1, double x2, double x3);
+    void Find(double x, double& s) const;
+};
 // Splits P0..P3 at s. Outputs: the new point's previous handle, the new point, its
 // next handle, P0's new next handle, P3's new previous handle.
 bool CalculatePointInSpline(const DataTypes::PropertyCurvePoint& p0, const DataTypes::PropertyCurvePoint& p1,
