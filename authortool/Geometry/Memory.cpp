@@ -15,6 +15,8 @@ long memory_detail::allocationsBeforeFailure = -1;
 
 namespace {
 
+bool reorderEmptiedPools = true;
+
 void PoolPoison(void* item, size_t size)
 {
 #if KESTO_POOL_POISON
@@ -162,6 +164,7 @@ bool ChunkAlloc::AddChunk()
     chunk->next = chunks_;
     chunk->tag = tag_;
     chunks_ = chunk;
+    ++chunkCount_;
     char* items = reinterpret_cast<char*>(chunk) + headerSize;
     // Thread the items onto the free list so that the first item is handed out first.
     for (int i = perChunk_ - 1; i >= 0; --i) {
@@ -200,4 +203,32 @@ void ChunkAlloc::Free(void* item)
     freeList_ = f;
     --inUse_;
     PoolPoison(f, itemSize_);
+    ++freedSinceOrder_;
+    // Amortised: the walk over every item follows at least half as many frees.
+    if (inUse_ == 0 && (flags_ & chunkReorderWhenEmpty) && reorderEmptiedPools && 2 * freedSinceOrder_ >= chunkCount_ * perChunk_)
+        Reorder();
+}
+
+void ChunkAlloc::SetReorderWhenEmpty(bool on)
+{
+    reorderEmptiedPools = on;
+}
+
+// Threads every item onto the free list in chunk order, oldest chunk first
+// and each chunk's items in order, as AddChunk hands them out.
+void ChunkAlloc::Reorder()
+{
+    freedSinceOrder_ = 0;
+    const size_t headerSize = (sizeof(Chunk) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    freeList_ = nullptr;
+    for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
+        char* items = reinterpret_cast<char*>(chunk) + headerSize;
+        for (int i = perChunk_ - 1; i >= 0; --i) {
+            auto* f = reinterpret_cast<FreeItem*>(items + itemSize_ * static_cast<size_t>(i));
+            PoolUnpoison(f, itemSize_);
+            f->next = freeList_;
+            freeList_ = f;
+            PoolPoison(f, itemSize_);
+        }
+    }
 }

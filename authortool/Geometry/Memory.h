@@ -82,9 +82,17 @@ public:
 // A pool of items of one size, taken from chunks of `perChunk` items.
 // Freed items are reused last-in first-out. With flag chunkZeroFill every
 // item comes zero-filled. The tag marks the pool's chunks for debugging.
+//
+// With flag chunkReorderWhenEmpty, a pool whose last item in use comes back,
+// after at least half of what it holds has come back since it last did this,
+// hands its items out again in the order of its memory, as a fresh pool
+// does: freeing a large drawing leaves the items in the order they were
+// freed, and the next drawing built from them reached its records all over
+// memory (a contour build of 2,000 random lines took 40 % longer on reused
+// items than on fresh ones).
 class ChunkAlloc {
 public:
-    enum : int { chunkZeroFill = 0x1 };
+    enum : int { chunkZeroFill = 0x1, chunkReorderWhenEmpty = 0x2 };
 
     ChunkAlloc(size_t itemSize, int perChunk, int flags, uint32_t tag);
     ~ChunkAlloc();
@@ -97,6 +105,11 @@ public:
     size_t ItemSize() const { return itemSize_; }
     uint32_t Tag() const { return tag_; }
     long InUse() const { return inUse_; }
+    // Whether emptied pools with flag chunkReorderWhenEmpty hand their items
+    // out in memory order again (on by default; off, freed items are always
+    // reused last-in first-out, the reference the tests compare with). For
+    // every pool of the process.
+    static void SetReorderWhenEmpty(bool on);
     // At most `maxItems` items in use at once (negative: no limit).
     void SetLimit(long maxItems) { limit_ = maxItems; }
 
@@ -108,6 +121,7 @@ private:
 
     bool AddChunk();
     void* AllocSlow();
+    void Reorder();
 
     size_t itemSize_;
     int perChunk_;
@@ -117,6 +131,8 @@ private:
     FreeItem* freeList_ = nullptr;
     long inUse_ = 0;
     long limit_ = -1;
+    long chunkCount_ = 0;
+    long freedSinceOrder_ = 0;   // frees since the items were last put in memory order
 };
 
 // The common case in place (the pools hand out an item for every edge a

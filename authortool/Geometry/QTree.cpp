@@ -5,7 +5,7 @@
 
 ChunkAlloc& QTreeNodePool()
 {
-    static ChunkAlloc pool(sizeof(QTREE_NODE), 256, ChunkAlloc::chunkZeroFill, 0x51545245);   // 'QTRE'
+    static ChunkAlloc pool(sizeof(QTREE_NODE), 256, ChunkAlloc::chunkZeroFill | ChunkAlloc::chunkReorderWhenEmpty, 0x51545245);   // 'QTRE'
     return pool;
 }
 

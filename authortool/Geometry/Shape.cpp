@@ -121,25 +121,25 @@ void ShapeDissolveHoleLinks(SHAPE_EDGE_HALF* start)
 
 ChunkAlloc& ShapeEdgePool()
 {
-    static ChunkAlloc pool(sizeof(SHAPE_EDGE), 842, ChunkAlloc::chunkZeroFill, 0x45444745);   // 'EDGE'
+    static ChunkAlloc pool(sizeof(SHAPE_EDGE), 842, ChunkAlloc::chunkZeroFill | ChunkAlloc::chunkReorderWhenEmpty, 0x45444745);   // 'EDGE'
     return pool;
 }
 
 ChunkAlloc& ShapeVertexPool()
 {
-    static ChunkAlloc pool(sizeof(SHAPE_VERTEX), 1600, ChunkAlloc::chunkZeroFill, 0x56525458);   // 'VRTX'
+    static ChunkAlloc pool(sizeof(SHAPE_VERTEX), 1600, ChunkAlloc::chunkZeroFill | ChunkAlloc::chunkReorderWhenEmpty, 0x56525458);   // 'VRTX'
     return pool;
 }
 
 ChunkAlloc& ShapeContourPool()
 {
-    static ChunkAlloc pool(sizeof(SHAPE_CONTOUR), 400, ChunkAlloc::chunkZeroFill, 0x434e5452);   // 'CNTR'
+    static ChunkAlloc pool(sizeof(SHAPE_CONTOUR), 400, ChunkAlloc::chunkZeroFill | ChunkAlloc::chunkReorderWhenEmpty, 0x434e5452);   // 'CNTR'
     return pool;
 }
 
 ChunkAlloc& ShapeAreaPool()
 {
-    static ChunkAlloc pool(sizeof(SHAPE_AREA), 1000, ChunkAlloc::chunkZeroFill, 0x41524541);   // 'AREA'
+    static ChunkAlloc pool(sizeof(SHAPE_AREA), 1000, ChunkAlloc::chunkZeroFill | ChunkAlloc::chunkReorderWhenEmpty, 0x41524541);   // 'AREA'
     return pool;
 }
 

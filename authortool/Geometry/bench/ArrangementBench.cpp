@@ -9,7 +9,9 @@
 // clean-up's nearest-edge search finds an edge's place in its node's list:
 // 1 from the numbers the tree keeps, 0 by walking the list (the reference
 // path), so that both are measured beside the library in one run. Built
-// only where the library is installed.
+// only where the library is installed. Before each side's timed work the
+// allocator is made to merge the small blocks freed before it (see
+// SettleFreedBlocks), so that neither side pays for the other's frees.
 #include "Geometry/ShapeCleanUp.h"
 #include "Geometry/ShapeMerge.h"
 #include "../tests/MergeTestSupport.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -60,6 +63,18 @@ double ThreadSeconds()
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
+// The allocator keeps small freed blocks aside and merges them only when a
+// large block is next asked for: the merge's first large allocation after
+// an arrangement was torn down paid for merging its millions of small blocks
+// (about 7 s of a 52 s merge of 4,000 segments, growing faster than the work
+// itself). One large allocation outside the timers settles them.
+void SettleFreedBlocks()
+{
+    void* block = std::malloc(size_t{1} << 16);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
 // The median of `values` (sorted in place).
 double MedianOf(std::vector<double>& values)
 {
@@ -83,6 +98,7 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         SHAPE s;
         ShapeInit(&s, nullptr);
         mergetest::AddPlainLine(&s, 20);
+        SettleFreedBlocks();
         const double t0 = ThreadSeconds();
         for (const Segment& g : lines) {
             CURVE c;
@@ -93,6 +109,7 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         const double t1 = ThreadSeconds();
         digest = mergetest::EdgeDigest(&s);
         ShapeCleanUpSetListOrderFromLinks(fromLinks);
+        SettleFreedBlocks();
         const double t2 = ThreadSeconds();
         ShapeSimplify(&s);
         const double t3 = ThreadSeconds();
@@ -106,6 +123,7 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
     };
     auto arrangementRound = [&] {
         Arrangement arr;
+        SettleFreedBlocks();
         const double t0 = ThreadSeconds();
         for (const Segment& g : lines) {
             Traits::Segment_2 seg(Kernel::Point_2(g.a.x, g.a.y), Kernel::Point_2(g.b.x, g.b.y));

@@ -109,6 +109,56 @@ TEST(Pools, ExhaustionByLimitAndInjection)
     EXPECT_NE(pool.Alloc(), nullptr);
 }
 
+// An emptied pool hands its items out in memory order again, as a fresh one
+// does, once at least half of what it holds has come back since it last did;
+// otherwise, switched off, or in a pool without the flag, freed items come
+// back last-in first-out.
+TEST(Pools, AnEmptiedPoolHandsOutItsItemsInMemoryOrderAgain)
+{
+    for (bool reorder : {true, false}) {
+        SCOPED_TRACE(reorder);
+        ChunkAlloc::SetReorderWhenEmpty(reorder);
+        ChunkAlloc pool(24, 4, ChunkAlloc::chunkReorderWhenEmpty, 0x4f524452);
+        void* fresh[8];
+        for (void*& p : fresh)
+            p = pool.Alloc();
+        // Freed out of order; the last one empties the pool.
+        for (int i : {5, 1, 7, 0, 6, 2, 4, 3})
+            pool.Free(fresh[i]);
+        const int lastInFirstOut[8] = {3, 4, 2, 6, 0, 7, 1, 5};
+        void* again[8];
+        for (void*& p : again)
+            p = pool.Alloc();
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(again[i], fresh[reorder ? i : lastInFirstOut[i]]);
+        // One short of empty: last-in first-out either way.
+        for (int i = 0; i < 7; ++i)
+            pool.Free(again[i]);
+        EXPECT_EQ(pool.Alloc(), again[6]);
+        pool.Free(again[6]);
+        pool.Free(again[7]);
+        // Emptied again after too few frees since the last reorder: the walk
+        // over every item waits.
+        for (void*& p : again)
+            p = pool.Alloc();
+        for (int i = 0; i < 8; ++i)
+            pool.Free(again[i]);
+        void* first = pool.Alloc();
+        void* second = pool.Alloc();
+        pool.Free(first);
+        pool.Free(second);
+        EXPECT_EQ(pool.Alloc(), second);
+        EXPECT_EQ(pool.InUse(), 1);
+    }
+    ChunkAlloc::SetReorderWhenEmpty(true);
+    ChunkAlloc plain(24, 2, 0, 0x504c4e);
+    void* a = plain.Alloc();
+    void* b = plain.Alloc();
+    plain.Free(a);
+    plain.Free(b);
+    EXPECT_EQ(plain.Alloc(), b);
+}
+
 // Under the address sanitizer a freed item may be neither read nor freed
 // again: the pool's memory stays allocated, so without its poisoning a record
 // used after its free, or handed out twice after a second free, goes unseen.

@@ -129,6 +129,7 @@ protected:
         MemoryFailAfter(-1);
         ShapeMergeSetScanCache(true);
         ShapeMergeSetPieceLists(true);
+        ChunkAlloc::SetReorderWhenEmpty(true);
     }
 };
 
@@ -1066,6 +1067,68 @@ TEST_F(PlanarMapTest, ExhaustedPoolsLeaveAValidShapeAndLeakNothing)
         EXPECT_EQ(edgesBefore, ShapeEdgePool().InUse());
         EXPECT_EQ(verticesBefore, ShapeVertexPool().InUse());
     }
+}
+
+// A drawing built on the items a freed drawing left behind is the drawing
+// built on fresh ones, whether an emptied pool hands its items out in memory
+// order again or last-in first-out: random long lines, plain and with fills,
+// merged and simplified, then compared by their edges in the tree's order and
+// their contour trees.
+TEST_F(PlanarMapTest, ADrawingOnReorderedPoolItemsIsTheDrawingOnReusedOnes)
+{
+    struct Case {
+        uint32_t seed;
+        int lines;
+        bool filled;
+    };
+    const Case cases[] = {{1, 12, false}, {7, 40, false}, {2024, 90, false}, {3, 30, true}, {99, 70, true}};
+    auto build = [](const Case& k, uint32_t* edges, uint32_t* contours) {
+        TestShape s;
+        Lcg rng{k.seed};
+        for (int i = 0; i < k.lines; ++i) {
+            SCOORD x1 = rng.Next(3000), y1 = rng.Next(12000);
+            SCOORD x2 = 12000 - rng.Next(3000), y2 = rng.Next(12000);
+            const auto f0 = k.filled ? static_cast<uint16_t>(rng.Next(4)) : uint16_t{0};
+            const auto f1 = k.filled ? static_cast<uint16_t>(rng.Next(4)) : uint16_t{0};
+            ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), x1, y1, x2, y2, 1, f0, f1));
+        }
+        ShapeSimplify(s.get());
+        EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
+        *edges = mergetest::EdgeDigest(s.get());
+        uint64_t h = 1469598103934665603ull;
+        SHAPE_CONTOUR_ITER it;
+        ShapeContourIterInit(&it, s.get());
+        while (SHAPE_CONTOUR* c = ShapeContourIterNext(&it)) {
+            for (int64_t v : {static_cast<int64_t>(it.stack.size()), int64_t{c->nHalves}, int64_t{c->bounds.xmin},
+                              int64_t{c->bounds.xmax}, int64_t{c->bounds.ymin}, int64_t{c->bounds.ymax},
+                              int64_t{c->fill}, int64_t{c->flags}}) {
+                h ^= static_cast<uint64_t>(v);
+                h *= 1099511628211ull;
+            }
+        }
+        *contours = static_cast<uint32_t>(h ^ (h >> 32));
+    };
+    const bool poolsEmpty = ShapeEdgePool().InUse() == 0 && ShapeVertexPool().InUse() == 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << k.seed << ", " << k.lines << " lines");
+        uint32_t edges[3], contours[3];
+        // Fresh or reordered items, then items reused last-in first-out
+        // after a free in the tree's order, then the same put back in order.
+        build(k, &edges[0], &contours[0]);
+        ChunkAlloc::SetReorderWhenEmpty(false);
+        build(k, &edges[1], &contours[1]);
+        build(k, &edges[1], &contours[1]);
+        ChunkAlloc::SetReorderWhenEmpty(true);
+        build(k, &edges[2], &contours[2]);
+        build(k, &edges[2], &contours[2]);
+        EXPECT_EQ(edges[0], edges[1]);
+        EXPECT_EQ(edges[0], edges[2]);
+        EXPECT_EQ(contours[0], contours[1]);
+        EXPECT_EQ(contours[0], contours[2]);
+    }
+    // Without other drawings alive the pools empty between builds, so both
+    // ways of reuse were taken.
+    EXPECT_TRUE(poolsEmpty);
 }
 
 } // namespace planar_map_tests
