@@ -245,4 +245,36 @@ TEST(ViewOnStage, EveryExampleDrawsOnTheStageAsTheRendererDrawsIt)
     }
 }
 
+// One open view zoomed in and out again: its texts' shapes are built again
+// for each new scale (their glyphs sit on the device's quarter pixels), so
+// the stage draws them as the renderer does after every zoom step.
+TEST(ViewOnStage, ZoomingAnOpenViewBuildsItsTextsAgainForTheNewScale)
+{
+    ViewsOnStage on;
+    for (const char* name : {"Text", "TextFields"}) {
+        SCOPED_TRACE(name);
+        OpenExample example(name);
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.DeselectAll();
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}, SFIXED{3277}, SFIXED{3 * 3277 / 2}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            view.InvalidateBufferRect(nullptr);
+            ASSERT_TRUE(view.UpdateBuffer());
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer staged;
+            Copy(view.Bits(), staged);
+            view.SetUseZuzorArod(false);
+            view.InvalidateBufferRect(nullptr);
+            ASSERT_TRUE(view.UpdateBuffer());
+            view.SetUseZuzorArod(true);
+            const double outliers = Outliers(view.Bits(), staged);
+            std::printf("%s zoomed to %d %%: %.4f %% outliers\n", name, zoom * 100 / 3277, outliers * 100);
+            EXPECT_LE(outliers, 0.01);
+        }
+    }
+}
+
 } // namespace viewonstage
