@@ -286,9 +286,11 @@ bool Player::PlacementChanged(const Object& object) const
     };
     if (!same(CameraWithinPixel(), shape->cameraUnder))
         return true;
-    const std::vector<MATRIX> chain = NodeChain(object);
-    return chain.size() != shape->placedUnder.size() ||
-           !std::equal(chain.begin(), chain.end(), shape->placedUnder.begin(), same);
+    std::size_t i = 0;
+    for (const Object* o = &object; o && o->node; o = o->node->parent, ++i)
+        if (i == shape->placedUnder.size() || !same(NodeMatrix(*o->node), shape->placedUnder[i]))
+            return true;
+    return i != shape->placedUnder.size();
 }
 
 MATRIX Player::ViewMatrix() const
