@@ -420,6 +420,11 @@ public:
     // page's twips to the device's twips of the painting) the glyphs lie
     // where the renderer puts them on that device.
     bool stageTextShape(SHAPE* out, const MATRIX* toDevice = nullptr);
+    // The same with the text's space to the device's quarter pixels given
+    // (`grid`, every matrix from the text's to the device's concatenated as
+    // the renderer concatenates them) and where the painting puts the
+    // shape's origin on them (`placement`).
+    bool stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* placement);
 
     // ----- Hit testing, scrolling and break apart
     bool HitTest(CPicHitTest* probe) override;

@@ -139,13 +139,6 @@ void CPicText::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx
 
 bool CPicText::stageTextShape(SHAPE* out, const MATRIX* toDevice)
 {
-    if (!out)
-        return false;
-    // Drawn through the inverse of the matrix: the display object places it.
-    MATRIX inverse;
-    if (!MatrixInvert(&matrix, &inverse))
-        return false;
-    InstallGlyphOutlines();
     // The glyphs' origins on the device's quarter pixels, where the renderer
     // puts them: the shape's space placed on the page, then on the device
     // (a twentieth, rounded as the views round it, four times over). The
@@ -164,10 +157,22 @@ bool CPicText::stageTextShape(SHAPE* out, const MATRIX* toDevice)
         placement = MATRIX{placement.a * 4, placement.b * 4, placement.c * 4, placement.d * 4, placement.tx * 4,
                            placement.ty * 4};
     }
+    return stageTextShape(out, toDevice ? &grid : nullptr, toDevice ? &placement : nullptr);
+}
+
+bool CPicText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* placement)
+{
+    if (!out)
+        return false;
+    // Drawn through the inverse of the matrix: the display object places it.
+    MATRIX inverse;
+    if (!MatrixInvert(&matrix, &inverse))
+        return false;
+    InstallGlyphOutlines();
     if (!IsEditable() || !(editFlags & kBorder)) {
         CDrawShape draw(out);
-        draw.glyphGrid = toDevice ? &grid : nullptr;
-        draw.shapePlacement = toDevice ? &placement : nullptr;
+        draw.glyphGrid = grid;
+        draw.shapePlacement = grid ? placement : nullptr;
         draw.textPassFlags |= CDraw::kKeepObjectColours;
         draw.Concat(&inverse);
         Draw(&draw);
@@ -179,8 +184,8 @@ bool CPicText::stageTextShape(SHAPE* out, const MATRIX* toDevice)
     if (ShapeInit(&glyphs, nullptr) != 0)
         return false;
     CDrawShape draw(&glyphs);
-    draw.glyphGrid = toDevice ? &grid : nullptr;
-    draw.shapePlacement = toDevice ? &placement : nullptr;
+    draw.glyphGrid = grid;
+    draw.shapePlacement = grid ? placement : nullptr;
     draw.textPassFlags |= CDraw::kKeepObjectColours;
     draw.Concat(&inverse);
     Draw(&draw);

@@ -659,6 +659,10 @@ public:
     void LoadText(StageDisplayObject* display, CPicObj* text) override;
     // A text's glyph outlines into the shape being built.
     void BuildText(CPicText* text);
+    // The matrices of the shape being built (its display object's, then
+    // its parents') and its space to device pixels, from the stage core;
+    // false when it gives none.
+    bool ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX& device);
     // A rich text container's display object: the glyph outlines of the
     // text its flow places in it (LiveStageVeldspar.cpp).
     void BuildVeldsparText(CPicVeldsparText* text);

@@ -1002,6 +1002,31 @@ void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
     mBuildingShape = outer;
 }
 
+bool CStagePlayer::ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX& device)
+{
+    auto f = Slot<qxp::GetShapeMatrices>(kQXP_GetShapeMatrices);
+    if (!f || !shape)
+        return false;
+    std::vector<QXShapeMatrix> given(16);
+    std::int32_t count = 0;
+    QXShapeMatrix placed{};
+    if (f(m_player, shape, given.data(), static_cast<std::int32_t>(given.size()), &count, &placed) != 0 || count < 0)
+        return false;
+    if (static_cast<std::size_t>(count) > given.size()) {
+        given.resize(static_cast<std::size_t>(count));
+        if (f(m_player, shape, given.data(), count, &count, &placed) != 0 ||
+            static_cast<std::size_t>(count) > given.size())
+            return false;
+    }
+    chain.clear();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const QXShapeMatrix& m = given[static_cast<std::size_t>(i)];
+        chain.push_back(MATRIX{m.a, m.b, m.c, m.d, m.tx, m.ty});
+    }
+    device = MATRIX{placed.a, placed.b, placed.c, placed.d, placed.tx, placed.ty};
+    return true;
+}
+
 void CStagePlayer::BuildText(CPicText* text)
 {
     if (!mBuildingShape || !text)
@@ -1009,7 +1034,25 @@ void CStagePlayer::BuildText(CPicText* text)
     SHAPE outlines;
     ShapeInit(&outlines, nullptr);
     const MATRIX toDevice = GetScrollMatrix();
-    if (text->stageTextShape(&outlines, &toDevice)) {
+    // The glyphs on the device's quarter pixels through every matrix from
+    // the text's display object to the device, concatenated from the view's
+    // inwards as the renderer does; the shape is built again when they
+    // change. Without them, the page's matrix to the device.
+    std::vector<MATRIX> chain;
+    MATRIX device;
+    bool built = false;
+    if (ShapeMatrices(mBuildingShape, chain, device) && !chain.empty()) {
+        const MATRIX quarterPixels{3277 * 4, 0, 0, 3277 * 4, 0, 0};
+        MATRIX grid;
+        MatrixConcat(&toDevice, &quarterPixels, &grid);
+        for (auto m = chain.rbegin(); m != chain.rend(); ++m)
+            MatrixConcat(&*m, &grid, &grid);
+        const MATRIX placement{device.a * 4, device.b * 4, device.c * 4, device.d * 4, device.tx * 4, device.ty * 4};
+        built = text->stageTextShape(&outlines, &grid, &placement);
+    } else {
+        built = text->stageTextShape(&outlines, &toDevice);
+    }
+    if (built) {
         MATRIX identity;
         MatrixIdentity(&identity);
         SRECT none;

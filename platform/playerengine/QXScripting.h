@@ -144,6 +144,11 @@ struct QXBitmapFillRecord {
     void* bitmap;
 };
 
+// A matrix of kQXP_GetShapeMatrices: a, b, c, d in 16.16, then the offset.
+struct QXShapeMatrix {
+    std::int32_t a, b, c, d, tx, ty;
+};
+
 // The slots of the player table that the scripting side adds (QXAbi.h has
 // the others).
 enum QXPScriptingSlot : std::size_t {
@@ -166,6 +171,13 @@ enum QXPScriptingSlot : std::size_t {
     kQXP_AddGradientLine = 148,     // (void* shape, const QXLineRecord*, const QXGradientRecord*)
     kQXP_AddBitmapLine = 149,       // (void* shape, const QXLineRecord*, const QXBitmapFillRecord*)
     kQXP_AddEdge = 150,             // see qxp::AddEdge
+    // (void* shape, QXShapeMatrix* matrices, int32 capacity, int32* count,
+    // QXShapeMatrix* device), inside QXA_BuildEdges: the matrices of the shape's display
+    // object and of each of its parents, its own first (twips; up to
+    // `capacity` of them, `count` all there are), and the shape's space to
+    // the device pixels it is painted on. A shape that asks is built again
+    // whenever these change, beyond a move of the whole by device pixels.
+    kQXP_GetShapeMatrices = 151,
 };
 
 namespace qxp {
@@ -184,6 +196,8 @@ using AddBitmapLine = std::int32_t (*)(QXP*, void* shape, const QXLineRecord*, c
 using AddEdge = std::int32_t (*)(QXP*, void* shape, bool newPath, const QXEdgePoint* start,
                                  const QXEdgePoint* control, const QXEdgePoint* end, bool straight,
                                  std::int32_t fill0, std::int32_t fill1, std::int32_t line);
+using GetShapeMatrices = std::int32_t (*)(QXP*, void* shape, QXShapeMatrix* matrices, std::int32_t capacity,
+                                          std::int32_t* count, QXShapeMatrix* device);
 } // namespace qxp
 
 // The option of kQXP_SetOption that hands the loaded flag.

@@ -83,6 +83,12 @@ struct ExternalShape {
     std::uint32_t flags = 0;                 // the build flags last asked with
     std::int32_t sections = 0;               // begun so far
     void Clear();
+    // Set when the host asked, while building it, where the shape is
+    // painted: the matrices it was told (its node's and its parents') and
+    // the camera then (its offset within a device pixel).
+    bool followsPlacement = false;
+    std::vector<MATRIX> placedUnder;
+    MATRIX cameraUnder{};
 
     // The shared bitmaps of its bitmap styles: each taken with one lock
     // that goes back to the host (QXA_UnlockSharedBitmap) when the shape
@@ -422,6 +428,12 @@ public:
 
     // The shape of a shape entry's handle, while QXA_BuildEdges builds it.
     ExternalShape* ShapeBeingBuilt(void* handle) const;
+    // The matrices of the shape being built (its node's, then each
+    // parent's) and its space to device pixels as painted (each level's
+    // translation on whole pixels); the shape follows them
+    // from then on (built again when they change). False when no shape of
+    // the handle is being built.
+    bool ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& device);
     // The node's space to device pixels.
     MATRIX StageMatrix(const Object& object) const;
     // A node placed in 3D out of its parent's plane: the map of its plane
@@ -550,6 +562,10 @@ private:
     static void SetRenderTransform(CRender& render, const MATRIX& m, const ColorTransform& cx);
     void DumpNode(const Object& object, int depth, std::string& out) const;
     MATRIX ViewMatrix() const;
+    std::vector<MATRIX> NodeChain(const Object& object) const;
+    MATRIX CameraWithinPixel() const;
+    // A built shape that follows its placement and is placed otherwise now.
+    bool PlacementChanged(const Object& object) const;
 
     QXP* m_handle;
     const QXAFunctionTable* m_host;

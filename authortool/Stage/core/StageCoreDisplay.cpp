@@ -137,6 +137,8 @@ void ExternalShape::Clear()
     fillBase = lineBase = 0;
     sections = 0;
     built = false;
+    followsPlacement = false;
+    placedUnder.clear();
     RectSetEmpty(&bounds);
 }
 
@@ -218,7 +220,7 @@ void Player::InvalidateAll()
 void Player::BuildShape(Object* object, std::uint32_t flags)
 {
     DisplayNode* n = object ? object->node.get() : nullptr;
-    if (!n || !n->shape || n->shape->built)
+    if (!n || !n->shape || (n->shape->built && !PlacementChanged(*object)))
         return;
     ExternalShape& shape = *n->shape;
     shape.Clear();
@@ -240,6 +242,55 @@ ExternalShape* Player::ShapeBeingBuilt(void* handle) const
     if (!m_building || reinterpret_cast<std::intptr_t>(handle) != static_cast<std::intptr_t>(m_building->self))
         return nullptr;
     return m_building->node->shape.get();
+}
+
+bool Player::ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& device)
+{
+    ExternalShape* shape = ShapeBeingBuilt(handle);
+    if (!shape)
+        return false;
+    chain = NodeChain(*m_building);
+    // As painted: each node's matrix on its parent's device matrix, from
+    // the view's down (translations on whole pixels at every level).
+    device = ViewMatrix();
+    for (auto m = chain.rbegin(); m != chain.rend(); ++m)
+        MatrixConcat(&*m, &device, &device);
+    shape->followsPlacement = true;
+    shape->placedUnder = chain;
+    shape->cameraUnder = CameraWithinPixel();
+    return true;
+}
+
+std::vector<MATRIX> Player::NodeChain(const Object& object) const
+{
+    std::vector<MATRIX> chain;
+    for (const Object* o = &object; o && o->node; o = o->node->parent)
+        chain.push_back(NodeMatrix(*o->node));
+    return chain;
+}
+
+MATRIX Player::CameraWithinPixel() const
+{
+    // A move of the whole by device pixels places every glyph alike.
+    const SCOORD f = SCOORD{1} << std::clamp(quality, 0, 3);
+    return MATRIX{camera.a, camera.b, camera.c, camera.d, ((camera.tx % f) + f) % f, ((camera.ty % f) + f) % f};
+}
+
+bool Player::PlacementChanged(const Object& object) const
+{
+    const ExternalShape* shape = object.node ? object.node->shape.get() : nullptr;
+    if (!shape || !shape->built || !shape->followsPlacement)
+        return false;
+    auto same = [](const MATRIX& x, const MATRIX& y) {
+        return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+    };
+    if (!same(CameraWithinPixel(), shape->cameraUnder))
+        return true;
+    std::size_t i = 0;
+    for (const Object* o = &object; o && o->node; o = o->node->parent, ++i)
+        if (i == shape->placedUnder.size() || !same(NodeMatrix(*o->node), shape->placedUnder[i]))
+            return true;
+    return i != shape->placedUnder.size();
 }
 
 MATRIX Player::ViewMatrix() const

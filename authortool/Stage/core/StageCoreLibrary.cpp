@@ -494,6 +494,24 @@ std::int32_t BeginShape(QXP* handle, void* shape, std::int32_t fills, std::int32
     return 0;
 }
 
+std::int32_t GetShapeMatrices(QXP* handle, void* shape, QXShapeMatrix* matrices, std::int32_t capacity,
+                              std::int32_t* count, QXShapeMatrix* device)
+{
+    Player* p = P(handle);
+    std::vector<MATRIX> chain;
+    MATRIX placed;
+    if (!p || capacity < 0 || (capacity > 0 && !matrices) || !p->ShapeMatrices(shape, chain, placed))
+        return 1;
+    auto out = [](const MATRIX& m) { return QXShapeMatrix{m.a, m.b, m.c, m.d, m.tx, m.ty}; };
+    for (std::size_t i = 0; i < chain.size() && i < static_cast<std::size_t>(capacity); ++i)
+        matrices[i] = out(chain[i]);
+    if (count)
+        *count = static_cast<std::int32_t>(chain.size());
+    if (device)
+        *device = out(placed);
+    return 0;
+}
+
 SRGB Colour(const QXColorRecord& c)
 {
     SRGB out;
@@ -725,6 +743,7 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_AddGradientLine] = QXSlotOf(&AddGradientLine);
     s[kQXP_AddBitmapLine] = QXSlotOf(&AddBitmapLine);
     s[kQXP_AddEdge] = QXSlotOf(&AddEdge);
+    s[kQXP_GetShapeMatrices] = QXSlotOf(&GetShapeMatrices);
     s[kQXP_DrawRect] = QXSlotOf(&DrawRect);
     s[kQXP_PushDataBuf] = QXSlotOf(&PushDataBuf);
     return 0;

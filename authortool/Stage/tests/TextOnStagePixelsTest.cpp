@@ -3,17 +3,22 @@
 // renderer: the two agree within a small error at 100 and 200 percent.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocModel.h"
+#include "AppFramework/SketchDocPages.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
@@ -185,6 +190,93 @@ TEST(TextOnStagePixels, AFieldWithItsOwnBorderShowsItsWhiteBoxOnTheStage)
     EXPECT_EQ(at(rendered), 0x00FFFFFFu) << "the renderer's box";
     EXPECT_EQ(at(staged), 0x00FFFFFFu) << "the stage's box";
     EXPECT_LE(TextOutliers(staged, rendered), 0.0125);
+}
+
+// A classic text inside a symbol placed by an instance moved by a fraction
+// of a pixel, scaled, or turned: the stage puts its glyphs on the device's
+// quarter pixels through every matrix down to the device, as the renderer
+// does, at 100 and 200 percent.
+TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    ObjectStoreClassInit();
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+    const double turn = 0.3;
+    const struct {
+        const char* name;
+        MATRIX placed;
+    } cases[] = {
+        {"moved by a fraction", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}},
+        {"scaled", MATRIX{SFIXED(fixed1 * 1.37), 0, 0, SFIXED(fixed1 * 0.83), 611, 903}},
+        {"turned", MATRIX{SFIXED(fixed1 * std::cos(turn)), SFIXED(fixed1 * std::sin(turn)),
+                          SFIXED(-fixed1 * std::sin(turn)), SFIXED(fixed1 * std::cos(turn)), 1203, 409}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSketchDoc doc(4);
+        ASSERT_TRUE(doc.OnNewDocument());
+        auto* symbol = new CDocumentPage(ModelOf(&doc));
+        symbol->Create(ModelOf(&doc), true);
+        symbol->SetSymbolType(CDocumentPage::kGraphic);
+        PagesOf(doc).AddSymbol(symbol, PagesOf(doc).GetFirstSymbol(), false);
+        auto* text = new CPicText;
+        const std::u16string words = u"Kesto 150";
+        text->InsertValidWideChars(words.c_str(), int(words.size()), text->glyphs[0].styleIndex);
+        for (CTextStyle& style : text->styles)
+            style.size = 800;
+        text->frameRect = SRECT{0, 6000, 0, 1200};
+        text->InvalChars(0, 0xffff);
+        text->Compose(false);
+        text->matrix.tx = 133;
+        text->matrix.ty = 171;
+        symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(text);
+        CPicPage* page = doc.GetFirstPage()->GetContent();
+        auto* instance = new CPicSymbol(false);
+        page->GetLayerFromIndex(0)->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+        instance->Attach(symbol);
+        MATRIX placed = c.placed;
+        instance->SetMatrix(&placed);
+
+        SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
+        manager.GetPlayer(true);
+        CStagePlayer* player = manager.Player();
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(player->IsMovieLoaded());
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        for (int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const int32_t w = 275 * scale, h = 150 * scale;
+            const SRECT twips{0, 5500, 0, 3000};
+            CBitBuffer staged, rendered;
+            ASSERT_TRUE(staged.CreateBits(w, h));
+            ASSERT_TRUE(rendered.CreateBits(w, h));
+            const SRECT bitmapTwips{0, w * 20, 0, h * 20};
+            MATRIX onStage;
+            MatrixMap(&twips, &bitmapTwips, &onStage);
+            player->DrawPage(page, &onStage, &staged, white, 0, false);
+            const SRECT pixels{0, w, 0, h};
+            MATRIX toPixels;
+            MatrixMap(&twips, &pixels, &toPixels);
+            {
+                CDrawBits draw(&rendered, true, true);
+                draw.viewOptions.fullQuality = true;
+                draw.Concat(&toPixels);
+                draw.SetFrame(0);
+                draw.FillBackground(white);
+                page->Draw(&draw);
+                draw.DrawFlush();
+            }
+            EXPECT_GT(Inked(rendered), 100 * scale * scale) << "the renderer drew the text";
+            EXPECT_GT(Inked(staged), 100 * scale * scale) << "the stage drew the text";
+            const double outliers = TextOutliers(staged, rendered);
+            std::printf("text in an instance %s at %d00 %%: %.2f %% of pixels differ\n", c.name, scale, outliers * 100);
+            EXPECT_LE(outliers, 0.01);
+        }
+    }
 }
 
 } // namespace

@@ -14,13 +14,19 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocModel.h"
+#include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
+#include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/ViewStage.h"
@@ -242,6 +248,108 @@ TEST(ViewOnStage, EveryExampleDrawsOnTheStageAsTheRendererDrawsIt)
             }
             EXPECT_LE(outliers, allowed);
         }
+    }
+}
+
+// One open view zoomed in and out again: its texts' shapes are built again
+// for each new scale (their glyphs sit on the device's quarter pixels), so
+// the stage draws them as the renderer does after every zoom step.
+TEST(ViewOnStage, ZoomingAnOpenViewBuildsItsTextsAgainForTheNewScale)
+{
+    ViewsOnStage on;
+    for (const char* name : {"Text", "TextFields"}) {
+        SCOPED_TRACE(name);
+        OpenExample example(name);
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.DeselectAll();
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}, SFIXED{3277}, SFIXED{3 * 3277 / 2}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            view.InvalidateBufferRect(nullptr);
+            ASSERT_TRUE(view.UpdateBuffer());
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer staged;
+            Copy(view.Bits(), staged);
+            view.SetUseZuzorArod(false);
+            view.InvalidateBufferRect(nullptr);
+            ASSERT_TRUE(view.UpdateBuffer());
+            view.SetUseZuzorArod(true);
+            const double outliers = Outliers(view.Bits(), staged);
+            std::printf("%s zoomed to %d %%: %.4f %% outliers\n", name, zoom * 100 / 3277, outliers * 100);
+            EXPECT_LE(outliers, 0.01);
+        }
+    }
+}
+
+// A text inside a symbol in an open view: its instance moved by a fraction
+// of a pixel, then scaled, the stage builds the text again on the device's
+// quarter pixels where the renderer now puts its glyphs.
+TEST(ViewOnStage, ATextInAnInstanceMovedOrScaledInAnOpenViewIsBuiltAgainWhereTheRendererPutsIt)
+{
+    ViewsOnStage on;
+    ObjectStoreClassInit();
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    CSketchDoc doc(4);
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto* symbol = new CDocumentPage(ModelOf(&doc));
+    symbol->Create(ModelOf(&doc), true);
+    symbol->SetSymbolType(CDocumentPage::kGraphic);
+    PagesOf(doc).AddSymbol(symbol, PagesOf(doc).GetFirstSymbol(), false);
+    auto* text = new CPicText;
+    const std::u16string words = u"Kesto 150";
+    text->InsertValidWideChars(words.c_str(), int(words.size()), text->glyphs[0].styleIndex);
+    for (CTextStyle& style : text->styles)
+        style.size = 800;
+    text->frameRect = SRECT{0, 6000, 0, 1200};
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    text->matrix.tx = 133;
+    text->matrix.ty = 171;
+    symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(text);
+    auto* instance = new CPicSymbol(false);
+    doc.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+    instance->Attach(symbol);
+    GiveLiveStage(doc);
+    OnStageView view;
+    view.SetPage(doc.GetFirstPage());
+    view.DeselectAll();
+    const MATRIX placements[] = {MATRIX{fixed1, 0, 0, fixed1, 1000, 1000}, MATRIX{fixed1, 0, 0, fixed1, 1007, 1013},
+                                 MATRIX{SFIXED(fixed1 * 1.37), 0, 0, SFIXED(fixed1 * 0.83), 1007, 1013}};
+    for (const MATRIX& placement : placements) {
+        SCOPED_TRACE(placement.a * 1000 + placement.tx);
+        MATRIX m = placement;
+        instance->SetMatrix(&m);
+        view.InvalidateDocRect(nullptr, false, true);
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        Copy(view.Bits(), staged);
+        view.SetUseZuzorArod(false);
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        view.SetUseZuzorArod(true);
+        // Over the text's area (the rest of the view is the empty page): the
+        // glyphs placed without the instance's matrix differ in about 3 %.
+        const SRECT area{40, 520, 40, 130};
+        long off = 0;
+        for (int32_t y = area.ymin; y < area.ymax; ++y)
+            for (int32_t x = area.xmin; x < area.xmax; ++x) {
+                const auto* p = reinterpret_cast<const uint8_t*>(&view.Bits().Row(y)[x]);
+                const auto* q = reinterpret_cast<const uint8_t*>(&staged.Row(y)[x]);
+                bool differs = false;
+                for (int c = 0; c < 4; ++c)
+                    differs = differs || std::abs(int{p[c]} - int{q[c]}) > 2;
+                off += differs;
+            }
+        const double outliers = double(off) / ((area.xmax - area.xmin) * (area.ymax - area.ymin));
+        std::printf("text in an instance at %d/%d twips, %.2f wide: %.4f %% outliers\n", placement.tx, placement.ty,
+                    placement.a / 65536.0, outliers * 100);
+        EXPECT_LE(outliers, 0.01);
     }
 }
 

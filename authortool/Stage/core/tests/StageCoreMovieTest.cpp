@@ -355,4 +355,90 @@ TEST_F(StageCoreMovie, ThreeDPointsGoToTheScreenAndBack)
     EXPECT_EQ(r, f);   // unchanged
 }
 
+// What the host was told of each shape it built asking where it is painted.
+struct Placements {
+    std::vector<std::vector<QXShapeMatrix>> chains;
+    std::vector<QXShapeMatrix> devices;
+};
+Placements& Told()
+{
+    static Placements told;
+    return told;
+}
+void BuildEdgesAskingPlacement(QXP* handle, void* id, unsigned long flags, void* shape)
+{
+    stagecoretest::BuildEdges(handle, id, flags, shape);
+    auto ask = QXSlotAs<qxp::GetShapeMatrices>(State().player->entries[kQXP_GetShapeMatrices]);
+    std::vector<QXShapeMatrix> chain(1);
+    std::int32_t count = 0;
+    QXShapeMatrix device{};
+    if (ask(handle, shape, chain.data(), 1, &count, &device) != 0)
+        return;
+    chain.resize(static_cast<std::size_t>(count));
+    EXPECT_EQ(ask(handle, shape, chain.data(), count, &count, &device), 0);
+    Told().chains.push_back(chain);
+    Told().devices.push_back(device);
+}
+
+// A shape whose builder asks where it is painted is told its own matrix and
+// its parents', and its space to the device; it is built again when any of
+// them changes (a parent moved by a fraction of a pixel, a zoom) but not for
+// a move of the whole view by device pixels. Outside a build nothing is told.
+TEST_F(StageCoreMovie, AShapeThatAsksWhereItIsPaintedIsBuiltAgainWhenThatChanges)
+{
+    m_host.entries[kQXA_BuildEdges] = QXSlotOf(&BuildEdgesAskingPlacement);
+    Told() = Placements{};
+    ASSERT_TRUE(Load());
+    State().shapes[9] = {RectShape{0, 0, 200, 200, 0xFF000000u}};
+    const QXAtom external = New("authoring.authExternalShape", {Int(9)});
+    const QXAtom holder = New("ZuzorArod.display.StageDisplayLeaf", {Int(13), external});
+    stagecore::Player* core = Core();
+    stagecore::Object* shape = core->heap().ObjectOf(external);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(Call(holder, "Transform", {Num(1), Num(0), Num(0), Num(1), Num(10.35), Num(5)}), 0);
+    core->camera = MATRIX{13107, 0, 0, 13107, 0, 0};   // a pixel a twentieth, four sub-pixels
+    auto build = [&] {
+        const int before = State().builds;
+        core->BuildShape(shape, 0);
+        return State().builds - before;
+    };
+    ASSERT_EQ(build(), 1);
+    ASSERT_EQ(Told().chains.size(), 1u);
+    ASSERT_GE(Told().chains[0].size(), 2u);
+    EXPECT_EQ(Told().chains[0][1].tx, 207) << "the holder's matrix, twips";
+    EXPECT_EQ(Told().chains[0][1].ty, 100);
+    EXPECT_EQ(Told().devices[0].a, 3277) << "twips to device pixels";
+    EXPECT_EQ(Told().devices[0].tx, 10);
+    EXPECT_EQ(build(), 0) << "nothing changed";
+
+    ASSERT_EQ(Call(holder, "Transform", {Num(1), Num(0), Num(0), Num(1), Num(10.6), Num(5)}), 0);
+    EXPECT_EQ(build(), 1) << "moved by a fraction";
+    EXPECT_EQ(Told().chains.back()[1].tx, 212);
+    core->camera = MATRIX{2 * 13107, 0, 0, 2 * 13107, 0, 0};
+    EXPECT_EQ(build(), 1) << "zoomed";
+    EXPECT_EQ(Told().devices.back().a, 2 * 3277);
+    core->camera = MATRIX{2 * 13107, 0, 0, 2 * 13107, 4 * 7, -4 * 3};
+    EXPECT_EQ(build(), 0) << "the view moved by whole pixels";
+    core->camera = MATRIX{2 * 13107, 0, 0, 2 * 13107, 4 * 7 + 1, -4 * 3};
+    EXPECT_EQ(build(), 1) << "the view moved by a quarter pixel";
+
+    // The plain host's shapes stay built through a zoom; outside a build no
+    // shape is told anything.
+    m_host.entries[kQXA_BuildEdges] = QXSlotOf(&stagecoretest::BuildEdges);
+    State().shapes[10] = {RectShape{0, 0, 100, 100, 0xFF0000FFu}};
+    const QXAtom plain = New("authoring.authExternalShape", {Int(10)});
+    stagecore::Object* other = core->heap().ObjectOf(plain);
+    core->BuildShape(other, 0);
+    const int builds = State().builds;
+    core->camera = MATRIX{13107, 0, 0, 13107, 0, 0};
+    core->BuildShape(other, 0);
+    EXPECT_EQ(State().builds, builds);
+    auto ask = Slot<qxp::GetShapeMatrices>(kQXP_GetShapeMatrices);
+    QXShapeMatrix one{}, device{};
+    std::int32_t count = -1;
+    EXPECT_NE(ask(&m_handle, reinterpret_cast<void*>(static_cast<std::intptr_t>(other->self)), &one, 1, &count, &device),
+              0);
+    EXPECT_EQ(count, -1);
+}
+
 } // namespace
