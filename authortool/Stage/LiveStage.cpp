@@ -439,6 +439,8 @@ bool CStagePlayer::RemoveView(CStagePlayerView* view)
     mViews.erase(std::remove(mViews.begin(), mViews.end(), view), mViews.end());
     if (mActiveView == view)
         mActiveView = nullptr;
+    if (mDisplayObjects)
+        mDisplayObjects->ForgetView(view);
     return mViews.empty();
 }
 

@@ -141,6 +141,15 @@ std::int32_t StageMemoryCore::Released(std::int64_t index, std::int32_t argc, QX
     return 0;
 }
 
+void StageMemoryCore::ForgetView(CStagePlayerView* view)
+{
+    if (!view)
+        return;
+    for (auto& proxy : m_proxies)
+        if (proxy && proxy->View() == view)
+            proxy->SetView(nullptr);
+}
+
 void StageMemoryCore::ShutdownPools()
 {
     for (auto& pool : m_pools)

@@ -64,6 +64,9 @@ public:
     // Destroys every proxy (each unlocks its script object) and locks the
     // free shapes once more.
     void ShutdownPools();
+    // A view that leaves the player is forgotten by every display object
+    // drawn for it, which would otherwise keep pointing at it.
+    void ForgetView(CStagePlayerView* view);
 
 protected:
     CStagePlayer* m_player;

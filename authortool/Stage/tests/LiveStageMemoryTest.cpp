@@ -8,6 +8,7 @@
 
 #include "ObjectStore/PicShape.h"
 #include "Stage/StageView.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "TestMovie/PlayerManager.h"
@@ -169,6 +170,29 @@ TEST_F(LiveStageMemoryManager, TheProxiesDriveTheStageMoviesDisplayList)
     EXPECT_EQ(documents.CreateStageDisplayShape(&other, false), d);
     EXPECT_EQ(Core().NodeOf(d->Atom())->id, other.GetStagePlayerId());
     EXPECT_EQ(memory->PoolSize(kPoolShapes), pooled) << "another manager's pools are its own";
+}
+
+// A view that leaves the player (a Library preview closing, a second
+// window on the page) is forgotten by the display objects drawn for it:
+// they kept pointing at it, and the next refresh after an undo read the
+// deleted view.
+TEST_F(LiveStageMemoryManager, AViewLeavingThePlayerIsForgottenByTheDisplayObjectsDrawnForIt)
+{
+    livestagetest::TestView leaving, staying;
+    player->AddView(&leaving);
+    player->AddView(&staying);
+    CPicShape a(false), b(false);
+    StageMemoryManager& documents = player->GetMemoryManager();
+    StageDisplayObject* forLeaving = documents.CreateStageDisplayShape(&a, true);
+    StageDisplayObject* forStaying = documents.CreateStageDisplayShape(&b, true);
+    ASSERT_TRUE(forLeaving && forStaying);
+    forLeaving->SetView(&leaving);
+    forStaying->SetView(&staying);
+    EXPECT_FALSE(player->RemoveView(&leaving)) << "one view is left";
+    EXPECT_EQ(forLeaving->View(), nullptr);
+    EXPECT_EQ(forStaying->View(), &staying);
+    EXPECT_TRUE(player->RemoveView(&staying));
+    EXPECT_EQ(forStaying->View(), nullptr);
 }
 
 } // namespace
