@@ -302,6 +302,8 @@ void CPicText::Draw(CDraw* draw)
                             origin.y += style.size ? SCOORD(int64_t(adjusted) * drawn.ascent / style.size) : 0;
                         }
                     }
+                    if (!vertical)
+                        origin.y -= style.baselineShift;
                     if (drawn.aliasText) {
                         origin.x = SnapToPixel(origin.x);
                         origin.y = SnapToPixel(origin.y);
@@ -339,6 +341,22 @@ void CPicText::Draw(CDraw* draw)
                         const SCOORD y = SCOORD(line.y + offset + line.descent / 2);
                         SRECT underline{SCOORD(startX), SCOORD(startX + chunkAdvance), y, SCOORD(y + minExtent / 2)};
                         FillRect(draw, underline, Rgb(0, 0, 0), nullptr);
+                    }
+                    if (style.decoration && !vertical) {
+                        // A line a fifteenth of the size thick (one pixel at
+                        // least) in the characters' colour: under them a
+                        // tenth of the size below the baseline, through them
+                        // at a quarter of the size above it.
+                        const int64_t thickness = std::max<int64_t>(20, style.size / 15);
+                        const int64_t baseline = int64_t(line.y) + offset - style.baselineShift;
+                        auto rule = [&](int64_t top) {
+                            SRECT bar{SCOORD(startX), SCOORD(startX + chunkAdvance), SCOORD(top), SCOORD(top + thickness)};
+                            FillRect(draw, bar, drawn.color, nullptr);
+                        };
+                        if (style.decoration & CTextStyle::kUnderline)
+                            rule(baseline + style.size / 10);
+                        if (style.decoration & CTextStyle::kLineThrough)
+                            rule(baseline - style.size / 4 - thickness / 2);
                     }
                 }
             }

@@ -142,6 +142,8 @@ struct RunAttributes
     bool italic = false;
     bool rotation = false;
     double alpha = 1;  // of the fill colour, 0 to 1
+    bool underline = false, lineThrough = false;
+    double baselineShift = 0;  // points, up when positive
 };
 
 uint16_t HexPair(const std::u16string& text, size_t at)
@@ -207,6 +209,12 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.url = CString(value);
         else if (key == u"rotation")
             run.rotation = True(value);
+        else if (key == u"underline")
+            run.underline = True(value);
+        else if (key == u"lineThrough")
+            run.lineThrough = True(value);
+        else if (key == u"baselineShift")
+            run.baselineShift = std::clamp(Number(value), -1000.0, 1000.0);
     }
 }
 
@@ -217,6 +225,8 @@ struct Reading
     int fontRenderingMode = 3;
     int orientation = 0;  // of the static text read last
     bool lastWasBreak = false;
+    bool forStage = false;
+    BuildResult placement;
 };
 
 CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
@@ -250,6 +260,11 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
     style.target = run.target.GetLength() > 63 ? run.target.Left(63) : run.target;
     style.url = run.url.GetLength() > 127 ? run.url.Left(127) : run.url;
     style.rotation = run.rotation ? 1 : 0;
+    if (r.forStage) {
+        style.decoration = static_cast<uint8_t>((run.underline ? CTextStyle::kUnderline : 0) |
+                                                (run.lineThrough ? CTextStyle::kLineThrough : 0));
+        style.baselineShift = Twips16(run.baselineShift);
+    }
     switch (r.fontRenderingMode) {
     case 0:
         style.aliasText = 0;
@@ -377,6 +392,12 @@ void ReadTextElement(Reading& r, const Node& element)
     else if (mode == u"advanced")
         r.fontRenderingMode = 3;
     const int orientation = element.Attr(u"orientation") == u"vertical right to left" ? 2 : 0;
+    const std::u16string vertical = element.Attr(u"verticalAlign");
+    r.placement.verticalAlign = vertical == u"middle" ? 1 : vertical == u"bottom" ? 2 : 0;
+    if (element.Has(u"firstBaselineOffset")) {
+        r.placement.hasFirstBaseline = true;
+        r.placement.firstBaseline = std::clamp(Number(element.Attr(u"firstBaselineOffset")), -1000.0, 1000.0);
+    }
     const bool border = True(element.Attr(u"border"));
     const bool selectable = True(element.Attr(u"selectable"));
     const double maxChars = std::clamp(Number(element.Attr(u"maxChars")), 0.0, 65535.0);
@@ -409,12 +430,13 @@ void ReadTextElement(Reading& r, const Node& element)
 // ---------------------------------------------------------------------------
 // Building one classic text
 
-CPicText* buildPicTextFromXML(const CString& description, BuildResult* result)
+CPicText* buildPicTextFromXML(const CString& description, BuildResult* result, bool forStage)
 {
     auto* text = new CPicText(1);
     text->SetFlags(0);
     Reading r;
     r.text = text;
+    r.forStage = forStage;
     bool parsed = false;
     if (description.GetLength() <= static_cast<int>(kMaxDescriptionLength)) {
         const std::u16string wrapped = u"<?xml version=\"1.0\"?><nodetreestart>" + description.Str() +
@@ -438,6 +460,7 @@ CPicText* buildPicTextFromXML(const CString& description, BuildResult* result)
         }
     }
     if (result) {
+        *result = r.placement;
         result->parsed = parsed;
         result->orientation = r.orientation;
     }
@@ -539,6 +562,52 @@ Carried TakeOverflow(CPicText& text, int32_t height)
     return out;
 }
 
+// Moves the text's lines down in its box (its frame) as its description
+// asks: the first baseline to its distance from the box's top (which lies
+// the gutter of two pixels above the frame's), else the lines into the
+// middle or to the bottom of the room they leave, none when they leave
+// none.
+void PlaceVertically(CPicText& text, const BuildResult& how)
+{
+    if (how.verticalAlign == 0 && !how.hasFirstBaseline)
+        return;
+    SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    auto compose = [&] {
+        // Laid out again: the lines follow the frame.
+        text.InvalChars(0, 0xffff);
+        text.needCompose = true;
+        text.Compose(false);
+        text.frameRect = frame;
+        text.visibleBounds = visible;
+        text.drawnBounds = drawn;
+    };
+    compose();
+    if (text.nLines <= 0)
+        return;
+    const CTextLine& first = text.lines.front();
+    const CTextLine& last = text.lines[size_t(text.nLines - 1)];
+    int64_t dy = 0;
+    if (how.hasFirstBaseline) {
+        dy = int64_t(frame.ymin) + Twips(how.firstBaseline) - 40 - first.y;
+    } else {
+        const int64_t room = int64_t(frame.ymax) - frame.ymin - (int64_t(last.y) + last.descent - frame.ymin);
+        if (room <= 0)
+            return;
+        dy = how.verticalAlign == 1 ? room / 2 : room;
+    }
+    dy = std::clamp<int64_t>(dy, -0x1000000, 0x1000000);
+    if (dy == 0)
+        return;
+    for (SRECT* rect : {&frame, &visible, &drawn}) {
+        rect->ymin = SCOORD(rect->ymin + dy);
+        rect->ymax = SCOORD(rect->ymax + dy);
+    }
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    compose();
+}
+
 // A text for a container the stage describes nothing of: the frame its
 // box gives, as a description would.
 CPicText* EmptyTextFor(CPicVeldsparText* container)
@@ -559,7 +628,7 @@ CPicText* EmptyTextFor(CPicVeldsparText* container)
 
 } // namespace
 
-ChainLayout LayOutChain(CPicVeldsparText* container)
+ChainLayout LayOutChain(CPicVeldsparText* container, bool forStage)
 {
     ChainLayout out;
     if (!container)
@@ -569,12 +638,14 @@ ChainLayout LayOutChain(CPicVeldsparText* container)
     if (out.chain.empty())
         out.chain.push_back(container);
     Carried carried;
+    std::vector<BuildResult> placements;
     for (std::size_t i = 0; i < out.chain.size(); ++i) {
         CPicVeldsparText* at = out.chain[i];
         const CString description = VeldsparDozade::getVeldsparToClassicObjectProperties(at);
         std::unique_ptr<CPicText> text;
+        placements.emplace_back();
         if (!description.IsEmpty())
-            text.reset(buildPicTextFromXML(description));
+            text.reset(buildPicTextFromXML(description, &placements.back(), forStage));
         else if (!carried.chars.empty())
             text.reset(EmptyTextFor(at));
         if (text) {
@@ -588,6 +659,9 @@ ChainLayout LayOutChain(CPicVeldsparText* container)
         }
         out.texts.push_back(std::move(text));
     }
+    for (std::size_t i = 0; i < out.texts.size(); ++i)
+        if (out.texts[i])
+            PlaceVertically(*out.texts[i], placements[i]);
     return out;
 }
 
@@ -776,7 +850,7 @@ int ChangeAllToClassic(CDocumentModel* doc, bool showMessage)
     for (CPicVeldsparText* container : containers) {
         if (placed.count(container))
             continue;
-        ChainLayout layout = LayOutChain(container);
+        ChainLayout layout = LayOutChain(container, false);
         for (std::size_t i = 0; i < layout.chain.size(); ++i)
             placed[layout.chain[i]] = std::move(layout.texts[i]);
         placed.try_emplace(container);

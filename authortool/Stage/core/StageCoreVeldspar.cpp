@@ -100,6 +100,8 @@ constexpr int kFirstBaselineCode = 1;
 constexpr int kTcyCode = 10;
 // The kerning code among the character codes.
 constexpr int kKerningCode = 0;
+// The underline code among the character codes.
+constexpr int kDecorationCode = 1;
 const std::vector<ContainerCode>& ContainerCodes()
 {
     using F = wadr::CVeldsparTextFlowAttrs;
@@ -1297,6 +1299,15 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
     Attribute(out, "top", Number(y + c.paddingTop));
     Attribute(out, "width", Number(std::max(0.0, width - c.paddingLeft - c.paddingRight)));
     Attribute(out, "height", Number(std::max(0.0, height - c.paddingTop - c.paddingBottom)));
+    // Where the lines stand in the box: its vertical alignment, and the
+    // first baseline's distance from the top when given in points. A
+    // conversion's reader has no use for them; the stage's layout places
+    // the lines by them.
+    static const char* const kVerticalAlign[] = {"top", "middle", "bottom", "justify"};
+    if (const int v = c.codes[0]; v > 0 && v < 4)
+        Attribute(out, "verticalAlign", kVerticalAlign[v]);
+    if (c.codes[kFirstBaselineCode] == 0)
+        Attribute(out, "firstBaselineOffset", Number(c.firstBaselineOffset));
     out += ">";
     ForEachParagraph(flow, [&](int number, int start, int end) {
         const int align = flow.align[static_cast<std::size_t>(std::min(number, flow.ParagraphCount() - 1))];
@@ -1334,6 +1345,16 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "url", s.url);
             if (!s.target.empty())
                 Attribute(out, "target", s.target);
+            // Drawn on the stage only: lines under and through the
+            // characters, a baseline shift in points (up when positive).
+            if (s.codes[kDecorationCode] == 1)
+                Attribute(out, "underline", "true");
+            if (s.lineThrough)
+                Attribute(out, "lineThrough", "true");
+            if (s.shiftCode == 0 && s.shift != 0)
+                Attribute(out, "baselineShift", Number(s.shift));
+            else if (s.shiftCode == kShiftPercent && s.shift != 0)
+                Attribute(out, "baselineShift", Number(s.size * s.shift / 100.0));
             out += "/></textAttrs></DOMTextRun>";
         };
         if (start == end)

@@ -373,4 +373,45 @@ TEST(StageCoreVeldspar, SpacingIndentsShiftsAndPaddingsReachTheClassicDescriptio
         << d;
 }
 
+// What only the stage draws travels in the description beside the classic
+// attributes: underline and strike-through on the runs, a baseline shift
+// in points (a percentage of the size made points), the vertical alignment
+// and a first baseline given in points on the element; their initial
+// values add nothing.
+TEST(StageCoreVeldspar, DecorationsShiftsAndTheBoxsPlacementReachTheClassicDescription)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* expected;  // in the description; empty: nothing of it
+    };
+    const Case cases[] = {
+        {"char/textDecoration", "underline", R"( underline="true")"},
+        {"char/textDecoration", "none", ""},
+        {"char/lineThrough", "true", R"( lineThrough="true")"},
+        {"char/baselineShift", "3", R"( baselineShift="3")"},
+        {"char/baselineShift", "-50%", R"( baselineShift="-6")"},
+        {"char/baselineShift", "superscript", ""},
+        {"cont/verticalAlign", "middle", R"( verticalAlign="middle")"},
+        {"cont/verticalAlign", "bottom", R"( verticalAlign="bottom")"},
+        {"cont/verticalAlign", "top", ""},
+        {"cont/firstBaselineOffset", "30", R"( firstBaselineOffset="30")"},
+        {"cont/firstBaselineOffset", "auto", ""},
+    };
+    const char* const words[] = {"underline", "lineThrough", "baselineShift", "verticalAlign", "firstBaselineOffset"};
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab</p></TextFlow>");
+        flow.selStart = 0;
+        flow.selEnd = 2;
+        ASSERT_TRUE(SetProperty(flow, c.name, c.value)) << c.name << " " << c.value;
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        if (*c.expected) {
+            EXPECT_NE(d.find(c.expected), std::string::npos) << c.name << " " << c.value << "\n" << d;
+        } else {
+            for (const char* word : words)
+                EXPECT_EQ(d.find(std::string(" ") + word + "="), std::string::npos) << c.name << " " << c.value << "\n" << d;
+        }
+    }
+}
+
 } // namespace
