@@ -325,6 +325,17 @@ void CSketchView::HandleEditCopy()
     CSketchDoc* doc = GetDocument();
     if (!doc || !m_page)
         return;
+    // The edited rich text container's selected characters travel as
+    // text.
+    if (CString selected; RichTextSelection(&selected)) {
+        nubraui::clipboard::Content content;
+        content.hasText = true;
+        content.text = std::u16string(selected.View());
+        nubraui::clipboard::PutContent(content);
+        return;
+    }
+    if (CPicObj* edited = ActiveText(); edited && edited->IsPicVeldsparText())
+        return;
     if (auto* text = dynamic_cast<CPicText*>(ActiveText())) {
         CString selected;
         text->GetText(selected, true, 0);
@@ -374,6 +385,10 @@ void CSketchView::HandleEditCut()
         return;
     RunAsUndoStep(m_page, TransactionDescriptor(kEditTransferCut), [&] {
         HandleEditCopy();
+        if (CPicObj* edited = ActiveText(); edited && edited->IsPicVeldsparText()) {
+            DeleteRichTextSelection();
+            return;
+        }
         if (auto* text = dynamic_cast<CPicText*>(ActiveText())) {
             text->ClearSelection();
             InvalidateDocRect(nullptr, false, false);
