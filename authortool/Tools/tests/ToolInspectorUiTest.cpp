@@ -51,6 +51,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/PicVeldsparTextSelection.h"
 #include "ObjectStore/FontElem.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/LibraryDocument.h"
@@ -1185,6 +1186,34 @@ TEST_F(ToolInspectorUi, TabSelectAllAndACompositionEditARichTextContainerAsClass
     h->Settle();
     EXPECT_EQ(text(), u"xka");
     EXPECT_EQ(selection(), (std::pair<int, int>{1, 3})) << "the composition is selected";
+    // The input method's candidates stand by the composition's start, where
+    // the stage lays it out: after the "x".
+    {
+        const std::vector<veldspar2classic::ShownSelection> shown = veldspar2classic::SelectionInChain(container);
+        ASSERT_EQ(shown.size(), 1u);
+        CPicText* laid = shown.front().text;
+        ASSERT_TRUE(laid);
+        const MATRIX was = laid->matrix;
+        container->GetMatrix(&laid->matrix);
+        laid->matrix.tx += 40;
+        laid->matrix.ty += 40;
+        laid->SetSelection(1, 1);
+        SPOINT caret{0, 0};
+        laid->GetSelectionLoc(&caret);
+        laid->SetSelection(0, 0);
+        SPOINT start{0, 0};
+        laid->GetSelectionLoc(&start);
+        laid->matrix = was;
+        EXPECT_GT(caret.x, start.x + 20) << "the caret's cell is after the x";
+        QInputMethodQueryEvent query(Qt::ImCursorRectangle);
+        QApplication::sendEvent(scroll, &query);
+        const QRectF cell = query.value(Qt::ImCursorRectangle).toRectF();
+        const QPointF caretAt = stage->GetScrollView()->viewport()->mapTo(
+            scroll, kestotest::MainWindowHarness::ViewportPoint(*stage, caret).toPoint());
+        EXPECT_NEAR(cell.x(), caretAt.x(), 2.0);
+        EXPECT_NEAR(cell.y(), caretAt.y(), 2.0);
+        EXPECT_GT(cell.height(), 5.0);
+    }
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("K"));
     QApplication::sendEvent(scroll, &commit);
