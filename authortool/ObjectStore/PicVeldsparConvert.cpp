@@ -144,6 +144,8 @@ struct RunAttributes
     double alpha = 1;  // of the fill colour, 0 to 1
     bool underline = false, lineThrough = false;
     double baselineShift = 0;  // points, up when positive
+    // The room after the run's paragraph, before the next one (points).
+    double paragraphSpacing = 0;
 };
 
 uint16_t HexPair(const std::u16string& text, size_t at)
@@ -215,6 +217,8 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.lineThrough = True(value);
         else if (key == u"baselineShift")
             run.baselineShift = std::clamp(Number(value), -1000.0, 1000.0);
+        else if (key == u"paragraphSpacing")
+            run.paragraphSpacing = std::clamp(Number(value), -1000.0, 1000.0);
     }
 }
 
@@ -310,7 +314,8 @@ void Insert(Reading& r, const std::u16string& chars, const CTextStyle& style)
 }
 
 // One "DOMTextRun": its characters in its style; false when it is none.
-bool ReadRun(Reading& r, const Node& run, CTextStyle& style)
+// `spacing`: the room it asks for after its paragraph.
+bool ReadRun(Reading& r, const Node& run, CTextStyle& style, double& spacing)
 {
     if (run.name != u"DOMTextRun")
         return false;
@@ -327,6 +332,7 @@ bool ReadRun(Reading& r, const Node& run, CTextStyle& style)
         }
     }
     style = StyleOfRun(r, attrs);
+    spacing = attrs.paragraphSpacing;
     Insert(r, chars, style);
     return true;
 }
@@ -340,19 +346,26 @@ void ReadChildren(Reading& r, const Node& element)
         return;  // the matrix's translation is not used
     bool haveStyle = false;
     CTextStyle last;
+    double lastSpacing = 0;
     for (const auto& sibling : element.children) {
         if (sibling->name != u"textRuns")
             continue;
         for (const auto& run : sibling->children) {
             CTextStyle style;
-            if (ReadRun(r, *run, style)) {
+            double spacing = 0;
+            if (ReadRun(r, *run, style, spacing)) {
                 last = style;
+                lastSpacing = spacing;
                 haveStyle = true;
                 r.lastWasBreak = false;
             }
         }
         if (!r.lastWasBreak && haveStyle) {
-            Insert(r, u"\r", last);
+            // The paragraph's end holds the room between it and the next
+            // as more space after its line.
+            CTextStyle end = last;
+            end.lineSpacing = Twips16(end.lineSpacing / 20.0 + lastSpacing);
+            Insert(r, u"\r", end);
             r.lastWasBreak = true;
         }
     }

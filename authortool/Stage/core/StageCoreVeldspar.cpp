@@ -1312,6 +1312,9 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
     ForEachParagraph(flow, [&](int number, int start, int end) {
         const int align = flow.align[static_cast<std::size_t>(std::min(number, flow.ParagraphCount() - 1))];
         const ParagraphFormat& f = flow.ParagraphAt(number);
+        // The room between this paragraph and the next: its space after
+        // and the next one's space before (none after the last).
+        const double spacing = end < flow.Length() ? f.spaceAfter + flow.ParagraphAt(number + 1).spaceBefore : 0;
         out += "<textRuns>";
         auto run = [&](int from, int to, const Style& s) {
             out += "<DOMTextRun><characters>";
@@ -1355,6 +1358,8 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "baselineShift", Number(s.shift));
             else if (s.shiftCode == kShiftPercent && s.shift != 0)
                 Attribute(out, "baselineShift", Number(s.size * s.shift / 100.0));
+            if (spacing != 0)
+                Attribute(out, "paragraphSpacing", Number(spacing));
             out += "/></textAttrs></DOMTextRun>";
         };
         if (start == end)

@@ -839,3 +839,63 @@ TEST_F(LiveStageVeldsparFonts, DecorationsShiftsAndTheBoxsAlignmentShowOnTheStag
     EXPECT_EQ(converted->frameRect.ymin, shownTop);
     EXPECT_EQ(converted->StyleOf(0).decoration, 0);
 }
+
+// The space after a paragraph and before the next one part their lines on
+// the stage; the first paragraph's space before and the last one's space
+// after part nothing.
+TEST_F(LiveStageVeldsparFonts, SpaceBetweenParagraphsPartsTheirLinesOnTheStage)
+{
+    struct Case {
+        const char16_t* name;
+        int at;          // a character of the paragraph it is set on
+        int leastMove;   // of the second line, in pixels
+        int mostMove;
+    };
+    const Case cases[] = {
+        {u"par/paragraphSpaceAfter", 0, 18, 22},
+        {u"par/paragraphSpaceBefore", 4, 18, 22},
+        {u"par/paragraphSpaceBefore", 0, 0, 0},
+        {u"par/paragraphSpaceAfter", 4, 0, 0},
+    };
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(275, 200));
+    const SRECT twips{0, 5500, 0, 4000}, pixels{0, 275 * 20, 0, 200 * 20};
+    MATRIX onStage;
+    MatrixMap(&twips, &pixels, &onStage);
+    CStagePlayer* player = nullptr;
+    // The last inked row: the bottom of the second line.
+    auto bottom = [&] {
+        player->DrawPage(d.content, &onStage, &bits, white, 0, false);
+        for (int32_t y = bits.height() - 1; y >= 0; --y)
+            if (InkedRows(bits, y, y + 1))
+                return y;
+        return -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8() + " at " + std::to_string(c.at));
+        // Each case its own container, the ones before it moved off the
+        // drawn area.
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+            MATRIX away;
+            MatrixIdentity(&away);
+            away.tx = 20000;
+            child->SetMatrix(&away);
+        }
+        CPicVeldsparText* a = PlaceBox(SRECT{1000, 5000, 1000, 3800}, Paragraphs(u"Ke|sto", u"20"));
+        player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        const int32_t before = bottom();
+        ASSERT_GT(before, 80) << "two lines";
+        VeldsparDozade::setSelection(a, c.at, c.at, false);
+        TransactionBlock block(a->OwnerPage());
+        block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
+        a->SetTextPropertyValue(CString(c.name), CString(u"20"));
+        a->UpdateDataFromAS();
+        block.EndTransaction();
+        const int32_t after = bottom();
+        EXPECT_GE(after - before, c.leastMove);
+        EXPECT_LE(after - before, c.mostMove);
+    }
+}

@@ -412,6 +412,20 @@ TEST(StageCoreVeldspar, DecorationsShiftsAndTheBoxsPlacementReachTheClassicDescr
                 EXPECT_EQ(d.find(std::string(" ") + word + "="), std::string::npos) << c.name << " " << c.value << "\n" << d;
         }
     }
+
+    // The room between two paragraphs, on the runs of the first: its space
+    // after and the second's space before; none on the last paragraph.
+    Flow flow = Read("<TextFlow><p>ab</p><p>cd</p></TextFlow>");
+    flow.selStart = flow.selEnd = 0;
+    ASSERT_TRUE(SetProperty(flow, "par/paragraphSpaceAfter", "6"));
+    ASSERT_TRUE(SetProperty(flow, "par/paragraphSpaceBefore", "9"));
+    flow.selStart = flow.selEnd = 4;
+    ASSERT_TRUE(SetProperty(flow, "par/paragraphSpaceBefore", "4"));
+    ASSERT_TRUE(SetProperty(flow, "par/paragraphSpaceAfter", "30"));
+    const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+    EXPECT_NE(d.find(R"(size="12" paragraphSpacing="10"/></textAttrs></DOMTextRun></textRuns><textRuns>)"), std::string::npos)
+        << d;
+    EXPECT_EQ(d.find("paragraphSpacing", d.find("<characters>cd")), std::string::npos) << d;
 }
 
 } // namespace
