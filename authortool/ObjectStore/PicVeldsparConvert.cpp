@@ -579,8 +579,9 @@ Carried TakeOverflow(CPicText& text, int32_t height)
 // asks: the first baseline to its distance from the box's top (which lies
 // the gutter of two pixels above the frame's), else the lines into the
 // middle or to the bottom of the room they leave, none when they leave
-// none.
-void PlaceVertically(CPicText& text, const BuildResult& how)
+// none. On the stage the text's bounds stay the box's, which an edited
+// container shows.
+void PlaceVertically(CPicText& text, const BuildResult& how, bool forStage)
 {
     if (how.verticalAlign == 0 && !how.hasFirstBaseline)
         return;
@@ -612,6 +613,8 @@ void PlaceVertically(CPicText& text, const BuildResult& how)
     if (dy == 0)
         return;
     for (SRECT* rect : {&frame, &visible, &drawn}) {
+        if (rect != &frame && forStage)
+            continue;
         rect->ymin = SCOORD(rect->ymin + dy);
         rect->ymax = SCOORD(rect->ymax + dy);
     }
@@ -674,7 +677,7 @@ ChainLayout LayOutChain(CPicVeldsparText* container, bool forStage)
     }
     for (std::size_t i = 0; i < out.texts.size(); ++i)
         if (out.texts[i])
-            PlaceVertically(*out.texts[i], placements[i]);
+            PlaceVertically(*out.texts[i], placements[i], forStage);
     return out;
 }
 

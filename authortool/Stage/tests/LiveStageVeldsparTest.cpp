@@ -829,6 +829,7 @@ TEST_F(LiveStageVeldsparFonts, DecorationsShiftsAndTheBoxsAlignmentShowOnTheStag
     ASSERT_NE(a->StageText(), nullptr);
     const int32_t shownTop = a->StageText()->frameRect.ymin;
     EXPECT_GT(shownTop, 1000) << "the lines stand at the bottom of the box";
+    EXPECT_LE(a->StageText()->visibleBounds.ymin, 0) << "an edited container shows its box where it is";
     EXPECT_NE(a->StageText()->StyleOf(0).decoration, 0);
     EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), false), 1);
     CPicText* converted = nullptr;
