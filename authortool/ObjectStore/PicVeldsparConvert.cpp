@@ -406,7 +406,7 @@ void ReadTextElement(Reading& r, const Node& element)
         r.fontRenderingMode = 3;
     const int orientation = element.Attr(u"orientation") == u"vertical right to left" ? 2 : 0;
     const std::u16string vertical = element.Attr(u"verticalAlign");
-    r.placement.verticalAlign = vertical == u"middle" ? 1 : vertical == u"bottom" ? 2 : 0;
+    r.placement.verticalAlign = vertical == u"middle" ? 1 : vertical == u"bottom" ? 2 : vertical == u"justify" ? 3 : 0;
     if (element.Has(u"firstBaselineOffset")) {
         r.placement.hasFirstBaseline = true;
         r.placement.firstBaseline = std::clamp(Number(element.Attr(u"firstBaselineOffset")), -1000.0, 1000.0);
@@ -600,6 +600,18 @@ void PlaceVertically(CPicText& text, const BuildResult& how, bool forStage)
         return;
     const CTextLine& first = text.lines.front();
     const CTextLine& last = text.lines[size_t(text.nLines - 1)];
+    if (how.verticalAlign == 3 && !how.hasFirstBaseline) {
+        // Justified: the room is shared out between the lines, each line's
+        // space after it (from the largest of its styles) growing alike.
+        const int64_t room = int64_t(frame.ymax) - frame.ymin - (int64_t(last.y) + last.descent - frame.ymin);
+        if (text.nLines < 2 || room <= 0)
+            return;
+        const int64_t extra = room / (text.nLines - 1);
+        for (CTextStyle& style : text.styles)
+            style.lineSpacing = static_cast<int16_t>(std::clamp<int64_t>(style.lineSpacing + extra, -32768, 32767));
+        compose();
+        return;
+    }
     int64_t dy = 0;
     if (how.hasFirstBaseline) {
         dy = int64_t(frame.ymin) + Twips(how.firstBaseline) - 40 - first.y;

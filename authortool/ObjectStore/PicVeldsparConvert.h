@@ -48,8 +48,8 @@ struct BuildResult
     bool parsed = false;
     int orientation = 0;
     // Where the description puts the lines in the box: 0 from the top,
-    // 1 in the middle, 2 at the bottom; the first baseline's distance from
-    // the top (pixels) when it gives one.
+    // 1 in the middle, 2 at the bottom, 3 spread over its height; the first
+    // baseline's distance from the top (pixels) when it gives one.
     int verticalAlign = 0;
     bool hasFirstBaseline = false;
     double firstBaseline = 0;

@@ -899,4 +899,33 @@ TEST_F(LiveStageVeldsparFonts, SpaceBetweenParagraphsPartsTheirLinesOnTheStage)
         EXPECT_GE(after - before, c.leastMove);
         EXPECT_LE(after - before, c.mostMove);
     }
+
+    // Justified in its box (50 to 190 px, less the gutter), the last line
+    // reaches the bottom, the first stays at the top.
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+        MATRIX away;
+        MatrixIdentity(&away);
+        away.tx = 20000;
+        child->SetMatrix(&away);
+    }
+    CPicVeldsparText* a = PlaceBox(SRECT{1000, 5000, 1000, 3800}, Paragraphs(u"Ke|sto", u"20"));
+    player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    auto top = [&] {
+        for (int32_t y = 0; y < bits.height(); ++y)
+            if (InkedRows(bits, y, y + 1))
+                return y;
+        return -1;
+    };
+    const int32_t before = bottom(), first = top();
+    TransactionBlock block(a->OwnerPage());
+    block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
+    a->SetTextPropertyValue(CString(u"cont/verticalAlign"), CString(u"justify"));
+    a->UpdateDataFromAS();
+    block.EndTransaction();
+    const int32_t after = bottom();
+    EXPECT_GT(after, before + 60);
+    EXPECT_GE(after, 180);
+    EXPECT_LE(after, 190);
+    EXPECT_EQ(top(), first);
 }

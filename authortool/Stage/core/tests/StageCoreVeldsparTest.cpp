@@ -394,6 +394,7 @@ TEST(StageCoreVeldspar, DecorationsShiftsAndTheBoxsPlacementReachTheClassicDescr
         {"char/baselineShift", "superscript", ""},
         {"cont/verticalAlign", "middle", R"( verticalAlign="middle")"},
         {"cont/verticalAlign", "bottom", R"( verticalAlign="bottom")"},
+        {"cont/verticalAlign", "justify", R"( verticalAlign="justify")"},
         {"cont/verticalAlign", "top", ""},
         {"cont/firstBaselineOffset", "30", R"( firstBaselineOffset="30")"},
         {"cont/firstBaselineOffset", "auto", ""},
