@@ -258,6 +258,13 @@ void CPicText::Draw(CDraw* draw)
                 codes[count] = 0;
                 const int64_t chunkAdvance = vertical ? penY - startY : penX - startX;
                 if (count > 0 && style.size > 0) {
+                    if ((style.decoration & CTextStyle::kHighlight) && !vertical) {
+                        // The highlight behind the characters, the height of
+                        // their line.
+                        const SRECT back{SCOORD(startX), SCOORD(startX + chunkAdvance),
+                                         SCOORD(line.y + offset - line.ascent), SCOORD(line.y + offset + line.descent)};
+                        FillRect(draw, back, style.highlightColor, nullptr);
+                    }
                     if (extentHigh >= extentLow) {
                         SRECT highlight = band;
                         int64_t low = extentLow, high = extentHigh;

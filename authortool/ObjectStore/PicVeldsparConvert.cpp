@@ -143,6 +143,9 @@ struct RunAttributes
     bool rotation = false;
     double alpha = 1;  // of the fill colour, 0 to 1
     bool underline = false, lineThrough = false;
+    bool highlight = false;
+    uint16_t highlightRed = 0, highlightGreen = 0, highlightBlue = 0;
+    double highlightAlpha = 1;
     double baselineShift = 0;  // points, up when positive
     // The room after the run's paragraph, before the next one (points).
     double paragraphSpacing = 0;
@@ -217,6 +220,15 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.lineThrough = True(value);
         else if (key == u"baselineShift")
             run.baselineShift = std::clamp(Number(value), -1000.0, 1000.0);
+        else if (key == u"highlightColor") {
+            RunAttributes colour;
+            ReadColor(value, colour);
+            run.highlight = true;
+            run.highlightRed = colour.red;
+            run.highlightGreen = colour.green;
+            run.highlightBlue = colour.blue;
+        } else if (key == u"highlightAlpha")
+            run.highlightAlpha = std::clamp(Number(value), 0.0, 1.0);
         else if (key == u"paragraphSpacing")
             run.paragraphSpacing = std::clamp(Number(value), -1000.0, 1000.0);
     }
@@ -268,6 +280,12 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
         style.decoration = static_cast<uint8_t>((run.underline ? CTextStyle::kUnderline : 0) |
                                                 (run.lineThrough ? CTextStyle::kLineThrough : 0));
         style.baselineShift = Twips16(run.baselineShift);
+        if (run.highlight) {
+            style.decoration |= CTextStyle::kHighlight;
+            const wadr::CKSColor back(run.highlightRed, run.highlightGreen, run.highlightBlue);
+            const wadr::CKSReal backAlpha(run.highlightAlpha);
+            ConvertXKSColortoSRGB(back, style.highlightColor, run.highlightAlpha != 1 ? &backAlpha : nullptr);
+        }
     }
     switch (r.fontRenderingMode) {
     case 0:

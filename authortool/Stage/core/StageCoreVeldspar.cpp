@@ -1354,6 +1354,11 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "underline", "true");
             if (s.lineThrough)
                 Attribute(out, "lineThrough", "true");
+            if (s.highlight) {
+                Attribute(out, "highlightColor", Colour(s.highlightColor));
+                if (s.highlightAlpha != 1)
+                    Attribute(out, "highlightAlpha", Number(s.highlightAlpha));
+            }
             if (s.shiftCode == 0 && s.shift != 0)
                 Attribute(out, "baselineShift", Number(s.shift));
             else if (s.shiftCode == kShiftPercent && s.shift != 0)

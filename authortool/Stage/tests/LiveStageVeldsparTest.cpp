@@ -749,10 +749,11 @@ TEST_F(LiveStageVeldsparFonts, DecorationsShiftsAndTheBoxsAlignmentShowOnTheStag
     const SRECT twips{0, 5500, 0, 4000}, pixels{0, 275 * 20, 0, 200 * 20};
     MATRIX onStage;
     MatrixMap(&twips, &pixels, &onStage);
-    // The inked rows: the first, the last, and the ink in all.
+    // The inked rows: the first, the last, and the ink in all; the dark
+    // pixels (the characters, which nothing covers).
     struct Ink {
         int32_t top = -1, bottom = -1;
-        long count = 0;
+        long count = 0, dark = 0;
     };
     auto draw = [&] {
         player->DrawPage(d.content, &onStage, &bits, white, 0, false);
@@ -762,6 +763,9 @@ TEST_F(LiveStageVeldsparFonts, DecorationsShiftsAndTheBoxsAlignmentShowOnTheStag
                 ink.top = ink.top < 0 ? y : ink.top;
                 ink.bottom = y;
                 ink.count += n;
+                const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y));
+                for (int32_t x = 0; x < bits.width(); ++x)
+                    ink.dark += p[x * 4] < 100 && p[x * 4 + 1] < 100 && p[x * 4 + 2] < 100;
             }
         return ink;
     };
@@ -777,6 +781,7 @@ TEST_F(LiveStageVeldsparFonts, DecorationsShiftsAndTheBoxsAlignmentShowOnTheStag
     };
     const Ink plain = draw();
     ASSERT_GT(plain.count, 100);
+    ASSERT_GT(plain.dark, 50);
     ASSERT_GE(plain.top, 50);
     ASSERT_LT(plain.bottom, 80);
 
@@ -792,6 +797,8 @@ TEST_F(LiveStageVeldsparFonts, DecorationsShiftsAndTheBoxsAlignmentShowOnTheStag
         // further down.
         {u"char/textDecoration", u"underline", u"none", 0, 1, 40},
         {u"char/lineThrough", u"true", u"false", 0, 0, 40},
+        // The highlight fills the line's height behind the characters.
+        {u"char/backgroundColor", u"#FFFF00", u"transparent", -1, 1, 500},
         {u"char/baselineShift", u"6", u"0", -5, -5, -20},
         {u"cont/verticalAlign", u"bottom", u"top", 50, 50, -20},
         {u"cont/verticalAlign", u"middle", u"top", 25, 25, -20},
@@ -812,6 +819,7 @@ TEST_F(LiveStageVeldsparFonts, DecorationsShiftsAndTheBoxsAlignmentShowOnTheStag
         else
             EXPECT_GE(changed.bottom, plain.bottom + c.bottomMoves);
         EXPECT_GE(changed.count, plain.count + c.moreInk);
+        EXPECT_GE(changed.dark, plain.dark * 8 / 10);
         // Within the box.
         EXPECT_LT(changed.bottom, 151);
         set(c.name, c.initial);

@@ -389,6 +389,8 @@ TEST(StageCoreVeldspar, DecorationsShiftsAndTheBoxsPlacementReachTheClassicDescr
         {"char/textDecoration", "underline", R"( underline="true")"},
         {"char/textDecoration", "none", ""},
         {"char/lineThrough", "true", R"( lineThrough="true")"},
+        {"char/backgroundColor", "#FFFF00", R"( highlightColor="#FFFF00")"},
+        {"char/backgroundColor", "transparent", ""},
         {"char/baselineShift", "3", R"( baselineShift="3")"},
         {"char/baselineShift", "-50%", R"( baselineShift="-6")"},
         {"char/baselineShift", "superscript", ""},
@@ -399,7 +401,8 @@ TEST(StageCoreVeldspar, DecorationsShiftsAndTheBoxsPlacementReachTheClassicDescr
         {"cont/firstBaselineOffset", "30", R"( firstBaselineOffset="30")"},
         {"cont/firstBaselineOffset", "auto", ""},
     };
-    const char* const words[] = {"underline", "lineThrough", "baselineShift", "verticalAlign", "firstBaselineOffset"};
+    const char* const words[] = {"underline",     "lineThrough",   "highlightColor",
+                                 "baselineShift", "verticalAlign", "firstBaselineOffset"};
     for (const Case& c : cases) {
         Flow flow = Read("<TextFlow><p>ab</p></TextFlow>");
         flow.selStart = 0;
