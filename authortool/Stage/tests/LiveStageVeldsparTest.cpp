@@ -849,10 +849,10 @@ TEST_F(LiveStageVeldsparFonts, DecorationsShiftsAndTheBoxsAlignmentShowOnTheStag
     EXPECT_EQ(converted->StyleOf(0).decoration, 0);
 }
 
-// The space after a paragraph and before the next one part their lines on
-// the stage; the first paragraph's space before and the last one's space
-// after part nothing.
-TEST_F(LiveStageVeldsparFonts, SpaceBetweenParagraphsPartsTheirLinesOnTheStage)
+// The space after a paragraph and before the next one set their lines apart
+// on the stage; the first paragraph's space before and the last one's
+// space after move nothing.
+TEST_F(LiveStageVeldsparFonts, SpaceBetweenParagraphsSetsTheirLinesApartOnTheStage)
 {
     struct Case {
         const char16_t* name;
