@@ -1300,14 +1300,16 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
     Attribute(out, "width", Number(std::max(0.0, width - c.paddingLeft - c.paddingRight)));
     Attribute(out, "height", Number(std::max(0.0, height - c.paddingTop - c.paddingBottom)));
     // Where the lines stand in the box: its vertical alignment, and the
-    // first baseline's distance from the top when given in points. A
-    // conversion's reader has no use for them; the stage's layout places
-    // the lines by them.
+    // first baseline's distance from the top when given in points or as
+    // the line height (of the first character's style; "ascent" and "auto"
+    // stand the first line at its ascent, as classic text does).
     static const char* const kVerticalAlign[] = {"top", "middle", "bottom", "justify"};
     if (const int v = c.codes[0]; v > 0 && v < 4)
         Attribute(out, "verticalAlign", kVerticalAlign[v]);
     if (c.codes[kFirstBaselineCode] == 0)
         Attribute(out, "firstBaselineOffset", Number(c.firstBaselineOffset));
+    else if (c.codes[kFirstBaselineCode] == 3)
+        Attribute(out, "firstBaselineOffset", Number(flow.StyleAt(1).Leading()));
     out += ">";
     ForEachParagraph(flow, [&](int number, int start, int end) {
         const int align = flow.align[static_cast<std::size_t>(std::min(number, flow.ParagraphCount() - 1))];

@@ -374,10 +374,10 @@ TEST(StageCoreVeldspar, SpacingIndentsShiftsAndPaddingsReachTheClassicDescriptio
 }
 
 // What only the stage draws travels in the description beside the classic
-// attributes: underline and strike-through on the runs, a baseline shift
-// in points (a percentage of the size made points), the vertical alignment
-// and a first baseline given in points on the element; their initial
-// values add nothing.
+// attributes: underline, strike-through and highlight on the runs, a
+// baseline shift in points (a percentage of the size made points), the
+// vertical alignment and a first baseline given in points (or as the line
+// height) on the element; their initial values add nothing.
 TEST(StageCoreVeldspar, DecorationsShiftsAndTheBoxsPlacementReachTheClassicDescription)
 {
     struct Case {
@@ -400,6 +400,8 @@ TEST(StageCoreVeldspar, DecorationsShiftsAndTheBoxsPlacementReachTheClassicDescr
         {"cont/verticalAlign", "top", ""},
         {"cont/firstBaselineOffset", "30", R"( firstBaselineOffset="30")"},
         {"cont/firstBaselineOffset", "auto", ""},
+        {"cont/firstBaselineOffset", "ascent", ""},
+        {"cont/firstBaselineOffset", "lineHeight", R"( firstBaselineOffset="14.4")"},
     };
     const char* const words[] = {"underline",     "lineThrough",   "highlightColor",
                                  "baselineShift", "verticalAlign", "firstBaselineOffset"};
