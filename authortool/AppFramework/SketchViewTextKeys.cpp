@@ -496,6 +496,23 @@ bool CSketchView::DeleteRichTextSelection()
     return true;
 }
 
+bool CSketchView::ReplaceRichTextSelection(const CString& with)
+{
+    CPicVeldsparText* rich = EditedRichText(ActiveText());
+    if (!rich)
+        return false;
+    const RichSelection s = RichSelectionOf(rich);
+    UpdateTextSel(2);
+    if (with.IsEmpty())
+        rich->DeleteText(s.Low(), s.High() - s.Low());
+    else
+        rich->ReplaceText(with, s.Low(), s.High() - s.Low());
+    rich->UpdateDataFromAS();
+    StartBlinkingTextCursor();
+    InvalidateDocRect(nullptr, false, false);
+    return true;
+}
+
 void CSketchView::IMEChangeText(const CString& composed, bool composing, int caretIndex)
 {
     if (CPicVeldsparText* rich = EditedRichText(ActiveText())) {

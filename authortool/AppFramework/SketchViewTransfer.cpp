@@ -549,6 +549,15 @@ void CSketchView::HandleEditPaste(bool center, bool libraryOnly)
         return;
     }
 
+    // An edited rich text container takes the clipboard's text in place of
+    // its selection.
+    if (CPicObj* edited = ActiveText(); edited && edited->IsPicVeldsparText() && !libraryOnly) {
+        std::u16string plain;
+        if (nubraui::clipboard::GetText(plain) && !plain.empty())
+            RunAsUndoStep(m_page, paste, [&] { ReplaceRichTextSelection(CString(plain)); });
+        return;
+    }
+
     // The Library panel's paste takes only the library items of copied
     // objects; images and text would land on the stage.
     if (libraryOnly && !nubraui::clipboard::HasData(kKestoNativeDrawingDataType))

@@ -1233,8 +1233,9 @@ TEST_F(ToolInspectorUi, TabSelectAllAndACompositionEditARichTextContainerAsClass
 // edited rich text container as on classic text: enabled only while
 // characters are selected; Copy puts them on the clipboard as text and
 // changes nothing; Cut and Clear each take them out as one step that Undo
-// puts back, and the container keeps the result.
-TEST_F(ToolInspectorUi, CutCopyAndClearActOnTheSelectionOfARichTextContainer)
+// puts back, and the container keeps the result; Paste puts the text back
+// into the container.
+TEST_F(ToolInspectorUi, CutCopyPasteAndClearActOnTheSelectionOfARichTextContainer)
 {
     CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-clear");
     ASSERT_TRUE(doc);
@@ -1306,6 +1307,28 @@ TEST_F(ToolInspectorUi, CutCopyAndClearActOnTheSelectionOfARichTextContainer)
     EXPECT_EQ(Steps(doc), steps + 1);
     EXPECT_EQ(view->ActiveText(), container) << "Clear takes the characters, not the container";
     EXPECT_EQ(container->GetParent() != nullptr, true);
+    view->HandleEditUndo();
+    Refresh();
+    EXPECT_EQ(text(), u"abcd");
+
+    // Paste puts the clipboard's text (the cut "bc") in place of the
+    // selection, one step, into the container and not beside it.
+    EditItem("Ctrl+A")->trigger();
+    Refresh();
+    KeyOnStage(Qt::Key_Right);
+    steps = Steps(doc);
+    QAction* paste = EditItem("Ctrl+V");
+    ASSERT_TRUE(paste && paste->isEnabled());
+    paste->trigger();
+    Refresh();
+    EXPECT_EQ(text(), u"abcdbc");
+    EXPECT_EQ(Steps(doc), steps + 1);
+    EXPECT_EQ(view->ActiveText(), container);
+    EXPECT_NE(container->MarkupForWrite().Find(u">abcdbc</span>"), -1) << container->MarkupForWrite().ToUtf8();
+    int texts = 0;
+    for (CPicObj* child = container->GetParent()->GetFirstChild(); child; child = child->GetNext())
+        texts += child->IsPicText() || child->IsPicVeldsparText();
+    EXPECT_EQ(texts, 1);
     view->HandleEditUndo();
     Refresh();
     EXPECT_EQ(text(), u"abcd");
