@@ -1903,6 +1903,17 @@ public:
     // Selects all of the edited rich text container's text, as one "Select
     // All" step; false when no container is edited.
     bool SelectAllRichText();
+    // The selected characters of the edited rich text container (its
+    // paragraphs end with U+000D); false when no container is edited or
+    // nothing of it is selected.
+    bool RichTextSelection(CString* selected);
+    // Deletes the edited rich text container's selection as an edit of the
+    // transaction that is open; false when there is none.
+    bool DeleteRichTextSelection();
+    // Puts `with` (its line ends become paragraph ends) in place of the
+    // edited rich text container's selection as an edit of the transaction
+    // that is open; false when no container is edited.
+    bool ReplaceRichTextSelection(const CString& with);
     // The Properties panel may apply its text values live while they are
     // dragged: the edited text, or else the selected texts together, hold
     // fewer than 1000 characters (on the active view, or this one).

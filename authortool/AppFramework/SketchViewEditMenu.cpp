@@ -102,6 +102,8 @@ bool CSketchView::CanEditCopy()
 {
     if (HasSelection(kSelShapeOrDrawing | kSelObject, false) || HasPointSelection())
         return true;
+    if (RichTextSelection(nullptr))
+        return true;
     auto* text = dynamic_cast<CPicText*>(ActiveText());
     return text && text->HasSelection();
 }
@@ -110,6 +112,10 @@ void CSketchView::HandleEditClear()
 {
     if (!m_page)
         return;
+    if (RichTextSelection(nullptr)) {
+        RunAsUndoStep(m_page, TransactionDescriptor(kEditDelete), [&] { DeleteRichTextSelection(); });
+        return;
+    }
     RunAsUndoStep(m_page, TransactionDescriptor(kEditDelete), [&] {
         CKestoToolManager* tools = CKestoToolManager::GetInstance();
         TOOL* tool = tools ? tools->GetSelectedTool() : nullptr;
@@ -122,6 +128,8 @@ void CSketchView::HandleEditClear()
 bool CSketchView::CanEditClear()
 {
     if (CPicObj* active = ActiveText()) {
+        if (active->IsPicVeldsparText())
+            return RichTextSelection(nullptr);
         auto* text = dynamic_cast<CPicText*>(active);
         return text && text->HasSelection();
     }

@@ -467,6 +467,52 @@ bool CSketchView::SelectAllRichText()
     return true;
 }
 
+bool CSketchView::RichTextSelection(CString* selected)
+{
+    CPicVeldsparText* rich = EditedRichText(ActiveText());
+    if (!rich)
+        return false;
+    const RichSelection s = RichSelectionOf(rich);
+    if (s.Low() >= s.High())
+        return false;
+    if (selected)
+        *selected = CString(s.text.substr(static_cast<std::size_t>(s.Low()), static_cast<std::size_t>(s.High() - s.Low())));
+    return true;
+}
+
+bool CSketchView::DeleteRichTextSelection()
+{
+    CPicVeldsparText* rich = EditedRichText(ActiveText());
+    if (!rich)
+        return false;
+    const RichSelection s = RichSelectionOf(rich);
+    if (s.Low() >= s.High())
+        return false;
+    UpdateTextSel(2);
+    rich->DeleteText(s.Low(), s.High() - s.Low());
+    rich->UpdateDataFromAS();
+    StartBlinkingTextCursor();
+    InvalidateDocRect(nullptr, false, false);
+    return true;
+}
+
+bool CSketchView::ReplaceRichTextSelection(const CString& with)
+{
+    CPicVeldsparText* rich = EditedRichText(ActiveText());
+    if (!rich)
+        return false;
+    const RichSelection s = RichSelectionOf(rich);
+    UpdateTextSel(2);
+    if (with.IsEmpty())
+        rich->DeleteText(s.Low(), s.High() - s.Low());
+    else
+        rich->ReplaceText(with, s.Low(), s.High() - s.Low());
+    rich->UpdateDataFromAS();
+    StartBlinkingTextCursor();
+    InvalidateDocRect(nullptr, false, false);
+    return true;
+}
+
 void CSketchView::IMEChangeText(const CString& composed, bool composing, int caretIndex)
 {
     if (CPicVeldsparText* rich = EditedRichText(ActiveText())) {

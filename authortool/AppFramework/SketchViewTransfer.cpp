@@ -325,6 +325,17 @@ void CSketchView::HandleEditCopy()
     CSketchDoc* doc = GetDocument();
     if (!doc || !m_page)
         return;
+    // The edited rich text container's selected characters travel as
+    // text.
+    if (CString selected; RichTextSelection(&selected)) {
+        nubraui::clipboard::Content content;
+        content.hasText = true;
+        content.text = std::u16string(selected.View());
+        nubraui::clipboard::PutContent(content);
+        return;
+    }
+    if (CPicObj* edited = ActiveText(); edited && edited->IsPicVeldsparText())
+        return;
     if (auto* text = dynamic_cast<CPicText*>(ActiveText())) {
         CString selected;
         text->GetText(selected, true, 0);
@@ -374,6 +385,10 @@ void CSketchView::HandleEditCut()
         return;
     RunAsUndoStep(m_page, TransactionDescriptor(kEditTransferCut), [&] {
         HandleEditCopy();
+        if (CPicObj* edited = ActiveText(); edited && edited->IsPicVeldsparText()) {
+            DeleteRichTextSelection();
+            return;
+        }
         if (auto* text = dynamic_cast<CPicText*>(ActiveText())) {
             text->ClearSelection();
             InvalidateDocRect(nullptr, false, false);
@@ -531,6 +546,15 @@ void CSketchView::HandleEditPaste(bool center, bool libraryOnly)
     std::vector<uint8_t> history;
     if (nubraui::clipboard::GetData(kHistoryDataType, history)) {
         PasteHistorySteps(history);
+        return;
+    }
+
+    // An edited rich text container takes the clipboard's text in place of
+    // its selection.
+    if (CPicObj* edited = ActiveText(); edited && edited->IsPicVeldsparText() && !libraryOnly) {
+        std::u16string plain;
+        if (nubraui::clipboard::GetText(plain) && !plain.empty())
+            RunAsUndoStep(m_page, paste, [&] { ReplaceRichTextSelection(CString(plain)); });
         return;
     }
 

@@ -258,6 +258,13 @@ void CPicText::Draw(CDraw* draw)
                 codes[count] = 0;
                 const int64_t chunkAdvance = vertical ? penY - startY : penX - startX;
                 if (count > 0 && style.size > 0) {
+                    if ((style.decoration & CTextStyle::kHighlight) && !vertical) {
+                        // The highlight behind the characters, the height of
+                        // their line.
+                        const SRECT back{SCOORD(startX), SCOORD(startX + chunkAdvance),
+                                         SCOORD(line.y + offset - line.ascent), SCOORD(line.y + offset + line.descent)};
+                        FillRect(draw, back, style.highlightColor, nullptr);
+                    }
                     if (extentHigh >= extentLow) {
                         SRECT highlight = band;
                         int64_t low = extentLow, high = extentHigh;
@@ -302,6 +309,8 @@ void CPicText::Draw(CDraw* draw)
                             origin.y += style.size ? SCOORD(int64_t(adjusted) * drawn.ascent / style.size) : 0;
                         }
                     }
+                    if (!vertical)
+                        origin.y -= style.baselineShift;
                     if (drawn.aliasText) {
                         origin.x = SnapToPixel(origin.x);
                         origin.y = SnapToPixel(origin.y);
@@ -339,6 +348,22 @@ void CPicText::Draw(CDraw* draw)
                         const SCOORD y = SCOORD(line.y + offset + line.descent / 2);
                         SRECT underline{SCOORD(startX), SCOORD(startX + chunkAdvance), y, SCOORD(y + minExtent / 2)};
                         FillRect(draw, underline, Rgb(0, 0, 0), nullptr);
+                    }
+                    if (style.decoration && !vertical) {
+                        // A line a fifteenth of the size thick (one pixel at
+                        // least) in the characters' colour: under them a
+                        // tenth of the size below the baseline, through them
+                        // at a quarter of the size above it.
+                        const int64_t thickness = std::max<int64_t>(20, style.size / 15);
+                        const int64_t baseline = int64_t(line.y) + offset - style.baselineShift;
+                        auto rule = [&](int64_t top) {
+                            SRECT bar{SCOORD(startX), SCOORD(startX + chunkAdvance), SCOORD(top), SCOORD(top + thickness)};
+                            FillRect(draw, bar, drawn.color, nullptr);
+                        };
+                        if (style.decoration & CTextStyle::kUnderline)
+                            rule(baseline + style.size / 10);
+                        if (style.decoration & CTextStyle::kLineThrough)
+                            rule(baseline - style.size / 4 - thickness / 2);
                     }
                 }
             }

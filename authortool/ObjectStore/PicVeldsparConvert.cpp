@@ -142,6 +142,13 @@ struct RunAttributes
     bool italic = false;
     bool rotation = false;
     double alpha = 1;  // of the fill colour, 0 to 1
+    bool underline = false, lineThrough = false;
+    bool highlight = false;
+    uint16_t highlightRed = 0, highlightGreen = 0, highlightBlue = 0;
+    double highlightAlpha = 1;
+    double baselineShift = 0;  // points, up when positive
+    // The room after the run's paragraph, before the next one (points).
+    double paragraphSpacing = 0;
 };
 
 uint16_t HexPair(const std::u16string& text, size_t at)
@@ -207,6 +214,23 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.url = CString(value);
         else if (key == u"rotation")
             run.rotation = True(value);
+        else if (key == u"underline")
+            run.underline = True(value);
+        else if (key == u"lineThrough")
+            run.lineThrough = True(value);
+        else if (key == u"baselineShift")
+            run.baselineShift = std::clamp(Number(value), -1000.0, 1000.0);
+        else if (key == u"highlightColor") {
+            RunAttributes colour;
+            ReadColor(value, colour);
+            run.highlight = true;
+            run.highlightRed = colour.red;
+            run.highlightGreen = colour.green;
+            run.highlightBlue = colour.blue;
+        } else if (key == u"highlightAlpha")
+            run.highlightAlpha = std::clamp(Number(value), 0.0, 1.0);
+        else if (key == u"paragraphSpacing")
+            run.paragraphSpacing = std::clamp(Number(value), -1000.0, 1000.0);
     }
 }
 
@@ -217,6 +241,8 @@ struct Reading
     int fontRenderingMode = 3;
     int orientation = 0;  // of the static text read last
     bool lastWasBreak = false;
+    bool forStage = false;
+    BuildResult placement;
 };
 
 CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
@@ -250,6 +276,17 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
     style.target = run.target.GetLength() > 63 ? run.target.Left(63) : run.target;
     style.url = run.url.GetLength() > 127 ? run.url.Left(127) : run.url;
     style.rotation = run.rotation ? 1 : 0;
+    if (r.forStage) {
+        style.decoration = static_cast<uint8_t>((run.underline ? CTextStyle::kUnderline : 0) |
+                                                (run.lineThrough ? CTextStyle::kLineThrough : 0));
+        style.baselineShift = Twips16(run.baselineShift);
+        if (run.highlight) {
+            style.decoration |= CTextStyle::kHighlight;
+            const wadr::CKSColor back(run.highlightRed, run.highlightGreen, run.highlightBlue);
+            const wadr::CKSReal backAlpha(run.highlightAlpha);
+            ConvertXKSColortoSRGB(back, style.highlightColor, run.highlightAlpha != 1 ? &backAlpha : nullptr);
+        }
+    }
     switch (r.fontRenderingMode) {
     case 0:
         style.aliasText = 0;
@@ -295,7 +332,8 @@ void Insert(Reading& r, const std::u16string& chars, const CTextStyle& style)
 }
 
 // One "DOMTextRun": its characters in its style; false when it is none.
-bool ReadRun(Reading& r, const Node& run, CTextStyle& style)
+// `spacing`: the room it asks for after its paragraph.
+bool ReadRun(Reading& r, const Node& run, CTextStyle& style, double& spacing)
 {
     if (run.name != u"DOMTextRun")
         return false;
@@ -312,6 +350,7 @@ bool ReadRun(Reading& r, const Node& run, CTextStyle& style)
         }
     }
     style = StyleOfRun(r, attrs);
+    spacing = attrs.paragraphSpacing;
     Insert(r, chars, style);
     return true;
 }
@@ -325,19 +364,26 @@ void ReadChildren(Reading& r, const Node& element)
         return;  // the matrix's translation is not used
     bool haveStyle = false;
     CTextStyle last;
+    double lastSpacing = 0;
     for (const auto& sibling : element.children) {
         if (sibling->name != u"textRuns")
             continue;
         for (const auto& run : sibling->children) {
             CTextStyle style;
-            if (ReadRun(r, *run, style)) {
+            double spacing = 0;
+            if (ReadRun(r, *run, style, spacing)) {
                 last = style;
+                lastSpacing = spacing;
                 haveStyle = true;
                 r.lastWasBreak = false;
             }
         }
         if (!r.lastWasBreak && haveStyle) {
-            Insert(r, u"\r", last);
+            // The paragraph's end holds the room between it and the next
+            // as more space after its line.
+            CTextStyle end = last;
+            end.lineSpacing = Twips16(end.lineSpacing / 20.0 + lastSpacing);
+            Insert(r, u"\r", end);
             r.lastWasBreak = true;
         }
     }
@@ -377,6 +423,12 @@ void ReadTextElement(Reading& r, const Node& element)
     else if (mode == u"advanced")
         r.fontRenderingMode = 3;
     const int orientation = element.Attr(u"orientation") == u"vertical right to left" ? 2 : 0;
+    const std::u16string vertical = element.Attr(u"verticalAlign");
+    r.placement.verticalAlign = vertical == u"middle" ? 1 : vertical == u"bottom" ? 2 : vertical == u"justify" ? 3 : 0;
+    if (element.Has(u"firstBaselineOffset")) {
+        r.placement.hasFirstBaseline = true;
+        r.placement.firstBaseline = std::clamp(Number(element.Attr(u"firstBaselineOffset")), -1000.0, 1000.0);
+    }
     const bool border = True(element.Attr(u"border"));
     const bool selectable = True(element.Attr(u"selectable"));
     const double maxChars = std::clamp(Number(element.Attr(u"maxChars")), 0.0, 65535.0);
@@ -409,12 +461,13 @@ void ReadTextElement(Reading& r, const Node& element)
 // ---------------------------------------------------------------------------
 // Building one classic text
 
-CPicText* buildPicTextFromXML(const CString& description, BuildResult* result)
+CPicText* buildPicTextFromXML(const CString& description, BuildResult* result, bool forStage)
 {
     auto* text = new CPicText(1);
     text->SetFlags(0);
     Reading r;
     r.text = text;
+    r.forStage = forStage;
     bool parsed = false;
     if (description.GetLength() <= static_cast<int>(kMaxDescriptionLength)) {
         const std::u16string wrapped = u"<?xml version=\"1.0\"?><nodetreestart>" + description.Str() +
@@ -438,6 +491,7 @@ CPicText* buildPicTextFromXML(const CString& description, BuildResult* result)
         }
     }
     if (result) {
+        *result = r.placement;
         result->parsed = parsed;
         result->orientation = r.orientation;
     }
@@ -539,6 +593,67 @@ Carried TakeOverflow(CPicText& text, int32_t height)
     return out;
 }
 
+// Moves the text's lines down in its box (its frame) as its description
+// asks: the first baseline to its distance from the box's top (which lies
+// the gutter of two pixels above the frame's), else the lines into the
+// middle or to the bottom of the room they leave, none when they leave
+// none. On the stage the text's bounds stay the box's, which an edited
+// container shows.
+void PlaceVertically(CPicText& text, const BuildResult& how, bool forStage)
+{
+    if (how.verticalAlign == 0 && !how.hasFirstBaseline)
+        return;
+    SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    auto compose = [&] {
+        // Laid out again: the lines follow the frame.
+        text.InvalChars(0, 0xffff);
+        text.needCompose = true;
+        text.Compose(false);
+        text.frameRect = frame;
+        text.visibleBounds = visible;
+        text.drawnBounds = drawn;
+    };
+    compose();
+    if (text.nLines <= 0)
+        return;
+    const CTextLine& first = text.lines.front();
+    const CTextLine& last = text.lines[size_t(text.nLines - 1)];
+    if (how.verticalAlign == 3 && !how.hasFirstBaseline) {
+        // Justified: the room is shared out between the lines, each line's
+        // space after it (from the largest of its styles) growing alike.
+        const int64_t room = int64_t(frame.ymax) - frame.ymin - (int64_t(last.y) + last.descent - frame.ymin);
+        if (text.nLines < 2 || room <= 0)
+            return;
+        const int64_t extra = room / (text.nLines - 1);
+        for (CTextStyle& style : text.styles)
+            style.lineSpacing = static_cast<int16_t>(std::clamp<int64_t>(style.lineSpacing + extra, -32768, 32767));
+        compose();
+        return;
+    }
+    int64_t dy = 0;
+    if (how.hasFirstBaseline) {
+        dy = int64_t(frame.ymin) + Twips(how.firstBaseline) - 40 - first.y;
+    } else {
+        const int64_t room = int64_t(frame.ymax) - frame.ymin - (int64_t(last.y) + last.descent - frame.ymin);
+        if (room <= 0)
+            return;
+        dy = how.verticalAlign == 1 ? room / 2 : room;
+    }
+    dy = std::clamp<int64_t>(dy, -0x1000000, 0x1000000);
+    if (dy == 0)
+        return;
+    for (SRECT* rect : {&frame, &visible, &drawn}) {
+        if (rect != &frame && forStage)
+            continue;
+        rect->ymin = SCOORD(rect->ymin + dy);
+        rect->ymax = SCOORD(rect->ymax + dy);
+    }
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    compose();
+}
+
 // A text for a container the stage describes nothing of: the frame its
 // box gives, as a description would.
 CPicText* EmptyTextFor(CPicVeldsparText* container)
@@ -559,13 +674,13 @@ CPicText* EmptyTextFor(CPicVeldsparText* container)
 
 } // namespace
 
-ChainLayout LayOutChain(CPicVeldsparText* container)
+ChainLayout LayOutChain(CPicVeldsparText* container, bool forStage)
 {
-    return LayOutChain(container, nullptr);
+    return LayOutChain(container, nullptr, forStage);
 }
 
 ChainLayout LayOutChain(CPicVeldsparText* container,
-                        const std::function<void(CPicVeldsparText*, CPicText&)>& prepare)
+                        const std::function<void(CPicVeldsparText*, CPicText&)>& prepare, bool forStage)
 {
     ChainLayout out;
     if (!container)
@@ -575,14 +690,16 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
     if (out.chain.empty())
         out.chain.push_back(container);
     Carried carried;
+    std::vector<BuildResult> placements;
     for (std::size_t i = 0; i < out.chain.size(); ++i) {
         CPicVeldsparText* at = out.chain[i];
         StageVeldsparPreview* preview = prepare ? at->getVeldsparPreviewManager() : nullptr;
         const CString description = preview ? preview->getStageLayoutProperties(at->PreviewID())
                                             : VeldsparDozade::getVeldsparToClassicObjectProperties(at);
         std::unique_ptr<CPicText> text;
+        placements.emplace_back();
         if (!description.IsEmpty()) {
-            text.reset(buildPicTextFromXML(description));
+            text.reset(buildPicTextFromXML(description, &placements.back(), forStage));
             if (text && prepare)
                 prepare(at, *text);
         } else if (!carried.chars.empty()) {
@@ -599,6 +716,9 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
         }
         out.texts.push_back(std::move(text));
     }
+    for (std::size_t i = 0; i < out.texts.size(); ++i)
+        if (out.texts[i])
+            PlaceVertically(*out.texts[i], placements[i], forStage);
     return out;
 }
 
@@ -787,7 +907,7 @@ int ChangeAllToClassic(CDocumentModel* doc, bool showMessage)
     for (CPicVeldsparText* container : containers) {
         if (placed.count(container))
             continue;
-        ChainLayout layout = LayOutChain(container);
+        ChainLayout layout = LayOutChain(container, false);
         for (std::size_t i = 0; i < layout.chain.size(); ++i)
             placed[layout.chain[i]] = std::move(layout.texts[i]);
         placed.try_emplace(container);

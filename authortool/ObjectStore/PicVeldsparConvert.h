@@ -48,9 +48,17 @@ struct BuildResult
 {
     bool parsed = false;
     int orientation = 0;
+    // Where the description puts the lines in the box: 0 from the top,
+    // 1 in the middle, 2 at the bottom, 3 spread over its height; the first
+    // baseline's distance from the top (pixels) when it gives one.
+    int verticalAlign = 0;
+    bool hasFirstBaseline = false;
+    double firstBaseline = 0;
 };
 // A new classic text (owned by the caller) built from one description.
-CPicText* buildPicTextFromXML(const CString& description, BuildResult* result = nullptr);
+// For the stage (`forStage`) its runs also keep what only the stage draws:
+// underlines, strike-throughs and baseline shifts.
+CPicText* buildPicTextFromXML(const CString& description, BuildResult* result = nullptr, bool forStage = false);
 // Name, string id, filters, matrix and transformation point of the
 // container on the text; true when rotation, skew or flip had to go.
 bool copyObjAttributes(CPicVeldsparText* from, CPicText* to);
@@ -60,18 +68,20 @@ bool copyObjAttributes(CPicVeldsparText* from, CPicText* to);
 // stage describes nothing of and into which no text flows): each container
 // starts with what the one before could not hold, then its own text; the
 // lines that do not fit in its box go on into the next, and the last keeps
-// what is left. The stage shows these texts and a conversion places them.
+// what is left; then each text's lines move down in its box as its
+// vertical alignment or first baseline asks. The stage shows these texts
+// (`forStage`) and a conversion places them.
 struct ChainLayout
 {
     std::vector<CPicVeldsparText*> chain;
     std::vector<std::unique_ptr<CPicText>> texts;
 };
-ChainLayout LayOutChain(CPicVeldsparText* container);
+ChainLayout LayOutChain(CPicVeldsparText* container, bool forStage = true);
 // The stage's layout: each container's text is described with its inline
 // graphics in their places (U+FFFC), and `prepare` sizes them in the
 // container's own text before any of it flows on.
 ChainLayout LayOutChain(CPicVeldsparText* container,
-                        const std::function<void(CPicVeldsparText*, CPicText&)>& prepare);
+                        const std::function<void(CPicVeldsparText*, CPicText&)>& prepare, bool forStage = true);
 
 // The description's limits: elements nested deeper, or a text longer,
 // stop the reading.

@@ -16,7 +16,10 @@
 #include <utility>
 
 #include "FontManagement/GlyphOutline.h"
+#include "Geometry/Path.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeLeak.h"
+#include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
@@ -207,6 +210,35 @@ private:
         }
         Compose(text);
     }
+};
+
+// Turns the laid-out text into the display object's shape: the glyph
+// outlines, and the solid rectangles the text draws with them (the lines
+// under and through its characters, link underlines, the boxes of glyphs
+// it cannot draw), each in its colour.
+class StageTextShape : public CDrawShape
+{
+public:
+    explicit StageTextShape(SHAPE* target) : CDrawShape(target), m_target(target) {}
+    void DrawPathPlain(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill, bool) override
+    {
+        if (!m_target || !path || path->nPoints < 2 || line || !fill || fill->style != SHAPE_FILL::fillSolid)
+            return;
+        PATH placed;
+        if (PathCopy(path, &placed) != 0)
+            return;
+        PathTransform(&placed, &viewMatrix);
+        SHAPE temp;
+        if (ShapeInit(&temp, nullptr) == 0) {
+            const uint16_t index = ShapeFindFill(&temp, fill);
+            if (index != 0 && ShapeAddPath(&temp, &placed, 0, 0, 0) == 0 && ShapePathFill(&temp, index, 0) == 0)
+                ShapeMerge(&temp, m_target, 3);
+        }
+        ShapeFree(&temp);
+    }
+
+private:
+    SHAPE* m_target;
 };
 
 } // namespace
@@ -450,7 +482,7 @@ bool CPicVeldsparText::stageTextShape(SHAPE* out)
     m_stageText->matrix.tx += 40;
     m_stageText->matrix.ty += 40;
     InstallGlyphOutlines();
-    CDrawShape draw(out);
+    StageTextShape draw(out);
     draw.textPassFlags |= CDraw::kKeepObjectColours;
     draw.Concat(&inverse);
     m_stageText->Draw(&draw);

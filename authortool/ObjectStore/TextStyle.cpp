@@ -266,7 +266,8 @@ bool CTextStyle::IsExactMatch(const CTextStyle* other) const
            flowReversed == other->flowReversed && rotation == other->rotation && aliasText == other->aliasText &&
            bitmapSize == other->bitmapSize && antiAlias == other->antiAlias && chainFontKey == other->chainFontKey &&
            ideographic == other->ideographic && missingFontName == other->missingFontName && url == other->url &&
-           target == other->target;
+           target == other->target && decoration == other->decoration && baselineShift == other->baselineShift &&
+           highlightColor.all == other->highlightColor.all;
 }
 
 // ---------------------------------------------------------------------------

@@ -112,6 +112,15 @@ public:
     int32_t fontTechnology = 0x40000000;
     uint8_t pendingLineHeight = 0;
     uint8_t pendingRelativeLetterSpacing = 0;
+    // Drawn only, never saved: lines under (kUnderline) or through
+    // (kLineThrough) the characters, a highlight behind them in
+    // `highlightColor` (kHighlight), and their baseline raised by
+    // `baselineShift` twips (lowered when negative). Rich text laid out on
+    // the live stage sets them.
+    enum : uint8_t { kUnderline = 0x1, kLineThrough = 0x2, kHighlight = 0x4 };
+    uint8_t decoration = 0;
+    int16_t baselineShift = 0;
+    SRGB highlightColor{};
 
     CTextStyle() = default;
 

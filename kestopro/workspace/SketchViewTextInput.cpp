@@ -1,8 +1,12 @@
 #include "kestopro/workspace/SketchViewTextInput.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/PicVeldsparTextSelection.h"
 #include "ObjectStore/TextStyle.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 
@@ -32,6 +36,42 @@ bool InputTextKey(int16_t code)
     default:
         return false;
     }
+}
+
+// The laid-out text of a rich text container's flow that shows the start
+// of the container's selection, its selection set there and its matrix
+// placing it as the stage does (the container's, in by the two-pixel
+// gutter) until Restore.
+struct RichCell
+{
+    CPicText* text = nullptr;
+    MATRIX matrix{};
+    int start = 0, end = 0;
+    void Restore()
+    {
+        text->matrix = matrix;
+        text->SetSelection(start, end);
+    }
+};
+
+std::optional<RichCell> RichCellOf(CPicObj* edited)
+{
+    if (!edited || !edited->IsPicVeldsparText())
+        return std::nullopt;
+    const std::vector<veldspar2classic::ShownSelection> shown =
+        veldspar2classic::SelectionInChain(static_cast<CPicVeldsparText*>(edited));
+    if (shown.empty() || !shown.front().text || !shown.front().container)
+        return std::nullopt;
+    const veldspar2classic::ShownSelection& first = shown.front();
+    RichCell cell;
+    cell.text = first.text;
+    cell.matrix = first.text->matrix;
+    first.text->GetSelection(&cell.start, &cell.end);
+    first.container->GetMatrix(&first.text->matrix);
+    first.text->matrix.tx += 40;
+    first.text->matrix.ty += 40;
+    first.text->SetSelection(first.from, first.from);
+    return cell;
 }
 
 CString InputString(const std::u16string& text)
@@ -129,6 +169,11 @@ bool SketchViewTextInput::CandidateRect(nubraui::ui::RectF& out) const
     if (!m_markedText || !m_node)
         return false;
     CPicText* text = m_node->GetActivePicText();
+    // An edited rich text container: the laid-out text that shows the
+    // start of its selection, placed as the stage places it.
+    std::optional<RichCell> rich;
+    if (!text && (rich = RichCellOf(m_node->ActiveText())))
+        text = rich->text;
     if (!text)
         return false;
     SRECT cell;
@@ -147,6 +192,8 @@ bool SketchViewTextInput::CandidateRect(nubraui::ui::RectF& out) const
         else if (!text->IsFlowReversed())
             cell.xmax = caret.x + style.size;
     }
+    if (rich)
+        rich->Restore();
     MATRIX toDevice;
     m_node->DocToDevice(&toDevice, true, false);
     SRECT device;

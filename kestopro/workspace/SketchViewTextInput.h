@@ -53,8 +53,9 @@ public:
 
     // The character cell at the caret in the node's device pixels: one cell
     // of the style's size, for vertical text (or a cell that would reach
-    // below the view) 30 pixels to the right of it. False without marked
-    // text or an edited classic text.
+    // below the view) 30 pixels to the right of it. An edited rich text
+    // container's cell is where the stage lays out the start of its
+    // selection. False without marked text or an edited text.
     bool CandidateRect(nubraui::ui::RectF& out) const;
 
 private:

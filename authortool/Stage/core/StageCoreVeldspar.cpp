@@ -100,6 +100,8 @@ constexpr int kFirstBaselineCode = 1;
 constexpr int kTcyCode = 10;
 // The kerning code among the character codes.
 constexpr int kKerningCode = 0;
+// The underline code among the character codes.
+constexpr int kDecorationCode = 1;
 const std::vector<ContainerCode>& ContainerCodes()
 {
     using F = wadr::CVeldsparTextFlowAttrs;
@@ -1297,10 +1299,24 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
     Attribute(out, "top", Number(y + c.paddingTop));
     Attribute(out, "width", Number(std::max(0.0, width - c.paddingLeft - c.paddingRight)));
     Attribute(out, "height", Number(std::max(0.0, height - c.paddingTop - c.paddingBottom)));
+    // Where the lines stand in the box: its vertical alignment, and the
+    // first baseline's distance from the top when given in points or as
+    // the line height (of the first character's style; "ascent" and "auto"
+    // stand the first line at its ascent, as classic text does).
+    static const char* const kVerticalAlign[] = {"top", "middle", "bottom", "justify"};
+    if (const int v = c.codes[0]; v > 0 && v < 4)
+        Attribute(out, "verticalAlign", kVerticalAlign[v]);
+    if (c.codes[kFirstBaselineCode] == 0)
+        Attribute(out, "firstBaselineOffset", Number(c.firstBaselineOffset));
+    else if (c.codes[kFirstBaselineCode] == 3)
+        Attribute(out, "firstBaselineOffset", Number(flow.StyleAt(1).Leading()));
     out += ">";
     ForEachParagraph(flow, [&](int number, int start, int end) {
         const int align = flow.align[static_cast<std::size_t>(std::min(number, flow.ParagraphCount() - 1))];
         const ParagraphFormat& f = flow.ParagraphAt(number);
+        // The room between this paragraph and the next: its space after
+        // and the next one's space before (none after the last).
+        const double spacing = end < flow.Length() ? f.spaceAfter + flow.ParagraphAt(number + 1).spaceBefore : 0;
         out += "<textRuns>";
         auto run = [&](int from, int to, const Style& s) {
             out += "<DOMTextRun><characters>";
@@ -1334,6 +1350,23 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "url", s.url);
             if (!s.target.empty())
                 Attribute(out, "target", s.target);
+            // Drawn on the stage only: lines under and through the
+            // characters, a baseline shift in points (up when positive).
+            if (s.codes[kDecorationCode] == 1)
+                Attribute(out, "underline", "true");
+            if (s.lineThrough)
+                Attribute(out, "lineThrough", "true");
+            if (s.highlight) {
+                Attribute(out, "highlightColor", Colour(s.highlightColor));
+                if (s.highlightAlpha != 1)
+                    Attribute(out, "highlightAlpha", Number(s.highlightAlpha));
+            }
+            if (s.shiftCode == 0 && s.shift != 0)
+                Attribute(out, "baselineShift", Number(s.shift));
+            else if (s.shiftCode == kShiftPercent && s.shift != 0)
+                Attribute(out, "baselineShift", Number(s.size * s.shift / 100.0));
+            if (spacing != 0)
+                Attribute(out, "paragraphSpacing", Number(spacing));
             out += "/></textAttrs></DOMTextRun>";
         };
         if (start == end)

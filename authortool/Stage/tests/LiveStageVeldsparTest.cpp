@@ -730,3 +730,210 @@ TEST_F(LiveStageVeldsparFonts, TheSelectionShowsWhereTheFlowPlacesItInTheChain)
 }
 
 } // namespace
+
+// What the classic layout cannot keep the stage still draws: an underline
+// and a strike-through add a line of ink below the baseline and through
+// the characters, a baseline shift raises them, and the box's vertical
+// alignment and first baseline move the lines down in it; each set and put
+// back as one step, as the Properties panel does, and drawn at once.
+TEST_F(LiveStageVeldsparFonts, DecorationsShiftsAndTheBoxsAlignmentShowOnTheStage)
+{
+    // A 200 × 100 px box at (50, 50) holding "Kesto" at 20 px.
+    CPicVeldsparText* a = PlaceBox(SRECT{1000, 5000, 1000, 3000}, Paragraphs(u"Kesto", u"20"));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(275, 200));
+    const SRECT twips{0, 5500, 0, 4000}, pixels{0, 275 * 20, 0, 200 * 20};
+    MATRIX onStage;
+    MatrixMap(&twips, &pixels, &onStage);
+    // The inked rows: the first, the last, and the ink in all; the dark
+    // pixels (the characters, which nothing covers).
+    struct Ink {
+        int32_t top = -1, bottom = -1;
+        long count = 0, dark = 0;
+    };
+    auto draw = [&] {
+        player->DrawPage(d.content, &onStage, &bits, white, 0, false);
+        Ink ink;
+        for (int32_t y = 0; y < bits.height(); ++y)
+            if (const long n = InkedRows(bits, y, y + 1)) {
+                ink.top = ink.top < 0 ? y : ink.top;
+                ink.bottom = y;
+                ink.count += n;
+                const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y));
+                for (int32_t x = 0; x < bits.width(); ++x)
+                    ink.dark += p[x * 4] < 100 && p[x * 4 + 1] < 100 && p[x * 4 + 2] < 100;
+            }
+        return ink;
+    };
+    auto set = [&](const char16_t* name, const char16_t* value) {
+        VeldsparDozade::setSelection(a, 0, 5, false);
+        const int steps = d.UndoCount();
+        TransactionBlock block(a->OwnerPage());
+        block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
+        a->SetTextPropertyValue(CString(name), CString(value));
+        a->UpdateDataFromAS();
+        block.EndTransaction();
+        EXPECT_EQ(d.UndoCount(), steps + 1);
+    };
+    const Ink plain = draw();
+    ASSERT_GT(plain.count, 100);
+    ASSERT_GT(plain.dark, 50);
+    ASSERT_GE(plain.top, 50);
+    ASSERT_LT(plain.bottom, 80);
+
+    struct Case {
+        const char16_t* name;
+        const char16_t* value;
+        const char16_t* initial;
+        int topMoves, bottomMoves;  // the least (negative: up) move of each edge, in pixels
+        long moreInk;               // the least extra ink
+    };
+    const Case cases[] = {
+        // Under the baseline (the text has no descenders): the ink reaches
+        // further down.
+        {u"char/textDecoration", u"underline", u"none", 0, 1, 40},
+        {u"char/lineThrough", u"true", u"false", 0, 0, 40},
+        // The highlight fills the line's height behind the characters.
+        {u"char/backgroundColor", u"#FFFF00", u"transparent", -1, 1, 500},
+        {u"char/baselineShift", u"6", u"0", -5, -5, -20},
+        {u"cont/verticalAlign", u"bottom", u"top", 50, 50, -20},
+        {u"cont/verticalAlign", u"middle", u"top", 25, 25, -20},
+        {u"cont/firstBaselineOffset", u"60", u"auto", 30, 30, -20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8() + " " + CString(c.value).ToUtf8());
+        set(c.name, c.value);
+        const Ink changed = draw();
+        if (c.topMoves < 0)
+            EXPECT_LE(changed.top, plain.top + c.topMoves);
+        else if (c.topMoves > 0)
+            EXPECT_GE(changed.top, plain.top + c.topMoves);
+        else
+            EXPECT_EQ(changed.top, plain.top);
+        if (c.bottomMoves < 0)
+            EXPECT_LE(changed.bottom, plain.bottom + c.bottomMoves);
+        else
+            EXPECT_GE(changed.bottom, plain.bottom + c.bottomMoves);
+        EXPECT_GE(changed.count, plain.count + c.moreInk);
+        EXPECT_GE(changed.dark, plain.dark * 8 / 10);
+        // Within the box.
+        EXPECT_LT(changed.bottom, 151);
+        set(c.name, c.initial);
+        const Ink back = draw();
+        EXPECT_EQ(back.top, plain.top);
+        EXPECT_EQ(back.bottom, plain.bottom);
+        EXPECT_EQ(back.count, plain.count);
+    }
+
+    // A conversion places the lines where the stage shows them, without
+    // what classic text cannot keep.
+    set(u"cont/verticalAlign", u"bottom");
+    set(u"char/textDecoration", u"underline");
+    draw();
+    ASSERT_NE(a->StageText(), nullptr);
+    const int32_t shownTop = a->StageText()->frameRect.ymin;
+    EXPECT_GT(shownTop, 1000) << "the lines stand at the bottom of the box";
+    EXPECT_LE(a->StageText()->visibleBounds.ymin, 0) << "an edited container shows its box where it is";
+    EXPECT_NE(a->StageText()->StyleOf(0).decoration, 0);
+    EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), false), 1);
+    CPicText* converted = nullptr;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        if (child->IsPicText())
+            converted = static_cast<CPicText*>(child);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(converted->frameRect.ymin, shownTop);
+    EXPECT_EQ(converted->StyleOf(0).decoration, 0);
+}
+
+// The space after a paragraph and before the next one set their lines apart
+// on the stage; the first paragraph's space before and the last one's
+// space after move nothing.
+TEST_F(LiveStageVeldsparFonts, SpaceBetweenParagraphsSetsTheirLinesApartOnTheStage)
+{
+    struct Case {
+        const char16_t* name;
+        int at;          // a character of the paragraph it is set on
+        int leastMove;   // of the second line, in pixels
+        int mostMove;
+    };
+    const Case cases[] = {
+        {u"par/paragraphSpaceAfter", 0, 18, 22},
+        {u"par/paragraphSpaceBefore", 4, 18, 22},
+        {u"par/paragraphSpaceBefore", 0, 0, 0},
+        {u"par/paragraphSpaceAfter", 4, 0, 0},
+    };
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(275, 200));
+    const SRECT twips{0, 5500, 0, 4000}, pixels{0, 275 * 20, 0, 200 * 20};
+    MATRIX onStage;
+    MatrixMap(&twips, &pixels, &onStage);
+    CStagePlayer* player = nullptr;
+    // The last inked row: the bottom of the second line.
+    auto bottom = [&] {
+        player->DrawPage(d.content, &onStage, &bits, white, 0, false);
+        for (int32_t y = bits.height() - 1; y >= 0; --y)
+            if (InkedRows(bits, y, y + 1))
+                return y;
+        return -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8() + " at " + std::to_string(c.at));
+        // Each case its own container, the ones before it moved off the
+        // drawn area.
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+            MATRIX away;
+            MatrixIdentity(&away);
+            away.tx = 20000;
+            child->SetMatrix(&away);
+        }
+        CPicVeldsparText* a = PlaceBox(SRECT{1000, 5000, 1000, 3800}, Paragraphs(u"Ke|sto", u"20"));
+        player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        const int32_t before = bottom();
+        ASSERT_GT(before, 80) << "two lines";
+        VeldsparDozade::setSelection(a, c.at, c.at, false);
+        TransactionBlock block(a->OwnerPage());
+        block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
+        a->SetTextPropertyValue(CString(c.name), CString(u"20"));
+        a->UpdateDataFromAS();
+        block.EndTransaction();
+        const int32_t after = bottom();
+        EXPECT_GE(after - before, c.leastMove);
+        EXPECT_LE(after - before, c.mostMove);
+    }
+
+    // Justified in its box (50 to 190 px, less the gutter), the last line
+    // reaches the bottom, the first stays at the top.
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+        MATRIX away;
+        MatrixIdentity(&away);
+        away.tx = 20000;
+        child->SetMatrix(&away);
+    }
+    CPicVeldsparText* a = PlaceBox(SRECT{1000, 5000, 1000, 3800}, Paragraphs(u"Ke|sto", u"20"));
+    player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    auto top = [&] {
+        for (int32_t y = 0; y < bits.height(); ++y)
+            if (InkedRows(bits, y, y + 1))
+                return y;
+        return -1;
+    };
+    const int32_t before = bottom(), first = top();
+    TransactionBlock block(a->OwnerPage());
+    block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
+    a->SetTextPropertyValue(CString(u"cont/verticalAlign"), CString(u"justify"));
+    a->UpdateDataFromAS();
+    block.EndTransaction();
+    const int32_t after = bottom();
+    EXPECT_GT(after, before + 60);
+    EXPECT_GE(after, 180);
+    EXPECT_LE(after, 190);
+    EXPECT_EQ(top(), first);
+}

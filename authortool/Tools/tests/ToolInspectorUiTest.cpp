@@ -51,6 +51,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/PicVeldsparTextSelection.h"
 #include "ObjectStore/FontElem.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/LibraryDocument.h"
@@ -65,6 +66,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "History/TransactionDescriptor.h"
 #include "kestopro/workspace/TarvelSketchView.h"
+#include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/ResourceManager.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -1184,6 +1186,34 @@ TEST_F(ToolInspectorUi, TabSelectAllAndACompositionEditARichTextContainerAsClass
     h->Settle();
     EXPECT_EQ(text(), u"xka");
     EXPECT_EQ(selection(), (std::pair<int, int>{1, 3})) << "the composition is selected";
+    // The input method's candidates stand by the composition's start, where
+    // the stage lays it out: after the "x".
+    {
+        const std::vector<veldspar2classic::ShownSelection> shown = veldspar2classic::SelectionInChain(container);
+        ASSERT_EQ(shown.size(), 1u);
+        CPicText* laid = shown.front().text;
+        ASSERT_TRUE(laid);
+        const MATRIX was = laid->matrix;
+        container->GetMatrix(&laid->matrix);
+        laid->matrix.tx += 40;
+        laid->matrix.ty += 40;
+        laid->SetSelection(1, 1);
+        SPOINT caret{0, 0};
+        laid->GetSelectionLoc(&caret);
+        laid->SetSelection(0, 0);
+        SPOINT start{0, 0};
+        laid->GetSelectionLoc(&start);
+        laid->matrix = was;
+        EXPECT_GT(caret.x, start.x + 20) << "the caret's cell is after the x";
+        QInputMethodQueryEvent query(Qt::ImCursorRectangle);
+        QApplication::sendEvent(scroll, &query);
+        const QRectF cell = query.value(Qt::ImCursorRectangle).toRectF();
+        const QPointF caretAt = stage->GetScrollView()->viewport()->mapTo(
+            scroll, kestotest::MainWindowHarness::ViewportPoint(*stage, caret).toPoint());
+        EXPECT_NEAR(cell.x(), caretAt.x(), 2.0);
+        EXPECT_NEAR(cell.y(), caretAt.y(), 2.0);
+        EXPECT_GT(cell.height(), 5.0);
+    }
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("K"));
     QApplication::sendEvent(scroll, &commit);
@@ -1196,6 +1226,112 @@ TEST_F(ToolInspectorUi, TabSelectAllAndACompositionEditARichTextContainerAsClass
     ASSERT_FALSE(undoSteps.empty());
     EXPECT_EQ(undoSteps.back().GetEditType(), 163);
     EXPECT_NE(container->MarkupForWrite().Find(u">xK</span>"), -1) << container->MarkupForWrite().ToUtf8();
+    EndRichText();
+}
+
+// Copy, Cut and Clear of the Edit menu act on the selected characters of an
+// edited rich text container as on classic text: enabled only while
+// characters are selected; Copy puts them on the clipboard as text and
+// changes nothing; Cut and Clear each take them out as one step that Undo
+// puts back, and the container keeps the result; Paste puts the text back
+// into the container.
+TEST_F(ToolInspectorUi, CutCopyPasteAndClearActOnTheSelectionOfARichTextContainer)
+{
+    CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-clear");
+    ASSERT_TRUE(doc);
+    Choose(33513);
+    ClickOnStage(SPOINT{300, 330});
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited && edited->IsPicVeldsparText());
+    auto* container = static_cast<CPicVeldsparText*>(edited);
+    auto text = [&] {
+        CString out;
+        container->GetText(out, false, 0);
+        return std::u16string(out.GetString());
+    };
+    TypeOnStage("abcd");
+    ASSERT_EQ(text(), u"abcd");
+    auto clearItem = [&] {
+        return h->FindMenuItem(QStringLiteral("Edit"),
+                               [](QAction* a) { return QString(a->text()).remove(QLatin1Char('&')) == QStringLiteral("Clear"); });
+    };
+    QAction* cut = EditItem("Ctrl+X");
+    QAction* copy = EditItem("Ctrl+C");
+    QAction* clear = clearItem();
+    ASSERT_TRUE(cut && copy && clear);
+    EXPECT_FALSE(view->CanEditCopy()) << "nothing selected";
+    EXPECT_FALSE(view->CanEditClear());
+    EXPECT_FALSE(EditItem("Ctrl+X")->isEnabled());
+    EXPECT_FALSE(clearItem()->isEnabled());
+
+    // "bc" selected.
+    KeyOnStage(Qt::Key_Left);
+    KeyOnStage(Qt::Key_Left, QString(), Qt::ShiftModifier);
+    KeyOnStage(Qt::Key_Left, QString(), Qt::ShiftModifier);
+    ASSERT_EQ(VeldsparDozade::getStartSelection(container) + VeldsparDozade::getEndSelection(container), 4);
+    EXPECT_TRUE(EditItem("Ctrl+C")->isEnabled());
+    EXPECT_TRUE(EditItem("Ctrl+X")->isEnabled());
+    EXPECT_TRUE(clearItem()->isEnabled());
+
+    nubraui::clipboard::PutText(u"before");
+    size_t steps = Steps(doc);
+    EditItem("Ctrl+C")->trigger();
+    Refresh();
+    std::u16string clipped;
+    ASSERT_TRUE(nubraui::clipboard::GetText(clipped));
+    EXPECT_EQ(clipped, u"bc");
+    EXPECT_EQ(text(), u"abcd");
+    EXPECT_EQ(Steps(doc), steps) << "Copy is no step";
+    EXPECT_EQ(view->ActiveText(), container);
+
+    EditItem("Ctrl+X")->trigger();
+    Refresh();
+    EXPECT_EQ(text(), u"ad");
+    EXPECT_EQ(Steps(doc), steps + 1);
+    EXPECT_NE(container->MarkupForWrite().Find(u">ad</span>"), -1) << container->MarkupForWrite().ToUtf8();
+    EXPECT_EQ(view->ActiveText(), container);
+    EXPECT_FALSE(view->CanEditCopy()) << "the cut characters are gone";
+    view->HandleEditUndo();
+    Refresh();
+    EXPECT_EQ(text(), u"abcd");
+    EXPECT_EQ(Steps(doc), steps);
+
+    // Select All, then Clear: one step, the container stays, empty.
+    EditItem("Ctrl+A")->trigger();
+    Refresh();
+    steps = Steps(doc);
+    ASSERT_TRUE(clearItem()->isEnabled());
+    clearItem()->trigger();
+    Refresh();
+    EXPECT_EQ(text(), u"");
+    EXPECT_EQ(Steps(doc), steps + 1);
+    EXPECT_EQ(view->ActiveText(), container) << "Clear takes the characters, not the container";
+    EXPECT_EQ(container->GetParent() != nullptr, true);
+    view->HandleEditUndo();
+    Refresh();
+    EXPECT_EQ(text(), u"abcd");
+
+    // Paste puts the clipboard's text (the cut "bc") in place of the
+    // selection, one step, into the container and not beside it.
+    EditItem("Ctrl+A")->trigger();
+    Refresh();
+    KeyOnStage(Qt::Key_Right);
+    steps = Steps(doc);
+    QAction* paste = EditItem("Ctrl+V");
+    ASSERT_TRUE(paste && paste->isEnabled());
+    paste->trigger();
+    Refresh();
+    EXPECT_EQ(text(), u"abcdbc");
+    EXPECT_EQ(Steps(doc), steps + 1);
+    EXPECT_EQ(view->ActiveText(), container);
+    EXPECT_NE(container->MarkupForWrite().Find(u">abcdbc</span>"), -1) << container->MarkupForWrite().ToUtf8();
+    int texts = 0;
+    for (CPicObj* child = container->GetParent()->GetFirstChild(); child; child = child->GetNext())
+        texts += child->IsPicText() || child->IsPicVeldsparText();
+    EXPECT_EQ(texts, 1);
+    view->HandleEditUndo();
+    Refresh();
+    EXPECT_EQ(text(), u"abcd");
     EndRichText();
 }
 

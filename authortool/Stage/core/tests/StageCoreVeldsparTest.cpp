@@ -393,4 +393,65 @@ TEST(StageCoreVeldspar, SpacingIndentsShiftsAndPaddingsReachTheClassicDescriptio
         << d;
 }
 
+// What only the stage draws travels in the description beside the classic
+// attributes: underline, strike-through and highlight on the runs, a
+// baseline shift in points (a percentage of the size made points), the
+// vertical alignment and a first baseline given in points (or as the line
+// height) on the element; their initial values add nothing.
+TEST(StageCoreVeldspar, DecorationsShiftsAndTheBoxsPlacementReachTheClassicDescription)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* expected;  // in the description; empty: nothing of it
+    };
+    const Case cases[] = {
+        {"char/textDecoration", "underline", R"( underline="true")"},
+        {"char/textDecoration", "none", ""},
+        {"char/lineThrough", "true", R"( lineThrough="true")"},
+        {"char/backgroundColor", "#FFFF00", R"( highlightColor="#FFFF00")"},
+        {"char/backgroundColor", "transparent", ""},
+        {"char/baselineShift", "3", R"( baselineShift="3")"},
+        {"char/baselineShift", "-50%", R"( baselineShift="-6")"},
+        {"char/baselineShift", "superscript", ""},
+        {"cont/verticalAlign", "middle", R"( verticalAlign="middle")"},
+        {"cont/verticalAlign", "bottom", R"( verticalAlign="bottom")"},
+        {"cont/verticalAlign", "justify", R"( verticalAlign="justify")"},
+        {"cont/verticalAlign", "top", ""},
+        {"cont/firstBaselineOffset", "30", R"( firstBaselineOffset="30")"},
+        {"cont/firstBaselineOffset", "auto", ""},
+        {"cont/firstBaselineOffset", "ascent", ""},
+        {"cont/firstBaselineOffset", "lineHeight", R"( firstBaselineOffset="14.4")"},
+    };
+    const char* const words[] = {"underline",     "lineThrough",   "highlightColor",
+                                 "baselineShift", "verticalAlign", "firstBaselineOffset"};
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab</p></TextFlow>");
+        flow.selStart = 0;
+        flow.selEnd = 2;
+        ASSERT_TRUE(SetProperty(flow, c.name, c.value)) << c.name << " " << c.value;
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        if (*c.expected) {
+            EXPECT_NE(d.find(c.expected), std::string::npos) << c.name << " " << c.value << "\n" << d;
+        } else {
+            for (const char* word : words)
+                EXPECT_EQ(d.find(std::string(" ") + word + "="), std::string::npos) << c.name << " " << c.value << "\n" << d;
+        }
+    }
+
+    // The room between two paragraphs, on the runs of the first: its space
+    // after and the second's space before; none on the last paragraph.
+    Flow flow = Read("<TextFlow><p>ab</p><p>cd</p></TextFlow>");
+    flow.selStart = flow.selEnd = 0;
+    ASSERT_TRUE(SetProperty(flow, "par/paragraphSpaceAfter", "6"));
+    ASSERT_TRUE(SetProperty(flow, "par/paragraphSpaceBefore", "9"));
+    flow.selStart = flow.selEnd = 4;
+    ASSERT_TRUE(SetProperty(flow, "par/paragraphSpaceBefore", "4"));
+    ASSERT_TRUE(SetProperty(flow, "par/paragraphSpaceAfter", "30"));
+    const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+    EXPECT_NE(d.find(R"(size="12" paragraphSpacing="10"/></textAttrs></DOMTextRun></textRuns><textRuns>)"), std::string::npos)
+        << d;
+    EXPECT_EQ(d.find("paragraphSpacing", d.find("<characters>cd")), std::string::npos) << d;
+}
+
 } // namespace
