@@ -482,18 +482,8 @@ bool CSketchView::RichTextSelection(CString* selected)
 
 bool CSketchView::DeleteRichTextSelection()
 {
-    CPicVeldsparText* rich = EditedRichText(ActiveText());
-    if (!rich)
-        return false;
-    const RichSelection s = RichSelectionOf(rich);
-    if (s.Low() >= s.High())
-        return false;
-    UpdateTextSel(2);
-    rich->DeleteText(s.Low(), s.High() - s.Low());
-    rich->UpdateDataFromAS();
-    StartBlinkingTextCursor();
-    InvalidateDocRect(nullptr, false, false);
-    return true;
+    // Only characters selected are taken; a caret alone deletes nothing.
+    return RichTextSelection(nullptr) && ReplaceRichTextSelection(CString());
 }
 
 bool CSketchView::ReplaceRichTextSelection(const CString& with)
