@@ -8,6 +8,7 @@
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObjLoadedDisplay.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "ObjectStore/PicVeldsparText.h"
@@ -194,17 +195,7 @@ void CPicASObj::LoadDisplayObject(StageDisplayObject* display, DrawContext* cont
 
 StageDisplayObject* CPicASObj::stageDrawImpl(DrawContext* ctx, bool)
 {
-    bool made = false;
-    StageDisplayObject* display = PlaceOwnDisplay(ctx, true, [&] { return CreateDisplayObject(ctx); }, &made);
-    if (!display)
-        return nullptr;
-    display->SetView(ctx->view);
-    if (made)
-        LoadDisplayObject(display, ctx);
-    else
-        UpdateDisplayObject(display, ctx);
-    PrepareSelectionFeedback(display);
-    return display;
+    return PlaceLoadedDisplay(this, ctx);
 }
 
 bool CPicASObj::stagePlaceholderShape(SHAPE* out)

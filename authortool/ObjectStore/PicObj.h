@@ -629,6 +629,12 @@ protected:
     // without a player or when nothing could be made.
     StageDisplayObject* PlaceOwnDisplay(DrawContext* ctx, bool mayHighlight,
                                         const std::function<StageDisplayObject*()>& make, bool* made);
+    // The same for an object that plays a movie in its display: made with
+    // `self->CreateDisplayObject` and loaded the first time, updated after,
+    // and given the object's selection feedback.
+    // (Defined in ObjectStore/PicObjLoadedDisplay.h.)
+    template <class T>
+    StageDisplayObject* PlaceLoadedDisplay(T* self, DrawContext* ctx);
 
     // The in-between record a tween gives this key object at the frame its
     // display object shows (null outside a tween or for another object).

@@ -4,23 +4,14 @@
 #include <algorithm>
 
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/PicObjLoadedDisplay.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 
 StageDisplayObject* CPicSwf::stageDrawImpl(DrawContext* ctx, bool)
 {
-    bool made = false;
-    StageDisplayObject* display = PlaceOwnDisplay(ctx, true, [&] { return CreateDisplayObject(ctx); }, &made);
-    if (!display)
-        return nullptr;
-    display->SetView(ctx->view);
-    if (made)
-        LoadDisplayObject(display, ctx);
-    else
-        UpdateDisplayObject(display, ctx);
-    PrepareSelectionFeedback(display);
-    return display;
+    return PlaceLoadedDisplay(this, ctx);
 }
 
 bool CPicSwf::ClearStage(int64_t parentId, IStagePlayer* player)
