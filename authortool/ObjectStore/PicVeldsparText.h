@@ -186,8 +186,12 @@ public:
     // The text the flow places in this container, as the stage last laid
     // it out (null before, or when it holds none).
     CPicText* StageText() const { return m_stageText.get(); }
-    // The glyph outlines of that text in the display object's space.
-    bool stageTextShape(SHAPE* out);
+    // The glyph outlines of that text in the display object's space. With
+    // `grid` (the display object's space to the device's quarter pixels,
+    // through every matrix down to the device) and `placement` (where the
+    // painting puts the shape's origin on them), each glyph's origin lies on
+    // the quarter pixel the renderer puts it on.
+    bool stageTextShape(SHAPE* out, const MATRIX* grid = nullptr, const MATRIX* placement = nullptr);
     // An inline object where the stage's layout put it: `place` takes the
     // object's box in this container (under its own matrix) to the box its
     // place in the flow holds, in the space of the laid-out text.

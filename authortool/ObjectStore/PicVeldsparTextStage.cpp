@@ -465,7 +465,7 @@ void CPicVeldsparText::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
     m_stageLaidOut = false;
 }
 
-bool CPicVeldsparText::stageTextShape(SHAPE* out)
+bool CPicVeldsparText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* placement)
 {
     if (!out || !m_stageText)
         return false;
@@ -483,6 +483,8 @@ bool CPicVeldsparText::stageTextShape(SHAPE* out)
     m_stageText->matrix.ty += 40;
     InstallGlyphOutlines();
     StageTextShape draw(out);
+    draw.glyphGrid = grid;
+    draw.shapePlacement = grid ? placement : nullptr;
     draw.textPassFlags |= CDraw::kKeepObjectColours;
     draw.Concat(&inverse);
     m_stageText->Draw(&draw);

@@ -46,7 +46,25 @@ void CStagePlayer::BuildVeldsparText(CPicVeldsparText* text)
         return;
     SHAPE outlines;
     ShapeInit(&outlines, nullptr);
-    if (text->stageTextShape(&outlines)) {
+    // The glyphs on the device's quarter pixels through every matrix from
+    // the container's display object to the device, as for a classic text;
+    // the stage core builds the shape again when they change.
+    std::vector<MATRIX> chain;
+    MATRIX device;
+    bool built = false;
+    if (ShapeMatrices(mBuildingShape, chain, device) && !chain.empty()) {
+        const MATRIX toDevice = GetScrollMatrix();
+        const MATRIX quarterPixels{3277 * 4, 0, 0, 3277 * 4, 0, 0};
+        MATRIX grid;
+        MatrixConcat(&toDevice, &quarterPixels, &grid);
+        for (auto m = chain.rbegin(); m != chain.rend(); ++m)
+            MatrixConcat(&*m, &grid, &grid);
+        const MATRIX placement{device.a * 4, device.b * 4, device.c * 4, device.d * 4, device.tx * 4, device.ty * 4};
+        built = text->stageTextShape(&outlines, &grid, &placement);
+    } else {
+        built = text->stageTextShape(&outlines);
+    }
+    if (built) {
         MATRIX identity;
         MatrixIdentity(&identity);
         SRECT none;

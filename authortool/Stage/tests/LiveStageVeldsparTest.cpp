@@ -7,17 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocModel.h"
+#include "AppFramework/SketchDocPages.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparConvert.h"
 #include "ObjectStore/PicVeldsparDozade.h"
@@ -936,4 +943,135 @@ TEST_F(LiveStageVeldsparFonts, SpaceBetweenParagraphsSetsTheirLinesApartOnTheSta
     EXPECT_GE(after, 180);
     EXPECT_LE(after, 190);
     EXPECT_EQ(top(), first);
+}
+
+// A container moved by a fraction of a pixel after it was first drawn: the
+// stage builds its glyphs again on the device's quarter pixels where the
+// renderer puts them, at 100 and 200 percent.
+TEST_F(LiveStageVeldsparFonts, AContainerMovedByAFractionDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    CPicVeldsparText* a = PlaceBox(SRECT{1000, 5000, 1000, 2200}, Paragraphs(u"Kesto 150|wrv", u"16"));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->IsMovieLoaded());
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    const SRECT twips{0, 5500, 0, 3000};
+    auto onStage = [&](int scale, CBitBuffer& bits) {
+        const int32_t w = 275 * scale, h = 150 * scale;
+        const SRECT bitmapTwips{0, w * 20, 0, h * 20};
+        MATRIX m;
+        MatrixMap(&twips, &bitmapTwips, &m);
+        if (!bits.CreateBits(w, h))
+            return false;
+        player->DrawPage(d.content, &m, &bits, white, 0, false);
+        return true;
+    };
+    for (int scale : {1, 2}) {
+        CBitBuffer first;
+        ASSERT_TRUE(onStage(scale, first));
+        EXPECT_GT(InkedRows(first), 100 * scale * scale) << "drawn where it stands first";
+    }
+    const struct {
+        int32_t dx, dy;
+    } moves[] = {{7, 13}, {11, 4}, {3, 17}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(std::to_string(move.dx) + "," + std::to_string(move.dy));
+        MATRIX m;
+        MatrixIdentity(&m);
+        m.tx = 1000 + move.dx;
+        m.ty = 1000 + move.dy;
+        a->SetMatrix(&m);
+        for (int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            CBitBuffer staged, rendered;
+            ASSERT_TRUE(onStage(scale, staged));
+            const int32_t w = 275 * scale, h = 150 * scale;
+            ASSERT_TRUE(rendered.CreateBits(w, h));
+            const SRECT pixels{0, w, 0, h};
+            MATRIX toPixels;
+            MatrixMap(&twips, &pixels, &toPixels);
+            {
+                CDrawBits draw(&rendered, true, true);
+                draw.viewOptions.fullQuality = true;
+                draw.Concat(&toPixels);
+                draw.SetFrame(0);
+                draw.FillBackground(white);
+                d.content->Draw(&draw);
+                draw.DrawFlush();
+            }
+            EXPECT_GT(InkedRows(rendered), 100 * scale * scale) << "the renderer drew the text";
+            EXPECT_GT(InkedRows(staged), 100 * scale * scale) << "the stage drew the text";
+            const double outliers = RichTextOutliers(staged, rendered);
+            std::printf("container moved by %d,%d twips at %d00 %%: %.2f %% of pixels differ\n", move.dx, move.dy,
+                        scale, outliers * 100);
+            // Placed without the device's grid: 1.5 and 0.7 percent.
+            EXPECT_LE(outliers, 0.005);
+        }
+    }
+}
+
+// A container inside a symbol whose instance is moved by a fraction of a
+// pixel: the glyphs go through the instance's matrix to the device's
+// quarter pixels too.
+TEST_F(LiveStageVeldsparFonts, AContainerInAMovedInstanceDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    auto* symbol = new CDocumentPage(ModelOf(&d.doc));
+    symbol->Create(ModelOf(&d.doc), true);
+    symbol->SetSymbolType(CDocumentPage::kGraphic);
+    PagesOf(d.doc).AddSymbol(symbol, PagesOf(d.doc).GetFirstSymbol(), false);
+    const SRECT box{100, 4100, 100, 1300};
+    auto* a = new CPicVeldsparText(&box, CString(Paragraphs(u"Kesto 150|wrv", u"16")), false);
+    symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(a);
+    auto* instance = new CPicSymbol(false);
+    frame->AddChild(instance, CPicObj::kLast);
+    instance->Attach(symbol);
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->IsMovieLoaded());
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    const SRECT twips{0, 5500, 0, 3000};
+    const struct {
+        const char* name;
+        MATRIX placed;
+    } cases[] = {
+        {"moved by a fraction", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}},
+        {"moved by another fraction", MATRIX{fixed1, 0, 0, fixed1, 1211, 1004}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MATRIX placed = c.placed;
+        instance->SetMatrix(&placed);
+        for (int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const int32_t w = 275 * scale, h = 150 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_TRUE(staged.CreateBits(w, h));
+            ASSERT_TRUE(rendered.CreateBits(w, h));
+            const SRECT bitmapTwips{0, w * 20, 0, h * 20};
+            MATRIX onStage;
+            MatrixMap(&twips, &bitmapTwips, &onStage);
+            player->DrawPage(d.content, &onStage, &staged, white, 0, false);
+            const SRECT pixels{0, w, 0, h};
+            MATRIX toPixels;
+            MatrixMap(&twips, &pixels, &toPixels);
+            {
+                CDrawBits draw(&rendered, true, true);
+                draw.viewOptions.fullQuality = true;
+                draw.Concat(&toPixels);
+                draw.SetFrame(0);
+                draw.FillBackground(white);
+                d.content->Draw(&draw);
+                draw.DrawFlush();
+            }
+            EXPECT_GT(InkedRows(rendered), 100 * scale * scale) << "the renderer drew the text";
+            EXPECT_GT(InkedRows(staged), 100 * scale * scale) << "the stage drew the text";
+            const double outliers = RichTextOutliers(staged, rendered);
+            std::printf("container in an instance %s at %d00 %%: %.2f %% of pixels differ\n", c.name, scale,
+                        outliers * 100);
+            // Placed without the device's grid: 1.5 and 0.7 percent.
+            EXPECT_LE(outliers, 0.005);
+        }
+    }
 }
