@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicVeldsparConvert.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -28,6 +33,7 @@
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
+#include "playerengine/Bitmap.h"
 #include "playerengine/Geometry.h"
 
 namespace {
@@ -91,6 +97,25 @@ protected:
         instance->Attach(symbol);
         text->SetChildID(instance, 3);
         return text;
+    }
+    // A library bitmap of red pixels, `side` pixels square.
+    CMediaBits* RedBitmap(const char16_t* label, int side)
+    {
+        auto* item = new CMediaBits;
+        item->SetLabel(label);
+        item->CreateBits(ModelOf(&d.doc), nullptr, true);
+        SetRed(item, side);
+        return item;
+    }
+    static void SetRed(CMediaBits* item, int side)
+    {
+        SBitmap pixels;
+        pixels.Create(SBitmapCore::format32, side, side, nullptr);
+        std::vector<uint32_t> red(static_cast<size_t>(side) * side, 0xFFFF0000u);
+        for (int y = 0; y < side; ++y)
+            std::memcpy(pixels.bits + static_cast<size_t>(y) * pixels.rowBytes, red.data() + static_cast<size_t>(y) * side,
+                        static_cast<size_t>(side) * 4);
+        item->SetBits(&pixels);
     }
     CStagePlayer* ReadyPlayer()
     {
@@ -250,6 +275,53 @@ TEST_F(LiveStageVeldsparInline, AnInlineSymbolFlowsOnIntoTheNextContainerWithIts
     const Red rendered = Rendered();
     EXPECT_NEAR(rendered.top, staged.top, 1);
     EXPECT_NEAR(rendered.left, staged.left, 1);
+}
+
+// Classic text holds no graphics: the conversion says which were removed,
+// each library item once, and keeps the text around them.
+TEST_F(LiveStageVeldsparInline, ConvertingToClassicTextNamesTheInlineGraphicsItRemoves)
+{
+    RecordingAlerts alerts;
+    const SRECT box{1000, 9000, 1000, 3000};
+    auto* a = new CPicVeldsparText(&box,
+                                   CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab<img source=\"3\"/>"
+                                           u"cd<img source=\"4\"/><img source=\"5\"/></p></TextFlow>"),
+                                   false);
+    frame->AddChild(a, CPicObj::kLast);
+    for (int id : {3, 5}) {
+        auto* dot = new CPicSymbol(false);
+        a->AddChild(dot);
+        dot->Attach(symbol);
+        a->SetChildID(dot, id);
+    }
+    auto* leaf = new CPicBitmap;
+    leaf->SetBits(RedBitmap(u"leaf", 20));
+    a->AddChild(leaf);
+    a->SetChildID(leaf, 4);
+    ASSERT_NE(ReadyPlayer(), nullptr);
+
+    EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), false), 1);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    const std::u16string& said = alerts.texts[0];
+    EXPECT_NE(said.find(u"The text has been converted to classic text."), std::u16string::npos);
+    const auto dotAt = said.find(u"\u201Cdot\u201D");
+    EXPECT_NE(dotAt, std::u16string::npos) << "the symbol is named";
+    EXPECT_EQ(said.find(u"\u201Cdot\u201D", dotAt + 1), std::u16string::npos) << "once";
+    EXPECT_NE(said.find(u"\u201Cleaf\u201D"), std::u16string::npos) << "the bitmap is named";
+    EXPECT_NE(said.find(u"inline graphics have been removed"), std::u16string::npos);
+    CPicObj* made = frame->GetFirstChild();
+    ASSERT_TRUE(made && made->IsPicText());
+    auto* text = static_cast<CPicText*>(made);
+    std::u16string chars;
+    for (int i = 0; i + 1 < text->GetLength(); ++i)
+        chars.push_back(static_cast<char16_t>(text->glyphs[size_t(i)].ch));
+    EXPECT_EQ(chars, u"abcd");
+
+    // A container without graphics gets the message alone.
+    frame->AddChild(new CPicVeldsparText(&box, CString(u"<TextFlow><p>plain</p></TextFlow>"), false), CPicObj::kLast);
+    EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), false), 1);
+    ASSERT_EQ(alerts.texts.size(), 2u);
+    EXPECT_EQ(alerts.texts[1].find(u"inline graphics"), std::u16string::npos);
 }
 
 } // namespace
