@@ -277,6 +277,50 @@ TEST_F(LiveStageVeldsparInline, AnInlineSymbolFlowsOnIntoTheNextContainerWithIts
     EXPECT_NEAR(rendered.left, staged.left, 1);
 }
 
+// A library bitmap that changes reaches the flows that show it, placed
+// there itself or inside a symbol placed there: the flow makes room.
+TEST_F(LiveStageVeldsparInline, ABitmapChangedInTheLibraryLaysOutTheFlowsThatShowIt)
+{
+    for (const bool inSymbol : {false, true}) {
+        SCOPED_TRACE(inSymbol ? "inside a symbol" : "placed itself");
+        CMediaBits* item = RedBitmap(inSymbol ? u"deep" : u"leaf", 20);
+        auto* shown = new CPicBitmap;
+        shown->SetBits(item);
+        CPicObj* inline_ = shown;
+        if (inSymbol) {
+            auto* holder = new CDocumentPage(ModelOf(&d.doc));
+            holder->Create(ModelOf(&d.doc), true);
+            holder->SetLabel(u"holder");
+            PagesOf(d.doc).AddSymbol(holder, PagesOf(d.doc).GetFirstSymbol(), false);
+            holder->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(shown, CPicObj::kLast);
+            auto* placed = new CPicSymbol(false);
+            placed->Attach(holder);
+            inline_ = placed;
+        }
+        const SRECT box{1000, 9000, 1000, 3000};
+        auto* a = new CPicVeldsparText(
+            &box,
+            CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab<img source=\"3\"/>cd</p></TextFlow>"),
+            false);
+        frame->AddChild(a, CPicObj::kLast);
+        a->AddChild(inline_);
+        a->SetChildID(inline_, 3);
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        Staged(player);
+        ASSERT_NE(a->StageText(), nullptr);
+        const int32_t cdBefore = a->StageText()->FindXFromPos(3);
+        player->RefreshChangedInlineGraphics();
+
+        SetRed(item, 40);
+        item->Update(CMediaElem::kUpdateContent);
+        EXPECT_EQ(player->ChangedInlineGraphics().Size(), 1u);
+        player->RefreshChangedInlineGraphics();
+        ASSERT_NE(a->StageText(), nullptr);
+        EXPECT_GT(a->StageText()->FindXFromPos(3), cdBefore + 300);
+    }
+}
+
 // Classic text holds no graphics: the conversion says which were removed,
 // each library item once, and keeps the text around them.
 TEST_F(LiveStageVeldsparInline, ConvertingToClassicTextNamesTheInlineGraphicsItRemoves)
