@@ -277,6 +277,40 @@ TEST_F(LiveStageVeldsparInline, AnInlineSymbolFlowsOnIntoTheNextContainerWithIts
     EXPECT_NEAR(rendered.left, staged.left, 1);
 }
 
+// The container's bounds hold its inline objects where the flow draws
+// them, not where their own matrices would put them.
+TEST_F(LiveStageVeldsparInline, TheContainersBoundsHoldItsInlineObjectsAtTheirPlacesInTheFlow)
+{
+    CPicVeldsparText* a = Place(u"ab");
+    MATRIX far;
+    MatrixIdentity(&far);
+    far.tx = far.ty = 40000;
+    instance->SetMatrix(&far);
+    CPicBounds own;
+    a->GetBounds(&own, false, true);
+    EXPECT_GE(own.m_rect.xmax, 40400) << "before a layout, at its own matrix";
+
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    const Red staged = Staged(player);
+    ASSERT_NEAR(staged.count, 400, 40);
+    ASSERT_EQ(a->StageInlines().size(), 1u);
+    CPicBounds placed;
+    a->GetBounds(&placed, false, true);
+    // The box, which holds the square drawn at 20 twips a pixel.
+    EXPECT_EQ(placed.m_rect.xmin, 1000);
+    EXPECT_EQ(placed.m_rect.ymin, 1000);
+    EXPECT_EQ(placed.m_rect.xmax, 9000);
+    EXPECT_EQ(placed.m_rect.ymax, 3000);
+    // Under an asked matrix, the square goes with the box.
+    CPicBounds moved;
+    moved.m_includeCenters = false;
+    moved.m_matrix.tx = 100000;
+    a->GetBounds(&moved, false, true);
+    EXPECT_EQ(moved.m_rect.xmin, 101000);
+    EXPECT_EQ(moved.m_rect.xmax, 109000);
+}
+
 // A library bitmap that changes reaches the flows that show it, placed
 // there itself or inside a symbol placed there: the flow makes room.
 TEST_F(LiveStageVeldsparInline, ABitmapChangedInTheLibraryLaysOutTheFlowsThatShowIt)
