@@ -309,6 +309,28 @@ TEST_F(LiveStageVeldsparInline, TheContainersBoundsHoldItsInlineObjectsAtTheirPl
     a->GetBounds(&moved, false, true);
     EXPECT_EQ(moved.m_rect.xmin, 101000);
     EXPECT_EQ(moved.m_rect.xmax, 109000);
+
+    // A box too short for the square's line: the square counts below it,
+    // where the flow draws it.
+    const SRECT shortBox{1000, 9000, 5000, 5200};
+    auto* b = new CPicVeldsparText(
+        &shortBox, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab<img source=\"3\"/></p></TextFlow>"),
+        false);
+    frame->AddChild(b, CPicObj::kLast);
+    auto* low = new CPicSymbol(false);
+    b->AddChild(low);
+    low->Attach(symbol);
+    low->SetMatrix(&far);
+    b->SetChildID(low, 3);
+    Staged(player);
+    ASSERT_EQ(b->StageInlines().size(), 1u);
+    CPicBounds below;
+    below.m_includeCenters = false;
+    b->GetBounds(&below, false, true);
+    EXPECT_EQ(below.m_rect.ymin, 5000);
+    EXPECT_GT(below.m_rect.ymax, 5200);
+    EXPECT_LT(below.m_rect.ymax, 5200 + 800);
+    EXPECT_LT(below.m_rect.xmax, 9001);
 }
 
 // A library bitmap that changes reaches the flows that show it, placed
