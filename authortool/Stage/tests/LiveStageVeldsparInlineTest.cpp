@@ -331,6 +331,19 @@ TEST_F(LiveStageVeldsparInline, TheContainersBoundsHoldItsInlineObjectsAtTheirPl
     EXPECT_GT(below.m_rect.ymax, 5200);
     EXPECT_LT(below.m_rect.ymax, 5200 + 800);
     EXPECT_LT(below.m_rect.xmax, 9001);
+
+    // Wider than the box, the square sticks out to the right of it.
+    picshapetest::AddFilledRect(symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 12000, 0, 400},
+                                0xFFFF0000u);
+    instance->SymbolChanged(nullptr);
+    low->SymbolChanged(nullptr);
+    player->RefreshChangedInlineGraphics();
+    CPicBounds wide;
+    wide.m_includeCenters = false;
+    a->GetBounds(&wide, false, true);
+    EXPECT_EQ(wide.m_rect.xmin, 1000);
+    EXPECT_GT(wide.m_rect.xmax, 12000);
+    EXPECT_LT(wide.m_rect.xmax, 14500);
 }
 
 // A library bitmap that changes reaches the flows that show it, placed
