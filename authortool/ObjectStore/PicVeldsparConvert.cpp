@@ -16,8 +16,12 @@
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaText_p.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
@@ -37,6 +41,9 @@ const char* const kConvertedTransformsMessage =
     "$$$/IDS_ALL_VELDSPAR_HAS_BEEN_CONVERTED_SOME_MTX_HAVE_BEEN_CHANGED=This document contained Veldspar Text "
     "which is no longer supported in this version.  The text has been converted to classic text.  Some "
     "transformations have been removed to preserve text visibility.";
+const char* const kDroppedInlineGraphicsMessage =
+    "$$$/IDS_VELDSPAR_INLINE_GRAPHICS_REMOVED=Classic text cannot hold graphics in its lines: these inline graphics "
+    "have been removed: @0.";
 
 namespace {
 
@@ -877,6 +884,43 @@ GiveLiveStageProc gGiveLiveStage = nullptr;
 
 } // namespace
 
+namespace {
+
+// A graphic by the name of its library item, quoted.
+std::u16string InlineGraphicName(CPicObj* object)
+{
+    CLibraryItem* item = nullptr;
+    if (object->IsPicSymbol())
+        item = static_cast<CPicSymbol*>(object)->GetLibraryPage();
+    else if (object->IsPicBitmap())
+        item = static_cast<CPicBitmap*>(object)->GetBits();
+    CString name;
+    if (item)
+        item->GetNameForLibrary(name);
+    if (name.IsEmpty())
+        return LoadLocalizedText("$$$/IDS_VELDSPAR_UNNAMED_INLINE_GRAPHIC=an unnamed graphic");
+    return u"\u201C" + name.Str() + u"\u201D";
+}
+
+std::u16string DroppedInlineGraphicsText(const std::vector<CPicVeldsparText*>& containers)
+{
+    std::vector<std::u16string> names;
+    for (CPicVeldsparText* container : containers)
+        for (CPicObj* child = container->GetFirstChild(); child; child = child->GetNext()) {
+            std::u16string name = InlineGraphicName(child);
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(std::move(name));
+        }
+    if (names.empty())
+        return {};
+    std::u16string list;
+    for (const std::u16string& name : names)
+        list += (list.empty() ? u"" : u", ") + name;
+    return mediatext::WithValues(kDroppedInlineGraphicsMessage, {list});
+}
+
+}  // namespace
+
 void SetGiveLiveStageProc(GiveLiveStageProc proc)
 {
     gGiveLiveStage = proc;
@@ -923,6 +967,13 @@ int ChangeAllToClassic(CDocumentModel* doc, bool showMessage)
 
     bool removedTransforms = false;
     int converted = 0;
+    // The inline graphics of the containers that become classic text are
+    // lost with them; the message names them.
+    std::vector<CPicVeldsparText*> taken;
+    for (CPicVeldsparText* container : containers)
+        if (auto it = placed.find(container); it != placed.end() && it->second)
+            taken.push_back(container);
+    const std::u16string dropped = DroppedInlineGraphicsText(taken);
     for (CPicVeldsparText* container : containers) {
         CPicObj* parent = container->GetParent();
         // A container the live stage cannot describe (and into which no
@@ -960,8 +1011,11 @@ int ChangeAllToClassic(CDocumentModel* doc, bool showMessage)
         CFontElem::ClearDF4(doc);
     player->ForceRefresh(false);
     doc->SetModifiedFlag(true, true);
-    SketchUtilities::DisplayMessageBox(removedTransforms ? kConvertedTransformsMessage : kConvertedMessage, 0,
-                                       showMessage);
+    const char* key = removedTransforms ? kConvertedTransformsMessage : kConvertedMessage;
+    if (dropped.empty())
+        SketchUtilities::DisplayMessageBox(key, 0, showMessage);
+    else
+        SketchUtilities::DisplayMessageBox((LoadLocalizedText(key) + u"  " + dropped).c_str(), 0, showMessage);
     return converted;
 }
 

@@ -237,6 +237,10 @@ public:
     // The box the text is laid out in: the inline objects are placed in
     // the flow inside it, wherever their own matrices would put them.
     void GetRawBounds(CPicBounds* bounds) override;
+    // Once the stage laid the flow out, the inline objects count where its
+    // last layout placed them, as the renderer draws them (those it does not
+    // show count nowhere); before, at their own matrices.
+    void GetBounds(CPicBounds* bounds, bool withEffects = false, bool allLayers = true) override;
 
     // ----- Undo.
     // String id and variable, once per transaction.

@@ -544,6 +544,45 @@ void CPicVeldsparText::GetRawBounds(CPicBounds* bounds)
         bounds->Add(&m_box);
 }
 
+void CPicVeldsparText::GetBounds(CPicBounds* bounds, bool withEffects, bool allLayers)
+{
+    if (!bounds || withEffects || !m_stageText || HasMatrix3D() || (m_noChildWalk & 1)) {
+        CPicASObj::GetBounds(bounds, withEffects, allLayers);
+        return;
+    }
+    // The box (and transformation point) without the children's walk.
+    m_noChildWalk |= 1;
+    CPicASObj::GetBounds(bounds, withEffects, allLayers);
+    m_noChildWalk &= static_cast<uint8_t>(~1);
+    MATRIX text;
+    GetMatrix(&text);
+    text.tx += 40;
+    text.ty += 40;
+    for (const StageInline& in : m_stageInlines) {
+        if (!in.child || !ChainHoldsChild(in.child))
+            continue;
+        CPicBounds placed;
+        placed.m_includeCenters = false;
+        placed.m_extra = bounds->m_extra;
+        placed.m_skipEmpty = bounds->m_skipEmpty;
+        placed.m_firstFrame = bounds->m_firstFrame;
+        placed.m_lastFrame = bounds->m_lastFrame;
+        placed.m_windowFirst = bounds->m_windowFirst;
+        placed.m_windowLast = bounds->m_windowLast;
+        // Its box under its own matrix, taken to its place.
+        in.child->GetBounds(&placed, false, allLayers);
+        if (RectIsEmpty(&placed.m_rect))
+            continue;
+        MATRIX m;
+        MatrixConcat(&in.place, &text, &m);
+        if (!MatrixIsIdentity(&bounds->m_matrix))
+            MatrixConcat(&m, &bounds->m_matrix, &m);
+        SRECT r;
+        MatrixTransformRect(&m, &placed.m_rect, &r);
+        bounds->Add(&r);
+    }
+}
+
 bool CPicVeldsparText::HitTest(CPicHitTest* probe)
 {
     if (!probe)

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicVeldsparConvert.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -28,6 +33,7 @@
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
+#include "playerengine/Bitmap.h"
 #include "playerengine/Geometry.h"
 
 namespace {
@@ -91,6 +97,25 @@ protected:
         instance->Attach(symbol);
         text->SetChildID(instance, 3);
         return text;
+    }
+    // A library bitmap of red pixels, `side` pixels square.
+    CMediaBits* RedBitmap(const char16_t* label, int side)
+    {
+        auto* item = new CMediaBits;
+        item->SetLabel(label);
+        item->CreateBits(ModelOf(&d.doc), nullptr, true);
+        SetRed(item, side);
+        return item;
+    }
+    static void SetRed(CMediaBits* item, int side)
+    {
+        SBitmap pixels;
+        pixels.Create(SBitmapCore::format32, side, side, nullptr);
+        std::vector<uint32_t> red(static_cast<size_t>(side) * side, 0xFFFF0000u);
+        for (int y = 0; y < side; ++y)
+            std::memcpy(pixels.bits + static_cast<size_t>(y) * pixels.rowBytes, red.data() + static_cast<size_t>(y) * side,
+                        static_cast<size_t>(side) * 4);
+        item->SetBits(&pixels);
     }
     CStagePlayer* ReadyPlayer()
     {
@@ -250,6 +275,166 @@ TEST_F(LiveStageVeldsparInline, AnInlineSymbolFlowsOnIntoTheNextContainerWithIts
     const Red rendered = Rendered();
     EXPECT_NEAR(rendered.top, staged.top, 1);
     EXPECT_NEAR(rendered.left, staged.left, 1);
+}
+
+// The container's bounds hold its inline objects where the flow draws
+// them, not where their own matrices would put them.
+TEST_F(LiveStageVeldsparInline, TheContainersBoundsHoldItsInlineObjectsAtTheirPlacesInTheFlow)
+{
+    CPicVeldsparText* a = Place(u"ab");
+    MATRIX far;
+    MatrixIdentity(&far);
+    far.tx = far.ty = 40000;
+    instance->SetMatrix(&far);
+    CPicBounds own;
+    a->GetBounds(&own, false, true);
+    EXPECT_GE(own.m_rect.xmax, 40400) << "before a layout, at its own matrix";
+
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    const Red staged = Staged(player);
+    ASSERT_NEAR(staged.count, 400, 40);
+    ASSERT_EQ(a->StageInlines().size(), 1u);
+    CPicBounds placed;
+    a->GetBounds(&placed, false, true);
+    // The box, which holds the square drawn at 20 twips a pixel.
+    EXPECT_EQ(placed.m_rect.xmin, 1000);
+    EXPECT_EQ(placed.m_rect.ymin, 1000);
+    EXPECT_EQ(placed.m_rect.xmax, 9000);
+    EXPECT_EQ(placed.m_rect.ymax, 3000);
+    // Under an asked matrix, the square goes with the box.
+    CPicBounds moved;
+    moved.m_includeCenters = false;
+    moved.m_matrix.tx = 100000;
+    a->GetBounds(&moved, false, true);
+    EXPECT_EQ(moved.m_rect.xmin, 101000);
+    EXPECT_EQ(moved.m_rect.xmax, 109000);
+
+    // A box too short for the square's line: the square counts below it,
+    // where the flow draws it.
+    const SRECT shortBox{1000, 9000, 5000, 5200};
+    auto* b = new CPicVeldsparText(
+        &shortBox, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab<img source=\"3\"/></p></TextFlow>"),
+        false);
+    frame->AddChild(b, CPicObj::kLast);
+    auto* low = new CPicSymbol(false);
+    b->AddChild(low);
+    low->Attach(symbol);
+    low->SetMatrix(&far);
+    b->SetChildID(low, 3);
+    Staged(player);
+    ASSERT_EQ(b->StageInlines().size(), 1u);
+    CPicBounds below;
+    below.m_includeCenters = false;
+    b->GetBounds(&below, false, true);
+    EXPECT_EQ(below.m_rect.ymin, 5000);
+    EXPECT_GT(below.m_rect.ymax, 5200);
+    EXPECT_LT(below.m_rect.ymax, 5200 + 800);
+    EXPECT_LT(below.m_rect.xmax, 9001);
+
+    // Wider than the box, the square sticks out to the right of it.
+    picshapetest::AddFilledRect(symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 12000, 0, 400},
+                                0xFFFF0000u);
+    instance->SymbolChanged(nullptr);
+    low->SymbolChanged(nullptr);
+    player->RefreshChangedInlineGraphics();
+    CPicBounds wide;
+    wide.m_includeCenters = false;
+    a->GetBounds(&wide, false, true);
+    EXPECT_EQ(wide.m_rect.xmin, 1000);
+    EXPECT_GT(wide.m_rect.xmax, 12000);
+    EXPECT_LT(wide.m_rect.xmax, 14500);
+}
+
+// A library bitmap that changes reaches the flows that show it, placed
+// there itself or inside a symbol placed there: the flow makes room.
+TEST_F(LiveStageVeldsparInline, ABitmapChangedInTheLibraryLaysOutTheFlowsThatShowIt)
+{
+    for (const bool inSymbol : {false, true}) {
+        SCOPED_TRACE(inSymbol ? "inside a symbol" : "placed itself");
+        CMediaBits* item = RedBitmap(inSymbol ? u"deep" : u"leaf", 20);
+        auto* shown = new CPicBitmap;
+        shown->SetBits(item);
+        CPicObj* inline_ = shown;
+        if (inSymbol) {
+            auto* holder = new CDocumentPage(ModelOf(&d.doc));
+            holder->Create(ModelOf(&d.doc), true);
+            holder->SetLabel(u"holder");
+            PagesOf(d.doc).AddSymbol(holder, PagesOf(d.doc).GetFirstSymbol(), false);
+            holder->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(shown, CPicObj::kLast);
+            auto* placed = new CPicSymbol(false);
+            placed->Attach(holder);
+            inline_ = placed;
+        }
+        const SRECT box{1000, 9000, 1000, 3000};
+        auto* a = new CPicVeldsparText(
+            &box,
+            CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab<img source=\"3\"/>cd</p></TextFlow>"),
+            false);
+        frame->AddChild(a, CPicObj::kLast);
+        a->AddChild(inline_);
+        a->SetChildID(inline_, 3);
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        Staged(player);
+        ASSERT_NE(a->StageText(), nullptr);
+        const int32_t cdBefore = a->StageText()->FindXFromPos(3);
+        player->RefreshChangedInlineGraphics();
+
+        SetRed(item, 40);
+        item->Update(CMediaElem::kUpdateContent);
+        EXPECT_EQ(player->ChangedInlineGraphics().Size(), 1u);
+        player->RefreshChangedInlineGraphics();
+        ASSERT_NE(a->StageText(), nullptr);
+        EXPECT_GT(a->StageText()->FindXFromPos(3), cdBefore + 300);
+    }
+}
+
+// Classic text holds no graphics: the conversion says which were removed,
+// each library item once, and keeps the text around them.
+TEST_F(LiveStageVeldsparInline, ConvertingToClassicTextNamesTheInlineGraphicsItRemoves)
+{
+    RecordingAlerts alerts;
+    const SRECT box{1000, 9000, 1000, 3000};
+    auto* a = new CPicVeldsparText(&box,
+                                   CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab<img source=\"3\"/>"
+                                           u"cd<img source=\"4\"/><img source=\"5\"/></p></TextFlow>"),
+                                   false);
+    frame->AddChild(a, CPicObj::kLast);
+    for (int id : {3, 5}) {
+        auto* dot = new CPicSymbol(false);
+        a->AddChild(dot);
+        dot->Attach(symbol);
+        a->SetChildID(dot, id);
+    }
+    auto* leaf = new CPicBitmap;
+    leaf->SetBits(RedBitmap(u"leaf", 20));
+    a->AddChild(leaf);
+    a->SetChildID(leaf, 4);
+    ASSERT_NE(ReadyPlayer(), nullptr);
+
+    EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), false), 1);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    const std::u16string& said = alerts.texts[0];
+    EXPECT_NE(said.find(u"The text has been converted to classic text."), std::u16string::npos);
+    const auto dotAt = said.find(u"\u201Cdot\u201D");
+    EXPECT_NE(dotAt, std::u16string::npos) << "the symbol is named";
+    EXPECT_EQ(said.find(u"\u201Cdot\u201D", dotAt + 1), std::u16string::npos) << "once";
+    EXPECT_NE(said.find(u"\u201Cleaf\u201D"), std::u16string::npos) << "the bitmap is named";
+    EXPECT_NE(said.find(u"inline graphics have been removed"), std::u16string::npos);
+    CPicObj* made = frame->GetFirstChild();
+    ASSERT_TRUE(made && made->IsPicText());
+    auto* text = static_cast<CPicText*>(made);
+    std::u16string chars;
+    for (int i = 0; i + 1 < text->GetLength(); ++i)
+        chars.push_back(static_cast<char16_t>(text->glyphs[size_t(i)].ch));
+    EXPECT_EQ(chars, u"abcd");
+
+    // A container without graphics gets the message alone.
+    frame->AddChild(new CPicVeldsparText(&box, CString(u"<TextFlow><p>plain</p></TextFlow>"), false), CPicObj::kLast);
+    EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), false), 1);
+    ASSERT_EQ(alerts.texts.size(), 2u);
+    EXPECT_EQ(alerts.texts[1].find(u"inline graphics"), std::u16string::npos);
 }
 
 } // namespace
