@@ -253,6 +253,40 @@ void CStagePlayer::Step(int count)
         ++mPlaySteps;
         QXP_DoPlay();
     }
+    if (count > 0)
+        KeepMoviesPlaying();
+}
+
+void CStagePlayer::KeepMoviesPlaying()
+{
+    if (mCheckingMovies)
+        return;
+    mCheckingMovies = true;
+    double seconds = 0;
+    const auto due = Slot<qxp::NextFrameDue>(kQXP_NextFrameDue);
+    const bool plays = m_player && mMovieLoaded && due && due(m_player, &seconds) != 0;
+    mCheckingMovies = false;
+    if (!plays) {
+        if (mMovieTimer)
+            mMovieTimer->Stop();
+        return;
+    }
+    if (!mMovieTimer)
+        mMovieTimer = std::make_unique<orrin::uisupport::Timer>([this] { PlayDueMovieFrame(); });
+    // At least a millisecond, at most a second (the player is asked again
+    // at each step).
+    const double ms = std::ceil(std::clamp(seconds, 0.0, 1.0) * 1000.0);
+    mMovieTimer->Start(static_cast<std::uint32_t>(std::max(1.0, ms)), false);
+}
+
+void CStagePlayer::PlayDueMovieFrame()
+{
+    if (mRefreshing || !mExportStack.empty()) {
+        KeepMoviesPlaying();
+        return;
+    }
+    ++mMovieFrameSteps;
+    Step(1);
 }
 
 // ---- loading
