@@ -264,7 +264,9 @@ void CStagePlayer::KeepMoviesPlaying()
     mCheckingMovies = true;
     double seconds = 0;
     const auto due = Slot<qxp::NextFrameDue>(kQXP_NextFrameDue);
-    const bool plays = m_player && mMovieLoaded && due && due(m_player, &seconds) != 0;
+    // Where the views draw through the renderer no one sees the stage's
+    // movies play.
+    const bool plays = m_player && PagesOnStage() && due && due(m_player, &seconds) != 0;
     mCheckingMovies = false;
     if (!plays) {
         if (mMovieTimer)

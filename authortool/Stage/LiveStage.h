@@ -840,8 +840,8 @@ public:
     // ---- movies that play on the stage: while a movie that a view shows
     // plays (a preview movie of more than one picture), a timer of the shell
     // steps the player when its next frame is due, so the views it changed
-    // are redrawn; it stops when nothing plays. Checked after every play
-    // step.
+    // are redrawn; it stops when nothing plays or the views draw through
+    // the renderer. Checked after every play step.
     void KeepMoviesPlaying();
     bool MoviesPlaying() const { return mMovieTimer && mMovieTimer->IsRunning(); }
     int MovieFrameSteps() const { return mMovieFrameSteps; }

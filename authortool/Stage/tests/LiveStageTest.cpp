@@ -797,11 +797,18 @@ TEST_F(LiveStageRecorded, APlayingMovieIsSteppedAtItsFramesTimeUntilNothingPlays
     EXPECT_TRUE(Log().Lines("DoPlay").empty());
     EXPECT_EQ(clock.GetRunningCount(), 0u);
 
-    // Playing again restarts it; a player that goes takes its timer along.
+    // Playing again restarts it, unless the views draw through the
+    // renderer; a player that goes takes its timer along.
     plays = true;
     dueAt = clock.Now() + 80;
+    const bool onStage = CStagePlayer::ViewsOnStage();
+    CStagePlayer::SetViewsOnStage(false);
+    player.VAZ_DoPlay();
+    EXPECT_FALSE(player.MoviesPlaying()) << "no view shows the stage";
+    CStagePlayer::SetViewsOnStage(true);
     player.VAZ_DoPlay();
     EXPECT_TRUE(player.MoviesPlaying());
+    CStagePlayer::SetViewsOnStage(onStage);
     Log().hooks.erase("DoPlay");
     Log().nextFrameDue = nullptr;
     clock.Reset();
