@@ -283,8 +283,10 @@ void CStagePlayer::KeepMoviesPlaying()
 
 void CStagePlayer::PlayDueMovieFrame()
 {
+    // (Met only inside a loop that an export or a refresh runs: it is
+    // looked at again a little later rather than at once.)
     if (mRefreshing || !mExportStack.empty()) {
-        KeepMoviesPlaying();
+        mMovieTimer->Start(kMovieWaitMs, false);
         return;
     }
     ++mMovieFrameSteps;

@@ -845,10 +845,11 @@ public:
     void KeepMoviesPlaying();
     bool MoviesPlaying() const { return mMovieTimer && mMovieTimer->IsRunning(); }
     int MovieFrameSteps() const { return mMovieFrameSteps; }
+    static constexpr std::uint32_t kMovieWaitMs = 50;
 
 private:
     // The timer's step: one play step, unless a refresh or an export is
-    // under way (then it waits for the next frame's time).
+    // under way (then it looks again kMovieWaitMs later).
     void PlayDueMovieFrame();
     std::unique_ptr<orrin::uisupport::Timer> mMovieTimer;
     int mMovieFrameSteps = 0;

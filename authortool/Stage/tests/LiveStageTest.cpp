@@ -784,7 +784,7 @@ TEST_F(LiveStageRecorded, APlayingMovieIsSteppedAtItsFramesTimeUntilNothingPlays
     EXPECT_TRUE(Log().Lines("DoPlay").empty());
     EXPECT_TRUE(player.MoviesPlaying());
     player.EndExport();
-    clock.Advance(1);
+    clock.Advance(CStagePlayer::kMovieWaitMs);
     EXPECT_EQ(Log().Lines("DoPlay").size(), 1u) << "overdue: one step, not a burst to catch up";
 
     // The preview leaves the stage: the next step stops the timer, and no
