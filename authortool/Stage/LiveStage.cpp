@@ -253,6 +253,44 @@ void CStagePlayer::Step(int count)
         ++mPlaySteps;
         QXP_DoPlay();
     }
+    if (count > 0)
+        KeepMoviesPlaying();
+}
+
+void CStagePlayer::KeepMoviesPlaying()
+{
+    if (mCheckingMovies)
+        return;
+    mCheckingMovies = true;
+    double seconds = 0;
+    const auto due = Slot<qxp::NextFrameDue>(kQXP_NextFrameDue);
+    // Where the views draw through the renderer no one sees the stage's
+    // movies play.
+    const bool plays = m_player && PagesOnStage() && due && due(m_player, &seconds) != 0;
+    mCheckingMovies = false;
+    if (!plays) {
+        if (mMovieTimer)
+            mMovieTimer->Stop();
+        return;
+    }
+    if (!mMovieTimer)
+        mMovieTimer = std::make_unique<orrin::uisupport::Timer>([this] { PlayDueMovieFrame(); });
+    // At least a millisecond, at most a second (the player is asked again
+    // at each step).
+    const double ms = std::ceil(std::clamp(seconds, 0.0, 1.0) * 1000.0);
+    mMovieTimer->Start(static_cast<std::uint32_t>(std::max(1.0, ms)), false);
+}
+
+void CStagePlayer::PlayDueMovieFrame()
+{
+    // (Met only inside a loop that an export or a refresh runs: it is
+    // looked at again a little later rather than at once.)
+    if (mRefreshing || !mExportStack.empty()) {
+        mMovieTimer->Start(kMovieWaitMs, false);
+        return;
+    }
+    ++mMovieFrameSteps;
+    Step(1);
 }
 
 // ---- loading

@@ -24,6 +24,7 @@
 #include "Stage/StagePreviewManager.h"
 #include "TestMovie/PlayerInstance.h"
 #include "mivrel/String.h"
+#include "orrin/Timers.h"
 #include "playerengine/Geometry.h"
 #include "playerengine/QXScripting.h"
 
@@ -834,6 +835,25 @@ private:
     SPOINT TweenMapped(CPicObj* object, const SPOINT& point);
     struct EdgeRun;
     std::shared_ptr<StageRequestServer> mRequests;
+
+public:
+    // ---- movies that play on the stage: while a movie that a view shows
+    // plays (a preview movie of more than one picture), a timer of the shell
+    // steps the player when its next frame is due, so the views it changed
+    // are redrawn; it stops when nothing plays or the views draw through
+    // the renderer. Checked after every play step.
+    void KeepMoviesPlaying();
+    bool MoviesPlaying() const { return mMovieTimer && mMovieTimer->IsRunning(); }
+    int MovieFrameSteps() const { return mMovieFrameSteps; }
+    static constexpr std::uint32_t kMovieWaitMs = 50;
+
+private:
+    // The timer's step: one play step, unless a refresh or an export is
+    // under way (then it looks again kMovieWaitMs later).
+    void PlayDueMovieFrame();
+    std::unique_ptr<orrin::uisupport::Timer> mMovieTimer;
+    int mMovieFrameSteps = 0;
+    bool mCheckingMovies = false;
 };
 
 // The scripting table whose every entry answers 3 (no player).

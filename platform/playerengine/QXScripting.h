@@ -178,6 +178,11 @@ enum QXPScriptingSlot : std::size_t {
     // the device pixels it is painted on. A shape that asks is built again
     // whenever these change, beyond a move of the whole by device pixels.
     kQXP_GetShapeMatrices = 151,
+    // (double* seconds): 1 while a movie that a view shows plays (a preview
+    // movie of more than one picture), `seconds` then holding the time until
+    // its next frame is due (0: due now); 0 when nothing plays, so the host
+    // need not step the player.
+    kQXP_NextFrameDue = 152,
 };
 
 namespace qxp {
@@ -196,6 +201,7 @@ using AddBitmapLine = std::int32_t (*)(QXP*, void* shape, const QXLineRecord*, c
 using AddEdge = std::int32_t (*)(QXP*, void* shape, bool newPath, const QXEdgePoint* start,
                                  const QXEdgePoint* control, const QXEdgePoint* end, bool straight,
                                  std::int32_t fill0, std::int32_t fill1, std::int32_t line);
+using NextFrameDue = std::int32_t (*)(QXP*, double* seconds);
 using GetShapeMatrices = std::int32_t (*)(QXP*, void* shape, QXShapeMatrix* matrices, std::int32_t capacity,
                                           std::int32_t* count, QXShapeMatrix* device);
 } // namespace qxp

@@ -535,6 +535,11 @@ public:
     // The clock the movies play by (seconds; steady time unless set).
     std::function<double()> clock;
     double Now() const;
+    // Whether a movie plays that a view shows (a preview movie of more
+    // than one picture on a view's tree, or the pushed movie once painted),
+    // and the seconds until the next of their frames is due (0 when one
+    // is due now). False when nothing plays: no step is needed then.
+    bool NextFrameIn(double& seconds) const;
     // The device rectangle the last play step repainted.
     SRECT lastDirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 

@@ -336,6 +336,17 @@ bool DoPlay(QXP* handle)
     return true;
 }
 
+std::int32_t NextFrameDue(QXP* handle, double* seconds)
+{
+    Player* p = P(handle);
+    double in = 0;
+    if (!p || p->Aborted() || !p->NextFrameIn(in))
+        return 0;
+    if (seconds)
+        *seconds = in;
+    return 1;
+}
+
 bool PushDataBuf(QXP* handle, unsigned char* data, std::int32_t length)
 {
     Player* p = P(handle);
@@ -746,5 +757,6 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_GetShapeMatrices] = QXSlotOf(&GetShapeMatrices);
     s[kQXP_DrawRect] = QXSlotOf(&DrawRect);
     s[kQXP_PushDataBuf] = QXSlotOf(&PushDataBuf);
+    s[kQXP_NextFrameDue] = QXSlotOf(&NextFrameDue);
     return 0;
 }

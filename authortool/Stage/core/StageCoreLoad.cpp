@@ -318,6 +318,37 @@ void Player::AdvanceLoadedMovies()
     m_playingMovies.swap(playing);
 }
 
+bool Player::NextFrameIn(double& seconds) const
+{
+    bool plays = false;
+    double due = 0;
+    const auto consider = [&](double at) {
+        due = plays ? std::min(due, at) : at;
+        plays = true;
+    };
+    if (m_pushedMovie) {
+        if (m_pushedPainted && m_pushedAnimates)
+            consider(m_pushedNextFrameAt);
+    } else {
+        for (const Object* o : m_playingMovies) {
+            if (!o->node || !o->node->movie || !o->node->text.empty() || !o->node->movie->animates ||
+                o->node->movie->unreadable)
+                continue;
+            // Only a movie on a view's tree is seen.
+            const Object* top = o;
+            while (top->node && top->node->parent)
+                top = top->node->parent;
+            if (std::find(views.begin(), views.end(), top) == views.end())
+                continue;
+            consider(o->node->movie->nextFrameAt);
+        }
+    }
+    if (!plays)
+        return false;
+    seconds = std::max(0.0, due - Now());
+    return true;
+}
+
 double Player::Now() const
 {
     if (clock)

@@ -448,3 +448,57 @@ TEST_F(StageRequestsOnTheCore, ALoadedTextsMovieArrivesThroughEitherPath)
         EXPECT_EQ(Core().NodeOf(notANumber)->movie, nullptr);
     }
 }
+
+// A source whose compiled clips have a preview movie of two frames.
+class PlayingSource : public FakeSource {
+public:
+    bool SymbolMovie(std::uint32_t, Bytes& out) override
+    {
+        out = TinyMovie(9);
+        out[14] = 2;   // two frames: ShowFrame once more before the end
+        out.insert(out.end() - 2, {0x40, 0x00});
+        const auto length = static_cast<std::uint32_t>(out.size());
+        for (int i = 0; i < 4; ++i)
+            out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (8 * i));
+        return true;
+    }
+};
+
+// On the stage core, end to end: a compiled clip's preview of two frames on
+// the view's stage keeps the shell's timer stepping the player at the
+// movie's rate (ten frames a second), on the one clock the test moves; it
+// stops once the preview is unloaded.
+TEST_F(StageRequestsOnTheCore, AShownPreviewOfSeveralFramesIsSteppedAtItsRateUntilUnloaded)
+{
+    using orrin::uisupport::ManualTimerBackend;
+    ManualTimerBackend& clock = ManualTimerBackend::Get();
+    clock.Reset();
+    Core().clock = [&clock] { return static_cast<double>(clock.Now()) / 1000.0; };
+    PlayingSource playing;
+    player->Requests().SetSource(&playing);
+    StageDisplayObject* d = player->GetMemoryManager().CreateStageDisplayObject(&shape);
+    player->AddChildToParentAt(d->Atom(), player->ViewRoot(&view), -1);
+    d->loadInstance(&shape, 800, 600, CString(u"hash"), {});
+    EXPECT_FALSE(player->MoviesPlaying()) << "asked for at the next step";
+    player->VAZ_DoPlay();
+    ASSERT_NE(Core().NodeOf(d->Atom())->movie, nullptr);
+    ASSERT_TRUE(player->MoviesPlaying());
+    const int before = player->MovieFrameSteps();
+    clock.Advance(99);
+    EXPECT_EQ(player->MovieFrameSteps(), before);
+    clock.Advance(1);
+    EXPECT_EQ(player->MovieFrameSteps(), before + 1);
+    clock.Advance(900);
+    EXPECT_EQ(player->MovieFrameSteps(), before + 10) << "ten frames a second";
+
+    d->unloadInstance();
+    clock.Advance(100);
+    EXPECT_FALSE(player->MoviesPlaying());
+    const int stopped = player->MovieFrameSteps();
+    clock.Advance(5000);
+    EXPECT_EQ(player->MovieFrameSteps(), stopped);
+    EXPECT_EQ(clock.GetRunningCount(), 0u);
+    player->Requests().SetSource(&source);
+    Core().clock = nullptr;
+    clock.Reset();
+}

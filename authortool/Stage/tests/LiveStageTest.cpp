@@ -723,4 +723,95 @@ TEST_F(LiveStageRecorded, RefreshHoldsNestAndTheLastReleaseRefreshes)
     EXPECT_EQ(player.RefreshCount(), before + 2);
 }
 
+// While a movie that a view shows plays, the shell's timer steps the player
+// when the next frame is due (the view redrawn where the step painted), and
+// it stops when nothing plays: no step is made while the stage is idle, and
+// none in the middle of an export.
+TEST_F(LiveStageRecorded, APlayingMovieIsSteppedAtItsFramesTimeUntilNothingPlays)
+{
+    using orrin::uisupport::ManualTimerBackend;
+    ManualTimerBackend& clock = ManualTimerBackend::Get();
+    clock.Reset();
+    LivePlayer player(&view, &doc, &manager);
+    CBitBuffer buffer;
+    ASSERT_TRUE(buffer.CreateBits(40, 30));
+    player.SetBuffer(&buffer, 1.0);
+    player.LoadStageMovie(&doc);
+    player.SetActiveView(&view);
+    EXPECT_FALSE(player.MoviesPlaying()) << "nothing plays after loading";
+    EXPECT_EQ(clock.GetRunningCount(), 0u);
+
+    // The library's movie: frames every 80 ms, due `dueAt` on the clock;
+    // a step at or after that shows the next one and repaints its place.
+    bool plays = true;
+    std::uint64_t dueAt = clock.Now() + 80;
+    Log().nextFrameDue = [&](double* seconds) -> std::int32_t {
+        if (!plays)
+            return 0;
+        *seconds = dueAt > clock.Now() ? static_cast<double>(dueAt - clock.Now()) / 1000.0 : 0.0;
+        return 1;
+    };
+    Log().hooks["DoPlay"] = [&](QXP*, const std::string&) {
+        if (plays && clock.Now() >= dueAt) {
+            dueAt = clock.Now() + 80;
+            player.InvalidateRectResult(5, 10, 15, 30);
+        }
+    };
+    // A preview came on the stage: the steps of its refresh start the timer.
+    player.ForceRefresh(false);
+    player.VAZ_DoPlay();
+    ASSERT_TRUE(player.MoviesPlaying());
+    Log().log.clear();
+    view.invalidated.clear();
+    clock.Advance(79);
+    EXPECT_TRUE(Log().Lines("DoPlay").empty()) << "not due yet";
+    clock.Advance(1);
+    EXPECT_EQ(Log().Lines("DoPlay").size(), 1u);
+    ASSERT_EQ(view.invalidated.size(), 1u) << "the view is redrawn where the frame changed";
+    EXPECT_EQ((std::vector<int>{view.invalidated[0].x, view.invalidated[0].y, view.invalidated[0].width,
+                                view.invalidated[0].height}),
+              (std::vector<int>{10, 5, 20, 10}));
+    // A second of playing: twelve frames, one step each.
+    clock.Advance(1000 - 40);
+    EXPECT_EQ(Log().Lines("DoPlay").size(), 13u);
+    EXPECT_EQ(view.invalidated.size(), 13u);
+    EXPECT_EQ(player.MovieFrameSteps(), 13);
+
+    // An export open when the frame falls due: the step waits for it.
+    player.BeginExport();
+    Log().log.clear();
+    clock.Advance(200);
+    EXPECT_TRUE(Log().Lines("DoPlay").empty());
+    EXPECT_TRUE(player.MoviesPlaying());
+    player.EndExport();
+    clock.Advance(CStagePlayer::kMovieWaitMs);
+    EXPECT_EQ(Log().Lines("DoPlay").size(), 1u) << "overdue: one step, not a burst to catch up";
+
+    // The preview leaves the stage: the next step stops the timer, and no
+    // step follows however long the stage stays idle.
+    plays = false;
+    player.VAZ_DoPlay();
+    EXPECT_FALSE(player.MoviesPlaying());
+    Log().log.clear();
+    clock.Advance(5000);
+    EXPECT_TRUE(Log().Lines("DoPlay").empty());
+    EXPECT_EQ(clock.GetRunningCount(), 0u);
+
+    // Playing again restarts it, unless the views draw through the
+    // renderer; a player that goes takes its timer along.
+    plays = true;
+    dueAt = clock.Now() + 80;
+    const bool onStage = CStagePlayer::ViewsOnStage();
+    CStagePlayer::SetViewsOnStage(false);
+    player.VAZ_DoPlay();
+    EXPECT_FALSE(player.MoviesPlaying()) << "no view shows the stage";
+    CStagePlayer::SetViewsOnStage(true);
+    player.VAZ_DoPlay();
+    EXPECT_TRUE(player.MoviesPlaying());
+    CStagePlayer::SetViewsOnStage(onStage);
+    Log().hooks.erase("DoPlay");
+    Log().nextFrameDue = nullptr;
+    clock.Reset();
+}
+
 } // namespace

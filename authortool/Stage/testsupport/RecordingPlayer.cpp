@@ -451,6 +451,12 @@ bool Recording::CallHost(QXP* handle, const std::string& className, void* hostOb
     return status == 0;
 }
 
+static std::int32_t NextFrameDue(QXP*, double* seconds)
+{
+    const Recording& r = Log();
+    return r.nextFrameDue ? r.nextFrameDue(seconds) : 0;
+}
+
 std::int32_t Initialize(const QXAFunctionTable* host, QXPFunctionTable* player)
 {
     Recording& r = Log();
@@ -462,6 +468,7 @@ std::int32_t Initialize(const QXAFunctionTable* host, QXPFunctionTable* player)
     s[kQXP_SetBitmap] = QXSlotOf(&SetBitmap);
     s[kQXP_LoadMovie] = QXSlotOf(&LoadMovie);
     s[kQXP_DoPlay] = QXSlotOf(&DoPlay);
+    s[kQXP_NextFrameDue] = QXSlotOf(&NextFrameDue);
     s[kQXP_Run] = QXSlotOf(&Run);
     s[kQXP_Suspend] = QXSlotOf(&Suspend);
     s[kQXP_IsRunning] = QXSlotOf(&IsRunning);

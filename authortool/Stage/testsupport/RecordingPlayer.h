@@ -62,6 +62,10 @@ struct Recording {
     // The host objects made (pointer and class), in order.
     std::vector<std::pair<void*, std::string>> hostObjects;
     std::map<QXAtom, std::size_t> hostAtoms;
+    // The answer to whether a movie plays (NextFrameDue, not logged, as the
+    // host asks after every play step): set, 1 and the seconds until the
+    // next frame is due; unset, nothing plays.
+    std::function<std::int32_t(double* seconds)> nextFrameDue;
 };
 
 // The one recording of the process (the tests run one at a time).

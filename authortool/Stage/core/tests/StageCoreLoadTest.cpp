@@ -569,6 +569,68 @@ TEST_F(StageCoreLoad, AShownPreviewsMoviePlaysItsFramesAtSuccessivePlaySteps)
     pixels.UnlockBits();
 }
 
+// The host asks whether anything plays so that it steps the player only
+// then: a shown preview of several pictures plays, its next frame due one
+// frame's time after the last; one picture, a preview taken off the view's
+// tree or hidden, plays nothing.
+TEST_F(StageCoreLoad, ThePlayerTellsWhenAShownMoviesNextFrameIsDueAndWhenNothingPlays)
+{
+    QXAtom view = 0;
+    ASSERT_EQ(Call(Root(), "AddView", {}, &view), 0);
+    ASSERT_EQ(Call(Root(), "DrawingView", {view}), 0);
+    CBitBuffer pixels;
+    ASSERT_TRUE(pixels.CreateBits(kMovieWide, kMovieHigh));
+    QXBitmap bitmap;
+    bitmap.bits = pixels.LockBits();
+    bitmap.width = kMovieWide;
+    bitmap.height = kMovieHigh;
+    bitmap.rowBytes = pixels.rowBytes();
+    bitmap.bitsPerPixel = 32;
+    ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
+    BytePath(true);
+    double now = 100;
+    Core()->clock = [&now] { return now; };
+    const auto due = Slot<qxp::NextFrameDue>(kQXP_NextFrameDue);
+    ASSERT_NE(due, nullptr);
+    double in = -1;
+    EXPECT_EQ(due(&m_handle, &in), 0) << "nothing loaded";
+    const auto load = [&](const Bytes& movie, std::int64_t id) {
+        R().answer = movie;
+        const QXAtom clip = New("ZuzorArod.display.StageDisplayObject", {Int(5)});
+        EXPECT_EQ(Call(Root(), "AddChildToParent", {clip, view, Int(-1)}), 0);
+        EXPECT_EQ(Call(clip, "loadInstance",
+                       {Int(id), stagecore::Heap::kFalse, Int(0), Num(-1), Num(-1), stagecore::Heap::kNull, Str("hash")}),
+                  0);
+        EXPECT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+        return clip;
+    };
+    const QXAtom still = load(ColoursMovie({0x0000FF}, false), 31);
+    EXPECT_EQ(due(&m_handle, &in), 0) << "one picture";
+    const QXAtom playing = load(ColoursMovie({0xFF0000, 0x00C000}, false), 32);
+    ASSERT_EQ(due(&m_handle, &in), 1);
+    EXPECT_NEAR(in, 1.0 / 12, 1e-6);
+    now += 0.05;
+    ASSERT_EQ(due(&m_handle, &in), 1);
+    EXPECT_NEAR(in, 1.0 / 12 - 0.05, 1e-6);
+    now += 0.5;
+    ASSERT_EQ(due(&m_handle, &in), 1);
+    EXPECT_EQ(in, 0) << "overdue";
+    // A step shows the frame; the next is a frame's time later.
+    EXPECT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+    ASSERT_EQ(due(&m_handle, &in), 1);
+    EXPECT_NEAR(in, 1.0 / 12, 1e-6);
+    ASSERT_EQ(Call(Root(), "RemoveFromParent", {playing}), 0);
+    EXPECT_EQ(due(&m_handle, &in), 0) << "off the view's tree";
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {playing, view, Int(-1)}), 0);
+    EXPECT_EQ(due(&m_handle, &in), 1) << "back on it";
+    ASSERT_EQ(Call(playing, "unloadInstance", {}), 0);
+    EXPECT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+    EXPECT_EQ(due(&m_handle, &in), 0) << "hidden";
+    ASSERT_EQ(Call(Root(), "RemoveFromParent", {still}), 0);
+    Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, nullptr);
+    pixels.UnlockBits();
+}
+
 // A pushed movie plays as well: the first play step paints its first
 // frame, a later one its next when that is due.
 TEST_F(StageCorePushedMovie, APushedMoviePlaysItsFramesAtSuccessivePlaySteps)
@@ -602,6 +664,17 @@ TEST_F(StageCorePushedMovie, APushedMoviePlaysItsFramesAtSuccessivePlaySteps)
             }
         }
     }
+    // Once painted, the pushed movie's next frame is due a frame's time
+    // after its last; a movie of one picture plays nothing.
+    double in = -1;
+    ASSERT_EQ(Slot<qxp::NextFrameDue>(kQXP_NextFrameDue)(&m_handle, &in), 1);
+    EXPECT_NEAR(in, 1.0 / 12, 1e-5);
+    Bytes still = ColoursMovie({blue}, false);
+    ASSERT_EQ(Slot<qxp::LoadMovie>(kQXP_LoadMovie)(&m_handle, 0, "file://preview.swf", 0), 0);
+    ASSERT_TRUE(Slot<qxp::PushDataBuf>(kQXP_PushDataBuf)(&m_handle, still.data(), static_cast<std::int32_t>(still.size())));
+    ASSERT_TRUE(Slot<qxp::PushDataBuf>(kQXP_PushDataBuf)(&m_handle, nullptr, 0));
+    ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+    EXPECT_EQ(Slot<qxp::NextFrameDue>(kQXP_NextFrameDue)(&m_handle, &in), 0);
     Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, nullptr);
     pixels.UnlockBits();
 }
