@@ -59,6 +59,50 @@ long Inked(CBitBuffer& bits)
     return n;
 }
 
+// "Kesto 150" at 40 pixels, composed in a 300-pixel frame, placed at (x, y)
+// twips.
+CPicText* KestoText(SCOORD x, SCOORD y)
+{
+    auto* text = new CPicText;
+    const std::u16string words = u"Kesto 150";
+    text->InsertValidWideChars(words.c_str(), int(words.size()), text->glyphs[0].styleIndex);
+    for (CTextStyle& style : text->styles)
+        style.size = 800;
+    text->frameRect = SRECT{0, 6000, 0, 1200};
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    text->matrix.tx = x;
+    text->matrix.ty = y;
+    return text;
+}
+
+// The 275 x 150 pixel stage at `scale`, on white, drawn by the live stage
+// into `staged` and by the renderer into `rendered`.
+bool DrawBothWays(CStagePlayer* player, CPicPage* page, int scale, CBitBuffer& staged, CBitBuffer& rendered)
+{
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    const int32_t w = 275 * scale, h = 150 * scale;
+    const SRECT twips{0, 5500, 0, 3000};
+    if (!staged.CreateBits(w, h) || !rendered.CreateBits(w, h))
+        return false;
+    const SRECT bitmapTwips{0, w * 20, 0, h * 20};
+    MATRIX onStage;
+    MatrixMap(&twips, &bitmapTwips, &onStage);
+    player->DrawPage(page, &onStage, &staged, white, 0, false);
+    const SRECT pixels{0, w, 0, h};
+    MATRIX toPixels;
+    MatrixMap(&twips, &pixels, &toPixels);
+    CDrawBits draw(&rendered, true, true);
+    draw.viewOptions.fullQuality = true;
+    draw.Concat(&toPixels);
+    draw.SetFrame(0);
+    draw.FillBackground(white);
+    page->Draw(&draw);
+    draw.DrawFlush();
+    return true;
+}
+
 TEST(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
 {
     ObjectStoreClassInit();
@@ -72,16 +116,7 @@ TEST(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
     CPicPage* page = doc.GetFirstPage()->GetContent();
     CPicLayer* layer = page->GetLayerFromIndex(0);
     ASSERT_NE(layer, nullptr);
-    auto* text = new CPicText;
-    const std::u16string words = u"Kesto 150";
-    text->InsertValidWideChars(words.c_str(), int(words.size()), text->glyphs[0].styleIndex);
-    for (CTextStyle& style : text->styles)
-        style.size = 800;
-    text->frameRect = SRECT{0, 6000, 0, 1200};
-    text->InvalChars(0, 0xffff);
-    text->Compose(false);
-    text->matrix.tx = 1000;
-    text->matrix.ty = 1000;
+    CPicText* text = KestoText(1000, 1000);
     layer->FindFrame(0)->AddChild(text);
 
     SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
@@ -90,33 +125,10 @@ TEST(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(player->IsMovieLoaded());
 
-    SRGB white;
-    white.all = 0xFFFFFFFFu;
     for (int scale : {1, 2}) {
         SCOPED_TRACE(scale);
-        const int32_t w = 275 * scale, h = 150 * scale;
-        const SRECT twips{0, 5500, 0, 3000};
         CBitBuffer staged, rendered;
-        ASSERT_TRUE(staged.CreateBits(w, h));
-        ASSERT_TRUE(rendered.CreateBits(w, h));
-
-        const SRECT bitmapTwips{0, w * 20, 0, h * 20};
-        MATRIX onStage;
-        MatrixMap(&twips, &bitmapTwips, &onStage);
-        player->DrawPage(page, &onStage, &staged, white, 0, false);
-
-        const SRECT pixels{0, w, 0, h};
-        MATRIX toPixels;
-        MatrixMap(&twips, &pixels, &toPixels);
-        {
-            CDrawBits draw(&rendered, true, true);
-            draw.viewOptions.fullQuality = true;
-            draw.Concat(&toPixels);
-            draw.SetFrame(0);
-            draw.FillBackground(white);
-            page->Draw(&draw);
-            draw.DrawFlush();
-        }
+        ASSERT_TRUE(DrawBothWays(player, page, scale, staged, rendered));
         EXPECT_GT(Inked(rendered), 100 * scale * scale) << "the renderer drew the text";
         EXPECT_GT(Inked(staged), 100 * scale * scale) << "the stage drew the text";
         // The stage's glyphs start on the device's quarter pixels where the
@@ -222,16 +234,7 @@ TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheR
         symbol->Create(ModelOf(&doc), true);
         symbol->SetSymbolType(CDocumentPage::kGraphic);
         PagesOf(doc).AddSymbol(symbol, PagesOf(doc).GetFirstSymbol(), false);
-        auto* text = new CPicText;
-        const std::u16string words = u"Kesto 150";
-        text->InsertValidWideChars(words.c_str(), int(words.size()), text->glyphs[0].styleIndex);
-        for (CTextStyle& style : text->styles)
-            style.size = 800;
-        text->frameRect = SRECT{0, 6000, 0, 1200};
-        text->InvalChars(0, 0xffff);
-        text->Compose(false);
-        text->matrix.tx = 133;
-        text->matrix.ty = 171;
+        CPicText* text = KestoText(133, 171);
         symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(text);
         CPicPage* page = doc.GetFirstPage()->GetContent();
         auto* instance = new CPicSymbol(false);
@@ -245,31 +248,10 @@ TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheR
         CStagePlayer* player = manager.Player();
         ASSERT_NE(player, nullptr);
         ASSERT_TRUE(player->IsMovieLoaded());
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
         for (int scale : {1, 2}) {
             SCOPED_TRACE(scale);
-            const int32_t w = 275 * scale, h = 150 * scale;
-            const SRECT twips{0, 5500, 0, 3000};
             CBitBuffer staged, rendered;
-            ASSERT_TRUE(staged.CreateBits(w, h));
-            ASSERT_TRUE(rendered.CreateBits(w, h));
-            const SRECT bitmapTwips{0, w * 20, 0, h * 20};
-            MATRIX onStage;
-            MatrixMap(&twips, &bitmapTwips, &onStage);
-            player->DrawPage(page, &onStage, &staged, white, 0, false);
-            const SRECT pixels{0, w, 0, h};
-            MATRIX toPixels;
-            MatrixMap(&twips, &pixels, &toPixels);
-            {
-                CDrawBits draw(&rendered, true, true);
-                draw.viewOptions.fullQuality = true;
-                draw.Concat(&toPixels);
-                draw.SetFrame(0);
-                draw.FillBackground(white);
-                page->Draw(&draw);
-                draw.DrawFlush();
-            }
+            ASSERT_TRUE(DrawBothWays(player, page, scale, staged, rendered));
             EXPECT_GT(Inked(rendered), 100 * scale * scale) << "the renderer drew the text";
             EXPECT_GT(Inked(staged), 100 * scale * scale) << "the stage drew the text";
             const double outliers = TextOutliers(staged, rendered);
