@@ -274,6 +274,10 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
         h.Settle();
         return scroll;
     };
+    // As a user does, the typing starts once the panel has followed the
+    // selection (its short timer may still be pending on a loaded machine,
+    // and its refresh sets the field from the model).
+    h.SettleUntil([&] { return !properties->IsSelectionTimerPending(); });
     QWidget* nameField = WidgetOf(header->nameField.get());
     if (!nameField)
         nameField = clickControl(header->nameField.get());
@@ -282,6 +286,7 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
     h.Settle();
     ASSERT_EQ(QApplication::focusWidget(), nameField);
     h.Type("go");
+    h.SettleUntil([&] { return !properties->IsSelectionTimerPending(); });
     h.Key(Qt::Key_Return);
     EXPECT_EQ(button->GetInstanceName().Str(), u"go");
     EXPECT_FALSE(view->Playing());
