@@ -224,6 +224,11 @@ public:
     // in an empty container would miss. A container placed in 3D is asked
     // of the stage.
     bool HitTest(CPicHitTest* probe) override;
+    // The inline object drawn under the probe at its place in the flow (the
+    // last drawn first), tested by its own shape; null where none is, and
+    // before the stage has laid the flow out. The container is hit there
+    // too, also where an object reaches out of the box.
+    CPicObj* InlineObjectAt(const CPicHitTest& probe);
     // Drawn by the renderer: the text the stage laid out for it once the
     // stage holds its text (laid out again after each edit of it), else
     // its box.

@@ -597,10 +597,39 @@ bool CPicVeldsparText::HitTest(CPicHitTest* probe)
     SPOINT local;
     MatrixTransformPoint(&inverse, &probe->point, &local);
     SRECT box = BoxAtOrigin();
-    if (RectIsEmpty(&box))
-        return false;
-    RectInset(-probe->tolerance, &box);
-    return RectPointIn(&box, &local);
+    if (!RectIsEmpty(&box)) {
+        RectInset(-probe->tolerance, &box);
+        if (RectPointIn(&box, &local))
+            return true;
+    }
+    return InlineObjectAt(*probe) != nullptr;
+}
+
+CPicObj* CPicVeldsparText::InlineObjectAt(const CPicHitTest& probe)
+{
+    if (!m_stageText || HasMatrix3D())
+        return nullptr;
+    MATRIX text;
+    GetMatrix(&text);
+    text.tx += 40;
+    text.ty += 40;
+    for (auto it = m_stageInlines.rbegin(); it != m_stageInlines.rend(); ++it) {
+        if (!it->child || !ChainHoldsChild(it->child))
+            continue;
+        MATRIX m;
+        MatrixConcat(&it->place, &text, &m);
+        // The object's own geometry where the flow draws it; the stage
+        // shows it as part of the container's display object, which cannot
+        // tell it apart.
+        CPicHitTest inner = probe;
+        inner.stagePlayer = nullptr;
+        inner.colour = nullptr;
+        inner.colourFound = nullptr;
+        inner.InverseTransform(&m);
+        if (it->child->HitTest(&inner))
+            return it->child;
+    }
+    return nullptr;
 }
 
 void CPicVeldsparText::Draw(CDraw* draw)

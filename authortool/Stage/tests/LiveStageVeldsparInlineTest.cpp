@@ -346,6 +346,72 @@ TEST_F(LiveStageVeldsparInline, TheContainersBoundsHoldItsInlineObjectsAtTheirPl
     EXPECT_LT(wide.m_rect.xmax, 14500);
 }
 
+// A click on an inline object hits it where the flow draws it, by its own
+// shape, and hits its container there, also below a box too short for the
+// object's line; where the object's own matrix would put it nothing is hit.
+TEST_F(LiveStageVeldsparInline, AClickOnAnInlineObjectHitsItAtItsPlaceInTheFlow)
+{
+    CPicVeldsparText* a = Place(u"ab");
+    MATRIX far;
+    MatrixIdentity(&far);
+    far.tx = far.ty = 40000;
+    instance->SetMatrix(&far);
+    const SRECT shortBox{1000, 9000, 5000, 5200};
+    auto* b = new CPicVeldsparText(
+        &shortBox, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab<img source=\"3\"/></p></TextFlow>"),
+        false);
+    frame->AddChild(b, CPicObj::kLast);
+    auto* low = new CPicSymbol(false);
+    b->AddChild(low);
+    low->Attach(symbol);
+    low->SetMatrix(&far);
+    b->SetChildID(low, 3);
+    auto probeAt = [](int32_t x, int32_t y) {
+        CPicHitTest probe;
+        probe.point = SPOINT{x, y};
+        probe.tolerance = probe.tolerance2 = 20;
+        return probe;
+    };
+    CPicHitTest own = probeAt(40200, 40200);
+    EXPECT_FALSE(a->HitTest(&own)) << "not laid out: nothing drawn there";
+    EXPECT_EQ(a->InlineObjectAt(own), nullptr);
+
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    const Red staged = Staged(player);
+    ASSERT_NEAR(staged.count, 400, 40);
+    ASSERT_EQ(b->StageInlines().size(), 1u);
+    // The square's middle, as drawn at 20 twips a pixel.
+    const int32_t x = (staged.left + staged.right) * 10 + 10, y = (staged.top + staged.bottom) * 10 + 10;
+    CPicHitTest onSquare = probeAt(x, y);
+    EXPECT_EQ(a->InlineObjectAt(onSquare), instance);
+    EXPECT_TRUE(a->HitTest(&onSquare));
+    CPicHitTest onText = probeAt(1000 + 40 + 100, y);
+    EXPECT_EQ(a->InlineObjectAt(onText), nullptr);
+    EXPECT_TRUE(a->HitTest(&onText)) << "the box still counts";
+    EXPECT_FALSE(a->HitTest(&own));
+    EXPECT_EQ(a->InlineObjectAt(own), nullptr);
+
+    // Below the short box, where its flow draws the square.
+    CPicBounds natural;
+    low->GetBounds(&natural, true, true);
+    MATRIX placed;
+    b->GetMatrix(&placed);
+    placed.tx += 40;
+    placed.ty += 40;
+    MATRIX m;
+    MatrixConcat(&b->StageInlines()[0].place, &placed, &m);
+    SRECT square;
+    MatrixTransformRect(&m, &natural.m_rect, &square);
+    ASSERT_GT(square.ymax, 5200 + 100);
+    CPicHitTest below = probeAt((square.xmin + square.xmax) / 2, square.ymax - 60);
+    EXPECT_EQ(b->InlineObjectAt(below), low);
+    EXPECT_TRUE(b->HitTest(&below));
+    CPicHitTest beside = probeAt(8800, square.ymax - 60);
+    EXPECT_EQ(b->InlineObjectAt(beside), nullptr);
+    EXPECT_FALSE(b->HitTest(&beside));
+}
+
 // A library bitmap that changes reaches the flows that show it, placed
 // there itself or inside a symbol placed there: the flow makes room.
 TEST_F(LiveStageVeldsparInline, ABitmapChangedInTheLibraryLaysOutTheFlowsThatShowIt)
