@@ -144,7 +144,11 @@ bool CPicVeldsparText::GetSerializeWarning(int version, CStringArray& warnings)
         warn("$$$/IDS_BLEND_MODE=Blend Mode");
     if (schema < 4 && ColorEffectForReading().m_kind != ColorTransformExtended::kNone)
         warn("$$$/IDS_VELDSPAR_KSA_WARN_COLOR=Color effect of Veldspar text");
-    if (schema < 5 && (GetConnectedObject(kPrevLink) || GetConnectedObject(kNextLink) || GetNextLinkedContainer()))
+    // Links are kept by the containers' identifiers, which the object
+    // records of versions 8 and 9 do not hold.
+    const bool identifiersKept = CKsaVersion::SchemaForVersion(CPicObj::verArray, version) >= 6;
+    if ((schema < 5 || !identifiersKept) &&
+        (GetConnectedObject(kPrevLink) || GetConnectedObject(kNextLink) || GetNextLinkedContainer()))
         warn("$$$/IDS_VELDSPAR_KSA_WARN_LINKS=Links between Veldspar text containers");
     // The container's binary record holds no persistent data (the versions
     // below 11 are saved only in it).
@@ -152,7 +156,7 @@ bool CPicVeldsparText::GetSerializeWarning(int version, CStringArray& warnings)
         warn("$$$/IDS_VELDSPAR_KSA_WARN_DATA=Persistent data of Veldspar text");
     // Inline objects are found by their numbers, which only records that
     // keep the objects' identifiers hold.
-    if (CKsaVersion::SchemaForVersion(CPicObj::verArray, version) < 6) {
+    if (!identifiersKept) {
         for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
             if (FindChildID(child) >= 0) {
                 warn("$$$/IDS_VELDSPAR_KSA_WARN_INLINE=Inline graphics of Veldspar text");
