@@ -412,6 +412,66 @@ TEST_F(LiveStageVeldsparInline, AClickOnAnInlineObjectHitsItAtItsPlaceInTheFlow)
     EXPECT_FALSE(b->HitTest(&beside));
 }
 
+// A symbol instance dropped onto a container joins its flow as an inline
+// graphic: after the text, or where the drop point lies in the laid-out
+// text; the container joins the stage for it. Anything else is not taken.
+TEST_F(LiveStageVeldsparInline, ADroppedSymbolInstanceJoinsTheFlowWhereItIsDropped)
+{
+    const SRECT box{1000, 9000, 1000, 3000};
+    auto* text = new CPicVeldsparText(
+        &box, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p><span>ab</span></p></TextFlow>"), false);
+    frame->AddChild(text, CPicObj::kLast);
+    auto dropped = [&](int32_t x) {
+        auto* one = new CPicSymbol(false);
+        frame->AddChild(one, CPicObj::kLast);
+        one->Attach(symbol);
+        MATRIX m;
+        MatrixIdentity(&m);
+        m.tx = x;
+        m.ty = 30000;
+        one->SetMatrix(&m);
+        return one;
+    };
+    auto* shape = new CPicShape(false);
+    frame->AddChild(shape, CPicObj::kLast);
+    EXPECT_FALSE(text->TakeInlineObject(shape, nullptr));
+    EXPECT_EQ(shape->GetParent(), frame);
+
+    CPicSymbol* first = dropped(20000);
+    ASSERT_TRUE(text->TakeInlineObject(first, nullptr)) << "the container joins the stage";
+    EXPECT_EQ(first->GetParent(), text);
+    EXPECT_EQ(text->GetFirstChild(), first);
+    const int firstId = text->FindChildID(first);
+    EXPECT_GE(firstId, 0);
+    MATRIX at;
+    first->GetMatrix(&at);
+    EXPECT_EQ(at.tx, 0);
+    EXPECT_EQ(at.ty, 0);
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    const Red staged = Staged(player);
+    EXPECT_NEAR(staged.count, 400, 40) << "drawn once, in the flow";
+    EXPECT_GT(staged.left, 52 + 10) << "after \"ab\"";
+    EXPECT_LT(staged.bottom, 52 + 40);
+    ASSERT_EQ(text->StageInlines().size(), 1u);
+    EXPECT_EQ(text->StageInlines()[0].child, first);
+    const std::string markup = text->MarkupForWrite().ToUtf8();
+    EXPECT_NE(markup.find("<img source=\"" + std::to_string(firstId) + "\"/>"), std::string::npos) << markup;
+
+    // Dropped at the box's left edge, the next one goes before "a".
+    CPicSymbol* second = dropped(25000);
+    const SPOINT left{1000 + 40, (staged.top + staged.bottom) * 10};
+    ASSERT_TRUE(text->TakeInlineObject(second, &left));
+    EXPECT_NE(text->FindChildID(second), firstId);
+    Staged(player);
+    ASSERT_NE(text->StageText(), nullptr);
+    EXPECT_EQ(text->StageText()->glyphs[0].ch, 0xFFFC);
+    EXPECT_EQ(text->StageText()->glyphs[1].ch, u'a');
+    ASSERT_EQ(text->StageInlines().size(), 2u);
+    EXPECT_EQ(text->StageInlines()[0].child, second);
+    EXPECT_EQ(text->StageInlines()[1].child, first);
+}
+
 // A library bitmap that changes reaches the flows that show it, placed
 // there itself or inside a symbol placed there: the flow makes room.
 TEST_F(LiveStageVeldsparInline, ABitmapChangedInTheLibraryLaysOutTheFlowsThatShowIt)
