@@ -35,6 +35,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStage.h"
 #include "TarvelPanels/TarvelPIPanel.h"
@@ -1446,9 +1447,16 @@ TEST_F(ToolInspectorUi, ASymbolInstanceDroppedOntoARichTextContainerJoinsItsFlow
     page->Create(doc, true);
     page->SetLabel(u"Dot");
     doc->AddSymbol(page, doc->GetFirstSymbol(), false);
+    picshapetest::AddFilledRect(page->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 400, 0, 400},
+                                0xFFFF0000u);
     auto* instance = new CPicSymbol(false);
     frame->AddChild(instance, CPicObj::kLast);
     instance->Attach(page);
+    MATRIX beside;
+    MatrixIdentity(&beside);
+    beside.tx = 2400;
+    beside.ty = 4400;
+    instance->SetMatrix(&beside);
     instance->SetSelected(true);
     const size_t steps = Steps(doc);
     CPicBounds bounds;
@@ -1467,10 +1475,16 @@ TEST_F(ToolInspectorUi, ASymbolInstanceDroppedOntoARichTextContainerJoinsItsFlow
     const CString markup = container->MarkupForWrite();
     EXPECT_GT(markup.Find(u"<img source="), markup.Find(u"ab<")) << "after the text, where it was dropped";
     EXPECT_EQ(Steps(doc), steps + 1);
+    ASSERT_EQ(container->StageInlines().size(), 1u) << "drawn in the flow";
+    EXPECT_EQ(container->StageInlines()[0].child, instance);
 
     view->HandleEditUndo();
     Refresh();
     EXPECT_EQ(instance->GetParent(), frame);
+    MATRIX back;
+    instance->GetMatrix(&back);
+    EXPECT_EQ(back.tx, 2400) << "where it was before the drop";
+    EXPECT_EQ(back.ty, 4400);
     EXPECT_FALSE(shown()) << container->MarkupForWrite().ToUtf8();
     view->HandleEditRedo();
     Refresh();
