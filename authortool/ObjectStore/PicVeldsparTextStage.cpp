@@ -619,7 +619,7 @@ CPicObj* CPicVeldsparText::InlineObjectAt(const CPicHitTest& probe)
         MATRIX m;
         MatrixConcat(&it->place, &text, &m);
         // The object's own geometry where the flow draws it; the stage
-        // shows it as part of the container's display object, which cannot
+        // shows it inside the container's display object, which cannot
         // tell it apart.
         CPicHitTest inner = probe;
         inner.stagePlayer = nullptr;
