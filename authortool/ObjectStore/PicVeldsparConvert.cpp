@@ -600,6 +600,40 @@ Carried TakeOverflow(CPicText& text, int32_t height)
     return out;
 }
 
+// Vertical text: takes from the text every column that does not fit in
+// `width` (twips across the frame from its right edge for columns from
+// right to left, else from its left edge) and answers it.
+Carried TakeColumnOverflow(CPicText& text, int32_t width)
+{
+    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    text.Compose(false);
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    const bool reversed = text.IsFlowReversed();
+    int cut = -1;
+    for (int i = 0; i < text.nLines; ++i) {
+        const CTextLine& line = text.lines[size_t(i)];
+        const int64_t used = reversed ? int64_t(frame.xmax) - (int64_t(line.x) - line.columnWidth / 2)
+                                      : int64_t(line.x) + line.columnWidth / 2 - frame.xmin;
+        if (used > width) {
+            cut = line.firstChar;
+            break;
+        }
+    }
+    Carried out;
+    const int length = TextLength(text);
+    if (cut < 0 || cut >= length)
+        return out;
+    for (int i = cut; i < length; ++i) {
+        out.chars.push_back(static_cast<char16_t>(text.glyphs[size_t(i)].ch));
+        out.styles.push_back(text.StyleOf(i));
+    }
+    const int from = cut > 0 && text.glyphs[size_t(cut - 1)].ch == u'\r' ? cut - 1 : cut;
+    text.DeleteText(from, length - from);
+    return out;
+}
+
 // Moves the text's lines down in its box (its frame) as its description
 // asks: the first baseline to its distance from the box's top (which lies
 // the gutter of two pixels above the frame's), else the lines into the
@@ -608,7 +642,7 @@ Carried TakeOverflow(CPicText& text, int32_t height)
 // container shows.
 void PlaceVertically(CPicText& text, const BuildResult& how, bool forStage)
 {
-    if (how.verticalAlign == 0 && !how.hasFirstBaseline)
+    if ((how.verticalAlign == 0 && !how.hasFirstBaseline) || text.IsVertical())
         return;
     SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
     auto compose = [&] {
@@ -718,7 +752,8 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
             // The last container keeps what is left: nothing is lost.
             if (i + 1 < out.chain.size()) {
                 const int32_t height = text->frameRect.ymax - text->frameRect.ymin;
-                carried = TakeOverflow(*text, height);
+                carried = text->IsVertical() ? TakeColumnOverflow(*text, text->frameRect.xmax - text->frameRect.xmin)
+                                             : TakeOverflow(*text, height);
             }
         }
         out.texts.push_back(std::move(text));

@@ -454,4 +454,55 @@ TEST(StageCoreVeldspar, DecorationsShiftsAndTheBoxsPlacementReachTheClassicDescr
     EXPECT_EQ(d.find("paragraphSpacing", d.find("<characters>cd")), std::string::npos) << d;
 }
 
+TEST(StageCoreVeldspar, ProgressionAndDirectionGiveTheDescriptionsOrientationAlignmentAndIndents)
+{
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> set;
+        bool vertical;
+        const char* alignment;   // of the first paragraph's runs
+        const char* leftMargin;  // empty: none
+        const char* rightMargin;
+    };
+    const Case cases[] = {
+        {{}, false, "left", "", ""},
+        {{{"flow/blockProgression", "rl"}}, true, "left", "", ""},
+        {{{"flow/blockProgression", "tb"}}, false, "left", "", ""},
+        // Right to left: the start of a line is its far end, the start
+        // indent at the right (the bottom of a column).
+        {{{"flow/direction", "rtl"}}, false, "right", "", ""},
+        {{{"par/direction", "rtl"}}, false, "right", "", ""},
+        {{{"par/direction", "rtl"}, {"par/textAlign", "end"}}, false, "left", "", ""},
+        {{{"par/direction", "rtl"}, {"par/textAlign", "center"}}, false, "center", "", ""},
+        {{{"par/direction", "rtl"}, {"par/paragraphStartIndent", "7"}}, false, "right", "", "7"},
+        {{{"par/paragraphStartIndent", "7"}, {"par/paragraphEndIndent", "3"}}, false, "left", "7", "3"},
+        {{{"flow/direction", "rtl"}, {"par/paragraphStartIndent", "7"}, {"par/paragraphEndIndent", "3"}},
+         false, "right", "3", "7"},
+        {{{"flow/blockProgression", "rl"}, {"flow/direction", "rtl"}}, true, "right", "", ""},
+    };
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab</p><p>cd</p></TextFlow>");
+        flow.selStart = flow.selEnd = 0;
+        std::string trace;
+        for (const auto& [name, value] : c.set) {
+            ASSERT_TRUE(SetProperty(flow, name, value)) << name << " " << value;
+            trace += std::string(name) + "=" + value + " ";
+        }
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        SCOPED_TRACE(trace + "\n" + d);
+        EXPECT_EQ(d.find(R"( orientation="vertical right to left")") != std::string::npos, c.vertical);
+        const std::size_t first = d.find("<characters>ab");
+        ASSERT_NE(first, std::string::npos);
+        const std::string run = d.substr(first, d.find("</DOMTextRun>", first) - first);
+        EXPECT_NE(run.find(std::string(R"( alignment=")") + c.alignment + "\""), std::string::npos);
+        auto margin = [&](const char* name, const char* value) {
+            if (*value)
+                EXPECT_NE(run.find(std::string(" ") + name + "=\"" + value + "\""), std::string::npos) << name;
+            else
+                EXPECT_EQ(run.find(std::string(" ") + name + "="), std::string::npos) << name;
+        };
+        margin("leftMargin", c.leftMargin);
+        margin("rightMargin", c.rightMargin);
+    }
+}
+
 } // namespace

@@ -1,0 +1,289 @@
+// Vertical and right-to-left rich text on a document's own live stage:
+// the flow's progression and direction lay its lines out as columns from
+// the right or as rows from the right, on the stage as the renderer draws
+// them, through a chain of containers, and into the conversion.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "AppFramework/SketchDocModel.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparConvert.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/tests/TimelineFixture.h"
+#include "Preferences/KSPreferences.h"
+#include "Renderer/Draw.h"
+#include "Stage/LiveStage.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Geometry.h"
+
+namespace veldspar_vertical_test {
+
+// The bounds (pixels) and count of the pixels that are not white.
+struct Ink {
+    long count = 0;
+    int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+};
+Ink InkOf(CBitBuffer& bits)
+{
+    Ink ink;
+    for (int32_t y = 0; y < bits.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
+        for (int32_t x = 0; x < bits.width(); ++x) {
+            if ((p[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
+                continue;
+            ++ink.count;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    }
+    return ink;
+}
+
+// The share of pixels differing by more than 2 in any channel.
+double Outliers(CBitBuffer& a, CBitBuffer& b)
+{
+    long off = 0;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x) {
+            bool differs = false;
+            for (int c = 0; c < 4; ++c)
+                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
+            off += differs;
+        }
+    }
+    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
+}
+
+std::u16string Chars(CPicText* text)
+{
+    std::u16string out;
+    for (int i = 0; text && i + 1 < text->GetLength(); ++i)
+        out += static_cast<char16_t>(text->glyphs[size_t(i)].ch);
+    return out;
+}
+
+class LiveStageVeldsparVertical : public ::testing::Test {
+protected:
+    static constexpr int32_t kWidth = 300, kHeight = 200;   // pixels of the drawn page
+
+    void SetUp() override
+    {
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+        ObjectStoreClassInit();
+        ASSERT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        GiveLiveStage(d.doc);
+        frame = d.AddLayer({1})->GetFirstChild();
+    }
+    // A container in `box` (twips) holding the paragraphs of `text` ("|"
+    // between them) in the fixture font at 20 pixels.
+    CPicVeldsparText* Place(const SRECT& box, const std::u16string& text)
+    {
+        std::u16string markup = u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>";
+        for (char16_t c : text)
+            markup += c == u'|' ? std::u16string(u"</p><p>") : std::u16string(1, c);
+        markup += u"</p></TextFlow>";
+        auto* container = new CPicVeldsparText(&box, CString(markup), false);
+        frame->AddChild(container, CPicObj::kLast);
+        return container;
+    }
+    CStagePlayer* ReadyPlayer()
+    {
+        auto* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+        if (player)
+            player->InitializeVeldspar(true);
+        return player;
+    }
+    // Properties set on the whole text of a container, one step.
+    void Set(CPicVeldsparText* container, const std::vector<std::pair<const char16_t*, const char16_t*>>& values)
+    {
+        VeldsparDozade::setSelection(container, 0, 0x7FFF, false);
+        TransactionBlock block(container->OwnerPage());
+        block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
+        for (const auto& [name, value] : values)
+            container->SetTextPropertyValue(CString(name), CString(value));
+        container->UpdateDataFromAS();
+        block.EndTransaction();
+    }
+    void Staged(CStagePlayer* player, CBitBuffer& bits)
+    {
+        ASSERT_TRUE(bits.CreateBits(kWidth, kHeight));
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        MATRIX identity;
+        MatrixIdentity(&identity);
+        player->DrawPage(d.content, &identity, &bits, white, 0, false);
+    }
+    void Rendered(CBitBuffer& bits)
+    {
+        ASSERT_TRUE(bits.CreateBits(kWidth, kHeight));
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        const SRECT twips{0, kWidth * 20, 0, kHeight * 20}, pixels{0, kWidth, 0, kHeight};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        CDrawBits draw(&bits, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        draw.FillBackground(white);
+        d.content->Draw(&draw);
+        draw.DrawFlush();
+    }
+
+    fonttest::ManagedFonts fonts;
+    TimelineDocument d;
+    CPicObj* frame = nullptr;
+};
+
+TEST_F(LiveStageVeldsparVertical, ProgressionAndDirectionPlaceTheLinesOnTheStageAsTheRendererDrawsThem)
+{
+    // A box of 200 × 150 pixels at (50, 20), two short paragraphs.
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"Kesto|154");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->IsMovieLoaded());
+
+    struct Case {
+        const char16_t* progression;
+        const char16_t* direction;
+        bool vertical;
+        // Where the ink lies in the box (pixels from its edges): near its
+        // right edge or its left, near its bottom or its top.
+        bool right, bottom;
+    };
+    const Case cases[] = {
+        {u"tb", u"ltr", false, false, false},
+        {u"rl", u"ltr", true, true, false},
+        {u"tb", u"rtl", false, true, false},
+        {u"rl", u"rtl", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.progression).ToUtf8() + " " + CString(c.direction).ToUtf8());
+        Set(a, {{u"flow/blockProgression", c.progression}, {u"flow/direction", c.direction}});
+        EXPECT_EQ(a->IsVertical(), c.vertical);
+        CBitBuffer staged;
+        Staged(player, staged);
+        CPicText* text = a->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(Chars(text), u"Kesto\r154");
+        EXPECT_EQ(text->IsVertical(), c.vertical);
+        ASSERT_EQ(text->nLines, 2);
+        const CTextLine& first = text->lines[0];
+        const CTextLine& second = text->lines[1];
+        // The text's own space: the box's, in by the gutter.
+        const int32_t right = 4000 - 80, bottom = 3000 - 80;
+        if (c.vertical) {
+            EXPECT_TRUE(text->IsFlowReversed());
+            // Columns from the right, the first at the box's right edge;
+            // the characters down each column, from its top or, right to
+            // left, ending at its bottom.
+            EXPECT_GT(first.x, second.x);
+            EXPECT_NEAR(first.x + first.columnWidth / 2, right, 20);
+            EXPECT_NEAR(first.x - first.columnWidth / 2, second.x + second.columnWidth / 2 + second.leading, 20);
+            int64_t along = first.y;
+            for (int i = first.firstChar; i < first.firstChar + 5; ++i) {
+                EXPECT_GT(text->glyphs[size_t(i)].dy, 100) << i;
+                along += text->glyphs[size_t(i)].dy;
+            }
+            if (c.bottom)
+                EXPECT_NEAR(along, bottom, 40);
+            else
+                EXPECT_NEAR(first.y, 0, 40);
+        } else {
+            EXPECT_LT(first.y, second.y);
+            int64_t along = first.x;
+            for (int i = first.firstChar; i < first.firstChar + 5; ++i)
+                along += text->glyphs[size_t(i)].dx;
+            if (c.right)
+                EXPECT_NEAR(along, right, 40);
+            else
+                EXPECT_NEAR(first.x, 0, 40);
+        }
+
+        // On the page: the ink's side of the box (50 to 250, 20 to 170).
+        const Ink ink = InkOf(staged);
+        ASSERT_GT(ink.count, 100);
+        EXPECT_GE(ink.left, 50);
+        EXPECT_LE(ink.right, 250);
+        EXPECT_GE(ink.top, 20);
+        EXPECT_LE(ink.bottom, 170);
+        if (c.right)
+            EXPECT_GT(ink.right, 235);
+        else
+            EXPECT_LT(ink.left, 65);
+        if (c.bottom)
+            EXPECT_GT(ink.bottom, 150);
+        else
+            EXPECT_LT(ink.top, 35);
+        if (c.vertical)
+            EXPECT_GT(ink.bottom - ink.top, ink.right - ink.left);
+        else
+            EXPECT_LT(ink.bottom - ink.top, ink.right - ink.left);
+
+        CBitBuffer rendered;
+        Rendered(rendered);
+        EXPECT_LE(Outliers(staged, rendered), 0.01);
+    }
+
+    // A conversion keeps the columns.
+    Set(a, {{u"flow/blockProgression", u"rl"}, {u"flow/direction", u"ltr"}});
+    EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), false), 1);
+    CPicText* converted = nullptr;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        if (child->IsPicText())
+            converted = static_cast<CPicText*>(child);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_TRUE(converted->IsVertical());
+    EXPECT_TRUE(converted->IsFlowReversed());
+    EXPECT_EQ(Chars(converted), u"Kesto\r154");
+}
+
+TEST_F(LiveStageVeldsparVertical, AVerticalFlowRunsOnThroughItsChainColumnByColumn)
+{
+    // Each box wide enough for two columns of 20-pixel characters.
+    CPicVeldsparText* a = Place(SRECT{4000, 5000, 400, 3400}, u"ab|cd|ef|gh");
+    CPicVeldsparText* b = Place(SRECT{1000, 2000, 400, 3400}, u"");
+    ASSERT_TRUE(a->SetNextConnection(b));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged;
+    Staged(player, staged);   // the containers on the stage take properties
+    Set(a, {{u"flow/blockProgression", u"rl"}});
+    Staged(player, staged);
+    ASSERT_NE(a->StageText(), nullptr);
+    ASSERT_NE(b->StageText(), nullptr);
+    EXPECT_EQ(Chars(a->StageText()), u"ab\rcd");
+    EXPECT_EQ(Chars(b->StageText()), u"ef\rgh");
+    EXPECT_TRUE(b->StageText()->IsVertical());
+    // The ink of each box lies in it.
+    const Ink ink = InkOf(staged);
+    EXPECT_GE(ink.left, 50);
+    EXPECT_LE(ink.right, 250);
+    CBitBuffer rendered;
+    Rendered(rendered);
+    EXPECT_LE(Outliers(staged, rendered), 0.01);
+}
+
+} // namespace veldspar_vertical_test
