@@ -10,6 +10,7 @@
 #include "ObjectStore/EffectBitmapDraw.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
+#include "ObjectStore/PicTextTurn.h"
 #include "Renderer/Draw.h"
 
 using namespace pictext_detail;
@@ -329,7 +330,14 @@ void CPicText::Draw(CDraw* draw)
                     draw->gridFitMode = CanUseDodidovPixelGridFit(&matrix, &drawn) ? 1 : 2;
                     // Text on the stage is drawn for a standard display.
                     VArovezu::GetInstance().ForceCRTMode(true);
-                    const bool ok = draw->DrawTextChunk(count, &origin, codes, steps, &chunkStyle);
+                    bool ok = false;
+                    if (drawn.glyphTurn)
+                        ok = pictext_turn::DrawTurnedGlyphs(*this, draw, line, chunkStart, i, origin, startY, steps,
+                                                            drawn, &chunkStyle);
+                    else if (sideways)
+                        ok = pictext_turn::DrawSidewaysChunk(draw, count, origin, codes, steps, &chunkStyle);
+                    else
+                        ok = draw->DrawTextChunk(count, &origin, codes, steps, &chunkStyle);
                     draw->useDodidov = false;
                     if (!ok && !(pass & CDraw::kNoPlaceholders)) {
                         SRECT box;

@@ -156,6 +156,8 @@ struct RunAttributes
     double baselineShift = 0;  // points, up when positive
     // The room after the run's paragraph, before the next one (points).
     double paragraphSpacing = 0;
+    // Quarter turns clockwise each glyph stands at; -1 as the text places it.
+    int glyphTurn = -1;
 };
 
 uint16_t HexPair(const std::u16string& text, size_t at)
@@ -238,6 +240,8 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.highlightAlpha = std::clamp(Number(value), 0.0, 1.0);
         else if (key == u"paragraphSpacing")
             run.paragraphSpacing = std::clamp(Number(value), -1000.0, 1000.0);
+        else if (key == u"glyphTurn")
+            run.glyphTurn = static_cast<int>(std::clamp(Number(value), 0.0, 3.0));
     }
 }
 
@@ -287,6 +291,7 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
         style.decoration = static_cast<uint8_t>((run.underline ? CTextStyle::kUnderline : 0) |
                                                 (run.lineThrough ? CTextStyle::kLineThrough : 0));
         style.baselineShift = Twips16(run.baselineShift);
+        style.glyphTurn = static_cast<uint8_t>(run.glyphTurn < 0 ? 0 : run.glyphTurn + 1);
         if (run.highlight) {
             style.decoration |= CTextStyle::kHighlight;
             const wadr::CKSColor back(run.highlightRed, run.highlightGreen, run.highlightBlue);

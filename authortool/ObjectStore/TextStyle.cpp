@@ -267,7 +267,7 @@ bool CTextStyle::IsExactMatch(const CTextStyle* other) const
            bitmapSize == other->bitmapSize && antiAlias == other->antiAlias && chainFontKey == other->chainFontKey &&
            ideographic == other->ideographic && missingFontName == other->missingFontName && url == other->url &&
            target == other->target && decoration == other->decoration && baselineShift == other->baselineShift &&
-           highlightColor.all == other->highlightColor.all;
+           highlightColor.all == other->highlightColor.all && glyphTurn == other->glyphTurn;
 }
 
 // ---------------------------------------------------------------------------

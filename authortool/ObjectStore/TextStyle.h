@@ -121,6 +121,11 @@ public:
     uint8_t decoration = 0;
     int16_t baselineShift = 0;
     SRGB highlightColor{};
+    // Drawn only, never saved: 0 draws the characters as the orientation
+    // and `rotation` place them; 1 to 4 stands each glyph turned by
+    // (glyphTurn - 1) quarter turns clockwise from upright, about the
+    // middle of its cell.
+    uint8_t glyphTurn = 0;
 
     CTextStyle() = default;
 

@@ -1334,6 +1334,36 @@ ParagraphFormat DirectedParagraph(const Flow& flow, int paragraph)
     return f;
 }
 
+// The character codes' index of the rotation ("rotate0", "rotate90",
+// "auto", "rotate180", "rotate270": quarter turns from the line's own
+// direction).
+constexpr std::size_t kRotationCode = 2;
+
+// How a run's glyphs stand. In rows each stands turned by its quarter
+// turns ("auto" as "rotate0"). In columns a glyph's upright is a quarter
+// turn back from the column's own direction: "rotate270" stands upright,
+// "rotate0" lies sideways, as "auto" does all but the ideographic
+// characters (which classic text's sideways runs keep upright); a glyph
+// lying sideways takes its width along the column, one standing upright
+// or on its head its height.
+void RotationAttributes(std::string& out, const Flow& flow, const Style& s)
+{
+    const int code = CodeOf(s.codes, kRotationCode, 2);
+    static const int kQuarters[] = {0, 1, 0, 2, 3};   // by code, in rows
+    if (code < 0 || code > 4)
+        return;
+    if (!IsVerticalFlow(flow)) {
+        if (kQuarters[code] != 0)
+            Attribute(out, "glyphTurn", Number(kQuarters[code]));
+        return;
+    }
+    const int quarters = code == 2 ? -1 : (kQuarters[code] + 1) % 4;
+    if (quarters != 0 && quarters != 2)
+        Attribute(out, "rotation", "true");
+    if (quarters > 0)
+        Attribute(out, "glyphTurn", Number(quarters));
+}
+
 // The text element's orientation: columns from right to left.
 void WritingModeAttributes(std::string& out, const Flow& flow)
 {
@@ -1424,6 +1454,7 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "baselineShift", Number(s.size * s.shift / 100.0));
             if (spacing != 0)
                 Attribute(out, "paragraphSpacing", Number(spacing));
+            RotationAttributes(out, flow, s);
             out += "/></textAttrs></DOMTextRun>";
         };
         if (start == end)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,73 @@ TEST_F(LiveStageVeldsparVertical, AVerticalFlowRunsOnThroughItsChainColumnByColu
     CBitBuffer rendered;
     Rendered(rendered);
     EXPECT_LE(Outliers(staged, rendered), 0.01);
+}
+
+TEST_F(LiveStageVeldsparVertical, ARunsRotationTurnsEachGlyphInRowsAndInColumns)
+{
+    // One dash, wide and thin as it stands upright.
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"\u2014");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged;
+    Staged(player, staged);
+    struct Case {
+        const char16_t* progression;
+        const char16_t* rotation;
+        bool tall;   // the dash stands across its line, else along it
+    };
+    const Case cases[] = {
+        {u"tb", u"auto", false},     {u"tb", u"rotate0", false},  {u"tb", u"rotate90", true},
+        {u"tb", u"rotate180", false}, {u"tb", u"rotate270", true},
+        {u"rl", u"auto", true},      {u"rl", u"rotate0", true},   {u"rl", u"rotate90", false},
+        {u"rl", u"rotate180", true}, {u"rl", u"rotate270", false},
+    };
+    std::map<std::u16string, Ink> inks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.progression).ToUtf8() + " " + CString(c.rotation).ToUtf8());
+        Set(a, {{u"flow/blockProgression", c.progression}, {u"char/textRotation", c.rotation}});
+        Staged(player, staged);
+        const Ink ink = InkOf(staged);
+        ASSERT_GT(ink.count, 10);
+        const int32_t width = ink.right - ink.left + 1, height = ink.bottom - ink.top + 1;
+        if (c.tall) {
+            EXPECT_GT(height, 3 * width);
+            EXPECT_GT(height, 12);
+        } else {
+            EXPECT_GT(width, 3 * height);
+            EXPECT_GT(width, 12);
+        }
+        // Inside the box.
+        EXPECT_GE(ink.left, 50);
+        EXPECT_LE(ink.right, 250);
+        EXPECT_GE(ink.top, 20);
+        inks[std::u16string(c.progression) + c.rotation] = ink;
+        CBitBuffer rendered;
+        Rendered(rendered);
+        EXPECT_LE(Outliers(staged, rendered), 0.01);
+    }
+    // Turned about the middle of its cell: in a row the dash keeps its
+    // middle (across the line, the em box's middle, which lies a little
+    // above the dash's); in a column the sideways runs and the turned
+    // glyphs agree.
+    auto middleX = [](const Ink& ink) { return (ink.left + ink.right) / 2; };
+    auto middleY = [](const Ink& ink) { return (ink.top + ink.bottom) / 2; };
+    EXPECT_NEAR(middleX(inks[u"tbrotate90"]), middleX(inks[u"tbauto"]), 2);
+    EXPECT_NEAR(middleX(inks[u"tbrotate180"]), middleX(inks[u"tbauto"]), 2);
+    EXPECT_NEAR(middleY(inks[u"tbrotate180"]), middleY(inks[u"tbauto"]), 4);
+    EXPECT_NEAR(middleX(inks[u"rlrotate0"]), middleX(inks[u"rlauto"]), 2);
+    EXPECT_NEAR(middleY(inks[u"rlrotate0"]), middleY(inks[u"rlauto"]), 2);
+    EXPECT_NEAR(middleX(inks[u"rlrotate180"]), middleX(inks[u"rlauto"]), 4);
+
+    // Converted, the sideways column stays: classic text lays its run
+    // sideways too.
+    Set(a, {{u"flow/blockProgression", u"rl"}, {u"char/textRotation", u"auto"}});
+    EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), false), 1);
+    CBitBuffer rendered;
+    Rendered(rendered);
+    const Ink converted = InkOf(rendered);
+    EXPECT_GT(converted.bottom - converted.top, 3 * (converted.right - converted.left));
+    EXPECT_NEAR(middleX(converted), middleX(inks[u"rlauto"]), 2);
 }
 
 } // namespace veldspar_vertical_test

@@ -505,4 +505,35 @@ TEST(StageCoreVeldspar, ProgressionAndDirectionGiveTheDescriptionsOrientationAli
     }
 }
 
+TEST(StageCoreVeldspar, ARunsRotationStandsItsGlyphsInRowsAndColumns)
+{
+    struct Case {
+        const char* progression;
+        const char* rotation;
+        bool sideways;          // classic text's sideways run
+        const char* glyphTurn;  // empty: none
+    };
+    const Case cases[] = {
+        {"tb", "auto", false, ""},       {"tb", "rotate0", false, ""},    {"tb", "rotate90", false, "1"},
+        {"tb", "rotate180", false, "2"}, {"tb", "rotate270", false, "3"},
+        // In columns upright is a quarter turn back from the column.
+        {"rl", "auto", true, ""},        {"rl", "rotate0", true, "1"},    {"rl", "rotate90", false, "2"},
+        {"rl", "rotate180", true, "3"},  {"rl", "rotate270", false, ""},
+    };
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab</p></TextFlow>");
+        flow.selStart = 0;
+        flow.selEnd = 2;
+        ASSERT_TRUE(SetProperty(flow, "flow/blockProgression", c.progression));
+        ASSERT_TRUE(SetProperty(flow, "char/textRotation", c.rotation));
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        SCOPED_TRACE(std::string(c.progression) + " " + c.rotation + "\n" + d);
+        EXPECT_EQ(d.find(R"( rotation="true")") != std::string::npos, c.sideways);
+        if (*c.glyphTurn)
+            EXPECT_NE(d.find(std::string(R"( glyphTurn=")") + c.glyphTurn + "\""), std::string::npos);
+        else
+            EXPECT_EQ(d.find(" glyphTurn="), std::string::npos);
+    }
+}
+
 } // namespace

@@ -1,0 +1,92 @@
+// Turned characters of classic text (see PicTextTurn.h).
+#include "ObjectStore/PicTextTurn.h"
+
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicText_p.h"
+#include "Renderer/Draw.h"
+
+namespace pictext_turn {
+
+MATRIX QuarterTurn(int quarters)
+{
+    constexpr SFIXED one = 0x10000;
+    switch (quarters & 3) {
+    case 1: return MATRIX{0, one, -one, 0, 0, 0};
+    case 2: return MATRIX{-one, 0, 0, -one, 0, 0};
+    case 3: return MATRIX{0, -one, one, 0, 0, 0};
+    default: return MATRIX{one, 0, 0, one, 0, 0};
+    }
+}
+
+bool DrawSidewaysChunk(CDraw* draw, int count, const SPOINT& origin, unsigned short* codes, SPOINT* steps,
+                       const DrawTextStyle* style)
+{
+    if (!draw)
+        return false;
+    CDrawState state;
+    draw->Save(&state);
+    const MATRIX turn = QuarterTurn(1);
+    draw->Concat(&turn);
+    // The origin in the turned context: a quarter turn back.
+    SPOINT turned{origin.y, SCOORD(-int64_t(origin.x))};
+    const bool ok = draw->DrawTextChunk(count, &turned, codes, steps, style);
+    draw->Restore(&state);
+    return ok;
+}
+
+bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int from, int to, const SPOINT& origin,
+                      int64_t penY, const SPOINT* steps, const CTextStyle& drawn, const DrawTextStyle* style)
+{
+    if (!draw || !style)
+        return false;
+    const bool vertical = text.IsVertical();
+    const MATRIX turn = QuarterTurn(drawn.glyphTurn - 1);
+    const auto unit = [](SFIXED v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    const int a = unit(turn.a), b = unit(turn.b), c = unit(turn.c), d = unit(turn.d);
+    // Half the height of the glyph's em box above its baseline's middle.
+    const int64_t middle = (int64_t(drawn.ascent) - drawn.descent) / 2;
+    int64_t penX = origin.x;
+    bool ok = true;
+    int k = 0;
+    for (int i = from; i < to && i < text.nGlyphs; ++i) {
+        const CTextChar& g = text.glyphs[size_t(i)];
+        if (g.ch == pictext_detail::kReturn) {
+            penY += vertical ? g.dy : 0;
+            continue;
+        }
+        // The glyph's centre from its own origin, and where it goes: the
+        // middle of its cell (horizontal text: where it stands upright).
+        int64_t width = int64_t(g.inkRight) - g.inkLeft;
+        if (vertical && drawn.rotation && !drawn.ideographic)
+            width = int64_t(g.inkBottom) - g.inkTop;
+        int64_t gx = width / 2, gy = -middle;
+        if (drawn.NeedsVerticalLayout()) {
+            gx = 0;
+            gy = drawn.size / 2;
+        }
+        int64_t px = 0, py = 0;
+        if (vertical) {
+            px = line.x;
+            py = penY + g.dy / 2;
+        } else {
+            px = penX + gx;
+            py = int64_t(origin.y) + gy;
+        }
+        MATRIX placed = turn;
+        placed.tx = SCOORD(px - (a * gx + c * gy));
+        placed.ty = SCOORD(py - (b * gx + d * gy));
+        CDrawState state;
+        draw->Save(&state);
+        draw->Concat(&placed);
+        SPOINT zero{0, 0};
+        unsigned short code = g.ch;
+        ok = draw->DrawTextChunk(1, &zero, &code, nullptr, style) && ok;
+        draw->Restore(&state);
+        penX += steps ? steps[k].x : g.dx;
+        penY += g.dy;
+        ++k;
+    }
+    return ok;
+}
+
+} // namespace pictext_turn

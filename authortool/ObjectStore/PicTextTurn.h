@@ -1,0 +1,38 @@
+// Characters of classic text drawn turned: a vertical run's characters
+// laid sideways along their column, and glyphs that stand turned by whole
+// quarter turns (a style's `glyphTurn`), each in its own cell.
+#pragma once
+
+#include <cstdint>
+
+#include "playerengine/Geometry.h"
+
+class CDraw;
+class CPicText;
+struct CTextLine;
+class CTextStyle;
+struct DrawTextStyle;
+
+namespace pictext_turn {
+
+// A turn by `quarters` quarter turns clockwise (on a screen whose y runs
+// down) about the origin.
+MATRIX QuarterTurn(int quarters);
+
+// Draws a chunk of a vertical run whose characters lie sideways, their
+// tops toward the column's right: the context turned a quarter for the
+// chunk, `origin` (where the first glyph's baseline starts on the column)
+// turned back, the steps given as they run along the turned baseline.
+bool DrawSidewaysChunk(CDraw* draw, int count, const SPOINT& origin, unsigned short* codes, SPOINT* steps,
+                       const DrawTextStyle* style);
+
+// Draws the characters [from, to) of a line one by one, each turned about
+// the centre of its cell to stand (`drawn.glyphTurn` - 1) quarter turns
+// from upright. `origin` is where the chunk would be drawn upright (the
+// first character's baseline start; for vertical text its cell's top),
+// `steps` the pen steps of the characters drawn (carriage returns left
+// out), as the chunk has them.
+bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int from, int to, const SPOINT& origin,
+                      int64_t penY, const SPOINT* steps, const CTextStyle& drawn, const DrawTextStyle* style);
+
+} // namespace pictext_turn
