@@ -331,7 +331,10 @@ void CPicText::Draw(CDraw* draw)
                     // Text on the stage is drawn for a standard display.
                     VArovezu::GetInstance().ForceCRTMode(true);
                     bool ok = false;
-                    if (drawn.glyphTurn)
+                    if (vertical && drawn.horizontalInColumn)
+                        ok = pictext_turn::DrawHorizontalInColumn(*this, draw, line, chunkStart, i, startY, drawn,
+                                                                  &chunkStyle);
+                    else if (drawn.glyphTurn)
                         ok = pictext_turn::DrawTurnedGlyphs(*this, draw, line, chunkStart, i, origin, startY, steps,
                                                             drawn, &chunkStyle);
                     else if (sideways)

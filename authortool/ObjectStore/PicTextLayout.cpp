@@ -8,6 +8,7 @@
 #include "FontManagement/FontManagerBase.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
+#include "ObjectStore/PicTextTurn.h"
 #include "playerengine/CharMetrics.h"
 
 using namespace pictext_detail;
@@ -395,6 +396,8 @@ void CPicText::UpdateCharMetrics()
         g.inkBottom = Clamp16(inkBottom);
         g.gridFitted = 0;
     }
+    if (vertical)
+        pictext_turn::FitHorizontalRuns(*this, from, to);
 }
 
 void CPicText::CalcFlexWidth()

@@ -1,6 +1,8 @@
 // Turned characters of classic text (see PicTextTurn.h).
 #include "ObjectStore/PicTextTurn.h"
 
+#include <algorithm>
+
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
 #include "Renderer/Draw.h"
@@ -87,6 +89,79 @@ bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int fr
         ++k;
     }
     return ok;
+}
+
+namespace {
+
+bool Across(const CPicText& text, int i)
+{
+    const CTextChar& g = text.glyphs[size_t(i)];
+    return g.ch != pictext_detail::kReturn && text.styles[size_t(g.styleIndex)].horizontalInColumn;
+}
+
+int32_t WidthOf(const CTextChar& g)
+{
+    return std::max<int32_t>(0, int32_t(g.inkRight) - g.inkLeft);
+}
+
+} // namespace
+
+void FitHorizontalRuns(CPicText& text, int from, int to)
+{
+    from = std::max(0, from);
+    to = std::min(to, text.nGlyphs);
+    // Back to the start of a run the range begins in.
+    while (from > 0 && from < to && Across(text, from) && Across(text, from - 1))
+        --from;
+    for (int i = from; i < to; ++i) {
+        if (!Across(text, i))
+            continue;
+        CTextChar& g = text.glyphs[size_t(i)];
+        if (i > 0 && Across(text, i - 1)) {
+            g.advance = 0;
+            continue;
+        }
+        const CTextStyle& s = text.styles[size_t(g.styleIndex)];
+        const int64_t cell = std::max<int64_t>(0, int64_t(s.ascent) + s.descent) + s.letterSpacing;
+        g.advance = static_cast<int16_t>(std::clamp<int64_t>(cell, 0, 32767));
+        g.inkTop = 0;
+        g.inkBottom = g.advance;
+    }
+}
+
+bool DrawHorizontalInColumn(CPicText& text, CDraw* draw, const CTextLine& line, int from, int to, int64_t penY,
+                            const CTextStyle& drawn, const DrawTextStyle* style)
+{
+    if (!draw || !style || from >= to)
+        return false;
+    // The whole run: its width, where this part starts in it, and its top.
+    int start = from, end = to;
+    while (start > 0 && Across(text, start - 1))
+        --start;
+    while (end < text.nGlyphs && Across(text, end))
+        ++end;
+    int64_t width = 0, before = 0;
+    for (int i = start; i < end; ++i) {
+        width += WidthOf(text.glyphs[size_t(i)]);
+        if (i < from)
+            before += WidthOf(text.glyphs[size_t(i)]);
+    }
+    const int64_t top = from == start ? penY : penY - text.glyphs[size_t(start)].dy;
+    unsigned short codes[256];
+    SPOINT steps[256];
+    int count = 0;
+    for (int i = from; i < to && count < 256; ++i) {
+        const CTextChar& g = text.glyphs[size_t(i)];
+        if (g.ch == pictext_detail::kReturn)
+            continue;
+        codes[count] = g.ch;
+        steps[count] = SPOINT{WidthOf(g), 0};
+        ++count;
+    }
+    SPOINT origin{SCOORD(int64_t(line.x) - width / 2 + before), SCOORD(top + drawn.ascent)};
+    DrawTextStyle upright = *style;
+    upright.flags &= static_cast<uint8_t>(~DrawTextStyle::kVertical);
+    return draw->DrawTextChunk(count, &origin, codes, steps, &upright);
 }
 
 } // namespace pictext_turn

@@ -1,6 +1,7 @@
 // Characters of classic text drawn turned: a vertical run's characters
-// laid sideways along their column, and glyphs that stand turned by whole
-// quarter turns (a style's `glyphTurn`), each in its own cell.
+// laid sideways along their column, glyphs that stand turned by whole
+// quarter turns (a style's `glyphTurn`), each in its own cell, and runs set
+// side by side across a column.
 #pragma once
 
 #include <cstdint>
@@ -34,5 +35,19 @@ bool DrawSidewaysChunk(CDraw* draw, int count, const SPOINT& origin, unsigned sh
 // out), as the chunk has them.
 bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int from, int to, const SPOINT& origin,
                       int64_t penY, const SPOINT* steps, const CTextStyle& drawn, const DrawTextStyle* style);
+
+// Vertical text: each run of characters whose style sets them side by side
+// across the column (`horizontalInColumn`) takes one cell of the column,
+// as tall as its style's line: its first character advances by that
+// height, the others by nothing. For the characters measured in
+// [from, to) and the runs they belong to.
+void FitHorizontalRuns(CPicText& text, int from, int to);
+
+// Draws the characters [from, to) of such a run (or the part of it a chunk
+// holds) upright and side by side, the whole run centred on the column's
+// axis and standing on the baseline of its cell. `penY` is the pen along
+// the column at `from`.
+bool DrawHorizontalInColumn(CPicText& text, CDraw* draw, const CTextLine& line, int from, int to, int64_t penY,
+                            const CTextStyle& drawn, const DrawTextStyle* style);
 
 } // namespace pictext_turn

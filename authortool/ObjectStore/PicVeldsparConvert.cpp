@@ -158,6 +158,8 @@ struct RunAttributes
     double paragraphSpacing = 0;
     // Quarter turns clockwise each glyph stands at; -1 as the text places it.
     int glyphTurn = -1;
+    // In vertical text: upright side by side across the column.
+    bool horizontalInColumn = false;
 };
 
 uint16_t HexPair(const std::u16string& text, size_t at)
@@ -240,6 +242,8 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.highlightAlpha = std::clamp(Number(value), 0.0, 1.0);
         else if (key == u"paragraphSpacing")
             run.paragraphSpacing = std::clamp(Number(value), -1000.0, 1000.0);
+        else if (key == u"horizontalInColumn")
+            run.horizontalInColumn = True(value);
         else if (key == u"glyphTurn")
             run.glyphTurn = static_cast<int>(std::clamp(Number(value), 0.0, 3.0));
     }
@@ -292,6 +296,7 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
                                                 (run.lineThrough ? CTextStyle::kLineThrough : 0));
         style.baselineShift = Twips16(run.baselineShift);
         style.glyphTurn = static_cast<uint8_t>(run.glyphTurn < 0 ? 0 : run.glyphTurn + 1);
+        style.horizontalInColumn = run.horizontalInColumn ? 1 : 0;
         if (run.highlight) {
             style.decoration |= CTextStyle::kHighlight;
             const wadr::CKSColor back(run.highlightRed, run.highlightGreen, run.highlightBlue);

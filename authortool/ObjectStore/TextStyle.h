@@ -126,6 +126,9 @@ public:
     // (glyphTurn - 1) quarter turns clockwise from upright, about the
     // middle of its cell.
     uint8_t glyphTurn = 0;
+    // Drawn only, never saved: in vertical text the run's characters stand
+    // upright side by side across the column, in one cell of it.
+    uint8_t horizontalInColumn = 0;
 
     CTextStyle() = default;
 

@@ -1364,6 +1364,17 @@ void RotationAttributes(std::string& out, const Flow& flow, const Style& s)
         Attribute(out, "glyphTurn", Number(quarters));
 }
 
+// How a run's characters stand: a run of horizontal-in-vertical text
+// across its column, upright, without a rotation of its own; others by
+// their rotation.
+void RunOrientationAttributes(std::string& out, const Flow& flow, const Style& s)
+{
+    if (IsVerticalFlow(flow) && CodeOf(s.codes, kTcyCode, 0) == 1)
+        Attribute(out, "horizontalInColumn", "true");
+    else
+        RotationAttributes(out, flow, s);
+}
+
 // The text element's orientation: columns from right to left.
 void WritingModeAttributes(std::string& out, const Flow& flow)
 {
@@ -1454,7 +1465,7 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "baselineShift", Number(s.size * s.shift / 100.0));
             if (spacing != 0)
                 Attribute(out, "paragraphSpacing", Number(spacing));
-            RotationAttributes(out, flow, s);
+            RunOrientationAttributes(out, flow, s);
             out += "/></textAttrs></DOMTextRun>";
         };
         if (start == end)

@@ -116,10 +116,12 @@ protected:
             player->InitializeVeldspar(true);
         return player;
     }
-    // Properties set on the whole text of a container, one step.
-    void Set(CPicVeldsparText* container, const std::vector<std::pair<const char16_t*, const char16_t*>>& values)
+    // Properties set on characters [from, to) of a container (its whole
+    // text unless given), one step.
+    void Set(CPicVeldsparText* container, const std::vector<std::pair<const char16_t*, const char16_t*>>& values,
+             int from = 0, int to = 0x7FFF)
     {
-        VeldsparDozade::setSelection(container, 0, 0x7FFF, false);
+        VeldsparDozade::setSelection(container, from, to, false);
         TransactionBlock block(container->OwnerPage());
         block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
         for (const auto& [name, value] : values)
@@ -352,6 +354,53 @@ TEST_F(LiveStageVeldsparVertical, ARunsRotationTurnsEachGlyphInRowsAndInColumns)
     const Ink converted = InkOf(rendered);
     EXPECT_GT(converted.bottom - converted.top, 3 * (converted.right - converted.left));
     EXPECT_NEAR(middleX(converted), middleX(inks[u"rlauto"]), 2);
+}
+
+TEST_F(LiveStageVeldsparVertical, AHorizontalInVerticalRunStandsAcrossItsColumnInOneCell)
+{
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"ab12c");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged;
+    Staged(player, staged);
+    Set(a, {{u"flow/blockProgression", u"rl"}});
+    Set(a, {{u"tcy/tcy", u"true"}}, 2, 4);
+    Staged(player, staged);
+    CPicText* text = a->StageText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->nLines, 1);
+    // The run's first character takes a cell as tall as its line, the
+    // second none; the characters around keep their own steps.
+    const CTextStyle& across = text->StyleOf(2);
+    EXPECT_NE(across.horizontalInColumn, 0);
+    EXPECT_EQ(text->StyleOf(1).horizontalInColumn, 0);
+    EXPECT_EQ(text->glyphs[2].dy, across.ascent + across.descent);
+    EXPECT_EQ(text->glyphs[3].dy, 0);
+    EXPECT_GT(text->glyphs[1].dy, 100);
+    EXPECT_GT(text->glyphs[4].dy, 100);
+    CBitBuffer rendered;
+    Rendered(rendered);
+    EXPECT_LE(Outliers(staged, rendered), 0.01);
+
+    // Only the digits, across and not: side by side they are wider than
+    // tall, centred on the column's axis; sideways, taller than wide.
+    Set(a, {{u"tcy/tcy", u"false"}});
+    VeldsparDozade::replaceWord(a, CString(u"12"), 0, 5);
+    Staged(player, staged);
+    ASSERT_EQ(Chars(a->StageText()), u"12");
+    const Ink sideways = InkOf(staged);
+    Set(a, {{u"tcy/tcy", u"true"}});
+    Staged(player, staged);
+    const Ink upright = InkOf(staged);
+    ASSERT_GT(sideways.count, 20);
+    ASSERT_GT(upright.count, 20);
+    EXPECT_GT(sideways.bottom - sideways.top, sideways.right - sideways.left);
+    EXPECT_GT(upright.right - upright.left, upright.bottom - upright.top);
+    const CTextLine& column = a->StageText()->lines[0];
+    const int32_t axis = (1000 + 40 + column.x) / 20;
+    EXPECT_NEAR((upright.left + upright.right) / 2, axis, 2);
+    Rendered(rendered);
+    EXPECT_LE(Outliers(staged, rendered), 0.01);
 }
 
 } // namespace veldspar_vertical_test

@@ -536,4 +536,38 @@ TEST(StageCoreVeldspar, ARunsRotationStandsItsGlyphsInRowsAndColumns)
     }
 }
 
+TEST(StageCoreVeldspar, HorizontalInVerticalRunsStandAcrossTheirColumns)
+{
+    struct Case {
+        const char* progression;
+        const char* tcy;
+        bool across;
+        bool sideways;
+    };
+    const Case cases[] = {
+        {"rl", "true", true, false},
+        {"rl", "false", false, true},
+        {"tb", "true", false, false},
+    };
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab12</p></TextFlow>");
+        flow.selStart = 2;
+        flow.selEnd = 4;
+        ASSERT_TRUE(SetProperty(flow, "flow/blockProgression", c.progression));
+        ASSERT_TRUE(SetProperty(flow, "tcy/tcy", c.tcy));
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        SCOPED_TRACE(std::string(c.progression) + " " + c.tcy + "\n" + d);
+        // The run holding the digits (alone when they stand across).
+        const std::size_t end = d.find("12</characters>");
+        ASSERT_NE(end, std::string::npos);
+        const std::size_t digits = d.rfind("<characters>", end);
+        const std::string run = d.substr(digits, d.find("</DOMTextRun>", digits) - digits);
+        EXPECT_EQ(run.find(R"( horizontalInColumn="true")") != std::string::npos, c.across);
+        EXPECT_EQ(run.find(R"( rotation="true")") != std::string::npos, c.sideways);
+        // The run before keeps its own rotation.
+        const std::string before = d.substr(0, digits);
+        EXPECT_EQ(before.find(" horizontalInColumn="), std::string::npos);
+    }
+}
+
 } // namespace
