@@ -306,7 +306,8 @@ void CPicText::UpdateCharMetrics()
             const CString name = s->GetRealFontName(true, true, true);
             metrics.SetFontName(name.GetString(), s->size, s->bold ? 700 : 400, s->italic != 0,
                                 vertical && s->ideographic, 0);
-            const bool copied = previous && (previous->Compare(s) & 0xdd03db) == 0xdd03db;
+            const bool copied = previous && (previous->Compare(s) & 0xdd03db) == 0xdd03db &&
+                                !previous->HoldsInlineBox() && !s->HoldsInlineBox();
             if (copied) {
                 s->ascent = previous->ascent;
                 s->descent = previous->descent;
@@ -398,6 +399,7 @@ void CPicText::UpdateCharMetrics()
     }
     if (vertical)
         pictext_turn::FitHorizontalRuns(*this, from, to);
+    pictext_turn::FitInlineBoxes(*this, from, to);
 }
 
 void CPicText::CalcFlexWidth()

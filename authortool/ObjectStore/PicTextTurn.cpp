@@ -129,6 +129,27 @@ void FitHorizontalRuns(CPicText& text, int from, int to)
     }
 }
 
+void FitInlineBoxes(CPicText& text, int from, int to)
+{
+    from = std::max(0, from);
+    to = std::min(to, text.nGlyphs);
+    for (int i = from; i < to; ++i) {
+        CTextChar& g = text.glyphs[size_t(i)];
+        CTextStyle& s = text.styles[size_t(g.styleIndex)];
+        if (g.ch == pictext_detail::kReturn || !s.HoldsInlineBox())
+            continue;
+        const int16_t width = static_cast<int16_t>(std::clamp<int32_t>(s.inlineWidth, 0, 32767));
+        const int16_t height = static_cast<int16_t>(std::clamp<int32_t>(s.inlineHeight, 0, 32767));
+        s.ascent = height;
+        s.descent = 0;
+        g.advance = width;
+        g.inkLeft = 0;
+        g.inkRight = width;
+        g.inkTop = static_cast<int16_t>(-height);
+        g.inkBottom = 0;
+    }
+}
+
 bool DrawHorizontalInColumn(CPicText& text, CDraw* draw, const CTextLine& line, int from, int to, int64_t penY,
                             const CTextStyle& drawn, const DrawTextStyle* style)
 {

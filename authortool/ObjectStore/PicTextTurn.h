@@ -50,4 +50,11 @@ void FitHorizontalRuns(CPicText& text, int from, int to);
 bool DrawHorizontalInColumn(CPicText& text, CDraw* draw, const CTextLine& line, int from, int to, int64_t penY,
                             const CTextStyle& drawn, const DrawTextStyle* style);
 
+// The characters measured in [from, to) that hold the room of an inline
+// object (`CTextStyle::HoldsInlineBox`) take its width as their advance and
+// ink, and their styles its height as their ascent, with no descent: the
+// line is as tall as the object above its baseline and only its text
+// reaches below.
+void FitInlineBoxes(CPicText& text, int from, int to);
+
 } // namespace pictext_turn

@@ -268,7 +268,8 @@ bool CTextStyle::IsExactMatch(const CTextStyle* other) const
            ideographic == other->ideographic && missingFontName == other->missingFontName && url == other->url &&
            target == other->target && decoration == other->decoration && baselineShift == other->baselineShift &&
            highlightColor.all == other->highlightColor.all && glyphTurn == other->glyphTurn &&
-           horizontalInColumn == other->horizontalInColumn;
+           horizontalInColumn == other->horizontalInColumn && inlineWidth == other->inlineWidth &&
+           inlineHeight == other->inlineHeight;
 }
 
 // ---------------------------------------------------------------------------

@@ -129,6 +129,12 @@ public:
     // Drawn only, never saved: in vertical text the run's characters stand
     // upright side by side across the column, in one cell of it.
     uint8_t horizontalInColumn = 0;
+    // Drawn only, never saved: the character holds the room of an object
+    // placed in the line (an inline graphic): it advances by `inlineWidth`
+    // and stands `inlineHeight` above the baseline, nothing below it (both
+    // twips; 0 and 0 for text).
+    int32_t inlineWidth = 0, inlineHeight = 0;
+    bool HoldsInlineBox() const { return inlineWidth > 0 || inlineHeight > 0; }
 
     CTextStyle() = default;
 
