@@ -253,7 +253,9 @@ void CPicText::Draw(CDraw* draw)
                         ++count;
                     }
                     penX += vertical ? 0 : sx;
-                    penY += vertical ? sy : 0;
+                    // A sideways character's step along its column is the
+                    // turned step's first part.
+                    penY += vertical ? (sideways ? sx : sy) : 0;
                     ++i;
                 }
                 codes[count] = 0;
@@ -266,6 +268,8 @@ void CPicText::Draw(CDraw* draw)
                                          SCOORD(line.y + offset - line.ascent), SCOORD(line.y + offset + line.descent)};
                         FillRect(draw, back, style.highlightColor, nullptr);
                     }
+                    if (vertical)
+                        pictext_turn::DrawColumnHighlight(draw, line, style, startY, chunkAdvance);
                     if (extentHigh >= extentLow) {
                         SRECT highlight = band;
                         int64_t low = extentLow, high = extentHigh;
@@ -360,6 +364,8 @@ void CPicText::Draw(CDraw* draw)
                         SRECT underline{SCOORD(startX), SCOORD(startX + chunkAdvance), y, SCOORD(y + minExtent / 2)};
                         FillRect(draw, underline, Rgb(0, 0, 0), nullptr);
                     }
+                    if (style.decoration && vertical)
+                        pictext_turn::DrawColumnRules(draw, line, style, drawn.color, startY, chunkAdvance);
                     if (style.decoration && !vertical) {
                         // A line a fifteenth of the size thick (one pixel at
                         // least) in the characters' colour: under them a

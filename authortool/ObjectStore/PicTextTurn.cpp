@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Geometry/Path.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
 #include "Renderer/Draw.h"
@@ -183,6 +184,53 @@ bool DrawHorizontalInColumn(CPicText& text, CDraw* draw, const CTextLine& line, 
     DrawTextStyle upright = *style;
     upright.flags &= static_cast<uint8_t>(~DrawTextStyle::kVertical);
     return draw->DrawTextChunk(count, &origin, codes, steps, &upright);
+}
+
+namespace {
+
+void Fill(CDraw* draw, int64_t left, int64_t right, int64_t top, int64_t bottom, SRGB colour)
+{
+    const SRECT r{SCOORD(left), SCOORD(right), SCOORD(top), SCOORD(bottom)};
+    PATH path;
+    PathMakeRect(&path, &r);
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color = colour;
+    draw->DrawPath(&path, nullptr, &fill);
+}
+
+} // namespace
+
+void DrawColumnHighlight(CDraw* draw, const CTextLine& line, const CTextStyle& style, int64_t top, int64_t length)
+{
+    if (!draw || !(style.decoration & CTextStyle::kHighlight) || length <= 0)
+        return;
+    Fill(draw, int64_t(line.x) - line.columnWidth / 2, int64_t(line.x) + line.columnWidth / 2, top, top + length,
+         style.highlightColor);
+}
+
+void DrawColumnRules(CDraw* draw, const CTextLine& line, const CTextStyle& style, SRGB colour, int64_t top,
+                     int64_t length)
+{
+    if (!draw || !(style.decoration & (CTextStyle::kUnderline | CTextStyle::kLineThrough)) || length <= 0)
+        return;
+    // As in rows: a fifteenth of the size thick (a pixel at least). Under
+    // characters lying sideways (their tops to the right) a tenth of the
+    // size beyond their baseline, through them a quarter of the size on
+    // the other side of it; beside upright characters at the column's
+    // left edge, through them along its axis.
+    const int64_t thickness = std::max<int64_t>(20, style.size / 15);
+    const bool sideways =
+        style.rotation && (!style.ideographic || style.glyphTurn == 2 || style.glyphTurn == 4);
+    const int64_t baseline = int64_t(line.x) + (int64_t(style.descent) - style.ascent) / 2;
+    if (style.decoration & CTextStyle::kUnderline) {
+        const int64_t right = sideways ? baseline - style.size / 10 : int64_t(line.x) - line.columnWidth / 2 + thickness;
+        Fill(draw, right - thickness, right, top, top + length, colour);
+    }
+    if (style.decoration & CTextStyle::kLineThrough) {
+        const int64_t middle = sideways ? baseline + style.size / 4 : int64_t(line.x);
+        Fill(draw, middle - thickness / 2, middle - thickness / 2 + thickness, top, top + length, colour);
+    }
 }
 
 } // namespace pictext_turn

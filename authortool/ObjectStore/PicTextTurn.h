@@ -1,7 +1,7 @@
 // Characters of classic text drawn turned: a vertical run's characters
 // laid sideways along their column, glyphs that stand turned by whole
-// quarter turns (a style's `glyphTurn`), each in its own cell, and runs set
-// side by side across a column.
+// quarter turns (a style's `glyphTurn`), each in its own cell, runs set
+// side by side across a column, and the decorations of columns.
 #pragma once
 
 #include <cstdint>
@@ -56,5 +56,14 @@ bool DrawHorizontalInColumn(CPicText& text, CDraw* draw, const CTextLine& line, 
 // line is as tall as the object above its baseline and only its text
 // reaches below.
 void FitInlineBoxes(CPicText& text, int from, int to);
+
+// Vertical text: the highlight behind a chunk of a run (across its
+// column, from `top` along `length`), and the lines under and through its
+// characters, placed as a row's are once the row is turned into the
+// column: under them on the side their bottoms face (the column's left),
+// through them halfway toward their tops.
+void DrawColumnHighlight(CDraw* draw, const CTextLine& line, const CTextStyle& style, int64_t top, int64_t length);
+void DrawColumnRules(CDraw* draw, const CTextLine& line, const CTextStyle& style, SRGB colour, int64_t top,
+                     int64_t length);
 
 } // namespace pictext_turn

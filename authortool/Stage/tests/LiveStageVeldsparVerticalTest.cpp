@@ -403,4 +403,84 @@ TEST_F(LiveStageVeldsparVertical, AHorizontalInVerticalRunStandsAcrossItsColumnI
     EXPECT_LE(Outliers(staged, rendered), 0.01);
 }
 
+TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunAlongIt)
+{
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"Kesto");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged;
+    Staged(player, staged);
+    struct Case {
+        const char16_t* rotation;
+        const char16_t* name;
+        const char16_t* value;
+        const char16_t* initial;
+        int leftMoves;   // the least move of the ink's left edge (pixels, to the left)
+        long moreInk;    // the least extra ink
+    };
+    const Case cases[] = {
+        // Lying sideways, the characters' bottoms face left: the line
+        // under them runs down their left, the one through them inside.
+        {u"auto", u"char/textDecoration", u"underline", u"none", 1, 50},
+        {u"auto", u"char/lineThrough", u"true", u"false", 0, 30},
+        {u"auto", u"char/backgroundColor", u"#FFFF00", u"transparent", 0, 500},
+        // Upright, the line under them runs down the column's left edge.
+        {u"rotate270", u"char/textDecoration", u"underline", u"none", 2, 50},
+        {u"rotate270", u"char/lineThrough", u"true", u"false", 0, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.rotation).ToUtf8() + " " + CString(c.name).ToUtf8());
+        Set(a, {{u"flow/blockProgression", u"rl"},
+                {u"char/textRotation", c.rotation},
+                {u"char/textDecoration", u"none"},
+                {u"char/lineThrough", u"false"},
+                {u"char/backgroundColor", u"transparent"}});
+        Staged(player, staged);
+        const Ink plain = InkOf(staged);
+        ASSERT_GT(plain.count, 100);
+        Set(a, {{c.name, c.value}});
+        Staged(player, staged);
+        const Ink decorated = InkOf(staged);
+        EXPECT_GE(decorated.count, plain.count + c.moreInk);
+        // Across, within the column; along it, no further than its cells
+        // reach.
+        const CTextLine& column = a->StageText()->lines[0];
+        int64_t end = column.y;
+        for (int i = 0; i < 5; ++i)
+            end += a->StageText()->glyphs[size_t(i)].dy;
+        EXPECT_GE(decorated.left, (1000 + 40 + column.x - column.columnWidth / 2) / 20 - 1);
+        EXPECT_LE(decorated.right, (1000 + 40 + column.x + column.columnWidth / 2) / 20 + 1);
+        if (c.leftMoves > 0)
+            EXPECT_LE(decorated.left, plain.left - c.leftMoves);
+        else if (c.moreInk < 500)
+            EXPECT_GE(decorated.left, plain.left - 1);
+        EXPECT_GE(decorated.top, 20);
+        EXPECT_LE(decorated.bottom, (400 + 40 + end) / 20 + 1);
+        EXPECT_LE(decorated.right, 250);
+        // Taller than wide, as the column is.
+        EXPECT_GT(decorated.bottom - decorated.top, 2 * (decorated.right - decorated.left));
+        CBitBuffer rendered;
+        Rendered(rendered);
+        EXPECT_LE(Outliers(staged, rendered), 0.01);
+    }
+
+    // A sideways column drawn in two runs: the second goes on where the
+    // first ends, the column as long as in one.
+    Set(a, {{u"char/textRotation", u"auto"},
+            {u"char/textDecoration", u"none"},
+            {u"char/lineThrough", u"false"},
+            {u"char/backgroundColor", u"transparent"}});
+    Staged(player, staged);
+    const Ink whole = InkOf(staged);
+    Set(a, {{u"char/color", u"#FF0000"}}, 2, 5);
+    Staged(player, staged);
+    const Ink parts = InkOf(staged);
+    EXPECT_NEAR(parts.top, whole.top, 1);
+    EXPECT_NEAR(parts.bottom, whole.bottom, 1);
+    EXPECT_NEAR(parts.count, whole.count, whole.count / 10);
+    CBitBuffer rendered;
+    Rendered(rendered);
+    EXPECT_LE(Outliers(staged, rendered), 0.01);
+}
+
 } // namespace veldspar_vertical_test
