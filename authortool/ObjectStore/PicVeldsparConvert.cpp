@@ -644,6 +644,52 @@ Carried TakeColumnOverflow(CPicText& text, int32_t width)
     return out;
 }
 
+// Vertical text: the box's alignment places its columns across it, from
+// its right edge where they start: "middle" into the middle of the room
+// they leave, "bottom" to its far (left) edge, "justify" sharing the room
+// out between them. The first baseline is not moved.
+void PlaceAcross(CPicText& text, const BuildResult& how, bool forStage)
+{
+    if (how.verticalAlign == 0)
+        return;
+    SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    auto compose = [&] {
+        text.InvalChars(0, 0xffff);
+        text.needCompose = true;
+        text.Compose(false);
+        text.frameRect = frame;
+        text.visibleBounds = visible;
+        text.drawnBounds = drawn;
+    };
+    compose();
+    if (text.nLines <= 0 || !text.IsFlowReversed())
+        return;
+    const CTextLine& last = text.lines[size_t(text.nLines - 1)];
+    const int64_t room = int64_t(last.x) - last.columnWidth / 2 - frame.xmin;
+    if (room <= 0)
+        return;
+    if (how.verticalAlign == 3) {
+        if (text.nLines < 2)
+            return;
+        const int64_t extra = room / (text.nLines - 1);
+        for (CTextStyle& style : text.styles)
+            style.lineSpacing = static_cast<int16_t>(std::clamp<int64_t>(style.lineSpacing + extra, -32768, 32767));
+        compose();
+        return;
+    }
+    const int64_t dx = std::clamp<int64_t>(how.verticalAlign == 1 ? room / 2 : room, 0, 0x1000000);
+    for (SRECT* rect : {&frame, &visible, &drawn}) {
+        if (rect != &frame && forStage)
+            continue;
+        rect->xmin = SCOORD(rect->xmin - dx);
+        rect->xmax = SCOORD(rect->xmax - dx);
+    }
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    compose();
+}
+
 // Moves the text's lines down in its box (its frame) as its description
 // asks: the first baseline to its distance from the box's top (which lies
 // the gutter of two pixels above the frame's), else the lines into the
@@ -652,7 +698,9 @@ Carried TakeColumnOverflow(CPicText& text, int32_t width)
 // container shows.
 void PlaceVertically(CPicText& text, const BuildResult& how, bool forStage)
 {
-    if ((how.verticalAlign == 0 && !how.hasFirstBaseline) || text.IsVertical())
+    if (text.IsVertical())
+        return PlaceAcross(text, how, forStage);
+    if (how.verticalAlign == 0 && !how.hasFirstBaseline)
         return;
     SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
     auto compose = [&] {

@@ -483,4 +483,49 @@ TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunA
     EXPECT_LE(Outliers(staged, rendered), 0.01);
 }
 
+TEST_F(LiveStageVeldsparVertical, TheBoxsAlignmentPlacesTheColumnsAcrossIt)
+{
+    // A box of 200 × 150 pixels at (50, 20), three columns.
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"Kes|15|4");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged;
+    Staged(player, staged);
+    struct Case {
+        const char16_t* align;
+        int left, right;   // where the ink's edges lie (pixels), within 6
+    };
+    const Case cases[] = {
+        {u"top", -1, 248},      // from the right edge, as without
+        {u"bottom", 52, -1},    // over at the far (left) edge
+        {u"justify", 52, 248},  // spread over the box
+    };
+    Set(a, {{u"flow/blockProgression", u"rl"}, {u"char/textRotation", u"rotate270"}});
+    Staged(player, staged);
+    const Ink top = InkOf(staged);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.align).ToUtf8());
+        Set(a, {{u"cont/verticalAlign", c.align}});
+        Staged(player, staged);
+        const Ink ink = InkOf(staged);
+        ASSERT_GT(ink.count, 100);
+        if (c.left >= 0)
+            EXPECT_NEAR(ink.left, c.left, 6);
+        if (c.right >= 0)
+            EXPECT_NEAR(ink.right, c.right, 6);
+        // The columns keep their length and place along them.
+        EXPECT_EQ(ink.top, top.top);
+        EXPECT_EQ(ink.bottom, top.bottom);
+        CBitBuffer rendered;
+        Rendered(rendered);
+        EXPECT_LE(Outliers(staged, rendered), 0.01);
+    }
+    // In the middle: as far from either edge.
+    Set(a, {{u"cont/verticalAlign", u"middle"}});
+    Staged(player, staged);
+    const Ink middle = InkOf(staged);
+    EXPECT_NEAR(middle.left - 50, 250 - middle.right, 4);
+    EXPECT_LT(middle.right, top.right - 20);
+}
+
 } // namespace veldspar_vertical_test
