@@ -143,6 +143,16 @@ void FitInlineBoxes(CPicText& text, int from, int to)
         const int16_t height = static_cast<int16_t>(std::clamp<int32_t>(s.inlineHeight, 0, 32767));
         s.ascent = height;
         s.descent = 0;
+        if (text.IsVertical()) {
+            // Upright in its column, centred on the axis, as tall along it
+            // as it is.
+            g.advance = height;
+            g.inkLeft = static_cast<int16_t>(-(width / 2));
+            g.inkRight = static_cast<int16_t>(width - width / 2);
+            g.inkTop = 0;
+            g.inkBottom = height;
+            continue;
+        }
         g.advance = width;
         g.inkLeft = 0;
         g.inkRight = width;

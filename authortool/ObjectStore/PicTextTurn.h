@@ -54,7 +54,8 @@ bool DrawHorizontalInColumn(CPicText& text, CDraw* draw, const CTextLine& line, 
 // object (`CTextStyle::HoldsInlineBox`) take its width as their advance and
 // ink, and their styles its height as their ascent, with no descent: the
 // line is as tall as the object above its baseline and only its text
-// reaches below.
+// reaches below. In vertical text the object stands upright in its column,
+// centred on the axis, and advances by its height.
 void FitInlineBoxes(CPicText& text, int from, int to);
 
 // Vertical text: the highlight behind a chunk of a run (across its

@@ -279,6 +279,13 @@ void CPicVeldsparText::stageLayOut()
                 placed.place.b = placed.place.c = 0;
                 placed.place.tx = static_cast<int32_t>(std::lround(x - sx * natural.xmin));
                 placed.place.ty = static_cast<int32_t>(std::lround(baseline - graphic.height - sy * natural.ymin));
+                if (text->IsVertical()) {
+                    // Upright in its column, centred on the axis, from its
+                    // place along it.
+                    const int32_t axis = text->lines[size_t(line)].x;
+                    placed.place.tx = static_cast<int32_t>(std::lround(axis - graphic.width / 2 - sx * natural.xmin));
+                    placed.place.ty = static_cast<int32_t>(std::lround(x - sy * natural.ymin));
+                }
                 container->m_stageInlines.push_back(placed);
             }
         }

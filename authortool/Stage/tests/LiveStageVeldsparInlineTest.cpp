@@ -11,6 +11,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
 #include "FontManagement/tests/FontTestSupport.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
@@ -533,6 +535,46 @@ TEST_F(LiveStageVeldsparInline, AGraphicsLineIsAsTallAsTheGraphicAboveItsBaselin
         EXPECT_NEAR(drawn.first, red.first, 1);
         EXPECT_NEAR(drawn.second, red.second, 1);
     }
+}
+
+TEST_F(LiveStageVeldsparInline, InAColumnAGraphicStandsUprightOnTheAxisAndTakesItsHeightAlongIt)
+{
+    CPicVeldsparText* a = Place(u"ab");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    Staged(player);
+    {
+        VeldsparDozade::setSelection(a, 0, 0x7FFF, false);
+        TransactionBlock block(a->OwnerPage());
+        block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
+        a->SetTextPropertyValue(CString(u"flow/blockProgression"), CString(u"rl"));
+        a->UpdateDataFromAS();
+        block.EndTransaction();
+    }
+    const Red staged = Staged(player);
+    CPicText* text = a->StageText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->IsVertical());
+    ASSERT_EQ(text->nLines, 1);
+    // The square's place holds 20 pixels along the column.
+    EXPECT_EQ(text->glyphs[2].ch, 0xFFFC);
+    EXPECT_EQ(text->glyphs[2].dy, 400);
+    const CTextLine& column = text->lines[0];
+    EXPECT_GE(column.columnWidth, 400);
+    // Centred on the axis, from its place along the column.
+    int64_t along = column.y;
+    for (int i = 0; i < 2; ++i)
+        along += text->glyphs[size_t(i)].dy;
+    const int32_t axis = (1000 + 40 + column.x) / 20;
+    EXPECT_NEAR(staged.count, 400, 40);
+    EXPECT_NEAR((staged.left + staged.right + 1) / 2, axis, 1);
+    EXPECT_NEAR(staged.top, (1000 + 40 + along) / 20, 1);
+    // The box's right edge starts the column: the square lies near it.
+    EXPECT_GT(staged.right, 440 - 30);
+    const Red rendered = Rendered();
+    EXPECT_NEAR(rendered.count, staged.count, 40);
+    EXPECT_NEAR(rendered.left, staged.left, 1);
+    EXPECT_NEAR(rendered.top, staged.top, 1);
 }
 
 } // namespace
