@@ -450,10 +450,11 @@ TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunA
             end += a->StageText()->glyphs[size_t(i)].dy;
         EXPECT_GE(decorated.left, (1000 + 40 + column.x - column.columnWidth / 2) / 20 - 1);
         EXPECT_LE(decorated.right, (1000 + 40 + column.x + column.columnWidth / 2) / 20 + 1);
-        if (c.leftMoves > 0)
+        if (c.leftMoves > 0) {
             EXPECT_LE(decorated.left, plain.left - c.leftMoves);
-        else if (c.moreInk < 500)
+        } else if (c.moreInk < 500) {
             EXPECT_GE(decorated.left, plain.left - 1);
+        }
         EXPECT_GE(decorated.top, 20);
         EXPECT_LE(decorated.bottom, (400 + 40 + end) / 20 + 1);
         EXPECT_LE(decorated.right, 250);
@@ -509,10 +510,12 @@ TEST_F(LiveStageVeldsparVertical, TheBoxsAlignmentPlacesTheColumnsAcrossIt)
         Staged(player, staged);
         const Ink ink = InkOf(staged);
         ASSERT_GT(ink.count, 100);
-        if (c.left >= 0)
+        if (c.left >= 0) {
             EXPECT_NEAR(ink.left, c.left, 6);
-        if (c.right >= 0)
+        }
+        if (c.right >= 0) {
             EXPECT_NEAR(ink.right, c.right, 6);
+        }
         // The columns keep their length and place along them.
         EXPECT_EQ(ink.top, top.top);
         EXPECT_EQ(ink.bottom, top.bottom);
