@@ -254,7 +254,7 @@ void CPicText::Draw(CDraw* draw)
                     }
                     penX += vertical ? 0 : sx;
                     // A sideways character's step along its column is the
-                    // turned step's first part.
+                    // turned step's first component.
                     penY += vertical ? (sideways ? sx : sy) : 0;
                     ++i;
                 }

@@ -166,7 +166,7 @@ bool DrawHorizontalInColumn(CPicText& text, CDraw* draw, const CTextLine& line, 
 {
     if (!draw || !style || from >= to)
         return false;
-    // The whole run: its width, where this part starts in it, and its top.
+    // The whole run: its width, where this chunk starts in it, and its top.
     int start = from, end = to;
     while (start > 0 && Across(text, start - 1))
         --start;

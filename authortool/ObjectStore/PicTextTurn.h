@@ -43,7 +43,7 @@ bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int fr
 // [from, to) and the runs they belong to.
 void FitHorizontalRuns(CPicText& text, int from, int to);
 
-// Draws the characters [from, to) of such a run (or the part of it a chunk
+// Draws the characters [from, to) of such a run (or the stretch of it a chunk
 // holds) upright and side by side, the whole run centred on the column's
 // axis and standing on the baseline of its cell. `penY` is the pen along
 // the column at `from`.

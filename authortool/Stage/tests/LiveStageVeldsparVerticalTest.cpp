@@ -475,10 +475,10 @@ TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunA
     const Ink whole = InkOf(staged);
     Set(a, {{u"char/color", u"#FF0000"}}, 2, 5);
     Staged(player, staged);
-    const Ink parts = InkOf(staged);
-    EXPECT_NEAR(parts.top, whole.top, 1);
-    EXPECT_NEAR(parts.bottom, whole.bottom, 1);
-    EXPECT_NEAR(parts.count, whole.count, whole.count / 10);
+    const Ink split = InkOf(staged);
+    EXPECT_NEAR(split.top, whole.top, 1);
+    EXPECT_NEAR(split.bottom, whole.bottom, 1);
+    EXPECT_NEAR(split.count, whole.count, whole.count / 10);
     CBitBuffer rendered;
     Rendered(rendered);
     EXPECT_LE(Outliers(staged, rendered), 0.01);
