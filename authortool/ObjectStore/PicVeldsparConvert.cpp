@@ -148,6 +148,10 @@ struct RunAttributes
     CString target, url;
     bool italic = false;
     bool rotation = false;
+    // Quarter turns clockwise each glyph stands at; -1 as the text places it.
+    int glyphTurn = -1;
+    // In vertical text: upright side by side across the column.
+    bool horizontalInColumn = false;
     double alpha = 1;  // of the fill colour, 0 to 1
     bool underline = false, lineThrough = false;
     bool highlight = false;
@@ -156,10 +160,6 @@ struct RunAttributes
     double baselineShift = 0;  // points, up when positive
     // The room after the run's paragraph, before the next one (points).
     double paragraphSpacing = 0;
-    // Quarter turns clockwise each glyph stands at; -1 as the text places it.
-    int glyphTurn = -1;
-    // In vertical text: upright side by side across the column.
-    bool horizontalInColumn = false;
 };
 
 uint16_t HexPair(const std::u16string& text, size_t at)
@@ -225,6 +225,10 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.url = CString(value);
         else if (key == u"rotation")
             run.rotation = True(value);
+        else if (key == u"horizontalInColumn")
+            run.horizontalInColumn = True(value);
+        else if (key == u"glyphTurn")
+            run.glyphTurn = static_cast<int>(std::clamp(Number(value), 0.0, 3.0));
         else if (key == u"underline")
             run.underline = True(value);
         else if (key == u"lineThrough")
@@ -242,10 +246,6 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.highlightAlpha = std::clamp(Number(value), 0.0, 1.0);
         else if (key == u"paragraphSpacing")
             run.paragraphSpacing = std::clamp(Number(value), -1000.0, 1000.0);
-        else if (key == u"horizontalInColumn")
-            run.horizontalInColumn = True(value);
-        else if (key == u"glyphTurn")
-            run.glyphTurn = static_cast<int>(std::clamp(Number(value), 0.0, 3.0));
     }
 }
 
@@ -292,11 +292,14 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
     style.url = run.url.GetLength() > 127 ? run.url.Left(127) : run.url;
     style.rotation = run.rotation ? 1 : 0;
     if (r.forStage) {
+        // Drawn only: how the glyphs stand.
+        style.glyphTurn = static_cast<uint8_t>(run.glyphTurn < 0 ? 0 : run.glyphTurn + 1);
+        style.horizontalInColumn = run.horizontalInColumn ? 1 : 0;
+    }
+    if (r.forStage) {
         style.decoration = static_cast<uint8_t>((run.underline ? CTextStyle::kUnderline : 0) |
                                                 (run.lineThrough ? CTextStyle::kLineThrough : 0));
         style.baselineShift = Twips16(run.baselineShift);
-        style.glyphTurn = static_cast<uint8_t>(run.glyphTurn < 0 ? 0 : run.glyphTurn + 1);
-        style.horizontalInColumn = run.horizontalInColumn ? 1 : 0;
         if (run.highlight) {
             style.decoration |= CTextStyle::kHighlight;
             const wadr::CKSColor back(run.highlightRed, run.highlightGreen, run.highlightBlue);
@@ -534,86 +537,10 @@ int TextLength(CPicText& text)
     return std::max(0, text.GetLength() - 1);
 }
 
-// No undo is recorded for the texts laid out here: they are the caller's
-// until placed, and the stage's own copies are never placed.
-class NoUndoScope
-{
-public:
-    NoUndoScope() : m_saved(CUndoTransaction::m_undoDisabled) { CUndoTransaction::m_undoDisabled = true; }
-    ~NoUndoScope() { CUndoTransaction::m_undoDisabled = m_saved; }
-    NoUndoScope(const NoUndoScope&) = delete;
-    NoUndoScope& operator=(const NoUndoScope&) = delete;
-
-private:
-    bool m_saved;
-};
-
-// Inserts the carried characters at the start of the text: run by run,
-// then a paragraph end before the text's own characters when it has any.
-void Prepend(CPicText& text, const Carried& carried)
-{
-    if (carried.chars.empty())
-        return;
-    const bool own = TextLength(text) > 0;
-    text.SetSelection(0, 0);
-    std::size_t at = 0;
-    while (at < carried.chars.size()) {
-        std::size_t end = at + 1;
-        while (end < carried.chars.size() && carried.styles[end].IsExactMatch(&carried.styles[at]))
-            ++end;
-        CTextStyle style = carried.styles[at];
-        const std::u16string run = carried.chars.substr(at, end - at);
-        const int room = CPicText::kMaxGlyphs - text.GetLength();
-        if (room <= 0)
-            return;
-        text.InsertValidWideChars(run.c_str(), std::min<int>(room, static_cast<int>(run.size())),
-                                  text.FindStyle(&style));
-        at = end;
-    }
-    if (own && carried.chars.back() != u'\r') {
-        CTextStyle style = carried.styles.back();
-        const char16_t end = u'\r';
-        text.InsertValidWideChars(&end, 1, text.FindStyle(&style));
-    }
-}
-
-// Takes from the text every line that does not fit below `height` (twips
-// from the frame's top) and answers it. A paragraph end at the cut stays
-// with neither part.
-Carried TakeOverflow(CPicText& text, int32_t height)
-{
-    Carried out;
-    const int32_t top = text.frameRect.ymin;
-    // Measuring lets the frame follow the text; the frame stays the box's.
-    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
-    text.Compose(false);
-    text.frameRect = frame;
-    text.visibleBounds = visible;
-    text.drawnBounds = drawn;
-    int cut = -1;
-    for (int i = 0; i < text.nLines; ++i) {
-        const CTextLine& line = text.lines[size_t(i)];
-        if (int64_t(line.y) + line.descent - top > height) {
-            cut = line.firstChar;
-            break;
-        }
-    }
-    const int length = TextLength(text);
-    if (cut < 0 || cut >= length)
-        return out;
-    for (int i = cut; i < length; ++i) {
-        out.chars.push_back(static_cast<char16_t>(text.glyphs[size_t(i)].ch));
-        out.styles.push_back(text.StyleOf(i));
-    }
-    const int from = cut > 0 && text.glyphs[size_t(cut - 1)].ch == u'\r' ? cut - 1 : cut;
-    text.DeleteText(from, length - from);
-    return out;
-}
-
 // Vertical text: takes from the text every column that does not fit in
 // `width` (twips across the frame from its right edge for columns from
 // right to left, else from its left edge) and answers it.
-Carried TakeColumnOverflow(CPicText& text, int32_t width)
+Carried TakeOverflowAcross(CPicText& text, int32_t width)
 {
     const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
     text.Compose(false);
@@ -688,6 +615,84 @@ void PlaceAcross(CPicText& text, const BuildResult& how, bool forStage)
     text.visibleBounds = visible;
     text.drawnBounds = drawn;
     compose();
+}
+
+// No undo is recorded for the texts laid out here: they are the caller's
+// until placed, and the stage's own copies are never placed.
+class NoUndoScope
+{
+public:
+    NoUndoScope() : m_saved(CUndoTransaction::m_undoDisabled) { CUndoTransaction::m_undoDisabled = true; }
+    ~NoUndoScope() { CUndoTransaction::m_undoDisabled = m_saved; }
+    NoUndoScope(const NoUndoScope&) = delete;
+    NoUndoScope& operator=(const NoUndoScope&) = delete;
+
+private:
+    bool m_saved;
+};
+
+// Inserts the carried characters at the start of the text: run by run,
+// then a paragraph end before the text's own characters when it has any.
+void Prepend(CPicText& text, const Carried& carried)
+{
+    if (carried.chars.empty())
+        return;
+    const bool own = TextLength(text) > 0;
+    text.SetSelection(0, 0);
+    std::size_t at = 0;
+    while (at < carried.chars.size()) {
+        std::size_t end = at + 1;
+        while (end < carried.chars.size() && carried.styles[end].IsExactMatch(&carried.styles[at]))
+            ++end;
+        CTextStyle style = carried.styles[at];
+        const std::u16string run = carried.chars.substr(at, end - at);
+        const int room = CPicText::kMaxGlyphs - text.GetLength();
+        if (room <= 0)
+            return;
+        text.InsertValidWideChars(run.c_str(), std::min<int>(room, static_cast<int>(run.size())),
+                                  text.FindStyle(&style));
+        at = end;
+    }
+    if (own && carried.chars.back() != u'\r') {
+        CTextStyle style = carried.styles.back();
+        const char16_t end = u'\r';
+        text.InsertValidWideChars(&end, 1, text.FindStyle(&style));
+    }
+}
+
+// Takes from the text every line that does not fit below `height` (twips
+// from the frame's top) and answers it. A paragraph end at the cut stays
+// with neither part.
+Carried TakeOverflow(CPicText& text, int32_t height)
+{
+    if (text.IsVertical())
+        return TakeOverflowAcross(text, text.frameRect.xmax - text.frameRect.xmin);
+    Carried out;
+    const int32_t top = text.frameRect.ymin;
+    // Measuring lets the frame follow the text; the frame stays the box's.
+    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    text.Compose(false);
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    int cut = -1;
+    for (int i = 0; i < text.nLines; ++i) {
+        const CTextLine& line = text.lines[size_t(i)];
+        if (int64_t(line.y) + line.descent - top > height) {
+            cut = line.firstChar;
+            break;
+        }
+    }
+    const int length = TextLength(text);
+    if (cut < 0 || cut >= length)
+        return out;
+    for (int i = cut; i < length; ++i) {
+        out.chars.push_back(static_cast<char16_t>(text.glyphs[size_t(i)].ch));
+        out.styles.push_back(text.StyleOf(i));
+    }
+    const int from = cut > 0 && text.glyphs[size_t(cut - 1)].ch == u'\r' ? cut - 1 : cut;
+    text.DeleteText(from, length - from);
+    return out;
 }
 
 // Moves the text's lines down in its box (its frame) as its description
@@ -810,8 +815,7 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
             // The last container keeps what is left: nothing is lost.
             if (i + 1 < out.chain.size()) {
                 const int32_t height = text->frameRect.ymax - text->frameRect.ymin;
-                carried = text->IsVertical() ? TakeColumnOverflow(*text, text->frameRect.xmax - text->frameRect.xmin)
-                                             : TakeOverflow(*text, height);
+                carried = TakeOverflow(*text, height);
             }
         }
         out.texts.push_back(std::move(text));

@@ -112,15 +112,6 @@ public:
     int32_t fontTechnology = 0x40000000;
     uint8_t pendingLineHeight = 0;
     uint8_t pendingRelativeLetterSpacing = 0;
-    // Drawn only, never saved: lines under (kUnderline) or through
-    // (kLineThrough) the characters, a highlight behind them in
-    // `highlightColor` (kHighlight), and their baseline raised by
-    // `baselineShift` twips (lowered when negative). Rich text laid out on
-    // the live stage sets them.
-    enum : uint8_t { kUnderline = 0x1, kLineThrough = 0x2, kHighlight = 0x4 };
-    uint8_t decoration = 0;
-    int16_t baselineShift = 0;
-    SRGB highlightColor{};
     // Drawn only, never saved: 0 draws the characters as the orientation
     // and `rotation` place them; 1 to 4 stands each glyph turned by
     // (glyphTurn - 1) quarter turns clockwise from upright, about the
@@ -135,6 +126,15 @@ public:
     // twips; 0 and 0 for text).
     int32_t inlineWidth = 0, inlineHeight = 0;
     bool HoldsInlineBox() const { return inlineWidth > 0 || inlineHeight > 0; }
+    // Drawn only, never saved: lines under (kUnderline) or through
+    // (kLineThrough) the characters, a highlight behind them in
+    // `highlightColor` (kHighlight), and their baseline raised by
+    // `baselineShift` twips (lowered when negative). Rich text laid out on
+    // the live stage sets them.
+    enum : uint8_t { kUnderline = 0x1, kLineThrough = 0x2, kHighlight = 0x4 };
+    uint8_t decoration = 0;
+    int16_t baselineShift = 0;
+    SRGB highlightColor{};
 
     CTextStyle() = default;
 
