@@ -316,6 +316,8 @@ void CPicText::Draw(CDraw* draw)
                     }
                     if (!vertical)
                         origin.y -= style.baselineShift;
+                    else
+                        origin.x += style.baselineShift;   // up the turned line: to the right
                     if (drawn.aliasText) {
                         origin.x = SnapToPixel(origin.x);
                         origin.y = SnapToPixel(origin.y);

@@ -69,7 +69,7 @@ bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int fr
         }
         int64_t px = 0, py = 0;
         if (vertical) {
-            px = line.x;
+            px = int64_t(line.x) + drawn.baselineShift;
             py = penY + g.dy / 2;
         } else {
             px = penX + gx;
@@ -190,7 +190,7 @@ bool DrawHorizontalInColumn(CPicText& text, CDraw* draw, const CTextLine& line, 
         steps[count] = SPOINT{WidthOf(g), 0};
         ++count;
     }
-    SPOINT origin{SCOORD(int64_t(line.x) - width / 2 + before), SCOORD(top + drawn.ascent)};
+    SPOINT origin{SCOORD(int64_t(line.x) + drawn.baselineShift - width / 2 + before), SCOORD(top + drawn.ascent)};
     DrawTextStyle upright = *style;
     upright.flags &= static_cast<uint8_t>(~DrawTextStyle::kVertical);
     return draw->DrawTextChunk(count, &origin, codes, steps, &upright);
@@ -232,13 +232,16 @@ void DrawColumnRules(CDraw* draw, const CTextLine& line, const CTextStyle& style
     const int64_t thickness = std::max<int64_t>(20, style.size / 15);
     const bool sideways =
         style.rotation && (!style.ideographic || style.glyphTurn == 2 || style.glyphTurn == 4);
-    const int64_t baseline = int64_t(line.x) + (int64_t(style.descent) - style.ascent) / 2;
+    // A baseline shift moves them with the characters, up the turned
+    // line: to the right.
+    const int64_t axis = int64_t(line.x) + style.baselineShift;
+    const int64_t baseline = axis + (int64_t(style.descent) - style.ascent) / 2;
     if (style.decoration & CTextStyle::kUnderline) {
-        const int64_t right = sideways ? baseline - style.size / 10 : int64_t(line.x) - line.columnWidth / 2 + thickness;
+        const int64_t right = sideways ? baseline - style.size / 10 : axis - line.columnWidth / 2 + thickness;
         Fill(draw, right - thickness, right, top, top + length, colour);
     }
     if (style.decoration & CTextStyle::kLineThrough) {
-        const int64_t middle = sideways ? baseline + style.size / 4 : int64_t(line.x);
+        const int64_t middle = sideways ? baseline + style.size / 4 : axis;
         Fill(draw, middle - thickness / 2, middle - thickness / 2 + thickness, top, top + length, colour);
     }
 }

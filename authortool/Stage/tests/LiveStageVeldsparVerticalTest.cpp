@@ -531,4 +531,45 @@ TEST_F(LiveStageVeldsparVertical, TheBoxsAlignmentPlacesTheColumnsAcrossIt)
     EXPECT_LT(middle.right, top.right - 20);
 }
 
+TEST_F(LiveStageVeldsparVertical, ABaselineShiftMovesAColumnsCharactersAndTheirLinesToTheRight)
+{
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"Kesto");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged;
+    Staged(player, staged);
+    struct Case {
+        const char16_t* rotation;
+        const char16_t* tcy;
+        const char16_t* decoration;
+    };
+    const Case cases[] = {
+        {u"auto", u"false", u"none"},      // sideways, the chunk turned
+        {u"rotate270", u"false", u"none"}, // upright
+        {u"rotate0", u"false", u"none"},   // each glyph turned
+        {u"auto", u"true", u"none"},       // across the column
+        {u"auto", u"false", u"underline"}, // with the line under them
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.rotation).ToUtf8() + " " + CString(c.tcy).ToUtf8() + " " + CString(c.decoration).ToUtf8());
+        Set(a, {{u"flow/blockProgression", u"rl"},
+                {u"char/textRotation", c.rotation},
+                {u"tcy/tcy", c.tcy},
+                {u"char/textDecoration", c.decoration},
+                {u"char/baselineShift", u"0"}});
+        Staged(player, staged);
+        const Ink plain = InkOf(staged);
+        Set(a, {{u"char/baselineShift", u"6"}});
+        Staged(player, staged);
+        const Ink shifted = InkOf(staged);
+        EXPECT_NEAR(shifted.left, plain.left + 6, 1);
+        EXPECT_NEAR(shifted.right, plain.right + 6, 1);
+        EXPECT_NEAR(shifted.top, plain.top, 1);
+        EXPECT_NEAR(shifted.count, plain.count, plain.count / 10);
+        CBitBuffer rendered;
+        Rendered(rendered);
+        EXPECT_LE(Outliers(staged, rendered), 0.01);
+    }
+}
+
 } // namespace veldspar_vertical_test
