@@ -399,6 +399,8 @@ void CPicText::UpdateCharMetrics()
     }
     if (vertical)
         pictext_turn::FitHorizontalRuns(*this, from, to);
+    else
+        pictext_turn::FitTurnedGlyphs(*this, from, to);
     pictext_turn::FitInlineBoxes(*this, from, to);
 }
 

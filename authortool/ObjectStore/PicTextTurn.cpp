@@ -21,6 +21,38 @@ MATRIX QuarterTurn(int quarters)
     }
 }
 
+namespace {
+
+// A glyph of a row turned a quarter either way: it lies across the row.
+bool LiesAcrossRow(const CTextStyle& style)
+{
+    return style.glyphTurn == 2 || style.glyphTurn == 4;
+}
+
+} // namespace
+
+void FitTurnedGlyphs(CPicText& text, int from, int to)
+{
+    from = std::max(0, from);
+    to = std::min(to, text.nGlyphs);
+    for (int i = from; i < to; ++i) {
+        CTextChar& g = text.glyphs[size_t(i)];
+        const CTextStyle& s = text.styles[size_t(g.styleIndex)];
+        if (g.ch == pictext_detail::kReturn || !LiesAcrossRow(s) || s.HoldsInlineBox())
+            continue;
+        // Its width now stands across the row, about the middle of the
+        // em box; along the row it takes the em box's height.
+        const int64_t width = int64_t(g.inkRight) - g.inkLeft;
+        const int64_t height = std::max<int64_t>(0, int64_t(s.ascent) + s.descent);
+        const int64_t middle = (int64_t(s.ascent) - s.descent) / 2;
+        g.advance = static_cast<int16_t>(std::clamp<int64_t>(height + s.letterSpacing, 0, 32767));
+        g.inkLeft = 0;
+        g.inkRight = static_cast<int16_t>(std::clamp<int64_t>(height, 0, 32767));
+        g.inkTop = static_cast<int16_t>(std::clamp<int64_t>(-middle - width / 2, -32768, 32767));
+        g.inkBottom = static_cast<int16_t>(std::clamp<int64_t>(-middle - width / 2 + width, -32768, 32767));
+    }
+}
+
 bool DrawSidewaysChunk(CDraw* draw, int count, const SPOINT& origin, unsigned short* codes, SPOINT* steps,
                        const DrawTextStyle* style)
 {
@@ -59,9 +91,11 @@ bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int fr
         }
         // The glyph's centre from its own origin, and where it goes: the
         // middle of its cell (horizontal text: where it stands upright).
-        int64_t width = int64_t(g.inkRight) - g.inkLeft;
+        int64_t width = int64_t(g.inkRight) - g.inkLeft, cell = width;
         if (vertical && drawn.rotation && !drawn.ideographic)
             width = int64_t(g.inkBottom) - g.inkTop;
+        if (!vertical && LiesAcrossRow(drawn))
+            width = int64_t(g.inkBottom) - g.inkTop;   // the cell is its line's height
         int64_t gx = width / 2, gy = -middle;
         if (drawn.NeedsVerticalLayout()) {
             gx = 0;
@@ -72,7 +106,7 @@ bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int fr
             px = int64_t(line.x) + drawn.baselineShift;
             py = penY + g.dy / 2;
         } else {
-            px = penX + gx;
+            px = penX + cell / 2;
             py = int64_t(origin.y) + gy;
         }
         MATRIX placed = turn;

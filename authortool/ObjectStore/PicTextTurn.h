@@ -20,6 +20,12 @@ namespace pictext_turn {
 // down) about the origin.
 MATRIX QuarterTurn(int quarters);
 
+// Horizontal text: the characters measured in [from, to) whose glyphs are
+// turned a quarter either way lie across the row; each takes its em box's
+// height along the row, and its ink stands its width tall about the em
+// box's middle.
+void FitTurnedGlyphs(CPicText& text, int from, int to);
+
 // Draws a chunk of a vertical run whose characters lie sideways, their
 // tops toward the column's right: the context turned a quarter for the
 // chunk, `origin` (where the first glyph's baseline starts on the column)

@@ -572,4 +572,41 @@ TEST_F(LiveStageVeldsparVertical, ABaselineShiftMovesAColumnsCharactersAndTheirL
     }
 }
 
+TEST_F(LiveStageVeldsparVertical, GlyphsTurnedAcrossARowTakeTheirLinesHeightAlongIt)
+{
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"iii");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged;
+    Staged(player, staged);
+    const Ink upright = InkOf(staged);
+    const int32_t narrow = a->StageText()->glyphs[0].dx;
+    struct Case {
+        const char16_t* rotation;
+        bool across;
+    };
+    const Case cases[] = {{u"rotate90", true}, {u"rotate270", true}, {u"rotate180", false}, {u"auto", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.rotation).ToUtf8());
+        Set(a, {{u"char/textRotation", c.rotation}});
+        Staged(player, staged);
+        CPicText* text = a->StageText();
+        ASSERT_NE(text, nullptr);
+        const CTextStyle& style = text->StyleOf(0);
+        const Ink ink = InkOf(staged);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(text->glyphs[size_t(i)].dx, c.across ? style.ascent + style.descent : narrow) << i;
+        if (c.across) {
+            // Three bars side by side, each in a cell of the line's height.
+            EXPECT_GT(ink.right - ink.left, 2 * (style.ascent + style.descent) / 20);
+            EXPECT_LT(ink.bottom - ink.top, upright.bottom - upright.top);
+        } else {
+            EXPECT_NEAR(ink.right - ink.left, upright.right - upright.left, 2);
+        }
+        CBitBuffer rendered;
+        Rendered(rendered);
+        EXPECT_LE(Outliers(staged, rendered), 0.01);
+    }
+}
+
 } // namespace veldspar_vertical_test
