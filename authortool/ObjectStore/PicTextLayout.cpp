@@ -8,6 +8,7 @@
 #include "FontManagement/FontManagerBase.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
+#include "ObjectStore/PicTextTurn.h"
 #include "playerengine/CharMetrics.h"
 
 using namespace pictext_detail;
@@ -305,7 +306,8 @@ void CPicText::UpdateCharMetrics()
             const CString name = s->GetRealFontName(true, true, true);
             metrics.SetFontName(name.GetString(), s->size, s->bold ? 700 : 400, s->italic != 0,
                                 vertical && s->ideographic, 0);
-            const bool copied = previous && (previous->Compare(s) & 0xdd03db) == 0xdd03db;
+            const bool copied = previous && (previous->Compare(s) & 0xdd03db) == 0xdd03db &&
+                                !previous->HoldsInlineBox() && !s->HoldsInlineBox();
             if (copied) {
                 s->ascent = previous->ascent;
                 s->descent = previous->descent;
@@ -395,6 +397,11 @@ void CPicText::UpdateCharMetrics()
         g.inkBottom = Clamp16(inkBottom);
         g.gridFitted = 0;
     }
+    if (vertical)
+        pictext_turn::FitHorizontalRuns(*this, from, to);
+    else
+        pictext_turn::FitTurnedGlyphs(*this, from, to);
+    pictext_turn::FitInlineBoxes(*this, from, to);
 }
 
 void CPicText::CalcFlexWidth()

@@ -148,6 +148,10 @@ struct RunAttributes
     CString target, url;
     bool italic = false;
     bool rotation = false;
+    // Quarter turns clockwise each glyph stands at; -1 as the text places it.
+    int glyphTurn = -1;
+    // In vertical text: upright side by side across the column.
+    bool horizontalInColumn = false;
     double alpha = 1;  // of the fill colour, 0 to 1
     bool underline = false, lineThrough = false;
     bool highlight = false;
@@ -221,6 +225,10 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.url = CString(value);
         else if (key == u"rotation")
             run.rotation = True(value);
+        else if (key == u"horizontalInColumn")
+            run.horizontalInColumn = True(value);
+        else if (key == u"glyphTurn")
+            run.glyphTurn = static_cast<int>(std::clamp(Number(value), 0.0, 3.0));
         else if (key == u"underline")
             run.underline = True(value);
         else if (key == u"lineThrough")
@@ -283,6 +291,11 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
     style.target = run.target.GetLength() > 63 ? run.target.Left(63) : run.target;
     style.url = run.url.GetLength() > 127 ? run.url.Left(127) : run.url;
     style.rotation = run.rotation ? 1 : 0;
+    if (r.forStage) {
+        // Drawn only: how the glyphs stand.
+        style.glyphTurn = static_cast<uint8_t>(run.glyphTurn < 0 ? 0 : run.glyphTurn + 1);
+        style.horizontalInColumn = run.horizontalInColumn ? 1 : 0;
+    }
     if (r.forStage) {
         style.decoration = static_cast<uint8_t>((run.underline ? CTextStyle::kUnderline : 0) |
                                                 (run.lineThrough ? CTextStyle::kLineThrough : 0));
@@ -524,6 +537,86 @@ int TextLength(CPicText& text)
     return std::max(0, text.GetLength() - 1);
 }
 
+// Vertical text: takes from the text every column that does not fit in
+// `width` (twips across the frame from its right edge for columns from
+// right to left, else from its left edge) and answers it.
+Carried TakeOverflowAcross(CPicText& text, int32_t width)
+{
+    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    text.Compose(false);
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    const bool reversed = text.IsFlowReversed();
+    int cut = -1;
+    for (int i = 0; i < text.nLines; ++i) {
+        const CTextLine& line = text.lines[size_t(i)];
+        const int64_t used = reversed ? int64_t(frame.xmax) - (int64_t(line.x) - line.columnWidth / 2)
+                                      : int64_t(line.x) + line.columnWidth / 2 - frame.xmin;
+        if (used > width) {
+            cut = line.firstChar;
+            break;
+        }
+    }
+    Carried out;
+    const int length = TextLength(text);
+    if (cut < 0 || cut >= length)
+        return out;
+    for (int i = cut; i < length; ++i) {
+        out.chars.push_back(static_cast<char16_t>(text.glyphs[size_t(i)].ch));
+        out.styles.push_back(text.StyleOf(i));
+    }
+    const int from = cut > 0 && text.glyphs[size_t(cut - 1)].ch == u'\r' ? cut - 1 : cut;
+    text.DeleteText(from, length - from);
+    return out;
+}
+
+// Vertical text: the box's alignment places its columns across it, from
+// its right edge where they start: "middle" into the middle of the room
+// they leave, "bottom" to its far (left) edge, "justify" sharing the room
+// out between them. The first baseline is not moved.
+void PlaceAcross(CPicText& text, const BuildResult& how, bool forStage)
+{
+    if (how.verticalAlign == 0)
+        return;
+    SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    auto compose = [&] {
+        text.InvalChars(0, 0xffff);
+        text.needCompose = true;
+        text.Compose(false);
+        text.frameRect = frame;
+        text.visibleBounds = visible;
+        text.drawnBounds = drawn;
+    };
+    compose();
+    if (text.nLines <= 0 || !text.IsFlowReversed())
+        return;
+    const CTextLine& last = text.lines[size_t(text.nLines - 1)];
+    const int64_t room = int64_t(last.x) - last.columnWidth / 2 - frame.xmin;
+    if (room <= 0)
+        return;
+    if (how.verticalAlign == 3) {
+        if (text.nLines < 2)
+            return;
+        const int64_t extra = room / (text.nLines - 1);
+        for (CTextStyle& style : text.styles)
+            style.lineSpacing = static_cast<int16_t>(std::clamp<int64_t>(style.lineSpacing + extra, -32768, 32767));
+        compose();
+        return;
+    }
+    const int64_t dx = std::clamp<int64_t>(how.verticalAlign == 1 ? room / 2 : room, 0, 0x1000000);
+    for (SRECT* rect : {&frame, &visible, &drawn}) {
+        if (rect != &frame && forStage)
+            continue;
+        rect->xmin = SCOORD(rect->xmin - dx);
+        rect->xmax = SCOORD(rect->xmax - dx);
+    }
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    compose();
+}
+
 // No undo is recorded for the texts laid out here: they are the caller's
 // until placed, and the stage's own copies are never placed.
 class NoUndoScope
@@ -572,6 +665,8 @@ void Prepend(CPicText& text, const Carried& carried)
 // with neither part.
 Carried TakeOverflow(CPicText& text, int32_t height)
 {
+    if (text.IsVertical())
+        return TakeOverflowAcross(text, text.frameRect.xmax - text.frameRect.xmin);
     Carried out;
     const int32_t top = text.frameRect.ymin;
     // Measuring lets the frame follow the text; the frame stays the box's.
@@ -608,6 +703,8 @@ Carried TakeOverflow(CPicText& text, int32_t height)
 // container shows.
 void PlaceVertically(CPicText& text, const BuildResult& how, bool forStage)
 {
+    if (text.IsVertical())
+        return PlaceAcross(text, how, forStage);
     if (how.verticalAlign == 0 && !how.hasFirstBaseline)
         return;
     SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;

@@ -256,6 +256,10 @@ uint32_t CTextStyle::Compare(const CTextStyle* other) const
 
 bool CTextStyle::IsExactMatch(const CTextStyle* other) const
 {
+    // How the glyphs stand and the room they hold, drawn only, count too.
+    if (other && (glyphTurn != other->glyphTurn || horizontalInColumn != other->horizontalInColumn ||
+                  inlineWidth != other->inlineWidth || inlineHeight != other->inlineHeight))
+        return false;
     return other && size == other->size && fontKey == other->fontKey && requestedBold == other->requestedBold &&
            requestedItalic == other->requestedItalic && color.all == other->color.all && bold == other->bold &&
            italic == other->italic && letterSpacing == other->letterSpacing &&

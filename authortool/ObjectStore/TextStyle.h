@@ -112,6 +112,20 @@ public:
     int32_t fontTechnology = 0x40000000;
     uint8_t pendingLineHeight = 0;
     uint8_t pendingRelativeLetterSpacing = 0;
+    // Drawn only, never saved: 0 draws the characters as the orientation
+    // and `rotation` place them; 1 to 4 stands each glyph turned by
+    // (glyphTurn - 1) quarter turns clockwise from upright, about the
+    // middle of its cell.
+    uint8_t glyphTurn = 0;
+    // Drawn only, never saved: in vertical text the run's characters stand
+    // upright side by side across the column, in one cell of it.
+    uint8_t horizontalInColumn = 0;
+    // Drawn only, never saved: the character holds the room of an object
+    // placed in the line (an inline graphic): it advances by `inlineWidth`
+    // and stands `inlineHeight` above the baseline, nothing below it (both
+    // twips; 0 and 0 for text).
+    int32_t inlineWidth = 0, inlineHeight = 0;
+    bool HoldsInlineBox() const { return inlineWidth > 0 || inlineHeight > 0; }
     // Drawn only, never saved: lines under (kUnderline) or through
     // (kLineThrough) the characters, a highlight behind them in
     // `highlightColor` (kHighlight), and their baseline raised by

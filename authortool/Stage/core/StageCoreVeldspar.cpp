@@ -567,6 +567,98 @@ const char* AlignmentName(int align)
     }
 }
 
+// The writing mode of a flow: its lines are rows from the top, or columns
+// from the right ("rl" progression); along each line the characters start
+// at its start, which a right-to-left direction (the paragraph's, else the
+// flow's) puts at the line's far end: the right of a row, the bottom of a
+// column.
+constexpr std::size_t kProgressionCode = 2;        // of the container codes: 0 "rl"
+constexpr std::size_t kFlowDirectionCode = 4;      // of the container codes: 1 "rtl"
+constexpr std::size_t kParagraphDirectionCode = 1; // of the paragraph codes: 1 "rtl"
+
+int CodeOf(const std::vector<int>& codes, std::size_t at, int otherwise)
+{
+    return at < codes.size() ? codes[at] : otherwise;
+}
+
+bool IsVerticalFlow(const Flow& flow)
+{
+    return CodeOf(flow.container.codes, kProgressionCode, 1) == 0;
+}
+
+bool IsRightToLeft(const Flow& flow, int paragraph)
+{
+    return CodeOf(flow.ParagraphAt(paragraph).codes, kParagraphDirectionCode, 0) == 1 ||
+           CodeOf(flow.container.codes, kFlowDirectionCode, 0) == 1;
+}
+
+// The classic alignment of a paragraph's lines: its start and end swap
+// places in a right-to-left paragraph.
+int DirectedAlignment(const Flow& flow, int paragraph, int align)
+{
+    if (!IsRightToLeft(flow, paragraph) || (align != 0 && align != 1))
+        return align;
+    return 1 - align;
+}
+
+// A paragraph's attributes with its start and end indents on the sides
+// its direction gives them (the classic left margin is the line's start).
+ParagraphFormat DirectedParagraph(const Flow& flow, int paragraph)
+{
+    ParagraphFormat f = flow.ParagraphAt(paragraph);
+    if (IsRightToLeft(flow, paragraph))
+        std::swap(f.startIndent, f.endIndent);
+    return f;
+}
+
+// The character codes' index of the rotation ("rotate0", "rotate90",
+// "auto", "rotate180", "rotate270": quarter turns from the line's own
+// direction).
+constexpr std::size_t kRotationCode = 2;
+
+// How a run's glyphs stand. In rows each stands turned by its quarter
+// turns ("auto" as "rotate0"). In columns a glyph's upright is a quarter
+// turn back from the column's own direction: "rotate270" stands upright,
+// "rotate0" lies sideways, as "auto" does all but the ideographic
+// characters (which classic text's sideways runs keep upright); a glyph
+// lying sideways takes its width along the column, one standing upright
+// or on its head its height.
+void RotationAttributes(std::string& out, const Flow& flow, const Style& s)
+{
+    const int code = CodeOf(s.codes, kRotationCode, 2);
+    static const int kQuarters[] = {0, 1, 0, 2, 3};   // by code, in rows
+    if (code < 0 || code > 4)
+        return;
+    if (!IsVerticalFlow(flow)) {
+        if (kQuarters[code] != 0)
+            Attribute(out, "glyphTurn", Number(kQuarters[code]));
+        return;
+    }
+    const int quarters = code == 2 ? -1 : (kQuarters[code] + 1) % 4;
+    if (quarters != 0 && quarters != 2)
+        Attribute(out, "rotation", "true");
+    if (quarters > 0)
+        Attribute(out, "glyphTurn", Number(quarters));
+}
+
+// How a run's characters stand: a run of horizontal-in-vertical text
+// across its column, upright, without a rotation of its own; others by
+// their rotation.
+void RunOrientationAttributes(std::string& out, const Flow& flow, const Style& s)
+{
+    if (IsVerticalFlow(flow) && CodeOf(s.codes, kTcyCode, 0) == 1)
+        Attribute(out, "horizontalInColumn", "true");
+    else
+        RotationAttributes(out, flow, s);
+}
+
+// The text element's orientation: columns from right to left.
+void WritingModeAttributes(std::string& out, const Flow& flow)
+{
+    if (IsVerticalFlow(flow))
+        Attribute(out, "orientation", "vertical right to left");
+}
+
 // The runs of one paragraph: [first, last) of the text, split where the
 // style changes.
 template <class F>
@@ -1328,10 +1420,12 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
         Attribute(out, "firstBaselineOffset", Number(c.firstBaselineOffset));
     else if (c.codes[kFirstBaselineCode] == 3)
         Attribute(out, "firstBaselineOffset", Number(flow.StyleAt(1).Leading()));
+    WritingModeAttributes(out, flow);
     out += ">";
     ForEachParagraph(flow, [&](int number, int start, int end) {
-        const int align = flow.align[static_cast<std::size_t>(std::min(number, flow.ParagraphCount() - 1))];
-        const ParagraphFormat& f = flow.ParagraphAt(number);
+        const int align = DirectedAlignment(
+            flow, number, flow.align[static_cast<std::size_t>(std::min(number, flow.ParagraphCount() - 1))]);
+        const ParagraphFormat f = DirectedParagraph(flow, number);
         // The room between this paragraph and the next: its space after
         // and the next one's space before (none after the last).
         const double spacing = end < flow.Length() ? f.spaceAfter + flow.ParagraphAt(number + 1).spaceBefore : 0;
@@ -1350,6 +1444,7 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "characterPosition", s.shiftCode == 1 ? "superscript" : "subscript");
             if (s.italic)
                 Attribute(out, "italic", "true");
+            RunOrientationAttributes(out, flow, s);
             Attribute(out, "face", s.family);
             Attribute(out, "fillColor", Colour(s.color));
             if (s.alpha != 1)
@@ -1736,6 +1831,14 @@ std::int32_t ClassicProperties(Player& p, Object& self, const Args& a, QXAtom& r
     return 0;
 }
 
+// Whether the flow's lines are columns.
+std::int32_t GetIsVertical(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    PREVIEW_OR_DEFAULT(Heap::kFalse)
+    r = veldspar::IsVerticalFlow(s.flow) ? Heap::kTrue : Heap::kFalse;
+    return 0;
+}
+
 std::int32_t GetInlineGraphics(Player& p, Object& self, const Args&, QXAtom& r)
 {
     PREVIEW_OR_DEFAULT(Heap::kNull)
@@ -1935,7 +2038,7 @@ void AddVeldsparClasses(ClassTable& table, Class& root)
     m["containerControllerHasText"] = ControllerHasText;
     m["getIsEditable"] = False;
     m["getIsPassword"] = False;
-    m["getIsVertical"] = False;
+    m["getIsVertical"] = GetIsVertical;
     m["getIsPointText"] = False;
     m["isIMEComposing"] = False;
     m["addPrevNextXn"] = AddPrevNextXn;

@@ -487,4 +487,120 @@ TEST(StageCoreVeldspar, DecorationsShiftsAndTheBoxsPlacementReachTheClassicDescr
     EXPECT_EQ(d.find("paragraphSpacing", d.find("<characters>cd")), std::string::npos) << d;
 }
 
+TEST(StageCoreVeldspar, ProgressionAndDirectionGiveTheDescriptionsOrientationAlignmentAndIndents)
+{
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> set;
+        bool vertical;
+        const char* alignment;   // of the first paragraph's runs
+        const char* leftMargin;  // empty: none
+        const char* rightMargin;
+    };
+    const Case cases[] = {
+        {{}, false, "left", "", ""},
+        {{{"flow/blockProgression", "rl"}}, true, "left", "", ""},
+        {{{"flow/blockProgression", "tb"}}, false, "left", "", ""},
+        // Right to left: the start of a line is its far end, the start
+        // indent at the right (the bottom of a column).
+        {{{"flow/direction", "rtl"}}, false, "right", "", ""},
+        {{{"par/direction", "rtl"}}, false, "right", "", ""},
+        {{{"par/direction", "rtl"}, {"par/textAlign", "end"}}, false, "left", "", ""},
+        {{{"par/direction", "rtl"}, {"par/textAlign", "center"}}, false, "center", "", ""},
+        {{{"par/direction", "rtl"}, {"par/paragraphStartIndent", "7"}}, false, "right", "", "7"},
+        {{{"par/paragraphStartIndent", "7"}, {"par/paragraphEndIndent", "3"}}, false, "left", "7", "3"},
+        {{{"flow/direction", "rtl"}, {"par/paragraphStartIndent", "7"}, {"par/paragraphEndIndent", "3"}},
+         false, "right", "3", "7"},
+        {{{"flow/blockProgression", "rl"}, {"flow/direction", "rtl"}}, true, "right", "", ""},
+    };
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab</p><p>cd</p></TextFlow>");
+        flow.selStart = flow.selEnd = 0;
+        std::string trace;
+        for (const auto& [name, value] : c.set) {
+            ASSERT_TRUE(SetProperty(flow, name, value)) << name << " " << value;
+            trace += std::string(name) + "=" + value + " ";
+        }
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        SCOPED_TRACE(trace + "\n" + d);
+        EXPECT_EQ(d.find(R"( orientation="vertical right to left")") != std::string::npos, c.vertical);
+        const std::size_t first = d.find("<characters>ab");
+        ASSERT_NE(first, std::string::npos);
+        const std::string run = d.substr(first, d.find("</DOMTextRun>", first) - first);
+        EXPECT_NE(run.find(std::string(R"( alignment=")") + c.alignment + "\""), std::string::npos);
+        auto margin = [&](const char* name, const char* value) {
+            if (*value)
+                EXPECT_NE(run.find(std::string(" ") + name + "=\"" + value + "\""), std::string::npos) << name;
+            else
+                EXPECT_EQ(run.find(std::string(" ") + name + "="), std::string::npos) << name;
+        };
+        margin("leftMargin", c.leftMargin);
+        margin("rightMargin", c.rightMargin);
+    }
+}
+
+TEST(StageCoreVeldspar, ARunsRotationStandsItsGlyphsInRowsAndColumns)
+{
+    struct Case {
+        const char* progression;
+        const char* rotation;
+        bool sideways;          // classic text's sideways run
+        const char* glyphTurn;  // empty: none
+    };
+    const Case cases[] = {
+        {"tb", "auto", false, ""},       {"tb", "rotate0", false, ""},    {"tb", "rotate90", false, "1"},
+        {"tb", "rotate180", false, "2"}, {"tb", "rotate270", false, "3"},
+        // In columns upright is a quarter turn back from the column.
+        {"rl", "auto", true, ""},        {"rl", "rotate0", true, "1"},    {"rl", "rotate90", false, "2"},
+        {"rl", "rotate180", true, "3"},  {"rl", "rotate270", false, ""},
+    };
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab</p></TextFlow>");
+        flow.selStart = 0;
+        flow.selEnd = 2;
+        ASSERT_TRUE(SetProperty(flow, "flow/blockProgression", c.progression));
+        ASSERT_TRUE(SetProperty(flow, "char/textRotation", c.rotation));
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        SCOPED_TRACE(std::string(c.progression) + " " + c.rotation + "\n" + d);
+        EXPECT_EQ(d.find(R"( rotation="true")") != std::string::npos, c.sideways);
+        if (*c.glyphTurn)
+            EXPECT_NE(d.find(std::string(R"( glyphTurn=")") + c.glyphTurn + "\""), std::string::npos);
+        else
+            EXPECT_EQ(d.find(" glyphTurn="), std::string::npos);
+    }
+}
+
+TEST(StageCoreVeldspar, HorizontalInVerticalRunsStandAcrossTheirColumns)
+{
+    struct Case {
+        const char* progression;
+        const char* tcy;
+        bool across;
+        bool sideways;
+    };
+    const Case cases[] = {
+        {"rl", "true", true, false},
+        {"rl", "false", false, true},
+        {"tb", "true", false, false},
+    };
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab12</p></TextFlow>");
+        flow.selStart = 2;
+        flow.selEnd = 4;
+        ASSERT_TRUE(SetProperty(flow, "flow/blockProgression", c.progression));
+        ASSERT_TRUE(SetProperty(flow, "tcy/tcy", c.tcy));
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        SCOPED_TRACE(std::string(c.progression) + " " + c.tcy + "\n" + d);
+        // The run holding the digits (alone when they stand across).
+        const std::size_t end = d.find("12</characters>");
+        ASSERT_NE(end, std::string::npos);
+        const std::size_t digits = d.rfind("<characters>", end);
+        const std::string run = d.substr(digits, d.find("</DOMTextRun>", digits) - digits);
+        EXPECT_EQ(run.find(R"( horizontalInColumn="true")") != std::string::npos, c.across);
+        EXPECT_EQ(run.find(R"( rotation="true")") != std::string::npos, c.sideways);
+        // The run before keeps its own rotation.
+        const std::string before = d.substr(0, digits);
+        EXPECT_EQ(before.find(" horizontalInColumn="), std::string::npos);
+    }
+}
+
 } // namespace
