@@ -852,6 +852,9 @@ private:
     // under way (then it looks again kMovieWaitMs later).
     void PlayDueMovieFrame();
     std::unique_ptr<orrin::uisupport::Timer> mMovieTimer;
+    // The views other than the one drawn whose movies changed picture at
+    // the last play steps are told to repaint where those movies lay.
+    void RepaintViewsChanged();
     int mMovieFrameSteps = 0;
     bool mCheckingMovies = false;
 };

@@ -211,6 +211,46 @@ void Player::Invalidate(Object* object, bool moved)
         m_pendingShapes.push_back(object);
 }
 
+void Player::InvalidateMovie(Object* object)
+{
+    if (!object || !object->node)
+        return;
+    Object* top = object;
+    while (top->node && top->node->parent)
+        top = top->node->parent;
+    if (top != drawing && std::find(views.begin(), views.end(), top) != views.end()) {
+        SRECT covered;
+        RectSetEmpty(&covered);
+        TakePainted(*object, covered);
+        auto it = std::find_if(m_viewsChanged.begin(), m_viewsChanged.end(),
+                               [top](const auto& entry) { return entry.first == top; });
+        // An empty rectangle stands for the whole view, and takes in the rest.
+        if (it == m_viewsChanged.end())
+            m_viewsChanged.emplace_back(top, covered);
+        else if (RectIsEmpty(&covered))
+            RectSetEmpty(&it->second);
+        else if (!RectIsEmpty(&it->second))
+            Unite(it->second, covered);
+    }
+    Invalidate(object);
+}
+
+std::vector<std::pair<Object*, SRECT>> Player::TakeViewsChanged(std::size_t capacity)
+{
+    const std::size_t n = std::min(capacity, m_viewsChanged.size());
+    std::vector<std::pair<Object*, SRECT>> taken(m_viewsChanged.begin(),
+                                                 m_viewsChanged.begin() + static_cast<std::ptrdiff_t>(n));
+    m_viewsChanged.erase(m_viewsChanged.begin(), m_viewsChanged.begin() + static_cast<std::ptrdiff_t>(n));
+    return taken;
+}
+
+void Player::ForgetViewChanged(Object* view)
+{
+    m_viewsChanged.erase(std::remove_if(m_viewsChanged.begin(), m_viewsChanged.end(),
+                                        [view](const auto& entry) { return entry.first == view; }),
+                         m_viewsChanged.end());
+}
+
 void Player::InvalidateAll()
 {
     if (m_bitmap.bits)
