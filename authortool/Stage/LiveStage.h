@@ -664,6 +664,7 @@ public:
     // its parents') and its space to device pixels, from the stage core;
     // false when it gives none.
     bool ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX& device);
+    bool BuildingShapeToDevice(MATRIX& toDevice, double& pixelScale) override;
     // A rich text container's display object: the glyph outlines of the
     // text its flow places in it (LiveStageVeldspar.cpp).
     void BuildVeldsparText(CPicVeldsparText* text);

@@ -1027,6 +1027,15 @@ bool CStagePlayer::ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX
     return true;
 }
 
+bool CStagePlayer::BuildingShapeToDevice(MATRIX& toDevice, double& pixelScale)
+{
+    std::vector<MATRIX> chain;
+    if (!mBuildingShape || !ShapeMatrices(mBuildingShape, chain, toDevice))
+        return false;
+    pixelScale = mBufferScale > 0 ? mBufferScale : 1.0;
+    return true;
+}
+
 void CStagePlayer::BuildText(CPicText* text)
 {
     if (!mBuildingShape || !text)

@@ -19,6 +19,9 @@ namespace stagecore {
 
 namespace {
 
+// The flag of a display shape that shows its keyframe's motion path.
+constexpr std::int64_t kShowsMotionPath = 0x400000;
+
 SCOORD Clamp32(double v)
 {
     return static_cast<SCOORD>(std::clamp(std::llround(v), -0x3FFFFFFFLL, 0x3FFFFFFFLL));
@@ -1438,11 +1441,19 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
     // The node's shape and children, its space mapped by `cm`.
     auto paintContent = [&](const MATRIX& cm) {
         // A shape outside the area painted adds nothing.
-        if (n->shape && (inMask || RectTestIntersect(&shapeArea, &clip))) {
-            SetRenderTransform(render, cm, cx);
-            PaintShape(render, *n->shape);
-            render.paintDepth++;
-        }
+        const auto paintShape = [&] {
+            if (n->shape && (inMask || RectTestIntersect(&shapeArea, &clip))) {
+                SetRenderTransform(render, cm, cx);
+                PaintShape(render, *n->shape);
+                render.paintDepth++;
+            }
+        };
+        // A keyframe's shape showing its motion path lies over what the
+        // keyframe shows (the moving object), as the view draws the path
+        // after the span.
+        const bool shapeOver = !inMask && (n->flag1 & kShowsMotionPath) != 0;
+        if (!shapeOver)
+            paintShape();
         if (!inMask && n->movie)
             PaintLoadedMovie(render, *n, cm, cx);
         auto paintChild = [&](Object* child) {
@@ -1461,6 +1472,8 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
             for (Object* child : n->children)
                 paintChild(child);
         }
+        if (shapeOver)
+            paintShape();
     };
     std::vector<Scale9Cell> cells;
     if (!inMask && Scale9Cells(object, cells)) {

@@ -354,3 +354,93 @@ TEST(ViewOnStage, ATextInAnInstanceMovedOrScaledInAnOpenViewIsBuiltAgainWhereThe
 }
 
 } // namespace viewonstage
+
+namespace viewonstage {
+
+// The motion path of a motion tween on the current layer, in an open view at
+// a frame inside the span: the stage draws its frame markers and lays it
+// over the moving object, as the renderer does, at 100 % and 200 %.
+TEST(ViewOnStage, AMotionPathShowsItsFrameMarkersOverTheMovingObjectAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    OpenExample motion("Motion");
+    ASSERT_TRUE(motion.opened);
+    OnStageView view;
+    view.SetPage(motion.doc.GetFirstPage());
+    CPicPage* page = view.PageObj();
+    ASSERT_NE(page, nullptr);
+    CPicLayer* ball = nullptr;
+    for (int i = 0; CPicLayer* layer = page->GetLayerFromIndex(i); ++i)
+        if (layer->GetName() == CString(u"Ball"))
+            ball = layer;
+    ASSERT_NE(ball, nullptr);
+    CPicFrame* span = ball->FindFrame(0);
+    ASSERT_TRUE(span && span->GetSpanType() == CPicFrame::kMotionSpan);
+    ball->SetCurrent();
+    ASSERT_EQ(page->GetCurrentLayer(), ball);
+    view.SetActiveFrame(4);
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{3 * 3277 / 2}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        view.DeselectAll();
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        Copy(view.Bits(), staged);
+        view.SetUseZuzorArod(false);
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        view.SetUseZuzorArod(true);
+        // The markers are in the layer's colour where the renderer drew them,
+        // the one at the ball's centre too.
+        const uint32_t red = 0xFFFF0000u;
+        long markerPixels = 0, missing = 0;
+        SRECT around;
+        RectSetEmpty(&around);
+        for (int32_t y = 0; y < staged.height(); ++y)
+            for (int32_t x = 0; x < staged.width(); ++x)
+                if (view.Bits().Row(y)[x] == red) {
+                    ++markerPixels;
+                    missing += staged.Row(y)[x] != red;
+                    const SRECT pixel{x, x + 1, y, y + 1};
+                    if (RectIsEmpty(&around))
+                        around = pixel;
+                    else
+                        RectUnion(&around, &pixel, &around);
+                }
+        EXPECT_GT(markerPixels, 50);
+        EXPECT_EQ(missing, 0);
+        ASSERT_FALSE(RectIsEmpty(&around));
+        // Path, markers and ball agree with the renderer's around the path.
+        // (The other layers' boxes are tweened in 3D; the stage places them
+        // elsewhere between keyframes.)
+        RectInset(-30, &around);
+        const SRECT whole{0, staged.width(), 0, staged.height()};
+        RectIntersect(&around, &whole, &around);
+        CBitBuffer stagePart, drawPart;
+        ASSERT_TRUE(stagePart.CreateBits(around.xmax - around.xmin, around.ymax - around.ymin));
+        ASSERT_TRUE(drawPart.CreateBits(around.xmax - around.xmin, around.ymax - around.ymin));
+        for (int32_t y = around.ymin; y < around.ymax; ++y)
+            for (int32_t x = around.xmin; x < around.xmax; ++x) {
+                stagePart.Row(y - around.ymin)[x - around.xmin] = staged.Row(y)[x];
+                drawPart.Row(y - around.ymin)[x - around.xmin] = view.Bits().Row(y)[x];
+            }
+        const double outliers = Outliers(drawPart, stagePart);
+        std::printf("Motion path at %d %%: %ld pixels in the layer colour, %ld not on the stage; %.4f %% outliers\n",
+                    zoom * 100 / 3277, markerPixels, missing, outliers * 100);
+        EXPECT_LE(outliers, 0.002);
+        if (const char* dump = std::getenv("KESTO_VIEW_ON_STAGE_DUMP")) {
+            for (auto [bits, kind] : {std::pair{&staged, "stage"}, std::pair{&view.Bits(), "draw"}}) {
+                const std::string path = std::string(dump) + "/MotionPath-" + std::to_string(zoom) + "-" + kind + ".raw";
+                if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                    for (int32_t y = 0; y < bits->height(); ++y)
+                        std::fwrite(bits->Row(y), 4, static_cast<size_t>(bits->width()), f);
+                    std::fclose(f);
+                }
+            }
+        }
+    }
+}
+
+} // namespace viewonstage
