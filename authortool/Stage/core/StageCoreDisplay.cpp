@@ -350,15 +350,17 @@ MATRIX Player::ViewMatrix() const
 
 MATRIX Player::StageMatrix(const Object& object) const
 {
-    // The node's space to device pixels: its own matrix, then each parent's.
-    MATRIX m;
-    MatrixIdentity(&m);
-    for (const Object* o = &object; o && o->node; o = o->node->parent) {
-        const MATRIX own = NodeMatrix(*o->node);
-        MatrixConcat(&m, &own, &m);
+    // The node's space to device pixels as the painting places it: from the
+    // view down, each level's matrix on its parent's device matrix (so each
+    // level's translation lands on a whole device pixel, as painted).
+    std::vector<const Object*> chain;
+    for (const Object* o = &object; o && o->node; o = o->node->parent)
+        chain.push_back(o);
+    MATRIX m = ViewMatrix();
+    for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+        const MATRIX own = NodeMatrix(*(*o)->node);
+        MatrixConcat(&own, &m, &m);
     }
-    const MATRIX view = ViewMatrix();
-    MatrixConcat(&m, &view, &m);
     return m;
 }
 
