@@ -1306,6 +1306,19 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
 
     double projection[9];
     if (!inMask && !m_projecting && Projection(object, projection)) {
+        // A plane facing the eye is seen at one depth: its perspective is a
+        // 2D matrix, and it is painted through it as the flat nodes are (as
+        // the renderer draws it), not resampled.
+        if (projection[6] == 0 && projection[7] == 0 && projection[8] > 1e-9) {
+            const double w = projection[8];
+            const MATRIX seen{Fixed(projection[0] / w), Fixed(projection[3] / w), Fixed(projection[1] / w),
+                              Fixed(projection[4] / w), Clamp32(projection[2] / w), Clamp32(projection[5] / w)};
+            Object* const outer = m_projecting;
+            m_projecting = &object;
+            PaintNode(render, object, seen, parentCx, bits, clip, inMask);
+            m_projecting = outer;
+            return;
+        }
         PaintProjected(render, object, projection, parentCx, bits, clip);
         return;
     }

@@ -6,6 +6,7 @@
 // are written there (raw 32-bit rows, 640 pixels wide).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "Geometry/Path.h"
 #include "AppFramework/SketchDocModel.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
@@ -186,8 +188,6 @@ TEST(ViewOnStage, APageShowingAScriptObjectStaysOnTheStageWithTheObjectOnIt)
 const std::map<std::string, std::string>& ExpectedExceptions()
 {
     static const std::map<std::string, std::string> exceptions = {
-        {"Effects", "the box is placed in 3D (100 pixels deep): the stage projects it in perspective, the renderer "
-                    "draws it flat at its 2D matrix"},
     };
     return exceptions;
 }
@@ -433,6 +433,78 @@ TEST(ViewOnStage, AMotionPathShowsItsFrameMarkersOverTheMovingObjectAsTheRendere
         if (const char* dump = std::getenv("KESTO_VIEW_ON_STAGE_DUMP")) {
             for (auto [bits, kind] : {std::pair{&staged, "stage"}, std::pair{&view.Bits(), "draw"}}) {
                 const std::string path = std::string(dump) + "/MotionPath-" + std::to_string(zoom) + "-" + kind + ".raw";
+                if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                    for (int32_t y = 0; y < bits->height(); ++y)
+                        std::fwrite(bits->Row(y), 4, static_cast<size_t>(bits->width()), f);
+                    std::fclose(f);
+                }
+            }
+        }
+    }
+}
+
+} // namespace viewonstage
+
+namespace viewonstage {
+
+// A box placed 100 pixels deep: selected, the view draws it through the
+// renderer, which shows it in the stage's perspective as the stage does
+// when it is not selected: the two pictures differ only by the selection's
+// highlight.
+TEST(ViewOnStage, AThreeDimensionalInstanceKeepsItsPerspectiveWhenSelected)
+{
+    ViewsOnStage on;
+    OpenExample effects("Effects");
+    ASSERT_TRUE(effects.opened);
+    OnStageView view;
+    view.SetPage(effects.doc.GetFirstPage());
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        view.DeselectAll();
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        Copy(view.Bits(), staged);
+        // The box alone, by a touch at its centre (the vanishing point).
+        PATH touch;
+        PathInit(&touch);
+        const SRECT spot{5500 - 20, 5500 + 20, 4000 - 20, 4000 + 20};
+        PathMakeRect(&touch, &spot);
+        view.SelectArea(&touch, true, true, false);
+        PathFree(&touch);
+        ASSERT_EQ(view.GetSelectionCount(), 1);
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        EXPECT_FALSE(view.DrawsOnStage()) << "a view with a selection draws through the renderer";
+        // The box's colour covers as many pixels, but for those under the
+        // highlight's edge and the registration mark (drawn flat, as if at
+        // no depth, it would cover two fifths more).
+        std::map<uint32_t, long> counts;
+        for (int32_t y = 0; y < staged.height(); ++y)
+            for (int32_t x = 0; x < staged.width(); ++x)
+                if (staged.Row(y)[x] != 0xFFFFFFFFu)
+                    ++counts[staged.Row(y)[x]];
+        ASSERT_FALSE(counts.empty());
+        const uint32_t colour =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        long before = 0, after = 0;
+        for (int32_t y = 0; y < staged.height(); ++y)
+            for (int32_t x = 0; x < staged.width(); ++x) {
+                before += staged.Row(y)[x] == colour;
+                after += view.Bits().Row(y)[x] == colour;
+            }
+        const double outliers = Outliers(view.Bits(), staged);
+        std::printf("Effects selected at %d %%: box %ld pixels on the stage, %ld selected; %.4f %% outliers\n",
+                    zoom * 100 / 3277, before, after, outliers * 100);
+        EXPECT_GT(before, 1000);
+        EXPECT_LE(after, before);
+        EXPECT_GE(after, before * 4 / 5);
+        EXPECT_LE(outliers, 0.01);
+        if (const char* dump = std::getenv("KESTO_VIEW_ON_STAGE_DUMP")) {
+            for (auto [bits, kind] : {std::pair{&staged, "stage"}, std::pair{&view.Bits(), "selected"}}) {
+                const std::string path = std::string(dump) + "/Effects3D-" + std::to_string(zoom) + "-" + kind + ".raw";
                 if (FILE* f = std::fopen(path.c_str(), "wb")) {
                     for (int32_t y = 0; y < bits->height(); ++y)
                         std::fwrite(bits->Row(y), 4, static_cast<size_t>(bits->width()), f);
