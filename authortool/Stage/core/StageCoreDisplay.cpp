@@ -80,6 +80,17 @@ MATRIX NodeMatrix(const DisplayNode& n)
     return MATRIX{Fixed(n.a), Fixed(n.b), Fixed(n.c), Fixed(n.d), Clamp32(n.tx * 20.0), Clamp32(n.ty * 20.0)};
 }
 
+// A plane facing the eye lies at one depth: its perspective (node twips to
+// device pixels) is then one 2D matrix.
+bool FacingProjection(const double h[9], MATRIX& out)
+{
+    if (h[6] != 0 || h[7] != 0 || !(h[8] > 1e-9))
+        return false;
+    const double w = h[8];
+    out = MATRIX{Fixed(h[0] / w), Fixed(h[3] / w), Fixed(h[1] / w), Fixed(h[4] / w), Clamp32(h[2] / w), Clamp32(h[5] / w)};
+    return true;
+}
+
 ExternalShape::~ExternalShape()
 {
     ReleaseBitmaps();
@@ -294,10 +305,9 @@ bool Player::ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& dev
         return false;
     chain = NodeChain(*m_building);
     // As painted: each node's matrix on its parent's device matrix, from
-    // the view's down (translations on whole pixels at every level).
-    device = ViewMatrix();
-    for (auto m = chain.rbegin(); m != chain.rend(); ++m)
-        MatrixConcat(&*m, &device, &device);
+    // the view's down (translations on whole pixels at every level), and
+    // under a parent placed in 3D facing the eye, through its perspective.
+    device = StageMatrix(*m_building);
     shape->followsPlacement = true;
     shape->placedUnder = chain;
     shape->cameraUnder = CameraWithinPixel();
@@ -353,11 +363,21 @@ MATRIX Player::StageMatrix(const Object& object) const
     // The node's space to device pixels as the painting places it: from the
     // view down, each level's matrix on its parent's device matrix (so each
     // level's translation lands on a whole device pixel, as painted).
+    // A plane placed in 3D that faces the eye is painted through its
+    // perspective, and what it holds under that; one turned in depth is
+    // painted flat into a copy, which its flat matrix stands in for here.
     std::vector<const Object*> chain;
     for (const Object* o = &object; o && o->node; o = o->node->parent)
         chain.push_back(o);
     MATRIX m = ViewMatrix();
+    bool projected = false;
     for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+        double h[9];
+        if (!projected && Projection(**o, h)) {
+            projected = true;
+            if (FacingProjection(h, m))
+                continue;
+        }
         const MATRIX own = NodeMatrix(*(*o)->node);
         MatrixConcat(&own, &m, &m);
     }
@@ -1309,10 +1329,7 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         // A plane facing the eye is seen at one depth: its perspective is a
         // 2D matrix, and it is painted through it as the flat nodes are (as
         // the renderer draws it), not resampled.
-        if (projection[6] == 0 && projection[7] == 0 && projection[8] > 1e-9) {
-            const double w = projection[8];
-            const MATRIX seen{Fixed(projection[0] / w), Fixed(projection[3] / w), Fixed(projection[1] / w),
-                              Fixed(projection[4] / w), Clamp32(projection[2] / w), Clamp32(projection[5] / w)};
+        if (MATRIX seen; FacingProjection(projection, seen)) {
             Object* const outer = m_projecting;
             m_projecting = &object;
             PaintNode(render, object, seen, parentCx, bits, clip, inMask);
