@@ -412,12 +412,16 @@ TEST(ViewOnStage, AMotionPathShowsItsFrameMarkersOverTheMovingObjectAsTheRendere
         EXPECT_GT(markerPixels, 50);
         EXPECT_EQ(missing, 0);
         ASSERT_FALSE(RectIsEmpty(&around));
-        // Path, markers and ball agree with the renderer's around the path.
-        // (The other layers' boxes are tweened in 3D; the stage places them
-        // elsewhere between keyframes.)
+        // Path, markers and ball agree with the renderer's around the path;
+        // and so does the whole view, the boxes tweened in 3D in their
+        // places too, but for the edges of the blurred one (0.7 / 1.9 % of
+        // the view, up to 24 a channel apart; with those boxes at the page's
+        // corner the views were 5.7 % apart).
+        const double whole = Outliers(view.Bits(), staged);
+        EXPECT_LE(whole, 0.025);
         RectInset(-30, &around);
-        const SRECT whole{0, staged.width(), 0, staged.height()};
-        RectIntersect(&around, &whole, &around);
+        const SRECT inView{0, staged.width(), 0, staged.height()};
+        RectIntersect(&around, &inView, &around);
         CBitBuffer stagePart, drawPart;
         ASSERT_TRUE(stagePart.CreateBits(around.xmax - around.xmin, around.ymax - around.ymin));
         ASSERT_TRUE(drawPart.CreateBits(around.xmax - around.xmin, around.ymax - around.ymin));
@@ -427,8 +431,9 @@ TEST(ViewOnStage, AMotionPathShowsItsFrameMarkersOverTheMovingObjectAsTheRendere
                 drawPart.Row(y - around.ymin)[x - around.xmin] = view.Bits().Row(y)[x];
             }
         const double outliers = Outliers(drawPart, stagePart);
-        std::printf("Motion path at %d %%: %ld pixels in the layer colour, %ld not on the stage; %.4f %% outliers\n",
-                    zoom * 100 / 3277, markerPixels, missing, outliers * 100);
+        std::printf("Motion path at %d %%: %ld pixels in the layer colour, %ld not on the stage; %.4f %% outliers "
+                    "around the path, %.4f %% in the view\n",
+                    zoom * 100 / 3277, markerPixels, missing, outliers * 100, whole * 100);
         EXPECT_LE(outliers, 0.002);
         if (const char* dump = std::getenv("KESTO_VIEW_ON_STAGE_DUMP")) {
             for (auto [bits, kind] : {std::pair{&staged, "stage"}, std::pair{&view.Bits(), "draw"}}) {
