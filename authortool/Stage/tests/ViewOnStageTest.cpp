@@ -521,3 +521,78 @@ TEST(ViewOnStage, AThreeDimensionalInstanceKeepsItsPerspectiveWhenSelected)
 }
 
 } // namespace viewonstage
+
+namespace viewonstage {
+
+// A text in an instance placed in 3D facing the eye, in an open view: moved
+// deeper, the instance is seen smaller, and the text's shape is built again
+// for the device matrix it is now painted through, where the renderer
+// draws it.
+TEST(ViewOnStage, ATextInAnInstanceMovedInDepthIsBuiltAgainWhereTheRendererPutsIt)
+{
+    ViewsOnStage on;
+    ObjectStoreClassInit();
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    CSketchDoc doc(4);
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto* symbol = new CDocumentPage(ModelOf(&doc));
+    symbol->Create(ModelOf(&doc), true);
+    symbol->SetSymbolType(CDocumentPage::kGraphic);
+    PagesOf(doc).AddSymbol(symbol, PagesOf(doc).GetFirstSymbol(), false);
+    auto* text = new CPicText;
+    const std::u16string words = u"Kesto 150";
+    text->InsertValidWideChars(words.c_str(), int(words.size()), text->glyphs[0].styleIndex);
+    for (CTextStyle& style : text->styles)
+        style.size = 800;
+    text->frameRect = SRECT{0, 6000, 0, 1200};
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    text->matrix.tx = 133;
+    text->matrix.ty = 171;
+    symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(text);
+    auto* instance = new CPicSymbol(false);
+    doc.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+    instance->Attach(symbol);
+    MATRIX placed{fixed1, 0, 0, fixed1, 1007, 1013};
+    instance->SetMatrix(&placed);
+    GiveLiveStage(doc);
+    OnStageView view;
+    view.SetPage(doc.GetFirstPage());
+    view.DeselectAll();
+    for (const double depth : {100.0, 200.0, 50.0}) {
+        SCOPED_TRACE(depth);
+        Matrix3D deep(MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+        deep.m[14] = static_cast<float>(depth * 20);
+        instance->SetMatrix3D(deep, false);
+        instance->Invalidate(CPicObj::kInvalidateSelf);
+        view.InvalidateDocRect(nullptr, false, true);
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        Copy(view.Bits(), staged);
+        view.SetUseZuzorArod(false);
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        view.SetUseZuzorArod(true);
+        // Over the text's area (the rest of the view is the empty page).
+        const SRECT area{40, 520, 40, 160};
+        long off = 0;
+        for (int32_t y = area.ymin; y < area.ymax; ++y)
+            for (int32_t x = area.xmin; x < area.xmax; ++x) {
+                const auto* p = reinterpret_cast<const uint8_t*>(&view.Bits().Row(y)[x]);
+                const auto* q = reinterpret_cast<const uint8_t*>(&staged.Row(y)[x]);
+                bool differs = false;
+                for (int c = 0; c < 4; ++c)
+                    differs = differs || std::abs(int{p[c]} - int{q[c]}) > 2;
+                off += differs;
+            }
+        const double outliers = double(off) / ((area.xmax - area.xmin) * (area.ymax - area.ymin));
+        std::printf("text in an instance %.0f pixels deep: %.4f %% outliers\n", depth, outliers * 100);
+        EXPECT_LE(outliers, 0.03);
+    }
+}
+
+} // namespace viewonstage
