@@ -183,6 +183,13 @@ enum QXPScriptingSlot : std::size_t {
     // its next frame is due (0: due now); 0 when nothing plays, so the host
     // need not step the player.
     kQXP_NextFrameDue = 152,
+    // (QXAtom* views, int32* rects, int32 capacity): the views other than
+    // the one drawn whose shown movies changed picture at the play steps
+    // since last asked, each once with the bitmap pixels it covered when
+    // that view was last painted (left, top, right, bottom, four to a view;
+    // all zero when not known: the whole view). Up to `capacity` are taken
+    // and answered; the rest wait for the next call.
+    kQXP_TakeViewsChanged = 153,
 };
 
 namespace qxp {
@@ -202,6 +209,7 @@ using AddEdge = std::int32_t (*)(QXP*, void* shape, bool newPath, const QXEdgePo
                                  const QXEdgePoint* control, const QXEdgePoint* end, bool straight,
                                  std::int32_t fill0, std::int32_t fill1, std::int32_t line);
 using NextFrameDue = std::int32_t (*)(QXP*, double* seconds);
+using TakeViewsChanged = std::int32_t (*)(QXP*, QXAtom* views, std::int32_t* rects, std::int32_t capacity);
 using GetShapeMatrices = std::int32_t (*)(QXP*, void* shape, QXShapeMatrix* matrices, std::int32_t capacity,
                                           std::int32_t* count, QXShapeMatrix* device);
 } // namespace qxp
