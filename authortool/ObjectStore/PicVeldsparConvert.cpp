@@ -404,6 +404,23 @@ void ReadChildren(Reading& r, const Node& element)
     }
 }
 
+// The columns of a description for the stage: the frame narrows to the
+// first column's, the bounds stay the box's.
+void ReadColumns(Reading& r, const Node& element, SRECT& frame)
+{
+    if (!r.forStage || !element.Has(u"columnCount"))
+        return;
+    const int columns = static_cast<int>(std::clamp(Number(element.Attr(u"columnCount")), 1.0, 50.0));
+    const double gap = std::clamp(Number(element.Attr(u"columnGap")), 0.0, 1000.0);
+    const int64_t width = int64_t(frame.xmax) - frame.xmin, gapTwips = Twips(gap);
+    const int64_t column = (width - (columns - 1) * gapTwips) / columns;
+    if (columns < 2 || column <= 0)
+        return;
+    r.placement.columns = columns;
+    r.placement.columnGap = gap;
+    frame.xmax = static_cast<SCOORD>(frame.xmin + column);
+}
+
 void ReadTextElement(Reading& r, const Node& element)
 {
     int kind = -1;
@@ -447,9 +464,10 @@ void ReadTextElement(Reading& r, const Node& element)
     frame.ymin = Twips(top);
     frame.xmax = Twips(width - 4) + Twips(left);
     frame.ymax = Twips(height - 4) + Twips(top);
-    text->frameRect = frame;
     text->visibleBounds = frame;
     text->drawnBounds = frame;
+    ReadColumns(r, element, frame);
+    text->frameRect = frame;
     text->SetLineType(line);
     if (kind == CPicText::textStatic) {
         text->SetEditTextFlags(CPicText::kSelectableStatic, selectable);
@@ -600,6 +618,111 @@ Carried TakeOverflow(CPicText& text, int32_t height)
     return out;
 }
 
+// The lines of a text laid into `columns` columns of its frame's width,
+// each `height` twips tall from the frame's top: the first line of each
+// column used, and the first line no column holds (-1 when they hold
+// every line; with `keepAll` the last column takes what the others
+// cannot). A column's lines stand where the first column's begin.
+struct ColumnLines
+{
+    std::vector<int> starts;
+    int cut = -1;
+};
+
+int64_t LineTop(const CPicText& text, int line)
+{
+    return int64_t(text.lines[size_t(line)].y) - text.lines[size_t(line)].ascent;
+}
+
+ColumnLines LinesInColumns(const CPicText& text, int32_t height, int columns, bool keepAll)
+{
+    ColumnLines out;
+    if (text.nLines <= 0)
+        return out;
+    const int32_t top = text.frameRect.ymin;
+    out.starts.push_back(0);
+    int64_t shift = 0;
+    auto fits = [&](int i) {
+        const CTextLine& line = text.lines[size_t(i)];
+        return int64_t(line.y) + line.descent - shift - top <= height;
+    };
+    for (int i = 0; i < text.nLines; ++i) {
+        if (fits(i))
+            continue;
+        if (i != out.starts.back() && static_cast<int>(out.starts.size()) < columns) {
+            out.starts.push_back(i);
+            shift = LineTop(text, i) - LineTop(text, 0);
+            if (fits(i))
+                continue;
+        }
+        // Too tall for any column, or past the last.
+        if (!keepAll) {
+            out.cut = i;
+            break;
+        }
+    }
+    return out;
+}
+
+// Takes from a text laid into columns every line that none of them holds
+// and answers it (as TakeOverflow does for one column).
+Carried TakeColumnsOverflow(CPicText& text, int32_t height, int columns)
+{
+    Carried out;
+    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    text.Compose(false);
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    const ColumnLines placed = LinesInColumns(text, height, columns, false);
+    const int length = TextLength(text);
+    const int cut = placed.cut < 0 ? -1 : text.lines[size_t(placed.cut)].firstChar;
+    if (cut < 0 || cut >= length)
+        return out;
+    for (int i = cut; i < length; ++i) {
+        out.chars.push_back(static_cast<char16_t>(text.glyphs[size_t(i)].ch));
+        out.styles.push_back(text.StyleOf(i));
+    }
+    const int from = cut > 0 && text.glyphs[size_t(cut - 1)].ch == u'\r' ? cut - 1 : cut;
+    text.DeleteText(from, length - from);
+    return out;
+}
+
+// Moves the lines of a text laid out in its first column's frame into the
+// columns the description asks for, each the frame's width and the gap
+// apart; the last column keeps what is left.
+void ArrangeColumns(CPicText& text, const BuildResult& how)
+{
+    if (how.columns < 2)
+        return;
+    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    text.Compose(false);
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    const ColumnLines placed = LinesInColumns(text, frame.ymax - frame.ymin, how.columns, true);
+    const int64_t step = int64_t(frame.xmax) - frame.xmin + Twips(how.columnGap);
+    auto moved = [](int64_t value, int64_t by) {
+        return static_cast<int32_t>(std::clamp<int64_t>(value + by, -0x7FFFFFF, 0x7FFFFFF));
+    };
+    for (std::size_t k = 1; k < placed.starts.size(); ++k) {
+        const int first = placed.starts[k];
+        const int end = k + 1 < placed.starts.size() ? placed.starts[k + 1] : text.nLines;
+        const int64_t dx = step * int64_t(k), dy = LineTop(text, 0) - LineTop(text, first);
+        for (int i = first; i < end; ++i) {
+            CTextLine& line = text.lines[size_t(i)];
+            line.x = moved(line.x, dx);
+            line.y = moved(line.y, dy);
+            if (!RectIsEmpty(&line.bounds)) {
+                line.bounds.xmin = moved(line.bounds.xmin, dx);
+                line.bounds.xmax = moved(line.bounds.xmax, dx);
+                line.bounds.ymin = moved(line.bounds.ymin, dy);
+                line.bounds.ymax = moved(line.bounds.ymax, dy);
+            }
+        }
+    }
+}
+
 // Moves the text's lines down in its box (its frame) as its description
 // asks: the first baseline to its distance from the box's top (which lies
 // the gutter of two pixels above the frame's), else the lines into the
@@ -718,14 +841,17 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
             // The last container keeps what is left: nothing is lost.
             if (i + 1 < out.chain.size()) {
                 const int32_t height = text->frameRect.ymax - text->frameRect.ymin;
-                carried = TakeOverflow(*text, height);
+                const int columns = placements.back().columns;
+                carried = columns > 1 ? TakeColumnsOverflow(*text, height, columns) : TakeOverflow(*text, height);
             }
         }
         out.texts.push_back(std::move(text));
     }
     for (std::size_t i = 0; i < out.texts.size(); ++i)
-        if (out.texts[i])
+        if (out.texts[i]) {
             PlaceVertically(*out.texts[i], placements[i], forStage);
+            ArrangeColumns(*out.texts[i], placements[i]);
+        }
     return out;
 }
 

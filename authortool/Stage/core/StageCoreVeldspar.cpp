@@ -279,6 +279,7 @@ ContainerFormat ReadContainer(const wadr::CVeldsparTextFlowAttrs& flow, const wa
         {&ContainerFormat::paddingBottom, &wadr::CVeldsparTextFlowAttrs::paddingBottom},
         {&ContainerFormat::columnGap, &wadr::CVeldsparTextFlowAttrs::columnGap},
         {&ContainerFormat::firstBaselineOffset, &wadr::CVeldsparTextFlowAttrs::firstBaselineOffset},
+        {&ContainerFormat::columnWidth, &wadr::CVeldsparTextFlowAttrs::columnWidth},
     };
     for (const auto& [mine, theirs] : reals)
         c.*mine = std::clamp(Finite((flow.*theirs).toDouble(), c.*mine), 0.0, 10000.0);
@@ -672,6 +673,7 @@ std::string WriteMarkup(const Flow& flow)
         {"paddingLeft", &ContainerFormat::paddingLeft},   {"paddingRight", &ContainerFormat::paddingRight},
         {"paddingTop", &ContainerFormat::paddingTop},     {"paddingBottom", &ContainerFormat::paddingBottom},
         {"columnGap", &ContainerFormat::columnGap},       {"firstBaselineOffset", &ContainerFormat::firstBaselineOffset},
+        {"columnWidth", &ContainerFormat::columnWidth},
     };
     for (const auto& [name, member] : reals)
         if (c.*member != initial.*member)
@@ -1132,6 +1134,13 @@ bool ApplyContainer(Flow& flow, const std::string& name, const std::string& valu
         c.columnCount = static_cast<int>(count);
         return true;
     }
+    if (name == "cont/columnWidth") {
+        double width = 0;
+        if (value != "auto" && !ReadNumber(value, width, nullptr, 1, 10000))
+            return false;
+        c.columnWidth = width;
+        return true;
+    }
     const auto& codes = ContainerCodes();
     if (name == "cont/firstBaselineOffset") {
         const int code = WordIndex(codes[kFirstBaselineCode].words, value);
@@ -1216,6 +1225,7 @@ std::string Properties(const Flow& flow)
     const ContainerFormat& c = flow.container;
     line("cont/columnCount", c.columnCount ? Number(c.columnCount) : std::string("auto"));
     line("cont/columnGap", Number(c.columnGap));
+    line("cont/columnWidth", c.columnWidth > 0 ? Number(c.columnWidth) : std::string("auto"));
     line("cont/paddingLeft", Number(c.paddingLeft));
     line("cont/paddingRight", Number(c.paddingRight));
     line("cont/paddingTop", Number(c.paddingTop));
@@ -1288,6 +1298,26 @@ bool SetProperty(Flow& flow, const std::string& name, const std::string& value)
     return true;
 }
 
+Columns ColumnsIn(const ContainerFormat& c, double width)
+{
+    const double gap = std::max(0.0, c.columnGap);
+    int count = c.columnCount > 0 ? c.columnCount : 1;
+    // A column width asks for as many columns of it as fit (no more than
+    // a number given), the width they leave shared out among them.
+    if (c.columnWidth > 0) {
+        const double fit = std::floor((width + gap) / (c.columnWidth + gap));
+        const int most = static_cast<int>(std::clamp(fit, 1.0, 50.0));
+        count = c.columnCount > 0 ? std::min(count, most) : most;
+    }
+    // Each column keeps a point at least.
+    while (count > 1 && width - (count - 1) * gap < count)
+        --count;
+    Columns out;
+    out.count = count;
+    out.width = std::max(0.0, (width - (count - 1) * gap) / count);
+    return out;
+}
+
 std::string ClassicDescription(const Flow& flow, double x, double y, double width, double height, bool inlinePlaces)
 {
     if (flow.text.empty())
@@ -1308,6 +1338,13 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
         Attribute(out, "verticalAlign", kVerticalAlign[v]);
     if (c.codes[kFirstBaselineCode] == 0)
         Attribute(out, "firstBaselineOffset", Number(c.firstBaselineOffset));
+    // More than one column: the stage lays the lines into them, each as
+    // wide as the box shares out (classic text has one).
+    if (const Columns columns = ColumnsIn(c, std::max(0.0, width - c.paddingLeft - c.paddingRight));
+        columns.count > 1) {
+        Attribute(out, "columnCount", std::to_string(columns.count));
+        Attribute(out, "columnGap", Number(c.columnGap));
+    }
     else if (c.codes[kFirstBaselineCode] == 3)
         Attribute(out, "firstBaselineOffset", Number(flow.StyleAt(1).Leading()));
     out += ">";

@@ -1,0 +1,100 @@
+// The rich text engine's layout settings that the stage draws: the columns
+// of a container, as its description for the stage's layout carries them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Stage/core/StageCoreVeldspar.h"
+
+namespace veldsparlayouttest {
+
+using namespace stagecore::veldspar;
+
+Flow Read(const std::string& markup)
+{
+    Flow flow;
+    std::string error;
+    EXPECT_TRUE(ReadMarkup(markup, flow, &error)) << error << " for " << markup;
+    return flow;
+}
+
+// The opening tag of a description.
+std::string Element(const std::string& description)
+{
+    return description.substr(0, description.find('>') + 1);
+}
+
+TEST(StageCoreVeldsparLayout, ColumnsShareTheBoxAndReachTheDescription)
+{
+    struct Case {
+        const char* count;  // cont/columnCount
+        const char* width;  // cont/columnWidth
+        const char* gap;    // cont/columnGap
+        double box;         // the box's width, points
+        int columns;
+        double each;
+    };
+    const Case cases[] = {
+        {"1", "auto", "20", 300, 1, 300},
+        {"3", "auto", "20", 300, 3, 260.0 / 3},
+        {"2", "auto", "0", 300, 2, 150},
+        // A width asks for as many as fit, the room left shared out.
+        {"auto", "90", "20", 300, 2, 140},
+        {"auto", "60", "20", 300, 4, 60},
+        {"auto", "400", "20", 300, 1, 300},
+        // Both: no more than the number, no more than fit.
+        {"3", "60", "20", 300, 3, 260.0 / 3},
+        {"5", "90", "20", 300, 2, 140},
+        // A gap that leaves no room: fewer columns.
+        {"4", "auto", "300", 300, 1, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.count) + " " + c.width + " " + c.gap);
+        Flow flow = Read("<TextFlow><p>Hello</p></TextFlow>");
+        ASSERT_TRUE(SetProperty(flow, "cont/columnCount", c.count));
+        ASSERT_TRUE(SetProperty(flow, "cont/columnWidth", c.width));
+        ASSERT_TRUE(SetProperty(flow, "cont/columnGap", c.gap));
+        const Columns columns = ColumnsIn(flow.container, c.box);
+        EXPECT_EQ(columns.count, c.columns);
+        EXPECT_NEAR(columns.width, c.each, 1e-9);
+        // The description keeps the box's width and names the columns
+        // when there are more than one.
+        const std::string element = Element(ClassicDescription(flow, 0, 0, c.box, 100));
+        EXPECT_NE(element.find("width=\"" + std::to_string(int(c.box)) + "\""), std::string::npos) << element;
+        if (c.columns > 1) {
+            EXPECT_NE(element.find("columnCount=\"" + std::to_string(c.columns) + "\" columnGap=\"" + c.gap + "\""),
+                      std::string::npos)
+                << element;
+        } else {
+            EXPECT_EQ(element.find("column"), std::string::npos) << element;
+        }
+    }
+    // The paddings take their room first: a 300-point box fits four
+    // columns of 60, less 100 points of paddings two.
+    Flow flow = Read("<TextFlow paddingLeft=\"50\" paddingRight=\"50\" flowCode8=\"0\"><p>Hello</p></TextFlow>");
+    ASSERT_TRUE(SetProperty(flow, "cont/columnWidth", "60"));
+    EXPECT_EQ(ColumnsIn(flow.container, 300).count, 4);
+    EXPECT_NE(Element(ClassicDescription(flow, 0, 0, 300, 100)).find("columnCount=\"2\""), std::string::npos);
+}
+
+TEST(StageCoreVeldsparLayout, AColumnWidthIsReportedKeptInTheMarkupAndRefusedOutsideItsRange)
+{
+    Flow flow = Read("<TextFlow><p>Hello</p></TextFlow>");
+    EXPECT_NE(Properties(flow).find("cont/columnWidth\tauto\n"), std::string::npos);
+    ASSERT_TRUE(SetProperty(flow, "cont/columnWidth", "80"));
+    EXPECT_NE(Properties(flow).find("cont/columnWidth\t80\n"), std::string::npos);
+    const std::string written = WriteMarkup(flow);
+    EXPECT_NE(written.find("columnWidth=\"80\""), std::string::npos) << written;
+    const Flow again = Read(written);
+    EXPECT_EQ(again.container.columnWidth, 80);
+    EXPECT_EQ(WriteMarkup(again), written);
+    for (const char* bad : {"0", "-4", "wide", "20000"}) {
+        Flow kept = again;
+        EXPECT_FALSE(SetProperty(kept, "cont/columnWidth", bad)) << bad;
+        EXPECT_EQ(WriteMarkup(kept), written) << bad;
+    }
+    ASSERT_TRUE(SetProperty(flow, "cont/columnWidth", "auto"));
+    EXPECT_EQ(WriteMarkup(flow).find("columnWidth"), std::string::npos);
+}
+
+} // namespace veldsparlayouttest
