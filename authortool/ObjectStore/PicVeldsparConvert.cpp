@@ -156,6 +156,10 @@ struct RunAttributes
     double baselineShift = 0;  // points, up when positive
     // The room after the run's paragraph, before the next one (points).
     double paragraphSpacing = 0;
+    // A justified paragraph's last line (CTextStyle::lastLineAlignment) and
+    // whether its room goes between letters.
+    int lastLineAlignment = 0;
+    bool justifyLetters = false;
 };
 
 uint16_t HexPair(const std::u16string& text, size_t at)
@@ -238,6 +242,10 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.highlightAlpha = std::clamp(Number(value), 0.0, 1.0);
         else if (key == u"paragraphSpacing")
             run.paragraphSpacing = std::clamp(Number(value), -1000.0, 1000.0);
+        else if (key == u"textAlignLast")
+            run.lastLineAlignment = value == u"start" ? 1 : value == u"end" ? 2 : value == u"center" ? 3 : value == u"justify" ? 4 : 0;
+        else if (key == u"justifyLetters")
+            run.justifyLetters = True(value);
     }
 }
 
@@ -287,6 +295,8 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
         style.decoration = static_cast<uint8_t>((run.underline ? CTextStyle::kUnderline : 0) |
                                                 (run.lineThrough ? CTextStyle::kLineThrough : 0));
         style.baselineShift = Twips16(run.baselineShift);
+        style.lastLineAlignment = static_cast<uint8_t>(run.lastLineAlignment);
+        style.justifyLetters = run.justifyLetters ? 1 : 0;
         if (run.highlight) {
             style.decoration |= CTextStyle::kHighlight;
             const wadr::CKSColor back(run.highlightRed, run.highlightGreen, run.highlightBlue);
@@ -688,6 +698,94 @@ Carried TakeColumnsOverflow(CPicText& text, int32_t height, int columns)
     return out;
 }
 
+// The bounds of a line's characters as the layout gives them, after their
+// steps changed.
+void RebuildLineBounds(CPicText& text, CTextLine& line)
+{
+    RectSetEmpty(&line.bounds);
+    int64_t pen = line.x;
+    const int end = std::min(line.firstChar + line.charCount, text.GetLength());
+    for (int i = line.firstChar; i < end; ++i) {
+        const CTextChar& g = text.glyphs[size_t(i)];
+        if (g.ch != u'\r' && g.ch != u' ') {
+            const SRECT box{SCOORD(pen + g.inkLeft), SCOORD(pen + g.inkRight), SCOORD(line.y + g.inkTop),
+                            SCOORD(line.y + g.inkBottom)};
+            RectUnion(&line.bounds, &box, &line.bounds);
+        }
+        pen += g.dx;
+    }
+}
+
+// Shares out the room of the justified paragraphs' lines as their rich
+// settings ask: the last line of a paragraph aligned as its
+// `lastLineAlignment` says (classic text leaves it at the start), and the
+// room of a paragraph with `justifyLetters` between all its letters
+// rather than at its spaces alone. Horizontal text only.
+void JustifyRichLines(CPicText& text)
+{
+    if (text.IsVertical())
+        return;
+    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    text.Compose(false);
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    const int length = text.GetLength();
+    for (int li = 0; li < text.nLines; ++li) {
+        CTextLine& line = text.lines[size_t(li)];
+        const int start = line.firstChar, end = std::min(start + line.charCount, length);
+        if (end <= start)
+            continue;
+        int paragraph = start;
+        while (paragraph > 0 && text.glyphs[size_t(paragraph - 1)].ch != u'\r')
+            --paragraph;
+        const CTextStyle& para = text.StyleOf(paragraph);
+        if (para.alignment != 3 || (!para.lastLineAlignment && !para.justifyLetters))
+            continue;
+        const bool last = line.alignment != 3;
+        const int how = last ? para.lastLineAlignment : 4;
+        if (how <= 1 || (how == 4 && !para.justifyLetters && !last))
+            continue;
+        int visibleEnd = end;
+        while (visibleEnd > start && (text.glyphs[size_t(visibleEnd - 1)].ch == u' ' ||
+                                      text.glyphs[size_t(visibleEnd - 1)].ch == u'\r'))
+            --visibleEnd;
+        int64_t used = 0;
+        int spaces = 0, others = 0;
+        for (int i = start; i < visibleEnd; ++i) {
+            CTextChar& g = text.glyphs[size_t(i)];
+            g.dx = g.advance;
+            used += g.advance;
+            if (g.advance > 0)
+                ++(g.ch == u' ' ? spaces : others);
+        }
+        int32_t right = text.frameRect.xmax - para.rightMargin;
+        right = std::max(right, line.x + 20);
+        const int64_t slack = int64_t(right) - line.x - used;
+        if (slack <= 0) {
+            RebuildLineBounds(text, line);
+            continue;
+        }
+        if (how == 2 || how == 3) {
+            line.x = static_cast<int32_t>(line.x + (how == 2 ? slack : slack / 2));
+        } else {
+            // Between letters: every gap between the visible characters;
+            // else at the spaces, as classic text justifies.
+            const bool letters = para.justifyLetters || spaces == 0;
+            const int gaps = letters ? spaces + others - 1 : spaces;
+            if (gaps > 0) {
+                const int64_t amount = slack / gaps;
+                for (int i = start; i + 1 < visibleEnd; ++i) {
+                    CTextChar& g = text.glyphs[size_t(i)];
+                    if (g.advance > 0 && (letters || g.ch == u' '))
+                        g.dx = static_cast<int32_t>(g.dx + amount);
+                }
+            }
+        }
+        RebuildLineBounds(text, line);
+    }
+}
+
 // Moves the lines of a text laid out in its first column's frame into the
 // columns the description asks for, each the frame's width and the gap
 // apart; the last column keeps what is left.
@@ -850,6 +948,7 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
     for (std::size_t i = 0; i < out.texts.size(); ++i)
         if (out.texts[i]) {
             PlaceVertically(*out.texts[i], placements[i], forStage);
+            JustifyRichLines(*out.texts[i]);
             ArrangeColumns(*out.texts[i], placements[i]);
         }
     return out;

@@ -121,6 +121,12 @@ public:
     uint8_t decoration = 0;
     int16_t baselineShift = 0;
     SRGB highlightColor{};
+    // Laid out only, never saved: a justified paragraph's last line
+    // aligned (1 start, 2 end, 3 centre, 4 justified; 0 as classic text
+    // does, at the start) and its room shared between letters too
+    // (`justifyLetters`). Rich text on the live stage sets them.
+    uint8_t lastLineAlignment = 0;
+    uint8_t justifyLetters = 0;
 
     CTextStyle() = default;
 

@@ -1298,6 +1298,27 @@ bool SetProperty(Flow& flow, const std::string& name, const std::string& value)
     return true;
 }
 
+namespace {
+
+// How a justified paragraph's lines share out their room, for the stage: its
+// last line's alignment unless it is the start, and whether the room goes
+// between letters too (the East Asian rule, which a Japanese or Chinese
+// run's automatic rule is, or distributed justification) rather than to
+// the spaces alone.
+void JustificationAttributes(std::string& out, const ParagraphFormat& f, const Style& s)
+{
+    static const char* const kLast[] = {"start", "end", "center", "justify"};
+    const int last = f.codes[0];
+    if (last > 0 && last < 4)
+        Attribute(out, "textAlignLast", kLast[last]);
+    const int rule = f.codes[3];
+    const bool eastAsian = rule == 2 || (rule == 0 && (s.locale.rfind("ja", 0) == 0 || s.locale.rfind("zh", 0) == 0));
+    if (eastAsian || (rule != 2 && f.codes[2] == 1))
+        Attribute(out, "justifyLetters", "true");
+}
+
+} // namespace
+
 Columns ColumnsIn(const ContainerFormat& c, double width)
 {
     const double gap = std::max(0.0, c.columnGap);
@@ -1404,6 +1425,8 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "baselineShift", Number(s.size * s.shift / 100.0));
             if (spacing != 0)
                 Attribute(out, "paragraphSpacing", Number(spacing));
+            if (align == 3)
+                JustificationAttributes(out, f, s);
             out += "/></textAttrs></DOMTextRun>";
         };
         if (start == end)

@@ -187,4 +187,113 @@ TEST_F(LiveStageVeldsparLayout, WhatTheColumnsCannotHoldFlowsIntoTheNextContaine
     }
 }
 
+// The pen after a line's last visible character, and the steps between
+// its characters that grew past their advances: at spaces and elsewhere.
+struct LineSpread {
+    int32_t end = 0;
+    int grownSpaces = 0, grownLetters = 0;
+};
+LineSpread Spread(CPicText* text, int index)
+{
+    const CTextLine& line = text->lines[size_t(index)];
+    int visibleEnd = line.firstChar + line.charCount;
+    while (visibleEnd > line.firstChar && (text->glyphs[size_t(visibleEnd - 1)].ch == u' ' ||
+                                           text->glyphs[size_t(visibleEnd - 1)].ch == u'\r'))
+        --visibleEnd;
+    LineSpread out;
+    out.end = line.x;
+    for (int i = line.firstChar; i < visibleEnd; ++i) {
+        const CTextChar& g = text->glyphs[size_t(i)];
+        out.end += g.dx;
+        if (g.dx > g.advance)
+            ++(g.ch == u' ' ? out.grownSpaces : out.grownLetters);
+    }
+    return out;
+}
+
+TEST_F(LiveStageVeldsparLayout, AJustifiedParagraphSharesItsRoomAsItsRulesAndItsLastLineAlignmentAsk)
+{
+    // Two lines in a box 200 pixels wide (its frame 196): the first
+    // justified, the last as `textAlignLast` says.
+    enum Last { kStart, kEnd, kCentre, kFull };
+    struct Case {
+        const char16_t* paragraph;  // attributes of the paragraph
+        Last last;
+        bool letters;  // the first line's room between its letters
+        const char16_t* flow = u"";  // attributes of the flow
+    };
+    const Case cases[] = {
+        {u"paragraphCode3=\"3\"", kStart, false},
+        {u"paragraphCode3=\"3\" paragraphCode4=\"1\"", kEnd, false},
+        {u"paragraphCode3=\"3\" paragraphCode4=\"2\"", kCentre, false},
+        {u"paragraphCode3=\"3\" paragraphCode4=\"3\"", kFull, false},
+        // Distributed, or the East Asian rule: between the letters too.
+        {u"paragraphCode3=\"3\" paragraphCode6=\"1\"", kStart, true},
+        {u"paragraphCode3=\"3\" paragraphCode1=\"2\" paragraphCode4=\"3\"", kFull, true},
+        // The automatic rule of Japanese text is the East Asian one.
+        {u"paragraphCode3=\"3\"", kStart, true, u"locale=\"ja\""},
+        {u"paragraphCode3=\"3\" paragraphCode1=\"1\"", kStart, false, u"locale=\"ja\""},
+    };
+    int32_t below = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.paragraph).ToUtf8());
+        const std::u16string markup = u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"12\" " +
+                                      std::u16string(c.flow) + u"><p " +
+                                      std::u16string(c.paragraph) +
+                                      u">Kesto lays out these words in lines to fit the box</p></TextFlow>";
+        CPicVeldsparText* a = PlaceBox(SRECT{1000, 5000, 1000 + below, 2400 + below}, markup);
+        below += 2000;
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        CPicText* text = a->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->nLines, 2);
+        const int32_t left = text->frameRect.xmin, right = text->frameRect.xmax;
+        const LineSpread first = Spread(text, 0), last = Spread(text, 1);
+        // The first line reaches the right edge, short by less than a twip
+        // for each of its gaps.
+        EXPECT_LE(first.end, right);
+        EXPECT_GE(first.end, right - 60);
+        EXPECT_GT(first.grownSpaces, 0);
+        if (c.letters)
+            EXPECT_GT(first.grownLetters, 3);
+        else
+            EXPECT_EQ(first.grownLetters, 0);
+        const int32_t width = last.end - text->lines[1].x;
+        switch (c.last) {
+        case kStart:
+            EXPECT_EQ(text->lines[1].x, left);
+            break;
+        case kEnd:
+            EXPECT_EQ(last.end, right);
+            break;
+        case kCentre:
+            EXPECT_NEAR(text->lines[1].x - left, right - last.end, 2);
+            break;
+        case kFull:
+            EXPECT_EQ(text->lines[1].x, left);
+            EXPECT_GE(last.end, right - 60);
+            EXPECT_LE(last.end, right);
+            break;
+        }
+        EXPECT_GT(width, 0);
+        // The first two boxes are in the picture: the last line's ink
+        // where its characters stand, on the stage and by the renderer.
+        if (below <= 4000) {
+            const int32_t top = 1000 + below - 2000 + 40;
+            const CTextLine& line = text->lines[1];
+            const int32_t y0 = (top + line.y - line.ascent) / 20, y1 = (top + line.y + line.descent) / 20;
+            const int32_t x0 = (1040 + line.x) / 20, x1 = (1040 + last.end) / 20;
+            for (CBitBuffer* bits : {&staged, &rendered}) {
+                EXPECT_GT(Ink(*bits, x0, y0, x0 + 10, y1), 0);
+                EXPECT_GT(Ink(*bits, x1 - 10, y0, x1, y1), 0);
+                EXPECT_EQ(Ink(*bits, 52, y0, x0 - 1, y1), 0);
+                EXPECT_EQ(Ink(*bits, x1 + 2, y0, 250, y1), 0);
+            }
+        }
+    }
+}
+
 } // namespace veldsparlayouttest

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Stage/core/StageCoreVeldspar.h"
 
@@ -95,6 +97,43 @@ TEST(StageCoreVeldsparLayout, AColumnWidthIsReportedKeptInTheMarkupAndRefusedOut
     }
     ASSERT_TRUE(SetProperty(flow, "cont/columnWidth", "auto"));
     EXPECT_EQ(WriteMarkup(flow).find("columnWidth"), std::string::npos);
+}
+
+TEST(StageCoreVeldsparLayout, AJustifiedParagraphsLastLineAndLetterSpreadingReachTheDescription)
+{
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> set;
+        const char* lastLine;  // the attribute's value; empty: none
+        bool letters;
+    };
+    const Case cases[] = {
+        {{{"par/textAlign", "justify"}}, "", false},
+        {{{"par/textAlign", "justify"}, {"par/textAlignLast", "end"}}, "end", false},
+        {{{"par/textAlign", "justify"}, {"par/textAlignLast", "center"}}, "center", false},
+        {{{"par/textAlign", "justify"}, {"par/textAlignLast", "justify"}}, "justify", false},
+        {{{"par/textAlign", "justify"}, {"par/textJustify", "distribute"}}, "", true},
+        {{{"par/textAlign", "justify"}, {"par/justificationRule", "eastAsian"}}, "", true},
+        {{{"par/textAlign", "justify"}, {"char/locale", "zh-CN"}}, "", true},
+        {{{"par/textAlign", "justify"}, {"char/locale", "ja"}, {"par/justificationRule", "space"}}, "", false},
+        // Only a justified paragraph has them.
+        {{{"par/textAlign", "left"}, {"par/textAlignLast", "end"}, {"par/textJustify", "distribute"}}, "", false},
+    };
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab cd</p></TextFlow>");
+        flow.selStart = 0;
+        flow.selEnd = 5;
+        std::string what;
+        for (const auto& [name, value] : c.set) {
+            ASSERT_TRUE(SetProperty(flow, name, value)) << name << " " << value;
+            what += std::string(name) + "=" + value + " ";
+        }
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        if (*c.lastLine)
+            EXPECT_NE(d.find(std::string(" textAlignLast=\"") + c.lastLine + "\""), std::string::npos) << what << d;
+        else
+            EXPECT_EQ(d.find("textAlignLast"), std::string::npos) << what << d;
+        EXPECT_EQ(d.find(" justifyLetters=\"true\"") != std::string::npos, c.letters) << what << d;
+    }
 }
 
 } // namespace veldsparlayouttest
