@@ -1382,8 +1382,8 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                                                               static_cast<std::size_t>(to - from)));
             out += "</characters><textAttrs><DOMTextAttrs";
             Attribute(out, "alignment", AlignmentName(align));
-            if (s.codes[kKerningCode] == 0)
-                Attribute(out, "autoKern", "false");
+            // The font's kerning pairs unless kerning is off.
+            Attribute(out, "autoKern", s.codes[kKerningCode] == 0 ? "false" : "true");
             if (s.bold)
                 Attribute(out, "bold", "true");
             if (s.shiftCode == 1 || s.shiftCode == 2)

@@ -296,4 +296,52 @@ TEST_F(LiveStageVeldsparLayout, AJustifiedParagraphSharesItsRoomAsItsRulesAndIts
     }
 }
 
+TEST_F(LiveStageVeldsparLayout, KerningOnOrAutomaticPullsThePairsTogetherAndOffLeavesThemApart)
+{
+    struct Case {
+        const char16_t* code;  // of the kerning: 0 off, 1 on, 2 automatic
+        bool kerned;
+    };
+    const Case cases[] = {{u"0", false}, {u"1", true}, {u"2", true}, {nullptr, true}};
+    std::vector<int32_t> widths;
+    int32_t below = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code ? CString(c.code).ToUtf8() : std::string("unset"));
+        const std::u16string span = c.code ? u"<span leafCode3=\"" + std::u16string(c.code) + u"\">" : u"<span>";
+        CPicVeldsparText* a = PlaceBox(SRECT{1000, 7000, 1000 + below, 2400 + below},
+                                       u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"40\"><p>" + span +
+                                           u"AVAV</span></p></TextFlow>");
+        below += 1500;
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        CPicText* text = a->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->GetLength(), 5);
+        EXPECT_EQ(text->StyleOf(0).autoKern != 0, c.kerned);
+        // "A" before "V": its advance is the pair's kerned step.
+        widths.push_back(text->glyphs[0].advance);
+        if (c.kerned)
+            EXPECT_LT(widths.back(), widths.front() - 20) << "the pair is kerned";
+    }
+    // Drawn: the kerned text's ink ends further left than the unkerned's
+    // (their boxes 75 pixels apart from y 50).
+    CBitBuffer staged, rendered;
+    DrawBoth(ReadyPlayer(), staged, rendered);
+    for (CBitBuffer* bits : {&staged, &rendered}) {
+        SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
+        auto rightmost = [&](int32_t top) {
+            int32_t found = -1;
+            for (int32_t x = 0; x < bits->width(); ++x)
+                if (Ink(*bits, x, top, x + 1, top + 50) > 0)
+                    found = x;
+            return found;
+        };
+        const int32_t off = rightmost(52), on = rightmost(127);
+        ASSERT_GT(off, 60);
+        EXPECT_LT(on, off - 2);
+    }
+}
+
 } // namespace veldsparlayouttest
