@@ -13,6 +13,7 @@
 #include "Stage/core/StageCore.h"
 #include "XKS/VeldsparHandler.h"
 #include "XKS/WadrelClient.h"
+#include "mivrel/String.h"
 #include "revozodod/UTF.h"
 
 namespace stagecore {
@@ -100,6 +101,8 @@ constexpr int kFirstBaselineCode = 1;
 constexpr int kTcyCode = 10;
 // The kerning code among the character codes.
 constexpr int kKerningCode = 0;
+// The case code among the character codes.
+constexpr int kCaseCode = 3;
 // The underline code among the character codes.
 constexpr int kDecorationCode = 1;
 const std::vector<ContainerCode>& ContainerCodes()
@@ -1319,6 +1322,63 @@ void JustificationAttributes(std::string& out, const ParagraphFormat& f, const S
 
 } // namespace
 
+namespace {
+
+// The characters of a run as its case shows them, each stretch at its size:
+// upper or lower case throughout, or small capitals (the capital at
+// kSmallCapitals of the size) for its capitals ("capsToSmallCaps") or its
+// small letters ("lowercaseToSmallCaps"). The simple case mappings keep
+// one character for each.
+constexpr double kSmallCapitals = 0.7;
+
+std::u16string InCase(std::u16string_view chars, bool upper)
+{
+    CString text{std::u16string(chars)};
+    if (upper)
+        text.MakeUpper();
+    else
+        text.MakeLower();
+    // A mapping that changes the number of code units leaves the text.
+    return text.GetLength() == static_cast<int>(chars.size()) ? text.Str() : std::u16string(chars);
+}
+
+template <class F>
+void CasedRuns(std::u16string_view chars, const Style& s, F&& emit)
+{
+    const int code = s.codes[kCaseCode];
+    if (code == 1 || code == 2) {
+        const std::u16string cased = InCase(chars, code == 1);
+        emit(cased, s.size);
+        return;
+    }
+    if (code != 3 && code != 4) {
+        emit(chars, s.size);
+        return;
+    }
+    // Small capitals: the characters that change to show them, and those
+    // that do not.
+    const std::u16string upper = InCase(chars, true), lower = InCase(chars, false);
+    auto small = [&](std::size_t i) {
+        const bool capital = upper[i] == chars[i] && lower[i] != chars[i];
+        const bool minuscule = lower[i] == chars[i] && upper[i] != chars[i];
+        return code == 3 ? capital : minuscule;
+    };
+    std::size_t from = 0;
+    while (from < chars.size()) {
+        const bool shrunk = small(from);
+        std::size_t to = from + 1;
+        while (to < chars.size() && small(to) == shrunk)
+            ++to;
+        if (shrunk)
+            emit(std::u16string_view(upper).substr(from, to - from), s.size * kSmallCapitals);
+        else
+            emit(chars.substr(from, to - from), s.size);
+        from = to;
+    }
+}
+
+} // namespace
+
 Columns ColumnsIn(const ContainerFormat& c, double width)
 {
     const double gap = std::max(0.0, c.columnGap);
@@ -1376,10 +1436,9 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
         // and the next one's space before (none after the last).
         const double spacing = end < flow.Length() ? f.spaceAfter + flow.ParagraphAt(number + 1).spaceBefore : 0;
         out += "<textRuns>";
-        auto run = [&](int from, int to, const Style& s) {
+        auto run = [&](std::u16string_view chars, double size, const Style& s) {
             out += "<DOMTextRun><characters>";
-            Escape(out, std::u16string_view(flow.text).substr(static_cast<std::size_t>(from),
-                                                              static_cast<std::size_t>(to - from)));
+            Escape(out, chars);
             out += "</characters><textAttrs><DOMTextAttrs";
             Attribute(out, "alignment", AlignmentName(align));
             // The font's kerning pairs unless kerning is off.
@@ -1403,7 +1462,7 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "letterSpacing", Number(s.trackingPercent ? s.size * s.tracking / 100.0 : s.tracking));
             if (f.endIndent != 0)
                 Attribute(out, "rightMargin", Number(f.endIndent));
-            Attribute(out, "size", Number(s.size));
+            Attribute(out, "size", Number(size));
             if (!s.url.empty())
                 Attribute(out, "url", s.url);
             if (!s.target.empty())
@@ -1430,11 +1489,13 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
             out += "/></textAttrs></DOMTextRun>";
         };
         if (start == end)
-            run(start, end, flow.StyleAt(start + 1));   // an empty paragraph keeps its end
+            run({}, flow.StyleAt(start + 1).size, flow.StyleAt(start + 1));   // an empty paragraph keeps its end
         else
             ForEachRun(flow, start, end, [&](int from, int to, const Style& s) {
                 if (s.inlineIndex < 0 || inlinePlaces)
-                    run(from, to, s);
+                    CasedRuns(std::u16string_view(flow.text).substr(static_cast<std::size_t>(from),
+                                                                    static_cast<std::size_t>(to - from)),
+                              s, [&](std::u16string_view chars, double size) { run(chars, size, s); });
             });
         out += "</textRuns>";
     });

@@ -344,4 +344,51 @@ TEST_F(LiveStageVeldsparLayout, KerningOnOrAutomaticPullsThePairsTogetherAndOffL
     }
 }
 
+TEST_F(LiveStageVeldsparLayout, UpperCaseAndSmallCapitalsAreWhatTheStageLaysOutAndDraws)
+{
+    struct Case {
+        const char16_t* code;  // of the case: 1 upper, 2 lower, 3 capitals, 4 small letters to small capitals
+        const char16_t* shown;
+        std::vector<uint16_t> sizes;  // twips, of each character
+    };
+    const Case cases[] = {
+        {u"0", u"Kesto", {400, 400, 400, 400, 400}},
+        {u"1", u"KESTO", {400, 400, 400, 400, 400}},
+        {u"2", u"kesto", {400, 400, 400, 400, 400}},
+        {u"3", u"Kesto", {280, 400, 400, 400, 400}},
+        {u"4", u"KESTO", {400, 280, 280, 280, 280}},
+    };
+    int32_t below = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.code).ToUtf8());
+        CPicVeldsparText* a = PlaceBox(SRECT{1000 + below, 3000 + below, 1000, 2400},
+                                       u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\" leafCode6=\"" +
+                                           std::u16string(c.code) + u"\"><p>Kesto</p></TextFlow>");
+        below += 1500;
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        CPicText* text = a->StageText();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(Chars(text), c.shown);
+        for (std::size_t i = 0; i < c.sizes.size(); ++i)
+            EXPECT_EQ(text->StyleOf(int(i)).size, c.sizes[i]) << i;
+    }
+    // Drawn side by side, 75 pixels apart: after the first letter, the
+    // capitals' ink reaches above the small letters' height (rows 53 to
+    // 57 at 20 pixels), the small letters' only in the "t", the small
+    // capitals' not at all.
+    CBitBuffer staged, rendered;
+    DrawBoth(ReadyPlayer(), staged, rendered);
+    for (CBitBuffer* bits : {&staged, &rendered}) {
+        SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
+        auto tall = [&](int k) { return Ink(*bits, 52 + 75 * k + 13, 53, 52 + 75 * k + 70, 58); };
+        ASSERT_GT(Ink(*bits, 52 + 75 * 4, 58, 52 + 75 * 4 + 70, 80), 100);
+        EXPECT_GT(tall(1), 3 * tall(2));
+        EXPECT_GT(tall(2), 0);
+        EXPECT_EQ(tall(4), 0);
+    }
+}
+
 } // namespace veldsparlayouttest

@@ -136,4 +136,42 @@ TEST(StageCoreVeldsparLayout, AJustifiedParagraphsLastLineAndLetterSpreadingReac
     }
 }
 
+// The runs of a description: each one's characters and size.
+std::vector<std::pair<std::string, std::string>> Runs(const std::string& description)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t at = description.find("<characters>"); at != std::string::npos;
+         at = description.find("<characters>", at + 1)) {
+        const std::size_t from = at + 12, to = description.find("</characters>", from);
+        const std::size_t size = description.find(" size=\"", to) + 7;
+        out.emplace_back(description.substr(from, to - from),
+                         description.substr(size, description.find('"', size) - size));
+    }
+    return out;
+}
+
+TEST(StageCoreVeldsparLayout, ACaseShowsTheCharactersInItsCaseOrAsSmallCapitals)
+{
+    using R = std::vector<std::pair<std::string, std::string>>;
+    const std::pair<const char*, R> cases[] = {
+        {"default", R{{"Hello World 1", "10"}}},
+        {"uppercase", R{{"HELLO WORLD 1", "10"}}},
+        {"lowercase", R{{"hello world 1", "10"}}},
+        // Small capitals: the capital at 70 % of the size.
+        {"capsToSmallCaps", R{{"H", "7"}, {"ello ", "10"}, {"W", "7"}, {"orld 1", "10"}}},
+        {"lowercaseToSmallCaps", R{{"H", "10"}, {"ELLO", "7"}, {" W", "10"}, {"ORLD", "7"}, {" 1", "10"}}},
+    };
+    for (const auto& [value, runs] : cases) {
+        Flow flow = Read("<TextFlow fontSize=\"10\"><p>Hello World 1</p></TextFlow>");
+        ASSERT_TRUE(SetProperty(flow, "char/typographicCase", value)) << value;
+        EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), runs) << value;
+        // The flow's own text is as typed.
+        EXPECT_EQ(flow.text, u"Hello World 1");
+    }
+    // Beyond ASCII, one character for each.
+    Flow flow = Read("<TextFlow fontSize=\"10\"><p>\xC3\xA9t\xC3\xA9</p></TextFlow>");
+    ASSERT_TRUE(SetProperty(flow, "char/typographicCase", "uppercase"));
+    EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{"\xC3\x89T\xC3\x89", "10"}}));
+}
+
 } // namespace veldsparlayouttest
