@@ -172,6 +172,21 @@ bool LineBreakOK(const CTextStyle*, unsigned short prev, unsigned short next)
     return CJKLineBreakOK(prev, next);
 }
 
+namespace {
+
+// A rich text run's own break opportunities before the classic rules
+// (CTextStyle::breakOpportunity).
+bool RichLineBreakOK(uint8_t rich, const CTextStyle* para, unsigned short prev, unsigned short next)
+{
+    if (rich == CTextStyle::kBreakAny)
+        return true;
+    if (rich == CTextStyle::kBreakNone || rich == CTextStyle::kBreakExplicit)
+        return prev == kReturn;
+    return LineBreakOK(para, prev, next);
+}
+
+} // namespace
+
 bool CTextStyle::CalcAdjust(unsigned short* adjustedSize, short* shift) const
 {
     if (characterPosition == 0) {
@@ -497,7 +512,8 @@ void CPicText::BreakOneLine(LayoutContext* ctx)
             g.gridFitted = 1;
         }
         available -= g.advance;
-        if (g.ch != kSpace && available < 0) {
+        const uint8_t rich = styles[size_t(g.styleIndex)].breakOpportunity;
+        if (g.ch != kSpace && available < 0 && rich != CTextStyle::kBreakExplicit) {
             if (lastBreak > pos)
                 end = lastBreak;
             else
@@ -508,7 +524,11 @@ void CPicText::BreakOneLine(LayoutContext* ctx)
             end = nGlyphs;
             break;
         }
-        if (LineBreakOK(para, g.ch, glyphs[size_t(i + 1)].ch))
+        if (rich == CTextStyle::kBreakAll && glyphs[size_t(i + 1)].ch != kReturn) {
+            end = i + 1;
+            break;
+        }
+        if (RichLineBreakOK(rich, para, g.ch, glyphs[size_t(i + 1)].ch))
             lastBreak = i + 1;
     }
     ctx->lineLength = end - ctx->lineStart;

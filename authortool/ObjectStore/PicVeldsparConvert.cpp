@@ -160,6 +160,8 @@ struct RunAttributes
     // whether its room goes between letters.
     int lastLineAlignment = 0;
     bool justifyLetters = false;
+    // Where its lines may end (CTextStyle::breakOpportunity).
+    uint8_t breakOpportunity = 0;
 };
 
 uint16_t HexPair(const std::u16string& text, size_t at)
@@ -246,6 +248,12 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.lastLineAlignment = value == u"start" ? 1 : value == u"end" ? 2 : value == u"center" ? 3 : value == u"justify" ? 4 : 0;
         else if (key == u"justifyLetters")
             run.justifyLetters = True(value);
+        else if (key == u"breakOpportunity")
+            run.breakOpportunity = value == u"all"        ? CTextStyle::kBreakAll
+                                   : value == u"any"      ? CTextStyle::kBreakAny
+                                   : value == u"none"     ? CTextStyle::kBreakNone
+                                   : value == u"explicit" ? CTextStyle::kBreakExplicit
+                                                          : CTextStyle::kBreakClassic;
     }
 }
 
@@ -297,6 +305,7 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
         style.baselineShift = Twips16(run.baselineShift);
         style.lastLineAlignment = static_cast<uint8_t>(run.lastLineAlignment);
         style.justifyLetters = run.justifyLetters ? 1 : 0;
+        style.breakOpportunity = run.breakOpportunity;
         if (run.highlight) {
             style.decoration |= CTextStyle::kHighlight;
             const wadr::CKSColor back(run.highlightRed, run.highlightGreen, run.highlightBlue);

@@ -268,7 +268,7 @@ bool CTextStyle::IsExactMatch(const CTextStyle* other) const
            ideographic == other->ideographic && missingFontName == other->missingFontName && url == other->url &&
            target == other->target && decoration == other->decoration && baselineShift == other->baselineShift &&
            highlightColor.all == other->highlightColor.all && lastLineAlignment == other->lastLineAlignment &&
-           justifyLetters == other->justifyLetters;
+           justifyLetters == other->justifyLetters && breakOpportunity == other->breakOpportunity;
 }
 
 // ---------------------------------------------------------------------------

@@ -127,6 +127,13 @@ public:
     // (`justifyLetters`). Rich text on the live stage sets them.
     uint8_t lastLineAlignment = 0;
     uint8_t justifyLetters = 0;
+    // Laid out only, never saved: where a rich text run's lines may end,
+    // instead of the classic rules: after every character (kBreakAll),
+    // between any two (kBreakAny), nowhere within it unless a word is
+    // wider than the line (kBreakNone), or only at paragraph ends
+    // (kBreakExplicit, the line running on past the frame).
+    enum : uint8_t { kBreakClassic = 0, kBreakAll = 1, kBreakAny = 2, kBreakNone = 3, kBreakExplicit = 4 };
+    uint8_t breakOpportunity = kBreakClassic;
 
     CTextStyle() = default;
 

@@ -103,6 +103,10 @@ constexpr int kTcyCode = 10;
 constexpr int kKerningCode = 0;
 // The case code among the character codes.
 constexpr int kCaseCode = 3;
+// The break opportunity among the character codes, the line breaks among
+// the container codes.
+constexpr int kBreakCode = 8;
+constexpr int kLineBreakCode = 3;
 // The underline code among the character codes.
 constexpr int kDecorationCode = 1;
 const std::vector<ContainerCode>& ContainerCodes()
@@ -1486,6 +1490,13 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "paragraphSpacing", Number(spacing));
             if (align == 3)
                 JustificationAttributes(out, f, s);
+            // Where the lines may end: only at paragraph ends when the flow
+            // breaks its lines explicitly, else as the run says.
+            static const char* const kBreaks[] = {"auto", "all", "any", "none"};
+            if (c.codes[kLineBreakCode] == 1)
+                Attribute(out, "breakOpportunity", "explicit");
+            else if (const int b = s.codes[kBreakCode]; b > 0 && b < 4)
+                Attribute(out, "breakOpportunity", kBreaks[b]);
             out += "/></textAttrs></DOMTextRun>";
         };
         if (start == end)

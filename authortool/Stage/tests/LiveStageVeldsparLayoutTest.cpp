@@ -391,4 +391,51 @@ TEST_F(LiveStageVeldsparLayout, UpperCaseAndSmallCapitalsAreWhatTheStageLaysOutA
     }
 }
 
+TEST_F(LiveStageVeldsparLayout, BreakOpportunitiesAndExplicitLineBreaksDecideWhereTheLinesEnd)
+{
+    // A frame 60 pixels wide: "aaa bbb" fits on a line, "aaa bbb ccc" not.
+    struct Case {
+        const char16_t* flow;       // attributes of the flow
+        const char16_t* paragraph;  // its one paragraph
+        std::vector<int> starts;    // the first character of each line; empty: see below
+    };
+    const Case cases[] = {
+        {u"", u"aaa bbb ccc ddd", {0, 8}},
+        // Nowhere within "bbb ccc": it moves on whole.
+        {u"", u"aaa <span leafCode12=\"3\">bbb ccc</span> ddd", {0, 4, 12}},
+        // After every character.
+        {u"", u"<span leafCode12=\"1\">ab cd</span>", {0, 1, 2, 3, 4}},
+        // Only at paragraph ends: the line runs on past the frame.
+        {u"flowCode12=\"1\"", u"aaa bbb ccc ddd", {0}},
+        // Between any two: the first line filled beyond "aaa bbb ".
+        {u"", u"<span leafCode12=\"2\">aaa bbb ccc ddd</span>", {}},
+    };
+    int32_t below = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.paragraph).ToUtf8());
+        CPicVeldsparText* a = PlaceBox(SRECT{1000, 2280, 1000 + below, 4000 + below},
+                                       u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"12\" " +
+                                           std::u16string(c.flow) + u"><p>" + c.paragraph + u"</p></TextFlow>");
+        below += 3200;
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        CPicText* text = a->StageText();
+        ASSERT_NE(text, nullptr);
+        std::vector<int> starts;
+        for (int i = 0; i < text->nLines; ++i)
+            starts.push_back(text->lines[size_t(i)].firstChar);
+        if (!c.starts.empty()) {
+            EXPECT_EQ(starts, c.starts);
+        } else {
+            ASSERT_GE(starts.size(), 2u);
+            EXPECT_GT(starts[1], 8);
+            EXPECT_NE(text->glyphs[size_t(starts[1] - 1)].ch, u' ');
+        }
+        if (c.starts.size() == 1)
+            EXPECT_GT(Spread(text, 0).end, text->frameRect.xmax) << "past the frame";
+    }
+}
+
 } // namespace veldsparlayouttest

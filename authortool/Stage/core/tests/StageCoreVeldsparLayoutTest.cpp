@@ -174,4 +174,30 @@ TEST(StageCoreVeldsparLayout, ACaseShowsTheCharactersInItsCaseOrAsSmallCapitals)
     EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{"\xC3\x89T\xC3\x89", "10"}}));
 }
 
+TEST(StageCoreVeldsparLayout, BreakOpportunitiesAndExplicitLineBreaksReachTheDescription)
+{
+    const std::pair<std::vector<std::pair<const char*, const char*>>, const char*> cases[] = {
+        {{}, ""},
+        {{{"char/breakOpportunity", "all"}}, "all"},
+        {{{"char/breakOpportunity", "any"}}, "any"},
+        {{{"char/breakOpportunity", "none"}}, "none"},
+        {{{"char/breakOpportunity", "auto"}}, ""},
+        // Explicit line breaks: no line ends but at paragraph ends.
+        {{{"flow/lineBreak", "explicit"}, {"char/breakOpportunity", "any"}}, "explicit"},
+        {{{"flow/lineBreak", "toFit"}}, ""},
+    };
+    for (const auto& [set, expected] : cases) {
+        Flow flow = Read("<TextFlow><p>ab cd</p></TextFlow>");
+        flow.selStart = 0;
+        flow.selEnd = 5;
+        for (const auto& [name, value] : set)
+            ASSERT_TRUE(SetProperty(flow, name, value)) << name << " " << value;
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        if (*expected)
+            EXPECT_NE(d.find(std::string(" breakOpportunity=\"") + expected + "\""), std::string::npos) << d;
+        else
+            EXPECT_EQ(d.find("breakOpportunity"), std::string::npos) << d;
+    }
+}
+
 } // namespace veldsparlayouttest
