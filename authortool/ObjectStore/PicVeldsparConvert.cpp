@@ -162,7 +162,38 @@ struct RunAttributes
     bool justifyLetters = false;
     // Where its lines may end (CTextStyle::breakOpportunity).
     uint8_t breakOpportunity = 0;
+    // Its baseline that stands on the line, and the line's it stands on
+    // (0 roman, 1 ascent, 2 descent, 3 to 5 the ideographic top, centre
+    // and bottom).
+    int dominantBaseline = 0, alignmentBaseline = 0;
 };
+
+int BaselineWord(const std::u16string& value)
+{
+    static const char16_t* const kWords[] = {u"roman", u"ascent", u"descent", u"ideographicTop",
+                                             u"ideographicCenter", u"ideographicBottom"};
+    for (int i = 0; i < 6; ++i)
+        if (value == kWords[i])
+            return i;
+    return 0;
+}
+
+// A baseline's height above the roman baseline (pixels) in a font of `size`
+// whose ascent and descent are -`top` and `descent` of its size; the
+// ideographic em box is the size tall, shared as ascent and descent are.
+double BaselineHeight(int baseline, double size, float top, float descent)
+{
+    const double ascent = -double(top), down = double(descent);
+    const double total = ascent + down > 0 ? ascent + down : 1;
+    switch (baseline) {
+    case 1: return ascent * size;
+    case 2: return -down * size;
+    case 3: return size * ascent / total;
+    case 4: return size * (ascent - down) / total / 2;
+    case 5: return -size * down / total;
+    default: return 0;
+    }
+}
 
 uint16_t HexPair(const std::u16string& text, size_t at)
 {
@@ -248,6 +279,10 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.lastLineAlignment = value == u"start" ? 1 : value == u"end" ? 2 : value == u"center" ? 3 : value == u"justify" ? 4 : 0;
         else if (key == u"justifyLetters")
             run.justifyLetters = True(value);
+        else if (key == u"dominantBaseline")
+            run.dominantBaseline = BaselineWord(value);
+        else if (key == u"alignmentBaseline")
+            run.alignmentBaseline = BaselineWord(value);
         else if (key == u"breakOpportunity")
             run.breakOpportunity = value == u"all"        ? CTextStyle::kBreakAll
                                    : value == u"any"      ? CTextStyle::kBreakAny
@@ -266,6 +301,11 @@ struct Reading
     bool lastWasBreak = false;
     bool forStage = false;
     BuildResult placement;
+    // The size and the font metrics of the current paragraph's first run,
+    // whose baselines its line's are (set: `lineKnown`).
+    bool lineKnown = false;
+    double lineSize = 12;
+    float lineTop = -0.75f, lineDescent = 0.25f;
 };
 
 CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
@@ -302,7 +342,18 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
     if (r.forStage) {
         style.decoration = static_cast<uint8_t>((run.underline ? CTextStyle::kUnderline : 0) |
                                                 (run.lineThrough ? CTextStyle::kLineThrough : 0));
-        style.baselineShift = Twips16(run.baselineShift);
+        if (!r.lineKnown) {
+            r.lineKnown = true;
+            r.lineSize = size;
+            r.lineTop = top;
+            r.lineDescent = descent;
+        }
+        // The run's dominant baseline on the line's alignment baseline.
+        const double onLine = run.dominantBaseline || run.alignmentBaseline
+                                  ? BaselineHeight(run.alignmentBaseline, r.lineSize, r.lineTop, r.lineDescent) -
+                                        BaselineHeight(run.dominantBaseline, size, top, descent)
+                                  : 0;
+        style.baselineShift = Twips16(run.baselineShift + onLine);
         style.lastLineAlignment = static_cast<uint8_t>(run.lastLineAlignment);
         style.justifyLetters = run.justifyLetters ? 1 : 0;
         style.breakOpportunity = run.breakOpportunity;
@@ -394,6 +445,7 @@ void ReadChildren(Reading& r, const Node& element)
     for (const auto& sibling : element.children) {
         if (sibling->name != u"textRuns")
             continue;
+        r.lineKnown = false;
         for (const auto& run : sibling->children) {
             CTextStyle style;
             double spacing = 0;

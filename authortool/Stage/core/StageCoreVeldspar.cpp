@@ -106,6 +106,9 @@ constexpr int kCaseCode = 3;
 // The break opportunity among the character codes, the line breaks among
 // the container codes.
 constexpr int kBreakCode = 8;
+// The dominant and alignment baselines among the character codes.
+constexpr int kDominantBaselineCode = 6;
+constexpr int kAlignmentBaselineCode = 7;
 constexpr int kLineBreakCode = 3;
 // The underline code among the character codes.
 constexpr int kDecorationCode = 1;
@@ -1383,6 +1386,35 @@ void CasedRuns(std::u16string_view chars, const Style& s, F&& emit)
 
 } // namespace
 
+namespace {
+
+// The baseline of a run's own text that stands on the line (its dominant
+// baseline: automatically the ideographic centre in Japanese and Chinese,
+// else the roman), and the line's baseline it stands on (its alignment
+// baseline: by default the dominant baseline of the paragraph's first
+// character); named for the stage's layout unless both are roman.
+void BaselineAttributes(std::string& out, const Style& s, const Style& paragraph)
+{
+    static const char* const kWords[] = {"roman", "ascent", "descent", "ideographicTop", "ideographicCenter",
+                                         "ideographicBottom"};
+    auto dominant = [](const Style& style) {
+        const int code = style.codes[kDominantBaselineCode];
+        if (code > 0 && code <= 6)
+            return code - 1;
+        const bool ideographic = style.locale.rfind("ja", 0) == 0 || style.locale.rfind("zh", 0) == 0;
+        return ideographic ? 4 : 0;
+    };
+    const int own = dominant(s);
+    const int code = s.codes[kAlignmentBaselineCode];
+    const int line = code > 0 && code <= 6 ? code - 1 : dominant(paragraph);
+    if (own == 0 && line == 0)
+        return;
+    Attribute(out, "dominantBaseline", kWords[own]);
+    Attribute(out, "alignmentBaseline", kWords[line]);
+}
+
+} // namespace
+
 Columns ColumnsIn(const ContainerFormat& c, double width)
 {
     const double gap = std::max(0.0, c.columnGap);
@@ -1497,6 +1529,7 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "breakOpportunity", "explicit");
             else if (const int b = s.codes[kBreakCode]; b > 0 && b < 4)
                 Attribute(out, "breakOpportunity", kBreaks[b]);
+            BaselineAttributes(out, s, flow.StyleAt(start + 1));
             out += "/></textAttrs></DOMTextRun>";
         };
         if (start == end)

@@ -10,6 +10,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocModel.h"
+#include "FontManagement/FontManagerBase.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
@@ -435,6 +436,79 @@ TEST_F(LiveStageVeldsparLayout, BreakOpportunitiesAndExplicitLineBreaksDecideWhe
         }
         if (c.starts.size() == 1)
             EXPECT_GT(Spread(text, 0).end, text->frameRect.xmax) << "past the frame";
+    }
+}
+
+TEST_F(LiveStageVeldsparLayout, ARunStandsItsDominantBaselineOnTheLinesAlignmentBaseline)
+{
+    // "Ab" at 20 pixels, then "cd" at 10 standing as the case says: its
+    // baseline raised by what the two baselines' heights give.
+    enum Height { kNone, kAscentToAscent, kDescentToDescent, kCentreToCentre, kAscentToRoman };
+    struct Case {
+        const char16_t* flow;  // attributes of the flow
+        const char16_t* span;  // of "cd"
+        Height height;
+    };
+    const Case cases[] = {
+        {u"", u"", kNone},
+        {u"", u"leafCode10=\"2\" leafCode11=\"2\"", kAscentToAscent},
+        // Hung from the roman baseline by its ascent.
+        {u"", u"leafCode10=\"2\" leafCode11=\"1\"", kAscentToRoman},
+        {u"", u"leafCode10=\"3\" leafCode11=\"3\"", kDescentToDescent},
+        {u"", u"leafCode10=\"5\" leafCode11=\"5\"", kCentreToCentre},
+        // Japanese: the ideographic centres, automatically.
+        {u"locale=\"ja\"", u"", kCentreToCentre},
+        // The paragraph's dominant baseline is the line's by default.
+        {u"leafCode10=\"2\"", u"", kAscentToAscent},
+    };
+    int32_t below = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.span).ToUtf8() + " " + CString(c.flow).ToUtf8());
+        CPicVeldsparText* a = PlaceBox(SRECT{1000 + below, 2800 + below, 1000, 2400},
+                                       u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\" " +
+                                           std::u16string(c.flow) + u"><p>Ab<span fontSize=\"10\" " + c.span +
+                                           u">cd</span></p></TextFlow>");
+        below += 2000;
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        CPicText* text = a->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(Chars(text), u"Abcd");
+        float top = 0, descent = 0, gap = 0;
+        FontaroFontManagerBase::PeekInstance()->GetHorizontalMetrics(text->StyleOf(0).fontKey, top, descent, gap);
+        const double ascent = -top, total = ascent + descent;
+        double expected = 0;  // pixels
+        switch (c.height) {
+        case kNone: break;
+        case kAscentToAscent: expected = (20 - 10) * ascent; break;
+        case kDescentToDescent: expected = -(20 - 10) * descent; break;
+        case kCentreToCentre: expected = (20 - 10) * (ascent - descent) / total / 2; break;
+        case kAscentToRoman: expected = -10 * ascent; break;
+        }
+        EXPECT_EQ(text->StyleOf(0).baselineShift, 0);
+        EXPECT_NEAR(text->StyleOf(2).baselineShift, expected * 20, 1.5);
+        EXPECT_EQ(text->StyleOf(3).baselineShift, text->StyleOf(2).baselineShift);
+    }
+    // Drawn, 100 pixels apart: "cd" raised to the line's ascent starts
+    // higher than standing on the baseline, hung from it lower, on the
+    // stage and by the renderer.
+    CBitBuffer staged, rendered;
+    DrawBoth(ReadyPlayer(), staged, rendered);
+    for (CBitBuffer* bits : {&staged, &rendered}) {
+        SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
+        auto top = [&](int k) {
+            // "cd" begins some 26 pixels into the box.
+            const int32_t left = 52 + 100 * k + 26;
+            for (int32_t y = 40; y < 130; ++y)
+                if (Ink(*bits, left, y, left + 14, y + 1) > 0)
+                    return y;
+            return -1;
+        };
+        ASSERT_GT(top(0), 0);
+        EXPECT_LT(top(1), top(0) - 5);
+        EXPECT_GT(top(2), top(0) + 5);
     }
 }
 

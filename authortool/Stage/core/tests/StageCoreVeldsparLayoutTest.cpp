@@ -200,4 +200,48 @@ TEST(StageCoreVeldsparLayout, BreakOpportunitiesAndExplicitLineBreaksReachTheDes
     }
 }
 
+TEST(StageCoreVeldsparLayout, TheBaselinesARunStandsOnReachTheDescription)
+{
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> set;  // on "cd"
+        const char* own;   // its dominant baseline; empty: neither named
+        const char* line;  // the line's it stands on
+    };
+    const Case cases[] = {
+        {{}, "", ""},
+        {{{"char/dominantBaseline", "roman"}, {"char/alignmentBaseline", "roman"}}, "", ""},
+        {{{"char/dominantBaseline", "ascent"}}, "ascent", "roman"},
+        {{{"char/alignmentBaseline", "ideographicTop"}}, "roman", "ideographicTop"},
+        {{{"char/dominantBaseline", "descent"}, {"char/alignmentBaseline", "ideographicBottom"}}, "descent",
+         "ideographicBottom"},
+        // Automatically the ideographic centre in Japanese or Chinese; the
+        // line's the paragraph's ("ab" stays roman).
+        {{{"char/locale", "ja"}}, "ideographicCenter", "roman"},
+        {{{"char/locale", "zh-TW"}, {"char/alignmentBaseline", "ideographicCenter"}}, "ideographicCenter",
+         "ideographicCenter"},
+    };
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab<span fontSize=\"20\">cd</span></p></TextFlow>");
+        flow.selStart = 2;
+        flow.selEnd = 4;
+        for (const auto& [name, value] : c.set)
+            ASSERT_TRUE(SetProperty(flow, name, value)) << name << " " << value;
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        const std::string ab = d.substr(0, d.find("<characters>cd"));
+        EXPECT_EQ(ab.find("Baseline"), std::string::npos) << d;
+        if (*c.own) {
+            EXPECT_NE(d.find(std::string(" dominantBaseline=\"") + c.own + "\" alignmentBaseline=\"" + c.line + "\""),
+                      std::string::npos)
+                << d;
+        } else {
+            EXPECT_EQ(d.find("Baseline"), std::string::npos) << d;
+        }
+    }
+    // A Japanese paragraph's lines stand on the ideographic centre.
+    Flow flow = Read("<TextFlow locale=\"ja\"><p>ab</p></TextFlow>");
+    EXPECT_NE(ClassicDescription(flow, 0, 0, 100, 50)
+                  .find(" dominantBaseline=\"ideographicCenter\" alignmentBaseline=\"ideographicCenter\""),
+              std::string::npos);
+}
+
 } // namespace veldsparlayouttest
