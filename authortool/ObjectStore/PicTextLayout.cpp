@@ -284,6 +284,7 @@ void CPicText::Compose(bool keepScrollBox)
     UpdateCharMetrics();
     CalcFlexWidth();
     LayoutLines(keepScrollBox);
+    linesPlaced = false;
     SRECT box;
     RectSetEmpty(&box);
     if (dirtyStart >= 0)
@@ -877,6 +878,8 @@ int CPicText::FindLineFromPos(int pos, int* lineTop)
         else
             edge += int64_t(l.ascent) + l.descent + l.leading;
     }
+    if (linesPlaced && !vertical && found >= 0 && found < nLines)
+        edge = int64_t(lines[size_t(found)].y) - lines[size_t(found)].ascent;
     if (lineTop)
         *lineTop = int(std::clamp<int64_t>(edge, INT32_MIN, INT32_MAX));
     return std::max(found, 0);

@@ -864,6 +864,7 @@ void ArrangeColumns(CPicText& text, const BuildResult& how)
     auto moved = [](int64_t value, int64_t by) {
         return static_cast<int32_t>(std::clamp<int64_t>(value + by, -0x7FFFFFF, 0x7FFFFFF));
     };
+    text.linesPlaced = placed.starts.size() > 1;
     for (std::size_t k = 1; k < placed.starts.size(); ++k) {
         const int first = placed.starts[k];
         const int end = k + 1 < placed.starts.size() ? placed.starts[k + 1] : text.nLines;

@@ -156,6 +156,17 @@ TEST_F(LiveStageVeldsparLayout, ColumnsTakeTheLinesInTurnAndTheLastKeepsWhatIsLe
                 EXPECT_EQ(line.y, first.y) << "line " << i;
             else if (i > 0)
                 EXPECT_GT(line.y, text->lines[size_t(i - 1)].y) << "line " << i;
+            // The caret at the line's start stands on it, in its column.
+            int top = 0;
+            EXPECT_EQ(text->FindLineFromPos(line.firstChar, &top), i);
+            EXPECT_EQ(top, line.y - line.ascent) << "line " << i;
+            SPOINT caretTop, caretBottom;
+            const MATRIX identity{65536, 0, 0, 65536, 0, 0};
+            text->SetSelection(line.firstChar, line.firstChar);
+            text->GetTextCursorPos(&identity, &caretTop, &caretBottom);
+            // (through the text's matrix, a translation here)
+            EXPECT_EQ(caretTop.x - text->matrix.tx, line.x) << "line " << i;
+            EXPECT_EQ(caretTop.y - text->matrix.ty, line.y - line.ascent) << "line " << i;
         }
     }
 }
