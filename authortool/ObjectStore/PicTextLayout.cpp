@@ -185,6 +185,15 @@ bool RichLineBreakOK(uint8_t rich, const CTextStyle* para, unsigned short prev, 
     return LineBreakOK(para, prev, next);
 }
 
+// A rich text run's character that may not begin a line and overflows the
+// line by `overflow`: whether it stays on it (CTextStyle::kinsoku).
+bool KinsokuStays(const CTextStyle& style, unsigned short ch, int64_t overflow, int advance)
+{
+    if (style.kinsoku == CTextStyle::kKinsokuPushOut || !InTable(kCantBeginLine, ch))
+        return false;
+    return style.kinsoku == CTextStyle::kKinsokuPushIn || overflow * 2 <= advance;
+}
+
 } // namespace
 
 bool CTextStyle::CalcAdjust(unsigned short* adjustedSize, short* shift) const
@@ -513,8 +522,10 @@ void CPicText::BreakOneLine(LayoutContext* ctx)
             g.gridFitted = 1;
         }
         available -= g.advance;
-        const uint8_t rich = styles[size_t(g.styleIndex)].breakOpportunity;
-        if (g.ch != kSpace && available < 0 && rich != CTextStyle::kBreakExplicit) {
+        const CTextStyle& own = styles[size_t(g.styleIndex)];
+        const uint8_t rich = own.breakOpportunity;
+        if (g.ch != kSpace && available < 0 && rich != CTextStyle::kBreakExplicit &&
+            !KinsokuStays(own, g.ch, -available, g.advance)) {
             if (lastBreak > pos)
                 end = lastBreak;
             else

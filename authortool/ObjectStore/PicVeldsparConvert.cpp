@@ -162,6 +162,8 @@ struct RunAttributes
     bool justifyLetters = false;
     // Where its lines may end (CTextStyle::breakOpportunity).
     uint8_t breakOpportunity = 0;
+    // A character that may not begin a line, overflowing (CTextStyle::kinsoku).
+    uint8_t kinsoku = 0;
     // Its baseline that stands on the line, and the line's it stands on
     // (0 roman, 1 ascent, 2 descent, 3 to 5 the ideographic top, centre
     // and bottom).
@@ -283,6 +285,10 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.dominantBaseline = BaselineWord(value);
         else if (key == u"alignmentBaseline")
             run.alignmentBaseline = BaselineWord(value);
+        else if (key == u"kinsoku")
+            run.kinsoku = value == u"pushIn"  ? CTextStyle::kKinsokuPushIn
+                          : value == u"least" ? CTextStyle::kKinsokuLeast
+                                              : CTextStyle::kKinsokuPushOut;
         else if (key == u"breakOpportunity")
             run.breakOpportunity = value == u"all"        ? CTextStyle::kBreakAll
                                    : value == u"any"      ? CTextStyle::kBreakAny
@@ -357,6 +363,7 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
         style.lastLineAlignment = static_cast<uint8_t>(run.lastLineAlignment);
         style.justifyLetters = run.justifyLetters ? 1 : 0;
         style.breakOpportunity = run.breakOpportunity;
+        style.kinsoku = run.kinsoku;
         if (run.highlight) {
             style.decoration |= CTextStyle::kHighlight;
             const wadr::CKSColor back(run.highlightRed, run.highlightGreen, run.highlightBlue);

@@ -268,7 +268,8 @@ bool CTextStyle::IsExactMatch(const CTextStyle* other) const
            ideographic == other->ideographic && missingFontName == other->missingFontName && url == other->url &&
            target == other->target && decoration == other->decoration && baselineShift == other->baselineShift &&
            highlightColor.all == other->highlightColor.all && lastLineAlignment == other->lastLineAlignment &&
-           justifyLetters == other->justifyLetters && breakOpportunity == other->breakOpportunity;
+           justifyLetters == other->justifyLetters && breakOpportunity == other->breakOpportunity &&
+           kinsoku == other->kinsoku;
 }
 
 // ---------------------------------------------------------------------------

@@ -134,6 +134,12 @@ public:
     // (kBreakExplicit, the line running on past the frame).
     enum : uint8_t { kBreakClassic = 0, kBreakAll = 1, kBreakAny = 2, kBreakNone = 3, kBreakExplicit = 4 };
     uint8_t breakOpportunity = kBreakClassic;
+    // Laid out only, never saved: whether a character that may not begin
+    // a line stays at the end of the line it overflows (kKinsokuPushIn), or
+    // does so when it overflows by no more than half its advance
+    // (kKinsokuLeast), instead of pushing the character before it on.
+    enum : uint8_t { kKinsokuPushOut = 0, kKinsokuPushIn = 1, kKinsokuLeast = 2 };
+    uint8_t kinsoku = kKinsokuPushOut;
 
     CTextStyle() = default;
 

@@ -1315,16 +1315,35 @@ namespace {
 // between letters too (the East Asian rule, which a Japanese or Chinese
 // run's automatic rule is, or distributed justification) rather than to
 // the spaces alone.
+bool EastAsianRule(const ParagraphFormat& f, const Style& s)
+{
+    const int rule = f.codes[3];
+    return rule == 2 || (rule == 0 && (s.locale.rfind("ja", 0) == 0 || s.locale.rfind("zh", 0) == 0));
+}
+
 void JustificationAttributes(std::string& out, const ParagraphFormat& f, const Style& s)
 {
     static const char* const kLast[] = {"start", "end", "center", "justify"};
     const int last = f.codes[0];
     if (last > 0 && last < 4)
         Attribute(out, "textAlignLast", kLast[last]);
-    const int rule = f.codes[3];
-    const bool eastAsian = rule == 2 || (rule == 0 && (s.locale.rfind("ja", 0) == 0 || s.locale.rfind("zh", 0) == 0));
-    if (eastAsian || (rule != 2 && f.codes[2] == 1))
+    if (EastAsianRule(f, s) || f.codes[2] == 1)
         Attribute(out, "justifyLetters", "true");
+}
+
+// Under the East Asian rule, whether a character that may not begin a line
+// stays at the end of the line it overflows ("pushIn", automatically so),
+// does so when that is the smaller change ("least"), or pushes the
+// character before it on to the next line (nothing: as classic text does).
+void KinsokuAttribute(std::string& out, const ParagraphFormat& f, const Style& s)
+{
+    if (!EastAsianRule(f, s))
+        return;
+    const int style = f.codes[4];
+    if (style == 0 || style == 2)
+        Attribute(out, "kinsoku", "pushIn");
+    else if (style == 1)
+        Attribute(out, "kinsoku", "least");
 }
 
 } // namespace
@@ -1522,6 +1541,7 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "paragraphSpacing", Number(spacing));
             if (align == 3)
                 JustificationAttributes(out, f, s);
+            KinsokuAttribute(out, f, s);
             // Where the lines may end: only at paragraph ends when the flow
             // breaks its lines explicitly, else as the run says.
             static const char* const kBreaks[] = {"auto", "all", "any", "none"};

@@ -523,4 +523,47 @@ TEST_F(LiveStageVeldsparLayout, ARunStandsItsDominantBaselineOnTheLinesAlignment
     }
 }
 
+TEST_F(LiveStageVeldsparLayout, AFullStopThatMayNotBeginALineStaysOrPushesItsNeighbourOnAsTheJustificationStyleSays)
+{
+    // Nine 20-pixel ideographs, then the full stop at the tenth place,
+    // which overflows the frame.
+    struct Case {
+        const char16_t* flow, *paragraph;
+        int32_t boxWidth;   // twips
+        int secondLine;     // the second line's first character
+    };
+    const Case cases[] = {
+        // Japanese: the East Asian rule, automatically pushing in.
+        {u"locale=\"ja\"", u"", 4000, 10},
+        {u"locale=\"ja\"", u"paragraphCode2=\"2\"", 4000, 10},
+        {u"locale=\"ja\"", u"paragraphCode2=\"3\"", 4000, 8},
+        // The least adjustment: in when it overflows by 4 of its 20 pixels,
+        // out when by 15.
+        {u"locale=\"ja\"", u"paragraphCode2=\"1\"", 4000, 10},
+        {u"locale=\"ja\"", u"paragraphCode2=\"1\"", 3780, 8},
+        // English spaces its words: the character before goes on.
+        {u"", u"", 4000, 8},
+        {u"", u"paragraphCode1=\"2\"", 4000, 10},
+    };
+    int32_t below = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.flow).ToUtf8() + " " + CString(c.paragraph).ToUtf8() + " " + std::to_string(c.boxWidth));
+        CPicVeldsparText* a = PlaceBox(SRECT{1000, 1000 + c.boxWidth, 1000 + below, 3000 + below},
+                                       u"<TextFlow fontFamily=\"Droid Sans Fallback\" fontSize=\"20\" " +
+                                           std::u16string(c.flow) + u"><p " + c.paragraph +
+                                           u">\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051\u3002"
+                                           u"\u3053\u3055\u3057</p></TextFlow>");
+        below += 2200;
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        CPicText* text = a->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->glyphs[0].advance, 400) << "the fixture's ideographs are 20 pixels";
+        ASSERT_GE(text->nLines, 2);
+        EXPECT_EQ(text->lines[1].firstChar, c.secondLine);
+    }
+}
+
 } // namespace veldsparlayouttest

@@ -244,4 +244,36 @@ TEST(StageCoreVeldsparLayout, TheBaselinesARunStandsOnReachTheDescription)
               std::string::npos);
 }
 
+TEST(StageCoreVeldsparLayout, TheJustificationStyleOfEastAsianTextReachesTheDescription)
+{
+    struct Case {
+        const char* locale;
+        const char* rule;
+        const char* style;
+        const char* kinsoku;  // empty: none
+    };
+    const Case cases[] = {
+        {"ja", "auto", "auto", "pushIn"},
+        {"ja", "auto", "pushInKinsoku", "pushIn"},
+        {"ja", "auto", "prioritizeLeastAdjustment", "least"},
+        {"ja", "auto", "pushOutOnly", ""},
+        {"ja", "space", "pushInKinsoku", ""},
+        {"en", "auto", "pushInKinsoku", ""},
+        {"en", "eastAsian", "auto", "pushIn"},
+    };
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab</p></TextFlow>");
+        flow.selStart = 0;
+        flow.selEnd = 2;
+        ASSERT_TRUE(SetProperty(flow, "char/locale", c.locale));
+        ASSERT_TRUE(SetProperty(flow, "par/justificationRule", c.rule));
+        ASSERT_TRUE(SetProperty(flow, "par/justificationStyle", c.style));
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        if (*c.kinsoku)
+            EXPECT_NE(d.find(std::string(" kinsoku=\"") + c.kinsoku + "\""), std::string::npos) << d;
+        else
+            EXPECT_EQ(d.find("kinsoku"), std::string::npos) << d;
+    }
+}
+
 } // namespace veldsparlayouttest
