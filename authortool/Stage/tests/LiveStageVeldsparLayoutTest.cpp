@@ -152,10 +152,11 @@ TEST_F(LiveStageVeldsparLayout, ColumnsTakeTheLinesInTurnAndTheLastKeepsWhatIsLe
             const int column = c.columnOf[size_t(i)];
             EXPECT_EQ(line.x - first.x, column * c.step) << "line " << i;
             // Each column's first line stands where the first column's does.
-            if (i > 0 && column != c.columnOf[size_t(i - 1)])
+            if (i > 0 && column != c.columnOf[size_t(i - 1)]) {
                 EXPECT_EQ(line.y, first.y) << "line " << i;
-            else if (i > 0)
+            } else if (i > 0) {
                 EXPECT_GT(line.y, text->lines[size_t(i - 1)].y) << "line " << i;
+            }
             // The caret at the line's start stands on it, in its column.
             int top = 0;
             EXPECT_EQ(text->FindLineFromPos(line.firstChar, &top), i);
@@ -269,10 +270,11 @@ TEST_F(LiveStageVeldsparLayout, AJustifiedParagraphSharesItsRoomAsItsRulesAndIts
         EXPECT_LE(first.end, right);
         EXPECT_GE(first.end, right - 60);
         EXPECT_GT(first.grownSpaces, 0);
-        if (c.letters)
+        if (c.letters) {
             EXPECT_GT(first.grownLetters, 3);
-        else
+        } else {
             EXPECT_EQ(first.grownLetters, 0);
+        }
         const int32_t width = last.end - text->lines[1].x;
         switch (c.last) {
         case kStart:
@@ -334,8 +336,9 @@ TEST_F(LiveStageVeldsparLayout, KerningOnOrAutomaticPullsThePairsTogetherAndOffL
         EXPECT_EQ(text->StyleOf(0).autoKern != 0, c.kerned);
         // "A" before "V": its advance is the pair's kerned step.
         widths.push_back(text->glyphs[0].advance);
-        if (c.kerned)
+        if (c.kerned) {
             EXPECT_LT(widths.back(), widths.front() - 20) << "the pair is kerned";
+        }
     }
     // Drawn: the kerned text's ink ends further left than the unkerned's
     // (their boxes 75 pixels apart from y 50).
@@ -445,8 +448,9 @@ TEST_F(LiveStageVeldsparLayout, BreakOpportunitiesAndExplicitLineBreaksDecideWhe
             EXPECT_GT(starts[1], 8);
             EXPECT_NE(text->glyphs[size_t(starts[1] - 1)].ch, u' ');
         }
-        if (c.starts.size() == 1)
+        if (c.starts.size() == 1) {
             EXPECT_GT(Spread(text, 0).end, text->frameRect.xmax) << "past the frame";
+        }
     }
 }
 

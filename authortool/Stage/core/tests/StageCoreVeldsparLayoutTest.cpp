@@ -128,10 +128,11 @@ TEST(StageCoreVeldsparLayout, AJustifiedParagraphsLastLineAndLetterSpreadingReac
             what += std::string(name) + "=" + value + " ";
         }
         const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
-        if (*c.lastLine)
+        if (*c.lastLine) {
             EXPECT_NE(d.find(std::string(" textAlignLast=\"") + c.lastLine + "\""), std::string::npos) << what << d;
-        else
+        } else {
             EXPECT_EQ(d.find("textAlignLast"), std::string::npos) << what << d;
+        }
         EXPECT_EQ(d.find(" justifyLetters=\"true\"") != std::string::npos, c.letters) << what << d;
     }
 }
@@ -193,10 +194,11 @@ TEST(StageCoreVeldsparLayout, BreakOpportunitiesAndExplicitLineBreaksReachTheDes
         for (const auto& [name, value] : set)
             ASSERT_TRUE(SetProperty(flow, name, value)) << name << " " << value;
         const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
-        if (*expected)
+        if (*expected) {
             EXPECT_NE(d.find(std::string(" breakOpportunity=\"") + expected + "\""), std::string::npos) << d;
-        else
+        } else {
             EXPECT_EQ(d.find("breakOpportunity"), std::string::npos) << d;
+        }
     }
 }
 
@@ -269,10 +271,11 @@ TEST(StageCoreVeldsparLayout, TheJustificationStyleOfEastAsianTextReachesTheDesc
         ASSERT_TRUE(SetProperty(flow, "par/justificationRule", c.rule));
         ASSERT_TRUE(SetProperty(flow, "par/justificationStyle", c.style));
         const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
-        if (*c.kinsoku)
+        if (*c.kinsoku) {
             EXPECT_NE(d.find(std::string(" kinsoku=\"") + c.kinsoku + "\""), std::string::npos) << d;
-        else
+        } else {
             EXPECT_EQ(d.find("kinsoku"), std::string::npos) << d;
+        }
     }
 }
 
