@@ -271,7 +271,9 @@ bool CTextStyle::IsExactMatch(const CTextStyle* other) const
            bitmapSize == other->bitmapSize && antiAlias == other->antiAlias && chainFontKey == other->chainFontKey &&
            ideographic == other->ideographic && missingFontName == other->missingFontName && url == other->url &&
            target == other->target && decoration == other->decoration && baselineShift == other->baselineShift &&
-           highlightColor.all == other->highlightColor.all;
+           highlightColor.all == other->highlightColor.all && lastLineAlignment == other->lastLineAlignment &&
+           justifyLetters == other->justifyLetters && breakOpportunity == other->breakOpportunity &&
+           kinsoku == other->kinsoku;
 }
 
 // ---------------------------------------------------------------------------

@@ -146,12 +146,12 @@ TEST(StageCoreVeldspar, FontStringsPropertiesAndTheClassicDescription)
     const std::string description = ClassicDescription(flow, 10, 20, 100, 50);
     EXPECT_EQ(description,
               "<DOMStaticText left=\"10\" top=\"20\" width=\"100\" height=\"50\"><textRuns>"
-              "<DOMTextRun><characters>Hello</characters><textAttrs><DOMTextAttrs alignment=\"center\" bold=\"true\" "
-              "face=\"Serif\" fillColor=\"#000000\" leading=\"28.8\" size=\"24\"/></textAttrs></DOMTextRun>"
+              "<DOMTextRun><characters>Hello</characters><textAttrs><DOMTextAttrs alignment=\"center\" autoKern=\"true\" "
+              "bold=\"true\" face=\"Serif\" fillColor=\"#000000\" leading=\"28.8\" size=\"24\"/></textAttrs></DOMTextRun>"
               "<DOMTextRun><characters>Wor&amp;ld</characters><textAttrs><DOMTextAttrs alignment=\"center\" "
-              "italic=\"true\" face=\"Times\" fillColor=\"#00FF00\" leading=\"14.4\" size=\"12\"/></textAttrs>"
+              "autoKern=\"true\" italic=\"true\" face=\"Times\" fillColor=\"#00FF00\" leading=\"14.4\" size=\"12\"/></textAttrs>"
               "</DOMTextRun></textRuns><textRuns><DOMTextRun><characters>x</characters><textAttrs><DOMTextAttrs "
-              "alignment=\"left\" face=\"Times\" fillColor=\"#000000\" leading=\"14.4\" size=\"12\"/></textAttrs>"
+              "alignment=\"left\" autoKern=\"true\" face=\"Times\" fillColor=\"#000000\" leading=\"14.4\" size=\"12\"/></textAttrs>"
               "</DOMTextRun></textRuns></DOMStaticText>");
     EXPECT_EQ(ClassicDescription(Read("<TextFlow><p></p></TextFlow>"), 0, 0, 10, 10), "");
 }
@@ -420,7 +420,7 @@ TEST(StageCoreVeldspar, SpacingIndentsShiftsAndPaddingsReachTheClassicDescriptio
               std::string::npos)
         << d;
     // The second paragraph keeps none of it.
-    EXPECT_NE(d.find(R"(<characters>cd</characters><textAttrs><DOMTextAttrs alignment="left" face="Arial" )"
+    EXPECT_NE(d.find(R"(<characters>cd</characters><textAttrs><DOMTextAttrs alignment="left" autoKern="true" face="Arial" )"
                      R"(fillColor="#000000" leading="14.4" size="12"/>)"),
               std::string::npos)
         << d;
