@@ -178,8 +178,9 @@ TEST(Blocks, LargeBlocksAreZeroFilledAndAlignedWhenMappedAlone)
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t));
 #if defined(__linux__)
-            if (bytes >= memoryLargeBlock)
+            if (bytes >= memoryLargeBlock) {
                 EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % memoryLargeBlock);
+            }
 #endif
             size_t nonZero = 0;
             for (size_t i = 0; i < bytes; i += 997)
