@@ -2782,14 +2782,14 @@ int TextSizePoints(int32_t id)
 // the Actions panel's text takes none.
 bool ViewCommandHandler::OnFont(int32_t id)
 {
-    if (m_view && !m_actionsPanel && !OnlyRichTextToFormat())
+    if (m_view && !m_actionsPanel)
         m_view->ApplyFontFromMenu(static_cast<uint32_t>(id));
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateFont(EnablementParms& parms)
 {
-    parms.enabled = m_view && !m_actionsPanel && !OnlyRichTextToFormat();
+    parms.enabled = m_view && !m_actionsPanel;
     parms.checked = m_view && m_view->FontMenuItemChecked(static_cast<uint32_t>(parms.commandID));
     return true;
 }
@@ -2829,18 +2829,16 @@ bool ViewCommandHandler::OnUpdateTextStyleItalic(EnablementParms& parms)
 
 bool ViewCommandHandler::OnTextSize(int32_t id)
 {
-    if (const int points = TextSizePoints(id); m_view && points > 0 && !OnlyRichTextToFormat())
+    if (const int points = TextSizePoints(id); m_view && points > 0)
         m_view->ApplyTextSize(points);
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateTextSize(EnablementParms& parms)
 {
-    // Rich text's size is shown, not changed here.
-    const bool text = m_view && m_view->HasTextToFormat();
-    parms.enabled = text && !OnlyRichTextToFormat();
+    parms.enabled = m_view && m_view->HasTextToFormat();
     parms.checked = false;
-    if (text) {
+    if (parms.enabled) {
         CTextStyle style;
         const uint32_t same = m_view->CurrentTextStyle(style);
         parms.checked = (same & CTextStyle::kSize) && TextSizePoints(parms.commandID) == style.size / 20;
@@ -2848,27 +2846,11 @@ bool ViewCommandHandler::OnUpdateTextSize(EnablementParms& parms)
     return true;
 }
 
-bool ViewCommandHandler::OnlyRichTextToFormat()
-{
-    if (!m_view)
-        return false;
-    if (CPicObj* edited = m_view->ActiveText())
-        return edited->IsPicVeldsparText();
-    bool rich = false;
-    for (CPicObj* object : m_view->GetSelectedStageObjects()) {
-        if (object->IsPicText())
-            return false;
-        rich = rich || object->IsPicVeldsparText();
-    }
-    return rich;
-}
-
 bool ViewCommandHandler::UpdateTextAttribute(uint32_t bit, int value, EnablementParms& parms)
 {
-    const bool text = m_view && m_view->HasTextToFormat();
-    parms.enabled = text && !OnlyRichTextToFormat();
+    parms.enabled = m_view && m_view->HasTextToFormat();
     parms.checked = false;
-    if (text) {
+    if (parms.enabled) {
         CTextStyle style;
         const uint32_t same = m_view->CurrentTextStyle(style);
         const int current = bit == CTextStyle::kAlignment ? style.alignment : style.characterPosition;
@@ -2879,20 +2861,20 @@ bool ViewCommandHandler::UpdateTextAttribute(uint32_t bit, int value, Enablement
 
 bool ViewCommandHandler::OnTextStyleSubscript(int32_t)
 {
-    if (m_view && m_view->HasTextToFormat() && !OnlyRichTextToFormat())
+    if (m_view && m_view->HasTextToFormat())
         m_view->ToggleCharacterPosition(2);
     return true;
 }
 
 bool ViewCommandHandler::OnTextStyleSuperscript(int32_t)
 {
-    if (m_view && m_view->HasTextToFormat() && !OnlyRichTextToFormat())
+    if (m_view && m_view->HasTextToFormat())
         m_view->ToggleCharacterPosition(1);
     return true;
 }
 
-// Static text only: an edited static text, or selected texts none of which
-// is a dynamic or input classic text.
+// Static text only: an edited static or rich text, or selected texts none
+// of which is a dynamic or input classic text.
 bool ViewCommandHandler::UpdateCharacterPosition(int position, EnablementParms& parms)
 {
     UpdateTextAttribute(CTextStyle::kCharacterPosition, position, parms);
@@ -2927,7 +2909,7 @@ bool ViewCommandHandler::OnUpdateTextStyleSuperscript(EnablementParms& parms)
 #define KESTO_VIEW_ALIGN_ROWS(name, value)                                                                      \
     bool ViewCommandHandler::OnTextAlign##name(int32_t)                                                         \
     {                                                                                                           \
-        if (m_view && m_view->HasTextToFormat() && !OnlyRichTextToFormat())                                          \
+        if (m_view && m_view->HasTextToFormat())                                                                \
             m_view->ApplyAlignment(value);                                                                      \
         return true;                                                                                            \
     }                                                                                                           \
@@ -2979,28 +2961,28 @@ bool ViewCommandHandler::OnUpdateTextStyleFauxItalic(EnablementParms& parms)
 
 bool ViewCommandHandler::OnTextLetterSpacingIncrease(int32_t)
 {
-    if (m_view && m_view->EnableKernMenuItem() && !OnlyRichTextToFormat())
+    if (m_view && m_view->EnableKernMenuItem())
         m_view->ApplyKern(1);
     return true;
 }
 
 bool ViewCommandHandler::OnTextLetterSpacingDecrease(int32_t)
 {
-    if (m_view && m_view->EnableKernMenuItem() && !OnlyRichTextToFormat())
+    if (m_view && m_view->EnableKernMenuItem())
         m_view->ApplyKern(-1);
     return true;
 }
 
 bool ViewCommandHandler::OnTextLetterSpacingReset(int32_t)
 {
-    if (m_view && m_view->EnableKernMenuItem() && !OnlyRichTextToFormat())
+    if (m_view && m_view->EnableKernMenuItem())
         m_view->ApplyKern(0);
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateTextLetterSpacing(EnablementParms& parms)
 {
-    parms.enabled = m_view && m_view->EnableKernMenuItem() && !OnlyRichTextToFormat();
+    parms.enabled = m_view && m_view->EnableKernMenuItem();
     parms.checked = false;
     return true;
 }

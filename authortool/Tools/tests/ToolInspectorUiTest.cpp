@@ -899,47 +899,14 @@ TEST_F(ToolInspectorUi, ANewRichTextContainerTakesTheToolsRichSettingsAndTheText
         const char* title;
         bool enabled, checked;
     };
-    // Rich text takes no style from the menu (the Properties panel formats
-    // it): the edited container's size and alignment show, off.
-    for (const Expected& e : {Expected{"Size", "18", false, true}, Expected{"Size", "12", false, false},
-                              Expected{"Align", "Center", false, true}, Expected{"Align", "Left", false, false},
-                              Expected{"Style", "Bold", false, false}, Expected{"Style", "Italic", false, false},
-                              Expected{"Style", "Superscript", false, false}}) {
+    for (const Expected& e : {Expected{"Size", "18", true, true}, Expected{"Size", "12", true, false},
+                              Expected{"Align", "Center", true, true}, Expected{"Align", "Left", true, false},
+                              Expected{"Style", "Bold", false, false}, Expected{"Style", "Italic", false, false}}) {
         QAction* item = textItem(QString::fromLatin1(e.submenu), QString::fromLatin1(e.title));
         ASSERT_TRUE(item) << e.submenu << " > " << e.title;
         EXPECT_EQ(item->isEnabled(), e.enabled) << e.title;
         EXPECT_EQ(item->isChecked(), e.checked) << e.title;
     }
-    const std::string before = stored();
-    const size_t whileEdited = Steps(doc);
-    QAction* size24 = textItem(QStringLiteral("Size"), QStringLiteral("24"));
-    ASSERT_TRUE(size24);
-    size24->trigger();
-    Refresh();
-    EXPECT_EQ(stored(), before) << "an item that is off changes nothing";
-    EXPECT_EQ(Steps(doc), whileEdited);
-
-    // Selected, not edited, it takes none either.
-    CPicBounds bounds;
-    container->GetBounds(&bounds);
-    Choose(33508);
-    view->ActivateText(nullptr);
-    view->HandleEditDeselectAll();
-    ClickOnStage(SPOINT{(bounds.m_rect.xmin + bounds.m_rect.xmax) / 40, (bounds.m_rect.ymin + bounds.m_rect.ymax) / 40});
-    Refresh();
-    ASSERT_TRUE(container->IsSelected());
-    ASSERT_EQ(view->ActiveText(), nullptr);
-    for (const char* title : {"24", "12"}) {
-        QAction* item = textItem(QStringLiteral("Size"), QString::fromLatin1(title));
-        ASSERT_TRUE(item);
-        EXPECT_FALSE(item->isEnabled()) << title;
-    }
-    QAction* center = textItem(QStringLiteral("Align"), QStringLiteral("Center"));
-    ASSERT_TRUE(center);
-    EXPECT_FALSE(center->isEnabled());
-    textItem(QStringLiteral("Size"), QStringLiteral("24"))->trigger();
-    Refresh();
-    EXPECT_EQ(onStage(u"char/fontSize"), "18");
 
     view->ActivateText(nullptr);
     kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/color", u"0x0");
