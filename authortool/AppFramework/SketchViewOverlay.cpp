@@ -194,29 +194,38 @@ SRECT GuideArea(const SnapAlignGuide& g)
     return area;
 }
 
+// Redraws where the guide's lines are, each line on its own.
+void InvalidateGuideLines(CSketchView* view, const SnapAlignGuide& g)
+{
+    const SRECT area = GuideArea(g);
+    if (RectIsEmpty(&area))
+        return;
+    if (g.hasVertical) {
+        const SRECT v{g.vx, g.vx, std::min(g.vy1, g.vy2), std::max(g.vy1, g.vy2)};
+        view->InvalidateDocRect(&v, false, false);
+    }
+    if (g.hasHorizontal) {
+        const SRECT h{std::min(g.hx1, g.hx2), std::max(g.hx1, g.hx2), g.hy, g.hy};
+        view->InvalidateDocRect(&h, false, false);
+    }
+}
+
 } // namespace
 
 void CSketchView::ShowSnapAlignGuide(const SnapAlignGuide& guide)
 {
-    if (m_snapAlignVisible) {
-        const SRECT old = GuideArea(m_snapAlign);
-        if (!RectIsEmpty(&old))
-            InvalidateDocRect(&old, false, false);
-    }
+    if (m_snapAlignVisible)
+        InvalidateGuideLines(this, m_snapAlign);
     m_snapAlign = guide;
     m_snapAlignVisible = guide.hasVertical || guide.hasHorizontal;
-    const SRECT area = GuideArea(m_snapAlign);
-    if (!RectIsEmpty(&area))
-        InvalidateDocRect(&area, false, false);
+    InvalidateGuideLines(this, m_snapAlign);
 }
 
 void CSketchView::ClearSnapAlignGuide()
 {
     if (!m_snapAlignVisible)
         return;
-    const SRECT area = GuideArea(m_snapAlign);
-    if (!RectIsEmpty(&area))
-        InvalidateDocRect(&area, false, false);
+    InvalidateGuideLines(this, m_snapAlign);
     m_snapAlignVisible = false;
 }
 

@@ -160,22 +160,20 @@ bool TestBoxForAutoAlign(const SRECT& target, int hGap, int vGap, const SRECT& m
     return foundX || foundY;
 }
 
-// Redraws the area the guide's present lines cover.
+// Redraws where the guide's present lines are, each line on its own (the
+// rectangle round both would take in much of the view).
 void InvalidateGuideArea(CSketchView* view, SnapAlignGuide* guide)
 {
     if (!view || !guide || (!guide->hasVertical && !guide->hasHorizontal))
         return;
-    SRECT area;
-    RectSetEmpty(&area);
     if (guide->hasVertical) {
         const SRECT v{guide->vx, guide->vx, std::min(guide->vy1, guide->vy2), std::max(guide->vy1, guide->vy2)};
-        RectUnion(&area, &v, &area);
+        view->InvalidateDocRect(&v, false, false);
     }
     if (guide->hasHorizontal) {
         const SRECT h{std::min(guide->hx1, guide->hx2), std::max(guide->hx1, guide->hx2), guide->hy, guide->hy};
-        RectUnion(&area, &h, &area);
+        view->InvalidateDocRect(&h, false, false);
     }
-    view->InvalidateDocRect(&area, false, false);
 }
 
 // The candidates of one target rectangle: its edges, then its centre lines

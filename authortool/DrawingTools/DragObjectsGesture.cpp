@@ -37,7 +37,35 @@ int32_t RoundToPixel(int32_t v)
     return out.x;
 }
 
+bool dragRedrawsWholeView = false;
+
+// Room around a moved selection for its handles, the transformation
+// point's circle and the snap marker, in screen pixels.
+constexpr int32_t kShownMarginPixels = 8;
+
+SRECT MovedBy(SRECT r, SPOINT d)
+{
+    if (!RectIsEmpty(&r))
+        RectOffset(d.x, d.y, &r);
+    return r;
+}
+
+SRECT PointArea(SPOINT p)
+{
+    return SRECT{p.x, p.x, p.y, p.y};
+}
+
 } // namespace
+
+void SetDragRedrawsWholeView(bool whole)
+{
+    dragRedrawsWholeView = whole;
+}
+
+bool DragRedrawsWholeView()
+{
+    return dragRedrawsWholeView;
+}
 
 // ---------------------------------------------------------------------------
 // ObjectDragger
@@ -377,6 +405,7 @@ StagePlayerObjectDragger::StagePlayerObjectDragger(CSketchView* v, SPOINT point,
         singleObject->GetRawBounds(&raw);
         stagePlayer->SetProxyBounds(raw.m_rect);
     }
+    shownArea = ShownArea(SPOINT{0, 0});
 }
 
 void StagePlayerObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
@@ -398,7 +427,62 @@ void StagePlayerObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
     for (CPicObj* object : objects)
         object->DragSelf(stagePlayer, &moveMatrix, motion);
     stagePlayer->EnableDrawBounds(singleObject && !singleObject->HasTransformableChildObjects());
-    view->InvalidateDocRect(nullptr, false, false);
+    const SRECT area = ShownArea(delta);
+    SRECT both;
+    RectUnion(&shownArea, &area, &both);
+    if (DragRedrawsWholeView() || RectIsEmpty(&area) || RectIsEmpty(&shownArea) || CoversMuchOfTheView(both)) {
+        view->InvalidateDocRect(nullptr, false, false);
+    } else {
+        // Only where the selection was and is now: the rest of the view
+        // shows what it showed.
+        view->InvalidateDocRect(&both, false, false);
+    }
+    shownArea = area;
+}
+
+bool StagePlayerObjectDragger::CoversMuchOfTheView(const SRECT& area) const
+{
+    // The whole view drawn again replays what its shapes drew last time; a
+    // large part of it walks them afresh and costs more.
+    MATRIX m;
+    view->DocToDevice(&m, true, true);
+    SRECT device;
+    MatrixTransformRect(&m, &area, &device);
+    const SRECT screen = view->GetScreenRect();
+    SRECT shown;
+    if (!RectIntersect(&device, &screen, &shown))
+        return false;
+    const int64_t part = (int64_t{shown.xmax} - shown.xmin) * (int64_t{shown.ymax} - shown.ymin);
+    const int64_t whole = (int64_t{screen.xmax} - screen.xmin) * (int64_t{screen.ymax} - screen.ymin);
+    return part * 3 > whole;
+}
+
+SRECT StagePlayerObjectDragger::ShownArea(SPOINT d) const
+{
+    SRECT area;
+    RectSetEmpty(&area);
+    if (!view || RectIsEmpty(&selectionBounds))
+        return area;
+    area = MovedBy(selectionBounds, d);
+    // A single object's transformation point may lie outside its bounds.
+    if (singleObject) {
+        SPOINT centre{0, 0};
+        singleObject->GetXformCenter(&centre);
+        SPOINT placed{0, 0};
+        MatrixTransformPoint(&objectMatrix, &centre, &placed);
+        const SRECT point = MovedBy(PointArea(placed), d);
+        RectUnion(&area, &point, &area);
+    }
+    // The snap marker at the dragged point.
+    const SRECT marker = PointArea(current);
+    RectUnion(&area, &marker, &area);
+    const int64_t margin = int64_t{kShownMarginPixels} * std::max<int32_t>(1, view->GetPixelSize());
+    auto grow = [](int32_t v, int64_t by) {
+        constexpr int64_t limit = int64_t{kCoordinateLimit} * 4;
+        return static_cast<int32_t>(std::clamp<int64_t>(v + by, -limit, limit));
+    };
+    return SRECT{grow(area.xmin, -margin), grow(area.xmax, margin), grow(area.ymin, -margin),
+                 grow(area.ymax, margin)};
 }
 
 void StagePlayerObjectDragger::DragAborted()

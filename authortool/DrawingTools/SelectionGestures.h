@@ -28,6 +28,11 @@ class CSketchView;
 class IStagePlayer;
 struct SnapAlignTargets;
 
+// Whether each move of a drag on the live stage redraws the whole view (the
+// reference) or only where the moved selection was and is now (the default).
+void SetDragRedrawsWholeView(bool whole);
+bool DragRedrawsWholeView();
+
 class ObjectDragger
 {
 public:
@@ -114,11 +119,19 @@ public:
     void DrawSnapIndicator(CDraw* draw) override;
 
 private:
+    // Where the moved selection shows with the move `d`, its handles and
+    // transformation point included (document coordinates).
+    SRECT ShownArea(SPOINT d) const;
+    // The area (document coordinates) is more than a third of the view.
+    bool CoversMuchOfTheView(const SRECT& area) const;
+
     std::vector<CPicObj*> objects;
     CPicObj* singleObject = nullptr;
     MATRIX objectMatrix;
     bool copyShown = false;
     bool inDrag = false;
+    // The area the last move showed the selection in, redrawn at the next.
+    SRECT shownArea{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };
 
 class DragObjectsGesture : public DragGesture

@@ -46,6 +46,27 @@ SHAPE_CONTOUR* FaceOf(SHAPE_CONTOUR* c)
     return first->parent;
 }
 
+bool skipsHiddenShapes = true;
+
+// Whether any face of the shape's contour tree would show its fill within
+// `view` (shape units): without one, a walk of the edges draws nothing.
+bool AnyFaceShowsIn(const SHAPE* shape, const SRECT& view)
+{
+    std::vector<const SHAPE_CONTOUR*> pending;
+    for (const SHAPE_CONTOUR* c = shape->contours; c; c = c->next)
+        pending.push_back(c);
+    while (!pending.empty()) {
+        const SHAPE_CONTOUR* c = pending.back();
+        pending.pop_back();
+        if ((c->flags & SHAPE_CONTOUR::contourEnclosesFill) && !(c->flags & SHAPE_CONTOUR::contourDegenerate) &&
+            (c->fill & styleIndexMask) && RectTestIntersect(&c->bounds, &view))
+            return true;
+        for (const SHAPE_CONTOUR* k = c->children; k; k = k->next)
+            pending.push_back(k);
+    }
+    return false;
+}
+
 // Adds a contour's loop (and, when asked, those of its holes) to the
 // renderer's open fill.
 void AddLoop(CRender* r, SHAPE_CONTOUR* c)
@@ -759,6 +780,16 @@ void CDraw::DrawShape(SHAPE* shape, bool showSelection)
     keptDrawing.Finish();
 }
 
+void CDraw::SetSkipsShapesOutOfView(bool on)
+{
+    skipsHiddenShapes = on;
+}
+
+bool CDraw::SkipsShapesOutOfView()
+{
+    return skipsHiddenShapes;
+}
+
 void CDraw::DrawShapeEdges(SHAPE* shape, bool showSelection)
 {
     ShapeBuildContours(shape);
@@ -766,6 +797,10 @@ void CDraw::DrawShapeEdges(SHAPE* shape, bool showSelection)
     RectShift(&view, shapeUnitShift);
     RectInset(-kContourMargin, &view);
     const bool defining = DefiningClip();
+    // A shape with no face in the view (a view drawn again in part) is not
+    // walked: no edge of it would be handed on.
+    if (!defining && skipsHiddenShapes && !AnyFaceShowsIn(shape, view))
+        return;
 
     // What each face contour shows: its fill, or nothing (invisible, no
     // fill, or a special fill drawn at once).

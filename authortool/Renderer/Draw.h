@@ -326,6 +326,12 @@ public:
 
     static SHAPE_LINE DefaultOutlineStyle();
 
+    // Whether a shape none of whose filled faces meets the area drawn is
+    // passed over without walking its edges (on by default; off walks every
+    // shape, the reference).
+    static void SetSkipsShapesOutOfView(bool on);
+    static bool SkipsShapesOutOfView();
+
 protected:
     // The fill as the display modes show it: selection pattern and
     // black-and-white colours.

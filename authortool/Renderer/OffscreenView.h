@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "playerengine/BitBuffer.h"
 #include "playerengine/Geometry.h"
@@ -50,9 +51,26 @@ public:
 
     CBitBuffer& Bits() { return bits_; }
 
+    // The invalid area apart from its bounds: up to kMostParts rectangles,
+    // each drawn alone when together they cover much less than their bounds (a drag's moved object and a long guide line far
+    // from it). Off: the bounds drawn whole, always (the reference).
+    static constexpr size_t kMostParts = 4;
+    static void SetDrawsInvalidParts(bool on);
+    static bool DrawsInvalidParts();
+    const std::vector<SRECT>& InvalidParts() const { return parts_; }
+
 protected:
+    // Whether this view may draw its invalid parts one by one (a view that
+    // draws all of itself at once in any case says no).
+    virtual bool DrawsInParts() { return true; }
+
     CBitBuffer bits_;
     SRECT invalid_{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     SPOINT lastOffset_{0, 0};
     bool needsResize_ = false;
+
+private:
+    void AddInvalidPart(const SRECT& rect);
+
+    std::vector<SRECT> parts_;
 };

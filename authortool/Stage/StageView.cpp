@@ -282,6 +282,15 @@ bool CStageView::Draw(CBitBuffer* buffer, const SRECT* rect)
     return drawn;
 }
 
+bool CStageView::DrawsInParts()
+{
+    if (!m_useStageCore)
+        return true;
+    // Without a player yet the next draw may make one and draw on the stage.
+    IStagePlayer* player = GetStagePlayer(false);
+    return player && !(player->IsMovieLoaded() && player->PagesOnStage() && DrawsOnStage());
+}
+
 bool CStageView::DrawsOnStage()
 {
     return m_page && PageObj() && !IsThumbnailView() && (!IsPreview() || m_previewOnStage) && m_inPlaceStack.empty();

@@ -182,6 +182,9 @@ public:
     // renderer. Thumbnails, previews and levels edited in place stay with
     // the renderer.
     virtual bool DrawsOnStage();
+    // The renderer draws an invalid area's parts one by one; the live stage
+    // draws all of its view at once.
+    bool DrawsInParts() override;
     void DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under) override;
     virtual void DrawUnderLay(CDraw* draw);
     virtual void DrawOverLay(CDraw* draw);

@@ -23,6 +23,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
 #include "Stage/DragGuideGesture.h"
+#include "Stage/LiveStage.h"
 #include "Stage/RulerAddGuideCapture.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TrackControl.h"
@@ -197,6 +198,17 @@ void TarvelSketchView::ReleaseAttachedDocument()
     orrin::messaging::Listener<const DocumentTitleChangedMessage&>::StopListeningTo(from.GetTitleChangedBroadcaster());
     UI_RemoveTimer(mStagePlayerTimerID, true);
     UI_RemoveTimer(mPlaybackTimerID, false);
+    // The view leaves the live stage's list of views (the player stays with
+    // the document): a view left on it would be read after it is gone, when
+    // the document lets its player go.
+    if (IStagePlayer* shown = GetStagePlayer(false)) {
+        if (auto* player = dynamic_cast<CStagePlayer*>(shown)) {
+            if (player->ActiveViewOf() == this)
+                player->SetActiveView(nullptr);
+            player->RemoveView(this);
+        }
+        SetStagePlayer(nullptr);
+    }
     if (m_page) {
         CStageView::SetPage(nullptr);
         m_rootPage = nullptr;

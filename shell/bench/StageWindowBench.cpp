@@ -14,7 +14,10 @@
 // BM_WindowDragFrame: one move of a drag of a selected box (argument
 // "gathered" 0: the snap and snap-align targets walked at every move, as
 // before the drag gathered them once; counter "live_stage" 1 when the live
-// stage's player showed the drag, 0 when trial steps moved the box).
+// stage's player showed the drag, 0 when trial steps moved the box;
+// argument "partial" 0: each move redraws the whole view as one rectangle,
+// every shape walked, as before the moves redrew only where the selection
+// was and is).
 // BM_WindowDragEnd: the release ending a drag (the move recorded).
 // BM_WindowUndo: Edit > Undo of that move.
 // The time is the wall clock of the step; the counter "cpu_ms" the
@@ -23,12 +26,16 @@
 #include <benchmark/benchmark.h>
 
 #include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/LayersDocument.h"
 
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/SNAP.h"
+#include "DrawingTools/SelectionGestures.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "Renderer/Draw.h"
+#include "Renderer/OffscreenView.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <algorithm>
@@ -47,107 +54,17 @@ namespace {
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The box k of layer l, in pixels: a fixed scatter over the stage.
-struct Box {
-    int x, y, w, h;
-    uint32_t rgb;
-};
-
-Box BoxOf(uint32_t& seed)
-{
-    auto next = [&seed](uint32_t range) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<int>((seed >> 8) % range);
-    };
-    Box b{};
-    b.x = next(1240);
-    b.y = next(760);
-    b.w = 10 + next(60);
-    b.h = 10 + next(60);
-    b.rgb = static_cast<uint32_t>(next(0xFFFFFF));
-    return b;
-}
-
-// A document folder of `layers` layers made from the Shapes example's own
-// files (its settings, its document attributes), the layers replaced.
+// The document folder of `layers` layers (kestotest::MakeLayersDocument).
 fs::path MakeLayersFolder(int layers)
 {
-    const fs::path source = fs::path(KESTO_EXAMPLES_DIR) / "Shapes";
     const fs::path folder = kestotest::ScratchFolder("stagewindowbench") / ("layers" + std::to_string(layers));
-    fs::copy(source, folder, fs::copy_options::recursive);
-    std::string xml = ReadAll(source / "DOMDocument.xml");
-    const std::string size = "width=\"550\" height=\"400\"";
-    if (const size_t at = xml.find(size); at != std::string::npos)
-        xml.replace(at, size.size(), "width=\"1280\" height=\"800\"");
-    const size_t open = xml.find("<layers>") + 8;
-    const size_t close = xml.find("</layers>");
-    const std::string layersText = xml.substr(open, close - open);
-    const size_t layerAt = layersText.find("<DOMLayer name=\"Boxes\"");
-    const size_t framesAt = layersText.find("<frames>", layerAt) + 8;
-    std::string layerHead = layersText.substr(layerAt, framesAt - layerAt);
-    const size_t frameAt = layersText.find("<DOMFrame index=\"0\"", framesAt);
-    const size_t elementsAt = layersText.find("<elements>", frameAt) + 10;
-    std::string frameHead = layersText.substr(frameAt, elementsAt - frameAt);
-    auto replace = [](std::string& s, const std::string& from, const std::string& to) {
-        if (const size_t at = s.find(from); at != std::string::npos)
-            s.replace(at, from.size(), to);
-    };
-    replace(frameHead, "duration=\"12\"", "duration=\"1\"");
-    replace(layerHead, "layerFlag5=\"true\"", "layerFlag5=\"false\"");
-    replace(layerHead, "layerFlag7=\"true\"", "layerFlag7=\"false\"");
-
-    std::string out;
-    out.reserve(static_cast<size_t>(layers) * 3200);
-    uint32_t seed = 777;
-    constexpr long long kUnit = 5120;  // shape units per pixel
-    char edge[256];
-    for (int l = 0; l < layers; ++l) {
-        std::string head = layerHead;
-        replace(head, "name=\"Boxes\"", "name=\"Layer " + std::to_string(l + 1) + "\"");
-        out += head;
-        out += frameHead;
-        for (int k = 0; k < 3; ++k) {
-            const Box b = BoxOf(seed);
-            char colour[8];
-            std::snprintf(colour, sizeof colour, "%06X", b.rgb);
-            out += "<DOMShape locked=\"false\" selected=\"false\" secondLock=\"false\" cacheAsBitmap=\"false\" "
-                   "elementValue=\"0\" isDrawingObject=\"false\" notGroup=\"false\"><property14><FillStyle "
-                   "index=\"1\"><SolidColor color=\"#";
-            out += colour;
-            out += "\" alpha=\"1\"/></FillStyle></property14><property9><Edge fillStyle0=\"1\" fillStyle1=\"0\">";
-            const long long x0 = b.x * kUnit, y0 = b.y * kUnit, x1 = (b.x + b.w) * kUnit, y1 = (b.y + b.h) * kUnit;
-            const long long pts[5][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
-            for (int i = 0; i < 4; ++i) {
-                std::snprintf(edge, sizeof edge,
-                              "<EdgeAnchorPoint x=\"%lld\" y=\"%lld\"/><LineEdge x=\"%lld\" y=\"%lld\" "
-                              "straight=\"false\" selection=\"0\"/>",
-                              pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]);
-                out += edge;
-            }
-            out += "</Edge></property9></DOMShape>";
-        }
-        out += "</elements></DOMFrame></frames></DOMLayer>";
-    }
-    xml.replace(open, close - open, out);
-    std::ofstream(folder / "DOMDocument.xml", std::ios::binary) << xml;
-    return folder / "Shapes.xks";
+    return kestotest::MakeLayersDocument(KESTO_EXAMPLES_DIR, folder, layers);
 }
 
 // The top layer's first box: its middle in twips, on the stage.
 SPOINT TopBoxMiddle(int layers)
 {
-    uint32_t seed = 777;
-    Box b{};
-    for (int i = 0; i < (layers - 1) * 3 + 1; ++i)
-        b = BoxOf(seed);
+    const kestotest::LayersBox b = kestotest::LayersBoxAt((layers - 1) * 3);
     return SPOINT{(b.x + b.w / 2) * 20, (b.y + b.h / 2) * 20};
 }
 
@@ -350,6 +267,10 @@ void BM_WindowDragFrame(benchmark::State& state)
     OpenedDocument& o = Open(static_cast<int>(state.range(0)));
     AppWindowHarness& h = Harness();
     SnapSetGatheredTargets(state.range(1) != 0);
+    const bool whole = state.range(2) == 0;
+    SetDragRedrawsWholeView(whole);
+    COffscreenView::SetDrawsInvalidParts(!whole);
+    CDraw::SetSkipsShapesOutOfView(!whole);
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
     // Whether the live stage shows the drag (the document untouched till the
@@ -373,6 +294,9 @@ void BM_WindowDragFrame(benchmark::State& state)
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
     h.Settle();
     SnapSetGatheredTargets(true);
+    SetDragRedrawsWholeView(false);
+    COffscreenView::SetDrawsInvalidParts(true);
+    CDraw::SetSkipsShapesOutOfView(true);
 }
 
 // A drag of the top box by 30 pixels, released (timed), then undone
@@ -423,8 +347,8 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}})
-    ->ArgNames({"layers", "gathered"})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1}})
+    ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

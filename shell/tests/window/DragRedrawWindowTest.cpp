@@ -1,0 +1,196 @@
+// A drag of a box among many in the main window, offscreen: each move
+// redraws only where the box was and is, and the stage shows what a whole
+// redraw shows, with the live stage up and without it.
+#include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/LayersDocument.h"
+
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/SelectionGestures.h"
+#include "ObjectStore/StagePlayer.h"
+#include "Renderer/Draw.h"
+#include "Renderer/OffscreenView.h"
+#include "revozodod/Console.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+
+QImage GrabStage(SketchViewPanel& stage)
+{
+    return stage.GetScrollView()->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The count of pixels two grabs differ in (all of them when the sizes do),
+// and the first.
+long PixelsDiffering(const QImage& a, const QImage& b, QPoint& first)
+{
+    if (a.size() != b.size())
+        return static_cast<long>(a.width()) * a.height() + 1;
+    long off = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && off++ == 0)
+                first = QPoint(x, y);
+    return off;
+}
+
+// The pictures of one drag: after each move as the moves drew it, and
+// the same moment drawn whole.
+struct DragPictures {
+    std::vector<QImage> moved;
+    std::vector<QImage> whole;
+};
+
+// A drag of the box about `middle` (twips) along `path` (viewport pixels
+// from the press), the stage grabbed after each move, drawn whole again
+// after that when `redrawWhole`; released where it began.
+DragPictures Drag(AppWindowHarness& h, SPOINT middle, const std::vector<QPoint>& path, bool redrawWhole)
+{
+    DragPictures out;
+    SketchViewPanel* stage = h.ActiveStage();
+    CSketchView* view = stage->GetSketchView();
+    h.ClickStage(middle);
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    const QPoint at = AppWindowHarness::ViewportPoint(*stage, middle);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    h.Settle();
+    for (const QPoint& step : path) {
+        const QPoint to = at + step;
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        h.Settle();
+        out.moved.push_back(GrabStage(*stage));
+        if (redrawWhole) {
+            view->InvalidateDocRect(nullptr, false, false);
+            out.whole.push_back(GrabStage(*stage));
+        }
+    }
+    QMouseEvent back(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &back);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    h.Settle();
+    return out;
+}
+
+// The reference: each move redraws the whole view, as one rectangle.
+struct WholeViewRedraws {
+    explicit WholeViewRedraws(bool whole)
+        : was(DragRedrawsWholeView()), parts(COffscreenView::DrawsInvalidParts()), skips(CDraw::SkipsShapesOutOfView())
+    {
+        SetDragRedrawsWholeView(whole);
+        COffscreenView::SetDrawsInvalidParts(!whole);
+        CDraw::SetSkipsShapesOutOfView(!whole);
+    }
+    ~WholeViewRedraws()
+    {
+        SetDragRedrawsWholeView(was);
+        COffscreenView::SetDrawsInvalidParts(parts);
+        CDraw::SetSkipsShapesOutOfView(skips);
+    }
+    bool was;
+    bool parts;
+    bool skips;
+};
+
+TEST(DragRedrawWindow, EachMoveDrawsWhatTheWholeViewDrawnAgainShows)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-drag-redraw");
+    constexpr int kLayers = 40;
+    const fs::path document = kestotest::MakeLayersDocument(KESTO_EXAMPLES_DIR, folder / "Layers", kLayers);
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(document));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+
+    // Short and long moves, back over the start, across the boxes of the
+    // layers above and below.
+    std::vector<QPoint> path;
+    for (int i = 1; i <= 6; ++i)
+        path.emplace_back(i, i / 2);
+    for (int i = 1; i <= 8; ++i)
+        path.emplace_back(6 + 9 * i, 3 - 5 * i);
+    path.emplace_back(-40, 30);
+    path.emplace_back(-3, -2);
+    path.emplace_back(120, 60);
+    path.emplace_back(0, 0);
+
+    // The highest box and one of a middle layer that show whole in the
+    // view with room for the moves, each pressed where no box above it
+    // covers it.
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    const QRect room = viewport->rect().adjusted(60, 60, -140, -80);
+    auto pressable = [&](int index, SPOINT& middle) {
+        const kestotest::LayersBox b = kestotest::LayersBoxAt(index);
+        middle = SPOINT{(b.x + b.w / 2) * 20, (b.y + b.h / 2) * 20};
+        if (!room.contains(AppWindowHarness::ViewportPoint(*stage, SPOINT{b.x * 20, b.y * 20})) ||
+            !room.contains(AppWindowHarness::ViewportPoint(*stage, SPOINT{(b.x + b.w) * 20, (b.y + b.h) * 20})))
+            return false;
+        for (int above = index + 1; above < kLayers * 3; ++above) {
+            const kestotest::LayersBox o = kestotest::LayersBoxAt(above);
+            if (middle.x >= o.x * 20 && middle.x <= (o.x + o.w) * 20 && middle.y >= o.y * 20 &&
+                middle.y <= (o.y + o.h) * 20)
+                return false;
+        }
+        return true;
+    };
+    std::vector<SPOINT> boxes;
+    for (int index = kLayers * 3 - 1; index >= 0 && boxes.empty(); --index)
+        if (SPOINT middle{}; pressable(index, middle))
+            boxes.push_back(middle);
+    for (int index = kLayers * 3 / 2; index >= 0 && boxes.size() < 2; --index)
+        if (SPOINT middle{}; pressable(index, middle))
+            boxes.push_back(middle);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const bool liveStage : {true, false}) {
+        SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
+        if (!liveStage) {
+            revozodod::oUTF16StringStream out;
+            ASSERT_TRUE(revozodod::console::CommandRegistry::ExecuteCommandLine(u"zuzorarod.disable now", out));
+            h.Settle();
+            view->InvalidateAllDocViewRects(nullptr, false, true);
+            h.Settle();
+        }
+        for (size_t box = 0; box < boxes.size(); ++box) {
+            SCOPED_TRACE(box == 0 ? "the highest box" : "a middle layer's box");
+            const QImage before = GrabStage(*stage);
+            DragPictures small, whole;
+            {
+                WholeViewRedraws redraws(false);
+                small = Drag(h, boxes[box], path, true);
+            }
+            ASSERT_EQ(view->GetStagePlayer(false) != nullptr, liveStage);
+            {
+                WholeViewRedraws redraws(true);
+                whole = Drag(h, boxes[box], path, false);
+            }
+            ASSERT_EQ(small.moved.size(), path.size());
+            ASSERT_EQ(whole.moved.size(), path.size());
+            QPoint first;
+            // The selected box shows hatched; without the live stage the
+            // trial steps move it (the last move puts it back).
+            EXPECT_GT(PixelsDiffering(small.moved[path.size() - 2], before, first), liveStage ? 100 : 1000);
+            for (size_t i = 0; i < path.size(); ++i) {
+                SCOPED_TRACE("move " + std::to_string(i));
+                EXPECT_EQ(PixelsDiffering(small.moved[i], small.whole[i], first), 0) << first.x() << ", " << first.y();
+                EXPECT_EQ(PixelsDiffering(small.moved[i], whole.moved[i], first), 0) << first.x() << ", " << first.y();
+            }
+        }
+    }
+}
+
+} // namespace
