@@ -1194,10 +1194,13 @@ void CSketchView::DrawOnionRange(CDraw* draw, CPicLayer* layer, int frame, bool 
 
 bool CSketchView::DrawsOnStage()
 {
-    // The stage does not show selected parts and objects yet: a view with
-    // a selection is drawn by the renderer until it has none.
+    // A view with a selection draws through the stage only where the
+    // player shows selections; a group or text being edited and onion
+    // skins are drawn by the renderer.
+    IStagePlayer* player = m_stagePlayer;
     return CStageView::DrawsOnStage() && !InGroup() && !ActiveText() &&
-           !(m_onionMode & (kEditMultiple | kShowBetween)) && CountSelectedObjects() == 0;
+           !(m_onionMode & (kEditMultiple | kShowBetween)) &&
+           ((player && player->DrawsSelections()) || CountSelectedObjects() == 0);
 }
 
 void CSketchView::DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under)

@@ -4,6 +4,8 @@
 // fill the fill handles edit.
 #include "AppFramework/SketchView.h"
 
+#include <unordered_map>
+
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/ToolManager.h"
@@ -277,6 +279,58 @@ void CSketchView::GetSelectedStageObjectsBU(std::vector<CPicObj*>& out)
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
             if (object->IsSelected())
                 out.push_back(object);
+}
+
+namespace {
+// A mark of which parts of a shape are selected: its edges with their style
+// words, which carry the selection bits (0 when nothing is selected).
+std::uint64_t ShapeSelectionMark(SHAPE* shape)
+{
+    if (!ShapeHasSelection(shape))
+        return 0;
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        mix(reinterpret_cast<std::uintptr_t>(e));
+        mix(e->line);
+        mix(e->half[0].fill);
+        mix(e->half[1].fill);
+    }
+    return h | 1;
+}
+} // namespace
+
+void CSketchView::PrepareStageDraw(IStagePlayer* player)
+{
+    if (!player)
+        return;
+    std::vector<std::pair<const CPicObj*, std::uint64_t>> now;
+    const std::unordered_map<const CPicObj*, std::uint64_t> before(m_stageSelection.begin(), m_stageSelection.end());
+    auto look = [&](CPicObj* object, std::uint64_t mark) {
+        const auto it = before.find(object);
+        const std::uint64_t was = it == before.end() ? 0 : it->second;
+        if (mark != was)
+            player->CacheChangedObjects(object);
+        if (mark)
+            now.emplace_back(object, mark);
+    };
+    // Only the frames the view shows: an object left behind elsewhere is
+    // never looked at through its old address.
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
+            if (!object->IsSelected() && before.empty())
+                continue;
+            std::uint64_t mark = object->IsSelected() ? 1 : 0;
+            if (CPicShape* shape = object->GetCPicShapePtr(); shape && mark)
+                mark |= ShapeSelectionMark(&shape->shape);
+            look(object, mark);
+        }
+        look(frame, ShapeSelectionMark(&frame->shape));
+    }
+    m_stageSelection = std::move(now);
 }
 
 namespace {

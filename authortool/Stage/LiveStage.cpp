@@ -1545,6 +1545,26 @@ void CStagePlayer::SetViewsOnStage(bool on)
     ViewsOnStageStore() = on;
 }
 
+namespace {
+
+bool& SelectionsOnStageStore()
+{
+    static bool on = false;
+    return on;
+}
+
+} // namespace
+
+bool CStagePlayer::SelectionsOnStage()
+{
+    return SelectionsOnStageStore();
+}
+
+void CStagePlayer::SetSelectionsOnStage(bool on)
+{
+    SelectionsOnStageStore() = on;
+}
+
 bool CStagePlayer::PagesOnStage() const
 {
     return mMovieLoaded && !mAborted && ViewsOnStage();

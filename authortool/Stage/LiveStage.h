@@ -228,6 +228,14 @@ public:
     static constexpr bool kViewsOnStageByDefault = true;
     static bool ViewsOnStage();
     static void SetViewsOnStage(bool on);
+    // Whether a view with a selection draws through the stage, which then
+    // shows the selection (off: the renderer draws such views, and the
+    // stage keeps no selection feedback, so that none is left behind when
+    // the view comes back to the stage). Not every kind of selection is
+    // drawn as the renderer draws it yet: shapes' hatch is not.
+    static bool SelectionsOnStage();
+    static void SetSelectionsOnStage(bool on);
+    bool DrawsSelections() const override { return SelectionsOnStage(); }
     // The views attached, in the order they came.
     const std::vector<CStagePlayerView*>& Views() const { return mViews; }
     const CString& MovieURL() const { return mMovieURL; }
@@ -631,10 +639,6 @@ public:
     CPicObj* GetTopLevelHitTestSymbol() const override { return mTopLevelHitSymbol; }
     void SetDraw3DBounds(bool on) override { mDraw3DBounds = on; }
     void SetSelected3D(bool on) override { mSelected3D = on; }
-    // A view with a selection is drawn by the renderer, which draws the
-    // selection; the stage keeps none, so that none is left behind when
-    // the view comes back to the stage.
-    bool DrawsSelections() const override { return false; }
 
     // Drags shown by the player.
     void SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects) override;

@@ -311,6 +311,7 @@ bool CStageView::DrawZuzorArod(CBitBuffer* buffer, const SRECT*)
         const MATRIX twips{0x140000, 0, 0, 0x140000, 0, 0};
         MatrixConcat(&m, &twips, &m);
         player->SetScrollMatrix(this, &m, m_drawMode);
+        PrepareStageDraw(player);
     }
     player->DrawToBitmap();
     if (!IsActiveView()) {

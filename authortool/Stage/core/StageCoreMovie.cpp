@@ -549,6 +549,9 @@ std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
     DisplayNode& n = *self.node;
     p.Invalidate(&self);
     p.SetSelected(self, p.heap().ToBool(a[1]));
+    // A selection shown again shows its sprite.
+    if (n.selected)
+        n.selectionSprite = true;
     if (!n.selected) {
         p.ClearMarkers(self);   // the selection's decorations go with it
         p.SetAxes(self, nullptr);
