@@ -1194,13 +1194,11 @@ void CSketchView::DrawOnionRange(CDraw* draw, CPicLayer* layer, int frame, bool 
 
 bool CSketchView::DrawsOnStage()
 {
-    // A view with a selection draws through the stage only where the
-    // player shows selections; a group or text being edited and onion
-    // skins are drawn by the renderer.
-    IStagePlayer* player = m_stagePlayer;
+    // A view with a selection draws through the stage where the player
+    // shows that selection; a group or text being edited and onion skins
+    // are drawn by the renderer.
     return CStageView::DrawsOnStage() && !InGroup() && !ActiveText() &&
-           !(m_onionMode & (kEditMultiple | kShowBetween)) &&
-           ((player && player->DrawsSelections()) || CountSelectedObjects() == 0);
+           !(m_onionMode & (kEditMultiple | kShowBetween)) && SelectionDrawsOnStage(m_stagePlayer);
 }
 
 void CSketchView::DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under)

@@ -1202,6 +1202,13 @@ public:
     // stage (selected or deselected, or other parts of a shape selected)
     // are handed to the player to show it.
     void PrepareStageDraw(IStagePlayer* player) override;
+    // What the renderer draws selected may be left shown on the stage: the
+    // stage is brought up to date for it when the view next draws there.
+    void PrepareRendererDraw() override;
+    // Whether every selected object is of a kind the stage shows selected
+    // as the renderer does: parts of shapes, drawing objects, instances
+    // outside tweens, texts and bitmaps (or the player shows every kind).
+    bool SelectionDrawsOnStage(IStagePlayer* player);
     // The live stage player draws the stage for the view, then steps twice
     // so that what it draws settles.
     void DrawStage(bool redrawNow) override;

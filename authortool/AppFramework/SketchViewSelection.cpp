@@ -302,6 +302,42 @@ std::uint64_t ShapeSelectionMark(SHAPE* shape)
 }
 } // namespace
 
+bool CSketchView::SelectionDrawsOnStage(IStagePlayer* player)
+{
+    if (!player || !player->DrawsSelections())
+        return CountSelectedObjects() == 0;
+    if (player->DrawsEverySelection())
+        return true;
+    for (CPicObj* object : GetSelectedStageObjects()) {
+        if (object->IsPicFrame() || object->IsPicText() || object->IsPicBitmap())
+            continue;
+        if (object->IsPicSymbol()) {
+            // An instance in a tween: its frame is not yet placed where the
+            // renderer puts it.
+            CPicFrame* key = object->GetParent() ? object->GetParent()->GetCPicFramePtr() : nullptr;
+            if (key && key->GetSpanType() == CPicFrame::kStatic)
+                continue;
+            return false;
+        }
+        if (object->GetCPicShapePtr() && (object->IsFloater() || IsDrawingObject(object)))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+void CSketchView::PrepareRendererDraw()
+{
+    // Marked as shown with parts no mark names, so that the next stage
+    // draw hands each of them to the player.
+    if (m_stageSelection.empty() && CountSelectedObjects() == 0)
+        return;
+    std::unordered_map<const CPicObj*, std::uint64_t> marks(m_stageSelection.begin(), m_stageSelection.end());
+    for (CPicObj* object : GetSelectedStageObjects())
+        marks[object] = ~std::uint64_t{0};
+    m_stageSelection.assign(marks.begin(), marks.end());
+}
+
 void CSketchView::PrepareStageDraw(IStagePlayer* player)
 {
     if (!player)

@@ -651,6 +651,13 @@ std::int32_t CStagePlayer::QXP_AddEdge(void* shape, bool newPath, const QXEdgePo
     return f ? f(m_player, shape, newPath, &start, control, &end, straight, fill0, fill1, line) : kQXNoSlot;
 }
 
+std::int32_t CStagePlayer::QXP_SetLastStylePattern(void* shape, bool line, std::int32_t pattern,
+                                                   std::int32_t lineFlags)
+{
+    auto f = Slot<qxp::SetLastStylePattern>(kQXP_SetLastStylePattern);
+    return f ? f(m_player, shape, line ? 1 : 0, pattern, lineFlags) : kQXNoSlot;
+}
+
 void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode)
 {
     mScrollChanged = false;

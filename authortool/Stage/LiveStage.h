@@ -228,14 +228,12 @@ public:
     static constexpr bool kViewsOnStageByDefault = true;
     static bool ViewsOnStage();
     static void SetViewsOnStage(bool on);
-    // Whether a view with a selection draws through the stage, which then
-    // shows the selection (off: the renderer draws such views, and the
-    // stage keeps no selection feedback, so that none is left behind when
-    // the view comes back to the stage). Not every kind of selection is
-    // drawn as the renderer draws it yet: shapes' hatch is not.
+    // Whether views send selections of every kind to the stage (off: only
+    // the kinds it shows as the renderer does; the others are drawn by the
+    // renderer). Tests and the console set it.
     static bool SelectionsOnStage();
     static void SetSelectionsOnStage(bool on);
-    bool DrawsSelections() const override { return SelectionsOnStage(); }
+    bool DrawsEverySelection() const override { return SelectionsOnStage(); }
     // The views attached, in the order they came.
     const std::vector<CStagePlayerView*>& Views() const { return mViews; }
     const CString& MovieURL() const { return mMovieURL; }
@@ -303,6 +301,7 @@ public:
     std::int32_t QXP_AddEdge(void* shape, bool newPath, const QXEdgePoint& start, const QXEdgePoint* control,
                              const QXEdgePoint& end, bool straight, std::int32_t fill0, std::int32_t fill1,
                              std::int32_t line);
+    std::int32_t QXP_SetLastStylePattern(void* shape, bool line, std::int32_t pattern, std::int32_t lineFlags);
     void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode) override;
     void SetStageVanishPoint(const SPOINT& point) override;
     void SetStageFieldView(double angle) override;

@@ -257,6 +257,7 @@ bool CStageView::Draw(CBitBuffer* buffer, const SRECT* rect)
     }
     if (!m_page || !PageObj() || !buffer || !rect)
         return false;
+    PrepareRendererDraw();
     // Bits that cannot be locked are not drawn into.
     if (!buffer->LockBits()) {
         buffer->UnlockBits();

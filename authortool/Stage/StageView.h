@@ -180,6 +180,8 @@ public:
     // Before the view draws through the stage: hands the player what
     // changed in the view's own state since it last drew there.
     virtual void PrepareStageDraw(IStagePlayer*) {}
+    // Before the view draws through the renderer instead.
+    virtual void PrepareRendererDraw() {}
     // Whether the view can show what it shows now through the live stage
     // (whose movie loaded and draws pages); otherwise it draws through the
     // renderer. Thumbnails, previews and levels edited in place stay with

@@ -222,6 +222,8 @@ void Player::BuildShape(Object* object, std::uint32_t flags)
     DisplayNode* n = object ? object->node.get() : nullptr;
     if (!n || !n->shape || (n->shape->built && !PlacementChanged(*object)))
         return;
+    if (n->highlight && n->highlightShown)
+        flags |= kQXBuildSelectionPattern;
     ExternalShape& shape = *n->shape;
     shape.Clear();
     shape.built = true;

@@ -40,16 +40,17 @@ public:
     static constexpr int32_t kWidth = 640, kHeight = 480;
 };
 
-// Views and their selections on the stage for the test.
+// Views on the stage for the test, with selections of every kind when
+// `everyKind` (else only the kinds the stage shows as the renderer does).
 struct ViewsOnStage {
-    ViewsOnStage()
+    explicit ViewsOnStage(bool everyKind = true)
     {
         WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
         kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
         was = CStagePlayer::ViewsOnStage();
         selectionsWere = CStagePlayer::SelectionsOnStage();
         CStagePlayer::SetViewsOnStage(true);
-        CStagePlayer::SetSelectionsOnStage(true);
+        CStagePlayer::SetSelectionsOnStage(everyKind);
     }
     ~ViewsOnStage()
     {
@@ -65,13 +66,8 @@ const std::map<std::string, std::string>& ExpectedExceptions()
 {
     static const std::map<std::string, std::string> exceptions = {
         {"Effects", "the box is placed in 3D: projected on the stage, flat in the renderer"},
-        {"Shapes", "the selection hatch of shapes is not built on the stage"},
-        {"Hello", "the selection hatch of shapes is not built on the stage"},
-        {"HelloAS3", "the selection hatch of shapes is not built on the stage"},
-        {"Welcome", "the selection hatch of shapes is not built on the stage"},
-        {"Bitmap", "bitmaps' selection frames differ"},
-        {"Import", "bitmaps' selection frames differ"},
-        {"Media", "the selection of its media differs in a few pixels"},
+        {"Import", "a selected video is not framed on the stage"},
+        {"Media", "a selected video is not framed on the stage"},
         {"Motion", "instances in motion tweens: their frames and paths differ"},
         {"Tween", "an instance in a classic tween: its frame lies a pixel inside the renderer's"},
     };
@@ -228,6 +224,41 @@ TEST(SelectionOnStage, SelectingDeselectingAndUndoingShowOnTheStageAsTheRenderer
     check("selected again", true);
     example.doc.Undo();
     check("undone", false);
+}
+
+// Without the switch, a view sends its selection to the stage only when
+// every selected object is of a kind the stage shows as the renderer does;
+// the other kinds (here a video and an instance in a tween) stay with the
+// renderer.
+TEST(SelectionOnStage, AViewSendsOnlyTheKindsOfSelectionTheStageShowsRightToIt)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* name;
+        bool onStage;
+    } cases[] = {{"Shapes", true}, {"Components", true}, {"Bitmap", true}, {"Text", true},
+                 {"Media", false}, {"Tween", false}, {"Motion", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenExample example(c.name);
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        view.DeselectAll();
+        CBitBuffer staged;
+        DrawBothWays(view, staged);
+        ASSERT_TRUE(view.DrawsOnStage());
+        view.SelectAll(true, false, false, nullptr, false);
+        ASSERT_GT(view.CountSelectedObjects(), 0);
+        EXPECT_EQ(view.DrawsOnStage(), c.onStage);
+        const double outliers = DrawBothWays(view, staged);
+        EXPECT_LE(outliers, std::string(c.name) == "Text" ? 0.01 : 0.001);
+        // Deselected, the view is back on the stage with nothing left shown.
+        view.DeselectAll();
+        EXPECT_TRUE(view.DrawsOnStage());
+        EXPECT_LE(DrawBothWays(view, staged), std::string(c.name) == "Text" ? 0.01 : 0.001);
+    }
 }
 
 } // namespace selectiononstage
