@@ -1596,8 +1596,15 @@ bool CStagePlayer::ShowViewPage(CStagePlayerView* view)
     const ViewStage::Level* current = stage->Current();
     if (!current)
         return false;
-    // A level never drawn has no player in its saved context.
+    // A level never drawn has no player in its saved context; a change of
+    // the view's onion skins draws it again too.
     if (!current->context.player || current->context.frame != view->ActiveFrame())
+        draw = true;
+    int32_t first = 0, last = 0;
+    int mode = 0;
+    ViewStage::OnionRange(*view, view->ActiveFrame(), first, last, mode);
+    if (current->context.firstFrame != first || current->context.lastFrame != last ||
+        current->context.onionMode != mode)
         draw = true;
     if (draw)
         DrawStage(view, 0, -1);

@@ -228,9 +228,9 @@ public:
     static constexpr bool kViewsOnStageByDefault = true;
     static bool ViewsOnStage();
     static void SetViewsOnStage(bool on);
-    // Whether views send selections of every kind to the stage (off: only
-    // the kinds it shows as the renderer does; the others are drawn by the
-    // renderer). Tests and the console set it.
+    // Whether views send selections of every kind and onion skins to the
+    // stage (off: only the kinds it shows as the renderer does; the others
+    // are drawn by the renderer). Tests and the console set it.
     static bool SelectionsOnStage();
     static void SetSelectionsOnStage(bool on);
     bool DrawsEverySelection() const override { return SelectionsOnStage(); }

@@ -261,4 +261,58 @@ TEST(SelectionOnStage, AViewSendsOnlyTheKindsOfSelectionTheStageShowsRightToIt)
     }
 }
 
+// Onion skins on the stage (sent there by the switch): the frames around
+// the one shown faded (fills at half the alpha of their place in the
+// range) or in outlines along a colour ramp, or several frames edited at
+// once, drawn as the renderer draws them; turned off, the page as before.
+// The faded frames of a tween lie where its in-between matrices put them,
+// on whole pixels, where the renderer places them at their fractions: their
+// edges differ (0.73 % faded, 0.88 % outlines), so the view draws onion
+// skins through the renderer.
+TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
+{
+    ViewsOnStage on;
+    OpenExample example("Tween");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.DeselectAll();
+    view.SetActiveFrame(6);
+    CBitBuffer plain;
+    ASSERT_LE(DrawBothWays(view, plain), 0.001);
+    view.SetOnionMarkers(2, 9);
+    const struct {
+        int mode;
+        const char* what;
+        double allowed;
+    } modes[] = {{CSketchView::kShowBetween, "faded", 0.01},
+                 {CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines, "outlines", 0.01},
+                 {CSketchView::kEditMultiple, "several frames", 0.001},
+                 {CSketchView::kEditMultiple | CSketchView::kShowBetween, "several frames, faded", 0.01}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.what);
+        view.SetOnionMode(m.mode);
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        std::printf("onion skins %s: %.4f %% outliers\n", m.what, outliers * 100);
+        Dump(std::string("Tween-onion-") + std::to_string(m.mode), staged, view.Bits());
+        EXPECT_LE(outliers, m.allowed);
+        if (m.mode & CSketchView::kShowBetween)
+            EXPECT_GT(Outliers(staged, plain, 0), 0.001) << "the skins show";
+    }
+    view.SetOnionMode(0);
+    CBitBuffer staged;
+    EXPECT_LE(DrawBothWays(view, staged), 0.001);
+    EXPECT_EQ(Outliers(staged, plain, 0), 0.0);
+
+    // Without the switch the renderer draws the skins.
+    CStagePlayer::SetSelectionsOnStage(false);
+    view.SetOnionMode(CSketchView::kShowBetween);
+    EXPECT_FALSE(view.DrawsOnStage());
+    view.SetOnionMode(0);
+    EXPECT_TRUE(view.DrawsOnStage());
+}
+
 } // namespace selectiononstage
