@@ -16,6 +16,9 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -192,6 +195,43 @@ TEST(SelectionOnStage, EveryExampleWithEverythingSelectedDrawsOnTheStageAsTheRen
         }
     }
     EXPECT_GE(shown, 10) << "the selection shows on the stage";
+}
+
+// Parts of shapes selected by an area (the left part of each shape cut off
+// where the area ends), then more of them: the stage hatches what is
+// selected, each time as the renderer does.
+TEST(SelectionOnStage, PartsOfShapesSelectedByAnAreaAreHatchedOnTheStageAsTheRendererHatchesThem)
+{
+    ViewsOnStage on(false);
+    OpenExample example("Shapes");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.DeselectAll();
+    CBitBuffer opened;
+    ASSERT_LE(DrawBothWays(view, opened), 0.001);
+    CPicFrame* key = view.PageObj()->GetLayerFromIndex(0)->FindFrame(0);
+    ASSERT_TRUE(key);
+    for (const SCOORD right : {150, 420}) {
+        SCOPED_TRACE(right);
+        const SRECT area{0, (right * 20) << shapeUnitShift, 0, (400 * 20) << shapeUnitShift};
+        PATH path;
+        PathInit(&path);
+        ASSERT_EQ(PathMakeRect(&path, &area), 0);
+        ShapeSelectArea(&key->shape, &path);
+        PathFree(&path);
+        ASSERT_TRUE(ShapeHasSelection(&key->shape));
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        std::printf("shapes selected to %d pixels: %.4f %% outliers\n", right, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_GT(Outliers(staged, opened, 0), 0.01) << "the hatch shows";
+    }
+    view.DeselectAll();
+    CBitBuffer staged;
+    EXPECT_LE(DrawBothWays(view, staged), 0.001);
 }
 
 // An instance selected, deselected, selected again and the selection
