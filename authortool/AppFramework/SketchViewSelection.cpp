@@ -309,7 +309,7 @@ bool CSketchView::SelectionDrawsOnStage(IStagePlayer* player)
     if (player->DrawsEverySelection())
         return true;
     for (CPicObj* object : GetSelectedStageObjects()) {
-        if (object->IsPicFrame() || object->IsPicText() || object->IsPicBitmap())
+        if (object->IsPicFrame() || object->IsPicText() || object->IsPicBitmap() || object->IsPicVideoStream())
             continue;
         if (object->IsPicSymbol()) {
             // An instance in a tween: its frame is not yet placed where the
