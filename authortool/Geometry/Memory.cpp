@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if KESTO_POOL_POISON
 #include <cstdio>
 #include <sanitizer/asan_interface.h>
@@ -16,6 +20,12 @@ long memory_detail::allocationsBeforeFailure = -1;
 namespace {
 
 bool reorderEmptiedPools = true;
+bool largePages = true;
+
+size_t LargeBlockSpan(size_t bytes)
+{
+    return (bytes + memoryLargeBlock - 1) / memoryLargeBlock * memoryLargeBlock;
+}
 
 void PoolPoison(void* item, size_t size)
 {
@@ -132,11 +142,74 @@ void SFree(void* block)
         std::free(SBlockHeaderOf(block));
 }
 
+void* MemoryLargeAlloc(size_t bytes)
+{
+#if defined(__linux__)
+    if (bytes >= memoryLargeBlock && bytes <= SIZE_MAX / 2) {
+        // Mapped with room to spare and trimmed to an aligned span, so that
+        // the whole block can lie in large pages.
+        const size_t size = LargeBlockSpan(bytes);
+        const size_t span = size + memoryLargeBlock;
+        void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return nullptr;
+        const auto start = reinterpret_cast<uintptr_t>(mapped);
+        const uintptr_t aligned = (start + memoryLargeBlock - 1) & ~(uintptr_t{memoryLargeBlock} - 1);
+        if (aligned > start)
+            munmap(mapped, aligned - start);
+        if (start + span > aligned + size)
+            munmap(reinterpret_cast<void*>(aligned + size), start + span - (aligned + size));
+        if (largePages)
+            madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+        return reinterpret_cast<void*>(aligned);
+    }
+#endif
+    return std::calloc(1, bytes > 0 ? bytes : 1);
+}
+
+void MemoryLargeFree(void* block, size_t bytes)
+{
+    if (!block)
+        return;
+#if defined(__linux__)
+    if (bytes >= memoryLargeBlock && bytes <= SIZE_MAX / 2) {
+        munmap(block, LargeBlockSpan(bytes));
+        return;
+    }
+#endif
+    std::free(block);
+}
+
+void MemorySetLargePages(bool on)
+{
+    largePages = on;
+}
+
+bool MemoryLargePages()
+{
+    return largePages;
+}
+
 struct ChunkAlloc::Chunk {
     Chunk* next;
     uint32_t tag;
+    bool large;      // a large region (MemoryLargeAlloc) rather than a C library block
+    size_t bytes;    // of the whole chunk, header included
+    size_t count;    // items
     // items follow, aligned to max_align_t
 };
+
+size_t ChunkAlloc::ChunkHeaderSize()
+{
+    return (sizeof(Chunk) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+}
+
+namespace {
+
+// Large regions grow with the pool: a quarter of what it holds, at most this.
+constexpr size_t chunkLargestRegion = size_t{32} << 20;
+
+} // namespace
 
 ChunkAlloc::ChunkAlloc(size_t itemSize, int perChunk, int flags, uint32_t tag)
     : itemSize_(std::max(itemSize, sizeof(FreeItem))), perChunk_(std::max(perChunk, 1)), flags_(flags), tag_(tag)
@@ -150,29 +223,44 @@ ChunkAlloc::~ChunkAlloc()
 {
     while (chunks_) {
         Chunk* next = chunks_->next;
-        std::free(chunks_);
+        if (chunks_->large)
+            MemoryLargeFree(chunks_, chunks_->bytes);
+        else
+            std::free(chunks_);
         chunks_ = next;
     }
 }
 
 bool ChunkAlloc::AddChunk()
 {
-    const size_t headerSize = (sizeof(Chunk) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
-    auto* chunk = static_cast<Chunk*>(std::malloc(headerSize + itemSize_ * static_cast<size_t>(perChunk_)));
+    const size_t headerSize = ChunkHeaderSize();
+    const size_t held = itemSize_ * static_cast<size_t>(capacity_);
+    Chunk* chunk = nullptr;
+    size_t bytes = 0;
+    bool large = false;
+    if (largePages && held >= memoryLargeBlock) {
+        bytes = LargeBlockSpan(std::clamp(held / 4, memoryLargeBlock, chunkLargestRegion));
+        chunk = static_cast<Chunk*>(MemoryLargeAlloc(bytes));
+        large = chunk != nullptr;
+    }
+    if (!chunk) {
+        bytes = headerSize + itemSize_ * static_cast<size_t>(perChunk_);
+        chunk = static_cast<Chunk*>(std::malloc(bytes));
+    }
     if (!chunk)
         return false;
     chunk->next = chunks_;
     chunk->tag = tag_;
+    chunk->large = large;
+    chunk->bytes = bytes;
+    chunk->count = (bytes - headerSize) / itemSize_;
     chunks_ = chunk;
     ++chunkCount_;
-    char* items = reinterpret_cast<char*>(chunk) + headerSize;
-    // Thread the items onto the free list so that the first item is handed out first.
-    for (int i = perChunk_ - 1; i >= 0; --i) {
-        auto* f = reinterpret_cast<FreeItem*>(items + itemSize_ * static_cast<size_t>(i));
-        f->next = freeList_;
-        freeList_ = f;
-        PoolPoison(f, itemSize_);
-    }
+    capacity_ += static_cast<long>(chunk->count);
+    largeChunks_ += large ? 1 : 0;
+    fresh_ = reinterpret_cast<char*>(chunk) + headerSize;
+    freshEnd_ = fresh_ + itemSize_ * chunk->count;
+    PoolPoison(fresh_, itemSize_ * chunk->count);
     return true;
 }
 
@@ -182,11 +270,19 @@ void* ChunkAlloc::AllocSlow()
         return nullptr;
     if (MemoryTakeAllocation())
         return nullptr;
-    if (!freeList_ && !AddChunk())
+    if (!freeList_ && fresh_ == freshEnd_ && !AddChunk())
         return nullptr;
-    FreeItem* item = freeList_;
-    PoolUnpoison(item, itemSize_);
-    freeList_ = item->next;
+    void* item;
+    if (freeList_) {
+        FreeItem* f = freeList_;
+        PoolUnpoison(f, itemSize_);
+        freeList_ = f->next;
+        item = f;
+    } else {
+        item = fresh_;
+        fresh_ += itemSize_;
+        PoolUnpoison(item, itemSize_);
+    }
     ++inUse_;
     if (flags_ & chunkZeroFill)
         std::memset(item, 0, itemSize_);
@@ -205,7 +301,7 @@ void ChunkAlloc::Free(void* item)
     PoolPoison(f, itemSize_);
     ++freedSinceOrder_;
     // Amortised: the walk over every item follows at least half as many frees.
-    if (inUse_ == 0 && (flags_ & chunkReorderWhenEmpty) && reorderEmptiedPools && 2 * freedSinceOrder_ >= chunkCount_ * perChunk_)
+    if (inUse_ == 0 && (flags_ & chunkReorderWhenEmpty) && reorderEmptiedPools && 2 * freedSinceOrder_ >= capacity_)
         Reorder();
 }
 
@@ -219,12 +315,13 @@ void ChunkAlloc::SetReorderWhenEmpty(bool on)
 void ChunkAlloc::Reorder()
 {
     freedSinceOrder_ = 0;
-    const size_t headerSize = (sizeof(Chunk) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    const size_t headerSize = ChunkHeaderSize();
     freeList_ = nullptr;
+    fresh_ = freshEnd_ = nullptr;
     for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
         char* items = reinterpret_cast<char*>(chunk) + headerSize;
-        for (int i = perChunk_ - 1; i >= 0; --i) {
-            auto* f = reinterpret_cast<FreeItem*>(items + itemSize_ * static_cast<size_t>(i));
+        for (size_t i = chunk->count; i-- > 0;) {
+            auto* f = reinterpret_cast<FreeItem*>(items + itemSize_ * i);
             PoolUnpoison(f, itemSize_);
             f->next = freeList_;
             freeList_ = f;

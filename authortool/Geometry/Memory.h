@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 // Under the address sanitizer a pool's free items are poisoned, so that a
 // read of a freed record or a second free of one is reported where it
@@ -70,6 +71,49 @@ extern long allocationsBeforeFailure;
 // True when the next allocation is to fail (and counts it as made otherwise).
 bool MemoryTakeAllocation();
 
+// Zero-filled memory for a large table, null when there is none to be had.
+// A block of at least memoryLargeBlock bytes is mapped on its own, aligned
+// to that size and marked for large pages where the system has them: a
+// table of millions of records read in no particular order then costs far
+// fewer address translation misses. Smaller blocks come from the C library.
+// MemoryLargeFree takes the size the block was asked with. Neither counts
+// as an allocation for MemoryFailAfter (the callers check that themselves).
+inline constexpr size_t memoryLargeBlock = size_t{2} << 20;
+void* MemoryLargeAlloc(size_t bytes);
+void MemoryLargeFree(void* block, size_t bytes);
+// Whether large blocks are marked for large pages and the pools take their
+// chunks from large regions (ChunkAlloc); on by default. Off is the
+// reference the tests compare with. For the whole process; blocks and
+// chunks made before keep the way they were made.
+void MemorySetLargePages(bool on);
+bool MemoryLargePages();
+
+// A std::vector allocator that takes its storage from MemoryLargeAlloc.
+template <class T>
+struct LargeBlockAllocator {
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <class U>
+    LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n)
+    {
+        if (n > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        void* p = MemoryLargeAlloc(n * sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) noexcept { MemoryLargeFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const LargeBlockAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 // Lifts any injected fault when it goes out of scope.
 class ScopedMemoryFailure {
 public:
@@ -79,7 +123,10 @@ public:
     ScopedMemoryFailure& operator=(const ScopedMemoryFailure&) = delete;
 };
 
-// A pool of items of one size, taken from chunks of `perChunk` items.
+// A pool of items of one size, taken from chunks of `perChunk` items. Once a
+// pool holds memoryLargeBlock bytes, its further chunks are large regions
+// (MemoryLargeAlloc) of a quarter of what it holds, within 2 to 32 MiB:
+// a drawing of a million edges then lies in a few hundred large pages.
 // Freed items are reused last-in first-out. With flag chunkZeroFill every
 // item comes zero-filled. The tag marks the pool's chunks for debugging.
 //
@@ -105,6 +152,10 @@ public:
     size_t ItemSize() const { return itemSize_; }
     uint32_t Tag() const { return tag_; }
     long InUse() const { return inUse_; }
+    // Items in all chunks, and the chunks taken from large regions, for
+    // tests and benchmarks.
+    long Capacity() const { return capacity_; }
+    long LargeChunks() const { return largeChunks_; }
     // Whether emptied pools with flag chunkReorderWhenEmpty hand their items
     // out in memory order again (on by default; off, freed items are always
     // reused last-in first-out, the reference the tests compare with). For
@@ -119,6 +170,7 @@ private:
         FreeItem* next;
     };
 
+    static size_t ChunkHeaderSize();
     bool AddChunk();
     void* AllocSlow();
     void Reorder();
@@ -132,7 +184,14 @@ private:
     long inUse_ = 0;
     long limit_ = -1;
     long chunkCount_ = 0;
+    long capacity_ = 0;          // items in all chunks
+    long largeChunks_ = 0;
     long freedSinceOrder_ = 0;   // frees since the items were last put in memory order
+    // Items of the newest chunk not handed out yet, from fresh_ to
+    // freshEnd_: they are taken in memory order once the free list is empty,
+    // so that a chunk is written only as far as it is used.
+    char* fresh_ = nullptr;
+    char* freshEnd_ = nullptr;
 };
 
 // The common case in place (the pools hand out an item for every edge a

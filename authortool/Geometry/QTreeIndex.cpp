@@ -45,11 +45,11 @@ struct QTREE_INDEX {
     // The cells over the items' extent when the cell side was chosen, row
     // by row (neighbours along a query lie close in memory), and those
     // outside it in a hash map.
-    std::vector<QTREE_INDEX_CELL> grid;
+    std::vector<QTREE_INDEX_CELL, LargeBlockAllocator<QTREE_INDEX_CELL>> grid;
     int64_t gridX = 0, gridY = 0;     // cell coordinates of grid[0]
     int64_t gridW = 0, gridH = 0;     // columns and rows
     IdxFlatMap<QTREE_INDEX_CELL> cells;
-    std::vector<IdxItem> slots;
+    std::vector<IdxItem, LargeBlockAllocator<IdxItem>> slots;
     // One bit per slot, set while the slot's item is present: the cells'
     // registrations are checked here, in a table small enough to stay in
     // the cache, before any slot is read.

@@ -337,8 +337,12 @@ constexpr SCOORD mergeIndexMargin = 10 * shapeGrid;
 // up along a long edge cut hundreds of times; a piece that strays farther
 // gathers anew along all the rest of the edge, which costs more the denser
 // the drawing. Straying this far takes many times the cuts the former two
-// grid steps did.
-constexpr SCOORD mergeCoverDist = 8 * shapeGrid;
+// grid steps did; the margin above leaves one grid step beyond it, twice
+// what two curves reported as meeting need (the pieces of 2,000 random
+// lines gather anew along the rest of their line 318 times, against 465 at
+// eight steps).
+constexpr SCOORD mergeCoverDist = mergeIndexMargin - shapeGrid;
+static_assert(mergeCoverDist + 2 * mergeSectPrecision < mergeIndexMargin);
 // The margin of a list that serves only the curve it was gathered for
 // (curves reported as meeting come within twice the crossing search's
 // precision of each other: this holds that with room). The pieces of a cut

@@ -1,5 +1,6 @@
 #include "Geometry/ShapeVertexMap.h"
 
+#include "Geometry/Memory.h"
 #include "Geometry/Shape.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ uint64_t VertexMapHash(int32_t x, int32_t y)
 
 ShapeVertexMap::~ShapeVertexMap()
 {
-    std::free(slots_);
+    MemoryLargeFree(slots_, capacity_ * sizeof(Slot));
 }
 
 size_t ShapeVertexMap::SlotOf(int32_t x, int32_t y) const
@@ -48,7 +49,9 @@ bool ShapeVertexMap::Grow()
     size_t capacity = capacity_ ? capacity_ * 2 : 64;
     if (capacity > (SIZE_MAX / 2) / sizeof(Slot))
         return false;
-    auto* slots = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
+    // A table of a large drawing lies in large pages: its lookups, all over
+    // it, then miss far fewer address translations.
+    auto* slots = static_cast<Slot*>(MemoryLargeAlloc(capacity * sizeof(Slot)));
     if (!slots)
         return false;
     Slot* old = slots_;
@@ -63,7 +66,7 @@ bool ShapeVertexMap::Grow()
             slots_[j] = old[i];
         }
     }
-    std::free(old);
+    MemoryLargeFree(old, oldCapacity * sizeof(Slot));
     return true;
 }
 

@@ -305,6 +305,10 @@ public:
     // low 16 bits) as the tween at that frame's ratio, the motion path
     // (0x400000), else the content.
     bool BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect) override;
+    // The frame markers of the span's motion path, inside the player's
+    // request for the path's geometry (none where the player cannot say
+    // where the shape is painted).
+    bool BuildMotionPathMarkers(IStagePlayer* player);
     int stageType() override { return 3; }
     int stageFrameType() const { return GetSpanType(); }
     // Marks the tween dirty and tells the layer the span's content changed.

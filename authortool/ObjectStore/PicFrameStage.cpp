@@ -18,6 +18,9 @@
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
+#include "Geometry/Path.h"
+#include "Geometry/ShapeMerge.h"
+#include "Utility/MasterHandlers.h"
 
 namespace {
 
@@ -86,6 +89,29 @@ void ShowMotionPath(StageDisplayObject* d, CMotionPathShape* path, bool shown)
         d->Shape().SetFlagsAndBounds(kShapeShowsPath, 0, PathBounds(path), false, static_cast<long>(d->Atom()));
     else
         d->Shape().SetFlagsAndBounds(0, kShapeShowsPath, none, false, static_cast<long>(d->Atom()));
+}
+
+// One frame marker of a motion path as the view draws it: a diamond of
+// `half` device pixels about the marker's whole device pixel, filled and
+// edged with a hairline in the layer's colour; built in the shape's own
+// space, where `toDevice` places it.
+void AddFrameMarker(SHAPE* shape, const MATRIX& toDevice, const MATRIX& fromDevice, SPOINT at, int half,
+                    uint16_t line, uint16_t fill)
+{
+    SPOINT device;
+    MatrixTransformPoint(&toDevice, &at, &device);
+    const SPOINT corners[5] = {{device.x - half, device.y},
+                               {device.x, device.y - half},
+                               {device.x + half, device.y},
+                               {device.x, device.y + half},
+                               {device.x - half, device.y}};
+    PATH path;
+    PathInit(&path);
+    for (const SPOINT& corner : corners)
+        PathAddPoint(&path, &corner, 0, 0, 5);
+    PathTransform(&path, &fromDevice);
+    ShapeAddPath(shape, &path, line, 0, fill);
+    PathFree(&path);
 }
 
 // The span's bounds at one timeline frame.
@@ -299,6 +325,64 @@ bool CPicFrame::UpdateSelf(IStagePlayer* player)
     return base || (page && page->GetSymbolType() == kSymbolTypeAlwaysUpdated);
 }
 
+bool CPicFrame::BuildMotionPathMarkers(IStagePlayer* player)
+{
+    MATRIX toDevice, fromDevice;
+    double pixelScale = 1;
+    if (!player || !player->BuildingShapeToDevice(toDevice, pixelScale) || !MatrixInvert(&toDevice, &fromDevice))
+        return false;
+    // Every frame up to 100 frames, otherwise about twenty and the last one;
+    // none while a path drag of the subselection tool runs, and no position
+    // key's marker while its path is selected for the pen or subselection.
+    const int frames = static_cast<int>(GetTotalMotionObjectFrames());
+    kestoprocore::toolmanager::ToolManagerHandler* tools = kestoprocore::toolmanager::GetMasterToolManagerHandler();
+    const bool subselectActive = tools && tools->TheBezierSelectToolIsActive();
+    const bool subselectDrag = subselectActive && tools->TheBezierSelectToolIsInsideDrag();
+    const bool gestureDrag = tools && tools->TheGestureIsActive() && tools->TheGestureIsInsideDrag();
+    const bool penActive = tools && tools->TheBezierPenToolIsActive();
+    CMotionPathShape* path = GetMotionPathShape();
+    const bool pathSelected = path && path->IsSelected();
+    if (frames <= 0 || (subselectDrag && gestureDrag))
+        return false;
+    CPicLayer* layer = Layer();
+    const uint32_t colour = layer ? (layer->GetLayerColor() | 0xFF000000u) : 0xFF000000u;
+    SHAPE markers;
+    ShapeInit(&markers, nullptr);
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = colour;
+    SHAPE_LINE edge;
+    ShapeEmptyLine(&edge);
+    edge.thickness = 20;
+    edge.scaleType = 3;
+    edge.fill = fill;
+    const uint16_t f = ShapeFindFill(&markers, &fill);
+    const uint16_t l = ShapeFindLine(&markers, &edge);
+    const int step = frames < 101 ? 1 : frames / 20;
+    for (int t = 0; t < frames;) {
+        const CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(t), 0);
+        if (record && !record->m_invalid) {
+            const bool positionKey = (record->m_keyframeFlags & 2) != 0;
+            if (!(positionKey && (subselectActive || penActive) && pathSelected))
+                AddFrameMarker(&markers, toDevice, fromDevice, record->m_positionMarker,
+                               static_cast<int>((positionKey ? 3 : 2) * pixelScale), l, f);
+        }
+        if (t + step > frames && t != frames - 1)
+            t = frames - 1 - step;
+        t += step;
+    }
+    const bool any = markers.nEdges > 0;
+    if (any) {
+        MATRIX identity;
+        MatrixIdentity(&identity);
+        SRECT none;
+        RectSetEmpty(&none);
+        player->BuildShape(nullptr, &markers, identity, 0, none);
+    }
+    ShapeFree(&markers);
+    return any;
+}
+
 bool CPicFrame::BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect)
 {
     if (!player)
@@ -318,8 +402,11 @@ bool CPicFrame::BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SR
     }
     if (bits & kBuildMotionPath) {
         UpdateMotionPathFromMotionObject(false, false, 1);
-        if (CMotionPathShape* path = GetMotionPathShape())
-            return path->BuildEdges(player, bits & ~kBuildOutline, target, rect);
+        if (CMotionPathShape* path = GetMotionPathShape()) {
+            const bool built = path->BuildEdges(player, bits & ~kBuildOutline, target, rect);
+            // The frame markers over the path, as the view draws them.
+            return BuildMotionPathMarkers(player) || built;
+        }
     }
     return CPicShape::BuildEdges(player, bits, target, rect);
 }

@@ -6,6 +6,7 @@
 #include "ObjectStore/PicSymbol.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "Geometry/Path.h"
@@ -16,6 +17,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "playerengine/Bitmap.h"
 
 namespace {
@@ -43,6 +45,53 @@ bool IsAllFrames(int first, int last)
 bool Tiny(SFIXED v)
 {
     return std::abs(static_cast<int64_t>(v)) < 656;
+}
+
+// Where a 3D instance shows in its parent's space as the live stage shows
+// it: a square of the symbol's space carried through the instance's 3D
+// matrix and seen through the stage's perspective. When the picture is the
+// flat symbol under one 2D matrix (its plane faces the screen), that matrix
+// from the symbol's space; false otherwise, or without a live stage.
+bool ProjectedPlacement(CPicSymbol* instance, MATRIX& out)
+{
+    IStagePlayer* player = instance->GetStagePlayer();
+    if (!player)
+        return false;
+    Matrix3D m;
+    instance->GetAdjustedMatrix3D(&m, true);
+    constexpr SCOORD kSide = 16000;
+    const SRECT square{0, kSide, 0, kSide};
+    SRECT around;
+    SPOINT c[4];   // (0, 0), (0, side), (side, 0), (side, side)
+    ThreeDInstance::Project2DBounds(player, &m, &square, &around, c);
+    const double ax = double(c[2].x - c[0].x) / kSide, bx = double(c[2].y - c[0].y) / kSide;
+    const double cy = double(c[1].x - c[0].x) / kSide, dy = double(c[1].y - c[0].y) / kSide;
+    // The fourth corner where one 2D matrix puts it (within a twip or two of
+    // rounding), and the square not folded away.
+    const double fx = c[0].x + (ax + cy) * kSide, fy = c[0].y + (bx + dy) * kSide;
+    if (std::abs(fx - c[3].x) > 2 || std::abs(fy - c[3].y) > 2 || std::abs(ax * dy - bx * cy) < 1e-6)
+        return false;
+    const auto fixed = [](double v) {
+        return static_cast<SFIXED>(std::clamp(std::llround(v * 65536.0), -2147483647LL, 2147483647LL));
+    };
+    out = MATRIX{fixed(ax), fixed(bx), fixed(cy), fixed(dy), c[0].x, c[0].y};
+    return true;
+}
+
+// The instance's placement from its symbol's space into its parent's as it
+// is drawn: its matrix, for a 3D instance its projected placement (or the
+// flat part of its 3D matrix after its matrix where the perspective is not
+// one 2D matrix).
+MATRIX DrawnPlacement(CPicSymbol* instance, const MATRIX& own, const Matrix3D& threeD)
+{
+    if (!instance->HasMatrix3D())
+        return own;
+    MATRIX placed;
+    if (ProjectedPlacement(instance, placed))
+        return placed;
+    const MATRIX flat = Flat3DMatrix(threeD);
+    MatrixConcat(&own, &flat, &placed);
+    return placed;
 }
 
 } // namespace
@@ -110,14 +159,19 @@ void CPicSymbol::Draw(CDraw* draw)
         if (!IsScreenObj() && (editingParent || !draw->appliesColorEffects))
             draw->DrawHandle(registration, selectedHere ? 2 : 258);
     } else if (!(invisible && draw->appliesColorEffects && !draw->showInvisible)) {
-        // A 3D instance is placed by its 3D matrix after its own one (the
-        // renderer draws that matrix's flat part).
+        // A 3D instance is placed where the live stage shows it: seen in
+        // perspective when that is one 2D matrix, else by the flat part of
+        // its 3D matrix after its own one.
         CDrawState placed3D;
         const bool threeD = HasMatrix3D();
+        MATRIX own = m_matrix;
         if (threeD) {
             draw->Save(&placed3D);
-            const MATRIX flat = Flat3DMatrix(m_matrix3D);
-            draw->Concat(&flat);
+            if (!ProjectedPlacement(this, own)) {
+                own = m_matrix;
+                const MATRIX flat = Flat3DMatrix(m_matrix3D);
+                draw->Concat(&flat);
+            }
         }
         CDrawState state;
         draw->Save(&state);
@@ -131,7 +185,7 @@ void CPicSymbol::Draw(CDraw* draw)
         if (standIn) {
             standIn->Draw(draw);
         } else {
-            draw->Concat(&m_matrix);
+            draw->Concat(&own);
             bool blendLayer = false;
             if (Supports(kSupportsBlendMode)) {
                 blendLayer = draw->BeginBlendLayer(static_cast<uint8_t>(GetBlendMode()));
@@ -173,13 +227,8 @@ void CPicSymbol::Draw(CDraw* draw)
             WalkScope walk(m_walkDepth);
             symbol->GetBounds(&frameBounds, true, true);
         }
-        // Around the instance where it shows: a 3D one is placed by its 3D
-        // matrix's flat part after its own matrix, as it is drawn.
-        MATRIX shownAt = m_matrix;
-        if (HasMatrix3D()) {
-            const MATRIX flat = Flat3DMatrix(m_matrix3D);
-            MatrixConcat(&m_matrix, &flat, &shownAt);
-        }
+        // Around the instance where it shows, a 3D one as it is drawn.
+        const MATRIX shownAt = DrawnPlacement(this, m_matrix, m_matrix3D);
         SRECT placed;
         MatrixTransformRect(&shownAt, &frameBounds.m_rect, &placed);
         DrawHighlightRect(draw, &placed, false);
@@ -216,11 +265,8 @@ void CPicSymbol::DrawOwnerUnfiltered(CDraw* draw)
     CPicPage* symbol = WalkSymbol();
     if (!symbol)
         return;
-    if (HasMatrix3D()) {
-        const MATRIX flat = Flat3DMatrix(m_matrix3D);
-        draw->Concat(&flat);
-    }
-    draw->Concat(&m_matrix);
+    const MATRIX placed = DrawnPlacement(this, m_matrix, m_matrix3D);
+    draw->Concat(&placed);
     WalkScope walk(m_walkDepth);
     symbol->Draw(draw);
 }

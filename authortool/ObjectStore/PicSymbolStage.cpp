@@ -59,6 +59,19 @@ bool HasLivePreviewMovie(CDocumentPage* page)
     return definition.m_livePreviewMovie.SwfExists() || definition.m_linkedLivePreviewMovie.SwfExists();
 }
 
+// A 3D placement followed by a tween's in-between 2D matrix in the parent's
+// space (twips), as the renderer draws an in-between of a 3D instance.
+void ThenInBetween(Matrix3D& m, const MATRIX& after)
+{
+    const double a = after.a / 65536.0, b = after.b / 65536.0, c = after.c / 65536.0, d = after.d / 65536.0;
+    for (int column : {0, 4, 8, 12}) {
+        const double x = m.m[column], y = m.m[column + 1];
+        const double tx = column == 12 ? after.tx : 0, ty = column == 12 ? after.ty : 0;
+        m.m[column] = static_cast<float>(a * x + c * y + tx);
+        m.m[column + 1] = static_cast<float>(b * x + d * y + ty);
+    }
+}
+
 } // namespace
 
 int CPicSymbol::stageStartPosition()
@@ -150,9 +163,12 @@ void CPicSymbol::UpdateDisplayObject(StageDisplayObject* display, DrawContext* c
         GetStageMatrix(placed);
         if (between)
             MatrixConcat(&placed, &between->m_matrix, &placed);
-        if (!between && HasMatrix3D() && !IsMatrix3DIdentity()) {
+        if (HasMatrix3D() && !IsMatrix3DIdentity()) {
+            // (A 3D tween's target keeps its place in its 3D matrix.)
             Matrix3D m;
             GetAdjustedMatrix3D(&m, true);
+            if (between)
+                ThenInBetween(m, between->m_matrix);
             display->Transform(m);
         } else {
             display->Transform(placed);
@@ -366,9 +382,11 @@ void CPicSymbol::UpdateDisplayMatrix(bool)
         CBetweenInfo* between = showsBitmap ? nullptr : StageInBetween(display);
         if (showsBitmap) {
             display->ClearTransform();
-        } else if (!between && HasMatrix3D() && !IsMatrix3DIdentity()) {
+        } else if (HasMatrix3D() && !IsMatrix3DIdentity()) {
             Matrix3D m;
             GetAdjustedMatrix3D(&m, true);
+            if (between)
+                ThenInBetween(m, between->m_matrix);
             display->Transform(m);
         } else {
             MATRIX placed;

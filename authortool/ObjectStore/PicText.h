@@ -481,6 +481,10 @@ public:
     uint32_t undoStamp = 0;
     uint32_t textUndoStamp = 0;
     bool needCompose = false;
+    // Set when a layout moved the composed lines apart (rich text's
+    // columns): a line's top is its own, not where the lines before it end.
+    // Composing again clears it.
+    bool linesPlaced = false;
     int32_t dirtyStart = -1;
     int32_t dirtyEnd = -1;
     int32_t caretStyle = -1;

@@ -10,6 +10,7 @@
 #include "ObjectStore/EffectBitmapDraw.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
+#include "ObjectStore/PicTextTurn.h"
 #include "Renderer/Draw.h"
 
 using namespace pictext_detail;
@@ -252,7 +253,9 @@ void CPicText::Draw(CDraw* draw)
                         ++count;
                     }
                     penX += vertical ? 0 : sx;
-                    penY += vertical ? sy : 0;
+                    // A sideways character's step along its column is the
+                    // turned step's first component.
+                    penY += vertical ? (sideways ? sx : sy) : 0;
                     ++i;
                 }
                 codes[count] = 0;
@@ -265,6 +268,8 @@ void CPicText::Draw(CDraw* draw)
                                          SCOORD(line.y + offset - line.ascent), SCOORD(line.y + offset + line.descent)};
                         FillRect(draw, back, style.highlightColor, nullptr);
                     }
+                    if (vertical)
+                        pictext_turn::DrawColumnHighlight(draw, line, style, startY, chunkAdvance);
                     if (extentHigh >= extentLow) {
                         SRECT highlight = band;
                         int64_t low = extentLow, high = extentHigh;
@@ -311,6 +316,8 @@ void CPicText::Draw(CDraw* draw)
                     }
                     if (!vertical)
                         origin.y -= style.baselineShift;
+                    else
+                        origin.x += style.baselineShift;   // up the turned line: to the right
                     if (drawn.aliasText) {
                         origin.x = SnapToPixel(origin.x);
                         origin.y = SnapToPixel(origin.y);
@@ -329,7 +336,17 @@ void CPicText::Draw(CDraw* draw)
                     draw->gridFitMode = CanUseDodidovPixelGridFit(&matrix, &drawn) ? 1 : 2;
                     // Text on the stage is drawn for a standard display.
                     VArovezu::GetInstance().ForceCRTMode(true);
-                    const bool ok = draw->DrawTextChunk(count, &origin, codes, steps, &chunkStyle);
+                    bool ok = false;
+                    if (vertical && drawn.horizontalInColumn)
+                        ok = pictext_turn::DrawHorizontalInColumn(*this, draw, line, chunkStart, i, startY, drawn,
+                                                                  &chunkStyle);
+                    else if (drawn.glyphTurn)
+                        ok = pictext_turn::DrawTurnedGlyphs(*this, draw, line, chunkStart, i, origin, startY, steps,
+                                                            drawn, &chunkStyle);
+                    else if (sideways)
+                        ok = pictext_turn::DrawSidewaysChunk(draw, count, origin, codes, steps, &chunkStyle);
+                    else
+                        ok = draw->DrawTextChunk(count, &origin, codes, steps, &chunkStyle);
                     draw->useDodidov = false;
                     if (!ok && !(pass & CDraw::kNoPlaceholders)) {
                         SRECT box;
@@ -349,6 +366,8 @@ void CPicText::Draw(CDraw* draw)
                         SRECT underline{SCOORD(startX), SCOORD(startX + chunkAdvance), y, SCOORD(y + minExtent / 2)};
                         FillRect(draw, underline, Rgb(0, 0, 0), nullptr);
                     }
+                    if (style.decoration && vertical)
+                        pictext_turn::DrawColumnRules(draw, line, style, drawn.color, startY, chunkAdvance);
                     if (style.decoration && !vertical) {
                         // A line a fifteenth of the size thick (one pixel at
                         // least) in the characters' colour: under them a

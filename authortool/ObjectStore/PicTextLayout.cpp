@@ -8,6 +8,7 @@
 #include "FontManagement/FontManagerBase.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
+#include "ObjectStore/PicTextTurn.h"
 #include "playerengine/CharMetrics.h"
 
 using namespace pictext_detail;
@@ -172,6 +173,30 @@ bool LineBreakOK(const CTextStyle*, unsigned short prev, unsigned short next)
     return CJKLineBreakOK(prev, next);
 }
 
+namespace {
+
+// A rich text run's own break opportunities before the classic rules
+// (CTextStyle::breakOpportunity).
+bool RichLineBreakOK(uint8_t rich, const CTextStyle* para, unsigned short prev, unsigned short next)
+{
+    if (rich == CTextStyle::kBreakAny)
+        return true;
+    if (rich == CTextStyle::kBreakNone || rich == CTextStyle::kBreakExplicit)
+        return prev == kReturn;
+    return LineBreakOK(para, prev, next);
+}
+
+// A rich text run's character that may not begin a line and overflows the
+// line by `overflow`: whether it stays on it (CTextStyle::kinsoku).
+bool KinsokuStays(const CTextStyle& style, unsigned short ch, int64_t overflow, int advance)
+{
+    if (style.kinsoku == CTextStyle::kKinsokuPushOut || !InTable(kCantBeginLine, ch))
+        return false;
+    return style.kinsoku == CTextStyle::kKinsokuPushIn || overflow * 2 <= advance;
+}
+
+} // namespace
+
 bool CTextStyle::CalcAdjust(unsigned short* adjustedSize, short* shift) const
 {
     if (characterPosition == 0) {
@@ -269,6 +294,7 @@ void CPicText::Compose(bool keepScrollBox)
     UpdateCharMetrics();
     CalcFlexWidth();
     LayoutLines(keepScrollBox);
+    linesPlaced = false;
     SRECT box;
     RectSetEmpty(&box);
     if (dirtyStart >= 0)
@@ -305,7 +331,8 @@ void CPicText::UpdateCharMetrics()
             const CString name = s->GetRealFontName(true, true, true);
             metrics.SetFontName(name.GetString(), s->size, s->bold ? 700 : 400, s->italic != 0,
                                 vertical && s->ideographic, 0);
-            const bool copied = previous && (previous->Compare(s) & 0xdd03db) == 0xdd03db;
+            const bool copied = previous && (previous->Compare(s) & 0xdd03db) == 0xdd03db &&
+                                !previous->HoldsInlineBox() && !s->HoldsInlineBox();
             if (copied) {
                 s->ascent = previous->ascent;
                 s->descent = previous->descent;
@@ -395,6 +422,11 @@ void CPicText::UpdateCharMetrics()
         g.inkBottom = Clamp16(inkBottom);
         g.gridFitted = 0;
     }
+    if (vertical)
+        pictext_turn::FitHorizontalRuns(*this, from, to);
+    else
+        pictext_turn::FitTurnedGlyphs(*this, from, to);
+    pictext_turn::FitInlineBoxes(*this, from, to);
 }
 
 void CPicText::CalcFlexWidth()
@@ -497,7 +529,10 @@ void CPicText::BreakOneLine(LayoutContext* ctx)
             g.gridFitted = 1;
         }
         available -= g.advance;
-        if (g.ch != kSpace && available < 0) {
+        const CTextStyle& own = styles[size_t(g.styleIndex)];
+        const uint8_t rich = own.breakOpportunity;
+        if (g.ch != kSpace && available < 0 && rich != CTextStyle::kBreakExplicit &&
+            !KinsokuStays(own, g.ch, -available, g.advance)) {
             if (lastBreak > pos)
                 end = lastBreak;
             else
@@ -508,7 +543,11 @@ void CPicText::BreakOneLine(LayoutContext* ctx)
             end = nGlyphs;
             break;
         }
-        if (LineBreakOK(para, g.ch, glyphs[size_t(i + 1)].ch))
+        if (rich == CTextStyle::kBreakAll && glyphs[size_t(i + 1)].ch != kReturn) {
+            end = i + 1;
+            break;
+        }
+        if (RichLineBreakOK(rich, para, g.ch, glyphs[size_t(i + 1)].ch))
             lastBreak = i + 1;
     }
     ctx->lineLength = end - ctx->lineStart;
@@ -857,6 +896,8 @@ int CPicText::FindLineFromPos(int pos, int* lineTop)
         else
             edge += int64_t(l.ascent) + l.descent + l.leading;
     }
+    if (linesPlaced && !vertical && found >= 0 && found < nLines)
+        edge = int64_t(lines[size_t(found)].y) - lines[size_t(found)].ascent;
     if (lineTop)
         *lineTop = int(std::clamp<int64_t>(edge, INT32_MIN, INT32_MAX));
     return std::max(found, 0);

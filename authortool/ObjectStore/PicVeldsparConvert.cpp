@@ -148,6 +148,10 @@ struct RunAttributes
     CString target, url;
     bool italic = false;
     bool rotation = false;
+    // Quarter turns clockwise each glyph stands at; -1 as the text places it.
+    int glyphTurn = -1;
+    // In vertical text: upright side by side across the column.
+    bool horizontalInColumn = false;
     double alpha = 1;  // of the fill colour, 0 to 1
     bool underline = false, lineThrough = false;
     bool highlight = false;
@@ -156,7 +160,46 @@ struct RunAttributes
     double baselineShift = 0;  // points, up when positive
     // The room after the run's paragraph, before the next one (points).
     double paragraphSpacing = 0;
+    // A justified paragraph's last line (CTextStyle::lastLineAlignment) and
+    // whether its room goes between letters.
+    int lastLineAlignment = 0;
+    bool justifyLetters = false;
+    // Where its lines may end (CTextStyle::breakOpportunity).
+    uint8_t breakOpportunity = 0;
+    // A character that may not begin a line, overflowing (CTextStyle::kinsoku).
+    uint8_t kinsoku = 0;
+    // Its baseline that stands on the line, and the line's it stands on
+    // (0 roman, 1 ascent, 2 descent, 3 to 5 the ideographic top, centre
+    // and bottom).
+    int dominantBaseline = 0, alignmentBaseline = 0;
 };
+
+int BaselineWord(const std::u16string& value)
+{
+    static const char16_t* const kWords[] = {u"roman", u"ascent", u"descent", u"ideographicTop",
+                                             u"ideographicCenter", u"ideographicBottom"};
+    for (int i = 0; i < 6; ++i)
+        if (value == kWords[i])
+            return i;
+    return 0;
+}
+
+// A baseline's height above the roman baseline (pixels) in a font of `size`
+// whose ascent and descent are -`top` and `descent` of its size; the
+// ideographic em box is the size tall, shared as ascent and descent are.
+double BaselineHeight(int baseline, double size, float top, float descent)
+{
+    const double ascent = -double(top), down = double(descent);
+    const double total = ascent + down > 0 ? ascent + down : 1;
+    switch (baseline) {
+    case 1: return ascent * size;
+    case 2: return -down * size;
+    case 3: return size * ascent / total;
+    case 4: return size * (ascent - down) / total / 2;
+    case 5: return -size * down / total;
+    default: return 0;
+    }
+}
 
 uint16_t HexPair(const std::u16string& text, size_t at)
 {
@@ -221,6 +264,10 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.url = CString(value);
         else if (key == u"rotation")
             run.rotation = True(value);
+        else if (key == u"horizontalInColumn")
+            run.horizontalInColumn = True(value);
+        else if (key == u"glyphTurn")
+            run.glyphTurn = static_cast<int>(std::clamp(Number(value), 0.0, 3.0));
         else if (key == u"underline")
             run.underline = True(value);
         else if (key == u"lineThrough")
@@ -238,6 +285,24 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.highlightAlpha = std::clamp(Number(value), 0.0, 1.0);
         else if (key == u"paragraphSpacing")
             run.paragraphSpacing = std::clamp(Number(value), -1000.0, 1000.0);
+        else if (key == u"textAlignLast")
+            run.lastLineAlignment = value == u"start" ? 1 : value == u"end" ? 2 : value == u"center" ? 3 : value == u"justify" ? 4 : 0;
+        else if (key == u"justifyLetters")
+            run.justifyLetters = True(value);
+        else if (key == u"dominantBaseline")
+            run.dominantBaseline = BaselineWord(value);
+        else if (key == u"alignmentBaseline")
+            run.alignmentBaseline = BaselineWord(value);
+        else if (key == u"kinsoku")
+            run.kinsoku = value == u"pushIn"  ? CTextStyle::kKinsokuPushIn
+                          : value == u"least" ? CTextStyle::kKinsokuLeast
+                                              : CTextStyle::kKinsokuPushOut;
+        else if (key == u"breakOpportunity")
+            run.breakOpportunity = value == u"all"        ? CTextStyle::kBreakAll
+                                   : value == u"any"      ? CTextStyle::kBreakAny
+                                   : value == u"none"     ? CTextStyle::kBreakNone
+                                   : value == u"explicit" ? CTextStyle::kBreakExplicit
+                                                          : CTextStyle::kBreakClassic;
     }
 }
 
@@ -250,6 +315,11 @@ struct Reading
     bool lastWasBreak = false;
     bool forStage = false;
     BuildResult placement;
+    // The size and the font metrics of the current paragraph's first run,
+    // whose baselines its line's are (set: `lineKnown`).
+    bool lineKnown = false;
+    double lineSize = 12;
+    float lineTop = -0.75f, lineDescent = 0.25f;
 };
 
 CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
@@ -284,9 +354,29 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
     style.url = run.url.GetLength() > 127 ? run.url.Left(127) : run.url;
     style.rotation = run.rotation ? 1 : 0;
     if (r.forStage) {
+        // Drawn only: how the glyphs stand.
+        style.glyphTurn = static_cast<uint8_t>(run.glyphTurn < 0 ? 0 : run.glyphTurn + 1);
+        style.horizontalInColumn = run.horizontalInColumn ? 1 : 0;
+    }
+    if (r.forStage) {
         style.decoration = static_cast<uint8_t>((run.underline ? CTextStyle::kUnderline : 0) |
                                                 (run.lineThrough ? CTextStyle::kLineThrough : 0));
-        style.baselineShift = Twips16(run.baselineShift);
+        if (!r.lineKnown) {
+            r.lineKnown = true;
+            r.lineSize = size;
+            r.lineTop = top;
+            r.lineDescent = descent;
+        }
+        // The run's dominant baseline on the line's alignment baseline.
+        const double onLine = run.dominantBaseline || run.alignmentBaseline
+                                  ? BaselineHeight(run.alignmentBaseline, r.lineSize, r.lineTop, r.lineDescent) -
+                                        BaselineHeight(run.dominantBaseline, size, top, descent)
+                                  : 0;
+        style.baselineShift = Twips16(run.baselineShift + onLine);
+        style.lastLineAlignment = static_cast<uint8_t>(run.lastLineAlignment);
+        style.justifyLetters = run.justifyLetters ? 1 : 0;
+        style.breakOpportunity = run.breakOpportunity;
+        style.kinsoku = run.kinsoku;
         if (run.highlight) {
             style.decoration |= CTextStyle::kHighlight;
             const wadr::CKSColor back(run.highlightRed, run.highlightGreen, run.highlightBlue);
@@ -375,6 +465,7 @@ void ReadChildren(Reading& r, const Node& element)
     for (const auto& sibling : element.children) {
         if (sibling->name != u"textRuns")
             continue;
+        r.lineKnown = false;
         for (const auto& run : sibling->children) {
             CTextStyle style;
             double spacing = 0;
@@ -402,6 +493,23 @@ void ReadChildren(Reading& r, const Node& element)
             r.text->ClearSelection();
         }
     }
+}
+
+// The columns of a description for the stage: the frame narrows to the
+// first column's, the bounds stay the box's.
+void ReadColumns(Reading& r, const Node& element, SRECT& frame)
+{
+    if (!r.forStage || !element.Has(u"columnCount"))
+        return;
+    const int columns = static_cast<int>(std::clamp(Number(element.Attr(u"columnCount")), 1.0, 50.0));
+    const double gap = std::clamp(Number(element.Attr(u"columnGap")), 0.0, 1000.0);
+    const int64_t width = int64_t(frame.xmax) - frame.xmin, gapTwips = Twips(gap);
+    const int64_t column = (width - (columns - 1) * gapTwips) / columns;
+    if (columns < 2 || column <= 0)
+        return;
+    r.placement.columns = columns;
+    r.placement.columnGap = gap;
+    frame.xmax = static_cast<SCOORD>(frame.xmin + column);
 }
 
 void ReadTextElement(Reading& r, const Node& element)
@@ -447,9 +555,10 @@ void ReadTextElement(Reading& r, const Node& element)
     frame.ymin = Twips(top);
     frame.xmax = Twips(width - 4) + Twips(left);
     frame.ymax = Twips(height - 4) + Twips(top);
-    text->frameRect = frame;
     text->visibleBounds = frame;
     text->drawnBounds = frame;
+    ReadColumns(r, element, frame);
+    text->frameRect = frame;
     text->SetLineType(line);
     if (kind == CPicText::textStatic) {
         text->SetEditTextFlags(CPicText::kSelectableStatic, selectable);
@@ -524,6 +633,86 @@ int TextLength(CPicText& text)
     return std::max(0, text.GetLength() - 1);
 }
 
+// Vertical text: takes from the text every column that does not fit in
+// `width` (twips across the frame from its right edge for columns from
+// right to left, else from its left edge) and answers it.
+Carried TakeOverflowAcross(CPicText& text, int32_t width)
+{
+    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    text.Compose(false);
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    const bool reversed = text.IsFlowReversed();
+    int cut = -1;
+    for (int i = 0; i < text.nLines; ++i) {
+        const CTextLine& line = text.lines[size_t(i)];
+        const int64_t used = reversed ? int64_t(frame.xmax) - (int64_t(line.x) - line.columnWidth / 2)
+                                      : int64_t(line.x) + line.columnWidth / 2 - frame.xmin;
+        if (used > width) {
+            cut = line.firstChar;
+            break;
+        }
+    }
+    Carried out;
+    const int length = TextLength(text);
+    if (cut < 0 || cut >= length)
+        return out;
+    for (int i = cut; i < length; ++i) {
+        out.chars.push_back(static_cast<char16_t>(text.glyphs[size_t(i)].ch));
+        out.styles.push_back(text.StyleOf(i));
+    }
+    const int from = cut > 0 && text.glyphs[size_t(cut - 1)].ch == u'\r' ? cut - 1 : cut;
+    text.DeleteText(from, length - from);
+    return out;
+}
+
+// Vertical text: the box's alignment places its columns across it, from
+// its right edge where they start: "middle" into the middle of the room
+// they leave, "bottom" to its far (left) edge, "justify" sharing the room
+// out between them. The first baseline is not moved.
+void PlaceAcross(CPicText& text, const BuildResult& how, bool forStage)
+{
+    if (how.verticalAlign == 0)
+        return;
+    SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    auto compose = [&] {
+        text.InvalChars(0, 0xffff);
+        text.needCompose = true;
+        text.Compose(false);
+        text.frameRect = frame;
+        text.visibleBounds = visible;
+        text.drawnBounds = drawn;
+    };
+    compose();
+    if (text.nLines <= 0 || !text.IsFlowReversed())
+        return;
+    const CTextLine& last = text.lines[size_t(text.nLines - 1)];
+    const int64_t room = int64_t(last.x) - last.columnWidth / 2 - frame.xmin;
+    if (room <= 0)
+        return;
+    if (how.verticalAlign == 3) {
+        if (text.nLines < 2)
+            return;
+        const int64_t extra = room / (text.nLines - 1);
+        for (CTextStyle& style : text.styles)
+            style.lineSpacing = static_cast<int16_t>(std::clamp<int64_t>(style.lineSpacing + extra, -32768, 32767));
+        compose();
+        return;
+    }
+    const int64_t dx = std::clamp<int64_t>(how.verticalAlign == 1 ? room / 2 : room, 0, 0x1000000);
+    for (SRECT* rect : {&frame, &visible, &drawn}) {
+        if (rect != &frame && forStage)
+            continue;
+        rect->xmin = SCOORD(rect->xmin - dx);
+        rect->xmax = SCOORD(rect->xmax - dx);
+    }
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    compose();
+}
+
 // No undo is recorded for the texts laid out here: they are the caller's
 // until placed, and the stage's own copies are never placed.
 class NoUndoScope
@@ -572,6 +761,8 @@ void Prepend(CPicText& text, const Carried& carried)
 // with neither part.
 Carried TakeOverflow(CPicText& text, int32_t height)
 {
+    if (text.IsVertical())
+        return TakeOverflowAcross(text, text.frameRect.xmax - text.frameRect.xmin);
     Carried out;
     const int32_t top = text.frameRect.ymin;
     // Measuring lets the frame follow the text; the frame stays the box's.
@@ -600,6 +791,200 @@ Carried TakeOverflow(CPicText& text, int32_t height)
     return out;
 }
 
+// The lines of a text laid into `columns` columns of its frame's width,
+// each `height` twips tall from the frame's top: the first line of each
+// column used, and the first line no column holds (-1 when they hold
+// every line; with `keepAll` the last column takes what the others
+// cannot). A column's lines stand where the first column's begin.
+struct ColumnLines
+{
+    std::vector<int> starts;
+    int cut = -1;
+};
+
+int64_t LineTop(const CPicText& text, int line)
+{
+    return int64_t(text.lines[size_t(line)].y) - text.lines[size_t(line)].ascent;
+}
+
+ColumnLines LinesInColumns(const CPicText& text, int32_t height, int columns, bool keepAll)
+{
+    ColumnLines out;
+    if (text.nLines <= 0)
+        return out;
+    const int32_t top = text.frameRect.ymin;
+    out.starts.push_back(0);
+    int64_t shift = 0;
+    auto fits = [&](int i) {
+        const CTextLine& line = text.lines[size_t(i)];
+        return int64_t(line.y) + line.descent - shift - top <= height;
+    };
+    for (int i = 0; i < text.nLines; ++i) {
+        if (fits(i))
+            continue;
+        if (i != out.starts.back() && static_cast<int>(out.starts.size()) < columns) {
+            out.starts.push_back(i);
+            shift = LineTop(text, i) - LineTop(text, 0);
+            if (fits(i))
+                continue;
+        }
+        // Too tall for any column, or past the last.
+        if (!keepAll) {
+            out.cut = i;
+            break;
+        }
+    }
+    return out;
+}
+
+// Takes from a text laid into columns every line that none of them holds
+// and answers it (as TakeOverflow does for one column).
+Carried TakeColumnsOverflow(CPicText& text, int32_t height, int columns)
+{
+    Carried out;
+    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    text.Compose(false);
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    const ColumnLines placed = LinesInColumns(text, height, columns, false);
+    const int length = TextLength(text);
+    const int cut = placed.cut < 0 ? -1 : text.lines[size_t(placed.cut)].firstChar;
+    if (cut < 0 || cut >= length)
+        return out;
+    for (int i = cut; i < length; ++i) {
+        out.chars.push_back(static_cast<char16_t>(text.glyphs[size_t(i)].ch));
+        out.styles.push_back(text.StyleOf(i));
+    }
+    const int from = cut > 0 && text.glyphs[size_t(cut - 1)].ch == u'\r' ? cut - 1 : cut;
+    text.DeleteText(from, length - from);
+    return out;
+}
+
+// The bounds of a line's characters as the layout gives them, after their
+// steps changed.
+void RebuildLineBounds(CPicText& text, CTextLine& line)
+{
+    RectSetEmpty(&line.bounds);
+    int64_t pen = line.x;
+    const int end = std::min(line.firstChar + line.charCount, text.GetLength());
+    for (int i = line.firstChar; i < end; ++i) {
+        const CTextChar& g = text.glyphs[size_t(i)];
+        if (g.ch != u'\r' && g.ch != u' ') {
+            const SRECT box{SCOORD(pen + g.inkLeft), SCOORD(pen + g.inkRight), SCOORD(line.y + g.inkTop),
+                            SCOORD(line.y + g.inkBottom)};
+            RectUnion(&line.bounds, &box, &line.bounds);
+        }
+        pen += g.dx;
+    }
+}
+
+// Shares out the room of the justified paragraphs' lines as their rich
+// settings ask: the last line of a paragraph aligned as its
+// `lastLineAlignment` says (classic text leaves it at the start), and the
+// room of a paragraph with `justifyLetters` between all its letters
+// rather than at its spaces alone. Horizontal text only.
+void JustifyRichLines(CPicText& text)
+{
+    if (text.IsVertical())
+        return;
+    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    text.Compose(false);
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    const int length = text.GetLength();
+    for (int li = 0; li < text.nLines; ++li) {
+        CTextLine& line = text.lines[size_t(li)];
+        const int start = line.firstChar, end = std::min(start + line.charCount, length);
+        if (end <= start)
+            continue;
+        int paragraph = start;
+        while (paragraph > 0 && text.glyphs[size_t(paragraph - 1)].ch != u'\r')
+            --paragraph;
+        const CTextStyle& para = text.StyleOf(paragraph);
+        if (para.alignment != 3 || (!para.lastLineAlignment && !para.justifyLetters))
+            continue;
+        const bool last = line.alignment != 3;
+        const int how = last ? para.lastLineAlignment : 4;
+        if (how <= 1 || (how == 4 && !para.justifyLetters && !last))
+            continue;
+        int visibleEnd = end;
+        while (visibleEnd > start && (text.glyphs[size_t(visibleEnd - 1)].ch == u' ' ||
+                                      text.glyphs[size_t(visibleEnd - 1)].ch == u'\r'))
+            --visibleEnd;
+        int64_t used = 0;
+        int spaces = 0, others = 0;
+        for (int i = start; i < visibleEnd; ++i) {
+            CTextChar& g = text.glyphs[size_t(i)];
+            g.dx = g.advance;
+            used += g.advance;
+            if (g.advance > 0)
+                ++(g.ch == u' ' ? spaces : others);
+        }
+        int32_t right = text.frameRect.xmax - para.rightMargin;
+        right = std::max(right, line.x + 20);
+        const int64_t slack = int64_t(right) - line.x - used;
+        if (slack <= 0) {
+            RebuildLineBounds(text, line);
+            continue;
+        }
+        if (how == 2 || how == 3) {
+            line.x = static_cast<int32_t>(line.x + (how == 2 ? slack : slack / 2));
+        } else {
+            // Between letters: every gap between the visible characters;
+            // else at the spaces, as classic text justifies.
+            const bool letters = para.justifyLetters || spaces == 0;
+            const int gaps = letters ? spaces + others - 1 : spaces;
+            if (gaps > 0) {
+                const int64_t amount = slack / gaps;
+                for (int i = start; i + 1 < visibleEnd; ++i) {
+                    CTextChar& g = text.glyphs[size_t(i)];
+                    if (g.advance > 0 && (letters || g.ch == u' '))
+                        g.dx = static_cast<int32_t>(g.dx + amount);
+                }
+            }
+        }
+        RebuildLineBounds(text, line);
+    }
+}
+
+// Moves the lines of a text laid out in its first column's frame into the
+// columns the description asks for, each the frame's width and the gap
+// apart; the last column keeps what is left.
+void ArrangeColumns(CPicText& text, const BuildResult& how)
+{
+    if (how.columns < 2)
+        return;
+    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
+    text.Compose(false);
+    text.frameRect = frame;
+    text.visibleBounds = visible;
+    text.drawnBounds = drawn;
+    const ColumnLines placed = LinesInColumns(text, frame.ymax - frame.ymin, how.columns, true);
+    const int64_t step = int64_t(frame.xmax) - frame.xmin + Twips(how.columnGap);
+    auto moved = [](int64_t value, int64_t by) {
+        return static_cast<int32_t>(std::clamp<int64_t>(value + by, -0x7FFFFFF, 0x7FFFFFF));
+    };
+    text.linesPlaced = placed.starts.size() > 1;
+    for (std::size_t k = 1; k < placed.starts.size(); ++k) {
+        const int first = placed.starts[k];
+        const int end = k + 1 < placed.starts.size() ? placed.starts[k + 1] : text.nLines;
+        const int64_t dx = step * int64_t(k), dy = LineTop(text, 0) - LineTop(text, first);
+        for (int i = first; i < end; ++i) {
+            CTextLine& line = text.lines[size_t(i)];
+            line.x = moved(line.x, dx);
+            line.y = moved(line.y, dy);
+            if (!RectIsEmpty(&line.bounds)) {
+                line.bounds.xmin = moved(line.bounds.xmin, dx);
+                line.bounds.xmax = moved(line.bounds.xmax, dx);
+                line.bounds.ymin = moved(line.bounds.ymin, dy);
+                line.bounds.ymax = moved(line.bounds.ymax, dy);
+            }
+        }
+    }
+}
+
 // Moves the text's lines down in its box (its frame) as its description
 // asks: the first baseline to its distance from the box's top (which lies
 // the gutter of two pixels above the frame's), else the lines into the
@@ -608,6 +993,8 @@ Carried TakeOverflow(CPicText& text, int32_t height)
 // container shows.
 void PlaceVertically(CPicText& text, const BuildResult& how, bool forStage)
 {
+    if (text.IsVertical())
+        return PlaceAcross(text, how, forStage);
     if (how.verticalAlign == 0 && !how.hasFirstBaseline)
         return;
     SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
@@ -718,14 +1105,18 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
             // The last container keeps what is left: nothing is lost.
             if (i + 1 < out.chain.size()) {
                 const int32_t height = text->frameRect.ymax - text->frameRect.ymin;
-                carried = TakeOverflow(*text, height);
+                const int columns = placements.back().columns;
+                carried = columns > 1 ? TakeColumnsOverflow(*text, height, columns) : TakeOverflow(*text, height);
             }
         }
         out.texts.push_back(std::move(text));
     }
     for (std::size_t i = 0; i < out.texts.size(); ++i)
-        if (out.texts[i])
+        if (out.texts[i]) {
             PlaceVertically(*out.texts[i], placements[i], forStage);
+            JustifyRichLines(*out.texts[i]);
+            ArrangeColumns(*out.texts[i], placements[i]);
+        }
     return out;
 }
 

@@ -54,6 +54,10 @@ struct BuildResult
     int verticalAlign = 0;
     bool hasFirstBaseline = false;
     double firstBaseline = 0;
+    // The columns the stage lays the lines into, and the gap between them
+    // (pixels); the text's frame is then its first column's.
+    int columns = 1;
+    double columnGap = 0;
 };
 // A new classic text (owned by the caller) built from one description.
 // For the stage (`forStage`) its runs also keep what only the stage draws:

@@ -144,7 +144,11 @@ bool CPicVeldsparText::GetSerializeWarning(int version, CStringArray& warnings)
         warn("$$$/IDS_BLEND_MODE=Blend Mode");
     if (schema < 4 && ColorEffectForReading().m_kind != ColorTransformExtended::kNone)
         warn("$$$/IDS_VELDSPAR_KSA_WARN_COLOR=Color effect of Veldspar text");
-    if (schema < 5 && (GetConnectedObject(kPrevLink) || GetConnectedObject(kNextLink) || GetNextLinkedContainer()))
+    // Links are kept by the containers' identifiers, which the object
+    // records of versions 8 and 9 do not hold.
+    const bool identifiersKept = CKsaVersion::SchemaForVersion(CPicObj::verArray, version) >= 6;
+    if ((schema < 5 || !identifiersKept) &&
+        (GetConnectedObject(kPrevLink) || GetConnectedObject(kNextLink) || GetNextLinkedContainer()))
         warn("$$$/IDS_VELDSPAR_KSA_WARN_LINKS=Links between Veldspar text containers");
     // The container's binary record holds no persistent data (the versions
     // below 11 are saved only in it).
@@ -152,7 +156,7 @@ bool CPicVeldsparText::GetSerializeWarning(int version, CStringArray& warnings)
         warn("$$$/IDS_VELDSPAR_KSA_WARN_DATA=Persistent data of Veldspar text");
     // Inline objects are found by their numbers, which only records that
     // keep the objects' identifiers hold.
-    if (CKsaVersion::SchemaForVersion(CPicObj::verArray, version) < 6) {
+    if (!identifiersKept) {
         for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
             if (FindChildID(child) >= 0) {
                 warn("$$$/IDS_VELDSPAR_KSA_WARN_INLINE=Inline graphics of Veldspar text");
@@ -294,6 +298,61 @@ void CPicVeldsparText::PreRemoveChild(CPicObj* child)
         SaveVeldsparUndo(true, -1);
         preview->RemoveILGFromFlow(PreviewID(), FindChildID(child));
     }
+}
+
+bool CPicVeldsparText::TakeInlineObject(CPicObj* object, const SPOINT* point)
+{
+    if (!object || !object->IsPicSymbol() || object == this)
+        return false;
+    if (!getVeldsparPreviewManager()) {
+        CDocumentModel* doc = OwnerModel();
+        if (IStagePlayer* player = doc ? doc->GetStagePlayerManager().GetPlayer(true) : nullptr) {
+            player->InitializeVeldspar(true);
+            PrepareForPlayer(player);
+        }
+    }
+    StageVeldsparPreview* preview = getVeldsparPreviewManager();
+    if (!preview)
+        return false;
+    const int length = std::max(0, VeldsparDozade::getLength(this));
+    int at = length;
+    std::vector<CPicVeldsparText*> chain;
+    GetOrderedLinkedContainerList(chain);
+    if (point && m_stageText && chain.size() <= 1) {
+        // Unlinked, the laid-out text is the container's own.
+        GetMatrix(&m_stageText->matrix);
+        m_stageText->matrix.tx += 40;
+        m_stageText->matrix.ty += 40;
+        SPOINT p = *point;
+        at = std::clamp(m_stageText->PointToPos(&p, nullptr), 0, length);
+    }
+    // The next number of the flow's inline objects.
+    int id = 0;
+    for (CPicVeldsparText* container : chain.empty() ? std::vector<CPicVeldsparText*>{this} : chain)
+        for (const auto& [child, childId] : container->m_childIds)
+            id = std::max(id, childId + 1);
+    if (object->GetParent() != this) {
+        object->Orphan();
+        AddChild(object, kFirst);
+    }
+    MATRIX placed;
+    object->GetMatrix(&placed);
+    placed.tx = placed.ty = 0;
+    object->SetMatrix(&placed);
+    if (ConnectionAcceptor* end = object->GetConnectionAcceptor()) {
+        if (!end->GetUID()[0])
+            end->GenerateUniqueID();
+        CreateUIDToChildIDMapEntry(end->GetUID(), id);
+    }
+    m_childIds[object] = id;
+    // The flow's change is a step of the stage's undo in the same
+    // transaction, so that undoing the drop takes the graphic out again.
+    SaveVeldsparUndo(true, -1);
+    preview->insertInlineGraphic(PreviewID(), at, id);
+    // The stored markup holds the graphic in the same step.
+    UpdateDataFromAS();
+    stageTextChanged();
+    return true;
 }
 
 void CPicVeldsparText::InlineGraphicChanged(CPicObj* child)

@@ -103,7 +103,9 @@ public:
     int stageType() const { return kStageType; }
     int GetASBasedTransactionDescriptor() const { return kTransactionDescriptor; }
     bool HasTransformableChildObjects() override { return false; }
-    bool IsDropTarget() const { return false; }
+    // Symbol instances dropped onto a container join its flow (see
+    // TakeInlineObject).
+    bool IsDropTarget() const { return true; }
     ITextBehavior* GetTextBehavior() { return this; }
     bool GetSerializeWarning(int version, CStringArray& warnings) override;
     // Rich text does not break apart: neither the container nor the
@@ -153,6 +155,14 @@ public:
     // The first object of the chain (in flow order) with the id.
     CPicObj* FindChildByID(int id) override;
     void PreRemoveChild(CPicObj* child) override;
+    // A symbol instance dropped onto the container becomes its first child,
+    // placed at the origin of its place in the flow, and an inline graphic
+    // of the flow: where `point` (in the container's parent's space) lies
+    // in the text of an unlinked container the stage has laid out, else
+    // after the container's own text. Needs the live stage, which the
+    // container joins when it is not on it yet; false (nothing changes)
+    // without it, or for another kind of object.
+    bool TakeInlineObject(CPicObj* object, const SPOINT* point);
     void InlineGraphicChanged(CPicObj* child) override;
     // Every container of the tracker gets its own instance of every inline
     // object of its flow, under the same id.
@@ -224,6 +234,11 @@ public:
     // in an empty container would miss. A container placed in 3D is asked
     // of the stage.
     bool HitTest(CPicHitTest* probe) override;
+    // The inline object drawn under the probe at its place in the flow (the
+    // last drawn first), tested by its own shape; null where none is, and
+    // before the stage has laid the flow out. The container is hit there
+    // too, also where an object reaches out of the box.
+    CPicObj* InlineObjectAt(const CPicHitTest& probe);
     // Drawn by the renderer: the text the stage laid out for it once the
     // stage holds its text (laid out again after each edit of it), else
     // its box.

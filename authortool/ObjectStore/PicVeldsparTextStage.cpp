@@ -165,50 +165,25 @@ struct InlineSizer
     }
 
 private:
-    // Measuring lets the frame follow the text; the frame stays the box's.
-    static void Compose(CPicText& text)
-    {
-        const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
-        text.InvalChars(0, 0xffff);
-        text.Compose(false);
-        text.frameRect = frame;
-        text.visibleBounds = visible;
-        text.drawnBounds = drawn;
-    }
-    static void Restyle(CPicText& text, int i, uint16_t size, int16_t spacing)
-    {
-        CTextStyle style = text.StyleOf(i);
-        style.color.all = 0;   // the placeholder itself is not seen
-        style.size = size;
-        style.letterSpacing = spacing;
-        style.autoKern = 0;
-        // Size, colour, letter spacing and kerning.
-        text.DoApplyStyle(&style, 0x1 | 0x4 | 0x20 | 0x40, i, i + 1);
-    }
+    // Each placeholder holds its graphic's room: as wide as the graphic,
+    // standing as tall above the baseline, nothing below (drawn
+    // transparent).
     static void Size(CPicText& text, const std::vector<int>& at, const std::vector<Sized>& sized)
     {
-        // The ascent follows the size: a first size measured, then the
-        // size whose ascent is the graphic's height; then the advance made
-        // the graphic's width.
-        std::vector<uint16_t> sizes(at.size());
         for (std::size_t k = 0; k < at.size(); ++k) {
-            sizes[k] = static_cast<uint16_t>(std::max<int32_t>(sized[k].height, 20));
-            Restyle(text, at[k], sizes[k], 0);
+            const int i = at[k];
+            CTextStyle style = text.StyleOf(i);
+            style.color.all = 0;   // the placeholder itself is not seen
+            style.letterSpacing = 0;
+            style.autoKern = 0;
+            style.inlineWidth = std::max<int32_t>(sized[k].width, 0);
+            style.inlineHeight = std::max<int32_t>(sized[k].height, 0);
+            if (!style.HoldsInlineBox())
+                style.inlineWidth = 1;   // a graphic without a size holds no room, but stays one
+            text.glyphs[size_t(i)].styleIndex = static_cast<int16_t>(text.FindStyle(&style));
         }
-        Compose(text);
-        for (std::size_t k = 0; k < at.size(); ++k) {
-            const int32_t ascent = text.StyleOf(at[k]).ascent;
-            if (ascent > 0 && sized[k].height > 0)
-                sizes[k] = static_cast<uint16_t>(std::clamp<int64_t>(
-                    int64_t(sizes[k]) * sized[k].height / ascent, 20, 14400));
-            Restyle(text, at[k], sizes[k], 0);
-        }
-        Compose(text);
-        for (std::size_t k = 0; k < at.size(); ++k) {
-            const int32_t spacing = sized[k].width - text.glyphs[size_t(at[k])].advance;
-            Restyle(text, at[k], sizes[k], static_cast<int16_t>(std::clamp<int32_t>(spacing, -16000, 16000)));
-        }
-        Compose(text);
+        text.InvalChars(0, 0xffff);
+        text.needCompose = true;
     }
 };
 
@@ -304,6 +279,13 @@ void CPicVeldsparText::stageLayOut()
                 placed.place.b = placed.place.c = 0;
                 placed.place.tx = static_cast<int32_t>(std::lround(x - sx * natural.xmin));
                 placed.place.ty = static_cast<int32_t>(std::lround(baseline - graphic.height - sy * natural.ymin));
+                if (text->IsVertical()) {
+                    // Upright in its column, centred on the axis, from its
+                    // place along it.
+                    const int32_t axis = text->lines[size_t(line)].x;
+                    placed.place.tx = static_cast<int32_t>(std::lround(axis - graphic.width / 2 - sx * natural.xmin));
+                    placed.place.ty = static_cast<int32_t>(std::lround(x - sy * natural.ymin));
+                }
                 container->m_stageInlines.push_back(placed);
             }
         }
@@ -597,10 +579,39 @@ bool CPicVeldsparText::HitTest(CPicHitTest* probe)
     SPOINT local;
     MatrixTransformPoint(&inverse, &probe->point, &local);
     SRECT box = BoxAtOrigin();
-    if (RectIsEmpty(&box))
-        return false;
-    RectInset(-probe->tolerance, &box);
-    return RectPointIn(&box, &local);
+    if (!RectIsEmpty(&box)) {
+        RectInset(-probe->tolerance, &box);
+        if (RectPointIn(&box, &local))
+            return true;
+    }
+    return InlineObjectAt(*probe) != nullptr;
+}
+
+CPicObj* CPicVeldsparText::InlineObjectAt(const CPicHitTest& probe)
+{
+    if (!m_stageText || HasMatrix3D())
+        return nullptr;
+    MATRIX text;
+    GetMatrix(&text);
+    text.tx += 40;
+    text.ty += 40;
+    for (auto it = m_stageInlines.rbegin(); it != m_stageInlines.rend(); ++it) {
+        if (!it->child || !ChainHoldsChild(it->child))
+            continue;
+        MATRIX m;
+        MatrixConcat(&it->place, &text, &m);
+        // The object's own geometry where the flow draws it; the stage
+        // shows it inside the container's display object, which cannot
+        // tell it apart.
+        CPicHitTest inner = probe;
+        inner.stagePlayer = nullptr;
+        inner.colour = nullptr;
+        inner.colourFound = nullptr;
+        inner.InverseTransform(&m);
+        if (it->child->HitTest(&inner))
+            return it->child;
+    }
+    return nullptr;
 }
 
 void CPicVeldsparText::Draw(CDraw* draw)

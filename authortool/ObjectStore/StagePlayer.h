@@ -381,6 +381,13 @@ public:
     // object (a player value) is to be finished with the next batch of
     // instances the stage adds.
     virtual void addInstanceToFinish(long long displayObject, long long previewObject) {}
+
+    // Inside the player's request for an object's geometry: the matrix from
+    // the space of the shape being built to the device pixels it is painted
+    // on, and how many device pixels a view pixel covers (for figures of a
+    // fixed size on the screen). A shape that asks is built again when the
+    // matrix changes. False outside a request, or when not known.
+    virtual bool BuildingShapeToDevice(MATRIX& toDevice, double& pixelScale) { return false; }
 };
 
 class IStagePlayerManager

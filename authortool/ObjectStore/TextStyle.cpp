@@ -256,6 +256,10 @@ uint32_t CTextStyle::Compare(const CTextStyle* other) const
 
 bool CTextStyle::IsExactMatch(const CTextStyle* other) const
 {
+    // How the glyphs stand and the room they hold, drawn only, count too.
+    if (other && (glyphTurn != other->glyphTurn || horizontalInColumn != other->horizontalInColumn ||
+                  inlineWidth != other->inlineWidth || inlineHeight != other->inlineHeight))
+        return false;
     return other && size == other->size && fontKey == other->fontKey && requestedBold == other->requestedBold &&
            requestedItalic == other->requestedItalic && color.all == other->color.all && bold == other->bold &&
            italic == other->italic && letterSpacing == other->letterSpacing &&
@@ -267,7 +271,9 @@ bool CTextStyle::IsExactMatch(const CTextStyle* other) const
            bitmapSize == other->bitmapSize && antiAlias == other->antiAlias && chainFontKey == other->chainFontKey &&
            ideographic == other->ideographic && missingFontName == other->missingFontName && url == other->url &&
            target == other->target && decoration == other->decoration && baselineShift == other->baselineShift &&
-           highlightColor.all == other->highlightColor.all;
+           highlightColor.all == other->highlightColor.all && lastLineAlignment == other->lastLineAlignment &&
+           justifyLetters == other->justifyLetters && breakOpportunity == other->breakOpportunity &&
+           kinsoku == other->kinsoku;
 }
 
 // ---------------------------------------------------------------------------

@@ -112,6 +112,20 @@ public:
     int32_t fontTechnology = 0x40000000;
     uint8_t pendingLineHeight = 0;
     uint8_t pendingRelativeLetterSpacing = 0;
+    // Drawn only, never saved: 0 draws the characters as the orientation
+    // and `rotation` place them; 1 to 4 stands each glyph turned by
+    // (glyphTurn - 1) quarter turns clockwise from upright, about the
+    // middle of its cell.
+    uint8_t glyphTurn = 0;
+    // Drawn only, never saved: in vertical text the run's characters stand
+    // upright side by side across the column, in one cell of it.
+    uint8_t horizontalInColumn = 0;
+    // Drawn only, never saved: the character holds the room of an object
+    // placed in the line (an inline graphic): it advances by `inlineWidth`
+    // and stands `inlineHeight` above the baseline, nothing below it (both
+    // twips; 0 and 0 for text).
+    int32_t inlineWidth = 0, inlineHeight = 0;
+    bool HoldsInlineBox() const { return inlineWidth > 0 || inlineHeight > 0; }
     // Drawn only, never saved: lines under (kUnderline) or through
     // (kLineThrough) the characters, a highlight behind them in
     // `highlightColor` (kHighlight), and their baseline raised by
@@ -121,6 +135,25 @@ public:
     uint8_t decoration = 0;
     int16_t baselineShift = 0;
     SRGB highlightColor{};
+    // Laid out only, never saved: a justified paragraph's last line
+    // aligned (1 start, 2 end, 3 centre, 4 justified; 0 as classic text
+    // does, at the start) and its room shared between letters too
+    // (`justifyLetters`). Rich text on the live stage sets them.
+    uint8_t lastLineAlignment = 0;
+    uint8_t justifyLetters = 0;
+    // Laid out only, never saved: where a rich text run's lines may end,
+    // instead of the classic rules: after every character (kBreakAll),
+    // between any two (kBreakAny), nowhere within it unless a word is
+    // wider than the line (kBreakNone), or only at paragraph ends
+    // (kBreakExplicit, the line running on past the frame).
+    enum : uint8_t { kBreakClassic = 0, kBreakAll = 1, kBreakAny = 2, kBreakNone = 3, kBreakExplicit = 4 };
+    uint8_t breakOpportunity = kBreakClassic;
+    // Laid out only, never saved: whether a character that may not begin
+    // a line stays at the end of the line it overflows (kKinsokuPushIn), or
+    // does so when it overflows by no more than half its advance
+    // (kKinsokuLeast), instead of pushing the character before it on.
+    enum : uint8_t { kKinsokuPushOut = 0, kKinsokuPushIn = 1, kKinsokuLeast = 2 };
+    uint8_t kinsoku = kKinsokuPushOut;
 
     CTextStyle() = default;
 

@@ -59,6 +59,10 @@ class ProgressIndicator;
 class CMovieBuilder : public IMovieBuilder {
  public:
   static constexpr int kClipStackSize = 32;
+  // On (the default), linking consecutive frames looks for a placement's
+  // successor only when the next frame holds a placement of a character
+  // that could continue it; off, every placement walks the next frame.
+  static void SetSuccessorPrefilter(bool on) { s_successorPrefilter = on; }
   // Kinds of scripts handed to WriteActions.
   enum ActionKind : int { kFrameActions = 1, kButtonActions = 2, kClipActions = 3, kInitActions = 4 };
 
@@ -217,6 +221,7 @@ class CMovieBuilder : public IMovieBuilder {
   void LinkFrames(bool isButton, std::vector<MObject*>& chainStarts, std::vector<MObject*>& components);
   void Bookkeep(MObject* s, bool isButton, std::vector<MObject*>& chainStarts, std::vector<MObject*>& components);
   bool IsSuccessor(MObject* s, MObject* b, bool isButton);
+  static inline bool s_successorPrefilter = true;
   void LinkLate();
   void WriteFrameLabelsAndActions(MFrame* frame, std::set<CString>& labels, bool exportHidden);
   void WriteContinuing(MObject* p, int frameIndex);

@@ -2,6 +2,7 @@
 // placements of consecutive frames are one display object, the connection
 // lists of connected objects, and the depth of every placement.
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "Library/LinkageProps.h"
@@ -314,10 +315,25 @@ bool CMovieBuilder::IsSuccessor(MObject* s, MObject* b, bool isButton) {
 }
 
 void CMovieBuilder::LinkFrames(bool isButton, std::vector<MObject*>& chainStarts, std::vector<MObject*>& components) {
+  // The characters of the next frame's placements: a successor has the
+  // placement's own character, or is a class clip after the shared clip.
+  std::unordered_set<const MCharacter*> nextCharacters;
+  bool nextHasClassClip = false;
+  auto noteNext = [&](const MCharacter* c) {
+    nextCharacters.insert(c);
+    nextHasClassClip = nextHasClassClip || (c && c->kind == MCharacter::kClassScriptClip);
+  };
   for (MFrame* a = frameList; a; a = a->next) {
     MFrame* b = a->next;
     MObject* s = a->firstObject;
     MObject* cursor = b ? b->firstObject : nullptr;
+    const bool prefilter = s_successorPrefilter && b;
+    if (prefilter) {
+      nextCharacters.clear();
+      nextHasClassClip = false;
+      for (const MObject* m = b->firstObject; m; m = m->next)
+        noteNext(m->character);
+    }
     while (s && cursor) {
       if (s->isClipEnd) {
         if (s->nextInTime)
@@ -327,7 +343,10 @@ void CMovieBuilder::LinkFrames(bool isButton, std::vector<MObject*>& chainStarts
       }
       Bookkeep(s, isButton, chainStarts, components);
       MObject* found = nullptr;
-      for (MObject* candidate = cursor; candidate && !candidate->isClipEnd;) {
+      const bool mayContinue =
+          !prefilter || nextCharacters.count(s->character) != 0 ||
+          (nextHasClassClip && s->character && s->character->kind == MCharacter::kSharedScriptClip);
+      for (MObject* candidate = mayContinue ? cursor : nullptr; candidate && !candidate->isClipEnd;) {
         if (IsSuccessor(s, candidate, isButton)) {
           found = candidate;
           break;
@@ -352,8 +371,11 @@ void CMovieBuilder::LinkFrames(bool isButton, std::vector<MObject*>& chainStarts
         found->clipPartner->prevInTime = s->clipPartner;
       }
       CPicObj* ss = StageObject(s->source);
-      if (ss && ss->IsPicASObj())
+      if (ss && ss->IsPicASObj()) {
         found->character = s->character;
+        if (prefilter)
+          noteNext(s->character);
+      }
       cursor = found->next;
       if (found->chainHidden) {
         for (MObject* m = s; m && !m->chainHidden; m = m->prevInTime)

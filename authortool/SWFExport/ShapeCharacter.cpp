@@ -339,6 +339,9 @@ void CMovieContext::Optimize() {
   // placement become one character of several parts.
   if (swfVersion >= 2) {
     for (MCharacter* a = characters; a; a = a->next) {
+      // The end of a's parts, kept from one shape taken in to the next, so
+      // that a tall stack is not walked again for every shape it takes in.
+      MCharacter** tail = &a->nextPart;
       for (;;) {
         if (a->kind != MCharacter::kShape || (a->linkage && !a->linkage->IsNoLinkage()) || a->id != 0 || a->flat ||
             !a->firstObject)
@@ -361,7 +364,6 @@ void CMovieContext::Optimize() {
                     MatrixNear(p->matrix, p->prev->matrix, kMatrixTolerance) && p->cxform.Equal(p->prev->cxform);
         if (!stacked)
           break;
-        MCharacter** tail = &a->nextPart;
         while (*tail)
           tail = &(*tail)->nextPart;
         *tail = b;

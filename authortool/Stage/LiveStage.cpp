@@ -253,8 +253,47 @@ void CStagePlayer::Step(int count)
         ++mPlaySteps;
         QXP_DoPlay();
     }
-    if (count > 0)
+    if (count > 0) {
+        RepaintViewsChanged();
         KeepMoviesPlaying();
+    }
+}
+
+void CStagePlayer::RepaintViewsChanged()
+{
+    const auto take = Slot<qxp::TakeViewsChanged>(kQXP_TakeViewsChanged);
+    if (!m_player || !take)
+        return;
+    constexpr std::int32_t kAtOnce = 8;
+    QXAtom roots[kAtOnce];
+    std::int32_t rects[4 * kAtOnce];
+    for (;;) {
+        const std::int32_t n = take(m_player, roots, rects, kAtOnce);
+        if (n <= 0)
+            break;
+        for (std::int32_t i = 0; i < std::min(n, kAtOnce); ++i) {
+            const auto it = std::find_if(mViewRoots.begin(), mViewRoots.end(),
+                                         [&](const auto& entry) { return entry.second == roots[i]; });
+            if (it == mViewRoots.end() || !it->first)
+                continue;
+            CStagePlayerView* view = it->first;
+            const std::int32_t* r = rects + 4 * i;
+            if (r[2] <= r[0] || r[3] <= r[1]) {
+                view->SPV_InvalidateRect(nullptr, false);
+                continue;
+            }
+            // Bitmap pixels to the view's, as the drawn view's are.
+            const double scale = view->GetScreenScalefactor() > 0 ? view->GetScreenScalefactor() : 1.0;
+            const auto x0 = static_cast<std::int32_t>(std::floor(r[0] / scale));
+            const auto y0 = static_cast<std::int32_t>(std::floor(r[1] / scale));
+            const auto x1 = static_cast<std::int32_t>(std::ceil(r[2] / scale));
+            const auto y1 = static_cast<std::int32_t>(std::ceil(r[3] / scale));
+            const StageDeviceRect out{x0, y0, x1 - x0, y1 - y0};
+            view->SPV_InvalidateRect(&out, false);
+        }
+        if (n < kAtOnce)
+            break;
+    }
 }
 
 void CStagePlayer::KeepMoviesPlaying()

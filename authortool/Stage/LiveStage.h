@@ -667,6 +667,12 @@ public:
     // its parents') and its space to device pixels, from the stage core;
     // false when it gives none.
     bool ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX& device);
+    bool BuildingShapeToDevice(MATRIX& toDevice, double& pixelScale) override;
+    // The quarter pixels a text shape's glyphs are put on: every matrix of
+    // `chain` (the shape's own first) on the view's `toDevice`, from the view
+    // inwards as the renderer concatenates them; where the shape is painted
+    // through a perspective (a parent placed in 3D), `device` as painted.
+    static MATRIX TextGlyphGrid(const MATRIX& toDevice, const std::vector<MATRIX>& chain, const MATRIX& device);
     // A rich text container's display object: the glyph outlines of the
     // text its flow places in it (LiveStageVeldspar.cpp).
     void BuildVeldsparText(CPicVeldsparText* text);
@@ -855,6 +861,9 @@ private:
     // under way (then it looks again kMovieWaitMs later).
     void PlayDueMovieFrame();
     std::unique_ptr<orrin::uisupport::Timer> mMovieTimer;
+    // The views other than the one drawn whose movies changed picture at
+    // the last play steps are told to repaint where those movies lay.
+    void RepaintViewsChanged();
     int mMovieFrameSteps = 0;
     bool mCheckingMovies = false;
 };

@@ -1049,6 +1049,33 @@ bool CStagePlayer::ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX
     return true;
 }
 
+MATRIX CStagePlayer::TextGlyphGrid(const MATRIX& toDevice, const std::vector<MATRIX>& chain, const MATRIX& device)
+{
+    const MATRIX quarterPixels{3277 * 4, 0, 0, 3277 * 4, 0, 0};
+    MATRIX grid;
+    MatrixConcat(&toDevice, &quarterPixels, &grid);
+    for (auto m = chain.rbegin(); m != chain.rend(); ++m)
+        MatrixConcat(&*m, &grid, &grid);
+    // A perspective above changes the scale the shape is painted at (more
+    // than the rounding of a 16.16 coefficient): the glyphs then go on the
+    // quarter pixels of the device as painted.
+    const auto apart = [](SFIXED flat, SFIXED seen) {
+        return std::abs(double(flat) - double(seen) * 4) > 8 + std::abs(double(flat)) / 4096;
+    };
+    if (apart(grid.a, device.a) || apart(grid.b, device.b) || apart(grid.c, device.c) || apart(grid.d, device.d))
+        grid = MATRIX{device.a * 4, device.b * 4, device.c * 4, device.d * 4, device.tx * 4, device.ty * 4};
+    return grid;
+}
+
+bool CStagePlayer::BuildingShapeToDevice(MATRIX& toDevice, double& pixelScale)
+{
+    std::vector<MATRIX> chain;
+    if (!mBuildingShape || !ShapeMatrices(mBuildingShape, chain, toDevice))
+        return false;
+    pixelScale = mBufferScale > 0 ? mBufferScale : 1.0;
+    return true;
+}
+
 void CStagePlayer::BuildText(CPicText* text)
 {
     if (!mBuildingShape || !text)
@@ -1064,11 +1091,7 @@ void CStagePlayer::BuildText(CPicText* text)
     MATRIX device;
     bool built = false;
     if (ShapeMatrices(mBuildingShape, chain, device) && !chain.empty()) {
-        const MATRIX quarterPixels{3277 * 4, 0, 0, 3277 * 4, 0, 0};
-        MATRIX grid;
-        MatrixConcat(&toDevice, &quarterPixels, &grid);
-        for (auto m = chain.rbegin(); m != chain.rend(); ++m)
-            MatrixConcat(&*m, &grid, &grid);
+        const MATRIX grid = TextGlyphGrid(toDevice, chain, device);
         const MATRIX placement{device.a * 4, device.b * 4, device.c * 4, device.d * 4, device.tx * 4, device.ty * 4};
         built = text->stageTextShape(&outlines, &grid, &placement);
     } else {

@@ -53,12 +53,7 @@ void CStagePlayer::BuildVeldsparText(CPicVeldsparText* text)
     MATRIX device;
     bool built = false;
     if (ShapeMatrices(mBuildingShape, chain, device) && !chain.empty()) {
-        const MATRIX toDevice = GetScrollMatrix();
-        const MATRIX quarterPixels{3277 * 4, 0, 0, 3277 * 4, 0, 0};
-        MATRIX grid;
-        MatrixConcat(&toDevice, &quarterPixels, &grid);
-        for (auto m = chain.rbegin(); m != chain.rend(); ++m)
-            MatrixConcat(&*m, &grid, &grid);
+        const MATRIX grid = TextGlyphGrid(GetScrollMatrix(), chain, device);
         const MATRIX placement{device.a * 4, device.b * 4, device.c * 4, device.d * 4, device.tx * 4, device.ty * 4};
         built = text->stageTextShape(&outlines, &grid, &placement);
     } else {

@@ -2782,14 +2782,14 @@ int TextSizePoints(int32_t id)
 // the Actions panel's text takes none.
 bool ViewCommandHandler::OnFont(int32_t id)
 {
-    if (m_view && !m_actionsPanel)
+    if (m_view && !m_actionsPanel && !OnlyRichTextToFormat())
         m_view->ApplyFontFromMenu(static_cast<uint32_t>(id));
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateFont(EnablementParms& parms)
 {
-    parms.enabled = m_view && !m_actionsPanel;
+    parms.enabled = m_view && !m_actionsPanel && !OnlyRichTextToFormat();
     parms.checked = m_view && m_view->FontMenuItemChecked(static_cast<uint32_t>(parms.commandID));
     return true;
 }
@@ -2829,16 +2829,18 @@ bool ViewCommandHandler::OnUpdateTextStyleItalic(EnablementParms& parms)
 
 bool ViewCommandHandler::OnTextSize(int32_t id)
 {
-    if (const int points = TextSizePoints(id); m_view && points > 0)
+    if (const int points = TextSizePoints(id); m_view && points > 0 && !OnlyRichTextToFormat())
         m_view->ApplyTextSize(points);
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateTextSize(EnablementParms& parms)
 {
-    parms.enabled = m_view && m_view->HasTextToFormat();
+    // Rich text's size is shown, not changed here.
+    const bool text = m_view && m_view->HasTextToFormat();
+    parms.enabled = text && !OnlyRichTextToFormat();
     parms.checked = false;
-    if (parms.enabled) {
+    if (text) {
         CTextStyle style;
         const uint32_t same = m_view->CurrentTextStyle(style);
         parms.checked = (same & CTextStyle::kSize) && TextSizePoints(parms.commandID) == style.size / 20;
@@ -2846,11 +2848,27 @@ bool ViewCommandHandler::OnUpdateTextSize(EnablementParms& parms)
     return true;
 }
 
+bool ViewCommandHandler::OnlyRichTextToFormat()
+{
+    if (!m_view)
+        return false;
+    if (CPicObj* edited = m_view->ActiveText())
+        return edited->IsPicVeldsparText();
+    bool rich = false;
+    for (CPicObj* object : m_view->GetSelectedStageObjects()) {
+        if (object->IsPicText())
+            return false;
+        rich = rich || object->IsPicVeldsparText();
+    }
+    return rich;
+}
+
 bool ViewCommandHandler::UpdateTextAttribute(uint32_t bit, int value, EnablementParms& parms)
 {
-    parms.enabled = m_view && m_view->HasTextToFormat();
+    const bool text = m_view && m_view->HasTextToFormat();
+    parms.enabled = text && !OnlyRichTextToFormat();
     parms.checked = false;
-    if (parms.enabled) {
+    if (text) {
         CTextStyle style;
         const uint32_t same = m_view->CurrentTextStyle(style);
         const int current = bit == CTextStyle::kAlignment ? style.alignment : style.characterPosition;
@@ -2861,20 +2879,20 @@ bool ViewCommandHandler::UpdateTextAttribute(uint32_t bit, int value, Enablement
 
 bool ViewCommandHandler::OnTextStyleSubscript(int32_t)
 {
-    if (m_view && m_view->HasTextToFormat())
+    if (m_view && m_view->HasTextToFormat() && !OnlyRichTextToFormat())
         m_view->ToggleCharacterPosition(2);
     return true;
 }
 
 bool ViewCommandHandler::OnTextStyleSuperscript(int32_t)
 {
-    if (m_view && m_view->HasTextToFormat())
+    if (m_view && m_view->HasTextToFormat() && !OnlyRichTextToFormat())
         m_view->ToggleCharacterPosition(1);
     return true;
 }
 
-// Static text only: an edited static or rich text, or selected texts none
-// of which is a dynamic or input classic text.
+// Static text only: an edited static text, or selected texts none of which
+// is a dynamic or input classic text.
 bool ViewCommandHandler::UpdateCharacterPosition(int position, EnablementParms& parms)
 {
     UpdateTextAttribute(CTextStyle::kCharacterPosition, position, parms);
@@ -2909,7 +2927,7 @@ bool ViewCommandHandler::OnUpdateTextStyleSuperscript(EnablementParms& parms)
 #define KESTO_VIEW_ALIGN_ROWS(name, value)                                                                      \
     bool ViewCommandHandler::OnTextAlign##name(int32_t)                                                         \
     {                                                                                                           \
-        if (m_view && m_view->HasTextToFormat())                                                                \
+        if (m_view && m_view->HasTextToFormat() && !OnlyRichTextToFormat())                                          \
             m_view->ApplyAlignment(value);                                                                      \
         return true;                                                                                            \
     }                                                                                                           \
@@ -2961,28 +2979,28 @@ bool ViewCommandHandler::OnUpdateTextStyleFauxItalic(EnablementParms& parms)
 
 bool ViewCommandHandler::OnTextLetterSpacingIncrease(int32_t)
 {
-    if (m_view && m_view->EnableKernMenuItem())
+    if (m_view && m_view->EnableKernMenuItem() && !OnlyRichTextToFormat())
         m_view->ApplyKern(1);
     return true;
 }
 
 bool ViewCommandHandler::OnTextLetterSpacingDecrease(int32_t)
 {
-    if (m_view && m_view->EnableKernMenuItem())
+    if (m_view && m_view->EnableKernMenuItem() && !OnlyRichTextToFormat())
         m_view->ApplyKern(-1);
     return true;
 }
 
 bool ViewCommandHandler::OnTextLetterSpacingReset(int32_t)
 {
-    if (m_view && m_view->EnableKernMenuItem())
+    if (m_view && m_view->EnableKernMenuItem() && !OnlyRichTextToFormat())
         m_view->ApplyKern(0);
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateTextLetterSpacing(EnablementParms& parms)
 {
-    parms.enabled = m_view && m_view->EnableKernMenuItem();
+    parms.enabled = m_view && m_view->EnableKernMenuItem() && !OnlyRichTextToFormat();
     parms.checked = false;
     return true;
 }

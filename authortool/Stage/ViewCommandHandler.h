@@ -565,6 +565,11 @@ private:
     bool UpdateTextAttribute(uint32_t bit, int value, orrin::uisupport::EnablementParms& parms);
     bool UpdateFauxStyle(uint32_t bit, orrin::uisupport::EnablementParms& parms);
     bool UpdateCharacterPosition(int position, orrin::uisupport::EnablementParms& parms);
+    // The text to format is rich text only (an edited container, or
+    // selected texts that are all containers): the Text menu's sizes,
+    // fonts, alignments, character positions and letter spacing cannot
+    // reach it (the Properties panel formats it), so they are off.
+    bool OnlyRichTextToFormat();
     void TrimGotoMenu();
     // The Font menu before it shows: filled for the active view's document,
     // or without a document while none is active.

@@ -5,6 +5,7 @@
 
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicShapeIter.h"
 #include "ObjectStore/PicSwf.h"
@@ -406,8 +407,26 @@ void ViewStage::Draw(DrawContext* context)
         context->flags |= kAfterLeave;
         mRedrawAfterLeave = false;
     }
+    // Inside a symbol edited in place its objects are drawn in the symbol's
+    // timeline, as they are inside an instance.
+    context->timeline = EnteredSymbolTimeline();
     DrawTimeline(current.timeline, *context);
     current.context = *context;
+}
+
+const CPicPage* ViewStage::EnteredSymbolTimeline() const
+{
+    // The nearest level above the page that shows a symbol's timeline (an
+    // object editing itself, or a text, lies in the timeline below it).
+    for (std::size_t i = mStack.size(); i-- > 1;) {
+        const Level& level = mStack[i];
+        if (level.text || level.timeline == level.edited)
+            continue;
+        if (isPage && isPage(level.timeline))
+            return nullptr;
+        return dynamic_cast<const CPicPage*>(level.timeline);
+    }
+    return nullptr;
 }
 
 void ViewStage::RedrawStage(bool activeView)

@@ -94,6 +94,9 @@ public:
 
     const std::vector<Level>& Levels() const { return mStack; }
     const Level* Current() const { return mStack.empty() ? nullptr : &mStack.back(); }
+    // The timeline of the symbol edited in place that the current level
+    // lies in; null on a document page.
+    const CPicPage* EnteredSymbolTimeline() const;
 
     // How a level's timeline draws itself onto the stage; by default its
     // own stage drawing (a page its layers, each its keyframes' objects).

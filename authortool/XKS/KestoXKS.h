@@ -106,6 +106,9 @@ public:
     bool HasVeldsparText() const { return m_bHasVeldsparText; }
     bool HasDelayedSymbols() const { return m_bHasDelayedSymbols; }
     bool HasArmature() const { return m_bHasArmature; }
+    // Whether the read met an event the pre-scan of the document answers
+    // from (text attributes, rich text, an armature, an include).
+    bool SawScannedEvent() const { return m_bSawScannedEvent; }
 
     // Folders of library paths, made when missing (the controller's
     // folders, registered in the item map).
@@ -542,6 +545,7 @@ private:
     bool m_bHasVeldsparText = false;
     bool m_bHasDelayedSymbols = false;
     bool m_bHasArmature = false;
+    bool m_bSawScannedEvent = false;
     wadr::CXKSFile* m_pXKSFile = nullptr;
     bool m_bBadRectangle = false;
     bool m_bDocumentHandler = false;

@@ -414,6 +414,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::addPrinterSettings(int a1, int a2, int a3, 
 
 wadr::QELTErrorPtr CKestoXKSHandler::endIKTree()
 {
+    m_bSawScannedEvent = true;
     m_bHasArmature = true;
     return nullptr;
 }
@@ -751,6 +752,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMComponentItem2()
 wadr::QELTErrorPtr CKestoXKSHandler::addInclude(CStr href, int symbolType, bool loadNow, CStr itemId,
                                                 unsigned modified)
 {
+    m_bSawScannedEvent = true;
     if (!href)
         return nullptr;
     CString path = CString::FromUtf8(href);

@@ -63,6 +63,9 @@ void ReadXKSIntoDocument(CDocumentModel* doc, wadr::CXKSFile* file, const CStrin
     out = XKSReadResult();
     auto handler = std::make_unique<CKestoXKSHandler>(doc, file, true, false, nullptr);
     xqelt::QELTError* e = file->parseXMLFile(handler.get(), nullptr);
+    // A read that reached the end met every event of the main file, the
+    // scan's events among them.
+    const bool quietRead = !e && !CKestoXKSHandler::m_xksParsingError && !handler->SawScannedEvent();
     if (e || CKestoXKSHandler::m_xksParsingError) {
         SketchUtilities::AppendMessageToTrace(kLoadDamaged);
         out.parseError = true;
@@ -86,7 +89,10 @@ void ReadXKSIntoDocument(CDocumentModel* doc, wadr::CXKSFile* file, const CStrin
     }
     out.scanMode = mode;
     if (mode) {
-        std::unique_ptr<CXKSScan> scan(CXKSScan::RunScan(file, doc, mode));
+        // After a quiet read the scan would answer no to every question.
+        std::unique_ptr<CXKSScan> scan(quietRead && CXKSScan::SkipsAfterAQuietRead()
+                                           ? new CXKSScan(doc, mode)
+                                           : CXKSScan::RunScan(file, doc, mode));
         if (!doc->HasMissingFonts() && scan->m_foundMissingFont)
             doc->SetHasMissingFonts(true);
         out.missingFonts = doc->HasMissingFonts();

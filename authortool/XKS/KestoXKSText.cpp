@@ -161,6 +161,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::addDOMTextAttrs(bool aliasText, wadr::CWDTe
                                                      int smallTextSize, CStr target, CStr url, bool rotation,
                                                      bool legacyLineSpacing)
 {
+    m_bSawScannedEvent = true;
     if (m_textRuns.empty())
         return nullptr;
     TextRunItem& run = m_textRuns.back();

@@ -33,6 +33,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMVeldsparText(
     const wadr::CKSReal& rotationZ, const wadr::CKSReal& centerX, const wadr::CKSReal& centerY,
     const wadr::CKSReal& centerZ, CStr stringId, CStr variable)
 {
+    m_bSawScannedEvent = true;
     // Rich text holds no other rich text.
     if (AsContainer(TopObject())) {
         m_objectStack.push_back(kSkipObject);
@@ -91,6 +92,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMVeldsparText2(
     const wadr::CKSReal& rotationZ, const wadr::CKSReal& centerX, const wadr::CKSReal& centerY,
     const wadr::CKSReal& centerZ, CStr stringId, CStr variable, bool, bool)
 {
+    m_bSawScannedEvent = true;
     return startDOMVeldsparText(attrs, top, left, right, bottom, blend, matrix3D, rotationX, rotationY, rotationZ,
                                 centerX, centerY, centerZ, stringId, variable);
 }

@@ -24,12 +24,21 @@ public:
     // The pass over the main file; whether it ran to its end.
     bool ScanXKS(wadr::CXKSFile* file);
 
+    // On (the default), opening a document runs no scan when its read went
+    // to the end without meeting any event the scan answers from: the scan
+    // would find nothing. Off, every opening that asks a question scans.
+    static void SetSkipAfterAQuietRead(bool on) { s_skipAfterAQuietRead = on; }
+    static bool SkipsAfterAQuietRead() { return s_skipAfterAQuietRead; }
+
     CDocumentModel* m_doc;
     int32_t m_requested;
     uint8_t m_completed = 0;
     uint8_t m_foundRichText = 0;
     uint8_t m_foundArmature = 0;
     uint8_t m_foundMissingFont = 0;
+
+private:
+    static inline bool s_skipAfterAQuietRead = true;
 };
 
 class CScanXKSHandler : public wadr::CXKSNullHandler {

@@ -183,13 +183,20 @@ enum QXPScriptingSlot : std::size_t {
     // its next frame is due (0: due now); 0 when nothing plays, so the host
     // need not step the player.
     kQXP_NextFrameDue = 152,
+    // (QXAtom* views, int32* rects, int32 capacity): the views other than
+    // the one drawn whose shown movies changed picture at the play steps
+    // since last asked, each once with the bitmap pixels it covered when
+    // that view was last painted (left, top, right, bottom, four to a view;
+    // all zero when not known: the whole view). Up to `capacity` are taken
+    // and answered; the rest wait for the next call.
+    kQXP_TakeViewsChanged = 153,
     // (void* shape, int32 line, int32 pattern, int32 lineFlags), inside
     // QXA_BuildEdges: the style added last (a line style when `line` is
     // non-zero, else a fill) is painted with the pattern (0 none, 2 the
     // selection hatch, 3 the highlight of a selected stroke), a line also
     // with the option bits of `lineFlags` (0x04: at least three device
     // pixels wide); non-zero when there is no such style or pattern.
-    kQXP_SetLastStylePattern = 153,
+    kQXP_SetLastStylePattern = 154,
 };
 
 namespace qxp {
@@ -209,6 +216,7 @@ using AddEdge = std::int32_t (*)(QXP*, void* shape, bool newPath, const QXEdgePo
                                  const QXEdgePoint* control, const QXEdgePoint* end, bool straight,
                                  std::int32_t fill0, std::int32_t fill1, std::int32_t line);
 using NextFrameDue = std::int32_t (*)(QXP*, double* seconds);
+using TakeViewsChanged = std::int32_t (*)(QXP*, QXAtom* views, std::int32_t* rects, std::int32_t capacity);
 using GetShapeMatrices = std::int32_t (*)(QXP*, void* shape, QXShapeMatrix* matrices, std::int32_t capacity,
                                           std::int32_t* count, QXShapeMatrix* device);
 using SetLastStylePattern = std::int32_t (*)(QXP*, void* shape, std::int32_t line, std::int32_t pattern,

@@ -5,7 +5,8 @@
 // and a stroke, 100 to a keyframe, 10 keyframes to a layer: about 1.4 KB of
 // DOMDocument.xml a shape. BM_OpenManyLayers: documents of 500 and 5,000
 // layers of three such shapes in one keyframe, the layers numbered as new
-// layers are ("Layer 1" on). Reports the bytes of DOMDocument.xml.
+// layers are ("Layer 1" on), opened, and opened and published
+// (BM_OpenAndPublishManyLayers). Reports the bytes of DOMDocument.xml.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -157,8 +158,14 @@ void BM_OpenManyLayers(benchmark::State& state)
     Open(state, false, 3);
 }
 
+void BM_OpenAndPublishManyLayers(benchmark::State& state)
+{
+    Open(state, true, 3);
+}
+
 BENCHMARK(BM_OpenFolderDocument)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenManyLayers)->Arg(500)->Arg(5000)->ArgName("layers")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndPublish)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndPublishManyLayers)->Arg(500)->Arg(5000)->ArgName("layers")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <set>
+#include <vector>
 
 TEST(Blocks, AllocResizeKeepContentsAndZeroGrowth)
 {
@@ -157,6 +161,94 @@ TEST(Pools, AnEmptiedPoolHandsOutItsItemsInMemoryOrderAgain)
     plain.Free(a);
     plain.Free(b);
     EXPECT_EQ(plain.Alloc(), b);
+}
+
+// A large table's block is zero-filled and writable throughout, aligned to
+// the large block size where it is mapped on its own; a small one comes from
+// the C library. Either way, with large pages marked or not.
+TEST(Blocks, LargeBlocksAreZeroFilledAndAlignedWhenMappedAlone)
+{
+    for (bool marked : {true, false}) {
+        SCOPED_TRACE(marked);
+        MemorySetLargePages(marked);
+        for (size_t bytes : {size_t{1}, size_t{4000}, memoryLargeBlock - 8, memoryLargeBlock,
+                             3 * memoryLargeBlock + 40}) {
+            SCOPED_TRACE(bytes);
+            auto* p = static_cast<unsigned char*>(MemoryLargeAlloc(bytes));
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t));
+#if defined(__linux__)
+            if (bytes >= memoryLargeBlock)
+                EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % memoryLargeBlock);
+#endif
+            size_t nonZero = 0;
+            for (size_t i = 0; i < bytes; i += 997)
+                nonZero += p[i] != 0;
+            EXPECT_EQ(0u, nonZero + p[bytes - 1]);
+            std::memset(p, 0xab, bytes);
+            EXPECT_EQ(0xab, p[bytes - 1]);
+            MemoryLargeFree(p, bytes);
+        }
+    }
+    MemorySetLargePages(true);
+    MemoryLargeFree(nullptr, memoryLargeBlock);
+
+    std::vector<int, LargeBlockAllocator<int>> table(memoryLargeBlock / sizeof(int) + 5, 7);
+    table.push_back(8);
+    EXPECT_EQ(7, table[memoryLargeBlock / sizeof(int)]);
+    EXPECT_EQ(8, table.back());
+}
+
+// Once a pool holds a large block's worth of items it takes further chunks
+// from large regions; the items come out distinct and in memory order all
+// the same, freed ones first, and an emptied pool hands them out in memory
+// order again, oldest chunk first. Switched off, the pool keeps to chunks of
+// its own size.
+TEST(Pools, ALargePoolTakesItsChunksFromLargeRegions)
+{
+    constexpr size_t itemSize = 48;
+    const long count = static_cast<long>(3 * memoryLargeBlock / itemSize);
+    for (bool large : {true, false}) {
+        SCOPED_TRACE(large);
+        MemorySetLargePages(large);
+        ChunkAlloc pool(itemSize, 100, ChunkAlloc::chunkZeroFill | ChunkAlloc::chunkReorderWhenEmpty, 0x4c524745);
+        std::vector<char*> items;
+        long inOrder = 0;
+        for (long i = 0; i < count; ++i) {
+            auto* p = static_cast<char*>(pool.Alloc());
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(0, p[0] | p[itemSize - 1]);
+            std::memset(p, 0x5a, itemSize);
+            if (!items.empty() && p == items.back() + itemSize)
+                ++inOrder;
+            items.push_back(p);
+            // A freed item comes back first, then the order goes on.
+            if (i == count / 2) {
+                pool.Free(items[10]);
+                ASSERT_EQ(items[10], pool.Alloc());
+            }
+        }
+        EXPECT_EQ(large, pool.LargeChunks() > 0);
+        // Only the step into each new chunk leaves memory order.
+        EXPECT_GE(inOrder, count - count / 100 - 2);
+        std::vector<char*> sorted = items;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 1; i < sorted.size(); ++i)
+            ASSERT_GE(sorted[i] - sorted[i - 1], static_cast<std::ptrdiff_t>(itemSize));
+        // Freed in reverse, the pool empties and hands the items out in the
+        // order it first did.
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            pool.Free(*it);
+        EXPECT_EQ(0, pool.InUse());
+        for (long i = 0; i < count; ++i) {
+            auto* p = static_cast<char*>(pool.Alloc());
+            ASSERT_EQ(items[static_cast<size_t>(i)], p);
+            ASSERT_EQ(0, p[0] | p[itemSize - 1]);
+        }
+        for (char* p : items)
+            pool.Free(p);
+    }
+    MemorySetLargePages(true);
 }
 
 // Under the address sanitizer a freed item may be neither read nor freed

@@ -1131,4 +1131,60 @@ TEST_F(PlanarMapTest, ADrawingOnReorderedPoolItemsIsTheDrawingOnReusedOnes)
     EXPECT_TRUE(poolsEmpty);
 }
 
+// A drawing whose records lie in large regions is the drawing whose records
+// lie in the pools' small chunks: every free item of the edge and vertex
+// pools is held aside first (and more, until each holds a large block's
+// worth), so that each drawing is built on chunks made for it, large ones
+// or small ones as switched.
+TEST_F(PlanarMapTest, ADrawingInLargeRegionsIsTheDrawingInSmallChunks)
+{
+    struct Case {
+        uint32_t seed;
+        int lines;
+        bool filled;
+    };
+    const Case cases[] = {{1, 12, false}, {2024, 90, false}, {3, 30, true}, {99, 70, true}};
+    auto build = [](const Case& k, bool large, uint32_t* edges, uint32_t* simplified) {
+        MemorySetLargePages(large);
+        ChunkAlloc* const pools[2] = {&ShapeEdgePool(), &ShapeVertexPool()};
+        std::vector<void*> aside[2];
+        for (int p = 0; p < 2; ++p) {
+            ChunkAlloc& pool = *pools[p];
+            while (pool.InUse() < pool.Capacity() ||
+                   static_cast<size_t>(pool.Capacity()) * pool.ItemSize() < memoryLargeBlock)
+                aside[p].push_back(pool.Alloc());
+        }
+        const long largeBefore = ShapeEdgePool().LargeChunks();
+        {
+            TestShape s;
+            Lcg rng{k.seed};
+            for (int i = 0; i < k.lines; ++i) {
+                SCOORD x1 = rng.Next(3000), y1 = rng.Next(12000);
+                SCOORD x2 = 12000 - rng.Next(3000), y2 = rng.Next(12000);
+                const auto f0 = k.filled ? static_cast<uint16_t>(rng.Next(4)) : uint16_t{0};
+                const auto f1 = k.filled ? static_cast<uint16_t>(rng.Next(4)) : uint16_t{0};
+                ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), x1, y1, x2, y2, 1, f0, f1));
+            }
+            *edges = mergetest::EdgeDigest(s.get());
+            ShapeSimplify(s.get());
+            EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
+            *simplified = mergetest::EdgeDigest(s.get());
+        }
+        EXPECT_EQ(large, ShapeEdgePool().LargeChunks() > largeBefore);
+        for (int p = 0; p < 2; ++p) {
+            for (void* item : aside[p])
+                pools[p]->Free(item);
+        }
+        MemorySetLargePages(true);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << k.seed << ", " << k.lines << " lines");
+        uint32_t edges[2], simplified[2];
+        build(k, false, &edges[0], &simplified[0]);
+        build(k, true, &edges[1], &simplified[1]);
+        EXPECT_EQ(edges[0], edges[1]);
+        EXPECT_EQ(simplified[0], simplified[1]);
+    }
+}
+
 } // namespace planar_map_tests

@@ -1533,3 +1533,122 @@ TEST_F(PicVeldsparTextTest, AChangedInlineImageOrSymbolIsHandedToTheContainersPl
 }
 
 } // namespace picveldspartest
+
+namespace picveldspartest {
+
+// Saved for version 8 or 9, a container's records are their newest forms
+// without the object identifiers those versions' object records hold: what
+// the container has reads back, or is named among the save's warnings.
+TEST(VeldsparSaveWarnings, AVersion8Or9SaveReadsBackWhatItKeepsAndNamesWhatItDrops)
+{
+    ObjectStoreClassInit();
+    struct Case {
+        const char* name;
+        std::function<void(CPicVeldsparText*, CPicVeldsparText*)> give;
+        std::function<bool(CPicVeldsparText*, CPicVeldsparText*)> kept;
+        const char16_t* warning;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"markup, string id and variable",
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             a->SetStringId(CString(u"sid"));
+             a->SetVariable(CString(u"var"));
+         },
+         [](CPicVeldsparText* a, CPicVeldsparText* b) {
+             return a->GetData() == CString(u"<flow>Hello</flow>") && b->GetData() == CString(u"<flow>World</flow>") &&
+                    a->GetStringId() == CString(u"sid") && a->GetVariable() == CString(u"var");
+         },
+         nullptr, true},
+        {"filters",
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             FilterList blur = Filters({1});
+             a->SetGraphicEffectList(blur.get(), -1, -1, false, 0);
+         },
+         [](CPicVeldsparText* a, CPicVeldsparText*) { return KindsOf(a->GetFilters()) == std::vector<int>{1}; },
+         u"Filters", true},
+        {"caching", [](CPicVeldsparText* a, CPicVeldsparText*) { a->SetBitmapMode(1); },
+         [](CPicVeldsparText* a, CPicVeldsparText*) { return a->GetBitmapMode() == 1; }, u"Runtime Bitmap Caching", true},
+        {"3D", [](CPicVeldsparText* a, CPicVeldsparText*) { a->Set3DRotationAngle(0, 30, 0); },
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             double x = 0, y = 0, z = 0;
+             a->Get3DRotationAngle(x, y, z);
+             return y == 30;
+         },
+         u"3D Transformation", true},
+        {"blend", [](CPicVeldsparText* a, CPicVeldsparText*) { a->SetBlendMode(3); },
+         [](CPicVeldsparText* a, CPicVeldsparText*) { return a->GetBlendMode() == 3; }, u"Blend Mode", true},
+        {"colour", [](CPicVeldsparText* a, CPicVeldsparText*) { a->SetColorEffectAlpha(50, false); },
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             return a->GetColorEffect().m_kind != ColorTransformExtended::kNone;
+         },
+         u"Color effect of Veldspar text", true},
+        {"links", [](CPicVeldsparText* a, CPicVeldsparText* b) { ASSERT_TRUE(a->SetNextConnection(b)); },
+         [](CPicVeldsparText* a, CPicVeldsparText* b) {
+             return a->GetConnectedObject(1) == b && b->GetConnectedObject(0) == a;
+         },
+         u"Links between Veldspar text containers", false},
+        {"inline",
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             auto* child = new CPicASObj(nullptr, CString(), false);
+             a->AddChild(child);
+             child->GenerateUniqueID();
+             a->SetChildID(child, 3);
+         },
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             return a->GetFirstChild() && a->FindChildID(a->GetFirstChild()) == 3;
+         },
+         u"Inline graphics of Veldspar text", false},
+        {"data",
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             auto* data = new CPersistentData;
+             data->AddDataItem(new CIntegerPersistentData(CString(u"n"), 7));
+             a->SetPersistentData(data);
+         },
+         [](CPicVeldsparText* a, CPicVeldsparText*) {
+             return a->GetPersistentData() && !a->GetPersistentData()->IsEmpty();
+         },
+         u"Persistent data of Veldspar text", false},
+    };
+    for (const int version : {8, 9}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(version) + " " + c.name);
+            TimelineDocument d;
+            CPicObj* frame = d.AddLayer({1})->GetFirstChild();
+            auto place = [&](int32_t x, const char16_t* markup) {
+                const SRECT box{x, x + 1000, 0, 500};
+                auto* text = new CPicVeldsparText(&box, CString(markup), false);
+                frame->AddChild(text, CPicObj::kLast);
+                return text;
+            };
+            CPicVeldsparText* a = place(0, u"<flow>Hello</flow>");
+            CPicVeldsparText* b = place(2000, u"<flow>World</flow>");
+            c.give(a, b);
+            CStringArray warnings;
+            d.content->GetSerializeWarning(version, warnings);
+            bool warned = false;
+            std::string all;
+            for (int i = 0; i < warnings.GetSize(); ++i) {
+                all += warnings.GetAt(i).ToUtf8() + "; ";
+                warned = warned || (c.warning && warnings.GetAt(i) == CString(c.warning));
+            }
+            const Bytes bytes = Store(version, [&](CArchive& ar) { d.scene.SerializeContent(ar); }, &d.doc);
+            CDocumentPage back(ModelOf(&d.doc));
+            ASSERT_EQ(Load(bytes, [&](CArchive& ar) { back.SerializeContent(ar); }, &d.doc), 0);
+            ASSERT_NE(back.GetContent(), nullptr);
+            CPicObj* backLayer = back.GetContent()->GetLayerFromIndex(0);
+            ASSERT_NE(backLayer, nullptr);
+            const std::vector<CPicVeldsparText*> read = ContainersIn(backLayer->GetFirstChild());
+            ASSERT_EQ(read.size(), 2u);
+            const bool kept = c.kept(read[0], read[1]);
+            EXPECT_EQ(kept, c.keeps);
+            // Nothing kept is warned of; nothing dropped goes unnamed.
+            if (kept)
+                EXPECT_EQ(warnings.GetSize(), 0) << all;
+            else
+                EXPECT_TRUE(warned) << all;
+        }
+    }
+}
+
+} // namespace picveldspartest

@@ -7,6 +7,8 @@
 #include "SWFExport/SRECORD.h"
 #include "mivrel/File.h"
 
+#include <set>
+
 namespace movietest {
 namespace {
 
@@ -364,6 +366,63 @@ TEST(MovieLinking, ACopyConnectedDifferentlyIsPlacedAnew) {
     EXPECT_EQ(linked, c.kept);
     EXPECT_EQ(lines, Join({firstFrame, c.secondFrame, {"show"}}));
   }
+}
+
+// Linking with the successor prefilter writes the movie that walking the
+// whole next frame for every placement writes: placements that continue,
+// move, end and begin on several layers, the same object on two layers, a
+// moving mask with its content, script-class components, a clip and a
+// second scene.
+TEST(MovieLinking, ThePrefilteredLinkWritesTheMovieOfTheFullWalk) {
+  // The components marked here need the motion runtime (they share one
+  // clip); the others take their class's own clip.
+  struct MixedObjects : ObjectsDouble {
+    bool RequiresMotionRuntime(CPicObj* object) override { return motion.count(object) != 0; }
+    std::set<CPicObj*> motion;
+  } objects;
+  auto build = [&objects](bool prefilter) {
+    MovieDocument d;
+    CDocumentPage* clip = d.AddSymbol(u"Clip");
+    d.Put(d.AddLayer(clip, {1}), 0, Still());
+    CDocumentPage* first = d.AddScene(u"Scene 1");
+    CDocumentPage* second = d.AddScene(u"Scene 2");
+    CPicLayer* changing = d.AddLayer(first, {2, 1, 3}, u"changing");
+    d.Put(changing, 0, Still());
+    d.Put(changing, 1, Still(SRECT{0, 300, 0, 100}));
+    d.Put(changing, 2, new Placed([](int f) { return Placed::At{Translate(10 * f, 0), {}}; }));
+    CPicLayer* moving = d.AddLayer(first, {6}, u"moving");
+    Placed* shared = d.Put(moving, 0, new Placed([](int f) { return Placed::At{Translate(0, 5 * f), {}}; }));
+    d.Put(moving, 0, Still(SRECT{0, 50, 0, 50}));
+    CPicLayer* again = d.AddLayer(first, {3, 3}, u"again");
+    d.Put(again, 0, Still(SRECT{0, 20, 0, 20}));
+    again->FindFrame(3)->AddChild(new Placed(shared->script));
+    CPicLayer* masked = d.AddLayer(first, {4, 2}, u"masked");
+    CPicLayer* mask = d.AddLayer(first, {6}, u"mask");
+    mask->SetClipLayer(true);
+    masked->AttachMask(mask);
+    d.Put(mask, 0, new Placed([](int f) { return Placed::At{Translate(100 * f, 0), {}}; }));
+    d.Put(masked, 0, Still(SRECT{0, 10, 0, 10}));
+    d.Put(masked, 4, Still(SRECT{0, 30, 0, 30}));
+    CPicLayer* scripted = d.AddLayer(first, {2, 2, 2}, u"scripted");
+    objects.motion.clear();
+    objects.motion.insert(d.Put(scripted, 0, new ScriptObject));
+    d.Put(scripted, 2, new ScriptObject);
+    d.Put(scripted, 4, Still());
+    d.Put(d.AddLayer(first, {3, 3}, u"clip"), 3, new PagePlacer(clip));
+    d.Put(d.AddLayer(second, {2}), 0, Still(SRECT{0, 50, 0, 50}));
+    CMovieBuilder::SetSuccessorPrefilter(prefilter);
+    const Bytes movie = BuildMovie(d, {first, second});
+    CMovieBuilder::SetSuccessorPrefilter(true);
+    return movie;
+  };
+  const Bytes walked = build(false);
+  const Bytes filtered = build(true);
+  const Lines lines = Describe(walked);
+  EXPECT_GT(Count(lines, "move"), 0);
+  EXPECT_GT(Count(lines, "remove"), 0);
+  EXPECT_GT(Count(lines, "place2"), 8);
+  EXPECT_EQ(Describe(filtered), lines);
+  EXPECT_TRUE(filtered == walked);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MovieTestSupport.h"
 #include "ShapeTestSupport.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"
@@ -127,6 +129,32 @@ TEST(MovieShapes, ShapesStackedAtEveryPlacementBecomeOneCharacterOfParts) {
   EXPECT_EQ(Describe(movie.tags), (Lines{"shape id1", "place2 06 d2 id1", "show", "show"}));
   ASSERT_EQ(ShapeTags(movie).size(), 1u);
   EXPECT_EQ(ShapeTags(movie)[0]->code, 22);
+}
+
+// A tall stack, on one layer and across layers, becomes one character
+// that keeps every part: each part's colour is in the one definition.
+TEST(MovieShapes, ATallStackKeepsEveryPartInOneCharacter) {
+  for (bool oneLayer : {true, false}) {
+    SCOPED_TRACE(oneLayer ? "one layer" : "a layer each");
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CPicLayer* layer = d.AddLayer(scene, {2});
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < 12; ++i) {
+      colours.push_back(0xFF000000u | static_cast<uint32_t>(0x10 + i) << 16 | static_cast<uint32_t>(0x40 + i) << 8 |
+                        static_cast<uint32_t>(0x90 + i));
+      CPicLayer* target = oneLayer || i == 0 ? layer : d.AddLayer(scene, {2});
+      d.Put(target, 0, Rect(SRECT{100 * i, 100 * i + 400, 50 * i, 50 * i + 400}, colours.back()));
+    }
+    const ParsedMovie movie = Parse(BuildMovie(d, {scene}));
+    const auto shapes = ShapeTags(movie);
+    ASSERT_EQ(shapes.size(), 1u);
+    const Bytes& body = shapes[0]->body;
+    for (uint32_t c : colours) {
+      const uint8_t rgb[3] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+      EXPECT_NE(std::search(body.begin(), body.end(), rgb, rgb + 3), body.end()) << std::hex << c;
+    }
+  }
 }
 
 TEST(MovieShapes, AMaskTakesItsStrokesIntoItsFills) {

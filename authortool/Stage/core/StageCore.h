@@ -543,6 +543,15 @@ public:
     // and the seconds until the next of their frames is due (0 when one
     // is due now). False when nothing plays: no step is needed then.
     bool NextFrameIn(double& seconds) const;
+    // A shown movie changed picture: where it lies on the drawn view its old
+    // pixels join the dirty area; on another view they are kept for that
+    // view (TakeViewsChanged), whose bitmap is not the one bound.
+    void InvalidateMovie(Object* object);
+    // The views other than the drawn one whose movies changed since last
+    // taken, in the order they first changed, with the bitmap pixels they
+    // covered there (empty when not known); up to `capacity` are taken.
+    std::vector<std::pair<Object*, SRECT>> TakeViewsChanged(std::size_t capacity);
+    void ForgetViewChanged(Object* view);
     // The device rectangle the last play step repainted.
     SRECT lastDirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 
@@ -622,6 +631,7 @@ private:
     // The objects whose preview movies play, and whether the pushed movie
     // was painted yet (it moves on at the steps after) and plays.
     std::vector<Object*> m_playingMovies;
+    std::vector<std::pair<Object*, SRECT>> m_viewsChanged;
     bool m_pushedPainted = false;
     bool m_pushedAnimates = false;
     double m_pushedNextFrameAt = 0;

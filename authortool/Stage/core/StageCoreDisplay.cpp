@@ -19,6 +19,9 @@ namespace stagecore {
 
 namespace {
 
+// The flag of a display shape that shows its keyframe's motion path.
+constexpr std::int64_t kShowsMotionPath = 0x400000;
+
 SCOORD Clamp32(double v)
 {
     return static_cast<SCOORD>(std::clamp(std::llround(v), -0x3FFFFFFFLL, 0x3FFFFFFFLL));
@@ -75,6 +78,17 @@ void Over(const CBitBuffer& from, SPOINT at, CBitBuffer& to, const SRECT& area)
 MATRIX NodeMatrix(const DisplayNode& n)
 {
     return MATRIX{Fixed(n.a), Fixed(n.b), Fixed(n.c), Fixed(n.d), Clamp32(n.tx * 20.0), Clamp32(n.ty * 20.0)};
+}
+
+// A plane facing the eye lies at one depth: its perspective (node twips to
+// device pixels) is then one 2D matrix.
+bool FacingProjection(const double h[9], MATRIX& out)
+{
+    if (h[6] != 0 || h[7] != 0 || !(h[8] > 1e-9))
+        return false;
+    const double w = h[8];
+    out = MATRIX{Fixed(h[0] / w), Fixed(h[3] / w), Fixed(h[1] / w), Fixed(h[4] / w), Clamp32(h[2] / w), Clamp32(h[5] / w)};
+    return true;
 }
 
 ExternalShape::~ExternalShape()
@@ -211,6 +225,46 @@ void Player::Invalidate(Object* object, bool moved)
         m_pendingShapes.push_back(object);
 }
 
+void Player::InvalidateMovie(Object* object)
+{
+    if (!object || !object->node)
+        return;
+    Object* top = object;
+    while (top->node && top->node->parent)
+        top = top->node->parent;
+    if (top != drawing && std::find(views.begin(), views.end(), top) != views.end()) {
+        SRECT covered;
+        RectSetEmpty(&covered);
+        TakePainted(*object, covered);
+        auto it = std::find_if(m_viewsChanged.begin(), m_viewsChanged.end(),
+                               [top](const auto& entry) { return entry.first == top; });
+        // An empty rectangle stands for the whole view, and takes in the rest.
+        if (it == m_viewsChanged.end())
+            m_viewsChanged.emplace_back(top, covered);
+        else if (RectIsEmpty(&covered))
+            RectSetEmpty(&it->second);
+        else if (!RectIsEmpty(&it->second))
+            Unite(it->second, covered);
+    }
+    Invalidate(object);
+}
+
+std::vector<std::pair<Object*, SRECT>> Player::TakeViewsChanged(std::size_t capacity)
+{
+    const std::size_t n = std::min(capacity, m_viewsChanged.size());
+    std::vector<std::pair<Object*, SRECT>> taken(m_viewsChanged.begin(),
+                                                 m_viewsChanged.begin() + static_cast<std::ptrdiff_t>(n));
+    m_viewsChanged.erase(m_viewsChanged.begin(), m_viewsChanged.begin() + static_cast<std::ptrdiff_t>(n));
+    return taken;
+}
+
+void Player::ForgetViewChanged(Object* view)
+{
+    m_viewsChanged.erase(std::remove_if(m_viewsChanged.begin(), m_viewsChanged.end(),
+                                        [view](const auto& entry) { return entry.first == view; }),
+                         m_viewsChanged.end());
+}
+
 void Player::InvalidateAll()
 {
     if (m_bitmap.bits)
@@ -253,10 +307,9 @@ bool Player::ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& dev
         return false;
     chain = NodeChain(*m_building);
     // As painted: each node's matrix on its parent's device matrix, from
-    // the view's down (translations on whole pixels at every level).
-    device = ViewMatrix();
-    for (auto m = chain.rbegin(); m != chain.rend(); ++m)
-        MatrixConcat(&*m, &device, &device);
+    // the view's down (translations on whole pixels at every level), and
+    // under a parent placed in 3D facing the eye, through its perspective.
+    device = StageMatrix(*m_building);
     shape->followsPlacement = true;
     shape->placedUnder = chain;
     shape->cameraUnder = CameraWithinPixel();
@@ -309,15 +362,27 @@ MATRIX Player::ViewMatrix() const
 
 MATRIX Player::StageMatrix(const Object& object) const
 {
-    // The node's space to device pixels: its own matrix, then each parent's.
-    MATRIX m;
-    MatrixIdentity(&m);
-    for (const Object* o = &object; o && o->node; o = o->node->parent) {
-        const MATRIX own = NodeMatrix(*o->node);
-        MatrixConcat(&m, &own, &m);
+    // The node's space to device pixels as the painting places it: from the
+    // view down, each level's matrix on its parent's device matrix (so each
+    // level's translation lands on a whole device pixel, as painted).
+    // A plane placed in 3D that faces the eye is painted through its
+    // perspective, and what it holds under that; one turned in depth is
+    // painted flat into a copy, which its flat matrix stands in for here.
+    std::vector<const Object*> chain;
+    for (const Object* o = &object; o && o->node; o = o->node->parent)
+        chain.push_back(o);
+    MATRIX m = ViewMatrix();
+    bool projected = false;
+    for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+        double h[9];
+        if (!projected && Projection(**o, h)) {
+            projected = true;
+            if (FacingProjection(h, m))
+                continue;
+        }
+        const MATRIX own = NodeMatrix(*(*o)->node);
+        MatrixConcat(&own, &m, &m);
     }
-    const MATRIX view = ViewMatrix();
-    MatrixConcat(&m, &view, &m);
     return m;
 }
 
@@ -1279,6 +1344,16 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
 
     double projection[9];
     if (!inMask && !m_projecting && Projection(object, projection)) {
+        // A plane facing the eye is seen at one depth: its perspective is a
+        // 2D matrix, and it is painted through it as the flat nodes are (as
+        // the renderer draws it), not resampled.
+        if (MATRIX seen; FacingProjection(projection, seen)) {
+            Object* const outer = m_projecting;
+            m_projecting = &object;
+            PaintNode(render, object, seen, parentCx, bits, clip, inMask);
+            m_projecting = outer;
+            return;
+        }
         PaintProjected(render, object, projection, parentCx, bits, clip);
         return;
     }
@@ -1416,11 +1491,19 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
     // The node's shape and children, its space mapped by `cm`.
     auto paintContent = [&](const MATRIX& cm) {
         // A shape outside the area painted adds nothing.
-        if (n->shape && (inMask || RectTestIntersect(&shapeArea, &clip))) {
-            SetRenderTransform(render, cm, cx);
-            PaintShape(render, *n->shape);
-            render.paintDepth++;
-        }
+        const auto paintShape = [&] {
+            if (n->shape && (inMask || RectTestIntersect(&shapeArea, &clip))) {
+                SetRenderTransform(render, cm, cx);
+                PaintShape(render, *n->shape);
+                render.paintDepth++;
+            }
+        };
+        // A keyframe's shape showing its motion path lies over what the
+        // keyframe shows (the moving object), as the view draws the path
+        // after the span.
+        const bool shapeOver = !inMask && (n->flag1 & kShowsMotionPath) != 0;
+        if (!shapeOver)
+            paintShape();
         if (!inMask && n->movie)
             PaintLoadedMovie(render, *n, cm, cx);
         auto paintChild = [&](Object* child) {
@@ -1439,6 +1522,8 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
             for (Object* child : n->children)
                 paintChild(child);
         }
+        if (shapeOver)
+            paintShape();
     };
     std::vector<Scale9Cell> cells;
     if (!inMask && Scale9Cells(object, cells)) {

@@ -347,6 +347,24 @@ std::int32_t NextFrameDue(QXP* handle, double* seconds)
     return 1;
 }
 
+std::int32_t TakeViewsChanged(QXP* handle, QXAtom* views, std::int32_t* rects, std::int32_t capacity)
+{
+    Player* p = P(handle);
+    if (!p || p->Aborted() || !views || !rects || capacity <= 0)
+        return 0;
+    const auto taken = p->TakeViewsChanged(static_cast<std::size_t>(capacity));
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        views[i] = taken[i].first->self;
+        const SRECT& r = taken[i].second;
+        const bool known = !RectIsEmpty(&r);
+        rects[4 * i] = known ? r.xmin : 0;
+        rects[4 * i + 1] = known ? r.ymin : 0;
+        rects[4 * i + 2] = known ? r.xmax : 0;
+        rects[4 * i + 3] = known ? r.ymax : 0;
+    }
+    return static_cast<std::int32_t>(taken.size());
+}
+
 bool PushDataBuf(QXP* handle, unsigned char* data, std::int32_t length)
 {
     Player* p = P(handle);
@@ -778,6 +796,7 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_DrawRect] = QXSlotOf(&DrawRect);
     s[kQXP_PushDataBuf] = QXSlotOf(&PushDataBuf);
     s[kQXP_NextFrameDue] = QXSlotOf(&NextFrameDue);
+    s[kQXP_TakeViewsChanged] = QXSlotOf(&TakeViewsChanged);
     s[kQXP_SetLastStylePattern] = QXSlotOf(&SetLastStylePattern);
     return 0;
 }

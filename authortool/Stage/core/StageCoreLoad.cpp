@@ -277,7 +277,7 @@ void Player::RequestPendingTexts()
         } else {
             o->node->movie.reset();
         }
-        Invalidate(o);
+        InvalidateMovie(o);
     }
     std::vector<Object*> texts;
     texts.swap(m_pendingTexts);
@@ -313,7 +313,7 @@ void Player::AdvanceLoadedMovies()
             continue;
         FramePlayer::PlayFrame(*movie.shown, true);
         movie.pixels.reset();
-        Invalidate(o);
+        InvalidateMovie(o);
     }
     m_playingMovies.swap(playing);
 }

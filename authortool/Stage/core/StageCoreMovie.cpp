@@ -704,6 +704,7 @@ std::int32_t RootRemoveView(Player& p, Object&, const Args& a, QXAtom&)
     if (!v)
         return 1;
     p.views.erase(std::find(p.views.begin(), p.views.end(), v));
+    p.ForgetViewChanged(v);
     if (p.drawing == v) {
         p.drawing = nullptr;
         p.InvalidateAll();

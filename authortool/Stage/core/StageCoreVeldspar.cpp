@@ -13,6 +13,7 @@
 #include "Stage/core/StageCore.h"
 #include "XKS/VeldsparHandler.h"
 #include "XKS/WadrelClient.h"
+#include "mivrel/String.h"
 #include "revozodod/UTF.h"
 
 namespace stagecore {
@@ -100,6 +101,15 @@ constexpr int kFirstBaselineCode = 1;
 constexpr int kTcyCode = 10;
 // The kerning code among the character codes.
 constexpr int kKerningCode = 0;
+// The case code among the character codes.
+constexpr int kCaseCode = 3;
+// The break opportunity among the character codes, the line breaks among
+// the container codes.
+constexpr int kBreakCode = 8;
+// The dominant and alignment baselines among the character codes.
+constexpr int kDominantBaselineCode = 6;
+constexpr int kAlignmentBaselineCode = 7;
+constexpr int kLineBreakCode = 3;
 // The underline code among the character codes.
 constexpr int kDecorationCode = 1;
 const std::vector<ContainerCode>& ContainerCodes()
@@ -279,6 +289,7 @@ ContainerFormat ReadContainer(const wadr::CVeldsparTextFlowAttrs& flow, const wa
         {&ContainerFormat::paddingBottom, &wadr::CVeldsparTextFlowAttrs::paddingBottom},
         {&ContainerFormat::columnGap, &wadr::CVeldsparTextFlowAttrs::columnGap},
         {&ContainerFormat::firstBaselineOffset, &wadr::CVeldsparTextFlowAttrs::firstBaselineOffset},
+        {&ContainerFormat::columnWidth, &wadr::CVeldsparTextFlowAttrs::columnWidth},
     };
     for (const auto& [mine, theirs] : reals)
         c.*mine = std::clamp(Finite((flow.*theirs).toDouble(), c.*mine), 0.0, 10000.0);
@@ -567,6 +578,98 @@ const char* AlignmentName(int align)
     }
 }
 
+// The writing mode of a flow: its lines are rows from the top, or columns
+// from the right ("rl" progression); along each line the characters start
+// at its start, which a right-to-left direction (the paragraph's, else the
+// flow's) puts at the line's far end: the right of a row, the bottom of a
+// column.
+constexpr std::size_t kProgressionCode = 2;        // of the container codes: 0 "rl"
+constexpr std::size_t kFlowDirectionCode = 4;      // of the container codes: 1 "rtl"
+constexpr std::size_t kParagraphDirectionCode = 1; // of the paragraph codes: 1 "rtl"
+
+int CodeOf(const std::vector<int>& codes, std::size_t at, int otherwise)
+{
+    return at < codes.size() ? codes[at] : otherwise;
+}
+
+bool IsVerticalFlow(const Flow& flow)
+{
+    return CodeOf(flow.container.codes, kProgressionCode, 1) == 0;
+}
+
+bool IsRightToLeft(const Flow& flow, int paragraph)
+{
+    return CodeOf(flow.ParagraphAt(paragraph).codes, kParagraphDirectionCode, 0) == 1 ||
+           CodeOf(flow.container.codes, kFlowDirectionCode, 0) == 1;
+}
+
+// The classic alignment of a paragraph's lines: its start and end swap
+// places in a right-to-left paragraph.
+int DirectedAlignment(const Flow& flow, int paragraph, int align)
+{
+    if (!IsRightToLeft(flow, paragraph) || (align != 0 && align != 1))
+        return align;
+    return 1 - align;
+}
+
+// A paragraph's attributes with its start and end indents on the sides
+// its direction gives them (the classic left margin is the line's start).
+ParagraphFormat DirectedParagraph(const Flow& flow, int paragraph)
+{
+    ParagraphFormat f = flow.ParagraphAt(paragraph);
+    if (IsRightToLeft(flow, paragraph))
+        std::swap(f.startIndent, f.endIndent);
+    return f;
+}
+
+// The character codes' index of the rotation ("rotate0", "rotate90",
+// "auto", "rotate180", "rotate270": quarter turns from the line's own
+// direction).
+constexpr std::size_t kRotationCode = 2;
+
+// How a run's glyphs stand. In rows each stands turned by its quarter
+// turns ("auto" as "rotate0"). In columns a glyph's upright is a quarter
+// turn back from the column's own direction: "rotate270" stands upright,
+// "rotate0" lies sideways, as "auto" does all but the ideographic
+// characters (which classic text's sideways runs keep upright); a glyph
+// lying sideways takes its width along the column, one standing upright
+// or on its head its height.
+void RotationAttributes(std::string& out, const Flow& flow, const Style& s)
+{
+    const int code = CodeOf(s.codes, kRotationCode, 2);
+    static const int kQuarters[] = {0, 1, 0, 2, 3};   // by code, in rows
+    if (code < 0 || code > 4)
+        return;
+    if (!IsVerticalFlow(flow)) {
+        if (kQuarters[code] != 0)
+            Attribute(out, "glyphTurn", Number(kQuarters[code]));
+        return;
+    }
+    const int quarters = code == 2 ? -1 : (kQuarters[code] + 1) % 4;
+    if (quarters != 0 && quarters != 2)
+        Attribute(out, "rotation", "true");
+    if (quarters > 0)
+        Attribute(out, "glyphTurn", Number(quarters));
+}
+
+// How a run's characters stand: a run of horizontal-in-vertical text
+// across its column, upright, without a rotation of its own; others by
+// their rotation.
+void RunOrientationAttributes(std::string& out, const Flow& flow, const Style& s)
+{
+    if (IsVerticalFlow(flow) && CodeOf(s.codes, kTcyCode, 0) == 1)
+        Attribute(out, "horizontalInColumn", "true");
+    else
+        RotationAttributes(out, flow, s);
+}
+
+// The text element's orientation: columns from right to left.
+void WritingModeAttributes(std::string& out, const Flow& flow)
+{
+    if (IsVerticalFlow(flow))
+        Attribute(out, "orientation", "vertical right to left");
+}
+
 // The runs of one paragraph: [first, last) of the text, split where the
 // style changes.
 template <class F>
@@ -672,6 +775,7 @@ std::string WriteMarkup(const Flow& flow)
         {"paddingLeft", &ContainerFormat::paddingLeft},   {"paddingRight", &ContainerFormat::paddingRight},
         {"paddingTop", &ContainerFormat::paddingTop},     {"paddingBottom", &ContainerFormat::paddingBottom},
         {"columnGap", &ContainerFormat::columnGap},       {"firstBaselineOffset", &ContainerFormat::firstBaselineOffset},
+        {"columnWidth", &ContainerFormat::columnWidth},
     };
     for (const auto& [name, member] : reals)
         if (c.*member != initial.*member)
@@ -881,6 +985,24 @@ bool RemoveInlineGraphic(Flow& flow, const std::string& source)
         }
     }
     return removed;
+}
+
+bool InsertInlineGraphic(Flow& flow, int at, const std::string& source)
+{
+    if (flow.text.size() >= kMaxFlowCharacters)
+        return false;
+    at = std::clamp(at, 0, flow.Length());
+    Style style = flow.StyleAt(at);
+    style.inlineIndex = static_cast<int>(flow.inlines.size());
+    InlineGraphic graphic;
+    graphic.source = source;
+    flow.inlines.push_back(std::move(graphic));
+    const int index = static_cast<int>(flow.styles.size());
+    flow.styles.push_back(style);
+    flow.text.insert(static_cast<std::size_t>(at), 1, u'\uFFFC');
+    flow.styleOf.insert(flow.styleOf.begin() + at, index);
+    flow.selStart = flow.selEnd = at + 1;
+    return true;
 }
 
 std::string FontString(const Flow& flow, int start, int end)
@@ -1132,6 +1254,13 @@ bool ApplyContainer(Flow& flow, const std::string& name, const std::string& valu
         c.columnCount = static_cast<int>(count);
         return true;
     }
+    if (name == "cont/columnWidth") {
+        double width = 0;
+        if (value != "auto" && !ReadNumber(value, width, nullptr, 1, 10000))
+            return false;
+        c.columnWidth = width;
+        return true;
+    }
     const auto& codes = ContainerCodes();
     if (name == "cont/firstBaselineOffset") {
         const int code = WordIndex(codes[kFirstBaselineCode].words, value);
@@ -1216,6 +1345,7 @@ std::string Properties(const Flow& flow)
     const ContainerFormat& c = flow.container;
     line("cont/columnCount", c.columnCount ? Number(c.columnCount) : std::string("auto"));
     line("cont/columnGap", Number(c.columnGap));
+    line("cont/columnWidth", c.columnWidth > 0 ? Number(c.columnWidth) : std::string("auto"));
     line("cont/paddingLeft", Number(c.paddingLeft));
     line("cont/paddingRight", Number(c.paddingRight));
     line("cont/paddingTop", Number(c.paddingTop));
@@ -1288,6 +1418,152 @@ bool SetProperty(Flow& flow, const std::string& name, const std::string& value)
     return true;
 }
 
+namespace {
+
+// How a justified paragraph's lines share out their room, for the stage: its
+// last line's alignment unless it is the start, and whether the room goes
+// between letters too (the East Asian rule, which a Japanese or Chinese
+// run's automatic rule is, or distributed justification) rather than to
+// the spaces alone.
+bool EastAsianRule(const ParagraphFormat& f, const Style& s)
+{
+    const int rule = f.codes[3];
+    return rule == 2 || (rule == 0 && (s.locale.rfind("ja", 0) == 0 || s.locale.rfind("zh", 0) == 0));
+}
+
+void JustificationAttributes(std::string& out, const ParagraphFormat& f, const Style& s)
+{
+    static const char* const kLast[] = {"start", "end", "center", "justify"};
+    const int last = f.codes[0];
+    if (last > 0 && last < 4)
+        Attribute(out, "textAlignLast", kLast[last]);
+    if (EastAsianRule(f, s) || f.codes[2] == 1)
+        Attribute(out, "justifyLetters", "true");
+}
+
+// Under the East Asian rule, whether a character that may not begin a line
+// stays at the end of the line it overflows ("pushIn", automatically so),
+// does so when that is the smaller change ("least"), or pushes the
+// character before it on to the next line (nothing: as classic text does).
+void KinsokuAttribute(std::string& out, const ParagraphFormat& f, const Style& s)
+{
+    if (!EastAsianRule(f, s))
+        return;
+    const int style = f.codes[4];
+    if (style == 0 || style == 2)
+        Attribute(out, "kinsoku", "pushIn");
+    else if (style == 1)
+        Attribute(out, "kinsoku", "least");
+}
+
+} // namespace
+
+namespace {
+
+// The characters of a run as its case shows them, each stretch at its size:
+// upper or lower case throughout, or small capitals (the capital at
+// kSmallCapitals of the size) for its capitals ("capsToSmallCaps") or its
+// small letters ("lowercaseToSmallCaps"). The simple case mappings keep
+// one character for each.
+constexpr double kSmallCapitals = 0.7;
+
+std::u16string InCase(std::u16string_view chars, bool upper)
+{
+    CString text{std::u16string(chars)};
+    if (upper)
+        text.MakeUpper();
+    else
+        text.MakeLower();
+    // A mapping that changes the number of code units leaves the text.
+    return text.GetLength() == static_cast<int>(chars.size()) ? text.Str() : std::u16string(chars);
+}
+
+template <class F>
+void CasedRuns(std::u16string_view chars, const Style& s, F&& emit)
+{
+    const int code = s.codes[kCaseCode];
+    if (code == 1 || code == 2) {
+        const std::u16string cased = InCase(chars, code == 1);
+        emit(cased, s.size);
+        return;
+    }
+    if (code != 3 && code != 4) {
+        emit(chars, s.size);
+        return;
+    }
+    // Small capitals: the characters that change to show them, and those
+    // that do not.
+    const std::u16string upper = InCase(chars, true), lower = InCase(chars, false);
+    auto small = [&](std::size_t i) {
+        const bool capital = upper[i] == chars[i] && lower[i] != chars[i];
+        const bool minuscule = lower[i] == chars[i] && upper[i] != chars[i];
+        return code == 3 ? capital : minuscule;
+    };
+    std::size_t from = 0;
+    while (from < chars.size()) {
+        const bool shrunk = small(from);
+        std::size_t to = from + 1;
+        while (to < chars.size() && small(to) == shrunk)
+            ++to;
+        if (shrunk)
+            emit(std::u16string_view(upper).substr(from, to - from), s.size * kSmallCapitals);
+        else
+            emit(chars.substr(from, to - from), s.size);
+        from = to;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The baseline of a run's own text that stands on the line (its dominant
+// baseline: automatically the ideographic centre in Japanese and Chinese,
+// else the roman), and the line's baseline it stands on (its alignment
+// baseline: by default the dominant baseline of the paragraph's first
+// character); named for the stage's layout unless both are roman.
+void BaselineAttributes(std::string& out, const Style& s, const Style& paragraph)
+{
+    static const char* const kWords[] = {"roman", "ascent", "descent", "ideographicTop", "ideographicCenter",
+                                         "ideographicBottom"};
+    auto dominant = [](const Style& style) {
+        const int code = style.codes[kDominantBaselineCode];
+        if (code > 0 && code <= 6)
+            return code - 1;
+        const bool ideographic = style.locale.rfind("ja", 0) == 0 || style.locale.rfind("zh", 0) == 0;
+        return ideographic ? 4 : 0;
+    };
+    const int own = dominant(s);
+    const int code = s.codes[kAlignmentBaselineCode];
+    const int line = code > 0 && code <= 6 ? code - 1 : dominant(paragraph);
+    if (own == 0 && line == 0)
+        return;
+    Attribute(out, "dominantBaseline", kWords[own]);
+    Attribute(out, "alignmentBaseline", kWords[line]);
+}
+
+} // namespace
+
+Columns ColumnsIn(const ContainerFormat& c, double width)
+{
+    const double gap = std::max(0.0, c.columnGap);
+    int count = c.columnCount > 0 ? c.columnCount : 1;
+    // A column width asks for as many columns of it as fit (no more than
+    // a number given), the width they leave shared out among them.
+    if (c.columnWidth > 0) {
+        const double fit = std::floor((width + gap) / (c.columnWidth + gap));
+        const int most = static_cast<int>(std::clamp(fit, 1.0, 50.0));
+        count = c.columnCount > 0 ? std::min(count, most) : most;
+    }
+    // Each column keeps a point at least.
+    while (count > 1 && width - (count - 1) * gap < count)
+        --count;
+    Columns out;
+    out.count = count;
+    out.width = std::max(0.0, (width - (count - 1) * gap) / count);
+    return out;
+}
+
 std::string ClassicDescription(const Flow& flow, double x, double y, double width, double height, bool inlinePlaces)
 {
     if (flow.text.empty())
@@ -1308,30 +1584,39 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
         Attribute(out, "verticalAlign", kVerticalAlign[v]);
     if (c.codes[kFirstBaselineCode] == 0)
         Attribute(out, "firstBaselineOffset", Number(c.firstBaselineOffset));
+    // More than one column: the stage lays the lines into them, each as
+    // wide as the box shares out (classic text has one).
+    if (const Columns columns = ColumnsIn(c, std::max(0.0, width - c.paddingLeft - c.paddingRight));
+        columns.count > 1) {
+        Attribute(out, "columnCount", std::to_string(columns.count));
+        Attribute(out, "columnGap", Number(c.columnGap));
+    }
     else if (c.codes[kFirstBaselineCode] == 3)
         Attribute(out, "firstBaselineOffset", Number(flow.StyleAt(1).Leading()));
+    WritingModeAttributes(out, flow);
     out += ">";
     ForEachParagraph(flow, [&](int number, int start, int end) {
-        const int align = flow.align[static_cast<std::size_t>(std::min(number, flow.ParagraphCount() - 1))];
-        const ParagraphFormat& f = flow.ParagraphAt(number);
+        const int align = DirectedAlignment(
+            flow, number, flow.align[static_cast<std::size_t>(std::min(number, flow.ParagraphCount() - 1))]);
+        const ParagraphFormat f = DirectedParagraph(flow, number);
         // The room between this paragraph and the next: its space after
         // and the next one's space before (none after the last).
         const double spacing = end < flow.Length() ? f.spaceAfter + flow.ParagraphAt(number + 1).spaceBefore : 0;
         out += "<textRuns>";
-        auto run = [&](int from, int to, const Style& s) {
+        auto run = [&](std::u16string_view chars, double size, const Style& s) {
             out += "<DOMTextRun><characters>";
-            Escape(out, std::u16string_view(flow.text).substr(static_cast<std::size_t>(from),
-                                                              static_cast<std::size_t>(to - from)));
+            Escape(out, chars);
             out += "</characters><textAttrs><DOMTextAttrs";
             Attribute(out, "alignment", AlignmentName(align));
-            if (s.codes[kKerningCode] == 0)
-                Attribute(out, "autoKern", "false");
+            // The font's kerning pairs unless kerning is off.
+            Attribute(out, "autoKern", s.codes[kKerningCode] == 0 ? "false" : "true");
             if (s.bold)
                 Attribute(out, "bold", "true");
             if (s.shiftCode == 1 || s.shiftCode == 2)
                 Attribute(out, "characterPosition", s.shiftCode == 1 ? "superscript" : "subscript");
             if (s.italic)
                 Attribute(out, "italic", "true");
+            RunOrientationAttributes(out, flow, s);
             Attribute(out, "face", s.family);
             Attribute(out, "fillColor", Colour(s.color));
             if (s.alpha != 1)
@@ -1345,7 +1630,7 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "letterSpacing", Number(s.trackingPercent ? s.size * s.tracking / 100.0 : s.tracking));
             if (f.endIndent != 0)
                 Attribute(out, "rightMargin", Number(f.endIndent));
-            Attribute(out, "size", Number(s.size));
+            Attribute(out, "size", Number(size));
             if (!s.url.empty())
                 Attribute(out, "url", s.url);
             if (!s.target.empty())
@@ -1367,14 +1652,27 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "baselineShift", Number(s.size * s.shift / 100.0));
             if (spacing != 0)
                 Attribute(out, "paragraphSpacing", Number(spacing));
+            if (align == 3)
+                JustificationAttributes(out, f, s);
+            KinsokuAttribute(out, f, s);
+            // Where the lines may end: only at paragraph ends when the flow
+            // breaks its lines explicitly, else as the run says.
+            static const char* const kBreaks[] = {"auto", "all", "any", "none"};
+            if (c.codes[kLineBreakCode] == 1)
+                Attribute(out, "breakOpportunity", "explicit");
+            else if (const int b = s.codes[kBreakCode]; b > 0 && b < 4)
+                Attribute(out, "breakOpportunity", kBreaks[b]);
+            BaselineAttributes(out, s, flow.StyleAt(start + 1));
             out += "/></textAttrs></DOMTextRun>";
         };
         if (start == end)
-            run(start, end, flow.StyleAt(start + 1));   // an empty paragraph keeps its end
+            run({}, flow.StyleAt(start + 1).size, flow.StyleAt(start + 1));   // an empty paragraph keeps its end
         else
             ForEachRun(flow, start, end, [&](int from, int to, const Style& s) {
                 if (s.inlineIndex < 0 || inlinePlaces)
-                    run(from, to, s);
+                    CasedRuns(std::u16string_view(flow.text).substr(static_cast<std::size_t>(from),
+                                                                    static_cast<std::size_t>(to - from)),
+                              s, [&](std::u16string_view chars, double size) { run(chars, size, s); });
             });
         out += "</textRuns>";
     });
@@ -1718,6 +2016,14 @@ std::int32_t ClassicProperties(Player& p, Object& self, const Args& a, QXAtom& r
     return 0;
 }
 
+// Whether the flow's lines are columns.
+std::int32_t GetIsVertical(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    PREVIEW_OR_DEFAULT(Heap::kFalse)
+    r = veldspar::IsVerticalFlow(s.flow) ? Heap::kTrue : Heap::kFalse;
+    return 0;
+}
+
 std::int32_t GetInlineGraphics(Player& p, Object& self, const Args&, QXAtom& r)
 {
     PREVIEW_OR_DEFAULT(Heap::kNull)
@@ -1766,6 +2072,23 @@ std::int32_t RemoveILGFromFlow(Player& p, Object& self, const Args& a, QXAtom& r
     Flow changed = s.flow;
     if (veldspar::RemoveInlineGraphic(changed, source))
         Edit(p, self, s, [&](Flow& flow) { flow = std::move(changed); });
+    return 0;
+}
+
+// An inline object joins the container: a graphic of it at a place in the
+// flow (one edit of the stage's undo); true when the flow took it.
+std::int32_t InsertInlineGraphic(Player& p, Object& self, const Args& a, QXAtom& r)
+{
+    PREVIEW_OR_DEFAULT(Heap::kFalse)
+    const int at = Index(p, a, 2);
+    const std::string source = std::to_string(Int(p, a, 3));
+    Flow changed = s.flow;
+    if (!veldspar::InsertInlineGraphic(changed, at, source)) {
+        r = Heap::kFalse;
+        return 0;
+    }
+    Edit(p, self, s, [&](Flow& flow) { flow = std::move(changed); });
+    r = Heap::kTrue;
     return 0;
 }
 
@@ -1900,7 +2223,7 @@ void AddVeldsparClasses(ClassTable& table, Class& root)
     m["containerControllerHasText"] = ControllerHasText;
     m["getIsEditable"] = False;
     m["getIsPassword"] = False;
-    m["getIsVertical"] = False;
+    m["getIsVertical"] = GetIsVertical;
     m["getIsPointText"] = False;
     m["isIMEComposing"] = False;
     m["addPrevNextXn"] = AddPrevNextXn;
@@ -1908,6 +2231,7 @@ void AddVeldsparClasses(ClassTable& table, Class& root)
     m["SetTextPropertyValue"] = SetTextPropertyValue;
     m["removeILGFromFlow"] = RemoveILGFromFlow;
     m["RemoveILGFromFlow"] = RemoveILGFromFlow;
+    m["insertInlineGraphic"] = InsertInlineGraphic;
     m["UndoManagerCall"] = Nothing;
     m["refreshInlineGraphicElement"] = RefreshInlineGraphicElement;
     m["getInlineGraphics"] = GetInlineGraphics;

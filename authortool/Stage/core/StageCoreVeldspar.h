@@ -124,6 +124,7 @@ struct ContainerFormat {
     double paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
     double columnGap = 20, firstBaselineOffset = 0;
     int columnCount = 1;   // 0: as many as fit ("auto")
+    double columnWidth = 0;   // 0: the box's width shared out ("auto")
     std::vector<int> codes = DefaultContainerCodes();
     std::string locale = "en";
     std::vector<std::pair<std::string, std::string>> object;
@@ -132,7 +133,7 @@ struct ContainerFormat {
         return paddingLeft == o.paddingLeft && paddingRight == o.paddingRight && paddingTop == o.paddingTop &&
                paddingBottom == o.paddingBottom && columnGap == o.columnGap &&
                firstBaselineOffset == o.firstBaselineOffset && columnCount == o.columnCount && codes == o.codes &&
-               locale == o.locale && object == o.object;
+               locale == o.locale && object == o.object && columnWidth == o.columnWidth;
     }
     static std::vector<int> DefaultContainerCodes();
 };
@@ -176,6 +177,10 @@ void Replace(Flow& flow, int start, int length, const std::u16string& with);
 // Removes every inline graphic that shows the inline object `source`;
 // false when the flow has none.
 bool RemoveInlineGraphic(Flow& flow, const std::string& source);
+// Puts an inline graphic showing the inline object `source`, at its own
+// size, at `at` (held to the text) in the style of the text there; the
+// caret goes after it. False when the flow is full.
+bool InsertInlineGraphic(Flow& flow, int at, const std::string& source);
 // "start,end,font,bold,italic,size" for each run that meets the range,
 // items separated by ";".
 std::string FontString(const Flow& flow, int start, int end);
@@ -190,6 +195,13 @@ bool SetProperty(Flow& flow, const std::string& name, const std::string& value);
 // draws it there); without, the graphics are left out.
 std::string ClassicDescription(const Flow& flow, double x, double y, double width, double height,
                                bool inlinePlaces = false);
+// The columns a box `width` points wide holds: their number (at least one)
+// and the width of each, the gap between them set apart.
+struct Columns {
+    int count = 1;
+    double width = 0;
+};
+Columns ColumnsIn(const ContainerFormat& container, double width);
 // The inline graphics of a flow in text order, a line each: the source,
 // the width and the height as the markup gives them ("40", "50%", "0" for
 // automatic), separated by tabs.

@@ -502,3 +502,71 @@ TEST_F(StageRequestsOnTheCore, AShownPreviewOfSeveralFramesIsSteppedAtItsRateUnt
     Core().clock = nullptr;
     clock.Reset();
 }
+
+// A preview playing in a view other than the one drawn (a Library preview
+// beside the document) asks that view to repaint where it lies, at each of
+// its frames; the drawn view is not told of pixels that are not its own.
+TEST_F(StageRequestsOnTheCore, APreviewPlayingInAViewNotDrawnRepaintsThatView)
+{
+    using orrin::uisupport::ManualTimerBackend;
+    ManualTimerBackend& clock = ManualTimerBackend::Get();
+    clock.Reset();
+    Core().clock = [&clock] { return static_cast<double>(clock.Now()) / 1000.0; };
+    PlayingSource playing;
+    player->Requests().SetSource(&playing);
+    livestagetest::TestView beside;
+    player->AddView(&beside);
+    ASSERT_NE(player->ViewRoot(&beside), 0);
+    StageDisplayObject* d = player->GetMemoryManager().CreateStageDisplayObject(&shape);
+    player->AddChildToParentAt(d->Atom(), player->ViewRoot(&beside), -1);
+    d->loadInstance(&shape, 800, 600, CString(u"hash"), {});
+    CBitBuffer besideBits, viewBits;
+    ASSERT_TRUE(besideBits.CreateBits(100, 100));
+    ASSERT_TRUE(viewBits.CreateBits(100, 100));
+    player->VAZ_DoPlay();
+    ASSERT_NE(Core().NodeOf(d->Atom())->movie, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        // The preview's view paints (the frame it shows), then the
+        // document's view is drawn.
+        player->SetActiveView(&beside);
+        player->SetViewAndBitmap(&beside, &besideBits);
+        player->VAZ_DoPlay();
+        const SRECT painted = Core().NodeOf(d->Atom())->painted;
+        ASSERT_FALSE(RectIsEmpty(&painted)) << frame;
+        player->SetViewAndBitmap(&beside, nullptr);
+        player->SetActiveView(&view);
+        player->SetViewAndBitmap(&view, &viewBits);
+        player->VAZ_DoPlay();
+        ASSERT_TRUE(player->MoviesPlaying());
+        beside.invalidated.clear();
+        view.invalidated.clear();
+        const int before = player->MovieFrameSteps();
+        // (A little past the frame's time: the timer waits whole
+        // milliseconds, rounded up.)
+        clock.Advance(101);
+        ASSERT_EQ(player->MovieFrameSteps(), before + 1) << frame;
+        ASSERT_EQ(beside.invalidated.size(), 1u) << frame;
+        const StageDeviceRect& r = beside.invalidated.front();
+        EXPECT_EQ(r.x, painted.xmin) << frame;
+        EXPECT_EQ(r.y, painted.ymin) << frame;
+        EXPECT_EQ(r.x + r.width, painted.xmax) << frame;
+        EXPECT_EQ(r.y + r.height, painted.ymax) << frame;
+        EXPECT_TRUE(view.invalidated.empty()) << frame;
+        player->SetViewAndBitmap(&view, nullptr);
+    }
+    // Not painted since its last change, the preview's whole view repaints.
+    beside.invalidated.clear();
+    clock.Advance(100);
+    ASSERT_EQ(beside.invalidated.size(), 1u);
+    EXPECT_EQ(beside.invalidated.front().width, -1) << "the whole view";
+    // Once the view is gone nothing is kept for it.
+    clock.Advance(50);
+    player->RemoveView(&beside);
+    beside.invalidated.clear();
+    clock.Advance(100);
+    EXPECT_TRUE(beside.invalidated.empty());
+    player->SetViewAndBitmap(&view, nullptr);
+    player->Requests().SetSource(&source);
+    Core().clock = nullptr;
+    clock.Reset();
+}

@@ -11,6 +11,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
 #include "FontManagement/tests/FontTestSupport.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
@@ -346,6 +348,132 @@ TEST_F(LiveStageVeldsparInline, TheContainersBoundsHoldItsInlineObjectsAtTheirPl
     EXPECT_LT(wide.m_rect.xmax, 14500);
 }
 
+// A click on an inline object hits it where the flow draws it, by its own
+// shape, and hits its container there, also below a box too short for the
+// object's line; where the object's own matrix would put it nothing is hit.
+TEST_F(LiveStageVeldsparInline, AClickOnAnInlineObjectHitsItAtItsPlaceInTheFlow)
+{
+    CPicVeldsparText* a = Place(u"ab");
+    MATRIX far;
+    MatrixIdentity(&far);
+    far.tx = far.ty = 40000;
+    instance->SetMatrix(&far);
+    const SRECT shortBox{1000, 9000, 5000, 5200};
+    auto* b = new CPicVeldsparText(
+        &shortBox, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab<img source=\"3\"/></p></TextFlow>"),
+        false);
+    frame->AddChild(b, CPicObj::kLast);
+    auto* low = new CPicSymbol(false);
+    b->AddChild(low);
+    low->Attach(symbol);
+    low->SetMatrix(&far);
+    b->SetChildID(low, 3);
+    auto probeAt = [](int32_t x, int32_t y) {
+        CPicHitTest probe;
+        probe.point = SPOINT{x, y};
+        probe.tolerance = probe.tolerance2 = 20;
+        return probe;
+    };
+    CPicHitTest own = probeAt(40200, 40200);
+    EXPECT_FALSE(a->HitTest(&own)) << "not laid out: nothing drawn there";
+    EXPECT_EQ(a->InlineObjectAt(own), nullptr);
+
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    const Red staged = Staged(player);
+    ASSERT_NEAR(staged.count, 400, 40);
+    ASSERT_EQ(b->StageInlines().size(), 1u);
+    // The square's middle, as drawn at 20 twips a pixel.
+    const int32_t x = (staged.left + staged.right) * 10 + 10, y = (staged.top + staged.bottom) * 10 + 10;
+    CPicHitTest onSquare = probeAt(x, y);
+    EXPECT_EQ(a->InlineObjectAt(onSquare), instance);
+    EXPECT_TRUE(a->HitTest(&onSquare));
+    CPicHitTest onText = probeAt(1000 + 40 + 100, y);
+    EXPECT_EQ(a->InlineObjectAt(onText), nullptr);
+    EXPECT_TRUE(a->HitTest(&onText)) << "the box still counts";
+    EXPECT_FALSE(a->HitTest(&own));
+    EXPECT_EQ(a->InlineObjectAt(own), nullptr);
+
+    // Below the short box, where its flow draws the square.
+    CPicBounds natural;
+    low->GetBounds(&natural, true, true);
+    MATRIX placed;
+    b->GetMatrix(&placed);
+    placed.tx += 40;
+    placed.ty += 40;
+    MATRIX m;
+    MatrixConcat(&b->StageInlines()[0].place, &placed, &m);
+    SRECT square;
+    MatrixTransformRect(&m, &natural.m_rect, &square);
+    ASSERT_GT(square.ymax, 5200 + 100);
+    CPicHitTest below = probeAt((square.xmin + square.xmax) / 2, square.ymax - 60);
+    EXPECT_EQ(b->InlineObjectAt(below), low);
+    EXPECT_TRUE(b->HitTest(&below));
+    CPicHitTest beside = probeAt(8800, square.ymax - 60);
+    EXPECT_EQ(b->InlineObjectAt(beside), nullptr);
+    EXPECT_FALSE(b->HitTest(&beside));
+}
+
+// A symbol instance dropped onto a container joins its flow as an inline
+// graphic: after the text, or where the drop point lies in the laid-out
+// text; the container joins the stage for it. Anything else is not taken.
+TEST_F(LiveStageVeldsparInline, ADroppedSymbolInstanceJoinsTheFlowWhereItIsDropped)
+{
+    const SRECT box{1000, 9000, 1000, 3000};
+    auto* text = new CPicVeldsparText(
+        &box, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p><span>ab</span></p></TextFlow>"), false);
+    frame->AddChild(text, CPicObj::kLast);
+    auto dropped = [&](int32_t x) {
+        auto* one = new CPicSymbol(false);
+        frame->AddChild(one, CPicObj::kLast);
+        one->Attach(symbol);
+        MATRIX m;
+        MatrixIdentity(&m);
+        m.tx = x;
+        m.ty = 30000;
+        one->SetMatrix(&m);
+        return one;
+    };
+    auto* shape = new CPicShape(false);
+    frame->AddChild(shape, CPicObj::kLast);
+    EXPECT_FALSE(text->TakeInlineObject(shape, nullptr));
+    EXPECT_EQ(shape->GetParent(), frame);
+
+    CPicSymbol* first = dropped(20000);
+    ASSERT_TRUE(text->TakeInlineObject(first, nullptr)) << "the container joins the stage";
+    EXPECT_EQ(first->GetParent(), text);
+    EXPECT_EQ(text->GetFirstChild(), first);
+    const int firstId = text->FindChildID(first);
+    EXPECT_GE(firstId, 0);
+    MATRIX at;
+    first->GetMatrix(&at);
+    EXPECT_EQ(at.tx, 0);
+    EXPECT_EQ(at.ty, 0);
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    const Red staged = Staged(player);
+    EXPECT_NEAR(staged.count, 400, 40) << "drawn once, in the flow";
+    EXPECT_GT(staged.left, 52 + 10) << "after \"ab\"";
+    EXPECT_LT(staged.bottom, 52 + 40);
+    ASSERT_EQ(text->StageInlines().size(), 1u);
+    EXPECT_EQ(text->StageInlines()[0].child, first);
+    const std::string markup = text->MarkupForWrite().ToUtf8();
+    EXPECT_NE(markup.find("<img source=\"" + std::to_string(firstId) + "\"/>"), std::string::npos) << markup;
+
+    // Dropped at the box's left edge, the next one goes before "a".
+    CPicSymbol* second = dropped(25000);
+    const SPOINT left{1000 + 40, (staged.top + staged.bottom) * 10};
+    ASSERT_TRUE(text->TakeInlineObject(second, &left));
+    EXPECT_NE(text->FindChildID(second), firstId);
+    Staged(player);
+    ASSERT_NE(text->StageText(), nullptr);
+    EXPECT_EQ(text->StageText()->glyphs[0].ch, 0xFFFC);
+    EXPECT_EQ(text->StageText()->glyphs[1].ch, u'a');
+    ASSERT_EQ(text->StageInlines().size(), 2u);
+    EXPECT_EQ(text->StageInlines()[0].child, second);
+    EXPECT_EQ(text->StageInlines()[1].child, first);
+}
+
 // A library bitmap that changes reaches the flows that show it, placed
 // there itself or inside a symbol placed there: the flow makes room.
 TEST_F(LiveStageVeldsparInline, ABitmapChangedInTheLibraryLaysOutTheFlowsThatShowIt)
@@ -435,6 +563,144 @@ TEST_F(LiveStageVeldsparInline, ConvertingToClassicTextNamesTheInlineGraphicsItR
     EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), false), 1);
     ASSERT_EQ(alerts.texts.size(), 2u);
     EXPECT_EQ(alerts.texts[1].find(u"inline graphics"), std::u16string::npos);
+}
+
+TEST_F(LiveStageVeldsparInline, AGraphicsLineIsAsTallAsTheGraphicAboveItsBaselineAndItsTextBelow)
+{
+    // The square shown at 20, 60 and 100 pixels on a line of its own, and
+    // after text, each line followed by a line of text; each container in
+    // a slot of 120 pixels.
+    struct Case {
+        const char16_t* before;
+        int side;   // pixels
+    };
+    const Case cases[] = {{u"", 20}, {u"", 60}, {u"", 100}, {u"ab", 60}};
+    std::vector<CPicVeldsparText*> texts;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const int32_t left = 200 + int32_t(k) * 2400;
+        const SRECT box{left, left + 2300, 200, 3800};
+        const std::string digits = std::to_string(cases[k].side);
+        const std::u16string side(digits.begin(), digits.end());
+        auto* text = new CPicVeldsparText(
+            &box,
+            CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>" + std::u16string(cases[k].before) +
+                    u"<img source=\"3\" width=\"" + side + u"\" height=\"" + side + u"\"/></p><p>cd</p></TextFlow>"),
+            false);
+        frame->AddChild(text, CPicObj::kLast);
+        auto* shown = new CPicSymbol(false);
+        text->AddChild(shown);
+        shown->Attach(symbol);
+        text->SetChildID(shown, 3);
+        texts.push_back(text);
+    }
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged, rendered;
+    ASSERT_TRUE(staged.CreateBits(500, 200));
+    ASSERT_TRUE(rendered.CreateBits(500, 200));
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    MATRIX identity;
+    MatrixIdentity(&identity);
+    player->DrawPage(d.content, &identity, &staged, white, 0, false);
+    {
+        const SRECT twips{0, 10000, 0, 4000}, pixels{0, 500, 0, 200};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        CDrawBits draw(&rendered, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        draw.FillBackground(white);
+        d.content->Draw(&draw);
+        draw.DrawFlush();
+    }
+    // The red rows of a slot: first and last.
+    auto rows = [](CBitBuffer& bits, int32_t from, int32_t to) {
+        std::pair<int32_t, int32_t> out{1 << 30, -1};
+        for (int32_t y = 0; y < bits.height(); ++y) {
+            const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
+            for (int32_t x = from; x < to; ++x) {
+                const uint32_t c = p[x];
+                if (((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60) {
+                    out.first = std::min(out.first, y);
+                    out.second = std::max(out.second, y);
+                }
+            }
+        }
+        return out;
+    };
+    int32_t textDescent = -1;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.side);
+        CPicText* laid = texts[k]->StageText();
+        ASSERT_NE(laid, nullptr);
+        ASSERT_EQ(laid->nLines, 2);
+        const CTextLine& first = laid->lines[0];
+        const CTextLine& second = laid->lines[1];
+        // Above the baseline the graphic; below it only the text's
+        // descent (the paragraph's end carries the text's style), the same
+        // whatever the graphic's size.
+        EXPECT_EQ(first.ascent, c.side * 20);
+        if (textDescent < 0)
+            textDescent = second.descent;
+        EXPECT_GT(textDescent, 0);
+        EXPECT_LT(textDescent, 200);
+        EXPECT_EQ(first.descent, textDescent);
+        EXPECT_EQ(second.y - first.y, first.descent + first.leading + second.ascent);
+        // The square stands on the first line's baseline, in the stage and
+        // in the renderer.
+        ASSERT_EQ(texts[k]->StageInlines().size(), 1u);
+        const int32_t from = 10 + int32_t(k) * 120, to = from + 115;
+        const auto red = rows(staged, from, to);
+        const int32_t baseline = (200 + 40 + first.y) / 20;
+        EXPECT_NEAR(red.second, baseline - 1, 1);
+        EXPECT_NEAR(red.second - red.first + 1, c.side, 1);
+        const auto drawn = rows(rendered, from, to);
+        EXPECT_NEAR(drawn.first, red.first, 1);
+        EXPECT_NEAR(drawn.second, red.second, 1);
+    }
+}
+
+TEST_F(LiveStageVeldsparInline, InAColumnAGraphicStandsUprightOnTheAxisAndTakesItsHeightAlongIt)
+{
+    CPicVeldsparText* a = Place(u"ab");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    Staged(player);
+    {
+        VeldsparDozade::setSelection(a, 0, 0x7FFF, false);
+        TransactionBlock block(a->OwnerPage());
+        block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
+        a->SetTextPropertyValue(CString(u"flow/blockProgression"), CString(u"rl"));
+        a->UpdateDataFromAS();
+        block.EndTransaction();
+    }
+    const Red staged = Staged(player);
+    CPicText* text = a->StageText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->IsVertical());
+    ASSERT_EQ(text->nLines, 1);
+    // The square's place holds 20 pixels along the column.
+    EXPECT_EQ(text->glyphs[2].ch, 0xFFFC);
+    EXPECT_EQ(text->glyphs[2].dy, 400);
+    const CTextLine& column = text->lines[0];
+    EXPECT_GE(column.columnWidth, 400);
+    // Centred on the axis, from its place along the column.
+    int64_t along = column.y;
+    for (int i = 0; i < 2; ++i)
+        along += text->glyphs[size_t(i)].dy;
+    const int32_t axis = (1000 + 40 + column.x) / 20;
+    EXPECT_NEAR(staged.count, 400, 40);
+    EXPECT_NEAR((staged.left + staged.right + 1) / 2, axis, 1);
+    EXPECT_NEAR(staged.top, (1000 + 40 + along) / 20, 1);
+    // The box's right edge starts the column: the square lies near it.
+    EXPECT_GT(staged.right, 440 - 30);
+    const Red rendered = Rendered();
+    EXPECT_NEAR(rendered.count, staged.count, 40);
+    EXPECT_NEAR(rendered.left, staged.left, 1);
+    EXPECT_NEAR(rendered.top, staged.top, 1);
 }
 
 } // namespace

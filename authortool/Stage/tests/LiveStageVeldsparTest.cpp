@@ -1075,3 +1075,50 @@ TEST_F(LiveStageVeldsparFonts, AContainerInAMovedInstanceDrawsOnTheStageAsTheRen
         }
     }
 }
+
+namespace {
+
+// Linked on the stage, two containers share one flow: the second shows the
+// line the first has no room for; unlinked, each shows its own again. The
+// refresh pass hands the change to the stage's text engine and the thread
+// is laid out anew.
+TEST_F(LiveStageVeldsparFonts, LinkingOrUnlinkingContainersOnTheStageLaysTheirThreadOutAgain)
+{
+    CPicVeldsparText* a = PlaceBox(SRECT{1000, 5000, 1000, 1600}, Paragraphs(u"Kesto|154", u"20"));
+    CPicVeldsparText* b = PlaceBox(SRECT{1000, 5000, 2000, 2600}, u"<TextFlow/>");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->IsMovieLoaded());
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    const SRECT twips{0, 5500, 0, 3000};
+    CBitBuffer staged;
+    ASSERT_TRUE(staged.CreateBits(275, 150));
+    const SRECT bitmapTwips{0, 275 * 20, 0, 150 * 20};
+    MATRIX onStage;
+    MatrixMap(&twips, &bitmapTwips, &onStage);
+    const auto draw = [&] {
+        player->RefreshChangedObjects(true, nullptr, false);
+        player->DrawPage(d.content, &onStage, &staged, white, 0, false);
+    };
+    // Alone, the first box holds the whole flow and shows what fits.
+    draw();
+    ASSERT_NE(a->StageText(), nullptr);
+    EXPECT_EQ(Chars(a->StageText()), u"Kesto\r154");
+    EXPECT_EQ(InkedRows(staged, 100, 130), 0) << "the second box is empty";
+
+    ASSERT_TRUE(a->SetNextConnection(b));
+    draw();
+    EXPECT_EQ(Chars(a->StageText()), u"Kesto");
+    ASSERT_NE(b->StageText(), nullptr);
+    EXPECT_EQ(Chars(b->StageText()), u"154");
+    EXPECT_GT(InkedRows(staged, 100, 130), 50) << "the second box shows the second line";
+
+    a->SetNextConnection(nullptr);
+    draw();
+    EXPECT_EQ(Chars(a->StageText()), u"Kesto\r154");
+    EXPECT_TRUE(!b->StageText() || Chars(b->StageText()).empty());
+    EXPECT_EQ(InkedRows(staged, 100, 130), 0) << "unlinked, the second box is empty again";
+}
+
+} // namespace

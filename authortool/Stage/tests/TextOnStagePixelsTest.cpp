@@ -220,11 +220,17 @@ TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheR
     const struct {
         const char* name;
         MATRIX placed;
+        double depth;   // pixels: the instance placed in 3D, facing the eye
+        double allowed;
     } cases[] = {
-        {"moved by a fraction", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}},
-        {"scaled", MATRIX{SFIXED(fixed1 * 1.37), 0, 0, SFIXED(fixed1 * 0.83), 611, 903}},
+        {"moved by a fraction", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 0, 0.01},
+        {"scaled", MATRIX{SFIXED(fixed1 * 1.37), 0, 0, SFIXED(fixed1 * 0.83), 611, 903}, 0, 0.01},
         {"turned", MATRIX{SFIXED(fixed1 * std::cos(turn)), SFIXED(fixed1 * std::sin(turn)),
-                          SFIXED(-fixed1 * std::sin(turn)), SFIXED(fixed1 * std::cos(turn)), 1203, 409}},
+                          SFIXED(-fixed1 * std::sin(turn)), SFIXED(fixed1 * std::cos(turn)), 1203, 409}, 0, 0.01},
+        // Seen in perspective, shrunk toward the vanishing point: the glyphs
+        // go where the renderer puts them, their edges a little apart (2.7 /
+        // 1.2 %; drawn on the flat instance's pixel grid they were 5.4 / 4.6 %).
+        {"placed 100 pixels deep", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 100, 0.03},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +248,12 @@ TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheR
         instance->Attach(symbol);
         MATRIX placed = c.placed;
         instance->SetMatrix(&placed);
+        if (c.depth != 0) {
+            Matrix3D deep(MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+            deep.m[14] = static_cast<float>(c.depth * 20);
+            instance->SetMatrix3D(deep, false);
+            ASSERT_TRUE(instance->HasMatrix3D());
+        }
 
         SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
         manager.GetPlayer(true);
@@ -256,7 +268,7 @@ TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheR
             EXPECT_GT(Inked(staged), 100 * scale * scale) << "the stage drew the text";
             const double outliers = TextOutliers(staged, rendered);
             std::printf("text in an instance %s at %d00 %%: %.2f %% of pixels differ\n", c.name, scale, outliers * 100);
-            EXPECT_LE(outliers, 0.01);
+            EXPECT_LE(outliers, c.allowed);
         }
     }
 }

@@ -6,6 +6,7 @@
 // are written there (raw 32-bit rows, 640 pixels wide).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "Geometry/Path.h"
 #include "AppFramework/SketchDocModel.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
@@ -186,8 +188,6 @@ TEST(ViewOnStage, APageShowingAScriptObjectStaysOnTheStageWithTheObjectOnIt)
 const std::map<std::string, std::string>& ExpectedExceptions()
 {
     static const std::map<std::string, std::string> exceptions = {
-        {"Effects", "the box is placed in 3D (100 pixels deep): the stage projects it in perspective, the renderer "
-                    "draws it flat at its 2D matrix"},
     };
     return exceptions;
 }
@@ -350,6 +350,248 @@ TEST(ViewOnStage, ATextInAnInstanceMovedOrScaledInAnOpenViewIsBuiltAgainWhereThe
         std::printf("text in an instance at %d/%d twips, %.2f wide: %.4f %% outliers\n", placement.tx, placement.ty,
                     placement.a / 65536.0, outliers * 100);
         EXPECT_LE(outliers, 0.01);
+    }
+}
+
+} // namespace viewonstage
+
+namespace viewonstage {
+
+// The motion path of a motion tween on the current layer, in an open view at
+// a frame inside the span: the stage draws its frame markers and lays it
+// over the moving object, as the renderer does, at 100 % and 200 %.
+TEST(ViewOnStage, AMotionPathShowsItsFrameMarkersOverTheMovingObjectAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    OpenExample motion("Motion");
+    ASSERT_TRUE(motion.opened);
+    OnStageView view;
+    view.SetPage(motion.doc.GetFirstPage());
+    CPicPage* page = view.PageObj();
+    ASSERT_NE(page, nullptr);
+    CPicLayer* ball = nullptr;
+    for (int i = 0; CPicLayer* layer = page->GetLayerFromIndex(i); ++i)
+        if (layer->GetName() == CString(u"Ball"))
+            ball = layer;
+    ASSERT_NE(ball, nullptr);
+    CPicFrame* span = ball->FindFrame(0);
+    ASSERT_TRUE(span && span->GetSpanType() == CPicFrame::kMotionSpan);
+    ball->SetCurrent();
+    ASSERT_EQ(page->GetCurrentLayer(), ball);
+    view.SetActiveFrame(4);
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{3 * 3277 / 2}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        view.DeselectAll();
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        Copy(view.Bits(), staged);
+        view.SetUseZuzorArod(false);
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        view.SetUseZuzorArod(true);
+        // The markers are in the layer's colour where the renderer drew them,
+        // the one at the ball's centre too.
+        const uint32_t red = 0xFFFF0000u;
+        long markerPixels = 0, missing = 0;
+        SRECT around;
+        RectSetEmpty(&around);
+        for (int32_t y = 0; y < staged.height(); ++y)
+            for (int32_t x = 0; x < staged.width(); ++x)
+                if (view.Bits().Row(y)[x] == red) {
+                    ++markerPixels;
+                    missing += staged.Row(y)[x] != red;
+                    const SRECT pixel{x, x + 1, y, y + 1};
+                    if (RectIsEmpty(&around))
+                        around = pixel;
+                    else
+                        RectUnion(&around, &pixel, &around);
+                }
+        EXPECT_GT(markerPixels, 50);
+        EXPECT_EQ(missing, 0);
+        ASSERT_FALSE(RectIsEmpty(&around));
+        // Path, markers and ball agree with the renderer's around the path;
+        // and so does the whole view, the boxes tweened in 3D in their
+        // places too, but for the edges of the blurred one (0.7 / 1.9 % of
+        // the view, up to 24 a channel apart; with those boxes at the page's
+        // corner the views were 5.7 % apart).
+        const double whole = Outliers(view.Bits(), staged);
+        EXPECT_LE(whole, 0.025);
+        RectInset(-30, &around);
+        const SRECT inView{0, staged.width(), 0, staged.height()};
+        RectIntersect(&around, &inView, &around);
+        CBitBuffer stagePart, drawPart;
+        ASSERT_TRUE(stagePart.CreateBits(around.xmax - around.xmin, around.ymax - around.ymin));
+        ASSERT_TRUE(drawPart.CreateBits(around.xmax - around.xmin, around.ymax - around.ymin));
+        for (int32_t y = around.ymin; y < around.ymax; ++y)
+            for (int32_t x = around.xmin; x < around.xmax; ++x) {
+                stagePart.Row(y - around.ymin)[x - around.xmin] = staged.Row(y)[x];
+                drawPart.Row(y - around.ymin)[x - around.xmin] = view.Bits().Row(y)[x];
+            }
+        const double outliers = Outliers(drawPart, stagePart);
+        std::printf("Motion path at %d %%: %ld pixels in the layer colour, %ld not on the stage; %.4f %% outliers "
+                    "around the path, %.4f %% in the view\n",
+                    zoom * 100 / 3277, markerPixels, missing, outliers * 100, whole * 100);
+        EXPECT_LE(outliers, 0.002);
+        if (const char* dump = std::getenv("KESTO_VIEW_ON_STAGE_DUMP")) {
+            for (auto [bits, kind] : {std::pair{&staged, "stage"}, std::pair{&view.Bits(), "draw"}}) {
+                const std::string path = std::string(dump) + "/MotionPath-" + std::to_string(zoom) + "-" + kind + ".raw";
+                if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                    for (int32_t y = 0; y < bits->height(); ++y)
+                        std::fwrite(bits->Row(y), 4, static_cast<size_t>(bits->width()), f);
+                    std::fclose(f);
+                }
+            }
+        }
+    }
+}
+
+} // namespace viewonstage
+
+namespace viewonstage {
+
+// A box placed 100 pixels deep: selected, the view draws it through the
+// renderer, which shows it in the stage's perspective as the stage does
+// when it is not selected: the two pictures differ only by the selection's
+// highlight.
+TEST(ViewOnStage, AThreeDimensionalInstanceKeepsItsPerspectiveWhenSelected)
+{
+    ViewsOnStage on;
+    OpenExample effects("Effects");
+    ASSERT_TRUE(effects.opened);
+    OnStageView view;
+    view.SetPage(effects.doc.GetFirstPage());
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        view.DeselectAll();
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        Copy(view.Bits(), staged);
+        // The box alone, by a touch at its centre (the vanishing point).
+        PATH touch;
+        PathInit(&touch);
+        const SRECT spot{5500 - 20, 5500 + 20, 4000 - 20, 4000 + 20};
+        PathMakeRect(&touch, &spot);
+        view.SelectArea(&touch, true, true, false);
+        PathFree(&touch);
+        ASSERT_EQ(view.GetSelectionCount(), 1);
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        EXPECT_FALSE(view.DrawsOnStage()) << "a view with a selection draws through the renderer";
+        // The box's colour covers as many pixels, but for those under the
+        // highlight's edge and the registration mark (drawn flat, as if at
+        // no depth, it would cover two fifths more).
+        std::map<uint32_t, long> counts;
+        for (int32_t y = 0; y < staged.height(); ++y)
+            for (int32_t x = 0; x < staged.width(); ++x)
+                if (staged.Row(y)[x] != 0xFFFFFFFFu)
+                    ++counts[staged.Row(y)[x]];
+        ASSERT_FALSE(counts.empty());
+        const uint32_t colour =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        long before = 0, after = 0;
+        for (int32_t y = 0; y < staged.height(); ++y)
+            for (int32_t x = 0; x < staged.width(); ++x) {
+                before += staged.Row(y)[x] == colour;
+                after += view.Bits().Row(y)[x] == colour;
+            }
+        const double outliers = Outliers(view.Bits(), staged);
+        std::printf("Effects selected at %d %%: box %ld pixels on the stage, %ld selected; %.4f %% outliers\n",
+                    zoom * 100 / 3277, before, after, outliers * 100);
+        EXPECT_GT(before, 1000);
+        EXPECT_LE(after, before);
+        EXPECT_GE(after, before * 4 / 5);
+        EXPECT_LE(outliers, 0.01);
+        if (const char* dump = std::getenv("KESTO_VIEW_ON_STAGE_DUMP")) {
+            for (auto [bits, kind] : {std::pair{&staged, "stage"}, std::pair{&view.Bits(), "selected"}}) {
+                const std::string path = std::string(dump) + "/Effects3D-" + std::to_string(zoom) + "-" + kind + ".raw";
+                if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                    for (int32_t y = 0; y < bits->height(); ++y)
+                        std::fwrite(bits->Row(y), 4, static_cast<size_t>(bits->width()), f);
+                    std::fclose(f);
+                }
+            }
+        }
+    }
+}
+
+} // namespace viewonstage
+
+namespace viewonstage {
+
+// A text in an instance placed in 3D facing the eye, in an open view: moved
+// deeper, the instance is seen smaller, and the text's shape is built again
+// for the device matrix it is now painted through, where the renderer
+// draws it.
+TEST(ViewOnStage, ATextInAnInstanceMovedInDepthIsBuiltAgainWhereTheRendererPutsIt)
+{
+    ViewsOnStage on;
+    ObjectStoreClassInit();
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    CSketchDoc doc(4);
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto* symbol = new CDocumentPage(ModelOf(&doc));
+    symbol->Create(ModelOf(&doc), true);
+    symbol->SetSymbolType(CDocumentPage::kGraphic);
+    PagesOf(doc).AddSymbol(symbol, PagesOf(doc).GetFirstSymbol(), false);
+    auto* text = new CPicText;
+    const std::u16string words = u"Kesto 150";
+    text->InsertValidWideChars(words.c_str(), int(words.size()), text->glyphs[0].styleIndex);
+    for (CTextStyle& style : text->styles)
+        style.size = 800;
+    text->frameRect = SRECT{0, 6000, 0, 1200};
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    text->matrix.tx = 133;
+    text->matrix.ty = 171;
+    symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(text);
+    auto* instance = new CPicSymbol(false);
+    doc.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+    instance->Attach(symbol);
+    MATRIX placed{fixed1, 0, 0, fixed1, 1007, 1013};
+    instance->SetMatrix(&placed);
+    GiveLiveStage(doc);
+    OnStageView view;
+    view.SetPage(doc.GetFirstPage());
+    view.DeselectAll();
+    for (const double depth : {100.0, 200.0, 50.0}) {
+        SCOPED_TRACE(depth);
+        Matrix3D deep(MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+        deep.m[14] = static_cast<float>(depth * 20);
+        instance->SetMatrix3D(deep, false);
+        instance->Invalidate(CPicObj::kInvalidateSelf);
+        view.InvalidateDocRect(nullptr, false, true);
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        Copy(view.Bits(), staged);
+        view.SetUseZuzorArod(false);
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        view.SetUseZuzorArod(true);
+        // Over the text's area (the rest of the view is the empty page).
+        const SRECT area{40, 520, 40, 160};
+        long off = 0;
+        for (int32_t y = area.ymin; y < area.ymax; ++y)
+            for (int32_t x = area.xmin; x < area.xmax; ++x) {
+                const auto* p = reinterpret_cast<const uint8_t*>(&view.Bits().Row(y)[x]);
+                const auto* q = reinterpret_cast<const uint8_t*>(&staged.Row(y)[x]);
+                bool differs = false;
+                for (int c = 0; c < 4; ++c)
+                    differs = differs || std::abs(int{p[c]} - int{q[c]}) > 2;
+                off += differs;
+            }
+        const double outliers = double(off) / ((area.xmax - area.xmin) * (area.ymax - area.ymin));
+        std::printf("text in an instance %.0f pixels deep: %.4f %% outliers\n", depth, outliers * 100);
+        EXPECT_LE(outliers, 0.03);
     }
 }
 

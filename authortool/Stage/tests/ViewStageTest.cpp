@@ -12,6 +12,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/LiveStage.h"
@@ -506,6 +507,89 @@ TEST_F(ViewStageOnTheCore, AnObjectEditingItselfAndATextMoveOntoTheirLevelAndBac
     stage->SetPage(nullptr);
     EXPECT_TRUE(stage->Levels().empty());
     EXPECT_EQ(innerDisplay->parent(), pageSprite) << "left on the way out";
+}
+
+// A rich text container inside a symbol edited in place names the frame of
+// the symbol's timeline it is drawn at, as inside an instance; one on the
+// document's page names none.
+TEST_F(ViewStageOnTheCore, ARichTextContainerInASymbolEditedInPlaceNamesTheSymbolsFrame)
+{
+    stage->drawTimeline = nullptr;   // the timelines' own drawing
+    const SRECT box{0, 1000, 0, 500};
+    auto container = [&box](CPicFrame* key) {
+        auto* text = new CPicVeldsparText(&box, CString(), false);
+        key->AddChild(text);
+        return text;
+    };
+    auto* pageLayer = new CPicLayer;
+    page.AddChild(pageLayer, CPicObj::kLast);
+    CPicVeldsparText* onPage = container(pageLayer->Create());
+
+    CDocumentPage symbolPage;
+    symbolPage.SetContent(new CPicPage);
+    auto* layer = new CPicLayer;
+    symbolPage.GetContent()->AddChild(layer, CPicObj::kLast);
+    auto* first = new CPicFrame;
+    layer->AddChild(first);
+    first->SetDuration(3);
+    auto* second = new CPicFrame;
+    layer->AddChild(second);
+    second->SetDuration(2);
+    CPicVeldsparText* early = container(first);
+    CPicVeldsparText* late = container(second);
+    Shown instance;
+    instance.SetLibraryPageLink(&symbolPage);
+    StageDisplayObject* display = Place(&instance);
+    instance.Show(display);
+    stage->clearSymbolStage = [](CPicObj*, StageDisplayObject*) {};
+    stage->redrawSymbolGuts = [](CPicObj*, StageDisplayObject*) {};
+    auto framesNamed = [](CPicVeldsparText* text) {
+        std::vector<long> frames;
+        for (const auto& [key, shown] : text->DisplayObjects())
+            frames.push_back(shown->SymbolFrameNumber());
+        return frames;
+    };
+
+    DrawContext onDocument;
+    stage->Draw(&onDocument);
+    EXPECT_EQ(framesNamed(onPage), std::vector<long>{-1});
+    EXPECT_EQ(stage->EnteredSymbolTimeline(), nullptr);
+
+    stage->PushInPlaceEditing(&instance);
+    ASSERT_EQ(stage->Levels().size(), 2u);
+    EXPECT_EQ(stage->EnteredSymbolTimeline(), symbolPage.GetContent());
+    const struct {
+        int frame;
+        CPicVeldsparText* shown;
+    } cases[] = {{1, early}, {4, late}};   // each span first drawn inside it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        view.frame = c.frame;
+        DrawContext ctx;
+        stage->Draw(&ctx);
+        EXPECT_EQ(ctx.timeline, symbolPage.GetContent());
+        const std::vector<long> named = framesNamed(c.shown);
+        ASSERT_FALSE(named.empty());
+        for (long frame : named)
+            EXPECT_EQ(frame, c.frame);
+    }
+    // A text edited inside the symbol still lies in its timeline.
+    ShownShape text;
+    text.Show(Place(&text));
+    stage->PushInPlaceTextEditing(&text);
+    ASSERT_EQ(stage->Levels().size(), 3u);
+    EXPECT_EQ(stage->EnteredSymbolTimeline(), symbolPage.GetContent());
+    stage->PopInPlaceTextEditing(&text);
+
+    stage->PopInPlaceEditing(&instance);
+    view.frame = 0;
+    DrawContext back;
+    stage->Draw(&back);
+    EXPECT_EQ(back.timeline, nullptr);
+    EXPECT_EQ(framesNamed(onPage), std::vector<long>{-1});
+    early->RemoveFromStage();
+    late->RemoveFromStage();
+    stage->SetPage(nullptr);
 }
 
 TEST_F(ViewStageOnTheCore, ShapesInATransformDragFollowItAndShowTheirMatricesAtTheNextRefresh)

@@ -1212,3 +1212,42 @@ TEST_F(StageCorePixels, ABitmapLineStrokesWithTheHostsPixelsAndGivesThemBack)
 }
 
 } // namespace
+
+namespace {
+
+// A shape eight levels down, each level a fraction of a pixel to the right
+// (0.45 px: each painted on a whole pixel of its parent's, the shape lands
+// where the renderer puts it). Moved, its old and new places are repainted
+// where it was painted: the picture equals a whole painting of the list.
+TEST_F(StageCorePixels, AShapeUnderParentsPlacedByFractionsRepaintsWhereItWasPainted)
+{
+    Shape(1, {{0, 0, 2560, 2560, 0xFFFFFFFFu}});
+    QXAtom parent = m_view;
+    for (int level = 0; level < 8; ++level) {
+        const QXAtom sprite = New("kesto.display.Sprite");
+        ASSERT_EQ(Call(Root(), "AddChildToParent", {sprite, parent, Int(-1)}), 0);
+        ASSERT_EQ(Call(Root(), "ApplyTransform", {sprite, Num(1), Num(0), Num(0), Num(1), Num(0.45), Num(0.45)}), 0);
+        parent = sprite;
+    }
+    const QXAtom moved = Shape(2, {{400, 400, 800, 800, 0xFFFF0000u}}, parent);
+    Play();
+    for (const double x : {30.0, 55.0, 12.0}) {
+        SCOPED_TRACE(x);
+        ASSERT_EQ(Call(Root(), "ApplyTransform", {moved, Num(1), Num(0), Num(0), Num(1), Num(x), Num(x / 2)}), 0);
+        Play();
+        CBitBuffer repainted;
+        ASSERT_TRUE(repainted.CreateBits(kSize, kSize));
+        for (int y = 0; y < kSize; ++y)
+            std::copy(m_pixels.Row(y), m_pixels.Row(y) + kSize, repainted.Row(y));
+        // The whole list painted again (the drawn view taken away and given
+        // back repaints everything).
+        ASSERT_EQ(Call(Root(), "DrawingView", {Int(0)}), 0);
+        ASSERT_EQ(Call(Root(), "DrawingView", {m_view}), 0);
+        Play();
+        EXPECT_EQ(WorstDifference(repainted, m_pixels), 0);
+        const int cx = 30 + static_cast<int>(x), cy = 30 + static_cast<int>(x / 2);
+        EXPECT_EQ(m_pixels.Pixel(cx, cy), 0xFFFF0000u);
+    }
+}
+
+} // namespace

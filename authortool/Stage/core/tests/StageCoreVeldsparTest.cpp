@@ -146,12 +146,12 @@ TEST(StageCoreVeldspar, FontStringsPropertiesAndTheClassicDescription)
     const std::string description = ClassicDescription(flow, 10, 20, 100, 50);
     EXPECT_EQ(description,
               "<DOMStaticText left=\"10\" top=\"20\" width=\"100\" height=\"50\"><textRuns>"
-              "<DOMTextRun><characters>Hello</characters><textAttrs><DOMTextAttrs alignment=\"center\" bold=\"true\" "
-              "face=\"Serif\" fillColor=\"#000000\" leading=\"28.8\" size=\"24\"/></textAttrs></DOMTextRun>"
+              "<DOMTextRun><characters>Hello</characters><textAttrs><DOMTextAttrs alignment=\"center\" autoKern=\"true\" "
+              "bold=\"true\" face=\"Serif\" fillColor=\"#000000\" leading=\"28.8\" size=\"24\"/></textAttrs></DOMTextRun>"
               "<DOMTextRun><characters>Wor&amp;ld</characters><textAttrs><DOMTextAttrs alignment=\"center\" "
-              "italic=\"true\" face=\"Times\" fillColor=\"#00FF00\" leading=\"14.4\" size=\"12\"/></textAttrs>"
+              "autoKern=\"true\" italic=\"true\" face=\"Times\" fillColor=\"#00FF00\" leading=\"14.4\" size=\"12\"/></textAttrs>"
               "</DOMTextRun></textRuns><textRuns><DOMTextRun><characters>x</characters><textAttrs><DOMTextAttrs "
-              "alignment=\"left\" face=\"Times\" fillColor=\"#000000\" leading=\"14.4\" size=\"12\"/></textAttrs>"
+              "alignment=\"left\" autoKern=\"true\" face=\"Times\" fillColor=\"#000000\" leading=\"14.4\" size=\"12\"/></textAttrs>"
               "</DOMTextRun></textRuns></DOMStaticText>");
     EXPECT_EQ(ClassicDescription(Read("<TextFlow><p></p></TextFlow>"), 0, 0, 10, 10), "");
 }
@@ -194,6 +194,39 @@ TEST(StageCoreVeldspar, InlineGraphicsStayInTheFlowThroughEditsAndLeaveWithTheir
     EXPECT_EQ(flow.selStart, 5);
     EXPECT_FALSE(RemoveInlineGraphic(flow, "9"));
     EXPECT_EQ(flow.text, u"axb\r\uFFFCc");
+}
+
+// An inline object put into the flow: a graphic at its own size where it
+// is asked for (held to the text), in the style of the text there, the caret
+// after it; written and read back it stays, and it leaves with its object.
+TEST(StageCoreVeldspar, AnInlineGraphicPutIntoTheFlowStaysThereAndLeavesWithItsObject)
+{
+    const struct {
+        int at;
+        std::u16string text;
+        int caret;
+    } cases[] = {{2, u"ab\uFFFCcd", 3}, {0, u"\uFFFCabcd", 1}, {-5, u"\uFFFCabcd", 1}, {4, u"abcd\uFFFC", 5},
+                 {99, u"abcd\uFFFC", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        Flow flow = Read(R"(<TextFlow><p><span fontSize="20">ab</span><span fontSize="30">cd</span></p></TextFlow>)");
+        ASSERT_TRUE(InsertInlineGraphic(flow, c.at, "4"));
+        EXPECT_EQ(flow.text, c.text);
+        EXPECT_EQ(flow.selStart, c.caret);
+        EXPECT_EQ(flow.selEnd, c.caret);
+        const int placed = c.caret - 1;
+        EXPECT_EQ(StyleOf(flow, placed).inlineIndex, 0);
+        EXPECT_EQ(StyleOf(flow, placed).size, placed == 0 ? 20 : StyleOf(flow, placed - 1).size);
+        EXPECT_EQ(InlineGraphics(flow), "4\t0\t0\n");
+        const std::string markup = WriteMarkup(flow);
+        EXPECT_NE(markup.find(R"(<img source="4"/>)"), std::string::npos) << markup;
+        Flow back = Read(markup);
+        EXPECT_EQ(back.text, c.text);
+        ASSERT_EQ(back.inlines.size(), 1u);
+        EXPECT_EQ(back.inlines[0].source, "4");
+        EXPECT_TRUE(RemoveInlineGraphic(back, "4"));
+        EXPECT_EQ(back.text, u"abcd");
+    }
 }
 
 TEST(StageCoreVeldspar, TheStagesLayoutKeepsEachInlineGraphicInItsPlaceAndListsItsSize)
@@ -387,7 +420,7 @@ TEST(StageCoreVeldspar, SpacingIndentsShiftsAndPaddingsReachTheClassicDescriptio
               std::string::npos)
         << d;
     // The second paragraph keeps none of it.
-    EXPECT_NE(d.find(R"(<characters>cd</characters><textAttrs><DOMTextAttrs alignment="left" face="Arial" )"
+    EXPECT_NE(d.find(R"(<characters>cd</characters><textAttrs><DOMTextAttrs alignment="left" autoKern="true" face="Arial" )"
                      R"(fillColor="#000000" leading="14.4" size="12"/>)"),
               std::string::npos)
         << d;
@@ -452,6 +485,122 @@ TEST(StageCoreVeldspar, DecorationsShiftsAndTheBoxsPlacementReachTheClassicDescr
     EXPECT_NE(d.find(R"(size="12" paragraphSpacing="10"/></textAttrs></DOMTextRun></textRuns><textRuns>)"), std::string::npos)
         << d;
     EXPECT_EQ(d.find("paragraphSpacing", d.find("<characters>cd")), std::string::npos) << d;
+}
+
+TEST(StageCoreVeldspar, ProgressionAndDirectionGiveTheDescriptionsOrientationAlignmentAndIndents)
+{
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> set;
+        bool vertical;
+        const char* alignment;   // of the first paragraph's runs
+        const char* leftMargin;  // empty: none
+        const char* rightMargin;
+    };
+    const Case cases[] = {
+        {{}, false, "left", "", ""},
+        {{{"flow/blockProgression", "rl"}}, true, "left", "", ""},
+        {{{"flow/blockProgression", "tb"}}, false, "left", "", ""},
+        // Right to left: the start of a line is its far end, the start
+        // indent at the right (the bottom of a column).
+        {{{"flow/direction", "rtl"}}, false, "right", "", ""},
+        {{{"par/direction", "rtl"}}, false, "right", "", ""},
+        {{{"par/direction", "rtl"}, {"par/textAlign", "end"}}, false, "left", "", ""},
+        {{{"par/direction", "rtl"}, {"par/textAlign", "center"}}, false, "center", "", ""},
+        {{{"par/direction", "rtl"}, {"par/paragraphStartIndent", "7"}}, false, "right", "", "7"},
+        {{{"par/paragraphStartIndent", "7"}, {"par/paragraphEndIndent", "3"}}, false, "left", "7", "3"},
+        {{{"flow/direction", "rtl"}, {"par/paragraphStartIndent", "7"}, {"par/paragraphEndIndent", "3"}},
+         false, "right", "3", "7"},
+        {{{"flow/blockProgression", "rl"}, {"flow/direction", "rtl"}}, true, "right", "", ""},
+    };
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab</p><p>cd</p></TextFlow>");
+        flow.selStart = flow.selEnd = 0;
+        std::string trace;
+        for (const auto& [name, value] : c.set) {
+            ASSERT_TRUE(SetProperty(flow, name, value)) << name << " " << value;
+            trace += std::string(name) + "=" + value + " ";
+        }
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        SCOPED_TRACE(trace + "\n" + d);
+        EXPECT_EQ(d.find(R"( orientation="vertical right to left")") != std::string::npos, c.vertical);
+        const std::size_t first = d.find("<characters>ab");
+        ASSERT_NE(first, std::string::npos);
+        const std::string run = d.substr(first, d.find("</DOMTextRun>", first) - first);
+        EXPECT_NE(run.find(std::string(R"( alignment=")") + c.alignment + "\""), std::string::npos);
+        auto margin = [&](const char* name, const char* value) {
+            if (*value)
+                EXPECT_NE(run.find(std::string(" ") + name + "=\"" + value + "\""), std::string::npos) << name;
+            else
+                EXPECT_EQ(run.find(std::string(" ") + name + "="), std::string::npos) << name;
+        };
+        margin("leftMargin", c.leftMargin);
+        margin("rightMargin", c.rightMargin);
+    }
+}
+
+TEST(StageCoreVeldspar, ARunsRotationStandsItsGlyphsInRowsAndColumns)
+{
+    struct Case {
+        const char* progression;
+        const char* rotation;
+        bool sideways;          // classic text's sideways run
+        const char* glyphTurn;  // empty: none
+    };
+    const Case cases[] = {
+        {"tb", "auto", false, ""},       {"tb", "rotate0", false, ""},    {"tb", "rotate90", false, "1"},
+        {"tb", "rotate180", false, "2"}, {"tb", "rotate270", false, "3"},
+        // In columns upright is a quarter turn back from the column.
+        {"rl", "auto", true, ""},        {"rl", "rotate0", true, "1"},    {"rl", "rotate90", false, "2"},
+        {"rl", "rotate180", true, "3"},  {"rl", "rotate270", false, ""},
+    };
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab</p></TextFlow>");
+        flow.selStart = 0;
+        flow.selEnd = 2;
+        ASSERT_TRUE(SetProperty(flow, "flow/blockProgression", c.progression));
+        ASSERT_TRUE(SetProperty(flow, "char/textRotation", c.rotation));
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        SCOPED_TRACE(std::string(c.progression) + " " + c.rotation + "\n" + d);
+        EXPECT_EQ(d.find(R"( rotation="true")") != std::string::npos, c.sideways);
+        if (*c.glyphTurn)
+            EXPECT_NE(d.find(std::string(R"( glyphTurn=")") + c.glyphTurn + "\""), std::string::npos);
+        else
+            EXPECT_EQ(d.find(" glyphTurn="), std::string::npos);
+    }
+}
+
+TEST(StageCoreVeldspar, HorizontalInVerticalRunsStandAcrossTheirColumns)
+{
+    struct Case {
+        const char* progression;
+        const char* tcy;
+        bool across;
+        bool sideways;
+    };
+    const Case cases[] = {
+        {"rl", "true", true, false},
+        {"rl", "false", false, true},
+        {"tb", "true", false, false},
+    };
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>ab12</p></TextFlow>");
+        flow.selStart = 2;
+        flow.selEnd = 4;
+        ASSERT_TRUE(SetProperty(flow, "flow/blockProgression", c.progression));
+        ASSERT_TRUE(SetProperty(flow, "tcy/tcy", c.tcy));
+        const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+        SCOPED_TRACE(std::string(c.progression) + " " + c.tcy + "\n" + d);
+        // The run holding the digits (alone when they stand across).
+        const std::size_t end = d.find("12</characters>");
+        ASSERT_NE(end, std::string::npos);
+        const std::size_t digits = d.rfind("<characters>", end);
+        const std::string run = d.substr(digits, d.find("</DOMTextRun>", digits) - digits);
+        EXPECT_EQ(run.find(R"( horizontalInColumn="true")") != std::string::npos, c.across);
+        EXPECT_EQ(run.find(R"( rotation="true")") != std::string::npos, c.sideways);
+        // The run before keeps its own rotation.
+        const std::string before = d.substr(0, digits);
+        EXPECT_EQ(before.find(" horizontalInColumn="), std::string::npos);
+    }
 }
 
 } // namespace

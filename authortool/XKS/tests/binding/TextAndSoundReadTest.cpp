@@ -18,15 +18,18 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/XKSGraphicEffects.h"
 #include "XKS/KestoXKS.h"
 #include "XKS/KestoXKSDocument.h"
+#include "XKS/ScanXKSHandler.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"
 #include "wadrel/WadrelStorage.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace wadr;
@@ -188,6 +191,71 @@ TEST_P(TextAndSound, ReadBackEqualAndSaveAgainByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(Reader, TextAndSound, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Folder" : "Package"; });
+
+// Opening without the pre-scan after a read that met none of its events
+// gives the document the scan gives: shapes only (no scan runs), text in a
+// missing face on the stage, and the same text only in a symbol left for
+// later, where only the scan sees it.
+TEST_P(TextAndSound, AReadWithoutTheScanOpensWhatTheScanOpens)
+{
+    const bool folder = GetParam();
+    const std::string root = xkstest::ScratchFolder(folder ? "quiet-read-folder" : "quiet-read-package");
+    struct Case {
+        const char* name;
+        const char* file;
+        bool missingFonts;
+        std::function<void(TestDoc&)> build;
+    };
+    auto missingText = [] {
+        auto* text = new CPicText(false);
+        CTextStyle face;
+        face.StyleSetFont(u"No Such Face");
+        Insert(*text, u"later", &face, CTextStyle::kFont);
+        text->frameRect = SRECT{0, 2000, 0, 600};
+        return text;
+    };
+    const Case cases[] = {
+        {"shapes", "Shapes", false,
+         [](TestDoc& doc) {
+             CPicFrame* frame = AddFrame(AddLayer(AddScene(&doc, u"Scene 1"), u"Art", 0), 2);
+             auto* shape = new CPicShape(false);
+             SetShape(shape, {Solid(0xFF336699)}, {Stroke(1, 20, 0xFF000000)},
+                      {{0, 0, 1000, 0, 1, 1, 0}, {1000, 0, 500, 800, 1, 1, 0}, {500, 800, 0, 0, 1, 1, 0}});
+             frame->AddChild(shape, CPicObj::kLast);
+         }},
+        {"text and sound", "Text", true, [](TestDoc& doc) { BuildTextAndSound(doc); }},
+        {"text left for later", "Later", true,
+         [&](TestDoc& doc) {
+             AddFrame(AddLayer(AddScene(&doc, u"Scene 1"), u"Art", 0), 1);
+             CDocumentPage* note = xksdoc::MakeSymbol(&doc, CString(u"Note"), CDocumentPage::kGraphic, nullptr);
+             CPicText* text = missingText();
+             AddFrame(AddLayer(note, u"Words", 0), 1)->AddChild(text, CPicObj::kLast);
+             text->Compose(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDoc source;
+        c.build(source);
+        const std::string path = root + "/" + c.file + (folder ? "" : ".ksa");
+        ASSERT_TRUE(WriteTestDocument(&source, path, folder));
+        std::string dumps[2];
+        bool missing[2] = {};
+        for (const bool skip : {false, true}) {
+            CXKSScan::SetSkipAfterAQuietRead(skip);
+            TestDoc read;
+            const bool opened = OpenTestDocument(read, path, folder);
+            CXKSScan::SetSkipAfterAQuietRead(true);
+            ASSERT_TRUE(opened);
+            // (The dump loads the symbols left for later.)
+            missing[skip] = read.HasMissingFonts();
+            dumps[skip] = XKSDocumentDump(&read);
+        }
+        EXPECT_EQ(missing[0], c.missingFonts);
+        EXPECT_EQ(missing[1], missing[0]);
+        EXPECT_EQ(dumps[1], dumps[0]);
+    }
+}
 
 // A document handler with a scene, a layer and an open keyframe.
 class TextEvents : public ::testing::Test {
