@@ -1207,8 +1207,8 @@ public:
     void PrepareRendererDraw() override;
     // Whether every selected object is of a kind the stage shows selected
     // as the renderer does: parts of shapes, drawing objects, instances
-    // outside tweens and 3D, texts, bitmaps and videos (or the player shows
-    // every kind).
+    // (not between a tween's keyframes, in motion tweens or in 3D), texts,
+    // bitmaps and videos (or the player shows every kind).
     bool SelectionDrawsOnStage(IStagePlayer* player);
     // The live stage player draws the stage for the view, then steps twice
     // so that what it draws settles.

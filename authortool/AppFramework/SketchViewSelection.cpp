@@ -312,11 +312,14 @@ bool CSketchView::SelectionDrawsOnStage(IStagePlayer* player)
         if (object->IsPicFrame() || object->IsPicText() || object->IsPicBitmap() || object->IsPicVideoStream())
             continue;
         if (object->IsPicSymbol()) {
-            // An instance in a tween, placed in 3D or holding 3D: its frame is
-            // not yet placed where the renderer puts it.
+            // An instance between a tween's keyframes, in a motion tween,
+            // placed in 3D or holding 3D: its frame is not yet placed where
+            // the renderer puts it.
             CPicFrame* key = object->GetParent() ? object->GetParent()->GetCPicFramePtr() : nullptr;
-            if (key && key->GetSpanType() == CPicFrame::kStatic && !object->HasMatrix3D() &&
-                !object->Has3DInside(true, false))
+            const bool placed = key && (key->GetSpanType() == CPicFrame::kStatic ||
+                                        (key->GetSpanType() == CPicFrame::kClassicTween &&
+                                         ActiveFrame() == key->FrameNum()));
+            if (placed && !object->HasMatrix3D() && !object->Has3DInside(true, false))
                 continue;
             return false;
         }

@@ -263,6 +263,8 @@ SRECT& CPicSymbol::GetSelectionBounds(long frame, SRECT& rect, bool& is3D)
         GetBounds(&bounds, false, true);
         is3D = true;
     } else {
+        // With the strokes (and centres) inside, as the renderer frames it.
+        bounds.m_includeCenters = true;
         GetRawBounds(&bounds);
     }
     rect = bounds.m_rect;

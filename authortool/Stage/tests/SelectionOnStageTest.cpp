@@ -72,7 +72,6 @@ const std::map<std::string, std::string>& ExpectedExceptions()
         {"Import", "overlapping selected objects: the stage frames every one over the page, the renderer each "
                    "after its object (a later object covers an earlier one's frame)"},
         {"Motion", "instances in motion tweens: their frames and paths differ"},
-        {"Tween", "an instance in a classic tween: its frame lies a pixel inside the renderer's"},
     };
     return exceptions;
 }
@@ -268,7 +267,7 @@ TEST(SelectionOnStage, SelectingDeselectingAndUndoingShowOnTheStageAsTheRenderer
 
 // Without the switch, a view sends its selection to the stage only when
 // every selected object is of a kind the stage shows as the renderer does;
-// the other kinds (here instances in tweens) stay with the renderer.
+// the other kinds (here instances in motion tweens) stay with the renderer.
 TEST(SelectionOnStage, AViewSendsOnlyTheKindsOfSelectionTheStageShowsRightToIt)
 {
     ViewsOnStage on(false);
@@ -276,7 +275,7 @@ TEST(SelectionOnStage, AViewSendsOnlyTheKindsOfSelectionTheStageShowsRightToIt)
         const char* name;
         bool onStage;
     } cases[] = {{"Shapes", true}, {"Components", true}, {"Bitmap", true}, {"Text", true},
-                 {"Media", true}, {"Tween", false}, {"Motion", false}};
+                 {"Media", true}, {"Tween", true}, {"Motion", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OpenExample example(c.name);
