@@ -1194,10 +1194,13 @@ void CSketchView::DrawOnionRange(CDraw* draw, CPicLayer* layer, int frame, bool 
 
 bool CSketchView::DrawsOnStage()
 {
-    // The stage does not show selected parts and objects yet: a view with
-    // a selection is drawn by the renderer until it has none.
+    // A view with a selection draws through the stage where the player
+    // shows that selection; a group or text being edited, and onion skins
+    // or several frames edited (which the stage draws, but tweened frames
+    // a pixel apart), are drawn by the renderer.
+    const bool onion = (m_onionMode & (kEditMultiple | kShowBetween)) != 0;
     return CStageView::DrawsOnStage() && !InGroup() && !ActiveText() &&
-           !(m_onionMode & (kEditMultiple | kShowBetween)) && CountSelectedObjects() == 0;
+           (!onion || (m_stagePlayer && m_stagePlayer->DrawsEverySelection())) && SelectionDrawsOnStage(m_stagePlayer);
 }
 
 void CSketchView::DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under)

@@ -1195,9 +1195,21 @@ public:
     // overlay in it), colour drawing only above outline mode.
     void DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under) override;
     // Besides the stage view's cases, a group or text edited in place,
-    // onion skins or several frames edited at once, and a selection are
-    // drawn through the renderer.
+    // onion skins or several frames edited at once, and a selection where
+    // the player does not show selections are drawn through the renderer.
     bool DrawsOnStage() override;
+    // Objects whose selection changed since the view last drew through the
+    // stage (selected or deselected, or other parts of a shape selected)
+    // are handed to the player to show it.
+    void PrepareStageDraw(IStagePlayer* player) override;
+    // What the renderer draws selected may be left shown on the stage: the
+    // stage is brought up to date for it when the view next draws there.
+    void PrepareRendererDraw() override;
+    // Whether every selected object is of a kind the stage shows selected
+    // as the renderer does: parts of shapes, drawing objects, instances
+    // (not between a tween's keyframes, in motion tweens or in 3D), texts,
+    // bitmaps and videos (or the player shows every kind).
+    bool SelectionDrawsOnStage(IStagePlayer* player);
     // The live stage player draws the stage for the view, then steps twice
     // so that what it draws settles.
     void DrawStage(bool redrawNow) override;
@@ -1999,6 +2011,10 @@ protected:
     bool SelectionTooLargeForBitmap(const SRECT& to);
 
     CViewObserverLink m_groupLink{this, false};
+    // What the stage was last told of the selection: each object selected
+    // then, with a mark of its selected parts (only compared, never read
+    // through).
+    std::vector<std::pair<const CPicObj*, std::uint64_t>> m_stageSelection;
     // Listens to invalidations only while a symbol is edited in place (the
     // page link reports the page's own).
     CViewObserverLink m_rootPageLink{this, false};

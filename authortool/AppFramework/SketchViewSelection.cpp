@@ -4,6 +4,8 @@
 // fill the fill handles edit.
 #include "AppFramework/SketchView.h"
 
+#include <unordered_map>
+
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/ToolManager.h"
@@ -277,6 +279,98 @@ void CSketchView::GetSelectedStageObjectsBU(std::vector<CPicObj*>& out)
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
             if (object->IsSelected())
                 out.push_back(object);
+}
+
+namespace {
+// A mark of which parts of a shape are selected: its edges with their style
+// words, which carry the selection bits (0 when nothing is selected).
+std::uint64_t ShapeSelectionMark(SHAPE* shape)
+{
+    if (!ShapeHasSelection(shape))
+        return 0;
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        mix(reinterpret_cast<std::uintptr_t>(e));
+        mix(e->line);
+        mix(e->half[0].fill);
+        mix(e->half[1].fill);
+    }
+    return h | 1;
+}
+} // namespace
+
+bool CSketchView::SelectionDrawsOnStage(IStagePlayer* player)
+{
+    if (!player || !player->DrawsSelections())
+        return CountSelectedObjects() == 0;
+    if (player->DrawsEverySelection())
+        return true;
+    for (CPicObj* object : GetSelectedStageObjects()) {
+        if (object->IsPicFrame() || object->IsPicText() || object->IsPicBitmap() || object->IsPicVideoStream())
+            continue;
+        if (object->IsPicSymbol()) {
+            // An instance between a tween's keyframes, in a motion tween,
+            // placed in 3D or holding 3D: its frame is not yet placed where
+            // the renderer puts it.
+            CPicFrame* key = object->GetParent() ? object->GetParent()->GetCPicFramePtr() : nullptr;
+            const bool placed = key && (key->GetSpanType() == CPicFrame::kStatic ||
+                                        (key->GetSpanType() == CPicFrame::kClassicTween &&
+                                         ActiveFrame() == key->FrameNum()));
+            if (placed && !object->HasMatrix3D() && !object->Has3DInside(true, false))
+                continue;
+            return false;
+        }
+        if (object->GetCPicShapePtr() && (object->IsFloater() || IsDrawingObject(object)))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+void CSketchView::PrepareRendererDraw()
+{
+    // Marked as shown with parts no mark names, so that the next stage
+    // draw hands each of them to the player.
+    if (m_stageSelection.empty() && CountSelectedObjects() == 0)
+        return;
+    std::unordered_map<const CPicObj*, std::uint64_t> marks(m_stageSelection.begin(), m_stageSelection.end());
+    for (CPicObj* object : GetSelectedStageObjects())
+        marks[object] = ~std::uint64_t{0};
+    m_stageSelection.assign(marks.begin(), marks.end());
+}
+
+void CSketchView::PrepareStageDraw(IStagePlayer* player)
+{
+    if (!player)
+        return;
+    std::vector<std::pair<const CPicObj*, std::uint64_t>> now;
+    const std::unordered_map<const CPicObj*, std::uint64_t> before(m_stageSelection.begin(), m_stageSelection.end());
+    auto look = [&](CPicObj* object, std::uint64_t mark) {
+        const auto it = before.find(object);
+        const std::uint64_t was = it == before.end() ? 0 : it->second;
+        if (mark != was)
+            player->CacheChangedObjects(object);
+        if (mark)
+            now.emplace_back(object, mark);
+    };
+    // Only the frames the view shows: an object left behind elsewhere is
+    // never looked at through its old address.
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
+            if (!object->IsSelected() && before.empty())
+                continue;
+            std::uint64_t mark = object->IsSelected() ? 1 : 0;
+            if (CPicShape* shape = object->GetCPicShapePtr(); shape && mark)
+                mark |= ShapeSelectionMark(&shape->shape);
+            look(object, mark);
+        }
+        look(frame, ShapeSelectionMark(&frame->shape));
+    }
+    m_stageSelection = std::move(now);
 }
 
 namespace {

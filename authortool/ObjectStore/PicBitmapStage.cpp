@@ -87,11 +87,22 @@ void CPicBitmap::UpdateDisplayObject(StageDisplayObject* display)
     if (!display)
         return;
     display->Transform(matrix);
-    display->ShowSelectionSprite(false);
+    // Selected, the bitmap is framed with its centre marked, as the
+    // renderer shows it.
+    PrepareSelectionFeedback(display);
 }
 
 void CPicBitmap::DrawSelectionDecorators(CDraw*, const SRECT&)
 {
+    if (!HasCenter()) {
+        // Set while drawing: the stage is told of no change.
+        struct Quiet {
+            bool saved = CPicObj::sInvalidateUpdatesZuzorArod;
+            Quiet() { CPicObj::sInvalidateUpdatesZuzorArod = false; }
+            ~Quiet() { CPicObj::sInvalidateUpdatesZuzorArod = saved; }
+        } quiet;
+        ResetCenter();
+    }
     if (!HasCenter())
         return;
     SPOINT center;
@@ -128,5 +139,7 @@ void CPicBitmap::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
 bool CPicBitmap::UpdateSelf(IStagePlayer*)
 {
     SetDisplayBounds();
+    for (StageDisplayObject* display : displayObjects)
+        PrepareSelectionFeedback(display);
     return true;
 }

@@ -230,22 +230,24 @@ void CPicSymbol::DrawStageSelectionDecorators(StageDisplayObject* display, const
         return;
     SPOINT registration{0, 0};
     GetRegistrationPt(&registration, true);
-    display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
     SPOINT axis[4];
     if (Get3DTranslationAxisPts(axis) == 4) {
+        display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
         IStagePlayer* player = display->Player();
         if (!player || !player->ViewIn3DTransformMode(display->View()))
             display->Draw3DAxis(axis);
         return;
     }
+    // The centre of rotation first and the registration cross over it, as
+    // the renderer draws them (the marks lie in the parent's space, where
+    // the instance's own centre is kept).
     double x = 0, y = 0;
-    if (ExportsAsBitmap()) {
+    if (ExportsAsBitmap() || stageCenterPoint(x, y)) {
         SPOINT centre{0, 0};
         GetCenter(&centre);
         display->DrawCenterOfRotation(Px(centre.x), Px(centre.y));
-    } else if (stageCenterPoint(x, y)) {
-        display->DrawCenterOfRotation(x, y);
     }
+    display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
 }
 
 SRECT& CPicSymbol::GetSelectionBounds(long frame, SRECT& rect, bool& is3D)
@@ -261,6 +263,8 @@ SRECT& CPicSymbol::GetSelectionBounds(long frame, SRECT& rect, bool& is3D)
         GetBounds(&bounds, false, true);
         is3D = true;
     } else {
+        // With the strokes (and centres) inside, as the renderer frames it.
+        bounds.m_includeCenters = true;
         GetRawBounds(&bounds);
     }
     rect = bounds.m_rect;

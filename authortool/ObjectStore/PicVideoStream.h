@@ -117,6 +117,8 @@ public:
     // (-1 without an item or in outline colours), its outline colour and
     // the frame rectangle, and the instance matrix as its transform.
     void LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx, int frame);
+    // The display object shows the video's selection, or none.
+    void ShowStageSelection(StageDisplayObject* display);
     void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx, int frame)
     {
         LoadDisplayObject(display, ctx, frame);

@@ -100,6 +100,35 @@ void CPicVideoStream::LoadDisplayObject(StageDisplayObject* display, DrawContext
     SetVideoFrameAndBounds(display, !m_item || outlineColors ? -1 : frame, ctx ? ctx->outlineColor : 0,
                                 raw.m_rect);
     display->Transform(matrix);
+    ShowStageSelection(display);
+}
+
+void CPicVideoStream::ShowStageSelection(StageDisplayObject* display)
+{
+    // Selected, the video is framed round its own bounds in the highlight
+    // colour, its centre marked, as the renderer shows it.
+    IStagePlayer* player = display->Player();
+    CStagePlayerView* view = display->View();
+    if (!player || !view || player->ViewHidesEdges(view) || player->SuppressesSelectionFeedback() || !IsSelected() ||
+        !player->DrawsSelections()) {
+        display->ShowSelectionSprite(false);
+        return;
+    }
+    display->Select(true, stageOutlineColor(), nullptr, true);
+    if (!HasCenter()) {
+        // Set while drawing: the stage is told of no change.
+        struct Quiet {
+            bool saved = CPicObj::sInvalidateUpdatesZuzorArod;
+            Quiet() { CPicObj::sInvalidateUpdatesZuzorArod = false; }
+            ~Quiet() { CPicObj::sInvalidateUpdatesZuzorArod = saved; }
+        } quiet;
+        ResetCenter();
+    }
+    if (HasCenter()) {
+        SPOINT centre{0, 0};
+        GetCenter(&centre);
+        display->DrawCenterOfRotation(centre.x / 20.0, centre.y / 20.0);
+    }
 }
 
 bool CPicVideoStream::UpdateSelf(IStagePlayer*)
@@ -110,8 +139,10 @@ bool CPicVideoStream::UpdateSelf(IStagePlayer*)
         PostInit(false);
         bounds = m_frame;
     }
-    for (StageDisplayObject* display : m_displays)
+    for (StageDisplayObject* display : m_displays) {
         display->Shape().SetBounds(bounds);
+        ShowStageSelection(display);
+    }
     return true;
 }
 

@@ -180,6 +180,10 @@ public:
     // Selection feedback of the objects: held back for now, drawn at all.
     virtual bool SuppressesSelectionFeedback() const { return false; }
     virtual bool DrawsSelections() const { return true; }
+    // Whether a view sends a selection of every kind and its onion skins to
+    // the stage, also those the stage does not yet show as the renderer
+    // does.
+    virtual bool DrawsEverySelection() const { return false; }
     // A point of a view's stage taken into the level it edits in place.
     virtual SPOINT AdjustPointForInPlaceEditMatrix(CStagePlayerView* view, const SPOINT& point) { return point; }
 

@@ -690,6 +690,13 @@ std::int32_t CStagePlayer::QXP_AddEdge(void* shape, bool newPath, const QXEdgePo
     return f ? f(m_player, shape, newPath, &start, control, &end, straight, fill0, fill1, line) : kQXNoSlot;
 }
 
+std::int32_t CStagePlayer::QXP_SetLastStylePattern(void* shape, bool line, std::int32_t pattern,
+                                                   std::int32_t lineFlags)
+{
+    auto f = Slot<qxp::SetLastStylePattern>(kQXP_SetLastStylePattern);
+    return f ? f(m_player, shape, line ? 1 : 0, pattern, lineFlags) : kQXNoSlot;
+}
+
 void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode)
 {
     mScrollChanged = false;
@@ -1584,6 +1591,26 @@ void CStagePlayer::SetViewsOnStage(bool on)
     ViewsOnStageStore() = on;
 }
 
+namespace {
+
+bool& SelectionsOnStageStore()
+{
+    static bool on = false;
+    return on;
+}
+
+} // namespace
+
+bool CStagePlayer::SelectionsOnStage()
+{
+    return SelectionsOnStageStore();
+}
+
+void CStagePlayer::SetSelectionsOnStage(bool on)
+{
+    SelectionsOnStageStore() = on;
+}
+
 bool CStagePlayer::PagesOnStage() const
 {
     return mMovieLoaded && !mAborted && ViewsOnStage();
@@ -1608,8 +1635,15 @@ bool CStagePlayer::ShowViewPage(CStagePlayerView* view)
     const ViewStage::Level* current = stage->Current();
     if (!current)
         return false;
-    // A level never drawn has no player in its saved context.
+    // A level never drawn has no player in its saved context; a change of
+    // the view's onion skins draws it again too.
     if (!current->context.player || current->context.frame != view->ActiveFrame())
+        draw = true;
+    int32_t first = 0, last = 0;
+    int mode = 0;
+    ViewStage::OnionRange(*view, view->ActiveFrame(), first, last, mode);
+    if (current->context.firstFrame != first || current->context.lastFrame != last ||
+        current->context.onionMode != mode)
         draw = true;
     if (draw)
         DrawStage(view, 0, -1);

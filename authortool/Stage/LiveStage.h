@@ -228,6 +228,12 @@ public:
     static constexpr bool kViewsOnStageByDefault = true;
     static bool ViewsOnStage();
     static void SetViewsOnStage(bool on);
+    // Whether views send selections of every kind and onion skins to the
+    // stage (off: only the kinds it shows as the renderer does; the others
+    // are drawn by the renderer). Tests and the console set it.
+    static bool SelectionsOnStage();
+    static void SetSelectionsOnStage(bool on);
+    bool DrawsEverySelection() const override { return SelectionsOnStage(); }
     // The views attached, in the order they came.
     const std::vector<CStagePlayerView*>& Views() const { return mViews; }
     const CString& MovieURL() const { return mMovieURL; }
@@ -295,6 +301,7 @@ public:
     std::int32_t QXP_AddEdge(void* shape, bool newPath, const QXEdgePoint& start, const QXEdgePoint* control,
                              const QXEdgePoint& end, bool straight, std::int32_t fill0, std::int32_t fill1,
                              std::int32_t line);
+    std::int32_t QXP_SetLastStylePattern(void* shape, bool line, std::int32_t pattern, std::int32_t lineFlags);
     void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode) override;
     void SetStageVanishPoint(const SPOINT& point) override;
     void SetStageFieldView(double angle) override;
@@ -631,10 +638,6 @@ public:
     CPicObj* GetTopLevelHitTestSymbol() const override { return mTopLevelHitSymbol; }
     void SetDraw3DBounds(bool on) override { mDraw3DBounds = on; }
     void SetSelected3D(bool on) override { mSelected3D = on; }
-    // A view with a selection is drawn by the renderer, which draws the
-    // selection; the stage keeps none, so that none is left behind when
-    // the view comes back to the stage.
-    bool DrawsSelections() const override { return false; }
 
     // Drags shown by the player.
     void SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects) override;

@@ -487,11 +487,33 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
     }
     void* handle = mBuildingShape;
     const std::int32_t fills = shape->nFills, lines = shape->nLines;
-    QXP_BeginShape(handle, fills, lines);
-    for (std::int32_t i = 0; i < fills; ++i)
-        BuildFill(BuiltFill(object, shape, i), &m, handle, false);
-    for (std::int32_t i = 0; i < lines; ++i)
-        BuildStroke(BuiltLine(object, shape, i), &m, handle, false);
+    // Showing its selection, the shape's selected parts take copies of
+    // their styles in the selection patterns, as the renderer paints them:
+    // fills hatched, strokes highlighted (a selected floater's strokes
+    // all).
+    const bool patterned = (bits & kQXBuildSelectionPattern) != 0;
+    const bool allStrokes = patterned && object && object->IsFloater() && object->IsSelected();
+    const int copies = patterned ? 2 : 1;
+    QXP_BeginShape(handle, fills * copies, lines * copies);
+    for (int copy = 0; copy < copies; ++copy)
+        for (std::int32_t i = 0; i < fills; ++i) {
+            BuildFill(BuiltFill(object, shape, i), &m, handle, false);
+            if (copy)
+                QXP_SetLastStylePattern(handle, false, 2, 0);
+        }
+    for (int copy = 0; copy < copies; ++copy)
+        for (std::int32_t i = 0; i < lines; ++i) {
+            BuildStroke(BuiltLine(object, shape, i), &m, handle, false);
+            if (copy)
+                QXP_SetLastStylePattern(handle, true, 3, shape->nLines > 0 ? 0x04 : 0);
+        }
+    auto fillOf = [&](std::uint16_t raw) {
+        const std::int32_t i = StyleIndex(raw, fills);
+        return i && patterned && (allStrokes || (raw & styleSelectBit)) ? i + fills : i;
+    };
+    auto lineOf = [&](std::uint16_t raw, std::int32_t i) {
+        return i && patterned && (allStrokes || (raw & styleSelectBit)) ? i + lines : i;
+    };
     // Special strokes (dashed, dotted, ragged, stippled, hatched) are drawn
     // as the filled areas they cover: their edges carry no line here, and
     // the strokes are expanded once into the object's expanded-stroke
@@ -513,8 +535,8 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
     EdgeRun run{*this, handle, m, bits};
     run.Walk(shape, true, [&](SHAPE_EDGE_HALF* h) {
         SHAPE_EDGE* e = HalfEdge(h);
-        const std::int32_t line = special(e) ? 0 : StyleIndex(e->line, lines);
-        return EdgeStyles{true, StyleIndex(h->fill, fills), StyleIndex(HalfPartner(h)->fill, fills), line};
+        const std::int32_t line = special(e) ? 0 : lineOf(e->line, StyleIndex(e->line, lines));
+        return EdgeStyles{true, fillOf(h->fill), fillOf(HalfPartner(h)->fill), line};
     });
     // The shape's own special strokes, walked (and their marks laid) as the
     // renderer walks them.
@@ -524,7 +546,7 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
         ShapeSimplify(expanded);
     }
     if (expanded && expanded->nEdges > 0) {
-        BuildShape(object, expanded, m, bits & ~kDistortBit, kNoGuides);
+        BuildShape(object, expanded, m, bits & ~(kDistortBit | kQXBuildSelectionPattern), kNoGuides);
         if (shape->flags & SHAPE::shapeChangeNotified) {
             ShapeFree(expanded);
             ShapeInit(expanded, nullptr);

@@ -257,6 +257,7 @@ bool CStageView::Draw(CBitBuffer* buffer, const SRECT* rect)
     }
     if (!m_page || !PageObj() || !buffer || !rect)
         return false;
+    PrepareRendererDraw();
     // Bits that cannot be locked are not drawn into.
     if (!buffer->LockBits()) {
         buffer->UnlockBits();
@@ -320,6 +321,7 @@ bool CStageView::DrawZuzorArod(CBitBuffer* buffer, const SRECT*)
         const MATRIX twips{0x140000, 0, 0, 0x140000, 0, 0};
         MatrixConcat(&m, &twips, &m);
         player->SetScrollMatrix(this, &m, m_drawMode);
+        PrepareStageDraw(player);
     }
     player->DrawToBitmap();
     if (!IsActiveView()) {

@@ -177,6 +177,11 @@ public:
     virtual bool Draw(CBitBuffer* buffer, const SRECT* rect);
     // The live-stage form of Draw (only with a stage player).
     virtual bool DrawZuzorArod(CBitBuffer* buffer, const SRECT* rect);
+    // Before the view draws through the stage: hands the player what
+    // changed in the view's own state since it last drew there.
+    virtual void PrepareStageDraw(IStagePlayer*) {}
+    // Before the view draws through the renderer instead.
+    virtual void PrepareRendererDraw() {}
     // Whether the view can show what it shows now through the live stage
     // (whose movie loaded and draws pages); otherwise it draws through the
     // renderer. Thumbnails, previews and levels edited in place stay with

@@ -358,6 +358,23 @@ void ViewStage::AddSpriteSheetFrame(CPicObj* object, const MATRIX& matrix, DrawC
     mSpriteSheetFrames.emplace_back(object, sprite);
 }
 
+void ViewStage::OnionRange(CStagePlayerView& view, int32_t frame, int32_t& first, int32_t& last, int& mode)
+{
+    mode = 0;
+    first = last = frame;
+    if (!view.ShowBetween() && !view.EditMultiple())
+        return;
+    const int32_t from = view.FirstOnion(), to = view.LastOnion();
+    if (from > frame || to < frame)
+        return;
+    first = from;
+    last = to;
+    // Frames of the range other than the one shown: faded (1) or in
+    // outlines (2) when shown, else not drawn (0).
+    if (view.ShowBetween())
+        mode = view.BetweenAsOutlines() ? 2 : 1;
+}
+
 void ViewStage::Draw(DrawContext* context)
 {
     if (!context || mStack.empty())
@@ -369,11 +386,10 @@ void ViewStage::Draw(DrawContext* context)
     if (mView) {
         if (!(context->flags & kDrawFrameGiven))
             context->frame = mView->ActiveFrame();
-        // The layers draw the frames of the range around the frame shown: a
-        // range that leaves the frame out (none given, or one kept from
-        // another frame) becomes that frame alone.
-        if (context->frame < context->firstFrame || context->frame > context->lastFrame)
-            context->firstFrame = context->lastFrame = context->frame;
+        // The layers draw the frames of the range around the frame shown:
+        // the view's onion range while it shows onion skins or edits several
+        // frames, else (or when it leaves the frame out) that frame alone.
+        OnionRange(*mView, context->frame, context->firstFrame, context->lastFrame, context->onionMode);
         if (mView->EditMultiple())
             context->flags |= kMultipleFrames;
         else

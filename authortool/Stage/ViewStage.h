@@ -63,6 +63,9 @@ public:
     // Draws the current level with the context (its frames, flags and view
     // taken from the view).
     void Draw(DrawContext* context);
+    // The frames a view's drawing of `frame` covers and how the others than
+    // `frame` show (its onion skins; DrawContext's onionMode).
+    static void OnionRange(CStagePlayerView& view, int32_t frame, int32_t& first, int32_t& last, int& mode);
     // Draws one object directly under the root with the context: an export
     // of the object alone.
     void DrawObject(CPicObj* object, DrawContext& context);

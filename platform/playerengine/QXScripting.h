@@ -190,6 +190,13 @@ enum QXPScriptingSlot : std::size_t {
     // all zero when not known: the whole view). Up to `capacity` are taken
     // and answered; the rest wait for the next call.
     kQXP_TakeViewsChanged = 153,
+    // (void* shape, int32 line, int32 pattern, int32 lineFlags), inside
+    // QXA_BuildEdges: the style added last (a line style when `line` is
+    // non-zero, else a fill) is painted with the pattern (0 none, 2 the
+    // selection hatch, 3 the highlight of a selected stroke), a line also
+    // with the option bits of `lineFlags` (0x04: at least three device
+    // pixels wide); non-zero when there is no such style or pattern.
+    kQXP_SetLastStylePattern = 154,
 };
 
 namespace qxp {
@@ -212,7 +219,13 @@ using NextFrameDue = std::int32_t (*)(QXP*, double* seconds);
 using TakeViewsChanged = std::int32_t (*)(QXP*, QXAtom* views, std::int32_t* rects, std::int32_t capacity);
 using GetShapeMatrices = std::int32_t (*)(QXP*, void* shape, QXShapeMatrix* matrices, std::int32_t capacity,
                                           std::int32_t* count, QXShapeMatrix* device);
+using SetLastStylePattern = std::int32_t (*)(QXP*, void* shape, std::int32_t line, std::int32_t pattern,
+                                             std::int32_t lineFlags);
 } // namespace qxp
+
+// A build flag of QXA_BuildEdges: the shape shows its selected parts, in
+// the selection patterns (kQXP_SetLastStylePattern).
+constexpr std::uint32_t kQXBuildSelectionPattern = 0x100000;
 
 // The option of kQXP_SetOption that hands the loaded flag.
 constexpr std::int32_t kQXOptionLoadedFlag = 4;

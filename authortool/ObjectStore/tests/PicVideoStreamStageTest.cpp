@@ -94,7 +94,11 @@ TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
         EXPECT_EQ(player.m_memory.m_made.back().selectable, c.selectable);
         ASSERT_EQ(player.m_children[display->Atom()].size(), 1u);
         instance->LoadDisplayObject(display, &context, 2);
-        EXPECT_EQ(player.CallsOn(display->Atom()).back().name, "TransformRaw");
+        // Placed, then (not selected) shown without a selection.
+        const auto calls = player.CallsOn(display->Atom());
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[calls.size() - 2].name, "TransformRaw");
+        EXPECT_EQ(calls.back().name, "set SelectionSpriteVisible");
         EXPECT_EQ(videoFrameAndBounds(display),
                   (std::vector<double>{c.frame, double(0xff00ff00u), 0, 0, 320, 240, 1}));
         EXPECT_EQ(player.DisplayOf(display).transform.tx, 100);

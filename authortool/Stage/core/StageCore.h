@@ -244,6 +244,9 @@ struct DisplayNode {
     bool emptyGraphic = false;
     // Whether a shape's highlight selection is shown.
     bool highlightShown = true;
+    // Whether the shape shows its selected parts (SetFlagsAndBounds' eighth
+    // argument): while shown, it is built with kQXBuildSelectionPattern.
+    bool highlight = false;
     std::unique_ptr<ExternalShape> shape;   // authoring.authExternalShape
     Object* content = nullptr;               // a leaf's external shape
     std::string text;                        // LoadText's key

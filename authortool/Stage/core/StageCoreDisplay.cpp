@@ -276,6 +276,8 @@ void Player::BuildShape(Object* object, std::uint32_t flags)
     DisplayNode* n = object ? object->node.get() : nullptr;
     if (!n || !n->shape || (n->shape->built && !PlacementChanged(*object)))
         return;
+    if (n->highlight && n->highlightShown)
+        flags |= kQXBuildSelectionPattern;
     ExternalShape& shape = *n->shape;
     shape.Clear();
     shape.built = true;
@@ -562,10 +564,11 @@ SRECT Player::SelectionRect(Object& object) const
         return out;
     }
     if (n->hasSelectBounds) {
+        // Given in the object's own space, as its selection bounds are kept.
         const double* b = n->selectBounds;
         const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
                           Clamp32((b[1] + b[3]) * 20.0)};
-        const MATRIX m = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+        const MATRIX m = StageMatrix(object);
         MatrixTransformRect(&m, &local, &out);
         return out;
     }
@@ -925,8 +928,23 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
         RectInset(-2, &grown);
         if (!RectTestIntersect(&grown, &clip))
             continue;
-        const SRECT inTwips{rect.xmin * 20, rect.xmax * 20, rect.ymin * 20, rect.ymax * 20};
-        draw.DrawHighlightRect(&inTwips, true, 0);
+        SRECT inTwips{rect.xmin * 20, rect.xmax * 20, rect.ymin * 20, rect.ymax * 20};
+        // Grey and at least three device pixels wide, as the renderer frames
+        // a selected instance, text or bitmap; given bounds lie at the
+        // device's twentieths of a pixel, where the renderer puts them. A
+        // drag's frames and an object's own bounds keep the highlight
+        // colour.
+        const DisplayNode& n = *object->node;
+        if (n.hasSelectBounds && !n.inDrag) {
+            const double* b = n.selectBounds;
+            const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
+                              Clamp32((b[1] + b[3]) * 20.0)};
+            const MATRIX twenty{20 << 16, 0, 0, 20 << 16, 0, 0};
+            MATRIX m = StageMatrix(*object);
+            MatrixConcat(&m, &twenty, &m);
+            MatrixTransformRect(&m, &local, &inTwips);
+        }
+        draw.DrawHighlightRect(&inTwips, n.inDrag || !n.hasSelectBounds, 0);
         SRECT covered;
         if (RectIntersect(&grown, &clip, &covered))
             Unite(object->node->painted, covered);

@@ -523,6 +523,26 @@ std::int32_t BeginShape(QXP* handle, void* shape, std::int32_t fills, std::int32
     return 0;
 }
 
+std::int32_t SetLastStylePattern(QXP* handle, void* shape, std::int32_t line, std::int32_t pattern,
+                                 std::int32_t lineFlags)
+{
+    auto* s = Building(handle, shape);
+    if (!s || (pattern != 0 && pattern != 2 && pattern != 3))
+        return 1;
+    if (line) {
+        if (s->lines.size() <= static_cast<std::size_t>(s->lineBase))
+            return 1;
+        SHAPE_LINE& l = s->lines.back();
+        l.highlight = static_cast<std::uint16_t>(pattern);
+        l.lineFlags = static_cast<std::uint8_t>(l.lineFlags | (lineFlags & 0x04));
+        return 0;
+    }
+    if (s->fills.size() <= static_cast<std::size_t>(s->fillBase))
+        return 1;
+    s->fills.back().auxValue = static_cast<std::int16_t>(pattern);
+    return 0;
+}
+
 std::int32_t GetShapeMatrices(QXP* handle, void* shape, QXShapeMatrix* matrices, std::int32_t capacity,
                               std::int32_t* count, QXShapeMatrix* device)
 {
@@ -777,5 +797,6 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_PushDataBuf] = QXSlotOf(&PushDataBuf);
     s[kQXP_NextFrameDue] = QXSlotOf(&NextFrameDue);
     s[kQXP_TakeViewsChanged] = QXSlotOf(&TakeViewsChanged);
+    s[kQXP_SetLastStylePattern] = QXSlotOf(&SetLastStylePattern);
     return 0;
 }

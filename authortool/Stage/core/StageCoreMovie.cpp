@@ -434,9 +434,13 @@ std::int32_t GetShowingHighlight(Player& p, Object& self, const Args&, QXAtom& r
     r = p.heap().Bool(self.node && self.node->highlightShown);
     return 0;
 }
+void ReloadShape(Player& p, Object& self);
 std::int32_t ShowHighlightSelection(Player& p, Object& self, const Args& a, QXAtom&)
 {
-    self.node->highlightShown = p.heap().ToBool(a[1]);
+    const bool shown = p.heap().ToBool(a[1]);
+    if (shown != self.node->highlightShown && self.node->highlight)
+        ReloadShape(p, self);
+    self.node->highlightShown = shown;
     return 0;
 }
 // tabOrder(number, x, y): the label's number (0: none) and its corner,
@@ -510,6 +514,7 @@ std::int32_t SetFlagsAndBoundsSelf(Player& p, Object& self, const Args& a, QXAto
     for (int i = 0; i < 4; ++i)
         n.bounds[i] = Num(p, a, 3 + i);
     n.hasBounds = p.heap().ToBool(a[7]);
+    n.highlight = a.argc >= 8 && p.heap().ToBool(a[8]);
     return 0;
 }
 // The frame a video shows and its outline colour (the two flag words) and its
@@ -549,6 +554,9 @@ std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
     DisplayNode& n = *self.node;
     p.Invalidate(&self);
     p.SetSelected(self, p.heap().ToBool(a[1]));
+    // A selection shown again shows its sprite.
+    if (n.selected)
+        n.selectionSprite = true;
     if (!n.selected) {
         p.ClearMarkers(self);   // the selection's decorations go with it
         p.SetAxes(self, nullptr);

@@ -197,7 +197,7 @@ TEST(LiveStageViewWindow, ADeselectedInstanceShowsNoSelectionDecorationsOnTheSta
     h.ClickStage(Twips(60, 200));
     CPicObj* ball = view->GetTheSingleSelectedObject(false);
     ASSERT_TRUE(ball && ball->IsPicSymbol());
-    ASSERT_FALSE(view->DrawsOnStage());
+    ASSERT_TRUE(view->DrawsOnStage()) << "the stage shows the instance selected at its keyframe";
     ASSERT_TRUE(view->GetDocument()->GetStagePlayerManager().CacheChangedObjects(ball, true));
     IStagePlayer* player = view->GetStagePlayer(false);
     ASSERT_TRUE(player);

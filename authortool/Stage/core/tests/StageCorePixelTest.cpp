@@ -312,8 +312,10 @@ TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawi
         // Device pixels in twips: the red square covers 20..60 × 70..100,
         // the given bounds 75..115 × 65..115.
         const SRECT around{20 * 20, 60 * 20, 70 * 20, 100 * 20}, givenRect{75 * 20, 115 * 20, 65 * 20, 115 * 20};
+        // Given bounds are framed in grey, as the renderer frames a
+        // selected instance.
         draw.DrawHighlightRect(&around, true, 0);
-        draw.DrawHighlightRect(&givenRect, true, 0);
+        draw.DrawHighlightRect(&givenRect, false, 0);
         SPOINT snap{30 * 20, 30 * 20};
         draw.DrawHandle(&snap, 2 | 0x100 | 0x400, nullptr);
         draw.DrawFlush();
