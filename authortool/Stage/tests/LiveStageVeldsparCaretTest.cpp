@@ -25,6 +25,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/Geometry.h"
 
@@ -222,8 +223,9 @@ TEST_F(LiveStageVeldsparCaret, AClickPutsTheCaretWhereItLandsInTheColumns)
         CPicText* text = LaidOut(a);
         ASSERT_NE(text, nullptr);
         ASSERT_EQ(text->nLines, 3);
-        if (std::u16string(align) == u"middle")
+        if (std::u16string(align) == u"middle") {
             EXPECT_LT(text->lines[0].x + text->lines[0].columnWidth / 2, 4000 - 80 - 200);
+        }
         // A point of the laid-out text's own space on the page.
         auto page = [&](int32_t x, int32_t y) {
             SPOINT p{x, y}, out;
