@@ -23,6 +23,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/PicVeldsparTextSelection.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/TextStyle.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -176,31 +177,28 @@ int RichCaretTarget(const RichSelection& s, int direction, bool extend)
     }
 }
 
-// A container's selection as it was before a caret move: applied, it puts
-// that selection back and records the one it replaces, so that a caret
-// move is a step of its own, as it is in classic text.
-class RichSelectionUndoItem : public CUndoItem
+// Where a caret key puts the caret of a container laid out in columns:
+// Up and Down go to the character before and after, Left to the next
+// column (columns follow each other to the left) and Right to the one
+// before, at the same place along the column. A move from a range without
+// Shift starts from the range's end it goes towards.
+int RichColumnCaretTarget(CPicVeldsparText* text, const RichSelection& s, int direction, bool extend)
 {
-public:
-    RichSelectionUndoItem(CPicVeldsparText* text, int anchor, int caret) : m_text(text), m_anchor(anchor), m_caret(caret)
-    {
+    switch (direction) {
+    case kTypingArrowUp:
+        return RichCaretTarget(s, kTypingArrowLeft, extend);
+    case kTypingArrowDown:
+        return RichCaretTarget(s, kTypingArrowRight, extend);
+    case kTypingArrowLeft:
+    case kTypingArrowRight: {
+        const bool next = direction == kTypingArrowLeft;
+        const int from = !extend && s.Low() != s.High() ? (next ? s.High() : s.Low()) : s.caret;
+        return veldspar2classic::LineMoveInChain(text, from, next ? 1 : -1);
     }
-    static void Record(CPicVeldsparText* text, int anchor, int caret)
-    {
-        if (CUndoTransaction* open = CUndoTransaction::theUndo; open && !CUndoTransaction::m_undoDisabled)
-            open->AddItem(new RichSelectionUndoItem(text, anchor, caret));
+    default:
+        return RichCaretTarget(s, direction, extend);
     }
-    void Apply() override
-    {
-        const RichSelection now = RichSelectionOf(m_text);
-        Record(m_text, now.anchor, now.caret);
-        VeldsparDozade::setSelection(m_text, m_anchor, m_caret, false);
-    }
-
-private:
-    CPicVeldsparText* m_text;
-    int m_anchor, m_caret;
-};
+}
 
 // The latest "Text Change" step names the whole text, and the panels that
 // show steps hear of it.
@@ -354,14 +352,14 @@ void CSketchView::MoveTextCaret(int direction, bool extend)
 {
     if (CPicVeldsparText* rich = EditedRichText(ActiveText())) {
         const RichSelection s = RichSelectionOf(rich);
-        const int to = RichCaretTarget(s, direction, extend);
+        const int to = rich->IsVertical() ? RichColumnCaretTarget(rich, s, direction, extend)
+                                          : RichCaretTarget(s, direction, extend);
         const int anchor = extend ? s.anchor : to;
         if (anchor == s.anchor && to == s.caret)
             return;
         TypingBusySuppressed busy;
         RunTypingKeyStep(*this, kTypingKindNewStep, kTypingEditSelectText, [&] {
-            RichSelectionUndoItem::Record(rich, s.anchor, s.caret);
-            VeldsparDozade::setSelection(rich, anchor, to, false);
+            veldspar2classic::SelectRecorded(rich, anchor, to);
             UpdateTextSel(0);
         });
         CPicBounds bounds;
@@ -459,8 +457,7 @@ bool CSketchView::SelectAllRichText()
     if (!m_page || (s.anchor == 0 && s.caret == s.Size()))
         return true;
     RunAsUndoStep(m_page, TransactionDescriptor(kTypingEditSelectAllText), [&] {
-        RichSelectionUndoItem::Record(rich, s.anchor, s.caret);
-        VeldsparDozade::setSelection(rich, 0, s.Size(), false);
+        veldspar2classic::SelectRecorded(rich, 0, s.Size());
     });
     StartBlinkingTextCursor();
     InvalidateDocRect(nullptr, false, false);

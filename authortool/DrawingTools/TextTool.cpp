@@ -24,6 +24,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/PicVeldsparTextSelection.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Tools/src/ToolCapture.h"
@@ -721,6 +722,24 @@ void DragGestureTextResize::DragAborted(SPOINT, SPOINT, signed char, signed char
 // ---------------------------------------------------------------------------
 // DragGestureTextSelect
 
+namespace {
+
+void SelectRichText(CPicVeldsparText* edited, CPicVeldsparText* clicked, SPOINT press, SPOINT current, bool first,
+                    bool extend, int32_t& anchor)
+{
+    // The caret goes where the press lies in the laid-out lines or columns
+    // of the chain, and the drag selects from there to the pointer; Shift
+    // on the edited text extends its selection from its anchor.
+    if (first) {
+        const int at = veldspar2classic::IndexAtPoint(edited, clicked, press);
+        anchor = extend ? std::max(0, VeldsparDozade::getStartSelection(edited)) : std::max(0, at);
+    }
+    const int to = veldspar2classic::IndexAtPoint(edited, clicked, current);
+    veldspar2classic::SelectRecorded(edited, anchor, to < 0 ? anchor : to);
+}
+
+} // namespace
+
 DragGestureTextSelect::DragGestureTextSelect(TOOL* tool, CSketchView* view, ITextBehavior* behavior, CPicText* text,
                                              CPicVeldsparText* richText, bool wordMode, bool undoFirst)
     : DragGesture(view, tool), m_behavior(behavior), m_text(text), m_richText(richText), m_wordMode(wordMode),
@@ -772,8 +791,12 @@ void DragGestureTextSelect::DragUpdate(SPOINT current, SPOINT, SPOINT press, sig
     RunTextStep(view, kSelectionKind, descriptor, [&] {
         if (firstUpdate)
             view->ActivateText(object);
-        if (!m_text)
+        if (!m_text) {
+            if (m_richText && object && object->IsPicVeldsparText() && view->ActiveText() == object)
+                SelectRichText(static_cast<CPicVeldsparText*>(object), m_richText, press, current, firstUpdate,
+                               wasActive && shift, m_anchor);
             return;
+        }
         if (firstUpdate) {
             m_anchor = m_text->PointToPos(&press, nullptr);
             if (wasActive && shift) {

@@ -19,6 +19,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparFontString.h"
+#include "ObjectStore/PicVeldsparTextSelection.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ksadocmodel/src/Visitor.h"
@@ -318,13 +319,17 @@ bool CPicVeldsparText::TakeInlineObject(CPicObj* object, const SPOINT* point)
     int at = length;
     std::vector<CPicVeldsparText*> chain;
     GetOrderedLinkedContainerList(chain);
-    if (point && m_stageText && chain.size() <= 1) {
-        // Unlinked, the laid-out text is the container's own.
-        GetMatrix(&m_stageText->matrix);
-        m_stageText->matrix.tx += 40;
-        m_stageText->matrix.ty += 40;
-        SPOINT p = *point;
-        at = std::clamp(m_stageText->PointToPos(&p, nullptr), 0, length);
+    if (point) {
+        // The point's place is in the own text of the container of the
+        // chain that holds it, whose flow takes the graphic.
+        CPicVeldsparText* owner = nullptr;
+        int index = 0;
+        if (veldspar2classic::OwnPlaceAtPoint(this, *point, owner, index)) {
+            if (owner && owner != this && owner->getVeldsparPreviewManager())
+                return owner->TakeInlineObject(object, point);
+            if (owner == this)
+                at = std::clamp(index, 0, length);
+        }
     }
     // The next number of the flow's inline objects.
     int id = 0;

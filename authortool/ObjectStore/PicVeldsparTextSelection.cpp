@@ -1,8 +1,10 @@
 #include "ObjectStore/PicVeldsparTextSelection.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
+#include "History/Undo.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
@@ -20,51 +22,112 @@ struct LaidChar
     int index;
 };
 
+// The chain of `edited`, its containers' own texts one after the other and
+// their laid-out characters, each own character matched with the laid-out
+// one that shows it (-1 for none).
+struct ChainMap
+{
+    std::vector<CPicVeldsparText*> chain;
+    std::u16string own;
+    int offset = -1;            // where the edited container's own text begins
+    std::vector<LaidChar> laid;
+    std::vector<int> match;
+    std::vector<int> laidStart; // each container's first laid-out character
+};
+
+bool MapChain(CPicVeldsparText* edited, ChainMap& m)
+{
+    if (!edited || !edited->getVeldsparPreviewManager())
+        return false;
+    edited->GetOrderedLinkedContainerList(m.chain);
+    if (m.chain.empty())
+        m.chain.push_back(edited);
+    for (CPicVeldsparText* container : m.chain) {
+        if (container == edited)
+            m.offset = static_cast<int>(m.own.size());
+        m.own += VeldsparDozade::getTextInFlow(container, false, false).Str();
+    }
+    if (m.offset < 0)
+        return false;
+    // The laid-out texts one after the other (each ends with its
+    // terminator, which holds no character).
+    for (std::size_t k = 0; k < m.chain.size(); ++k) {
+        m.laidStart.push_back(static_cast<int>(m.laid.size()));
+        if (CPicText* text = m.chain[k]->StageText())
+            for (int i = 0; i + 1 < text->GetLength() && static_cast<std::size_t>(i) < text->glyphs.size(); ++i)
+                m.laid.push_back({static_cast<char16_t>(text->glyphs[static_cast<std::size_t>(i)].ch), k, i});
+    }
+    // The two agree but for inline graphics, which have no place in the
+    // laid-out texts, and paragraph ends, which a container boundary may
+    // take or add: each character of the own texts that is laid out gets
+    // its laid-out character.
+    m.match.assign(m.own.size(), -1);
+    for (std::size_t i = 0, j = 0; i < m.own.size() && j < m.laid.size();) {
+        if (m.own[i] == m.laid[j].ch) {
+            m.match[i++] = static_cast<int>(j++);
+        } else if (m.own[i] == u'\uFFFC' || m.own[i] == u'\r') {
+            ++i;
+        } else if (m.laid[j].ch == u'\r') {
+            ++j;
+        } else {
+            m.match[i++] = static_cast<int>(j++);
+        }
+    }
+    return true;
+}
+
+// Where the caret before own character `from` (in the chain's own texts)
+// stands in the laid-out texts: the container's place and the index in its
+// laid-out text. False when nothing shows it.
+bool LaidCaret(const ChainMap& map, CPicVeldsparText* edited, int from, std::size_t& k, int& index)
+{
+    const std::vector<CPicVeldsparText*>& chain = map.chain;
+    const std::u16string& own = map.own;
+    const std::vector<LaidChar>& laid = map.laid;
+    const std::vector<int>& match = map.match;
+    const int offset = map.offset;
+    auto at = [&](const LaidChar& c, int i) {
+        k = c.container;
+        index = i;
+        return true;
+    };
+    // After the character before it in the container's own text, else
+    // before the one after it.
+    if (from > offset && match[static_cast<std::size_t>(from - 1)] >= 0) {
+        const LaidChar& c = laid[static_cast<std::size_t>(match[static_cast<std::size_t>(from - 1)])];
+        return at(c, c.index + 1);
+    }
+    for (int i = from; i < static_cast<int>(own.size()); ++i)
+        if (match[static_cast<std::size_t>(i)] >= 0) {
+            const LaidChar& c = laid[static_cast<std::size_t>(match[static_cast<std::size_t>(i)])];
+            return at(c, c.index);
+        }
+    // Nothing laid out after it: at the end of the last text, when
+    // that is in the edited container or after it; an edited
+    // container that holds no text shows its caret in its own box.
+    const std::size_t editedAt = static_cast<std::size_t>(std::find(chain.begin(), chain.end(), edited) - chain.begin());
+    if (!laid.empty() && laid.back().container >= editedAt)
+        return at(laid.back(), laid.back().index + 1);
+    if (editedAt < chain.size() && chain[editedAt]->StageText()) {
+        k = editedAt;
+        index = 0;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<ShownSelection> SelectionInChain(CPicVeldsparText* edited)
 {
     std::vector<ShownSelection> out;
-    if (!edited || !edited->getVeldsparPreviewManager())
+    ChainMap map;
+    if (!MapChain(edited, map))
         return out;
-    std::vector<CPicVeldsparText*> chain;
-    edited->GetOrderedLinkedContainerList(chain);
-    if (chain.empty())
-        chain.push_back(edited);
-    // The containers' own texts one after the other, and where the edited
-    // one's begins.
-    std::u16string own;
-    int offset = -1;
-    for (CPicVeldsparText* container : chain) {
-        if (container == edited)
-            offset = static_cast<int>(own.size());
-        own += VeldsparDozade::getTextInFlow(container, false, false).Str();
-    }
-    if (offset < 0)
-        return out;
-    // The laid-out texts one after the other (each ends with its
-    // terminator, which holds no character).
-    std::vector<LaidChar> laid;
-    for (std::size_t k = 0; k < chain.size(); ++k)
-        if (CPicText* text = chain[k]->StageText())
-            for (int i = 0; i + 1 < text->GetLength() && static_cast<std::size_t>(i) < text->glyphs.size(); ++i)
-                laid.push_back({static_cast<char16_t>(text->glyphs[static_cast<std::size_t>(i)].ch), k, i});
-    // The two agree but for inline graphics, which have no place in the
-    // laid-out texts, and paragraph ends, which a container boundary may
-    // take or add: each character of the own texts that is laid out gets
-    // its laid-out character.
-    std::vector<int> match(own.size(), -1);
-    for (std::size_t i = 0, j = 0; i < own.size() && j < laid.size();) {
-        if (own[i] == laid[j].ch) {
-            match[i++] = static_cast<int>(j++);
-        } else if (own[i] == u'\uFFFC' || own[i] == u'\r') {
-            ++i;
-        } else if (laid[j].ch == u'\r') {
-            ++j;
-        } else {
-            match[i++] = static_cast<int>(j++);
-        }
-    }
+    const std::vector<CPicVeldsparText*>& chain = map.chain;
+    const int offset = map.offset;
+    const std::vector<LaidChar>& laid = map.laid;
+    const std::vector<int>& match = map.match;
     const int size = static_cast<int>(VeldsparDozade::getTextInFlow(edited, false, false).GetLength());
     int from = std::clamp(VeldsparDozade::getStartSelection(edited), 0, size) + offset;
     int to = std::clamp(VeldsparDozade::getEndSelection(edited), 0, size) + offset;
@@ -74,30 +137,10 @@ std::vector<ShownSelection> SelectionInChain(CPicVeldsparText* edited)
         return ShownSelection{chain[k], chain[k]->StageText(), a, b};
     };
     if (from == to) {
-        // After the character before it in the container's own text, else
-        // before the one after it.
-        if (from > offset && match[static_cast<std::size_t>(from - 1)] >= 0) {
-            const LaidChar& c = laid[static_cast<std::size_t>(match[static_cast<std::size_t>(from - 1)])];
-            out.push_back(shown(c.container, c.index + 1, c.index + 1));
-            return out;
-        }
-        for (int i = from; i < static_cast<int>(own.size()); ++i)
-            if (match[static_cast<std::size_t>(i)] >= 0) {
-                const LaidChar& c = laid[static_cast<std::size_t>(match[static_cast<std::size_t>(i)])];
-                out.push_back(shown(c.container, c.index, c.index));
-                return out;
-            }
-        // Nothing laid out after it: at the end of the last text, when
-        // that is in the edited container or after it; an edited
-        // container that holds no text shows its caret in its own box.
-        const std::size_t editedAt =
-            static_cast<std::size_t>(std::find(chain.begin(), chain.end(), edited) - chain.begin());
-        if (!laid.empty() && laid.back().container >= editedAt) {
-            const LaidChar& c = laid.back();
-            out.push_back(shown(c.container, c.index + 1, c.index + 1));
-        } else if (editedAt < chain.size() && chain[editedAt]->StageText()) {
-            out.push_back(shown(editedAt, 0, 0));
-        }
+        std::size_t k = 0;
+        int index = 0;
+        if (LaidCaret(map, edited, from, k, index))
+            out.push_back(shown(k, index, index));
         return out;
     }
     // A range: in each container, from its first selected character to
@@ -128,6 +171,222 @@ CPicText* CaretTextInChain(CPicVeldsparText* edited)
     caret.text->matrix.ty += 40;
     caret.text->SetSelection(caret.from, caret.from);
     return caret.text;
+}
+
+namespace {
+
+// A container's laid-out text placed as the stage places it: the
+// container's matrix, in by the text's gutter of two pixels.
+void PlaceLaidText(CPicVeldsparText* container, CPicText* text)
+{
+    container->GetMatrix(&text->matrix);
+    text->matrix.tx += 40;
+    text->matrix.ty += 40;
+}
+
+// The line of a laid-out text that holds position `index`.
+int LaidLineOf(CPicText* text, int index)
+{
+    int found = 0;
+    for (int i = 0; i < text->nLines; ++i)
+        if (text->lines[static_cast<std::size_t>(i)].firstChar <= index)
+            found = i;
+    return found;
+}
+
+// The line of a laid-out text nearest to a point of the text's own space:
+// across its rows by their extents, across its columns by their axes, as
+// the stage places them (a box's alignment may move them off the edge
+// the text starts from).
+int LaidLineAt(CPicText* text, const SPOINT& p)
+{
+    const bool vertical = text->IsVertical();
+    int best = 0;
+    int64_t bestOff = INT64_MAX;
+    for (int i = 0; i < text->nLines; ++i) {
+        const CTextLine& l = text->lines[static_cast<std::size_t>(i)];
+        const int64_t lo = vertical ? int64_t(l.x) - l.columnWidth / 2 : int64_t(l.y) - l.ascent;
+        const int64_t hi = vertical ? int64_t(l.x) + l.columnWidth / 2 : int64_t(l.y) + l.descent;
+        const int64_t at = vertical ? p.x : p.y;
+        const int64_t off = at < lo ? lo - at : at > hi ? at - hi : 0;
+        if (off < bestOff) {
+            bestOff = off;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// The index in the edited container's own text of a laid-out position:
+// before laid-out character `index` of container `k`, or at its text's
+// end. Clamped to the edited container's own text.
+int OwnIndexOfLaid(const ChainMap& map, CPicVeldsparText* edited, std::size_t k, int index)
+{
+    const int size = static_cast<int>(VeldsparDozade::getTextInFlow(edited, false, false).GetLength());
+    const int j = map.laidStart[k] + index;
+    int own = static_cast<int>(map.own.size());
+    for (std::size_t i = 0; i < map.match.size(); ++i)
+        if (map.match[i] >= j) {
+            own = static_cast<int>(i);
+            break;
+        }
+    return std::clamp(own - map.offset, 0, size);
+}
+
+} // namespace
+
+namespace {
+
+// The laid-out position a click at `point` gives: in the container of the
+// chain whose box holds the point, else in `clicked`, on the line or column
+// nearest to it. False when that container shows nothing.
+bool LaidAtPoint(const ChainMap& map, CPicVeldsparText* clicked, SPOINT point, std::size_t& k, int& index)
+{
+    k = map.chain.size();
+    for (std::size_t i = 0; i < map.chain.size() && k == map.chain.size(); ++i) {
+        if (!map.chain[i]->StageText())
+            continue;
+        CPicBounds bounds;
+        map.chain[i]->GetBounds(&bounds);
+        if (RectPointIn(&bounds.m_rect, &point))
+            k = i;
+    }
+    if (k == map.chain.size())
+        k = static_cast<std::size_t>(std::find(map.chain.begin(), map.chain.end(), clicked) - map.chain.begin());
+    if (k == map.chain.size() || !map.chain[k]->StageText())
+        return false;
+    CPicText* text = map.chain[k]->StageText();
+    index = 0;
+    if (text->nLines <= 0)
+        return true;
+    PlaceLaidText(map.chain[k], text);
+    MATRIX inverse;
+    if (!MatrixInvert(&text->matrix, &inverse))
+        return false;
+    SPOINT p;
+    MatrixTransformPoint(&inverse, &point, &p);
+    const CTextLine& line = text->lines[static_cast<std::size_t>(LaidLineAt(text, p))];
+    index = text->FindPosFromX(&line, text->IsVertical() ? p.y : p.x);
+    return true;
+}
+
+} // namespace
+
+int IndexAtPoint(CPicVeldsparText* edited, CPicVeldsparText* clicked, SPOINT point)
+{
+    ChainMap map;
+    std::size_t k = 0;
+    int index = 0;
+    if (!MapChain(edited, map) || !LaidAtPoint(map, clicked, point, k, index))
+        return -1;
+    return OwnIndexOfLaid(map, edited, k, index);
+}
+
+bool OwnPlaceAtPoint(CPicVeldsparText* clicked, SPOINT point, CPicVeldsparText*& owner, int& index)
+{
+    owner = nullptr;
+    ChainMap map;
+    std::size_t k = 0;
+    int laid = 0;
+    if (!MapChain(clicked, map) || !LaidAtPoint(map, clicked, point, k, laid))
+        return false;
+    // The place in the chain's own texts, then the container whose own
+    // text holds it: the one holding the character there, else the last
+    // one whose text ends there.
+    const int j = map.laidStart[k] + laid;
+    int at = static_cast<int>(map.own.size());
+    for (std::size_t i = 0; i < map.match.size(); ++i)
+        if (map.match[i] >= j) {
+            at = static_cast<int>(i);
+            break;
+        }
+    int start = 0;
+    for (CPicVeldsparText* container : map.chain) {
+        const int length = static_cast<int>(VeldsparDozade::getTextInFlow(container, false, false).GetLength());
+        if (at < start + length || (at == start + length && length > 0)) {
+            owner = container;
+            index = at - start;
+            if (at < start + length)
+                return true;
+        }
+        start += length;
+    }
+    if (!owner) {
+        owner = clicked;
+        index = 0;
+    }
+    return true;
+}
+
+int LineMoveInChain(CPicVeldsparText* edited, int caret, int step)
+{
+    ChainMap map;
+    if (!MapChain(edited, map))
+        return caret;
+    const int size = static_cast<int>(VeldsparDozade::getTextInFlow(edited, false, false).GetLength());
+    std::size_t k = 0;
+    int index = 0;
+    if (!LaidCaret(map, edited, std::clamp(caret, 0, size) + map.offset, k, index))
+        return caret;
+    CPicText* text = map.chain[k]->StageText();
+    if (!text || text->nLines <= 0)
+        return caret;
+    // The caret's place along its line, kept on the line it moves to; the
+    // containers' texts share their origin at the box's corner, so the
+    // place holds in the next container's first line too.
+    const int along = text->FindXFromPos(index);
+    auto linesOf = [&](std::size_t c) {
+        CPicText* t = map.chain[c]->StageText();
+        return t ? t->nLines : 0;
+    };
+    int line = LaidLineOf(text, index) + step;
+    while (line < 0 || line >= linesOf(k)) {
+        // On into the container before or after, past those that show
+        // nothing.
+        const bool back = line < 0;
+        if (back ? k == 0 : k + 1 >= map.chain.size())
+            return caret;
+        k = back ? k - 1 : k + 1;
+        line = back ? linesOf(k) - 1 : 0;
+    }
+    text = map.chain[k]->StageText();
+    const int to = text->FindPosFromX(&text->lines[static_cast<std::size_t>(line)], along);
+    return OwnIndexOfLaid(map, edited, k, to);
+}
+
+namespace {
+
+// A container's selection as it was before a change: applied, it puts
+// that selection back and records the one it replaces.
+class SelectionUndoItem : public CUndoItem
+{
+public:
+    SelectionUndoItem(CPicVeldsparText* text, int anchor, int caret) : m_text(text), m_anchor(anchor), m_caret(caret) {}
+    static void Record(CPicVeldsparText* text)
+    {
+        if (CUndoTransaction* open = CUndoTransaction::theUndo; open && !CUndoTransaction::m_undoDisabled)
+            open->AddItem(new SelectionUndoItem(text, VeldsparDozade::getStartSelection(text),
+                                                VeldsparDozade::getEndSelection(text)));
+    }
+    void Apply() override
+    {
+        Record(m_text);
+        VeldsparDozade::setSelection(m_text, m_anchor, m_caret, false);
+    }
+
+private:
+    CPicVeldsparText* m_text;
+    int m_anchor, m_caret;
+};
+
+} // namespace
+
+void SelectRecorded(CPicVeldsparText* text, int anchor, int caret)
+{
+    if (!text)
+        return;
+    SelectionUndoItem::Record(text);
+    VeldsparDozade::setSelection(text, anchor, caret, false);
 }
 
 } // namespace veldspar2classic

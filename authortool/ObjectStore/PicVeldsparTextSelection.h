@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "playerengine/Geometry.h"
+
 class CPicText;
 class CPicVeldsparText;
 
@@ -30,5 +32,28 @@ std::vector<ShownSelection> SelectionInChain(CPicVeldsparText* edited);
 // the caret and its matrix placing it as the stage places it; null while a
 // range is selected or nothing is laid out.
 CPicText* CaretTextInChain(CPicVeldsparText* edited);
+
+// The caret a click at `point` (in the coordinates the containers' matrices
+// map to) gives the edited container's own text: in the container of the
+// chain whose box holds the point, else in the one clicked, on the line or
+// column nearest to it. A point in a container before the edited one's text
+// gives 0, one after it the text's length; -1 when nothing is laid out.
+int IndexAtPoint(CPicVeldsparText* edited, CPicVeldsparText* clicked, SPOINT point);
+
+// The container of `clicked`'s chain whose own text holds the place a
+// click at `point` gives, and the index in that text: the container holding
+// the character there, else the last whose text ends there. False when
+// nothing is laid out.
+bool OwnPlaceAtPoint(CPicVeldsparText* clicked, SPOINT point, CPicVeldsparText*& owner, int& index);
+
+// Where the caret at `caret` of the edited container's own text goes when
+// it moves `step` lines (rows or columns) on through the chain's laid-out
+// texts, keeping its place along the line; the caret itself when there is
+// no such line.
+int LineMoveInChain(CPicVeldsparText* edited, int caret, int step);
+
+// Selects [anchor, caret] of a container's own text (the caret the end that
+// moves), recording the selection it replaces in the open undo step.
+void SelectRecorded(CPicVeldsparText* text, int anchor, int caret);
 
 } // namespace veldspar2classic

@@ -703,4 +703,60 @@ TEST_F(LiveStageVeldsparInline, InAColumnAGraphicStandsUprightOnTheAxisAndTakesI
     EXPECT_NEAR(rendered.top, staged.top, 1);
 }
 
+// Dropped onto a linked chain, an instance joins the flow where it lands:
+// in the second box, between the characters there, as a child of the
+// container whose text holds that place; before, it went after the first
+// container's own text.
+TEST_F(LiveStageVeldsparInline, AnInstanceDroppedOntoALinkedChainJoinsItsFlowWhereItLands)
+{
+    // Each box wide enough for two columns of 20-pixel characters: the
+    // first shows "ab" and "cd", the second "ef" and "gh".
+    const SRECT right{4000, 5000, 400, 3400}, left{1000, 2000, 400, 3400};
+    auto* a = new CPicVeldsparText(
+        &right, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab</p><p>cd</p><p>ef</p><p>gh</p></TextFlow>"),
+        false);
+    frame->AddChild(a, CPicObj::kLast);
+    auto* b = new CPicVeldsparText(&left, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p></p></TextFlow>"),
+                                   false);
+    frame->AddChild(b, CPicObj::kLast);
+    ASSERT_TRUE(a->SetNextConnection(b));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    Staged(player);
+    VeldsparDozade::setSelection(a, 0, 0x7FFF, false);
+    {
+        TransactionBlock block(a->OwnerPage());
+        block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
+        a->SetTextPropertyValue(CString(u"flow/blockProgression"), CString(u"rl"));
+        a->UpdateDataFromAS();
+        block.EndTransaction();
+    }
+    Staged(player);
+    CPicText* second = b->StageText();
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->nLines, 2);
+    // Dropped on the second box's second column, between "g" and "h".
+    const CTextLine& column = second->lines[1];
+    SPOINT p{column.x, column.y + second->glyphs[size_t(column.firstChar)].dy + 20}, drop;
+    MATRIX placed;
+    b->GetMatrix(&placed);
+    placed.tx += 40;
+    placed.ty += 40;
+    MatrixTransformPoint(&placed, &p, &drop);
+
+    auto* one = new CPicSymbol(false);
+    frame->AddChild(one, CPicObj::kLast);
+    one->Attach(symbol);
+    ASSERT_TRUE(b->TakeInlineObject(one, &drop));
+    EXPECT_EQ(one->GetParent(), a) << "the container whose text holds the place";
+    Staged(player);
+    ASSERT_NE(b->StageText(), nullptr);
+    std::u16string shown;
+    for (int i = 0; i + 1 < b->StageText()->GetLength(); ++i)
+        shown += static_cast<char16_t>(b->StageText()->glyphs[size_t(i)].ch);
+    EXPECT_EQ(shown, u"ef\rg\uFFFCh");
+    const std::string markup = a->MarkupForWrite().ToUtf8();
+    EXPECT_NE(markup.find("<img source=\"" + std::to_string(a->FindChildID(one)) + "\"/>"), std::string::npos) << markup;
+}
+
 } // namespace

@@ -1,0 +1,337 @@
+// The caret of rich text laid out in columns on a document's own live stage:
+// the caret keys move along a column and from column to column, a click
+// puts the caret where it lands in the columns, and the caret shows as a
+// line across its column.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/PicVeldsparTextSelection.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/tests/TimelineFixture.h"
+#include "Preferences/KSPreferences.h"
+#include "Stage/LiveStage.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "playerengine/Geometry.h"
+
+namespace veldspar_caret_test {
+
+using nubraui::ui::KeyboardEvent;
+
+constexpr int16_t kKeyLeft = 123, kKeyRight = 124, kKeyDown = 125, kKeyUp = 126;
+
+class CaretView : public CSketchView
+{
+public:
+    SRECT GetScreenRect() override { return SRECT{0, 640, 0, 480}; }
+    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, 640, 480}; }
+};
+
+class LiveStageVeldsparCaret : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+        ObjectStoreClassInit();
+        ASSERT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        GiveLiveStage(d.doc);
+        frame = d.AddLayer({1})->GetFirstChild();
+    }
+    void TearDown() override { view.ActivateText(nullptr); }
+
+    // A container in `box` (twips) holding the paragraphs of `text` ("|"
+    // between them) in the fixture font at 20 pixels.
+    CPicVeldsparText* Place(const SRECT& box, const std::u16string& text)
+    {
+        std::u16string markup = u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>";
+        for (char16_t c : text)
+            markup += c == u'|' ? std::u16string(u"</p><p>") : std::u16string(1, c);
+        markup += u"</p></TextFlow>";
+        auto* container = new CPicVeldsparText(&box, CString(markup), false);
+        frame->AddChild(container, CPicObj::kLast);
+        return container;
+    }
+    // The stage ready, the containers on it and laid out in columns from
+    // the right (set on `flow`, the first of their chain).
+    bool Ready(CPicVeldsparText* flow)
+    {
+        player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+        if (!player)
+            return false;
+        player->InitializeVeldspar(true);
+        if (!player->IsMovieLoaded())
+            return false;
+        DrawPage();
+        Set(flow, u"flow/blockProgression", u"rl");
+        return true;
+    }
+    void DrawPage()
+    {
+        CBitBuffer bits;
+        ASSERT_TRUE(bits.CreateBits(300, 200));
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        MATRIX identity;
+        MatrixIdentity(&identity);
+        player->DrawPage(d.content, &identity, &bits, white, 0, false);
+    }
+    // The container laid out on the stage, its laid-out text placed as the
+    // stage places it.
+    CPicText* LaidOut(CPicVeldsparText* container)
+    {
+        DrawPage();
+        CPicText* text = container->StageText();
+        if (text) {
+            container->GetMatrix(&text->matrix);
+            text->matrix.tx += 40;
+            text->matrix.ty += 40;
+        }
+        return text;
+    }
+    void Set(CPicVeldsparText* container, const char16_t* name, const char16_t* value)
+    {
+        VeldsparDozade::setSelection(container, 0, 0x7FFF, false);
+        TransactionBlock block(container->OwnerPage());
+        block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
+        container->SetTextPropertyValue(CString(name), CString(value));
+        container->UpdateDataFromAS();
+        block.EndTransaction();
+    }
+    // The caret's segment on the page (twips), from the text that shows it.
+    bool Caret(CPicVeldsparText* container, SPOINT& top, SPOINT& bottom)
+    {
+        CPicText* text = veldspar2classic::CaretTextInChain(container);
+        if (!text)
+            return false;
+        MATRIX identity;
+        MatrixIdentity(&identity);
+        text->GetTextCursorPos(&identity, &top, &bottom);
+        return true;
+    }
+    static int CaretOf(CPicVeldsparText* c) { return VeldsparDozade::getEndSelection(c); }
+    static int AnchorOf(CPicVeldsparText* c) { return VeldsparDozade::getStartSelection(c); }
+
+    fonttest::ManagedFonts fonts;
+    TimelineDocument d;
+    CPicObj* frame = nullptr;
+    CStagePlayer* player = nullptr;
+    CaretView view;
+};
+
+// Up and Down go along the column, Left to the next column (to the left)
+// and Right back, at the same place along it; a range without Shift gives
+// its end towards the move; Shift extends. The caret shows across its
+// column, which lies left of the one before.
+TEST_F(LiveStageVeldsparCaret, TheCaretKeysMoveAlongAColumnAndFromColumnToColumn)
+{
+    // Three columns of digits, all as wide: "1234" 0-3 (its end 4), "5678"
+    // 5-8, "90" 10-11.
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"1234|5678|90");
+    ASSERT_TRUE(Ready(a));
+    ASSERT_TRUE(a->IsVertical());
+    view.SetPage(&d.scene);
+    view.ActivateText(a);
+    CPicText* text = LaidOut(a);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->nLines, 3);
+
+    struct Case {
+        int anchor, caret;
+        int16_t key;
+        bool shift;
+        int wantAnchor, wantCaret;
+    };
+    const Case cases[] = {
+        {1, 1, kKeyDown, false, 2, 2},    {1, 1, kKeyUp, false, 0, 0},
+        {4, 4, kKeyDown, false, 5, 5},    {5, 5, kKeyUp, false, 4, 4},
+        {1, 1, kKeyLeft, false, 6, 6},    {6, 6, kKeyRight, false, 1, 1},
+        {3, 3, kKeyLeft, false, 8, 8},    {7, 7, kKeyLeft, false, 12, 12},
+        {12, 12, kKeyRight, false, 7, 7}, {1, 1, kKeyRight, false, 1, 1},
+        {11, 11, kKeyLeft, false, 11, 11}, {0, 0, kKeyUp, false, 0, 0},
+        {1, 1, kKeyLeft, true, 1, 6},     {1, 6, kKeyRight, true, 1, 1},
+        {1, 1, kKeyDown, true, 1, 2},     {1, 3, kKeyLeft, false, 8, 8},
+        {6, 8, kKeyRight, false, 1, 1},   {1, 3, kKeyDown, false, 3, 3},
+        {1, 3, kKeyUp, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.anchor) + "-" + std::to_string(c.caret) + " key " + std::to_string(c.key) +
+                     (c.shift ? " shift" : ""));
+        VeldsparDozade::setSelection(a, c.anchor, c.caret, false);
+        EXPECT_TRUE(view.DoOnKeyDownForText(
+            KeyboardEvent(KeyboardEvent::kPress, 0, c.key, false, false, c.shift ? nubraui::ui::kModShift : 0)));
+        EXPECT_EQ(AnchorOf(a), c.wantAnchor);
+        EXPECT_EQ(CaretOf(a), c.wantCaret);
+    }
+
+    // The caret at the same place of each column: a line across the
+    // column, each further to the left, all at one height.
+    std::vector<SPOINT> tops;
+    for (int at : {1, 6, 11}) {
+        SCOPED_TRACE(at);
+        VeldsparDozade::setSelection(a, at, at, false);
+        SPOINT top, bottom;
+        ASSERT_TRUE(Caret(a, top, bottom));
+        const CTextLine& column = text->lines[size_t(tops.size())];
+        EXPECT_NEAR(top.y, bottom.y, 1);
+        EXPECT_NEAR(std::abs(bottom.x - top.x), column.columnWidth, 1);
+        EXPECT_NEAR((top.x + bottom.x) / 2, text->matrix.tx + column.x, 2);
+        if (!tops.empty()) {
+            EXPECT_LT(top.x, tops.back().x);
+            EXPECT_NEAR(top.y, tops.back().y, 2);
+        }
+        tops.push_back(top);
+    }
+
+    // A key move is one step of its own that Undo takes back.
+    VeldsparDozade::setSelection(a, 1, 1, false);
+    view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, kKeyLeft, false, false, 0));
+    ASSERT_EQ(CaretOf(a), 6);
+    d.doc.Undo();
+    EXPECT_EQ(CaretOf(a), 1);
+}
+
+// A click puts the caret before the character whose cell's upper half it
+// lands in, after it in the lower half, at the column's end past its last
+// character, in the column nearest across; a drag selects from the press.
+// Also with the columns placed in the middle of the box, away from its
+// right edge; the caret then shows on the clicked column.
+TEST_F(LiveStageVeldsparCaret, AClickPutsTheCaretWhereItLandsInTheColumns)
+{
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"1234|5678|90");
+    ASSERT_TRUE(Ready(a));
+    for (const char16_t* align : {u"top", u"middle"}) {
+        SCOPED_TRACE(CString(align).ToUtf8());
+        Set(a, u"cont/verticalAlign", align);
+        CPicText* text = LaidOut(a);
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->nLines, 3);
+        if (std::u16string(align) == u"middle") {
+            EXPECT_LT(text->lines[0].x + text->lines[0].columnWidth / 2, 4000 - 80 - 200);
+        }
+        // A point of the laid-out text's own space on the page.
+        auto page = [&](int32_t x, int32_t y) {
+            SPOINT p{x, y}, out;
+            MatrixTransformPoint(&text->matrix, &p, &out);
+            return out;
+        };
+        struct Case {
+            int column;       // the column clicked
+            int cell;         // the character cell along it
+            int part;         // in quarters of the cell along the column
+            int acrossOff;    // twips off the column's axis
+            int want;
+        };
+        const Case cases[] = {
+            {0, 0, 1, 0, 0},   {0, 0, 3, 0, 1},     {0, 2, 1, 0, 2},   {0, 3, 3, 0, 4},
+            {0, 3, 9, 0, 4},   {1, 1, 1, 0, 6},     {1, 1, 3, -60, 7}, {2, 1, 3, 0, 12},
+            {2, 0, 1, 60, 10}, {2, 1, 20, -2000, 12}, {0, 0, 1, 2000, 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.column) + " " + std::to_string(c.cell) + " " + std::to_string(c.part));
+            const CTextLine& line = text->lines[size_t(c.column)];
+            int32_t along = line.y;
+            for (int i = line.firstChar; i < line.firstChar + c.cell; ++i)
+                along += text->glyphs[size_t(i)].dy;
+            along += text->glyphs[size_t(line.firstChar + c.cell)].dy * c.part / 4;
+            const int at = veldspar2classic::IndexAtPoint(a, a, page(line.x + c.acrossOff, along));
+            EXPECT_EQ(at, c.want);
+        }
+
+        // A caret placed by a click shows across the clicked column.
+        const CTextLine& middle = text->lines[1];
+        const SPOINT press = page(middle.x, middle.y + text->glyphs[size_t(middle.firstChar)].dy / 4);
+        TransactionBlock block(a->OwnerPage());
+        block.BeginTransaction(0x100, TransactionDescriptor(91));
+        veldspar2classic::SelectRecorded(a, 5, veldspar2classic::IndexAtPoint(a, a, press));
+        block.EndTransaction();
+        EXPECT_EQ(CaretOf(a), 5);
+        SPOINT top, bottom;
+        ASSERT_TRUE(Caret(a, top, bottom));
+        EXPECT_NEAR((top.x + bottom.x) / 2, press.x, 2);
+        EXPECT_NEAR(top.y, press.y - text->glyphs[size_t(middle.firstChar)].dy / 4, 2);
+
+        // A drag from there to the third column's end selects what lies
+        // between, and Undo puts the caret back.
+        const CTextLine& last = text->lines[2];
+        const int to = veldspar2classic::IndexAtPoint(a, a, page(last.x, last.y + 4000));
+        block.BeginTransaction(0x100, TransactionDescriptor(91));
+        veldspar2classic::SelectRecorded(a, 5, to);
+        block.EndTransaction();
+        EXPECT_EQ(AnchorOf(a), 5);
+        EXPECT_EQ(CaretOf(a), 12);
+        d.doc.Undo();
+        EXPECT_EQ(AnchorOf(a), 5);
+        EXPECT_EQ(CaretOf(a), 5);
+    }
+}
+
+// Through a chain of two containers: Left from the first container's last
+// column goes on into the next container's first, Right comes back; a
+// click in the second container places the caret in the flow's text.
+TEST_F(LiveStageVeldsparCaret, ColumnMovesAndClicksGoOnThroughAChain)
+{
+    // Each box wide enough for two columns of 20-pixel characters.
+    CPicVeldsparText* a = Place(SRECT{4000, 5000, 400, 3400}, u"ab|cd|ef|gh");
+    CPicVeldsparText* b = Place(SRECT{1000, 2000, 400, 3400}, u"");
+    ASSERT_TRUE(a->SetNextConnection(b));
+    ASSERT_TRUE(Ready(a));
+    view.SetPage(&d.scene);
+    view.ActivateText(a);
+    CPicText* second = LaidOut(b);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(a->StageText(), nullptr);
+    ASSERT_EQ(a->StageText()->nLines, 2);
+    ASSERT_EQ(second->nLines, 2);
+    // "ab" 0-1, "cd" 3-4 in the first box, "ef" 6-7 and "gh" 9-10 in the
+    // second.
+    struct Case {
+        int caret;
+        int16_t key;
+        int want;
+    };
+    const Case cases[] = {
+        {4, kKeyLeft, 7}, {7, kKeyRight, 4}, {6, kKeyLeft, 9}, {10, kKeyLeft, 10}, {0, kKeyRight, 0},
+        {5, kKeyDown, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.caret) + " key " + std::to_string(c.key));
+        VeldsparDozade::setSelection(a, c.caret, c.caret, false);
+        view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, c.key, false, false, 0));
+        EXPECT_EQ(CaretOf(a), c.want);
+    }
+    // The caret of the second container's first column shows there.
+    VeldsparDozade::setSelection(a, 7, 7, false);
+    SPOINT top, bottom;
+    ASSERT_TRUE(Caret(a, top, bottom));
+    EXPECT_NEAR((top.x + bottom.x) / 2, second->matrix.tx + second->lines[0].x, 2);
+
+    // A click on the second box's second column, after its first
+    // character, and one on the first box's first character.
+    SPOINT p{second->lines[1].x, second->lines[1].y + second->glyphs[size_t(second->lines[1].firstChar)].dy * 3 / 4}, out;
+    MatrixTransformPoint(&second->matrix, &p, &out);
+    EXPECT_EQ(veldspar2classic::IndexAtPoint(a, b, out), 10);
+    CPicText* firstText = LaidOut(a);
+    p = SPOINT{firstText->lines[0].x, firstText->lines[0].y + 20};
+    MatrixTransformPoint(&firstText->matrix, &p, &out);
+    EXPECT_EQ(veldspar2classic::IndexAtPoint(a, a, out), 0);
+}
+
+} // namespace veldspar_caret_test
