@@ -337,8 +337,9 @@ TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
         std::printf("onion skins %s: %.4f %% outliers\n", m.what, outliers * 100);
         Dump(std::string("Tween-onion-") + std::to_string(m.mode), staged, view.Bits());
         EXPECT_LE(outliers, m.allowed);
-        if (m.mode & CSketchView::kShowBetween)
+        if (m.mode & CSketchView::kShowBetween) {
             EXPECT_GT(Outliers(staged, plain, 0), 0.001) << "the skins show";
+        }
     }
     view.SetOnionMode(0);
     CBitBuffer staged;
