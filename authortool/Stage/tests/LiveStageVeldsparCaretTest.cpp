@@ -1,7 +1,9 @@
-// The caret of rich text laid out in columns on a document's own live stage:
-// the caret keys move along a column and from column to column, a click
-// puts the caret where it lands in the columns, and the caret shows as a
-// line across its column.
+// The caret of rich text on a document's own live stage. In columns: the
+// caret keys move along a column and from column to column, a click puts
+// the caret where it lands in the columns, and the caret shows as a line
+// across its column. In rows: Up and Down move from laid-out line to line,
+// through a chain and a box's columns. A run of line moves keeps its place
+// along the line.
 #include <gtest/gtest.h>
 
 #include <cstdint>
