@@ -69,8 +69,6 @@ const std::map<std::string, std::string>& ExpectedExceptions()
 {
     static const std::map<std::string, std::string> exceptions = {
         {"Effects", "the box is placed in 3D: projected on the stage, flat in the renderer"},
-        {"Import", "overlapping selected objects: the stage frames every one over the page, the renderer each "
-                   "after its object (a later object covers an earlier one's frame)"},
         {"Motion", "instances in motion tweens: their frames and paths differ"},
     };
     return exceptions;
