@@ -257,6 +257,9 @@ struct DisplayNode {
     std::uint64_t version = 0;               // moves on when the subtree changes
     // The device rectangle painted last (for dirty regions), or empty.
     SRECT painted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    // The kind of object whose highlight colour frames the given selection
+    // bounds (0: they are framed grey).
+    int selectionKind = 0;
 };
 
 struct Object {

@@ -879,7 +879,8 @@ void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect,
         MatrixConcat(&m, &twenty, &m);
         MatrixTransformRect(&m, &local, &inTwips);
     }
-    draw.DrawHighlightRect(&inTwips, n.inDrag || !n.hasSelectBounds, 0);
+    const bool kindColour = n.inDrag || !n.hasSelectBounds || n.selectionKind > 0;
+    draw.DrawHighlightRect(&inTwips, kindColour, n.hasSelectBounds && !n.inDrag ? n.selectionKind : 0);
     SRECT covered;
     if (RectIntersect(&grown, &clip, &covered))
         Unite(object.node->painted, covered);
