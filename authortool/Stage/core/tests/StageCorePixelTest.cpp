@@ -380,7 +380,7 @@ TEST_F(StageCorePixels, ALaterObjectCoversAnEarlierSelectedObjectsFrame)
     EXPECT_EQ(m_pixels.Pixel(90, 80), 0xFF00FF00u);   // the blue frame under the green square
     EXPECT_NE(m_pixels.Pixel(75, 40), 0xFFFFFFFFu);   // framed where nothing covers it
 
-    // A change of one repaints its part in the same order.
+    // One selected again: repainted in the same order.
     ASSERT_EQ(Call(objects[0], "Select", {stagecore::Heap::kFalse, Int(1)}), 0);
     ASSERT_EQ(Call(objects[0], "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
     Play();
