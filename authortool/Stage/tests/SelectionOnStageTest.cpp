@@ -333,8 +333,9 @@ TEST(SelectionOnStage, ASelectedGroupIsFramedOnTheStageAsTheRendererFramesIt)
         const double outliers = DrawBothWays(view, staged);
         std::printf("group selected at %d %%: %.4f %% outliers\n", zoom * 100 / 3277, outliers * 100);
         EXPECT_LE(outliers, 0.001);
-        if (zoom == 3277)
+        if (zoom == 3277) {
             EXPECT_GT(Outliers(staged, grouped, 0), 0.001) << "the frame shows";
+        }
     }
     view.Zoom(SFIXED{3277}, nullptr);
     // Moved, the frame follows the group.
