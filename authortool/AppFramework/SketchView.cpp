@@ -1196,11 +1196,13 @@ bool CSketchView::DrawsOnStage()
 {
     // A view with a selection draws through the stage where the player
     // shows that selection; a group or text being edited, and onion skins
-    // or several frames edited (which the stage draws, but tweened frames
-    // a pixel apart), are drawn by the renderer.
-    const bool onion = (m_onionMode & (kEditMultiple | kShowBetween)) != 0;
+    // in outlines (which the stage draws, but not in the renderer's
+    // colours), are drawn by the renderer. Faded onion skins and several
+    // frames edited go to the stage.
+    const bool outlines = (m_onionMode & kShowBetween) && (m_onionMode & kBetweenAsOutlines);
     return CStageView::DrawsOnStage() && !InGroup() && !ActiveText() &&
-           (!onion || (m_stagePlayer && m_stagePlayer->DrawsEverySelection())) && SelectionDrawsOnStage(m_stagePlayer);
+           (!outlines || (m_stagePlayer && m_stagePlayer->DrawsEverySelection())) &&
+           SelectionDrawsOnStage(m_stagePlayer);
 }
 
 void CSketchView::DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under)

@@ -304,9 +304,9 @@ TEST(SelectionOnStage, AViewSendsOnlyTheKindsOfSelectionTheStageShowsRightToIt)
 // range) or in outlines along a colour ramp, or several frames edited at
 // once, drawn as the renderer draws them; turned off, the page as before.
 // The faded frames of a tween lie where its in-between matrices put them,
-// on whole pixels, where the renderer places them at their fractions: their
-// edges differ (0.73 % faded, 0.88 % outlines), so the view draws onion
-// skins through the renderer.
+// at their fractions of a pixel as the renderer places them. Outlines are
+// not drawn in the renderer's colours yet (0.88 %): the view draws those
+// through the renderer, faded skins and several frames through the stage.
 TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
 {
     ViewsOnStage on;
@@ -324,10 +324,10 @@ TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
         int mode;
         const char* what;
         double allowed;
-    } modes[] = {{CSketchView::kShowBetween, "faded", 0.01},
+    } modes[] = {{CSketchView::kShowBetween, "faded", 0.001},
                  {CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines, "outlines", 0.01},
                  {CSketchView::kEditMultiple, "several frames", 0.001},
-                 {CSketchView::kEditMultiple | CSketchView::kShowBetween, "several frames, faded", 0.01}};
+                 {CSketchView::kEditMultiple | CSketchView::kShowBetween, "several frames, faded", 0.001}};
     for (const auto& m : modes) {
         SCOPED_TRACE(m.what);
         view.SetOnionMode(m.mode);
@@ -345,10 +345,18 @@ TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
     EXPECT_LE(DrawBothWays(view, staged), 0.001);
     EXPECT_EQ(Outliers(staged, plain, 0), 0.0);
 
-    // Without the switch the renderer draws the skins.
+    // Without the switch faded skins and several frames edited still go to
+    // the stage, outlines to the renderer.
     CStagePlayer::SetSelectionsOnStage(false);
-    view.SetOnionMode(CSketchView::kShowBetween);
-    EXPECT_FALSE(view.DrawsOnStage());
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.what);
+        view.SetOnionMode(m.mode);
+        EXPECT_EQ(view.DrawsOnStage(), !(m.mode & CSketchView::kBetweenAsOutlines));
+        if (view.DrawsOnStage()) {
+            CBitBuffer shown;
+            EXPECT_LE(DrawBothWays(view, shown), m.allowed);
+        }
+    }
     view.SetOnionMode(0);
     EXPECT_TRUE(view.DrawsOnStage());
 }
