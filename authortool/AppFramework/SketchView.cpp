@@ -1195,14 +1195,9 @@ void CSketchView::DrawOnionRange(CDraw* draw, CPicLayer* layer, int frame, bool 
 bool CSketchView::DrawsOnStage()
 {
     // A view with a selection draws through the stage where the player
-    // shows that selection; a group or text being edited, and onion skins
-    // in outlines (which the stage draws, but not in the renderer's
-    // colours), are drawn by the renderer. Faded onion skins and several
-    // frames edited go to the stage.
-    const bool outlines = (m_onionMode & kShowBetween) && (m_onionMode & kBetweenAsOutlines);
-    return CStageView::DrawsOnStage() && !InGroup() && !ActiveText() &&
-           (!outlines || (m_stagePlayer && m_stagePlayer->DrawsEverySelection())) &&
-           SelectionDrawsOnStage(m_stagePlayer);
+    // shows that selection (onion skins and several frames edited too); a
+    // group or text being edited is drawn by the renderer.
+    return CStageView::DrawsOnStage() && !InGroup() && !ActiveText() && SelectionDrawsOnStage(m_stagePlayer);
 }
 
 void CSketchView::DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under)

@@ -1386,6 +1386,18 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
     ColorTransform cx = parentCx;
     if (n->hasColorTransform && !inMask)
         cx.Concat(n->cx);
+    if (n->hasOutlineColor && !inMask) {
+        // Outlines are built in white: the node's outline colour stands in
+        // for every colour below it, under the node's colour transform.
+        ColorTransform outline;
+        outline.Clear();
+        outline.ra = outline.ga = outline.ba = 0;
+        outline.rb = static_cast<std::int16_t>((n->outlineColor >> 16) & 0xFF);
+        outline.gb = static_cast<std::int16_t>((n->outlineColor >> 8) & 0xFF);
+        outline.bb = static_cast<std::int16_t>(n->outlineColor & 0xFF);
+        outline.CalcFlags();
+        cx.Concat(outline);
+    }
 
     double projection[9];
     if (!inMask && !m_projecting && Projection(object, projection)) {

@@ -303,10 +303,9 @@ TEST(SelectionOnStage, AViewSendsOnlyTheKindsOfSelectionTheStageShowsRightToIt)
 // the one shown faded (fills at half the alpha of their place in the
 // range) or in outlines along a colour ramp, or several frames edited at
 // once, drawn as the renderer draws them; turned off, the page as before.
-// The faded frames of a tween lie where its in-between matrices put them,
-// at their fractions of a pixel as the renderer places them. Outlines are
-// not drawn in the renderer's colours yet (0.88 %): the view draws those
-// through the renderer, faded skins and several frames through the stage.
+// The frames of a tween lie where its in-between matrices put them, at
+// their fractions of a pixel as the renderer places them; outlines are in
+// the renderer's black pen along the ramp.
 TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
 {
     ViewsOnStage on;
@@ -325,7 +324,7 @@ TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
         const char* what;
         double allowed;
     } modes[] = {{CSketchView::kShowBetween, "faded", 0.001},
-                 {CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines, "outlines", 0.01},
+                 {CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines, "outlines", 0.001},
                  {CSketchView::kEditMultiple, "several frames", 0.001},
                  {CSketchView::kEditMultiple | CSketchView::kShowBetween, "several frames, faded", 0.001}};
     for (const auto& m : modes) {
@@ -345,17 +344,15 @@ TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
     EXPECT_LE(DrawBothWays(view, staged), 0.001);
     EXPECT_EQ(Outliers(staged, plain, 0), 0.0);
 
-    // Without the switch faded skins and several frames edited still go to
-    // the stage, outlines to the renderer.
+    // Without the switch the skins still go to the stage, outlines after
+    // faded ones (the outline pen goes with them) and faded after outlines.
     CStagePlayer::SetSelectionsOnStage(false);
-    for (const auto& m : modes) {
+    for (const auto& m : {modes[0], modes[1], modes[0], modes[3], modes[1], modes[2]}) {
         SCOPED_TRACE(m.what);
         view.SetOnionMode(m.mode);
-        EXPECT_EQ(view.DrawsOnStage(), !(m.mode & CSketchView::kBetweenAsOutlines));
-        if (view.DrawsOnStage()) {
-            CBitBuffer shown;
-            EXPECT_LE(DrawBothWays(view, shown), m.allowed);
-        }
+        EXPECT_TRUE(view.DrawsOnStage());
+        CBitBuffer shown;
+        EXPECT_LE(DrawBothWays(view, shown), m.allowed);
     }
     view.SetOnionMode(0);
     EXPECT_TRUE(view.DrawsOnStage());
