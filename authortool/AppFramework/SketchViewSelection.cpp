@@ -325,6 +325,11 @@ bool CSketchView::SelectionDrawsOnStage(IStagePlayer* player)
         }
         if (object->GetCPicShapePtr() && (object->IsFloater() || IsDrawingObject(object)))
             continue;
+        // A group neither turned nor skewed: the stage frames it upright,
+        // as the renderer does.
+        if (CPicShape* group = object->GetCPicShapePtr(); group && group->IsGroup() && group->matrix.b == 0 &&
+                                                          group->matrix.c == 0 && !object->Has3DInside(true, false))
+            continue;
         return false;
     }
     return true;

@@ -115,8 +115,9 @@ RichSelection RichSelectionOf(CPicVeldsparText* text)
     return s;
 }
 
-// Where a caret key puts the caret of a container's text. Lines are the
-// text's paragraphs; a page is the whole text.
+// Where a caret key that moves along the text puts the caret of a
+// container's text. Lines are the text's paragraphs; a page is the whole
+// text. (Moves from line to line take the laid-out lines, below.)
 int RichCaretTarget(const RichSelection& s, int direction, bool extend)
 {
     const int size = s.Size();
@@ -160,18 +161,6 @@ int RichCaretTarget(const RichSelection& s, int direction, bool extend)
     case kTypingArrowTextEnd:
     case kTypingArrowPageDown:
         return size;
-    case kTypingArrowUp: {
-        const int start = lineStart(i);
-        if (start == 0)
-            return 0;
-        return std::min(lineStart(start - 1) + (i - start), start - 1);
-    }
-    case kTypingArrowDown: {
-        const int end = lineEnd(i);
-        if (end == size)
-            return size;
-        return std::min(end + 1 + (i - lineStart(i)), lineEnd(end + 1));
-    }
     default:
         return i;
     }
@@ -182,7 +171,7 @@ int RichCaretTarget(const RichSelection& s, int direction, bool extend)
 // column (columns follow each other to the left) and Right to the one
 // before, at the same place along the column. A move from a range without
 // Shift starts from the range's end it goes towards.
-int RichColumnCaretTarget(CPicVeldsparText* text, const RichSelection& s, int direction, bool extend)
+int RichColumnCaretTarget(CPicVeldsparText* text, const RichSelection& s, int direction, bool extend, int* along)
 {
     switch (direction) {
     case kTypingArrowUp:
@@ -193,11 +182,33 @@ int RichColumnCaretTarget(CPicVeldsparText* text, const RichSelection& s, int di
     case kTypingArrowRight: {
         const bool next = direction == kTypingArrowLeft;
         const int from = !extend && s.Low() != s.High() ? (next ? s.High() : s.Low()) : s.caret;
-        return veldspar2classic::LineMoveInChain(text, from, next ? 1 : -1);
+        return veldspar2classic::LineMoveInChain(text, from, next ? 1 : -1, along);
     }
     default:
         return RichCaretTarget(s, direction, extend);
     }
+}
+
+// Where a caret key puts the caret of a container laid out in rows: Up
+// and Down go to the laid-out line before and after (a wrapped line is a
+// line of its own), on through the chain's containers and a box's
+// columns, at the same place along the line. A move from a range without
+// Shift starts from the range's end it goes towards.
+int RichRowCaretTarget(CPicVeldsparText* text, const RichSelection& s, int direction, bool extend, int* along)
+{
+    if (direction != kTypingArrowUp && direction != kTypingArrowDown)
+        return RichCaretTarget(s, direction, extend);
+    const bool up = direction == kTypingArrowUp;
+    const int from = !extend && s.Low() != s.High() ? (up ? s.Low() : s.High()) : s.caret;
+    return veldspar2classic::LineMoveInChain(text, from, up ? -1 : 1, along);
+}
+
+// Whether a caret key moves the caret from line to line: Up and Down in
+// rows, Left and Right in columns.
+bool RichLineMove(CPicVeldsparText* text, int direction)
+{
+    return text->IsVertical() ? direction == kTypingArrowLeft || direction == kTypingArrowRight
+                              : direction == kTypingArrowUp || direction == kTypingArrowDown;
 }
 
 // The latest "Text Change" step names the whole text, and the panels that
@@ -215,6 +226,7 @@ void NameTextChangeStep(CSketchView& view, const CString& whole)
 void EditRichText(CSketchView& view, CPicVeldsparText* text, const CString& with, int start, int length)
 {
     TypingBusySuppressed busy;
+    veldspar2classic::RememberAlong(nullptr, veldspar2classic::kNoAlong);
     RunTypingKeyStep(view, kTypingKindMergedTyping, kTypingEditTextChange, [&] {
         view.UpdateTextSel(2);
         if (with.IsEmpty())
@@ -351,9 +363,15 @@ void CSketchView::DeleteTextChar(bool forward)
 void CSketchView::MoveTextCaret(int direction, bool extend)
 {
     if (CPicVeldsparText* rich = EditedRichText(ActiveText())) {
+        // A run of line moves keeps the place along the line the first one
+        // started from, also past a shorter line; any other move or click
+        // forgets it.
         const RichSelection s = RichSelectionOf(rich);
-        const int to = rich->IsVertical() ? RichColumnCaretTarget(rich, s, direction, extend)
-                                          : RichCaretTarget(s, direction, extend);
+        const bool lineMove = RichLineMove(rich, direction);
+        int along = veldspar2classic::RememberedAlong(rich);
+        int* kept = lineMove ? &along : nullptr;
+        const int to = rich->IsVertical() ? RichColumnCaretTarget(rich, s, direction, extend, kept)
+                                          : RichRowCaretTarget(rich, s, direction, extend, kept);
         const int anchor = extend ? s.anchor : to;
         if (anchor == s.anchor && to == s.caret)
             return;
@@ -362,6 +380,8 @@ void CSketchView::MoveTextCaret(int direction, bool extend)
             veldspar2classic::SelectRecorded(rich, anchor, to);
             UpdateTextSel(0);
         });
+        if (lineMove)
+            veldspar2classic::RememberAlong(rich, along);
         CPicBounds bounds;
         rich->GetBounds(&bounds);
         InvalidateDocRect(&bounds.m_rect, false, false);
@@ -489,6 +509,7 @@ bool CSketchView::ReplaceRichTextSelection(const CString& with)
     if (!rich)
         return false;
     const RichSelection s = RichSelectionOf(rich);
+    veldspar2classic::RememberAlong(nullptr, veldspar2classic::kNoAlong);
     UpdateTextSel(2);
     if (with.IsEmpty())
         rich->DeleteText(s.Low(), s.High() - s.Low());

@@ -8,6 +8,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/StageUpdateSwitches.h"
 
 namespace {
 
@@ -96,11 +97,8 @@ void CPicBitmap::DrawSelectionDecorators(CDraw*, const SRECT&)
 {
     if (!HasCenter()) {
         // Set while drawing: the stage is told of no change.
-        struct Quiet {
-            bool saved = CPicObj::sInvalidateUpdatesZuzorArod;
-            Quiet() { CPicObj::sInvalidateUpdatesZuzorArod = false; }
-            ~Quiet() { CPicObj::sInvalidateUpdatesZuzorArod = saved; }
-        } quiet;
+        const StageUpdateSwitches kept;
+        CPicObj::sInvalidateUpdatesZuzorArod = false;
         ResetCenter();
     }
     if (!HasCenter())

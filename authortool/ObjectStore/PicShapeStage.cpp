@@ -533,10 +533,27 @@ bool CPicShape::ComputeHighlight(StageDisplayObject* d, IStagePlayer* player, bo
 
 bool CPicShape::PrepareSelectionFeedback(StageDisplayObject* d)
 {
+    if (!d)
+        return false;
+    // A selected group is framed round its members' keylines in the
+    // group's highlight colour, as the renderer frames it; its display
+    // lies unmoved, so the frame is placed by the group's matrix.
+    IStagePlayer* player = d->Player();
+    CStagePlayerView* view = d->View();
+    if (IsGroup() && IsSelected() && !IsFloater() && player && view && !player->ViewHidesEdges(view) &&
+        !player->SuppressesSelectionFeedback() && player->DrawsSelections()) {
+        SRECT keyline, placed;
+        GetKeylineBounds(&keyline);
+        if (!RectIsEmpty(&keyline)) {
+            MatrixTransformRect(&matrix, &keyline, &placed);
+            d->SetSelectionKind(GetHiliteCategory());
+            d->Select(true, stageOutlineColor(), &placed, true);
+            return true;
+        }
+    }
     // A selected shape shows its selection on the stage through the
     // highlight of its edges; the selection sprite stays hidden.
-    if (d)
-        d->ShowSelectionSprite(false);
+    d->ShowSelectionSprite(false);
     return false;
 }
 

@@ -628,6 +628,33 @@ struct Carried
 };
 
 // The characters of a classic text, without its terminator.
+// The box a text is laid out in: composing lets the frame follow the
+// text, so the box is put back after each layout.
+struct KeptBox {
+    SRECT frame, visible, drawn;
+
+    explicit KeptBox(const CPicText& text)
+        : frame(text.frameRect), visible(text.visibleBounds), drawn(text.drawnBounds)
+    {
+    }
+    void Restore(CPicText& text) const
+    {
+        text.frameRect = frame;
+        text.visibleBounds = visible;
+        text.drawnBounds = drawn;
+    }
+    // Lays the text out (all of it again when asked) and puts the box back.
+    void Compose(CPicText& text, bool again) const
+    {
+        if (again) {
+            text.InvalChars(0, 0xffff);
+            text.needCompose = true;
+        }
+        text.Compose(false);
+        Restore(text);
+    }
+};
+
 int TextLength(CPicText& text)
 {
     return std::max(0, text.GetLength() - 1);
@@ -638,11 +665,9 @@ int TextLength(CPicText& text)
 // right to left, else from its left edge) and answers it.
 Carried TakeOverflowAcross(CPicText& text, int32_t width)
 {
-    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
-    text.Compose(false);
-    text.frameRect = frame;
-    text.visibleBounds = visible;
-    text.drawnBounds = drawn;
+    const KeptBox box(text);
+    box.Compose(text, false);
+    const SRECT& frame = box.frame;
     const bool reversed = text.IsFlowReversed();
     int cut = -1;
     for (int i = 0; i < text.nLines; ++i) {
@@ -675,15 +700,10 @@ void PlaceAcross(CPicText& text, const BuildResult& how, bool forStage)
 {
     if (how.verticalAlign == 0)
         return;
-    SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
-    auto compose = [&] {
-        text.InvalChars(0, 0xffff);
-        text.needCompose = true;
-        text.Compose(false);
-        text.frameRect = frame;
-        text.visibleBounds = visible;
-        text.drawnBounds = drawn;
-    };
+    KeptBox box(text);
+    SRECT &frame = box.frame, &visible = box.visible, &drawn = box.drawn;
+    // Laid out again: the lines follow the frame.
+    auto compose = [&] { box.Compose(text, true); };
     compose();
     if (text.nLines <= 0 || !text.IsFlowReversed())
         return;
@@ -707,9 +727,7 @@ void PlaceAcross(CPicText& text, const BuildResult& how, bool forStage)
         rect->xmin = SCOORD(rect->xmin - dx);
         rect->xmax = SCOORD(rect->xmax - dx);
     }
-    text.frameRect = frame;
-    text.visibleBounds = visible;
-    text.drawnBounds = drawn;
+    box.Restore(text);
     compose();
 }
 
@@ -766,11 +784,8 @@ Carried TakeOverflow(CPicText& text, int32_t height)
     Carried out;
     const int32_t top = text.frameRect.ymin;
     // Measuring lets the frame follow the text; the frame stays the box's.
-    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
-    text.Compose(false);
-    text.frameRect = frame;
-    text.visibleBounds = visible;
-    text.drawnBounds = drawn;
+    const KeptBox box(text);
+    box.Compose(text, false);
     int cut = -1;
     for (int i = 0; i < text.nLines; ++i) {
         const CTextLine& line = text.lines[size_t(i)];
@@ -842,11 +857,8 @@ ColumnLines LinesInColumns(const CPicText& text, int32_t height, int columns, bo
 Carried TakeColumnsOverflow(CPicText& text, int32_t height, int columns)
 {
     Carried out;
-    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
-    text.Compose(false);
-    text.frameRect = frame;
-    text.visibleBounds = visible;
-    text.drawnBounds = drawn;
+    const KeptBox box(text);
+    box.Compose(text, false);
     const ColumnLines placed = LinesInColumns(text, height, columns, false);
     const int length = TextLength(text);
     const int cut = placed.cut < 0 ? -1 : text.lines[size_t(placed.cut)].firstChar;
@@ -888,11 +900,8 @@ void JustifyRichLines(CPicText& text)
 {
     if (text.IsVertical())
         return;
-    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
-    text.Compose(false);
-    text.frameRect = frame;
-    text.visibleBounds = visible;
-    text.drawnBounds = drawn;
+    const KeptBox box(text);
+    box.Compose(text, false);
     const int length = text.GetLength();
     for (int li = 0; li < text.nLines; ++li) {
         CTextLine& line = text.lines[size_t(li)];
@@ -956,11 +965,9 @@ void ArrangeColumns(CPicText& text, const BuildResult& how)
 {
     if (how.columns < 2)
         return;
-    const SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
-    text.Compose(false);
-    text.frameRect = frame;
-    text.visibleBounds = visible;
-    text.drawnBounds = drawn;
+    const KeptBox box(text);
+    box.Compose(text, false);
+    const SRECT& frame = box.frame;
     const ColumnLines placed = LinesInColumns(text, frame.ymax - frame.ymin, how.columns, true);
     const int64_t step = int64_t(frame.xmax) - frame.xmin + Twips(how.columnGap);
     auto moved = [](int64_t value, int64_t by) {
@@ -997,16 +1004,10 @@ void PlaceVertically(CPicText& text, const BuildResult& how, bool forStage)
         return PlaceAcross(text, how, forStage);
     if (how.verticalAlign == 0 && !how.hasFirstBaseline)
         return;
-    SRECT frame = text.frameRect, visible = text.visibleBounds, drawn = text.drawnBounds;
-    auto compose = [&] {
-        // Laid out again: the lines follow the frame.
-        text.InvalChars(0, 0xffff);
-        text.needCompose = true;
-        text.Compose(false);
-        text.frameRect = frame;
-        text.visibleBounds = visible;
-        text.drawnBounds = drawn;
-    };
+    KeptBox box(text);
+    SRECT &frame = box.frame, &visible = box.visible, &drawn = box.drawn;
+    // Laid out again: the lines follow the frame.
+    auto compose = [&] { box.Compose(text, true); };
     compose();
     if (text.nLines <= 0)
         return;
@@ -1042,9 +1043,7 @@ void PlaceVertically(CPicText& text, const BuildResult& how, bool forStage)
         rect->ymin = SCOORD(rect->ymin + dy);
         rect->ymax = SCOORD(rect->ymax + dy);
     }
-    text.frameRect = frame;
-    text.visibleBounds = visible;
-    text.drawnBounds = drawn;
+    box.Restore(text);
     compose();
 }
 

@@ -318,7 +318,34 @@ bool OwnPlaceAtPoint(CPicVeldsparText* clicked, SPOINT point, CPicVeldsparText*&
     return true;
 }
 
-int LineMoveInChain(CPicVeldsparText* edited, int caret, int step)
+namespace {
+
+// How far right of a text's first column the column holding line `line`
+// lies, in rows laid into several columns of a box: a column begins with
+// a line standing no lower than the one before it, and lies as far right
+// of the first column as its leftmost line lies right of the first
+// column's leftmost. None in vertical text, whose lines are its columns.
+int64_t ColumnShift(CPicText* text, int line)
+{
+    if (!text || text->IsVertical() || line <= 0 || line >= text->nLines)
+        return 0;
+    std::vector<int64_t> left;
+    std::size_t own = 0;
+    for (int i = 0; i < text->nLines; ++i) {
+        const CTextLine& l = text->lines[static_cast<std::size_t>(i)];
+        if (i == 0 || l.y <= text->lines[static_cast<std::size_t>(i - 1)].y)
+            left.push_back(l.x);
+        else
+            left.back() = std::min<int64_t>(left.back(), l.x);
+        if (i == line)
+            own = left.size() - 1;
+    }
+    return left[own] - left.front();
+}
+
+} // namespace
+
+int LineMoveInChain(CPicVeldsparText* edited, int caret, int step, int* along)
 {
     ChainMap map;
     if (!MapChain(edited, map))
@@ -334,12 +361,18 @@ int LineMoveInChain(CPicVeldsparText* edited, int caret, int step)
     // The caret's place along its line, kept on the line it moves to; the
     // containers' texts share their origin at the box's corner, so the
     // place holds in the next container's first line too.
-    const int along = text->FindXFromPos(index);
+    int line = LaidLineOf(text, index);
+    const int place = along && *along != kNoAlong
+                          ? *along
+                          : static_cast<int>(std::clamp<int64_t>(text->FindXFromPos(index) - ColumnShift(text, line),
+                                                                 -0x7FFFFFF, 0x7FFFFFF));
+    if (along)
+        *along = place;
     auto linesOf = [&](std::size_t c) {
         CPicText* t = map.chain[c]->StageText();
         return t ? t->nLines : 0;
     };
-    int line = LaidLineOf(text, index) + step;
+    line += step;
     while (line < 0 || line >= linesOf(k)) {
         // On into the container before or after, past those that show
         // nothing.
@@ -350,8 +383,50 @@ int LineMoveInChain(CPicVeldsparText* edited, int caret, int step)
         line = back ? linesOf(k) - 1 : 0;
     }
     text = map.chain[k]->StageText();
-    const int to = text->FindPosFromX(&text->lines[static_cast<std::size_t>(line)], along);
+    const int64_t at = std::clamp<int64_t>(place + ColumnShift(text, line), -0x7FFFFFF, 0x7FFFFFF);
+    const int to = text->FindPosFromX(&text->lines[static_cast<std::size_t>(line)], static_cast<int>(at));
     return OwnIndexOfLaid(map, edited, k, to);
+}
+
+namespace {
+
+// The place along the line that the last line move kept, and the text
+// and selection it left.
+struct RememberedPlace
+{
+    CPicVeldsparText* text = nullptr;
+    int anchor = 0, caret = 0;
+    std::u16string chars;
+    int along = kNoAlong;
+};
+
+RememberedPlace& Remembered()
+{
+    static RememberedPlace place;
+    return place;
+}
+
+} // namespace
+
+void RememberAlong(CPicVeldsparText* text, int along)
+{
+    RememberedPlace& r = Remembered();
+    r.text = text;
+    r.along = along;
+    if (!text)
+        return;
+    r.anchor = VeldsparDozade::getStartSelection(text);
+    r.caret = VeldsparDozade::getEndSelection(text);
+    r.chars = VeldsparDozade::getTextInFlow(text, false, false).Str();
+}
+
+int RememberedAlong(CPicVeldsparText* text)
+{
+    const RememberedPlace& r = Remembered();
+    if (!text || r.text != text || r.anchor != VeldsparDozade::getStartSelection(text) ||
+        r.caret != VeldsparDozade::getEndSelection(text) || r.chars != VeldsparDozade::getTextInFlow(text, false, false).Str())
+        return kNoAlong;
+    return r.along;
 }
 
 namespace {
@@ -383,6 +458,7 @@ private:
 
 void SelectRecorded(CPicVeldsparText* text, int anchor, int caret)
 {
+    Remembered().text = nullptr;
     if (!text)
         return;
     SelectionUndoItem::Record(text);

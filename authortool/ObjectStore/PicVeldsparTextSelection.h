@@ -49,11 +49,22 @@ bool OwnPlaceAtPoint(CPicVeldsparText* clicked, SPOINT point, CPicVeldsparText*&
 // Where the caret at `caret` of the edited container's own text goes when
 // it moves `step` lines (rows or columns) on through the chain's laid-out
 // texts, keeping its place along the line; the caret itself when there is
-// no such line.
-int LineMoveInChain(CPicVeldsparText* edited, int caret, int step);
+// no such line. The place along is the caret's own unless `along` gives
+// one (kNoAlong gives none); the place used is left in `along`. In rows
+// laid into several columns of a box, the place is kept within the column.
+constexpr int kNoAlong = -1600000;
+int LineMoveInChain(CPicVeldsparText* edited, int caret, int step, int* along = nullptr);
+
+// The place along the line that a run of line moves keeps: `along` is
+// remembered for `text` as its selection and characters now are, and
+// given back while they stay so and no other selection is recorded
+// (kNoAlong otherwise). Null `text` forgets what is remembered.
+void RememberAlong(CPicVeldsparText* text, int along);
+int RememberedAlong(CPicVeldsparText* text);
 
 // Selects [anchor, caret] of a container's own text (the caret the end that
-// moves), recording the selection it replaces in the open undo step.
+// moves), recording the selection it replaces in the open undo step. The
+// place along the line remembered for line moves is forgotten.
 void SelectRecorded(CPicVeldsparText* text, int anchor, int caret);
 
 } // namespace veldspar2classic

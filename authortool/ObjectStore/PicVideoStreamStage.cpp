@@ -10,6 +10,7 @@
 #include "ObjectStore/SharedQXBitmap.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/StageUpdateSwitches.h"
 #include "ImportExport/VideoImport.h"
 #include "playerengine/Bitmap.h"
 
@@ -117,11 +118,8 @@ void CPicVideoStream::ShowStageSelection(StageDisplayObject* display)
     display->Select(true, stageOutlineColor(), nullptr, true);
     if (!HasCenter()) {
         // Set while drawing: the stage is told of no change.
-        struct Quiet {
-            bool saved = CPicObj::sInvalidateUpdatesZuzorArod;
-            Quiet() { CPicObj::sInvalidateUpdatesZuzorArod = false; }
-            ~Quiet() { CPicObj::sInvalidateUpdatesZuzorArod = saved; }
-        } quiet;
+        const StageUpdateSwitches kept;
+        CPicObj::sInvalidateUpdatesZuzorArod = false;
         ResetCenter();
     }
     if (HasCenter()) {

@@ -293,6 +293,11 @@ void StageDisplayObject::Select(bool selected, unsigned long kind, const SRECT* 
     Invoke("Select", 7, a);
 }
 
+void StageDisplayObject::SetSelectionKind(int kind)
+{
+    m_player->SetProperty(m_atom, "selectionKind", m_player->IntToAtom(kind));
+}
+
 void StageDisplayObject::ShowSelectionSprite(bool show)
 {
     m_player->SetProperty(m_atom, "SelectionSpriteVisible", m_player->BoolToAtom(show));

@@ -144,6 +144,9 @@ public:
     DisplayShape Shape() { return DisplayShape(m_player, content()); }
     void Select(bool selected, unsigned long kind, const SRECT* bounds, bool last);
     void ShowSelectionSprite(bool show);
+    // The kind of object (its highlight category) whose colour frames the
+    // selection bounds given to Select; 0 frames them grey.
+    void SetSelectionKind(int kind);
     void Transform(const MATRIX& m);
     void Transform(const Matrix3D& m);
     void ClearTransform();

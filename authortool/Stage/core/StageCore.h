@@ -25,6 +25,7 @@
 #include "playerengine/SurfaceFilters.h"
 
 class CRender;
+class CDraw;
 
 namespace FramePlayer {
 struct MovieInfo;
@@ -256,6 +257,9 @@ struct DisplayNode {
     std::uint64_t version = 0;               // moves on when the subtree changes
     // The device rectangle painted last (for dirty regions), or empty.
     SRECT painted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    // The kind of object whose highlight colour frames the given selection
+    // bounds (0: they are framed grey).
+    int selectionKind = 0;
 };
 
 struct Object {
@@ -651,6 +655,18 @@ private:
     // The movie's first frame read for painting (false when it does not
     // read; it is not tried again).
     static bool ShowLoadedMovie(LoadedMovie& movie);
+    // A selected object's frame and markers painted right after the object,
+    // where it lies among the others (as the renderer frames each object
+    // after drawing it); false (left to the decorations over the page)
+    // when the object is dragged or lies in a mask, a blend layer, a
+    // scale-9 grid, a filtered copy or a 3D plane.
+    bool PaintSelectionInPlace(CRender& render, Object& object, const SRECT& clip);
+    void PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect, const SRECT& clip);
+    void PaintMarker(CDraw& draw, Object& object, const DisplayNode::Marker& marker, const SRECT& clip);
+    // The selected objects framed in place by the paint under way, and how
+    // many masks, blend layers and grids enclose the node being painted.
+    std::unordered_set<const Object*> m_framedInPlace;
+    int m_enclosed = 0;
 };
 
 // The scripting table entries.

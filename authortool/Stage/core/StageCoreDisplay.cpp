@@ -857,6 +857,81 @@ void Player::InvalidateSnapPoint()
     Unite(m_dirty, SnapPointRect(centre));
 }
 
+void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect, const SRECT& clip)
+{
+    SRECT grown = rect;
+    RectInset(-2, &grown);
+    if (!RectTestIntersect(&grown, &clip))
+        return;
+    SRECT inTwips{rect.xmin * 20, rect.xmax * 20, rect.ymin * 20, rect.ymax * 20};
+    // Grey and at least three device pixels wide, as the renderer frames
+    // a selected instance, text or bitmap; given bounds lie at the
+    // device's twentieths of a pixel, where the renderer puts them. A
+    // drag's frames and an object's own bounds keep the highlight
+    // colour.
+    const DisplayNode& n = *object.node;
+    if (n.hasSelectBounds && !n.inDrag) {
+        const double* b = n.selectBounds;
+        const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
+                          Clamp32((b[1] + b[3]) * 20.0)};
+        const MATRIX twenty{20 << 16, 0, 0, 20 << 16, 0, 0};
+        MATRIX m = StageMatrix(object);
+        MatrixConcat(&m, &twenty, &m);
+        MatrixTransformRect(&m, &local, &inTwips);
+    }
+    const bool kindColour = n.inDrag || !n.hasSelectBounds || n.selectionKind > 0;
+    draw.DrawHighlightRect(&inTwips, kindColour, n.hasSelectBounds && !n.inDrag ? n.selectionKind : 0);
+    SRECT covered;
+    if (RectIntersect(&grown, &clip, &covered))
+        Unite(object.node->painted, covered);
+}
+
+void Player::PaintMarker(CDraw& draw, Object& object, const DisplayNode::Marker& marker, const SRECT& clip)
+{
+    const SRECT r = MarkerRect(object, marker);
+    if (!RectTestIntersect(&r, &clip))
+        return;
+    const SPOINT local{Clamp32(marker.x * 20.0), Clamp32(marker.y * 20.0)};
+    const bool own = marker.kind < 0;
+    const MATRIX m = own ? StageMatrix(object) : object.node->parent ? StageMatrix(*object.node->parent) : ViewMatrix();
+    SPOINT device;
+    MatrixTransformPoint(&m, &local, &device);
+    SPOINT at{device.x * 20, device.y * 20};
+    draw.DrawHandle(&at, own ? -marker.kind : marker.kind, nullptr);
+    SRECT covered;
+    if (RectIntersect(&r, &clip, &covered))
+        Unite(object.node->painted, covered);
+}
+
+bool Player::PaintSelectionInPlace(CRender& render, Object& object, const SRECT& clip)
+{
+    const DisplayNode* n = object.node.get();
+    if (!n || !n->selected || !n->selectionSprite || n->inDrag || m_enclosed > 0 || m_offscreen || m_projecting)
+        return false;
+    const Object* top = &object;
+    for (; top->node && top->node->parent; top = top->node->parent)
+        if (!top->node->visible || top->node->maskOf)
+            return false;
+    if (top != drawing)
+        return false;
+    m_framedInPlace.insert(&object);
+    const SRECT r = SelectionRect(object);
+    if (RectIsEmpty(&r) && n->markers.empty())
+        return true;
+    // On the same render as the objects, so that those painted later lie
+    // over the frame.
+    CDraw draw(&clip);
+    draw.renderer = &render;
+    draw.drawFlags |= CDraw::kDrawFills;
+    const MATRIX twips{Fixed(1 / 20.0), 0, 0, Fixed(1 / 20.0), 0, 0};
+    draw.Concat(&twips);
+    if (!RectIsEmpty(&r))
+        PaintSelectionFrame(draw, object, r, clip);
+    for (const DisplayNode::Marker& marker : n->markers)
+        PaintMarker(draw, object, marker, clip);
+    return true;
+}
+
 void Player::PaintDecorations(CRender& render, const SRECT& clip)
 {
     // Over the painted tree, as the drawing context draws them on a view:
@@ -871,7 +946,7 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
     };
     std::vector<std::pair<Object*, SRECT>> selections;
     for (Object* o : m_selection) {
-        if (!shownOnDrawing(o))
+        if (!shownOnDrawing(o) || m_framedInPlace.count(o))
             continue;
         const SRECT r = SelectionRect(*o);
         if (!RectIsEmpty(&r))
@@ -890,7 +965,7 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
     }
     std::vector<std::pair<Object*, const DisplayNode::Marker*>> markers;
     for (Object* o : m_marked) {
-        if (!shownOnDrawing(o))
+        if (!shownOnDrawing(o) || m_framedInPlace.count(o))
             continue;
         for (const DisplayNode::Marker& marker : o->node->markers) {
             const SRECT r = MarkerRect(*o, marker);
@@ -923,32 +998,8 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
     // Document units are device twips.
     const MATRIX twips{Fixed(1 / 20.0), 0, 0, Fixed(1 / 20.0), 0, 0};
     draw.Concat(&twips);
-    for (auto& [object, rect] : selections) {
-        SRECT grown = rect;
-        RectInset(-2, &grown);
-        if (!RectTestIntersect(&grown, &clip))
-            continue;
-        SRECT inTwips{rect.xmin * 20, rect.xmax * 20, rect.ymin * 20, rect.ymax * 20};
-        // Grey and at least three device pixels wide, as the renderer frames
-        // a selected instance, text or bitmap; given bounds lie at the
-        // device's twentieths of a pixel, where the renderer puts them. A
-        // drag's frames and an object's own bounds keep the highlight
-        // colour.
-        const DisplayNode& n = *object->node;
-        if (n.hasSelectBounds && !n.inDrag) {
-            const double* b = n.selectBounds;
-            const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
-                              Clamp32((b[1] + b[3]) * 20.0)};
-            const MATRIX twenty{20 << 16, 0, 0, 20 << 16, 0, 0};
-            MATRIX m = StageMatrix(*object);
-            MatrixConcat(&m, &twenty, &m);
-            MatrixTransformRect(&m, &local, &inTwips);
-        }
-        draw.DrawHighlightRect(&inTwips, n.inDrag || !n.hasSelectBounds, 0);
-        SRECT covered;
-        if (RectIntersect(&grown, &clip, &covered))
-            Unite(object->node->painted, covered);
-    }
+    for (auto& [object, rect] : selections)
+        PaintSelectionFrame(draw, *object, rect, clip);
     // Texts' editing borders: a black line a device pixel wide.
     for (Object* object : outlines) {
         const DisplayNode& n = *object->node;
@@ -1006,19 +1057,8 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
             Unite(object->node->painted, covered);
     }
     // Markers as the drawing context draws its handles.
-    for (auto& [object, marker] : markers) {
-        const SPOINT local{Clamp32(marker->x * 20.0), Clamp32(marker->y * 20.0)};
-        const bool own = marker->kind < 0;
-        const MATRIX m = own ? StageMatrix(*object) : object->node->parent ? StageMatrix(*object->node->parent) : ViewMatrix();
-        SPOINT device;
-        MatrixTransformPoint(&m, &local, &device);
-        SPOINT at{device.x * 20, device.y * 20};
-        draw.DrawHandle(&at, own ? -marker->kind : marker->kind, nullptr);
-        const SRECT r = MarkerRect(*object, *marker);
-        SRECT covered;
-        if (RectIntersect(&r, &clip, &covered))
-            Unite(object->node->painted, covered);
-    }
+    for (auto& [object, marker] : markers)
+        PaintMarker(draw, *object, *marker, clip);
     // Tab-order labels, over the highlights.
     auto bar = [&](SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1, std::uint32_t argb) {
         SRECT r;
@@ -1509,6 +1549,7 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         RectOffset(-m_bitsOrigin.x, -m_bitsOrigin.y, &local);
         Over(*result, SPOINT{at.xmin - m_bitsOrigin.x, at.ymin - m_bitsOrigin.y}, bits, local);
         RectIntersect(&area, &clip, &n->painted);
+        PaintSelectionInPlace(render, object, clip);
         return;
     }
 
@@ -1583,7 +1624,11 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
             paintShape();
     };
     std::vector<Scale9Cell> cells;
-    if (!inMask && Scale9Cells(object, cells)) {
+    const bool grid = !inMask && Scale9Cells(object, cells);
+    // Frames inside these are left to the decorations over the page.
+    const bool encloses = masked || layer || grid;
+    m_enclosed += encloses;
+    if (grid) {
         // Each cell of the grid clipped to where it lands, its content
         // stretched only along the middle row and column.
         ColorTransform none;
@@ -1604,6 +1649,7 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
     } else {
         paintContent(m);
     }
+    m_enclosed -= encloses;
     if (masked)
         render.EndClip();
     if (layer)
@@ -1614,6 +1660,8 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         if (RectIntersect(&shapeArea, &clip, &covered))
             Unite(n->painted, covered);
     }
+    if (!inMask)
+        PaintSelectionInPlace(render, object, clip);
 }
 
 void Player::PaintMask(CRender& render, Object& object, const MATRIX& m)
@@ -1723,6 +1771,8 @@ void Player::PaintOver(CBitBuffer& bits, const SRECT& area, bool underLayer)
         render.Clear();
     ColorTransform cx;
     cx.Clear();
+    m_framedInPlace.clear();
+    m_enclosed = 0;
     PaintNode(render, *drawing, StageMatrix(*drawing), cx, bits, clip, false);
     render.Paint();
     // Painted: the decorations start on an empty list, else the page's

@@ -580,6 +580,21 @@ std::int32_t ApplyScale9Grid(Player& p, Object& self, const Args& a, QXAtom&)
     p.Invalidate(&self);
     return 0;
 }
+// The kind of object (1 to 4) whose highlight colour frames the selection
+// bounds given; 0 frames them grey.
+std::int32_t SetSelectionKind(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (!self.node)
+        return 1;
+    const double kind = Num(p, a, 1);
+    const int k = kind >= 1 && kind <= 4 ? static_cast<int>(kind) : 0;
+    if (self.node->selectionKind == k)
+        return 0;
+    p.Invalidate(&self);
+    self.node->selectionKind = k;
+    p.Invalidate(&self);
+    return 0;
+}
 std::int32_t GetSelectionSpriteVisible(Player& p, Object& self, const Args&, QXAtom& r)
 {
     r = p.heap().Bool(self.node->selectionSprite);
@@ -1226,6 +1241,7 @@ void AddProxyMembers(Class& c)
     c.methods["InDragCopy"] = InDragCopy;
     c.setters["SelectionSpriteVisible"] = ShowSelectionSprite;
     c.getters["SelectionSpriteVisible"] = GetSelectionSpriteVisible;
+    c.setters["selectionKind"] = SetSelectionKind;
     c.methods["SetFlagsAndBounds"] = SetFlagsAndBoundsSelf;
     c.methods["SetBoundsDirect"] = SetBoundsDirect;
     c.methods["SetVideoFrameAndBounds"] = SetVideoFrameAndBoundsSelf;

@@ -1,10 +1,13 @@
-// The caret of rich text laid out in columns on a document's own live stage:
-// the caret keys move along a column and from column to column, a click
-// puts the caret where it lands in the columns, and the caret shows as a
-// line across its column.
+// The caret of rich text on a document's own live stage. In columns: the
+// caret keys move along a column and from column to column, a click puts
+// the caret where it lands in the columns, and the caret shows as a line
+// across its column. In rows: Up and Down move from laid-out line to line,
+// through a chain and a box's columns. A run of line moves keeps its place
+// along the line.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,38 @@ protected:
         DrawPage();
         Set(flow, u"flow/blockProgression", u"rl");
         return true;
+    }
+    // The stage ready and the containers on it, laid out in rows.
+    bool ReadyInRows()
+    {
+        player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+        if (!player)
+            return false;
+        player->InitializeVeldspar(true);
+        if (!player->IsMovieLoaded())
+            return false;
+        DrawPage();
+        return true;
+    }
+    // Each key pressed in turn with the caret at `caret`, the caret after
+    // each.
+    std::vector<int> Walk(CPicVeldsparText* container, int caret, std::initializer_list<int16_t> keys)
+    {
+        VeldsparDozade::setSelection(container, caret, caret, false);
+        veldspar2classic::RememberAlong(nullptr, veldspar2classic::kNoAlong);
+        std::vector<int> out;
+        for (int16_t key : keys) {
+            view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, key, false, false, 0));
+            out.push_back(CaretOf(container));
+        }
+        return out;
+    }
+    static std::vector<int> Starts(CPicText* text)
+    {
+        std::vector<int> out;
+        for (int i = 0; text && i < text->nLines; ++i)
+            out.push_back(text->lines[size_t(i)].firstChar);
+        return out;
     }
     void DrawPage()
     {
@@ -332,6 +367,153 @@ TEST_F(LiveStageVeldsparCaret, ColumnMovesAndClicksGoOnThroughAChain)
     p = SPOINT{firstText->lines[0].x, firstText->lines[0].y + 20};
     MatrixTransformPoint(&firstText->matrix, &p, &out);
     EXPECT_EQ(veldspar2classic::IndexAtPoint(a, a, out), 0);
+}
+
+// In rows, Up and Down go to the laid-out line before and after, a
+// wrapped line counting as a line, at the same place along it; a range
+// without Shift gives its end towards the move; Shift extends; there is
+// no line before the first or after the last. Left and Right still go by
+// character.
+TEST_F(LiveStageVeldsparCaret, UpAndDownMoveByLaidOutLineInRows)
+{
+    // Each word of digits wraps onto a line of its own: "1234 " 0-4,
+    // "5678 " 5-9, "9012\r" 10-14, "34\r" 15-17, "5678 " 18-22, "9012"
+    // 23-26 (its end 27).
+    CPicVeldsparText* a = Place(SRECT{1000, 2700, 400, 5000}, u"1234 5678 9012|34|5678 9012");
+    ASSERT_TRUE(ReadyInRows());
+    ASSERT_FALSE(a->IsVertical());
+    view.SetPage(&d.scene);
+    view.ActivateText(a);
+    ASSERT_EQ(Starts(LaidOut(a)), (std::vector<int>{0, 5, 10, 15, 18, 23}));
+
+    struct Case {
+        int anchor, caret;
+        int16_t key;
+        bool shift;
+        int wantAnchor, wantCaret;
+    };
+    const Case cases[] = {
+        {2, 2, kKeyDown, false, 7, 7},    {7, 7, kKeyUp, false, 2, 2},     {7, 7, kKeyDown, false, 12, 12},
+        {12, 12, kKeyDown, false, 17, 17}, {13, 13, kKeyDown, false, 17, 17}, {17, 17, kKeyDown, false, 20, 20},
+        {16, 16, kKeyUp, false, 11, 11},  {0, 0, kKeyDown, false, 5, 5},   {27, 27, kKeyUp, false, 22, 22},
+        {2, 2, kKeyUp, false, 2, 2},      {25, 25, kKeyDown, false, 25, 25}, {2, 2, kKeyDown, true, 2, 7},
+        {2, 7, kKeyDown, true, 2, 12},    {7, 12, kKeyUp, true, 7, 7},     {6, 8, kKeyUp, false, 1, 1},
+        {6, 8, kKeyDown, false, 13, 13},  {8, 6, kKeyDown, false, 13, 13}, {2, 2, kKeyLeft, false, 1, 1},
+        {2, 2, kKeyRight, false, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.anchor) + "-" + std::to_string(c.caret) + " key " + std::to_string(c.key) +
+                     (c.shift ? " shift" : ""));
+        VeldsparDozade::setSelection(a, c.anchor, c.caret, false);
+        veldspar2classic::RememberAlong(nullptr, veldspar2classic::kNoAlong);
+        EXPECT_TRUE(view.DoOnKeyDownForText(
+            KeyboardEvent(KeyboardEvent::kPress, 0, c.key, false, false, c.shift ? nubraui::ui::kModShift : 0)));
+        EXPECT_EQ(AnchorOf(a), c.wantAnchor);
+        EXPECT_EQ(CaretOf(a), c.wantCaret);
+    }
+
+    // A line move is one step of its own that Undo takes back.
+    VeldsparDozade::setSelection(a, 2, 2, false);
+    view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, kKeyDown, false, false, 0));
+    ASSERT_EQ(CaretOf(a), 7);
+    d.doc.Undo();
+    EXPECT_EQ(CaretOf(a), 2);
+}
+
+// A run of Up and Down keeps the place along the line it started from, also
+// through the short line "34"; another key, a click or typing forgets it.
+// So do Left and Right in columns.
+TEST_F(LiveStageVeldsparCaret, ARunOfLineMovesKeepsItsPlaceAlongTheLine)
+{
+    CPicVeldsparText* a = Place(SRECT{1000, 2700, 400, 5000}, u"1234 5678 9012|34|5678 9012");
+    ASSERT_TRUE(ReadyInRows());
+    view.SetPage(&d.scene);
+    view.ActivateText(a);
+    ASSERT_EQ(Starts(LaidOut(a)), (std::vector<int>{0, 5, 10, 15, 18, 23}));
+
+    EXPECT_EQ(Walk(a, 13, {kKeyDown, kKeyDown, kKeyUp, kKeyUp, kKeyUp}), (std::vector<int>{17, 21, 17, 13, 8}));
+    EXPECT_EQ(Walk(a, 13, {kKeyDown, kKeyDown, kKeyDown}), (std::vector<int>{17, 21, 26}));
+    // Left forgets: the place is taken afresh from 20.
+    EXPECT_EQ(Walk(a, 13, {kKeyDown, kKeyDown, kKeyLeft, kKeyUp, kKeyUp}), (std::vector<int>{17, 21, 20, 17, 12}));
+    // Shift keeps it too.
+    VeldsparDozade::setSelection(a, 13, 13, false);
+    veldspar2classic::RememberAlong(nullptr, veldspar2classic::kNoAlong);
+    for (int i = 0; i < 2; ++i)
+        view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, kKeyDown, false, false, nubraui::ui::kModShift));
+    EXPECT_EQ(AnchorOf(a), 13);
+    EXPECT_EQ(CaretOf(a), 21);
+
+    // A click at the caret forgets it.
+    Walk(a, 13, {kKeyDown});
+    ASSERT_EQ(CaretOf(a), 17);
+    {
+        TransactionBlock block(a->OwnerPage());
+        block.BeginTransaction(0x100, TransactionDescriptor(91));
+        veldspar2classic::SelectRecorded(a, 17, 17);
+        block.EndTransaction();
+    }
+    view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, kKeyDown, false, false, 0));
+    EXPECT_EQ(CaretOf(a), 20);
+
+    // Typing forgets it, also when a Delete gives back the same characters
+    // and caret.
+    Walk(a, 13, {kKeyDown});
+    ASSERT_EQ(CaretOf(a), 17);
+    EXPECT_TRUE(view.HandleTextChar(KeyboardEvent(KeyboardEvent::kPress, u'x', 7, true, false, 0)));
+    ASSERT_EQ(CaretOf(a), 18);
+    view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, 51, false, false, 0));
+    ASSERT_EQ(CaretOf(a), 17);
+    view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, kKeyDown, false, false, 0));
+    EXPECT_EQ(CaretOf(a), 20);
+}
+
+// Columns keep the place along them over a run of Left and Right too.
+TEST_F(LiveStageVeldsparCaret, ARunOfColumnMovesKeepsItsPlaceAlongTheColumn)
+{
+    // "1234" 0-3, "5" 5, "6789" 7-10.
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"1234|5|6789");
+    ASSERT_TRUE(Ready(a));
+    view.SetPage(&d.scene);
+    view.ActivateText(a);
+    ASSERT_EQ(Starts(LaidOut(a)), (std::vector<int>{0, 5, 7}));
+    EXPECT_EQ(Walk(a, 3, {kKeyLeft, kKeyLeft, kKeyRight, kKeyRight}), (std::vector<int>{6, 10, 6, 3}));
+    EXPECT_EQ(Walk(a, 3, {kKeyLeft, kKeyUp, kKeyRight}), (std::vector<int>{6, 5, 0}));
+}
+
+// Rows through a chain of two containers and through a box's two columns:
+// Up and Down go on into the next container's or column's first line and
+// back, at the same place along the line, which a run of moves keeps.
+TEST_F(LiveStageVeldsparCaret, LineMovesInRowsGoOnThroughAChainAndColumns)
+{
+    // Two lines in the first box: "1234 " 0-4 and "5678 " 5-9; three in
+    // the second: "9012 " 10-14, "34\r" 15-17 and "5678" 18-21.
+    CPicVeldsparText* a = Place(SRECT{1000, 2700, 400, 1500}, u"1234 5678 9012 34|5678");
+    CPicVeldsparText* b = Place(SRECT{4000, 5700, 400, 2000}, u"");
+    ASSERT_TRUE(a->SetNextConnection(b));
+    ASSERT_TRUE(ReadyInRows());
+    view.SetPage(&d.scene);
+    view.ActivateText(a);
+    ASSERT_EQ(Starts(LaidOut(a)), (std::vector<int>{0, 5}));
+    ASSERT_EQ(Starts(LaidOut(b)), (std::vector<int>{0, 5, 8}));
+    EXPECT_EQ(Walk(a, 7, {kKeyDown, kKeyUp}), (std::vector<int>{12, 7}));
+    EXPECT_EQ(Walk(a, 8, {kKeyDown, kKeyDown, kKeyDown, kKeyUp, kKeyUp, kKeyUp}), (std::vector<int>{13, 17, 21, 17, 13, 8}));
+    EXPECT_EQ(Walk(a, 2, {kKeyUp}), (std::vector<int>{2}));
+    EXPECT_EQ(Walk(a, 20, {kKeyDown}), (std::vector<int>{20}));
+    // The caret moved into the second box shows there.
+    Walk(a, 7, {kKeyDown});
+    SPOINT top, bottom;
+    ASSERT_TRUE(Caret(a, top, bottom));
+    EXPECT_GT(top.x, 4000);
+
+    // A box of two columns, two lines in each.
+    CPicVeldsparText* c = Place(SRECT{1000, 5000, 3000, 4100}, u"1234 5678 9012 3456");
+    DrawPage();
+    Set(c, u"cont/columnCount", u"2");
+    view.ActivateText(c);
+    CPicText* text = LaidOut(c);
+    ASSERT_EQ(Starts(text), (std::vector<int>{0, 5, 10, 15}));
+    ASSERT_GT(text->lines[2].x, text->lines[1].x + 1000);
+    EXPECT_EQ(Walk(c, 7, {kKeyDown, kKeyDown, kKeyUp, kKeyUp}), (std::vector<int>{12, 17, 12, 7}));
 }
 
 } // namespace veldspar_caret_test

@@ -20,6 +20,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
@@ -69,8 +70,6 @@ const std::map<std::string, std::string>& ExpectedExceptions()
 {
     static const std::map<std::string, std::string> exceptions = {
         {"Effects", "the box is placed in 3D: projected on the stage, flat in the renderer"},
-        {"Import", "overlapping selected objects: the stage frames every one over the page, the renderer each "
-                   "after its object (a later object covers an earlier one's frame)"},
         {"Motion", "instances in motion tweens: their frames and paths differ"},
     };
     return exceptions;
@@ -299,6 +298,75 @@ TEST(SelectionOnStage, AViewSendsOnlyTheKindsOfSelectionTheStageShowsRightToIt)
     }
 }
 
+// A selected group (the Shapes example's shapes grouped, then the group
+// moved and one turned): framed round its members' keylines in the group's
+// highlight colour on the stage as the renderer frames it; an upright one
+// goes to the stage without the switch, a turned one stays with the
+// renderer; deselected, the page as before.
+TEST(SelectionOnStage, ASelectedGroupIsFramedOnTheStageAsTheRendererFramesIt)
+{
+    ViewsOnStage on(false);
+    OpenExample example("Shapes");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.DeselectAll();
+    CBitBuffer before;
+    ASSERT_LE(DrawBothWays(view, before), 0.001);
+    view.SelectAll(true, false, false, nullptr, false);
+    view.OnGroup();
+    CPicShape* group = nullptr;
+    for (CPicObj* object : view.GetSelectedStageObjects())
+        if (CPicShape* shape = object->GetCPicShapePtr(); shape && shape->IsGroup())
+            group = shape;
+    ASSERT_TRUE(group && group->IsGroup());
+    view.DeselectAll();
+    CBitBuffer grouped;
+    ASSERT_LE(DrawBothWays(view, grouped), 0.001);
+    group->Select(true, false);
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        std::printf("group selected at %d %%: %.4f %% outliers\n", zoom * 100 / 3277, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        if (zoom == 3277)
+            EXPECT_GT(Outliers(staged, grouped, 0), 0.001) << "the frame shows";
+    }
+    view.Zoom(SFIXED{3277}, nullptr);
+    // Moved, the frame follows the group.
+    MATRIX moved = group->matrix;
+    moved.tx += 37 * 20;
+    moved.ty += 23 * 20;
+    group->SetMatrix(&moved);
+    group->Invalidate(0);
+    {
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        EXPECT_LE(DrawBothWays(view, staged), 0.001);
+    }
+    moved.tx -= 37 * 20;
+    moved.ty -= 23 * 20;
+    group->SetMatrix(&moved);
+    group->Invalidate(0);
+    // Turned: the renderer frames it along its sides.
+    MATRIX turned = group->matrix;
+    turned.b = 1 << 14;
+    group->SetMatrix(&turned);
+    EXPECT_FALSE(view.DrawsOnStage());
+    turned.b = 0;
+    group->SetMatrix(&turned);
+    group->Invalidate(0);
+    view.DeselectAll();
+    ASSERT_TRUE(view.DrawsOnStage());
+    CBitBuffer staged;
+    EXPECT_LE(DrawBothWays(view, staged), 0.001);
+    EXPECT_EQ(Outliers(staged, grouped, 0), 0) << "nothing left of the frame";
+}
+
 // Onion skins on the stage (sent there by the switch): the frames around
 // the one shown faded (fills at half the alpha of their place in the
 // range) or in outlines along a colour ramp, or several frames edited at
@@ -336,8 +404,9 @@ TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
         std::printf("onion skins %s: %.4f %% outliers\n", m.what, outliers * 100);
         Dump(std::string("Tween-onion-") + std::to_string(m.mode), staged, view.Bits());
         EXPECT_LE(outliers, m.allowed);
-        if (m.mode & CSketchView::kShowBetween)
+        if (m.mode & CSketchView::kShowBetween) {
             EXPECT_GT(Outliers(staged, plain, 0), 0.001) << "the skins show";
+        }
     }
     view.SetOnionMode(0);
     CBitBuffer staged;

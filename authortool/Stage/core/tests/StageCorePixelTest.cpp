@@ -338,6 +338,55 @@ TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawi
     EXPECT_EQ(m_pixels.Pixel(38, 30), 0xFF808080u);   // the marker's ring gone
 }
 
+// Overlapping selected objects: each frame lies right above its object, so
+// an object painted later covers an earlier one's frame, as the drawing
+// context frames each object after drawing it.
+TEST_F(StageCorePixels, ALaterObjectCoversAnEarlierSelectedObjectsFrame)
+{
+    const RectShape red{400, 400, 1200, 1200, 0xFFFF0000u};     // pixels 20..60 × 20..60
+    const RectShape blue{800, 800, 1800, 1800, 0xFF0000FFu};    // pixels 40..90 × 40..90
+    const RectShape green{1400, 1400, 2200, 2200, 0xFF00FF00u}; // pixels 70..110 × 70..110, unselected
+    std::vector<QXAtom> objects;
+    for (const RectShape& s : {red, blue, green}) {
+        const QXAtom object = New("ZuzorArod.display.StageDisplayObject", {Int(31 + int(objects.size()))});
+        ASSERT_EQ(Call(Root(), "AddChildToParent", {object, m_view, Int(-1)}), 0);
+        Shape(2 + int(objects.size()), {s}, object);
+        objects.push_back(object);
+    }
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(Call(objects[i], "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    Play();
+
+    CBitBuffer expected;
+    White(expected);
+    {
+        CDrawBits draw(&expected, true, true);
+        draw.renderer->keepExistingPixels = 1;
+        const MATRIX twips{3277, 0, 0, 3277, 0, 0};
+        draw.Concat(&twips);
+        for (const RectShape& s : {red, blue, green}) {
+            SetView(*draw.renderer);
+            FillRect(*draw.renderer, s);
+            if (s.argb != green.argb) {
+                const SRECT frame{s.x0, s.x1, s.y0, s.y1};
+                draw.DrawHighlightRect(&frame, true, 0);
+            }
+        }
+        draw.DrawFlush();
+    }
+    EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+    EXPECT_EQ(m_pixels.Pixel(60, 50), 0xFF0000FFu);   // the red frame under the blue square
+    EXPECT_NE(m_pixels.Pixel(40, 50), 0xFFFF0000u);   // the blue frame over the red square
+    EXPECT_EQ(m_pixels.Pixel(90, 80), 0xFF00FF00u);   // the blue frame under the green square
+    EXPECT_NE(m_pixels.Pixel(75, 40), 0xFFFFFFFFu);   // framed where nothing covers it
+
+    // One selected again: repainted in the same order.
+    ASSERT_EQ(Call(objects[0], "Select", {stagecore::Heap::kFalse, Int(1)}), 0);
+    ASSERT_EQ(Call(objects[0], "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    Play();
+    EXPECT_LE(WorstDifference(m_pixels, expected), 2);
+}
+
 // A drag: the highlight goes round the bounds the drag began with and
 // follows the object; a copy drag outlines the original's place as well;
 // the end of the drag gives the plain highlight back.
