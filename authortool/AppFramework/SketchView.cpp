@@ -1195,12 +1195,9 @@ void CSketchView::DrawOnionRange(CDraw* draw, CPicLayer* layer, int frame, bool 
 bool CSketchView::DrawsOnStage()
 {
     // A view with a selection draws through the stage where the player
-    // shows that selection; a group or text being edited, and onion skins
-    // or several frames edited (which the stage draws, but tweened frames
-    // a pixel apart), are drawn by the renderer.
-    const bool onion = (m_onionMode & (kEditMultiple | kShowBetween)) != 0;
-    return CStageView::DrawsOnStage() && !InGroup() && !ActiveText() &&
-           (!onion || (m_stagePlayer && m_stagePlayer->DrawsEverySelection())) && SelectionDrawsOnStage(m_stagePlayer);
+    // shows that selection (onion skins and several frames edited too); a
+    // group or text being edited is drawn by the renderer.
+    return CStageView::DrawsOnStage() && !InGroup() && !ActiveText() && SelectionDrawsOnStage(m_stagePlayer);
 }
 
 void CSketchView::DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under)

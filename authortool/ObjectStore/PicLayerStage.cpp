@@ -295,14 +295,17 @@ void CPicLayer::DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current)
     ColorTransform t;
     switch (ctx->onionMode) {
     case 2:
+        // Outlined skins in the view's black outline pen, along the ramp.
         GetOnionColorTransform(*ctx, true, t);
         player->ApplyColorTransform(sprite, t);
+        player->ApplyOutlineColor(sprite, 0xFF000000u);
         ctx->flags |= kOutlines;
         ctx->outlineColor = stageOutlineColor();
         keyframe->stageDraw(ctx);
         break;
     case 1:
         GetOnionColorTransform(*ctx, (ctx->flags & kDrawsMask) == kDrawsMask, t);
+        player->ClearColorTransform(sprite);
         player->ApplyColorTransform(sprite, t);
         keyframe->stageDraw(ctx);
         break;

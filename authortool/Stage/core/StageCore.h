@@ -581,6 +581,15 @@ private:
     SRECT SnapPointRect(SPOINT& centre) const;
     void PaintBackground(CRender& render, Object& object, const MATRIX& m, const ColorTransform& cx);
     static void SetRenderTransform(CRender& render, const MATRIX& m, const ColorTransform& cx);
+    // As SetRenderTransform for the node's own shape painted through `m`,
+    // with the sub-pixels (device pixels times 4) kept at every level of the
+    // node's chain as the drawing context keeps them, so a node placed at a
+    // fraction of a pixel (a tween's in-between frame) lies where the
+    // renderer puts it. Under a 3D placement, for a shape built on its
+    // placement's device pixels, or through a matrix not of the chain, the
+    // pixels of `m` times 4.
+    void SetPlacedRenderTransform(CRender& render, const Object& object, const MATRIX& m,
+                                  const ColorTransform& cx) const;
     void DumpNode(const Object& object, int depth, std::string& out) const;
     MATRIX ViewMatrix() const;
     std::vector<MATRIX> NodeChain(const Object& object) const;

@@ -1227,6 +1227,51 @@ void Player::SetRenderTransform(CRender& render, const MATRIX& m, const ColorTra
     render.SetTransform(&view, &view, &view4, copy.flags ? &copy : nullptr);
 }
 
+void Player::SetPlacedRenderTransform(CRender& render, const Object& object, const MATRIX& m,
+                                      const ColorTransform& cx) const
+{
+    // Both chains from the view down: `whole` as StageMatrix places it (each
+    // level on whole pixels), `sub` at four sub-pixels a pixel.
+    // A shape built on the device pixels of its placement (a text's
+    // glyphs) keeps the pixels it was built on.
+    const ExternalShape* own = object.node ? object.node->shape.get() : nullptr;
+    std::vector<const Object*> chain;
+    for (const Object* o = &object; o && o->node; o = o->node->parent) {
+        if (o->node->has3D || (own && own->followsPlacement)) {
+            SetRenderTransform(render, m, cx);
+            return;
+        }
+        chain.push_back(o);
+    }
+    auto clamped = [](std::int64_t v) {
+        return static_cast<SCOORD>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    auto times4 = [&](SCOORD v) { return clamped(std::int64_t{v} * 4); };
+    MATRIX whole = ViewMatrix();
+    MATRIX sub{times4(whole.a), times4(whole.b), times4(whole.c), times4(whole.d), times4(whole.tx), times4(whole.ty)};
+    for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+        const MATRIX own = NodeMatrix(*(*o)->node);
+        MatrixConcat(&own, &whole, &whole);
+        MatrixConcat(&own, &sub, &sub);
+    }
+    if (whole.a != m.a || whole.b != m.b || whole.c != m.c || whole.d != m.d) {
+        SetRenderTransform(render, m, cx);
+        return;
+    }
+    // Within a pixel of the whole-pixel chain, where the painted areas and
+    // the repaints look; `m` may lie whole pixels away from the chain (an
+    // offscreen copy).
+    auto near = [&](SCOORD fine, SCOORD coarse, SCOORD at) {
+        const std::int64_t off = std::clamp<std::int64_t>(std::int64_t{fine} - std::int64_t{coarse} * 4, -4, 4);
+        return clamped(std::int64_t{at} * 4 + off);
+    };
+    sub.tx = near(sub.tx, whole.tx, m.tx);
+    sub.ty = near(sub.ty, whole.ty, m.ty);
+    MATRIX view = m;
+    ColorTransform copy = cx;
+    render.SetTransform(&view, &view, &sub, copy.flags ? &copy : nullptr);
+}
+
 namespace {
 
 constexpr std::size_t kIndexedChildren = 64;
@@ -1381,6 +1426,18 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
     ColorTransform cx = parentCx;
     if (n->hasColorTransform && !inMask)
         cx.Concat(n->cx);
+    if (n->hasOutlineColor && !inMask) {
+        // Outlines are built in white: the node's outline colour stands in
+        // for every colour below it, under the node's colour transform.
+        ColorTransform outline;
+        outline.Clear();
+        outline.ra = outline.ga = outline.ba = 0;
+        outline.rb = static_cast<std::int16_t>((n->outlineColor >> 16) & 0xFF);
+        outline.gb = static_cast<std::int16_t>((n->outlineColor >> 8) & 0xFF);
+        outline.bb = static_cast<std::int16_t>(n->outlineColor & 0xFF);
+        outline.CalcFlags();
+        cx.Concat(outline);
+    }
 
     double projection[9];
     if (!inMask && !m_projecting && Projection(object, projection)) {
@@ -1534,7 +1591,7 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         // A shape outside the area painted adds nothing.
         const auto paintShape = [&] {
             if (n->shape && (inMask || RectTestIntersect(&shapeArea, &clip))) {
-                SetRenderTransform(render, cm, cx);
+                SetPlacedRenderTransform(render, object, cm, cx);
                 PaintShape(render, *n->shape);
                 render.paintDepth++;
             }

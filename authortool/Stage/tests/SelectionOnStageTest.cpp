@@ -372,10 +372,9 @@ TEST(SelectionOnStage, ASelectedGroupIsFramedOnTheStageAsTheRendererFramesIt)
 // the one shown faded (fills at half the alpha of their place in the
 // range) or in outlines along a colour ramp, or several frames edited at
 // once, drawn as the renderer draws them; turned off, the page as before.
-// The faded frames of a tween lie where its in-between matrices put them,
-// on whole pixels, where the renderer places them at their fractions: their
-// edges differ (0.73 % faded, 0.88 % outlines), so the view draws onion
-// skins through the renderer.
+// The frames of a tween lie where its in-between matrices put them, at
+// their fractions of a pixel as the renderer places them; outlines are in
+// the renderer's black pen along the ramp.
 TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
 {
     ViewsOnStage on;
@@ -393,10 +392,10 @@ TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
         int mode;
         const char* what;
         double allowed;
-    } modes[] = {{CSketchView::kShowBetween, "faded", 0.01},
-                 {CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines, "outlines", 0.01},
+    } modes[] = {{CSketchView::kShowBetween, "faded", 0.001},
+                 {CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines, "outlines", 0.001},
                  {CSketchView::kEditMultiple, "several frames", 0.001},
-                 {CSketchView::kEditMultiple | CSketchView::kShowBetween, "several frames, faded", 0.01}};
+                 {CSketchView::kEditMultiple | CSketchView::kShowBetween, "several frames, faded", 0.001}};
     for (const auto& m : modes) {
         SCOPED_TRACE(m.what);
         view.SetOnionMode(m.mode);
@@ -415,10 +414,16 @@ TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
     EXPECT_LE(DrawBothWays(view, staged), 0.001);
     EXPECT_EQ(Outliers(staged, plain, 0), 0.0);
 
-    // Without the switch the renderer draws the skins.
+    // Without the switch the skins still go to the stage, outlines after
+    // faded ones (the outline pen goes with them) and faded after outlines.
     CStagePlayer::SetSelectionsOnStage(false);
-    view.SetOnionMode(CSketchView::kShowBetween);
-    EXPECT_FALSE(view.DrawsOnStage());
+    for (const auto& m : {modes[0], modes[1], modes[0], modes[3], modes[1], modes[2]}) {
+        SCOPED_TRACE(m.what);
+        view.SetOnionMode(m.mode);
+        EXPECT_TRUE(view.DrawsOnStage());
+        CBitBuffer shown;
+        EXPECT_LE(DrawBothWays(view, shown), m.allowed);
+    }
     view.SetOnionMode(0);
     EXPECT_TRUE(view.DrawsOnStage());
 }

@@ -1265,8 +1265,8 @@ TEST_F(StageCorePixels, ABitmapLineStrokesWithTheHostsPixelsAndGivesThemBack)
 namespace {
 
 // A shape eight levels down, each level a fraction of a pixel to the right
-// (0.45 px: each painted on a whole pixel of its parent's, the shape lands
-// where the renderer puts it). Moved, its old and new places are repainted
+// (0.45 px: the shape is painted within a pixel of each level on a whole
+// pixel of its parent's, where the painted areas are kept). Moved, its old and new places are repainted
 // where it was painted: the picture equals a whole painting of the list.
 TEST_F(StageCorePixels, AShapeUnderParentsPlacedByFractionsRepaintsWhereItWasPainted)
 {
