@@ -17,7 +17,9 @@
 // stage's player showed the drag, 0 when trial steps moved the box;
 // argument "partial" 0: each move redraws the whole view as one rectangle,
 // every shape walked, as before the moves redrew only where the selection
-// was and is).
+// was and is; 1: only there, but the shapes' tapes given again only in the
+// whole view, as before a part of the view replayed them too; 2: as the
+// application draws).
 // BM_WindowDragEnd: the release ending a drag (the move recorded).
 // BM_WindowUndo: Edit > Undo of that move.
 // The time is the wall clock of the step; the counter "cpu_ms" the
@@ -271,6 +273,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     SetDragRedrawsWholeView(whole);
     COffscreenView::SetDrawsInvalidParts(!whole);
     CDraw::SetSkipsShapesOutOfView(!whole);
+    DrawEdgeCache::SetReplaysInPart(state.range(2) == 2);
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
     // Whether the live stage shows the drag (the document untouched till the
@@ -297,6 +300,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     SetDragRedrawsWholeView(false);
     COffscreenView::SetDrawsInvalidParts(true);
     CDraw::SetSkipsShapesOutOfView(true);
+    DrawEdgeCache::SetReplaysInPart(true);
 }
 
 // A drag of the top box by 30 pixels, released (timed), then undone
@@ -347,7 +351,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()
