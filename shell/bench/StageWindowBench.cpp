@@ -20,6 +20,9 @@
 // was and is; 1: only there, but the shapes' tapes given again only in the
 // whole view, as before a part of the view replayed them too; 2: as the
 // application draws).
+// BM_WindowTrialDragFrame: one move of such a drag without the live stage
+// (trial steps move the box; argument "partial" 0: each move redraws the
+// whole view).
 // BM_WindowDragEnd: the release ending a drag (the move recorded).
 // BM_WindowUndo: Edit > Undo of that move.
 // The time is the wall clock of the step; the counter "cpu_ms" the
@@ -38,6 +41,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
 #include "Renderer/OffscreenView.h"
+#include "revozodod/Console.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <algorithm>
@@ -303,6 +307,45 @@ void BM_WindowDragFrame(benchmark::State& state)
     DrawEdgeCache::SetReplaysInPart(true);
 }
 
+// One move of a drag of a selected box with the live stage off in the
+// document, where trial steps move the box (argument "partial" 0: each move
+// redraws the whole view, as before the trial steps redrew only where the
+// box was and is).
+void BM_WindowTrialDragFrame(benchmark::State& state)
+{
+    OpenedDocument& o = Open(static_cast<int>(state.range(0)));
+    AppWindowHarness& h = Harness();
+    auto console = [&](const char16_t* line) {
+        revozodod::oUTF16StringStream out;
+        revozodod::console::CommandRegistry::ExecuteCommandLine(line, out);
+        h.Settle();
+    };
+    console(u"zuzorarod.disable now");
+    const bool whole = state.range(1) == 0;
+    SetDragRedrawsWholeView(whole);
+    QPoint at;
+    QWidget* viewport = PressOnBox(h, o, at);
+    SketchViewPanel* stage = h.ActiveStage();
+    CSketchView* view = stage ? stage->GetSketchView() : nullptr;
+    state.counters["live_stage"] = view && view->GetStagePlayer(false) ? 1 : 0;
+    int step = 0;
+    {
+        StepTimer timer(state);
+        for (auto _ : state) {
+            ++step;
+            const QPoint to = at + QPoint((step % 20) * 2 + 4, (step % 20) + 2);
+            timer.Start();
+            MoveTo(h, viewport, to);
+            timer.Stop();
+        }
+    }
+    MoveTo(h, viewport, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    h.Settle();
+    SetDragRedrawsWholeView(false);
+    console(u"zuzorarod.enable now");
+}
+
 // A drag of the top box by 30 pixels, released (timed), then undone
 // (timed when `undo`).
 void DragEndOrUndo(benchmark::State& state, bool undo)
@@ -353,6 +396,12 @@ KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
     ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2}})
     ->ArgNames({"layers", "gathered", "partial"})
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTrialDragFrame)
+    ->ArgsProduct({{500, 5000}, {0, 1}})
+    ->ArgNames({"layers", "partial"})
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
