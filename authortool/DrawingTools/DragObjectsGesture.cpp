@@ -275,6 +275,22 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
         kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(moving);
         return;
     }
+    // A plain move after a plain move redraws where the selection was and
+    // is now. The first move (symbols drawn from cached bitmaps till now),
+    // a copy or the move after one, a tween's key object, shape hints, 3D
+    // placement, a move after one put on a target, and a large area redraw
+    // the whole view.
+    const bool copy = option && copyAllowed;
+    const SRECT shownNow = TrialShownArea(delta);
+    trialRedrawsPart = false;
+    if (!DragRedrawsWholeView() && !copy && !motionFrame && !movingHints && !has3D && !RectIsEmpty(&trialShown) &&
+        !RectIsEmpty(&shownNow)) {
+        RectUnion(&trialShown, &shownNow, &trialRedraw);
+        trialRedrawsPart = !CoversMuchOfTheView(trialRedraw);
+    }
+    trialShown = shownNow;
+    if (copy)
+        RectSetEmpty(&trialShown);
     DragAborted();
     kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(moving);
     CDocumentPage* page = view->GetPage();
@@ -295,6 +311,7 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
         nothingToUndo = true;
     }
     inTrial = false;
+    trialRedrawsPart = false;
 }
 
 void ObjectDragger::DragFinished(bool option)
@@ -323,8 +340,13 @@ void ObjectDragger::DragFinished(bool option)
             if (copied) {
                 view->TransformSelection(&moveMatrix, false, false, false, true, false, false);
                 SPOINT at = current;
-                if (CPicObj* target = view->GetValidTarget(&at))
+                if (CPicObj* target = view->GetValidTarget(&at)) {
                     view->SnapSelectionToTarget(target, &at);
+                    // Put where the target says: this move and the next
+                    // redraw the whole view.
+                    trialRedrawsPart = false;
+                    RectSetEmpty(&trialShown);
+                }
                 TransformMorphHints(hintFrame, movingHints, &moveMatrix);
                 view->MergeSelection(true, false);
                 if (motionFrame)
@@ -342,7 +364,7 @@ void ObjectDragger::DragFinished(bool option)
     // A trial step leaves them off: the move goes on.
     if (!inTrial)
         cachedSymbols.Rebuild();
-    view->InvalidateDocRect(nullptr, false, false);
+    view->InvalidateDocRect(inTrial && trialRedrawsPart ? &trialRedraw : nullptr, false, false);
     if (view->SelProxyCount() > 0) {
         MATRIX proxy;
         view->GetSelProxyMat(&proxy);
@@ -361,7 +383,38 @@ void ObjectDragger::DragAborted()
         DropRedoSteps(view);
         nothingToUndo = true;
     }
-    view->InvalidateDocRect(nullptr, false, false);
+    view->InvalidateDocRect(trialRedrawsPart ? &trialRedraw : nullptr, false, false);
+}
+
+SRECT ObjectDragger::TrialShownArea(SPOINT d) const
+{
+    SRECT area;
+    RectSetEmpty(&area);
+    if (!view || RectIsEmpty(&selectionBounds))
+        return area;
+    area = MovedBy(selectionBounds, d);
+    // A single object's transformation point may lie outside its bounds; it
+    // moves with the object.
+    if (selectedObjects.size() == 1 && selectedObjects.front()) {
+        CPicObj* object = selectedObjects.front();
+        SPOINT centre{0, 0};
+        object->GetXformCenter(&centre);
+        MATRIX placed;
+        object->GetMatrix(&placed);
+        SPOINT at{0, 0};
+        MatrixTransformPoint(&placed, &centre, &at);
+        const SRECT point = MovedBy(PointArea(at), d);
+        RectUnion(&area, &point, &area);
+    }
+    const SRECT marker = PointArea(current);
+    RectUnion(&area, &marker, &area);
+    const int64_t margin = int64_t{kShownMarginPixels} * std::max<int32_t>(1, view->GetPixelSize());
+    auto grow = [](int32_t v, int64_t by) {
+        constexpr int64_t limit = int64_t{kCoordinateLimit} * 4;
+        return static_cast<int32_t>(std::clamp<int64_t>(v + by, -limit, limit));
+    };
+    return SRECT{grow(area.xmin, -margin), grow(area.xmax, margin), grow(area.ymin, -margin),
+                 grow(area.ymax, margin)};
 }
 
 void ObjectDragger::DrawSnapIndicator(CDraw* draw)
@@ -440,7 +493,7 @@ void StagePlayerObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
     shownArea = area;
 }
 
-bool StagePlayerObjectDragger::CoversMuchOfTheView(const SRECT& area) const
+bool ObjectDragger::CoversMuchOfTheView(const SRECT& area) const
 {
     // The whole view drawn again replays what its shapes drew last time; a
     // large part of it walks them afresh and costs more.

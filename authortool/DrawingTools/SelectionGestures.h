@@ -63,6 +63,11 @@ protected:
     void SaveMotionUndo();
     // The timeline's frame selection holds motion tween spans only.
     bool OnlyMotionSpansSelected() const;
+    // The area (document coordinates) is more than a third of the view.
+    bool CoversMuchOfTheView(const SRECT& area) const;
+    // Where a trial step's moved selection shows with the move `d`, its
+    // handles and transformation point included (document coordinates).
+    SRECT TrialShownArea(SPOINT d) const;
 
     bool nothingToUndo = true;
     bool livePreview = true;
@@ -106,6 +111,12 @@ protected:
     SnapGatheredTargets gatheredSnap;
     std::unique_ptr<SnapAlignTargets> gatheredAlign;
     bool gatheredAlignHeld = false;
+    // A trial step redraws only `trialRedraw` (the area the last step and
+    // this one show the selection in) when `trialRedrawsPart` is set; the
+    // area the last step showed it in.
+    bool trialRedrawsPart = false;
+    SRECT trialRedraw{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    SRECT trialShown{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };
 
 // The move on the live stage: the player shows the objects moved; the
@@ -122,8 +133,6 @@ private:
     // Where the moved selection shows with the move `d`, its handles and
     // transformation point included (document coordinates).
     SRECT ShownArea(SPOINT d) const;
-    // The area (document coordinates) is more than a third of the view.
-    bool CoversMuchOfTheView(const SRECT& area) const;
 
     std::vector<CPicObj*> objects;
     CPicObj* singleObject = nullptr;

@@ -92,6 +92,7 @@ void AddLoop(CRender* r, SHAPE_CONTOUR* c)
 }
 
 std::atomic<bool> g_edgeCacheOn{true};
+std::atomic<bool> g_tapeInPartOn{true};
 
 // FNV-1a over the bytes of a record.
 uint64_t KeptDigest(const void* record, size_t bytes)
@@ -233,6 +234,43 @@ bool DrawEdgeCache::Enabled()
     return g_edgeCacheOn.load(std::memory_order_relaxed);
 }
 
+void DrawEdgeCache::SetReplaysInPart(bool on)
+{
+    g_tapeInPartOn.store(on, std::memory_order_relaxed);
+}
+
+bool DrawEdgeCache::ReplaysInPart()
+{
+    return g_tapeInPartOn.load(std::memory_order_relaxed);
+}
+
+namespace {
+
+bool RectInside(const SRECT& inner, const SRECT& outer)
+{
+    return !RectIsEmpty(&inner) && inner.xmin >= outer.xmin && inner.xmax <= outer.xmax &&
+           inner.ymin >= outer.ymin && inner.ymax <= outer.ymax;
+}
+
+// Whether a tape made in state `taped` gives what a drawing in state `now`
+// makes: the same state but for the clips, and now's clips inside the
+// taped ones. The drawing in the larger area made every edge the smaller
+// one makes, each the same (nothing of an edge depends on the clip but
+// whether it is made, and the stand-in of one wholly left of the clip,
+// which still lies left of the part), and more beyond the part, which the
+// renderer passes over there.
+bool TapeCoversPart(const DrawEdgeKey& taped, const DrawEdgeKey& now)
+{
+    if (!RectInside(now.rasterClip, taped.rasterClip) || !RectInside(now.clip, taped.clip))
+        return false;
+    DrawEdgeKey same = now;
+    same.rasterClip = taped.rasterClip;
+    same.clip = taped.clip;
+    return same == taped;
+}
+
+} // namespace
+
 KeptDrawing::KeptDrawing(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& stamp)
 {
     CRender* r = draw->renderer;
@@ -262,7 +300,8 @@ KeptDrawing::KeptDrawing(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& 
     }
     key_.stamp = stamp;
     DrawEdgeCache::State* state = kept->state_.get();
-    if (state && state->haveTape && state->taped == key_) {
+    if (state && state->haveTape &&
+        (state->taped == key_ || (DrawEdgeCache::ReplaysInPart() && TapeCoversPart(state->taped, key_)))) {
         r->PlayTape(state->tape);
         ++state->replays;
         replayed_ = true;

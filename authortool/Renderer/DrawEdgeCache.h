@@ -5,7 +5,10 @@
 // zoom passed through, costs no tape), then given again instead of walking
 // the objects for as long
 // as the renderer's transforms, clip and colour transform, the context's
-// area and display modes and the owner's stamp stay what they were. The
+// area and display modes and the owner's stamp stay what they were. A part
+// of the area taped (a part of the view redrawn) gives the tape of the
+// whole too: the renderer passes over the edges beyond the part, and those
+// left of it toggle what lies right of them as they did. The
 // owner drops what is kept (Drop) on every change it is told of and draws
 // without it while a change is pending.
 //
@@ -93,6 +96,11 @@ public:
     // not to be changed while another thread draws.
     static void SetEnabled(bool on);
     static bool Enabled();
+    // Whether a tape is given again in a part of the area it was made for
+    // (on by default); off, only in the same area. For comparisons, as
+    // SetEnabled.
+    static void SetReplaysInPart(bool on);
+    static bool ReplaysInPart();
 
 private:
     friend class KeptDrawing;

@@ -17,7 +17,12 @@
 // stage's player showed the drag, 0 when trial steps moved the box;
 // argument "partial" 0: each move redraws the whole view as one rectangle,
 // every shape walked, as before the moves redrew only where the selection
-// was and is).
+// was and is; 1: only there, but the shapes' tapes given again only in the
+// whole view, as before a part of the view replayed them too; 2: as the
+// application draws).
+// BM_WindowTrialDragFrame: one move of such a drag without the live stage
+// (trial steps move the box; argument "partial" 0: each move redraws the
+// whole view).
 // BM_WindowDragEnd: the release ending a drag (the move recorded).
 // BM_WindowUndo: Edit > Undo of that move.
 // The time is the wall clock of the step; the counter "cpu_ms" the
@@ -36,6 +41,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
 #include "Renderer/OffscreenView.h"
+#include "revozodod/Console.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <algorithm>
@@ -271,6 +277,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     SetDragRedrawsWholeView(whole);
     COffscreenView::SetDrawsInvalidParts(!whole);
     CDraw::SetSkipsShapesOutOfView(!whole);
+    DrawEdgeCache::SetReplaysInPart(state.range(2) == 2);
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
     // Whether the live stage shows the drag (the document untouched till the
@@ -297,6 +304,46 @@ void BM_WindowDragFrame(benchmark::State& state)
     SetDragRedrawsWholeView(false);
     COffscreenView::SetDrawsInvalidParts(true);
     CDraw::SetSkipsShapesOutOfView(true);
+    DrawEdgeCache::SetReplaysInPart(true);
+}
+
+// One move of a drag of a selected box with the live stage off in the
+// document, where trial steps move the box (argument "partial" 0: each move
+// redraws the whole view, as before the trial steps redrew only where the
+// box was and is).
+void BM_WindowTrialDragFrame(benchmark::State& state)
+{
+    OpenedDocument& o = Open(static_cast<int>(state.range(0)));
+    AppWindowHarness& h = Harness();
+    auto console = [&](const char16_t* line) {
+        revozodod::oUTF16StringStream out;
+        revozodod::console::CommandRegistry::ExecuteCommandLine(line, out);
+        h.Settle();
+    };
+    console(u"zuzorarod.disable now");
+    const bool whole = state.range(1) == 0;
+    SetDragRedrawsWholeView(whole);
+    QPoint at;
+    QWidget* viewport = PressOnBox(h, o, at);
+    SketchViewPanel* stage = h.ActiveStage();
+    CSketchView* view = stage ? stage->GetSketchView() : nullptr;
+    state.counters["live_stage"] = view && view->GetStagePlayer(false) ? 1 : 0;
+    int step = 0;
+    {
+        StepTimer timer(state);
+        for (auto _ : state) {
+            ++step;
+            const QPoint to = at + QPoint((step % 20) * 2 + 4, (step % 20) + 2);
+            timer.Start();
+            MoveTo(h, viewport, to);
+            timer.Stop();
+        }
+    }
+    MoveTo(h, viewport, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    h.Settle();
+    SetDragRedrawsWholeView(false);
+    console(u"zuzorarod.enable now");
 }
 
 // A drag of the top box by 30 pixels, released (timed), then undone
@@ -347,8 +394,14 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2}})
     ->ArgNames({"layers", "gathered", "partial"})
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTrialDragFrame)
+    ->ArgsProduct({{500, 5000}, {0, 1}})
+    ->ArgNames({"layers", "partial"})
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // runs, contour fills, text colours and the bitmap delete list.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -440,6 +441,85 @@ TEST(KeptDrawing, AShapeGivenAgainMakesTheEdgesAndPixelsItsWalkMakes)
         shifted->draw->DrawShape(&shape.s, false);
         EXPECT_EQ(kept.Replays(), 1u);
     }
+}
+
+TEST(KeptDrawing, APartOfTheAreaTapedGivesTheTapeAndThePixelsAWalkThereMakes)
+{
+    // Faces of solid and gradient fills, an oval, thick, thin and hairline
+    // strokes: taped in the whole buffer, then parts of it drawn again as a
+    // view redraws an invalid area, into a buffer holding something else.
+    TestShape shape;
+    const uint16_t thick = shape.Line(Line(80, kBlue));
+    const uint16_t thin = shape.Line(Line(1, 0x80402010u));
+    const uint16_t hair = shape.Line(Line(0, kBlack));
+    BuildKeptDrawingShape(shape, thick, thin, hair);
+    constexpr int32_t kW = 110, kH = 70;
+    constexpr double kZoom = 1.5;
+    auto draw = [&](SRECT area, DrawEdgeCache* kept, CBitBuffer& bits) {
+        CDrawBits d(&bits, true, true);
+        CRender render(&bits, &area, nullptr, 1, 1);
+        render.keepExistingPixels = 1;
+        d.renderer = &render;
+        d.SetBounds(&area);
+        MATRIX view{Fx(kZoom / 20.0), 0, 0, Fx(kZoom / 20.0), 0, 0};
+        d.Concat(&view);
+        d.shapeEdges = kept;
+        d.DrawShape(&shape.s, false);
+        d.DrawFlush();
+        d.renderer = d.OwnRenderer();
+    };
+    auto buffer = [&](uint32_t background) {
+        auto bits = std::make_unique<CBitBuffer>();
+        EXPECT_TRUE(bits->CreateBits(kW, kH));
+        FillBuffer(*bits, background);
+        return bits;
+    };
+    const SRECT whole{0, kW, 0, kH};
+    DrawEdgeCache kept;
+    for (int i = 0; i < 2; ++i) {
+        auto bits = buffer(kWhite);
+        draw(whole, &kept, *bits);
+    }
+    ASSERT_TRUE(kept.Holds());
+    struct Part {
+        const char* name;
+        SRECT area;
+    };
+    const Part parts[] = {
+        {"a strip across", {0, kW, 30, 38}},
+        {"a column down the middle", {40, 52, 0, kH}},
+        {"a box on the right", {70, 100, 10, 50}},
+        {"a corner", {0, 12, 0, 9}},
+        {"one pixel", {60, 61, 20, 21}},
+        {"the far corner", {90, kW, 50, kH}},
+    };
+    for (const bool inPart : {true, false}) {
+        DrawEdgeCache::SetReplaysInPart(inPart);
+        for (const Part& p : parts) {
+            SCOPED_TRACE(std::string(p.name) + (inPart ? "" : ", tapes only in the whole area"));
+            const uint32_t replays = kept.Replays();
+            auto walked = buffer(kGreen);
+            draw(p.area, nullptr, *walked);
+            auto given = buffer(kGreen);
+            draw(p.area, &kept, *given);
+            EXPECT_EQ(kept.Replays(), replays + (inPart ? 1u : 0u));
+            EXPECT_TRUE(SameBuffers(*walked, *given));
+            EXPECT_GT(Painted(*given, kGreen), 0);
+        }
+        // The whole area still gives the tape.
+        const uint32_t replays = kept.Replays();
+        auto bits = buffer(kWhite);
+        draw(whole, &kept, *bits);
+        EXPECT_EQ(kept.Replays(), replays + 1);
+    }
+    DrawEdgeCache::SetReplaysInPart(true);
+    // A larger area than the one taped walks the shape again.
+    auto larger = std::make_unique<CBitBuffer>();
+    ASSERT_TRUE(larger->CreateBits(kW + 30, kH + 20));
+    FillBuffer(*larger, kWhite);
+    const uint32_t replays = kept.Replays();
+    draw(SRECT{0, kW + 30, 0, kH + 20}, &kept, *larger);
+    EXPECT_EQ(kept.Replays(), replays);
 }
 
 TEST(KeptDrawing, CallsAskedAgainUnderAnotherZoomOrScrollMakeTheEdgesAndPixelsOfAWalk)

@@ -1,6 +1,7 @@
 // A drag of a box among many in the main window, offscreen: each move
 // redraws only where the box was and is, and the stage shows what a whole
-// redraw shows, with the live stage up and without it.
+// redraw shows, with the live stage up and without it (the trial steps
+// moving the box), as opened and with the view's page set again.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/LayersDocument.h"
 
@@ -53,7 +54,9 @@ struct DragPictures {
 
 // A drag of the box about `middle` (twips) along `path` (viewport pixels
 // from the press), the stage grabbed after each move, drawn whole again
-// after that when `redrawWhole`; released where it began.
+// after that when `redrawWhole`; released where it began (a move that a
+// snap at the release recorded is taken back, so that each drag starts as
+// the last did).
 DragPictures Drag(AppWindowHarness& h, SPOINT middle, const std::vector<QPoint>& path, bool redrawWhole)
 {
     DragPictures out;
@@ -62,6 +65,8 @@ DragPictures Drag(AppWindowHarness& h, SPOINT middle, const std::vector<QPoint>&
     h.ClickStage(middle);
     QWidget* viewport = stage->GetScrollView()->viewport();
     const QPoint at = AppWindowHarness::ViewportPoint(*stage, middle);
+    SRECT started;
+    view->SelectionBounds(&started, false);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
     h.Settle();
     for (const QPoint& step : path) {
@@ -81,27 +86,38 @@ DragPictures Drag(AppWindowHarness& h, SPOINT middle, const std::vector<QPoint>&
     QApplication::sendEvent(viewport, &back);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
     h.Settle();
+    SRECT ended;
+    view->SelectionBounds(&ended, false);
+    if (ended.xmin != started.xmin || ended.xmax != started.xmax || ended.ymin != started.ymin ||
+        ended.ymax != started.ymax) {
+        view->HandleEditUndo();
+        h.Settle();
+    }
     return out;
 }
 
 // The reference: each move redraws the whole view, as one rectangle.
 struct WholeViewRedraws {
     explicit WholeViewRedraws(bool whole)
-        : was(DragRedrawsWholeView()), parts(COffscreenView::DrawsInvalidParts()), skips(CDraw::SkipsShapesOutOfView())
+        : was(DragRedrawsWholeView()), parts(COffscreenView::DrawsInvalidParts()), skips(CDraw::SkipsShapesOutOfView()),
+          tapes(DrawEdgeCache::ReplaysInPart())
     {
         SetDragRedrawsWholeView(whole);
         COffscreenView::SetDrawsInvalidParts(!whole);
         CDraw::SetSkipsShapesOutOfView(!whole);
+        DrawEdgeCache::SetReplaysInPart(!whole);
     }
     ~WholeViewRedraws()
     {
         SetDragRedrawsWholeView(was);
         COffscreenView::SetDrawsInvalidParts(parts);
         CDraw::SetSkipsShapesOutOfView(skips);
+        DrawEdgeCache::SetReplaysInPart(tapes);
     }
     bool was;
     bool parts;
     bool skips;
+    bool tapes;
 };
 
 TEST(DragRedrawWindow, EachMoveDrawsWhatTheWholeViewDrawnAgainShows)
@@ -165,29 +181,50 @@ TEST(DragRedrawWindow, EachMoveDrawsWhatTheWholeViewDrawnAgainShows)
             view->InvalidateAllDocViewRects(nullptr, false, true);
             h.Settle();
         }
-        for (size_t box = 0; box < boxes.size(); ++box) {
-            SCOPED_TRACE(box == 0 ? "the highest box" : "a middle layer's box");
-            const QImage before = GrabStage(*stage);
-            DragPictures small, whole;
-            {
-                WholeViewRedraws redraws(false);
-                small = Drag(h, boxes[box], path, true);
+        for (const bool pageSetAgain : {false, true}) {
+            SCOPED_TRACE(pageSetAgain ? "the view's page set again" : "as it was");
+            if (pageSetAgain) {
+                // The view made again and drawn whole twice, as a tab brought
+                // back shows it: the shapes keep what they drew in the whole
+                // view, which the moves' small areas give again.
+                CDocumentPage* page = view->GetPage();
+                view->SetPage(nullptr);
+                view->SetPage(page);
+                h.Settle();
+                for (int i = 0; i < 2; ++i) {
+                    view->InvalidateDocRect(nullptr, false, false);
+                    GrabStage(*stage);
+                }
             }
-            ASSERT_EQ(view->GetStagePlayer(false) != nullptr, liveStage);
-            {
-                WholeViewRedraws redraws(true);
-                whole = Drag(h, boxes[box], path, false);
-            }
-            ASSERT_EQ(small.moved.size(), path.size());
-            ASSERT_EQ(whole.moved.size(), path.size());
-            QPoint first;
-            // The selected box shows hatched; without the live stage the
-            // trial steps move it (the last move puts it back).
-            EXPECT_GT(PixelsDiffering(small.moved[path.size() - 2], before, first), liveStage ? 100 : 1000);
-            for (size_t i = 0; i < path.size(); ++i) {
-                SCOPED_TRACE("move " + std::to_string(i));
-                EXPECT_EQ(PixelsDiffering(small.moved[i], small.whole[i], first), 0) << first.x() << ", " << first.y();
-                EXPECT_EQ(PixelsDiffering(small.moved[i], whole.moved[i], first), 0) << first.x() << ", " << first.y();
+            for (size_t box = 0; box < boxes.size(); ++box) {
+                SCOPED_TRACE(box == 0 ? "the highest box" : "a middle layer's box");
+                const QImage before = GrabStage(*stage);
+                DragPictures small, whole;
+                {
+                    WholeViewRedraws redraws(false);
+                    small = Drag(h, boxes[box], path, true);
+                }
+                ASSERT_EQ(view->GetStagePlayer(false) != nullptr, liveStage);
+                {
+                    WholeViewRedraws redraws(true);
+                    whole = Drag(h, boxes[box], path, false);
+                }
+                ASSERT_EQ(small.moved.size(), path.size());
+                ASSERT_EQ(whole.moved.size(), path.size());
+                QPoint first;
+                // The selected box shows hatched; without the live stage the
+                // trial steps move it (the last move puts it back): a long move
+                // changes more than twice what the first, by a pixel, does.
+                const long longMove = PixelsDiffering(small.moved[path.size() - 2], before, first);
+                if (liveStage)
+                    EXPECT_GT(longMove, 100);
+                else
+                    EXPECT_GT(longMove, 2 * PixelsDiffering(small.moved[0], before, first));
+                for (size_t i = 0; i < path.size(); ++i) {
+                    SCOPED_TRACE("move " + std::to_string(i));
+                    EXPECT_EQ(PixelsDiffering(small.moved[i], small.whole[i], first), 0) << first.x() << ", " << first.y();
+                    EXPECT_EQ(PixelsDiffering(small.moved[i], whole.moved[i], first), 0) << first.x() << ", " << first.y();
+                }
             }
         }
     }
