@@ -15,7 +15,6 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/PicVeldsparText.h"
 #include "Components/PropertyInstance.h"
 
 namespace {
@@ -135,8 +134,7 @@ void CSketchView::SnapSelectionToTarget(CPicObj* target, SPOINT* point)
     RunAsUndoStep(m_page, TransactionDescriptor(kSnapTargetEditReshape), [&] {
         ExtractSelection(true, nullptr, false);
         CPicSymbol* targetInstance = target->GetCPicSymbolPtr();
-        auto* container = target->IsPicVeldsparText() ? static_cast<CPicVeldsparText*>(target) : nullptr;
-        const bool dropTarget = (targetInstance && targetInstance->IsDropTarget()) || (container && container->IsDropTarget());
+        const bool dropTarget = targetInstance && targetInstance->IsDropTarget();
         std::vector<CPicObj*> selected;
         CViewParentIter iter(this, 0);
         while (CPicShape* frame = iter.NextFrame())
@@ -151,13 +149,7 @@ void CSketchView::SnapSelectionToTarget(CPicObj* target, SPOINT* point)
                 continue;
             MATRIX m;
             MatrixIdentity(&m);
-            if (!hasScrollTarget && container) {
-                // A rich text container takes a symbol instance into its
-                // flow, where it was dropped.
-                // Held by the container, it is no longer selected apart.
-                if (container->TakeInlineObject(object, point))
-                    object->SetSelected(false);
-            } else if (!hasScrollTarget) {
+            if (!hasScrollTarget) {
                 if (CPicSymbol* instance = object->GetCPicSymbolPtr()) {
                     instance->Orphan();
                     target->AddChild(instance, CPicObj::kFirst);

@@ -54,12 +54,6 @@ void StageVeldsparPreview::RemoveILGFromFlow(std::int64_t id, int childId)
     Call("removeILGFromFlow", id, {m_player->IntToAtom(childId)});
 }
 
-bool StageVeldsparPreview::insertInlineGraphic(std::int64_t id, int at, int childId)
-{
-    return m_player &&
-           m_player->AtomIsTrue(Call("insertInlineGraphic", id, {m_player->IntToAtom(at), m_player->IntToAtom(childId)}));
-}
-
 bool StageVeldsparPreview::refreshInlineGraphicElement(std::int64_t id, int childId)
 {
     return m_player && m_player->AtomIsTrue(Call("refreshInlineGraphicElement", id, {m_player->IntToAtom(childId)}));

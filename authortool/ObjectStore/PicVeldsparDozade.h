@@ -34,9 +34,6 @@ public:
 
     void SetTextPropertyValue(std::int64_t id, const CString& name, const CString& value);
     void RemoveILGFromFlow(std::int64_t id, int childId);
-    // A graphic of the inline object `childId` put into the flow at raw
-    // index `at`; true when the flow took it.
-    bool insertInlineGraphic(std::int64_t id, int at, int childId);
     // An inline object changed: the element showing it is measured again;
     // true when the flow shows it.
     bool refreshInlineGraphicElement(std::int64_t id, int childId);

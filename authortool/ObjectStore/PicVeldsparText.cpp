@@ -19,7 +19,6 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparFontString.h"
-#include "ObjectStore/PicVeldsparTextSelection.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ksadocmodel/src/Visitor.h"
@@ -299,65 +298,6 @@ void CPicVeldsparText::PreRemoveChild(CPicObj* child)
         SaveVeldsparUndo(true, -1);
         preview->RemoveILGFromFlow(PreviewID(), FindChildID(child));
     }
-}
-
-bool CPicVeldsparText::TakeInlineObject(CPicObj* object, const SPOINT* point)
-{
-    if (!object || !object->IsPicSymbol() || object == this)
-        return false;
-    if (!getVeldsparPreviewManager()) {
-        CDocumentModel* doc = OwnerModel();
-        if (IStagePlayer* player = doc ? doc->GetStagePlayerManager().GetPlayer(true) : nullptr) {
-            player->InitializeVeldspar(true);
-            PrepareForPlayer(player);
-        }
-    }
-    StageVeldsparPreview* preview = getVeldsparPreviewManager();
-    if (!preview)
-        return false;
-    const int length = std::max(0, VeldsparDozade::getLength(this));
-    int at = length;
-    std::vector<CPicVeldsparText*> chain;
-    GetOrderedLinkedContainerList(chain);
-    if (point) {
-        // The point's place is in the own text of the container of the
-        // chain that holds it, whose flow takes the graphic.
-        CPicVeldsparText* owner = nullptr;
-        int index = 0;
-        if (veldspar2classic::OwnPlaceAtPoint(this, *point, owner, index)) {
-            if (owner && owner != this && owner->getVeldsparPreviewManager())
-                return owner->TakeInlineObject(object, point);
-            if (owner == this)
-                at = std::clamp(index, 0, length);
-        }
-    }
-    // The next number of the flow's inline objects.
-    int id = 0;
-    for (CPicVeldsparText* container : chain.empty() ? std::vector<CPicVeldsparText*>{this} : chain)
-        for (const auto& [child, childId] : container->m_childIds)
-            id = std::max(id, childId + 1);
-    if (object->GetParent() != this) {
-        object->Orphan();
-        AddChild(object, kFirst);
-    }
-    MATRIX placed;
-    object->GetMatrix(&placed);
-    placed.tx = placed.ty = 0;
-    object->SetMatrix(&placed);
-    if (ConnectionAcceptor* end = object->GetConnectionAcceptor()) {
-        if (!end->GetUID()[0])
-            end->GenerateUniqueID();
-        CreateUIDToChildIDMapEntry(end->GetUID(), id);
-    }
-    m_childIds[object] = id;
-    // The flow's change is a step of the stage's undo in the same
-    // transaction, so that undoing the drop takes the graphic out again.
-    SaveVeldsparUndo(true, -1);
-    preview->insertInlineGraphic(PreviewID(), at, id);
-    // The stored markup holds the graphic in the same step.
-    UpdateDataFromAS();
-    stageTextChanged();
-    return true;
 }
 
 void CPicVeldsparText::InlineGraphicChanged(CPicObj* child)

@@ -103,9 +103,7 @@ public:
     int stageType() const { return kStageType; }
     int GetASBasedTransactionDescriptor() const { return kTransactionDescriptor; }
     bool HasTransformableChildObjects() override { return false; }
-    // Symbol instances dropped onto a container join its flow (see
-    // TakeInlineObject).
-    bool IsDropTarget() const { return true; }
+    bool IsDropTarget() const { return false; }
     ITextBehavior* GetTextBehavior() { return this; }
     bool GetSerializeWarning(int version, CStringArray& warnings) override;
     // Rich text does not break apart: neither the container nor the
@@ -155,14 +153,6 @@ public:
     // The first object of the chain (in flow order) with the id.
     CPicObj* FindChildByID(int id) override;
     void PreRemoveChild(CPicObj* child) override;
-    // A symbol instance dropped onto the container becomes its first child,
-    // placed at the origin of its place in the flow, and an inline graphic
-    // of the flow: where `point` (in the container's parent's space) lies
-    // in the text of an unlinked container the stage has laid out, else
-    // after the container's own text. Needs the live stage, which the
-    // container joins when it is not on it yet; false (nothing changes)
-    // without it, or for another kind of object.
-    bool TakeInlineObject(CPicObj* object, const SPOINT* point);
     void InlineGraphicChanged(CPicObj* child) override;
     // Every container of the tracker gets its own instance of every inline
     // object of its flow, under the same id.

@@ -987,24 +987,6 @@ bool RemoveInlineGraphic(Flow& flow, const std::string& source)
     return removed;
 }
 
-bool InsertInlineGraphic(Flow& flow, int at, const std::string& source)
-{
-    if (flow.text.size() >= kMaxFlowCharacters)
-        return false;
-    at = std::clamp(at, 0, flow.Length());
-    Style style = flow.StyleAt(at);
-    style.inlineIndex = static_cast<int>(flow.inlines.size());
-    InlineGraphic graphic;
-    graphic.source = source;
-    flow.inlines.push_back(std::move(graphic));
-    const int index = static_cast<int>(flow.styles.size());
-    flow.styles.push_back(style);
-    flow.text.insert(static_cast<std::size_t>(at), 1, u'\uFFFC');
-    flow.styleOf.insert(flow.styleOf.begin() + at, index);
-    flow.selStart = flow.selEnd = at + 1;
-    return true;
-}
-
 std::string FontString(const Flow& flow, int start, int end)
 {
     start = std::clamp(start, 0, flow.Length());
@@ -2075,23 +2057,6 @@ std::int32_t RemoveILGFromFlow(Player& p, Object& self, const Args& a, QXAtom& r
     return 0;
 }
 
-// An inline object joins the container: a graphic of it at a place in the
-// flow (one edit of the stage's undo); true when the flow took it.
-std::int32_t InsertInlineGraphic(Player& p, Object& self, const Args& a, QXAtom& r)
-{
-    PREVIEW_OR_DEFAULT(Heap::kFalse)
-    const int at = Index(p, a, 2);
-    const std::string source = std::to_string(Int(p, a, 3));
-    Flow changed = s.flow;
-    if (!veldspar::InsertInlineGraphic(changed, at, source)) {
-        r = Heap::kFalse;
-        return 0;
-    }
-    Edit(p, self, s, [&](Flow& flow) { flow = std::move(changed); });
-    r = Heap::kTrue;
-    return 0;
-}
-
 // Two containers linked: each keeps the text of its own markup.
 std::int32_t AddPrevNextXn(Player& p, Object& self, const Args&, QXAtom& r)
 {
@@ -2231,7 +2196,6 @@ void AddVeldsparClasses(ClassTable& table, Class& root)
     m["SetTextPropertyValue"] = SetTextPropertyValue;
     m["removeILGFromFlow"] = RemoveILGFromFlow;
     m["RemoveILGFromFlow"] = RemoveILGFromFlow;
-    m["insertInlineGraphic"] = InsertInlineGraphic;
     m["UndoManagerCall"] = Nothing;
     m["refreshInlineGraphicElement"] = RefreshInlineGraphicElement;
     m["getInlineGraphics"] = GetInlineGraphics;

@@ -177,10 +177,6 @@ void Replace(Flow& flow, int start, int length, const std::u16string& with);
 // Removes every inline graphic that shows the inline object `source`;
 // false when the flow has none.
 bool RemoveInlineGraphic(Flow& flow, const std::string& source);
-// Puts an inline graphic showing the inline object `source`, at its own
-// size, at `at` (held to the text) in the style of the text there; the
-// caret goes after it. False when the flow is full.
-bool InsertInlineGraphic(Flow& flow, int at, const std::string& source);
 // "start,end,font,bold,italic,size" for each run that meets the range,
 // items separated by ";".
 std::string FontString(const Flow& flow, int start, int end);

@@ -414,66 +414,6 @@ TEST_F(LiveStageVeldsparInline, AClickOnAnInlineObjectHitsItAtItsPlaceInTheFlow)
     EXPECT_FALSE(b->HitTest(&beside));
 }
 
-// A symbol instance dropped onto a container joins its flow as an inline
-// graphic: after the text, or where the drop point lies in the laid-out
-// text; the container joins the stage for it. Anything else is not taken.
-TEST_F(LiveStageVeldsparInline, ADroppedSymbolInstanceJoinsTheFlowWhereItIsDropped)
-{
-    const SRECT box{1000, 9000, 1000, 3000};
-    auto* text = new CPicVeldsparText(
-        &box, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p><span>ab</span></p></TextFlow>"), false);
-    frame->AddChild(text, CPicObj::kLast);
-    auto dropped = [&](int32_t x) {
-        auto* one = new CPicSymbol(false);
-        frame->AddChild(one, CPicObj::kLast);
-        one->Attach(symbol);
-        MATRIX m;
-        MatrixIdentity(&m);
-        m.tx = x;
-        m.ty = 30000;
-        one->SetMatrix(&m);
-        return one;
-    };
-    auto* shape = new CPicShape(false);
-    frame->AddChild(shape, CPicObj::kLast);
-    EXPECT_FALSE(text->TakeInlineObject(shape, nullptr));
-    EXPECT_EQ(shape->GetParent(), frame);
-
-    CPicSymbol* first = dropped(20000);
-    ASSERT_TRUE(text->TakeInlineObject(first, nullptr)) << "the container joins the stage";
-    EXPECT_EQ(first->GetParent(), text);
-    EXPECT_EQ(text->GetFirstChild(), first);
-    const int firstId = text->FindChildID(first);
-    EXPECT_GE(firstId, 0);
-    MATRIX at;
-    first->GetMatrix(&at);
-    EXPECT_EQ(at.tx, 0);
-    EXPECT_EQ(at.ty, 0);
-    CStagePlayer* player = ReadyPlayer();
-    ASSERT_NE(player, nullptr);
-    const Red staged = Staged(player);
-    EXPECT_NEAR(staged.count, 400, 40) << "drawn once, in the flow";
-    EXPECT_GT(staged.left, 52 + 10) << "after \"ab\"";
-    EXPECT_LT(staged.bottom, 52 + 40);
-    ASSERT_EQ(text->StageInlines().size(), 1u);
-    EXPECT_EQ(text->StageInlines()[0].child, first);
-    const std::string markup = text->MarkupForWrite().ToUtf8();
-    EXPECT_NE(markup.find("<img source=\"" + std::to_string(firstId) + "\"/>"), std::string::npos) << markup;
-
-    // Dropped at the box's left edge, the next one goes before "a".
-    CPicSymbol* second = dropped(25000);
-    const SPOINT left{1000 + 40, (staged.top + staged.bottom) * 10};
-    ASSERT_TRUE(text->TakeInlineObject(second, &left));
-    EXPECT_NE(text->FindChildID(second), firstId);
-    Staged(player);
-    ASSERT_NE(text->StageText(), nullptr);
-    EXPECT_EQ(text->StageText()->glyphs[0].ch, 0xFFFC);
-    EXPECT_EQ(text->StageText()->glyphs[1].ch, u'a');
-    ASSERT_EQ(text->StageInlines().size(), 2u);
-    EXPECT_EQ(text->StageInlines()[0].child, second);
-    EXPECT_EQ(text->StageInlines()[1].child, first);
-}
-
 // A library bitmap that changes reaches the flows that show it, placed
 // there itself or inside a symbol placed there: the flow makes room.
 TEST_F(LiveStageVeldsparInline, ABitmapChangedInTheLibraryLaysOutTheFlowsThatShowIt)
@@ -701,62 +641,6 @@ TEST_F(LiveStageVeldsparInline, InAColumnAGraphicStandsUprightOnTheAxisAndTakesI
     EXPECT_NEAR(rendered.count, staged.count, 40);
     EXPECT_NEAR(rendered.left, staged.left, 1);
     EXPECT_NEAR(rendered.top, staged.top, 1);
-}
-
-// Dropped onto a linked chain, an instance joins the flow where it lands:
-// in the second box, between the characters there, as a child of the
-// container whose text holds that place; before, it went after the first
-// container's own text.
-TEST_F(LiveStageVeldsparInline, AnInstanceDroppedOntoALinkedChainJoinsItsFlowWhereItLands)
-{
-    // Each box wide enough for two columns of 20-pixel characters: the
-    // first shows "ab" and "cd", the second "ef" and "gh".
-    const SRECT right{4000, 5000, 400, 3400}, left{1000, 2000, 400, 3400};
-    auto* a = new CPicVeldsparText(
-        &right, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab</p><p>cd</p><p>ef</p><p>gh</p></TextFlow>"),
-        false);
-    frame->AddChild(a, CPicObj::kLast);
-    auto* b = new CPicVeldsparText(&left, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p></p></TextFlow>"),
-                                   false);
-    frame->AddChild(b, CPicObj::kLast);
-    ASSERT_TRUE(a->SetNextConnection(b));
-    CStagePlayer* player = ReadyPlayer();
-    ASSERT_NE(player, nullptr);
-    Staged(player);
-    VeldsparDozade::setSelection(a, 0, 0x7FFF, false);
-    {
-        TransactionBlock block(a->OwnerPage());
-        block.BeginTransaction(0x100, TransactionDescriptor(CPicVeldsparText::kTransactionDescriptor));
-        a->SetTextPropertyValue(CString(u"flow/blockProgression"), CString(u"rl"));
-        a->UpdateDataFromAS();
-        block.EndTransaction();
-    }
-    Staged(player);
-    CPicText* second = b->StageText();
-    ASSERT_NE(second, nullptr);
-    ASSERT_EQ(second->nLines, 2);
-    // Dropped on the second box's second column, between "g" and "h".
-    const CTextLine& column = second->lines[1];
-    SPOINT p{column.x, column.y + second->glyphs[size_t(column.firstChar)].dy + 20}, drop;
-    MATRIX placed;
-    b->GetMatrix(&placed);
-    placed.tx += 40;
-    placed.ty += 40;
-    MatrixTransformPoint(&placed, &p, &drop);
-
-    auto* one = new CPicSymbol(false);
-    frame->AddChild(one, CPicObj::kLast);
-    one->Attach(symbol);
-    ASSERT_TRUE(b->TakeInlineObject(one, &drop));
-    EXPECT_EQ(one->GetParent(), a) << "the container whose text holds the place";
-    Staged(player);
-    ASSERT_NE(b->StageText(), nullptr);
-    std::u16string shown;
-    for (int i = 0; i + 1 < b->StageText()->GetLength(); ++i)
-        shown += static_cast<char16_t>(b->StageText()->glyphs[size_t(i)].ch);
-    EXPECT_EQ(shown, u"ef\rg\uFFFCh");
-    const std::string markup = a->MarkupForWrite().ToUtf8();
-    EXPECT_NE(markup.find("<img source=\"" + std::to_string(a->FindChildID(one)) + "\"/>"), std::string::npos) << markup;
 }
 
 } // namespace

@@ -32,10 +32,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
-#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStage.h"
 #include "TarvelPanels/TarvelPIPanel.h"
@@ -1386,77 +1383,6 @@ TEST_F(ToolInspectorUi, AParagraphIndentSetInTheParagraphSectionMovesTheTextAndS
     const CString markup = reopened->MarkupForWrite();
     EXPECT_NE(markup.Find(u"textIndent=\"20\""), -1) << markup.ToUtf8();
     EXPECT_NE(markup.Find(u"Hello"), -1) << markup.ToUtf8();
-    EndRichText();
-}
-
-// A symbol instance dropped onto a rich text container (the snap that ends
-// a drag or a drop) joins the container's flow as an inline graphic, one
-// step; Undo puts it back on its frame and out of the flow, Redo again.
-TEST_F(ToolInspectorUi, ASymbolInstanceDroppedOntoARichTextContainerJoinsItsFlowAsOneStep)
-{
-    CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-drop");
-    ASSERT_TRUE(doc);
-    Choose(33513);
-    ClickOnStage(SPOINT{300, 330});
-    CPicObj* edited = view->ActiveText();
-    ASSERT_TRUE(edited && edited->IsPicVeldsparText());
-    auto* container = static_cast<CPicVeldsparText*>(edited);
-    TypeOnStage("ab");
-    Choose(33508);
-    view->ActivateText(nullptr);
-    view->HandleEditDeselectAll();
-    Refresh();
-    CPicObj* frame = container->GetParent();
-    ASSERT_TRUE(frame);
-
-    // A symbol of the library, its instance placed beside and selected.
-    auto* page = new CDocumentPage(doc);
-    page->Create(doc, true);
-    page->SetLabel(u"Dot");
-    doc->AddSymbol(page, doc->GetFirstSymbol(), false);
-    picshapetest::AddFilledRect(page->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 400, 0, 400},
-                                0xFFFF0000u);
-    auto* instance = new CPicSymbol(false);
-    frame->AddChild(instance, CPicObj::kLast);
-    instance->Attach(page);
-    MATRIX beside;
-    MatrixIdentity(&beside);
-    beside.tx = 2400;
-    beside.ty = 4400;
-    instance->SetMatrix(&beside);
-    instance->SetSelected(true);
-    const size_t steps = Steps(doc);
-    CPicBounds bounds;
-    container->GetBounds(&bounds);
-    SPOINT centre{(bounds.m_rect.xmin + bounds.m_rect.xmax) / 2, (bounds.m_rect.ymin + bounds.m_rect.ymax) / 2};
-    ASSERT_EQ(view->GetValidTarget(&centre), container);
-    auto shown = [&] { return container->MarkupForWrite().Find(u"<img source=") != -1; };
-    EXPECT_FALSE(shown());
-
-    view->SnapSelectionToTarget(container, &centre);
-    Refresh();
-    EXPECT_EQ(instance->GetParent(), container);
-    EXPECT_FALSE(instance->IsSelected()) << "held by the container";
-    EXPECT_GE(container->FindChildID(instance), 0);
-    EXPECT_TRUE(shown()) << container->MarkupForWrite().ToUtf8();
-    const CString markup = container->MarkupForWrite();
-    EXPECT_GT(markup.Find(u"<img source="), markup.Find(u"ab<")) << "after the text, where it was dropped";
-    EXPECT_EQ(Steps(doc), steps + 1);
-    ASSERT_EQ(container->StageInlines().size(), 1u) << "drawn in the flow";
-    EXPECT_EQ(container->StageInlines()[0].child, instance);
-
-    view->HandleEditUndo();
-    Refresh();
-    EXPECT_EQ(instance->GetParent(), frame);
-    MATRIX back;
-    instance->GetMatrix(&back);
-    EXPECT_EQ(back.tx, 2400) << "where it was before the drop";
-    EXPECT_EQ(back.ty, 4400);
-    EXPECT_FALSE(shown()) << container->MarkupForWrite().ToUtf8();
-    view->HandleEditRedo();
-    Refresh();
-    EXPECT_EQ(instance->GetParent(), container);
-    EXPECT_TRUE(shown());
     EndRichText();
 }
 

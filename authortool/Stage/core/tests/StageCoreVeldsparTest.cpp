@@ -196,39 +196,6 @@ TEST(StageCoreVeldspar, InlineGraphicsStayInTheFlowThroughEditsAndLeaveWithTheir
     EXPECT_EQ(flow.text, u"axb\r\uFFFCc");
 }
 
-// An inline object put into the flow: a graphic at its own size where it
-// is asked for (held to the text), in the style of the text there, the caret
-// after it; written and read back it stays, and it leaves with its object.
-TEST(StageCoreVeldspar, AnInlineGraphicPutIntoTheFlowStaysThereAndLeavesWithItsObject)
-{
-    const struct {
-        int at;
-        std::u16string text;
-        int caret;
-    } cases[] = {{2, u"ab\uFFFCcd", 3}, {0, u"\uFFFCabcd", 1}, {-5, u"\uFFFCabcd", 1}, {4, u"abcd\uFFFC", 5},
-                 {99, u"abcd\uFFFC", 5}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.at);
-        Flow flow = Read(R"(<TextFlow><p><span fontSize="20">ab</span><span fontSize="30">cd</span></p></TextFlow>)");
-        ASSERT_TRUE(InsertInlineGraphic(flow, c.at, "4"));
-        EXPECT_EQ(flow.text, c.text);
-        EXPECT_EQ(flow.selStart, c.caret);
-        EXPECT_EQ(flow.selEnd, c.caret);
-        const int placed = c.caret - 1;
-        EXPECT_EQ(StyleOf(flow, placed).inlineIndex, 0);
-        EXPECT_EQ(StyleOf(flow, placed).size, placed == 0 ? 20 : StyleOf(flow, placed - 1).size);
-        EXPECT_EQ(InlineGraphics(flow), "4\t0\t0\n");
-        const std::string markup = WriteMarkup(flow);
-        EXPECT_NE(markup.find(R"(<img source="4"/>)"), std::string::npos) << markup;
-        Flow back = Read(markup);
-        EXPECT_EQ(back.text, c.text);
-        ASSERT_EQ(back.inlines.size(), 1u);
-        EXPECT_EQ(back.inlines[0].source, "4");
-        EXPECT_TRUE(RemoveInlineGraphic(back, "4"));
-        EXPECT_EQ(back.text, u"abcd");
-    }
-}
-
 TEST(StageCoreVeldspar, TheStagesLayoutKeepsEachInlineGraphicInItsPlaceAndListsItsSize)
 {
     const Flow flow = Read(R"(<TextFlow><p>a<img source="3" width="40" height="50%"/>b</p>)"
