@@ -55,6 +55,37 @@ SRECT PointArea(SPOINT p)
     return SRECT{p.x, p.x, p.y, p.y};
 }
 
+// Where a moved selection shows with the move `d` (document coordinates):
+// its bounds, a single object's transformation point (it may lie outside
+// them and moves with the object) and the snap marker at the dragged point,
+// grown by the room for handles.
+SRECT ShownSelectionArea(CSketchView* view, const SRECT& selectionBounds, SPOINT d, CPicObj* single,
+                         const MATRIX& singleMatrix, SPOINT current)
+{
+    SRECT area;
+    RectSetEmpty(&area);
+    if (!view || RectIsEmpty(&selectionBounds))
+        return area;
+    area = MovedBy(selectionBounds, d);
+    if (single) {
+        SPOINT centre{0, 0};
+        single->GetXformCenter(&centre);
+        SPOINT placed{0, 0};
+        MatrixTransformPoint(&singleMatrix, &centre, &placed);
+        const SRECT point = MovedBy(PointArea(placed), d);
+        RectUnion(&area, &point, &area);
+    }
+    const SRECT marker = PointArea(current);
+    RectUnion(&area, &marker, &area);
+    const int64_t margin = int64_t{kShownMarginPixels} * std::max<int32_t>(1, view->GetPixelSize());
+    auto grow = [](int32_t v, int64_t by) {
+        constexpr int64_t limit = int64_t{ObjectDragger::kCoordinateLimit} * 4;
+        return static_cast<int32_t>(std::clamp<int64_t>(v + by, -limit, limit));
+    };
+    return SRECT{grow(area.xmin, -margin), grow(area.xmax, margin), grow(area.ymin, -margin),
+                 grow(area.ymax, margin)};
+}
+
 } // namespace
 
 void SetDragRedrawsWholeView(bool whole)
@@ -388,33 +419,12 @@ void ObjectDragger::DragAborted()
 
 SRECT ObjectDragger::TrialShownArea(SPOINT d) const
 {
-    SRECT area;
-    RectSetEmpty(&area);
-    if (!view || RectIsEmpty(&selectionBounds))
-        return area;
-    area = MovedBy(selectionBounds, d);
-    // A single object's transformation point may lie outside its bounds; it
-    // moves with the object.
-    if (selectedObjects.size() == 1 && selectedObjects.front()) {
-        CPicObj* object = selectedObjects.front();
-        SPOINT centre{0, 0};
-        object->GetXformCenter(&centre);
-        MATRIX placed;
-        object->GetMatrix(&placed);
-        SPOINT at{0, 0};
-        MatrixTransformPoint(&placed, &centre, &at);
-        const SRECT point = MovedBy(PointArea(at), d);
-        RectUnion(&area, &point, &area);
-    }
-    const SRECT marker = PointArea(current);
-    RectUnion(&area, &marker, &area);
-    const int64_t margin = int64_t{kShownMarginPixels} * std::max<int32_t>(1, view->GetPixelSize());
-    auto grow = [](int32_t v, int64_t by) {
-        constexpr int64_t limit = int64_t{kCoordinateLimit} * 4;
-        return static_cast<int32_t>(std::clamp<int64_t>(v + by, -limit, limit));
-    };
-    return SRECT{grow(area.xmin, -margin), grow(area.xmax, margin), grow(area.ymin, -margin),
-                 grow(area.ymax, margin)};
+    CPicObj* single = selectedObjects.size() == 1 ? selectedObjects.front() : nullptr;
+    MATRIX placed;
+    MatrixIdentity(&placed);
+    if (single)
+        single->GetMatrix(&placed);
+    return ShownSelectionArea(view, selectionBounds, d, single, placed, current);
 }
 
 void ObjectDragger::DrawSnapIndicator(CDraw* draw)
@@ -512,30 +522,7 @@ bool ObjectDragger::CoversMuchOfTheView(const SRECT& area) const
 
 SRECT StagePlayerObjectDragger::ShownArea(SPOINT d) const
 {
-    SRECT area;
-    RectSetEmpty(&area);
-    if (!view || RectIsEmpty(&selectionBounds))
-        return area;
-    area = MovedBy(selectionBounds, d);
-    // A single object's transformation point may lie outside its bounds.
-    if (singleObject) {
-        SPOINT centre{0, 0};
-        singleObject->GetXformCenter(&centre);
-        SPOINT placed{0, 0};
-        MatrixTransformPoint(&objectMatrix, &centre, &placed);
-        const SRECT point = MovedBy(PointArea(placed), d);
-        RectUnion(&area, &point, &area);
-    }
-    // The snap marker at the dragged point.
-    const SRECT marker = PointArea(current);
-    RectUnion(&area, &marker, &area);
-    const int64_t margin = int64_t{kShownMarginPixels} * std::max<int32_t>(1, view->GetPixelSize());
-    auto grow = [](int32_t v, int64_t by) {
-        constexpr int64_t limit = int64_t{kCoordinateLimit} * 4;
-        return static_cast<int32_t>(std::clamp<int64_t>(v + by, -limit, limit));
-    };
-    return SRECT{grow(area.xmin, -margin), grow(area.xmax, margin), grow(area.ymin, -margin),
-                 grow(area.ymax, margin)};
+    return ShownSelectionArea(view, selectionBounds, d, singleObject, objectMatrix, current);
 }
 
 void StagePlayerObjectDragger::DragAborted()

@@ -663,6 +663,18 @@ int TextLength(CPicText& text)
 // Vertical text: takes from the text every column that does not fit in
 // `width` (twips across the frame from its right edge for columns from
 // right to left, else from its left edge) and answers it.
+// Moves the characters from cut to the end into what is carried on, with
+// their styles; the paragraph end before the cut goes too.
+void CarryFrom(CPicText& text, int cut, int length, Carried& out)
+{
+    for (int i = cut; i < length; ++i) {
+        out.chars.push_back(static_cast<char16_t>(text.glyphs[size_t(i)].ch));
+        out.styles.push_back(text.StyleOf(i));
+    }
+    const int from = cut > 0 && text.glyphs[size_t(cut - 1)].ch == u'\r' ? cut - 1 : cut;
+    text.DeleteText(from, length - from);
+}
+
 Carried TakeOverflowAcross(CPicText& text, int32_t width)
 {
     const KeptBox box(text);
@@ -683,12 +695,7 @@ Carried TakeOverflowAcross(CPicText& text, int32_t width)
     const int length = TextLength(text);
     if (cut < 0 || cut >= length)
         return out;
-    for (int i = cut; i < length; ++i) {
-        out.chars.push_back(static_cast<char16_t>(text.glyphs[size_t(i)].ch));
-        out.styles.push_back(text.StyleOf(i));
-    }
-    const int from = cut > 0 && text.glyphs[size_t(cut - 1)].ch == u'\r' ? cut - 1 : cut;
-    text.DeleteText(from, length - from);
+    CarryFrom(text, cut, length, out);
     return out;
 }
 
@@ -797,12 +804,7 @@ Carried TakeOverflow(CPicText& text, int32_t height)
     const int length = TextLength(text);
     if (cut < 0 || cut >= length)
         return out;
-    for (int i = cut; i < length; ++i) {
-        out.chars.push_back(static_cast<char16_t>(text.glyphs[size_t(i)].ch));
-        out.styles.push_back(text.StyleOf(i));
-    }
-    const int from = cut > 0 && text.glyphs[size_t(cut - 1)].ch == u'\r' ? cut - 1 : cut;
-    text.DeleteText(from, length - from);
+    CarryFrom(text, cut, length, out);
     return out;
 }
 
@@ -864,12 +866,7 @@ Carried TakeColumnsOverflow(CPicText& text, int32_t height, int columns)
     const int cut = placed.cut < 0 ? -1 : text.lines[size_t(placed.cut)].firstChar;
     if (cut < 0 || cut >= length)
         return out;
-    for (int i = cut; i < length; ++i) {
-        out.chars.push_back(static_cast<char16_t>(text.glyphs[size_t(i)].ch));
-        out.styles.push_back(text.StyleOf(i));
-    }
-    const int from = cut > 0 && text.glyphs[size_t(cut - 1)].ch == u'\r' ? cut - 1 : cut;
-    text.DeleteText(from, length - from);
+    CarryFrom(text, cut, length, out);
     return out;
 }
 
