@@ -3,9 +3,12 @@
 // per child with a connection identifier: its id, -1 when none), and the
 // element of the document folder (fonts 58, markup 46, references 47,
 // children 10, filters 15, colour 6, persistent data).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "FontManagement/FontManagerBase.h"
 #include "ObjectStore/ClipContext.h"
@@ -14,6 +17,7 @@
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparFontString.h"
 #include "ObjectStore/PicVeldsparText.h"
@@ -92,9 +96,78 @@ int CPicVeldsparText::BlendFromXKS(int value)
 // ---------------------------------------------------------------------------
 // The binary record
 
+// A record that keeps no links (saved for version 10 and before) cannot
+// keep a chain: each container of a laid-out chain is written with the
+// text the chain's layout shows in it, as a flow of its own, so that the
+// containers show the same text once the document is opened again. Null
+// when the container is in no chain or the live stage cannot give the
+// shares.
+std::optional<CString> CPicVeldsparText::ShareOfChainForRecord()
+{
+    std::vector<CPicVeldsparText*> chain;
+    GetOrderedLinkedContainerList(chain);
+    if (chain.size() < 2 || !m_preview.player)
+        return std::nullopt;
+    IStagePlayer* player = m_preview.player;
+    chain.front()->stageLayOut();
+    // The chain shows the containers' own texts one after the other, a
+    // paragraph ending each (the last aside) that has text.
+    std::vector<int> own, shown;
+    int total = 0, totalShown = 0;
+    for (CPicVeldsparText* container : chain) {
+        if (!container->getVeldsparPreviewManager() || !container->m_stageText)
+            return std::nullopt;
+        own.push_back(VeldsparDozade::getTextInFlow(container, false, false).GetLength());
+        shown.push_back(std::max(0, container->m_stageText->GetLength() - 1));
+        total += own.back() + (own.back() > 0 ? 1 : 0);
+        totalShown += shown.back();
+    }
+    total = std::max(0, total - 1);
+    // The last container shows what is left.
+    if (total < totalShown)
+        return std::nullopt;
+    shown.back() += total - totalShown;
+    const size_t at = size_t(std::find(chain.begin(), chain.end(), this) - chain.begin());
+    int start = 0;
+    for (size_t i = 0; i < at; ++i)
+        start += shown[i];
+    const int end = start + shown[at];
+    const auto share = [&](CPicVeldsparText* from, int first, int last, const CString& before, bool paragraph) {
+        return from->getVeldsparPreviewManager()->CallText(
+            "getDataOfRange", from->PreviewID(),
+            {player->IntToAtom(first), player->IntToAtom(last), player->StringToAtom(before, false),
+             player->BoolToAtom(paragraph)});
+    };
+    CString data = share(this, 0, 0, CString(), false);
+    if (data.IsEmpty())
+        return std::nullopt;
+    bool any = false, ended = false;
+    for (size_t j = 0, offset = 0; j < chain.size(); ++j) {
+        if (own[j] == 0)
+            continue;
+        const int from = std::max(start, int(offset)), to = std::min(end, int(offset) + own[j]);
+        if (from < to) {
+            data = share(chain[j], from - int(offset), to - int(offset), data, any && ended);
+            if (data.IsEmpty())
+                return std::nullopt;
+            any = true;
+        }
+        // Past this text's own paragraph end.
+        ended = to == int(offset) + own[j];
+        offset += size_t(own[j]) + 1;
+    }
+    return data;
+}
+
 void CPicVeldsparText::Serialize(CArchive& ar)
 {
+    const bool share = ar.IsStoring() && !RecordKeepsConnectionUID(ar) && !GetSerializeData();
+    const std::optional<CString> shared = share ? ShareOfChainForRecord() : std::nullopt;
+    if (shared)
+        SetSerializeData(*shared);
     CPicASObj::Serialize(ar);
+    if (shared)
+        RestoreConnections();
     if (ar.IsStoring()) {
         const uint8_t schema = CKsaVersion::SchemaForStore(verArray, ar);
         ar << schema << m_stringId << m_variable;

@@ -167,10 +167,11 @@ protected:
 // A document saved for version 10, the one binary form the application
 // writes: the script-backed object's record of that version has no field
 // for links (nor do objects keep their link identifiers), so the save names
-// the links among what it cannot keep, and each container comes back with
-// its own text, unlinked. Linked: three boxes, the first holding the flow.
-// Unlinked: two boxes with texts of their own.
-TEST_F(LiveStageVeldsparSavedChain, AVersion10DocumentKeepsEachContainersTextButHasNoPlaceForTheLink)
+// the links among what it cannot keep, and each container is written with
+// the text the chain showed in it: opened again, the containers are
+// unlinked and show the same lines. Linked: three boxes, the first holding
+// the flow. Unlinked: two boxes with texts of their own, kept as they are.
+TEST_F(LiveStageVeldsparSavedChain, AVersion10DocumentKeepsWhatEachContainerOfAChainShowed)
 {
     std::unique_ptr<CSketchDoc> doc = Make({SRECT{1000, 2700, 400, 1500}, SRECT{4000, 5700, 400, 1500},
                                             SRECT{7000, 8700, 400, 2000}},
@@ -194,12 +195,30 @@ TEST_F(LiveStageVeldsparSavedChain, AVersion10DocumentKeepsEachContainersTextBut
         EXPECT_EQ(container->GetConnectedObject(0), nullptr);
         EXPECT_EQ(container->GetConnectedObject(1), nullptr);
     }
-    // Nothing of the text is lost: the containers show all of it between
-    // them (the first, which held the flow, shows it all now).
-    std::u16string shown;
-    for (const std::u16string& part : LaidOut(*read))
-        shown += part;
-    EXPECT_EQ(shown, u"1234 5678 9012 3456 7890 12\r34");
+    // Each container was written with the text the chain showed in it.
+    EXPECT_EQ(LaidOut(*read), (std::vector<std::u16string>{u"1234 5678 ", u"9012 3456 ", u"7890 12\r34"}));
+    // The saved document stays as it was: linked, the flow in its first
+    // container, nothing left to be written in place of the markup.
+    EXPECT_EQ(made[0]->GetNextLinkedContainer(), made[1]);
+    EXPECT_EQ(made[1]->GetNextLinkedContainer(), made[2]);
+    EXPECT_NE(made[0]->GetData().Find(u"7890 12"), -1);
+    for (CPicVeldsparText* container : made)
+        EXPECT_FALSE(container->GetSerializeData().has_value());
+
+    // A chain whose second container has text of its own after what the
+    // first has no room for: the second is written with both.
+    std::unique_ptr<CSketchDoc> joined =
+        Make({SRECT{1000, 2700, 400, 1500}, SRECT{4000, 5700, 400, 2000}}, u"1234 5678 9012 ");
+    ASSERT_NE(joined, nullptr);
+    std::vector<CPicVeldsparText*> pair = Containers(*joined);
+    pair[1]->SetData(CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab</p></TextFlow>"));
+    ASSERT_TRUE(pair[0]->SetNextConnection(pair[1]));
+    const std::vector<std::u16string> joinedBefore = LaidOut(*joined);
+    ASSERT_EQ(joinedBefore.size(), 2u);
+    EXPECT_EQ(joinedBefore[0], u"1234 5678 ");
+    CSketchDoc* readJoined = SaveAndReopen(*joined, "Joined.ksa");
+    ASSERT_NE(readJoined, nullptr);
+    EXPECT_EQ(LaidOut(*readJoined), joinedBefore);
 
     std::unique_ptr<CSketchDoc> apart = Make({SRECT{1000, 2700, 400, 1500}, SRECT{4000, 5700, 400, 1500}}, u"ab");
     ASSERT_NE(apart, nullptr);
