@@ -158,6 +158,19 @@ protected:
         return out;
     }
 
+    // The size of each character each container shows (as laid out last).
+    static std::vector<std::vector<int>> Sizes(CSketchDoc& doc)
+    {
+        std::vector<std::vector<int>> out;
+        for (CPicVeldsparText* container : Containers(doc)) {
+            out.emplace_back();
+            CPicText* text = container->StageText();
+            for (int i = 0; text && i + 1 < text->GetLength(); ++i)
+                out.back().push_back(text->StyleOf(i).size);
+        }
+        return out;
+    }
+
     fonttest::ManagedFonts fonts;
     RecordingAlerts alerts;
     fs::path root;
@@ -205,20 +218,24 @@ TEST_F(LiveStageVeldsparSavedChain, AVersion10DocumentKeepsWhatEachContainerOfAC
     for (CPicVeldsparText* container : made)
         EXPECT_FALSE(container->GetSerializeData().has_value());
 
-    // A chain whose second container has text of its own after what the
-    // first has no room for: the second is written with both.
+    // A chain whose second container has text of its own, in another size,
+    // after what the first has no room for: the second is written with
+    // both, each in its own size.
     std::unique_ptr<CSketchDoc> joined =
         Make({SRECT{1000, 2700, 400, 1500}, SRECT{4000, 5700, 400, 2000}}, u"1234 5678 9012 ");
     ASSERT_NE(joined, nullptr);
     std::vector<CPicVeldsparText*> pair = Containers(*joined);
-    pair[1]->SetData(CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>ab</p></TextFlow>"));
+    pair[1]->SetData(CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"10\"><p>ab</p></TextFlow>"));
     ASSERT_TRUE(pair[0]->SetNextConnection(pair[1]));
     const std::vector<std::u16string> joinedBefore = LaidOut(*joined);
     ASSERT_EQ(joinedBefore.size(), 2u);
     EXPECT_EQ(joinedBefore[0], u"1234 5678 ");
+    const std::vector<std::vector<int>> sizesBefore = Sizes(*joined);
     CSketchDoc* readJoined = SaveAndReopen(*joined, "Joined.ksa");
     ASSERT_NE(readJoined, nullptr);
     EXPECT_EQ(LaidOut(*readJoined), joinedBefore);
+    EXPECT_EQ(Sizes(*readJoined), sizesBefore);
+    EXPECT_EQ(Sizes(*readJoined)[1].back(), Sizes(*readJoined)[1].front() / 2);
 
     std::unique_ptr<CSketchDoc> apart = Make({SRECT{1000, 2700, 400, 1500}, SRECT{4000, 5700, 400, 1500}}, u"ab");
     ASSERT_NE(apart, nullptr);
