@@ -111,27 +111,42 @@ std::optional<CString> CPicVeldsparText::ShareOfChainForRecord()
     IStagePlayer* player = m_preview.player;
     chain.front()->stageLayOut();
     // The chain shows the containers' own texts one after the other, a
-    // paragraph ending each (the last aside) that has text.
-    std::vector<int> own, shown;
-    int total = 0, totalShown = 0;
+    // paragraph ending each that has text; where a container ends at a
+    // paragraph's end, that end is shown in neither container.
+    std::u16string all;
+    std::vector<int> own;
+    std::vector<std::u16string> shown;
     for (CPicVeldsparText* container : chain) {
         if (!container->getVeldsparPreviewManager() || !container->m_stageText)
             return std::nullopt;
-        own.push_back(VeldsparDozade::getTextInFlow(container, false, false).GetLength());
-        shown.push_back(std::max(0, container->m_stageText->GetLength() - 1));
-        total += own.back() + (own.back() > 0 ? 1 : 0);
-        totalShown += shown.back();
+        const std::u16string text(VeldsparDozade::getTextInFlow(container, false, false).View());
+        own.push_back(static_cast<int>(text.size()));
+        if (!text.empty()) {
+            if (!all.empty())
+                all += u'\r';
+            all += text;
+        }
+        std::u16string laid;
+        for (int k = 0; k + 1 < container->m_stageText->GetLength(); ++k)
+            laid.push_back(static_cast<char16_t>(container->m_stageText->glyphs[size_t(k)].ch));
+        shown.push_back(laid);
     }
-    total = std::max(0, total - 1);
-    // The last container shows what is left.
-    if (total < totalShown)
-        return std::nullopt;
-    shown.back() += total - totalShown;
+    // Where each container's share starts and ends in the whole text; the
+    // last takes what is left.
     const size_t at = size_t(std::find(chain.begin(), chain.end(), this) - chain.begin());
-    int start = 0;
-    for (size_t i = 0; i < at; ++i)
-        start += shown[i];
-    const int end = start + shown[at];
+    size_t position = 0, start = 0, end = 0;
+    for (size_t i = 0; i <= at; ++i) {
+        const std::u16string& laid = shown[i];
+        if (all.compare(position, laid.size(), laid) != 0) {
+            if (position < all.size() && all[position] == u'\r' && all.compare(position + 1, laid.size(), laid) == 0)
+                ++position;
+            else
+                return std::nullopt;
+        }
+        start = position;
+        end = i + 1 == chain.size() ? all.size() : position + laid.size();
+        position = end;
+    }
     const auto share = [&](CPicVeldsparText* from, int first, int last, const CString& before, bool paragraph) {
         return from->getVeldsparPreviewManager()->CallText(
             "getDataOfRange", from->PreviewID(),
@@ -145,7 +160,7 @@ std::optional<CString> CPicVeldsparText::ShareOfChainForRecord()
     for (size_t j = 0, offset = 0; j < chain.size(); ++j) {
         if (own[j] == 0)
             continue;
-        const int from = std::max(start, int(offset)), to = std::min(end, int(offset) + own[j]);
+        const int from = std::max(int(start), int(offset)), to = std::min(int(end), int(offset) + own[j]);
         if (from < to) {
             data = share(chain[j], from - int(offset), to - int(offset), data, any && ended);
             if (data.IsEmpty())

@@ -237,6 +237,19 @@ TEST_F(LiveStageVeldsparSavedChain, AVersion10DocumentKeepsWhatEachContainerOfAC
     EXPECT_EQ(Sizes(*readJoined), sizesBefore);
     EXPECT_EQ(Sizes(*readJoined)[1].back(), Sizes(*readJoined)[1].front() / 2);
 
+    // A paragraph that ends where the first box does: the next container
+    // starts with the next paragraph.
+    std::unique_ptr<CSketchDoc> ended =
+        Make({SRECT{1000, 2700, 400, 1500}, SRECT{4000, 5700, 400, 2000}}, u"1234 5678|9012");
+    ASSERT_NE(ended, nullptr);
+    std::vector<CPicVeldsparText*> cut = Containers(*ended);
+    ASSERT_TRUE(cut[0]->SetNextConnection(cut[1]));
+    const std::vector<std::u16string> endedBefore = LaidOut(*ended);
+    ASSERT_EQ(endedBefore, (std::vector<std::u16string>{u"1234 5678", u"9012"}));
+    CSketchDoc* readEnded = SaveAndReopen(*ended, "Ended.ksa");
+    ASSERT_NE(readEnded, nullptr);
+    EXPECT_EQ(LaidOut(*readEnded), endedBefore);
+
     std::unique_ptr<CSketchDoc> apart = Make({SRECT{1000, 2700, 400, 1500}, SRECT{4000, 5700, 400, 1500}}, u"ab");
     ASSERT_NE(apart, nullptr);
     Containers(*apart)[1]->SetData(CString(
