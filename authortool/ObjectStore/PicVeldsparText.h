@@ -272,6 +272,9 @@ public:
     // The markup that is written: the saved copy, the live stage's, or the
     // data text.
     CString MarkupForWrite();
+    // The text this container shows of its chain, as a flow of its own, for
+    // a record that keeps no links.
+    std::optional<CString> ShareOfChainForRecord();
     // What the element records of the container's placement and look: its
     // own, or during a copy to the clipboard of a motion tween's target the
     // tween's at `frame` (the playhead's for -1): the 3D matrix and centre,

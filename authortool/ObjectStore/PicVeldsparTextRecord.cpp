@@ -3,9 +3,12 @@
 // per child with a connection identifier: its id, -1 when none), and the
 // element of the document folder (fonts 58, markup 46, references 47,
 // children 10, filters 15, colour 6, persistent data).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "FontManagement/FontManagerBase.h"
 #include "ObjectStore/ClipContext.h"
@@ -14,6 +17,7 @@
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparFontString.h"
 #include "ObjectStore/PicVeldsparText.h"
@@ -92,9 +96,93 @@ int CPicVeldsparText::BlendFromXKS(int value)
 // ---------------------------------------------------------------------------
 // The binary record
 
+// A record that keeps no links (saved for version 10 and before) cannot
+// keep a chain: each container of a laid-out chain is written with the
+// text the chain's layout shows in it, as a flow of its own, so that the
+// containers show the same text once the document is opened again. Null
+// when the container is in no chain or the live stage cannot give the
+// shares.
+std::optional<CString> CPicVeldsparText::ShareOfChainForRecord()
+{
+    std::vector<CPicVeldsparText*> chain;
+    GetOrderedLinkedContainerList(chain);
+    if (chain.size() < 2 || !m_preview.player)
+        return std::nullopt;
+    IStagePlayer* player = m_preview.player;
+    chain.front()->stageLayOut();
+    // The chain shows the containers' own texts one after the other, a
+    // paragraph ending each that has text; where a container ends at a
+    // paragraph's end, that end is shown in neither container.
+    std::u16string all;
+    std::vector<int> own;
+    std::vector<std::u16string> shown;
+    for (CPicVeldsparText* container : chain) {
+        if (!container->getVeldsparPreviewManager() || !container->m_stageText)
+            return std::nullopt;
+        const std::u16string text(VeldsparDozade::getTextInFlow(container, false, false).View());
+        own.push_back(static_cast<int>(text.size()));
+        if (!text.empty()) {
+            if (!all.empty())
+                all += u'\r';
+            all += text;
+        }
+        std::u16string laid;
+        for (int k = 0; k + 1 < container->m_stageText->GetLength(); ++k)
+            laid.push_back(static_cast<char16_t>(container->m_stageText->glyphs[size_t(k)].ch));
+        shown.push_back(laid);
+    }
+    // Where each container's share starts and ends in the whole text; the
+    // last takes what is left.
+    const size_t at = size_t(std::find(chain.begin(), chain.end(), this) - chain.begin());
+    size_t position = 0, start = 0, end = 0;
+    for (size_t i = 0; i <= at; ++i) {
+        const std::u16string& laid = shown[i];
+        if (all.compare(position, laid.size(), laid) != 0) {
+            if (position < all.size() && all[position] == u'\r' && all.compare(position + 1, laid.size(), laid) == 0)
+                ++position;
+            else
+                return std::nullopt;
+        }
+        start = position;
+        end = i + 1 == chain.size() ? all.size() : position + laid.size();
+        position = end;
+    }
+    const auto share = [&](CPicVeldsparText* from, int first, int last, const CString& before, bool paragraph) {
+        return from->getVeldsparPreviewManager()->CallText(
+            "getDataOfRange", from->PreviewID(),
+            {player->IntToAtom(first), player->IntToAtom(last), player->StringToAtom(before, false),
+             player->BoolToAtom(paragraph)});
+    };
+    CString data = share(this, 0, 0, CString(), false);
+    if (data.IsEmpty())
+        return std::nullopt;
+    bool any = false, ended = false;
+    for (size_t j = 0, offset = 0; j < chain.size(); ++j) {
+        if (own[j] == 0)
+            continue;
+        const int from = std::max(int(start), int(offset)), to = std::min(int(end), int(offset) + own[j]);
+        if (from < to) {
+            data = share(chain[j], from - int(offset), to - int(offset), data, any && ended);
+            if (data.IsEmpty())
+                return std::nullopt;
+            any = true;
+        }
+        // Past this text's own paragraph end.
+        ended = to == int(offset) + own[j];
+        offset += size_t(own[j]) + 1;
+    }
+    return data;
+}
+
 void CPicVeldsparText::Serialize(CArchive& ar)
 {
+    const bool share = ar.IsStoring() && !RecordKeepsConnectionUID(ar) && !GetSerializeData();
+    const std::optional<CString> shared = share ? ShareOfChainForRecord() : std::nullopt;
+    if (shared)
+        SetSerializeData(*shared);
     CPicASObj::Serialize(ar);
+    if (shared)
+        RestoreConnections();
     if (ar.IsStoring()) {
         const uint8_t schema = CKsaVersion::SchemaForStore(verArray, ar);
         ar << schema << m_stringId << m_variable;

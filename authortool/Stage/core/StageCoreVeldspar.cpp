@@ -1861,6 +1861,79 @@ std::int32_t GetDataFromAS(Player& p, Object& self, const Args&, QXAtom& r)
     return 0;
 }
 
+// The characters [start, end) of a flow, in their styles and paragraph
+// settings, with the flow's container settings.
+Flow SliceOf(const Flow& flow, int start, int end)
+{
+    start = std::clamp(start, 0, flow.Length());
+    end = std::clamp(end, start, flow.Length());
+    Flow out;
+    out.text = flow.text.substr(size_t(start), size_t(end - start));
+    out.styleOf.assign(flow.styleOf.begin() + start, flow.styleOf.begin() + end);
+    out.styles = flow.styles;
+    out.inlines = flow.inlines;
+    out.container = flow.container;
+    const auto paragraphBefore = [&](int at) {
+        return static_cast<int>(std::count(flow.text.begin(), flow.text.begin() + at, u'\r'));
+    };
+    const int first = paragraphBefore(start), last = paragraphBefore(end);
+    out.align.clear();
+    out.paragraphs.clear();
+    for (int i = first; i <= last; ++i) {
+        out.align.push_back(i < flow.ParagraphCount() ? flow.align[size_t(i)] : 0);
+        out.paragraphs.push_back(flow.ParagraphAt(i));
+    }
+    return out;
+}
+
+// `more` after `flow`: the last paragraph of `flow` goes on with the first
+// of `more`, in the settings of `flow`, or (`newParagraph`) ends before it.
+void Append(Flow& flow, const Flow& more, bool newParagraph)
+{
+    if (newParagraph && flow.Length() > 0) {
+        flow.text += u'\r';
+        flow.styleOf.push_back(flow.styleOf.empty() ? 0 : flow.styleOf.back());
+        flow.align.push_back(more.align.empty() ? 0 : more.align.front());
+        flow.paragraphs.push_back(more.paragraphs.empty() ? veldspar::ParagraphFormat{} : more.paragraphs.front());
+    }
+    const int styleBase = static_cast<int>(flow.styles.size());
+    const int inlineBase = static_cast<int>(flow.inlines.size());
+    for (veldspar::Style style : more.styles) {
+        if (style.inlineIndex >= 0)
+            style.inlineIndex += inlineBase;
+        flow.styles.push_back(style);
+    }
+    flow.inlines.insert(flow.inlines.end(), more.inlines.begin(), more.inlines.end());
+    flow.text += more.text;
+    for (int index : more.styleOf)
+        flow.styleOf.push_back(index + styleBase);
+    for (size_t i = 1; i < more.align.size(); ++i) {
+        flow.align.push_back(more.align[i]);
+        flow.paragraphs.push_back(i < more.paragraphs.size() ? more.paragraphs[i] : veldspar::ParagraphFormat{});
+    }
+}
+
+// The markup of `before` (none: an empty flow in this container's
+// settings) followed by the characters [start, end) of this container's
+// flow, in a paragraph of their own when the fourth argument is true: a
+// container's share of a chain written as a flow of its own.
+std::int32_t GetDataOfRange(Player& p, Object& self, const Args& a, QXAtom& r)
+{
+    PREVIEW_OR_DEFAULT(Heap::kNull)
+    const std::string before = a.argc >= 4 ? p.heap().ToText(a[4]) : std::string();
+    Flow out;
+    if (before.empty()) {
+        out = SliceOf(s.flow, 0, 0);
+    } else if (!veldspar::ReadMarkup(before, out)) {
+        r = Heap::kNull;
+        return 0;
+    }
+    Append(out, SliceOf(s.flow, Index(p, a, 2), Index(p, a, 3)), a.argc >= 5 && a[5] == Heap::kTrue);
+    out.selStart = out.selEnd = 0;
+    r = p.heap().String(veldspar::WriteMarkup(out), false);
+    return 0;
+}
+
 std::int32_t UpdateRawBounds(Player&, Object&, const Args&, QXAtom& r)
 {
     r = Heap::kTrue;   // the layout follows the box
@@ -2170,6 +2243,7 @@ void AddVeldsparClasses(ClassTable& table, Class& root)
     m["cleanUpInstance"] = CleanUpInstance;
     m["cleanUpInstances"] = CleanUpInstances;
     m["getDataFromAS"] = GetDataFromAS;
+    m["getDataOfRange"] = GetDataOfRange;
     m["updateRawBounds"] = UpdateRawBounds;
     m["fixDataForChangedXns"] = Nothing;
     m["getTextInFlow"] = GetTextInFlow;

@@ -1,0 +1,301 @@
+// Linked rich text containers saved in a binary document and opened again,
+// laid out on the document's own live stage.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocModel.h"
+#include "AppFramework/SketchDocVersions.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/tests/RecordBytes.h"
+#include "ObjectStore/tests/TimelineFixture.h"
+#include "Preferences/KSPreferences.h"
+#include "Stage/LiveStage.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Geometry.h"
+
+namespace veldspar_saved_chain_test {
+
+namespace fs = std::filesystem;
+
+CPicObj* FirstKeyframe(CSketchDoc& doc)
+{
+    CDocumentPage* scene = doc.GetFirstPage();
+    CPicPage* content = scene ? scene->GetContent() : nullptr;
+    CPicLayer* layer = content ? content->GetLayerFromIndex(0) : nullptr;
+    return layer ? layer->FindFrame(0) : nullptr;
+}
+
+std::vector<CPicVeldsparText*> Containers(CPicPage* content)
+{
+    std::vector<CPicVeldsparText*> out;
+    CPicLayer* layer = content ? content->GetLayerFromIndex(0) : nullptr;
+    CPicObj* keyframe = layer ? layer->FindFrame(0) : nullptr;
+    for (CPicObj* child = keyframe ? keyframe->GetFirstChild() : nullptr; child; child = child->GetNext())
+        if (child->IsPicVeldsparText())
+            out.push_back(static_cast<CPicVeldsparText*>(child));
+    return out;
+}
+
+std::vector<CPicVeldsparText*> Containers(CSketchDoc& doc)
+{
+    return Containers(doc.GetFirstPage() ? doc.GetFirstPage()->GetContent() : nullptr);
+}
+
+std::u16string Chars(CPicText* text)
+{
+    std::u16string out;
+    for (int i = 0; text && i + 1 < text->GetLength(); ++i)
+        out.push_back(static_cast<char16_t>(text->glyphs[size_t(i)].ch));
+    return out;
+}
+
+class LiveStageVeldsparSavedChain : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+        ObjectStoreClassInit();
+        ASSERT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        const char* rootEnv = std::getenv("KESTO_TEST_ROOT");
+        root = fs::path(rootEnv ? rootEnv : fs::temp_directory_path().string()) / "veldspar-saved-chain";
+        fs::remove_all(root);
+        fs::create_directories(root);
+        // The save's question whether to go on with what it cannot keep.
+        alerts.answer = alertstyle::kAnswerYes;
+    }
+    void TearDown() override
+    {
+        for (auto& doc : opened)
+            if (doc && doc->GetFirstPage())
+                doc->GetFirstPage()->Release();
+        opened.clear();
+        fs::remove_all(root);
+    }
+
+    // A new document whose first keyframe holds a container in each box,
+    // in the fixture font at 20 pixels; the first holds `text` ("|" between
+    // paragraphs), the others nothing.
+    std::unique_ptr<CSketchDoc> Make(const std::vector<SRECT>& boxes, const std::u16string& text)
+    {
+        auto doc = std::make_unique<CSketchDoc>(0);
+        if (!doc->OnNewDocument())
+            return nullptr;
+        CPicObj* keyframe = FirstKeyframe(*doc);
+        if (!keyframe)
+            return nullptr;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            std::u16string markup = u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>";
+            for (char16_t c : i == 0 ? text : std::u16string())
+                markup += c == u'|' ? std::u16string(u"</p><p>") : std::u16string(1, c);
+            markup += u"</p></TextFlow>";
+            auto* container = new CPicVeldsparText(&boxes[i], CString(markup), false);
+            keyframe->AddChild(container, CPicObj::kLast);
+        }
+        doc->FreeTransactions(0);
+        return doc;
+    }
+    // The document saved in the binary form and opened again as a new
+    // document with its own live stage.
+    CSketchDoc* SaveAndReopen(CSketchDoc& doc, const char* name)
+    {
+        const std::string path = (root / name).string();
+        if (doc.DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false) != &doc) {
+            ADD_FAILURE() << "the save failed";
+            return nullptr;
+        }
+        auto read = std::make_unique<CSketchDoc>(0);
+        if (!read->OnOpenDocument(CString::FromUtf8(path).GetString())) {
+            ADD_FAILURE() << "the saved document does not open";
+            return nullptr;
+        }
+        read->GetFirstPage()->AddRef();
+        opened.push_back(std::move(read));
+        return opened.back().get();
+    }
+    // The document's page drawn on its live stage; each container's
+    // laid-out text.
+    std::vector<std::u16string> LaidOut(CSketchDoc& doc) { return LaidOut(doc, doc.GetFirstPage()->GetContent()); }
+    std::vector<std::u16string> LaidOut(CSketchDoc& doc, CPicPage* content)
+    {
+        GiveLiveStage(doc);
+        auto* player = static_cast<CStagePlayer*>(doc.GetStagePlayerManager().GetPlayer(true));
+        if (!player)
+            return {};
+        player->InitializeVeldspar(true);
+        if (!player->IsMovieLoaded())
+            return {};
+        CBitBuffer bits;
+        if (!bits.CreateBits(400, 300))
+            return {};
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        MATRIX identity;
+        MatrixIdentity(&identity);
+        player->DrawPage(content, &identity, &bits, white, 0, false);
+        std::vector<std::u16string> out;
+        for (CPicVeldsparText* container : Containers(content))
+            out.push_back(Chars(container->StageText()));
+        return out;
+    }
+
+    // The size of each character each container shows (as laid out last).
+    static std::vector<std::vector<int>> Sizes(CSketchDoc& doc)
+    {
+        std::vector<std::vector<int>> out;
+        for (CPicVeldsparText* container : Containers(doc)) {
+            out.emplace_back();
+            CPicText* text = container->StageText();
+            for (int i = 0; text && i + 1 < text->GetLength(); ++i)
+                out.back().push_back(text->StyleOf(i).size);
+        }
+        return out;
+    }
+
+    fonttest::ManagedFonts fonts;
+    RecordingAlerts alerts;
+    fs::path root;
+    std::vector<std::unique_ptr<CSketchDoc>> opened;
+};
+
+// A document saved for version 10, the one binary form the application
+// writes: the script-backed object's record of that version has no field
+// for links (nor do objects keep their link identifiers), so the save names
+// the links among what it cannot keep, and each container is written with
+// the text the chain showed in it: opened again, the containers are
+// unlinked and show the same lines. Linked: three boxes, the first holding
+// the flow. Unlinked: two boxes with texts of their own, kept as they are.
+TEST_F(LiveStageVeldsparSavedChain, AVersion10DocumentKeepsWhatEachContainerOfAChainShowed)
+{
+    std::unique_ptr<CSketchDoc> doc = Make({SRECT{1000, 2700, 400, 1500}, SRECT{4000, 5700, 400, 1500},
+                                            SRECT{7000, 8700, 400, 2000}},
+                                           u"1234 5678 9012 3456 7890 12|34");
+    ASSERT_NE(doc, nullptr);
+    std::vector<CPicVeldsparText*> made = Containers(*doc);
+    ASSERT_EQ(made.size(), 3u);
+    ASSERT_TRUE(made[0]->SetNextConnection(made[1]));
+    ASSERT_TRUE(made[1]->SetNextConnection(made[2]));
+    EXPECT_EQ(LaidOut(*doc), (std::vector<std::u16string>{u"1234 5678 ", u"9012 3456 ", u"7890 12\r34"}));
+
+    CSketchDoc* read = SaveAndReopen(*doc, "Chain.ksa");
+    ASSERT_NE(read, nullptr);
+    bool named = false;
+    for (const std::u16string& text : alerts.texts)
+        named = named || text.find(u"Links between Veldspar text containers") != std::u16string::npos;
+    EXPECT_TRUE(named) << "the save names the links it cannot keep";
+    std::vector<CPicVeldsparText*> back = Containers(*read);
+    ASSERT_EQ(back.size(), 3u);
+    for (CPicVeldsparText* container : back) {
+        EXPECT_EQ(container->GetConnectedObject(0), nullptr);
+        EXPECT_EQ(container->GetConnectedObject(1), nullptr);
+    }
+    // Each container was written with the text the chain showed in it.
+    EXPECT_EQ(LaidOut(*read), (std::vector<std::u16string>{u"1234 5678 ", u"9012 3456 ", u"7890 12\r34"}));
+    // The saved document stays as it was: linked, the flow in its first
+    // container, nothing left to be written in place of the markup.
+    EXPECT_EQ(made[0]->GetNextLinkedContainer(), made[1]);
+    EXPECT_EQ(made[1]->GetNextLinkedContainer(), made[2]);
+    EXPECT_NE(made[0]->GetData().Find(u"7890 12"), -1);
+    for (CPicVeldsparText* container : made)
+        EXPECT_FALSE(container->GetSerializeData().has_value());
+
+    // A chain whose second container has text of its own, in another size,
+    // after what the first has no room for: the second is written with
+    // both, each in its own size.
+    std::unique_ptr<CSketchDoc> joined =
+        Make({SRECT{1000, 2700, 400, 1500}, SRECT{4000, 5700, 400, 2000}}, u"1234 5678 9012 ");
+    ASSERT_NE(joined, nullptr);
+    std::vector<CPicVeldsparText*> pair = Containers(*joined);
+    pair[1]->SetData(CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"10\"><p>ab</p></TextFlow>"));
+    ASSERT_TRUE(pair[0]->SetNextConnection(pair[1]));
+    const std::vector<std::u16string> joinedBefore = LaidOut(*joined);
+    ASSERT_EQ(joinedBefore.size(), 2u);
+    EXPECT_EQ(joinedBefore[0], u"1234 5678 ");
+    const std::vector<std::vector<int>> sizesBefore = Sizes(*joined);
+    CSketchDoc* readJoined = SaveAndReopen(*joined, "Joined.ksa");
+    ASSERT_NE(readJoined, nullptr);
+    EXPECT_EQ(LaidOut(*readJoined), joinedBefore);
+    EXPECT_EQ(Sizes(*readJoined), sizesBefore);
+    EXPECT_EQ(Sizes(*readJoined)[1].back(), Sizes(*readJoined)[1].front() / 2);
+
+    // A paragraph that ends where the first box does: the next container
+    // starts with the next paragraph.
+    std::unique_ptr<CSketchDoc> ended =
+        Make({SRECT{1000, 2700, 400, 1500}, SRECT{4000, 5700, 400, 2000}}, u"1234 5678|9012");
+    ASSERT_NE(ended, nullptr);
+    std::vector<CPicVeldsparText*> cut = Containers(*ended);
+    ASSERT_TRUE(cut[0]->SetNextConnection(cut[1]));
+    const std::vector<std::u16string> endedBefore = LaidOut(*ended);
+    ASSERT_EQ(endedBefore, (std::vector<std::u16string>{u"1234 5678", u"9012"}));
+    CSketchDoc* readEnded = SaveAndReopen(*ended, "Ended.ksa");
+    ASSERT_NE(readEnded, nullptr);
+    EXPECT_EQ(LaidOut(*readEnded), endedBefore);
+
+    std::unique_ptr<CSketchDoc> apart = Make({SRECT{1000, 2700, 400, 1500}, SRECT{4000, 5700, 400, 1500}}, u"ab");
+    ASSERT_NE(apart, nullptr);
+    Containers(*apart)[1]->SetData(CString(
+        u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>cd</p></TextFlow>"));
+    EXPECT_EQ(LaidOut(*apart), (std::vector<std::u16string>{u"ab", u"cd"}));
+    CSketchDoc* readApart = SaveAndReopen(*apart, "Apart.ksa");
+    ASSERT_NE(readApart, nullptr);
+    EXPECT_EQ(LaidOut(*readApart), (std::vector<std::u16string>{u"ab", u"cd"}));
+    for (CPicVeldsparText* container : Containers(*readApart))
+        EXPECT_EQ(container->GetNextLinkedContainer(), nullptr);
+}
+
+// The record of the current version keeps the links: a page of a chain of
+// three and an unlinked container stored and read back flows through the
+// chain on the stage as before, once the page is read and its links joined,
+// and the unlinked container stays apart.
+TEST_F(LiveStageVeldsparSavedChain, ARecordThatKeepsTheLinksReadsBackIntoTheSameFlow)
+{
+    std::unique_ptr<CSketchDoc> doc = Make({SRECT{1000, 2700, 400, 1500}, SRECT{4000, 5700, 400, 1500},
+                                            SRECT{7000, 8700, 400, 2000}, SRECT{1000, 2700, 3000, 4000}},
+                                           u"1234 5678 9012 3456 7890 12|34");
+    ASSERT_NE(doc, nullptr);
+    std::vector<CPicVeldsparText*> made = Containers(*doc);
+    ASSERT_EQ(made.size(), 4u);
+    ASSERT_TRUE(made[0]->SetNextConnection(made[1]));
+    ASSERT_TRUE(made[1]->SetNextConnection(made[2]));
+    made[3]->SetData(CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>apart</p></TextFlow>"));
+    const std::vector<std::u16string> before = LaidOut(*doc);
+    ASSERT_EQ(before, (std::vector<std::u16string>{u"1234 5678 ", u"9012 3456 ", u"7890 12\r34", u"apart"}));
+
+    const int version = VersionsOf(*doc).GetKsaVersionForSaveAs();
+    ASSERT_GE(version, 11);
+    CDocumentPage* scene = doc->GetFirstPage();
+    const recordtest::Bytes bytes =
+        recordtest::Store(version, [&](CArchive& ar) { scene->SerializeContent(ar); }, doc.get());
+    CDocumentPage back(ModelOf(doc.get()));
+    ASSERT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { back.SerializeContent(ar); }, doc.get()), 0);
+    ASSERT_NE(back.GetContent(), nullptr);
+    std::vector<CPicVeldsparText*> read = Containers(back.GetContent());
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_EQ(read[0]->GetNextLinkedContainer(), read[1]);
+    EXPECT_EQ(read[1]->GetNextLinkedContainer(), read[2]);
+    EXPECT_EQ(read[2]->GetNextLinkedContainer(), nullptr);
+    EXPECT_EQ(read[3]->GetConnectedObject(0), nullptr);
+    EXPECT_EQ(read[3]->GetConnectedObject(1), nullptr);
+    EXPECT_EQ(LaidOut(*doc, back.GetContent()), before);
+}
+
+} // namespace veldspar_saved_chain_test
