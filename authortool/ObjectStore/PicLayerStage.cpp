@@ -265,12 +265,26 @@ void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
     *ctx = saved;
 }
 
+namespace {
+
+// A frame shown as it is (not as an onion skin): no colour transform, and in
+// outline view the context's outline colour for everything on it, since
+// outlines are built in white.
+void ShowAsDrawn(IStagePlayer* player, int64_t sprite, const DrawContext& ctx)
+{
+    player->ClearColorTransform(sprite);
+    if (ctx.flags & kOutlines)
+        player->ApplyOutlineColor(sprite, ctx.outlineColor);
+}
+
+} // namespace
+
 void CPicLayer::DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current)
 {
     IStagePlayer* player = ctx->player;
     const int64_t sprite = ctx->parentKey;
     if (ctx->firstFrame == ctx->lastFrame && ctx->onionMode == 0) {
-        player->ClearColorTransform(sprite);
+        ShowAsDrawn(player, sprite, *ctx);
         keyframe->stageDraw(ctx);
         return;
     }
@@ -282,7 +296,7 @@ void CPicLayer::DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current)
     if (staticOverCurrent || isCurrent) {
         if (staticOverCurrent)
             ctx->frame = static_cast<int32_t>(current);
-        player->ClearColorTransform(sprite);
+        ShowAsDrawn(player, sprite, *ctx);
         keyframe->stageDraw(ctx);
         return;
     }
@@ -307,6 +321,8 @@ void CPicLayer::DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current)
         GetOnionColorTransform(*ctx, (ctx->flags & kDrawsMask) == kDrawsMask, t);
         player->ClearColorTransform(sprite);
         player->ApplyColorTransform(sprite, t);
+        if (ctx->flags & kOutlines)
+            player->ApplyOutlineColor(sprite, ctx->outlineColor);
         keyframe->stageDraw(ctx);
         break;
     default: {
