@@ -1100,9 +1100,13 @@ void CSketchView::DrawPageContents(CDraw* draw, CPicPage* page, int frame, bool 
         if (layer->IsClipper() && layer->IsLayerLocked() && MaskClipsAll(page, layer))
             continue;
         const uint16_t savedFlags = draw->drawFlags;
+        const SHAPE_LINE savedOutline = draw->outlineStyle;
         const bool colour = draw->FillsShown() && !layer->OutlineViewMode();
         if (!colour)
             draw->drawFlags &= static_cast<uint16_t>(~CDraw::kDrawFills);
+        // A layer in outline view outlines its objects in its own colour.
+        if (layer->OutlineViewMode())
+            draw->outlineStyle.fill.color.all = layer->GetLayerColor() | 0xFF000000u;
         draw->layerColor = layer->GetLayerColor();
         CDrawSelectionBits::s_currentLayerColor.all = layer->GetLayerColor();
         if (layer->IsLayerLocked()) {
@@ -1120,6 +1124,7 @@ void CSketchView::DrawPageContents(CDraw* draw, CPicPage* page, int frame, bool 
             DrawClipped(draw, key, layer);
         }
         draw->drawFlags = savedFlags;
+        draw->outlineStyle = savedOutline;
         draw->colorTransform = savedCx;
     }
     draw->editableFrame = nullptr;
