@@ -1143,8 +1143,12 @@ void CSketchView::DrawOnionSkin(CDraw* draw, CPicObj* key, CPicLayer* layer, int
     draw->editableFrame = nullptr;
     draw->viewOptions.effectBitmaps = false;
     const bool skinColour = colour && !BetweenAsOutlines();
-    if (!skinColour)
+    const SHAPE_LINE savedOutline = draw->outlineStyle;
+    if (!skinColour) {
         draw->drawFlags &= static_cast<uint16_t>(~CDraw::kDrawFills);
+        // Outlined skins are outlined in the layer's colour.
+        draw->outlineStyle.fill.color.all = layer->GetLayerColor() | 0xFF000000u;
+    }
     const int first = FirstOnion();
     const int count = LastOnion() - first + 1;
     const int64_t f = Quotient(index - first + 1, count);
@@ -1155,6 +1159,7 @@ void CSketchView::DrawOnionSkin(CDraw* draw, CPicObj* key, CPicLayer* layer, int
     draw->colorTransform = savedCx;
     draw->viewOptions.effectBitmaps = savedEffects;
     draw->drawFlags = savedFlags;
+    draw->outlineStyle = savedOutline;
     draw->UpdateMat();
 }
 

@@ -309,16 +309,17 @@ void CPicLayer::DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current)
     ColorTransform t;
     switch (ctx->onionMode) {
     case 2:
-        // Outlined skins in the view's black outline pen, along the ramp.
+        // Outlined skins in the layer's colour, along the ramp.
         GetOnionColorTransform(*ctx, true, t);
         player->ApplyColorTransform(sprite, t);
-        player->ApplyOutlineColor(sprite, 0xFF000000u);
+        player->ApplyOutlineColor(sprite, stageOutlineColor());
         ctx->flags |= kOutlines;
         ctx->outlineColor = stageOutlineColor();
         keyframe->stageDraw(ctx);
         break;
     case 1:
-        GetOnionColorTransform(*ctx, (ctx->flags & kDrawsMask) == kDrawsMask, t);
+        // Skins drawn as outlines (the layer in outline view) fade as outlines.
+        GetOnionColorTransform(*ctx, (ctx->flags & kDrawsMask) != 0, t);
         player->ClearColorTransform(sprite);
         player->ApplyColorTransform(sprite, t);
         if (ctx->flags & kOutlines)

@@ -294,8 +294,23 @@ TEST_F(LayerStageDrawTest, ALayerInOutlineViewGivesItsShownFramesItsColour)
             const auto coloured = std::find(cleared, player.m_log.end(), "ApplyOutlineColor " + sprite + " 0x12ab34");
             EXPECT_EQ(coloured != player.m_log.end(), outlines);
             EXPECT_EQ(LogCount("ApplyOutlineColor"), outlines ? r.last - r.first + 1 : 0);
+            if (r.onion == 1) {
+                // The skin before the current frame fades as outlines do, toward white.
+                const ColorTransform& skin = player.m_colorTransforms[FrameSprite(d, 0)];
+                EXPECT_EQ(skin.ra, outlines ? 107 : 256);
+                EXPECT_EQ(skin.aa, outlines ? 256 : 107 / 2);
+            }
         }
     }
+    // Skins shown as outlines take the layer's colour, in outline view or not.
+    layer->SetOutlineViewMode(false);
+    player.m_log.clear();
+    DrawContext ctx = Context(1, 0, 2, 2);
+    ctx.parentKey = parent + 2;
+    StageDisplayObject* d = layer->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(LogCount("ApplyOutlineColor " + std::to_string(FrameSprite(d, 0)) + " 0x12ab34"), 1);
+    EXPECT_EQ(LogCount("ApplyOutlineColor"), 2) << "the two skins, not the current frame";
 }
 
 TEST_F(LayerStageDrawTest, AHiddenLayerIsHiddenOnStageUnlessForcedOrExported)

@@ -473,6 +473,29 @@ TEST(SelectionOnStage, ALayerInOutlineViewDrawsItsContentAsOutlinesOnTheStage)
         }
         EXPECT_GT(shown, 0) << "the outlines show";
     }
+
+    // Onion skins of a layer in outline view are outlined in its colour too.
+    OpenExample example("Tween");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.DeselectAll();
+    view.SetActiveFrame(6);
+    view.SetOnionMarkers(2, 9);
+    CPicLayer* layer = example.doc.GetFirstPage()->GetContent()->GetLayerFromIndex(0);
+    ASSERT_NE(layer, nullptr);
+    layer->SetOutlineViewMode(true);
+    for (const int mode : {int{CSketchView::kShowBetween}, CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines}) {
+        SCOPED_TRACE(mode);
+        view.SetOnionMode(mode);
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        std::printf("Tween onion skins %d in outline view: %.4f %% outliers\n", mode, outliers * 100);
+        Dump("outline-Tween-onion-" + std::to_string(mode), staged, view.Bits());
+        EXPECT_LE(outliers, 0.001);
+    }
 }
 
 } // namespace selectiononstage
