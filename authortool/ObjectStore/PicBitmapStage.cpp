@@ -67,8 +67,9 @@ void CPicBitmap::LoadDisplayObject(StageDisplayObject* display, DrawContext* con
     if (!display)
         return;
     IStagePlayer* player = context && context->player ? context->player : GetStagePlayer();
-    const bool outlines =
-        context && (context->flags & kOutlineDrawing) == kOutlineDrawing;
+    // Either outline flag (the layer's outline view, the view's outline
+    // mode) draws the bitmap as its outline.
+    const bool outlines = context && (context->flags & kOutlineDrawing) != 0;
     if (outlines) {
         if (player)
             player->ApplyOutlineColor(display->content(), context->outlineColor);

@@ -306,7 +306,8 @@ TEST_F(PicBitmapDrawTest, DisplayObjectsShowTheItemsBoundsThroughTheInstanceMatr
         {"flag 0x2", 0x2, true, false, false},
         {"flag 0x10", 0x10, true, false, false},
         {"outlines", StageDisplayObject::kOutlineMode, true, true, true},
-        {"half the outline flags", 0x4000, true, true, false},
+        {"the view's outline flag alone", 0x4000, true, true, true},
+        {"the layer's outline flag alone", 0x8, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
