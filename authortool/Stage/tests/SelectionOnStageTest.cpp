@@ -439,7 +439,7 @@ TEST(SelectionOnStage, ALayerInOutlineViewDrawsItsContentAsOutlinesOnTheStage)
         int frame;
         const char* what;
     } cases[] = {{"Tween", 6, "instances in a tween"}, {"Tween", 1, "an instance on a keyframe"},
-                 {"Shapes", 1, "shapes"}, {"Welcome", 1, "several layers"}};
+                 {"Shapes", 1, "shapes"}, {"Welcome", 1, "several layers"}, {"Bitmap", 1, "bitmaps"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.example) + ", " + c.what);
         OpenExample example(c.example);
