@@ -1100,9 +1100,13 @@ void CSketchView::DrawPageContents(CDraw* draw, CPicPage* page, int frame, bool 
         if (layer->IsClipper() && layer->IsLayerLocked() && MaskClipsAll(page, layer))
             continue;
         const uint16_t savedFlags = draw->drawFlags;
+        const SHAPE_LINE savedOutline = draw->outlineStyle;
         const bool colour = draw->FillsShown() && !layer->OutlineViewMode();
         if (!colour)
             draw->drawFlags &= static_cast<uint16_t>(~CDraw::kDrawFills);
+        // A layer in outline view outlines its objects in its own colour.
+        if (layer->OutlineViewMode())
+            draw->outlineStyle.fill.color.all = layer->GetLayerColor() | 0xFF000000u;
         draw->layerColor = layer->GetLayerColor();
         CDrawSelectionBits::s_currentLayerColor.all = layer->GetLayerColor();
         if (layer->IsLayerLocked()) {
@@ -1120,6 +1124,7 @@ void CSketchView::DrawPageContents(CDraw* draw, CPicPage* page, int frame, bool 
             DrawClipped(draw, key, layer);
         }
         draw->drawFlags = savedFlags;
+        draw->outlineStyle = savedOutline;
         draw->colorTransform = savedCx;
     }
     draw->editableFrame = nullptr;
@@ -1138,8 +1143,12 @@ void CSketchView::DrawOnionSkin(CDraw* draw, CPicObj* key, CPicLayer* layer, int
     draw->editableFrame = nullptr;
     draw->viewOptions.effectBitmaps = false;
     const bool skinColour = colour && !BetweenAsOutlines();
-    if (!skinColour)
+    const SHAPE_LINE savedOutline = draw->outlineStyle;
+    if (!skinColour) {
         draw->drawFlags &= static_cast<uint16_t>(~CDraw::kDrawFills);
+        // Outlined skins are outlined in the layer's colour.
+        draw->outlineStyle.fill.color.all = layer->GetLayerColor() | 0xFF000000u;
+    }
     const int first = FirstOnion();
     const int count = LastOnion() - first + 1;
     const int64_t f = Quotient(index - first + 1, count);
@@ -1150,6 +1159,7 @@ void CSketchView::DrawOnionSkin(CDraw* draw, CPicObj* key, CPicLayer* layer, int
     draw->colorTransform = savedCx;
     draw->viewOptions.effectBitmaps = savedEffects;
     draw->drawFlags = savedFlags;
+    draw->outlineStyle = savedOutline;
     draw->UpdateMat();
 }
 

@@ -67,8 +67,10 @@ void CPicBitmap::LoadDisplayObject(StageDisplayObject* display, DrawContext* con
     if (!display)
         return;
     IStagePlayer* player = context && context->player ? context->player : GetStagePlayer();
-    const bool outlines =
-        context && (context->flags & kOutlineDrawing) == kOutlineDrawing;
+    // Either outline flag (the layer's outline view, the view's outline
+    // mode) draws the bitmap as its outline.
+    const bool outlines = context && (context->flags & kOutlineDrawing) != 0;
+    const bool wasOutlined = (display->Flags() & kDisplayOutlined) != 0;
     if (outlines) {
         if (player)
             player->ApplyOutlineColor(display->content(), context->outlineColor);
@@ -79,6 +81,11 @@ void CPicBitmap::LoadDisplayObject(StageDisplayObject* display, DrawContext* con
         display->SetFlag(kDisplayOutlined, false);
     }
     SRECT bounds = DisplayBounds();
+    // The shape's first word asks the stage for the outline rectangle in an
+    // opaque pen (the outline colour goes over it), or, cleared, for the
+    // bitmap again.
+    if (outlines || wasOutlined)
+        display->Shape().SetFlagsAndBounds(outlines ? static_cast<long>(0xFF000000u) : 0, 0, bounds, false, 0);
     display->Shape().SetBounds(bounds);
     UpdateDisplayObject(display);
 }

@@ -265,12 +265,26 @@ void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
     *ctx = saved;
 }
 
+namespace {
+
+// A frame shown as it is (not as an onion skin): no colour transform, and in
+// outline view the context's outline colour for everything on it, since
+// outlines are built in white.
+void ShowAsDrawn(IStagePlayer* player, int64_t sprite, const DrawContext& ctx)
+{
+    player->ClearColorTransform(sprite);
+    if (ctx.flags & kOutlines)
+        player->ApplyOutlineColor(sprite, ctx.outlineColor);
+}
+
+} // namespace
+
 void CPicLayer::DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current)
 {
     IStagePlayer* player = ctx->player;
     const int64_t sprite = ctx->parentKey;
     if (ctx->firstFrame == ctx->lastFrame && ctx->onionMode == 0) {
-        player->ClearColorTransform(sprite);
+        ShowAsDrawn(player, sprite, *ctx);
         keyframe->stageDraw(ctx);
         return;
     }
@@ -282,7 +296,7 @@ void CPicLayer::DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current)
     if (staticOverCurrent || isCurrent) {
         if (staticOverCurrent)
             ctx->frame = static_cast<int32_t>(current);
-        player->ClearColorTransform(sprite);
+        ShowAsDrawn(player, sprite, *ctx);
         keyframe->stageDraw(ctx);
         return;
     }
@@ -295,18 +309,21 @@ void CPicLayer::DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current)
     ColorTransform t;
     switch (ctx->onionMode) {
     case 2:
-        // Outlined skins in the view's black outline pen, along the ramp.
+        // Outlined skins in the layer's colour, along the ramp.
         GetOnionColorTransform(*ctx, true, t);
         player->ApplyColorTransform(sprite, t);
-        player->ApplyOutlineColor(sprite, 0xFF000000u);
+        player->ApplyOutlineColor(sprite, stageOutlineColor());
         ctx->flags |= kOutlines;
         ctx->outlineColor = stageOutlineColor();
         keyframe->stageDraw(ctx);
         break;
     case 1:
-        GetOnionColorTransform(*ctx, (ctx->flags & kDrawsMask) == kDrawsMask, t);
+        // Skins drawn as outlines (the layer in outline view) fade as outlines.
+        GetOnionColorTransform(*ctx, (ctx->flags & kDrawsMask) != 0, t);
         player->ClearColorTransform(sprite);
         player->ApplyColorTransform(sprite, t);
+        if (ctx->flags & kOutlines)
+            player->ApplyOutlineColor(sprite, ctx->outlineColor);
         keyframe->stageDraw(ctx);
         break;
     default: {

@@ -767,7 +767,7 @@ void CPicShape::stageDrawSymbol(DrawContext* ctx)
                                ? found->second
                                : (symbolStageShapes[key] = player->GetMemoryManager().CreateExternalShape(this));
     long first, second;
-    if ((ctx->flags & kOutlineDrawing) == kOutlineDrawing) {
+    if (ctx->flags & kOutlineDrawing) {
         player->ApplyOutlineColor(handle, ctx->outlineColor);
         first = kWordOutline;
         second = 0;

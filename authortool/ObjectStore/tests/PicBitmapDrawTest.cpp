@@ -306,7 +306,8 @@ TEST_F(PicBitmapDrawTest, DisplayObjectsShowTheItemsBoundsThroughTheInstanceMatr
         {"flag 0x2", 0x2, true, false, false},
         {"flag 0x10", 0x10, true, false, false},
         {"outlines", StageDisplayObject::kOutlineMode, true, true, true},
-        {"half the outline flags", 0x4000, true, true, false},
+        {"the view's outline flag alone", 0x4000, true, true, true},
+        {"the layer's outline flag alone", 0x8, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,7 +329,12 @@ TEST_F(PicBitmapDrawTest, DisplayObjectsShowTheItemsBoundsThroughTheInstanceMatr
         const std::string handle = std::to_string(shape);
         EXPECT_EQ(player.m_log, std::vector<std::string>{c.outlined ? "ApplyOutlineColor " + handle + " 0xff00"
                                                                     : "ClearColorTransform " + handle});
-        ASSERT_EQ(player.CallsOn(shape).size(), 1u);
+        // Every case changes the outline state: the shape's first word asks
+        // for the outline rectangle in an opaque pen, or for the bitmap again.
+        ASSERT_EQ(player.CallsOn(shape).size(), 2u);
+        const auto* words = player.LastCall(shape, "SetFlagsAndBounds");
+        ASSERT_NE(words, nullptr);
+        EXPECT_EQ(player.Numbers(words).front(), c.outlined ? double{0xFF000000u} : 0.0);
         EXPECT_EQ(player.Numbers(player.LastCall(shape, "SetBoundsDirect")), (std::vector<double>{0, 0, 2, 2}));
         EXPECT_EQ(player.DisplayOf(display).transform.tx, 100);
         // No selection sprite: the selection feedback hides it.

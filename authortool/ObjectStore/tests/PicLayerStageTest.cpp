@@ -266,6 +266,53 @@ TEST_F(LayerStageDrawTest, OnionFramesAreFadedAndTheCurrentFrameIsNot)
     }
 }
 
+// Outlines are built in white: a layer in outline view gives every frame it
+// shows its colour (the faded onion skins too), and takes it back when the
+// view is plain.
+TEST_F(LayerStageDrawTest, ALayerInOutlineViewGivesItsShownFramesItsColour)
+{
+    CPicLayer* layer = t.AddLayer({1, 1, 1}, u"layer");
+    layer->SetLayerColor(0xFF12AB34u);
+    const struct
+    {
+        int first, last, onion;
+        long shown;
+    } ranges[] = {{1, 1, 0, 0}, {0, 2, 1, 1}};
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.onion);
+        for (const bool outlines : {true, false, true}) {
+            SCOPED_TRACE(outlines);
+            layer->SetOutlineViewMode(outlines);
+            player.m_log.clear();
+            DrawContext ctx = Context(1, r.first, r.last, r.onion);
+            ctx.parentKey = parent + r.onion;
+            StageDisplayObject* d = layer->stageDraw(&ctx);
+            ASSERT_NE(d, nullptr);
+            const std::string sprite = std::to_string(FrameSprite(d, r.shown));
+            const auto cleared = std::find(player.m_log.begin(), player.m_log.end(), "ClearColorTransform " + sprite);
+            ASSERT_NE(cleared, player.m_log.end());
+            const auto coloured = std::find(cleared, player.m_log.end(), "ApplyOutlineColor " + sprite + " 0x12ab34");
+            EXPECT_EQ(coloured != player.m_log.end(), outlines);
+            EXPECT_EQ(LogCount("ApplyOutlineColor"), outlines ? r.last - r.first + 1 : 0);
+            if (r.onion == 1) {
+                // The skin before the current frame fades as outlines do, toward white.
+                const ColorTransform& skin = player.m_colorTransforms[FrameSprite(d, 0)];
+                EXPECT_EQ(skin.ra, outlines ? 107 : 256);
+                EXPECT_EQ(skin.aa, outlines ? 256 : 107 / 2);
+            }
+        }
+    }
+    // Skins shown as outlines take the layer's colour, in outline view or not.
+    layer->SetOutlineViewMode(false);
+    player.m_log.clear();
+    DrawContext ctx = Context(1, 0, 2, 2);
+    ctx.parentKey = parent + 2;
+    StageDisplayObject* d = layer->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(LogCount("ApplyOutlineColor " + std::to_string(FrameSprite(d, 0)) + " 0x12ab34"), 1);
+    EXPECT_EQ(LogCount("ApplyOutlineColor"), 2) << "the two skins, not the current frame";
+}
+
 TEST_F(LayerStageDrawTest, AHiddenLayerIsHiddenOnStageUnlessForcedOrExported)
 {
     CPicLayer* layer = t.AddLayer({1}, u"hidden");

@@ -428,4 +428,75 @@ TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
     EXPECT_TRUE(view.DrawsOnStage());
 }
 
+
+// A layer in outline view: its instances, shapes and texts are drawn on the
+// stage as outlines in the layer colour, as the renderer draws them; with
+// the outline view off again the picture is the plain one.
+TEST(SelectionOnStage, ALayerInOutlineViewDrawsItsContentAsOutlinesOnTheStage)
+{
+    ViewsOnStage on;
+    const struct {
+        const char* example;
+        int frame;
+        const char* what;
+    } cases[] = {{"Tween", 6, "instances in a tween"}, {"Tween", 1, "an instance on a keyframe"},
+                 {"Shapes", 1, "shapes"}, {"Welcome", 1, "several layers"}, {"Bitmap", 1, "bitmaps"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.example) + ", " + c.what);
+        OpenExample example(c.example);
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        view.DeselectAll();
+        view.SetActiveFrame(c.frame);
+        CBitBuffer plain;
+        ASSERT_LE(DrawBothWays(view, plain), 0.001);
+        int shown = 0;
+        for (CPicObj* row = example.doc.GetFirstPage()->GetContent()->GetFirstChild(); row; row = row->GetNext()) {
+            CPicLayer* layer = row->GetCPicLayerPtr();
+            if (!layer || layer->IsFolder())
+                continue;
+            SCOPED_TRACE(layer->GetName().ToUtf8());
+            layer->SetOutlineViewMode(true);
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer outlined;
+            const double outliers = DrawBothWays(view, outlined);
+            std::printf("%-8s %-26s outlines: %.4f %% outliers\n", c.example, c.what, outliers * 100);
+            Dump(std::string("outline-") + c.example + "-" + std::to_string(c.frame) + "-" + layer->GetName().ToUtf8(),
+                 outlined, view.Bits());
+            EXPECT_LE(outliers, 0.001);
+            shown += Outliers(outlined, plain, 0) > 0;
+            layer->SetOutlineViewMode(false);
+            CBitBuffer back;
+            EXPECT_LE(DrawBothWays(view, back), 0.001);
+            EXPECT_EQ(Outliers(back, plain, 0), 0.0);
+        }
+        EXPECT_GT(shown, 0) << "the outlines show";
+    }
+
+    // Onion skins of a layer in outline view are outlined in its colour too.
+    OpenExample example("Tween");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.DeselectAll();
+    view.SetActiveFrame(6);
+    view.SetOnionMarkers(2, 9);
+    CPicLayer* layer = example.doc.GetFirstPage()->GetContent()->GetLayerFromIndex(0);
+    ASSERT_NE(layer, nullptr);
+    layer->SetOutlineViewMode(true);
+    for (const int mode : {int{CSketchView::kShowBetween}, CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines}) {
+        SCOPED_TRACE(mode);
+        view.SetOnionMode(mode);
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        std::printf("Tween onion skins %d in outline view: %.4f %% outliers\n", mode, outliers * 100);
+        Dump("outline-Tween-onion-" + std::to_string(mode), staged, view.Bits());
+        EXPECT_LE(outliers, 0.001);
+    }
+}
+
 } // namespace selectiononstage
