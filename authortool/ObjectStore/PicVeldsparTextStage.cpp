@@ -20,6 +20,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
@@ -616,6 +617,14 @@ CPicObj* CPicVeldsparText::InlineObjectAt(const CPicHitTest& probe)
 
 void CPicVeldsparText::Draw(CDraw* draw)
 {
+    // The text is laid out by the document's live stage: a container not
+    // yet shown there (a document just opened, drawn by the renderer)
+    // takes its preview from it first, so that it shows its text rather
+    // than the placeholder.
+    if (draw && draw->excludedObject != this && !m_preview.player)
+        if (CDocumentModel* doc = OwnerModel())
+            if (IStagePlayer* player = doc->GetStagePlayerManager().GetPlayer(true))
+                PrepareForPlayer(player);
     if (draw && draw->excludedObject != this && m_preview.player) {
         if (m_stageTextStale) {
             m_stageTextStale = false;

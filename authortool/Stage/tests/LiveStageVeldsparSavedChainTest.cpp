@@ -11,6 +11,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocModel.h"
 #include "AppFramework/SketchDocVersions.h"
+#include "AppFramework/SketchView.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -33,6 +34,15 @@
 namespace veldspar_saved_chain_test {
 
 namespace fs = std::filesystem;
+
+class OpenedView : public CSketchView
+{
+public:
+    SRECT GetScreenRect() override { return SRECT{0, 400, 0, 300}; }
+    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, 400, 300}; }
+    bool IsActiveView() override { return true; }
+    CBitBuffer& Bits() { return bits_; }
+};
 
 CPicObj* FirstKeyframe(CSketchDoc& doc)
 {
@@ -296,6 +306,73 @@ TEST_F(LiveStageVeldsparSavedChain, ARecordThatKeepsTheLinksReadsBackIntoTheSame
     EXPECT_EQ(read[3]->GetConnectedObject(0), nullptr);
     EXPECT_EQ(read[3]->GetConnectedObject(1), nullptr);
     EXPECT_EQ(LaidOut(*doc, back.GetContent()), before);
+}
+
+// A document opened from its binary form and shown at once, nothing
+// selected: each rich text container draws its text, on the stage and
+// through the renderer, not the placeholder of a script-backed object
+// without a preview (a crossed box).
+TEST_F(LiveStageVeldsparSavedChain, AnOpenedDocumentShowsEachContainersTextBeforeAnySelection)
+{
+    std::unique_ptr<CSketchDoc> made =
+        Make({SRECT{1000, 2700, 400, 2400}, SRECT{4000, 5700, 400, 2400}}, u"ab");
+    ASSERT_NE(made, nullptr);
+    Containers(*made)[1]->SetData(
+        CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>cd</p></TextFlow>"));
+    // Each way of drawing is tried on a document just opened, the first
+    // draw of its view.
+    for (const bool onStage : {true, false}) {
+        SCOPED_TRACE(onStage ? "on the stage" : "through the renderer");
+        CSketchDoc* read = SaveAndReopen(*made, onStage ? "Staged.ksa" : "Rendered.ksa");
+        ASSERT_NE(read, nullptr);
+        const std::vector<CPicVeldsparText*> containers = Containers(*read);
+        ASSERT_EQ(containers.size(), 2u);
+        std::vector<CString> held;
+        for (CPicVeldsparText* container : containers)
+            held.push_back(container->GetData());
+        GiveLiveStage(*read);
+        OpenedView view;
+        view.SetPage(read->GetFirstPage());
+        view.DeselectAll();
+        view.SetUseZuzorArod(onStage);
+        view.InvalidateDocRect(nullptr, false, true);
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        ASSERT_EQ(view.DrawsOnStage() && onStage, onStage);
+        MATRIX toDevice;
+        view.DocToDevice(&toDevice, false, false);
+        for (CPicVeldsparText* container : containers) {
+            // The box under the container's matrix, from its corner.
+            CPicBounds raw;
+            container->GetRawBounds(&raw);
+            const SRECT own{0, raw.m_rect.xmax - raw.m_rect.xmin, 0, raw.m_rect.ymax - raw.m_rect.ymin};
+            MATRIX placed;
+            container->GetMatrix(&placed);
+            MatrixConcat(&placed, &toDevice, &placed);
+            SRECT box;
+            MatrixTransformRect(&placed, &own, &box);
+            // Dark pixels in the box's top band (where the one line of text
+            // stands) and in its lower half (where only the placeholder's
+            // diagonals would cross), the box's edges left out.
+            const int32_t x0 = box.xmin + 3, x1 = box.xmax - 3, y0 = box.ymin + 3, y1 = box.ymax - 3;
+            const int32_t middle = (box.ymin + box.ymax) / 2;
+            ASSERT_TRUE(x0 >= 0 && x1 <= 400 && y0 >= 0 && y1 <= 300 && middle > y0 + 10);
+            auto ink = [&](int32_t top, int32_t bottom) {
+                long dark = 0;
+                for (int32_t y = top; y < bottom; ++y)
+                    for (int32_t x = x0; x < x1; ++x) {
+                        const auto* p = reinterpret_cast<const uint8_t*>(&view.Bits().Row(y)[x]);
+                        dark += p[0] < 128 && p[1] < 128 && p[2] < 128;
+                    }
+                return dark;
+            };
+            EXPECT_GT(ink(y0, y0 + 30), 20) << "the container's text";
+            EXPECT_EQ(ink(middle, y1), 0) << "the placeholder's diagonals";
+        }
+        // What the document holds is unchanged by the drawing.
+        for (size_t i = 0; i < containers.size(); ++i)
+            EXPECT_TRUE(containers[i]->GetData() == held[i]);
+    }
 }
 
 } // namespace veldspar_saved_chain_test
