@@ -116,22 +116,12 @@ RichSelection RichSelectionOf(CPicVeldsparText* text)
 }
 
 // Where a caret key that moves along the text puts the caret of a
-// container's text. Lines are the text's paragraphs; a page is the whole
-// text. (Moves from line to line take the laid-out lines, below.)
+// container's text. (Moves to a line's ends, from line to line and by
+// pages take the laid-out lines, below.)
 int RichCaretTarget(const RichSelection& s, int direction, bool extend)
 {
     const int size = s.Size();
     auto at = [&](int i) { return s.text[static_cast<std::size_t>(i)]; };
-    auto lineStart = [&](int i) {
-        while (i > 0 && at(i - 1) != u'\r')
-            --i;
-        return i;
-    };
-    auto lineEnd = [&](int i) {
-        while (i < size && at(i) != u'\r')
-            ++i;
-        return i;
-    };
     auto inWord = [&](int i) { return at(i) != u' ' && at(i) != u'\t' && at(i) != u'\r'; };
     int i = s.caret;
     switch (direction) {
@@ -151,15 +141,9 @@ int RichCaretTarget(const RichSelection& s, int direction, bool extend)
         while (i < size && !inWord(i))
             ++i;
         return i;
-    case kTypingArrowLineStart:
-        return lineStart(i);
-    case kTypingArrowLineEnd:
-        return lineEnd(i);
     case kTypingArrowTextStart:
-    case kTypingArrowPageUp:
         return 0;
     case kTypingArrowTextEnd:
-    case kTypingArrowPageDown:
         return size;
     default:
         return i;
@@ -203,10 +187,37 @@ int RichRowCaretTarget(CPicVeldsparText* text, const RichSelection& s, int direc
     return veldspar2classic::LineMoveInChain(text, from, up ? -1 : 1, along);
 }
 
-// Whether a caret key moves the caret from line to line: Up and Down in
-// rows, Left and Right in columns.
+// Where a caret key puts the caret of a container: Home and End go to the
+// ends of the laid-out line (or column) that shows the caret, Page Up and
+// Page Down a box's height of lines (a box's width of columns) on, at the
+// same place along the line; the other keys as rows or columns take them.
+// A page move from a range without Shift starts from the range's end it
+// goes towards.
+int RichKeyCaretTarget(CPicVeldsparText* text, const RichSelection& s, int direction, bool extend, int* along)
+{
+    switch (direction) {
+    case kTypingArrowLineStart:
+    case kTypingArrowLineEnd:
+        return veldspar2classic::LineEndInChain(text, s.caret, direction == kTypingArrowLineEnd);
+    case kTypingArrowPageUp:
+    case kTypingArrowPageDown: {
+        const bool up = direction == kTypingArrowPageUp;
+        const int from = !extend && s.Low() != s.High() ? (up ? s.Low() : s.High()) : s.caret;
+        return veldspar2classic::PageMoveInChain(text, from, up ? -1 : 1, along);
+    }
+    default:
+        return text->IsVertical() ? RichColumnCaretTarget(text, s, direction, extend, along)
+                                  : RichRowCaretTarget(text, s, direction, extend, along);
+    }
+}
+
+// Whether a caret key moves the caret from line to line, keeping its place
+// along the line over a run of such moves: Up and Down in rows, Left and
+// Right in columns, and Page Up and Page Down.
 bool RichLineMove(CPicVeldsparText* text, int direction)
 {
+    if (direction == kTypingArrowPageUp || direction == kTypingArrowPageDown)
+        return true;
     return text->IsVertical() ? direction == kTypingArrowLeft || direction == kTypingArrowRight
                               : direction == kTypingArrowUp || direction == kTypingArrowDown;
 }
@@ -370,8 +381,7 @@ void CSketchView::MoveTextCaret(int direction, bool extend)
         const bool lineMove = RichLineMove(rich, direction);
         int along = veldspar2classic::RememberedAlong(rich);
         int* kept = lineMove ? &along : nullptr;
-        const int to = rich->IsVertical() ? RichColumnCaretTarget(rich, s, direction, extend, kept)
-                                          : RichRowCaretTarget(rich, s, direction, extend, kept);
+        const int to = RichKeyCaretTarget(rich, s, direction, extend, kept);
         const int anchor = extend ? s.anchor : to;
         if (anchor == s.anchor && to == s.caret)
             return;
@@ -438,7 +448,9 @@ bool CSketchView::DoOnKeyDownForText(const KeyboardEvent& event)
     case kTypingKeyPageUp:
     case kTypingKeyPageDown: {
         const bool up = event.GetKeyCode() == kTypingKeyPageUp;
-        if (text && text->ScrollingMode())
+        // A rich text container's caret moves by its laid-out lines; a
+        // classic text's only while it scrolls.
+        if ((text && text->ScrollingMode()) || (!text && EditedRichText(ActiveText())))
             MoveTextCaret(up ? kTypingArrowPageUp : kTypingArrowPageDown, shift);
         else
             HandleNavigationKeyDown(static_cast<unsigned>(event.GetKeyCode()), 0, 0, shift, control, option);

@@ -89,6 +89,16 @@ CPicText* ActiveClassicText(CSketchView* view)
     return active && active->IsPicText() ? static_cast<CPicText*>(active) : nullptr;
 }
 
+// The edited rich text container while the live stage lays it out.
+CPicVeldsparText* ActiveRichText(CSketchView* view)
+{
+    CPicObj* active = view ? view->ActiveText() : nullptr;
+    if (!active || !active->IsPicVeldsparText())
+        return nullptr;
+    auto* rich = static_cast<CPicVeldsparText*>(active);
+    return rich->getVeldsparPreviewManager() ? rich : nullptr;
+}
+
 } // namespace
 
 TextHit CheckHitText(CSketchView* view, SPOINT point)
@@ -371,6 +381,40 @@ void CTextTool::DoubleTap(CSketchView* view, SPOINT point, signed char, signed c
 {
     skipNextTap = false;
     wordDrag = false;
+    if (CPicVeldsparText* rich = ActiveRichText(view)) {
+        // The word under the pointer, of the flow's text the edited
+        // container holds; Shift extends the selection by words. A drag
+        // that follows goes on by words.
+        CSketchDoc* doc = view->GetDocument();
+        CUndoTransaction* newest = doc ? HistoryOf(*doc).GetCurrentUndo() : nullptr;
+        if (newest && newest->GetDescriptor().GetEditType() == tt::kEditSelectText)
+            view->HandleEditUndo();
+        const TextHit hit = CheckHitText(view, point);
+        CPicVeldsparText* clicked = hit.richText ? hit.richText : rich;
+        TransactionDescriptor descriptor(tt::kEditSelectText);
+        descriptor.SetArguments(2, 0, 0);
+        int from = 0, to = 0;
+        ks::Cursor::SuppressBusy();
+        RunTextStep(view, kSelectionKind, descriptor, [&] {
+            const int at = veldspar2classic::IndexAtPoint(rich, clicked, point);
+            if (at < 0)
+                return;
+            const std::u16string chars = VeldsparDozade::getTextInFlow(rich, false, false).Str();
+            const int anchor = shift ? std::max(0, VeldsparDozade::getStartSelection(rich)) : at;
+            veldspar2classic::WordsAround(chars, anchor, at, from, to);
+            if (shift && at < anchor)
+                veldspar2classic::SelectRecorded(rich, to, from);
+            else
+                veldspar2classic::SelectRecorded(rich, from, to);
+        });
+        ks::Cursor::RestoreBusy();
+        if (TransactionDescriptor* latest = LatestDescriptor(view, tt::kEditSelectText))
+            latest->SetArguments(2, from, to);
+        view->InvalidateDocRect(nullptr, false, false);
+        skipNextTap = true;
+        wordDrag = true;
+        return;
+    }
     CPicText* text = ActiveClassicText(view);
     if (!text)
         return;
@@ -725,7 +769,7 @@ void DragGestureTextResize::DragAborted(SPOINT, SPOINT, signed char, signed char
 namespace {
 
 void SelectRichText(CPicVeldsparText* edited, CPicVeldsparText* clicked, SPOINT press, SPOINT current, bool first,
-                    bool extend, int32_t& anchor)
+                    bool extend, bool byWords, int32_t& anchor)
 {
     // The caret goes where the press lies in the laid-out lines or columns
     // of the chain, and the drag selects from there to the pointer; Shift
@@ -734,8 +778,22 @@ void SelectRichText(CPicVeldsparText* edited, CPicVeldsparText* clicked, SPOINT 
         const int at = veldspar2classic::IndexAtPoint(edited, clicked, press);
         anchor = extend ? std::max(0, VeldsparDozade::getStartSelection(edited)) : std::max(0, at);
     }
-    const int to = veldspar2classic::IndexAtPoint(edited, clicked, current);
-    veldspar2classic::SelectRecorded(edited, anchor, to < 0 ? anchor : to);
+    int to = veldspar2classic::IndexAtPoint(edited, clicked, current);
+    if (to < 0)
+        to = anchor;
+    if (!byWords) {
+        veldspar2classic::SelectRecorded(edited, anchor, to);
+        return;
+    }
+    // After a double click: from the word at the anchor to the word at the
+    // pointer, whole, the anchor's word staying selected either way.
+    const std::u16string chars = VeldsparDozade::getTextInFlow(edited, false, false).Str();
+    int from = 0, end = 0;
+    veldspar2classic::WordsAround(chars, anchor, to, from, end);
+    if (to < anchor)
+        veldspar2classic::SelectRecorded(edited, end, from);
+    else
+        veldspar2classic::SelectRecorded(edited, from, end);
 }
 
 } // namespace
@@ -794,7 +852,7 @@ void DragGestureTextSelect::DragUpdate(SPOINT current, SPOINT, SPOINT press, sig
         if (!m_text) {
             if (m_richText && object && object->IsPicVeldsparText() && view->ActiveText() == object)
                 SelectRichText(static_cast<CPicVeldsparText*>(object), m_richText, press, current, firstUpdate,
-                               wasActive && shift, m_anchor);
+                               wasActive && shift, m_wordMode, m_anchor);
             return;
         }
         if (firstUpdate) {

@@ -345,26 +345,67 @@ int64_t ColumnShift(CPicText* text, int line)
 
 } // namespace
 
-int LineMoveInChain(CPicVeldsparText* edited, int caret, int step, int* along)
+namespace {
+
+// Where the caret stands in the laid-out texts: its container's place in
+// the chain, that container's laid-out text, the index in it and its line.
+struct LaidPlace
 {
-    ChainMap map;
-    if (!MapChain(edited, map))
-        return caret;
-    const int size = static_cast<int>(VeldsparDozade::getTextInFlow(edited, false, false).GetLength());
     std::size_t k = 0;
+    CPicText* text = nullptr;
     int index = 0;
-    if (!LaidCaret(map, edited, std::clamp(caret, 0, size) + map.offset, k, index))
-        return caret;
-    CPicText* text = map.chain[k]->StageText();
-    if (!text || text->nLines <= 0)
-        return caret;
+    int line = 0;
+};
+
+bool CaretPlace(const ChainMap& map, CPicVeldsparText* edited, int caret, LaidPlace& at)
+{
+    const int size = static_cast<int>(VeldsparDozade::getTextInFlow(edited, false, false).GetLength());
+    if (!LaidCaret(map, edited, std::clamp(caret, 0, size) + map.offset, at.k, at.index))
+        return false;
+    at.text = map.chain[at.k]->StageText();
+    if (!at.text || at.text->nLines <= 0)
+        return false;
+    at.line = LaidLineOf(at.text, at.index);
+    return true;
+}
+
+// The lines [first, end) of the column of a box laid out in rows that
+// holds line `line` (a column begins with a line standing no lower than
+// the one before it); all the text's lines in vertical text or a box of
+// one column.
+void ColumnOfLine(CPicText* text, int line, int& first, int& end)
+{
+    first = 0;
+    end = text->nLines;
+    if (text->IsVertical())
+        return;
+    for (int i = 1; i < text->nLines; ++i) {
+        if (text->lines[static_cast<std::size_t>(i)].y > text->lines[static_cast<std::size_t>(i - 1)].y)
+            continue;
+        if (i <= line) {
+            first = i;
+        } else {
+            end = i;
+            break;
+        }
+    }
+}
+
+// The caret `step` lines on from its place, on through the chain's
+// containers (past those that show nothing), at its place along the line
+// or the one `along` gives. Past the chain's first or last line the caret
+// stays where it is, or with `stopAtEnds` goes to that line.
+int MoveLines(const ChainMap& map, CPicVeldsparText* edited, int caret, const LaidPlace& from, int step, int* along,
+              bool stopAtEnds)
+{
+    CPicText* text = from.text;
     // The caret's place along its line, kept on the line it moves to; the
     // containers' texts share their origin at the box's corner, so the
     // place holds in the next container's first line too.
-    int line = LaidLineOf(text, index);
     const int place = along && *along != kNoAlong
                           ? *along
-                          : static_cast<int>(std::clamp<int64_t>(text->FindXFromPos(index) - ColumnShift(text, line),
+                          : static_cast<int>(std::clamp<int64_t>(text->FindXFromPos(from.index) -
+                                                                     ColumnShift(text, from.line),
                                                                  -0x7FFFFFF, 0x7FFFFFF));
     if (along)
         *along = place;
@@ -372,20 +413,151 @@ int LineMoveInChain(CPicVeldsparText* edited, int caret, int step, int* along)
         CPicText* t = map.chain[c]->StageText();
         return t ? t->nLines : 0;
     };
-    line += step;
+    std::size_t k = from.k;
+    int64_t line = int64_t(from.line) + step;
     while (line < 0 || line >= linesOf(k)) {
-        // On into the container before or after, past those that show
-        // nothing.
+        // On into the container before or after, the lines left to go
+        // counted on in it.
         const bool back = line < 0;
-        if (back ? k == 0 : k + 1 >= map.chain.size())
-            return caret;
-        k = back ? k - 1 : k + 1;
-        line = back ? linesOf(k) - 1 : 0;
+        if (back ? k == 0 : k + 1 >= map.chain.size()) {
+            if (!stopAtEnds)
+                return caret;
+            // The chain's first or last line: in the nearest container
+            // that shows any, which the caret's own container does.
+            while (linesOf(k) == 0)
+                k = back ? k + 1 : k - 1;
+            line = back ? 0 : linesOf(k) - 1;
+            break;
+        }
+        if (back) {
+            --k;
+            line += linesOf(k);
+        } else {
+            line -= linesOf(k);
+            ++k;
+        }
     }
     text = map.chain[k]->StageText();
-    const int64_t at = std::clamp<int64_t>(place + ColumnShift(text, line), -0x7FFFFFF, 0x7FFFFFF);
-    const int to = text->FindPosFromX(&text->lines[static_cast<std::size_t>(line)], static_cast<int>(at));
+    const int target = static_cast<int>(line);
+    const int64_t at = std::clamp<int64_t>(place + ColumnShift(text, target), -0x7FFFFFF, 0x7FFFFFF);
+    const int to = text->FindPosFromX(&text->lines[static_cast<std::size_t>(target)], static_cast<int>(at));
     return OwnIndexOfLaid(map, edited, k, to);
+}
+
+// The index in the edited container's own text just after the own
+// character that laid-out character `index` of container `k` shows;
+// before the laid-out position after it when it shows none. Clamped to
+// the edited container's own text.
+int OwnIndexAfterLaid(const ChainMap& map, CPicVeldsparText* edited, std::size_t k, int index)
+{
+    const int j = map.laidStart[k] + index;
+    for (std::size_t i = 0; i < map.match.size(); ++i)
+        if (map.match[i] == j) {
+            const int size = static_cast<int>(VeldsparDozade::getTextInFlow(edited, false, false).GetLength());
+            return std::clamp(static_cast<int>(i) + 1 - map.offset, 0, size);
+        }
+    return OwnIndexOfLaid(map, edited, k, index + 1);
+}
+
+} // namespace
+
+int LineMoveInChain(CPicVeldsparText* edited, int caret, int step, int* along)
+{
+    ChainMap map;
+    LaidPlace at;
+    if (!MapChain(edited, map) || !CaretPlace(map, edited, caret, at))
+        return caret;
+    return MoveLines(map, edited, caret, at, step, along, false);
+}
+
+int PageMoveInChain(CPicVeldsparText* edited, int caret, int step, int* along)
+{
+    ChainMap map;
+    LaidPlace at;
+    if (!MapChain(edited, map) || !CaretPlace(map, edited, caret, at))
+        return caret;
+    int first = 0, end = 0;
+    ColumnOfLine(at.text, at.line, first, end);
+    const int page = std::max(1, end - first);
+    return MoveLines(map, edited, caret, at, step < 0 ? -page : page, along, true);
+}
+
+int LineEndInChain(CPicVeldsparText* edited, int caret, bool toEnd)
+{
+    ChainMap map;
+    LaidPlace at;
+    if (!MapChain(edited, map) || !CaretPlace(map, edited, caret, at))
+        return caret;
+    const CTextLine& line = at.text->lines[static_cast<std::size_t>(at.line)];
+    // The line's last character is a paragraph end, a space where it
+    // wrapped or the text's end, none of which the caret goes past; a
+    // line broken inside a word ends before its last character, as a
+    // caret after it stands at the next line's start.
+    const int last = line.firstChar + line.charCount - 1;
+    if (!toEnd || last <= line.firstChar)
+        return OwnIndexOfLaid(map, edited, at.k, line.firstChar);
+    return OwnIndexAfterLaid(map, edited, at.k, last - 1);
+}
+
+namespace {
+
+bool WordDelimiter(char16_t c)
+{
+    switch (c) {
+    case u'\r':
+    case u'\t':
+    case u' ':
+    case u'!':
+    case u'{':
+    case u'}':
+    case u'(':
+    case u')':
+    case u',':
+    case u'.':
+    case u'?':
+    case u'[':
+    case u']':
+    case u'\uFFFC':   // an inline graphic's place
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WordAt(const std::u16string& text, int p, int& from, int& to)
+{
+    const int n = static_cast<int>(text.size());
+    p = std::clamp(p, 0, n);
+    auto at = [&](int i) { return text[static_cast<std::size_t>(i)]; };
+    if (p == n || at(p) == u'\r') {
+        // At a paragraph's or the text's end: the word that ends there.
+        if (p == 0 || WordDelimiter(at(p - 1))) {
+            from = to = p;
+            return;
+        }
+        --p;
+    }
+    const char16_t c = at(p);
+    from = p;
+    to = p + 1;
+    if (WordDelimiter(c))
+        return;
+    const bool wide = c > 0xFF;
+    while (from > 0 && !WordDelimiter(at(from - 1)) && (at(from - 1) > 0xFF) == wide)
+        --from;
+    while (to < n && !WordDelimiter(at(to)) && (at(to) > 0xFF) == wide)
+        ++to;
+}
+
+} // namespace
+
+void WordsAround(const std::u16string& text, int a, int b, int& from, int& to)
+{
+    int af = 0, at = 0, bf = 0, bt = 0;
+    WordAt(text, a, af, at);
+    WordAt(text, b, bf, bt);
+    from = std::min(af, bf);
+    to = std::max(at, bt);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // text holds it, and the range in each.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "playerengine/Geometry.h"
@@ -54,6 +55,28 @@ bool OwnPlaceAtPoint(CPicVeldsparText* clicked, SPOINT point, CPicVeldsparText*&
 // laid into several columns of a box, the place is kept within the column.
 constexpr int kNoAlong = -1600000;
 int LineMoveInChain(CPicVeldsparText* edited, int caret, int step, int* along = nullptr);
+
+// Where the caret at `caret` of the edited container's own text goes at
+// the start (`toEnd` false) or the end of the laid-out line or column that
+// shows it: the line's first character, or before its last when that is a
+// paragraph end, a space or the text's end, else before it (as classic
+// text's End does). The caret itself when nothing is laid out.
+int LineEndInChain(CPicVeldsparText* edited, int caret, bool toEnd);
+
+// Where a Page Up (`step` -1) or Page Down (+1) takes the caret at `caret`:
+// as many laid-out lines on as the caret's box shows in the caret's column
+// (a box's height of rows, a box's width of vertical columns), on through
+// the chain, at the place along the line `along` keeps (as for
+// LineMoveInChain). Past the chain's first or last line the caret stops
+// on that line.
+int PageMoveInChain(CPicVeldsparText* edited, int caret, int step, int* along = nullptr);
+
+// The words of a container's own text that hold positions `a` and `b`, as
+// [from, to): the run of word characters around each (those that are no
+// delimiter, of the class of the character there: at most U+00FF or
+// above), a delimiter alone, or for a position at a paragraph end or the
+// text's end the word that ends there. Empty at an empty text.
+void WordsAround(const std::u16string& text, int a, int b, int& from, int& to);
 
 // The place along the line that a run of line moves keeps: `along` is
 // remembered for `text` as its selection and characters now are, and

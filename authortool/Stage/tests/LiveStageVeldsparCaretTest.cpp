@@ -13,6 +13,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/TextTool.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -37,6 +38,7 @@ namespace veldspar_caret_test {
 using nubraui::ui::KeyboardEvent;
 
 constexpr int16_t kKeyLeft = 123, kKeyRight = 124, kKeyDown = 125, kKeyUp = 126;
+constexpr int16_t kKeyHome = 115, kKeyPageUp = 116, kKeyEnd = 119, kKeyPageDown = 121;
 
 class CaretView : public CSketchView
 {
@@ -514,6 +516,202 @@ TEST_F(LiveStageVeldsparCaret, LineMovesInRowsGoOnThroughAChainAndColumns)
     ASSERT_EQ(Starts(text), (std::vector<int>{0, 5, 10, 15}));
     ASSERT_GT(text->lines[2].x, text->lines[1].x + 1000);
     EXPECT_EQ(Walk(c, 7, {kKeyDown, kKeyDown, kKeyUp, kKeyUp}), (std::vector<int>{12, 17, 12, 7}));
+}
+
+// Home and End go to the ends of the laid-out line or column that shows
+// the caret (a wrapped line is a line of its own), before a paragraph end
+// or the space where the line wrapped; Shift extends. Command goes to the
+// text's ends.
+TEST_F(LiveStageVeldsparCaret, HomeAndEndGoToTheEndsOfTheLaidOutLine)
+{
+    // "1234 " 0-4, "5678 " 5-9, "9012\r" 10-14, "34\r" 15-17, "5678 " 18-22,
+    // "9012" 23-26 (its end 27).
+    CPicVeldsparText* a = Place(SRECT{1000, 2700, 400, 5000}, u"1234 5678 9012|34|5678 9012");
+    // In columns: "1234" 0-3 (its end 4), "5678" 5-8, "90" 10-11.
+    CPicVeldsparText* b = Place(SRECT{3000, 7000, 400, 3400}, u"1234|5678|90");
+    ASSERT_TRUE(ReadyInRows());
+    Set(b, u"flow/blockProgression", u"rl");
+    view.SetPage(&d.scene);
+    ASSERT_EQ(Starts(LaidOut(a)), (std::vector<int>{0, 5, 10, 15, 18, 23}));
+    ASSERT_EQ(Starts(LaidOut(b)), (std::vector<int>{0, 5, 10}));
+    struct Case {
+        CPicVeldsparText* text;
+        int anchor, caret;
+        int16_t key;
+        uint8_t modifiers;
+        int wantAnchor, wantCaret;
+    };
+    const uint8_t shift = nubraui::ui::kModShift, command = nubraui::ui::kModCommand;
+    const Case cases[] = {
+        {a, 7, 7, kKeyHome, 0, 5, 5},       {a, 7, 7, kKeyEnd, 0, 9, 9},         {a, 5, 5, kKeyEnd, 0, 9, 9},
+        {a, 12, 12, kKeyHome, 0, 10, 10},   {a, 12, 12, kKeyEnd, 0, 14, 14},     {a, 16, 16, kKeyEnd, 0, 17, 17},
+        {a, 16, 16, kKeyHome, 0, 15, 15},   {a, 25, 25, kKeyEnd, 0, 27, 27},     {a, 25, 25, kKeyHome, 0, 23, 23},
+        {a, 0, 0, kKeyEnd, 0, 4, 4},        {a, 27, 27, kKeyHome, 0, 23, 23},    {a, 7, 7, kKeyEnd, shift, 7, 9},
+        {a, 7, 7, kKeyHome, shift, 7, 5},   {a, 6, 12, kKeyHome, 0, 10, 10},     {a, 12, 12, kKeyHome, command, 0, 0},
+        {a, 12, 12, kKeyEnd, command, 27, 27},
+        {b, 6, 6, kKeyHome, 0, 5, 5},       {b, 6, 6, kKeyEnd, 0, 9, 9},         {b, 11, 11, kKeyEnd, 0, 12, 12},
+        {b, 3, 3, kKeyHome, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text == a ? "rows " : "columns ") + std::to_string(c.anchor) + "-" +
+                     std::to_string(c.caret) + " key " + std::to_string(c.key) + " " + std::to_string(c.modifiers));
+        view.ActivateText(c.text);
+        VeldsparDozade::setSelection(c.text, c.anchor, c.caret, false);
+        EXPECT_TRUE(view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, c.key, false, false, c.modifiers)));
+        EXPECT_EQ(AnchorOf(c.text), c.wantAnchor);
+        EXPECT_EQ(CaretOf(c.text), c.wantCaret);
+    }
+    // The caret at a wrapped line's end shows on that line, after its
+    // last character.
+    view.ActivateText(a);
+    VeldsparDozade::setSelection(a, 7, 7, false);
+    view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, kKeyEnd, false, false, 0));
+    SPOINT top, bottom;
+    ASSERT_TRUE(Caret(a, top, bottom));
+    CPicText* text = LaidOut(a);
+    EXPECT_EQ(top.y, text->matrix.ty + text->lines[1].y - text->lines[1].ascent);
+    EXPECT_EQ(top.x, text->matrix.tx + text->FindXFromPos(9));
+    // One step, taken back by Undo.
+    d.doc.Undo();
+    EXPECT_EQ(CaretOf(a), 7);
+}
+
+// Page Up and Page Down go a box's height of laid-out lines on (a box's
+// width of columns), at the same place along the line, through a chain;
+// past the flow's first or last line they stop on it. A run of line and
+// page moves keeps the place along the line.
+TEST_F(LiveStageVeldsparCaret, PageUpAndPageDownGoABoxOfLinesOn)
+{
+    CPicVeldsparText* a = Place(SRECT{1000, 2700, 400, 5000}, u"1234 5678 9012|34|5678 9012");
+    ASSERT_TRUE(ReadyInRows());
+    view.SetPage(&d.scene);
+    view.ActivateText(a);
+    ASSERT_EQ(Starts(LaidOut(a)), (std::vector<int>{0, 5, 10, 15, 18, 23}));
+    // The box holds all six lines: a page takes the caret to the first or
+    // last line.
+    EXPECT_EQ(Walk(a, 2, {kKeyPageDown, kKeyPageDown, kKeyPageUp}), (std::vector<int>{25, 25, 2}));
+    EXPECT_EQ(Walk(a, 7, {kKeyPageUp}), (std::vector<int>{2}));
+    // Through the short line "34": the place along is kept.
+    EXPECT_EQ(Walk(a, 13, {kKeyDown, kKeyPageDown, kKeyPageUp}), (std::vector<int>{17, 26, 3}));
+    // Shift extends; a range without it starts from its end the move goes
+    // towards.
+    VeldsparDozade::setSelection(a, 7, 7, false);
+    veldspar2classic::RememberAlong(nullptr, veldspar2classic::kNoAlong);
+    view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, kKeyPageDown, false, false, nubraui::ui::kModShift));
+    EXPECT_EQ(AnchorOf(a), 7);
+    EXPECT_EQ(CaretOf(a), 25);
+    VeldsparDozade::setSelection(a, 12, 7, false);
+    veldspar2classic::RememberAlong(nullptr, veldspar2classic::kNoAlong);
+    view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, kKeyPageUp, false, false, 0));
+    EXPECT_EQ(AnchorOf(a), 2);
+    EXPECT_EQ(CaretOf(a), 2);
+
+    // A chain: two lines in the first box, "1234 " 0-4 and "5678 " 5-9;
+    // three in the second, "9012 " 10-14, "34\r" 15-17 and "5678" 18-21. A
+    // page is the caret's own box's lines.
+    CPicVeldsparText* first = Place(SRECT{1000, 2700, 5400, 6500}, u"1234 5678 9012 34|5678");
+    CPicVeldsparText* second = Place(SRECT{4000, 5700, 5400, 7000}, u"");
+    ASSERT_TRUE(first->SetNextConnection(second));
+    DrawPage();
+    view.ActivateText(first);
+    ASSERT_EQ(Starts(LaidOut(first)), (std::vector<int>{0, 5}));
+    ASSERT_EQ(Starts(LaidOut(second)), (std::vector<int>{0, 5, 8}));
+    EXPECT_EQ(Walk(first, 2, {kKeyPageDown}), (std::vector<int>{12}));
+    EXPECT_EQ(Walk(first, 7, {kKeyPageDown}), (std::vector<int>{17}));
+    EXPECT_EQ(Walk(first, 20, {kKeyPageUp}), (std::vector<int>{7}));
+    EXPECT_EQ(Walk(first, 13, {kKeyPageUp}), (std::vector<int>{3}));
+    EXPECT_EQ(Walk(first, 20, {kKeyPageDown}), (std::vector<int>{20}));
+
+    // Columns: the box's three columns are a page.
+    CPicVeldsparText* c = Place(SRECT{3000, 7000, 400, 3400}, u"1234|5678|90");
+    DrawPage();
+    Set(c, u"flow/blockProgression", u"rl");
+    view.ActivateText(c);
+    ASSERT_EQ(Starts(LaidOut(c)), (std::vector<int>{0, 5, 10}));
+    EXPECT_EQ(Walk(c, 1, {kKeyPageDown, kKeyPageUp}), (std::vector<int>{11, 1}));
+
+    // A page move is one step of its own.
+    view.ActivateText(a);
+    Walk(a, 2, {kKeyPageDown});
+    ASSERT_EQ(CaretOf(a), 25);
+    d.doc.Undo();
+    EXPECT_EQ(CaretOf(a), 2);
+}
+
+// A double click with the text tool selects the word under it, a space or
+// a delimiter alone; a drag that follows goes on by whole words, either
+// way from the word clicked; Shift extends by words.
+TEST_F(LiveStageVeldsparCaret, ADoubleClickSelectsAWordAndADragAfterItGoesByWords)
+{
+    // "alpha" 0-4, " " 5, "beta" 6-9, "," 10, " " 11, "gamma" 12-16, "\r"
+    // 17, "delta" 18-22, all on their lines of a wide box.
+    CPicVeldsparText* a = Place(SRECT{1000, 9000, 400, 3000}, u"alpha beta, gamma|delta");
+    ASSERT_TRUE(ReadyInRows());
+    view.SetPage(&d.scene);
+    view.ActivateText(a);
+    CPicText* text = LaidOut(a);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(Starts(text), (std::vector<int>{0, 18}));
+    // The first quarter of a character's cell on the page.
+    auto at = [&](int index) {
+        const int line = index < 18 ? 0 : 1;
+        const CTextLine& l = text->lines[size_t(line)];
+        int32_t x = l.x;
+        for (int i = l.firstChar; i < index; ++i)
+            x += text->glyphs[size_t(i)].dx;
+        SPOINT p{x + text->glyphs[size_t(index)].dx / 4, l.y - l.ascent / 2}, out;
+        MatrixTransformPoint(&text->matrix, &p, &out);
+        return out;
+    };
+    // A selection recorded as the click before a double click records it
+    // (which the double click takes back).
+    auto recorded = [&](int anchor, int caret) {
+        TransactionBlock block(a->OwnerPage());
+        block.BeginTransaction(0x100, TransactionDescriptor(91));
+        veldspar2classic::SelectRecorded(a, anchor, caret);
+        block.EndTransaction();
+    };
+    CTextTool tool;
+    struct Case {
+        int index;
+        int from, to;
+    };
+    const Case cases[] = {{2, 0, 5}, {7, 6, 10}, {10, 10, 11}, {5, 5, 6}, {20, 18, 23}, {16, 12, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        recorded(c.index, c.index);
+        tool.DoubleTap(&view, at(c.index), 0, 0, 0);
+        EXPECT_EQ(AnchorOf(a), c.from);
+        EXPECT_EQ(CaretOf(a), c.to);
+    }
+    // Shift extends from the anchor by words.
+    recorded(7, 7);
+    recorded(7, 20);
+    tool.DoubleTap(&view, at(20), 0, 1, 0);
+    EXPECT_EQ(AnchorOf(a), 6);
+    EXPECT_EQ(CaretOf(a), 23);
+
+    // A drag after the double click on "beta": on into "gamma" takes it
+    // whole, back into "alpha" takes it whole and keeps "beta".
+    recorded(7, 7);
+    tool.DoubleTap(&view, at(7), 0, 0, 0);
+    ASSERT_EQ(AnchorOf(a), 6);
+    ASSERT_EQ(CaretOf(a), 10);
+    DragGestureTextSelect drag(&tool, &view, nullptr, nullptr, a, true, true);
+    drag.DragUpdate(at(14), at(7), at(7), 0, 0, 0);
+    EXPECT_EQ(AnchorOf(a), 6);
+    EXPECT_EQ(CaretOf(a), 17);
+    drag.DragUpdate(at(1), at(14), at(7), 0, 0, 0);
+    EXPECT_EQ(AnchorOf(a), 10);
+    EXPECT_EQ(CaretOf(a), 0);
+    drag.DragFinished(at(13), at(7), 0, 0, 0);
+    EXPECT_EQ(AnchorOf(a), 6);
+    EXPECT_EQ(CaretOf(a), 17);
+    // A drag without the double click goes by character.
+    DragGestureTextSelect plain(&tool, &view, nullptr, nullptr, a, false, false);
+    plain.DragFinished(at(14), at(7), 0, 0, 0);
+    EXPECT_EQ(CaretOf(a), 14);
+    EXPECT_EQ(AnchorOf(a), 7);
 }
 
 } // namespace veldspar_caret_test
