@@ -581,6 +581,9 @@ void CPicText::LayoutOneLine(LayoutContext* ctx, CTextLine* line, bool reuse)
     int64_t used = 0;
     int spaces = 0, others = 0;
     int previousIndex = -1;
+    // A run set side by side across a column is as wide as its characters
+    // together: the column is at least that wide.
+    int64_t acrossWidth = 0;
     const CTextStyle* lastRun = ctx->paraStyle;
     for (int i = start; i < end; ++i) {
         CTextChar& g = glyphs[size_t(i)];
@@ -602,8 +605,16 @@ void CPicText::LayoutOneLine(LayoutContext* ctx, CTextLine* line, bool reuse)
                 columnWidth = std::max<int32_t>(columnWidth, s.size);
             lastRun = &s;
         }
-        if (vertical)
+        if (vertical) {
             columnWidth = std::max<int32_t>(columnWidth, int32_t(g.inkRight) - g.inkLeft);
+            if (s.horizontalInColumn && g.ch != kReturn) {
+                const int64_t width = std::max<int64_t>(0, int64_t(g.inkRight) - g.inkLeft);
+                const bool continues = i > start && glyphs[size_t(i - 1)].ch != kReturn &&
+                                       styles[size_t(glyphs[size_t(i - 1)].styleIndex)].horizontalInColumn;
+                acrossWidth = continues ? acrossWidth + width : width;
+                columnWidth = static_cast<int32_t>(std::clamp<int64_t>(acrossWidth, columnWidth, 32767));
+            }
+        }
         if (i >= visibleEnd)
             continue;
         if (!vertical) {

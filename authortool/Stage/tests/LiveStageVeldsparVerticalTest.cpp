@@ -403,6 +403,66 @@ TEST_F(LiveStageVeldsparVertical, AHorizontalInVerticalRunStandsAcrossItsColumnI
     EXPECT_LE(Outliers(staged, rendered), 0.01);
 }
 
+// A run set across its column wider than the column's characters widens
+// the column to hold it, so that the columns beside it stand clear of it.
+TEST_F(LiveStageVeldsparVertical, AWideHorizontalInVerticalRunWidensItsColumn)
+{
+    // "a" 0, "12345" 2-6, "b" 8.
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"a|12345|b");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged;
+    Staged(player, staged);
+    Set(a, {{u"flow/blockProgression", u"rl"}});
+    Staged(player, staged);
+    ASSERT_NE(a->StageText(), nullptr);
+    ASSERT_EQ(a->StageText()->nLines, 3);
+    const int32_t narrow = a->StageText()->lines[1].columnWidth;
+    Set(a, {{u"tcy/tcy", u"true"}}, 2, 7);
+    Staged(player, staged);
+    CPicText* text = a->StageText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->nLines, 3);
+    int32_t run = 0;
+    for (int i = 2; i < 7; ++i)
+        run += text->glyphs[size_t(i)].inkRight - text->glyphs[size_t(i)].inkLeft;
+    ASSERT_GT(run, narrow) << "the run is wider than its characters' column";
+    const CTextLine &right = text->lines[0], &middle = text->lines[1], &left = text->lines[2];
+    EXPECT_GE(middle.columnWidth, run);
+    EXPECT_LE(middle.columnWidth, run + 20);
+    EXPECT_EQ(right.columnWidth, narrow);
+    // The columns beside it move apart to make room: their cells meet its
+    // cell's edges and do not reach into it.
+    EXPECT_GE(int64_t(right.x) - right.columnWidth / 2, int64_t(middle.x) + middle.columnWidth / 2 - 1);
+    EXPECT_LE(int64_t(left.x) + left.columnWidth / 2, int64_t(middle.x) - middle.columnWidth / 2 + 1);
+    // Drawn alike, the digits' ink inside their own column's cell.
+    CBitBuffer rendered;
+    Rendered(rendered);
+    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    for (CBitBuffer* bits : {&staged, &rendered}) {
+        SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
+        // Only the run's column: the ink between the cells of the columns
+        // beside it, in pixels.
+        const int32_t from = (1040 + left.x + left.columnWidth / 2) / 20 + 1;
+        const int32_t to = (1040 + right.x - right.columnWidth / 2) / 20 - 1;
+        long inside = 0, all = 0;
+        const Ink ink = InkOf(*bits);
+        ASSERT_GT(ink.count, 40);
+        for (int32_t y = 0; y < bits->height(); ++y) {
+            const auto* p = reinterpret_cast<const uint32_t*>(bits->Row(y));
+            for (int32_t x = 0; x < bits->width(); ++x) {
+                if ((p[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
+                    continue;
+                ++all;
+                inside += x >= from && x <= to;
+            }
+        }
+        // The digits lie inside; "a" and "b" outside, in their own cells.
+        EXPECT_GT(inside, all / 2);
+        EXPECT_LT(inside, all);
+    }
+}
+
 TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunAlongIt)
 {
     CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"Kesto");
