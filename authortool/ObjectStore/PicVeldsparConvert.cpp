@@ -955,9 +955,28 @@ void JustifyRichLines(CPicText& text)
     }
 }
 
+// Moves a composed line and the bounds of its characters.
+void ShiftLine(CTextLine& line, int64_t dx, int64_t dy)
+{
+    auto moved = [](int64_t value, int64_t by) {
+        return static_cast<int32_t>(std::clamp<int64_t>(value + by, -0x7FFFFFF, 0x7FFFFFF));
+    };
+    line.x = moved(line.x, dx);
+    line.y = moved(line.y, dy);
+    if (!RectIsEmpty(&line.bounds)) {
+        line.bounds.xmin = moved(line.bounds.xmin, dx);
+        line.bounds.xmax = moved(line.bounds.xmax, dx);
+        line.bounds.ymin = moved(line.bounds.ymin, dy);
+        line.bounds.ymax = moved(line.bounds.ymax, dy);
+    }
+}
+
 // Moves the lines of a text laid out in its first column's frame into the
 // columns the description asks for, each the frame's width and the gap
-// apart; the last column keeps what is left.
+// apart; the last column keeps what is left. Then each column stands in
+// the box as its vertical alignment asks, by the room its own lines leave
+// (a column too full for the box stays at the top): in the middle, at the
+// bottom, or with the room shared out between its lines.
 void ArrangeColumns(CPicText& text, const BuildResult& how)
 {
     if (how.columns < 2)
@@ -967,24 +986,29 @@ void ArrangeColumns(CPicText& text, const BuildResult& how)
     const SRECT& frame = box.frame;
     const ColumnLines placed = LinesInColumns(text, frame.ymax - frame.ymin, how.columns, true);
     const int64_t step = int64_t(frame.xmax) - frame.xmin + Twips(how.columnGap);
-    auto moved = [](int64_t value, int64_t by) {
-        return static_cast<int32_t>(std::clamp<int64_t>(value + by, -0x7FFFFFF, 0x7FFFFFF));
-    };
     text.linesPlaced = placed.starts.size() > 1;
     for (std::size_t k = 1; k < placed.starts.size(); ++k) {
         const int first = placed.starts[k];
         const int end = k + 1 < placed.starts.size() ? placed.starts[k + 1] : text.nLines;
         const int64_t dx = step * int64_t(k), dy = LineTop(text, 0) - LineTop(text, first);
+        for (int i = first; i < end; ++i)
+            ShiftLine(text.lines[size_t(i)], dx, dy);
+    }
+    if (how.verticalAlign == 0 || how.hasFirstBaseline)
+        return;
+    for (std::size_t k = 0; k < placed.starts.size(); ++k) {
+        const int first = placed.starts[k];
+        const int end = k + 1 < placed.starts.size() ? placed.starts[k + 1] : text.nLines;
+        const CTextLine& last = text.lines[size_t(end - 1)];
+        const int64_t room = int64_t(frame.ymax) - (int64_t(last.y) + last.descent);
+        if (room <= 0 || (how.verticalAlign == 3 && end - first < 2))
+            continue;
+        text.linesPlaced = true;
         for (int i = first; i < end; ++i) {
-            CTextLine& line = text.lines[size_t(i)];
-            line.x = moved(line.x, dx);
-            line.y = moved(line.y, dy);
-            if (!RectIsEmpty(&line.bounds)) {
-                line.bounds.xmin = moved(line.bounds.xmin, dx);
-                line.bounds.xmax = moved(line.bounds.xmax, dx);
-                line.bounds.ymin = moved(line.bounds.ymin, dy);
-                line.bounds.ymax = moved(line.bounds.ymax, dy);
-            }
+            const int64_t dy = how.verticalAlign == 3 ? room * (i - first) / (end - first - 1)
+                               : how.verticalAlign == 1 ? room / 2
+                                                        : room;
+            ShiftLine(text.lines[size_t(i)], 0, std::min<int64_t>(dy, 0x1000000));
         }
     }
 }
@@ -1000,6 +1024,10 @@ void PlaceVertically(CPicText& text, const BuildResult& how, bool forStage)
     if (text.IsVertical())
         return PlaceAcross(text, how, forStage);
     if (how.verticalAlign == 0 && !how.hasFirstBaseline)
+        return;
+    // A box of columns places each column by its own lines, once they
+    // are laid into the columns (ArrangeColumns).
+    if (how.columns > 1 && !how.hasFirstBaseline)
         return;
     KeptBox box(text);
     SRECT &frame = box.frame, &visible = box.visible, &drawn = box.drawn;
@@ -1090,6 +1118,10 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
         placements.emplace_back();
         if (!description.IsEmpty()) {
             text.reset(buildPicTextFromXML(description, &placements.back(), forStage));
+            // A container that holds no text describes its box alone: it
+            // shows only what flows into it.
+            if (text && TextLength(*text) == 0 && carried.chars.empty())
+                text.reset();
             if (text && prepare)
                 prepare(at, *text);
         } else if (!carried.chars.empty()) {

@@ -1548,7 +1548,7 @@ Columns ColumnsIn(const ContainerFormat& c, double width)
 
 std::string ClassicDescription(const Flow& flow, double x, double y, double width, double height, bool inlinePlaces)
 {
-    if (flow.text.empty())
+    if (flow.text.empty() && !inlinePlaces)
         return std::string();
     // The paddings take their room from the box.
     const ContainerFormat& c = flow.container;
@@ -1577,6 +1577,8 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
         Attribute(out, "firstBaselineOffset", Number(flow.StyleAt(1).Leading()));
     WritingModeAttributes(out, flow);
     out += ">";
+    if (flow.text.empty())
+        return out + "</DOMStaticText>";
     ForEachParagraph(flow, [&](int number, int start, int end) {
         const int align = DirectedAlignment(
             flow, number, flow.align[static_cast<std::size_t>(std::min(number, flow.ParagraphCount() - 1))]);

@@ -186,9 +186,11 @@ std::string Properties(const Flow& flow);
 // for a name the engine does not know or a value it cannot take.
 bool SetProperty(Flow& flow, const std::string& name, const std::string& value);
 // The flow laid out in a box (pixels) as one classic static text element;
-// empty for a flow without text. With `inlinePlaces` each inline graphic
-// keeps its place in the runs as U+FFFC (the stage's layout sizes and
-// draws it there); without, the graphics are left out.
+// empty for a flow without text. With `inlinePlaces` (the stage's own
+// layout) each inline graphic keeps its place in the runs as U+FFFC (the
+// stage's layout sizes and draws it there), and a flow without text gives
+// the element without runs, its box's settings for the text that flows
+// into it from the containers before; without, the graphics are left out.
 std::string ClassicDescription(const Flow& flow, double x, double y, double width, double height,
                                bool inlinePlaces = false);
 // The columns a box `width` points wide holds: their number (at least one)

@@ -200,6 +200,125 @@ TEST_F(LiveStageVeldsparLayout, WhatTheColumnsCannotHoldFlowsIntoTheNextContaine
     }
 }
 
+// A container that holds no text of its own lays what flows into it with
+// its own settings: its columns and its vertical alignment.
+TEST_F(LiveStageVeldsparLayout, AnEmptyLinkedContainerLaysWhatFlowsIntoItInItsOwnColumns)
+{
+    // The first box holds three lines; the second, as tall, takes the
+    // other five into two columns, the last at its bottom.
+    CPicVeldsparText* a = PlaceBox(kBox, Flow(u"a|b|c|d|e|f|g|h"));
+    CPicVeldsparText* b = PlaceBox(SRECT{1000, 7000, 2400, 3400}, u"<TextFlow flowCode8=\"2\" flowCode9=\"2\"/>");
+    ASSERT_TRUE(a->SetNextConnection(b));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged, rendered;
+    DrawBoth(player, staged, rendered);
+    ASSERT_NE(a->StageText(), nullptr);
+    CPicText* text = b->StageText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(Chars(a->StageText()), u"a\rb\rc");
+    EXPECT_EQ(Chars(text), u"d\re\rf\rg\rh");
+    ASSERT_EQ(text->nLines, 5);
+    const CTextLine &first = text->lines[0], &fourth = text->lines[3];
+    // Two columns of (296 - 20) / 2 pixels, 20 apart: the fourth line
+    // begins the second.
+    EXPECT_EQ(fourth.x - first.x, 2760 + 400);
+    for (int i : {1, 2, 4})
+        EXPECT_EQ(text->lines[size_t(i)].x, text->lines[size_t(i - 1)].x) << "line " << i;
+    // Each column's last line at the box's bottom.
+    for (int i : {2, 4}) {
+        const CTextLine& line = text->lines[size_t(i)];
+        EXPECT_EQ(line.y + line.descent, text->frameRect.ymax) << "line " << i;
+    }
+    // Drawn: ink in both columns of the second box, stage and renderer
+    // alike; the second column's top, which its two lines leave, empty.
+    // The second box's rows 122 to 168; its second column from 190.
+    const int32_t topOfSecond = (2400 + 40 + text->lines[3].y - text->lines[3].ascent) / 20;
+    for (CBitBuffer* bits : {&staged, &rendered}) {
+        SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
+        EXPECT_GT(Ink(*bits, 52, 122, 190, 168), 20);
+        EXPECT_GT(Ink(*bits, 210, 122, 348, 168), 10);
+        EXPECT_EQ(Ink(*bits, 190, 122, 210, 168), 0);
+        EXPECT_EQ(Ink(*bits, 210, 122, 348, topOfSecond - 1), 0);
+    }
+}
+
+// In a box of columns, the box's vertical alignment places each column by
+// the room its own lines leave: in the middle, at the bottom, or with the
+// room shared out between its lines; the caret stands on its line.
+TEST_F(LiveStageVeldsparLayout, TheBoxsVerticalAlignmentPlacesEachColumn)
+{
+    // Boxes 125 × 100 pixels side by side (their frames 96 tall): six
+    // lines to a column, so that eight lines fill the first and leave two
+    // for the second.
+    const SRECT box{100, 2600, 200, 2200};
+    struct Case {
+        const char16_t* align;
+        int code;
+    };
+    const Case cases[] = {{u"middle", 1}, {u"bottom", 2}, {u"justify", 3}};
+    int32_t right = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.align).ToUtf8());
+        const std::u16string attributes = u"flowCode8=\"2\" flowCode9=\"" + std::u16string(1, u'0' + c.code) + u"\"";
+        const int32_t left = box.xmin + right;
+        CPicVeldsparText* a = PlaceBox(SRECT{left, box.xmax + right, box.ymin, box.ymax},
+                                       Flow(u"a|b|c|d|e|f|g|h", attributes));
+        right += 2600;
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        CPicText* text = a->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->nLines, 8);
+        const SRECT& frame = text->frameRect;
+        auto top = [&](int i) { return text->lines[size_t(i)].y - text->lines[size_t(i)].ascent; };
+        auto bottom = [&](int i) { return text->lines[size_t(i)].y + text->lines[size_t(i)].descent; };
+        ASSERT_GT(text->lines[6].x, text->lines[5].x) << "the seventh line begins the second column";
+        for (int first : {0, 6}) {
+            SCOPED_TRACE(first);
+            const int last = first == 0 ? 5 : 7;
+            const int32_t above = top(first) - frame.ymin, under = frame.ymax - bottom(last);
+            if (c.code == 1) {
+                EXPECT_NEAR(above, under, 1);
+            } else {
+                EXPECT_EQ(under, 0);
+            }
+            if (c.code == 3)
+                EXPECT_EQ(above, 0);
+            // The lines keep their order down the column.
+            for (int i = first + 1; i <= last; ++i)
+                EXPECT_GT(top(i), top(i - 1));
+        }
+        // The second column, holding two lines, moved down, or when
+        // justified kept its top and spread its lines apart.
+        if (c.code == 3) {
+            EXPECT_EQ(top(6), frame.ymin);
+            EXPECT_GT(top(7) - top(6), 2 * (top(1) - top(0)));
+        } else {
+            EXPECT_GT(top(6), frame.ymin + 400);
+            EXPECT_EQ(top(7) - top(6), top(1) - top(0));
+        }
+        // The caret at the start of each line stands on it.
+        for (int i = 0; i < text->nLines; ++i) {
+            int lineTop = 0;
+            EXPECT_EQ(text->FindLineFromPos(text->lines[size_t(i)].firstChar, &lineTop), i);
+            EXPECT_EQ(lineTop, top(i)) << "line " << i;
+        }
+        // Drawn so on the stage and by the renderer: ink at the second
+        // column's lines, none above them.
+        const int32_t origin = box.ymin + 40, boxTop = origin / 20;
+        const int32_t y6 = (origin + top(6)) / 20, y7 = (origin + bottom(7)) / 20;
+        const int32_t x6 = (left + 40 + text->lines[6].x) / 20, x7 = (left + 40 + frame.xmax) / 20 + 60;
+        for (CBitBuffer* bits : {&staged, &rendered}) {
+            SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
+            EXPECT_GT(Ink(*bits, x6, y6, x7, y7 + 1), 5);
+            EXPECT_EQ(Ink(*bits, x6, boxTop, x7, y6 - 1), 0);
+        }
+    }
+}
+
 // The pen after a line's last visible character, and the steps between
 // its characters that grew past their advances: at spaces and elsewhere.
 struct LineSpread {
