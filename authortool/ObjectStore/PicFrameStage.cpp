@@ -15,6 +15,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
@@ -126,6 +127,32 @@ SRECT BoundsAt(CPicFrame* frame, int timelineFrame)
 
 } // namespace
 
+namespace {
+
+// The rich text containers among the objects drawn under `key` (on the
+// frame, inside its groups) name the frame `ctx` shows: a static span's
+// one drawing serves all its frames and is not drawn again for each.
+void NameFrameShown(CPicObj* parent, int64_t key, const DrawContext& ctx, int depth)
+{
+    if (depth > 64)
+        return;
+    for (CPicObj* child = parent->GetFirstChild(); child; child = child->GetNext()) {
+        StageDisplayObject* d = child->DisplayObjectUnder(key);
+        if (!d)
+            continue;
+        if (child->IsPicVeldsparText()) {
+            d->SymbolFrameNumber(static_cast<CPicVeldsparText*>(child)->stageSymbolFrame(&ctx));
+        } else if (child->GetFirstChild()) {
+            // A shape's children lie under its display object, others'
+            // under its content.
+            NameFrameShown(child, d->Atom(), ctx, depth + 1);
+            NameFrameShown(child, d->contentSprite(), ctx, depth + 1);
+        }
+    }
+}
+
+} // namespace
+
 StageDisplayObject* CPicFrame::stageDraw(DrawContext* ctx)
 {
     if (!ctx || !ctx->player || ctx->excluded == this)
@@ -137,6 +164,11 @@ StageDisplayObject* CPicFrame::stageDraw(DrawContext* ctx)
         // The frame sprite may have been emptied for another keyframe since.
         ctx->player->AddChildToParentAt(had->Atom(), ctx->parentKey, ctx->childIndex);
         ++ctx->childIndex;
+        if (ctx->timeline && GetFirstChild()) {
+            DrawContext shown = *ctx;
+            shown.frame = std::max(0, ctx->frame - start);
+            NameFrameShown(this, had->Atom(), shown, 0);
+        }
         return had;
     }
     const int32_t frame = ctx->frame;

@@ -510,8 +510,8 @@ TEST_F(ViewStageOnTheCore, AnObjectEditingItselfAndATextMoveOntoTheirLevelAndBac
 }
 
 // A rich text container inside a symbol edited in place names the frame of
-// the symbol's timeline it is drawn at, as inside an instance; one on the
-// document's page names none.
+// the symbol's timeline it is drawn at, as inside an instance, also at a
+// later frame of its static span; one on the document's page names none.
 TEST_F(ViewStageOnTheCore, ARichTextContainerInASymbolEditedInPlaceNamesTheSymbolsFrame)
 {
     stage->drawTimeline = nullptr;   // the timelines' own drawing
@@ -561,7 +561,11 @@ TEST_F(ViewStageOnTheCore, ARichTextContainerInASymbolEditedInPlaceNamesTheSymbo
     const struct {
         int frame;
         CPicVeldsparText* shown;
-    } cases[] = {{1, early}, {4, late}};   // each span first drawn inside it
+    } cases[] = {{1, early}, {4, late},
+                 // drawn again at another frame of a span it was drawn in
+                 // already: the span's drawing is kept, the frame named
+                 // is the one shown
+                 {0, early}, {2, early}, {3, late}, {4, late}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frame);
         view.frame = c.frame;
