@@ -699,6 +699,20 @@ Carried TakeOverflowAcross(CPicText& text, int32_t width)
     return out;
 }
 
+// A box justified across its lines: the room they leave is shared out
+// between them, each line's space after it (from the largest of its
+// styles) growing alike; the text is laid out again in the box. Nothing
+// for a single line or no room.
+void SpreadRoomOverLines(CPicText& text, int64_t room, const KeptBox& box)
+{
+    if (text.nLines < 2 || room <= 0)
+        return;
+    const int64_t extra = room / (text.nLines - 1);
+    for (CTextStyle& style : text.styles)
+        style.lineSpacing = static_cast<int16_t>(std::clamp<int64_t>(style.lineSpacing + extra, -32768, 32767));
+    box.Compose(text, true);
+}
+
 // Vertical text: the box's alignment places its columns across it, from
 // its right edge where they start: "middle" into the middle of the room
 // they leave, "bottom" to its far (left) edge, "justify" sharing the room
@@ -718,15 +732,8 @@ void PlaceAcross(CPicText& text, const BuildResult& how, bool forStage)
     const int64_t room = int64_t(last.x) - last.columnWidth / 2 - frame.xmin;
     if (room <= 0)
         return;
-    if (how.verticalAlign == 3) {
-        if (text.nLines < 2)
-            return;
-        const int64_t extra = room / (text.nLines - 1);
-        for (CTextStyle& style : text.styles)
-            style.lineSpacing = static_cast<int16_t>(std::clamp<int64_t>(style.lineSpacing + extra, -32768, 32767));
-        compose();
-        return;
-    }
+    if (how.verticalAlign == 3)
+        return SpreadRoomOverLines(text, room, box);
     const int64_t dx = std::clamp<int64_t>(how.verticalAlign == 1 ? room / 2 : room, 0, 0x1000000);
     for (SRECT* rect : {&frame, &visible, &drawn}) {
         if (rect != &frame && forStage)
@@ -1038,18 +1045,9 @@ void PlaceVertically(CPicText& text, const BuildResult& how, bool forStage)
         return;
     const CTextLine& first = text.lines.front();
     const CTextLine& last = text.lines[size_t(text.nLines - 1)];
-    if (how.verticalAlign == 3 && !how.hasFirstBaseline) {
-        // Justified: the room is shared out between the lines, each line's
-        // space after it (from the largest of its styles) growing alike.
-        const int64_t room = int64_t(frame.ymax) - frame.ymin - (int64_t(last.y) + last.descent - frame.ymin);
-        if (text.nLines < 2 || room <= 0)
-            return;
-        const int64_t extra = room / (text.nLines - 1);
-        for (CTextStyle& style : text.styles)
-            style.lineSpacing = static_cast<int16_t>(std::clamp<int64_t>(style.lineSpacing + extra, -32768, 32767));
-        compose();
-        return;
-    }
+    if (how.verticalAlign == 3 && !how.hasFirstBaseline)
+        return SpreadRoomOverLines(text, int64_t(frame.ymax) - frame.ymin - (int64_t(last.y) + last.descent - frame.ymin),
+                                   box);
     int64_t dy = 0;
     if (how.hasFirstBaseline) {
         dy = int64_t(frame.ymin) + Twips(how.firstBaseline) - 40 - first.y;
