@@ -92,9 +92,17 @@ bool LaidCaret(const ChainMap& map, CPicVeldsparText* edited, int from, std::siz
         return true;
     };
     // After the character before it in the container's own text, else
-    // before the one after it.
+    // before the one after it. Between a box's last character and the
+    // next container's first, where the flow runs on, it stands at the
+    // next container's start, as a caret between wrapped lines stands at
+    // the next line's.
     if (from > offset && match[static_cast<std::size_t>(from - 1)] >= 0) {
         const LaidChar& c = laid[static_cast<std::size_t>(match[static_cast<std::size_t>(from - 1)])];
+        if (from < static_cast<int>(own.size()) && match[static_cast<std::size_t>(from)] >= 0) {
+            const LaidChar& next = laid[static_cast<std::size_t>(match[static_cast<std::size_t>(from)])];
+            if (next.container != c.container)
+                return at(next, next.index);
+        }
         return at(c, c.index + 1);
     }
     for (int i = from; i < static_cast<int>(own.size()); ++i)
@@ -233,6 +241,19 @@ int OwnIndexOfLaid(const ChainMap& map, CPicVeldsparText* edited, std::size_t k,
     return std::clamp(own - map.offset, 0, size);
 }
 
+// Whether the flow runs on from laid-out character `index` of container
+// `k` straight into a later container: the own character after the one it
+// shows is laid out there (no paragraph end lies between).
+bool RunsOnAfter(const ChainMap& map, std::size_t k, int index)
+{
+    const int j = map.laidStart[k] + index;
+    for (std::size_t i = 0; i < map.match.size(); ++i)
+        if (map.match[i] == j)
+            return i + 1 < map.match.size() && map.match[i + 1] >= 0 &&
+                   map.laid[static_cast<std::size_t>(map.match[i + 1])].container > k;
+    return false;
+}
+
 } // namespace
 
 namespace {
@@ -267,6 +288,12 @@ bool LaidAtPoint(const ChainMap& map, CPicVeldsparText* clicked, SPOINT point, s
     MatrixTransformPoint(&inverse, &point, &p);
     const CTextLine& line = text->lines[static_cast<std::size_t>(LaidLineAt(text, p))];
     index = text->FindPosFromX(&line, text->IsVertical() ? p.y : p.x);
+    // Past the end of a box's last line, where the line wrapped at a space
+    // and the flow runs on into the next container: before the space, as
+    // past the end of a wrapped line.
+    if (index + 1 == text->GetLength() && index > line.firstChar &&
+        text->glyphs[static_cast<std::size_t>(index - 1)].ch == u' ' && RunsOnAfter(map, k, index - 1))
+        --index;
     return true;
 }
 
@@ -496,6 +523,11 @@ int LineEndInChain(CPicVeldsparText* edited, int caret, bool toEnd)
     const int last = line.firstChar + line.charCount - 1;
     if (!toEnd || last <= line.firstChar)
         return OwnIndexOfLaid(map, edited, at.k, line.firstChar);
+    // A box's last line from which the flow runs on into the next
+    // container ends before its last character too: a caret after it
+    // stands at the next container's start.
+    if (last + 1 == at.text->GetLength() && RunsOnAfter(map, at.k, last - 1))
+        return OwnIndexOfLaid(map, edited, at.k, last - 1);
     return OwnIndexAfterLaid(map, edited, at.k, last - 1);
 }
 

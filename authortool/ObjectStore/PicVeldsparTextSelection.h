@@ -58,9 +58,11 @@ int LineMoveInChain(CPicVeldsparText* edited, int caret, int step, int* along = 
 
 // Where the caret at `caret` of the edited container's own text goes at
 // the start (`toEnd` false) or the end of the laid-out line or column that
-// shows it: the line's first character, or before its last when that is a
-// paragraph end, a space or the text's end, else before it (as classic
-// text's End does). The caret itself when nothing is laid out.
+// shows it: before the line's first character, or before its last (a
+// paragraph end, the space where it wrapped, the text's end; as classic
+// text's End does), the end of a box's text that runs on into the next
+// container counting as no character. The caret itself when nothing is
+// laid out.
 int LineEndInChain(CPicVeldsparText* edited, int caret, bool toEnd);
 
 // Where a Page Up (`step` -1) or Page Down (+1) takes the caret at `caret`:

@@ -621,6 +621,31 @@ TEST_F(LiveStageVeldsparCaret, PageUpAndPageDownGoABoxOfLinesOn)
     EXPECT_EQ(Walk(first, 20, {kKeyPageUp}), (std::vector<int>{7}));
     EXPECT_EQ(Walk(first, 13, {kKeyPageUp}), (std::vector<int>{3}));
     EXPECT_EQ(Walk(first, 20, {kKeyPageDown}), (std::vector<int>{20}));
+    // Where the first box's text runs on into the second, the caret
+    // between them stands at the second's start, as between wrapped
+    // lines: after Down at the line's start and after Home there. End on
+    // the first box's last line goes before the space it wrapped at, as
+    // does a click past that line's end.
+    SPOINT top, bottom;
+    for (int16_t key : {kKeyDown, kKeyHome}) {
+        SCOPED_TRACE(key);
+        Walk(first, key == kKeyDown ? 5 : 12, {key});
+        ASSERT_EQ(CaretOf(first), 10);
+        ASSERT_TRUE(Caret(first, top, bottom));
+        CPicText* shownIn = LaidOut(second);
+        EXPECT_EQ(top.x, shownIn->matrix.tx + shownIn->lines[0].x);
+        EXPECT_EQ(top.y, shownIn->matrix.ty + shownIn->lines[0].y - shownIn->lines[0].ascent);
+    }
+    EXPECT_EQ(Walk(first, 7, {kKeyEnd}), (std::vector<int>{9}));
+    ASSERT_TRUE(Caret(first, top, bottom));
+    CPicText* firstText = LaidOut(first);
+    EXPECT_EQ(top.x, firstText->matrix.tx + firstText->FindXFromPos(9));
+    EXPECT_EQ(top.y, firstText->matrix.ty + firstText->lines[1].y - firstText->lines[1].ascent);
+    SPOINT past{firstText->FindXFromPos(9) + 400, firstText->lines[1].y - 100}, onPage;
+    MatrixTransformPoint(&firstText->matrix, &past, &onPage);
+    EXPECT_EQ(veldspar2classic::IndexAtPoint(first, first, onPage), 9);
+    // Up from the second box's start goes to the first box's last line.
+    EXPECT_EQ(Walk(first, 10, {kKeyUp}), (std::vector<int>{5}));
 
     // Columns: the box's three columns are a page.
     CPicVeldsparText* c = Place(SRECT{3000, 7000, 400, 3400}, u"1234|5678|90");
