@@ -496,10 +496,12 @@ void ReadChildren(Reading& r, const Node& element)
 }
 
 // The columns of a description for the stage: the frame narrows to the
-// first column's, the bounds stay the box's.
+// first column's, the bounds stay the box's. Vertical text keeps the
+// whole box: its lines are columns already, laid across the box from its
+// right edge (the box's own columns are not laid out in it).
 void ReadColumns(Reading& r, const Node& element, SRECT& frame)
 {
-    if (!r.forStage || !element.Has(u"columnCount"))
+    if (!r.forStage || !element.Has(u"columnCount") || element.Attr(u"orientation") == u"vertical right to left")
         return;
     const int columns = static_cast<int>(std::clamp(Number(element.Attr(u"columnCount")), 1.0, 50.0));
     const double gap = std::clamp(Number(element.Attr(u"columnGap")), 0.0, 1000.0);

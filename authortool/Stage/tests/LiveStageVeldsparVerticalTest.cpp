@@ -463,6 +463,38 @@ TEST_F(LiveStageVeldsparVertical, AWideHorizontalInVerticalRunWidensItsColumn)
     }
 }
 
+// A vertical flow in a box set to two columns lays its lines across the
+// whole box from its right edge, not into the strip of the first column.
+TEST_F(LiveStageVeldsparVertical, AVerticalFlowKeepsTheWholeBoxOfABoxOfColumns)
+{
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"1234|5678|90");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged;
+    Staged(player, staged);
+    Set(a, {{u"flow/blockProgression", u"rl"}});
+    Staged(player, staged);
+    ASSERT_NE(a->StageText(), nullptr);
+    std::vector<int32_t> alone;
+    for (int i = 0; i < a->StageText()->nLines; ++i)
+        alone.push_back(a->StageText()->lines[size_t(i)].x);
+    ASSERT_EQ(alone.size(), 3u);
+    Set(a, {{u"cont/columnCount", u"2"}});
+    Staged(player, staged);
+    CPicText* text = a->StageText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->nLines, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(text->lines[size_t(i)].x, alone[size_t(i)]) << "line " << i;
+    // The first column at the box's right edge, on the stage and by the
+    // renderer.
+    CBitBuffer rendered;
+    Rendered(rendered);
+    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    const Ink ink = InkOf(staged);
+    EXPECT_GT(ink.right, (5000 - 40) / 20 - 30);
+}
+
 TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunAlongIt)
 {
     CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"Kesto");
