@@ -612,7 +612,7 @@ void CPicText::LayoutOneLine(LayoutContext* ctx, CTextLine* line, bool reuse)
                 const bool continues = i > start && glyphs[size_t(i - 1)].ch != kReturn &&
                                        styles[size_t(glyphs[size_t(i - 1)].styleIndex)].horizontalInColumn;
                 acrossWidth = continues ? acrossWidth + width : width;
-                columnWidth = static_cast<int32_t>(std::clamp<int64_t>(acrossWidth, columnWidth, 32767));
+                columnWidth = static_cast<int32_t>(std::max<int64_t>(columnWidth, std::min<int64_t>(acrossWidth, 32767)));
             }
         }
         if (i >= visibleEnd)
