@@ -213,6 +213,10 @@ void CPicText::Draw(CDraw* draw)
                 const int index = glyphs[size_t(i)].styleIndex;
                 unsigned short codes[kChunk + 1];
                 SPOINT steps[kChunk];
+                // The font's glyphs the layout chose for characters (none:
+                // each character's own).
+                uint32_t fontGlyphs[kChunk];
+                bool anyFontGlyph = false;
                 int count = 0;
                 const int64_t startX = penX, startY = penY;
                 int64_t extentLow = INT64_MAX, extentHigh = INT64_MIN;
@@ -249,6 +253,8 @@ void CPicText::Draw(CDraw* draw)
                         if (count == 0 && vertical)
                             firstHalfWidth = (int32_t(g.inkRight) - g.inkLeft) / 2;
                         codes[count] = g.ch;
+                        fontGlyphs[count] = g.glyph == CTextChar::kPartOfGlyph ? DrawTextStyle::kNoGlyph : g.glyph;
+                        anyFontGlyph = anyFontGlyph || g.glyph != 0;
                         steps[count] = SPOINT{sx, sy};
                         ++count;
                     }
@@ -345,8 +351,11 @@ void CPicText::Draw(CDraw* draw)
                                                             drawn, &chunkStyle);
                     else if (sideways)
                         ok = pictext_turn::DrawSidewaysChunk(draw, count, origin, codes, steps, &chunkStyle);
-                    else
+                    else {
+                        if (anyFontGlyph)
+                            chunkStyle.glyphIds = fontGlyphs;
                         ok = draw->DrawTextChunk(count, &origin, codes, steps, &chunkStyle);
+                    }
                     draw->useDodidov = false;
                     if (!ok && !(pass & CDraw::kNoPlaceholders)) {
                         SRECT box;

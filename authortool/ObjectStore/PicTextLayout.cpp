@@ -8,6 +8,7 @@
 #include "FontManagement/FontManagerBase.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
+#include "ObjectStore/PicTextForms.h"
 #include "ObjectStore/PicTextTurn.h"
 #include "playerengine/CharMetrics.h"
 
@@ -311,10 +312,12 @@ void CPicText::UpdateCharMetrics()
 {
     if (dirtyStart < 0)
         return;
-    const int from = std::max(0, dirtyStart - 1);
-    const int to = std::min(dirtyEnd, nGlyphs);
+    int from = std::max(0, dirtyStart - 1);
+    int to = std::min(dirtyEnd, nGlyphs);
     CharMetrics& metrics = SharedCharMetrics();
     const bool vertical = IsVertical();
+    const bool deviceFonts = (editFlags & kDeviceFonts) != 0;
+    pictext_forms::WidenToRuns(*this, vertical, deviceFonts, from, to);
     CDocumentModel* doc = OwnerModel();
     int previousIndex = -1;
     CTextStyle* previous = nullptr;
@@ -365,6 +368,7 @@ void CPicText::UpdateCharMetrics()
             s->orientation = vertical ? 1 : 0;
             previous = s;
         }
+        g.glyph = 0;
         if (g.ch == kReturn) {
             g.advance = g.inkLeft = g.inkRight = g.inkTop = g.inkBottom = 0;
             g.gridFitted = 0;
@@ -422,6 +426,7 @@ void CPicText::UpdateCharMetrics()
         g.inkBottom = Clamp16(inkBottom);
         g.gridFitted = 0;
     }
+    pictext_forms::ApplyForms(*this, metrics, vertical, deviceFonts, from, to);
     if (vertical)
         pictext_turn::FitHorizontalRuns(*this, from, to);
     else

@@ -172,6 +172,11 @@ struct RunAttributes
     // (0 roman, 1 ascent, 2 descent, 3 to 5 the ideographic top, centre
     // and bottom).
     int dominantBaseline = 0, alignmentBaseline = 0;
+    // The font's forms (CTextStyle::ligatureLevel, digitCase, digitWidth):
+    // the stage's layout draws the common ligatures unless a run names
+    // another level.
+    int ligatureLevel = 2;
+    int digitCase = 0, digitWidth = 0;
 };
 
 int BaselineWord(const std::u16string& value)
@@ -297,6 +302,15 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.kinsoku = value == u"pushIn"  ? CTextStyle::kKinsokuPushIn
                           : value == u"least" ? CTextStyle::kKinsokuLeast
                                               : CTextStyle::kKinsokuPushOut;
+        else if (key == u"ligatureLevel")
+            run.ligatureLevel = value == u"minimum"    ? 1
+                                : value == u"uncommon" ? 3
+                                : value == u"exotic"   ? 4
+                                                       : 2;
+        else if (key == u"digitCase")
+            run.digitCase = value == u"lining" ? 1 : value == u"oldStyle" ? 2 : 0;
+        else if (key == u"digitWidth")
+            run.digitWidth = value == u"proportional" ? 1 : value == u"tabular" ? 2 : 0;
         else if (key == u"breakOpportunity")
             run.breakOpportunity = value == u"all"        ? CTextStyle::kBreakAll
                                    : value == u"any"      ? CTextStyle::kBreakAny
@@ -377,6 +391,9 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
         style.justifyLetters = run.justifyLetters ? 1 : 0;
         style.breakOpportunity = run.breakOpportunity;
         style.kinsoku = run.kinsoku;
+        style.ligatureLevel = static_cast<uint8_t>(run.ligatureLevel);
+        style.digitCase = static_cast<uint8_t>(run.digitCase);
+        style.digitWidth = static_cast<uint8_t>(run.digitWidth);
         if (run.highlight) {
             style.decoration |= CTextStyle::kHighlight;
             const wadr::CKSColor back(run.highlightRed, run.highlightGreen, run.highlightBlue);

@@ -154,6 +154,17 @@ public:
     // (kKinsokuLeast), instead of pushing the character before it on.
     enum : uint8_t { kKinsokuPushOut = 0, kKinsokuPushIn = 1, kKinsokuLeast = 2 };
     uint8_t kinsoku = kKinsokuPushOut;
+    // Laid out and drawn only, never saved: the font's own forms a rich
+    // text run asks for, taken from its substitution tables: ligatures
+    // (0 none, one glyph for each character as classic text draws; 1 the
+    // required ones only; 2 the common ones too; 3 the discretionary ones
+    // too; 4 the historical ones too) and digits (`digitCase` 1 lining, 2
+    // old style; `digitWidth` 1 proportional, 2 tabular; 0 as the font
+    // draws them unasked).
+    uint8_t ligatureLevel = 0;
+    uint8_t digitCase = 0;
+    uint8_t digitWidth = 0;
+    bool WantsFontForms() const { return ligatureLevel != 0 || digitCase != 0 || digitWidth != 0; }
 
     CTextStyle() = default;
 

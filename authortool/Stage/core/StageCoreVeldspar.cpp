@@ -112,6 +112,10 @@ constexpr int kAlignmentBaselineCode = 7;
 constexpr int kLineBreakCode = 3;
 // The underline code among the character codes.
 constexpr int kDecorationCode = 1;
+// The digit forms and the ligature level among the character codes.
+constexpr int kDigitCaseCode = 4;
+constexpr int kDigitWidthCode = 5;
+constexpr int kLigatureCode = 9;
 const std::vector<ContainerCode>& ContainerCodes()
 {
     using F = wadr::CVeldsparTextFlowAttrs;
@@ -1526,6 +1530,26 @@ void BaselineAttributes(std::string& out, const Style& s, const Style& paragraph
 
 } // namespace
 
+namespace {
+
+// The font's own forms a run asks for, named for the stage's layout when
+// they are not what it draws unasked (the common ligatures, the font's
+// own digits).
+void FontFormAttributes(std::string& out, const Style& s)
+{
+    static const char* const kLigatures[] = {"minimum", "common", "uncommon", "exotic"};
+    static const char* const kDigitCase[] = {"default", "lining", "oldStyle"};
+    static const char* const kDigitWidth[] = {"default", "proportional", "tabular"};
+    if (const int l = CodeOf(s.codes, kLigatureCode, 1); l >= 0 && l < 4 && l != 1)
+        Attribute(out, "ligatureLevel", kLigatures[l]);
+    if (const int d = CodeOf(s.codes, kDigitCaseCode, 0); d > 0 && d < 3)
+        Attribute(out, "digitCase", kDigitCase[d]);
+    if (const int w = CodeOf(s.codes, kDigitWidthCode, 0); w > 0 && w < 3)
+        Attribute(out, "digitWidth", kDigitWidth[w]);
+}
+
+} // namespace
+
 Columns ColumnsIn(const ContainerFormat& c, double width)
 {
     const double gap = std::max(0.0, c.columnGap);
@@ -1645,6 +1669,7 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
             else if (const int b = s.codes[kBreakCode]; b > 0 && b < 4)
                 Attribute(out, "breakOpportunity", kBreaks[b]);
             BaselineAttributes(out, s, flow.StyleAt(start + 1));
+            FontFormAttributes(out, s);
             out += "/></textAttrs></DOMTextRun>";
         };
         if (start == end)

@@ -255,6 +255,59 @@ float FontInstance::GetWidth(uint32_t glyph) const
     return m_vertical ? advance * m_matrix[3] : advance * m_matrix[0];
 }
 
+void FontInstance::MakeShaper() const
+{
+    if (m_face->shaper)
+        return;
+    // The font's own tables at the em's units: no hinting, no FreeType size.
+    hb_face_t* face = hb_ft_face_create_referenced(m_face->face);
+    m_face->shaper = hb_font_create(face);
+    hb_face_destroy(face);
+    const int upem = int(m_face->em);
+    hb_font_set_scale(m_face->shaper, upem, upem);
+}
+
+std::vector<FontInstance::ShapedGlyph> FontInstance::Shape(const char16_t* text, size_t length,
+                                                           const std::vector<Feature>& features) const
+{
+    std::vector<ShapedGlyph> out;
+    if (!text || length == 0 || length > (1u << 20))
+        return out;
+    std::lock_guard<std::mutex> guard(m_face->lock);
+    if (m_face->em <= 0 || !m_face->unicode)
+        return out;
+    MakeShaper();
+    std::vector<hb_feature_t> asked;
+    asked.reserve(features.size());
+    for (const Feature& f : features)
+        asked.push_back(hb_feature_t{f.tag, f.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), int(length), 0, int(length));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_buffer_set_direction(buffer, m_vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
+    hb_shape(m_face->shaper, buffer, asked.data(), unsigned(asked.size()));
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+    if (info && pos) {
+        const float scale = m_vertical ? m_matrix[3] : m_matrix[0];
+        out.reserve(count);
+        for (unsigned i = 0; i < count; ++i) {
+            ShapedGlyph g;
+            g.glyph = info[i].codepoint;
+            g.cluster = info[i].cluster;
+            // The engine's vertical advances grow downwards.
+            const float along = m_vertical ? -float(pos[i].y_advance) : float(pos[i].x_advance);
+            g.advance = along / m_face->em * scale;
+            g.xOffset = float(pos[i].x_offset) / m_face->em * m_matrix[0];
+            g.yOffset = float(pos[i].y_offset) / m_face->em * m_matrix[3];
+            out.push_back(g);
+        }
+    }
+    hb_buffer_destroy(buffer);
+    return out;
+}
+
 float FontInstance::GetKerning(char32_t left, char32_t right) const
 {
     std::lock_guard<std::mutex> guard(m_face->lock);
@@ -263,14 +316,7 @@ float FontInstance::GetKerning(char32_t left, char32_t right) const
         return 0;
     if (!FT_Get_Char_Index(f, left) || !FT_Get_Char_Index(f, right))
         return 0;
-    if (!m_face->shaper) {
-        // The font's own tables at the em's units: no hinting, no FreeType size.
-        hb_face_t* face = hb_ft_face_create_referenced(f);
-        m_face->shaper = hb_font_create(face);
-        hb_face_destroy(face);
-        const int upem = int(m_face->em);
-        hb_font_set_scale(m_face->shaper, upem, upem);
-    }
+    MakeShaper();
     hb_buffer_t* buffer = hb_buffer_create();
     const uint32_t text[2] = {uint32_t(left), uint32_t(right)};
     hb_buffer_add_utf32(buffer, text, 2, 0, 2);
