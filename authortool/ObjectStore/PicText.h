@@ -57,6 +57,9 @@ struct CTextChar
     // none, the glyph of a character before it, a ligature, stands for it).
     uint32_t glyph = 0;
     static constexpr uint32_t kPartOfGlyph = 0xFFFFFFFFu;
+    // Its embedding level in bidirectional text (odd: right to left; see
+    // PicTextBidi.h), 0 in classic text.
+    uint8_t bidiLevel = 0;
 };
 
 // One laid-out line (or vertical column).

@@ -177,6 +177,8 @@ struct RunAttributes
     // another level.
     int ligatureLevel = 2;
     int digitCase = 0, digitWidth = 0;
+    // Its paragraph runs right to left.
+    bool rightToLeft = false;
 };
 
 int BaselineWord(const std::u16string& value)
@@ -302,6 +304,8 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.kinsoku = value == u"pushIn"  ? CTextStyle::kKinsokuPushIn
                           : value == u"least" ? CTextStyle::kKinsokuLeast
                                               : CTextStyle::kKinsokuPushOut;
+        else if (key == u"direction")
+            run.rightToLeft = value == u"rtl";
         else if (key == u"ligatureLevel")
             run.ligatureLevel = value == u"minimum"    ? 1
                                 : value == u"uncommon" ? 3
@@ -394,6 +398,7 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
         style.ligatureLevel = static_cast<uint8_t>(run.ligatureLevel);
         style.digitCase = static_cast<uint8_t>(run.digitCase);
         style.digitWidth = static_cast<uint8_t>(run.digitWidth);
+        style.paragraphDirection = run.rightToLeft ? CTextStyle::kRightToLeft : CTextStyle::kLeftToRight;
         if (run.highlight) {
             style.decoration |= CTextStyle::kHighlight;
             const wadr::CKSColor back(run.highlightRed, run.highlightGreen, run.highlightBlue);

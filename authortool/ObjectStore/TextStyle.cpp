@@ -274,7 +274,7 @@ bool CTextStyle::IsExactMatch(const CTextStyle* other) const
            highlightColor.all == other->highlightColor.all && lastLineAlignment == other->lastLineAlignment &&
            justifyLetters == other->justifyLetters && breakOpportunity == other->breakOpportunity &&
            kinsoku == other->kinsoku && ligatureLevel == other->ligatureLevel && digitCase == other->digitCase &&
-           digitWidth == other->digitWidth;
+           digitWidth == other->digitWidth && paragraphDirection == other->paragraphDirection;
 }
 
 // ---------------------------------------------------------------------------

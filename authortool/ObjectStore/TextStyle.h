@@ -165,6 +165,13 @@ public:
     uint8_t digitCase = 0;
     uint8_t digitWidth = 0;
     bool WantsFontForms() const { return ligatureLevel != 0 || digitCase != 0 || digitWidth != 0; }
+    // Laid out and drawn only, never saved: the direction of the run's
+    // paragraph, by which its characters are ordered along a row
+    // (PicTextBidi.h): none (classic text: the characters in their own
+    // order), left to right, or right to left, whose first line is also
+    // indented from the right. Rich text on the live stage sets it.
+    enum : uint8_t { kNoDirection = 0, kLeftToRight = 1, kRightToLeft = 2 };
+    uint8_t paragraphDirection = kNoDirection;
 
     CTextStyle() = default;
 

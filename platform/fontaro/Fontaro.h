@@ -424,10 +424,11 @@ public:
         float xOffset = 0;
         float yOffset = 0;
     };
-    // Shapes UTF-16 text left to right (top to bottom when vertical) with
-    // the font's tables (HarfBuzz): the features asked for on top of the
-    // tables' required ones; the glyphs in visual order. Empty for a font
-    // without outlines or a Unicode map.
+    // Shapes UTF-16 text with the font's tables (HarfBuzz): the features
+    // asked for on top of the tables' required ones, each stretch of one
+    // script in its own direction (top to bottom when vertical); the glyphs
+    // in the text's order, a right-to-left stretch's turned round. Empty
+    // for a font without outlines or a Unicode map.
     std::vector<ShapedGlyph> Shape(const char16_t* text, size_t length, const std::vector<Feature>& features) const;
 
     const FontRef& GetFont() const { return m_font; }

@@ -1670,6 +1670,10 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 Attribute(out, "breakOpportunity", kBreaks[b]);
             BaselineAttributes(out, s, flow.StyleAt(start + 1));
             FontFormAttributes(out, s);
+            // The stage orders the characters of right-to-left paragraphs
+            // in rows from the right.
+            if (!IsVerticalFlow(flow) && IsRightToLeft(flow, number))
+                Attribute(out, "direction", "rtl");
             out += "/></textAttrs></DOMTextRun>";
         };
         if (start == end)

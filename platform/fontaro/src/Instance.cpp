@@ -281,17 +281,49 @@ std::vector<FontInstance::ShapedGlyph> FontInstance::Shape(const char16_t* text,
     asked.reserve(features.size());
     for (const Feature& f : features)
         asked.push_back(hb_feature_t{f.tag, f.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
+    // The text in stretches of one script each (characters common to
+    // scripts going with the stretch they stand in), each shaped in its
+    // script's direction and put back in the text's own order.
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<std::pair<size_t, size_t>> stretches;
+    hb_script_t current = HB_SCRIPT_INVALID;
+    size_t start = 0;
+    for (size_t i = 0; i < length;) {
+        uint32_t code = text[i];
+        size_t units = 1;
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+            units = 2;
+        }
+        const hb_script_t script = hb_unicode_script(unicode, code);
+        const bool common = script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+        if (!common) {
+            if (current != HB_SCRIPT_INVALID && script != current && !m_vertical) {
+                stretches.push_back({start, i});
+                start = i;
+            }
+            current = script;
+        }
+        i += units;
+    }
+    stretches.push_back({start, length});
+    const float scale = m_vertical ? m_matrix[3] : m_matrix[0];
     hb_buffer_t* buffer = hb_buffer_create();
-    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), int(length), 0, int(length));
-    hb_buffer_guess_segment_properties(buffer);
-    hb_buffer_set_direction(buffer, m_vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
-    hb_shape(m_face->shaper, buffer, asked.data(), unsigned(asked.size()));
-    unsigned count = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
-    if (info && pos) {
-        const float scale = m_vertical ? m_matrix[3] : m_matrix[0];
-        out.reserve(count);
+    for (const auto& [from, to] : stretches) {
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), int(length), unsigned(from),
+                            int(to - from));
+        hb_buffer_guess_segment_properties(buffer);
+        if (m_vertical)
+            hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
+        hb_shape(m_face->shaper, buffer, asked.data(), unsigned(asked.size()));
+        if (HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(buffer)))
+            hb_buffer_reverse(buffer);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+        if (!info || !pos)
+            continue;
         for (unsigned i = 0; i < count; ++i) {
             ShapedGlyph g;
             g.glyph = info[i].codepoint;
