@@ -662,7 +662,8 @@ bool CGlyphOutline::GetOutline(uint16_t code)
         registered = true;
     }
     try {
-        return context.GetOutline(code, applyFauxStyles);
+        return fontGlyph ? context.GetFontGlyphOutline(fontGlyph, applyFauxStyles)
+                         : context.GetOutline(code, applyFauxStyles);
     } catch (...) {
         return false;
     }

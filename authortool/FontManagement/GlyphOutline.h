@@ -115,6 +115,9 @@ public:
     GlyphOutlineContext context;
     bool registered = false;
     bool applyFauxStyles = true;
+    // When set, the font's glyph of that index is given instead of the
+    // code's (a form the text's layout chose).
+    uint32_t fontGlyph = 0;
 };
 
 // A point test: crossings of a ray and nearness within a tolerance.

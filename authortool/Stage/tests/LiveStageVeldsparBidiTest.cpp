@@ -150,6 +150,19 @@ TEST_F(LiveStageVeldsparBidi, RightToLeftCharactersAndParagraphsStandInTheOrderT
         const long byRenderer = Ink(rendered, 50, 50 * int32_t(k), 350, 50 * int32_t(k) + 50);
         ASSERT_GT(byRenderer, 50);
         EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+        // The outlines the text gives for its bounds span its ink.
+        int32_t inkStart = -1, inkEnd = 0;
+        for (int32_t x = 50; x < 350; ++x)
+            if (Ink(rendered, x, 50 * int32_t(k), x + 1, 50 * int32_t(k) + 50) > 0) {
+                inkEnd = x + 1;
+                if (inkStart < 0)
+                    inkStart = x;
+            }
+        SRECT outline;
+        text->OutlineBounds(&outline);
+        ASSERT_FALSE(RectIsEmpty(&outline));
+        EXPECT_NEAR((1040 + outline.xmin) / 20.0, inkStart, 1.5);
+        EXPECT_NEAR((1040 + outline.xmax) / 20.0, inkEnd, 1.5);
     }
     // The Arabic letters take their joined forms, lam and alef one glyph
     // drawn where the two stand; meem after them stands alone, in the form

@@ -215,14 +215,23 @@ TEST_F(LiveStageVeldsparForms, TheLigatureLevelJoinsTheLettersItsTablesJoinAndTh
             EXPECT_EQ(glyphs[8], 0u);
         }
     }
-    // Drawn: the stage and the renderer agree on every line, and the
-    // joined letters differ from the separate ones.
+    // Drawn: the stage and the renderer agree on every line, the outlines
+    // the text gives for its bounds end where its ink ends, and the joined
+    // letters differ from the separate ones.
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(k);
         const int32_t top = 10 + 60 * int32_t(k);
         const long onStage = Ink(staged, 50, top, 350, top + 60), byRenderer = Ink(rendered, 50, top, 350, top + 60);
         ASSERT_GT(byRenderer, 300);
         EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+        int32_t inkEnd = 0;
+        for (int32_t x = 50; x < 350; ++x)
+            if (Ink(rendered, x, top, x + 1, top + 60) > 0)
+                inkEnd = x + 1;
+        SRECT outline;
+        placed[k]->StageText()->OutlineBounds(&outline);
+        ASSERT_FALSE(RectIsEmpty(&outline));
+        EXPECT_NEAR((1040 + outline.xmax) / 20.0, inkEnd, 1.5);
     }
     CBitBuffer minimum, common;
     ASSERT_TRUE(minimum.CreateBits(300, 60));
