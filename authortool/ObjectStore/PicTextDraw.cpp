@@ -367,7 +367,8 @@ void CPicText::Draw(CDraw* draw)
                         // A ligature right to left stands at the leftmost of
                         // its characters.
                         if (reordered && anyFontGlyph)
-                            origin.x += SCOORD(pictext_bidi::GlyphLeft(*this, line, lefts, chunkStart) - leftOf(chunkStart));
+                            origin.x +=
+                                SCOORD(pictext_bidi::GlyphLeft(*this, line, lefts, chunkStart) - leftOf(chunkStart));
                         ok = draw->DrawTextChunk(count, &origin, codes, steps, &chunkStyle);
                     }
                     draw->useDodidov = false;

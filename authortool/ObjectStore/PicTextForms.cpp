@@ -112,7 +112,8 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
 
 std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, bool kern)
 {
-    const int level = style.ligatureLevel;
+    // Letters spaced apart keep only the ligatures the script needs.
+    const int level = style.letterSpacing != 0 ? std::min<int>(style.ligatureLevel, 1) : style.ligatureLevel;
     std::vector<fontaro::FontInstance::Feature> f = {
         {Tag("liga"), level >= 2 ? 1u : 0u}, {Tag("clig"), level >= 2 ? 1u : 0u},
         {Tag("calt"), level >= 2 ? 1u : 0u}, {Tag("dlig"), level >= 3 ? 1u : 0u},

@@ -18,7 +18,8 @@ class CTextStyle;
 
 namespace pictext_forms {
 
-// The features a style's forms turn on and off (kerning as `kern` says).
+// The features a style's forms turn on and off (kerning as `kern` says;
+// letters spaced apart take no optional ligatures).
 std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, bool kern);
 
 // Whether the characters of a style may take the font's forms here: a

@@ -941,16 +941,26 @@ void JustifyRichLines(CPicText& text)
         while (visibleEnd > start && (text.glyphs[size_t(visibleEnd - 1)].ch == u' ' ||
                                       text.glyphs[size_t(visibleEnd - 1)].ch == u'\r'))
             --visibleEnd;
+        // A glyph that stands for several characters (a ligature) takes
+        // room after its last character only.
+        auto endsGlyph = [&](int i) {
+            return i + 1 >= visibleEnd || text.glyphs[size_t(i + 1)].glyph != CTextChar::kPartOfGlyph;
+        };
         int64_t used = 0;
         int spaces = 0, others = 0;
         for (int i = start; i < visibleEnd; ++i) {
             CTextChar& g = text.glyphs[size_t(i)];
             g.dx = g.advance;
             used += g.advance;
-            if (g.advance > 0)
+            if (g.advance > 0 && endsGlyph(i))
                 ++(g.ch == u' ' ? spaces : others);
         }
-        int32_t right = text.frameRect.xmax - para.rightMargin;
+        // A right-to-left paragraph's first line is indented from the right.
+        const bool firstLine = start == paragraph;
+        const int32_t inset = firstLine && para.paragraphDirection == CTextStyle::kRightToLeft
+                                  ? std::max(0, para.rightMargin + para.indent)
+                                  : para.rightMargin;
+        int32_t right = text.frameRect.xmax - inset;
         right = std::max(right, line.x + 20);
         const int64_t slack = int64_t(right) - line.x - used;
         if (slack <= 0) {
@@ -968,7 +978,7 @@ void JustifyRichLines(CPicText& text)
                 const int64_t amount = slack / gaps;
                 for (int i = start; i + 1 < visibleEnd; ++i) {
                     CTextChar& g = text.glyphs[size_t(i)];
-                    if (g.advance > 0 && (letters || g.ch == u' '))
+                    if (g.advance > 0 && endsGlyph(i) && (letters || g.ch == u' '))
                         g.dx = static_cast<int32_t>(g.dx + amount);
                 }
             }

@@ -205,6 +205,8 @@ TEST_F(LiveStageVeldsparBidi, ARightToLeftParagraphsFirstLineIsIndentedFromTheRi
     const std::u16string words = u"\u05D0\u05D1 \u05D2\u05D0 \u05D1\u05D2 \u05D0\u05D1 \u05D2\u05D0 \u05D1\u05D2";
     CPicVeldsparText* rtl = Place(0, u"paragraphCode5=\"1\" textIndent=\"30\"", words, 2400);
     CPicVeldsparText* ltr = Place(1500, u"textIndent=\"30\"", u"ab cd ef ab cd ef", 2400);
+    CPicVeldsparText* justified =
+        Place(3000, u"paragraphCode5=\"1\" paragraphCode3=\"3\" paragraphCode6=\"1\" textIndent=\"30\"", words, 2400);
     CBitBuffer staged, rendered;
     DrawBoth(staged, rendered);
     CPicText* a = rtl->StageText();
@@ -227,6 +229,12 @@ TEST_F(LiveStageVeldsparBidi, ARightToLeftParagraphsFirstLineIsIndentedFromTheRi
         return int64_t(l.x) + width;
     };
     EXPECT_NEAR(rightEdge(a, 1) - rightEdge(a, 0), 600, 2);
+    // Justified, the first line spans the room the indent leaves it.
+    CPicText* c = justified->StageText();
+    ASSERT_NE(c, nullptr);
+    ASSERT_GE(c->nLines, 2);
+    EXPECT_NEAR(rightEdge(c, 0), c->frameRect.xmax - 600, 40);
+    EXPECT_LT(rightEdge(c, 0), c->frameRect.xmax - 500);
     EXPECT_NEAR(int64_t(b->lines[0].x) - b->lines[1].x, 600, 2);
 }
 

@@ -245,6 +245,41 @@ TEST_F(LiveStageVeldsparForms, TheLigatureLevelJoinsTheLettersItsTablesJoinAndTh
     EXPECT_GT(Differing(minimum, common, 0, 0, 300, 60), 20);
 }
 
+TEST_F(LiveStageVeldsparForms, SpacedOutOrJustifiedLettersLeaveALigatureWhole)
+{
+    // Tracking takes the optional ligatures away; room shared out between
+    // the letters of a justified line goes after a ligature, not into it.
+    CPicVeldsparText* tracked = PlaceLine(0, u"DejaVu Sans", u"trackingRight=\"4\"", u"office");
+    const SRECT box{1000, 4000, 1400, 4400};
+    auto* justified = new CPicVeldsparText(
+        &box,
+        CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"24\"><p paragraphCode3=\"3\" "
+                u"paragraphCode6=\"1\">office office office office</p></TextFlow>"),
+        false);
+    frame->AddChild(justified, CPicObj::kLast);
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    ASSERT_NE(tracked->StageText(), nullptr);
+    EXPECT_EQ(GlyphsOf(tracked->StageText()), std::vector<uint32_t>(6, 0u));
+    CPicText* text = justified->StageText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_GE(text->nLines, 2);
+    const CTextLine& first = text->lines[0];
+    int ligatures = 0;
+    for (int i = first.firstChar; i + 2 < first.firstChar + first.charCount; ++i) {
+        if (text->glyphs[size_t(i + 1)].glyph != kPart || text->glyphs[size_t(i)].glyph == kPart)
+            continue;
+        ++ligatures;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(text->glyphs[size_t(i)].dx, text->glyphs[size_t(i)].advance);
+        EXPECT_EQ(text->glyphs[size_t(i + 1)].dx, text->glyphs[size_t(i + 1)].advance);
+        EXPECT_GT(text->glyphs[size_t(i + 2)].dx, text->glyphs[size_t(i + 2)].advance);
+    }
+    EXPECT_GE(ligatures, 1);
+    // The letters before a ligature got their room.
+    EXPECT_GT(text->glyphs[0].dx, text->glyphs[0].advance);
+}
+
 TEST_F(LiveStageVeldsparForms, DigitCaseAndWidthTakeTheFontsLiningOldStyleAndTabularFigures)
 {
     if (!HasOldStyleFont())
