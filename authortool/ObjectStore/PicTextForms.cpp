@@ -123,6 +123,8 @@ std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, 
         f.push_back({style.digitCase == 1 ? Tag("lnum") : Tag("onum"), 1});
     if (style.digitWidth == 1 || style.digitWidth == 2)
         f.push_back({style.digitWidth == 1 ? Tag("pnum") : Tag("tnum"), 1});
+    if (style.smallCapitals)
+        f.push_back({Tag("c2sc"), 1});
     return f;
 }
 
@@ -130,6 +132,14 @@ bool TakesForms(const CTextStyle& style, bool vertical, bool deviceFonts)
 {
     return style.WantsFontForms() && !vertical && !deviceFonts && !style.aliasText && !style.glyphTurn &&
            !style.bold && !style.italic && !style.HoldsInlineBox() && !style.IsGenericFont() && style.size > 0;
+}
+
+bool HasSmallCapitals(const CTextStyle& style)
+{
+    CharMetrics& metrics = CPicText::SharedCharMetrics();
+    const CString name = style.GetRealFontName(true, true, true);
+    return metrics.SetFontName(name.GetString(), style.size, 400, false, false, 0) &&
+           metrics.HasSubstitution(Tag("c2sc"));
 }
 
 void WidenToRuns(const CPicText& text, bool vertical, bool deviceFonts, int& from, int& to)

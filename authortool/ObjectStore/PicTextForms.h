@@ -28,6 +28,9 @@ std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, 
 // text, no inline box).
 bool TakesForms(const CTextStyle& style, bool vertical, bool deviceFonts);
 
+// Whether the font of a style has small capitals for capitals.
+bool HasSmallCapitals(const CTextStyle& style);
+
 // Widens [from, to) to whole runs of a style that takes forms, so that a
 // ligature across the edge of what is measured again is shaped whole.
 void WidenToRuns(const CPicText& text, bool vertical, bool deviceFonts, int& from, int& to);

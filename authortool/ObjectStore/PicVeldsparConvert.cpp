@@ -23,6 +23,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicTextForms.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StagePlayer.h"
@@ -179,6 +180,8 @@ struct RunAttributes
     int digitCase = 0, digitWidth = 0;
     // Its paragraph runs right to left.
     bool rightToLeft = false;
+    // Capitals made small from a run of this size (points; 0: none).
+    double smallCapitalsOf = 0;
 };
 
 int BaselineWord(const std::u16string& value)
@@ -304,6 +307,8 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.kinsoku = value == u"pushIn"  ? CTextStyle::kKinsokuPushIn
                           : value == u"least" ? CTextStyle::kKinsokuLeast
                                               : CTextStyle::kKinsokuPushOut;
+        else if (key == u"smallCapitalsOf")
+            run.smallCapitalsOf = std::isfinite(Number(value)) ? std::clamp(Number(value), 0.0, 96.0) : 0.0;
         else if (key == u"direction")
             run.rightToLeft = value == u"rtl";
         else if (key == u"ligatureLevel")
@@ -432,6 +437,18 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
     if (r.text->GetTextType() == CPicText::textStatic) {
         style.orientation = r.orientation == 0 ? 0 : 1;
         style.flowReversed = r.orientation == 2 ? 1 : 0;
+    }
+    // Capitals made small: the font's own small capitals at the run's size
+    // where it has them (else as the description sizes them).
+    if (r.forStage && run.smallCapitalsOf > 0 && run.size <= 96) {
+        CTextStyle full = style;
+        full.size = static_cast<uint16_t>(std::trunc(run.smallCapitalsOf * 20.0));
+        full.smallCapitals = 1;
+        full.lineSpacing = Twips16(descent - top > 0 ? run.leading - (descent - top + gap) * run.smallCapitalsOf
+                                                     : run.leading - 1.2 * run.smallCapitalsOf);
+        if (pictext_forms::TakesForms(full, r.orientation != 0, r.fontRenderingMode == 0) &&
+            pictext_forms::HasSmallCapitals(full))
+            style = full;
     }
     return style;
 }

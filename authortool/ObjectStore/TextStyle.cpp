@@ -274,7 +274,8 @@ bool CTextStyle::IsExactMatch(const CTextStyle* other) const
            highlightColor.all == other->highlightColor.all && lastLineAlignment == other->lastLineAlignment &&
            justifyLetters == other->justifyLetters && breakOpportunity == other->breakOpportunity &&
            kinsoku == other->kinsoku && ligatureLevel == other->ligatureLevel && digitCase == other->digitCase &&
-           digitWidth == other->digitWidth && paragraphDirection == other->paragraphDirection;
+           digitWidth == other->digitWidth && paragraphDirection == other->paragraphDirection &&
+           smallCapitals == other->smallCapitals;
 }
 
 // ---------------------------------------------------------------------------

@@ -164,7 +164,12 @@ public:
     uint8_t ligatureLevel = 0;
     uint8_t digitCase = 0;
     uint8_t digitWidth = 0;
-    bool WantsFontForms() const { return ligatureLevel != 0 || digitCase != 0 || digitWidth != 0; }
+    // Also the font's small capitals for the run's capitals.
+    uint8_t smallCapitals = 0;
+    bool WantsFontForms() const
+    {
+        return ligatureLevel != 0 || digitCase != 0 || digitWidth != 0 || smallCapitals != 0;
+    }
     // Laid out and drawn only, never saved: the direction of the run's
     // paragraph, by which its characters are ordered along a row
     // (PicTextBidi.h): none (classic text: the characters in their own

@@ -430,6 +430,9 @@ public:
     // in the text's order, a right-to-left stretch's turned round. Empty
     // for a font without outlines or a Unicode map.
     std::vector<ShapedGlyph> Shape(const char16_t* text, size_t length, const std::vector<Feature>& features) const;
+    // Whether the font's substitution tables have the feature (`tag` as in
+    // Feature).
+    bool HasSubstitution(uint32_t tag) const;
 
     const FontRef& GetFont() const { return m_font; }
 

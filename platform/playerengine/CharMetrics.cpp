@@ -272,6 +272,17 @@ CharMetrics::Shape(const char16_t* chars, size_t count, const std::vector<fontar
     }
 }
 
+bool CharMetrics::HasSubstitution(uint32_t tag)
+{
+    if (!m_current)
+        return false;
+    try {
+        return m_current->instance->HasSubstitution(tag);
+    } catch (const fontaro::EngineException&) {
+        return false;
+    }
+}
+
 bool CharMetrics::HasGlyph(uint32_t code)
 {
     return m_current && m_current->Glyph(code) != 0;

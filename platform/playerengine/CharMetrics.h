@@ -77,6 +77,8 @@ public:
     // size); empty without font.
     std::vector<fontaro::FontInstance::ShapedGlyph> Shape(const char16_t* chars, size_t count,
                                                           const std::vector<fontaro::FontInstance::Feature>& features);
+    // Whether the selected font's substitution tables have the feature.
+    bool HasSubstitution(uint32_t tag);
 
 private:
     struct Face;

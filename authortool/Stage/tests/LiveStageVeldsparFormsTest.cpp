@@ -355,6 +355,51 @@ TEST_F(LiveStageVeldsparForms, DigitCaseAndWidthTakeTheFontsLiningOldStyleAndTab
     }
 }
 
+TEST_F(LiveStageVeldsparForms, SmallCapitalsAreTheFontsOwnWhereItHasThem)
+{
+    if (!HasOldStyleFont())
+        GTEST_SKIP() << "font file not installed: " << kOldStyleFont;
+    // "Kesto" with its capitals or its small letters as small capitals:
+    // the font's small capitals at the run's size (40 points, 800 twips)
+    // where it has them; synthesised smaller capitals in a font without.
+    struct Case {
+        const char16_t* family;
+        const char16_t* code;
+        const char16_t* shown;
+        std::vector<bool> small;  // a small capital of the font
+        std::vector<uint16_t> sizes;
+    };
+    const Case cases[] = {
+        {u"EB Garamond 12", u"3", u"Kesto", {true, false, false, false, false}, {800, 800, 800, 800, 800}},
+        {u"EB Garamond 12", u"4", u"KESTO", {false, true, true, true, true}, {800, 800, 800, 800, 800}},
+        {u"DejaVu Sans", u"4", u"KESTO", {false, false, false, false, false}, {800, 560, 560, 560, 560}},
+    };
+    std::vector<CPicVeldsparText*> placed;
+    int32_t y = 0;
+    for (const Case& c : cases) {
+        placed.push_back(PlaceLine(y, c.family, u"leafCode6=\"" + std::u16string(c.code) + u"\"", u"Kesto"));
+        y += 1200;
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(k);
+        CPicText* text = placed[k]->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->GetLength(), 6);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(char16_t(text->glyphs[size_t(i)].ch), c.shown[i]) << i;
+            EXPECT_EQ(text->glyphs[size_t(i)].glyph != 0, c.small[size_t(i)]) << i;
+            EXPECT_EQ(text->StyleOf(i).size, c.sizes[size_t(i)]) << i;
+        }
+        const int32_t top = 60 * int32_t(k);
+        const long onStage = Ink(staged, 50, top, 350, top + 60), byRenderer = Ink(rendered, 50, top, 350, top + 60);
+        ASSERT_GT(byRenderer, 100);
+        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+    }
+}
+
 TEST_F(LiveStageVeldsparForms, AFontWithoutTheFormsAskedForDrawsAsWithoutThem)
 {
     // The fixture font has no old-style or tabular figures of its own.

@@ -5,6 +5,7 @@
 #include FT_OUTLINE_H
 
 #include <hb-ft.h>
+#include <hb-ot.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -338,6 +339,26 @@ std::vector<FontInstance::ShapedGlyph> FontInstance::Shape(const char16_t* text,
     }
     hb_buffer_destroy(buffer);
     return out;
+}
+
+bool FontInstance::HasSubstitution(uint32_t tag) const
+{
+    std::lock_guard<std::mutex> guard(m_face->lock);
+    if (m_face->em <= 0)
+        return false;
+    MakeShaper();
+    hb_face_t* face = hb_font_get_face(m_face->shaper);
+    hb_tag_t tags[64];
+    for (unsigned start = 0;;) {
+        unsigned count = 64;
+        const unsigned total = hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GSUB, start, &count, tags);
+        for (unsigned i = 0; i < count; ++i)
+            if (tags[i] == tag)
+                return true;
+        start += count;
+        if (count == 0 || start >= total)
+            return false;
+    }
 }
 
 float FontInstance::GetKerning(char32_t left, char32_t right) const
