@@ -359,8 +359,11 @@ void CPicText::Draw(CDraw* draw)
                     else if (drawn.glyphTurn)
                         ok = pictext_turn::DrawTurnedGlyphs(*this, draw, line, chunkStart, i, origin, startY, steps,
                                                             drawn, &chunkStyle);
-                    else if (sideways)
+                    else if (sideways) {
+                        if (anyFontGlyph)
+                            chunkStyle.glyphIds = fontGlyphs;
                         ok = pictext_turn::DrawSidewaysChunk(draw, count, origin, codes, steps, &chunkStyle);
+                    }
                     else {
                         if (anyFontGlyph)
                             chunkStyle.glyphIds = fontGlyphs;

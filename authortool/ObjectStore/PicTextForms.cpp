@@ -34,8 +34,10 @@ bool IsLow(char16_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// Shapes one stretch [from, to) of one style without paragraph ends.
-void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style, int from, int to, bool deviceFonts)
+// Shapes one stretch [from, to) of one style without paragraph ends
+// (`sideways`: a run lying sideways in a column, its advances along it).
+void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style, int from, int to, bool deviceFonts,
+                  bool sideways)
 {
     const int n = to - from;
     if (n <= 0)
@@ -102,8 +104,13 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
             if (advance < 0)
                 advance = 0;
             c.advance = Clamp16(advance);
-            c.inkLeft = 0;
-            c.inkRight = Clamp16(int64_t(width));
+            if (sideways) {
+                c.inkTop = 0;
+                c.inkBottom = Clamp16(int64_t(width));
+            } else {
+                c.inkLeft = 0;
+                c.inkRight = Clamp16(int64_t(width));
+            }
         }
     }
 }
@@ -130,7 +137,9 @@ std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, 
 
 bool TakesForms(const CTextStyle& style, bool vertical, bool deviceFonts)
 {
-    return style.WantsFontForms() && !vertical && !deviceFonts && !style.aliasText && !style.glyphTurn &&
+    // In columns only runs lying sideways, whose glyphs stand as in rows.
+    const bool upright = !vertical || (style.rotation && !style.ideographic && !style.horizontalInColumn);
+    return style.WantsFontForms() && upright && !deviceFonts && !style.aliasText && !style.glyphTurn &&
            !style.bold && !style.italic && !style.HoldsInlineBox() && !style.IsGenericFont() && style.size > 0;
 }
 
@@ -172,7 +181,7 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
             ++end;
         const CTextStyle& style = text.styles[size_t(index)];
         if (end > i && TakesForms(style, vertical, deviceFonts))
-            ShapeStretch(text, metrics, style, i, end, deviceFonts);
+            ShapeStretch(text, metrics, style, i, end, deviceFonts, vertical);
         i = std::max(end, i + 1);
     }
 }

@@ -23,9 +23,9 @@ namespace pictext_forms {
 std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, bool kern);
 
 // Whether the characters of a style may take the font's forms here: a
-// style that asks for some, drawn upright in rows from its outlines by its
-// own face (no synthetic styles, no device or generic font, no pixel-snapped
-// text, no inline box).
+// style that asks for some, drawn as in rows (in rows, or lying sideways in
+// a column) from its outlines by its own face (no synthetic styles, no
+// device or generic font, no pixel-snapped text, no inline box).
 bool TakesForms(const CTextStyle& style, bool vertical, bool deviceFonts);
 
 // Whether the font of a style has small capitals for capitals.

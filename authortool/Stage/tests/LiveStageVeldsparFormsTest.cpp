@@ -400,6 +400,67 @@ TEST_F(LiveStageVeldsparForms, SmallCapitalsAreTheFontsOwnWhereItHasThem)
     }
 }
 
+TEST_F(LiveStageVeldsparForms, ARunLyingSidewaysInAColumnTakesItsLigaturesToo)
+{
+    // Columns from the right: the Latin letters lie sideways, as in rows.
+    std::vector<CPicVeldsparText*> placed;
+    for (int k = 0; k < 2; ++k) {
+        const SRECT box{1000 + 3000 * k, 3000 + 3000 * k, 200, 5800};
+        const std::u16string span = k == 0 ? u"<span>" : u"<span leafCode13=\"0\">";
+        auto* container = new CPicVeldsparText(
+            &box,
+            CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"40\" flowCode11=\"0\"><p>" + span +
+                    u"office</span></p></TextFlow>"),
+            false);
+        frame->AddChild(container, CPicObj::kLast);
+        placed.push_back(container);
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    CPicText* joined = placed[0]->StageText();
+    CPicText* apart = placed[1]->StageText();
+    ASSERT_TRUE(joined && apart);
+    ASSERT_TRUE(joined->IsVertical());
+    EXPECT_EQ(GlyphsOf(apart), std::vector<uint32_t>(6, 0u));
+    EXPECT_EQ(GlyphsOf(joined), (std::vector<uint32_t>{0, GlyphsOf(joined)[1], kPart, kPart, 0, 0}));
+    EXPECT_NE(GlyphsOf(joined)[1], 0u);
+    const std::vector<int32_t> a = AdvancesOf(joined), b = AdvancesOf(apart);
+    EXPECT_LT(a[1] + a[2] + a[3], b[1] + b[2] + b[3]);
+    // The same on the stage and by the renderer, the joined letters
+    // drawn otherwise than the separate ones.
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const int32_t left = 50 + 150 * k, right = left + 100;
+        const long onStage = Ink(staged, left, 10, right, 290), byRenderer = Ink(rendered, left, 10, right, 290);
+        ASSERT_GT(byRenderer, 300);
+        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+    }
+    // The renderer is handed the ligature for the sideways column.
+    struct Recording : CDrawBits {
+        using CDrawBits::CDrawBits;
+        bool DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs, SPOINT* advances,
+                           const DrawTextStyle* style) override
+        {
+            for (int i = 0; i < count; ++i)
+                drawn.push_back(style && style->glyphIds ? style->glyphIds[i] : 0);
+            return CDrawBits::DrawTextChunk(count, origin, glyphs, advances, style);
+        }
+        std::vector<uint32_t> drawn;
+    };
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(400, 300));
+    Recording draw(&bits, true, true);
+    const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
+    MATRIX toPixels;
+    MatrixMap(&twips, &pixels, &toPixels);
+    draw.Concat(&toPixels);
+    draw.SetFrame(0);
+    placed[0]->Draw(&draw);
+    draw.DrawFlush();
+    EXPECT_EQ(draw.drawn, (std::vector<uint32_t>{0, GlyphsOf(joined)[1], DrawTextStyle::kNoGlyph,
+                                                 DrawTextStyle::kNoGlyph, 0, 0}));
+}
+
 TEST_F(LiveStageVeldsparForms, AFontWithoutTheFormsAskedForDrawsAsWithoutThem)
 {
     // The fixture font has no old-style or tabular figures of its own.
