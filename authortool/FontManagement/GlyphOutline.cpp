@@ -25,7 +25,8 @@ constexpr int kBucketLimit = 50;
 struct CacheSlot
 {
     TXGlyphCommand* list = nullptr;
-    uint16_t code = 0;
+    uint32_t code = 0;     // a character, or with `byGlyph` the font's glyph
+    bool byGlyph = false;
     uint32_t key = 0;
     bool vertical = false;
     bool faux = false;
@@ -288,7 +289,18 @@ void GlyphOutlineContext::AddCurve(const CURVE* incoming)
     current = incoming->anchor2;
 }
 
+bool GlyphOutlineContext::GetFontGlyphOutline(uint32_t glyph, bool applyFauxStyles)
+{
+    // The font's glyphs have no traced small-text form: always the outline.
+    return EngineOutline(glyph, true, applyFauxStyles);
+}
+
 bool GlyphOutlineContext::GetFontaroOutline(uint16_t code, bool applyFauxStyles)
+{
+    return EngineOutline(code, false, applyFauxStyles);
+}
+
+bool GlyphOutlineContext::EngineOutline(uint32_t code, bool byGlyph, bool applyFauxStyles)
 {
     if (!font)
         return false;
@@ -296,7 +308,8 @@ bool GlyphOutlineContext::GetFontaroOutline(uint16_t code, bool applyFauxStyles)
     const uint32_t key = fontKey | (fauxBold ? 0x80000000u : 0u) | (fauxItalic ? 0x40000000u : 0u);
     OutlineCache& cache = Cache();
     auto matches = [&](const CacheSlot& s) {
-        return s.code == code && s.key == key && s.vertical == vertical && s.faux == applyFauxStyles;
+        return s.code == code && s.byGlyph == byGlyph && s.key == key && s.vertical == vertical &&
+               s.faux == applyFauxStyles;
     };
     int hit = -1;
     for (int i = cache.next - 1; i >= 0 && hit < 0; --i)
@@ -320,9 +333,11 @@ bool GlyphOutlineContext::GetFontaroOutline(uint16_t code, bool applyFauxStyles)
         const std::array<float, 6> engineMatrix{256, 0, 0, -256, 0, 0};  // y down
         fontaro::FontInstanceRef instance = fontaro::FontInstance::New(
             font, engineMatrix, vertical, fontaro::Encoding::NewFromPreDefEncoding(fontaro::kEncodingUTF16));
-        const uint8_t bytes[2] = {uint8_t(code & 0xFF), uint8_t(code >> 8)};
-        uint32_t glyph = 0;
-        instance->GetGlyphID(bytes, 2, glyph);
+        uint32_t glyph = code;
+        if (!byGlyph) {
+            const uint8_t bytes[2] = {uint8_t(code & 0xFF), uint8_t((code >> 8) & 0xFF)};
+            instance->GetGlyphID(bytes, 2, glyph);
+        }
         instance->GetOutlines(glyph, recorder);
     } catch (const fontaro::EngineException&) {
         recorder.segments.clear();
@@ -413,6 +428,7 @@ bool GlyphOutlineContext::GetFontaroOutline(uint16_t code, bool applyFauxStyles)
     TXGlyphCommand::Free(slot.list);
     slot.list = m_head;
     slot.code = code;
+    slot.byGlyph = byGlyph;
     slot.key = key;
     slot.vertical = vertical;
     slot.faux = applyFauxStyles;
@@ -646,7 +662,8 @@ bool CGlyphOutline::GetOutline(uint16_t code)
         registered = true;
     }
     try {
-        return context.GetOutline(code, applyFauxStyles);
+        return fontGlyph ? context.GetFontGlyphOutline(fontGlyph, applyFauxStyles)
+                         : context.GetOutline(code, applyFauxStyles);
     } catch (...) {
         return false;
     }

@@ -58,6 +58,8 @@ public:
     // `code` is a UTF-16 character.
     bool GetOutline(unsigned short code, bool applyFauxStyles) override;
     bool GetFontaroOutline(uint16_t code, bool applyFauxStyles);
+    // A glyph of the resolved font by its index in the font.
+    bool GetFontGlyphOutline(uint32_t glyph, bool applyFauxStyles) override;
     bool GetHintedTTOutline(uint16_t code);
     // One curve in 16.16 outline units.
     void AddCurve(const CURVE* curve);
@@ -84,6 +86,7 @@ public:
     bool fauxItalic = false;
 
 private:
+    bool EngineOutline(uint32_t code, bool byGlyph, bool applyFauxStyles);
     void BeginRendererFill(const SPOINT& point);
     void Append(TXGlyphCommand* command);
     TXGlyphCommand* m_head = nullptr;
@@ -112,6 +115,9 @@ public:
     GlyphOutlineContext context;
     bool registered = false;
     bool applyFauxStyles = true;
+    // When set, the font's glyph of that index is given instead of the
+    // code's (a form the text's layout chose).
+    uint32_t fontGlyph = 0;
 };
 
 // A point test: crossings of a ray and nearness within a tolerance.

@@ -52,6 +52,14 @@ struct CTextChar
     int32_t dx = 0;  // pen step to the next character as placed (justification included)
     int32_t dy = 0;
     uint8_t gridFitted = 0;
+    // The font's glyph drawn for the character when its style's font forms
+    // replaced the one its code gives (0: the code's own glyph; kPartOfGlyph:
+    // none, the glyph of a character before it, a ligature, stands for it).
+    uint32_t glyph = 0;
+    static constexpr uint32_t kPartOfGlyph = 0xFFFFFFFFu;
+    // Its embedding level in bidirectional text (odd: right to left; see
+    // PicTextBidi.h), 0 in classic text.
+    uint8_t bidiLevel = 0;
 };
 
 // One laid-out line (or vertical column).

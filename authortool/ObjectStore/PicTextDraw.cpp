@@ -10,6 +10,7 @@
 #include "ObjectStore/EffectBitmapDraw.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
+#include "ObjectStore/PicTextBidi.h"
 #include "ObjectStore/PicTextTurn.h"
 #include "Renderer/Draw.h"
 
@@ -191,6 +192,11 @@ void CPicText::Draw(CDraw* draw)
                 active && HasSelection() && line.firstChar <= selEnd && selStart < lineEnd;
             RectUnion(&drawnArea, &lineBounds, &drawnArea);
             int64_t penX = line.x, penY = int64_t(line.y) + offset;
+            // Bidirectional text: each character at its place from the left.
+            const bool reordered = !vertical && pictext_bidi::LineIsReordered(*this, line);
+            const std::vector<int64_t> lefts =
+                reordered ? pictext_bidi::VisualLefts(*this, line) : std::vector<int64_t>();
+            auto leftOf = [&](int at) { return lefts[size_t(at - line.firstChar)]; };
             // The highlight band across the line.
             SRECT band{0, 0, 0, 0};
             if (selectionHere) {
@@ -210,9 +216,15 @@ void CPicText::Draw(CDraw* draw)
             }
             int i = line.firstChar;
             while (i < lineEnd) {
+                if (reordered)
+                    penX = leftOf(i);
                 const int index = glyphs[size_t(i)].styleIndex;
                 unsigned short codes[kChunk + 1];
                 SPOINT steps[kChunk];
+                // The font's glyphs the layout chose for characters (none:
+                // each character's own).
+                uint32_t fontGlyphs[kChunk];
+                bool anyFontGlyph = false;
                 int count = 0;
                 const int64_t startX = penX, startY = penY;
                 int64_t extentLow = INT64_MAX, extentHigh = INT64_MIN;
@@ -223,6 +235,8 @@ void CPicText::Draw(CDraw* draw)
                 const int chunkStart = i;
                 while (i < lineEnd && glyphs[size_t(i)].styleIndex == index && count < kChunk) {
                     if (selectionHere && i != chunkStart && (i == selStart || i == selEnd))
+                        break;
+                    if (reordered && i != chunkStart && leftOf(i) != penX)
                         break;
                     const CTextChar& g = glyphs[size_t(i)];
                     const bool selected = selectionHere && i >= selStart && i < selEnd;
@@ -249,6 +263,8 @@ void CPicText::Draw(CDraw* draw)
                         if (count == 0 && vertical)
                             firstHalfWidth = (int32_t(g.inkRight) - g.inkLeft) / 2;
                         codes[count] = g.ch;
+                        fontGlyphs[count] = g.glyph == CTextChar::kPartOfGlyph ? DrawTextStyle::kNoGlyph : g.glyph;
+                        anyFontGlyph = anyFontGlyph || g.glyph != 0;
                         steps[count] = SPOINT{sx, sy};
                         ++count;
                     }
@@ -343,10 +359,21 @@ void CPicText::Draw(CDraw* draw)
                     else if (drawn.glyphTurn)
                         ok = pictext_turn::DrawTurnedGlyphs(*this, draw, line, chunkStart, i, origin, startY, steps,
                                                             drawn, &chunkStyle);
-                    else if (sideways)
+                    else if (sideways) {
+                        if (anyFontGlyph)
+                            chunkStyle.glyphIds = fontGlyphs;
                         ok = pictext_turn::DrawSidewaysChunk(draw, count, origin, codes, steps, &chunkStyle);
-                    else
+                    }
+                    else {
+                        if (anyFontGlyph)
+                            chunkStyle.glyphIds = fontGlyphs;
+                        // A ligature right to left stands at the leftmost of
+                        // its characters.
+                        if (reordered && anyFontGlyph)
+                            origin.x +=
+                                SCOORD(pictext_bidi::GlyphLeft(*this, line, lefts, chunkStart) - leftOf(chunkStart));
                         ok = draw->DrawTextChunk(count, &origin, codes, steps, &chunkStyle);
+                    }
                     draw->useDodidov = false;
                     if (!ok && !(pass & CDraw::kNoPlaceholders)) {
                         SRECT box;

@@ -11,6 +11,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
+#include "ObjectStore/PicTextBidi.h"
 #include "Renderer/Draw.h"
 #include "Utility/Language.h"
 #include "ksadocmodel/src/BreakApart.h"
@@ -41,16 +42,29 @@ SRECT Grown(SRECT r, SCOORD by)
 
 // Calls visit(index, glyph, pen) for each visible glyph of the line, the pen
 // at the glyph's origin, until visit answers true; answers whether it did.
+// A glyph that stands for several characters (a ligature) is visited once,
+// at its first character, its ink across all of theirs; characters of
+// bidirectional rows at their places from the left.
 template <class Visit>
-bool VisitVisibleGlyphs(const CTextLine& line, const std::vector<CTextChar>& glyphs, int nGlyphs, Visit&& visit)
+bool VisitVisibleGlyphs(CPicText& text, const CTextLine& line, Visit&& visit)
 {
+    const std::vector<CTextChar>& glyphs = text.glyphs;
     int64_t px = line.x, py = line.y;
-    const int end = std::min(line.firstChar + line.charCount, nGlyphs);
+    const int end = std::min(line.firstChar + line.charCount, text.nGlyphs);
+    const bool reordered = !text.IsVertical() && pictext_bidi::LineIsReordered(text, line);
+    const std::vector<int64_t> lefts = reordered ? pictext_bidi::VisualLefts(text, line) : std::vector<int64_t>();
     for (int i = line.firstChar; i < end; ++i) {
-        const CTextChar& g = glyphs[size_t(i)];
-        const SPOINT pen{SCOORD(px), SCOORD(py)};
+        CTextChar g = glyphs[size_t(i)];
+        SPOINT pen{SCOORD(px), SCOORD(py)};
+        if (reordered)
+            pen.x = SCOORD(pictext_bidi::GlyphLeft(text, line, lefts, i));
         px += g.dx;
         py += g.dy;
+        if (g.glyph == CTextChar::kPartOfGlyph)
+            continue;
+        if (g.glyph != 0)
+            for (int j = i + 1; j < end && glyphs[size_t(j)].glyph == CTextChar::kPartOfGlyph; ++j)
+                g.inkRight = int16_t(std::min<int32_t>(INT16_MAX, int32_t(g.inkRight) + glyphs[size_t(j)].dx));
         if (Visible(g.ch) && visit(i, g, pen))
             return true;
     }
@@ -128,13 +142,14 @@ bool CPicText::HitTestText(CPicHitTest* probe, bool wholeBox)
                 hit = true;
                 break;
             }
-            hit = VisitVisibleGlyphs(line, glyphs, nGlyphs, [&](int i, const CTextChar& g, SPOINT pen) {
+            hit = VisitVisibleGlyphs(*this, line, [&](int i, const CTextChar& g, SPOINT pen) {
                 const SRECT ink = Grown(InkBox(g, pen), tolerance);
                 if (RectIsEmpty(&ink) || !RectPointIn(&ink, &p))
                     return false;
                 const CTextStyle style = GlyphStyleAt(i, &pen);
                 CHitTestGlyph tester;
                 PrepareGlyph(tester, style);
+                tester.fontGlyph = g.glyph;
                 const SPOINT relative{SCOORD(int64_t(p.x) - pen.x), SCOORD(int64_t(p.y) - pen.y)};
                 const bool read = tester.HitTest(g.ch, relative, tolerance);
                 return !read || tester.Hit();
@@ -211,7 +226,7 @@ int CPicText::PathCompare(PATH* path, int, bool)
                 return 3;
             continue;
         }
-        const bool decided = VisitVisibleGlyphs(line, glyphs, nGlyphs, [&](int i, const CTextChar& g, SPOINT pen) {
+        const bool decided = VisitVisibleGlyphs(*this, line, [&](int i, const CTextChar& g, SPOINT pen) {
             const SRECT ink = InkBox(g, pen);
             if (RectIsEmpty(&ink) || (ink.xmin == ink.xmax && ink.ymin == ink.ymax))
                 return false;
@@ -220,6 +235,7 @@ int CPicText::PathCompare(PATH* path, int, bool)
                 const CTextStyle style = GlyphStyleAt(i, &pen);
                 CCompareGlyph comparer;
                 PrepareGlyph(comparer, style);
+                comparer.fontGlyph = g.glyph;
                 const MATRIX placed = GlyphPlacement(pen, matrix);
                 answer = comparer.ComparePath(g.ch, path, &placed);
                 if (answer == 3)
@@ -243,7 +259,7 @@ void CPicText::OutlineBounds(SRECT* rect)
     const bool vertical = IsVertical();
     for (int li = 0; li < nLines; ++li) {
         const CTextLine& line = lines[size_t(li)];
-        VisitVisibleGlyphs(line, glyphs, nGlyphs, [&](int i, const CTextChar& g, SPOINT pen) {
+        VisitVisibleGlyphs(*this, line, [&](int i, const CTextChar& g, SPOINT pen) {
             if (vertical) {
                 const int32_t half = line.columnWidth / 2;
                 const SRECT cell{SCOORD(int64_t(pen.x) - half), SCOORD(int64_t(pen.x) + half), pen.y,
@@ -253,6 +269,7 @@ void CPicText::OutlineBounds(SRECT* rect)
             const CTextStyle style = GlyphStyleAt(i, &pen);
             CGlyphBounds measure;
             PrepareGlyph(measure, style);
+            measure.fontGlyph = g.glyph;
             SRECT glyph;
             if (measure.GetBounds(g.ch, &glyph) && !RectIsEmpty(&glyph)) {
                 RectOffset(pen.x, pen.y, &glyph);

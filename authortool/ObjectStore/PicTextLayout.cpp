@@ -8,6 +8,8 @@
 #include "FontManagement/FontManagerBase.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
+#include "ObjectStore/PicTextBidi.h"
+#include "ObjectStore/PicTextForms.h"
 #include "ObjectStore/PicTextTurn.h"
 #include "playerengine/CharMetrics.h"
 
@@ -292,6 +294,7 @@ void CPicText::Compose(bool keepScrollBox)
     }
     DoApplyFontChains();
     UpdateCharMetrics();
+    pictext_bidi::ResolveLevels(*this);
     CalcFlexWidth();
     LayoutLines(keepScrollBox);
     linesPlaced = false;
@@ -311,10 +314,12 @@ void CPicText::UpdateCharMetrics()
 {
     if (dirtyStart < 0)
         return;
-    const int from = std::max(0, dirtyStart - 1);
-    const int to = std::min(dirtyEnd, nGlyphs);
+    int from = std::max(0, dirtyStart - 1);
+    int to = std::min(dirtyEnd, nGlyphs);
     CharMetrics& metrics = SharedCharMetrics();
     const bool vertical = IsVertical();
+    const bool deviceFonts = (editFlags & kDeviceFonts) != 0;
+    pictext_forms::WidenToRuns(*this, vertical, deviceFonts, from, to);
     CDocumentModel* doc = OwnerModel();
     int previousIndex = -1;
     CTextStyle* previous = nullptr;
@@ -365,6 +370,7 @@ void CPicText::UpdateCharMetrics()
             s->orientation = vertical ? 1 : 0;
             previous = s;
         }
+        g.glyph = 0;
         if (g.ch == kReturn) {
             g.advance = g.inkLeft = g.inkRight = g.inkTop = g.inkBottom = 0;
             g.gridFitted = 0;
@@ -422,6 +428,7 @@ void CPicText::UpdateCharMetrics()
         g.inkBottom = Clamp16(inkBottom);
         g.gridFitted = 0;
     }
+    pictext_forms::ApplyForms(*this, metrics, vertical, deviceFonts, from, to);
     if (vertical)
         pictext_turn::FitHorizontalRuns(*this, from, to);
     else
@@ -484,12 +491,18 @@ void CPicText::BreakOneLine(LayoutContext* ctx)
     const SCOORD nearEdge = vertical ? frameRect.ymin : frameRect.xmin;
     const SCOORD farEdge = vertical ? frameRect.ymax : frameRect.xmax;
     int32_t left = para->leftMargin;
-    if (pos == 0 || glyphs[size_t(pos - 1)].ch == kReturn)
+    // A right-to-left paragraph's first line is indented from the right.
+    const bool fromRight = !vertical && para->paragraphDirection == CTextStyle::kRightToLeft;
+    const bool firstLine = pos == 0 || glyphs[size_t(pos - 1)].ch == kReturn;
+    if (firstLine && !fromRight)
         left += para->indent;
     if (left < 0)
         left = 0;
     left += nearEdge;
-    int32_t right = farEdge - para->rightMargin;
+    int32_t inset = para->rightMargin;
+    if (firstLine && fromRight)
+        inset = std::max(0, inset + para->indent);
+    int32_t right = farEdge - inset;
     left = std::min<int32_t>(left, farEdge - glyphs[0].advance);
     if (right < left + 20)
         right = left + 20;
@@ -513,7 +526,7 @@ void CPicText::BreakOneLine(LayoutContext* ctx)
             end = i + 1;
             break;
         }
-        if (fit && g.ch != kSpace && !g.gridFitted) {
+        if (fit && g.ch != kSpace && !g.gridFitted && g.glyph == 0) {
             CTextStyle* s = &styles[size_t(g.styleIndex)];
             VArovezu& renderer = VArovezu::GetInstance();
             renderer.SetStyle(s);
@@ -921,6 +934,8 @@ int CPicText::FindXFromPos(int pos)
         return 0;
     const CTextLine& l = lines[size_t(line)];
     const bool vertical = IsVertical();
+    if (!vertical && pictext_bidi::LineIsReordered(*this, l))
+        return int(std::clamp<int64_t>(pictext_bidi::CaretAlong(*this, l, pos), INT32_MIN, INT32_MAX));
     int64_t at = vertical ? l.y : l.x;
     for (int i = l.firstChar; i < pos && i < nGlyphs; ++i)
         at += vertical ? glyphs[size_t(i)].dy : glyphs[size_t(i)].dx;
@@ -1010,6 +1025,8 @@ int CPicText::FindPosFromX(const CTextLine* line, int coordinate)
     int end = std::min(line->firstChar + line->charCount, nGlyphs);
     if (end > line->firstChar && (glyphs[size_t(end - 1)].ch == kReturn || glyphs[size_t(end - 1)].ch == kSpace))
         --end;
+    if (!vertical && pictext_bidi::LineIsReordered(*this, *line))
+        return pictext_bidi::PositionAt(*this, *line, coordinate, end);
     for (int i = line->firstChar; i < end; ++i) {
         const int64_t step = vertical ? glyphs[size_t(i)].dy : glyphs[size_t(i)].dx;
         if (coordinate < pen + step / 2)

@@ -23,6 +23,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicTextForms.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StagePlayer.h"
@@ -172,6 +173,15 @@ struct RunAttributes
     // (0 roman, 1 ascent, 2 descent, 3 to 5 the ideographic top, centre
     // and bottom).
     int dominantBaseline = 0, alignmentBaseline = 0;
+    // The font's forms (CTextStyle::ligatureLevel, digitCase, digitWidth):
+    // the stage's layout draws the common ligatures unless a run names
+    // another level.
+    int ligatureLevel = 2;
+    int digitCase = 0, digitWidth = 0;
+    // Its paragraph runs right to left.
+    bool rightToLeft = false;
+    // Capitals made small from a run of this size (points; 0: none).
+    double smallCapitalsOf = 0;
 };
 
 int BaselineWord(const std::u16string& value)
@@ -297,6 +307,19 @@ void ReadAttrs(const Node& node, RunAttributes& run)
             run.kinsoku = value == u"pushIn"  ? CTextStyle::kKinsokuPushIn
                           : value == u"least" ? CTextStyle::kKinsokuLeast
                                               : CTextStyle::kKinsokuPushOut;
+        else if (key == u"smallCapitalsOf")
+            run.smallCapitalsOf = std::isfinite(Number(value)) ? std::clamp(Number(value), 0.0, 96.0) : 0.0;
+        else if (key == u"direction")
+            run.rightToLeft = value == u"rtl";
+        else if (key == u"ligatureLevel")
+            run.ligatureLevel = value == u"minimum"    ? 1
+                                : value == u"uncommon" ? 3
+                                : value == u"exotic"   ? 4
+                                                       : 2;
+        else if (key == u"digitCase")
+            run.digitCase = value == u"lining" ? 1 : value == u"oldStyle" ? 2 : 0;
+        else if (key == u"digitWidth")
+            run.digitWidth = value == u"proportional" ? 1 : value == u"tabular" ? 2 : 0;
         else if (key == u"breakOpportunity")
             run.breakOpportunity = value == u"all"        ? CTextStyle::kBreakAll
                                    : value == u"any"      ? CTextStyle::kBreakAny
@@ -377,6 +400,10 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
         style.justifyLetters = run.justifyLetters ? 1 : 0;
         style.breakOpportunity = run.breakOpportunity;
         style.kinsoku = run.kinsoku;
+        style.ligatureLevel = static_cast<uint8_t>(run.ligatureLevel);
+        style.digitCase = static_cast<uint8_t>(run.digitCase);
+        style.digitWidth = static_cast<uint8_t>(run.digitWidth);
+        style.paragraphDirection = run.rightToLeft ? CTextStyle::kRightToLeft : CTextStyle::kLeftToRight;
         if (run.highlight) {
             style.decoration |= CTextStyle::kHighlight;
             const wadr::CKSColor back(run.highlightRed, run.highlightGreen, run.highlightBlue);
@@ -410,6 +437,18 @@ CTextStyle StyleOfRun(Reading& r, const RunAttributes& run)
     if (r.text->GetTextType() == CPicText::textStatic) {
         style.orientation = r.orientation == 0 ? 0 : 1;
         style.flowReversed = r.orientation == 2 ? 1 : 0;
+    }
+    // Capitals made small: the font's own small capitals at the run's size
+    // where it has them (else as the description sizes them).
+    if (r.forStage && run.smallCapitalsOf > 0 && run.size <= 96) {
+        CTextStyle full = style;
+        full.size = static_cast<uint16_t>(std::trunc(run.smallCapitalsOf * 20.0));
+        full.smallCapitals = 1;
+        full.lineSpacing = Twips16(descent - top > 0 ? run.leading - (descent - top + gap) * run.smallCapitalsOf
+                                                     : run.leading - 1.2 * run.smallCapitalsOf);
+        if (pictext_forms::TakesForms(full, r.orientation != 0, r.fontRenderingMode == 0) &&
+            pictext_forms::HasSmallCapitals(full))
+            style = full;
     }
     return style;
 }
@@ -928,16 +967,26 @@ void JustifyRichLines(CPicText& text)
         while (visibleEnd > start && (text.glyphs[size_t(visibleEnd - 1)].ch == u' ' ||
                                       text.glyphs[size_t(visibleEnd - 1)].ch == u'\r'))
             --visibleEnd;
+        // A glyph that stands for several characters (a ligature) takes
+        // room after its last character only.
+        auto endsGlyph = [&](int i) {
+            return i + 1 >= visibleEnd || text.glyphs[size_t(i + 1)].glyph != CTextChar::kPartOfGlyph;
+        };
         int64_t used = 0;
         int spaces = 0, others = 0;
         for (int i = start; i < visibleEnd; ++i) {
             CTextChar& g = text.glyphs[size_t(i)];
             g.dx = g.advance;
             used += g.advance;
-            if (g.advance > 0)
+            if (g.advance > 0 && endsGlyph(i))
                 ++(g.ch == u' ' ? spaces : others);
         }
-        int32_t right = text.frameRect.xmax - para.rightMargin;
+        // A right-to-left paragraph's first line is indented from the right.
+        const bool firstLine = start == paragraph;
+        const int32_t inset = firstLine && para.paragraphDirection == CTextStyle::kRightToLeft
+                                  ? std::max(0, para.rightMargin + para.indent)
+                                  : para.rightMargin;
+        int32_t right = text.frameRect.xmax - inset;
         right = std::max(right, line.x + 20);
         const int64_t slack = int64_t(right) - line.x - used;
         if (slack <= 0) {
@@ -955,7 +1004,7 @@ void JustifyRichLines(CPicText& text)
                 const int64_t amount = slack / gaps;
                 for (int i = start; i + 1 < visibleEnd; ++i) {
                     CTextChar& g = text.glyphs[size_t(i)];
-                    if (g.advance > 0 && (letters || g.ch == u' '))
+                    if (g.advance > 0 && endsGlyph(i) && (letters || g.ch == u' '))
                         g.dx = static_cast<int32_t>(g.dx + amount);
                 }
             }

@@ -273,7 +273,9 @@ bool CTextStyle::IsExactMatch(const CTextStyle* other) const
            target == other->target && decoration == other->decoration && baselineShift == other->baselineShift &&
            highlightColor.all == other->highlightColor.all && lastLineAlignment == other->lastLineAlignment &&
            justifyLetters == other->justifyLetters && breakOpportunity == other->breakOpportunity &&
-           kinsoku == other->kinsoku;
+           kinsoku == other->kinsoku && ligatureLevel == other->ligatureLevel && digitCase == other->digitCase &&
+           digitWidth == other->digitWidth && paragraphDirection == other->paragraphDirection &&
+           smallCapitals == other->smallCapitals;
 }
 
 // ---------------------------------------------------------------------------

@@ -154,6 +154,29 @@ public:
     // (kKinsokuLeast), instead of pushing the character before it on.
     enum : uint8_t { kKinsokuPushOut = 0, kKinsokuPushIn = 1, kKinsokuLeast = 2 };
     uint8_t kinsoku = kKinsokuPushOut;
+    // Laid out and drawn only, never saved: the font's own forms a rich
+    // text run asks for, taken from its substitution tables: ligatures
+    // (0 none, one glyph for each character as classic text draws; 1 the
+    // required ones only; 2 the common ones too; 3 the discretionary ones
+    // too; 4 the historical ones too) and digits (`digitCase` 1 lining, 2
+    // old style; `digitWidth` 1 proportional, 2 tabular; 0 as the font
+    // draws them unasked).
+    uint8_t ligatureLevel = 0;
+    uint8_t digitCase = 0;
+    uint8_t digitWidth = 0;
+    // Also the font's small capitals for the run's capitals.
+    uint8_t smallCapitals = 0;
+    bool WantsFontForms() const
+    {
+        return ligatureLevel != 0 || digitCase != 0 || digitWidth != 0 || smallCapitals != 0;
+    }
+    // Laid out and drawn only, never saved: the direction of the run's
+    // paragraph, by which its characters are ordered along a row
+    // (PicTextBidi.h): none (classic text: the characters in their own
+    // order), left to right, or right to left, whose first line is also
+    // indented from the right. Rich text on the live stage sets it.
+    enum : uint8_t { kNoDirection = 0, kLeftToRight = 1, kRightToLeft = 2 };
+    uint8_t paragraphDirection = kNoDirection;
 
     CTextStyle() = default;
 

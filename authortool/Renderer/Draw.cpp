@@ -1020,8 +1020,12 @@ bool CDraw::DrawTextChunkOutline(int count, SPOINT* origin, unsigned short* glyp
         MatrixConcat(&glyph, &viewMatrix, &outline->matrix);
         MatrixConcat(&glyph, &viewMatrix4, &outline->matrix4);
         renderer->SetTransform(&outline->matrix, nullptr, &outline->matrix4, &colorTransform);
+        const uint32_t id = style->glyphIds ? style->glyphIds[i] : 0;
         try {
-            ok = outline->GetOutline(glyphs[i], true);
+            if (id == DrawTextStyle::kNoGlyph)
+                ok = true;
+            else
+                ok = id ? outline->GetFontGlyphOutline(id, true) : outline->GetOutline(glyphs[i], true);
         } catch (...) {
             ok = true;   // a glyph that throws is skipped
         }
@@ -1043,6 +1047,14 @@ bool CDrawShape::DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs
     bool ok = true;
     SPOINT pen = origin ? *origin : SPOINT{0, 0};
     for (int i = 0; i < count; ++i) {
+        const uint32_t id = style->glyphIds ? style->glyphIds[i] : 0;
+        if (id == DrawTextStyle::kNoGlyph) {
+            if (advances) {
+                pen.x += advances[i].x;
+                pen.y += advances[i].y;
+            }
+            continue;
+        }
         OutlineContext* outline = g_outlineFactory();
         if (!outline) {
             failed_ = true;
@@ -1066,7 +1078,7 @@ bool CDrawShape::DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs
         bool glyphOk = ShapeInit(&temp, nullptr) == 0;
         if (glyphOk) {
             outline->shape = &temp;
-            glyphOk = outline->GetOutline(glyphs[i], true);
+            glyphOk = id ? outline->GetFontGlyphOutline(id, true) : outline->GetOutline(glyphs[i], true);
         }
         if (glyphOk) {
             SHAPE_FILL fill{};

@@ -101,6 +101,11 @@ struct DrawTextStyle
     // The text code's own style of the run, read by its outline context
     // (the renderer does not look into it).
     const CTextStyle* textStyle = nullptr;
+    // The font's glyph of each position when the text code chose one (null,
+    // or 0 at a position: the glyph of its character code; kNoGlyph: none,
+    // the pen moves on only).
+    const uint32_t* glyphIds = nullptr;
+    static constexpr uint32_t kNoGlyph = 0xFFFFFFFFu;
 };
 
 // The glyph outlines of the text code: a context made per chunk, which
@@ -115,6 +120,9 @@ public:
     // Adds one glyph's outline (filled with the style's colour when `fill`);
     // false when the glyph has none that can be made.
     virtual bool GetOutline(unsigned short glyph, bool fill) = 0;
+    // The same for a glyph of the font given by its index in the font
+    // (DrawTextStyle::glyphIds); none by default.
+    virtual bool GetFontGlyphOutline(uint32_t /*glyph*/, bool /*fill*/) { return false; }
 
     MATRIX matrix{fixed1, 0, 0, fixed1, 0, 0};
     MATRIX matrix4{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};

@@ -408,11 +408,38 @@ public:
     // False when the glyph has no pixels.
     bool GetTextImage(uint32_t glyph, unsigned flags, GlyphImage& image) const;
 
+    // An OpenType feature of the font's substitution and positioning
+    // tables turned on (value 1) or off (0) for a whole text.
+    struct Feature {
+        uint32_t tag = 0;  // four letters, the first in the top byte
+        uint32_t value = 1;
+    };
+    // One glyph of a shaped text: the font's glyph, the UTF-16 index of the
+    // first character it stands for, its advance and its offset from the
+    // pen, in matrix units along the writing direction.
+    struct ShapedGlyph {
+        uint32_t glyph = 0;
+        uint32_t cluster = 0;
+        float advance = 0;
+        float xOffset = 0;
+        float yOffset = 0;
+    };
+    // Shapes UTF-16 text with the font's tables (HarfBuzz): the features
+    // asked for on top of the tables' required ones, each stretch of one
+    // script in its own direction (top to bottom when vertical); the glyphs
+    // in the text's order, a right-to-left stretch's turned round. Empty
+    // for a font without outlines or a Unicode map.
+    std::vector<ShapedGlyph> Shape(const char16_t* text, size_t length, const std::vector<Feature>& features) const;
+    // Whether the font's substitution tables have the feature (`tag` as in
+    // Feature).
+    bool HasSubstitution(uint32_t tag) const;
+
     const FontRef& GetFont() const { return m_font; }
 
 private:
     FontInstance() = default;
     uint32_t GlyphForCode(uint32_t code) const;
+    void MakeShaper() const;
 
     FontRef m_font;
     std::array<float, 6> m_matrix{};

@@ -255,6 +255,34 @@ bool CharMetrics::GetChainFontName(char16_t code, CString& name)
     return false;
 }
 
+uint32_t CharMetrics::GlyphOf(uint32_t code)
+{
+    return m_current ? m_current->Glyph(code) : 0;
+}
+
+std::vector<fontaro::FontInstance::ShapedGlyph>
+CharMetrics::Shape(const char16_t* chars, size_t count, const std::vector<fontaro::FontInstance::Feature>& features)
+{
+    if (!m_current || !chars || count == 0)
+        return {};
+    try {
+        return m_current->instance->Shape(chars, count, features);
+    } catch (const fontaro::EngineException&) {
+        return {};
+    }
+}
+
+bool CharMetrics::HasSubstitution(uint32_t tag)
+{
+    if (!m_current)
+        return false;
+    try {
+        return m_current->instance->HasSubstitution(tag);
+    } catch (const fontaro::EngineException&) {
+        return false;
+    }
+}
+
 bool CharMetrics::HasGlyph(uint32_t code)
 {
     return m_current && m_current->Glyph(code) != 0;

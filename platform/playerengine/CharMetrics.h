@@ -69,6 +69,17 @@ public:
     // The selected face's PostScript name ("" without font).
     std::string SelectedFace() const;
 
+    // The glyph the selected font's character map gives a character of any
+    // plane (0: none, or no font).
+    uint32_t GlyphOf(uint32_t code);
+    // The selected font's glyphs for UTF-16 text shaped with its tables and
+    // the features asked for (advances and offsets in fractions of the
+    // size); empty without font.
+    std::vector<fontaro::FontInstance::ShapedGlyph> Shape(const char16_t* chars, size_t count,
+                                                          const std::vector<fontaro::FontInstance::Feature>& features);
+    // Whether the selected font's substitution tables have the feature.
+    bool HasSubstitution(uint32_t tag);
+
 private:
     struct Face;
     Face* FaceFor(const std::string& psName, bool vertical);

@@ -112,6 +112,10 @@ constexpr int kAlignmentBaselineCode = 7;
 constexpr int kLineBreakCode = 3;
 // The underline code among the character codes.
 constexpr int kDecorationCode = 1;
+// The digit forms and the ligature level among the character codes.
+constexpr int kDigitCaseCode = 4;
+constexpr int kDigitWidthCode = 5;
+constexpr int kLigatureCode = 9;
 const std::vector<ContainerCode>& ContainerCodes()
 {
     using F = wadr::CVeldsparTextFlowAttrs;
@@ -1445,8 +1449,8 @@ namespace {
 // The characters of a run as its case shows them, each stretch at its size:
 // upper or lower case throughout, or small capitals (the capital at
 // kSmallCapitals of the size) for its capitals ("capsToSmallCaps") or its
-// small letters ("lowercaseToSmallCaps"). The simple case mappings keep
-// one character for each.
+// small letters ("lowercaseToSmallCaps"), each stretch said to be small
+// capitals or not. The simple case mappings keep one character for each.
 constexpr double kSmallCapitals = 0.7;
 
 std::u16string InCase(std::u16string_view chars, bool upper)
@@ -1466,11 +1470,11 @@ void CasedRuns(std::u16string_view chars, const Style& s, F&& emit)
     const int code = s.codes[kCaseCode];
     if (code == 1 || code == 2) {
         const std::u16string cased = InCase(chars, code == 1);
-        emit(cased, s.size);
+        emit(cased, s.size, false);
         return;
     }
     if (code != 3 && code != 4) {
-        emit(chars, s.size);
+        emit(chars, s.size, false);
         return;
     }
     // Small capitals: the characters that change to show them, and those
@@ -1488,9 +1492,9 @@ void CasedRuns(std::u16string_view chars, const Style& s, F&& emit)
         while (to < chars.size() && small(to) == shrunk)
             ++to;
         if (shrunk)
-            emit(std::u16string_view(upper).substr(from, to - from), s.size * kSmallCapitals);
+            emit(std::u16string_view(upper).substr(from, to - from), s.size * kSmallCapitals, true);
         else
-            emit(chars.substr(from, to - from), s.size);
+            emit(chars.substr(from, to - from), s.size, false);
         from = to;
     }
 }
@@ -1522,6 +1526,26 @@ void BaselineAttributes(std::string& out, const Style& s, const Style& paragraph
         return;
     Attribute(out, "dominantBaseline", kWords[own]);
     Attribute(out, "alignmentBaseline", kWords[line]);
+}
+
+} // namespace
+
+namespace {
+
+// The font's own forms a run asks for, named for the stage's layout when
+// they are not what it draws unasked (the common ligatures, the font's
+// own digits).
+void FontFormAttributes(std::string& out, const Style& s)
+{
+    static const char* const kLigatures[] = {"minimum", "common", "uncommon", "exotic"};
+    static const char* const kDigitCase[] = {"default", "lining", "oldStyle"};
+    static const char* const kDigitWidth[] = {"default", "proportional", "tabular"};
+    if (const int l = CodeOf(s.codes, kLigatureCode, 1); l >= 0 && l < 4 && l != 1)
+        Attribute(out, "ligatureLevel", kLigatures[l]);
+    if (const int d = CodeOf(s.codes, kDigitCaseCode, 0); d > 0 && d < 3)
+        Attribute(out, "digitCase", kDigitCase[d]);
+    if (const int w = CodeOf(s.codes, kDigitWidthCode, 0); w > 0 && w < 3)
+        Attribute(out, "digitWidth", kDigitWidth[w]);
 }
 
 } // namespace
@@ -1587,7 +1611,7 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
         // and the next one's space before (none after the last).
         const double spacing = end < flow.Length() ? f.spaceAfter + flow.ParagraphAt(number + 1).spaceBefore : 0;
         out += "<textRuns>";
-        auto run = [&](std::u16string_view chars, double size, const Style& s) {
+        auto run = [&](std::u16string_view chars, double size, const Style& s, bool smallCapitals) {
             out += "<DOMTextRun><characters>";
             Escape(out, chars);
             out += "</characters><textAttrs><DOMTextAttrs";
@@ -1615,6 +1639,10 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
             if (f.endIndent != 0)
                 Attribute(out, "rightMargin", Number(f.endIndent));
             Attribute(out, "size", Number(size));
+            // Capitals made small: the layout draws the font's own small
+            // capitals at the run's size where the font has them.
+            if (smallCapitals)
+                Attribute(out, "smallCapitalsOf", Number(s.size));
             if (!s.url.empty())
                 Attribute(out, "url", s.url);
             if (!s.target.empty())
@@ -1647,16 +1675,23 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
             else if (const int b = s.codes[kBreakCode]; b > 0 && b < 4)
                 Attribute(out, "breakOpportunity", kBreaks[b]);
             BaselineAttributes(out, s, flow.StyleAt(start + 1));
+            FontFormAttributes(out, s);
+            // The stage orders the characters of right-to-left paragraphs
+            // in rows from the right.
+            if (!IsVerticalFlow(flow) && IsRightToLeft(flow, number))
+                Attribute(out, "direction", "rtl");
             out += "/></textAttrs></DOMTextRun>";
         };
         if (start == end)
-            run({}, flow.StyleAt(start + 1).size, flow.StyleAt(start + 1));   // an empty paragraph keeps its end
+            run({}, flow.StyleAt(start + 1).size, flow.StyleAt(start + 1), false);   // an empty paragraph keeps its end
         else
             ForEachRun(flow, start, end, [&](int from, int to, const Style& s) {
                 if (s.inlineIndex < 0 || inlinePlaces)
                     CasedRuns(std::u16string_view(flow.text).substr(static_cast<std::size_t>(from),
                                                                     static_cast<std::size_t>(to - from)),
-                              s, [&](std::u16string_view chars, double size) { run(chars, size, s); });
+                              s, [&](std::u16string_view chars, double size, bool small) {
+                                  run(chars, size, s, small);
+                              });
             });
         out += "</textRuns>";
     });

@@ -5,6 +5,7 @@
 #include FT_OUTLINE_H
 
 #include <hb-ft.h>
+#include <hb-ot.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -255,6 +256,111 @@ float FontInstance::GetWidth(uint32_t glyph) const
     return m_vertical ? advance * m_matrix[3] : advance * m_matrix[0];
 }
 
+void FontInstance::MakeShaper() const
+{
+    if (m_face->shaper)
+        return;
+    // The font's own tables at the em's units: no hinting, no FreeType size.
+    hb_face_t* face = hb_ft_face_create_referenced(m_face->face);
+    m_face->shaper = hb_font_create(face);
+    hb_face_destroy(face);
+    const int upem = int(m_face->em);
+    hb_font_set_scale(m_face->shaper, upem, upem);
+}
+
+std::vector<FontInstance::ShapedGlyph> FontInstance::Shape(const char16_t* text, size_t length,
+                                                           const std::vector<Feature>& features) const
+{
+    std::vector<ShapedGlyph> out;
+    if (!text || length == 0 || length > (1u << 20))
+        return out;
+    std::lock_guard<std::mutex> guard(m_face->lock);
+    if (m_face->em <= 0 || !m_face->unicode)
+        return out;
+    MakeShaper();
+    std::vector<hb_feature_t> asked;
+    asked.reserve(features.size());
+    for (const Feature& f : features)
+        asked.push_back(hb_feature_t{f.tag, f.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
+    // The text in stretches of one script each (characters common to
+    // scripts going with the stretch they stand in), each shaped in its
+    // script's direction and put back in the text's own order.
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<std::pair<size_t, size_t>> stretches;
+    hb_script_t current = HB_SCRIPT_INVALID;
+    size_t start = 0;
+    for (size_t i = 0; i < length;) {
+        uint32_t code = text[i];
+        size_t units = 1;
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+            units = 2;
+        }
+        const hb_script_t script = hb_unicode_script(unicode, code);
+        const bool common = script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+        if (!common) {
+            if (current != HB_SCRIPT_INVALID && script != current && !m_vertical) {
+                stretches.push_back({start, i});
+                start = i;
+            }
+            current = script;
+        }
+        i += units;
+    }
+    stretches.push_back({start, length});
+    const float scale = m_vertical ? m_matrix[3] : m_matrix[0];
+    hb_buffer_t* buffer = hb_buffer_create();
+    for (const auto& [from, to] : stretches) {
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), int(length), unsigned(from),
+                            int(to - from));
+        hb_buffer_guess_segment_properties(buffer);
+        if (m_vertical)
+            hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
+        hb_shape(m_face->shaper, buffer, asked.data(), unsigned(asked.size()));
+        if (HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(buffer)))
+            hb_buffer_reverse(buffer);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+        if (!info || !pos)
+            continue;
+        for (unsigned i = 0; i < count; ++i) {
+            ShapedGlyph g;
+            g.glyph = info[i].codepoint;
+            g.cluster = info[i].cluster;
+            // The engine's vertical advances grow downwards.
+            const float along = m_vertical ? -float(pos[i].y_advance) : float(pos[i].x_advance);
+            g.advance = along / m_face->em * scale;
+            g.xOffset = float(pos[i].x_offset) / m_face->em * m_matrix[0];
+            g.yOffset = float(pos[i].y_offset) / m_face->em * m_matrix[3];
+            out.push_back(g);
+        }
+    }
+    hb_buffer_destroy(buffer);
+    return out;
+}
+
+bool FontInstance::HasSubstitution(uint32_t tag) const
+{
+    std::lock_guard<std::mutex> guard(m_face->lock);
+    if (m_face->em <= 0)
+        return false;
+    MakeShaper();
+    hb_face_t* face = hb_font_get_face(m_face->shaper);
+    hb_tag_t tags[64];
+    for (unsigned start = 0;;) {
+        unsigned count = 64;
+        const unsigned total = hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GSUB, start, &count, tags);
+        for (unsigned i = 0; i < count; ++i)
+            if (tags[i] == tag)
+                return true;
+        start += count;
+        if (count == 0 || start >= total)
+            return false;
+    }
+}
+
 float FontInstance::GetKerning(char32_t left, char32_t right) const
 {
     std::lock_guard<std::mutex> guard(m_face->lock);
@@ -263,14 +369,7 @@ float FontInstance::GetKerning(char32_t left, char32_t right) const
         return 0;
     if (!FT_Get_Char_Index(f, left) || !FT_Get_Char_Index(f, right))
         return 0;
-    if (!m_face->shaper) {
-        // The font's own tables at the em's units: no hinting, no FreeType size.
-        hb_face_t* face = hb_ft_face_create_referenced(f);
-        m_face->shaper = hb_font_create(face);
-        hb_face_destroy(face);
-        const int upem = int(m_face->em);
-        hb_font_set_scale(m_face->shaper, upem, upem);
-    }
+    MakeShaper();
     hb_buffer_t* buffer = hb_buffer_create();
     const uint32_t text[2] = {uint32_t(left), uint32_t(right)};
     hb_buffer_add_utf32(buffer, text, 2, 0, 2);

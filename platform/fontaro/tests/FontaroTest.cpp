@@ -347,6 +347,51 @@ TEST(FontInstance, MapsCharactersMeasuresAndDrawsGlyphs)
     EXPECT_FALSE(pixels->GetTextImage(space, kImageOneBit, image));
 }
 
+TEST(FontInstance, ShapesTextWithTheFeaturesAskedForInTheTextsOrder)
+{
+    FontFixture fixture(FixtureFiles());
+    REQUIRE_FIXTURE(fixture);
+    FontSetRef set = FontSet::New(true);
+    FontRef sans = set->FindFont("DejaVuSans", kSelectorPostScript);
+    ASSERT_TRUE(sans);
+    const std::array<float, 6> identity = {1, 0, 0, 1, 0, 0};
+    FontInstanceRef instance = FontInstance::New(sans, identity, false, Encoding::NewFromPreDefEncoding(13));
+    auto tag = [](const char* t) {
+        return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 |
+               uint32_t(uint8_t(t[3]));
+    };
+    auto clusters = [](const std::vector<FontInstance::ShapedGlyph>& glyphs) {
+        std::vector<uint32_t> out;
+        for (const auto& g : glyphs)
+            out.push_back(g.cluster);
+        return out;
+    };
+    // "fit": the common ligature joins "fi" into one glyph, off it does not.
+    const std::u16string fit = u"fit";
+    const auto joined = instance->Shape(fit.data(), fit.size(), {{tag("liga"), 1}});
+    const auto apart = instance->Shape(fit.data(), fit.size(), {{tag("liga"), 0}});
+    EXPECT_EQ(clusters(joined), (std::vector<uint32_t>{0, 2}));
+    EXPECT_EQ(clusters(apart), (std::vector<uint32_t>{0, 1, 2}));
+    ASSERT_EQ(apart.size(), 3u);
+    uint32_t f = 0;
+    const char16_t fChar[] = u"f";
+    instance->GetGlyphID(Bytes(fChar), 2, f);
+    EXPECT_EQ(apart[0].glyph, f);
+    EXPECT_NEAR(apart[0].advance, instance->GetWidth(f), 1e-4);
+    EXPECT_LT(joined[0].advance, apart[0].advance + apart[1].advance + 1e-4f);
+    // Hebrew between Latin letters: each stretch in its own direction, the
+    // glyphs back in the text's order.
+    const std::u16string mixed = u"a\u05D0\u05D1b";
+    EXPECT_EQ(clusters(instance->Shape(mixed.data(), mixed.size(), {})), (std::vector<uint32_t>{0, 1, 2, 3}));
+    // Nothing to shape, and the tables' features.
+    EXPECT_TRUE(instance->Shape(nullptr, 3, {}).empty());
+    EXPECT_TRUE(instance->Shape(fit.data(), 0, {}).empty());
+    const std::u16string lone = u"\xD800x";
+    EXPECT_EQ(instance->Shape(lone.data(), lone.size(), {}).size(), 2u);
+    EXPECT_TRUE(instance->HasSubstitution(tag("liga")));
+    EXPECT_FALSE(instance->HasSubstitution(tag("onum")));
+}
+
 TEST(FontInstance, OwnEncodingsAndGlyphNameEncodings)
 {
     FontFixture fixture(fontaro::testing::Join({fontaro::testing::kFourFaceFamily, fontaro::testing::kHelvetica}));

@@ -1,7 +1,8 @@
 // Rich text in the whole main window, offscreen: the committed folder
 // document with two linked rich text containers opens as two classic texts
 // with one message, the stage shows them ("Hello" in red), and the text
-// tool edits one of them as one step that Undo takes back.
+// tool edits one of them as one step that Undo takes back; containers of a
+// new drawing show the font's ligatures and figures the runs ask for.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
@@ -9,6 +10,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QImage>
@@ -104,6 +106,64 @@ TEST(RichTextWindow, LinkedRichTextOpensAsClassicTextsThatShowAndEdit)
     EXPECT_EQ(TextOf(texts[1]), "World!");
     h.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(TextOf(texts[1]), "World");
+}
+
+TEST(RichTextWindow, TheStageViewShowsTheFontsLigaturesAndTheFiguresARunAsksFor)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-richtext-forms");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+    ASSERT_TRUE(key);
+    h.Settle();
+    SRECT visible;
+    view->ViewRect(&visible, false);
+    ASSERT_GE(visible.xmax - visible.xmin, 6000);
+    // "office 1208" at 40 points: as the font draws it unasked (old-style
+    // figures, the common ligatures), and with lining figures and no
+    // ligatures.
+    const char16_t* spans[] = {u"<span>", u"<span leafCode8=\"1\" leafCode13=\"0\">"};
+    std::vector<CPicVeldsparText*> containers;
+    for (int k = 0; k < 2; ++k) {
+        const SRECT frame{0, 5200, 0, 1200};
+        auto* text = new CPicVeldsparText(
+            &frame,
+            CString(u"<TextFlow fontFamily=\"EB Garamond 12\" fontSize=\"40\"><p>" + std::u16string(spans[k]) +
+                    u"office 1208</span></p></TextFlow>"),
+            false);
+        key->AddChild(text, CPicObj::kLast);
+        MATRIX at{fixed1, 0, 0, fixed1, visible.xmin + 400, visible.ymin + 1600 + 1600 * k};
+        text->SetMatrix(&at);
+        containers.push_back(text);
+    }
+    view->GetDocument()->FreeTransactions(0);
+    view->InvalidateDocRect(nullptr, false, true);
+    h.Settle();
+    CPicText* plain = containers[0]->StageText();
+    CPicText* lining = containers[1]->StageText();
+    ASSERT_TRUE(plain && lining);
+    ASSERT_EQ(lining->GetLength(), 12);
+    if (lining->glyphs[7].glyph == 0)
+        GTEST_SKIP() << "no font with lining and old-style figures installed";
+    EXPECT_NE(plain->glyphs[1].glyph, 0u);   // the "ffi" ligature
+    EXPECT_EQ(lining->glyphs[1].glyph, 0u);
+    // The band between the small letters' height and the capitals' over
+    // the figures "120": ink of lining figures only.
+    auto band = [&](int k) {
+        CPicText* text = containers[size_t(k)]->StageText();
+        MATRIX at;
+        containers[size_t(k)]->GetMatrix(&at);
+        const int32_t baseline = at.ty + 40 + text->lines[0].y;
+        const int32_t left = at.tx + 40 + text->FindXFromPos(7), right = at.tx + 40 + text->FindXFromPos(10);
+        return CountPixels(h, SRECT{left, right, baseline - 480, baseline - 360},
+                           [](const QColor& c) { return qGray(c.rgb()) < 128; });
+    };
+    QImage shot;
+    CountPixels(h, visible, [](const QColor&) { return false; }, &shot);
+    shot.save(QString::fromStdString((folder / "richtext-forms.png").string()));
+    EXPECT_GT(band(1), 4 * band(0) + 10) << (folder / "richtext-forms.png").string();
 }
 
 } // namespace

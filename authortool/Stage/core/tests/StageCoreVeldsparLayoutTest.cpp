@@ -165,9 +165,16 @@ TEST(StageCoreVeldsparLayout, ACaseShowsTheCharactersInItsCaseOrAsSmallCapitals)
     for (const auto& [value, runs] : cases) {
         Flow flow = Read("<TextFlow fontSize=\"10\"><p>Hello World 1</p></TextFlow>");
         ASSERT_TRUE(SetProperty(flow, "char/typographicCase", value)) << value;
-        EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), runs) << value;
+        const std::string description = ClassicDescription(flow, 0, 0, 100, 50);
+        EXPECT_EQ(Runs(description), runs) << value;
         // The flow's own text is as typed.
         EXPECT_EQ(flow.text, u"Hello World 1");
+        // The runs of small capitals name the size they were made from.
+        std::size_t small = 0;
+        for (std::size_t at = description.find("smallCapitalsOf=\"10\""); at != std::string::npos;
+             at = description.find("smallCapitalsOf=\"10\"", at + 1))
+            ++small;
+        EXPECT_EQ(small, std::string(value).find("SmallCaps") != std::string::npos ? 2u : 0u) << value;
     }
     // Beyond ASCII, one character for each.
     Flow flow = Read("<TextFlow fontSize=\"10\"><p>\xC3\xA9t\xC3\xA9</p></TextFlow>");

@@ -502,6 +502,11 @@ TEST(StageCoreVeldspar, ProgressionAndDirectionGiveTheDescriptionsOrientationAli
         };
         margin("leftMargin", c.leftMargin);
         margin("rightMargin", c.rightMargin);
+        // Rows of a right-to-left paragraph are ordered from the right.
+        bool rtl = false;
+        for (const auto& [name, value] : c.set)
+            rtl = rtl || (std::string(value) == "rtl" && std::string(name).find("direction") != std::string::npos);
+        EXPECT_EQ(run.find(R"( direction="rtl")") != std::string::npos, rtl && !c.vertical);
     }
 }
 

@@ -1,0 +1,189 @@
+// The font's own forms of a text's characters (see PicTextForms.h).
+#include "ObjectStore/PicTextForms.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicText_p.h"
+#include "playerengine/CharMetrics.h"
+
+using namespace pictext_detail;
+
+namespace pictext_forms {
+
+namespace {
+
+constexpr uint32_t Tag(const char (&t)[5])
+{
+    return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 |
+           uint32_t(uint8_t(t[3]));
+}
+
+int16_t Clamp16(int64_t v)
+{
+    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+bool IsHigh(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLow(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Shapes one stretch [from, to) of one style without paragraph ends
+// (`sideways`: a run lying sideways in a column, its advances along it).
+void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style, int from, int to, bool deviceFonts,
+                  bool sideways)
+{
+    const int n = to - from;
+    if (n <= 0)
+        return;
+    std::u16string chars;
+    chars.reserve(size_t(n));
+    for (int i = from; i < to; ++i)
+        chars.push_back(char16_t(text.glyphs[size_t(i)].ch));
+    const CString name = style.GetRealFontName(true, true, true);
+    metrics.SetFontName(name.GetString(), style.size, 400, false, false, 0);
+    const bool kern = style.autoKern && !deviceFonts && !style.IsGenericFont();
+    const std::vector<fontaro::FontInstance::ShapedGlyph> shaped =
+        metrics.Shape(chars.data(), chars.size(), FeaturesOf(style, kern));
+    if (shaped.empty())
+        return;
+    // Left to right the clusters only grow; anything else is left as
+    // measured.
+    for (size_t k = 1; k < shaped.size(); ++k)
+        if (shaped[k].cluster < shaped[k - 1].cluster)
+            return;
+    unsigned short adjusted = style.size;
+    short shift = 0;
+    style.CalcAdjust(&adjusted, &shift);
+    size_t g = 0;
+    while (g < shaped.size()) {
+        const uint32_t first = shaped[g].cluster;
+        size_t h = g + 1;
+        while (h < shaped.size() && shaped[h].cluster == first)
+            ++h;
+        const uint32_t end = h < shaped.size() ? shaped[h].cluster : uint32_t(n);
+        const size_t glyphCount = h - g;
+        const size_t charCount = end > first ? end - first : 0;
+        const size_t at = g;
+        g = h;
+        if (charCount == 0 || first >= uint32_t(n))
+            continue;
+        // The character's own glyph, where the font put it: unchanged.
+        if (glyphCount == 1 && shaped[at].xOffset == 0 && shaped[at].yOffset == 0) {
+            uint32_t code = chars[first];
+            if (charCount == 2 && IsHigh(chars[first]) && IsLow(chars[first + 1]))
+                code = 0x10000 + ((uint32_t(chars[first]) - 0xD800) << 10) + (uint32_t(chars[first + 1]) - 0xDC00);
+            if ((charCount == 1 || code >= 0x10000) && metrics.GlyphOf(code) == shaped[at].glyph)
+                continue;
+        }
+        // More glyphs than characters (a character broken into pieces) has
+        // no place in one glyph a character: left as measured.
+        if (glyphCount > charCount)
+            continue;
+        double total = 0;
+        for (size_t k = at; k < at + glyphCount; ++k)
+            total += double(shaped[k].advance);
+        for (size_t t = 0; t < charCount; ++t) {
+            CTextChar& c = text.glyphs[size_t(from) + first + t];
+            c.glyph = t < glyphCount ? shaped[at + t].glyph : CTextChar::kPartOfGlyph;
+            // A glyph each its own advance; one glyph for several characters
+            // shares its out among them.
+            double width = glyphCount == charCount
+                               ? double(shaped[at + t].advance) * adjusted
+                               : std::floor(total * adjusted * double(t + 1) / double(charCount)) -
+                                     std::floor(total * adjusted * double(t) / double(charCount));
+            if (!std::isfinite(width) || width < 0)
+                width = 0;
+            int64_t advance = int64_t(width) + style.letterSpacing;
+            if (advance < 0)
+                advance = 0;
+            c.advance = Clamp16(advance);
+            if (sideways) {
+                c.inkTop = 0;
+                c.inkBottom = Clamp16(int64_t(width));
+            } else {
+                c.inkLeft = 0;
+                c.inkRight = Clamp16(int64_t(width));
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, bool kern)
+{
+    // Letters spaced apart keep only the ligatures the script needs.
+    const int level = style.letterSpacing != 0 ? std::min<int>(style.ligatureLevel, 1) : style.ligatureLevel;
+    std::vector<fontaro::FontInstance::Feature> f = {
+        {Tag("liga"), level >= 2 ? 1u : 0u}, {Tag("clig"), level >= 2 ? 1u : 0u},
+        {Tag("calt"), level >= 2 ? 1u : 0u}, {Tag("dlig"), level >= 3 ? 1u : 0u},
+        {Tag("hlig"), level >= 4 ? 1u : 0u}, {Tag("kern"), kern ? 1u : 0u},
+    };
+    if (style.digitCase == 1 || style.digitCase == 2)
+        f.push_back({style.digitCase == 1 ? Tag("lnum") : Tag("onum"), 1});
+    if (style.digitWidth == 1 || style.digitWidth == 2)
+        f.push_back({style.digitWidth == 1 ? Tag("pnum") : Tag("tnum"), 1});
+    if (style.smallCapitals)
+        f.push_back({Tag("c2sc"), 1});
+    return f;
+}
+
+bool TakesForms(const CTextStyle& style, bool vertical, bool deviceFonts)
+{
+    // In columns only runs lying sideways, whose glyphs stand as in rows.
+    const bool upright = !vertical || (style.rotation && !style.ideographic && !style.horizontalInColumn);
+    return style.WantsFontForms() && upright && !deviceFonts && !style.aliasText && !style.glyphTurn &&
+           !style.bold && !style.italic && !style.HoldsInlineBox() && !style.IsGenericFont() && style.size > 0;
+}
+
+bool HasSmallCapitals(const CTextStyle& style)
+{
+    CharMetrics& metrics = CPicText::SharedCharMetrics();
+    const CString name = style.GetRealFontName(true, true, true);
+    return metrics.SetFontName(name.GetString(), style.size, 400, false, false, 0) &&
+           metrics.HasSubstitution(Tag("c2sc"));
+}
+
+void WidenToRuns(const CPicText& text, bool vertical, bool deviceFonts, int& from, int& to)
+{
+    const int length = std::min<int>(text.nGlyphs, int(text.glyphs.size()));
+    auto takes = [&](int i) {
+        return i >= 0 && i < length &&
+               TakesForms(text.styles[size_t(text.glyphs[size_t(i)].styleIndex)], vertical, deviceFonts);
+    };
+    auto sameRun = [&](int a, int b) {
+        return text.glyphs[size_t(a)].styleIndex == text.glyphs[size_t(b)].styleIndex &&
+               text.glyphs[size_t(a)].ch != kReturn && text.glyphs[size_t(b)].ch != kReturn;
+    };
+    if (takes(from))
+        while (from > 0 && sameRun(from - 1, from))
+            --from;
+    if (to > 0 && takes(to - 1))
+        while (to < length && sameRun(to - 1, to))
+            ++to;
+}
+
+void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool deviceFonts, int from, int to)
+{
+    to = std::min<int>(to, std::min<int>(text.nGlyphs, int(text.glyphs.size())));
+    int i = std::max(0, from);
+    while (i < to) {
+        const int index = text.glyphs[size_t(i)].styleIndex;
+        int end = i;
+        while (end < to && text.glyphs[size_t(end)].styleIndex == index && text.glyphs[size_t(end)].ch != kReturn)
+            ++end;
+        const CTextStyle& style = text.styles[size_t(index)];
+        if (end > i && TakesForms(style, vertical, deviceFonts))
+            ShapeStretch(text, metrics, style, i, end, deviceFonts, vertical);
+        i = std::max(end, i + 1);
+    }
+}
+
+} // namespace pictext_forms

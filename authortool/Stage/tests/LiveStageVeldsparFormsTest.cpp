@@ -1,0 +1,478 @@
+// Rich text runs drawn with the font's own forms on the live stage:
+// ligatures by the run's ligature level and digits by its digit case and
+// width, read from the glyphs and advances of each container's laid-out
+// text (tables of cases) and from the stage's and the renderer's pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/tests/TimelineFixture.h"
+#include "Preferences/KSPreferences.h"
+#include "Renderer/Draw.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/CharMetrics.h"
+#include "playerengine/Geometry.h"
+
+namespace veldsparformstest {
+
+const std::string kOldStyleFont = "EBGaramond12-Regular.otf";
+
+std::vector<std::string> Fonts()
+{
+    std::vector<std::string> files = fonttest::StandardFonts();
+    files.push_back(kOldStyleFont);
+    return files;
+}
+
+// Pixels that are not white in the rectangle [left, right) × [top, bottom).
+long Ink(CBitBuffer& bits, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    long n = 0;
+    for (int32_t y = std::max(0, top); y < std::min(bottom, bits.height()); ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
+        for (int32_t x = std::max(0, left); x < std::min(right, bits.width()); ++x)
+            n += (p[x] & 0x00FFFFFFu) != 0x00FFFFFFu;
+    }
+    return n;
+}
+
+// Pixels that differ between two bitmaps of one size in the rectangle.
+long Differing(CBitBuffer& a, CBitBuffer& b, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    long n = 0;
+    for (int32_t y = std::max(0, top); y < std::min(bottom, a.height()); ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint32_t*>(b.Row(y));
+        for (int32_t x = std::max(0, left); x < std::min(right, a.width()); ++x)
+            n += (p[x] & 0x00FFFFFFu) != (q[x] & 0x00FFFFFFu);
+    }
+    return n;
+}
+
+
+
+class LiveStageVeldsparForms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const std::string& missing : fonts.Missing())
+            if (missing != kOldStyleFont)
+                GTEST_SKIP() << "font file not installed: " << missing;
+        ObjectStoreClassInit();
+        ASSERT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        GiveLiveStage(d.doc);
+        frame = d.AddLayer({1})->GetFirstChild();
+    }
+    bool HasOldStyleFont() const
+    {
+        const auto& m = fonts.Missing();
+        return std::find(m.begin(), m.end(), kOldStyleFont) == m.end();
+    }
+    // A container of one paragraph, one span with `attributes`, at `y`
+    // twips from the top: 300 × 60 pixels from x 50 pixels.
+    CPicVeldsparText* PlaceLine(int32_t y, const std::u16string& family, const std::u16string& attributes,
+                                const std::u16string& text, const std::u16string& size = u"40")
+    {
+        const SRECT box{1000, 7000, y, y + 1200};
+        const std::u16string markup = u"<TextFlow fontFamily=\"" + family + u"\" fontSize=\"" + size + u"\"><p><span " +
+                                      attributes + u">" + text + u"</span></p></TextFlow>";
+        auto* container = new CPicVeldsparText(&box, CString(markup), false);
+        frame->AddChild(container, CPicObj::kLast);
+        return container;
+    }
+    CStagePlayer* ReadyPlayer()
+    {
+        auto* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+        if (player)
+            player->InitializeVeldspar(true);
+        return player;
+    }
+    // The page drawn on the stage and by the renderer, 400 × 300 pixels.
+    void DrawBoth(CBitBuffer& staged, CBitBuffer& rendered)
+    {
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
+        ASSERT_TRUE(staged.CreateBits(400, 300));
+        ASSERT_TRUE(rendered.CreateBits(400, 300));
+        MATRIX onStage, toPixels;
+        MatrixMap(&twips, &twips, &onStage);
+        MatrixMap(&twips, &pixels, &toPixels);
+        player->DrawPage(d.content, &onStage, &staged, white, 0, false);
+        CDrawBits draw(&rendered, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        draw.FillBackground(white);
+        d.content->Draw(&draw);
+        draw.DrawFlush();
+    }
+    // The glyph a font's character map gives a character.
+    static uint32_t CodeGlyph(const char16_t* family, char16_t c)
+    {
+        CharMetrics& metrics = CPicText::SharedCharMetrics();
+        metrics.SetFontName(family, 800, 400, false, false, 0);
+        return metrics.GlyphOf(c);
+    }
+
+    fonttest::ManagedFonts fonts{Fonts()};
+    TimelineDocument d;
+    CPicObj* frame = nullptr;
+};
+
+std::vector<uint32_t> GlyphsOf(CPicText* text)
+{
+    std::vector<uint32_t> out;
+    for (int i = 0; i + 1 < text->GetLength(); ++i)
+        out.push_back(text->glyphs[size_t(i)].glyph);
+    return out;
+}
+
+std::vector<int32_t> AdvancesOf(CPicText* text)
+{
+    std::vector<int32_t> out;
+    for (int i = 0; i + 1 < text->GetLength(); ++i)
+        out.push_back(text->glyphs[size_t(i)].advance);
+    return out;
+}
+
+constexpr uint32_t kPart = CTextChar::kPartOfGlyph;
+
+TEST_F(LiveStageVeldsparForms, TheLigatureLevelJoinsTheLettersItsTablesJoinAndTheirCharactersShareTheAdvance)
+{
+    // "office st" in the fixture font: "ffi" is one of its common
+    // ligatures, "st" a discretionary one.
+    struct Case {
+        const char16_t* level;  // the run's code: 0 minimum, 1 common, 2 uncommon, 3 exotic; null unset
+        bool ffi, st;
+    };
+    const Case cases[] = {
+        {u"0", false, false}, {u"1", true, false}, {nullptr, true, false}, {u"2", true, true}, {u"3", true, true}};
+    std::vector<CPicVeldsparText*> placed;
+    int32_t y = 200;
+    for (const Case& c : cases) {
+        placed.push_back(PlaceLine(y, u"DejaVu Sans",
+                                   c.level ? u"leafCode13=\"" + std::u16string(c.level) + u"\"" : std::u16string(),
+                                   u"office st"));
+        y += 1200;
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    std::vector<int32_t> plain;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.level ? CString(c.level).ToUtf8() : std::string("unset"));
+        CPicText* text = placed[k]->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->GetLength(), 10);
+        const std::vector<uint32_t> glyphs = GlyphsOf(text);
+        const std::vector<int32_t> advances = AdvancesOf(text);
+        if (k == 0)
+            plain = advances;
+        // Letters no ligature takes keep their codes' glyphs and advances.
+        for (int i : {0, 4, 5, 6})
+            EXPECT_EQ(glyphs[size_t(i)], 0u) << i;
+        for (int i : {0, 4, 5})
+            EXPECT_EQ(advances[size_t(i)], plain[size_t(i)]) << i;
+        if (c.ffi) {
+            // One glyph, neither "f"'s nor "i"'s, at the first "f"; the
+            // others draw nothing and share its advance.
+            EXPECT_NE(glyphs[1], 0u);
+            EXPECT_NE(glyphs[1], CodeGlyph(u"DejaVu Sans", u'f'));
+            EXPECT_EQ(glyphs[2], kPart);
+            EXPECT_EQ(glyphs[3], kPart);
+            EXPECT_LE(std::abs(advances[1] - advances[3]), 1);
+            EXPECT_LT(advances[1] + advances[2] + advances[3], plain[1] + plain[2] + plain[3]);
+            // The caret between the joined letters stands inside the glyph.
+            EXPECT_GT(text->FindXFromPos(2), text->FindXFromPos(1));
+            EXPECT_LT(text->FindXFromPos(2), text->FindXFromPos(4));
+        } else {
+            for (int i : {1, 2, 3})
+                EXPECT_EQ(glyphs[size_t(i)], 0u) << i;
+            EXPECT_EQ(advances, plain);
+        }
+        if (c.st) {
+            EXPECT_NE(glyphs[7], 0u);
+            EXPECT_EQ(glyphs[8], kPart);
+        } else {
+            EXPECT_EQ(glyphs[7], 0u);
+            EXPECT_EQ(glyphs[8], 0u);
+        }
+    }
+    // Drawn: the stage and the renderer agree on every line, the outlines
+    // the text gives for its bounds end where its ink ends, and the joined
+    // letters differ from the separate ones.
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(k);
+        const int32_t top = 10 + 60 * int32_t(k);
+        const long onStage = Ink(staged, 50, top, 350, top + 60), byRenderer = Ink(rendered, 50, top, 350, top + 60);
+        ASSERT_GT(byRenderer, 300);
+        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+        int32_t inkEnd = 0;
+        for (int32_t x = 50; x < 350; ++x)
+            if (Ink(rendered, x, top, x + 1, top + 60) > 0)
+                inkEnd = x + 1;
+        SRECT outline;
+        placed[k]->StageText()->OutlineBounds(&outline);
+        ASSERT_FALSE(RectIsEmpty(&outline));
+        EXPECT_NEAR((1040 + outline.xmax) / 20.0, inkEnd, 1.5);
+    }
+    CBitBuffer minimum, common;
+    ASSERT_TRUE(minimum.CreateBits(300, 60));
+    ASSERT_TRUE(common.CreateBits(300, 60));
+    for (int32_t row = 0; row < 60; ++row) {
+        std::copy_n(reinterpret_cast<const uint32_t*>(rendered.Row(10 + row)) + 50, 300,
+                    reinterpret_cast<uint32_t*>(minimum.Row(row)));
+        std::copy_n(reinterpret_cast<const uint32_t*>(rendered.Row(70 + row)) + 50, 300,
+                    reinterpret_cast<uint32_t*>(common.Row(row)));
+    }
+    EXPECT_GT(Differing(minimum, common, 0, 0, 300, 60), 20);
+}
+
+TEST_F(LiveStageVeldsparForms, SpacedOutOrJustifiedLettersLeaveALigatureWhole)
+{
+    // Tracking takes the optional ligatures away; room shared out between
+    // the letters of a justified line goes after a ligature, not into it.
+    CPicVeldsparText* tracked = PlaceLine(0, u"DejaVu Sans", u"trackingRight=\"4\"", u"office");
+    const SRECT box{1000, 4000, 1400, 4400};
+    auto* justified = new CPicVeldsparText(
+        &box,
+        CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"24\"><p paragraphCode3=\"3\" "
+                u"paragraphCode6=\"1\">office office office office</p></TextFlow>"),
+        false);
+    frame->AddChild(justified, CPicObj::kLast);
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    ASSERT_NE(tracked->StageText(), nullptr);
+    EXPECT_EQ(GlyphsOf(tracked->StageText()), std::vector<uint32_t>(6, 0u));
+    CPicText* text = justified->StageText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_GE(text->nLines, 2);
+    const CTextLine& first = text->lines[0];
+    int ligatures = 0;
+    for (int i = first.firstChar; i + 2 < first.firstChar + first.charCount; ++i) {
+        if (text->glyphs[size_t(i + 1)].glyph != kPart || text->glyphs[size_t(i)].glyph == kPart)
+            continue;
+        ++ligatures;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(text->glyphs[size_t(i)].dx, text->glyphs[size_t(i)].advance);
+        EXPECT_EQ(text->glyphs[size_t(i + 1)].dx, text->glyphs[size_t(i + 1)].advance);
+        EXPECT_GT(text->glyphs[size_t(i + 2)].dx, text->glyphs[size_t(i + 2)].advance);
+    }
+    EXPECT_GE(ligatures, 1);
+    // The letters before a ligature got their room.
+    EXPECT_GT(text->glyphs[0].dx, text->glyphs[0].advance);
+}
+
+TEST_F(LiveStageVeldsparForms, DigitCaseAndWidthTakeTheFontsLiningOldStyleAndTabularFigures)
+{
+    if (!HasOldStyleFont())
+        GTEST_SKIP() << "font file not installed: " << kOldStyleFont;
+    // The font draws old-style proportional figures unasked.
+    struct Case {
+        const char16_t* attributes;
+        bool ownGlyphs;  // every digit keeps its code's glyph
+        bool tabular;    // every digit as wide as the others
+    };
+    const Case cases[] = {
+        {u"", true, false},
+        {u"leafCode8=\"2\"", true, false},
+        {u"leafCode9=\"1\"", true, false},
+        {u"leafCode8=\"1\"", false, false},
+        {u"leafCode9=\"2\"", false, true},
+        {u"leafCode8=\"1\" leafCode9=\"2\"", false, true},
+    };
+    std::vector<CPicVeldsparText*> placed;
+    int32_t y = 0;
+    for (const Case& c : cases) {
+        placed.push_back(PlaceLine(y, u"EB Garamond 12", c.attributes, u"1208"));
+        y += 1000;
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    std::vector<int32_t> plain;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(CString(c.attributes).ToUtf8());
+        CPicText* text = placed[k]->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->GetLength(), 5);
+        const std::vector<uint32_t> glyphs = GlyphsOf(text);
+        const std::vector<int32_t> advances = AdvancesOf(text);
+        if (k == 0)
+            plain = advances;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            if (c.ownGlyphs)
+                EXPECT_EQ(glyphs[i], 0u) << i;
+            else
+                EXPECT_TRUE(glyphs[i] != 0 && glyphs[i] != kPart) << i;
+        }
+        if (c.ownGlyphs)
+            EXPECT_EQ(advances, plain);
+        const auto [narrow, wide] = std::minmax_element(advances.begin(), advances.end());
+        if (c.tabular)
+            EXPECT_LE(*wide - *narrow, 1);
+        else
+            EXPECT_GT(*wide - *narrow, 20);
+    }
+    // Drawn: lining figures reach the capitals' height, old-style "1", "2"
+    // and "0" only the small letters' (at 40 pixels the band between the
+    // two lies some 18 to 24 pixels above the baseline).
+    for (CBitBuffer* bits : {&staged, &rendered}) {
+        SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
+        auto tall = [&](int k) {
+            CPicText* text = placed[size_t(k)]->StageText();
+            const int32_t baseline = (1000 * k + 40 + text->lines[0].y) / 20;
+            const int32_t left = 1040 + text->lines[0].x;
+            const int32_t right = left + text->glyphs[0].dx + text->glyphs[1].dx + text->glyphs[2].dx;
+            return Ink(*bits, left / 20, baseline - 24, right / 20, baseline - 18);
+        };
+        EXPECT_GT(tall(3), 4 * tall(0) + 20);
+        EXPECT_GT(tall(5), 4 * tall(0) + 20);
+    }
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(k);
+        const int32_t top = 50 * int32_t(k);
+        const long onStage = Ink(staged, 50, top, 350, top + 50), byRenderer = Ink(rendered, 50, top, 350, top + 50);
+        ASSERT_GT(byRenderer, 100);
+        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+    }
+}
+
+TEST_F(LiveStageVeldsparForms, SmallCapitalsAreTheFontsOwnWhereItHasThem)
+{
+    if (!HasOldStyleFont())
+        GTEST_SKIP() << "font file not installed: " << kOldStyleFont;
+    // "Kesto" with its capitals or its small letters as small capitals:
+    // the font's small capitals at the run's size (40 points, 800 twips)
+    // where it has them; synthesised smaller capitals in a font without.
+    struct Case {
+        const char16_t* family;
+        const char16_t* code;
+        const char16_t* shown;
+        std::vector<bool> small;  // a small capital of the font
+        std::vector<uint16_t> sizes;
+    };
+    const Case cases[] = {
+        {u"EB Garamond 12", u"3", u"Kesto", {true, false, false, false, false}, {800, 800, 800, 800, 800}},
+        {u"EB Garamond 12", u"4", u"KESTO", {false, true, true, true, true}, {800, 800, 800, 800, 800}},
+        {u"DejaVu Sans", u"4", u"KESTO", {false, false, false, false, false}, {800, 560, 560, 560, 560}},
+    };
+    std::vector<CPicVeldsparText*> placed;
+    int32_t y = 0;
+    for (const Case& c : cases) {
+        placed.push_back(PlaceLine(y, c.family, u"leafCode6=\"" + std::u16string(c.code) + u"\"", u"Kesto"));
+        y += 1200;
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(k);
+        CPicText* text = placed[k]->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->GetLength(), 6);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(char16_t(text->glyphs[size_t(i)].ch), c.shown[i]) << i;
+            EXPECT_EQ(text->glyphs[size_t(i)].glyph != 0, c.small[size_t(i)]) << i;
+            EXPECT_EQ(text->StyleOf(i).size, c.sizes[size_t(i)]) << i;
+        }
+        const int32_t top = 60 * int32_t(k);
+        const long onStage = Ink(staged, 50, top, 350, top + 60), byRenderer = Ink(rendered, 50, top, 350, top + 60);
+        ASSERT_GT(byRenderer, 100);
+        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+    }
+}
+
+TEST_F(LiveStageVeldsparForms, ARunLyingSidewaysInAColumnTakesItsLigaturesToo)
+{
+    // Columns from the right: the Latin letters lie sideways, as in rows.
+    std::vector<CPicVeldsparText*> placed;
+    for (int k = 0; k < 2; ++k) {
+        const SRECT box{1000 + 3000 * k, 3000 + 3000 * k, 200, 5800};
+        const std::u16string span = k == 0 ? u"<span>" : u"<span leafCode13=\"0\">";
+        auto* container = new CPicVeldsparText(
+            &box,
+            CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"40\" flowCode11=\"0\"><p>" + span +
+                    u"office</span></p></TextFlow>"),
+            false);
+        frame->AddChild(container, CPicObj::kLast);
+        placed.push_back(container);
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    CPicText* joined = placed[0]->StageText();
+    CPicText* apart = placed[1]->StageText();
+    ASSERT_TRUE(joined && apart);
+    ASSERT_TRUE(joined->IsVertical());
+    EXPECT_EQ(GlyphsOf(apart), std::vector<uint32_t>(6, 0u));
+    EXPECT_EQ(GlyphsOf(joined), (std::vector<uint32_t>{0, GlyphsOf(joined)[1], kPart, kPart, 0, 0}));
+    EXPECT_NE(GlyphsOf(joined)[1], 0u);
+    const std::vector<int32_t> a = AdvancesOf(joined), b = AdvancesOf(apart);
+    EXPECT_LT(a[1] + a[2] + a[3], b[1] + b[2] + b[3]);
+    // The same on the stage and by the renderer, the joined letters
+    // drawn otherwise than the separate ones.
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const int32_t left = 50 + 150 * k, right = left + 100;
+        const long onStage = Ink(staged, left, 10, right, 290), byRenderer = Ink(rendered, left, 10, right, 290);
+        ASSERT_GT(byRenderer, 300);
+        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+    }
+    // The renderer is handed the ligature for the sideways column.
+    struct Recording : CDrawBits {
+        using CDrawBits::CDrawBits;
+        bool DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs, SPOINT* advances,
+                           const DrawTextStyle* style) override
+        {
+            for (int i = 0; i < count; ++i)
+                drawn.push_back(style && style->glyphIds ? style->glyphIds[i] : 0);
+            return CDrawBits::DrawTextChunk(count, origin, glyphs, advances, style);
+        }
+        std::vector<uint32_t> drawn;
+    };
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(400, 300));
+    Recording draw(&bits, true, true);
+    const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
+    MATRIX toPixels;
+    MatrixMap(&twips, &pixels, &toPixels);
+    draw.Concat(&toPixels);
+    draw.SetFrame(0);
+    placed[0]->Draw(&draw);
+    draw.DrawFlush();
+    EXPECT_EQ(draw.drawn, (std::vector<uint32_t>{0, GlyphsOf(joined)[1], DrawTextStyle::kNoGlyph,
+                                                 DrawTextStyle::kNoGlyph, 0, 0}));
+}
+
+TEST_F(LiveStageVeldsparForms, AFontWithoutTheFormsAskedForDrawsAsWithoutThem)
+{
+    // The fixture font has no old-style or tabular figures of its own.
+    CPicVeldsparText* plain = PlaceLine(0, u"DejaVu Sans", u"leafCode13=\"0\"", u"1208 fit");
+    CPicVeldsparText* asked =
+        PlaceLine(1200, u"DejaVu Sans", u"leafCode13=\"0\" leafCode8=\"2\" leafCode9=\"2\"", u"1208 fit");
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    ASSERT_NE(plain->StageText(), nullptr);
+    ASSERT_NE(asked->StageText(), nullptr);
+    EXPECT_EQ(GlyphsOf(asked->StageText()), std::vector<uint32_t>(8, 0u));
+    EXPECT_EQ(AdvancesOf(asked->StageText()), AdvancesOf(plain->StageText()));
+}
+
+} // namespace veldsparformstest
