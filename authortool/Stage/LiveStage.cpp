@@ -1625,13 +1625,17 @@ bool CStagePlayer::ShowViewPage(CStagePlayerView* view)
     ViewStage* stage = ViewStageOf(view);
     if (!stage)
         return false;
-    CPicObj* page = view->PageObj();
+    // Editing in place, the page at the bottom is the one the outermost
+    // level was entered from.
+    CPicObj* page = view->InPlaceRootPage();
     const ViewStage::Level* bottom = stage->Levels().empty() ? nullptr : &stage->Levels().front();
     bool draw = false;
     if (!bottom || bottom->timeline != page) {
         stage->SetPage(page);
         draw = page != nullptr;
     }
+    if (FollowInPlaceLevels(view))
+        draw = true;
     const ViewStage::Level* current = stage->Current();
     if (!current)
         return false;
@@ -1648,6 +1652,54 @@ bool CStagePlayer::ShowViewPage(CStagePlayerView* view)
     if (draw)
         DrawStage(view, 0, -1);
     return draw;
+}
+
+bool CStagePlayer::FollowInPlaceLevels(CStagePlayerView* view)
+{
+    ViewStage* stage = view ? ViewStageOf(view) : nullptr;
+    if (!stage || stage->Levels().empty())
+        return false;
+    std::vector<StageInPlaceLevel> wanted;
+    view->InPlaceLevels(wanted);
+    const auto& levels = stage->Levels();
+    std::size_t kept = 0;
+    while (kept < wanted.size() && kept + 1 < levels.size() && !levels[kept + 1].text &&
+           levels[kept + 1].edited == wanted[kept].object)
+        ++kept;
+    bool changed = false;
+    while (levels.size() > kept + 1) {
+        const std::size_t before = levels.size();
+        const ViewStage::Level& top = levels.back();
+        if (top.text)
+            stage->PopInPlaceTextEditing(top.edited);
+        else
+            stage->PopInPlaceEditing(top.edited);
+        if (levels.size() == before)
+            break;
+        changed = true;
+    }
+    for (std::size_t i = kept; i < wanted.size() && levels.size() == i + 1; ++i) {
+        // The level below shows the frame the object was entered at.
+        const ViewStage::Level* below = stage->Current();
+        if (below && (!below->context.player || below->context.frame != wanted[i].frame))
+            DrawStage(view, 0, wanted[i].frame);
+        stage->PushInPlaceEditing(wanted[i].object);
+        if (levels.size() == i + 1)
+            break;   // an object that cannot be entered on the stage
+        changed = true;
+    }
+    return changed;
+}
+
+void CStagePlayer::InPlaceLevelsChanged(CStagePlayerView* view)
+{
+    if (!view || !mMovieLoaded || mAborted || !ViewStageOf(view))
+        return;
+    ViewStage* stage = ViewStageOf(view);
+    if (stage->Levels().empty() || stage->Levels().front().timeline != view->InPlaceRootPage())
+        return;   // the next drawing shows the page first
+    if (FollowInPlaceLevels(view))
+        DrawStage(view, 0, -1);
 }
 
 void CStagePlayer::DrawToBitmap()

@@ -172,6 +172,13 @@ void ViewStage::PushInPlaceEditing(CPicObj* instance)
         }
     }
     mPlayer->ApplyTransform(level.sprite, level.matrix);
+    if (timeline == instance && level.display && level.sprite) {
+        // The object's display object moves onto the level, found there
+        // by the level's drawing; the page's drawing leaves it there.
+        instance->HoldStageDisplayUnder(level.sprite, level.display);
+        level.display->SetFlag(StageDisplayObject::kHiddenForInPlaceEdit, true);
+        mPlayer->AddChildToParentAt(level.display->Atom(), level.sprite, 0);
+    }
     mStack.push_back(level);
     if (timeline != instance)
         TellCurrentPage(timeline);
@@ -185,8 +192,10 @@ void ViewStage::PopInPlaceEditing(CPicObj* instance)
     StageDisplayObject* own = instance->ActiveObjectForView(mView);
     const bool displayChanged = mPlayer->ActiveViewOf() == mView && top.display != own;
     if (top.timeline == instance) {
+        if (top.sprite)
+            instance->ForgetStageDisplayUnder(top.sprite);
         if (top.parent) {
-            if (top.display && own == top.display) {
+            if (top.display && instance->DisplayObjectUnder(top.parent) == top.display) {
                 mPlayer->AddChildToParentAt(top.display->Atom(), top.parent, static_cast<long>(top.index));
                 top.display->SetFlags(top.displayFlags);
             }
