@@ -12,6 +12,7 @@
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
@@ -1683,7 +1684,13 @@ bool CStagePlayer::FollowInPlaceLevels(CStagePlayerView* view)
         const ViewStage::Level* below = stage->Current();
         if (below && (!below->context.player || below->context.frame != wanted[i].frame))
             DrawStage(view, 0, wanted[i].frame);
-        stage->PushInPlaceEditing(wanted[i].object);
+        // An object not on the stage yet whose layer is: the layer draws
+        // again first, so that the level takes the object's display object.
+        CPicObj* object = wanted[i].object;
+        if (object && !object->HasStagePresence())
+            if (CPicObj* layer = object->OwnerLayer(); layer && layer->HasStagePresence() && mTree)
+                mTree->RedrawLayer(layer);
+        stage->PushInPlaceEditing(object);
         if (levels.size() == i + 1)
             break;   // an object that cannot be entered on the stage
         changed = true;

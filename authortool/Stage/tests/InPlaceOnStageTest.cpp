@@ -233,6 +233,48 @@ TEST(InPlaceOnStage, AGroupEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
         EXPECT_LE(outliers, 0.001);
     }
     view.DeselectAll();
+    // The group in a group of everything: entered from the outer one, and
+    // left for it again.
+    view.ExitGroup(true, true);
+    ASSERT_FALSE(view.InGroup());
+    view.SelectAll(true, false, false, nullptr, false);
+    view.OnGroup();
+    CPicShape* outer = group->GetParent() ? group->GetParent()->GetCPicShapePtr() : nullptr;
+    ASSERT_TRUE(outer && outer->IsGroup() && !outer->IsPicFrame());
+    view.DeselectAll();
+    CBitBuffer nested;
+    ASSERT_LE(DrawBothWays(view, nested), 0.001);
+    view.EditGroup(outer, true);
+    view.EditGroup(group, true);
+    const struct {
+        const char* what;
+        std::vector<CPicObj*> levels;
+    } steps[] = {{"inner entered from the outer", {group}}, {"back in the outer", {outer}}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.levels.front() == outer)
+            view.ExitGroup(true, false);
+        ASSERT_TRUE(view.InGroup());
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        std::printf("%s: %.4f %% outliers\n", step.what, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_EQ(StageLevels(view), step.levels);
+    }
+    view.ExitGroup(true, true);
+    ASSERT_FALSE(view.InGroup());
+    {
+        CBitBuffer staged;
+        EXPECT_LE(DrawBothWays(view, staged), 0.001);
+        EXPECT_EQ(Outliers(staged, nested, 0), 0) << "both groups back in their places";
+    }
+    // Ungrouped again: the page as it was grouped once.
+    outer->Select(true, false);
+    view.OnUngroup();
+    view.DeselectAll();
+    view.EditGroup(group, true);
+    ASSERT_TRUE(view.InGroup());
     view.ExitGroup(true, true);
     ASSERT_FALSE(view.InGroup());
     ASSERT_TRUE(view.DrawsOnStage());
@@ -287,6 +329,30 @@ TEST(InPlaceOnStage, ASymbolEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
         EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{instance});
         if (more)
             EXPECT_GT(Outliers(staged, opened, 0), 0.001) << "the page around the instance is dimmed";
+        // An object of the symbol moved inside (where the symbol's frame
+        // holds one) shows there on the stage as the renderer draws it.
+        CPicObj* inside = nullptr;
+        {
+            CViewParentIter iter(&view, 0);
+            for (CPicShape* frame = iter.NextFrame(); frame && !inside; frame = iter.NextFrame())
+                inside = frame->GetFirstChild();
+        }
+        MATRIX original{fixed1, 0, 0, fixed1, 0, 0};
+        if (inside) {
+            inside->GetMatrix(&original);
+            MATRIX moved = original;
+            moved.tx += 29 * 20;
+            moved.ty += 13 * 20;
+            inside->SetMatrix(&moved);
+            inside->Invalidate(0);
+            CBitBuffer movedInside;
+            const double outliersMoved = DrawBothWays(view, movedInside);
+            std::printf("%s: an object moved inside: %.4f %% outliers\n", name, outliersMoved * 100);
+            EXPECT_LE(outliersMoved, 0.001);
+            EXPECT_GT(Outliers(movedInside, staged, 0), 0) << "the object moved";
+            inside->SetMatrix(&original);
+            inside->Invalidate(0);
+        }
 
         for (const bool undo : {false, true}) {
             SCOPED_TRACE(undo ? "undone" : "left");
