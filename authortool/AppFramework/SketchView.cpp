@@ -1207,10 +1207,11 @@ bool CSketchView::DrawsOnStage()
     // A view with a selection draws through the stage where the player
     // shows that selection (onion skins and several frames edited too), and
     // groups and symbols edited in place where the stage dims the levels
-    // around them as the renderer does; a text being edited is drawn by the
-    // renderer.
-    return CStageView::PageDrawsOnStage() && InPlaceDrawsOnStage() && !ActiveText() &&
-           SelectionDrawsOnStage(m_stagePlayer);
+    // around them as the renderer does, and a text being edited (its box,
+    // handles and characters drawn over the stage); a rich text being
+    // edited is drawn by the renderer.
+    return CStageView::PageDrawsOnStage() && InPlaceDrawsOnStage() &&
+           (!ActiveText() || !ActiveText()->IsPicVeldsparText()) && SelectionDrawsOnStage(m_stagePlayer);
 }
 
 void CSketchView::DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under)

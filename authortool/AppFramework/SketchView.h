@@ -1194,8 +1194,10 @@ public:
     // scale, antialiased above outline mode (and for an edited text's
     // overlay in it), colour drawing only above outline mode.
     void DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under) override;
-    // Besides the stage view's cases, a text edited in place, onion skins or several frames edited at once, and a selection where
-    // the player does not show selections are drawn through the renderer.
+    // Besides the stage view's cases, a rich text edited in place, levels
+    // edited in place the stage does not show as the renderer does, and a
+    // selection where the player does not show selections are drawn
+    // through the renderer.
     bool DrawsOnStage() override;
     // Objects whose selection changed since the view last drew through the
     // stage (selected or deselected, or other parts of a shape selected)

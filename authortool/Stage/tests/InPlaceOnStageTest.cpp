@@ -410,4 +410,49 @@ TEST(InPlaceOnStage, ASymbolEnteredOverAMotionTweenStaysWithTheRendererAndLeaves
     EXPECT_EQ(Outliers(left, opened, 0), 0) << "no selection or level left on the stage";
 }
 
+// A text being edited (each classic text of the examples with texts):
+// its box, handles and characters over the stage as the renderer draws
+// them; the edit ended, the page as before.
+TEST(InPlaceOnStage, ATextBeingEditedDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    for (const char* name : {"Text", "TextFields", "TextTool", "Components", "Hello"}) {
+        SCOPED_TRACE(name);
+        OpenExample example(name);
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        ActiveView active(&view);
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        view.DeselectAll();
+        std::vector<CPicObj*> texts;
+        {
+            CViewParentIter iter(&view, 0);
+            for (CPicShape* frame = iter.NextFrame(); frame; frame = iter.NextFrame())
+                for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
+                    if (o->IsPicText() && !o->IsPicVeldsparText())
+                        texts.push_back(o);
+        }
+        CBitBuffer opened;
+        ASSERT_LE(DrawBothWays(view, opened), 0.01);
+        int n = 0;
+        for (CPicObj* text : texts) {
+            view.ActivateText(text);
+            if (view.ActiveText() != text)
+                continue;
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer staged;
+            const double outliers = DrawBothWays(view, staged);
+            Dump(std::string("text-") + name + "-" + std::to_string(n), staged, view.Bits());
+            std::printf("%s: text %d edited: %.4f %% outliers\n", name, n++, outliers * 100);
+            EXPECT_LE(outliers, 0.01);
+            view.ActivateText(nullptr);
+            view.DeselectAll();
+            CBitBuffer left;
+            EXPECT_LE(DrawBothWays(view, left), 0.01);
+            EXPECT_EQ(Outliers(left, opened, 0), 0) << "nothing of the edit left";
+        }
+    }
+}
+
 } // namespace inplaceonstage
