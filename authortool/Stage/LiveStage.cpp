@@ -1680,13 +1680,17 @@ bool CStagePlayer::FollowInPlaceLevels(CStagePlayerView* view)
         changed = true;
     }
     for (std::size_t i = kept; i < wanted.size() && levels.size() == i + 1; ++i) {
-        // The level below shows the frame the object was entered at.
+        // The level below shows the frame the object was entered at; under
+        // a symbol without onion skins, as the renderer draws the pages
+        // around it (a group's page keeps them).
         const ViewStage::Level* below = stage->Current();
-        if (below && (!below->context.player || below->context.frame != wanted[i].frame))
+        CPicObj* object = wanted[i].object;
+        const bool skins = below && object && object->IsPicSymbol() &&
+                           (below->context.onionMode != 0 || below->context.firstFrame != below->context.lastFrame);
+        if (below && (!below->context.player || below->context.frame != wanted[i].frame || skins))
             DrawStage(view, 0, wanted[i].frame);
         // An object not on the stage yet whose layer is: the layer draws
         // again first, so that the level takes the object's display object.
-        CPicObj* object = wanted[i].object;
         if (object && !object->HasStagePresence())
             if (CPicObj* layer = object->OwnerLayer(); layer && layer->HasStagePresence() && mTree)
                 mTree->RedrawLayer(layer);
@@ -1768,7 +1772,8 @@ void CStagePlayer::DrawStage(CStagePlayerView* view, int, int frame)
     context.selectionContext = view;
     context.flags = kDrawPass;
     if (view && frame >= 0) {
-        context.frame = frame;
+        // That frame alone: no onion skins around it.
+        context.frame = context.firstFrame = context.lastFrame = frame;
         context.flags |= kDrawFrameGiven;
     } else if (!view && mOffscreenStage) {
         // An export draws at its own frame, never in outlines or several

@@ -393,12 +393,14 @@ void ViewStage::Draw(DrawContext* context)
     context->parentKey = current.sprite;
     context->childIndex = 0;
     if (mView) {
-        if (!(context->flags & kDrawFrameGiven))
-            context->frame = mView->ActiveFrame();
         // The layers draw the frames of the range around the frame shown:
         // the view's onion range while it shows onion skins or edits several
-        // frames, else (or when it leaves the frame out) that frame alone.
-        OnionRange(*mView, context->frame, context->firstFrame, context->lastFrame, context->onionMode);
+        // frames, else (or when it leaves the frame out) that frame alone;
+        // frames given by the caller come with their range.
+        if (!(context->flags & kDrawFrameGiven)) {
+            context->frame = mView->ActiveFrame();
+            OnionRange(*mView, context->frame, context->firstFrame, context->lastFrame, context->onionMode);
+        }
         if (mView->EditMultiple())
             context->flags |= kMultipleFrames;
         else

@@ -410,6 +410,61 @@ TEST(InPlaceOnStage, ASymbolEnteredOverAMotionTweenStaysWithTheRendererAndLeaves
     EXPECT_EQ(Outliers(left, opened, 0), 0) << "no selection or level left on the stage";
 }
 
+// Onion skins shown around the frame (Tween at frame 6, markers 2 to 9):
+// entered in place, the symbol's instance hides and the page around it is
+// dimmed without its onion skins, as the renderer draws the pages around a
+// symbol; left, the page shows its onion skins again as before.
+TEST(InPlaceOnStage, ThePageAroundASymbolEnteredShowsNoOnionSkins)
+{
+    ViewsOnStage on;
+    OpenExample example("Tween");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    ActiveView active(&view);
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.DeselectAll();
+    view.SetActiveFrame(6);
+    view.SetOnionMarkers(2, 9);
+    CDocumentPage* page = view.GetPage();
+    for (const int mode : {int{CSketchView::kShowBetween}, CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines,
+                           int{CSketchView::kEditMultiple}}) {
+        SCOPED_TRACE(mode);
+        view.SetOnionMode(mode);
+        CBitBuffer skins;
+        ASSERT_TRUE(view.DrawsOnStage());
+        ASSERT_LE(DrawBothWays(view, skins), 0.001);
+        CPicSymbol* instance = nullptr;
+        for (CPicObj* layer = view.PageObj()->GetFirstChild(); layer && !instance; layer = layer->GetNext())
+            if (CPicFrame* key = static_cast<CPicLayer*>(layer)->FindFrame(6))
+                for (CPicObj* o = key->GetFirstChild(); o && !instance; o = o->GetNext())
+                    if (o->IsPicSymbol())
+                        instance = static_cast<CPicSymbol*>(o);
+        ASSERT_TRUE(instance);
+        view.EditSymbolInPlace(instance);
+        ASSERT_TRUE(view.InSymbolInPlace());
+        view.DeselectAll();
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        Dump("onion-" + std::to_string(mode), staged, view.Bits());
+        std::printf("onion mode %d, symbol entered: %.4f %% outliers\n", mode, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        ASSERT_TRUE(view.ExitSymbolInPlace());
+        ASSERT_EQ(view.GetPage(), page);
+        // (Leaving selects the instance; at this in-between frame the
+        // view's Deselect All does not reach it, so it is deselected as
+        // itself.)
+        instance->Select(false, false);
+        view.SetActiveFrame(6);
+        CBitBuffer left;
+        EXPECT_LE(DrawBothWays(view, left), 0.001);
+        Dump("onion-left-" + std::to_string(mode), left, view.Bits());
+        EXPECT_EQ(Outliers(left, skins, 0), 0) << "the onion skins back, nothing of the level left";
+    }
+    view.SetOnionMode(0);
+}
+
 // A text being edited (each classic text of the examples with texts):
 // its box, handles and characters over the stage as the renderer draws
 // them; the edit ended, the page as before.
