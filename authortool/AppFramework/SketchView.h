@@ -1219,6 +1219,7 @@ public:
     CPicObj* InPlaceRootPage() override;
     void InPlaceLevels(std::vector<StageInPlaceLevel>& out) override;
     bool InPlaceDrawsOnStage();
+    bool DimsAroundSymbols() override;
     void TellStageInPlaceLevels();
     // The live stage player draws the stage for the view, then steps twice
     // so that what it draws settles.

@@ -178,12 +178,6 @@ bool CSketchView::InPlaceDrawsOnStage()
     for (CInPlaceObj* level : m_inPlaceStack)
         if (!level || !level->GetObject() || !level->GetParentPage())
             return false;
-    // At full quality the renderer leaves the pages around a symbol as
-    // they are; the stage dims every level below.
-    if (CSketchDoc* doc = GetDocument(); doc && doc->GetDrawMode() == kDrawFull)
-        for (CInPlaceObj* level : m_inPlaceStack)
-            if (level->GetSymbolInstance())
-                return false;
     // The renderer shows no motion paths on the pages dimmed around the
     // level; the stage still shows those of a motion tween there.
     auto hasMotionTween = [](CPicObj* page) {
@@ -197,6 +191,13 @@ bool CSketchView::InPlaceDrawsOnStage()
         if (level->GetSymbolInstance() && hasMotionTween(level->GetParentPage()))
             return false;
     return !InGroup() || !hasMotionTween(PageObj());
+}
+
+bool CSketchView::DimsAroundSymbols()
+{
+    // At full quality the pages around a symbol are shown as they are.
+    CSketchDoc* doc = GetDocument();
+    return !doc || doc->GetDrawMode() != kDrawFull;
 }
 
 void CSketchView::TellStageInPlaceLevels()

@@ -1699,6 +1699,12 @@ bool CStagePlayer::FollowInPlaceLevels(CStagePlayerView* view)
             break;   // an object that cannot be entered on the stage
         changed = true;
     }
+    // The preview mode changed since the levels were dimmed: the pages
+    // around a symbol dimmed or shown as they are again.
+    if (levels.size() >= 2 && stage->DimmedAroundSymbols() != view->DimsAroundSymbols()) {
+        stage->UpdateInPlaceColorTransforms();
+        changed = true;
+    }
     return changed;
 }
 

@@ -118,6 +118,9 @@ public:
     // is), and the levels from the outermost in.
     virtual CPicObj* InPlaceRootPage();
     virtual void InPlaceLevels(std::vector<StageInPlaceLevel>& out) { out.clear(); }
+    // Whether the pages around a symbol edited in place are dimmed (at full
+    // quality they are shown as they are; around a group always dimmed).
+    virtual bool DimsAroundSymbols() { return true; }
 
     bool InvalidateEnabled() const { return m_invalidateEnabled; }
     bool CurveHandlesShown() const { return m_curveHandles; }

@@ -78,6 +78,14 @@ void ViewStage::Dim(const Level& level)
     mPlayer->InvokeMethod(mPlayer->Root(), "ApplyInPlaceColorTranform", 2, a);
 }
 
+void ViewStage::DimUnder(const Level& level, bool underSymbol)
+{
+    if (underSymbol && mView && !mView->DimsAroundSymbols())
+        Undim(level);
+    else
+        Dim(level);
+}
+
 void ViewStage::Undim(const Level& level)
 {
     mPlayer->ClearColorTransform(level.sprite);
@@ -142,7 +150,8 @@ void ViewStage::PushInPlaceEditing(CPicObj* instance)
     if (!timeline || timeline == mStack.back().timeline)
         return;
     Level& current = mStack.back();
-    Dim(current);
+    mDimsAroundSymbols = !mView || mView->DimsAroundSymbols();
+    DimUnder(current, timeline != instance);
     current.context.flags &= ~kShowsLevel;
     current.context.excluded = instance;
 
@@ -475,8 +484,11 @@ void ViewStage::UpdateInPlaceColorTransforms()
     std::size_t dimmed = mStack.empty() ? 0 : mStack.size() - 1;
     if (!mStack.empty() && mStack.back().text)
         dimmed = mStack.size() >= 2 ? mStack.size() - 2 : 0;
-    for (std::size_t i = 0; i < dimmed; ++i)
-        Dim(mStack[i]);
+    mDimsAroundSymbols = !mView || mView->DimsAroundSymbols();
+    for (std::size_t i = 0; i < dimmed; ++i) {
+        const Level& above = mStack[i + 1];
+        DimUnder(mStack[i], !above.text && above.timeline != above.edited);
+    }
 }
 
 void ViewStage::UpdateTabOrderMode()

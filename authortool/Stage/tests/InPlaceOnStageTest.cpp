@@ -292,12 +292,15 @@ TEST(InPlaceOnStage, AGroupEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
 TEST(InPlaceOnStage, ASymbolEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
 {
     ViewsOnStage on;
-    // (Whether the page holds more than the instance, dimmed around it.)
+    // (Whether the entered picture differs from the page as opened: more
+    // than the instance there, or the instance with effects the symbol's
+    // timeline draws without; and whether the page holds other objects.)
     const struct {
         const char* name;
-        bool more;
-    } cases[] = {{"Components", false}, {"Tween", false}, {"Filters", true}, {"Effects", true}, {"Media", true}};
-    for (const auto& [name, more] : cases) {
+        bool more, others;
+    } cases[] = {{"Components", false, false}, {"Tween", false, false}, {"Filters", true, false},
+                 {"Effects", true, false}, {"Media", true, true}};
+    for (const auto& [name, more, others] : cases) {
         SCOPED_TRACE(name);
         OpenExample example(name);
         ASSERT_TRUE(example.opened);
@@ -328,7 +331,23 @@ TEST(InPlaceOnStage, ASymbolEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
         EXPECT_LE(outliers, 0.001);
         EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{instance});
         if (more)
-            EXPECT_GT(Outliers(staged, opened, 0), 0.001) << "the page around the instance is dimmed";
+            EXPECT_GT(Outliers(staged, opened, 0), 0.001) << "the picture inside differs from the page";
+        // At full quality the pages around the symbol are shown as they
+        // are; back at the view's own quality, dimmed again.
+        for (const int quality : {int{CStageView::kDrawFull}, view.GetDrawMode()}) {
+            SCOPED_TRACE(quality);
+            view.SetDrawMode(quality);
+            example.doc.SetDrawMode(quality);
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer shown;
+            const double outliersShown = DrawBothWays(view, shown);
+            std::printf("%s: at quality %d: %.4f %% outliers\n", name, quality, outliersShown * 100);
+            EXPECT_LE(outliersShown, 0.001);
+            if (quality != CStageView::kDrawFull)
+                EXPECT_EQ(Outliers(shown, staged, 0), 0) << "dimmed as before";
+            else if (others)
+                EXPECT_GT(Outliers(shown, staged, 0), 0.001) << "the page around shown as it is";
+        }
         // An object of the symbol moved inside (where the symbol's frame
         // holds one) shows there on the stage as the renderer draws it.
         CPicObj* inside = nullptr;
