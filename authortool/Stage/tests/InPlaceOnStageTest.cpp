@@ -484,6 +484,39 @@ TEST(InPlaceOnStage, ThePageAroundASymbolEnteredShowsNoOnionSkins)
     view.SetOnionMode(0);
 }
 
+// Without the switch the view draws through the renderer in and out of a
+// symbol and a group, as before; the page left is the page opened.
+TEST(InPlaceOnStage, WithoutTheSwitchLevelsEditedInPlaceAreDrawnByTheRenderer)
+{
+    ViewsOnStage on;
+    CStagePlayer::SetViewsOnStage(false);
+    OpenExample example("Media");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    ActiveView active(&view);
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.DeselectAll();
+    auto draw = [&](CBitBuffer& into) {
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        Copy(view.Bits(), into);
+    };
+    CBitBuffer opened, inside, left;
+    draw(opened);
+    CPicSymbol* instance = FirstInstance(view.PageObj());
+    ASSERT_TRUE(instance);
+    view.EditSymbolInPlace(instance);
+    ASSERT_TRUE(view.InSymbolInPlace());
+    draw(inside);
+    EXPECT_GT(Outliers(inside, opened, 0), 0.001) << "the page around dimmed";
+    ASSERT_TRUE(view.ExitSymbolInPlace());
+    view.DeselectAll();
+    draw(left);
+    EXPECT_EQ(Outliers(left, opened, 0), 0);
+    EXPECT_TRUE(StageLevels(view).empty());
+}
+
 // A text being edited (each classic text of the examples with texts):
 // its box, handles and characters over the stage as the renderer draws
 // them; the edit ended, the page as before.
