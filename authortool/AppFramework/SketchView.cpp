@@ -1205,9 +1205,13 @@ void CSketchView::DrawOnionRange(CDraw* draw, CPicLayer* layer, int frame, bool 
 bool CSketchView::DrawsOnStage()
 {
     // A view with a selection draws through the stage where the player
-    // shows that selection (onion skins and several frames edited too); a
-    // group or text being edited is drawn by the renderer.
-    return CStageView::DrawsOnStage() && !InGroup() && !ActiveText() && SelectionDrawsOnStage(m_stagePlayer);
+    // shows that selection (onion skins and several frames edited too), and
+    // groups and symbols edited in place where the stage dims the levels
+    // around them as the renderer does, and a text being edited (its box,
+    // handles and characters drawn over the stage); a rich text being
+    // edited is drawn by the renderer.
+    return CStageView::PageDrawsOnStage() && InPlaceDrawsOnStage() &&
+           (!ActiveText() || !ActiveText()->IsPicVeldsparText()) && SelectionDrawsOnStage(m_stagePlayer);
 }
 
 void CSketchView::DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under)

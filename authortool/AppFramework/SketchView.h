@@ -1194,9 +1194,10 @@ public:
     // scale, antialiased above outline mode (and for an edited text's
     // overlay in it), colour drawing only above outline mode.
     void DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under) override;
-    // Besides the stage view's cases, a group or text edited in place,
-    // onion skins or several frames edited at once, and a selection where
-    // the player does not show selections are drawn through the renderer.
+    // Besides the stage view's cases, a rich text edited in place, levels
+    // edited in place the stage does not show as the renderer does, and a
+    // selection where the player does not show selections are drawn
+    // through the renderer.
     bool DrawsOnStage() override;
     // Objects whose selection changed since the view last drew through the
     // stage (selected or deselected, or other parts of a shape selected)
@@ -1210,6 +1211,16 @@ public:
     // (not between a tween's keyframes, in motion tweens or in 3D), texts,
     // bitmaps and videos (or the player shows every kind).
     bool SelectionDrawsOnStage(IStagePlayer* player);
+    // The levels edited in place as the live stage shows them: the page the
+    // outermost was entered from, then each symbol instance entered where
+    // it stands (outermost first) and the group being edited. Whether the
+    // stage shows them as the renderer does; and the player told when the
+    // view enters or leaves one.
+    CPicObj* InPlaceRootPage() override;
+    void InPlaceLevels(std::vector<StageInPlaceLevel>& out) override;
+    bool InPlaceDrawsOnStage();
+    bool DimsAroundSymbols() override;
+    void TellStageInPlaceLevels();
     // The live stage player draws the stage for the view, then steps twice
     // so that what it draws settles.
     void DrawStage(bool redrawNow) override;
@@ -2015,6 +2026,8 @@ protected:
     // then, with a mark of its selected parts (only compared, never read
     // through).
     std::vector<std::pair<const CPicObj*, std::uint64_t>> m_stageSelection;
+    // The objects of the levels last told to the player (as keys only).
+    std::vector<const CPicObj*> m_stageLevelObjects;
     // Listens to invalidations only while a symbol is edited in place (the
     // page link reports the page's own).
     CViewObserverLink m_rootPageLink{this, false};

@@ -82,6 +82,7 @@ void CSketchView::EditGroup(CPicShape* group, bool push)
     } else {
         m_popPageToGroup.BroadcastMessage(PopPageToGroupMessage{this, group});
         PopInPlaceStackToGroup(group);
+        TellStageInPlaceLevels();
         if (m_stagePlayer)
             DrawStage(true);
     }
@@ -108,6 +109,7 @@ void CSketchView::ExitGroup(bool popLevels, bool toNonGroupLevel)
         if (enclosing)
             m_groupLink.Set(enclosing);
     }
+    TellStageInPlaceLevels();
     // Tidying the group left is no part of recording an Undo.
     if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->GetDescriptor().GetEditType() == kUndoEditType)
         return;

@@ -3,6 +3,8 @@
 // another page while keeping the stack, and the edit context that undo and
 // redo bring back.
 #include "AppFramework/SketchView.h"
+
+#include <algorithm>
 #include "AppFramework/SketchViewMessages.h"
 
 #include "AppFramework/SketchDoc.h"
@@ -143,6 +145,86 @@ MATRIX CInPlaceObj::GetInstanceMatrix() const
 }
 
 // ---------------------------------------------------------------------------
+// The levels on the live stage
+
+CPicObj* CSketchView::InPlaceRootPage()
+{
+    // The stack's last level is the outermost.
+    if (!m_inPlaceStack.empty() && m_inPlaceStack.back())
+        if (CPicPage* page = m_inPlaceStack.back()->GetParentPage())
+            return page;
+    return PageObj();
+}
+
+void CSketchView::InPlaceLevels(std::vector<StageInPlaceLevel>& out)
+{
+    out.clear();
+    // As the renderer draws them: the pages around each instance entered,
+    // outermost first, then the group edited over the page it lies on (the
+    // groups around it are part of that page).
+    for (auto it = m_inPlaceStack.rbegin(); it != m_inPlaceStack.rend(); ++it)
+        if (CInPlaceObj* level = *it; level && level->GetSymbolInstance())
+            out.push_back(StageInPlaceLevel{level->GetSymbolInstance(), level->frame});
+    if (CPicObj* group = m_groupLink.Get())
+        out.push_back(StageInPlaceLevel{group, m_activeFrame});
+}
+
+bool CSketchView::InPlaceDrawsOnStage()
+{
+    if (m_inPlaceStack.empty() && !InGroup())
+        return true;
+    // Every level entered must be one the view still has (a level whose
+    // object went stays with the renderer until it is left).
+    for (CInPlaceObj* level : m_inPlaceStack)
+        if (!level || !level->GetObject() || !level->GetParentPage())
+            return false;
+    // The renderer shows no motion paths on the pages dimmed around the
+    // level; the stage still shows those of a motion tween there.
+    auto hasMotionTween = [](CPicObj* page) {
+        for (CPicObj* layer = page ? page->GetFirstChild() : nullptr; layer; layer = layer->GetNext())
+            for (CPicObj* key = layer->GetFirstChild(); key; key = key->GetNext())
+                if (CPicFrame* frame = key->GetCPicFramePtr(); frame && frame->IsMotionObject())
+                    return true;
+        return false;
+    };
+    for (CInPlaceObj* level : m_inPlaceStack)
+        if (level->GetSymbolInstance() && hasMotionTween(level->GetParentPage()))
+            return false;
+    return !InGroup() || !hasMotionTween(PageObj());
+}
+
+bool CSketchView::DimsAroundSymbols()
+{
+    // At full quality the pages around a symbol are shown as they are.
+    CSketchDoc* doc = GetDocument();
+    return !doc || doc->GetDrawMode() != kDrawFull;
+}
+
+void CSketchView::TellStageInPlaceLevels()
+{
+    // The objects entered or left were selected or deselected on a page
+    // the view did not show: the next drawing on the stage hands each of
+    // them to the player again (as keys: never looked at through these).
+    std::vector<StageInPlaceLevel> levels;
+    InPlaceLevels(levels);
+    std::vector<const CPicObj*> now;
+    for (const StageInPlaceLevel& level : levels)
+        now.push_back(level.object);
+    for (const std::vector<const CPicObj*>* list : {&m_stageLevelObjects, &now})
+        for (const CPicObj* object : *list) {
+            auto it = std::find_if(m_stageSelection.begin(), m_stageSelection.end(),
+                                   [object](const auto& entry) { return entry.first == object; });
+            if (it != m_stageSelection.end())
+                it->second = ~std::uint64_t{0};
+            else
+                m_stageSelection.emplace_back(object, ~std::uint64_t{0});
+        }
+    m_stageLevelObjects = std::move(now);
+    if (m_stagePlayer)
+        m_stagePlayer->InPlaceLevelsChanged(this);
+}
+
+// ---------------------------------------------------------------------------
 // The stack
 
 void CSketchView::EndTextForLevelChange()
@@ -165,6 +247,7 @@ void CSketchView::PushInPlaceStack(CInPlaceObj** level)
     EnterBetweenState(pushed);
     m_inPlaceStack.insert(m_inPlaceStack.begin(), pushed);
     *level = nullptr;
+    TellStageInPlaceLevels();
 }
 
 CDocumentPage* CSketchView::PopInPlaceStack()
@@ -183,6 +266,7 @@ CDocumentPage* CSketchView::PopInPlaceStack()
             owner->Release();
     }
     delete level;
+    TellStageInPlaceLevels();
     return owner;
 }
 

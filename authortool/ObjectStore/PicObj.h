@@ -302,6 +302,14 @@ public:
     void DirtyDisplayObjectsForAdd();
     StageDisplayObject* DisplayObjectUnder(int64_t parentId) const;
     const std::map<int64_t, StageDisplayObject*>& StageDisplays() const { return m_displayObjects; }
+    // A display object taken onto a level edited in place: it is found under
+    // the level's sprite too while the level lasts, and forgotten there when
+    // the level goes (the display object itself stays).
+    void HoldStageDisplayUnder(int64_t parentId, StageDisplayObject* display);
+    void ForgetStageDisplayUnder(int64_t parentId);
+    // Whether the display object under a parent was taken onto such a level
+    // elsewhere: the parent's drawing leaves it where it is.
+    bool StageDisplayHeldElsewhere(int64_t parentId) const;
     // Selection feedback on the live stage: the rectangle shown around the
     // selected object at a frame (-1: all frames), and what is drawn on it.
     // The base gives the raw bounds without transformation points and leaves

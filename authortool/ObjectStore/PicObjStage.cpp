@@ -27,9 +27,27 @@ StageDisplayObject* CPicObj::DisplayObjectUnder(int64_t parentId) const
     return it != m_displayObjects.end() ? it->second : nullptr;
 }
 
+void CPicObj::HoldStageDisplayUnder(int64_t parentId, StageDisplayObject* display)
+{
+    if (display)
+        m_displayObjects[parentId] = display;
+}
+
+void CPicObj::ForgetStageDisplayUnder(int64_t parentId)
+{
+    m_displayObjects.erase(parentId);
+}
+
+bool CPicObj::StageDisplayHeldElsewhere(int64_t parentId) const
+{
+    StageDisplayObject* display = DisplayObjectUnder(parentId);
+    return display && (display->Flags() & StageDisplayObject::kHiddenForInPlaceEdit) &&
+           display->parent() != parentId;
+}
+
 StageDisplayObject* CPicObj::stageDraw(DrawContext* ctx)
 {
-    if (!ctx || !ctx->player || ctx->excluded == this)
+    if (!ctx || !ctx->player || ctx->excluded == this || StageDisplayHeldElsewhere(ctx->parentKey))
         return nullptr;
     if (ctx->redrawnAlone == this) {
         // Drawn again on its own: only a display object it has is updated.

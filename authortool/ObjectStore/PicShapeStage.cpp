@@ -741,7 +741,7 @@ StageDisplayObject* CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren
 
 StageDisplayObject* CPicShape::stageDraw(DrawContext* ctx)
 {
-    if (!ctx || ctx->excluded == this)
+    if (!ctx || ctx->excluded == this || StageDisplayHeldElsewhere(ctx->parentKey))
         return nullptr;
     const bool folded = (ctx->flags & 6) == 2 && nonShapeChildCount == 0;
     const uint32_t saved = ctx->flags;

@@ -178,7 +178,9 @@ void CPicSymbol::UpdateDisplayObject(StageDisplayObject* display, DrawContext* c
     const bool empty = (display->Flags() & StageDisplayObject::kEmptySymbol) != 0;
     display->ApplyBlendMode(
         Supports(kSupportsBlendMode) && !empty && !(display->Flags() & kNoEffects) ? GetBlendMode() : 0);
-    display->visible(!Supports(kSupportsVisibility) || GetVisible());
+    // (An instance whose symbol is edited in place above it stays hidden.)
+    display->visible(!(display->Flags() & StageDisplayObject::kHiddenForInPlaceEdit) &&
+                     (!Supports(kSupportsVisibility) || GetVisible()));
 
     SRECT grid;
     if (stageScale9Grid(grid)) {

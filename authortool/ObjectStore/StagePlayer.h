@@ -388,6 +388,10 @@ public:
     // fixed size on the screen). A shape that asks is built again when the
     // matrix changes. False outside a request, or when not known.
     virtual bool BuildingShapeToDevice(MATRIX& toDevice, double& pixelScale) { return false; }
+
+    // The view entered or left a level edited in place (a symbol where it
+    // stands, a group): the player's levels for the view follow it.
+    virtual void InPlaceLevelsChanged(CStagePlayerView* view) {}
 };
 
 class IStagePlayerManager

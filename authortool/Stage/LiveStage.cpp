@@ -12,6 +12,7 @@
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
@@ -1625,13 +1626,17 @@ bool CStagePlayer::ShowViewPage(CStagePlayerView* view)
     ViewStage* stage = ViewStageOf(view);
     if (!stage)
         return false;
-    CPicObj* page = view->PageObj();
+    // Editing in place, the page at the bottom is the one the outermost
+    // level was entered from.
+    CPicObj* page = view->InPlaceRootPage();
     const ViewStage::Level* bottom = stage->Levels().empty() ? nullptr : &stage->Levels().front();
     bool draw = false;
     if (!bottom || bottom->timeline != page) {
         stage->SetPage(page);
         draw = page != nullptr;
     }
+    if (FollowInPlaceLevels(view))
+        draw = true;
     const ViewStage::Level* current = stage->Current();
     if (!current)
         return false;
@@ -1648,6 +1653,70 @@ bool CStagePlayer::ShowViewPage(CStagePlayerView* view)
     if (draw)
         DrawStage(view, 0, -1);
     return draw;
+}
+
+bool CStagePlayer::FollowInPlaceLevels(CStagePlayerView* view)
+{
+    ViewStage* stage = view ? ViewStageOf(view) : nullptr;
+    if (!stage || stage->Levels().empty())
+        return false;
+    std::vector<StageInPlaceLevel> wanted;
+    view->InPlaceLevels(wanted);
+    const auto& levels = stage->Levels();
+    std::size_t kept = 0;
+    while (kept < wanted.size() && kept + 1 < levels.size() && !levels[kept + 1].text &&
+           levels[kept + 1].edited == wanted[kept].object)
+        ++kept;
+    bool changed = false;
+    while (levels.size() > kept + 1) {
+        const std::size_t before = levels.size();
+        const ViewStage::Level& top = levels.back();
+        if (top.text)
+            stage->PopInPlaceTextEditing(top.edited);
+        else
+            stage->PopInPlaceEditing(top.edited);
+        if (levels.size() == before)
+            break;
+        changed = true;
+    }
+    for (std::size_t i = kept; i < wanted.size() && levels.size() == i + 1; ++i) {
+        // The level below shows the frame the object was entered at; under
+        // a symbol without onion skins, as the renderer draws the pages
+        // around it (a group's page keeps them).
+        const ViewStage::Level* below = stage->Current();
+        CPicObj* object = wanted[i].object;
+        const bool skins = below && object && object->IsPicSymbol() &&
+                           (below->context.onionMode != 0 || below->context.firstFrame != below->context.lastFrame);
+        if (below && (!below->context.player || below->context.frame != wanted[i].frame || skins))
+            DrawStage(view, 0, wanted[i].frame);
+        // An object not on the stage yet whose layer is: the layer draws
+        // again first, so that the level takes the object's display object.
+        if (object && !object->HasStagePresence())
+            if (CPicObj* layer = object->OwnerLayer(); layer && layer->HasStagePresence() && mTree)
+                mTree->RedrawLayer(layer);
+        stage->PushInPlaceEditing(object);
+        if (levels.size() == i + 1)
+            break;   // an object that cannot be entered on the stage
+        changed = true;
+    }
+    // The preview mode changed since the levels were dimmed: the pages
+    // around a symbol dimmed or shown as they are again.
+    if (levels.size() >= 2 && stage->DimmedAroundSymbols() != view->DimsAroundSymbols()) {
+        stage->UpdateInPlaceColorTransforms();
+        changed = true;
+    }
+    return changed;
+}
+
+void CStagePlayer::InPlaceLevelsChanged(CStagePlayerView* view)
+{
+    if (!view || !mMovieLoaded || mAborted || !ViewStageOf(view))
+        return;
+    ViewStage* stage = ViewStageOf(view);
+    if (stage->Levels().empty() || stage->Levels().front().timeline != view->InPlaceRootPage())
+        return;   // the next drawing shows the page first
+    if (FollowInPlaceLevels(view))
+        DrawStage(view, 0, -1);
 }
 
 void CStagePlayer::DrawToBitmap()
@@ -1709,7 +1778,8 @@ void CStagePlayer::DrawStage(CStagePlayerView* view, int, int frame)
     context.selectionContext = view;
     context.flags = kDrawPass;
     if (view && frame >= 0) {
-        context.frame = frame;
+        // That frame alone: no onion skins around it.
+        context.frame = context.firstFrame = context.lastFrame = frame;
         context.flags |= kDrawFrameGiven;
     } else if (!view && mOffscreenStage) {
         // An export draws at its own frame, never in outlines or several

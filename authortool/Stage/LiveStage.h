@@ -609,6 +609,12 @@ public:
     // Shows the view's page on its view stage and draws it when it is new
     // there or the view moved to another frame; true when drawn.
     bool ShowViewPage(CStagePlayerView* view);
+    // The view's levels on the stage brought to those it edits in place:
+    // levels it left are left (from the top), those it entered are entered,
+    // each over the level below drawn at the frame it was entered from.
+    // True when a level changed.
+    bool FollowInPlaceLevels(CStagePlayerView* view);
+    void InPlaceLevelsChanged(CStagePlayerView* view) override;
     // Every view's pages bring their tab-order labels up to date; then one
     // play step.
     void UpdateTabOrderMode();

@@ -292,9 +292,19 @@ bool CStageView::DrawsInParts()
     return player && !(player->IsMovieLoaded() && player->PagesOnStage() && DrawsOnStage());
 }
 
+CPicObj* CStagePlayerView::InPlaceRootPage()
+{
+    return PageObj();
+}
+
 bool CStageView::DrawsOnStage()
 {
-    return m_page && PageObj() && !IsThumbnailView() && (!IsPreview() || m_previewOnStage) && m_inPlaceStack.empty();
+    return PageDrawsOnStage() && m_inPlaceStack.empty();
+}
+
+bool CStageView::PageDrawsOnStage()
+{
+    return m_page && PageObj() && !IsThumbnailView() && (!IsPreview() || m_previewOnStage);
 }
 
 bool CStageView::DrawZuzorArod(CBitBuffer* buffer, const SRECT*)

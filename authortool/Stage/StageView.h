@@ -51,6 +51,14 @@ struct StageDeviceRect
 // 0xAARRGGBB value.
 uint32_t GetNUBRAPasteboardColor();
 
+// A level the view edits in place: the symbol instance or group entered,
+// and the frame of the level below it was entered at.
+struct StageInPlaceLevel
+{
+    CPicObj* object = nullptr;
+    int frame = 0;
+};
+
 // The view as the live stage player sees it. The bodies here are the
 // answers of a view that has nothing selected and edits nothing; CStageView
 // and the editing view give the real ones.
@@ -106,6 +114,13 @@ public:
     virtual bool HideEdges() { return true; }
     virtual void RefreshSelectionHandles() {}
     virtual double GetScreenScalefactor() { return m_screenScale; }
+    // The page under the levels edited in place (the view's page when none
+    // is), and the levels from the outermost in.
+    virtual CPicObj* InPlaceRootPage();
+    virtual void InPlaceLevels(std::vector<StageInPlaceLevel>& out) { out.clear(); }
+    // Whether the pages around a symbol edited in place are dimmed (at full
+    // quality they are shown as they are; around a group always dimmed).
+    virtual bool DimsAroundSymbols() { return true; }
 
     bool InvalidateEnabled() const { return m_invalidateEnabled; }
     bool CurveHandlesShown() const { return m_curveHandles; }
@@ -187,6 +202,9 @@ public:
     // renderer. Thumbnails, previews and levels edited in place stay with
     // the renderer.
     virtual bool DrawsOnStage();
+    // The same without the levels edited in place: whether the view's page
+    // could be drawn there at all.
+    bool PageDrawsOnStage();
     // The renderer draws an invalid area's parts one by one; the live stage
     // draws all of its view at once.
     bool DrawsInParts() override;

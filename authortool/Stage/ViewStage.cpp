@@ -78,6 +78,14 @@ void ViewStage::Dim(const Level& level)
     mPlayer->InvokeMethod(mPlayer->Root(), "ApplyInPlaceColorTranform", 2, a);
 }
 
+void ViewStage::DimUnder(const Level& level, bool underSymbol)
+{
+    if (underSymbol && mView && !mView->DimsAroundSymbols())
+        Undim(level);
+    else
+        Dim(level);
+}
+
 void ViewStage::Undim(const Level& level)
 {
     mPlayer->ClearColorTransform(level.sprite);
@@ -142,7 +150,8 @@ void ViewStage::PushInPlaceEditing(CPicObj* instance)
     if (!timeline || timeline == mStack.back().timeline)
         return;
     Level& current = mStack.back();
-    Dim(current);
+    mDimsAroundSymbols = !mView || mView->DimsAroundSymbols();
+    DimUnder(current, timeline != instance);
     current.context.flags &= ~kShowsLevel;
     current.context.excluded = instance;
 
@@ -172,6 +181,13 @@ void ViewStage::PushInPlaceEditing(CPicObj* instance)
         }
     }
     mPlayer->ApplyTransform(level.sprite, level.matrix);
+    if (timeline == instance && level.display && level.sprite) {
+        // The object's display object moves onto the level, found there
+        // by the level's drawing; the page's drawing leaves it there.
+        instance->HoldStageDisplayUnder(level.sprite, level.display);
+        level.display->SetFlag(StageDisplayObject::kHiddenForInPlaceEdit, true);
+        mPlayer->AddChildToParentAt(level.display->Atom(), level.sprite, 0);
+    }
     mStack.push_back(level);
     if (timeline != instance)
         TellCurrentPage(timeline);
@@ -185,8 +201,10 @@ void ViewStage::PopInPlaceEditing(CPicObj* instance)
     StageDisplayObject* own = instance->ActiveObjectForView(mView);
     const bool displayChanged = mPlayer->ActiveViewOf() == mView && top.display != own;
     if (top.timeline == instance) {
+        if (top.sprite)
+            instance->ForgetStageDisplayUnder(top.sprite);
         if (top.parent) {
-            if (top.display && own == top.display) {
+            if (top.display && instance->DisplayObjectUnder(top.parent) == top.display) {
                 mPlayer->AddChildToParentAt(top.display->Atom(), top.parent, static_cast<long>(top.index));
                 top.display->SetFlags(top.displayFlags);
             }
@@ -384,12 +402,14 @@ void ViewStage::Draw(DrawContext* context)
     context->parentKey = current.sprite;
     context->childIndex = 0;
     if (mView) {
-        if (!(context->flags & kDrawFrameGiven))
-            context->frame = mView->ActiveFrame();
         // The layers draw the frames of the range around the frame shown:
         // the view's onion range while it shows onion skins or edits several
-        // frames, else (or when it leaves the frame out) that frame alone.
-        OnionRange(*mView, context->frame, context->firstFrame, context->lastFrame, context->onionMode);
+        // frames, else (or when it leaves the frame out) that frame alone;
+        // frames given by the caller come with their range.
+        if (!(context->flags & kDrawFrameGiven)) {
+            context->frame = mView->ActiveFrame();
+            OnionRange(*mView, context->frame, context->firstFrame, context->lastFrame, context->onionMode);
+        }
         if (mView->EditMultiple())
             context->flags |= kMultipleFrames;
         else
@@ -464,8 +484,11 @@ void ViewStage::UpdateInPlaceColorTransforms()
     std::size_t dimmed = mStack.empty() ? 0 : mStack.size() - 1;
     if (!mStack.empty() && mStack.back().text)
         dimmed = mStack.size() >= 2 ? mStack.size() - 2 : 0;
-    for (std::size_t i = 0; i < dimmed; ++i)
-        Dim(mStack[i]);
+    mDimsAroundSymbols = !mView || mView->DimsAroundSymbols();
+    for (std::size_t i = 0; i < dimmed; ++i) {
+        const Level& above = mStack[i + 1];
+        DimUnder(mStack[i], !above.text && above.timeline != above.edited);
+    }
 }
 
 void ViewStage::UpdateTabOrderMode()

@@ -82,8 +82,13 @@ public:
     const std::vector<std::pair<CPicObj*, std::int64_t>>& SpriteSheetFrames() const { return mSpriteSheetFrames; }
     // Draws every level again with its saved context.
     void RedrawStage(bool activeView);
-    // Dims every level below the current one again.
+    // Dims every level below the current one again (a level under a
+    // symbol's level only while the view dims around symbols; the others
+    // are undimmed).
     void UpdateInPlaceColorTransforms();
+    // Whether the levels were last dimmed with the view dimming around
+    // symbols.
+    bool DimmedAroundSymbols() const { return mDimsAroundSymbols; }
     // Every page level brings its tab-order labels up to date, each object
     // once however many levels show it.
     void UpdateTabOrderMode();
@@ -124,6 +129,9 @@ private:
     std::int64_t NewLevelSprite();
     void ClearLevel(const Level& level);
     void Dim(const Level& level);
+    // Dims a level under a new level (a symbol's when `underSymbol`), or
+    // undims it when the view shows the pages around symbols as they are.
+    void DimUnder(const Level& level, bool underSymbol);
     void Undim(const Level& level);
     void TellCurrentPage(CPicObj* timeline);
     void DrawTimeline(CPicObj* timeline, DrawContext& context);
@@ -133,5 +141,6 @@ private:
     std::int64_t mRoot = 0;
     std::vector<Level> mStack;
     bool mRedrawAfterLeave = false;
+    bool mDimsAroundSymbols = true;
     std::vector<std::pair<CPicObj*, std::int64_t>> mSpriteSheetFrames;
 };

@@ -861,8 +861,9 @@ std::int32_t RootApplyInPlaceColorTransform(Player& p, Object&, const Args& a, Q
 {
     ColorTransform dim;
     dim.Clear();
+    // Halfway to white, as the renderer fades the levels around an edit.
     dim.ra = dim.ga = dim.ba = 128;
-    dim.rb = dim.gb = dim.bb = 128;
+    dim.rb = dim.gb = dim.bb = 127;
     return SetColorTransform(p, a, dim);
 }
 

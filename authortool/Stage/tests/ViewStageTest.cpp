@@ -292,8 +292,17 @@ protected:
     };
     struct ShownShape : CPicShape {
         ShownShape() : CPicShape(false) {}
-        ~ShownShape() override { m_activeDisplay = nullptr; }
-        void Show(StageDisplayObject* display) { m_activeDisplay = display; }
+        ~ShownShape() override
+        {
+            m_activeDisplay = nullptr;
+            m_displayObjects.clear();
+        }
+        // The display object is the shape's under the sprite it lies in.
+        void Show(StageDisplayObject* display)
+        {
+            m_activeDisplay = display;
+            m_displayObjects[display->parent()] = display;
+        }
     };
 
     void SetUp() override
@@ -476,9 +485,17 @@ TEST_F(ViewStageOnTheCore, AnObjectEditingItselfAndATextMoveOntoTheirLevelAndBac
     ASSERT_EQ(stage->Levels().size(), 2u);
     EXPECT_EQ(stage->Levels()[1].parent, pageSprite);
     EXPECT_EQ(stage->Levels()[1].index, 0);
-    player->AddChildToParentAt(display->Atom(), stage->Levels()[1].sprite, 0);   // drawn on the level
+    // Its display object is on the level and found there by the level's
+    // drawing; the page's drawing leaves it there.
+    const std::int64_t levelSprite = stage->Levels()[1].sprite;
+    EXPECT_EQ(display->parent(), levelSprite);
+    EXPECT_EQ(shape.DisplayObjectUnder(levelSprite), display);
+    EXPECT_TRUE(shape.StageDisplayHeldElsewhere(pageSprite));
+    EXPECT_FALSE(shape.StageDisplayHeldElsewhere(levelSprite));
     display->SetFlags(0x1234);
     stage->PopInPlaceEditing(&shape);
+    EXPECT_EQ(shape.DisplayObjectUnder(levelSprite), nullptr) << "forgotten on the level gone";
+    EXPECT_EQ(shape.DisplayObjectUnder(pageSprite), display);
     EXPECT_EQ(display->parent(), pageSprite);
     EXPECT_EQ(display->IndexInParent(), 0);
     EXPECT_EQ(display->Flags(), 0u) << "the flags it had when entered";

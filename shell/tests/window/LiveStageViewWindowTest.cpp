@@ -213,7 +213,7 @@ TEST(LiveStageViewWindow, ADeselectedInstanceShowsNoSelectionDecorationsOnTheSta
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, AppWindowHarness::ViewportPoint(*stage, Twips(60, 200)));
     h.Settle();
     EXPECT_TRUE(view->InSymbolInPlace());
-    EXPECT_FALSE(view->DrawsOnStage());
+    EXPECT_TRUE(view->DrawsOnStage()) << "the symbol edited in place is drawn through the stage too";
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, AppWindowHarness::ViewportPoint(*stage, Twips(400, 300)));
     h.Settle();
     EXPECT_FALSE(view->InSymbolInPlace());

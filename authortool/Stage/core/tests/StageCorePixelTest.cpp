@@ -295,7 +295,9 @@ TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawi
         r.keepExistingPixels = 1;
         ColorTransform dim;
         dim.Clear();
-        dim.ra = dim.ga = dim.ba = dim.rb = dim.gb = dim.bb = 128;
+        // The view's dimming of the levels around an edit: halfway to white.
+        dim.ra = dim.ga = dim.ba = 128;
+        dim.rb = dim.gb = dim.bb = 127;
         dim.CalcFlags();
         SetView(r, &dim);
         FillRect(r, grey);
@@ -321,7 +323,7 @@ TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawi
         draw.DrawFlush();
     }
     EXPECT_LE(WorstDifference(m_pixels, expected), 2);
-    EXPECT_EQ(m_pixels.Pixel(100, 10), 0xFFC0C0C0u);   // grey halfway to white
+    EXPECT_EQ(m_pixels.Pixel(100, 10), 0xFFBFBFBFu);   // grey halfway to white
     EXPECT_NE(m_pixels.Pixel(20, 85), 0xFFFF0000u);    // the highlight on the red square's edge
 
     // Deselected, hidden and undimmed: the plain shapes, repainted where

@@ -1,0 +1,565 @@
+// An editing view that edits a group or a symbol in place, drawn through
+// the live stage: the edited level at full colour over the rest of the page
+// faded halfway to white, as the renderer draws it; left again, the page as
+// it was, nothing dimmed or hidden left behind.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/Tool.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeSelect.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "Preferences/KSPreferences.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/ViewStage.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "playerengine/BitBuffer.h"
+
+namespace inplaceonstage {
+
+namespace fs = std::filesystem;
+
+class OnStageView : public CSketchView
+{
+public:
+    SRECT GetScreenRect() override { return SRECT{0, kWidth, 0, kHeight}; }
+    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, kWidth, kHeight}; }
+    bool IsActiveView() override { return true; }
+    CBitBuffer& Bits() { return bits_; }
+    static constexpr int32_t kWidth = 640, kHeight = 480;
+};
+
+struct ViewsOnStage {
+    ViewsOnStage()
+    {
+        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        was = CStagePlayer::ViewsOnStage();
+        CStagePlayer::SetViewsOnStage(true);
+    }
+    ~ViewsOnStage() { CStagePlayer::SetViewsOnStage(was); }
+    bool was;
+};
+
+// The share of pixels differing by more than `by` in any channel.
+double Outliers(CBitBuffer& a, CBitBuffer& b, int by = 2)
+{
+    long off = 0;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x) {
+            bool differs = false;
+            for (int c = 0; c < 4; ++c)
+                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > by;
+            off += differs;
+        }
+    }
+    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
+}
+
+void Copy(CBitBuffer& from, CBitBuffer& to)
+{
+    ASSERT_TRUE(to.CreateBits(from.width(), from.height()));
+    for (int32_t y = 0; y < from.height(); ++y)
+        std::copy(from.Row(y), from.Row(y) + from.width(), to.Row(y));
+}
+
+struct OpenExample {
+    explicit OpenExample(const std::string& name)
+    {
+        const fs::path file = fs::path(KESTO_EXAMPLES_DIR) / name / (name + ".xks");
+        opened = doc.OnOpenDocument(CString::FromUtf8(file.string()).GetString());
+        if (opened)
+            manager = &GiveLiveStage(doc);
+    }
+    CSketchDoc doc{0};
+    bool opened = false;
+    SketchDocStagePlayerManager* manager = nullptr;
+};
+
+// With KESTO_IN_PLACE_ON_STAGE_DUMP naming a folder, both drawings of a
+// case are written there (raw 32-bit rows, 640 pixels wide).
+void Dump(const std::string& name, CBitBuffer& stage, CBitBuffer& drawn)
+{
+    const char* dump = std::getenv("KESTO_IN_PLACE_ON_STAGE_DUMP");
+    if (!dump)
+        return;
+    for (auto [bits, kind] : {std::pair{&stage, "stage"}, std::pair{&drawn, "draw"}}) {
+        const std::string path = std::string(dump) + "/" + name + "-" + kind + ".raw";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            for (int32_t y = 0; y < bits->height(); ++y)
+                std::fwrite(bits->Row(y), 4, static_cast<size_t>(bits->width()), f);
+            std::fclose(f);
+        }
+    }
+}
+
+// The view made the active one for the test (Undo's edit context goes to
+// the active view).
+struct ActiveView {
+    explicit ActiveView(CSketchView* view) { SetActiveSketchView(view); }
+    ~ActiveView() { SetActiveSketchView(nullptr); }
+};
+
+// The view drawn through the stage into `staged`, then by the renderer
+// (left in the view's bits); answers the share of outliers.
+double DrawBothWays(OnStageView& view, CBitBuffer& staged)
+{
+    view.InvalidateBufferRect(nullptr);
+    EXPECT_TRUE(view.UpdateBuffer());
+    Copy(view.Bits(), staged);
+    view.SetUseZuzorArod(false);
+    view.InvalidateBufferRect(nullptr);
+    EXPECT_TRUE(view.UpdateBuffer());
+    view.SetUseZuzorArod(true);
+    return Outliers(view.Bits(), staged);
+}
+
+// The levels the player keeps for the view: the edited objects above the
+// page.
+std::vector<CPicObj*> StageLevels(OnStageView& view)
+{
+    std::vector<CPicObj*> edited;
+    auto* player = dynamic_cast<CStagePlayer*>(view.GetStagePlayer(false));
+    const ViewStage* stage = player ? player->ViewStageOf(&view) : nullptr;
+    if (!stage)
+        return edited;
+    for (std::size_t i = 1; i < stage->Levels().size(); ++i)
+        edited.push_back(stage->Levels()[i].edited);
+    return edited;
+}
+
+// The first instance of a symbol that opens in place on the page's first
+// frame.
+CPicSymbol* FirstInstance(CPicPage* page)
+{
+    for (CPicObj* layer = page ? page->GetFirstChild() : nullptr; layer; layer = layer->GetNext())
+        for (CPicObj* key = layer->GetFirstChild(); key; key = key->GetNext()) {
+            CPicFrame* frame = key->GetCPicFramePtr();
+            if (!frame || frame->FrameNum() != 0)
+                continue;
+            for (CPicObj* o = key->GetFirstChild(); o; o = o->GetNext())
+                if (o->IsPicSymbol()) {
+                    auto* instance = static_cast<CPicSymbol*>(o);
+                    if (!instance->GetDoubleClickEdit() && instance->GetLibraryPage() &&
+                        instance->GetLibraryPage()->GetContent())
+                        return instance;
+                }
+        }
+    return nullptr;
+}
+
+// Part of the Shapes example grouped and the group entered: the rest of
+// the page dimmed and the group on top as the renderer draws them, at 100
+// and 200 %, and with its contents selected; the group left, the page as
+// before (nothing dimmed, nothing of the group's level left).
+TEST(InPlaceOnStage, AGroupEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    OpenExample example("Shapes");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    // The shapes in the top left area grouped; the others stay on the page.
+    view.DeselectAll();
+    {
+        CPicFrame* key = view.PageObj()->GetLayerFromIndex(0)->FindFrame(0);
+        ASSERT_TRUE(key);
+        const SRECT area{0, (290 * 20) << shapeUnitShift, 0, (200 * 20) << shapeUnitShift};
+        PATH path;
+        PathInit(&path);
+        ASSERT_EQ(PathMakeRect(&path, &area), 0);
+        ShapeSelectArea(&key->shape, &path);
+        PathFree(&path);
+        ASSERT_TRUE(ShapeHasSelection(&key->shape));
+    }
+    view.OnGroup();
+    CPicShape* group = nullptr;
+    for (CPicObj* object : view.GetSelectedStageObjects())
+        if (CPicShape* shape = object->GetCPicShapePtr(); shape && shape->IsGroup())
+            group = shape;
+    ASSERT_TRUE(group && group->IsGroup());
+    view.DeselectAll();
+    CBitBuffer grouped;
+    ASSERT_TRUE(view.DrawsOnStage());
+    ASSERT_LE(DrawBothWays(view, grouped), 0.001);
+
+    view.EditGroup(group, true);
+    ASSERT_TRUE(view.InGroup());
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        Dump("group-" + std::to_string(zoom), staged, view.Bits());
+        std::printf("group entered at %d %%: %.4f %% outliers\n", zoom * 100 / 3277, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{group});
+    }
+    view.Zoom(SFIXED{3277}, nullptr);
+    {
+        // The page around the group is dimmed; the group shows as it did.
+        CBitBuffer staged;
+        DrawBothWays(view, staged);
+        EXPECT_GT(Outliers(staged, grouped, 0), 0.001) << "the page around the group is dimmed";
+    }
+    // Everything inside the group selected: hatched on its level.
+    view.SelectAll(true, false, false, nullptr, false);
+    ASSERT_GT(view.CountSelectedObjects() + (view.HasSelection(1, false) ? 1 : 0), 0);
+    if (view.DrawsOnStage()) {
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        Dump("group-selected", staged, view.Bits());
+        std::printf("group entered, its contents selected: %.4f %% outliers\n", outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+    }
+    view.DeselectAll();
+    // The group in a group of everything: entered from the outer one, and
+    // left for it again.
+    view.ExitGroup(true, true);
+    ASSERT_FALSE(view.InGroup());
+    view.SelectAll(true, false, false, nullptr, false);
+    view.OnGroup();
+    CPicShape* outer = group->GetParent() ? group->GetParent()->GetCPicShapePtr() : nullptr;
+    ASSERT_TRUE(outer && outer->IsGroup() && !outer->IsPicFrame());
+    view.DeselectAll();
+    CBitBuffer nested;
+    ASSERT_LE(DrawBothWays(view, nested), 0.001);
+    view.EditGroup(outer, true);
+    view.EditGroup(group, true);
+    const struct {
+        const char* what;
+        std::vector<CPicObj*> levels;
+    } steps[] = {{"inner entered from the outer", {group}}, {"back in the outer", {outer}}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.levels.front() == outer)
+            view.ExitGroup(true, false);
+        ASSERT_TRUE(view.InGroup());
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        std::printf("%s: %.4f %% outliers\n", step.what, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_EQ(StageLevels(view), step.levels);
+    }
+    view.ExitGroup(true, true);
+    ASSERT_FALSE(view.InGroup());
+    {
+        CBitBuffer staged;
+        EXPECT_LE(DrawBothWays(view, staged), 0.001);
+        EXPECT_EQ(Outliers(staged, nested, 0), 0) << "both groups back in their places";
+    }
+    // Ungrouped again: the page as it was grouped once.
+    outer->Select(true, false);
+    view.OnUngroup();
+    view.DeselectAll();
+    view.EditGroup(group, true);
+    ASSERT_TRUE(view.InGroup());
+    view.ExitGroup(true, true);
+    ASSERT_FALSE(view.InGroup());
+    ASSERT_TRUE(view.DrawsOnStage());
+    CBitBuffer left;
+    EXPECT_LE(DrawBothWays(view, left), 0.001);
+    EXPECT_TRUE(StageLevels(view).empty());
+    EXPECT_EQ(Outliers(left, grouped, 0), 0) << "the page undimmed, the group back in its place";
+}
+
+// A symbol's instance opened in place in examples with instances: the
+// pages around it dimmed, the instance itself hidden there and the
+// symbol's timeline drawn at full colour through the instance's matrix, as
+// the renderer draws them; left (as a step, and by Undo), the page as
+// opened.
+TEST(InPlaceOnStage, ASymbolEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    // (Whether the entered picture differs from the page as opened: more
+    // than the instance there, or the instance with effects the symbol's
+    // timeline draws without; and whether the page holds other objects.)
+    const struct {
+        const char* name;
+        bool more, others;
+    } cases[] = {{"Components", false, false}, {"Tween", false, false}, {"Filters", true, false},
+                 {"Effects", true, false}, {"Media", true, true}};
+    for (const auto& [name, more, others] : cases) {
+        SCOPED_TRACE(name);
+        OpenExample example(name);
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        ActiveView active(&view);
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        view.DeselectAll();
+        CPicSymbol* instance = FirstInstance(view.PageObj());
+        if (!instance) {
+            std::printf("%s: no instance to open in place\n", name);
+            continue;
+        }
+        CBitBuffer opened;
+        ASSERT_TRUE(view.DrawsOnStage());
+        const double before = DrawBothWays(view, opened);
+        ASSERT_LE(before, 0.001);
+        CDocumentPage* page = view.GetPage();
+        view.EditSymbolInPlace(instance);
+        ASSERT_TRUE(view.InSymbolInPlace());
+        ASSERT_NE(view.GetPage(), page);
+        view.DeselectAll();
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        Dump(std::string("symbol-") + name, staged, view.Bits());
+        std::printf("%s: symbol entered in place: %.4f %% outliers\n", name, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{instance});
+        if (more)
+            EXPECT_GT(Outliers(staged, opened, 0), 0.001) << "the picture inside differs from the page";
+        // At full quality the pages around the symbol are shown as they
+        // are; back at the view's own quality, dimmed again.
+        for (const int quality : {int{CStageView::kDrawFull}, view.GetDrawMode()}) {
+            SCOPED_TRACE(quality);
+            view.SetDrawMode(quality);
+            example.doc.SetDrawMode(quality);
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer shown;
+            const double outliersShown = DrawBothWays(view, shown);
+            std::printf("%s: at quality %d: %.4f %% outliers\n", name, quality, outliersShown * 100);
+            EXPECT_LE(outliersShown, 0.001);
+            if (quality != CStageView::kDrawFull)
+                EXPECT_EQ(Outliers(shown, staged, 0), 0) << "dimmed as before";
+            else if (others)
+                EXPECT_GT(Outliers(shown, staged, 0), 0.001) << "the page around shown as it is";
+        }
+        // An object of the symbol moved inside (where the symbol's frame
+        // holds one) shows there on the stage as the renderer draws it.
+        CPicObj* inside = nullptr;
+        {
+            CViewParentIter iter(&view, 0);
+            for (CPicShape* frame = iter.NextFrame(); frame && !inside; frame = iter.NextFrame())
+                inside = frame->GetFirstChild();
+        }
+        MATRIX original{fixed1, 0, 0, fixed1, 0, 0};
+        if (inside) {
+            inside->GetMatrix(&original);
+            MATRIX moved = original;
+            moved.tx += 29 * 20;
+            moved.ty += 13 * 20;
+            inside->SetMatrix(&moved);
+            inside->Invalidate(0);
+            CBitBuffer movedInside;
+            const double outliersMoved = DrawBothWays(view, movedInside);
+            std::printf("%s: an object moved inside: %.4f %% outliers\n", name, outliersMoved * 100);
+            EXPECT_LE(outliersMoved, 0.001);
+            EXPECT_GT(Outliers(movedInside, staged, 0), 0) << "the object moved";
+            inside->SetMatrix(&original);
+            inside->Invalidate(0);
+        }
+
+        for (const bool undo : {false, true}) {
+            SCOPED_TRACE(undo ? "undone" : "left");
+            if (undo) {
+                view.EditSymbolInPlace(instance);
+                ASSERT_TRUE(view.InSymbolInPlace());
+                DrawBothWays(view, staged);
+                ASSERT_EQ(StageLevels(view).size(), 1u);
+                example.doc.Undo();
+            } else {
+                ASSERT_TRUE(view.ExitSymbolInPlace());
+            }
+            ASSERT_FALSE(view.InSymbolInPlace());
+            ASSERT_EQ(view.GetPage(), page);
+            view.DeselectAll();
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer left;
+            EXPECT_LE(DrawBothWays(view, left), 0.001);
+            EXPECT_TRUE(StageLevels(view).empty());
+            EXPECT_EQ(Outliers(left, opened, 0), 0) << "nothing dimmed or hidden left behind";
+        }
+    }
+}
+
+// Around a symbol entered on a page holding a motion tween the renderer
+// shows no motion path; the stage would, so the view draws through the
+// renderer while inside. Left, it is back on the stage with the page as
+// opened: the instance selected while its page was not shown and
+// deselected there shows nothing of its selection.
+TEST(InPlaceOnStage, ASymbolEnteredOverAMotionTweenStaysWithTheRendererAndLeavesNothingBehind)
+{
+    ViewsOnStage on;
+    OpenExample example("Motion");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    ActiveView active(&view);
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.DeselectAll();
+    CPicSymbol* instance = FirstInstance(view.PageObj());
+    ASSERT_TRUE(instance);
+    CBitBuffer opened;
+    ASSERT_TRUE(view.DrawsOnStage());
+    ASSERT_LE(DrawBothWays(view, opened), 0.001);
+    view.EditSymbolInPlace(instance);
+    ASSERT_TRUE(view.InSymbolInPlace());
+    EXPECT_FALSE(view.DrawsOnStage());
+    CBitBuffer drawn;
+    DrawBothWays(view, drawn);
+    ASSERT_TRUE(view.ExitSymbolInPlace());
+    view.DeselectAll();
+    ASSERT_TRUE(view.DrawsOnStage());
+    CBitBuffer left;
+    EXPECT_LE(DrawBothWays(view, left), 0.001);
+    EXPECT_EQ(Outliers(left, opened, 0), 0) << "no selection or level left on the stage";
+}
+
+// Onion skins shown around the frame (Tween at frame 6, markers 2 to 9):
+// entered in place, the symbol's instance hides and the page around it is
+// dimmed without its onion skins, as the renderer draws the pages around a
+// symbol; left, the page shows its onion skins again as before.
+TEST(InPlaceOnStage, ThePageAroundASymbolEnteredShowsNoOnionSkins)
+{
+    ViewsOnStage on;
+    OpenExample example("Tween");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    ActiveView active(&view);
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.DeselectAll();
+    view.SetActiveFrame(6);
+    view.SetOnionMarkers(2, 9);
+    CDocumentPage* page = view.GetPage();
+    for (const int mode : {int{CSketchView::kShowBetween}, CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines,
+                           int{CSketchView::kEditMultiple}}) {
+        SCOPED_TRACE(mode);
+        view.SetOnionMode(mode);
+        CBitBuffer skins;
+        ASSERT_TRUE(view.DrawsOnStage());
+        ASSERT_LE(DrawBothWays(view, skins), 0.001);
+        CPicSymbol* instance = nullptr;
+        for (CPicObj* layer = view.PageObj()->GetFirstChild(); layer && !instance; layer = layer->GetNext())
+            if (CPicFrame* key = static_cast<CPicLayer*>(layer)->FindFrame(6))
+                for (CPicObj* o = key->GetFirstChild(); o && !instance; o = o->GetNext())
+                    if (o->IsPicSymbol())
+                        instance = static_cast<CPicSymbol*>(o);
+        ASSERT_TRUE(instance);
+        view.EditSymbolInPlace(instance);
+        ASSERT_TRUE(view.InSymbolInPlace());
+        view.DeselectAll();
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        Dump("onion-" + std::to_string(mode), staged, view.Bits());
+        std::printf("onion mode %d, symbol entered: %.4f %% outliers\n", mode, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        ASSERT_TRUE(view.ExitSymbolInPlace());
+        ASSERT_EQ(view.GetPage(), page);
+        // (Leaving selects the instance; at this in-between frame the
+        // view's Deselect All does not reach it, so it is deselected as
+        // itself.)
+        instance->Select(false, false);
+        view.SetActiveFrame(6);
+        CBitBuffer left;
+        EXPECT_LE(DrawBothWays(view, left), 0.001);
+        Dump("onion-left-" + std::to_string(mode), left, view.Bits());
+        EXPECT_EQ(Outliers(left, skins, 0), 0) << "the onion skins back, nothing of the level left";
+    }
+    view.SetOnionMode(0);
+}
+
+// Without the switch the view draws through the renderer in and out of a
+// symbol and a group, as before; the page left is the page opened.
+TEST(InPlaceOnStage, WithoutTheSwitchLevelsEditedInPlaceAreDrawnByTheRenderer)
+{
+    ViewsOnStage on;
+    CStagePlayer::SetViewsOnStage(false);
+    OpenExample example("Media");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    ActiveView active(&view);
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.DeselectAll();
+    auto draw = [&](CBitBuffer& into) {
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        Copy(view.Bits(), into);
+    };
+    CBitBuffer opened, inside, left;
+    draw(opened);
+    CPicSymbol* instance = FirstInstance(view.PageObj());
+    ASSERT_TRUE(instance);
+    view.EditSymbolInPlace(instance);
+    ASSERT_TRUE(view.InSymbolInPlace());
+    draw(inside);
+    EXPECT_GT(Outliers(inside, opened, 0), 0.001) << "the page around dimmed";
+    ASSERT_TRUE(view.ExitSymbolInPlace());
+    view.DeselectAll();
+    draw(left);
+    EXPECT_EQ(Outliers(left, opened, 0), 0);
+    EXPECT_TRUE(StageLevels(view).empty());
+}
+
+// A text being edited (each classic text of the examples with texts):
+// its box, handles and characters over the stage as the renderer draws
+// them; the edit ended, the page as before.
+TEST(InPlaceOnStage, ATextBeingEditedDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    for (const char* name : {"Text", "TextFields", "TextTool", "Components", "Hello"}) {
+        SCOPED_TRACE(name);
+        OpenExample example(name);
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        ActiveView active(&view);
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        view.DeselectAll();
+        std::vector<CPicObj*> texts;
+        {
+            CViewParentIter iter(&view, 0);
+            for (CPicShape* frame = iter.NextFrame(); frame; frame = iter.NextFrame())
+                for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
+                    if (o->IsPicText() && !o->IsPicVeldsparText())
+                        texts.push_back(o);
+        }
+        CBitBuffer opened;
+        ASSERT_LE(DrawBothWays(view, opened), 0.01);
+        int n = 0;
+        for (CPicObj* text : texts) {
+            view.ActivateText(text);
+            if (view.ActiveText() != text)
+                continue;
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer staged;
+            const double outliers = DrawBothWays(view, staged);
+            Dump(std::string("text-") + name + "-" + std::to_string(n), staged, view.Bits());
+            std::printf("%s: text %d edited: %.4f %% outliers\n", name, n++, outliers * 100);
+            EXPECT_LE(outliers, 0.01);
+            view.ActivateText(nullptr);
+            view.DeselectAll();
+            CBitBuffer left;
+            EXPECT_LE(DrawBothWays(view, left), 0.01);
+            EXPECT_EQ(Outliers(left, opened, 0), 0) << "nothing of the edit left";
+        }
+    }
+}
+
+} // namespace inplaceonstage
