@@ -298,6 +298,22 @@ void StageDisplayObject::SetSelectionKind(int kind)
     m_player->SetProperty(m_atom, "selectionKind", m_player->IntToAtom(kind));
 }
 
+void StageDisplayObject::SetSelectionFrame(const MATRIX* frame)
+{
+    std::int64_t a[7] = {0};
+    if (!frame) {
+        Invoke("SelectionFrame", 0, a);
+        return;
+    }
+    a[1] = m_player->DoubleToAtom(frame->a / 65536.0);
+    a[2] = m_player->DoubleToAtom(frame->b / 65536.0);
+    a[3] = m_player->DoubleToAtom(frame->c / 65536.0);
+    a[4] = m_player->DoubleToAtom(frame->d / 65536.0);
+    a[5] = m_player->DoubleToAtom(frame->tx / 20.0);
+    a[6] = m_player->DoubleToAtom(frame->ty / 20.0);
+    Invoke("SelectionFrame", 6, a);
+}
+
 void StageDisplayObject::ShowSelectionSprite(bool show)
 {
     m_player->SetProperty(m_atom, "SelectionSpriteVisible", m_player->BoolToAtom(show));

@@ -147,6 +147,10 @@ public:
     // The kind of object (its highlight category) whose colour frames the
     // selection bounds given to Select; 0 frames them grey.
     void SetSelectionKind(int kind);
+    // The selection bounds given to Select lie in a space `frame` carries
+    // into the parent's (twips), and are framed along it, turned or skewed
+    // as it is; null: they lie in the object's own space.
+    void SetSelectionFrame(const MATRIX* frame);
     void Transform(const MATRIX& m);
     void Transform(const Matrix3D& m);
     void ClearTransform();
