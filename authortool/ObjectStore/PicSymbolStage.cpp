@@ -463,8 +463,10 @@ StageDisplayObject* CPicSymbol::stageDrawImpl(DrawContext* ctx, bool)
         m_stageRedrawMark = 0;
     } else {
         UpdateDisplayObject(display, ctx);
-        // A selected instance's frame goes with it to the frame's placement.
-        if (IsSelected())
+        // A selected instance's frame goes with it to the frame's
+        // placement; one deselected elsewhere (a frame the view does not
+        // edit) takes its frame away.
+        if (IsSelected() || display->ShowsSelection())
             PrepareSelectionFeedback(display);
     }
     return display;

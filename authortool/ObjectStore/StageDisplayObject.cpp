@@ -206,6 +206,7 @@ void StageDisplayObject::Reset()
     m_outlineColor = 0;
     m_frame = -1;
     m_symbolFrame = -1;
+    m_showsSelection = false;
 }
 
 void StageDisplayObject::SetNextPartner(StageDisplayObject* next)
@@ -280,6 +281,7 @@ void StageDisplayObject::content(std::int64_t atom)
 
 void StageDisplayObject::Select(bool selected, unsigned long kind, const SRECT* bounds, bool last)
 {
+    m_showsSelection = selected;
     std::int64_t a[8] = {0, m_player->BoolToAtom(selected), m_player->IntToAtom(static_cast<std::int64_t>(kind))};
     if (!bounds) {
         Invoke("Select", 2, a);
@@ -316,6 +318,8 @@ void StageDisplayObject::SetSelectionFrame(const MATRIX* frame)
 
 void StageDisplayObject::ShowSelectionSprite(bool show)
 {
+    if (!show)
+        m_showsSelection = false;
     m_player->SetProperty(m_atom, "SelectionSpriteVisible", m_player->BoolToAtom(show));
 }
 

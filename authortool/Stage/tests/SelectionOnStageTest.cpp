@@ -566,7 +566,8 @@ void ShowOnly(CPicPage* page, std::initializer_list<const char*> names)
 // the view goes on drawing through the stage; stepped on selected, the
 // frame and markers follow the instance to where the renderer puts them,
 // and deselected and selected again at that frame the picture is the same;
-// deselected at last, no frame is left.
+// deselected, and deselected on its keyframe and stepped on, no frame is
+// left.
 TEST(SelectionOnStage, AnInstanceBetweenItsTweensKeyframesIsFramedOnTheStageAsTheRendererFramesIt)
 {
     ViewsOnStage on(false);
@@ -627,6 +628,14 @@ TEST(SelectionOnStage, AnInstanceBetweenItsTweensKeyframesIsFramedOnTheStageAsTh
             instance->Select(false, false);
             CBitBuffer staged;
             EXPECT_LE(DrawBothWays(view, staged), 0.001);
+            // Selected on its keyframe, deselected there and stepped on:
+            // nothing of the frame is left behind.
+            view.SetActiveFrame(0);
+            instance->Select(true, false);
+            EXPECT_LE(DrawBothWays(view, staged), 0.001);
+            instance->Select(false, false);
+            view.SetActiveFrame(c.frames[2]);
+            EXPECT_LE(DrawBothWays(view, staged), 0.001) << "deselected, then stepped on";
         }
     }
 }
