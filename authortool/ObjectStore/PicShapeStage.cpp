@@ -898,8 +898,13 @@ void CPicShape::UpdateDisplayMatrix(bool prepare)
         if (CPicObj* parent = GetParent())
             parent->UpdateFoldedObject(GetStagePlayer());
     } else {
-        for (StageDisplayObject* d : StageDisplayList())
+        // A group (no edges of its own) is framed by its matrix: turned
+        // or moved, its frame follows.
+        for (StageDisplayObject* d : StageDisplayList()) {
             d->ClearTransform();
+            if (prepare)
+                PrepareSelectionFeedback(d);
+        }
     }
     for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
         if (CPicShape* s = AsShape(child))

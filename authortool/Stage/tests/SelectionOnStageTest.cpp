@@ -393,6 +393,36 @@ TEST(SelectionOnStage, ASelectedGroupIsFramedOnTheStageAsTheRendererFramesIt)
     }
     group->SetMatrix(&upright);
     group->Invalidate(0);
+    {
+        // Turned by a drag of the rotation handles while shown selected
+        // (the drag shown by the player, then the turn applied): the frame
+        // follows at once, as when selected afresh. (The turned shapes'
+        // edges differ a little with nothing selected.)
+        CBitBuffer staged;
+        ASSERT_LE(DrawBothWays(view, staged), 0.001);
+        IStagePlayer* player = view.GetStagePlayer(false);
+        ASSERT_NE(player, nullptr);
+        const std::vector<CPicObj*> dragged{group};
+        player->SetInDrag(true, dragged);
+        MATRIX turn{56756, 32768, -32768, 56756, 0, 0};
+        view.TransformSelection(&turn, true, false, false, false, true);
+        player->SetInDrag(false, dragged);
+        ASSERT_TRUE(view.DrawsOnStage());
+        const double outliers = DrawBothWays(view, staged);
+        group->Select(false, false);
+        CBitBuffer plain;
+        const double unselected = DrawBothWays(view, plain);
+        group->Select(true, false);
+        CBitBuffer again;
+        DrawBothWays(view, again);
+        std::printf("group turned by a drag: %.4f %% outliers (unselected %.4f %%)\n", outliers * 100,
+                    unselected * 100);
+        EXPECT_EQ(Outliers(staged, again, 0), 0.0) << "the frame where a new selection puts it";
+        EXPECT_LE(outliers, unselected + 0.00001);
+        EXPECT_GT(Outliers(staged, plain, 0), 0.001) << "the frame shows";
+        group->SetMatrix(&upright);
+        group->Invalidate(0);
+    }
     view.DeselectAll();
     ASSERT_TRUE(view.DrawsOnStage());
     CBitBuffer staged;
