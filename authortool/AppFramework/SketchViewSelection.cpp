@@ -311,24 +311,18 @@ bool CSketchView::SelectionDrawsOnStage(IStagePlayer* player)
     for (CPicObj* object : GetSelectedStageObjects()) {
         if (object->IsPicFrame() || object->IsPicText() || object->IsPicBitmap() || object->IsPicVideoStream())
             continue;
-        if (object->IsPicSymbol()) {
-            // An instance between a tween's keyframes, in a motion tween,
-            // placed in 3D or holding 3D: its frame is not yet placed where
-            // the renderer puts it.
-            CPicFrame* key = object->GetParent() ? object->GetParent()->GetCPicFramePtr() : nullptr;
-            const bool placed = key && (key->GetSpanType() == CPicFrame::kStatic ||
-                                        (key->GetSpanType() == CPicFrame::kClassicTween &&
-                                         ActiveFrame() == key->FrameNum()));
-            if (placed && !object->HasMatrix3D() && !object->Has3DInside(true, false))
-                continue;
-            return false;
-        }
+        // An instance is framed where the renderer frames it: at a tween's
+        // in-between placement, turned or skewed with it, and round where
+        // a 3D one is drawn.
+        if (object->IsPicSymbol())
+            continue;
         if (object->GetCPicShapePtr() && (object->IsFloater() || IsDrawingObject(object)))
             continue;
-        // A group neither turned nor skewed: the stage frames it upright,
-        // as the renderer does.
-        if (CPicShape* group = object->GetCPicShapePtr(); group && group->IsGroup() && group->matrix.b == 0 &&
-                                                          group->matrix.c == 0 && !object->Has3DInside(true, false))
+        // A group, upright, turned or skewed: the stage frames it along its
+        // sides as the renderer does; one holding 3D stays with the
+        // renderer.
+        if (CPicShape* group = object->GetCPicShapePtr();
+            group && group->IsGroup() && !object->Has3DInside(true, false))
             continue;
         return false;
     }

@@ -222,9 +222,26 @@ void CPicShape::Transform(MATRIX* m, bool a, bool b, bool c)
         CPicObj::Transform(m, a, b, c);
         transformFlag = transformScope.Saved();
     }
-    if (transformFlag)
+    if (transformFlag) {
         if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
+        FrameSelectedGroupAgain();
+    }
+}
+
+void CPicShape::FrameSelectedGroupAgain()
+{
+    // A selected group's frame on the stage is placed by its matrix: moved,
+    // turned or skewed, the frame follows (and those of the selected
+    // groups inside it).
+    if (!IsGroup())
+        return;
+    if (IsSelected())
+        for (StageDisplayObject* d : StageDisplayList())
+            PrepareSelectionFeedback(d);
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+        if (child->IsPicShape())
+            static_cast<CPicShape*>(child)->FrameSelectedGroupAgain();
 }
 
 void CPicShape::PreTransform(MATRIX* m)
@@ -243,9 +260,11 @@ void CPicShape::PreTransform(MATRIX* m)
         CPicObj::PreTransform(m);
         transformFlag = transformScope.Saved();
     }
-    if (transformFlag)
+    if (transformFlag) {
         if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
+        FrameSelectedGroupAgain();
+    }
 }
 
 void CPicShape::Select(bool select, bool quiet)

@@ -276,6 +276,8 @@ public:
     // object it is drawn into (CPicObj's, in the order of the parents'
     // identifiers). Owned by the live stage.
     std::vector<StageDisplayObject*> StageDisplayList() const;
+    // A selected group's frame on the stage placed again by its matrix.
+    void FrameSelectedGroupAgain();
 
 protected:
     // What the primitives share. The element attributes (instance name,

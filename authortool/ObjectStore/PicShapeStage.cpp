@@ -537,17 +537,18 @@ bool CPicShape::PrepareSelectionFeedback(StageDisplayObject* d)
         return false;
     // A selected group is framed round its members' keylines in the
     // group's highlight colour, as the renderer frames it; its display
-    // lies unmoved, so the frame is placed by the group's matrix.
+    // lies unmoved, so the frame is placed by the group's matrix, along
+    // its sides when the group is turned or skewed.
     IStagePlayer* player = d->Player();
     CStagePlayerView* view = d->View();
     if (IsGroup() && IsSelected() && !IsFloater() && player && view && !player->ViewHidesEdges(view) &&
         !player->SuppressesSelectionFeedback() && player->DrawsSelections()) {
-        SRECT keyline, placed;
+        SRECT keyline;
         GetKeylineBounds(&keyline);
         if (!RectIsEmpty(&keyline)) {
-            MatrixTransformRect(&matrix, &keyline, &placed);
             d->SetSelectionKind(GetHiliteCategory());
-            d->Select(true, stageOutlineColor(), &placed, true);
+            d->SetSelectionFrame(&matrix);
+            d->Select(true, stageOutlineColor(), &keyline, true);
             return true;
         }
     }
@@ -897,8 +898,13 @@ void CPicShape::UpdateDisplayMatrix(bool prepare)
         if (CPicObj* parent = GetParent())
             parent->UpdateFoldedObject(GetStagePlayer());
     } else {
-        for (StageDisplayObject* d : StageDisplayList())
+        // A group (no edges of its own) is framed by its matrix: turned
+        // or moved, its frame follows.
+        for (StageDisplayObject* d : StageDisplayList()) {
             d->ClearTransform();
+            if (prepare)
+                PrepareSelectionFeedback(d);
+        }
     }
     for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
         if (CPicShape* s = AsShape(child))

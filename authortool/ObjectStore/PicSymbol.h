@@ -173,6 +173,10 @@ public:
     // The registration cross, and the centre of rotation or (with a 3D
     // translation axis, outside the 3D transform modes) the axis.
     void DrawStageSelectionDecorators(StageDisplayObject* display, const SRECT& rect);
+    // The box the renderer frames the selected instance with, in its
+    // parent's space: the symbol's bounds at `shownFrame` round where the
+    // instance shows (a 3D one as it is drawn).
+    SRECT DrawnSelectionRect(int shownFrame);
     // Every display object drawn afresh next time, its contents cleared,
     // then the display objects leave the stage.
     void RemoveFromStage();

@@ -221,21 +221,36 @@ void CPicSymbol::Draw(CDraw* draw)
     }
 
     if (IsSelected() && draw->editableFrame && draw->editableFrame == GetParent() && !draw->suppressDecoration) {
-        CPicBounds frameBounds;
-        frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
-        {
-            WalkScope walk(m_walkDepth);
-            symbol->GetBounds(&frameBounds, true, true);
-        }
-        // Around the instance where it shows, a 3D one as it is drawn.
-        const MATRIX shownAt = DrawnPlacement(this, m_matrix, m_matrix3D);
-        SRECT placed;
-        MatrixTransformRect(&shownAt, &frameBounds.m_rect, &placed);
+        // In the selection's own colours, whatever colour a tween's
+        // in-between gives the instance.
+        const ColorTransform tinted = draw->colorTransform;
+        draw->colorTransform = ColorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
+        SRECT placed = DrawnSelectionRect(shown);
         DrawHighlightRect(draw, &placed, false);
         DrawCenterPoint(draw);
         DrawRegPoint(draw);
+        draw->colorTransform = tinted;
     }
     draw->SetFrame(parentFrame);
+}
+
+SRECT CPicSymbol::DrawnSelectionRect(int shownFrame)
+{
+    SRECT placed;
+    RectSetEmpty(&placed);
+    CPicPage* symbol = WalkSymbol();
+    if (!symbol)
+        return placed;
+    CPicBounds frameBounds;
+    frameBounds.m_windowFirst = frameBounds.m_windowLast = shownFrame;
+    {
+        WalkScope walk(m_walkDepth);
+        symbol->GetBounds(&frameBounds, true, true);
+    }
+    // Around the instance where it shows, a 3D one as it is drawn.
+    const MATRIX shownAt = DrawnPlacement(this, m_matrix, m_matrix3D);
+    MatrixTransformRect(&shownAt, &frameBounds.m_rect, &placed);
+    return placed;
 }
 
 bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)

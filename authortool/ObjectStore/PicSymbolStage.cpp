@@ -200,13 +200,27 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
         return false;
     IStagePlayer* player = display->Player();
     CStagePlayerView* view = display->View();
-    const bool allowed = (display->Flags() & StageDisplayObject::kOwnFlag) != 0;
+    // A classic tween's in-between frames are not edited: its instance
+    // shows no selection there, as in the renderer.
+    const CPicFrame* span = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr;
+    const bool inBetween = span && span->GetSpanType() == CPicFrame::kClassicTween && display->FrameNumber() > 0;
+    const bool allowed = (display->Flags() & StageDisplayObject::kOwnFlag) != 0 && !inBetween;
     if (view && player && !player->ViewHidesEdges(view) && !player->SuppressesSelectionFeedback() && IsSelected() &&
         player->DrawsSelections() && allowed && !(GetObjectBits() & 8)) {
         SRECT bounds;
         bool is3D = false;
         GetSelectionBounds(display->FrameNumber(), bounds, is3D);
-        display->Select(true, display->OutlineColor(), &bounds, true);
+        // Framed as the renderer frames it: its box in the parent's space
+        // (a 3D instance's round where it is drawn), carried by a tween's
+        // in-between placement, turned or skewed with it.
+        const int shown = CalcFrameNum(static_cast<int>(std::max(0L, display->FrameNumber())));
+        SRECT framed = DrawnSelectionRect(shown);
+        MATRIX frame;
+        MatrixIdentity(&frame);
+        if (const CBetweenInfo* between = ExportsAsBitmap() ? nullptr : StageInBetween(display))
+            frame = between->m_matrix;
+        display->SetSelectionFrame(&frame);
+        display->Select(true, display->OutlineColor(), &framed, true);
         if (player->ViewInTransformMode(view)) {
             SPOINT axis[4];
             if (Get3DTranslationAxisPts(axis) == 4)
@@ -451,6 +465,11 @@ StageDisplayObject* CPicSymbol::stageDrawImpl(DrawContext* ctx, bool)
         m_stageRedrawMark = 0;
     } else {
         UpdateDisplayObject(display, ctx);
+        // A selected instance's frame goes with it to the frame's
+        // placement; one deselected elsewhere (a frame the view does not
+        // edit) takes its frame away.
+        if (IsSelected() || display->ShowsSelection())
+            PrepareSelectionFeedback(display);
     }
     return display;
 }

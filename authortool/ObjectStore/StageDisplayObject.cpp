@@ -206,6 +206,7 @@ void StageDisplayObject::Reset()
     m_outlineColor = 0;
     m_frame = -1;
     m_symbolFrame = -1;
+    m_showsSelection = false;
 }
 
 void StageDisplayObject::SetNextPartner(StageDisplayObject* next)
@@ -280,6 +281,7 @@ void StageDisplayObject::content(std::int64_t atom)
 
 void StageDisplayObject::Select(bool selected, unsigned long kind, const SRECT* bounds, bool last)
 {
+    m_showsSelection = selected;
     std::int64_t a[8] = {0, m_player->BoolToAtom(selected), m_player->IntToAtom(static_cast<std::int64_t>(kind))};
     if (!bounds) {
         Invoke("Select", 2, a);
@@ -298,8 +300,26 @@ void StageDisplayObject::SetSelectionKind(int kind)
     m_player->SetProperty(m_atom, "selectionKind", m_player->IntToAtom(kind));
 }
 
+void StageDisplayObject::SetSelectionFrame(const MATRIX* frame)
+{
+    std::int64_t a[7] = {0};
+    if (!frame) {
+        Invoke("SelectionFrame", 0, a);
+        return;
+    }
+    a[1] = m_player->DoubleToAtom(frame->a / 65536.0);
+    a[2] = m_player->DoubleToAtom(frame->b / 65536.0);
+    a[3] = m_player->DoubleToAtom(frame->c / 65536.0);
+    a[4] = m_player->DoubleToAtom(frame->d / 65536.0);
+    a[5] = m_player->DoubleToAtom(frame->tx / 20.0);
+    a[6] = m_player->DoubleToAtom(frame->ty / 20.0);
+    Invoke("SelectionFrame", 6, a);
+}
+
 void StageDisplayObject::ShowSelectionSprite(bool show)
 {
+    if (!show)
+        m_showsSelection = false;
     m_player->SetProperty(m_atom, "SelectionSpriteVisible", m_player->BoolToAtom(show));
 }
 

@@ -147,6 +147,12 @@ public:
     // The kind of object (its highlight category) whose colour frames the
     // selection bounds given to Select; 0 frames them grey.
     void SetSelectionKind(int kind);
+    // The selection bounds given to Select lie in a space `frame` carries
+    // into the parent's (twips), and are framed along it, turned or skewed
+    // as it is; null: they lie in the object's own space.
+    void SetSelectionFrame(const MATRIX* frame);
+    // Whether the display object was last told to show a selection.
+    bool ShowsSelection() const { return m_showsSelection; }
     void Transform(const MATRIX& m);
     void Transform(const Matrix3D& m);
     void ClearTransform();
@@ -204,6 +210,7 @@ private:
     std::int64_t m_lastOnion = 0;
     std::int64_t m_inBetween = 0;
     bool m_selectable = true;
+    bool m_showsSelection = false;
 };
 
 // The live stage's memory manager as the object tree sees it: the display

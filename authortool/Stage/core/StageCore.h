@@ -260,6 +260,13 @@ struct DisplayNode {
     // The kind of object whose highlight colour frames the given selection
     // bounds (0: they are framed grey).
     int selectionKind = 0;
+    // Given selection bounds framed along a placement of their own: they
+    // lie in a space this matrix (a, b, c, d, then tx, ty in pixels)
+    // carries into the parent's, and the frame is their rectangle carried
+    // through it, a turned or skewed frame along its sides; the markers
+    // kept in the parent's space follow it.
+    bool hasSelectFrame = false;
+    double selectFrame[6] = {1, 0, 0, 1, 0, 0};
 };
 
 struct Object {
@@ -443,6 +450,10 @@ public:
     bool ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& device);
     // The node's space to device pixels.
     MATRIX StageMatrix(const Object& object) const;
+    // A selection frame placed on its own: its bounds' space to the device.
+    bool SelectFrameMatrix(const Object& object, MATRIX& out) const;
+    // Where a marker of the object is placed (its point to the device).
+    MATRIX MarkerMatrix(const Object& object, const DisplayNode::Marker& marker) const;
     // A node placed in 3D out of its parent's plane: the map of its plane
     // (twips) onto the device (pixels) in perspective, toward the vanishing
     // point with the field of view, as the rows of a 3 × 3 matrix

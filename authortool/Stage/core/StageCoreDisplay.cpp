@@ -80,6 +80,21 @@ MATRIX NodeMatrix(const DisplayNode& n)
     return MATRIX{Fixed(n.a), Fixed(n.b), Fixed(n.c), Fixed(n.d), Clamp32(n.tx * 20.0), Clamp32(n.ty * 20.0)};
 }
 
+// Where a node's own selection frame lies: its bounds' space to device
+// pixels (twips in), through the frame's placement into the parent's space
+// and on to the device. False when the bounds are in the node's own space.
+bool Player::SelectFrameMatrix(const Object& object, MATRIX& out) const
+{
+    const DisplayNode* n = object.node.get();
+    if (!n || !n->hasSelectFrame)
+        return false;
+    const double* f = n->selectFrame;
+    const MATRIX frame{Fixed(f[0]), Fixed(f[1]), Fixed(f[2]), Fixed(f[3]), Clamp32(f[4] * 20.0), Clamp32(f[5] * 20.0)};
+    const MATRIX parent = n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    MatrixConcat(&frame, &parent, &out);
+    return true;
+}
+
 // A plane facing the eye lies at one depth: its perspective (node twips to
 // device pixels) is then one 2D matrix.
 bool FacingProjection(const double h[9], MATRIX& out)
@@ -564,11 +579,14 @@ SRECT Player::SelectionRect(Object& object) const
         return out;
     }
     if (n->hasSelectBounds) {
-        // Given in the object's own space, as its selection bounds are kept.
+        // Given in the object's own space, as its selection bounds are kept,
+        // or in the space of a frame placed on its own.
         const double* b = n->selectBounds;
         const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
                           Clamp32((b[1] + b[3]) * 20.0)};
-        const MATRIX m = StageMatrix(object);
+        MATRIX m;
+        if (!SelectFrameMatrix(object, m))
+            m = StageMatrix(object);
         MatrixTransformRect(&m, &local, &out);
         return out;
     }
@@ -687,13 +705,23 @@ SRECT Player::TabLabelRect(const Object& object) const
     return out;
 }
 
+MATRIX Player::MarkerMatrix(const Object& object, const DisplayNode::Marker& marker) const
+{
+    // The empty-symbol graphic's marks lie in the object's own space, the
+    // others in the parent's (or the space of a frame placed on its own).
+    MATRIX m;
+    if (marker.kind < 0)
+        return StageMatrix(object);
+    if (SelectFrameMatrix(object, m))
+        return m;
+    const DisplayNode* n = object.node.get();
+    return n && n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+}
+
 SRECT Player::MarkerRect(const Object& object, const DisplayNode::Marker& marker) const
 {
-    const DisplayNode* n = object.node.get();
     const SPOINT local{Clamp32(marker.x * 20.0), Clamp32(marker.y * 20.0)};
-    // The empty-symbol graphic's marks lie in the object's own space.
-    const bool own = marker.kind < 0;
-    const MATRIX m = own ? StageMatrix(object) : n && n->parent ? StageMatrix(*n->parent) : ViewMatrix();
+    const MATRIX m = MarkerMatrix(object, marker);
     SPOINT at;
     MatrixTransformPoint(&m, &local, &at);
     // The largest handle reaches seven pixels round its point.
@@ -870,17 +898,57 @@ void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect,
     // drag's frames and an object's own bounds keep the highlight
     // colour.
     const DisplayNode& n = *object.node;
+    const bool kindColour = n.inDrag || !n.hasSelectBounds || n.selectionKind > 0;
+    const int kind = n.hasSelectBounds && !n.inDrag ? n.selectionKind : 0;
+    const MATRIX twenty{20 << 16, 0, 0, 20 << 16, 0, 0};
+    MATRIX framed;
     if (n.hasSelectBounds && !n.inDrag) {
         const double* b = n.selectBounds;
         const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
                           Clamp32((b[1] + b[3]) * 20.0)};
-        const MATRIX twenty{20 << 16, 0, 0, 20 << 16, 0, 0};
+        if (SelectFrameMatrix(object, framed)) {
+            // The rectangle carried through the frame's placement, corner
+            // by corner, as the renderer draws it under that placement: to
+            // the device pixels as the parent's chain places it, and to the
+            // sub-pixels (four a pixel) along that chain worked out at
+            // sub-pixels, where the objects under it are painted.
+            MATRIX quarter{framed.a * 4, framed.b * 4, framed.c * 4, framed.d * 4, framed.tx * 4, framed.ty * 4};
+            bool flat = true;
+            std::vector<const Object*> chain;
+            for (const Object* o = n.parent; o && o->node; o = o->node->parent) {
+                flat = flat && !o->node->has3D;
+                chain.push_back(o);
+            }
+            if (flat) {
+                const MATRIX view = ViewMatrix();
+                MATRIX sub{view.a * 4, view.b * 4, view.c * 4, view.d * 4, view.tx * 4, view.ty * 4};
+                for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+                    const MATRIX own = NodeMatrix(*(*o)->node);
+                    MatrixConcat(&own, &sub, &sub);
+                }
+                const double* f = n.selectFrame;
+                const MATRIX frame{Fixed(f[0]), Fixed(f[1]), Fixed(f[2]), Fixed(f[3]), Clamp32(f[4] * 20.0),
+                                   Clamp32(f[5] * 20.0)};
+                MatrixConcat(&frame, &sub, &quarter);
+            }
+            CDrawState state;
+            draw.Save(&state);
+            draw.viewMatrix = framed;
+            draw.lineMatrix = framed;
+            draw.viewMatrix4 = quarter;
+            draw.UpdateMat();
+            draw.DrawHighlightRect(&local, kindColour, kind);
+            draw.Restore(&state);
+            SRECT covered;
+            if (RectIntersect(&grown, &clip, &covered))
+                Unite(object.node->painted, covered);
+            return;
+        }
         MATRIX m = StageMatrix(object);
         MatrixConcat(&m, &twenty, &m);
         MatrixTransformRect(&m, &local, &inTwips);
     }
-    const bool kindColour = n.inDrag || !n.hasSelectBounds || n.selectionKind > 0;
-    draw.DrawHighlightRect(&inTwips, kindColour, n.hasSelectBounds && !n.inDrag ? n.selectionKind : 0);
+    draw.DrawHighlightRect(&inTwips, kindColour, kind);
     SRECT covered;
     if (RectIntersect(&grown, &clip, &covered))
         Unite(object.node->painted, covered);
@@ -893,7 +961,7 @@ void Player::PaintMarker(CDraw& draw, Object& object, const DisplayNode::Marker&
         return;
     const SPOINT local{Clamp32(marker.x * 20.0), Clamp32(marker.y * 20.0)};
     const bool own = marker.kind < 0;
-    const MATRIX m = own ? StageMatrix(object) : object.node->parent ? StageMatrix(*object.node->parent) : ViewMatrix();
+    const MATRIX m = MarkerMatrix(object, marker);
     SPOINT device;
     MatrixTransformPoint(&m, &local, &device);
     SPOINT at{device.x * 20, device.y * 20};

@@ -276,6 +276,8 @@ std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
     p.SetTextOutline(self, nullptr);
     self.node->highlightShown = true;
     self.node->hasSelectBounds = false;
+    self.node->hasSelectFrame = false;
+    self.node->selectionKind = 0;
     self.node->selectionSprite = true;
     self.node->inDrag = self.node->dragCopy = false;
     return 0;
@@ -592,6 +594,32 @@ std::int32_t SetSelectionKind(Player& p, Object& self, const Args& a, QXAtom&)
         return 0;
     p.Invalidate(&self);
     self.node->selectionKind = k;
+    p.Invalidate(&self);
+    return 0;
+}
+// SelectionFrame(a, b, c, d, tx, ty): the given selection bounds lie in a
+// space this matrix (translation in pixels) carries into the parent's, and
+// are framed along it; SelectionFrame() puts them back in the object's own
+// space. A matrix that is not finite or folds the plane flat is refused.
+std::int32_t SetSelectionFrame(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (!self.node)
+        return 1;
+    DisplayNode& n = *self.node;
+    double f[6] = {1, 0, 0, 1, 0, 0};
+    const bool given = a.argc >= 6;
+    if (given) {
+        for (int i = 0; i < 6; ++i)
+            f[i] = Num(p, a, 1 + i);
+        if (!std::all_of(f, f + 6, [](double v) { return std::isfinite(v) && std::abs(v) < 1e6; }) ||
+            std::abs(f[0] * f[3] - f[1] * f[2]) < 1e-9)
+            return 1;
+    }
+    if (n.hasSelectFrame == given && std::equal(f, f + 6, n.selectFrame))
+        return 0;
+    p.Invalidate(&self);
+    n.hasSelectFrame = given;
+    std::copy(f, f + 6, n.selectFrame);
     p.Invalidate(&self);
     return 0;
 }
@@ -1243,6 +1271,7 @@ void AddProxyMembers(Class& c)
     c.setters["SelectionSpriteVisible"] = ShowSelectionSprite;
     c.getters["SelectionSpriteVisible"] = GetSelectionSpriteVisible;
     c.setters["selectionKind"] = SetSelectionKind;
+    c.methods["SelectionFrame"] = SetSelectionFrame;
     c.methods["SetFlagsAndBounds"] = SetFlagsAndBoundsSelf;
     c.methods["SetBoundsDirect"] = SetBoundsDirect;
     c.methods["SetVideoFrameAndBounds"] = SetVideoFrameAndBoundsSelf;

@@ -64,13 +64,12 @@ struct ViewsOnStage {
     bool was, selectionsWere;
 };
 
-// Examples whose selection is not drawn as the renderer draws it yet, with
-// the reason.
-const std::map<std::string, std::string>& ExpectedExceptions()
+// Examples whose selection is not drawn as the renderer draws it, with the
+// reason and the share of outliers it makes at most.
+const std::map<std::string, std::pair<std::string, double>>& ExpectedExceptions()
 {
-    static const std::map<std::string, std::string> exceptions = {
-        {"Effects", "the box is placed in 3D: projected on the stage, flat in the renderer"},
-        {"Motion", "instances in motion tweens: their frames and paths differ"},
+    static const std::map<std::string, std::pair<std::string, double>> exceptions = {
+        {"Motion", {"its boxes placed in 3D show their 3D axes on the stage, the centre point in the renderer", 0.0015}},
     };
     return exceptions;
 }
@@ -186,7 +185,8 @@ TEST(SelectionOnStage, EveryExampleWithEverythingSelectedDrawsOnTheStageAsTheRen
             Dump(name + "-" + std::to_string(zoom * 100 / 3277), staged, view.Bits());
             shown += Outliers(staged, unselected, 0) > 0;
             if (const auto exception = ExpectedExceptions().find(name); exception != ExpectedExceptions().end()) {
-                std::printf("  (expected: %s)\n", exception->second.c_str());
+                std::printf("  (expected: %s)\n", exception->second.first.c_str());
+                EXPECT_LE(outliers, exception->second.second);
                 continue;
             }
             EXPECT_LE(outliers, allowed);
@@ -265,8 +265,9 @@ TEST(SelectionOnStage, SelectingDeselectingAndUndoingShowOnTheStageAsTheRenderer
 }
 
 // Without the switch, a view sends its selection to the stage only when
-// every selected object is of a kind the stage shows as the renderer does;
-// the other kinds (here instances in motion tweens) stay with the renderer.
+// every selected object is of a kind the stage shows as the renderer does:
+// instances in motion tweens (Motion) and placed in 3D (Effects) go there
+// too.
 TEST(SelectionOnStage, AViewSendsOnlyTheKindsOfSelectionTheStageShowsRightToIt)
 {
     ViewsOnStage on(false);
@@ -274,7 +275,7 @@ TEST(SelectionOnStage, AViewSendsOnlyTheKindsOfSelectionTheStageShowsRightToIt)
         const char* name;
         bool onStage;
     } cases[] = {{"Shapes", true}, {"Components", true}, {"Bitmap", true}, {"Text", true},
-                 {"Media", true}, {"Tween", true}, {"Motion", false}};
+                 {"Media", true}, {"Tween", true}, {"Motion", true}, {"Effects", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OpenExample example(c.name);
@@ -299,10 +300,10 @@ TEST(SelectionOnStage, AViewSendsOnlyTheKindsOfSelectionTheStageShowsRightToIt)
 }
 
 // A selected group (the Shapes example's shapes grouped, then the group
-// moved and one turned): framed round its members' keylines in the group's
-// highlight colour on the stage as the renderer frames it; an upright one
-// goes to the stage without the switch, a turned one stays with the
-// renderer; deselected, the page as before.
+// moved, turned and skewed): framed round its members' keylines in the
+// group's highlight colour on the stage as the renderer frames it, a turned
+// or skewed one along its sides; each goes to the stage without the
+// switch; deselected, the page as before.
 TEST(SelectionOnStage, ASelectedGroupIsFramedOnTheStageAsTheRendererFramesIt)
 {
     ViewsOnStage on(false);
@@ -353,14 +354,75 @@ TEST(SelectionOnStage, ASelectedGroupIsFramedOnTheStageAsTheRendererFramesIt)
     moved.ty -= 23 * 20;
     group->SetMatrix(&moved);
     group->Invalidate(0);
-    // Turned: the renderer frames it along its sides.
-    MATRIX turned = group->matrix;
-    turned.b = 1 << 14;
-    group->SetMatrix(&turned);
-    EXPECT_FALSE(view.DrawsOnStage());
-    turned.b = 0;
-    group->SetMatrix(&turned);
+    // Turned and skewed: framed along its sides.
+    MATRIX upright = group->matrix;
+    const struct {
+        const char* what;
+        SFIXED a, b, c, d;
+    } placements[] = {{"turned", 56756, 32768, -32768, 56756},
+                      {"skewed", 65536, 0, 26214, 65536},
+                      {"turned and scaled", 45000, -40000, 30000, 50000}};
+    for (const auto& p : placements) {
+        SCOPED_TRACE(p.what);
+        MATRIX placed = upright;
+        placed.a = p.a;
+        placed.b = p.b;
+        placed.c = p.c;
+        placed.d = p.d;
+        group->SetMatrix(&placed);
+        group->Invalidate(0);
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer plain, staged;
+            group->Select(false, false);
+            const double unselected = DrawBothWays(view, plain);
+            group->Select(true, false);
+            const double outliers = DrawBothWays(view, staged);
+            std::printf("group %s at %d %%: %.4f %% outliers (unselected %.4f %%)\n", p.what, zoom * 100 / 3277,
+                        outliers * 100, unselected * 100);
+            Dump(std::string("group-") + p.what + "-" + std::to_string(zoom * 100 / 3277), staged, view.Bits());
+            // The frame adds no difference of its own; the turned shapes'
+            // edges at 200 % differ a little with nothing selected.
+            EXPECT_LE(outliers, unselected + 0.00001);
+            EXPECT_LE(unselected, zoom == 3277 ? 0.001 : 0.0025);
+            EXPECT_GT(Outliers(staged, plain, 0), 0.001) << "the frame shows";
+        }
+        view.Zoom(SFIXED{3277}, nullptr);
+    }
+    group->SetMatrix(&upright);
     group->Invalidate(0);
+    {
+        // Turned by a drag of the rotation handles while shown selected
+        // (the drag shown by the player, then the turn applied): the frame
+        // follows at once, as when selected afresh. (The turned shapes'
+        // edges differ a little with nothing selected.)
+        CBitBuffer staged;
+        ASSERT_LE(DrawBothWays(view, staged), 0.001);
+        IStagePlayer* player = view.GetStagePlayer(false);
+        ASSERT_NE(player, nullptr);
+        const std::vector<CPicObj*> dragged{group};
+        player->SetInDrag(true, dragged);
+        MATRIX turn{56756, 32768, -32768, 56756, 0, 0};
+        view.TransformSelection(&turn, true, false, false, false, true);
+        player->SetInDrag(false, dragged);
+        ASSERT_TRUE(view.DrawsOnStage());
+        const double outliers = DrawBothWays(view, staged);
+        group->Select(false, false);
+        CBitBuffer plain;
+        const double unselected = DrawBothWays(view, plain);
+        group->Select(true, false);
+        CBitBuffer again;
+        DrawBothWays(view, again);
+        std::printf("group turned by a drag: %.4f %% outliers (unselected %.4f %%)\n", outliers * 100,
+                    unselected * 100);
+        EXPECT_EQ(Outliers(staged, again, 0), 0.0) << "the frame where a new selection puts it";
+        EXPECT_LE(outliers, unselected + 0.00001);
+        EXPECT_GT(Outliers(staged, plain, 0), 0.001) << "the frame shows";
+        group->SetMatrix(&upright);
+        group->Invalidate(0);
+    }
     view.DeselectAll();
     ASSERT_TRUE(view.DrawsOnStage());
     CBitBuffer staged;
@@ -496,6 +558,115 @@ TEST(SelectionOnStage, ALayerInOutlineViewDrawsItsContentAsOutlinesOnTheStage)
         std::printf("Tween onion skins %d in outline view: %.4f %% outliers\n", mode, outliers * 100);
         Dump("outline-Tween-onion-" + std::to_string(mode), staged, view.Bits());
         EXPECT_LE(outliers, 0.001);
+    }
+}
+
+
+// The instance tweened on the layer named `name` (its span's key object).
+CPicObj* TweenedInstance(CPicPage* page, const char* name, CPicFrame** span = nullptr)
+{
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (!layer || layer->GetName().ToUtf8() != name)
+            continue;
+        CPicFrame* key = layer->FindFrame(0);
+        if (span)
+            *span = key;
+        return key ? key->GetKeyObject() : nullptr;
+    }
+    return nullptr;
+}
+
+// Only the layers named stay shown.
+void ShowOnly(CPicPage* page, std::initializer_list<const char*> names)
+{
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
+        if (CPicLayer* layer = row->GetCPicLayerPtr()) {
+            bool shown = false;
+            for (const char* name : names)
+                shown = shown || layer->GetName().ToUtf8() == name;
+            layer->SetHidden(!shown, false);
+        }
+}
+
+// A selected instance stepped through its tween's frames, keyframes and
+// in-betweens (the other layers hidden): a classic tween's (Tween), whose
+// in-betweens are not edited and show no frame, and a motion tween's
+// (Motion's ball), framed at each in-between placement. Without the switch
+// the view goes on drawing through the stage; stepped on selected, the
+// frame and markers follow the instance to where the renderer puts them,
+// and deselected and selected again at that frame the picture is the same;
+// deselected, and deselected on its keyframe and stepped on, no frame is
+// left.
+TEST(SelectionOnStage, AnInstanceBetweenItsTweensKeyframesIsFramedOnTheStageAsTheRendererFramesIt)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* example;
+        const char* layer;
+        std::vector<int> frames;
+        bool framedBetween;   // a classic tween's in-betweens are not edited
+        bool shownAt200;      // Motion's ball lies below the view at 200 %
+    } cases[] = {{"Tween", "Ball", {0, 1, 5, 10, 19, 0}, false, true},
+                 {"Motion", "Ball", {0, 1, 4, 5, 8, 9}, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.example) + ", " + c.layer);
+        OpenExample example(c.example);
+        ASSERT_TRUE(example.opened);
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            OnStageView view;
+            view.SetPage(example.doc.GetFirstPage());
+            view.Zoom(zoom, nullptr);
+            view.DeselectAll();
+            ShowOnly(view.PageObj(), {c.layer});
+            CPicObj* instance = TweenedInstance(view.PageObj(), c.layer);
+            ASSERT_TRUE(instance && instance->IsPicSymbol());
+            CBitBuffer opened;
+            ASSERT_LE(DrawBothWays(view, opened), 0.001);
+            instance->Select(true, false);
+            for (const int frame : c.frames) {
+                SCOPED_TRACE(frame);
+                // Stepped on selected, then shown unselected and selected
+                // again at that frame.
+                view.SetActiveFrame(frame);
+                CBitBuffer stepped;
+                const double before = DrawBothWays(view, stepped);
+                instance->Select(false, false);
+                CBitBuffer plain;
+                ASSERT_LE(DrawBothWays(view, plain), 0.001);
+                instance->Select(true, false);
+                ASSERT_TRUE(view.DrawsOnStage());
+                CBitBuffer staged;
+                const double outliers = DrawBothWays(view, staged);
+                std::printf("%-6s %-7s %3d %% frame %2d selected: %.4f %% outliers\n", c.example, c.layer,
+                            zoom * 100 / 3277, frame, outliers * 100);
+                Dump(std::string("tweened-") + c.example + "-" + c.layer + "-" + std::to_string(zoom * 100 / 3277) +
+                         "-" + std::to_string(frame),
+                     staged, view.Bits());
+                EXPECT_LE(outliers, 0.001);
+                EXPECT_LE(before, 0.001) << "stepped on selected";
+                EXPECT_EQ(Outliers(staged, stepped, 0), 0.0);
+                if (zoom != 3277 && !c.shownAt200) {
+                    EXPECT_EQ(Outliers(staged, plain, 0), 0.0);
+                } else if (frame == 0 || c.framedBetween) {
+                    EXPECT_GT(Outliers(staged, plain, 0), 0.001) << "the frame shows";
+                } else {
+                    EXPECT_EQ(Outliers(staged, plain, 0), 0.0) << "no frame at an in-between";
+                }
+            }
+            instance->Select(false, false);
+            CBitBuffer staged;
+            EXPECT_LE(DrawBothWays(view, staged), 0.001);
+            // Selected on its keyframe, deselected there and stepped on:
+            // nothing of the frame is left behind.
+            view.SetActiveFrame(0);
+            instance->Select(true, false);
+            EXPECT_LE(DrawBothWays(view, staged), 0.001);
+            instance->Select(false, false);
+            view.SetActiveFrame(c.frames[2]);
+            EXPECT_LE(DrawBothWays(view, staged), 0.001) << "deselected, then stepped on";
+        }
     }
 }
 

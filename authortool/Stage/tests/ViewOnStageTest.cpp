@@ -452,10 +452,10 @@ TEST(ViewOnStage, AMotionPathShowsItsFrameMarkersOverTheMovingObjectAsTheRendere
 
 namespace viewonstage {
 
-// A box placed 100 pixels deep: selected, the view draws it through the
-// renderer, which shows it in the stage's perspective as the stage does
-// when it is not selected: the two pictures differ only by the selection's
-// highlight.
+// A box placed 100 pixels deep: selected, the view goes on drawing it
+// through the stage, in its perspective as when it is not selected: the two
+// pictures differ only by the selection's highlight; the renderer frames
+// it alike.
 TEST(ViewOnStage, AThreeDimensionalInstanceKeepsItsPerspectiveWhenSelected)
 {
     ViewsOnStage on;
@@ -482,7 +482,7 @@ TEST(ViewOnStage, AThreeDimensionalInstanceKeepsItsPerspectiveWhenSelected)
         ASSERT_EQ(view.GetSelectionCount(), 1);
         view.InvalidateBufferRect(nullptr);
         ASSERT_TRUE(view.UpdateBuffer());
-        EXPECT_FALSE(view.DrawsOnStage()) << "a view with a selection draws through the renderer";
+        EXPECT_TRUE(view.DrawsOnStage()) << "a selected 3D instance goes on drawing through the stage";
         // The box's colour covers as many pixels, but for those under the
         // highlight's edge and the registration mark (drawn flat, as if at
         // no depth, it would cover two fifths more).
@@ -507,8 +507,17 @@ TEST(ViewOnStage, AThreeDimensionalInstanceKeepsItsPerspectiveWhenSelected)
         EXPECT_LE(after, before);
         EXPECT_GE(after, before * 4 / 5);
         EXPECT_LE(outliers, 0.01);
+        CBitBuffer selected;
+        Copy(view.Bits(), selected);
+        view.SetUseZuzorArod(false);
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        view.SetUseZuzorArod(true);
+        const double drawn = Outliers(view.Bits(), selected);
+        std::printf("  the renderer's picture of it: %.4f %% outliers\n", drawn * 100);
+        EXPECT_LE(drawn, 0.001);
         if (const char* dump = std::getenv("KESTO_VIEW_ON_STAGE_DUMP")) {
-            for (auto [bits, kind] : {std::pair{&staged, "stage"}, std::pair{&view.Bits(), "selected"}}) {
+            for (auto [bits, kind] : {std::pair{&staged, "stage"}, std::pair{&selected, "selected"}}) {
                 const std::string path = std::string(dump) + "/Effects3D-" + std::to_string(zoom) + "-" + kind + ".raw";
                 if (FILE* f = std::fopen(path.c_str(), "wb")) {
                     for (int32_t y = 0; y < bits->height(); ++y)

@@ -340,6 +340,75 @@ TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawi
     EXPECT_EQ(m_pixels.Pixel(38, 30), 0xFF808080u);   // the marker's ring gone
 }
 
+// Selection bounds framed along a placement of their own (a turned group's
+// keylines, an instance at a tween's in-between): the frame runs along the
+// turned rectangle, as the drawing context draws it under that placement,
+// not round its upright bounds; the marker kept in the parent's space goes
+// with it. A matrix that is not finite or folds the plane is refused and
+// leaves the frame as it was; without one the bounds are the object's own
+// again.
+TEST_F(StageCorePixels, ABoundsFramePlacedOnItsOwnRunsAlongTheTurnedRectangle)
+{
+    const QXAtom given = New("ZuzorArod.display.StageDisplayObject", {Int(40)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {given, m_view, Int(-1)}), 0);
+    // 10..50 × 10..30 pixels in the frame's space, turned 30 degrees and
+    // moved by (100, 60).
+    const double c = std::cos(3.14159265358979 / 6), sn = std::sin(3.14159265358979 / 6);
+    ASSERT_EQ(Call(given, "SelectionFrame", {Num(c), Num(sn), Num(-sn), Num(c), Num(100), Num(60)}), 0);
+    ASSERT_EQ(Call(given, "Select", {stagecore::Heap::kTrue, Int(1), Num(10), Num(10), Num(40), Num(20),
+                                     stagecore::Heap::kFalse}),
+              0);
+    ASSERT_EQ(Call(given, "DrawRegistrationCross", {Num(30), Num(20), stagecore::Heap::kTrue}), 0);
+    Play();
+
+    CBitBuffer expected;
+    White(expected);
+    {
+        CDrawBits draw(&expected, true, true);
+        draw.renderer->keepExistingPixels = 1;
+        const MATRIX twips{3277, 0, 0, 3277, 0, 0};
+        draw.Concat(&twips);
+        const MATRIX frame{static_cast<SFIXED>(std::lround(c * 65536)), static_cast<SFIXED>(std::lround(sn * 65536)),
+                           static_cast<SFIXED>(std::lround(-sn * 65536)), static_cast<SFIXED>(std::lround(c * 65536)),
+                           100 * 20, 60 * 20};
+        draw.Concat(&frame);
+        const SRECT bounds{10 * 20, 50 * 20, 10 * 20, 30 * 20};
+        draw.DrawHighlightRect(&bounds, false, 0);
+        SPOINT cross{30 * 20, 20 * 20};
+        draw.DrawHandle(&cross, 4, nullptr);
+        draw.DrawFlush();
+    }
+    // Along the edges to a fraction of a pixel (the two sum the matrices
+    // in their own orders).
+    long off = 0;
+    for (int32_t y = 0; y < expected.height(); ++y)
+        for (int32_t x = 0; x < expected.width(); ++x) {
+            const uint32_t p = m_pixels.Pixel(x, y), q = expected.Pixel(x, y);
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 24) {
+                    ++off;
+                    break;
+                }
+        }
+    EXPECT_LE(off, 4);
+    EXPECT_NE(m_pixels.Pixel(121, 83) & 0xFFFFFFu, 0xFFFFFFu);   // the top edge's middle
+    EXPECT_EQ(m_pixels.Pixel(95, 75), 0xFFFFFFFFu);              // the upright box's corner
+    // The cross at (30, 20) of the frame's space: (115.6, 92.3) on the device.
+    EXPECT_NE(m_pixels.Pixel(115, 92) & 0xFFFFFFu, 0xFFFFFFu);
+
+    // Refused: the frame stays.
+    EXPECT_NE(Call(given, "SelectionFrame", {Num(1), Num(2), Num(2), Num(4), Num(0), Num(0)}), 0);
+    EXPECT_NE(Call(given, "SelectionFrame", {Num(std::nan("")), Num(0), Num(0), Num(1), Num(0), Num(0)}), 0);
+    Play();
+    EXPECT_NE(m_pixels.Pixel(121, 83) & 0xFFFFFFu, 0xFFFFFFu);
+
+    // Taken away: the bounds lie in the object's own (unmoved) space.
+    ASSERT_EQ(Call(given, "SelectionFrame", {}), 0);
+    Play();
+    EXPECT_EQ(m_pixels.Pixel(121, 83), 0xFFFFFFFFu);
+    EXPECT_NE(m_pixels.Pixel(10, 20) & 0xFFFFFFu, 0xFFFFFFu);   // the left side of 10..50 × 10..30
+}
+
 // Overlapping selected objects: each frame lies right above its object, so
 // an object painted later covers an earlier one's frame, as the drawing
 // context frames each object after drawing it.
