@@ -662,7 +662,7 @@ public:
     // The display object shows the text of "text:<identifier>".
     void LoadText(StageDisplayObject* display, CPicObj* text) override;
     // A text's glyph outlines into the shape being built.
-    void BuildText(CPicText* text);
+    void BuildText(CPicText* text, std::uint32_t flags = 0);
     // The matrices of the shape being built (its display object's, then
     // its parents') and its space to device pixels, from the stage core;
     // false when it gives none.

@@ -1009,7 +1009,7 @@ void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
     } else if (auto* v = dynamic_cast<CPicVideoStream*>(object)) {
         v->BuildEdges(this, static_cast<int>(flags));
     } else if (auto* t = dynamic_cast<CPicText*>(object)) {
-        BuildText(t);
+        BuildText(t, flags);
     } else if (auto* r = dynamic_cast<CPicVeldsparText*>(object)) {
         // A rich text container is a script-backed object with its own drawing.
         BuildVeldsparText(r);
@@ -1076,13 +1076,18 @@ bool CStagePlayer::BuildingShapeToDevice(MATRIX& toDevice, double& pixelScale)
     return true;
 }
 
-void CStagePlayer::BuildText(CPicText* text)
+void CStagePlayer::BuildText(CPicText* text, std::uint32_t flags)
 {
     if (!mBuildingShape || !text)
         return;
     SHAPE outlines;
     ShapeInit(&outlines, nullptr);
     const MATRIX toDevice = GetScrollMatrix();
+    // In outline view the glyphs are built in the outline colour and the
+    // shape painted under the colours before it (its box keeps its own).
+    const bool outlined = (flags & kQXBuildOwnOutlineColours) != 0;
+    SRGB glyphColour;
+    glyphColour.all = (outlined ? text->stageTextOutlineColour() : 0u) | 0xFF000000u;
     // The glyphs on the device's quarter pixels through every matrix from
     // the text's display object to the device, concatenated from the view's
     // inwards as the renderer does; the shape is built again when they
@@ -1093,7 +1098,11 @@ void CStagePlayer::BuildText(CPicText* text)
     if (ShapeMatrices(mBuildingShape, chain, device) && !chain.empty()) {
         const MATRIX grid = TextGlyphGrid(toDevice, chain, device);
         const MATRIX placement{device.a * 4, device.b * 4, device.c * 4, device.d * 4, device.tx * 4, device.ty * 4};
-        built = text->stageTextShape(&outlines, &grid, &placement);
+        built = text->stageTextShape(&outlines, &grid, &placement, outlined ? &glyphColour : nullptr);
+    } else if (outlined) {
+        MATRIX grid, placement;
+        text->stageTextGrid(toDevice, grid, placement);
+        built = text->stageTextShape(&outlines, &grid, &placement, &glyphColour);
     } else {
         built = text->stageTextShape(&outlines, &toDevice);
     }

@@ -227,5 +227,11 @@ using SetLastStylePattern = std::int32_t (*)(QXP*, void* shape, std::int32_t lin
 // the selection patterns (kQXP_SetLastStylePattern).
 constexpr std::uint32_t kQXBuildSelectionPattern = 0x100000;
 
+// A shape flag (SetFlagsAndBounds' first word, handed to QXA_BuildEdges):
+// the shape is built in its outline colours itself (a text in outline
+// view: its glyphs in the outline colour, its box as drawn) and painted
+// under the colours above it as they were before the outline colour.
+constexpr std::uint32_t kQXBuildOwnOutlineColours = 0x80000;
+
 // The option of kQXP_SetOption that hands the loaded flag.
 constexpr std::int32_t kQXOptionLoadedFlag = 4;

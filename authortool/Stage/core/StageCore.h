@@ -204,6 +204,9 @@ struct DisplayNode {
     // SetFlagsAndBounds gave.
     std::int64_t id = 0;
     std::int64_t flag1 = 0, flag2 = 0;
+    // SetFlagsAndBounds gave kQXBuildOwnOutlineColours (a video's frame
+    // number in the same word does not count).
+    bool ownOutlineColours = false;
     bool hasBounds = false;
     double bounds[4] = {0, 0, 0, 0};
     bool selected = false;
@@ -623,6 +626,13 @@ private:
     // The 3D node being painted flat into its copy (nodes placed in 3D
     // inside it paint flat on its plane).
     Object* m_projecting = nullptr;
+    // While an outline colour above applies: the colours as they were
+    // before it, for a shape built in its own outline colours.
+    struct BeforeOutline {
+        bool applies = false;
+        ColorTransform cx{};
+    };
+    BeforeOutline m_beforeOutline;
     std::vector<Object*> m_selection;
     std::vector<Object*> m_tabLabels;
     std::vector<Object*> m_marked;

@@ -1426,7 +1426,26 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
     ColorTransform cx = parentCx;
     if (n->hasColorTransform && !inMask)
         cx.Concat(n->cx);
+    // The colours before the outline colour over this node, kept on for
+    // what is built in its own outline colours; the outer ones come back
+    // when the node is done (and for each time it is painted again).
+    const BeforeOutline outerBefore = m_beforeOutline;
+    struct Restore {
+        BeforeOutline& held;
+        BeforeOutline kept;
+        ~Restore() { held = kept; }
+    } restoreBefore{m_beforeOutline, outerBefore};
+    const auto again = [&](auto&& paint) {
+        const BeforeOutline here = m_beforeOutline;
+        m_beforeOutline = outerBefore;
+        paint();
+        m_beforeOutline = here;
+    };
+    if (m_beforeOutline.applies && n->hasColorTransform && !inMask)
+        m_beforeOutline.cx.Concat(n->cx);
     if (n->hasOutlineColor && !inMask) {
+        if (!m_beforeOutline.applies)
+            m_beforeOutline = BeforeOutline{true, cx};
         // Outlines are built in white: the node's outline colour stands in
         // for every colour below it, under the node's colour transform.
         ColorTransform outline;
@@ -1447,11 +1466,11 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         if (MATRIX seen; FacingProjection(projection, seen)) {
             Object* const outer = m_projecting;
             m_projecting = &object;
-            PaintNode(render, object, seen, parentCx, bits, clip, inMask);
+            again([&] { PaintNode(render, object, seen, parentCx, bits, clip, inMask); });
             m_projecting = outer;
             return;
         }
-        PaintProjected(render, object, projection, parentCx, bits, clip);
+        again([&] { PaintProjected(render, object, projection, parentCx, bits, clip); });
         return;
     }
 
@@ -1504,7 +1523,7 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
                 m_bitsOrigin = origin;
                 m_offscreen = &object;
                 // The node takes its own colour transform on again there.
-                PaintNode(inner, object, m, parentCx, *source, input, false);
+                again([&] { PaintNode(inner, object, m, parentCx, *source, input, false); });
                 m_bitsOrigin = outer;
                 m_offscreen = outerCopy;
                 held.swap(n->filters);
@@ -1591,7 +1610,8 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         // A shape outside the area painted adds nothing.
         const auto paintShape = [&] {
             if (n->shape && (inMask || RectTestIntersect(&shapeArea, &clip))) {
-                SetPlacedRenderTransform(render, object, cm, cx);
+                const bool ownOutlines = n->ownOutlineColours && m_beforeOutline.applies;
+                SetPlacedRenderTransform(render, object, cm, ownOutlines ? m_beforeOutline.cx : cx);
                 PaintShape(render, *n->shape);
                 render.paintDepth++;
             }

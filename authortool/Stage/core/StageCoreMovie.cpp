@@ -511,6 +511,7 @@ std::int32_t SetFlagsAndBoundsSelf(Player& p, Object& self, const Args& a, QXAto
     DisplayNode& n = *self.node;
     n.flag1 = Int(p, a, 1);
     n.flag2 = Int(p, a, 2);
+    n.ownOutlineColours = (n.flag1 & kQXBuildOwnOutlineColours) != 0;
     for (int i = 0; i < 4; ++i)
         n.bounds[i] = Num(p, a, 3 + i);
     n.hasBounds = p.heap().ToBool(a[7]);
@@ -527,6 +528,7 @@ void SetVideoFrame(Player& p, Object& self, std::int64_t frame, std::int64_t col
         ReloadShape(p, self);
     n.flag1 = frame;
     n.flag2 = colour;
+    n.ownOutlineColours = false;
     for (int i = 0; i < 4; ++i)
         n.bounds[i] = Num(p, a, 3 + i);
     n.hasBounds = p.heap().ToBool(a[7]);
@@ -775,6 +777,7 @@ std::int32_t RootSetFlagsAndBounds(Player& p, Object&, const Args& a, QXAtom&)
     DisplayNode* n = ReadFlagsAndBounds(p, a);
     if (!n)
         return 1;
+    n->ownOutlineColours = (n->flag1 & kQXBuildOwnOutlineColours) != 0;
     n->hasBounds = p.heap().ToBool(a[8]);
     // New flags may ask for other geometry (selection, outlines), and a
     // document shape tells its new geometry this way.
@@ -789,6 +792,7 @@ std::int32_t RootSetVideoFrameAndBounds(Player& p, Object&, const Args& a, QXAto
     DisplayNode* n = ReadFlagsAndBounds(p, a);
     if (!n)
         return 1;
+    n->ownOutlineColours = false;
     n->hasBounds = true;
     return 0;
 }
