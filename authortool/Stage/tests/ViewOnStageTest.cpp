@@ -524,6 +524,88 @@ TEST(ViewOnStage, AThreeDimensionalInstanceKeepsItsPerspectiveWhenSelected)
 
 namespace viewonstage {
 
+// The first instance placed in 3D on the page's first frame.
+CPicSymbol* FirstThreeDInstance(CPicPage* page)
+{
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        CPicFrame* key = layer ? layer->FindFrame(0) : nullptr;
+        for (CPicObj* o = key ? key->GetFirstChild() : nullptr; o; o = o->GetNext())
+            if (o->IsPicSymbol() && static_cast<CPicSymbol*>(o)->HasMatrix3D())
+                return static_cast<CPicSymbol*>(o);
+    }
+    return nullptr;
+}
+
+// Effects' box turned in depth about its vertical and its horizontal axis:
+// no 2D matrix gives its perspective, and the renderer draws it as the
+// stage paints it, its contents drawn flat into a copy and read back
+// through the perspective: 0.00-0.03 % of the view apart at 100 %, 0.02-
+// 0.06 % at 200 % (drawn flat by the part of its 3D matrix that lies in the
+// plane, 0.18-0.95 % and 0.37-3.7 %).
+TEST(ViewOnStage, AnInstanceTurnedInDepthIsDrawnInThePerspectiveTheStageShows)
+{
+    ViewsOnStage on;
+    OpenExample effects("Effects");
+    ASSERT_TRUE(effects.opened);
+    CPicSymbol* box = FirstThreeDInstance(effects.doc.GetFirstPage()->GetContent());
+    ASSERT_NE(box, nullptr);
+    Matrix3D placed;
+    box->GetMatrix3D(&placed);
+    OnStageView view;
+    view.SetPage(effects.doc.GetFirstPage());
+    view.DeselectAll();
+    const struct {
+        int axis;
+        float radians;
+    } turns[] = {{1, 0.7f}, {0, -0.5f}, {1, -1.2f}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.axis * 10 + turn.radians);
+        Matrix3D turned = placed;
+        turned.preRotateAboutAxis(turn.axis, turn.radians);
+        box->SetMatrix3D(turned, false);
+        box->Invalidate(CPicObj::kInvalidateSelf);
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            view.InvalidateDocRect(nullptr, false, true);
+            view.InvalidateBufferRect(nullptr);
+            ASSERT_TRUE(view.UpdateBuffer());
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer staged;
+            Copy(view.Bits(), staged);
+            view.SetUseZuzorArod(false);
+            view.InvalidateBufferRect(nullptr);
+            ASSERT_TRUE(view.UpdateBuffer());
+            view.SetUseZuzorArod(true);
+            long inked = 0;
+            for (int32_t y = 0; y < staged.height(); ++y)
+                for (int32_t x = 0; x < staged.width(); ++x)
+                    inked += staged.Row(y)[x] != 0xFFFFFFFFu;
+            const double outliers = Outliers(view.Bits(), staged);
+            std::printf("Effects' box turned %.1f about axis %d at %d %%: %ld pixels inked, %.4f %% outliers\n",
+                        double(turn.radians), turn.axis, zoom * 100 / 3277, inked, outliers * 100);
+            EXPECT_GT(inked, 1000);
+            EXPECT_LE(outliers, 0.001);
+            if (const char* dump = std::getenv("KESTO_VIEW_ON_STAGE_DUMP")) {
+                for (auto [bits, kind] : {std::pair{&staged, "stage"}, std::pair{&view.Bits(), "draw"}}) {
+                    const std::string path = std::string(dump) + "/Turned-" + std::to_string(turn.axis) + "-" +
+                                             std::to_string(zoom) + "-" + kind + ".raw";
+                    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                        for (int32_t y = 0; y < bits->height(); ++y)
+                            std::fwrite(bits->Row(y), 4, static_cast<size_t>(bits->width()), f);
+                        std::fclose(f);
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace viewonstage
+
+namespace viewonstage {
+
 // A text in an instance placed in 3D facing the eye, in an open view: moved
 // deeper, the instance is seen smaller, and the text's shape is built again
 // for the device matrix it is now painted through, where the renderer
