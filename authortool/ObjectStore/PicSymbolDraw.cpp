@@ -214,39 +214,28 @@ bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
     // and each device pixel's centre is taken back onto the plane and its
     // colour read from the copy, as the live stage paints it.
     IStagePlayer* player = GetStagePlayer();
-    if (!player || !draw->renderer || draw->DefiningClip() || RectIsEmpty(&local) || g_flatPlane)
+    if (!player || !draw->renderer || draw->DefiningClip() || g_flatPlane || RectIsEmpty(&local))
         return false;
+    const SRECT plane = local;
     Matrix3D m;
     GetAdjustedMatrix3D(&m, true);
-    // The plane onto the parent through the projected corners of a rectangle
-    // (whole twips): of one eight times the size where that lies before the
-    // eye and agrees with the plane's own corners, the finer.
-    const auto onto = [&](const SRECT& r, Homography& out) {
-        SRECT around;
-        SPOINT c[4];   // (xmin, ymin), (xmin, ymax), (xmax, ymin), (xmax, ymax)
-        ThreeDInstance::Project2DBounds(player, &m, &r, &around, c);
-        const double quad[4][2] = {{double(c[0].x), double(c[0].y)}, {double(c[2].x), double(c[2].y)},
-                                   {double(c[3].x), double(c[3].y)}, {double(c[1].x), double(c[1].y)}};
-        return RectOnto(r, quad, out);
-    };
-    Homography onParent;
-    if (!onto(local, onParent))
-        return false;
-    {
-        const double cx = (double(local.xmin) + local.xmax) / 2, cy = (double(local.ymin) + local.ymax) / 2;
-        const double hw = (double(local.xmax) - local.xmin) * 4, hh = (double(local.ymax) - local.ymin) * 4;
-        const SRECT wide{ToCoord(cx - hw), ToCoord(cx + hw), ToCoord(cy - hh), ToCoord(cy + hh)};
-        Homography finer;
-        bool agrees = onto(wide, finer);
-        for (const auto& [x, y] : {std::pair{local.xmin, local.ymin}, std::pair{local.xmax, local.ymin},
-                                   std::pair{local.xmax, local.ymax}, std::pair{local.xmin, local.ymax}}) {
-            double ax = 0, ay = 0, bx = 0, by = 0;
-            agrees = agrees && finer.Map(x, y, ax, ay) && onParent.Map(x, y, bx, by) && std::abs(ax - bx) <= 1.5 &&
-                     std::abs(ay - by) <= 1.5;
+    // The plane onto the parent through its projected corners.
+    double quad[4][2];
+    const SPOINT planeCorners[4] = {{plane.xmin, plane.ymin}, {plane.xmax, plane.ymin}, {plane.xmax, plane.ymax},
+                                    {plane.xmin, plane.ymax}};
+    for (int i = 0; i < 4; ++i) {
+        const double x = planeCorners[i].x, y = planeCorners[i].y;
+        const double wx = x * m.m[0] + y * m.m[4] + m.m[12], wy = x * m.m[1] + y * m.m[5] + m.m[13],
+                     wz = x * m.m[2] + y * m.m[6] + m.m[14];
+        if (wz == 0) {
+            quad[i][0] = wx, quad[i][1] = wy;
+        } else {
+            player->World3DToScreenExact(wx / 20, wy / 20, wz / 20, quad[i][0], quad[i][1]);
         }
-        if (agrees)
-            onParent = finer;
     }
+    Homography onParent;
+    if (!RectOnto(plane, quad, onParent))
+        return false;
     const MATRIX& v = draw->viewMatrix;
     Homography view;
     view.h[0] = v.a / 65536.0, view.h[1] = v.c / 65536.0, view.h[2] = v.tx;
@@ -255,8 +244,8 @@ bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
     Homography inverse;
     if (!Invert(h, inverse))
         return false;
-    const double corners[4][2] = {{double(local.xmin), double(local.ymin)}, {double(local.xmax), double(local.ymin)},
-                                  {double(local.xmax), double(local.ymax)}, {double(local.xmin), double(local.ymax)}};
+    const double corners[4][2] = {{double(plane.xmin), double(plane.ymin)}, {double(plane.xmax), double(plane.ymin)},
+                                  {double(plane.xmax), double(plane.ymax)}, {double(plane.xmin), double(plane.ymax)}};
     double device[4][2];
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (int i = 0; i < 4; ++i) {
@@ -270,7 +259,8 @@ bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
     SRECT within;
     if (!RectIntersect(&area, &draw->deviceBounds, &within) || RectIsEmpty(&within))
         return true;
-    const double lw = std::max(1.0, double(local.xmax) - local.xmin), lh = std::max(1.0, double(local.ymax) - local.ymin);
+    const double lw = std::max(1.0, double(plane.xmax) - plane.xmin);
+    const double lh = std::max(1.0, double(plane.ymax) - plane.ymin);
     double scale = 0;
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4;
@@ -284,8 +274,8 @@ bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
         return false;
     for (int32_t y = 0; y < bh; ++y)
         std::fill(copy.Row(y), copy.Row(y) + bw, 0u);
-    const MATRIX flat{ToFixed(scale), 0, 0, ToFixed(scale), ToCoord(1 - local.xmin * scale),
-                      ToCoord(1 - local.ymin * scale)};
+    const MATRIX flat{ToFixed(scale), 0, 0, ToFixed(scale), ToCoord(1 - plane.xmin * scale),
+                      ToCoord(1 - plane.ymin * scale)};
 
     CDrawState state;
     draw->Save(&state);

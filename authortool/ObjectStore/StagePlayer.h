@@ -388,6 +388,15 @@ public:
     // fixed size on the screen). A shape that asks is built again when the
     // matrix changes. False outside a request, or when not known.
     virtual bool BuildingShapeToDevice(MATRIX& toDevice, double& pixelScale) { return false; }
+
+    // A point of the 3D world (pixels) on the global stage (twips), not
+    // rounded; a player that cannot tell gives the rounded point.
+    virtual void World3DToScreenExact(double x, double y, double z, double& sx, double& sy) const
+    {
+        const SPOINT p = World3DToScreenGlobal(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        sx = p.x;
+        sy = p.y;
+    }
 };
 
 class IStagePlayerManager

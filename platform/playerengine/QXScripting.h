@@ -145,8 +145,12 @@ struct QXBitmapFillRecord {
 };
 
 // A matrix of kQXP_GetShapeMatrices: a, b, c, d in 16.16, then the offset.
+// The device matrix also gives its offset in quarter pixels as the
+// renderer's chain of matrices places it (four times tx, ty, but finer
+// under a plane placed in 3D).
 struct QXShapeMatrix {
     std::int32_t a, b, c, d, tx, ty;
+    std::int32_t quarterX = 0, quarterY = 0;
 };
 
 // The slots of the player table that the scripting side adds (QXAbi.h has

@@ -207,6 +207,10 @@ struct DisplayNode {
     // SetFlagsAndBounds gave kQXBuildOwnOutlineColours (a video's frame
     // number in the same word does not count).
     bool ownOutlineColours = false;
+    // A node turned in depth: the matrix its flat copy was last painted
+    // through (its space to the copy's pixels).
+    bool hasCopyMatrix = false;
+    MATRIX copyMatrix{};
     bool hasBounds = false;
     double bounds[4] = {0, 0, 0, 0};
     bool selected = false;
@@ -443,9 +447,12 @@ public:
     // translation on whole pixels); the shape follows them
     // from then on (built again when they change). False when no shape of
     // the handle is being built.
-    bool ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& device);
+    bool ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& device, SPOINT* quarter = nullptr);
     // The node's space to device pixels.
     MATRIX StageMatrix(const Object& object) const;
+    // The same at four sub-pixels a pixel, each level's offset on them as
+    // the renderer's chain of matrices places it.
+    MATRIX StageMatrixQuarter(const Object& object) const;
     // A node placed in 3D out of its parent's plane: the map of its plane
     // (twips) onto the device (pixels) in perspective, toward the vanishing
     // point with the field of view, as the rows of a 3 × 3 matrix
@@ -573,6 +580,9 @@ private:
     // The device rectangle a projected node covers (empty when it lies
     // behind the eye).
     SRECT ProjectedBounds(Object& object, const double h[9]);
+    // The shapes of a subtree built for where they are painted, let go to
+    // be built again.
+    void ReleasePlacedShapes(Object& object);
     void PaintShape(CRender& render, ExternalShape& shape);
     void PaintDecorations(CRender& render, const SRECT& clip);
     // The children of `object` that may reach `clip` (device pixels) under

@@ -540,8 +540,8 @@ CPicSymbol* FirstThreeDInstance(CPicPage* page)
 // Effects' box turned in depth about its vertical and its horizontal axis:
 // no 2D matrix gives its perspective, and the renderer draws it as the
 // stage paints it, its contents drawn flat into a copy and read back
-// through the perspective: 0.00-0.03 % of the view apart at 100 %, 0.02-
-// 0.06 % at 200 % (drawn flat by the part of its 3D matrix that lies in the
+// through the perspective: 0.00-0.04 % of the view apart at 100 %, 0.01-
+// 0.10 % at 200 % (drawn flat by the part of its 3D matrix that lies in the
 // plane, 0.18-0.95 % and 0.37-3.7 %).
 TEST(ViewOnStage, AnInstanceTurnedInDepthIsDrawnInThePerspectiveTheStageShows)
 {
