@@ -1319,11 +1319,13 @@ void Player::SetPlacedRenderTransform(CRender& render, const Object& object, con
     // glyphs) keeps the pixels it was built on.
     const ExternalShape* own = object.node ? object.node->shape.get() : nullptr;
     std::vector<const Object*> chain;
+    bool threeD = false;
     for (const Object* o = &object; o && o->node; o = o->node->parent) {
-        if (o->node->has3D || (own && own->followsPlacement)) {
+        if (own && own->followsPlacement) {
             SetRenderTransform(render, m, cx);
             return;
         }
+        threeD = threeD || o->node->has3D;
         chain.push_back(o);
     }
     auto clamped = [](std::int64_t v) {
@@ -1332,10 +1334,25 @@ void Player::SetPlacedRenderTransform(CRender& render, const Object& object, con
     auto times4 = [&](SCOORD v) { return clamped(std::int64_t{v} * 4); };
     MATRIX whole = ViewMatrix();
     MATRIX sub{times4(whole.a), times4(whole.b), times4(whole.c), times4(whole.d), times4(whole.tx), times4(whole.ty)};
-    for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
-        const MATRIX own = NodeMatrix(*(*o)->node);
-        MatrixConcat(&own, &whole, &whole);
-        MatrixConcat(&own, &sub, &sub);
+    if (threeD) {
+        // Under a plane placed in 3D: both chains through its perspective
+        // (or the copy of a plane turned in depth).
+        whole = StageMatrix(object);
+        sub = StageMatrixQuarter(object);
+        const auto apart = [](SFIXED fine, SFIXED coarse) {
+            return std::abs(double(fine) - double(coarse) * 4) > 8 + std::abs(double(fine)) / 4096;
+        };
+        if (apart(sub.a, whole.a) || apart(sub.b, whole.b) || apart(sub.c, whole.c) || apart(sub.d, whole.d)) {
+            SetRenderTransform(render, m, cx);
+            return;
+        }
+        sub.a = times4(whole.a), sub.b = times4(whole.b), sub.c = times4(whole.c), sub.d = times4(whole.d);
+    } else {
+        for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+            const MATRIX own = NodeMatrix(*(*o)->node);
+            MatrixConcat(&own, &whole, &whole);
+            MatrixConcat(&own, &sub, &sub);
+        }
     }
     if (whole.a != m.a || whole.b != m.b || whole.c != m.c || whole.d != m.d) {
         SetRenderTransform(render, m, cx);

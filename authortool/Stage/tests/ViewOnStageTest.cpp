@@ -414,11 +414,12 @@ TEST(ViewOnStage, AMotionPathShowsItsFrameMarkersOverTheMovingObjectAsTheRendere
         ASSERT_FALSE(RectIsEmpty(&around));
         // Path, markers and ball agree with the renderer's around the path;
         // and so does the whole view, the boxes tweened in 3D in their
-        // places too, but for the edges of the blurred one (0.7 / 1.9 % of
-        // the view, up to 24 a channel apart; with those boxes at the page's
-        // corner the views were 5.7 % apart).
+        // places too (placed on the renderer's quarter pixels under their
+        // perspective), but for the edges of the blurred one at 149 % (0.0 /
+        // 1.0 % of the view, up to 12 a channel apart; on the whole pixels
+        // 0.7 / 1.9 %; with those boxes at the page's corner 5.7 %).
         const double whole = Outliers(view.Bits(), staged);
-        EXPECT_LE(whole, 0.025);
+        EXPECT_LE(whole, zoom == 3277 ? 0.001 : 0.015);
         RectInset(-30, &around);
         const SRECT inView{0, staged.width(), 0, staged.height()};
         RectIntersect(&around, &inView, &around);
