@@ -610,7 +610,9 @@ namespace viewonstage {
 // A text in an instance placed in 3D facing the eye, in an open view: moved
 // deeper, the instance is seen smaller, and the text's shape is built again
 // for the device matrix it is now painted through, where the renderer
-// draws it.
+// draws it: its glyphs on the quarter pixels the renderer's chain of
+// matrices puts them on (0.31 / 0.27 / 0.40 % of the text's area apart; on
+// the whole pixel of the perspective's offset 1.75 / 0.27 / 1.70 %).
 TEST(ViewOnStage, ATextInAnInstanceMovedInDepthIsBuiltAgainWhereTheRendererPutsIt)
 {
     ViewsOnStage on;
@@ -674,7 +676,7 @@ TEST(ViewOnStage, ATextInAnInstanceMovedInDepthIsBuiltAgainWhereTheRendererPutsI
             }
         const double outliers = double(off) / ((area.xmax - area.xmin) * (area.ymax - area.ymin));
         std::printf("text in an instance %.0f pixels deep: %.4f %% outliers\n", depth, outliers * 100);
-        EXPECT_LE(outliers, 0.03);
+        EXPECT_LE(outliers, 0.01);
     }
 }
 
